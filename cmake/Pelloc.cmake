@@ -1,0 +1,87 @@
+# Build helpers shared by every library of the project.
+#
+#   pelloc_library([DEPS target...] [PKGS pkg-config-module...] [LIBS plain-lib...] [TEST_DEPS target...]
+#                  [TEST_PKGS module...] [EXCLUDE file...])
+#
+# Makes the static library of the current folder, named after its path (engine/base -> engine_base),
+# from the folder's own *.cpp/*.c files (not its subfolders). With a tests/ folder it also makes one
+# GoogleTest executable <name>_tests whose tests carry the label <name>.
+
+function(pelloc_target_name out)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" name "${rel}")
+    string(REPLACE "-" "_" name "${name}")
+    set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+function(pelloc_link_pkgs target scope)
+    foreach(pkg IN LISTS ARGN)
+        string(MAKE_C_IDENTIFIER "${pkg}" id)
+        if(NOT TARGET PkgConfig::PELLOC_${id})
+            pkg_check_modules(PELLOC_${id} REQUIRED IMPORTED_TARGET GLOBAL ${pkg})
+        endif()
+        target_link_libraries(${target} ${scope} PkgConfig::PELLOC_${id})
+    endforeach()
+endfunction()
+
+function(pelloc_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+function(pelloc_library)
+    cmake_parse_arguments(P "" "" "DEPS;PKGS;LIBS;TEST_DEPS;TEST_PKGS;EXCLUDE" ${ARGN})
+    pelloc_target_name(name)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    foreach(ex IN LISTS P_EXCLUDE)
+        list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+    endforeach()
+    if(sources)
+        add_library(${name} STATIC ${sources})
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} PUBLIC ${P_DEPS} ${P_LIBS} Threads::Threads)
+        pelloc_link_pkgs(${name} PUBLIC ${P_PKGS})
+        pelloc_warnings(${name})
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} INTERFACE ${P_DEPS} ${P_LIBS} Threads::Threads)
+        pelloc_link_pkgs(${name} INTERFACE ${P_PKGS})
+    endif()
+
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    if(tests)
+        add_executable(${name}_tests ${tests})
+        target_link_libraries(${name}_tests PRIVATE ${name} ${P_TEST_DEPS} GTest::gmock GTest::gtest_main)
+        pelloc_link_pkgs(${name}_tests PRIVATE ${P_TEST_PKGS})
+        target_compile_definitions(${name}_tests PRIVATE
+            PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+            PELLOC_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+        pelloc_warnings(${name}_tests)
+        # Discovery at test time keeps the build from running test binaries.
+        gtest_discover_tests(${name}_tests
+            DISCOVERY_MODE PRE_TEST
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            PROPERTIES LABELS ${name} TIMEOUT 300)
+    endif()
+    set(PELLOC_LIBRARY ${name} PARENT_SCOPE)
+endfunction()
+
+# Adds every folder under the given areas that holds a CMakeLists.txt, outermost first.
+function(pelloc_add_areas)
+    foreach(area IN LISTS ARGN)
+        if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${area})
+            continue()
+        endif()
+        file(GLOB_RECURSE lists CONFIGURE_DEPENDS LIST_DIRECTORIES false
+             ${PROJECT_SOURCE_DIR}/${area}/CMakeLists.txt)
+        list(REMOVE_DUPLICATES lists)
+        list(SORT lists)
+        foreach(f IN LISTS lists)
+            get_filename_component(dir ${f} DIRECTORY)
+            if(dir MATCHES "/tests(/|$)")
+                continue()
+            endif()
+            add_subdirectory(${dir})
+        endforeach()
+    endforeach()
+endfunction()
