@@ -16,6 +16,9 @@ std::vector<std::uint8_t> encodePNG(const Image& image);
 std::vector<std::uint8_t> encodeJPEG(const Image& image, double quality);
 std::vector<std::uint8_t> encodeTIFF(const Image& image, TIFFCompression compression);
 
-[[noreturn]] inline void badData(const std::string& what) { throw ImageError(ImageError::Kind::BadData, what); }
+[[noreturn]] inline void badData(const std::string& what)
+{
+    throw ImageError(ImageError::Kind::BadData, what);
+}
 
 } // namespace cg::detail

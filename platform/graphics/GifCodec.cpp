@@ -15,7 +15,8 @@ struct GifSource {
     std::size_t pos = 0;
 };
 
-int gifRead(GifFileType* gif, GifByteType* out, int count) {
+int gifRead(GifFileType* gif, GifByteType* out, int count)
+{
     auto* s = static_cast<GifSource*>(gif->UserData);
     std::size_t n = std::min<std::size_t>(count < 0 ? 0 : std::size_t(count), s->size - s->pos);
     std::memcpy(out, s->bytes + s->pos, n);
@@ -25,13 +26,15 @@ int gifRead(GifFileType* gif, GifByteType* out, int count) {
 
 struct GifHandle {
     GifFileType* gif = nullptr;
-    ~GifHandle() {
+    ~GifHandle()
+    {
         if (gif)
             DGifCloseFile(gif, nullptr);
     }
 };
 
-[[noreturn]] void gifFail(int code) {
+[[noreturn]] void gifFail(int code)
+{
     const char* text = GifErrorString(code);
     badData(std::string("bad GIF image: ") + (text ? text : "unknown error"));
 }
@@ -39,7 +42,8 @@ struct GifHandle {
 } // namespace
 
 // Frames are composed onto the logical screen with each frame's disposal, as browsers and the platform show them.
-std::vector<ImageFrame> decodeGIF(const std::uint8_t* bytes, std::size_t size, bool firstOnly) {
+std::vector<ImageFrame> decodeGIF(const std::uint8_t* bytes, std::size_t size, bool firstOnly)
+{
     GifSource source{bytes, size};
     GifHandle h;
     int error = 0;

@@ -7,7 +7,8 @@
 
 namespace cg {
 
-int bytesPerPixel(PixelFormat format) {
+int bytesPerPixel(PixelFormat format)
+{
     switch (format) {
     case PixelFormat::Gray8:
         return 1;
@@ -21,11 +22,13 @@ int bytesPerPixel(PixelFormat format) {
     return 4;
 }
 
-bool hasAlpha(PixelFormat format) {
+bool hasAlpha(PixelFormat format)
+{
     return format == PixelFormat::RGBA8Premultiplied || format == PixelFormat::BGRA8Premultiplied;
 }
 
-void checkImageDimensions(std::uint64_t width, std::uint64_t height) {
+void checkImageDimensions(std::uint64_t width, std::uint64_t height)
+{
     if (width == 0 || height == 0)
         throw ImageError(ImageError::Kind::BadData, "image has no pixels");
     if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels)
@@ -33,14 +36,16 @@ void checkImageDimensions(std::uint64_t width, std::uint64_t height) {
                          "image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large");
 }
 
-Image Image::create(int width, int height, PixelFormat format) {
+Image Image::create(int width, int height, PixelFormat format)
+{
     checkImageDimensions(width < 0 ? 0 : width, height < 0 ? 0 : height);
     std::size_t stride = std::size_t(width) * bytesPerPixel(format);
     return create(width, height, format, std::vector<std::uint8_t>(stride * height), stride);
 }
 
 Image Image::create(int width, int height, PixelFormat format, std::vector<std::uint8_t> pixels,
-                    std::size_t bytesPerRow) {
+                    std::size_t bytesPerRow)
+{
     checkImageDimensions(width < 0 ? 0 : width, height < 0 ? 0 : height);
     std::size_t minStride = std::size_t(width) * bytesPerPixel(format);
     if (bytesPerRow == 0)
@@ -56,7 +61,8 @@ Image Image::create(int width, int height, PixelFormat format, std::vector<std::
     return image;
 }
 
-std::uint8_t* Image::mutableData() {
+std::uint8_t* Image::mutableData()
+{
     if (!pixels_)
         return nullptr;
     if (pixels_.use_count() > 1)
@@ -64,7 +70,8 @@ std::uint8_t* Image::mutableData() {
     return pixels_->data();
 }
 
-Size Image::size() const {
+Size Image::size() const
+{
     Size s{width_ / scale_, height_ / scale_};
     switch (orientation_) {
     case ImageOrientation::Left:
@@ -77,7 +84,8 @@ Size Image::size() const {
     }
 }
 
-Image Image::withScale(double scale, ImageOrientation orientation) const {
+Image Image::withScale(double scale, ImageOrientation orientation) const
+{
     Image copy = *this;
     copy.scale_ = scale > 0 ? scale : 1.0;
     copy.orientation_ = orientation;
@@ -91,7 +99,8 @@ struct Rgba {
 };
 
 // Reads any layout as premultiplied RGBA.
-Rgba load(PixelFormat f, const std::uint8_t* p) {
+Rgba load(PixelFormat f, const std::uint8_t* p)
+{
     switch (f) {
     case PixelFormat::Gray8:
         return {p[0], p[0], p[0], 255};
@@ -110,12 +119,14 @@ Rgba load(PixelFormat f, const std::uint8_t* p) {
     return {0, 0, 0, 0};
 }
 
-std::uint8_t unpremultiply(std::uint8_t c, std::uint8_t a) {
+std::uint8_t unpremultiply(std::uint8_t c, std::uint8_t a)
+{
     return a == 0 ? 0 : std::uint8_t(std::min(255, (c * 255 + a / 2) / a));
 }
 
 // Layouts without alpha take the colour as it would show over black, as the platform's codecs do.
-void store(PixelFormat f, Rgba c, std::uint8_t* p) {
+void store(PixelFormat f, Rgba c, std::uint8_t* p)
+{
     switch (f) {
     case PixelFormat::Gray8:
         p[0] = std::uint8_t((c.r * 299 + c.g * 587 + c.b * 114 + 500) / 1000);
@@ -143,7 +154,8 @@ void store(PixelFormat f, Rgba c, std::uint8_t* p) {
 
 } // namespace
 
-Image Image::converted(PixelFormat format) const {
+Image Image::converted(PixelFormat format) const
+{
     if (isNull() || format == format_)
         return *this;
     Image out = create(width_, height_, format);
@@ -171,7 +183,8 @@ Image Image::converted(PixelFormat format) const {
 
 namespace cg::detail {
 
-std::vector<std::uint8_t> straightRGBA(const Image& image) {
+std::vector<std::uint8_t> straightRGBA(const Image& image)
+{
     std::vector<std::uint8_t> out(std::size_t(image.width()) * image.height() * 4);
     int bpp = bytesPerPixel(image.format());
     std::uint8_t* d = out.data();

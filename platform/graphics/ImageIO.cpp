@@ -11,7 +11,8 @@
 
 namespace cg {
 
-ImageType detectImageType(const std::uint8_t* b, std::size_t n) {
+ImageType detectImageType(const std::uint8_t* b, std::size_t n)
+{
     if (n >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0)
         return ImageType::PNG;
     if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
@@ -24,7 +25,8 @@ ImageType detectImageType(const std::uint8_t* b, std::size_t n) {
     detail::badData("not an image file of a known type");
 }
 
-Image decodeImage(const std::uint8_t* bytes, std::size_t size) {
+Image decodeImage(const std::uint8_t* bytes, std::size_t size)
+{
     switch (detectImageType(bytes, size)) {
     case ImageType::PNG:
         return detail::decodePNG(bytes, size);
@@ -38,17 +40,25 @@ Image decodeImage(const std::uint8_t* bytes, std::size_t size) {
     detail::badData("not an image file of a known type");
 }
 
-Image decodeImage(const std::vector<std::uint8_t>& bytes) { return decodeImage(bytes.data(), bytes.size()); }
+Image decodeImage(const std::vector<std::uint8_t>& bytes)
+{
+    return decodeImage(bytes.data(), bytes.size());
+}
 
-Image decodeImageFile(const std::string& path) { return decodeImage(readFileBytes(path)); }
+Image decodeImageFile(const std::string& path)
+{
+    return decodeImage(readFileBytes(path));
+}
 
-std::vector<ImageFrame> decodeImageFrames(const std::vector<std::uint8_t>& bytes) {
+std::vector<ImageFrame> decodeImageFrames(const std::vector<std::uint8_t>& bytes)
+{
     if (detectImageType(bytes.data(), bytes.size()) == ImageType::GIF)
         return detail::decodeGIF(bytes.data(), bytes.size(), false);
     return {ImageFrame{decodeImage(bytes), 0}};
 }
 
-std::vector<std::uint8_t> encodeImage(const Image& image, ImageType type, const ImageWriteOptions& options) {
+std::vector<std::uint8_t> encodeImage(const Image& image, ImageType type, const ImageWriteOptions& options)
+{
     if (image.isNull())
         throw ImageError(ImageError::Kind::Unsupported, "cannot encode an empty image");
     switch (type) {
@@ -64,11 +74,13 @@ std::vector<std::uint8_t> encodeImage(const Image& image, ImageType type, const 
     throw ImageError(ImageError::Kind::Unsupported, "GIF images cannot be written");
 }
 
-void writeImageFile(const Image& image, const std::string& path, ImageType type, const ImageWriteOptions& options) {
+void writeImageFile(const Image& image, const std::string& path, ImageType type, const ImageWriteOptions& options)
+{
     writeFileAtomically(path, encodeImage(image, type, options));
 }
 
-std::vector<std::uint8_t> readFileBytes(const std::string& path) {
+std::vector<std::uint8_t> readFileBytes(const std::string& path)
+{
     if (path.empty())
         throw ImageError(ImageError::Kind::IO, "no file path given");
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -93,7 +105,8 @@ std::vector<std::uint8_t> readFileBytes(const std::string& path) {
     return bytes;
 }
 
-void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
     if (path.empty())
         throw ImageError(ImageError::Kind::IO, "no file path given");
     std::string temp = path + ".XXXXXX";

@@ -13,7 +13,7 @@ enum class ImageType { PNG, JPEG, TIFF, GIF };
 enum class TIFFCompression { None, LZW };
 
 struct ImageWriteOptions {
-    double jpegQuality = 0.9;                          // 0 (smallest) to 1 (best)
+    double jpegQuality = 0.9; // 0 (smallest) to 1 (best)
     TIFFCompression tiffCompression = TIFFCompression::None;
 };
 
@@ -39,8 +39,7 @@ std::vector<ImageFrame> decodeImageFrames(const std::vector<std::uint8_t>& bytes
 // Encodes an image; GIF cannot be written. Throws ImageError.
 std::vector<std::uint8_t> encodeImage(const Image& image, ImageType type, const ImageWriteOptions& options = {});
 // Writes beside the target and renames over it, so a failure leaves no half-written file.
-void writeImageFile(const Image& image, const std::string& path, ImageType type,
-                    const ImageWriteOptions& options = {});
+void writeImageFile(const Image& image, const std::string& path, ImageType type, const ImageWriteOptions& options = {});
 
 std::vector<std::uint8_t> readFileBytes(const std::string& path);
 void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);

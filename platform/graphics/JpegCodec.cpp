@@ -19,14 +19,16 @@ struct JpegError {
     char message[JMSG_LENGTH_MAX] = {};
 };
 
-void jpegFail(j_common_ptr cinfo) {
+void jpegFail(j_common_ptr cinfo)
+{
     auto* err = reinterpret_cast<JpegError*>(cinfo->err);
     cinfo->err->format_message(cinfo, err->message);
     std::longjmp(err->jump, 1);
 }
 
 // libjpeg only warns about missing data and fills the rest with grey; a truncated file is an error here.
-void jpegMessage(j_common_ptr cinfo, int level) {
+void jpegMessage(j_common_ptr cinfo, int level)
+{
     if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
         jpegFail(cinfo);
 }
@@ -36,20 +38,26 @@ struct JpegDecode {
     JpegError err;
     std::vector<std::uint8_t> pixels;
     bool created = false;
-    ~JpegDecode() {
+    ~JpegDecode()
+    {
         if (created)
             jpeg_destroy_decompress(&cinfo);
     }
 };
 
-std::uint16_t get16(const std::uint8_t* p, bool le) { return le ? p[0] | p[1] << 8 : p[0] << 8 | p[1]; }
-std::uint32_t get32(const std::uint8_t* p, bool le) {
+std::uint16_t get16(const std::uint8_t* p, bool le)
+{
+    return le ? p[0] | p[1] << 8 : p[0] << 8 | p[1];
+}
+std::uint32_t get32(const std::uint8_t* p, bool le)
+{
     return le ? std::uint32_t(p[0] | p[1] << 8 | p[2] << 16) | std::uint32_t(p[3]) << 24
               : std::uint32_t(p[0]) << 24 | std::uint32_t(p[1] << 16 | p[2] << 8 | p[3]);
 }
 
 // The orientation tag (0x0112) of the first IFD of an EXIF block, 1 when absent or unreadable.
-int exifOrientation(const std::uint8_t* p, std::size_t n) {
+int exifOrientation(const std::uint8_t* p, std::size_t n)
+{
     if (n < 14 || std::memcmp(p, "Exif\0\0", 6) != 0)
         return 1;
     p += 6, n -= 6;
@@ -72,7 +80,8 @@ int exifOrientation(const std::uint8_t* p, std::size_t n) {
     return 1;
 }
 
-ImageOrientation orientationFromExif(int exif) {
+ImageOrientation orientationFromExif(int exif)
+{
     switch (exif) {
     case 2:
         return ImageOrientation::UpMirrored;
@@ -95,7 +104,8 @@ ImageOrientation orientationFromExif(int exif) {
 
 } // namespace
 
-Image decodeJPEG(const std::uint8_t* bytes, std::size_t size) {
+Image decodeJPEG(const std::uint8_t* bytes, std::size_t size)
+{
     JpegDecode d;
     d.cinfo.err = jpeg_std_error(&d.err.mgr);
     d.err.mgr.error_exit = jpegFail;
@@ -156,7 +166,8 @@ struct JpegEncode {
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
     bool created = false;
-    ~JpegEncode() {
+    ~JpegEncode()
+    {
         if (created)
             jpeg_destroy_compress(&cinfo);
         std::free(out);
@@ -165,7 +176,8 @@ struct JpegEncode {
 
 } // namespace
 
-std::vector<std::uint8_t> encodeJPEG(const Image& source, double quality) {
+std::vector<std::uint8_t> encodeJPEG(const Image& source, double quality)
+{
     // JPEG has no alpha: premultiplied colour is the picture over black, as the platform writes it.
     Image image = source;
     if (hasAlpha(image.format()))

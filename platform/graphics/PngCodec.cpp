@@ -15,14 +15,16 @@ struct PngReader {
     std::string error;
 };
 
-void pngError(png_structp png, png_const_charp message) {
+void pngError(png_structp png, png_const_charp message)
+{
     static_cast<PngReader*>(png_get_error_ptr(png))->error = message ? message : "bad PNG data";
     png_longjmp(png, 1);
 }
 
 void pngWarning(png_structp, png_const_charp) {}
 
-void pngRead(png_structp png, png_bytep out, png_size_t count) {
+void pngRead(png_structp png, png_bytep out, png_size_t count)
+{
     auto* r = static_cast<PngReader*>(png_get_io_ptr(png));
     if (count > r->size - r->pos)
         png_error(png, "PNG data is truncated");
@@ -41,7 +43,8 @@ struct PngDecode {
 
 } // namespace
 
-Image decodePNG(const std::uint8_t* bytes, std::size_t size) {
+Image decodePNG(const std::uint8_t* bytes, std::size_t size)
+{
     PngReader reader{bytes, size, 0, {}};
     PngDecode d;
     d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, pngError, pngWarning);
@@ -108,14 +111,16 @@ struct PngWriter {
     std::string error;
 };
 
-void pngWrite(png_structp png, png_bytep data, png_size_t count) {
+void pngWrite(png_structp png, png_bytep data, png_size_t count)
+{
     auto* w = static_cast<PngWriter*>(png_get_io_ptr(png));
     w->out.insert(w->out.end(), data, data + count);
 }
 
 void pngFlush(png_structp) {}
 
-void pngWriteError(png_structp png, png_const_charp message) {
+void pngWriteError(png_structp png, png_const_charp message)
+{
     static_cast<PngWriter*>(png_get_error_ptr(png))->error = message ? message : "PNG encoder failed";
     png_longjmp(png, 1);
 }
@@ -131,12 +136,13 @@ struct PngEncode {
 
 } // namespace
 
-std::vector<std::uint8_t> encodePNG(const Image& image) {
+std::vector<std::uint8_t> encodePNG(const Image& image)
+{
     PngWriter writer;
     PngEncode e;
     e.colorType = image.format() == PixelFormat::Gray8 ? PNG_COLOR_TYPE_GRAY
-                          : hasAlpha(image.format())         ? PNG_COLOR_TYPE_RGB_ALPHA
-                                                             : PNG_COLOR_TYPE_RGB;
+                  : hasAlpha(image.format())           ? PNG_COLOR_TYPE_RGB_ALPHA
+                                                       : PNG_COLOR_TYPE_RGB;
     std::size_t stride = 0;
     switch (image.format()) {
     case PixelFormat::Gray8:

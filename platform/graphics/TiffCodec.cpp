@@ -20,7 +20,8 @@ struct MemoryFile {
     std::string error;
 };
 
-tmsize_t memRead(thandle_t h, void* buf, tmsize_t n) {
+tmsize_t memRead(thandle_t h, void* buf, tmsize_t n)
+{
     auto* f = static_cast<MemoryFile*>(h);
     const std::uint8_t* base = f->writeBytes ? f->writeBytes->data() : f->readBytes;
     if (n < 0 || f->pos >= f->size)
@@ -31,7 +32,8 @@ tmsize_t memRead(thandle_t h, void* buf, tmsize_t n) {
     return tmsize_t(count);
 }
 
-tmsize_t memWrite(thandle_t h, void* buf, tmsize_t n) {
+tmsize_t memWrite(thandle_t h, void* buf, tmsize_t n)
+{
     auto* f = static_cast<MemoryFile*>(h);
     if (!f->writeBytes || n < 0)
         return -1;
@@ -44,7 +46,8 @@ tmsize_t memWrite(thandle_t h, void* buf, tmsize_t n) {
     return n;
 }
 
-toff_t memSeek(thandle_t h, toff_t off, int whence) {
+toff_t memSeek(thandle_t h, toff_t off, int whence)
+{
     auto* f = static_cast<MemoryFile*>(h);
     std::uint64_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? f->size : 0;
     std::uint64_t target = base + off;
@@ -54,10 +57,17 @@ toff_t memSeek(thandle_t h, toff_t off, int whence) {
     return target;
 }
 
-int memClose(thandle_t) { return 0; }
-toff_t memSize(thandle_t h) { return static_cast<MemoryFile*>(h)->size; }
+int memClose(thandle_t)
+{
+    return 0;
+}
+toff_t memSize(thandle_t h)
+{
+    return static_cast<MemoryFile*>(h)->size;
+}
 // Reading maps the caller's bytes: libtiff 4.5 misreads tiled images through its unmapped path.
-int memMap(thandle_t h, void** base, toff_t* size) {
+int memMap(thandle_t h, void** base, toff_t* size)
+{
     auto* f = static_cast<MemoryFile*>(h);
     if (f->writeBytes || !f->readBytes)
         return 0;
@@ -67,7 +77,8 @@ int memMap(thandle_t h, void** base, toff_t* size) {
 }
 void memUnmap(thandle_t, void*, toff_t) {}
 
-int tiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+int tiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
+{
     auto* f = static_cast<MemoryFile*>(user);
     if (f->error.empty()) {
         char text[512];
@@ -77,17 +88,22 @@ int tiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap
     return 1;
 }
 
-int tiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int tiffWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
 
 struct TiffHandle {
     TIFF* tif = nullptr;
-    ~TiffHandle() {
+    ~TiffHandle()
+    {
         if (tif)
             TIFFClose(tif);
     }
 };
 
-TIFF* openMemory(MemoryFile& file, const char* mode) {
+TIFF* openMemory(MemoryFile& file, const char* mode)
+{
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, tiffError, &file);
     TIFFOpenOptionsSetWarningHandlerExtR(options, tiffWarning, &file);
@@ -99,13 +115,15 @@ TIFF* openMemory(MemoryFile& file, const char* mode) {
     return tif;
 }
 
-[[noreturn]] void tiffFail(const MemoryFile& file, const char* what) {
+[[noreturn]] void tiffFail(const MemoryFile& file, const char* what)
+{
     badData(std::string(what) + (file.error.empty() ? "" : ": " + file.error));
 }
 
 } // namespace
 
-Image decodeTIFF(const std::uint8_t* bytes, std::size_t size) {
+Image decodeTIFF(const std::uint8_t* bytes, std::size_t size)
+{
     MemoryFile file;
     file.readBytes = bytes;
     file.size = size;
@@ -175,10 +193,10 @@ Image decodeTIFF(const std::uint8_t* bytes, std::size_t size) {
     return Image::create(int(width), int(height), format, std::move(pixels), stride);
 }
 
-std::vector<std::uint8_t> encodeTIFF(const Image& source, TIFFCompression compression) {
-    Image image = source.format() == PixelFormat::BGRA8Premultiplied
-                      ? source.converted(PixelFormat::RGBA8Premultiplied)
-                      : source;
+std::vector<std::uint8_t> encodeTIFF(const Image& source, TIFFCompression compression)
+{
+    Image image =
+        source.format() == PixelFormat::BGRA8Premultiplied ? source.converted(PixelFormat::RGBA8Premultiplied) : source;
     std::vector<std::uint8_t> out;
     MemoryFile file;
     file.writeBytes = &out;

@@ -28,7 +28,8 @@ struct PngPeerImage {
     std::vector<std::uint8_t> pixels;
 };
 
-PngPeerImage libpngRead(const std::vector<std::uint8_t>& bytes, png_uint_32 format) {
+PngPeerImage libpngRead(const std::vector<std::uint8_t>& bytes, png_uint_32 format)
+{
     PngPeerImage out;
     out.info.version = PNG_IMAGE_VERSION;
     EXPECT_TRUE(png_image_begin_read_from_memory(&out.info, bytes.data(), bytes.size())) << out.info.message;
@@ -40,7 +41,8 @@ PngPeerImage libpngRead(const std::vector<std::uint8_t>& bytes, png_uint_32 form
     return out;
 }
 
-std::vector<std::uint8_t> libpngWrite(int w, int h, png_uint_32 format, const std::vector<std::uint8_t>& pixels) {
+std::vector<std::uint8_t> libpngWrite(int w, int h, png_uint_32 format, const std::vector<std::uint8_t>& pixels)
+{
     png_image info{};
     info.version = PNG_IMAGE_VERSION;
     info.width = png_uint_32(w);
@@ -61,7 +63,8 @@ struct JpegPeerImage {
     std::vector<std::uint8_t> pixels;
 };
 
-JpegPeerImage libjpegRead(const std::vector<std::uint8_t>& bytes) {
+JpegPeerImage libjpegRead(const std::vector<std::uint8_t>& bytes)
+{
     jpeg_decompress_struct cinfo{};
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -85,7 +88,8 @@ JpegPeerImage libjpegRead(const std::vector<std::uint8_t>& bytes) {
 }
 
 // A JPEG of w x h RGB pixels from libjpeg, with an optional EXIF orientation.
-std::vector<std::uint8_t> libjpegWrite(int w, int h, const std::vector<std::uint8_t>& rgb, int exifOrientation = 0) {
+std::vector<std::uint8_t> libjpegWrite(int w, int h, const std::vector<std::uint8_t>& rgb, int exifOrientation = 0)
+{
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -100,8 +104,9 @@ std::vector<std::uint8_t> libjpegWrite(int w, int h, const std::vector<std::uint
     jpeg_start_compress(&cinfo, TRUE);
     if (exifOrientation) {
         // Exif header, big-endian TIFF header, one IFD holding the orientation tag.
-        const std::uint8_t exif[] = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3,
-                                     0,   0,   0,   1,   0, std::uint8_t(exifOrientation), 0, 0, 0, 0, 0, 0};
+        const std::uint8_t exif[] = {'E', 'x', 'i', 'f',  0,    0, 'M', 'M', 0, 42, 0, 0, 0,
+                                     8,   0,   1,   0x01, 0x12, 0, 3,   0,   0, 0,  1, 0, std::uint8_t(exifOrientation),
+                                     0,   0,   0,   0,    0,    0};
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif, sizeof exif);
     }
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -115,7 +120,8 @@ std::vector<std::uint8_t> libjpegWrite(int w, int h, const std::vector<std::uint
     return out;
 }
 
-void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -123,7 +129,8 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 // A gradient with some alpha, so that every channel carries distinct values.
-Image testPattern(int w, int h, PixelFormat format) {
+Image testPattern(int w, int h, PixelFormat format)
+{
     Image image = Image::create(w, h, PixelFormat::RGBA8Premultiplied);
     std::uint8_t* p = image.mutableData();
     for (int y = 0; y < h; ++y)
@@ -137,7 +144,8 @@ Image testPattern(int w, int h, PixelFormat format) {
 
 } // namespace
 
-TEST(ImageIO, PngIsReadBackByLibpng) {
+TEST(ImageIO, PngIsReadBackByLibpng)
+{
     // Premultiplied pixels are written straight: half-transparent grey 64/128 is 127 or 128 in the file.
     Image rgba = makeImage(2, 1, PixelFormat::RGBA8Premultiplied, {64, 64, 64, 128, 0, 0, 0, 0});
     PngPeerImage peer = libpngRead(encodeImage(rgba, ImageType::PNG), PNG_FORMAT_RGBA);
@@ -162,7 +170,8 @@ TEST(ImageIO, PngIsReadBackByLibpng) {
     EXPECT_EQ(rgbPeer.pixels, (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
-TEST(ImageIO, PngFromLibpngDecodes) {
+TEST(ImageIO, PngFromLibpngDecodes)
+{
     struct Case {
         png_uint_32 format;
         std::vector<std::uint8_t> pixels; // two pixels in the peer's format
@@ -174,7 +183,9 @@ TEST(ImageIO, PngFromLibpngDecodes) {
         {PNG_FORMAT_RGB, {1, 2, 3, 4, 5, 6}, PixelFormat::RGB8, {1, 2, 3, 4, 5, 6}},
         // Gray with alpha and straight RGBA come out premultiplied.
         {PNG_FORMAT_GA, {200, 255, 200, 0}, PixelFormat::RGBA8Premultiplied, {200, 200, 200, 255, 0, 0, 0, 0}},
-        {PNG_FORMAT_RGBA, {255, 128, 0, 128, 10, 20, 30, 255}, PixelFormat::RGBA8Premultiplied,
+        {PNG_FORMAT_RGBA,
+         {255, 128, 0, 128, 10, 20, 30, 255},
+         PixelFormat::RGBA8Premultiplied,
          {128, 64, 0, 128, 10, 20, 30, 255}},
         // Sixteen-bit samples keep their high byte (the peer writes linear values with a gamma curve, so only
         // the extremes are exact).
@@ -187,7 +198,8 @@ TEST(ImageIO, PngFromLibpngDecodes) {
     }
 }
 
-TEST(ImageIO, TiffIsReadBackByLibtiff) {
+TEST(ImageIO, TiffIsReadBackByLibtiff)
+{
     struct Case {
         PixelFormat format;
         TIFFCompression compression;
@@ -243,7 +255,8 @@ TEST(ImageIO, TiffIsReadBackByLibtiff) {
     }
 }
 
-TEST(ImageIO, TiffFromLibtiffDecodes) {
+TEST(ImageIO, TiffFromLibtiffDecodes)
+{
     TempDir dir;
     std::string path = dir.file("peer.tiff");
     // Min-is-white gray, a tiled 16-bit RGB image and straight alpha: the layouts we do not write ourselves.
@@ -305,7 +318,8 @@ TEST(ImageIO, TiffFromLibtiffDecodes) {
     }
 }
 
-TEST(ImageIO, JpegIsReadBackByLibjpeg) {
+TEST(ImageIO, JpegIsReadBackByLibjpeg)
+{
     // A smooth picture, so that chroma subsampling costs little.
     Image rgb = Image::create(16, 16, PixelFormat::RGB8);
     for (int y = 0; y < 16; ++y)
@@ -344,16 +358,17 @@ TEST(ImageIO, JpegIsReadBackByLibjpeg) {
     EXPECT_LT(encodeImage(big, ImageType::JPEG, {0.1}).size(), encodeImage(big, ImageType::JPEG, {1.0}).size());
 }
 
-TEST(ImageIO, JpegFromLibjpegKeepsItsExifOrientation) {
+TEST(ImageIO, JpegFromLibjpegKeepsItsExifOrientation)
+{
     std::vector<std::uint8_t> rgb(8 * 4 * 3, 200);
     struct Case {
         int exif;
         ImageOrientation orientation;
         Size size;
     };
-    const Case cases[] = {{0, ImageOrientation::Up, {8, 4}},    {1, ImageOrientation::Up, {8, 4}},
-                          {3, ImageOrientation::Down, {8, 4}},  {6, ImageOrientation::Right, {4, 8}},
-                          {8, ImageOrientation::Left, {4, 8}},  {2, ImageOrientation::UpMirrored, {8, 4}},
+    const Case cases[] = {{0, ImageOrientation::Up, {8, 4}},   {1, ImageOrientation::Up, {8, 4}},
+                          {3, ImageOrientation::Down, {8, 4}}, {6, ImageOrientation::Right, {4, 8}},
+                          {8, ImageOrientation::Left, {4, 8}}, {2, ImageOrientation::UpMirrored, {8, 4}},
                           {9, ImageOrientation::Up, {8, 4}}};
     for (const auto& c : cases) {
         Image image = decodeImage(libjpegWrite(8, 4, rgb, c.exif));
@@ -371,23 +386,25 @@ struct GifSink {
     std::vector<std::uint8_t> bytes;
 };
 
-int gifWrite(GifFileType* gif, const GifByteType* data, int n) {
+int gifWrite(GifFileType* gif, const GifByteType* data, int n)
+{
     auto* sink = static_cast<GifSink*>(gif->UserData);
     sink->bytes.insert(sink->bytes.end(), data, data + n);
     return n;
 }
 
-void addGcb(SavedImage* frame, int disposal, int transparent, int delay) {
+void addGcb(SavedImage* frame, int disposal, int transparent, int delay)
+{
     GraphicsControlBlock gcb{disposal, false, delay, transparent};
     GifByteType ext[4];
     std::size_t len = EGifGCBToExtension(&gcb, ext);
-    GifAddExtensionBlock(&frame->ExtensionBlockCount, &frame->ExtensionBlocks, GRAPHICS_EXT_FUNC_CODE, int(len),
-                         ext);
+    GifAddExtensionBlock(&frame->ExtensionBlockCount, &frame->ExtensionBlocks, GRAPHICS_EXT_FUNC_CODE, int(len), ext);
 }
 
 // A 4 x 2 animation from giflib: a red frame, then a blue 2 x 1 patch with one transparent pixel, then a green
 // pixel after the patch was disposed to the background.
-std::vector<std::uint8_t> giflibAnimation() {
+std::vector<std::uint8_t> giflibAnimation()
+{
     GifSink sink;
     int error = 0;
     GifFileType* gif = EGifOpen(&sink, gifWrite, &error);
@@ -416,7 +433,8 @@ std::vector<std::uint8_t> giflibAnimation() {
 
 } // namespace
 
-TEST(ImageIO, GifFramesAreComposedWithTheirDisposal) {
+TEST(ImageIO, GifFramesAreComposedWithTheirDisposal)
+{
     std::vector<std::uint8_t> bytes = giflibAnimation();
     std::vector<ImageFrame> frames = decodeImageFrames(bytes);
     ASSERT_EQ(frames.size(), 3u);
@@ -440,7 +458,8 @@ TEST(ImageIO, GifFramesAreComposedWithTheirDisposal) {
     EXPECT_THROW(encodeImage(first, ImageType::GIF), ImageError);
 }
 
-TEST(ImageIO, DamagedAndHostileFilesAreErrors) {
+TEST(ImageIO, DamagedAndHostileFilesAreErrors)
+{
     Image pattern = testPattern(40, 30, PixelFormat::RGB8);
     std::vector<std::uint8_t> png = encodeImage(pattern, ImageType::PNG);
     std::vector<std::uint8_t> jpeg = encodeImage(pattern, ImageType::JPEG);
@@ -470,10 +489,9 @@ TEST(ImageIO, DamagedAndHostileFilesAreErrors) {
         }
 
     // TIFF directory claiming 60000 x 60000 pixels (little-endian header, one IFD, no strips).
-    std::vector<std::uint8_t> hugeTiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0,
-                                          0x00, 0x01, 4, 0, 1, 0, 0, 0, 0x60, 0xEA, 0, 0,
-                                          0x01, 0x01, 4, 0, 1, 0, 0, 0, 0x60, 0xEA, 0, 0,
-                                          0, 0, 0, 0};
+    std::vector<std::uint8_t> hugeTiff = {'I', 'I', 42, 0, 8,    0,    0,    0, 2, 0,    0x00, 0x01, 4,
+                                          0,   1,   0,  0, 0,    0x60, 0xEA, 0, 0, 0x01, 0x01, 4,    0,
+                                          1,   0,   0,  0, 0x60, 0xEA, 0,    0, 0, 0,    0,    0};
 
     std::vector<std::uint8_t> hugeGif = cut(gif, 13);
     hugeGif[6] = hugeGif[7] = hugeGif[8] = hugeGif[9] = 0xFF;
@@ -502,7 +520,8 @@ TEST(ImageIO, DamagedAndHostileFilesAreErrors) {
         EXPECT_THROW(decodeImage(c.bytes), ImageError) << c.name;
 }
 
-TEST(ImageIO, FilesAreReplacedWholeOrNotAtAll) {
+TEST(ImageIO, FilesAreReplacedWholeOrNotAtAll)
+{
     TempDir dir;
     std::string path = dir.file("image.png");
     Image one = makeImage(1, 1, PixelFormat::Gray8, {1});

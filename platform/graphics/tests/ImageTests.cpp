@@ -8,7 +8,8 @@ using namespace cg;
 using cgtest::makeImage;
 using cgtest::pixelBytes;
 
-TEST(Image, PointSizeFollowsScaleAndOrientation) {
+TEST(Image, PointSizeFollowsScaleAndOrientation)
+{
     Image base = Image::create(640, 480, PixelFormat::RGBA8Premultiplied);
     EXPECT_EQ(base.size(), (Size{640, 480}));
     EXPECT_EQ(base.withScale(2, ImageOrientation::Up).size(), (Size{320, 240}));
@@ -17,7 +18,8 @@ TEST(Image, PointSizeFollowsScaleAndOrientation) {
     EXPECT_EQ(base.withScale(1, ImageOrientation::DownMirrored).size(), (Size{640, 480}));
 }
 
-TEST(Image, SharedPixelsAreCopiedBeforeAWrite) {
+TEST(Image, SharedPixelsAreCopiedBeforeAWrite)
+{
     Image a = makeImage(1, 1, PixelFormat::Gray8, {10});
     Image b = a;
     b.mutableData()[0] = 99;
@@ -25,7 +27,8 @@ TEST(Image, SharedPixelsAreCopiedBeforeAWrite) {
     EXPECT_EQ(b.data()[0], 99);
 }
 
-TEST(Image, RejectsBadGeometry) {
+TEST(Image, RejectsBadGeometry)
+{
     EXPECT_THROW(Image::create(0, 5, PixelFormat::Gray8), ImageError);
     EXPECT_THROW(Image::create(-3, 5, PixelFormat::Gray8), ImageError);
     EXPECT_THROW(Image::create(70000, 1, PixelFormat::Gray8), ImageError);
@@ -37,7 +40,8 @@ TEST(Image, RejectsBadGeometry) {
     EXPECT_NO_THROW(Image::create(2, 2, PixelFormat::RGB8, std::vector<std::uint8_t>(14), 8));
 }
 
-TEST(Image, ConversionsKeepThePicture) {
+TEST(Image, ConversionsKeepThePicture)
+{
     struct Case {
         PixelFormat from;
         std::initializer_list<int> in;

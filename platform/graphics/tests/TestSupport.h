@@ -14,11 +14,13 @@ namespace cgtest {
 // A folder of its own for each test, removed afterwards.
 class TempDir {
 public:
-    TempDir() {
+    TempDir()
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / "cgtest.XXXXXX").string();
         path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
     }
-    ~TempDir() {
+    ~TempDir()
+    {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
@@ -30,14 +32,16 @@ private:
 };
 
 // An image built from a list of pixel bytes, tightly packed.
-inline cg::Image makeImage(int w, int h, cg::PixelFormat f, std::initializer_list<int> bytes) {
+inline cg::Image makeImage(int w, int h, cg::PixelFormat f, std::initializer_list<int> bytes)
+{
     std::vector<std::uint8_t> v;
     for (int b : bytes)
         v.push_back(std::uint8_t(b));
     return cg::Image::create(w, h, f, std::move(v));
 }
 
-inline std::vector<int> pixelBytes(const cg::Image& image) {
+inline std::vector<int> pixelBytes(const cg::Image& image)
+{
     std::vector<int> out;
     int bpp = cg::bytesPerPixel(image.format());
     for (int y = 0; y < image.height(); ++y)
