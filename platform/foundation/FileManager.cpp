@@ -1,0 +1,520 @@
+#include "platform/foundation/FileManager.h"
+
+#include "platform/foundation/Error.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace ns {
+
+namespace {
+
+std::mutex gRootsMutex;
+std::string gTestRoot;
+std::string gTemporaryDirectory; // cached once made
+
+std::string envOr(const char* name, const std::string& fallback)
+{
+    const char* v = std::getenv(name);
+    return v && *v == '/' ? std::string(v) : fallback;
+}
+
+std::string homeDirectory()
+{
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) : std::string("/");
+}
+
+ErrorPtr fileError(int errnum, const std::string& path, bool writing)
+{
+    long code;
+    switch (errnum) {
+    case ENOENT:
+    case ENOTDIR:
+        code = writing ? kFileNoSuchFileError : kFileReadNoSuchFileError;
+        break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        code = writing ? kFileWriteNoPermissionError : kFileReadNoPermissionError;
+        break;
+    case EEXIST:
+        code = kFileWriteFileExistsError;
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        code = kFileWriteOutOfSpaceError;
+        break;
+    default:
+        code = writing ? kFileWriteUnknownError : kFileReadUnknownError;
+    }
+    auto info = Dictionary::create();
+    info->setObject(path, kFilePathErrorKey);
+    info->setObject(Value(Error::posix(errnum)), kUnderlyingErrorKey);
+    info->setObject("\u201C" + path::lastComponent(path) + "\u201D: " + std::strerror(errnum), kLocalizedDescriptionKey);
+    return Error::create(kCocoaErrorDomain, code, info);
+}
+
+bool fail(ErrorPtr* error, int errnum, const std::string& path, bool writing)
+{
+    if (error)
+        *error = fileError(errnum, path, writing);
+    return false;
+}
+
+int errnoOf(const std::error_code& ec)
+{
+    return ec.category() == std::generic_category() || ec.category() == std::system_category() ? ec.value() : EIO;
+}
+
+bool makeDirectories(const std::string& path, mode_t mode)
+{
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec)
+        return false;
+    if (mode != 0)
+        ::chmod(path.c_str(), mode);
+    return true;
+}
+
+// A folder we may keep private files in: a real folder (not a link), ours, and closed to others.
+bool isPrivateFolder(const std::string& dir)
+{
+    struct stat st;
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    if ((st.st_mode & 0777) != 0700 && ::chmod(dir.c_str(), 0700) != 0)
+        return false;
+    return true;
+}
+
+std::string makePrivateTemporaryDirectory(const std::string& testRoot)
+{
+    if (!testRoot.empty()) {
+        std::string dir = testRoot + "/tmp";
+        makeDirectories(dir, 0700);
+        return dir;
+    }
+    std::string base = envOr("TMPDIR", "/tmp");
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    std::string dir = base + "/pelloc-" + std::to_string(::getuid());
+    ::mkdir(dir.c_str(), 0700);
+    if (isPrivateFolder(dir))
+        return dir;
+    // Someone else holds the usual name: take a fresh unpredictable one for this process.
+    std::string tmpl = dir + "-XXXXXX";
+    if (::mkdtemp(tmpl.data()))
+        return tmpl;
+    return {};
+}
+
+bool writeAll(int fd, const Data& data)
+{
+    const std::uint8_t* p = data.bytes();
+    std::size_t left = data.length();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= std::size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<FileManager> FileManager::defaultManager()
+{
+    static auto manager = std::make_shared<FileManager>();
+    return manager;
+}
+
+void FileManager::setRootsForTesting(const std::string& dir)
+{
+    std::lock_guard lock(gRootsMutex);
+    gTestRoot = dir;
+    gTemporaryDirectory.clear();
+}
+
+std::string FileManager::directory(SearchPathDirectory which) const
+{
+    std::string root;
+    {
+        std::lock_guard lock(gRootsMutex);
+        root = gTestRoot;
+    }
+    std::string dataHome = root.empty() ? envOr("XDG_DATA_HOME", homeDirectory() + "/.local/share") : root + "/data";
+    std::string cacheHome = root.empty() ? envOr("XDG_CACHE_HOME", homeDirectory() + "/.cache") : root + "/cache";
+    std::string dir;
+    switch (which) {
+    case SearchPathDirectory::Document:
+        dir = dataHome + "/pelloc/Documents";
+        break;
+    case SearchPathDirectory::Library:
+        dir = dataHome + "/pelloc/Library";
+        break;
+    case SearchPathDirectory::Caches:
+        dir = cacheHome + "/pelloc";
+        break;
+    }
+    return makeDirectories(dir, 0) ? dir : std::string();
+}
+
+std::vector<std::string> FileManager::searchPathForDirectory(SearchPathDirectory which) const
+{
+    std::string dir = directory(which);
+    return dir.empty() ? std::vector<std::string>{} : std::vector<std::string>{dir};
+}
+
+std::string FileManager::temporaryDirectory() const
+{
+    std::lock_guard lock(gRootsMutex);
+    if (gTemporaryDirectory.empty() || !isPrivateFolder(gTemporaryDirectory))
+        gTemporaryDirectory = makePrivateTemporaryDirectory(gTestRoot);
+    return gTemporaryDirectory;
+}
+
+std::string FileManager::makeTemporaryFile(std::string_view prefix, std::string_view extension, ErrorPtr* error)
+{
+    std::string dir = temporaryDirectory();
+    if (dir.empty()) {
+        fail(error, EACCES, "tmp", true);
+        return {};
+    }
+    // Keep names inside the folder whatever the caller passes.
+    std::string pre(prefix), ext(extension);
+    for (auto* s : {&pre, &ext})
+        for (char& c : *s)
+            if (c == '/')
+                c = '_';
+    std::string tmpl = dir + "/" + pre + "XXXXXX" + ext;
+    int fd = ::mkstemps(tmpl.data(), int(ext.size()));
+    if (fd < 0) {
+        fail(error, errno, tmpl, true);
+        return {};
+    }
+    ::close(fd);
+    return tmpl;
+}
+
+bool FileManager::fileExistsAtPath(const std::string& path, bool* isDirectory) const
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    if (isDirectory)
+        *isDirectory = S_ISDIR(st.st_mode);
+    return true;
+}
+
+bool FileManager::isWritableFileAtPath(const std::string& path) const
+{
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
+bool FileManager::createDirectoryAtPath(const std::string& path, bool withIntermediateDirectories, ErrorPtr* error)
+{
+    if (withIntermediateDirectories) {
+        std::error_code ec;
+        fs::create_directories(path, ec);
+        if (ec)
+            return fail(error, errnoOf(ec), path, true);
+        bool isDir = false;
+        if (!fileExistsAtPath(path, &isDir) || !isDir)
+            return fail(error, EEXIST, path, true);
+        return true;
+    }
+    if (::mkdir(path.c_str(), 0777) != 0)
+        return fail(error, errno, path, true);
+    return true;
+}
+
+bool FileManager::removeItemAtPath(const std::string& path, ErrorPtr* error)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return fail(error, errno, path, true);
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec)
+        return fail(error, errnoOf(ec), path, true);
+    return true;
+}
+
+bool FileManager::copyItemAtPath(const std::string& from, const std::string& to, ErrorPtr* error)
+{
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0)
+        return fail(error, errno, from, false);
+    if (::lstat(to.c_str(), &st) == 0)
+        return fail(error, EEXIST, to, true);
+    std::error_code ec;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove_all(to, ignored); // leave nothing half-copied
+        return fail(error, errnoOf(ec), to, true);
+    }
+    return true;
+}
+
+bool FileManager::moveItemAtPath(const std::string& from, const std::string& to, ErrorPtr* error)
+{
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0)
+        return fail(error, errno, from, false);
+    if (::lstat(to.c_str(), &st) == 0)
+        return fail(error, EEXIST, to, true);
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    if (errno != EXDEV)
+        return fail(error, errno, to, true);
+    if (!copyItemAtPath(from, to, error))
+        return false;
+    return removeItemAtPath(from, error);
+}
+
+std::optional<Data> FileManager::contentsAtPath(const std::string& path, ErrorPtr* error) const
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        fail(error, errno, path, false);
+        return std::nullopt;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        fail(error, EISDIR, path, false);
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int e = errno;
+            ::close(fd);
+            fail(error, e, path, false);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), buf, buf + n);
+    }
+    ::close(fd);
+    return Data(std::move(bytes));
+}
+
+bool FileManager::writeData(const Data& data, const std::string& path, bool atomically, ErrorPtr* error)
+{
+    if (!atomically) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return fail(error, errno, path, true);
+        bool ok = writeAll(fd, data);
+        int e = errno;
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            e = errno;
+        }
+        return ok || fail(error, e, path, true);
+    }
+    std::string tmp = path::deletingLastComponent(path);
+    tmp = path::appendingComponent(tmp.empty() ? "." : tmp, "." + path::lastComponent(path) + ".XXXXXX");
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0)
+        return fail(error, errno, path, true);
+    // Keep the mode of the file being replaced; a new file gets the usual mode under the umask.
+    struct stat st;
+    mode_t mode;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = writeAll(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    int e = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return fail(error, e, path, true);
+    }
+    return true;
+}
+
+bool FileManager::writeString(std::string_view text, const std::string& path, bool atomically, ErrorPtr* error)
+{
+    return writeData(Data::fromString(text), path, atomically, error);
+}
+
+std::optional<std::vector<std::string>> FileManager::contentsOfDirectoryAtPath(const std::string& path,
+                                                                               ErrorPtr* error) const
+{
+    std::error_code ec;
+    fs::directory_iterator it(path, ec);
+    if (ec) {
+        fail(error, errnoOf(ec), path, false);
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : it)
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<FileAttributes> FileManager::attributesOfItemAtPath(const std::string& path, ErrorPtr* error) const
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        fail(error, errno, path, false);
+        return std::nullopt;
+    }
+    FileAttributes a;
+    a.type = S_ISREG(st.st_mode)   ? FileAttributes::Type::Regular
+             : S_ISDIR(st.st_mode) ? FileAttributes::Type::Directory
+             : S_ISLNK(st.st_mode) ? FileAttributes::Type::SymbolicLink
+                                   : FileAttributes::Type::Other;
+    a.size = std::uint64_t(st.st_size);
+    a.modificationDate = Date::dateWithTimeIntervalSince1970(double(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9);
+    a.posixPermissions = st.st_mode & 07777;
+    a.immutable = (st.st_mode & 0222) == 0;
+    return a;
+}
+
+bool FileManager::setModificationDate(const std::string& path, Date date, ErrorPtr* error)
+{
+    double t = date.timeIntervalSince1970();
+    double whole = std::floor(t);
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(whole);
+    times[1].tv_nsec = long((t - whole) * 1e9);
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+        return fail(error, errno, path, true);
+    return true;
+}
+
+bool FileManager::setImmutable(const std::string& path, bool immutable, ErrorPtr* error)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return fail(error, errno, path, true);
+    mode_t mode = st.st_mode & 07777;
+    mode = immutable ? (mode & ~mode_t(0222)) : (mode | 0200);
+    return setPosixPermissions(path, mode, error);
+}
+
+bool FileManager::setPosixPermissions(const std::string& path, unsigned mode, ErrorPtr* error)
+{
+    if (::chmod(path.c_str(), mode_t(mode)) != 0)
+        return fail(error, errno, path, true);
+    return true;
+}
+
+namespace path {
+
+std::string appendingComponent(std::string_view base, std::string_view component)
+{
+    while (!component.empty() && component.front() == '/')
+        component.remove_prefix(1);
+    std::string out(base);
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    if (component.empty())
+        return out;
+    if (!out.empty() && out.back() != '/')
+        out += '/';
+    return out + std::string(component);
+}
+
+namespace {
+std::string_view trimmed(std::string_view p)
+{
+    while (p.size() > 1 && p.back() == '/')
+        p.remove_suffix(1);
+    return p;
+}
+} // namespace
+
+std::string lastComponent(std::string_view p)
+{
+    p = trimmed(p);
+    if (p == "/")
+        return "/";
+    auto slash = p.rfind('/');
+    return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
+}
+
+std::string deletingLastComponent(std::string_view p)
+{
+    p = trimmed(p);
+    auto slash = p.rfind('/');
+    if (slash == std::string_view::npos)
+        return {};
+    if (slash == 0)
+        return "/";
+    return std::string(p.substr(0, slash));
+}
+
+std::string extension(std::string_view p)
+{
+    std::string last = lastComponent(p);
+    auto dot = last.rfind('.');
+    return dot == std::string::npos || dot == 0 ? std::string() : last.substr(dot + 1);
+}
+
+std::string deletingExtension(std::string_view p)
+{
+    std::string ext = extension(p);
+    std::string out(trimmed(p));
+    return ext.empty() ? out : out.substr(0, out.size() - ext.size() - 1);
+}
+
+std::string appendingExtension(std::string_view p, std::string_view ext)
+{
+    std::string out(trimmed(p));
+    return ext.empty() ? out : out + "." + std::string(ext);
+}
+
+std::string expandingTilde(std::string_view p)
+{
+    if (p == "~")
+        return homeDirectory();
+    if (p.substr(0, 2) == "~/")
+        return appendingComponent(homeDirectory(), p.substr(2));
+    return std::string(p);
+}
+
+} // namespace path
+
+} // namespace ns

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Date.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ns {
+
+// The folders the platform documents for an application's user domain.
+enum class SearchPathDirectory { Document, Library, Caches };
+
+struct FileAttributes {
+    enum class Type { Regular, Directory, SymbolicLink, Other };
+    Type type = Type::Other;
+    std::uint64_t size = 0;
+    Date modificationDate;
+    unsigned posixPermissions = 0;
+    // The platform's user-immutable flag, which is kept in the write permission bits here.
+    bool immutable = false;
+};
+
+// Files and folders (NSFileManager). The only place that knows the application's folder roots:
+// Documents and Library under $XDG_DATA_HOME/pelloc, Caches at $XDG_CACHE_HOME/pelloc, and a private
+// (0700) temporary folder under the system temporary folder.
+class FileManager {
+public:
+    static std::shared_ptr<FileManager> defaultManager();
+
+    // Points every root into `dir` (dir/data, dir/cache, dir/tmp); an empty string restores the defaults.
+    static void setRootsForTesting(const std::string& dir);
+
+    // The folder, made on first use; empty only when it cannot be made.
+    std::string documentsDirectory() const { return directory(SearchPathDirectory::Document); }
+    std::string libraryDirectory() const { return directory(SearchPathDirectory::Library); }
+    std::string cachesDirectory() const { return directory(SearchPathDirectory::Caches); }
+    std::string directory(SearchPathDirectory which) const;
+    // NSSearchPathForDirectoriesInDomains for the user domain: the one path of that kind.
+    std::vector<std::string> searchPathForDirectory(SearchPathDirectory which) const;
+    // The private temporary folder (NSTemporaryDirectory), mode 0700, owned by this user.
+    std::string temporaryDirectory() const;
+
+    // A new empty file (mode 0600) in the temporary folder named <prefix><random><extension>; `extension`
+    // includes its full stop when wanted. Empty string (and `error`) on failure.
+    std::string makeTemporaryFile(std::string_view prefix, std::string_view extension, ErrorPtr* error = nullptr);
+
+    bool fileExistsAtPath(const std::string& path, bool* isDirectory = nullptr) const;
+    bool isWritableFileAtPath(const std::string& path) const;
+
+    bool createDirectoryAtPath(const std::string& path, bool withIntermediateDirectories, ErrorPtr* error = nullptr);
+    // Removes a file, link or whole folder tree (links are removed, never followed).
+    bool removeItemAtPath(const std::string& path, ErrorPtr* error = nullptr);
+    // Copies a file or folder tree; fails when `to` exists.
+    bool copyItemAtPath(const std::string& from, const std::string& to, ErrorPtr* error = nullptr);
+    // Renames; across file systems copies then removes the source. Fails when `to` exists.
+    bool moveItemAtPath(const std::string& from, const std::string& to, ErrorPtr* error = nullptr);
+
+    std::optional<Data> contentsAtPath(const std::string& path, ErrorPtr* error = nullptr) const;
+    // Atomic writes go to a temporary file beside the target, are flushed, then renamed over it.
+    bool writeData(const Data& data, const std::string& path, bool atomically = true, ErrorPtr* error = nullptr);
+    bool writeString(std::string_view text, const std::string& path, bool atomically = true,
+                     ErrorPtr* error = nullptr);
+
+    // Names in the folder (no "." or ".."), sorted.
+    std::optional<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path,
+                                                                      ErrorPtr* error = nullptr) const;
+
+    // Attributes of the item itself (a link is not followed).
+    std::optional<FileAttributes> attributesOfItemAtPath(const std::string& path, ErrorPtr* error = nullptr) const;
+    bool setModificationDate(const std::string& path, Date date, ErrorPtr* error = nullptr);
+    // Immutable clears every write bit; mutable gives the owner write permission back.
+    bool setImmutable(const std::string& path, bool immutable, ErrorPtr* error = nullptr);
+    bool setPosixPermissions(const std::string& path, unsigned mode, ErrorPtr* error = nullptr);
+};
+
+// Path helpers in the platform's manner (NSString path methods).
+namespace path {
+std::string appendingComponent(std::string_view base, std::string_view component);
+std::string lastComponent(std::string_view path);
+std::string deletingLastComponent(std::string_view path);
+std::string extension(std::string_view path);
+std::string deletingExtension(std::string_view path);
+std::string appendingExtension(std::string_view path, std::string_view ext);
+// "~" and "~/..." become the home folder.
+std::string expandingTilde(std::string_view path);
+} // namespace path
+
+} // namespace ns

@@ -1,0 +1,61 @@
+#include "platform/foundation/Error.h"
+#include "platform/foundation/JSON.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace ns;
+
+TEST(JSON, ReadsIntoValuesWithTheirKinds)
+{
+    auto v = JSONSerialization::JSONObjectWithData(
+        R"({"i": 5, "n": -5, "u": 18446744073709551615, "r": 1.5, "e": 1e2, "b": true, "z": null,
+            "s": "\u00e9\n", "a": [1, {"k": []}]})");
+    ASSERT_TRUE(v);
+    auto d = v->dictionary();
+    EXPECT_EQ(d->objectForKey("i").kind(), Value::Kind::Signed);
+    EXPECT_EQ(d->objectForKey("n").integerValue(), -5);
+    EXPECT_EQ(d->objectForKey("u").kind(), Value::Kind::Unsigned);
+    EXPECT_EQ(d->objectForKey("r").kind(), Value::Kind::Real);
+    EXPECT_EQ(d->objectForKey("e").kind(), Value::Kind::Real);
+    EXPECT_EQ(d->objectForKey("b").kind(), Value::Kind::Bool);
+    EXPECT_TRUE(d->containsKey("z"));
+    EXPECT_TRUE(d->objectForKey("z").isNull());
+    EXPECT_EQ(d->objectForKey("s"), Value("\u00e9\n"));
+    EXPECT_EQ(d->objectForKey("a"), Value(Array::create({1, Dictionary::create({{"k", Array::create()}})})));
+
+    auto top = JSONSerialization::JSONObjectWithData("\"fragment\"");
+    ASSERT_TRUE(top);
+    EXPECT_EQ(*top, Value("fragment"));
+}
+
+TEST(JSON, WritesAndReadsBack)
+{
+    Value tree(Dictionary::create({{"b", false}, {"a", Array::create({-1, 2.5, "q\"", Value()})}}));
+    auto text = JSONSerialization::dataWithJSONObject(tree);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, R"({"a":[-1,2.5,"q\"",null],"b":false})");
+    auto back = JSONSerialization::JSONObjectWithData(*text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, tree);
+    EXPECT_EQ(back->dictionary()->objectForKey("b").kind(), Value::Kind::Bool);
+}
+
+TEST(JSON, ErrorsOnBadTextAndUnwritableValues)
+{
+    for (std::string bad : {std::string(), std::string("{"), std::string("[1,]"), std::string("{\"a\" 1}"),
+                            std::string("nul"), std::string(100000, '[')}) {
+        ErrorPtr error;
+        EXPECT_FALSE(JSONSerialization::JSONObjectWithData(bad, &error)) << bad.substr(0, 10);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain(), kCocoaErrorDomain);
+    }
+    for (Value bad : {Value(Data::fromString("x")), Value(Date::now()), Value(std::nan("")),
+                      Value(Array::create({std::numeric_limits<double>::infinity()}))}) {
+        ErrorPtr error;
+        EXPECT_FALSE(JSONSerialization::dataWithJSONObject(bad, false, &error));
+        EXPECT_TRUE(error);
+    }
+}
