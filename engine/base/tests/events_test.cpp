@@ -1,5 +1,7 @@
 #include "engine/base/MultiEventDispatcher.h"
 
+#include "platform/foundation/Object.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,14 +9,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-namespace ns {
-// Stands in for the platform's object root in these tests.
-class Object {
-public:
-    virtual ~Object() = default;
-};
-} // namespace ns
 
 namespace {
 
