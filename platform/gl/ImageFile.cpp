@@ -8,7 +8,8 @@
 namespace gles {
 namespace {
 
-std::optional<ImageData> fail(std::string* error, std::string message) {
+std::optional<ImageData> fail(std::string* error, std::string message)
+{
     if (error)
         *error = std::move(message);
     return std::nullopt;
@@ -16,7 +17,8 @@ std::optional<ImageData> fail(std::string* error, std::string message) {
 
 } // namespace
 
-std::optional<ImageData> decodePNGFile(const std::string& path, bool premultiply, int maxSide, std::string* error) {
+std::optional<ImageData> decodePNGFile(const std::string& path, bool premultiply, int maxSide, std::string* error)
+{
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
