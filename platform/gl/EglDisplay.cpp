@@ -5,7 +5,8 @@
 namespace gles {
 namespace {
 
-bool hasExtension(const char* list, const char* name) {
+bool hasExtension(const char* list, const char* name)
+{
     if (!list)
         return false;
     const size_t n = std::strlen(name);
@@ -16,7 +17,8 @@ bool hasExtension(const char* list, const char* name) {
     return false;
 }
 
-EGLDisplay openDisplay() {
+EGLDisplay openDisplay()
+{
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
         EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
@@ -30,15 +32,26 @@ EGLDisplay openDisplay() {
     return EGL_NO_DISPLAY;
 }
 
-EglDisplay* makeDisplay() {
+EglDisplay* makeDisplay()
+{
     auto* result = new EglDisplay;
     result->display = openDisplay();
     if (result->display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_ES_API)) {
         result->display = EGL_NO_DISPLAY;
         return result;
     }
-    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
-                                 EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+    const EGLint attributes[] = {EGL_SURFACE_TYPE,
+                                 EGL_PBUFFER_BIT,
+                                 EGL_RENDERABLE_TYPE,
+                                 EGL_OPENGL_ES3_BIT,
+                                 EGL_RED_SIZE,
+                                 8,
+                                 EGL_GREEN_SIZE,
+                                 8,
+                                 EGL_BLUE_SIZE,
+                                 8,
+                                 EGL_ALPHA_SIZE,
+                                 8,
                                  EGL_NONE};
     EGLint count = 0;
     EGLConfig config = nullptr;
@@ -53,7 +66,8 @@ EglDisplay* makeDisplay() {
 
 } // namespace
 
-const EglDisplay& eglDisplay() {
+const EglDisplay& eglDisplay()
+{
     // Never torn down: contexts may be released by thread-exit and static destructors in any order.
     static const EglDisplay* display = makeDisplay();
     return *display;

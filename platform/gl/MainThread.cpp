@@ -11,8 +11,14 @@ std::atomic<std::thread::id> gMainThread{std::this_thread::get_id()};
 
 } // namespace
 
-void recordMainThread() { gMainThread.store(std::this_thread::get_id()); }
+void recordMainThread()
+{
+    gMainThread.store(std::this_thread::get_id());
+}
 
-bool isMainThread() { return gMainThread.load() == std::this_thread::get_id(); }
+bool isMainThread()
+{
+    return gMainThread.load() == std::this_thread::get_id();
+}
 
 } // namespace gles

@@ -14,13 +14,14 @@
 namespace gles::test {
 namespace {
 
-template <typename F>
-auto onThread(F f) {
+template <typename F> auto onThread(F f)
+{
     auto task = std::async(std::launch::async, f);
     return task.get();
 }
 
-TEST(ContextTest, ProducerAndConsumerThreadsShareATextureOrderedByAFence) {
+TEST(ContextTest, ProducerAndConsumerThreadsShareATextureOrderedByAFence)
+{
     auto producer = Context::create();
     ASSERT_TRUE(producer);
     auto consumer = Context::create(producer->sharegroup());
@@ -68,7 +69,8 @@ TEST(ContextTest, ProducerAndConsumerThreadsShareATextureOrderedByAFence) {
         EXPECT_EQ(p, (Pixel{153, 102, 51, 204}));
 }
 
-TEST(ContextTest, OnlyContextsOfOneGroupSeeEachOthersObjects) {
+TEST(ContextTest, OnlyContextsOfOneGroupSeeEachOthersObjects)
+{
     auto first = Context::create();
     auto sibling = Context::create(first->sharegroup());
     auto stranger = Context::create();
@@ -97,7 +99,8 @@ TEST(ContextTest, OnlyContextsOfOneGroupSeeEachOthersObjects) {
     EXPECT_FALSE(Context::create(nullptr));
 }
 
-TEST(ContextTest, CurrentContextIsPerThreadAndHeldWhileCurrent) {
+TEST(ContextTest, CurrentContextIsPerThreadAndHeldWhileCurrent)
+{
     auto context = Context::create();
     ASSERT_TRUE(context);
     EXPECT_FALSE(Context::currentContext()) << "creation does not make a context current";
@@ -128,7 +131,8 @@ TEST(ContextTest, CurrentContextIsPerThreadAndHeldWhileCurrent) {
 
 class FenceTest : public GLTest {};
 
-TEST_F(FenceTest, AWaitOnAMissingFenceFailsAndIsNeverTakenAsSignaled) {
+TEST_F(FenceTest, AWaitOnAMissingFenceFailsAndIsNeverTakenAsSignaled)
+{
     EXPECT_EQ(clientWaitFence(nullptr, 0), FenceWait::Failed);
     EXPECT_FALSE(waitFence(nullptr));
 
@@ -143,7 +147,8 @@ TEST_F(FenceTest, AWaitOnAMissingFenceFailsAndIsNeverTakenAsSignaled) {
     deleteFence(nullptr);
 }
 
-TEST(MainThreadTest, TheRecordedThreadIsTheMainThread) {
+TEST(MainThreadTest, TheRecordedThreadIsTheMainThread)
+{
     EXPECT_TRUE(isMainThread());
     EXPECT_FALSE(onThread([] { return isMainThread(); }));
     EXPECT_TRUE(onThread([] {
