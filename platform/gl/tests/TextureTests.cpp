@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -152,12 +153,17 @@ TEST_F(TextureLoaderTest, RGBAImagesSampleTheirRowsInOrderStraightOrPremultiplie
 
 TEST_F(TextureLoaderTest, GreyImagesBecomeLuminanceUnlessTheyCarryAlpha)
 {
-    auto grey = TextureLoader::textureWithContentsOfFile(writePNG("grey.png", 3, 1, PNG_FORMAT_GRAY, {0, 90, 255}),
-                                                         {false, true});
+    // Rows of three bytes: the upload must not assume rows padded to four.
+    auto grey = TextureLoader::textureWithContentsOfFile(
+        writePNG("grey.png", 3, 2, PNG_FORMAT_GRAY, {0, 90, 255, 30, 60, 120}), {false, true});
     ASSERT_TRUE(grey);
     EXPECT_EQ(grey->format, static_cast<unsigned>(GL_LUMINANCE));
-    EXPECT_EQ(sampleTexture(grey->name, 3, 1),
-              (std::vector<Pixel>{{0, 0, 0, 255}, {90, 90, 90, 255}, {255, 255, 255, 255}}));
+    EXPECT_EQ(sampleTexture(grey->name, 3, 2), (std::vector<Pixel>{{0, 0, 0, 255},
+                                                                   {90, 90, 90, 255},
+                                                                   {255, 255, 255, 255},
+                                                                   {30, 30, 30, 255},
+                                                                   {60, 60, 60, 255},
+                                                                   {120, 120, 120, 255}}));
 
     auto greyAlpha = TextureLoader::textureWithContentsOfFile(
         writePNG("grey-alpha.png", 2, 1, PNG_FORMAT_GA, {200, 128, 90, 255}), {false, true});
@@ -167,6 +173,31 @@ TEST_F(TextureLoaderTest, GreyImagesBecomeLuminanceUnlessTheyCarryAlpha)
 
     GLuint names[] = {grey->name, greyAlpha->name};
     glDeleteTextures(2, names);
+}
+
+TEST_F(TextureLoaderTest, SixteenBitFilesWithoutGammaAreReadAsSRGB)
+{
+    // libpng's own simple writer always tags 16-bit files, so this one is written row by row.
+    const std::string path = (folder / "deep.png").string();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, 2, 1, 16, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::uint8_t row[12] = {0x80, 0x80, 0x40, 0x40, 0xff, 0xff, 0x00, 0x00, 0x20, 0x20, 0xc0, 0xc0};
+    png_write_row(png, row);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+
+    auto texture = TextureLoader::textureWithContentsOfFile(path, {});
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(sampleTexture(texture->name, 2, 1), (std::vector<Pixel>{{0x80, 0x40, 0xff, 255}, {0, 0x20, 0xc0, 255}}));
+    GLuint name = texture->name;
+    glDeleteTextures(1, &name);
 }
 
 TEST_F(TextureLoaderTest, MipmapsRunDownToOneByOneAndEndTheLevelRange)
