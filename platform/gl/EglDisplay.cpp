@@ -1,5 +1,6 @@
 #include "platform/gl/EglDisplay.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace gles {
@@ -25,7 +26,9 @@ EGLDisplay openDisplay()
         if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr))
             return display;
     }
-    // Older stacks: the default display, which Mesa also serves headless given EGL_PLATFORM=surfaceless.
+    // Older stacks: the default display, which Mesa serves headless when told so; a platform the user
+    // chose stays.
+    setenv("EGL_PLATFORM", "surfaceless", 0);
     EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr))
         return display;

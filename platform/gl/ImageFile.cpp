@@ -42,7 +42,7 @@ std::optional<ImageData> decodePNGFile(const std::string& path, bool premultiply
     result.height = static_cast<int>(image.height);
     result.channels = grey ? 1 : 4;
     try {
-        result.pixels.resize(PNG_IMAGE_SIZE(image));
+        result.pixels.resize(std::size_t{image.width} * image.height * static_cast<std::size_t>(result.channels));
     } catch (const std::bad_alloc&) {
         png_image_free(&image);
         return fail(error, "no memory for PNG file " + path);

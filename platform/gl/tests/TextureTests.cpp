@@ -153,12 +153,17 @@ TEST_F(TextureLoaderTest, RGBAImagesSampleTheirRowsInOrderStraightOrPremultiplie
 
 TEST_F(TextureLoaderTest, GreyImagesBecomeLuminanceUnlessTheyCarryAlpha)
 {
-    auto grey = TextureLoader::textureWithContentsOfFile(writePNG("grey.png", 3, 1, PNG_FORMAT_GRAY, {0, 90, 255}),
-                                                         {false, true});
+    // Rows of three bytes: the upload must not assume rows padded to four.
+    auto grey = TextureLoader::textureWithContentsOfFile(
+        writePNG("grey.png", 3, 2, PNG_FORMAT_GRAY, {0, 90, 255, 30, 60, 120}), {false, true});
     ASSERT_TRUE(grey);
     EXPECT_EQ(grey->format, static_cast<unsigned>(GL_LUMINANCE));
-    EXPECT_EQ(sampleTexture(grey->name, 3, 1),
-              (std::vector<Pixel>{{0, 0, 0, 255}, {90, 90, 90, 255}, {255, 255, 255, 255}}));
+    EXPECT_EQ(sampleTexture(grey->name, 3, 2), (std::vector<Pixel>{{0, 0, 0, 255},
+                                                                   {90, 90, 90, 255},
+                                                                   {255, 255, 255, 255},
+                                                                   {30, 30, 30, 255},
+                                                                   {60, 60, 60, 255},
+                                                                   {120, 120, 120, 255}}));
 
     auto greyAlpha = TextureLoader::textureWithContentsOfFile(
         writePNG("grey-alpha.png", 2, 1, PNG_FORMAT_GA, {200, 128, 90, 255}), {false, true});
