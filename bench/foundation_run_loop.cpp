@@ -1,0 +1,43 @@
+#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Zero-delay performs posted and drained in batches: the cost of one step boundary.
+void BM_RunLoopZeroDelayPerform(benchmark::State& state)
+{
+    ns::testing::ManualClockScope scope;
+    ns::RunLoop& loop = ns::RunLoop::main();
+    const auto batch = state.range(0);
+    int target = 0;
+    long runs = 0;
+    for (auto _ : state) {
+        for (long i = 0; i < batch; ++i) {
+            loop.performSelector(ns::Selector(&target, "step", [&runs] { ++runs; }));
+        }
+        loop.runUntilIdle();
+    }
+    benchmark::DoNotOptimize(runs);
+    state.SetItemsProcessed(state.iterations() * batch);
+}
+BENCHMARK(BM_RunLoopZeroDelayPerform)->Arg(1)->Arg(100)->Arg(10000);
+
+// Cancelling by target among many pending performs of other targets.
+void BM_RunLoopCancelByTarget(benchmark::State& state)
+{
+    ns::testing::ManualClockScope scope;
+    ns::RunLoop& loop = ns::RunLoop::main();
+    int others = 0, mine = 0;
+    for (long i = 0; i < state.range(0); ++i) {
+        loop.performSelector(ns::Selector(&others, "other", [] {}), std::chrono::seconds(1));
+    }
+    for (auto _ : state) {
+        loop.performSelector(ns::Selector(&mine, "step", [] {}));
+        loop.cancelPreviousPerformRequests(&mine);
+    }
+}
+BENCHMARK(BM_RunLoopCancelByTarget)->Arg(10)->Arg(1000);
+
+} // namespace

@@ -1,0 +1,154 @@
+#include "platform/foundation/Clock.h"
+
+#include <vector>
+
+namespace ns {
+
+namespace {
+
+std::mutex& clockMutex()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+std::shared_ptr<Clock>& clockSlot()
+{
+    static auto* slot = new std::shared_ptr<Clock>(std::make_shared<SystemClock>());
+    return *slot;
+}
+
+// Every live wakeup, so that a clock change reaches threads waiting on the old clock.
+std::mutex& wakeupsMutex()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+std::set<Wakeup*>& allWakeups()
+{
+    static auto* s = new std::set<Wakeup*>;
+    return *s;
+}
+
+} // namespace
+
+void Clock::sleepFor(Duration duration)
+{
+    const TimePoint deadline = now() + duration;
+    Wakeup wakeup;
+    while (now() < deadline) {
+        waitUntil(wakeup, deadline);
+    }
+}
+
+std::shared_ptr<Clock> Clock::current()
+{
+    std::lock_guard lock(clockMutex());
+    return clockSlot();
+}
+
+void Clock::setCurrent(std::shared_ptr<Clock> clock)
+{
+    if (!clock) {
+        clock = std::make_shared<SystemClock>();
+    }
+    {
+        std::lock_guard lock(clockMutex());
+        clockSlot() = std::move(clock);
+    }
+    std::lock_guard lock(wakeupsMutex());
+    for (Wakeup* w : allWakeups()) {
+        w->signal();
+    }
+}
+
+Clock::TimePoint SystemClock::now() const
+{
+    return std::chrono::time_point_cast<Duration>(std::chrono::steady_clock::now());
+}
+
+void SystemClock::waitUntil(Wakeup& wakeup, TimePoint deadline)
+{
+    std::unique_lock lock(wakeup.mutex_);
+    if (deadline == TimePoint::max()) {
+        wakeup.cv_.wait(lock, [&] { return wakeup.signalled_; });
+    } else {
+        wakeup.cv_.wait_until(lock, deadline, [&] { return wakeup.signalled_; });
+    }
+    wakeup.signalled_ = false;
+}
+
+// Starts a day in, so that subtracting small durations never underflows.
+ManualClock::ManualClock() : now_(std::chrono::hours(24)) {}
+
+Clock::TimePoint ManualClock::now() const
+{
+    std::lock_guard lock(mutex_);
+    return now_;
+}
+
+void ManualClock::waitUntil(Wakeup& wakeup, TimePoint deadline)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (now_ >= deadline) {
+            return;
+        }
+        waiters_.insert(&wakeup);
+    }
+    {
+        std::unique_lock lock(wakeup.mutex_);
+        wakeup.cv_.wait(lock, [&] { return wakeup.signalled_; });
+        wakeup.signalled_ = false;
+    }
+    std::lock_guard lock(mutex_);
+    waiters_.erase(waiters_.find(&wakeup));
+}
+
+void ManualClock::advance(Duration duration)
+{
+    if (duration.count() > 0) {
+        advanceTo(now() + duration);
+    }
+}
+
+void ManualClock::advanceTo(TimePoint time)
+{
+    // Waiters deregister under mutex_, so every pointer here is alive while we hold it.
+    std::lock_guard lock(mutex_);
+    if (time > now_) {
+        now_ = time;
+    }
+    for (Wakeup* w : waiters_) {
+        w->signal();
+    }
+}
+
+Wakeup::Wakeup()
+{
+    std::lock_guard lock(wakeupsMutex());
+    allWakeups().insert(this);
+}
+
+Wakeup::~Wakeup()
+{
+    std::lock_guard lock(wakeupsMutex());
+    allWakeups().erase(this);
+}
+
+void Wakeup::signal()
+{
+    {
+        std::lock_guard lock(mutex_);
+        signalled_ = true;
+    }
+    cv_.notify_all();
+}
+
+void Wakeup::waitUntil(Clock::TimePoint deadline)
+{
+    Clock::current()->waitUntil(*this, deadline);
+}
+
+} // namespace ns

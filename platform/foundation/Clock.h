@@ -1,0 +1,78 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace ns {
+
+class Wakeup;
+
+// The one time source of the run loop, its timers, delayed performs and dispatch after-blocks.
+class Clock {
+public:
+    using Duration = std::chrono::nanoseconds;
+    using TimePoint = std::chrono::time_point<std::chrono::steady_clock, Duration>;
+
+    virtual ~Clock() = default;
+    virtual TimePoint now() const = 0;
+    // Blocks the calling thread until `duration` has passed on this clock.
+    virtual void sleepFor(Duration duration);
+    // Blocks until `wakeup` is signalled or `deadline` has passed on this clock; may return early,
+    // so callers re-check their condition.
+    virtual void waitUntil(Wakeup& wakeup, TimePoint deadline) = 0;
+
+    static TimePoint distantFuture() { return TimePoint::max(); }
+
+    static std::shared_ptr<Clock> current();
+    // Installs a clock for the whole process; every waiter re-reads it.
+    static void setCurrent(std::shared_ptr<Clock> clock);
+};
+
+class SystemClock : public Clock {
+public:
+    TimePoint now() const override;
+    void waitUntil(Wakeup& wakeup, TimePoint deadline) override;
+};
+
+// A clock that stands still until a test advances it.
+class ManualClock : public Clock {
+public:
+    ManualClock();
+    TimePoint now() const override;
+    void waitUntil(Wakeup& wakeup, TimePoint deadline) override;
+    // Moves time forward and wakes everything waiting on this clock.
+    void advance(Duration duration);
+    // Moves time to `time` (never backwards).
+    void advanceTo(TimePoint time);
+
+private:
+    mutable std::mutex mutex_;
+    TimePoint now_;
+    std::multiset<Wakeup*> waiters_;
+};
+
+// A sticky signal a thread can wait on with a deadline on a clock: a signal sent before the wait
+// is not lost.
+class Wakeup {
+public:
+    Wakeup();
+    ~Wakeup();
+    Wakeup(const Wakeup&) = delete;
+    Wakeup& operator=(const Wakeup&) = delete;
+
+    void signal();
+    // Waits on the current clock.
+    void waitUntil(Clock::TimePoint deadline);
+
+private:
+    friend class SystemClock;
+    friend class ManualClock;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool signalled_ = false;
+};
+
+} // namespace ns

@@ -1,0 +1,19 @@
+#include "platform/foundation/ManualClockScope.h"
+
+#include "platform/foundation/RunLoop.h"
+
+namespace ns::testing {
+
+ManualClockScope::ManualClockScope() : clock_(std::make_shared<ManualClock>()), previous_(Clock::current())
+{
+    RunLoop::resetMainForTesting();
+    Clock::setCurrent(clock_);
+}
+
+ManualClockScope::~ManualClockScope()
+{
+    RunLoop::resetMainForTesting();
+    Clock::setCurrent(previous_);
+}
+
+} // namespace ns::testing

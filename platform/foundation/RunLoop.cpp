@@ -1,0 +1,354 @@
+#include "platform/foundation/RunLoop.h"
+
+#include "platform/foundation/Timer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <future>
+#include <thread>
+
+namespace ns {
+
+namespace {
+
+std::atomic<std::thread::id>& mainThreadId()
+{
+    static std::atomic<std::thread::id> id{std::this_thread::get_id()};
+    return id;
+}
+
+// Records the process's initial thread during static initialisation, before any worker exists.
+[[maybe_unused]] const bool gMainThreadRecorded = (mainThreadId(), true);
+
+// A minimum interval keeps a repeating timer from spinning the loop.
+constexpr Clock::Duration kMinimumTimerInterval = std::chrono::microseconds(100);
+
+} // namespace
+
+RunLoop& RunLoop::main()
+{
+    static auto* loop = new RunLoop;
+    return *loop;
+}
+
+RunLoop& RunLoop::current()
+{
+    if (isMainThread()) {
+        return main();
+    }
+    thread_local std::unique_ptr<RunLoop> loop = std::make_unique<RunLoop>();
+    return *loop;
+}
+
+bool RunLoop::isMainThread()
+{
+    return std::this_thread::get_id() == mainThreadId().load();
+}
+
+RunLoop::RunLoop() = default;
+RunLoop::~RunLoop() = default;
+
+void RunLoop::enqueue(Clock::TimePoint fire, Item item)
+{
+    {
+        std::lock_guard lock(mutex_);
+        items_.emplace(Key{fire, nextSeq_++}, std::move(item));
+    }
+    wakeup_.signal();
+}
+
+void RunLoop::performSelector(Selector selector, Clock::Duration delay, RunLoopModes modes)
+{
+    Item item;
+    item.modes = modes.bits();
+    item.target = selector.target();
+    item.name = selector.name();
+    item.call = [selector = std::move(selector)] { selector(); };
+    enqueue(Clock::current()->now() + std::max(delay, Clock::Duration::zero()), std::move(item));
+}
+
+void RunLoop::performBlock(std::function<void()> block, RunLoopModes modes, Clock::Duration delay)
+{
+    Item item;
+    item.modes = modes.bits();
+    item.call = std::move(block);
+    enqueue(Clock::current()->now() + std::max(delay, Clock::Duration::zero()), std::move(item));
+}
+
+void RunLoop::cancelPreviousPerformRequests(const void* target)
+{
+    std::vector<Item> dropped; // destroyed outside the lock: they may own the target
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = items_.begin(); it != items_.end();) {
+            if (!it->second.timer && target && it->second.target == target) {
+                dropped.push_back(std::move(it->second));
+                it = items_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+void RunLoop::cancelPreviousPerformRequests(const void* target, const std::string& selectorName)
+{
+    std::vector<Item> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = items_.begin(); it != items_.end();) {
+            if (!it->second.timer && target && it->second.target == target && it->second.name == selectorName) {
+                dropped.push_back(std::move(it->second));
+                it = items_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+void RunLoop::performOnMainThread(std::function<void()> block, bool waitUntilDone)
+{
+    if (!waitUntilDone) {
+        main().performBlock(std::move(block), RunLoopMode::Default);
+        return;
+    }
+    if (isMainThread()) {
+        block();
+        return;
+    }
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    main().performBlock(
+        [block = std::move(block), done] {
+            try {
+                block();
+                done->set_value();
+            } catch (...) {
+                done->set_exception(std::current_exception());
+            }
+        },
+        RunLoopMode::Default);
+    finished.get();
+}
+
+void RunLoop::performOnMainThread(Selector selector, bool waitUntilDone)
+{
+    performOnMainThread([selector = std::move(selector)] { selector(); }, waitUntilDone);
+}
+
+void RunLoop::addTimer(const std::shared_ptr<Timer>& timer, RunLoopModes modes)
+{
+    if (!timer || !timer->isValid()) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [key, item] : items_) {
+            if (item.timer == timer) {
+                item.modes |= modes.bits();
+                return;
+            }
+        }
+    }
+    Clock::TimePoint fire = timer->fireDate();
+    if (fire == Clock::TimePoint{}) {
+        fire = Clock::current()->now() + timer->timeInterval();
+        timer->setFireDate(fire);
+    }
+    Item item;
+    item.modes = modes.bits();
+    item.timer = timer;
+    enqueue(fire, std::move(item));
+}
+
+void RunLoop::fireTimer(Item& item, Clock::TimePoint firedAt)
+{
+    std::shared_ptr<Timer> timer = item.timer;
+    if (!timer->isValid()) {
+        return;
+    }
+    if (timer->repeats()) {
+        // Missed intervals are skipped, the schedule keeps its phase.
+        const Clock::Duration interval = std::max(timer->timeInterval(), kMinimumTimerInterval);
+        Clock::TimePoint next = timer->fireDate() + interval;
+        const Clock::TimePoint now = std::max(firedAt, Clock::current()->now());
+        if (next <= now) {
+            next += ((now - next) / interval + 1) * interval;
+        }
+        timer->setFireDate(next);
+        Item again;
+        again.modes = item.modes;
+        again.timer = timer;
+        enqueue(next, std::move(again));
+    }
+    timer->fire();
+}
+
+std::size_t RunLoop::runTurn(RunLoopMode mode)
+{
+    const unsigned bit = RunLoopModes::bitsOf(mode);
+    const Clock::TimePoint now = Clock::current()->now();
+    std::uint64_t lastSeq;
+    {
+        std::lock_guard lock(mutex_);
+        lastSeq = nextSeq_ - 1;
+    }
+    modeStack_.push_back(mode);
+    struct PopMode {
+        std::vector<RunLoopMode>& stack;
+        ~PopMode() { stack.pop_back(); }
+    } popMode{modeStack_};
+
+    std::size_t ran = 0;
+    for (;;) {
+        Item item;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = items_.begin();
+            for (; it != items_.end() && it->first.first <= now; ++it) {
+                if ((it->second.modes & bit) && it->first.second <= lastSeq) {
+                    break;
+                }
+            }
+            if (it == items_.end() || it->first.first > now) {
+                break;
+            }
+            item = std::move(it->second);
+            items_.erase(it);
+        }
+        ++ran;
+        if (item.timer) {
+            fireTimer(item, now);
+        } else if (item.call) {
+            item.call();
+        }
+    }
+    return ran;
+}
+
+Clock::TimePoint RunLoop::nextFireTime(RunLoopMode mode) const
+{
+    const unsigned bit = RunLoopModes::bitsOf(mode);
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, item] : items_) {
+        if ((item.modes & bit) && (!item.timer || item.timer->isValid())) {
+            return key.first;
+        }
+    }
+    return Clock::distantFuture();
+}
+
+bool RunLoop::hasPendingSources(RunLoopMode mode) const
+{
+    return nextFireTime(mode) != Clock::distantFuture();
+}
+
+void RunLoop::run()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopRequested_ = false;
+    }
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopRequested_) {
+                stopRequested_ = false;
+                return;
+            }
+        }
+        runMode(RunLoopMode::Default, Clock::distantFuture());
+    }
+}
+
+void RunLoop::stop()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopRequested_ = true;
+    }
+    wakeup_.signal();
+}
+
+void RunLoop::runUntilIdle(RunLoopMode mode)
+{
+    while (runTurn(mode) > 0) {
+    }
+}
+
+bool RunLoop::runMode(RunLoopMode mode, Clock::TimePoint limitDate)
+{
+    if (runTurn(mode) > 0) {
+        return true;
+    }
+    std::shared_ptr<Clock> clock = Clock::current();
+    const Clock::TimePoint deadline = std::min(nextFireTime(mode), limitDate);
+    if (deadline <= clock->now()) {
+        return runTurn(mode) > 0;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (stopRequested_) {
+            return false;
+        }
+    }
+    clock->waitUntil(wakeup_, deadline);
+    return runTurn(mode) > 0;
+}
+
+void RunLoop::runFor(Clock::Duration duration, RunLoopMode mode)
+{
+    std::shared_ptr<Clock> clock = Clock::current();
+    const Clock::TimePoint end = clock->now() + std::max(duration, Clock::Duration::zero());
+    auto* manual = dynamic_cast<ManualClock*>(clock.get());
+    for (;;) {
+        runUntilIdle(mode);
+        const Clock::TimePoint next = nextFireTime(mode);
+        if (manual) {
+            if (next <= end) {
+                manual->advanceTo(next);
+                continue;
+            }
+            manual->advanceTo(end);
+            runUntilIdle(mode);
+            return;
+        }
+        if (clock->now() >= end) {
+            return;
+        }
+        clock->waitUntil(wakeup_, std::min(next, end));
+    }
+}
+
+void RunLoop::runUntil(const std::function<bool()>& done, RunLoopMode mode)
+{
+    while (!done()) {
+        runMode(mode, Clock::distantFuture());
+    }
+}
+
+RunLoopMode RunLoop::currentMode() const
+{
+    return modeStack_.empty() ? RunLoopMode::Default : modeStack_.back();
+}
+
+void RunLoop::resetMainForTesting()
+{
+    mainThreadId().store(std::this_thread::get_id());
+    RunLoop& loop = main();
+    std::map<Key, Item> dropped;
+    {
+        std::lock_guard lock(loop.mutex_);
+        dropped.swap(loop.items_);
+        loop.stopRequested_ = false;
+    }
+    for (auto& [key, item] : dropped) {
+        if (item.timer) {
+            item.timer->invalidate();
+        }
+    }
+}
+
+} // namespace ns

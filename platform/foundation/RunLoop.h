@@ -1,0 +1,131 @@
+#pragma once
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Selector.h"
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ns {
+
+class Timer;
+
+// Tracking is the mode the loop runs in while a touch is tracked; Common stands for both.
+enum class RunLoopMode { Default, Tracking, Common };
+
+// The set of modes a source is scheduled in.
+class RunLoopModes {
+public:
+    RunLoopModes(RunLoopMode mode) : bits_(bitsOf(mode)) {}
+    RunLoopModes(std::initializer_list<RunLoopMode> modes)
+    {
+        for (RunLoopMode m : modes) {
+            bits_ |= bitsOf(m);
+        }
+    }
+    bool contains(RunLoopMode running) const { return (bits_ & bitsOf(running)) != 0; }
+    unsigned bits() const { return bits_; }
+
+    static unsigned bitsOf(RunLoopMode mode)
+    {
+        switch (mode) {
+        case RunLoopMode::Default:
+            return 1;
+        case RunLoopMode::Tracking:
+            return 2;
+        case RunLoopMode::Common:
+            return 3;
+        }
+        return 0;
+    }
+
+private:
+    unsigned bits_ = 0;
+};
+
+// An event loop of one thread: delayed performs, timers, blocks and main-thread performs, all
+// timed on Clock::current(). Sources run in order of their fire time, then of scheduling; a source
+// scheduled while the loop runs waits for the next turn.
+class RunLoop {
+public:
+    // The main thread's loop. The main thread is the process's initial thread.
+    static RunLoop& main();
+    // The calling thread's loop (made on first use).
+    static RunLoop& current();
+    static bool isMainThread();
+
+    RunLoop();
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+    // performSelector:withObject:afterDelay:inModes: -- a zero delay runs on the next turn.
+    void performSelector(Selector selector, Clock::Duration delay = Clock::Duration::zero(),
+                         RunLoopModes modes = RunLoopMode::Default);
+    // A block on the next turn of the loop in the given modes (the main dispatch queue uses Common).
+    void performBlock(std::function<void()> block, RunLoopModes modes = RunLoopMode::Default,
+                      Clock::Duration delay = Clock::Duration::zero());
+    void cancelPreviousPerformRequests(const void* target);
+    void cancelPreviousPerformRequests(const void* target, const std::string& selectorName);
+
+    // Runs `block` on the main thread in the default mode only. Waiting on the main thread itself
+    // runs the block at once.
+    static void performOnMainThread(std::function<void()> block, bool waitUntilDone);
+    static void performOnMainThread(Selector selector, bool waitUntilDone);
+
+    void addTimer(const std::shared_ptr<Timer>& timer, RunLoopModes modes = RunLoopMode::Default);
+
+    // Runs in the default mode until stop().
+    void run();
+    void stop();
+    // Runs turns in `mode` until nothing is due now; never moves the clock.
+    void runUntilIdle(RunLoopMode mode = RunLoopMode::Default);
+    // Runs in `mode` for `duration` on the clock: a manual clock is advanced from one due source to
+    // the next and finally to the end; the system clock is waited on.
+    void runFor(Clock::Duration duration, RunLoopMode mode = RunLoopMode::Default);
+    // One turn that waits, at most until `limitDate`, for a source to fire; true when one ran.
+    bool runMode(RunLoopMode mode, Clock::TimePoint limitDate);
+    // Turns in `mode` until `done()` holds, waiting for other threads to post work in between;
+    // `done` is checked after each turn, so it should become true through a source of this loop.
+    void runUntil(const std::function<bool()>& done, RunLoopMode mode = RunLoopMode::Default);
+
+    // The mode of the innermost run, Default when the loop does not run.
+    RunLoopMode currentMode() const;
+    // Sources that are due now or later in `mode` (invalidated timers excluded).
+    bool hasPendingSources(RunLoopMode mode = RunLoopMode::Default) const;
+
+    // Drops every pending source, clears a stop request and makes the calling thread the main
+    // thread; test fixtures use it through ns::testing::ManualClockScope.
+    static void resetMainForTesting();
+
+private:
+    struct Item {
+        unsigned modes = 0;
+        const void* target = nullptr;
+        std::string name;
+        std::function<void()> call;
+        std::shared_ptr<Timer> timer;
+    };
+    using Key = std::pair<Clock::TimePoint, std::uint64_t>;
+
+    void enqueue(Clock::TimePoint fire, Item item);
+    std::size_t runTurn(RunLoopMode mode);
+    Clock::TimePoint nextFireTime(RunLoopMode mode) const;
+    void fireTimer(Item& item, Clock::TimePoint firedAt);
+
+    mutable std::mutex mutex_;
+    std::map<Key, Item> items_;
+    std::uint64_t nextSeq_ = 1;
+    bool stopRequested_ = false;
+    std::vector<RunLoopMode> modeStack_;
+    Wakeup wakeup_;
+};
+
+} // namespace ns

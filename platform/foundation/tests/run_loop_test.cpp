@@ -1,0 +1,174 @@
+#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class RunLoopTest : public ::testing::Test {
+protected:
+    ns::testing::ManualClockScope scope;
+    ns::RunLoop& loop = ns::RunLoop::main();
+    std::vector<std::string> log;
+
+    ns::Selector note(const void* target, const std::string& name)
+    {
+        return ns::Selector(target, name, [this, name] { log.push_back(name); });
+    }
+};
+
+TEST_F(RunLoopTest, ZeroDelayPerformRunsOnTheNextTurnInOrder)
+{
+    int target = 0;
+    loop.performSelector(note(&target, "a"));
+    loop.performSelector(ns::Selector(&target, "b", [&] {
+        log.push_back("b");
+        loop.performSelector(note(&target, "c")); // posted during a turn: waits for the next one
+    }));
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(loop.runMode(ns::RunLoopMode::Default, ns::Clock::current()->now()));
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
+    loop.runUntilIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(RunLoopTest, DelayedPerformsFireAtTheirTimeOnTheClock)
+{
+    int target = 0;
+    loop.performSelector(note(&target, "late"), 2s);
+    loop.performSelector(note(&target, "early"), 1s);
+    loop.runUntilIdle();
+    EXPECT_TRUE(log.empty());
+    const auto start = scope.clock().now();
+    loop.runFor(1500ms);
+    EXPECT_EQ(log, (std::vector<std::string>{"early"}));
+    EXPECT_EQ(scope.clock().now() - start, 1500ms);
+    loop.runFor(500ms);
+    EXPECT_EQ(log, (std::vector<std::string>{"early", "late"}));
+}
+
+TEST_F(RunLoopTest, SourcesRunOnlyInTheirModes)
+{
+    using M = ns::RunLoopMode;
+    struct Case {
+        ns::RunLoopModes scheduled;
+        M running;
+        bool runs;
+    };
+    const Case cases[] = {
+        {M::Default, M::Default, true},   {M::Default, M::Tracking, false}, {M::Tracking, M::Default, false},
+        {M::Tracking, M::Tracking, true}, {M::Common, M::Default, true},    {M::Common, M::Tracking, true},
+        {{M::Default, M::Tracking}, M::Tracking, true},
+    };
+    for (const Case& c : cases) {
+        bool ran = false;
+        loop.performBlock([&] { ran = true; }, c.scheduled);
+        loop.runFor(10ms, c.running);
+        EXPECT_EQ(ran, c.runs) << "scheduled " << c.scheduled.bits() << " running "
+                               << ns::RunLoopModes::bitsOf(c.running);
+        loop.runUntilIdle(M::Common);
+        EXPECT_TRUE(ran);
+    }
+}
+
+TEST_F(RunLoopTest, CurrentModeIsTheRunningMode)
+{
+    ns::RunLoopMode seen = ns::RunLoopMode::Default;
+    loop.performBlock([&] { seen = loop.currentMode(); }, ns::RunLoopMode::Tracking);
+    loop.runUntilIdle(ns::RunLoopMode::Tracking);
+    EXPECT_EQ(seen, ns::RunLoopMode::Tracking);
+    EXPECT_EQ(loop.currentMode(), ns::RunLoopMode::Default);
+}
+
+TEST_F(RunLoopTest, CancelByTargetAndBySelectorName)
+{
+    int one = 0, two = 0;
+    loop.performSelector(note(&one, "x"));
+    loop.performSelector(note(&one, "y"), 1s);
+    loop.performSelector(note(&two, "x"));
+    loop.performSelector(note(&two, "y"));
+    loop.cancelPreviousPerformRequests(&one);
+    loop.cancelPreviousPerformRequests(&two, "x");
+    loop.runFor(2s);
+    EXPECT_EQ(log, (std::vector<std::string>{"y"}));
+}
+
+struct Target {
+    int calls = 0;
+    void ping() { ++calls; }
+};
+
+TEST_F(RunLoopTest, PendingPerformHoldsItsTargetUntilRunOrCancelled)
+{
+    auto target = std::make_shared<Target>();
+    std::weak_ptr<Target> weak = target;
+    loop.performSelector(ns::Selector::make(target, "ping", &Target::ping), 1s);
+    target.reset();
+    EXPECT_FALSE(weak.expired());
+    loop.cancelPreviousPerformRequests(weak.lock().get(), "ping");
+    EXPECT_TRUE(weak.expired());
+
+    auto gone = std::make_shared<Target>();
+    loop.performSelector(ns::Selector::weak(gone, "ping", &Target::ping));
+    gone.reset();
+    loop.runUntilIdle(); // a weak selector whose target went sends nothing
+}
+
+TEST_F(RunLoopTest, MainThreadPerformFromAWorkerRunsInTheDefaultModeOnly)
+{
+    std::atomic<bool> onMain{false};
+    std::thread([&] {
+        EXPECT_FALSE(ns::RunLoop::isMainThread());
+        ns::RunLoop::performOnMainThread([&] { onMain = ns::RunLoop::isMainThread(); }, false);
+    }).join();
+    loop.runFor(1s, ns::RunLoopMode::Tracking);
+    EXPECT_FALSE(onMain);
+    loop.runUntilIdle(ns::RunLoopMode::Default);
+    EXPECT_TRUE(onMain);
+}
+
+TEST_F(RunLoopTest, WaitingMainThreadPerformBlocksTheWorkerUntilDone)
+{
+    int value = 0;
+    auto worker = std::async(std::launch::async, [&] {
+        ns::RunLoop::performOnMainThread([&] { value = 42; }, true);
+        return value; // written on the main thread before the wait ended
+    });
+    loop.runUntil([&] { return value == 42; });
+    EXPECT_EQ(worker.get(), 42);
+
+    bool inline_ = false;
+    ns::RunLoop::performOnMainThread([&] { inline_ = true; }, true); // on the main thread: at once
+    EXPECT_TRUE(inline_);
+}
+
+TEST_F(RunLoopTest, RunUntilStopped)
+{
+    int turns = 0;
+    loop.performBlock([&] { ++turns; });
+    loop.performBlock([&] { loop.stop(); }, ns::RunLoopMode::Default, 5s);
+    std::thread([&] { ns::RunLoop::performOnMainThread([&] { ++turns; }, false); }).join();
+    // run() waits on the manual clock; a worker advancing it lets the stop fire.
+    auto advancer = std::async(std::launch::async, [&] { scope.advance(5s); });
+    loop.run();
+    advancer.get();
+    EXPECT_EQ(turns, 2);
+}
+
+TEST_F(RunLoopTest, ScopeDropsSourcesLeftByAnEarlierTest)
+{
+    loop.performBlock([] { FAIL() << "should have been dropped"; });
+    ns::RunLoop::resetMainForTesting();
+    EXPECT_FALSE(loop.hasPendingSources(ns::RunLoopMode::Common));
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class TimerTest : public ::testing::Test {
+protected:
+    ns::testing::ManualClockScope scope;
+    ns::RunLoop& loop = ns::RunLoop::main();
+};
+
+TEST_F(TimerTest, OneShotFiresOnceAtItsTimeAndInvalidatesItself)
+{
+    int fired = 0;
+    auto timer = ns::Timer::scheduledTimer(2s, false, [&](ns::Timer&) { ++fired; });
+    loop.runFor(1999ms);
+    EXPECT_EQ(fired, 0);
+    loop.runFor(1ms);
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(timer->isValid());
+    loop.runFor(10s);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(TimerTest, RepeatingTimerFiresEveryIntervalUntilInvalidated)
+{
+    int fired = 0;
+    auto timer = ns::Timer::scheduledTimer(1s, true, [&](ns::Timer& t) {
+        if (++fired == 5) {
+            t.invalidate();
+        }
+    });
+    loop.runFor(3500ms);
+    EXPECT_EQ(fired, 3);
+    EXPECT_TRUE(timer->isValid());
+    loop.runFor(10s);
+    EXPECT_EQ(fired, 5);
+    EXPECT_FALSE(loop.hasPendingSources());
+}
+
+TEST_F(TimerTest, RepeatingTimerSkipsMissedIntervalsAndKeepsItsPhase)
+{
+    int fired = 0;
+    auto timer = ns::Timer::scheduledTimer(1s, true, [&](ns::Timer&) { ++fired; });
+    const auto start = scope.clock().now();
+    scope.advance(3500ms); // the loop was busy: one late fire, not three
+    loop.runUntilIdle();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(timer->fireDate() - start, 4s);
+    timer->invalidate();
+}
+
+TEST_F(TimerTest, TimerWaitsOutAnotherModeAndSelectorTimersWork)
+{
+    int fired = 0;
+    auto counter = std::make_shared<int>(0);
+    auto timer = ns::Timer::create(1s, ns::Selector(counter.get(), "tick", [&] { ++fired; }), false);
+    loop.addTimer(timer, ns::RunLoopMode::Default);
+    loop.runFor(2s, ns::RunLoopMode::Tracking);
+    EXPECT_EQ(fired, 0);
+    loop.runUntilIdle(ns::RunLoopMode::Default);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(TimerTest, InvalidatedTimerReleasesItsBlock)
+{
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> weak = held;
+    auto timer = ns::Timer::scheduledTimer(1s, true, [held](ns::Timer&) {});
+    held.reset();
+    EXPECT_FALSE(weak.expired());
+    timer->invalidate();
+    EXPECT_TRUE(weak.expired());
+    loop.runFor(2s);
+}
+
+} // namespace
