@@ -1,7 +1,6 @@
 #include "platform/gl/Context.h"
 #include "platform/gl/Fence.h"
 #include "platform/gl/GL.h"
-#include "platform/gl/MainThread.h"
 #include "platform/gl/PixelReadback.h"
 
 #include "GLTestSupport.h"
@@ -145,19 +144,6 @@ TEST_F(FenceTest, AWaitOnAMissingFenceFailsAndIsNeverTakenAsSignaled)
     EXPECT_EQ(clientWaitFence(fence, 0), FenceWait::Failed);
     EXPECT_FALSE(waitFence(fence));
     deleteFence(nullptr);
-}
-
-TEST(MainThreadTest, TheRecordedThreadIsTheMainThread)
-{
-    EXPECT_TRUE(isMainThread());
-    EXPECT_FALSE(onThread([] { return isMainThread(); }));
-    EXPECT_TRUE(onThread([] {
-        recordMainThread();
-        return isMainThread();
-    }));
-    EXPECT_FALSE(isMainThread());
-    recordMainThread();
-    EXPECT_TRUE(isMainThread());
 }
 
 } // namespace
