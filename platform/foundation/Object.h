@@ -1,0 +1,95 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ns {
+
+// Told after each change of an observed key path: the path as registered and the object it was
+// registered on. Runs synchronously on the thread that made the change.
+using ObserverCallback = std::function<void(const std::string& keyPath, class Object& object)>;
+
+// Base of the interface and kit objects: key-value observing by key path. A property setter
+// notifies on every set, also when the value does not change:
+//     void setCount(long v) { setObservedValue("count", count_, v); }
+// Dotted key paths follow each hop through objectValueForKey() and re-bind when an object on the
+// way is replaced. No internal lock is held while an observer or a getter runs.
+class Object : public std::enable_shared_from_this<Object> {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    void addObserver(const void* observer, const std::string& keyPath, ObserverCallback callback);
+    // Removes the latest registration of `observer` for `keyPath`; an unknown pair is ignored.
+    void removeObserver(const void* observer, const std::string& keyPath);
+    // Removes every registration of `observer` on this object.
+    void removeObserver(const void* observer);
+
+    void willChangeValueForKey(const std::string& key);
+    void didChangeValueForKey(const std::string& key);
+
+    // The object held under `key`, for the hops of a dotted key path; nullptr when the key holds no
+    // object. Classes with object-valued observable properties override it.
+    virtual std::shared_ptr<Object> objectValueForKey(const std::string& key) const;
+
+protected:
+    template <class Field, class V>
+    void setObservedValue(const std::string& key, Field& field, V&& value)
+    {
+        willChangeValueForKey(key);
+        field = std::forward<V>(value);
+        didChangeValueForKey(key);
+    }
+
+private:
+    struct Observation;
+    struct Hop;
+    friend struct Observation;
+
+    void attachHop(const std::shared_ptr<Hop>& hop);
+    void detachHop(const std::shared_ptr<Hop>& hop);
+
+    std::mutex kvoMutex_;
+    std::vector<std::shared_ptr<Observation>> observations_; // rooted here
+    std::vector<std::shared_ptr<Hop>> hops_;                   // keys watched on this object
+};
+
+// A class in a key path: "instance.appMode" observed on ClassObject::named("Model") follows the
+// class's registered singleton accessor. The class announces a new singleton with will/did
+// notices for "instance" on its class object.
+class ClassObject : public Object {
+public:
+    static std::shared_ptr<ClassObject> named(const std::string& className);
+
+    const std::string& className() const { return className_; }
+    // Registers the accessor of an object-valued class property; observers already registered
+    // re-bind to it.
+    void setObjectGetter(const std::string& key, std::function<std::shared_ptr<Object>()> getter);
+    std::shared_ptr<Object> objectValueForKey(const std::string& key) const override;
+
+    explicit ClassObject(std::string className) : className_(std::move(className)) {}
+
+private:
+    const std::string className_;
+    mutable std::mutex gettersMutex_;
+    std::map<std::string, std::function<std::shared_ptr<Object>()>> getters_;
+};
+
+// Registers a class property accessor at static-initialisation time:
+//     static ns::ClassKeyRegistration gInstanceKey("Model", "instance", [] { return Model::instance(); });
+struct ClassKeyRegistration {
+    ClassKeyRegistration(const std::string& className, const std::string& key,
+                         std::function<std::shared_ptr<Object>()> getter)
+    {
+        ClassObject::named(className)->setObjectGetter(key, std::move(getter));
+    }
+};
+
+} // namespace ns

@@ -1,0 +1,229 @@
+#include "platform/foundation/Object.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class Node : public ns::Object {
+public:
+    static std::shared_ptr<Node> create() { return std::make_shared<Node>(); }
+
+    int value() const { return value_; }
+    void setValue(int v) { setObservedValue("value", value_, v); }
+    std::shared_ptr<Node> child() const { return child_; }
+    void setChild(std::shared_ptr<Node> c) { setObservedValue("child", child_, std::move(c)); }
+
+    std::shared_ptr<ns::Object> objectValueForKey(const std::string& key) const override
+    {
+        return key == "child" ? child_ : ns::Object::objectValueForKey(key);
+    }
+
+private:
+    int value_ = 0;
+    std::shared_ptr<Node> child_;
+};
+
+struct Recorder {
+    std::vector<std::string> seen;
+    ns::ObserverCallback callback()
+    {
+        return [this](const std::string& keyPath, ns::Object&) { seen.push_back(keyPath); };
+    }
+};
+
+TEST(ObjectKVO, EverySetNotifiesAlsoOfAnEqualValue)
+{
+    auto node = Node::create();
+    Recorder r;
+    ns::Object* notifiedObject = nullptr;
+    node->addObserver(&r, "value", [&](const std::string& keyPath, ns::Object& object) {
+        r.seen.push_back(keyPath);
+        notifiedObject = &object;
+        EXPECT_EQ(static_cast<Node&>(object).value(), 7); // told after the change
+    });
+    node->setValue(7);
+    node->setValue(7);
+    EXPECT_EQ(r.seen.size(), 2u);
+    EXPECT_EQ(notifiedObject, node.get());
+    node->setChild(nullptr); // another key: not observed
+    EXPECT_EQ(r.seen.size(), 2u);
+}
+
+TEST(ObjectKVO, ManualWillDidPairNotifiesOnce)
+{
+    auto node = Node::create();
+    Recorder r;
+    node->addObserver(&r, "count", r.callback());
+    node->willChangeValueForKey("count");
+    EXPECT_TRUE(r.seen.empty());
+    node->didChangeValueForKey("count");
+    EXPECT_EQ(r.seen, std::vector<std::string>{"count"});
+}
+
+TEST(ObjectKVO, RemoveByObserverAndKeyPath)
+{
+    auto node = Node::create();
+    Recorder a, b;
+    node->addObserver(&a, "value", a.callback());
+    node->addObserver(&a, "child", a.callback());
+    node->addObserver(&b, "value", b.callback());
+    node->removeObserver(&a, "value");
+    node->removeObserver(&b, "unknown"); // ignored
+    node->setValue(1);
+    node->setChild(Node::create());
+    EXPECT_EQ(a.seen, std::vector<std::string>{"child"});
+    EXPECT_EQ(b.seen, std::vector<std::string>{"value"});
+    node->removeObserver(&a);
+    node->setChild(nullptr);
+    EXPECT_EQ(a.seen.size(), 1u);
+}
+
+TEST(ObjectKVO, DottedKeyPathFollowsEachHopAndRebindsWhenAHopIsReplaced)
+{
+    auto root = Node::create();
+    auto first = Node::create();
+    first->setChild(Node::create());
+    root->setChild(first);
+    Recorder r;
+    root->addObserver(&r, "child.child.value", r.callback());
+
+    first->child()->setValue(1); // the leaf
+    EXPECT_EQ(r.seen.size(), 1u);
+
+    auto oldLeaf = first->child();
+    first->setChild(Node::create()); // a middle hop
+    EXPECT_EQ(r.seen.size(), 2u);
+    oldLeaf->setValue(2); // no longer on the path
+    EXPECT_EQ(r.seen.size(), 2u);
+    first->child()->setValue(3);
+    EXPECT_EQ(r.seen.size(), 3u);
+
+    auto second = Node::create();
+    second->setChild(Node::create());
+    root->setChild(second); // the first hop
+    EXPECT_EQ(r.seen.size(), 4u);
+    first->child()->setValue(4);
+    first->setChild(nullptr);
+    EXPECT_EQ(r.seen.size(), 4u);
+    second->child()->setValue(5);
+    EXPECT_EQ(r.seen.size(), 5u);
+    EXPECT_EQ(r.seen.back(), "child.child.value");
+
+    root->setChild(nullptr); // a broken chain notifies and then watches nothing further
+    EXPECT_EQ(r.seen.size(), 6u);
+    second->child()->setValue(6);
+    EXPECT_EQ(r.seen.size(), 6u);
+}
+
+std::shared_ptr<Node>& testModelInstance()
+{
+    static std::shared_ptr<Node> instance = Node::create();
+    return instance;
+}
+
+void setTestModelInstance(std::shared_ptr<Node> node)
+{
+    auto cls = ns::ClassObject::named("TestModel");
+    cls->willChangeValueForKey("instance");
+    testModelInstance() = std::move(node);
+    cls->didChangeValueForKey("instance");
+}
+
+const ns::ClassKeyRegistration gTestModelInstance("TestModel", "instance", [] { return testModelInstance(); });
+
+TEST(ObjectKVO, ClassRootedKeyPathRebindsWhenTheSingletonIsReplaced)
+{
+    testModelInstance()->setChild(Node::create());
+    Recorder r;
+    auto cls = ns::ClassObject::named("TestModel");
+    cls->addObserver(&r, "instance.child.value", r.callback());
+
+    testModelInstance()->child()->setValue(1);
+    EXPECT_EQ(r.seen.size(), 1u);
+
+    auto old = testModelInstance();
+    auto replacement = Node::create();
+    replacement->setChild(Node::create());
+    setTestModelInstance(replacement);
+    EXPECT_EQ(r.seen.size(), 2u);
+    old->child()->setValue(2);
+    EXPECT_EQ(r.seen.size(), 2u);
+    replacement->child()->setValue(2);
+    EXPECT_EQ(r.seen.size(), 3u);
+    cls->removeObserver(&r, "instance.child.value");
+    replacement->child()->setValue(3);
+    EXPECT_EQ(r.seen.size(), 3u);
+}
+
+TEST(ObjectKVO, ObserverRegisteredBeforeTheClassKeyBindsWhenItIsRegistered)
+{
+    auto late = Node::create();
+    Recorder r;
+    auto cls = ns::ClassObject::named("LateClass");
+    cls->addObserver(&r, "shared.value", r.callback());
+    cls->setObjectGetter("shared", [late] { return late; });
+    late->setValue(1);
+    EXPECT_EQ(r.seen.size(), 2u); // the registration itself, then the value
+}
+
+TEST(ObjectKVO, ObserversMayRemoveThemselvesAndOthersDuringDelivery)
+{
+    auto node = Node::create();
+    int first = 0, second = 0;
+    int a = 0, b = 0;
+    node->addObserver(&a, "value", [&](const std::string&, ns::Object&) {
+        ++first;
+        node->removeObserver(&a, "value");
+        node->removeObserver(&b, "value"); // not told after it was removed
+    });
+    node->addObserver(&b, "value", [&](const std::string&, ns::Object&) { ++second; });
+    node->setValue(1);
+    node->setValue(2);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+}
+
+TEST(ObjectKVO, DeliveryIsOnTheChangingThread)
+{
+    auto node = Node::create();
+    std::thread::id deliveredOn;
+    int observer = 0;
+    node->addObserver(&observer, "value",
+                      [&](const std::string&, ns::Object&) { deliveredOn = std::this_thread::get_id(); });
+    std::thread::id worker;
+    std::thread t([&] {
+        worker = std::this_thread::get_id();
+        node->setValue(1);
+    });
+    t.join();
+    EXPECT_EQ(deliveredOn, worker);
+}
+
+TEST(ObjectKVO, ObjectsOnThePathMayDieBeforeOrAfterTheRoot)
+{
+    auto middle = Node::create();
+    middle->setChild(Node::create());
+    Recorder r;
+    {
+        auto root = Node::create();
+        root->setChild(middle);
+        root->addObserver(&r, "child.child.value", r.callback());
+    }
+    middle->child()->setValue(1); // the root and its observation are gone
+    EXPECT_TRUE(r.seen.empty());
+
+    auto root = Node::create();
+    root->setChild(Node::create());
+    root->child()->setChild(Node::create());
+    root->addObserver(&r, "child.child.value", r.callback());
+    std::weak_ptr<Node> leaf = root->child()->child();
+    root->child()->setChild(nullptr);
+    EXPECT_TRUE(leaf.expired());
+    EXPECT_EQ(r.seen.size(), 1u);
+}
+
+} // namespace
