@@ -5,6 +5,7 @@
 #include <new>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 namespace base {
 
@@ -49,6 +50,7 @@ template <class Base, class T>
 class any_wrapper<Base, T, true> final : public any_wrapper_base<Base> {
 public:
     explicit any_wrapper(const T& value) : value_(value) {}
+    explicit any_wrapper(T&& value) : value_(std::move(value)) {}
     any_wrapper(const any_wrapper&) = default;
 
     const std::type_info& type() const override { return typeid(T); }
@@ -69,6 +71,7 @@ template <class Base, class T>
 class any_wrapper<Base, T, false> final : public any_wrapper_base<Base> {
 public:
     explicit any_wrapper(const T& value) : value_(new T(value)) {}
+    explicit any_wrapper(T&& value) : value_(new T(std::move(value))) {}
     any_wrapper(const any_wrapper& other) : any_wrapper_base<Base>(), value_(new T(*other.value_)) {}
     any_wrapper& operator=(const any_wrapper&) = delete;
     ~any_wrapper() override { delete value_; }
@@ -117,11 +120,12 @@ public:
 
     Any() { new (room_) any_wrapper<Base, void, true>(); }
 
-    template <class T>
+    // Stores a copy of the value, or takes over a temporary one.
+    template <class V, class T = std::remove_cvref_t<V>>
         requires(!std::is_same_v<T, Any> && (std::is_void_v<Base> || std::is_base_of_v<Base, T>))
-    Any(const T& value)
+    Any(V&& value)
     {
-        new (room_) wrapper_for<T>(value);
+        new (room_) wrapper_for<T>(std::forward<V>(value));
     }
 
     Any(const Any& other) { other.wrapper()->clone(room_); }

@@ -41,7 +41,10 @@ bool isNumberChar(char c, char decimalPoint)
 
 class Parser::Impl {
 public:
-    Impl(bool relaxed, const char* begin, const char* end) : relaxed_(relaxed), p_(begin), end_(end) {}
+    Impl(bool relaxed, const char* begin, const char* end)
+        : relaxed_(relaxed), p_(begin), end_(end), decimalPoint_(*std::localeconv()->decimal_point)
+    {
+    }
 
     void parseTop(Object& result)
     {
@@ -92,21 +95,25 @@ private:
     {
         std::string key = relaxed_ && !peek('"') ? parseSymbol() : parseString();
         expect(':', "Expected :");
-        Value value = parseValue(depth);
-        result.insert_or_assign(std::move(key), value);
+        parseValue(depth, [&](auto&& value) { result.insert_or_assign(std::move(key), std::move(value)); });
     }
 
-    Value parseValue(int depth)
+    // Hands the value to `store` as a float, string, Array or Object, so containers are built in place
+    // rather than copied into their parent.
+    template <class Store>
+    void parseValue(int depth, Store&& store)
     {
         if (atEnd()) {
             fail("Expected <value>");
         }
         char c = *p_;
         if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
-            return Value(parseNumber());
+            store(parseNumber());
+            return;
         }
         if (c == '"') {
-            return Value(parseString());
+            store(parseString());
+            return;
         }
         if (c != '[' && c != '{') {
             fail("Expected <value>");
@@ -115,11 +122,12 @@ private:
             fail("Nesting too deep");
         }
         if (c == '[') {
-            return Value(parseArray(depth + 1));
+            store(parseArray(depth + 1));
+            return;
         }
         Object object;
         parseObject(object, depth + 1);
-        return Value(object);
+        store(std::move(object));
     }
 
     float parseNumber()
@@ -128,18 +136,27 @@ private:
             fail("Expected <number>");
         }
         // strtof needs a terminated text; copy the longest run it could read.
-        const char decimalPoint = *std::localeconv()->decimal_point;
         const char* run = p_;
-        while (run != end_ && isNumberChar(*run, decimalPoint)) {
+        while (run != end_ && isNumberChar(*run, decimalPoint_)) {
             ++run;
         }
-        std::string text(p_, run);
+        const std::size_t length = static_cast<std::size_t>(run - p_);
+        char small[64];
+        std::string large;
+        const char* copy = small;
+        if (length < sizeof(small)) {
+            std::memcpy(small, p_, length);
+            small[length] = '\0';
+        } else {
+            large.assign(p_, run);
+            copy = large.c_str();
+        }
         char* stop = nullptr;
-        float value = std::strtof(text.c_str(), &stop);
-        if (stop == text.c_str()) {
+        float value = std::strtof(copy, &stop);
+        if (stop == copy) {
             fail("Expected <number>");
         }
-        p_ += stop - text.c_str();
+        p_ += stop - copy;
         skipSpace();
         return value;
     }
@@ -179,7 +196,7 @@ private:
         Array values;
         if (!peek(']')) {
             for (;;) {
-                values.push_back(parseValue(depth));
+                parseValue(depth, [&](auto&& value) { values.emplace_back(std::move(value)); });
                 if (!peek(',')) {
                     break;
                 }
@@ -194,6 +211,7 @@ private:
     bool relaxed_;
     const char* p_;
     const char* end_;
+    const char decimalPoint_;
 };
 
 void Parser::parse(const char* text, Object& result) const

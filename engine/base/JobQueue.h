@@ -55,6 +55,7 @@ public:
     void suspend(bool wait);
     void suspend(bool wait) volatile;
     void resume() volatile;
+    bool isSuspended() const { return suspended_; }
 
     void run();
     void run_next() volatile;

@@ -74,6 +74,7 @@ std::shared_ptr<AnyDataProvider> TiledImageDataProvider::data() const
         } else if (h != 0 && rowBytes != 0) {
             throw std::range_error("Insufficient data");
         }
+        tile.unlock();
     }
     return result;
 }

@@ -44,7 +44,22 @@ public:
             : provider_(provider), i_(i), j_(j), image_(provider->lockTile(i, j))
         {
         }
-        ~Tile() { provider_->unlockTile(i_, j_, image_); }
+        // Unlocking may fail (a zip entry's CRC is checked then), so callers unlock explicitly to hear of it;
+        // the destructor only unlocks a tile left locked by an exception and stays quiet.
+        ~Tile()
+        {
+            if (!locked_)
+                return;
+            try {
+                provider_->unlockTile(i_, j_, image_);
+            } catch (...) {
+            }
+        }
+        void unlock()
+        {
+            locked_ = false;
+            provider_->unlockTile(i_, j_, image_);
+        }
         Tile(const Tile&) = delete;
         Tile& operator=(const Tile&) = delete;
         const TileImage& operator*() const { return image_; }
@@ -54,6 +69,7 @@ public:
         const TiledImageDataProvider* provider_;
         std::uint64_t i_, j_;
         TileImage image_;
+        bool locked_ = true;
     };
 
     virtual std::uint64_t tilexsize() const = 0;

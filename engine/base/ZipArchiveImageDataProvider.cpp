@@ -224,6 +224,7 @@ void ImageDataProvider::save_tiled(const std::string& path, const std::shared_pt
                 archive.openFile(tileName(i, j), true);
                 writeTile(archive, **tile);
                 archive.closeFile();
+                tile.unlock();
             }
         }
 

@@ -17,7 +17,8 @@ struct BitmapContext::State {
     Color fill{0, 0, 0, 1};
     Color stroke{0, 0, 0, 1};
     InterpolationQuality interpolation = InterpolationQuality::Default;
-    bool layer = false; // pushed by beginTransparencyLayer
+    bool layer = false;      // pushed by beginTransparencyLayer
+    bool degenerate = false; // a singular transform: nothing shows until the state is restored
     double layerAlpha = 1;
     BlendMode layerBlend = BlendMode::Normal;
 };
@@ -281,24 +282,34 @@ AffineTransform BitmapContext::ctm() const
     return fromCairo(m).concat(base.inverted());
 }
 
+// cairo answers a singular or non-finite matrix by failing the whole context for good; the platform keeps going
+// and draws nothing through such a transform, so the state only remembers it.
 void BitmapContext::concatCTM(const AffineTransform& t)
 {
+    double det = t.a * t.d - t.b * t.c;
+    if (!std::isfinite(t.a + t.b + t.c + t.d + t.tx + t.ty) || det == 0 || !std::isfinite(det)) {
+        states_.back().degenerate = true;
+        return;
+    }
     cairo_matrix_t m = toCairo(t);
     cairo_transform(cr_, &m);
 }
 
 void BitmapContext::translateCTM(double tx, double ty)
 {
-    cairo_translate(cr_, tx, ty);
+    concatCTM(AffineTransform::translation(tx, ty));
 }
 void BitmapContext::scaleCTM(double sx, double sy)
 {
-    if (sx != 0 && sy != 0)
-        cairo_scale(cr_, sx, sy);
+    concatCTM(AffineTransform::scale(sx, sy));
 }
 void BitmapContext::rotateCTM(double radians)
 {
-    cairo_rotate(cr_, radians);
+    concatCTM(AffineTransform::rotation(radians));
+}
+bool BitmapContext::isDegenerate() const
+{
+    return states_.back().degenerate;
 }
 
 void BitmapContext::setAlpha(double alpha)
@@ -391,6 +402,8 @@ void BitmapContext::beginPath()
 
 void BitmapContext::addPath(const Path& path)
 {
+    if (isDegenerate())
+        return;
     for (const Path::Element& e : path.elements()) {
         const Point* p = e.points;
         switch (e.type) {
@@ -423,11 +436,12 @@ void BitmapContext::addPath(const Path& path)
 
 void BitmapContext::moveTo(double x, double y)
 {
-    cairo_move_to(cr_, x, y);
+    if (!isDegenerate())
+        cairo_move_to(cr_, x, y);
 }
 void BitmapContext::lineTo(double x, double y)
 {
-    if (cairo_has_current_point(cr_))
+    if (!isDegenerate() && cairo_has_current_point(cr_))
         cairo_line_to(cr_, x, y);
 }
 void BitmapContext::closePath()
@@ -436,7 +450,8 @@ void BitmapContext::closePath()
 }
 void BitmapContext::addRect(const Rect& r)
 {
-    cairo_rectangle(cr_, r.minX(), r.minY(), r.width(), r.height());
+    if (!isDegenerate())
+        cairo_rectangle(cr_, r.minX(), r.minY(), r.width(), r.height());
 }
 
 void BitmapContext::setSourceColor(const Color& c)
@@ -453,6 +468,10 @@ void BitmapContext::setSourceColor(const Color& c)
 
 void BitmapContext::fillCurrentPath(FillRule rule)
 {
+    if (isDegenerate()) {
+        cairo_new_path(cr_);
+        return;
+    }
     cairo_operator_t op = toCairo(states_.back().blend);
     cairo_set_fill_rule(cr_, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     if (isUnbounded(op)) {
@@ -478,6 +497,10 @@ void BitmapContext::fillPath(FillRule rule)
 
 void BitmapContext::strokePath()
 {
+    if (isDegenerate()) {
+        cairo_new_path(cr_);
+        return;
+    }
     cairo_operator_t op = toCairo(states_.back().blend);
     if (!isUnbounded(op)) {
         cairo_set_operator(cr_, op);
@@ -520,6 +543,10 @@ void BitmapContext::strokePath()
 
 void BitmapContext::clip(FillRule rule)
 {
+    if (isDegenerate()) {
+        cairo_new_path(cr_);
+        return;
+    }
     cairo_set_fill_rule(cr_, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_clip(cr_);
 }
@@ -575,6 +602,8 @@ void BitmapContext::strokeEllipse(const Rect& rect)
 
 void BitmapContext::clearRect(const Rect& rect)
 {
+    if (isDegenerate())
+        return;
     cairo_save(cr_);
     cairo_new_path(cr_);
     addRect(rect);
@@ -587,7 +616,7 @@ void BitmapContext::clearRect(const Rect& rect)
 
 void BitmapContext::drawImage(const Image& image, const Rect& r)
 {
-    if (image.isNull() || r.width() <= 0 || r.height() <= 0 || !std::isfinite(r.width() + r.height()))
+    if (isDegenerate() || image.isNull() || r.width() <= 0 || r.height() <= 0 || !std::isfinite(r.width() + r.height()))
         return;
     Image bgra = image.converted(PixelFormat::BGRA8Premultiplied);
     std::size_t stride = bgra.bytesPerRow();

@@ -144,14 +144,15 @@ public:
     cairo_t* cairo() const { return cr_; }
     // The user-space to device matrix flip that keeps glyphs upright: -1 for BottomLeft, 1 for TopLeft.
     double glyphYScale() const { return origin_ == Origin::BottomLeft ? -1.0 : 1.0; }
-    // Sets the fill colour, alpha and blend mode up and fills what the draw callback adds to the path.
-    void fillCurrentPath(FillRule rule);
+    // True after a singular transform in this state: drawing shows nothing until the state is restored.
+    bool isDegenerate() const;
 
     struct State;
 
 private:
     BitmapContext() = default;
     void setUp(int width, int height, PixelFormat format, Origin origin, double scale);
+    void fillCurrentPath(FillRule rule);
     void setSourceColor(const Color& color);
     const Color& fillColor() const;
     const Color& strokeColor() const;

@@ -33,9 +33,23 @@ void jpegMessage(j_common_ptr cinfo, int level)
         jpegFail(cinfo);
 }
 
+// Ordinary progressive files have about ten scans; thousands of tiny scans only make decoding slow.
+constexpr int kMaxScans = 1000;
+
+void jpegProgress(j_common_ptr cinfo)
+{
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > kMaxScans) {
+        auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+        std::snprintf(err->message, sizeof err->message, "more than %d scans", kMaxScans);
+        std::longjmp(err->jump, 1);
+    }
+}
+
 struct JpegDecode {
     jpeg_decompress_struct cinfo{};
     JpegError err;
+    jpeg_progress_mgr progress{};
     std::vector<std::uint8_t> pixels;
     bool created = false;
     ~JpegDecode()
@@ -114,6 +128,8 @@ Image decodeJPEG(const std::uint8_t* bytes, std::size_t size)
         badData(std::string("bad JPEG image: ") + d.err.message);
     jpeg_create_decompress(&d.cinfo);
     d.created = true;
+    d.progress.progress_monitor = jpegProgress;
+    d.cinfo.progress = &d.progress;
     jpeg_mem_src(&d.cinfo, bytes, static_cast<unsigned long>(size));
     jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&d.cinfo, TRUE);

@@ -80,8 +80,8 @@ struct SplitCurve {
         s.parameter_scale = 1 << 20;
         for (int i = 0; i <= 4; ++i) {
             const double u = i / 4.0, t = t0 + u * (t1 - t0);
-            s.polyline.push_back({std::nearbyint(bernstein(curve_piece(), 0, t)),
-                                  std::nearbyint(bernstein(curve_piece(), 1, t))});
+            s.polyline.push_back(
+                {std::nearbyint(bernstein(curve_piece(), 0, t)), std::nearbyint(bernstein(curve_piece(), 1, t))});
             s.parameters.push_back(std::int64_t(u * s.parameter_scale));
         }
     }

@@ -39,12 +39,13 @@ std::string bytesOf(const ImageDataProvider& image)
     return std::string(static_cast<const char*>(data->data()), data->size());
 }
 
-void writeArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
+void writeArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries,
+                  bool compress = true)
 {
     base::ZipArchiver archiver;
     archiver.open(path);
     for (const auto& [name, contents] : entries) {
-        archiver.openFile(name, true);
+        archiver.openFile(name, compress);
         const auto* p = reinterpret_cast<const unsigned char*>(contents.data());
         archiver.write(p, p + contents.size());
         archiver.closeFile();
@@ -256,6 +257,22 @@ TEST(TiledZipImage, ShortMapsMissingAndShortTiles)
     } catch (const std::range_error& e) {
         EXPECT_STREQ(e.what(), "Insufficient data");
     }
+}
+
+TEST(TiledZipImage, ADamagedTileIsAZipFaultWhenItsEntryCloses)
+{
+    TemporaryDirectory dir;
+    std::string path = dir.file("crc.zimg");
+    writeArchive(path, {{"0,0", std::string(48, 'p')}, {"index", "1\n4 4 3\n3 12 8\n4 4\nX"}}, false);
+    std::string bytes = base::testing::readFile(path);
+    bytes[bytes.find(std::string(48, 'p'))] = 'q';
+    base::testing::writeFile(path, bytes);
+    auto image = ImageDataProvider::create(path);
+    EXPECT_THROW(image->data(), base::ZipFault);
+    EXPECT_THROW(ImageDataProvider::save(dir.file("copy.zimg"),
+                                         std::dynamic_pointer_cast<TiledImageDataProvider>(image)),
+                 base::ZipFault);
+    EXPECT_FALSE(base::fs::exists(dir.file("copy.zimg")));
 }
 
 TEST(TiledZipImage, AFailedSaveKeepsTheOldFile)

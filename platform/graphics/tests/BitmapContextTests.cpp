@@ -400,3 +400,18 @@ TEST(BitmapContext, DrawsIntoTheCallersRows)
     EXPECT_THROW(BitmapContext::create(0, 4), ImageError);
     EXPECT_THROW(BitmapContext::create(bgra.data(), 4, 2, 8, PixelFormat::BGRA8Premultiplied), std::invalid_argument);
 }
+
+TEST(BitmapContext, ASingularTransformDrawsNothingAndDoesNotBreakTheContext)
+{
+    auto ctx = BitmapContext::create(4, 4);
+    ctx->saveGState();
+    ctx->scaleCTM(0, 1);
+    ctx->fillRect(Rect(0, 0, 4, 4));
+    ctx->drawImage(makeImage(1, 1, PixelFormat::Gray8, {255}), Rect(0, 0, 4, 4));
+    ctx->concatCTM({1, 0, 0, 1, NAN, 0});
+    EXPECT_EQ(px(*ctx, 1, 1), kClear);
+    ctx->restoreGState();
+    ctx->setFillColor(kRed);
+    ctx->fillRect(Rect(0, 0, 4, 4));
+    EXPECT_EQ(px(*ctx, 1, 1), kRedPx);
+}
