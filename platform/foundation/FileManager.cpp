@@ -62,7 +62,8 @@ ErrorPtr fileError(int errnum, const std::string& path, bool writing)
     auto info = Dictionary::create();
     info->setObject(path, kFilePathErrorKey);
     info->setObject(Value(Error::posix(errnum)), kUnderlyingErrorKey);
-    info->setObject("\u201C" + path::lastComponent(path) + "\u201D: " + std::strerror(errnum), kLocalizedDescriptionKey);
+    info->setObject("\u201C" + path::lastComponent(path) + "\u201D: " + std::strerror(errnum),
+                    kLocalizedDescriptionKey);
     return Error::create(kCocoaErrorDomain, code, info);
 }
 

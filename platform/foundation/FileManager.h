@@ -63,8 +63,7 @@ public:
     std::optional<Data> contentsAtPath(const std::string& path, ErrorPtr* error = nullptr) const;
     // Atomic writes go to a temporary file beside the target, are flushed, then renamed over it.
     bool writeData(const Data& data, const std::string& path, bool atomically = true, ErrorPtr* error = nullptr);
-    bool writeString(std::string_view text, const std::string& path, bool atomically = true,
-                     ErrorPtr* error = nullptr);
+    bool writeString(std::string_view text, const std::string& path, bool atomically = true, ErrorPtr* error = nullptr);
 
     // Names in the folder (no "." or ".."), sorted.
     std::optional<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path,

@@ -40,7 +40,7 @@ public:
     ArrayPtr arrayForKey(const std::string& key) const;
     DictionaryPtr dictionaryForKey(const std::string& key) const;
     std::optional<Data> dataForKey(const std::string& key) const;
-    long integerForKey(const std::string& key) const;  // numbers and numeric text
+    long integerForKey(const std::string& key) const; // numbers and numeric text
     float floatForKey(const std::string& key) const;
     double doubleForKey(const std::string& key) const;
     bool boolForKey(const std::string& key) const; // YES/true/NO/false text, numbers, numeric text

@@ -91,8 +91,8 @@ public:
     std::string description() const;
 
 private:
-    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, ns::Data, ns::Date,
-                 ArrayPtr, DictionaryPtr, ErrorPtr>
+    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, ns::Data, ns::Date, ArrayPtr,
+                 DictionaryPtr, ErrorPtr>
         v_;
 };
 
