@@ -46,7 +46,7 @@ struct Bezier<2, V> {
     struct ForwardDifferencer {
         V p, d1, d2;
 
-        ForwardDifferencer(const V* P, float h)
+        [[gnu::always_inline]] ForwardDifferencer(const V* P, float h)
         {
             const V a = (P[0] - 2.0f * P[1] + P[2]) * (h * h);
             p = P[0];
@@ -90,7 +90,7 @@ struct Bezier<3, V> {
     struct ForwardDifferencer {
         V p, d1, d2, d3;
 
-        ForwardDifferencer(const V* P, float h)
+        [[gnu::always_inline]] ForwardDifferencer(const V* P, float h)
         {
             const V a = (P[3] - 3.0f * P[2] + 3.0f * P[1] - P[0]) * (h * h * h);
             const V b = (P[0] - 2.0f * P[1] + P[2]) * (3.0f * h * h);

@@ -11,7 +11,7 @@ using numerics::fit::fit_cubic;
 
 namespace {
 
-// Independent minimum-norm least-squares solution, in double through a complete orthogonal decomposition.
+// Independent minimum-norm least-squares solution: Eigen's divide-and-conquer SVD, in double.
 Eigen::Vector2d reference(float a, float b, const std::vector<float>& t, const std::vector<float>& v)
 {
     const int n = int(t.size());
@@ -23,7 +23,7 @@ Eigen::Vector2d reference(float a, float b, const std::vector<float>& t, const s
         A(i, 1) = 3 * s * s * u;
         r(i) = v[i] - u * u * u * a - s * s * s * b;
     }
-    return A.completeOrthogonalDecomposition().solve(r);
+    return Eigen::BDCSVD<Eigen::MatrixXd>(A, Eigen::ComputeThinU | Eigen::ComputeThinV).solve(r);
 }
 
 } // namespace

@@ -578,6 +578,12 @@ TEST(ImageIO, FilesAreReplacedWholeOrNotAtAll)
     EXPECT_EQ(pixelBytes(decodeImageFile(path)), (std::vector<int>{2}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
+    // A file far larger than any image is refused without being read (a sparse file: no disk is used).
+    std::string huge = dir.file("huge.png");
+    writeFile(huge, encodeImage(one, ImageType::PNG));
+    std::filesystem::resize_file(huge, kMaxImageFileBytes + 1);
+    EXPECT_THROW(decodeImageFile(huge), ImageError);
+    std::filesystem::remove(huge);
     EXPECT_THROW(decodeImageFile(""), ImageError);
     EXPECT_THROW(decodeImageFile(dir.file("absent.png")), ImageError);
     writeFile(dir.file("text.png"), {'n', 'o', 't'});
