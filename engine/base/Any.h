@@ -133,9 +133,11 @@ public:
     Any& operator=(const Any& other)
     {
         if (this != &other) {
+            // Copy first: `other` may live inside the value being replaced.
+            const Any copy(other);
             wrapper()->~any_wrapper_base<Base>();
             try {
-                other.wrapper()->clone(room_);
+                copy.wrapper()->clone(room_);
             } catch (...) {
                 new (room_) any_wrapper<Base, void, true>();
                 throw;

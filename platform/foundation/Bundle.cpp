@@ -234,7 +234,10 @@ private:
         std::uint32_t v = 0;
         for (int k = 0; k < 4; ++k) {
             char c = t_[i_++];
-            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
             if (d < 0)
                 return std::nullopt;
             v = v << 4 | std::uint32_t(d);
@@ -342,7 +345,8 @@ DictionaryPtr Bundle::infoDictionary() const
 {
     std::lock_guard lock(mutex_);
     if (!info_) {
-        auto v = PropertyListSerialization::propertyListWithContentsOfFile(path::appendingComponent(path_, "Info.plist"));
+        auto v =
+            PropertyListSerialization::propertyListWithContentsOfFile(path::appendingComponent(path_, "Info.plist"));
         info_ = v && v->dictionary() ? v->dictionary() : Dictionary::create();
     }
     return (*info_)->deepCopy();
@@ -423,8 +427,8 @@ const Bundle::Table& Bundle::table(const std::string& localization, const std::s
     if (it != tables_.end())
         return it->second;
     Table parsed;
-    std::string file = path::appendingComponent(path::appendingComponent(path_, localization + ".lproj"),
-                                                name + ".strings");
+    std::string file =
+        path::appendingComponent(path::appendingComponent(path_, localization + ".lproj"), name + ".strings");
     if (auto data = FileManager::defaultManager()->contentsAtPath(file)) {
         auto text = decodeStringsText(*data);
         auto entries = text ? parseStringsFile(*text) : std::nullopt;

@@ -21,8 +21,7 @@ namespace ns {
 // with the escapes \" \\ \n \t \r and \UXXXX, UTF-8 (or UTF-16 with a byte-order mark).
 class Bundle {
 public:
-    using StringOverride =
-        std::function<std::optional<std::string>(const std::string& key, const std::string& table)>;
+    using StringOverride = std::function<std::optional<std::string>(const std::string& key, const std::string& table)>;
 
     explicit Bundle(std::string path);
 

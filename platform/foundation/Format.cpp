@@ -60,8 +60,8 @@ void pad(std::string& out, std::string_view body, const Spec& spec)
 }
 
 // Sign and digits are assembled separately so zero padding goes between them.
-void emitNumber(std::string& out, std::string_view sign, std::string_view prefix, std::string digits,
-                const Spec& spec, bool zeroAllowed)
+void emitNumber(std::string& out, std::string_view sign, std::string_view prefix, std::string digits, const Spec& spec,
+                bool zeroAllowed)
 {
     std::size_t width = spec.width > 0 ? std::size_t(spec.width) : 0;
     std::size_t len = sign.size() + prefix.size() + digits.size();
@@ -226,7 +226,8 @@ bool convert(std::string& out, const Spec& spec, const FormatArg& arg, std::stri
             // "h" and "hh" ask for the narrow type, as printf converts to it.
             std::uint64_t bits = std::uint64_t(s) & (spec.length == 1 ? 0xFFFFu : 0xFFu);
             if (isSigned) {
-                std::int64_t narrow = spec.length == 1 ? std::int64_t(std::int16_t(bits)) : std::int64_t(std::int8_t(bits));
+                std::int64_t narrow =
+                    spec.length == 1 ? std::int64_t(std::int16_t(bits)) : std::int64_t(std::int8_t(bits));
                 negative = narrow < 0;
                 mag = negative ? std::uint64_t(-narrow) : std::uint64_t(narrow);
             } else {

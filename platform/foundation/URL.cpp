@@ -162,8 +162,8 @@ std::optional<URL> URL::URLWithString(std::string_view text)
     // A scheme is letters first, then letters, digits, "+", "-", "." up to the first ":".
     auto colon = rest.find(':');
     auto firstDelimiter = rest.find_first_of("/?#");
-    if (colon != std::string_view::npos && colon > 0 && (firstDelimiter == std::string_view::npos ||
-                                                         colon < firstDelimiter)) {
+    if (colon != std::string_view::npos && colon > 0 &&
+        (firstDelimiter == std::string_view::npos || colon < firstDelimiter)) {
         std::string_view scheme = rest.substr(0, colon);
         bool ok = std::isalpha(static_cast<unsigned char>(scheme[0]));
         for (char c : scheme)

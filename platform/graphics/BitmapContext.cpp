@@ -17,7 +17,8 @@ struct BitmapContext::State {
     Color fill{0, 0, 0, 1};
     Color stroke{0, 0, 0, 1};
     InterpolationQuality interpolation = InterpolationQuality::Default;
-    bool layer = false; // pushed by beginTransparencyLayer
+    bool layer = false;      // pushed by beginTransparencyLayer
+    bool degenerate = false; // a singular transform: nothing shows until the state is restored
     double layerAlpha = 1;
     BlendMode layerBlend = BlendMode::Normal;
 };
@@ -197,6 +198,11 @@ std::unique_ptr<BitmapContext> BitmapContext::create(std::uint8_t* pixels, int w
     return ctx;
 }
 
+AffineTransform BitmapContext::baseTransform() const
+{
+    return {scale_, 0, 0, scale_ * yDown(), 0, yDown() < 0 ? double(height_) : 0.0};
+}
+
 void BitmapContext::setUp(int w, int h, PixelFormat format, Origin origin, double scale)
 {
     width_ = w, height_ = h, format_ = format, origin_ = origin;
@@ -204,9 +210,8 @@ void BitmapContext::setUp(int w, int h, PixelFormat format, Origin origin, doubl
     cr_ = cairo_create(surface_);
     if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
         throw std::bad_alloc();
-    // The one place where the platform's bottom-left origin becomes cairo's top-left one.
-    cairo_matrix_t base = toCairo(origin == Origin::BottomLeft ? AffineTransform{scale_, 0, 0, -scale_, 0, double(h)}
-                                                               : AffineTransform{scale_, 0, 0, scale_, 0, 0});
+    // User space starts in the origin's convention; cairo's device space is always top-left.
+    cairo_matrix_t base = toCairo(baseTransform());
     cairo_set_matrix(cr_, &base);
     cairo_set_line_width(cr_, 1.0);
     cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
@@ -276,29 +281,38 @@ AffineTransform BitmapContext::ctm() const
 {
     cairo_matrix_t m;
     cairo_get_matrix(cr_, &m);
-    AffineTransform base = origin_ == Origin::BottomLeft ? AffineTransform{scale_, 0, 0, -scale_, 0, double(height_)}
-                                                         : AffineTransform{scale_, 0, 0, scale_, 0, 0};
+    AffineTransform base = baseTransform();
     return fromCairo(m).concat(base.inverted());
 }
 
+// cairo answers a singular or non-finite matrix by failing the whole context for good; the platform keeps going
+// and draws nothing through such a transform, so the state only remembers it.
 void BitmapContext::concatCTM(const AffineTransform& t)
 {
+    double det = t.a * t.d - t.b * t.c;
+    if (!std::isfinite(t.a + t.b + t.c + t.d + t.tx + t.ty) || det == 0 || !std::isfinite(det)) {
+        states_.back().degenerate = true;
+        return;
+    }
     cairo_matrix_t m = toCairo(t);
     cairo_transform(cr_, &m);
 }
 
 void BitmapContext::translateCTM(double tx, double ty)
 {
-    cairo_translate(cr_, tx, ty);
+    concatCTM(AffineTransform::translation(tx, ty));
 }
 void BitmapContext::scaleCTM(double sx, double sy)
 {
-    if (sx != 0 && sy != 0)
-        cairo_scale(cr_, sx, sy);
+    concatCTM(AffineTransform::scale(sx, sy));
 }
 void BitmapContext::rotateCTM(double radians)
 {
-    cairo_rotate(cr_, radians);
+    concatCTM(AffineTransform::rotation(radians));
+}
+bool BitmapContext::isDegenerate() const
+{
+    return states_.back().degenerate;
 }
 
 void BitmapContext::setAlpha(double alpha)
@@ -391,6 +405,8 @@ void BitmapContext::beginPath()
 
 void BitmapContext::addPath(const Path& path)
 {
+    if (isDegenerate())
+        return;
     for (const Path::Element& e : path.elements()) {
         const Point* p = e.points;
         switch (e.type) {
@@ -423,11 +439,12 @@ void BitmapContext::addPath(const Path& path)
 
 void BitmapContext::moveTo(double x, double y)
 {
-    cairo_move_to(cr_, x, y);
+    if (!isDegenerate())
+        cairo_move_to(cr_, x, y);
 }
 void BitmapContext::lineTo(double x, double y)
 {
-    if (cairo_has_current_point(cr_))
+    if (!isDegenerate() && cairo_has_current_point(cr_))
         cairo_line_to(cr_, x, y);
 }
 void BitmapContext::closePath()
@@ -436,7 +453,8 @@ void BitmapContext::closePath()
 }
 void BitmapContext::addRect(const Rect& r)
 {
-    cairo_rectangle(cr_, r.minX(), r.minY(), r.width(), r.height());
+    if (!isDegenerate())
+        cairo_rectangle(cr_, r.minX(), r.minY(), r.width(), r.height());
 }
 
 void BitmapContext::setSourceColor(const Color& c)
@@ -453,6 +471,10 @@ void BitmapContext::setSourceColor(const Color& c)
 
 void BitmapContext::fillCurrentPath(FillRule rule)
 {
+    if (isDegenerate()) {
+        cairo_new_path(cr_);
+        return;
+    }
     cairo_operator_t op = toCairo(states_.back().blend);
     cairo_set_fill_rule(cr_, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     if (isUnbounded(op)) {
@@ -478,6 +500,10 @@ void BitmapContext::fillPath(FillRule rule)
 
 void BitmapContext::strokePath()
 {
+    if (isDegenerate()) {
+        cairo_new_path(cr_);
+        return;
+    }
     cairo_operator_t op = toCairo(states_.back().blend);
     if (!isUnbounded(op)) {
         cairo_set_operator(cr_, op);
@@ -520,6 +546,10 @@ void BitmapContext::strokePath()
 
 void BitmapContext::clip(FillRule rule)
 {
+    if (isDegenerate()) {
+        cairo_new_path(cr_);
+        return;
+    }
     cairo_set_fill_rule(cr_, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_clip(cr_);
 }
@@ -575,6 +605,8 @@ void BitmapContext::strokeEllipse(const Rect& rect)
 
 void BitmapContext::clearRect(const Rect& rect)
 {
+    if (isDegenerate())
+        return;
     cairo_save(cr_);
     cairo_new_path(cr_);
     addRect(rect);
@@ -587,7 +619,7 @@ void BitmapContext::clearRect(const Rect& rect)
 
 void BitmapContext::drawImage(const Image& image, const Rect& r)
 {
-    if (image.isNull() || r.width() <= 0 || r.height() <= 0 || !std::isfinite(r.width() + r.height()))
+    if (isDegenerate() || image.isNull() || r.width() <= 0 || r.height() <= 0 || !std::isfinite(r.width() + r.height()))
         return;
     Image bgra = image.converted(PixelFormat::BGRA8Premultiplied);
     std::size_t stride = bgra.bytesPerRow();
@@ -602,8 +634,8 @@ void BitmapContext::drawImage(const Image& image, const Rect& r)
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(pattern, toCairo(states_.back().interpolation));
     // User space to the upright unit square: the picture's top is at the top of the output in both origins.
-    double top = origin_ == Origin::BottomLeft ? r.maxY() : r.minY();
-    double dir = origin_ == Origin::BottomLeft ? -1.0 : 1.0;
+    double dir = yDown();
+    double top = dir < 0 ? r.maxY() : r.minY();
     AffineTransform toUnit{1 / r.width(), 0, 0, dir / r.height(), -r.minX() / r.width(), -dir * top / r.height()};
     cairo_matrix_t m = toCairo(toUnit.concat(orientationMatrix(image.orientation(), image.width(), image.height())));
     cairo_pattern_set_matrix(pattern, &m);

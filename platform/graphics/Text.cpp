@@ -5,6 +5,7 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <cmath>
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
@@ -22,9 +23,9 @@ std::recursive_mutex& textMutex()
 }
 
 struct FontState {
-    FcConfig* config = nullptr;
-    PangoFontMap* map = nullptr;
-    int fontCount = 0;
+    FcConfig* config = nullptr;  // our own set of fonts, never the machine's
+    PangoFontMap* map = nullptr; // made once: other Pango users of the program may hold it
+    bool systemFallback = false;
 };
 
 FontState& fontState()
@@ -48,16 +49,6 @@ int addFontFiles(FcConfig* config, const std::string& directory)
     return added;
 }
 
-void installFontMap(FontState& state)
-{
-    if (state.map)
-        g_object_unref(state.map);
-    state.map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    if (!state.map)
-        throw std::runtime_error("cannot make a Pango font map");
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(state.map), state.config);
-}
-
 std::string executableDirectory()
 {
     std::error_code ec;
@@ -65,15 +56,32 @@ std::string executableDirectory()
     return ec ? std::string() : exe.parent_path().string();
 }
 
+void useConfig(FontState& state, FcConfig* config)
+{
+    if (!state.map) {
+        state.map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        if (!state.map)
+            throw std::runtime_error("cannot make a Pango font map");
+    }
+    // Also drops the faces the map had cached from the fonts known before.
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(state.map), config);
+    // Setting the same configuration again is no change to Pango; fonts added to it are.
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(state.map));
+}
+
 PangoFontMap* fontMapLocked()
 {
     FontState& state = fontState();
     if (!state.map) {
-        std::string dir = executableDirectory() + "/resources/fonts";
-        if (!state.config)
-            state.config = FcConfigCreate();
-        state.fontCount += addFontFiles(state.config, dir);
-        installFontMap(state);
+        FcConfig* config = FcConfigCreate();
+        if (addFontFiles(config, executableDirectory() + "/resources/fonts") > 0) {
+            state.config = config;
+        } else {
+            // Without the bundled fonts, text still shows in the machine's fonts rather than not at all.
+            FcConfigDestroy(config);
+            state.systemFallback = true;
+        }
+        useConfig(state, state.config);
     }
     return state.map;
 }
@@ -140,13 +148,15 @@ void show(BitmapContext& ctx, const std::string& utf8, const Point& topLeft, con
           const Rect* clipBox)
 {
     std::lock_guard lock(textMutex());
+    if (ctx.isDegenerate() || !std::isfinite(topLeft.x) || !std::isfinite(topLeft.y))
+        return;
     cairo_t* cr = ctx.cairo();
     ctx.saveGState();
     if (clipBox)
         ctx.clipToRect(*clipBox);
     cairo_translate(cr, topLeft.x, topLeft.y);
     // Lines run down the page: in a bottom-left context that is towards smaller y.
-    cairo_scale(cr, 1, ctx.glyphYScale());
+    cairo_scale(cr, 1, ctx.yDown());
     Layout l;
     makeLayout(l, utf8, style, cr);
     const Color& c = style.color;
@@ -163,16 +173,14 @@ void registerFonts(const std::string& directory)
     std::lock_guard lock(textMutex());
     FontState& state = fontState();
     FcConfig* config = state.config ? state.config : FcConfigCreate();
-    int added = addFontFiles(config, directory);
-    if (added == 0) {
+    if (addFontFiles(config, directory) == 0) {
         if (!state.config)
             FcConfigDestroy(config);
         throw std::runtime_error("no fonts in " + directory);
     }
     state.config = config;
-    state.fontCount += added;
-    // A new map drops the faces cached from the fonts known before.
-    installFontMap(state);
+    state.systemFallback = false;
+    useConfig(state, config);
 }
 
 PangoFontMap* sharedFontMap()
@@ -236,7 +244,7 @@ void drawText(BitmapContext& context, const std::string& utf8, const Rect& box, 
     TextStyle wrapped = style;
     wrapped.wrapWidth = box.width();
     // The box's top edge is its larger y in a bottom-left context.
-    Point topLeft{box.minX(), context.origin() == Origin::BottomLeft ? box.maxY() : box.minY()};
+    Point topLeft{box.minX(), context.yDown() < 0 ? box.maxY() : box.minY()};
     show(context, utf8, topLeft, wrapped, &box);
 }
 

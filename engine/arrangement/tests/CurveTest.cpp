@@ -117,6 +117,20 @@ TEST(Segment, ReconstructsParametersOfPointsOnItsPolyline)
     EXPECT_EQ(s.reconstruct_parameter(1, {b.x + 5, b.y + 5}), s.piece_parameter(2));
 }
 
+TEST(Segment, PolylineEdgeOfNoLengthGivesItsOwnParameter)
+{
+    // A repeated polyline point must not turn into a parameter of 0/0.
+    SplitCurve c(curved);
+    rartwork::segment& s = *c.first;
+    s.polyline[2] = s.polyline[1];
+    const double t = s.reconstruct_parameter(1, {s.polyline[1].x, s.polyline[1].y + 1});
+    EXPECT_EQ(t, s.piece_parameter(1));
+    int out[8];
+    s.reconstruct_curve(1, {s.polyline[1].x, s.polyline[1].y + 1}, 3, s.polyline[4], out);
+    EXPECT_EQ(out[0], int(s.polyline[1].x));
+    EXPECT_EQ(out[1], int(s.polyline[1].y) + 1);
+}
+
 TEST(Segment, ReconstructsTheCubicOfAStretch)
 {
     SplitCurve c(curved);

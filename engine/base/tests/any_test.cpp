@@ -121,6 +121,16 @@ TEST(AnyTest, CopiesOfHeapValuesAreIndependent)
     EXPECT_EQ(Tracked::live, 0);
 }
 
+TEST(AnyTest, AssigningAValueFromInsideItselfKeepsThatValue)
+{
+    Value nested(std::vector<Value>{Value(std::vector<Value>{Value(std::string("inner"))})});
+    nested = (*static_cast<const std::vector<Value>*>(nested.value()))[0];
+    ASSERT_TRUE(nested.is<std::vector<Value>>());
+    const auto& inner = *static_cast<const std::vector<Value>*>(nested.value());
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(inner[0], Value(std::string("inner")));
+}
+
 TEST(AnyTest, InlineValuesLiveInsideTheObject)
 {
     Value number(4.0f);

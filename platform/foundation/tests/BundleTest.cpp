@@ -106,8 +106,8 @@ TEST_F(BundleTest, LanguagePackOverrideComesFirst)
     EXPECT_EQ(main->localizedString("$$$/Menu/Save", "Store"), "Sichern");
     EXPECT_EQ(main->localizedString("bare"), "word");
     EXPECT_EQ(Bundle::bundleWithName("core")->localizedString("$$$/Menu/Save"), "Sichern");
-    EXPECT_EQ(asked, (std::vector<std::string>{"Localizable:$$$/Menu/Save", "Localizable:bare",
-                                               "Localizable:$$$/Menu/Save"}));
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{"Localizable:$$$/Menu/Save", "Localizable:bare", "Localizable:$$$/Menu/Save"}));
     Bundle::setLocalizedStringOverride(nullptr);
     EXPECT_EQ(main->localizedString("$$$/Menu/Save"), "Save");
 }
@@ -117,8 +117,8 @@ TEST(StringsFile, ParsesAndRejects)
     auto ok = Bundle::parseStringsFile("// c\n\"a\" = \"1\"; /* x */ \"b\";\n\"e\\\\\" = \"\\t\";");
     ASSERT_TRUE(ok);
     EXPECT_EQ(*ok, (std::map<std::string, std::string>{{"a", "1"}, {"b", "b"}, {"e\\", "\t"}}));
-    for (const char* bad : {"\"a\" = \"1\"", "\"a\" = ;", "\"a = \"1\";", "/* open", "\"a\" \"b\";",
-                            "\"x\" = \"\\UD800\";", "= \"v\";"})
+    for (const char* bad :
+         {"\"a\" = \"1\"", "\"a\" = ;", "\"a = \"1\";", "/* open", "\"a\" \"b\";", "\"x\" = \"\\UD800\";", "= \"v\";"})
         EXPECT_FALSE(Bundle::parseStringsFile(bad)) << bad;
 }
 

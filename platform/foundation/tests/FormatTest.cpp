@@ -17,9 +17,9 @@ TEST(Format, ConversionsMatchPrintf)
     struct IntCase {
         const char* format;
         long long value;
-    } ints[] = {{"%d", -42},      {"%5d", 42},     {"%-5d|", 42},   {"%05d", -42},  {"%+d", 7},    {"% d", 7},
-                {"%.3d", 5},      {"%.0d|", 0},    {"%x", 255},     {"%#X", 255},   {"%o", 8},     {"%#o", 8},
-                {"%08X", 0xABCDEF}, {"%u", -1},    {"%hhu", 257},   {"%hd", 40000},  {"%i", 12}};
+    } ints[] = {{"%d", -42},        {"%5d", 42},  {"%-5d|", 42}, {"%05d", -42},  {"%+d", 7}, {"% d", 7},
+                {"%.3d", 5},        {"%.0d|", 0}, {"%x", 255},   {"%#X", 255},   {"%o", 8},  {"%#o", 8},
+                {"%08X", 0xABCDEF}, {"%u", -1},   {"%hhu", 257}, {"%hd", 40000}, {"%i", 12}};
     for (const auto& c : ints) {
         std::snprintf(buf, sizeof buf, c.format, int(c.value));
         EXPECT_EQ(format(c.format, {int(c.value)}), buf) << c.format;
@@ -30,10 +30,10 @@ TEST(Format, ConversionsMatchPrintf)
     struct RealCase {
         const char* format;
         double value;
-    } reals[] = {{"%f", 3.14159},  {"%.2f", 2.675},  {"%8.3f", -1.5}, {"%-8.1f|", 1.25}, {"%+.1f", 2.0},
-                 {"%010.2f", -3.5}, {"%e", 12345.678}, {"%.3E", 0.00012}, {"%g", 0.0001}, {"%g", 123456789.0},
-                 {"%.3g", 3.14159}, {"%#.0f", 3.0},  {"%f", 1e20},     {"%.0f", 0.5},    {"%f", -0.0},
-                 {"%f", INFINITY}, {"%5.1f", NAN},   {"%F", -INFINITY}, {"%a", 1.0}};
+    } reals[] = {{"%f", 3.14159},   {"%.2f", 2.675},   {"%8.3f", -1.5},   {"%-8.1f|", 1.25}, {"%+.1f", 2.0},
+                 {"%010.2f", -3.5}, {"%e", 12345.678}, {"%.3E", 0.00012}, {"%g", 0.0001},    {"%g", 123456789.0},
+                 {"%.3g", 3.14159}, {"%#.0f", 3.0},    {"%f", 1e20},      {"%.0f", 0.5},     {"%f", -0.0},
+                 {"%f", INFINITY},  {"%5.1f", NAN},    {"%F", -INFINITY}, {"%a", 1.0}};
     for (const auto& c : reals) {
         std::snprintf(buf, sizeof buf, c.format, c.value);
         EXPECT_EQ(format(c.format, {c.value}), buf) << c.format;
@@ -62,18 +62,18 @@ TEST(Format, MismatchesAreRefusedNotPrinted)
         const char* format;
         std::vector<FormatArg> args;
     } cases[] = {
-        {"%d", {2.5}},                 // a real for an integer
-        {"%s", {42}},                  // a number for a string
-        {"%f", {"text"}},              // a string for a number
-        {"%d", {Value("7")}},          // a string value for an integer
-        {"%@ %@", {"only one"}},       // too few arguments
-        {"%3$@", {"a", "b"}},          // position past the arguments
+        {"%d", {2.5}},           // a real for an integer
+        {"%s", {42}},            // a number for a string
+        {"%f", {"text"}},        // a string for a number
+        {"%d", {Value("7")}},    // a string value for an integer
+        {"%@ %@", {"only one"}}, // too few arguments
+        {"%3$@", {"a", "b"}},    // position past the arguments
         {"%0$@", {"a"}},
-        {"%1$@ %@", {"a", "b"}},       // positional mixed with sequential
-        {"%n", {0}},                   // never writes through an argument
+        {"%1$@ %@", {"a", "b"}}, // positional mixed with sequential
+        {"%n", {0}},             // never writes through an argument
         {"%p", {0}},
         {"%*d", {1, 2}},
-        {"%99999d", {1}},              // would allocate without bound
+        {"%99999d", {1}}, // would allocate without bound
         {"%.99999f", {1.0}},
         {"%", {}},
         {"%ld", {}},

@@ -16,9 +16,15 @@ TEST(Scanner, Integers)
         long long value;
         std::size_t location;
     } cases[] = {
-        {"  42 rest", true, 42, 4},  {"-17", true, -17, 3},  {"+5x", true, 5, 2},   {"x5", false, 0, 0},
-        {"-", false, 0, 0},          {"", false, 0, 0},      {"   ", false, 0, 0},
-        {"99999999999", true, INT_MAX, 11},                  {"-99999999999", true, INT_MIN, 12},
+        {"  42 rest", true, 42, 4},
+        {"-17", true, -17, 3},
+        {"+5x", true, 5, 2},
+        {"x5", false, 0, 0},
+        {"-", false, 0, 0},
+        {"", false, 0, 0},
+        {"   ", false, 0, 0},
+        {"99999999999", true, INT_MAX, 11},
+        {"-99999999999", true, INT_MIN, 12},
     };
     for (const auto& c : cases) {
         Scanner s(c.text);
@@ -69,10 +75,21 @@ TEST(Scanner, RealsIgnoreTheProcessLocale)
         double value;
         std::size_t location;
     } cases[] = {
-        {"3.25", true, 3.25, 4},   {" -0.5e2x", true, -50, 7}, {".5", true, 0.5, 2},   {"5.", true, 5, 2},
-        {"1e", true, 1, 1},        {"1e+", true, 1, 1},        {"2E-1", true, 0.2, 4}, {".", false, 0, 0},
-        {"-.e1", false, 0, 0},     {"e5", false, 0, 0},        {"1,5", true, 1, 1},    {"1e999", true, HUGE_VAL, 5},
-        {"-1e999", true, -HUGE_VAL, 6}, {"1e-999", true, 0, 6}, {"inf", false, 0, 0},
+        {"3.25", true, 3.25, 4},
+        {" -0.5e2x", true, -50, 7},
+        {".5", true, 0.5, 2},
+        {"5.", true, 5, 2},
+        {"1e", true, 1, 1},
+        {"1e+", true, 1, 1},
+        {"2E-1", true, 0.2, 4},
+        {".", false, 0, 0},
+        {"-.e1", false, 0, 0},
+        {"e5", false, 0, 0},
+        {"1,5", true, 1, 1},
+        {"1e999", true, HUGE_VAL, 5},
+        {"-1e999", true, -HUGE_VAL, 6},
+        {"1e-999", true, 0, 6},
+        {"inf", false, 0, 0},
     };
     for (const auto& c : cases) {
         Scanner s(c.text);
@@ -118,8 +135,8 @@ TEST(Scanner, StringValues)
     struct Case {
         const char* text;
         bool value;
-    } cases[] = {{"YES", true}, {"yes", true}, {"True", true}, {"1", true}, {"42", true},  {"NO", false},
-                 {"false", false}, {"0", false}, {"", false},   {"abc", false}, {" yes ", true}};
+    } cases[] = {{"YES", true},    {"yes", true}, {"True", true}, {"1", true},    {"42", true},   {"NO", false},
+                 {"false", false}, {"0", false},  {"", false},    {"abc", false}, {" yes ", true}};
     for (const auto& c : cases)
         EXPECT_EQ(stringBoolValue(c.text), c.value) << c.text;
 }
