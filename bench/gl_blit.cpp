@@ -28,14 +28,16 @@ uniform sampler2D image;
 varying vec2 uv;
 void main() { gl_FragColor = texture2D(image, uv); })";
 
-GLuint compile(GLenum kind, const char* source) {
+GLuint compile(GLenum kind, const char* source)
+{
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     return shader;
 }
 
-GLuint makeTexture(const void* pixels) {
+GLuint makeTexture(const void* pixels)
+{
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -47,7 +49,8 @@ GLuint makeTexture(const void* pixels) {
     return name;
 }
 
-void BM_TexturedQuadBlit(benchmark::State& state) {
+void BM_TexturedQuadBlit(benchmark::State& state)
+{
     auto context = gles::Context::create();
     if (!context || !gles::Context::setCurrentContext(context)) {
         state.SkipWithError("no GL context");

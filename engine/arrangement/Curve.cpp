@@ -161,8 +161,7 @@ double segment::reconstruct_parameter(std::size_t range, point p) const
     return refine(pc + (onX ? 0 : 1), std::min(ta, tb), std::max(ta, tb), onX ? p.x : p.y, t, rising);
 }
 
-void segment::reconstruct_curve(std::size_t range_start, point start, std::size_t range_end, point end,
-                                int* out) const
+void segment::reconstruct_curve(std::size_t range_start, point start, std::size_t range_end, point end, int* out) const
 {
     const double a = reconstruct_parameter(range_start, start);
     const double b = reconstruct_parameter(range_end, end);

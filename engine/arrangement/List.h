@@ -8,8 +8,7 @@ namespace basic {
 
 // Doubly linked list with a sentinel node; owns its elements. Elements never move, so pointers and
 // iterators to them stay valid until they are erased.
-template <class T>
-class list {
+template <class T> class list {
     struct link {
         link* prev;
         link* next;
@@ -23,8 +22,7 @@ class list {
     };
 
 public:
-    template <bool Const>
-    class basic_iterator {
+    template <bool Const> class basic_iterator {
     public:
         using iterator_category = std::bidirectional_iterator_tag;
         using value_type = T;
@@ -88,8 +86,7 @@ public:
     const T& back() const { return *--end(); }
 
     // Constructs an element in place before pos.
-    template <class... Args>
-    iterator emplace(const_iterator pos, Args&&... args)
+    template <class... Args> iterator emplace(const_iterator pos, Args&&... args)
     {
         node* n = new node(std::forward<Args>(args)...);
         link* at = pos.at_;
@@ -100,16 +97,8 @@ public:
         ++count_;
         return iterator(n);
     }
-    template <class... Args>
-    T& emplace_back(Args&&... args)
-    {
-        return *emplace(end(), std::forward<Args>(args)...);
-    }
-    template <class... Args>
-    T& emplace_front(Args&&... args)
-    {
-        return *emplace(begin(), std::forward<Args>(args)...);
-    }
+    template <class... Args> T& emplace_back(Args&&... args) { return *emplace(end(), std::forward<Args>(args)...); }
+    template <class... Args> T& emplace_front(Args&&... args) { return *emplace(begin(), std::forward<Args>(args)...); }
     void push_back(const T& v) { emplace_back(v); }
 
     iterator erase(const_iterator pos)

@@ -16,15 +16,13 @@ std::int32_t minimal_standard_next(std::int32_t state);
 std::int32_t skip_list_draw();
 
 // Three-way comparison from operator<.
-template <class T>
-struct three_way {
+template <class T> struct three_way {
     int operator()(const T& a, const T& b) const { return a < b ? -1 : (b < a ? 1 : 0); }
 };
 
 // Ordered set on a skip list. Compare is a three-way comparison (negative, 0, positive); elements that
 // compare equal are kept once. Nodes never move, so iterators stay valid until their element is erased.
-template <class T, class Compare = three_way<T>>
-class skip_list {
+template <class T, class Compare = three_way<T>> class skip_list {
     struct node {
         node(const T& v, int levels) : value(v), forward(levels, nullptr) {}
         T value;

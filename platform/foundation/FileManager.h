@@ -45,8 +45,8 @@ public:
     // The private temporary folder (NSTemporaryDirectory), mode 0700, owned by this user.
     std::string temporaryDirectory() const;
 
-    // A new empty file (mode 0600) in the temporary folder named <prefix><random><extension>; `extension`
-    // includes its full stop when wanted. Empty string (and `error`) on failure.
+    // A new empty file (mode 0600) in the temporary folder named <prefix><random>, then a full stop and
+    // `extension` when one is given. Empty string (and `error`) on failure.
     std::string makeTemporaryFile(std::string_view prefix, std::string_view extension, ErrorPtr* error = nullptr);
 
     bool fileExistsAtPath(const std::string& path, bool* isDirectory = nullptr) const;
@@ -63,8 +63,7 @@ public:
     std::optional<Data> contentsAtPath(const std::string& path, ErrorPtr* error = nullptr) const;
     // Atomic writes go to a temporary file beside the target, are flushed, then renamed over it.
     bool writeData(const Data& data, const std::string& path, bool atomically = true, ErrorPtr* error = nullptr);
-    bool writeString(std::string_view text, const std::string& path, bool atomically = true,
-                     ErrorPtr* error = nullptr);
+    bool writeString(std::string_view text, const std::string& path, bool atomically = true, ErrorPtr* error = nullptr);
 
     // Names in the folder (no "." or ".."), sorted.
     std::optional<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path,

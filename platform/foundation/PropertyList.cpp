@@ -214,7 +214,7 @@ plist_t toPlist(const Value& value, std::string& problem, int depth)
 } // namespace
 
 std::optional<Value> PropertyListSerialization::propertyListWithData(const Data& data, ErrorPtr* error,
-                                                                      PropertyListFormat* format)
+                                                                     PropertyListFormat* format)
 {
     if (data.length() > std::numeric_limits<uint32_t>::max()) {
         if (error)
@@ -232,7 +232,7 @@ std::optional<Value> PropertyListSerialization::propertyListWithData(const Data&
     if (!root.node || !fromPlist(root.node, out, 0)) {
         if (error)
             *error = plistError(kPropertyListReadCorruptError, "The data couldn\u2019t be read because it isn\u2019t "
-                                                                "in the correct format.");
+                                                               "in the correct format.");
         return std::nullopt;
     }
     if (format)
@@ -267,8 +267,28 @@ std::optional<Data> PropertyListSerialization::dataWithPropertyList(const Value&
     return data;
 }
 
-std::optional<Value> PropertyListSerialization::propertyListWithContentsOfFile(const std::string& path,
-                                                                                ErrorPtr* error)
+bool PropertyListSerialization::isValidPropertyList(const Value& value)
+{
+    switch (value.kind()) {
+    case Value::Kind::Null:
+    case Value::Kind::Error:
+        return false;
+    case Value::Kind::Array:
+        for (const auto& item : *value.array())
+            if (!isValidPropertyList(item))
+                return false;
+        return true;
+    case Value::Kind::Dictionary:
+        for (const auto& [key, item] : *value.dictionary())
+            if (!isValidPropertyList(item))
+                return false;
+        return true;
+    default:
+        return true;
+    }
+}
+
+std::optional<Value> PropertyListSerialization::propertyListWithContentsOfFile(const std::string& path, ErrorPtr* error)
 {
     auto data = FileManager::defaultManager()->contentsAtPath(path, error);
     if (!data)

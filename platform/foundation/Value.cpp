@@ -81,7 +81,7 @@ std::int64_t Value::integerValue() const
     case Kind::Unsigned: {
         std::uint64_t u = std::get<std::uint64_t>(v_);
         return u > std::uint64_t(std::numeric_limits<std::int64_t>::max()) ? std::numeric_limits<std::int64_t>::max()
-                                                                            : std::int64_t(u);
+                                                                           : std::int64_t(u);
     }
     case Kind::Real:
         return saturate<std::int64_t>(std::get<double>(v_));
@@ -206,8 +206,8 @@ bool Value::operator==(const Value& other) const
         return *dictionary() == *other.dictionary();
     case Kind::Error: {
         auto e1 = error(), e2 = other.error();
-        return e1 == e2 || (e1->domain() == e2->domain() && e1->code() == e2->code() &&
-                            *e1->userInfo() == *e2->userInfo());
+        return e1 == e2 ||
+               (e1->domain() == e2->domain() && e1->code() == e2->code() && *e1->userInfo() == *e2->userInfo());
     }
     default:
         return v_ == other.v_;

@@ -37,7 +37,11 @@ public:
     Value(unsigned long long v) : v_(std::uint64_t(v)) {}
     Value(float v) : v_(double(v)) {}
     Value(double v) : v_(v) {}
-    Value(const char* v) : v_(std::string(v)) {}
+    Value(const char* v)
+    {
+        if (v)
+            v_ = std::string(v);
+    }
     Value(std::string v) : v_(std::move(v)) {}
     Value(std::string_view v) : v_(std::string(v)) {}
     Value(ns::Data v) : v_(std::move(v)) {}
@@ -91,8 +95,8 @@ public:
     std::string description() const;
 
 private:
-    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, ns::Data, ns::Date,
-                 ArrayPtr, DictionaryPtr, ErrorPtr>
+    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, ns::Data, ns::Date, ArrayPtr,
+                 DictionaryPtr, ErrorPtr>
         v_;
 };
 

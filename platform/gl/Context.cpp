@@ -5,7 +5,8 @@
 namespace gles {
 namespace {
 
-EGLContext createEglContext(EGLContext shareWith) {
+EGLContext createEglContext(EGLContext shareWith)
+{
     const EglDisplay& egl = eglDisplay();
     if (egl.display == EGL_NO_DISPLAY)
         return EGL_NO_CONTEXT;
@@ -19,7 +20,8 @@ EGLContext createEglContext(EGLContext shareWith) {
 // The calling thread's current context, kept alive while it is current.
 struct CurrentContext {
     std::shared_ptr<Context> context;
-    ~CurrentContext() {
+    ~CurrentContext()
+    {
         if (context) {
             eglMakeCurrent(eglDisplay().display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             context.reset();
@@ -34,18 +36,26 @@ thread_local CurrentContext tCurrent;
 
 Context::Context(std::shared_ptr<ShareGroup> group, void* handle) : group_(std::move(group)), handle_(handle) {}
 
-Context::~Context() { eglDestroyContext(eglDisplay().display, static_cast<EGLContext>(handle_)); }
+Context::~Context()
+{
+    eglDestroyContext(eglDisplay().display, static_cast<EGLContext>(handle_));
+}
 
-ShareGroup::~ShareGroup() { eglDestroyContext(eglDisplay().display, static_cast<EGLContext>(base_)); }
+ShareGroup::~ShareGroup()
+{
+    eglDestroyContext(eglDisplay().display, static_cast<EGLContext>(base_));
+}
 
-std::shared_ptr<Context> Context::create() {
+std::shared_ptr<Context> Context::create()
+{
     EGLContext base = createEglContext(EGL_NO_CONTEXT);
     if (base == EGL_NO_CONTEXT)
         return nullptr;
     return create(std::shared_ptr<ShareGroup>(new ShareGroup(base)));
 }
 
-std::shared_ptr<Context> Context::create(const std::shared_ptr<ShareGroup>& group) {
+std::shared_ptr<Context> Context::create(const std::shared_ptr<ShareGroup>& group)
+{
     if (!group)
         return nullptr;
     EGLContext handle = createEglContext(static_cast<EGLContext>(group->base_));
@@ -54,7 +64,8 @@ std::shared_ptr<Context> Context::create(const std::shared_ptr<ShareGroup>& grou
     return std::shared_ptr<Context>(new Context(group, handle));
 }
 
-bool Context::setCurrentContext(const std::shared_ptr<Context>& context) {
+bool Context::setCurrentContext(const std::shared_ptr<Context>& context)
+{
     if (context == tCurrent.context)
         return true;
     EGLContext handle = context ? static_cast<EGLContext>(context->handle_) : EGL_NO_CONTEXT;
@@ -67,6 +78,9 @@ bool Context::setCurrentContext(const std::shared_ptr<Context>& context) {
     return true;
 }
 
-std::shared_ptr<Context> Context::currentContext() { return tCurrent.context; }
+std::shared_ptr<Context> Context::currentContext()
+{
+    return tCurrent.context;
+}
 
 } // namespace gles

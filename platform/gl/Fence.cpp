@@ -4,21 +4,24 @@
 
 namespace gles {
 
-GLsync insertFence() {
+GLsync insertFence()
+{
     GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     if (fence)
         glFlush();
     return fence;
 }
 
-bool waitFence(GLsync fence) {
+bool waitFence(GLsync fence)
+{
     if (!fence || !glIsSync(fence))
         return false;
     glWaitSync(fence, 0, GL_TIMEOUT_IGNORED);
     return true;
 }
 
-FenceWait clientWaitFence(GLsync fence, std::uint64_t timeoutNanoseconds) {
+FenceWait clientWaitFence(GLsync fence, std::uint64_t timeoutNanoseconds)
+{
     if (!fence || !glIsSync(fence))
         return FenceWait::Failed;
     switch (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, timeoutNanoseconds)) {
@@ -32,7 +35,8 @@ FenceWait clientWaitFence(GLsync fence, std::uint64_t timeoutNanoseconds) {
     }
 }
 
-void deleteFence(GLsync fence) {
+void deleteFence(GLsync fence)
+{
     if (fence)
         glDeleteSync(fence);
 }

@@ -8,7 +8,8 @@
 namespace gles {
 namespace {
 
-std::optional<ImageData> fail(std::string* error, std::string message) {
+std::optional<ImageData> fail(std::string* error, std::string message)
+{
     if (error)
         *error = std::move(message);
     return std::nullopt;
@@ -16,7 +17,8 @@ std::optional<ImageData> fail(std::string* error, std::string message) {
 
 } // namespace
 
-std::optional<ImageData> decodePNGFile(const std::string& path, bool premultiply, int maxSide, std::string* error) {
+std::optional<ImageData> decodePNGFile(const std::string& path, bool premultiply, int maxSide, std::string* error)
+{
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -30,6 +32,8 @@ std::optional<ImageData> decodePNGFile(const std::string& path, bool premultiply
                                std::to_string(image.height) + ", larger than " + std::to_string(maxSide));
     }
 
+    // Untagged 16-bit files are as a rule sRGB, like 8-bit ones; libpng would take them as linear.
+    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     const bool grey = !(image.format & PNG_FORMAT_FLAG_COLOR) && !(image.format & PNG_FORMAT_FLAG_ALPHA);
     image.format = grey ? PNG_FORMAT_GRAY : PNG_FORMAT_RGBA;
 
@@ -38,7 +42,7 @@ std::optional<ImageData> decodePNGFile(const std::string& path, bool premultiply
     result.height = static_cast<int>(image.height);
     result.channels = grey ? 1 : 4;
     try {
-        result.pixels.resize(PNG_IMAGE_SIZE(image));
+        result.pixels.resize(std::size_t{image.width} * image.height * static_cast<std::size_t>(result.channels));
     } catch (const std::bad_alloc&) {
         png_image_free(&image);
         return fail(error, "no memory for PNG file " + path);

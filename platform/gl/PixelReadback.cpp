@@ -6,12 +6,14 @@
 
 namespace gles {
 
-void swapRedBlue(unsigned char* pixels, std::size_t count) {
+void swapRedBlue(unsigned char* pixels, std::size_t count)
+{
     for (std::size_t i = 0; i < count; ++i, pixels += 4)
         std::swap(pixels[0], pixels[2]);
 }
 
-bool readPixels(int x, int y, int width, int height, PixelOrder order, void* destination, std::size_t bytesPerRow) {
+bool readPixels(int x, int y, int width, int height, PixelOrder order, void* destination, std::size_t bytesPerRow)
+{
     if (!destination || width < 0 || height < 0 || bytesPerRow % 4 != 0 ||
         bytesPerRow < static_cast<std::size_t>(width) * 4)
         return false;
@@ -40,7 +42,8 @@ bool readPixels(int x, int y, int width, int height, PixelOrder order, void* des
 }
 
 bool readTexturePixels(unsigned texture, int width, int height, PixelOrder order, void* destination,
-                       std::size_t bytesPerRow) {
+                       std::size_t bytesPerRow)
+{
     if (texture == 0)
         return false;
     GLint readBinding = 0;

@@ -5,7 +5,7 @@
 namespace gles {
 
 // Byte order of 8-bit pixels in CPU memory. CPU-visible buffers of this program are BGRA premultiplied
-// (as cairo's ARGB32 on little-endian hosts); RGBA is what GL textures are specified in.
+// (as cairo's ARGB32 on little-endian hosts); RGBA is the order GL uploads textures in.
 enum class PixelOrder { RGBA, BGRA };
 
 // Reads width×height pixels at (x, y) of the bound read framebuffer into `destination`, rows in GL

@@ -12,7 +12,8 @@ public:
     ScopedPixelStore(bool pack, GLint rowLength, GLint alignment)
         : alignmentName_(pack ? GL_PACK_ALIGNMENT : GL_UNPACK_ALIGNMENT),
           rowLengthName_(pack ? GL_PACK_ROW_LENGTH : GL_UNPACK_ROW_LENGTH),
-          bufferTarget_(pack ? GL_PIXEL_PACK_BUFFER : GL_PIXEL_UNPACK_BUFFER) {
+          bufferTarget_(pack ? GL_PIXEL_PACK_BUFFER : GL_PIXEL_UNPACK_BUFFER)
+    {
         glGetIntegerv(alignmentName_, &alignment_);
         glGetIntegerv(rowLengthName_, &rowLength_);
         glGetIntegerv(pack ? GL_PIXEL_PACK_BUFFER_BINDING : GL_PIXEL_UNPACK_BUFFER_BINDING, &buffer_);
@@ -28,7 +29,8 @@ public:
         }
         pack_ = pack;
     }
-    ~ScopedPixelStore() {
+    ~ScopedPixelStore()
+    {
         glPixelStorei(alignmentName_, alignment_);
         glPixelStorei(rowLengthName_, rowLength_);
         if (buffer_)
@@ -48,7 +50,8 @@ private:
 };
 
 // Clears GL's error flags so that the next glGetError speaks of our own calls only.
-inline void drainGLErrors() {
+inline void drainGLErrors()
+{
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
     }
 }

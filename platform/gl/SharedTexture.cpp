@@ -13,7 +13,8 @@ namespace {
 // Binds `name` on the active unit for the scope, putting the previous binding back.
 class ScopedTextureBinding {
 public:
-    explicit ScopedTextureBinding(GLuint name) {
+    explicit ScopedTextureBinding(GLuint name)
+    {
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_);
         glBindTexture(GL_TEXTURE_2D, name);
     }
@@ -27,7 +28,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<SharedTexture> SharedTexture::create(int width, int height) {
+std::shared_ptr<SharedTexture> SharedTexture::create(int width, int height)
+{
     if (width <= 0 || height <= 0)
         return nullptr;
     GLuint name = 0;
@@ -52,7 +54,8 @@ std::shared_ptr<SharedTexture> SharedTexture::create(int width, int height) {
 
 SharedTexture::~SharedTexture() = default;
 
-bool SharedTexture::synchronize() {
+bool SharedTexture::synchronize()
+{
     if (name_ == 0)
         return false;
     const std::size_t size = static_cast<std::size_t>(width_) * height_ * 4;
@@ -68,14 +71,16 @@ bool SharedTexture::synchronize() {
     return true;
 }
 
-std::uint8_t* SharedTexture::lockPixels(std::size_t& bytesPerRow) {
+std::uint8_t* SharedTexture::lockPixels(std::size_t& bytesPerRow)
+{
     if (!pixels_ && !synchronize())
         return nullptr;
     bytesPerRow = static_cast<std::size_t>(width_) * 4;
     return pixels_.get();
 }
 
-bool SharedTexture::unlockPixels(bool modified) {
+bool SharedTexture::unlockPixels(bool modified)
+{
     if (!modified)
         return true;
     if (name_ == 0 || !pixels_)
@@ -93,7 +98,8 @@ bool SharedTexture::unlockPixels(bool modified) {
     return glGetError() == GL_NO_ERROR;
 }
 
-void SharedTexture::destroy() {
+void SharedTexture::destroy()
+{
     if (name_ != 0) {
         GLuint name = name_;
         glDeleteTextures(1, &name);

@@ -9,13 +9,15 @@
 namespace gles {
 namespace {
 
-std::optional<TextureInfo> fail(std::string* error, std::string message) {
+std::optional<TextureInfo> fail(std::string* error, std::string message)
+{
     if (error)
         *error = std::move(message);
     return std::nullopt;
 }
 
-int lastMipLevel(int width, int height) {
+int lastMipLevel(int width, int height)
+{
     int level = 0;
     for (int side = std::max(width, height); side > 1; side /= 2)
         ++level;
@@ -26,7 +28,8 @@ int lastMipLevel(int width, int height) {
 
 std::optional<TextureInfo> TextureLoader::textureWithContentsOfFile(const std::string& path,
                                                                     const TextureLoaderOptions& options,
-                                                                    std::string* error) {
+                                                                    std::string* error)
+{
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (maxSize <= 0)

@@ -50,7 +50,9 @@ Image Image::create(int width, int height, PixelFormat format, std::vector<std::
     std::size_t minStride = std::size_t(width) * bytesPerPixel(format);
     if (bytesPerRow == 0)
         bytesPerRow = minStride;
-    if (bytesPerRow < minStride || pixels.size() < bytesPerRow * (height - 1) + minStride)
+    // Checked without multiplying, so that a huge stride cannot wrap around.
+    if (bytesPerRow < minStride || pixels.size() < minStride ||
+        (height > 1 && bytesPerRow > (pixels.size() - minStride) / std::size_t(height - 1)))
         throw std::invalid_argument("cg::Image: pixel buffer is smaller than its geometry");
     Image image;
     image.pixels_ = std::make_shared<std::vector<std::uint8_t>>(std::move(pixels));

@@ -57,13 +57,13 @@ TEST_F(ExactArithmetic, SignOfDifferenceOfProductsOnKnownCases)
         double a, b, c, d;
         int expected;
     } cases[] = {
-        {3, 1.0 / 3, 1, 1, -1},                 // the double difference is 0, the exact one is not
-        {2, 3, 3, 2, 0},                        // equal by their factors
-        {1e8, 1e8 + 2, 1e8 + 1, 1e8 + 1, -1},   // exact difference -1 below the rounding of the products
-        {-5, 7, 5, -7, 0},                      // a = -c, b = -d
-        {-5, 7, -7, 5, 0},                      // a = -d, b = -c
+        {3, 1.0 / 3, 1, 1, -1},               // the double difference is 0, the exact one is not
+        {2, 3, 3, 2, 0},                      // equal by their factors
+        {1e8, 1e8 + 2, 1e8 + 1, 1e8 + 1, -1}, // exact difference -1 below the rounding of the products
+        {-5, 7, 5, -7, 0},                    // a = -c, b = -d
+        {-5, 7, -7, 5, 0},                    // a = -d, b = -c
         {0, 0, 0, 0, 0},
-        {0.1, 0.1, 0.01, 1, 1},                 // 0.1 rounds above a tenth
+        {0.1, 0.1, 0.01, 1, 1}, // 0.1 rounds above a tenth
         {2147483647.0, 2147483647.0, 2147483646.0, 2147483648.0, 1},
     };
     for (const Case& c : cases) {

@@ -80,8 +80,8 @@ struct SplitCurve {
         s.parameter_scale = 1 << 20;
         for (int i = 0; i <= 4; ++i) {
             const double u = i / 4.0, t = t0 + u * (t1 - t0);
-            s.polyline.push_back({std::nearbyint(bernstein(curve_piece(), 0, t)),
-                                  std::nearbyint(bernstein(curve_piece(), 1, t))});
+            s.polyline.push_back(
+                {std::nearbyint(bernstein(curve_piece(), 0, t)), std::nearbyint(bernstein(curve_piece(), 1, t))});
             s.parameters.push_back(std::int64_t(u * s.parameter_scale));
         }
     }
@@ -115,6 +115,20 @@ TEST(Segment, ReconstructsParametersOfPointsOnItsPolyline)
     // Beyond the edge's ends the parameter is clamped to them.
     EXPECT_EQ(s.reconstruct_parameter(1, {a.x - 5, a.y - 5}), s.piece_parameter(1));
     EXPECT_EQ(s.reconstruct_parameter(1, {b.x + 5, b.y + 5}), s.piece_parameter(2));
+}
+
+TEST(Segment, PolylineEdgeOfNoLengthGivesItsOwnParameter)
+{
+    // A repeated polyline point must not turn into a parameter of 0/0.
+    SplitCurve c(curved);
+    rartwork::segment& s = *c.first;
+    s.polyline[2] = s.polyline[1];
+    const double t = s.reconstruct_parameter(1, {s.polyline[1].x, s.polyline[1].y + 1});
+    EXPECT_EQ(t, s.piece_parameter(1));
+    int out[8];
+    s.reconstruct_curve(1, {s.polyline[1].x, s.polyline[1].y + 1}, 3, s.polyline[4], out);
+    EXPECT_EQ(out[0], int(s.polyline[1].x));
+    EXPECT_EQ(out[1], int(s.polyline[1].y) + 1);
 }
 
 TEST(Segment, ReconstructsTheCubicOfAStretch)

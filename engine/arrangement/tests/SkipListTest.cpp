@@ -19,8 +19,7 @@ TEST(SkipListGenerator, IsTheMinimalStandardGenerator)
     EXPECT_EQ(basic::minimal_standard_next(2147483646), 2147466840); // -16807 mod (2^31 - 1)
 }
 
-template <class List>
-std::vector<int> contents(const List& list)
+template <class List> std::vector<int> contents(const List& list)
 {
     return std::vector<int>(list.begin(), list.end());
 }

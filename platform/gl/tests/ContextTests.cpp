@@ -1,7 +1,6 @@
 #include "platform/gl/Context.h"
 #include "platform/gl/Fence.h"
 #include "platform/gl/GL.h"
-#include "platform/gl/MainThread.h"
 #include "platform/gl/PixelReadback.h"
 
 #include "GLTestSupport.h"
@@ -14,13 +13,14 @@
 namespace gles::test {
 namespace {
 
-template <typename F>
-auto onThread(F f) {
+template <typename F> auto onThread(F f)
+{
     auto task = std::async(std::launch::async, f);
     return task.get();
 }
 
-TEST(ContextTest, ProducerAndConsumerThreadsShareATextureOrderedByAFence) {
+TEST(ContextTest, ProducerAndConsumerThreadsShareATextureOrderedByAFence)
+{
     auto producer = Context::create();
     ASSERT_TRUE(producer);
     auto consumer = Context::create(producer->sharegroup());
@@ -68,7 +68,8 @@ TEST(ContextTest, ProducerAndConsumerThreadsShareATextureOrderedByAFence) {
         EXPECT_EQ(p, (Pixel{153, 102, 51, 204}));
 }
 
-TEST(ContextTest, OnlyContextsOfOneGroupSeeEachOthersObjects) {
+TEST(ContextTest, OnlyContextsOfOneGroupSeeEachOthersObjects)
+{
     auto first = Context::create();
     auto sibling = Context::create(first->sharegroup());
     auto stranger = Context::create();
@@ -97,7 +98,8 @@ TEST(ContextTest, OnlyContextsOfOneGroupSeeEachOthersObjects) {
     EXPECT_FALSE(Context::create(nullptr));
 }
 
-TEST(ContextTest, CurrentContextIsPerThreadAndHeldWhileCurrent) {
+TEST(ContextTest, CurrentContextIsPerThreadAndHeldWhileCurrent)
+{
     auto context = Context::create();
     ASSERT_TRUE(context);
     EXPECT_FALSE(Context::currentContext()) << "creation does not make a context current";
@@ -128,7 +130,8 @@ TEST(ContextTest, CurrentContextIsPerThreadAndHeldWhileCurrent) {
 
 class FenceTest : public GLTest {};
 
-TEST_F(FenceTest, AWaitOnAMissingFenceFailsAndIsNeverTakenAsSignaled) {
+TEST_F(FenceTest, AWaitOnAMissingFenceFailsAndIsNeverTakenAsSignaled)
+{
     EXPECT_EQ(clientWaitFence(nullptr, 0), FenceWait::Failed);
     EXPECT_FALSE(waitFence(nullptr));
 
@@ -141,18 +144,6 @@ TEST_F(FenceTest, AWaitOnAMissingFenceFailsAndIsNeverTakenAsSignaled) {
     EXPECT_EQ(clientWaitFence(fence, 0), FenceWait::Failed);
     EXPECT_FALSE(waitFence(fence));
     deleteFence(nullptr);
-}
-
-TEST(MainThreadTest, TheRecordedThreadIsTheMainThread) {
-    EXPECT_TRUE(isMainThread());
-    EXPECT_FALSE(onThread([] { return isMainThread(); }));
-    EXPECT_TRUE(onThread([] {
-        recordMainThread();
-        return isMainThread();
-    }));
-    EXPECT_FALSE(isMainThread());
-    recordMainThread();
-    EXPECT_TRUE(isMainThread());
 }
 
 } // namespace

@@ -15,7 +15,8 @@ namespace gles::test {
 // A fresh context of its own share group, current on the test's thread for the test's length.
 class GLTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         context = Context::create();
         ASSERT_TRUE(context);
         ASSERT_TRUE(Context::setCurrentContext(context));
@@ -28,7 +29,8 @@ protected:
 using Pixel = std::array<std::uint8_t, 4>;
 
 // An RGBA8 texture with nearest filtering, filled with `rgba` (tightly packed) or undefined.
-inline GLuint makeTexture(int width, int height, const void* rgba = nullptr) {
+inline GLuint makeTexture(int width, int height, const void* rgba = nullptr)
+{
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -40,7 +42,8 @@ inline GLuint makeTexture(int width, int height, const void* rgba = nullptr) {
 }
 
 // Clears the whole of `texture` to a colour through a framebuffer made for it.
-inline void clearTexture(GLuint texture, float r, float g, float b, float a) {
+inline void clearTexture(GLuint texture, float r, float g, float b, float a)
+{
     GLuint framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -51,7 +54,8 @@ inline void clearTexture(GLuint texture, float r, float g, float b, float a) {
     glDeleteFramebuffers(1, &framebuffer);
 }
 
-inline GLuint compileShader(GLenum kind, const char* source) {
+inline GLuint compileShader(GLenum kind, const char* source)
+{
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
@@ -63,7 +67,8 @@ inline GLuint compileShader(GLenum kind, const char* source) {
 
 // Renders `texture` over a width×height target (texture v = 0 on framebuffer row 0, nearest sampling
 // of `level`) and reads the target back as RGBA, row 0 first.
-inline std::vector<Pixel> sampleTexture(GLuint texture, int width, int height, float level = 0) {
+inline std::vector<Pixel> sampleTexture(GLuint texture, int width, int height, float level = 0)
+{
     static const char* vertexSource = R"(#version 300 es
         out vec2 uv;
         void main() {

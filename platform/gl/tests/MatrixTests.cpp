@@ -10,7 +10,8 @@ namespace {
 
 using Vec4 = std::array<float, 4>;
 
-Vec4 apply(const Matrix4& m, Vec4 v) {
+Vec4 apply(const Matrix4& m, Vec4 v)
+{
     Vec4 r{};
     for (int row = 0; row < 4; ++row)
         for (int i = 0; i < 4; ++i)
@@ -18,7 +19,8 @@ Vec4 apply(const Matrix4& m, Vec4 v) {
     return r;
 }
 
-TEST(Matrix4Test, MapsPointsAsGLDoes) {
+TEST(Matrix4Test, MapsPointsAsGLDoes)
+{
     const float quarter = std::numbers::pi_v<float> / 2;
     struct Case {
         const char* name;
@@ -37,9 +39,13 @@ TEST(Matrix4Test, MapsPointsAsGLDoes) {
         {"rotation about a long axis", Matrix4::rotation(quarter, 0, 0, 5), {0, 1, 0, 1}, {-1, 0, 0, 1}},
         {"rotation about x", Matrix4::rotation(quarter, 1, 0, 0), {0, 1, 0, 1}, {0, 0, 1, 1}},
         {"rotation about no axis", Matrix4::rotation(quarter, 0, 0, 0), {1, 2, 3, 1}, {1, 2, 3, 1}},
-        {"product applies the right factor first", Matrix4::translation(10, 0, 0) * Matrix4::scale(2, 2, 2),
-         {1, 1, 1, 1}, {12, 2, 2, 1}},
-        {"product the other way", Matrix4::scale(2, 2, 2) * Matrix4::translation(10, 0, 0), {1, 1, 1, 1},
+        {"product applies the right factor first",
+         Matrix4::translation(10, 0, 0) * Matrix4::scale(2, 2, 2),
+         {1, 1, 1, 1},
+         {12, 2, 2, 1}},
+        {"product the other way",
+         Matrix4::scale(2, 2, 2) * Matrix4::translation(10, 0, 0),
+         {1, 1, 1, 1},
          {22, 2, 2, 1}},
     };
     for (const Case& c : cases) {
@@ -50,7 +56,8 @@ TEST(Matrix4Test, MapsPointsAsGLDoes) {
     }
 }
 
-TEST(Matrix4Test, StoresColumnsOneAfterAnother) {
+TEST(Matrix4Test, StoresColumnsOneAfterAnother)
+{
     const Matrix4 m = Matrix4::translation(4, 5, 6) * Matrix4::scale(2, 2, 2);
     EXPECT_EQ(m.data()[0], 2);
     EXPECT_EQ(m.data()[12], 4);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,7 +23,8 @@ namespace fs = std::filesystem;
 
 class SharedTextureTest : public GLTest {};
 
-TEST_F(SharedTextureTest, CpuCopyIsBGRAReadBackOnceAndUploadedOnlyWhenModified) {
+TEST_F(SharedTextureTest, CpuCopyIsBGRAReadBackOnceAndUploadedOnlyWhenModified)
+{
     auto texture = SharedTexture::create(3, 2);
     ASSERT_TRUE(texture);
     clearTexture(texture->textureId(), 0.2f, 0.4f, 0.6f, 0.8f);
@@ -37,14 +39,16 @@ TEST_F(SharedTextureTest, CpuCopyIsBGRAReadBackOnceAndUploadedOnlyWhenModified) 
                   (Pixel{153, 102, 51, 204}));
 
     // Writes land in texture row order, channels converted from BGRA.
-    const std::uint8_t bgra[24] = {3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7, 255,
+    const std::uint8_t bgra[24] = {3,  2,  1,  255, 6,  5,  4,  255, 9,  8,  7,  255,
                                    12, 11, 10, 128, 15, 14, 13, 128, 18, 17, 16, 0};
     std::memcpy(pixels, bgra, sizeof bgra);
     ASSERT_TRUE(texture->unlockPixels(true));
     std::vector<Pixel> rgba(6);
     ASSERT_TRUE(readTexturePixels(texture->textureId(), 3, 2, PixelOrder::RGBA, rgba.data(), 12));
-    EXPECT_EQ(rgba, (std::vector<Pixel>{{1, 2, 3, 255}, {4, 5, 6, 255}, {7, 8, 9, 255},
-                                        {10, 11, 12, 128}, {13, 14, 15, 128}, {16, 17, 18, 0}}));
+    EXPECT_EQ(
+        rgba,
+        (std::vector<Pixel>{
+            {1, 2, 3, 255}, {4, 5, 6, 255}, {7, 8, 9, 255}, {10, 11, 12, 128}, {13, 14, 15, 128}, {16, 17, 18, 0}}));
 
     // An unmodified unlock uploads nothing; a later lock keeps the copy until synchronised.
     pixels = texture->lockPixels(stride);
@@ -65,7 +69,8 @@ TEST_F(SharedTextureTest, CpuCopyIsBGRAReadBackOnceAndUploadedOnlyWhenModified) 
     EXPECT_FALSE(texture->synchronize());
 }
 
-TEST_F(SharedTextureTest, EmptySizesAreRefused) {
+TEST_F(SharedTextureTest, EmptySizesAreRefused)
+{
     EXPECT_FALSE(SharedTexture::create(0, 4));
     EXPECT_FALSE(SharedTexture::create(4, -1));
 }
@@ -73,19 +78,22 @@ TEST_F(SharedTextureTest, EmptySizesAreRefused) {
 // PNG files made with libpng's own writer.
 class TextureLoaderTest : public GLTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         GLTest::SetUp();
         char pattern[] = "/tmp/pelloc-gl-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         fs::remove_all(folder);
         GLTest::TearDown();
     }
 
     std::string writePNG(const std::string& name, int width, int height, png_uint_32 format,
-                         const std::vector<std::uint8_t>& pixels) {
+                         const std::vector<std::uint8_t>& pixels)
+    {
         png_image image;
         std::memset(&image, 0, sizeof image);
         image.version = PNG_IMAGE_VERSION;
@@ -100,11 +108,12 @@ protected:
     fs::path folder;
 };
 
-TEST_F(TextureLoaderTest, RGBAImagesSampleTheirRowsInOrderStraightOrPremultiplied) {
+TEST_F(TextureLoaderTest, RGBAImagesSampleTheirRowsInOrderStraightOrPremultiplied)
+{
     // Three rows of two pixels; the middle row is translucent.
-    const std::vector<std::uint8_t> rows = {255, 0, 0, 255,    0, 255, 0, 255,    //
-                                            200, 100, 50, 128, 10, 20, 30, 0,     //
-                                            0, 0, 255, 255,    255, 255, 255, 255};
+    const std::vector<std::uint8_t> rows = {255, 0,   0,   255, 0,   255, 0,   255, //
+                                            200, 100, 50,  128, 10,  20,  30,  0,   //
+                                            0,   0,   255, 255, 255, 255, 255, 255};
     const std::string path = writePNG("rows.png", 2, 3, PNG_FORMAT_RGBA, rows);
 
     struct Case {
@@ -112,10 +121,20 @@ TEST_F(TextureLoaderTest, RGBAImagesSampleTheirRowsInOrderStraightOrPremultiplie
         std::vector<Pixel> expected;
     };
     const Case cases[] = {
-        {false, {{255, 0, 0, 255}, {0, 255, 0, 255}, {200, 100, 50, 128}, {10, 20, 30, 0},
-                 {0, 0, 255, 255}, {255, 255, 255, 255}}},
-        {true, {{255, 0, 0, 255}, {0, 255, 0, 255}, {100, 50, 25, 128}, {0, 0, 0, 0},
-                {0, 0, 255, 255}, {255, 255, 255, 255}}},
+        {false,
+         {{255, 0, 0, 255},
+          {0, 255, 0, 255},
+          {200, 100, 50, 128},
+          {10, 20, 30, 0},
+          {0, 0, 255, 255},
+          {255, 255, 255, 255}}},
+        {true,
+         {{255, 0, 0, 255},
+          {0, 255, 0, 255},
+          {100, 50, 25, 128},
+          {0, 0, 0, 0},
+          {0, 0, 255, 255},
+          {255, 255, 255, 255}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.premultiply ? "premultiplied" : "straight");
@@ -132,13 +151,19 @@ TEST_F(TextureLoaderTest, RGBAImagesSampleTheirRowsInOrderStraightOrPremultiplie
     }
 }
 
-TEST_F(TextureLoaderTest, GreyImagesBecomeLuminanceUnlessTheyCarryAlpha) {
-    auto grey = TextureLoader::textureWithContentsOfFile(writePNG("grey.png", 3, 1, PNG_FORMAT_GRAY, {0, 90, 255}),
-                                                         {false, true});
+TEST_F(TextureLoaderTest, GreyImagesBecomeLuminanceUnlessTheyCarryAlpha)
+{
+    // Rows of three bytes: the upload must not assume rows padded to four.
+    auto grey = TextureLoader::textureWithContentsOfFile(
+        writePNG("grey.png", 3, 2, PNG_FORMAT_GRAY, {0, 90, 255, 30, 60, 120}), {false, true});
     ASSERT_TRUE(grey);
     EXPECT_EQ(grey->format, static_cast<unsigned>(GL_LUMINANCE));
-    EXPECT_EQ(sampleTexture(grey->name, 3, 1), (std::vector<Pixel>{{0, 0, 0, 255}, {90, 90, 90, 255},
-                                                                    {255, 255, 255, 255}}));
+    EXPECT_EQ(sampleTexture(grey->name, 3, 2), (std::vector<Pixel>{{0, 0, 0, 255},
+                                                                   {90, 90, 90, 255},
+                                                                   {255, 255, 255, 255},
+                                                                   {30, 30, 30, 255},
+                                                                   {60, 60, 60, 255},
+                                                                   {120, 120, 120, 255}}));
 
     auto greyAlpha = TextureLoader::textureWithContentsOfFile(
         writePNG("grey-alpha.png", 2, 1, PNG_FORMAT_GA, {200, 128, 90, 255}), {false, true});
@@ -150,7 +175,33 @@ TEST_F(TextureLoaderTest, GreyImagesBecomeLuminanceUnlessTheyCarryAlpha) {
     glDeleteTextures(2, names);
 }
 
-TEST_F(TextureLoaderTest, MipmapsRunDownToOneByOneAndEndTheLevelRange) {
+TEST_F(TextureLoaderTest, SixteenBitFilesWithoutGammaAreReadAsSRGB)
+{
+    // libpng's own simple writer always tags 16-bit files, so this one is written row by row.
+    const std::string path = (folder / "deep.png").string();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, 2, 1, 16, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::uint8_t row[12] = {0x80, 0x80, 0x40, 0x40, 0xff, 0xff, 0x00, 0x00, 0x20, 0x20, 0xc0, 0xc0};
+    png_write_row(png, row);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+
+    auto texture = TextureLoader::textureWithContentsOfFile(path, {});
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(sampleTexture(texture->name, 2, 1), (std::vector<Pixel>{{0x80, 0x40, 0xff, 255}, {0, 0x20, 0xc0, 255}}));
+    GLuint name = texture->name;
+    glDeleteTextures(1, &name);
+}
+
+TEST_F(TextureLoaderTest, MipmapsRunDownToOneByOneAndEndTheLevelRange)
+{
     std::vector<std::uint8_t> pixels;
     for (int i = 0; i < 8 * 2; ++i)
         pixels.insert(pixels.end(), {40, 80, 120, 255});
@@ -181,7 +232,8 @@ TEST_F(TextureLoaderTest, MipmapsRunDownToOneByOneAndEndTheLevelRange) {
     glDeleteTextures(2, names);
 }
 
-TEST_F(TextureLoaderTest, UnreadableFilesGiveNoTextureAndSayWhy) {
+TEST_F(TextureLoaderTest, UnreadableFilesGiveNoTextureAndSayWhy)
+{
     const std::string valid = writePNG("valid.png", 4, 4, PNG_FORMAT_RGBA, std::vector<std::uint8_t>(64, 7));
     std::string bytes;
     {

@@ -358,6 +358,60 @@ TEST(ImageIO, JpegIsReadBackByLibjpeg)
     EXPECT_LT(encodeImage(big, ImageType::JPEG, {0.1}).size(), encodeImage(big, ImageType::JPEG, {1.0}).size());
 }
 
+// A progressive JPEG from libjpeg with one scan per coefficient band and bit plane: `planes` scans each.
+std::vector<std::uint8_t> libjpegProgressive(int planes)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &mem, &size);
+    cinfo.image_width = cinfo.image_height = 8;
+    cinfo.input_components = 3, cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    std::vector<jpeg_scan_info> scans;
+    for (int c = 0; c < 3; ++c)
+        for (int band = 0; band < 64; ++band)
+            for (int plane = planes - 1; plane >= 0; --plane) {
+                bool first = plane == planes - 1;
+                scans.push_back({1, {c, 0, 0, 0}, band, band, first ? 0 : plane + 1, plane});
+            }
+    cinfo.scan_info = scans.data();
+    cinfo.num_scans = int(scans.size());
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<std::uint8_t> rgb(8 * 3, 90);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = rgb.data();
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::vector<std::uint8_t> out(mem, mem + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(mem);
+    return out;
+}
+
+TEST(ImageIO, JpegKeepsTheOrientationWeWrite)
+{
+    Image stored = Image::create(8, 4, PixelFormat::RGB8);
+    for (ImageOrientation o : {ImageOrientation::Up, ImageOrientation::Right, ImageOrientation::Left,
+                               ImageOrientation::Down, ImageOrientation::RightMirrored}) {
+        Image back = decodeImage(encodeImage(stored.withScale(1, o), ImageType::JPEG));
+        EXPECT_EQ(back.orientation(), o) << int(o);
+        EXPECT_EQ(back.width(), 8); // the pixels stay as stored
+    }
+}
+
+TEST(ImageIO, JpegWithThousandsOfScansIsRefused)
+{
+    // 3 x 64 x 2 = 384 scans decode; 3 x 64 x 6 = 1152 scans are refused before they eat the time.
+    Image ok = decodeImage(libjpegProgressive(2));
+    EXPECT_NEAR(ok.row(4)[3], 90, 3);
+    EXPECT_THROW(decodeImage(libjpegProgressive(6)), ImageError);
+}
+
 TEST(ImageIO, JpegFromLibjpegKeepsItsExifOrientation)
 {
     std::vector<std::uint8_t> rgb(8 * 4 * 3, 200);
@@ -535,6 +589,12 @@ TEST(ImageIO, FilesAreReplacedWholeOrNotAtAll)
     EXPECT_EQ(pixelBytes(decodeImageFile(path)), (std::vector<int>{2}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
+    // A file far larger than any image is refused without being read (a sparse file: no disk is used).
+    std::string huge = dir.file("huge.png");
+    writeFile(huge, encodeImage(one, ImageType::PNG));
+    std::filesystem::resize_file(huge, kMaxImageFileBytes + 1);
+    EXPECT_THROW(decodeImageFile(huge), ImageError);
+    std::filesystem::remove(huge);
     EXPECT_THROW(decodeImageFile(""), ImageError);
     EXPECT_THROW(decodeImageFile(dir.file("absent.png")), ImageError);
     writeFile(dir.file("text.png"), {'n', 'o', 't'});

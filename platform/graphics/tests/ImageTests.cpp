@@ -36,6 +36,9 @@ TEST(Image, RejectsBadGeometry)
     // Rows must fit the buffer, and the stride must hold a row.
     EXPECT_THROW(Image::create(2, 2, PixelFormat::RGB8, std::vector<std::uint8_t>(11)), std::invalid_argument);
     EXPECT_THROW(Image::create(2, 2, PixelFormat::RGB8, std::vector<std::uint8_t>(12), 5), std::invalid_argument);
+    // A stride so large that stride x height wraps around is still too large.
+    EXPECT_THROW(Image::create(1, 3, PixelFormat::Gray8, std::vector<std::uint8_t>(4), SIZE_MAX / 2 + 2),
+                 std::invalid_argument);
     // The last row need not carry padding.
     EXPECT_NO_THROW(Image::create(2, 2, PixelFormat::RGB8, std::vector<std::uint8_t>(14), 8));
 }

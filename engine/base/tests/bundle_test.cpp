@@ -1,0 +1,75 @@
+#include "engine/base/PellocBundle.h"
+
+#include "platform/foundation/Bundle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A package with "pelloc.bundle/x.png" and "pelloc-extras.bundle/y.png", installed as the main bundle.
+class PellocBundleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "pelloc-bundle-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        write("pelloc.bundle/x.png");
+        write("pelloc-extras.bundle/y.png");
+        write("other.bundle/w.png");
+        ns::Bundle::setMainBundlePath(root_.string());
+    }
+    void TearDown() override
+    {
+        ns::Bundle::setMainBundlePath("");
+        fs::remove_all(root_);
+    }
+    void write(const std::string& relative)
+    {
+        fs::create_directories((root_ / relative).parent_path());
+        std::ofstream(root_ / relative) << "data";
+    }
+    std::string path(const std::string& relative) const { return (root_ / relative).string(); }
+
+    fs::path root_;
+};
+
+TEST_F(PellocBundleTest, FindsResourcesInTheirBundleThenInTheExtras)
+{
+    EXPECT_EQ(PellocBundle::pathForResource("pelloc.bundle/x.png"), path("pelloc.bundle/x.png"));
+    EXPECT_EQ(PellocBundle::pathForResource("other.bundle/w.png"), path("other.bundle/w.png"));
+    EXPECT_EQ(PellocBundle::pathForResource("pelloc.bundle/y.png"), path("pelloc-extras.bundle/y.png"));
+    EXPECT_EQ(base::pathForResource("pelloc.bundle/y.png"), path("pelloc-extras.bundle/y.png"));
+}
+
+TEST_F(PellocBundleTest, MissingResourcesAreLoggedOnceAndYieldNothing)
+{
+    struct Case {
+        std::string name;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"other.bundle/z.png", "other.bundle/z.png"}, // no extras lookup outside pelloc.bundle
+        {"pelloc.bundle/z.png", "pelloc-extras.bundle/z.png"},
+        {"other.bundle/y.png", "other.bundle/y.png"},
+        {"nowhere.bundle/x.png", "nowhere.bundle/x.png"},
+        {"no-slash", "no-slash"},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(PellocBundle::pathForResource(c.name), std::nullopt) << c.name;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Resource not found for " + c.logged + "\n");
+    }
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(base::pathForResource("pelloc.bundle/missing.png"), "");
+    ::testing::internal::GetCapturedStderr();
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "platform/foundation/StringEncoding.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+#include <vector>
+
+namespace ns {
+
+namespace {
+
+const char* converterName(StringEncoding e)
+{
+    switch (e) {
+    case StringEncoding::UTF8:
+        return "UTF-8";
+    case StringEncoding::ASCII:
+        return "US-ASCII";
+    case StringEncoding::ISOLatin1:
+        return "ISO-8859-1";
+    case StringEncoding::WindowsCP1252:
+        return "windows-1252";
+    case StringEncoding::MacOSRoman:
+        return "macintosh";
+    case StringEncoding::ShiftJIS:
+        return "Shift_JIS";
+    case StringEncoding::UTF16:
+        return "UTF-16";
+    case StringEncoding::UTF16BigEndian:
+        return "UTF-16BE";
+    case StringEncoding::UTF16LittleEndian:
+        return "UTF-16LE";
+    case StringEncoding::UTF32:
+        return "UTF-32";
+    case StringEncoding::UTF32BigEndian:
+        return "UTF-32BE";
+    case StringEncoding::UTF32LittleEndian:
+        return "UTF-32LE";
+    }
+    return "UTF-8";
+}
+
+struct ConverterCloser {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter open(StringEncoding e)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    Converter c(ucnv_open(converterName(e), &status));
+    return U_SUCCESS(status) ? std::move(c) : nullptr;
+}
+
+} // namespace
+
+bool isValidUTF8(std::string_view s)
+{
+    int32_t i = 0, n = int32_t(s.size());
+    while (i < n) {
+        UChar32 c;
+        U8_NEXT(s.data(), i, n, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::string> decodeString(std::string_view bytes, StringEncoding encoding)
+{
+    if (encoding == StringEncoding::UTF8)
+        return isValidUTF8(bytes) ? std::optional<std::string>(std::string(bytes)) : std::nullopt;
+    Converter from = open(encoding);
+    Converter to = open(StringEncoding::UTF8);
+    if (!from || !to)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    // Invalid input stops the conversion instead of turning into replacement characters.
+    ucnv_setToUCallBack(from.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    std::vector<char> out(bytes.size() * 4 + 16);
+    char* target = out.data();
+    const char* source = bytes.data();
+    ucnv_convertEx(to.get(), from.get(), &target, out.data() + out.size(), &source, bytes.data() + bytes.size(),
+                   nullptr, nullptr, nullptr, nullptr, true, true, &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return std::string(out.data(), target);
+}
+
+std::optional<std::string> decodeString(const Data& bytes, StringEncoding encoding)
+{
+    return decodeString(bytes.view(), encoding);
+}
+
+std::optional<Data> encodeString(std::string_view text, StringEncoding encoding, bool allowLossy)
+{
+    if (!isValidUTF8(text))
+        return std::nullopt;
+    if (encoding == StringEncoding::UTF8)
+        return Data::fromString(text);
+    Converter from = open(StringEncoding::UTF8);
+    Converter to = open(encoding);
+    if (!from || !to)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    if (allowLossy)
+        ucnv_setSubstChars(to.get(), "?", 1, &status);
+    else
+        ucnv_setFromUCallBack(to.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    std::vector<char> out(text.size() * 4 + 16);
+    char* target = out.data();
+    const char* source = text.data();
+    ucnv_convertEx(to.get(), from.get(), &target, out.data() + out.size(), &source, text.data() + text.size(), nullptr,
+                   nullptr, nullptr, nullptr, true, true, &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return Data(out.data(), std::size_t(target - out.data()));
+}
+
+std::size_t utf16Length(std::string_view text)
+{
+    std::size_t n = 0;
+    int32_t i = 0, len = int32_t(text.size());
+    while (i < len) {
+        UChar32 c;
+        U8_NEXT(text.data(), i, len, c);
+        n += c > 0xFFFF ? 2 : 1; // an invalid byte counts as one replacement character
+    }
+    return n;
+}
+
+std::optional<std::size_t> utf16OffsetFromUTF8(std::string_view text, std::size_t byteOffset)
+{
+    if (byteOffset > text.size())
+        return std::nullopt;
+    std::size_t units = 0;
+    int32_t i = 0, len = int32_t(text.size());
+    while (std::size_t(i) < byteOffset) {
+        UChar32 c;
+        U8_NEXT(text.data(), i, len, c);
+        units += c > 0xFFFF ? 2 : 1;
+    }
+    return std::size_t(i) == byteOffset ? std::optional<std::size_t>(units) : std::nullopt;
+}
+
+std::optional<std::size_t> utf8OffsetFromUTF16(std::string_view text, std::size_t utf16Offset)
+{
+    std::size_t units = 0;
+    int32_t i = 0, len = int32_t(text.size());
+    while (units < utf16Offset && i < len) {
+        UChar32 c;
+        U8_NEXT(text.data(), i, len, c);
+        units += c > 0xFFFF ? 2 : 1;
+    }
+    return units == utf16Offset ? std::optional<std::size_t>(std::size_t(i)) : std::nullopt;
+}
+
+} // namespace ns

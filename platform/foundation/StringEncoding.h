@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/foundation/Data.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ns {
+
+// Text encodings (NSStringEncoding) converted through ICU. Strings in the program are UTF-8.
+enum class StringEncoding {
+    UTF8,
+    ASCII,
+    ISOLatin1,
+    WindowsCP1252,
+    MacOSRoman,
+    ShiftJIS,
+    // Reading honours a byte-order mark (big-endian without one); writing puts one first.
+    UTF16,
+    UTF16BigEndian,
+    UTF16LittleEndian,
+    UTF32,
+    UTF32BigEndian,
+    UTF32LittleEndian,
+};
+
+// nullopt when the bytes are not valid in that encoding.
+std::optional<std::string> decodeString(const Data& bytes, StringEncoding encoding);
+std::optional<std::string> decodeString(std::string_view bytes, StringEncoding encoding);
+// nullopt when the text is not valid UTF-8, or (unless `allowLossy`) holds characters the encoding lacks;
+// lossy conversion writes "?" for those.
+std::optional<Data> encodeString(std::string_view text, StringEncoding encoding, bool allowLossy = false);
+
+bool isValidUTF8(std::string_view text);
+// Lengths and offsets as the platform counts them, in UTF-16 code units.
+std::size_t utf16Length(std::string_view text);
+// The UTF-16 offset of a byte offset (which must fall on a character boundary), and back.
+std::optional<std::size_t> utf16OffsetFromUTF8(std::string_view text, std::size_t byteOffset);
+std::optional<std::size_t> utf8OffsetFromUTF16(std::string_view text, std::size_t utf16Offset);
+
+} // namespace ns

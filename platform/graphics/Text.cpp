@@ -1,0 +1,251 @@
+#include "platform/graphics/Text.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <cmath>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace cg {
+
+namespace {
+
+// Pango's font maps are not thread-safe; all text work of the library goes through this lock.
+std::recursive_mutex& textMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+struct FontState {
+    FcConfig* config = nullptr;  // our own set of fonts, never the machine's
+    PangoFontMap* map = nullptr; // made once: other Pango users of the program may hold it
+    bool systemFallback = false;
+};
+
+FontState& fontState()
+{
+    static FontState state;
+    return state;
+}
+
+int addFontFiles(FcConfig* config, const std::string& directory)
+{
+    std::error_code ec;
+    int added = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
+        std::string ext = entry.path().extension().string();
+        if (ext != ".ttf" && ext != ".otf" && ext != ".ttc")
+            continue;
+        const auto* file = reinterpret_cast<const FcChar8*>(entry.path().c_str());
+        if (FcConfigAppFontAddFile(config, file))
+            ++added;
+    }
+    return added;
+}
+
+std::string executableDirectory()
+{
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+void useConfig(FontState& state, FcConfig* config)
+{
+    if (!state.map) {
+        state.map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        if (!state.map)
+            throw std::runtime_error("cannot make a Pango font map");
+    }
+    // Also drops the faces the map had cached from the fonts known before.
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(state.map), config);
+    // Setting the same configuration again is no change to Pango; fonts added to it are.
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(state.map));
+}
+
+PangoFontMap* fontMapLocked()
+{
+    FontState& state = fontState();
+    if (!state.map) {
+        FcConfig* config = FcConfigCreate();
+        if (addFontFiles(config, executableDirectory() + "/resources/fonts") > 0) {
+            state.config = config;
+        } else {
+            // Without the bundled fonts, text still shows in the machine's fonts rather than not at all.
+            FcConfigDestroy(config);
+            state.systemFallback = true;
+        }
+        useConfig(state, state.config);
+    }
+    return state.map;
+}
+
+PangoFontDescription* describe(const Font& font)
+{
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, font.family.empty() ? kDefaultFontFamily : font.family.c_str());
+    double size = font.size > 0 && font.size < 10000 ? font.size : 12;
+    pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
+    pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(desc, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return desc;
+}
+
+// Unhinted outlines and metrics: sizes then scale exactly and do not depend on the device.
+void setFontOptions(PangoContext* context)
+{
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context, FALSE);
+}
+
+struct Layout {
+    PangoContext* context = nullptr;
+    PangoLayout* layout = nullptr;
+    ~Layout()
+    {
+        if (layout)
+            g_object_unref(layout);
+        if (context)
+            g_object_unref(context);
+    }
+};
+
+void makeLayout(Layout& l, const std::string& utf8, const TextStyle& style, cairo_t* cr)
+{
+    l.context = pango_font_map_create_context(fontMapLocked());
+    setFontOptions(l.context);
+    if (cr)
+        pango_cairo_update_context(cr, l.context);
+    l.layout = pango_layout_new(l.context);
+    PangoFontDescription* desc = describe(style.font);
+    pango_layout_set_font_description(l.layout, desc);
+    pango_font_description_free(desc);
+    // Text from files and the network may not be valid UTF-8; Pango would refuse it whole.
+    gchar* valid = g_utf8_make_valid(utf8.data(), gssize(utf8.size()));
+    pango_layout_set_text(l.layout, valid, -1);
+    g_free(valid);
+    if (style.wrapWidth > 0) {
+        pango_layout_set_width(l.layout, int(style.wrapWidth * PANGO_SCALE));
+        pango_layout_set_wrap(l.layout, PANGO_WRAP_WORD_CHAR);
+    }
+    pango_layout_set_alignment(l.layout, style.alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
+                                         : style.alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                                   : PANGO_ALIGN_LEFT);
+}
+
+void show(BitmapContext& ctx, const std::string& utf8, const Point& topLeft, const TextStyle& style,
+          const Rect* clipBox)
+{
+    std::lock_guard lock(textMutex());
+    if (ctx.isDegenerate() || !std::isfinite(topLeft.x) || !std::isfinite(topLeft.y))
+        return;
+    cairo_t* cr = ctx.cairo();
+    ctx.saveGState();
+    if (clipBox)
+        ctx.clipToRect(*clipBox);
+    cairo_translate(cr, topLeft.x, topLeft.y);
+    // Lines run down the page: in a bottom-left context that is towards smaller y.
+    cairo_scale(cr, 1, ctx.yDown());
+    Layout l;
+    makeLayout(l, utf8, style, cr);
+    const Color& c = style.color;
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * ctx.alpha());
+    cairo_new_path(cr);
+    pango_cairo_show_layout(cr, l.layout);
+    ctx.restoreGState();
+}
+
+} // namespace
+
+void registerFonts(const std::string& directory)
+{
+    std::lock_guard lock(textMutex());
+    FontState& state = fontState();
+    FcConfig* config = state.config ? state.config : FcConfigCreate();
+    if (addFontFiles(config, directory) == 0) {
+        if (!state.config)
+            FcConfigDestroy(config);
+        throw std::runtime_error("no fonts in " + directory);
+    }
+    state.config = config;
+    state.systemFallback = false;
+    useConfig(state, config);
+}
+
+PangoFontMap* sharedFontMap()
+{
+    std::lock_guard lock(textMutex());
+    return fontMapLocked();
+}
+
+Size measureText(const std::string& utf8, const TextStyle& style)
+{
+    std::lock_guard lock(textMutex());
+    Layout l;
+    makeLayout(l, utf8, style, nullptr);
+    PangoRectangle logical;
+    pango_layout_get_extents(l.layout, nullptr, &logical);
+    return {double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE};
+}
+
+FontMetrics fontMetrics(const Font& font)
+{
+    std::lock_guard lock(textMutex());
+    Layout l;
+    makeLayout(l, "", TextStyle{font}, nullptr);
+    PangoFontDescription* desc = describe(font);
+    PangoFontMetrics* m = pango_context_get_metrics(l.context, desc, nullptr);
+    pango_font_description_free(desc);
+    FontMetrics out{double(pango_font_metrics_get_ascent(m)) / PANGO_SCALE,
+                    double(pango_font_metrics_get_descent(m)) / PANGO_SCALE,
+                    double(pango_font_metrics_get_height(m)) / PANGO_SCALE};
+    pango_font_metrics_unref(m);
+    if (out.lineHeight <= 0)
+        out.lineHeight = out.ascent + out.descent;
+    return out;
+}
+
+std::string resolvedFontFamily(const Font& font)
+{
+    std::lock_guard lock(textMutex());
+    Layout l;
+    makeLayout(l, "", TextStyle{font}, nullptr);
+    PangoFontDescription* desc = describe(font);
+    PangoFont* loaded = pango_context_load_font(l.context, desc);
+    pango_font_description_free(desc);
+    if (!loaded)
+        return {};
+    PangoFontDescription* actual = pango_font_describe(loaded);
+    const char* family = pango_font_description_get_family(actual);
+    std::string out = family ? family : "";
+    pango_font_description_free(actual);
+    g_object_unref(loaded);
+    return out;
+}
+
+void drawText(BitmapContext& context, const std::string& utf8, const Point& topLeft, const TextStyle& style)
+{
+    show(context, utf8, topLeft, style, nullptr);
+}
+
+void drawText(BitmapContext& context, const std::string& utf8, const Rect& box, const TextStyle& style)
+{
+    TextStyle wrapped = style;
+    wrapped.wrapWidth = box.width();
+    // The box's top edge is its larger y in a bottom-left context.
+    Point topLeft{box.minX(), context.yDown() < 0 ? box.maxY() : box.minY()};
+    show(context, utf8, topLeft, wrapped, &box);
+}
+
+} // namespace cg

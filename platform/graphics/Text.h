@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Geometry.h"
+
+#include <string>
+
+typedef struct _PangoFontMap PangoFontMap;
+
+namespace cg {
+
+// The face the program draws with; it comes from the bundled fonts.
+constexpr const char* kDefaultFontFamily = "DejaVu Sans";
+
+struct Font {
+    std::string family = kDefaultFontFamily;
+    double size = 12; // user-space units (points)
+    bool bold = false;
+    bool italic = false;
+
+    static Font systemFont(double size) { return {kDefaultFontFamily, size, false, false}; }
+    static Font boldSystemFont(double size) { return {kDefaultFontFamily, size, true, false}; }
+};
+
+enum class TextAlignment { Left, Center, Right };
+
+struct TextStyle {
+    Font font;
+    Color color{0, 0, 0, 1};
+    TextAlignment alignment = TextAlignment::Left;
+    double wrapWidth = 0; // wrap words at this width; 0 keeps each line whole
+};
+
+struct FontMetrics {
+    double ascent = 0;
+    double descent = 0;
+    double lineHeight = 0;
+};
+
+// Text is laid out with only the fonts registered here, never the machine's own, so that metrics are the same
+// everywhere. Adds every font file of the folder (the program's resources/fonts); throws std::runtime_error when
+// the folder holds none. Without a call, the first use looks in resources/fonts beside the executable.
+void registerFonts(const std::string& directory);
+// The font map the text of this library uses, for other Pango users of the program. Owned by the library.
+PangoFontMap* sharedFontMap();
+
+Size measureText(const std::string& utf8, const TextStyle& style);
+FontMetrics fontMetrics(const Font& font);
+// The family name of the face that the font resolves to.
+std::string resolvedFontFamily(const Font& font);
+
+// Draws text with its first line's top-left corner at the point, upright in either origin; lines run down the
+// page (towards smaller y in a bottom-left context).
+void drawText(BitmapContext& context, const std::string& utf8, const Point& topLeft, const TextStyle& style);
+// Draws text wrapped to the box's width, aligned in it and clipped to it.
+void drawText(BitmapContext& context, const std::string& utf8, const Rect& box, const TextStyle& style);
+
+} // namespace cg
