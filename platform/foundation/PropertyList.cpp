@@ -267,6 +267,27 @@ std::optional<Data> PropertyListSerialization::dataWithPropertyList(const Value&
     return data;
 }
 
+bool PropertyListSerialization::isValidPropertyList(const Value& value)
+{
+    switch (value.kind()) {
+    case Value::Kind::Null:
+    case Value::Kind::Error:
+        return false;
+    case Value::Kind::Array:
+        for (const auto& item : *value.array())
+            if (!isValidPropertyList(item))
+                return false;
+        return true;
+    case Value::Kind::Dictionary:
+        for (const auto& [key, item] : *value.dictionary())
+            if (!isValidPropertyList(item))
+                return false;
+        return true;
+    default:
+        return true;
+    }
+}
+
 std::optional<Value> PropertyListSerialization::propertyListWithContentsOfFile(const std::string& path, ErrorPtr* error)
 {
     auto data = FileManager::defaultManager()->contentsAtPath(path, error);
