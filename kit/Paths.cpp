@@ -37,8 +37,7 @@ std::string NSTemporaryFilePath(const std::optional<std::string>& extension)
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     char prefix[64];
     std::snprintf(prefix, sizeof prefix, "temp%f", seconds);
-    const std::string ext = extension ? "." + *extension : std::string();
-    return ns::FileManager::defaultManager()->makeTemporaryFile(prefix, ext);
+    return ns::FileManager::defaultManager()->makeTemporaryFile(prefix, extension.value_or(""));
 }
 
 } // namespace twk
