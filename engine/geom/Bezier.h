@@ -8,11 +8,9 @@
 namespace geom {
 
 // Static operations on one Bezier segment of degree N, given as N + 1 consecutive control points.
-template <int N, class V>
-struct Bezier;
+template <int N, class V> struct Bezier;
 
-template <class V>
-struct Bezier<1, V> {
+template <class V> struct Bezier<1, V> {
     // Steps along the line by one addition per component.
     struct ForwardDifferencer {
         V p, d1;
@@ -41,12 +39,11 @@ struct Bezier<1, V> {
     }
 };
 
-template <class V>
-struct Bezier<2, V> {
+template <class V> struct Bezier<2, V> {
     struct ForwardDifferencer {
         V p, d1, d2;
 
-        ForwardDifferencer(const V* P, float h)
+        [[gnu::always_inline]] ForwardDifferencer(const V* P, float h)
         {
             const V a = (P[0] - 2.0f * P[1] + P[2]) * (h * h);
             p = P[0];
@@ -85,12 +82,11 @@ struct Bezier<2, V> {
     }
 };
 
-template <class V>
-struct Bezier<3, V> {
+template <class V> struct Bezier<3, V> {
     struct ForwardDifferencer {
         V p, d1, d2, d3;
 
-        ForwardDifferencer(const V* P, float h)
+        [[gnu::always_inline]] ForwardDifferencer(const V* P, float h)
         {
             const V a = (P[3] - 3.0f * P[2] + 3.0f * P[1] - P[0]) * (h * h * h);
             const V b = (P[0] - 2.0f * P[1] + P[2]) * (3.0f * h * h);

@@ -86,9 +86,19 @@ std::vector<std::uint8_t> readFileBytes(const std::string& path)
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw ImageError(ImageError::Kind::IO, path + ": " + std::strerror(errno));
+    // No image of the largest accepted size needs more than a gigabyte of file; a bigger one is not read whole.
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::uint64_t(info.st_size) > kMaxImageFileBytes) {
+        ::close(fd);
+        throw ImageError(ImageError::Kind::BadData, path + ": file is too large for an image");
+    }
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[65536];
     for (;;) {
+        if (bytes.size() > kMaxImageFileBytes) {
+            ::close(fd);
+            throw ImageError(ImageError::Kind::BadData, path + ": file is too large for an image");
+        }
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;

@@ -41,6 +41,8 @@ std::vector<std::uint8_t> encodeImage(const Image& image, ImageType type, const 
 // Writes beside the target and renames over it, so a failure leaves no half-written file.
 void writeImageFile(const Image& image, const std::string& path, ImageType type, const ImageWriteOptions& options = {});
 
+// Files above this size are refused by the readers without being read.
+constexpr std::uint64_t kMaxImageFileBytes = std::uint64_t(1) << 30;
 std::vector<std::uint8_t> readFileBytes(const std::string& path);
 void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

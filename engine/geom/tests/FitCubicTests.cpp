@@ -11,7 +11,7 @@ using numerics::fit::fit_cubic;
 
 namespace {
 
-// Independent minimum-norm least-squares solution, in double through a complete orthogonal decomposition.
+// Independent minimum-norm least-squares solution: Eigen's divide-and-conquer SVD, in double.
 Eigen::Vector2d reference(float a, float b, const std::vector<float>& t, const std::vector<float>& v)
 {
     const int n = int(t.size());
@@ -23,7 +23,7 @@ Eigen::Vector2d reference(float a, float b, const std::vector<float>& t, const s
         A(i, 1) = 3 * s * s * u;
         r(i) = v[i] - u * u * u * a - s * s * s * b;
     }
-    return A.completeOrthogonalDecomposition().solve(r);
+    return Eigen::BDCSVD<Eigen::MatrixXd>(A, Eigen::ComputeThinU | Eigen::ComputeThinV).solve(r);
 }
 
 } // namespace
@@ -68,9 +68,9 @@ TEST(FitCubic, MatchesAnIndependentLeastSquaresSolution)
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> unit(0.01f, 0.99f), val(-10, 10);
     std::vector<std::vector<float>> params = {
-        {0.2f, 0.2f},             // same parameter twice: rank 1
-        {0.5f, 0.5f, 0.5f},       // rank 1 with a symmetric row
-        {0.3f, 0.9f},             // square and regular
+        {0.2f, 0.2f},       // same parameter twice: rank 1
+        {0.5f, 0.5f, 0.5f}, // rank 1 with a symmetric row
+        {0.3f, 0.9f},       // square and regular
     };
     for (int k = 0; k < 20; ++k) {
         std::vector<float> t(2 + k);

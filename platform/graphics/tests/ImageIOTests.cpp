@@ -393,6 +393,17 @@ std::vector<std::uint8_t> libjpegProgressive(int planes)
     return out;
 }
 
+TEST(ImageIO, JpegKeepsTheOrientationWeWrite)
+{
+    Image stored = Image::create(8, 4, PixelFormat::RGB8);
+    for (ImageOrientation o : {ImageOrientation::Up, ImageOrientation::Right, ImageOrientation::Left,
+                               ImageOrientation::Down, ImageOrientation::RightMirrored}) {
+        Image back = decodeImage(encodeImage(stored.withScale(1, o), ImageType::JPEG));
+        EXPECT_EQ(back.orientation(), o) << int(o);
+        EXPECT_EQ(back.width(), 8); // the pixels stay as stored
+    }
+}
+
 TEST(ImageIO, JpegWithThousandsOfScansIsRefused)
 {
     // 3 x 64 x 2 = 384 scans decode; 3 x 64 x 6 = 1152 scans are refused before they eat the time.
@@ -578,6 +589,12 @@ TEST(ImageIO, FilesAreReplacedWholeOrNotAtAll)
     EXPECT_EQ(pixelBytes(decodeImageFile(path)), (std::vector<int>{2}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
+    // A file far larger than any image is refused without being read (a sparse file: no disk is used).
+    std::string huge = dir.file("huge.png");
+    writeFile(huge, encodeImage(one, ImageType::PNG));
+    std::filesystem::resize_file(huge, kMaxImageFileBytes + 1);
+    EXPECT_THROW(decodeImageFile(huge), ImageError);
+    std::filesystem::remove(huge);
     EXPECT_THROW(decodeImageFile(""), ImageError);
     EXPECT_THROW(decodeImageFile(dir.file("absent.png")), ImageError);
     writeFile(dir.file("text.png"), {'n', 'o', 't'});

@@ -50,7 +50,7 @@ void brs1_fourier_transform::transform(float* first, float* last)
 {
     const int count = int(last - first);
     fourier(first, count, 1);
-    const float scale = float(1.0 / std::sqrt(double(count / 2)));
+    const float root = float(std::sqrt(double(count / 2)));
     for (float* p = first; p != last; ++p)
-        *p *= scale;
+        *p /= root;
 }

@@ -26,7 +26,8 @@ bool isZero(const Point& p)
 
 float dist(float ax, float ay, float bx, float by)
 {
-    return std::hypot(bx - ax, by - ay);
+    const float dx = bx - ax, dy = by - ay;
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 void setLengths(std::vector<Sample>& s)
@@ -71,6 +72,39 @@ Point evalBezier(const Point* P, int d, float t)
             q[i] = {q[i].x + (q[i + 1].x - q[i].x) * t, q[i].y + (q[i + 1].y - q[i].y) * t};
     return q[0];
 }
+
+// Power-basis coefficients of a segment, for cheap evaluation at many parameters.
+struct PowerForm {
+    double cx[maxD + 1], cy[maxD + 1];
+    int d;
+
+    PowerForm(const Point* P, int degree) : d(degree)
+    {
+        double binom[maxD + 1];
+        binom[0] = 1;
+        for (int i = 1; i <= d; ++i)
+            binom[i] = binom[i - 1] * (d - i + 1) / i;
+        for (int k = 0; k <= d; ++k) {
+            double sx = 0, sy = 0, c = 1; // c = (-1)^(k-i) C(k, i), from i = k down
+            for (int i = k; i >= 0; --i) {
+                sx += c * P[i].x;
+                sy += c * P[i].y;
+                c = -c * i / (k - i + 1);
+            }
+            cx[k] = binom[k] * sx;
+            cy[k] = binom[k] * sy;
+        }
+    }
+    Point operator()(double t) const
+    {
+        double x = cx[d], y = cy[d];
+        for (int k = d - 1; k >= 0; --k) {
+            x = x * t + cx[k];
+            y = y * t + cy[k];
+        }
+        return {float(x), float(y)};
+    }
+};
 
 // LU decomposition with implicit scaled partial pivoting (Crout); false when a row is all zeros.
 bool luDecompose(double a[][maxVariables], int n, int* index)
@@ -159,8 +193,9 @@ void solve(const Sample* s, int n, int d, Point t0, Point t1, Point* P)
     }
     const int a = std::min(n - 1, d);
     const int m = 2 * (a - 1);
-    double A[maxVariables][maxVariables] = {};
-    double r[maxVariables] = {};
+    // The Gram matrix of the inner basis functions, shared by x and y, and the right-hand sides.
+    double G[maxD][maxD] = {};
+    double gx[maxD] = {}, gy[maxD] = {};
     const double l0 = s[0].l, span = double(s[n - 1].l) - l0;
     double binom[maxD + 1];
     binom[0] = 1;
@@ -168,25 +203,42 @@ void solve(const Sample* s, int n, int d, Point t0, Point t1, Point* P)
         binom[i] = binom[i - 1] * (a - i + 1) / i;
     for (int k = 0; k < n; ++k) {
         const double u = (s[k].l - l0) / span, v = 1 - u;
-        double B[maxD + 1];
-        for (int i = 0; i <= a; ++i)
-            B[i] = binom[i] * std::pow(u, i) * std::pow(v, a - i);
+        double B[maxD + 1], vp[maxD + 1];
+        vp[0] = 1;
+        for (int i = 1; i <= a; ++i)
+            vp[i] = vp[i - 1] * v;
+        double up = 1;
+        for (int i = 0; i <= a; ++i, up *= u)
+            B[i] = binom[i] * up * vp[a - i];
         const double w0 = B[0] + B[1], w1 = B[a - 1] + B[a];
         const double rx = s[k].x - first.x * w0 - last.x * w1, ry = s[k].y - first.y * w0 - last.y * w1;
         for (int i = 1; i < a; ++i) {
-            for (int j = 1; j < a; ++j) {
-                const double bb = B[i] * B[j];
-                A[2 * (i - 1)][2 * (j - 1)] += bb;
-                A[2 * (i - 1) + 1][2 * (j - 1) + 1] += bb;
-            }
-            r[2 * (i - 1)] += rx * B[i];
-            r[2 * (i - 1) + 1] += ry * B[i];
+            for (int j = i; j < a; ++j)
+                G[i][j] += B[i] * B[j];
+            gx[i] += rx * B[i];
+            gy[i] += ry * B[i];
         }
+    }
+    // Interleaved x/y variables: the two coordinates share the same entries.
+    double A[maxVariables][maxVariables];
+    double r[maxVariables];
+    for (int i = 0; i < m; ++i)
+        std::fill(A[i], A[i] + m, 0.0);
+    for (int i = 1; i < a; ++i) {
+        for (int j = 1; j < a; ++j) {
+            const double g = j >= i ? G[i][j] : G[j][i];
+            A[2 * (i - 1)][2 * (j - 1)] = g;
+            A[2 * (i - 1) + 1][2 * (j - 1) + 1] = g;
+        }
+        r[2 * (i - 1)] = gx[i];
+        r[2 * (i - 1) + 1] = gy[i];
     }
 
     // The variables z = T·y: a tangent turns the pair of V_1 (or V_{a-1}) into one multiple of its direction.
     const bool useT0 = a >= 3 && !isZero(t0), useT1 = a >= 3 && !isZero(t1);
-    double T[maxVariables][maxVariables] = {};
+    double T[maxVariables][maxVariables];
+    for (int i = 0; i < m; ++i)
+        std::fill(T[i], T[i] + m, 0.0);
     int cols = 0;
     if (useT0) {
         T[0][cols] = t0.x;
@@ -208,8 +260,12 @@ void solve(const Sample* s, int n, int d, Point t0, Point t1, Point* P)
             T[m - 1][cols++] = 1;
         }
     }
-    double R[maxVariables][maxVariables] = {};
-    double y[maxVariables] = {};
+    double R[maxVariables][maxVariables];
+    double y[maxVariables];
+    for (int i = 0; i < cols; ++i) {
+        std::fill(R[i], R[i] + cols, 0.0);
+        y[i] = 0;
+    }
     for (int i = 0; i < cols; ++i) {
         for (int p = 0; p < m; ++p) {
             if (T[p][i] == 0)
@@ -248,9 +304,7 @@ void solve(const Sample* s, int n, int d, Point t0, Point t1, Point* P)
 
 class Fitter {
 public:
-    Fitter(std::vector<Sample>& s, int d, float pt, std::vector<Point>& chain) : s_(s), d_(d), pt_(pt), chain_(chain)
-    {
-    }
+    Fitter(std::vector<Sample>& s, int d, float pt, std::vector<Point>& chain) : s_(s), d_(d), pt_(pt), chain_(chain) {}
 
     void fitPieces()
     {
@@ -346,12 +400,13 @@ private:
         const int n = std::max(1, brs1_xy_bezier::flatness_size(P, d_, pt_ / 16));
         vertices_.resize(size_t(n + 1));
         lengths_.resize(size_t(n + 1));
+        const PowerForm curve(P, d_);
         for (int i = 0; i <= n; ++i)
-            vertices_[size_t(i)] = i == 0 ? P[0] : i == n ? P[d_] : evalBezier(P, d_, float(i) / float(n));
+            vertices_[size_t(i)] = i == 0 ? P[0] : i == n ? P[d_] : curve(double(i) / n);
         lengths_[0] = 0;
         for (int i = 1; i <= n; ++i)
             lengths_[size_t(i)] = lengths_[size_t(i - 1)] + dist(vertices_[size_t(i - 1)].x, vertices_[size_t(i - 1)].y,
-                                                                  vertices_[size_t(i)].x, vertices_[size_t(i)].y);
+                                                                 vertices_[size_t(i)].x, vertices_[size_t(i)].y);
         const float L = lengths_[size_t(n)];
         const float l0 = s_[size_t(first)].l, den = s_[size_t(last)].l - l0;
         const float pt = pt_, edgeTolerance = pt_ * 15 / 16;
@@ -416,7 +471,7 @@ void markCorners(std::vector<Sample>& s, float pt, float ct)
         double fx = 0, fy = 0, bx = 0, by = 0;
         auto addUnit = [&](int j, double& x, double& y) {
             const double dx = double(s[size_t(j)].x) - s[size_t(i)].x, dy = double(s[size_t(j)].y) - s[size_t(i)].y;
-            const double len = std::hypot(dx, dy);
+            const double len = std::sqrt(dx * dx + dy * dy);
             if (len > 0) {
                 x += dx / len;
                 y += dy / len;
@@ -426,7 +481,7 @@ void markCorners(std::vector<Sample>& s, float pt, float ct)
             addUnit(j, fx, fy);
         for (int j = b; j < i; ++j)
             addUnit(j, bx, by);
-        const double norms = std::hypot(fx, fy) * std::hypot(bx, by);
+        const double norms = std::sqrt(fx * fx + fy * fy) * std::sqrt(bx * bx + by * by);
         cosine[size_t(i)] = norms != 0 ? (fx * bx + fy * by) / norms : 0.0;
     }
     for (int i = 1; i + 1 < n; ++i) {

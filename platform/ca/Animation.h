@@ -1,0 +1,152 @@
+#pragma once
+
+#include "platform/foundation/Clock.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace ca {
+
+class Animation;
+
+// The value of an animated property, as far as the layer tree has such properties.
+using AnimationValue =
+    std::variant<std::monostate, bool, double, cg::Point, cg::Size, cg::Rect, cg::AffineTransform, cg::Color, cg::Image>;
+
+class AnimationDelegate {
+public:
+    virtual ~AnimationDelegate() = default;
+    virtual void animationDidStart(Animation&) {}
+    virtual void animationDidStop(Animation&, bool /*finished*/) {}
+};
+
+enum class TimingFunction { Linear, EaseIn, EaseOut, EaseInEaseOut, Default };
+
+// An animation does not move anything here: the model value is already final when it is added, and the
+// animation only marks the time until it completes on the run loop's clock.
+class Animation : public std::enable_shared_from_this<Animation> {
+public:
+    virtual ~Animation() = default;
+    static std::shared_ptr<Animation> create() { return std::shared_ptr<Animation>(new Animation()); }
+    virtual std::shared_ptr<Animation> copy() const { return std::shared_ptr<Animation>(new Animation(*this)); }
+
+    // Seconds; 0 stands for the default of 0.25.
+    double duration() const { return duration_; }
+    void setDuration(double seconds) { duration_ = seconds; }
+    // Seconds after adding at which the animation starts.
+    double beginTimeOffset() const { return beginTimeOffset_; }
+    void setBeginTimeOffset(double seconds) { beginTimeOffset_ = seconds; }
+    TimingFunction timingFunction() const { return timingFunction_; }
+    void setTimingFunction(TimingFunction function) { timingFunction_ = function; }
+    bool isRemovedOnCompletion() const { return removedOnCompletion_; }
+    void setRemovedOnCompletion(bool removed) { removedOnCompletion_ = removed; }
+
+    // Strong, as the platform's animation holds its delegate.
+    std::shared_ptr<AnimationDelegate> delegate() const { return delegate_; }
+    void setDelegate(std::shared_ptr<AnimationDelegate> delegate) { delegate_ = std::move(delegate); }
+    // Told once when the animation stops: true when it ran to its end, false when it was removed first.
+    const std::function<void(bool)>& completion() const { return completion_; }
+    void setCompletion(std::function<void(bool)> completion) { completion_ = std::move(completion); }
+
+    // The time from adding to completion on the clock.
+    ns::Clock::Duration activeDuration() const;
+
+protected:
+    Animation() = default;
+    Animation(const Animation&) = default;
+
+private:
+    double duration_ = 0;
+    double beginTimeOffset_ = 0;
+    TimingFunction timingFunction_ = TimingFunction::Default;
+    bool removedOnCompletion_ = true;
+    std::shared_ptr<AnimationDelegate> delegate_;
+    std::function<void(bool)> completion_;
+};
+
+class PropertyAnimation : public Animation {
+public:
+    const std::string& keyPath() const { return keyPath_; }
+    void setKeyPath(std::string keyPath) { keyPath_ = std::move(keyPath); }
+
+protected:
+    PropertyAnimation() = default;
+    PropertyAnimation(const PropertyAnimation&) = default;
+
+private:
+    std::string keyPath_;
+};
+
+class BasicAnimation : public PropertyAnimation {
+public:
+    static std::shared_ptr<BasicAnimation> animationWithKeyPath(std::string keyPath);
+    std::shared_ptr<Animation> copy() const override
+    {
+        return std::shared_ptr<Animation>(new BasicAnimation(*this));
+    }
+
+    const AnimationValue& fromValue() const { return fromValue_; }
+    void setFromValue(AnimationValue value) { fromValue_ = std::move(value); }
+    const AnimationValue& toValue() const { return toValue_; }
+    void setToValue(AnimationValue value) { toValue_ = std::move(value); }
+
+protected:
+    BasicAnimation() = default;
+    BasicAnimation(const BasicAnimation&) = default;
+
+private:
+    AnimationValue fromValue_;
+    AnimationValue toValue_;
+};
+
+// A damped spring. Its duration is the one it is given (block animations pass theirs).
+class SpringAnimation : public BasicAnimation {
+public:
+    static std::shared_ptr<SpringAnimation> animationWithKeyPath(std::string keyPath);
+    std::shared_ptr<Animation> copy() const override
+    {
+        return std::shared_ptr<Animation>(new SpringAnimation(*this));
+    }
+
+    double damping() const { return damping_; }
+    void setDamping(double damping) { damping_ = damping; }
+    double initialVelocity() const { return initialVelocity_; }
+    void setInitialVelocity(double velocity) { initialVelocity_ = velocity; }
+
+private:
+    SpringAnimation() = default;
+    SpringAnimation(const SpringAnimation&) = default;
+    double damping_ = 1.0;
+    double initialVelocity_ = 0;
+};
+
+// Groups the property changes of a block: their implicit animations' duration, whether actions run at all,
+// and a block told when every animation added inside has stopped. Transactions nest; settings are read from
+// the innermost one that has them.
+class Transaction {
+public:
+    static void begin();
+    static void commit();
+    static double animationDuration(); // 0.25 outside any transaction
+    static void setAnimationDuration(double seconds);
+    static bool disableActions();
+    static void setDisableActions(bool disable);
+    static TimingFunction animationTimingFunction();
+    static void setAnimationTimingFunction(TimingFunction function);
+    // Runs once the animations added in this transaction have all stopped (on the next turn of the run loop
+    // when there are none).
+    static void setCompletionBlock(std::function<void()> block);
+
+    // For the layer tree: the group an animation added now belongs to (nullptr outside transactions).
+    struct Group;
+    static std::shared_ptr<Group> currentGroup();
+    static void groupAnimationStarted(const std::shared_ptr<Group>& group);
+    static void groupAnimationStopped(const std::shared_ptr<Group>& group);
+};
+
+} // namespace ca

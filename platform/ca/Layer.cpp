@@ -1,0 +1,438 @@
+#include "platform/ca/Layer.h"
+
+#include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ca {
+
+struct Layer::Running {
+    std::string key;
+    std::shared_ptr<Animation> animation;
+    std::shared_ptr<Transaction::Group> group;
+};
+
+Layer::Layer() = default;
+
+Layer::~Layer()
+{
+    for (auto& child : sublayers_) {
+        child->superlayer_ = nullptr;
+    }
+    // Whoever waits on an animation of a dropped layer learns that it did not finish.
+    while (!animations_.empty()) {
+        stopRunning(animations_.size() - 1, false);
+    }
+}
+
+LayerPtr Layer::create()
+{
+    return LayerPtr(new Layer());
+}
+
+void Layer::setBounds(const cg::Rect& bounds)
+{
+    AnimationValue old = bounds_;
+    setObservedValue("bounds", bounds_, bounds);
+    runActionForKey("bounds", old);
+}
+
+void Layer::setPosition(const cg::Point& position)
+{
+    AnimationValue old = position_;
+    setObservedValue("position", position_, position);
+    runActionForKey("position", old);
+}
+
+void Layer::setAnchorPoint(const cg::Point& anchorPoint)
+{
+    AnimationValue old = anchorPoint_;
+    setObservedValue("anchorPoint", anchorPoint_, anchorPoint);
+    runActionForKey("anchorPoint", old);
+}
+
+void Layer::setAffineTransform(const cg::AffineTransform& transform)
+{
+    AnimationValue old = transform_;
+    setObservedValue("transform", transform_, transform);
+    runActionForKey("transform", old);
+}
+
+namespace {
+cg::Rect boundingBox(const cg::Rect& rect, const cg::AffineTransform& t)
+{
+    cg::Point corners[4] = {t.apply({rect.minX(), rect.minY()}), t.apply({rect.maxX(), rect.minY()}),
+                            t.apply({rect.minX(), rect.maxY()}), t.apply({rect.maxX(), rect.maxY()})};
+    double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const auto& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+} // namespace
+
+cg::Rect Layer::frame() const
+{
+    return boundingBox(bounds_, transformToSuperlayer());
+}
+
+void Layer::setFrame(const cg::Rect& frame)
+{
+    cg::Rect b = bounds_;
+    b.size = {frame.width(), frame.height()};
+    setBounds(b);
+    setPosition({frame.minX() + anchorPoint_.x * frame.width(), frame.minY() + anchorPoint_.y * frame.height()});
+}
+
+void Layer::setOpacity(double opacity)
+{
+    AnimationValue old = opacity_;
+    setObservedValue("opacity", opacity_, std::clamp(opacity, 0.0, 1.0));
+    runActionForKey("opacity", old);
+}
+
+void Layer::setHidden(bool hidden)
+{
+    AnimationValue old = hidden_;
+    setObservedValue("hidden", hidden_, hidden);
+    runActionForKey("hidden", old);
+}
+
+void Layer::setBackgroundColor(std::optional<cg::Color> color)
+{
+    AnimationValue old = backgroundColor_ ? AnimationValue(*backgroundColor_) : AnimationValue();
+    setObservedValue("backgroundColor", backgroundColor_, color);
+    runActionForKey("backgroundColor", old);
+}
+
+void Layer::setCornerRadius(double radius)
+{
+    AnimationValue old = cornerRadius_;
+    setObservedValue("cornerRadius", cornerRadius_, std::max(0.0, radius));
+    runActionForKey("cornerRadius", old);
+}
+
+void Layer::setBorderWidth(double width)
+{
+    AnimationValue old = borderWidth_;
+    setObservedValue("borderWidth", borderWidth_, std::max(0.0, width));
+    runActionForKey("borderWidth", old);
+}
+
+void Layer::setBorderColor(const cg::Color& color)
+{
+    AnimationValue old = borderColor_;
+    setObservedValue("borderColor", borderColor_, color);
+    runActionForKey("borderColor", old);
+}
+
+void Layer::setMasksToBounds(bool masks)
+{
+    setObservedValue("masksToBounds", masksToBounds_, masks);
+}
+
+void Layer::setContents(cg::Image contents)
+{
+    AnimationValue old = contents_;
+    setObservedValue("contents", contents_, std::move(contents));
+    runActionForKey("contents", old);
+}
+
+void Layer::setContentsScale(double scale)
+{
+    setObservedValue("contentsScale", contentsScale_, scale > 0 ? scale : 1.0);
+}
+
+void Layer::detach(const LayerPtr& layer)
+{
+    if (Layer* parent = layer->superlayer_) {
+        auto& siblings = parent->sublayers_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), layer), siblings.end());
+        layer->superlayer_ = nullptr;
+    }
+}
+
+void Layer::adopt(const LayerPtr& layer)
+{
+    layer->superlayer_ = this;
+}
+
+void Layer::addSublayer(const LayerPtr& layer)
+{
+    insertSublayer(layer, sublayers_.size());
+}
+
+void Layer::insertSublayer(const LayerPtr& layer, std::size_t index)
+{
+    if (!layer || layer.get() == this) {
+        return;
+    }
+    LayerPtr keep = layer; // the old superlayer may hold the only reference
+    detach(keep);
+    index = std::min(index, sublayers_.size());
+    sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+    adopt(keep);
+}
+
+void Layer::insertSublayerBelow(const LayerPtr& layer, const Layer* sibling)
+{
+    if (!layer) {
+        return;
+    }
+    LayerPtr keep = layer;
+    detach(keep);
+    auto it = std::find_if(sublayers_.begin(), sublayers_.end(), [&](const LayerPtr& l) { return l.get() == sibling; });
+    insertSublayer(keep, it == sublayers_.end() ? 0 : static_cast<std::size_t>(it - sublayers_.begin()));
+}
+
+void Layer::insertSublayerAbove(const LayerPtr& layer, const Layer* sibling)
+{
+    if (!layer) {
+        return;
+    }
+    LayerPtr keep = layer;
+    detach(keep);
+    auto it = std::find_if(sublayers_.begin(), sublayers_.end(), [&](const LayerPtr& l) { return l.get() == sibling; });
+    insertSublayer(keep, it == sublayers_.end() ? sublayers_.size()
+                                                : static_cast<std::size_t>(it - sublayers_.begin()) + 1);
+}
+
+void Layer::replaceSublayer(const Layer* old, const LayerPtr& with)
+{
+    auto it = std::find_if(sublayers_.begin(), sublayers_.end(), [&](const LayerPtr& l) { return l.get() == old; });
+    if (it == sublayers_.end() || !with) {
+        return;
+    }
+    auto index = static_cast<std::size_t>(it - sublayers_.begin());
+    LayerPtr gone = *it;
+    detach(gone);
+    insertSublayer(with, index);
+}
+
+void Layer::removeFromSuperlayer()
+{
+    if (superlayer_) {
+        auto self = std::static_pointer_cast<Layer>(shared_from_this());
+        detach(self);
+    }
+}
+
+cg::AffineTransform Layer::transformToSuperlayer() const
+{
+    cg::Point anchor{bounds_.origin.x + anchorPoint_.x * bounds_.size.width,
+                     bounds_.origin.y + anchorPoint_.y * bounds_.size.height};
+    return cg::AffineTransform::translation(-anchor.x, -anchor.y)
+        .concat(transform_)
+        .concat(cg::AffineTransform::translation(position_.x, position_.y));
+}
+
+cg::AffineTransform Layer::transformToRoot() const
+{
+    cg::AffineTransform t = transformToSuperlayer();
+    for (const Layer* p = superlayer_; p; p = p->superlayer_) {
+        t = t.concat(p->transformToSuperlayer());
+    }
+    return t;
+}
+
+cg::Point Layer::convertPointToLayer(cg::Point point, const Layer* layer) const
+{
+    cg::Point inRoot = transformToRoot().apply(point);
+    return layer ? layer->transformToRoot().inverted().apply(inRoot) : inRoot;
+}
+
+cg::Point Layer::convertPointFromLayer(cg::Point point, const Layer* layer) const
+{
+    cg::Point inRoot = layer ? layer->transformToRoot().apply(point) : point;
+    return transformToRoot().inverted().apply(inRoot);
+}
+
+bool Layer::containsPoint(cg::Point p) const
+{
+    return p.x >= bounds_.minX() && p.x < bounds_.maxX() && p.y >= bounds_.minY() && p.y < bounds_.maxY();
+}
+
+Layer* Layer::hitTest(cg::Point point)
+{
+    if (hidden_ || opacity_ <= 0) {
+        return nullptr;
+    }
+    cg::Point local = transformToSuperlayer().inverted().apply(point);
+    // As on the platform, a point outside a layer's bounds misses its sublayers too.
+    if (!containsPoint(local)) {
+        return nullptr;
+    }
+    for (auto it = sublayers_.rbegin(); it != sublayers_.rend(); ++it) {
+        if (Layer* hit = (*it)->hitTest(local)) {
+            return hit;
+        }
+    }
+    return this;
+}
+
+void Layer::setNeedsDisplay()
+{
+    needsDisplay_ = true;
+}
+
+void Layer::displayIfNeeded()
+{
+    if (needsDisplay_) {
+        display();
+    }
+}
+
+void Layer::display()
+{
+    needsDisplay_ = false;
+    auto d = delegate();
+    if (!d || !d->implementsDrawLayer()) {
+        return;
+    }
+    int w = static_cast<int>(std::ceil(bounds_.width() * contentsScale_));
+    int h = static_cast<int>(std::ceil(bounds_.height() * contentsScale_));
+    if (w <= 0 || h <= 0) {
+        contents_ = cg::Image();
+        return;
+    }
+    auto context = cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft,
+                                             contentsScale_);
+    context->translateCTM(-bounds_.minX(), -bounds_.minY());
+    d->drawLayer(*this, *context);
+    // Drawn contents are not an animated change.
+    setObservedValue("contents", contents_, context->makeImage());
+}
+
+void Layer::runActionForKey(const std::string& key, AnimationValue oldValue)
+{
+    if (Transaction::disableActions()) {
+        return;
+    }
+    std::shared_ptr<Animation> action;
+    std::optional<std::shared_ptr<Animation>> fromDelegate;
+    if (auto d = delegate()) {
+        fromDelegate = d->actionForLayer(*this, key);
+    }
+    if (fromDelegate) {
+        action = *fromDelegate;
+    } else {
+        auto basic = BasicAnimation::animationWithKeyPath(key);
+        basic->setDuration(Transaction::animationDuration());
+        basic->setTimingFunction(Transaction::animationTimingFunction());
+        action = basic;
+    }
+    if (!action) {
+        return;
+    }
+    if (auto basic = std::dynamic_pointer_cast<BasicAnimation>(action)) {
+        if (std::holds_alternative<std::monostate>(basic->fromValue())) {
+            basic->setFromValue(std::move(oldValue));
+        }
+        if (basic->keyPath().empty()) {
+            basic->setKeyPath(key);
+        }
+    }
+    addAnimation(action, key);
+}
+
+void Layer::addAnimation(const std::shared_ptr<Animation>& animation, const std::string& key)
+{
+    if (!animation) {
+        return;
+    }
+    if (!key.empty()) {
+        removeAnimationForKey(key);
+    }
+    auto running = std::make_shared<Running>(Running{key, animation->copy(), Transaction::currentGroup()});
+    Transaction::groupAnimationStarted(running->group);
+    animations_.push_back(running);
+    if (auto d = running->animation->delegate()) {
+        d->animationDidStart(*running->animation);
+    }
+    std::weak_ptr<Layer> weakSelf = std::static_pointer_cast<Layer>(shared_from_this());
+    std::weak_ptr<Running> weakRunning = running;
+    ns::RunLoop::main().performSelector(ns::Selector(running.get(), "animationDidFinish",
+                                                     [weakSelf, weakRunning] {
+                                                         auto self = weakSelf.lock();
+                                                         auto r = weakRunning.lock();
+                                                         if (!self || !r) {
+                                                             return;
+                                                         }
+                                                         auto& list = self->animations_;
+                                                         auto it = std::find(list.begin(), list.end(), r);
+                                                         if (it != list.end()) {
+                                                             self->stopRunning(
+                                                                 static_cast<std::size_t>(it - list.begin()), true);
+                                                         }
+                                                     }),
+                                        running->animation->activeDuration(), ns::RunLoopMode::Common);
+}
+
+void Layer::stopRunning(std::size_t index, bool finished)
+{
+    auto running = animations_[index];
+    animations_.erase(animations_.begin() + static_cast<std::ptrdiff_t>(index));
+    ns::RunLoop::main().cancelPreviousPerformRequests(running.get());
+    auto& animation = *running->animation;
+    if (auto d = animation.delegate()) {
+        d->animationDidStop(animation, finished);
+    }
+    if (animation.completion()) {
+        animation.completion()(finished);
+    }
+    Transaction::groupAnimationStopped(running->group);
+}
+
+std::shared_ptr<Animation> Layer::animationForKey(const std::string& key) const
+{
+    for (const auto& r : animations_) {
+        if (!key.empty() && r->key == key) {
+            return r->animation;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> Layer::animationKeys() const
+{
+    std::vector<std::string> keys;
+    for (const auto& r : animations_) {
+        if (!r->key.empty()) {
+            keys.push_back(r->key);
+        }
+    }
+    return keys;
+}
+
+void Layer::removeAnimationForKey(const std::string& key)
+{
+    for (std::size_t i = 0; i < animations_.size(); ++i) {
+        if (animations_[i]->key == key) {
+            stopRunning(i, false);
+            return;
+        }
+    }
+}
+
+void Layer::removeAllAnimations()
+{
+    while (!animations_.empty()) {
+        stopRunning(0, false);
+    }
+}
+
+std::shared_ptr<GLLayer> GLLayer::create()
+{
+    return std::shared_ptr<GLLayer>(new GLLayer());
+}
+
+cg::Image GLLayer::contentsForCompositing()
+{
+    return provider_ ? provider_(*this) : contents();
+}
+
+} // namespace ca

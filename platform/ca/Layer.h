@@ -1,0 +1,165 @@
+#pragma once
+
+#include "platform/ca/Animation.h"
+#include "platform/foundation/Object.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ca {
+
+class Layer;
+using LayerPtr = std::shared_ptr<Layer>;
+
+class LayerDelegate {
+public:
+    virtual ~LayerDelegate() = default;
+    // Draws the layer's contents in its bounds' coordinates (y down). Only asked when implementsDrawLayer().
+    virtual bool implementsDrawLayer() const { return false; }
+    virtual void drawLayer(Layer&, cg::BitmapContext&) {}
+    // The action for a change of `key`: nullopt lets the layer run its default animation, a null animation
+    // means no action.
+    virtual std::optional<std::shared_ptr<Animation>> actionForLayer(Layer&, const std::string& /*key*/)
+    {
+        return std::nullopt;
+    }
+};
+
+// A node of the layer tree. Geometry is the platform's: `position` is where the anchor point (a unit point
+// of the bounds) sits in the superlayer, and the transform turns the layer about that point. Every
+// animatable property notifies its observers and offers its change to the layer's action first.
+class Layer : public ns::Object {
+public:
+    static LayerPtr create();
+    ~Layer() override;
+
+    cg::Rect bounds() const { return bounds_; }
+    void setBounds(const cg::Rect& bounds);
+    cg::Point position() const { return position_; }
+    void setPosition(const cg::Point& position);
+    cg::Point anchorPoint() const { return anchorPoint_; }
+    void setAnchorPoint(const cg::Point& anchorPoint);
+    cg::AffineTransform affineTransform() const { return transform_; }
+    void setAffineTransform(const cg::AffineTransform& transform);
+    // The box of the transformed bounds in the superlayer.
+    cg::Rect frame() const;
+    // Sets position and bounds size so that the untransformed layer covers `frame`.
+    void setFrame(const cg::Rect& frame);
+
+    double opacity() const { return opacity_; }
+    void setOpacity(double opacity);
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden);
+    std::optional<cg::Color> backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(std::optional<cg::Color> color);
+    double cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(double radius);
+    double borderWidth() const { return borderWidth_; }
+    void setBorderWidth(double width);
+    cg::Color borderColor() const { return borderColor_; }
+    void setBorderColor(const cg::Color& color);
+    bool masksToBounds() const { return masksToBounds_; }
+    void setMasksToBounds(bool masks);
+    // Drawn stretched over the bounds.
+    const cg::Image& contents() const { return contents_; }
+    void setContents(cg::Image contents);
+    double contentsScale() const { return contentsScale_; }
+    void setContentsScale(double scale);
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+
+    std::shared_ptr<LayerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<LayerDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    // The tree. A layer added elsewhere leaves its old superlayer first.
+    Layer* superlayer() const { return superlayer_; }
+    const std::vector<LayerPtr>& sublayers() const { return sublayers_; }
+    void addSublayer(const LayerPtr& layer);
+    void insertSublayer(const LayerPtr& layer, std::size_t index);
+    void insertSublayerBelow(const LayerPtr& layer, const Layer* sibling);
+    void insertSublayerAbove(const LayerPtr& layer, const Layer* sibling);
+    void replaceSublayer(const Layer* old, const LayerPtr& with);
+    void removeFromSuperlayer();
+
+    // Maps points of this layer's bounds to its superlayer's bounds.
+    cg::AffineTransform transformToSuperlayer() const;
+    // Between the bounds spaces of two layers of one tree; a null layer stands for the root's superlayer.
+    cg::Point convertPointToLayer(cg::Point point, const Layer* layer) const;
+    cg::Point convertPointFromLayer(cg::Point point, const Layer* layer) const;
+    bool containsPoint(cg::Point point) const; // in bounds coordinates
+    // The deepest visible layer under a point of the superlayer's coordinates, nullptr outside the bounds.
+    Layer* hitTest(cg::Point point);
+
+    // Drawing through the delegate.
+    void setNeedsDisplay();
+    bool needsDisplay() const { return needsDisplay_; }
+    void displayIfNeeded();
+    virtual void display();
+
+    // Animations, by key; adding under a taken key replaces (and stops) the older one.
+    void addAnimation(const std::shared_ptr<Animation>& animation, const std::string& key);
+    std::shared_ptr<Animation> animationForKey(const std::string& key) const;
+    std::vector<std::string> animationKeys() const;
+    void removeAnimationForKey(const std::string& key);
+    void removeAllAnimations();
+
+    // The model values are final at once, so the presentation is the model.
+    const Layer& presentationLayer() const { return *this; }
+
+    // The compositor's hook for layers whose pixels come from elsewhere (GL).
+    virtual cg::Image contentsForCompositing() { return contents_; }
+
+protected:
+    Layer();
+    // Runs the action for a change of `key` from `oldValue`.
+    void runActionForKey(const std::string& key, AnimationValue oldValue);
+
+private:
+    struct Running;
+    void stopRunning(std::size_t index, bool finished);
+    void detach(const LayerPtr& layer);
+    void adopt(const LayerPtr& layer);
+    cg::AffineTransform transformToRoot() const;
+
+    cg::Rect bounds_;
+    cg::Point position_;
+    cg::Point anchorPoint_{0.5, 0.5};
+    cg::AffineTransform transform_;
+    double opacity_ = 1;
+    bool hidden_ = false;
+    std::optional<cg::Color> backgroundColor_;
+    double cornerRadius_ = 0;
+    double borderWidth_ = 0;
+    cg::Color borderColor_{0, 0, 0, 1};
+    bool masksToBounds_ = false;
+    cg::Image contents_;
+    double contentsScale_ = 1;
+    std::string name_;
+    bool needsDisplay_ = false;
+    std::weak_ptr<LayerDelegate> delegate_;
+    Layer* superlayer_ = nullptr;
+    std::vector<LayerPtr> sublayers_;
+    std::vector<std::shared_ptr<Running>> animations_;
+};
+
+// A layer whose pixels come from a callback at compositing time, for GPU-rendered content.
+class GLLayer : public Layer {
+public:
+    using ContentsProvider = std::function<cg::Image(GLLayer&)>;
+    static std::shared_ptr<GLLayer> create();
+
+    void setContentsProvider(ContentsProvider provider) { provider_ = std::move(provider); }
+    cg::Image contentsForCompositing() override;
+
+private:
+    GLLayer() = default;
+    ContentsProvider provider_;
+};
+
+} // namespace ca

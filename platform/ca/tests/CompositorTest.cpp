@@ -1,0 +1,172 @@
+#include "platform/ca/Compositor.h"
+#include "platform/ca/Layer.h"
+#include "platform/graphics/ImageIO.h"
+
+#include "PngReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+
+using namespace ca;
+
+namespace {
+
+struct TempPng {
+    std::string path;
+    TempPng()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "catest.XXXXXX").string();
+        path = std::string(::mkdtemp(pattern.data())) + "/tree.png";
+    }
+    ~TempPng() { std::filesystem::remove_all(std::filesystem::path(path).parent_path()); }
+};
+
+LayerPtr box(const cg::Rect& frame, std::optional<cg::Color> color)
+{
+    auto layer = Layer::create();
+    layer->setFrame(frame);
+    layer->setBackgroundColor(color);
+    return layer;
+}
+
+const cg::Color kWhite{1, 1, 1, 1}, kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1}, kGreen{0, 1, 0, 1}, kYellow{1, 1, 0, 1};
+
+bool near(std::array<int, 4> got, std::array<int, 4> want)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (std::abs(got[i] - want[i]) > 2) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(CompositorTest, TreeRenderedToPngHasExpectedPixels)
+{
+    auto root = box({0, 0, 200, 100}, kWhite);
+    root->addSublayer(box({10, 10, 30, 30}, kRed));
+
+    auto faded = box({50, 10, 30, 30}, kBlue);
+    faded->setOpacity(0.5);
+    faded->addSublayer(box({0, 0, 10, 10}, kBlue)); // the group fades once: no darker overlap
+    root->addSublayer(faded);
+
+    auto hidden = box({10, 50, 30, 30}, kGreen);
+    hidden->setHidden(true);
+    root->addSublayer(hidden);
+
+    auto clip = box({50, 50, 40, 40}, std::nullopt);
+    clip->setMasksToBounds(true);
+    clip->addSublayer(box({-20, -20, 80, 80}, kYellow));
+    root->addSublayer(clip);
+
+    // A 2x1 image, left red and right green, stretched over 40x20.
+    auto pictured = Layer::create();
+    pictured->setFrame({100, 10, 40, 20});
+    pictured->setContents(cg::Image::create(2, 1, cg::PixelFormat::RGBA8Premultiplied, {255, 0, 0, 255, 0, 255, 0, 255}));
+    root->addSublayer(pictured);
+
+    // 40x10 turned a quarter about its centre (120, 65): it covers x 115..125, y 45..85.
+    auto turned = box({100, 60, 40, 10}, kBlue);
+    turned->setAffineTransform(cg::AffineTransform::rotation(std::numbers::pi / 2));
+    root->addSublayer(turned);
+
+    auto rounded = box({150, 50, 40, 40}, kRed);
+    rounded->setCornerRadius(15);
+    rounded->setMasksToBounds(true);
+    rounded->setBorderWidth(4);
+    rounded->setBorderColor(kBlue);
+    root->addSublayer(rounded);
+
+    // Order: the later sibling is drawn over the earlier one, until it is moved below.
+    auto under = box({160, 10, 20, 20}, kGreen);
+    auto over = box({160, 10, 20, 20}, kRed);
+    root->addSublayer(under);
+    root->addSublayer(over);
+    root->insertSublayerBelow(over, under.get());
+
+    TempPng file;
+    cg::writeImageFile(Compositor::renderImage(*root), file.path, cg::ImageType::PNG);
+    auto png = catest::PngPixels::read(file.path);
+    ASSERT_EQ(png.width, 200);
+    ASSERT_EQ(png.height, 100);
+
+    struct Sample {
+        int x, y;
+        std::array<int, 4> rgba;
+        const char* what;
+    } samples[] = {
+        {5, 5, {255, 255, 255, 255}, "root background"},
+        {25, 25, {255, 0, 0, 255}, "opaque sublayer"},
+        {75, 35, {128, 128, 255, 255}, "half-opaque layer over white"},
+        {55, 15, {128, 128, 255, 255}, "faded as one group"},
+        {25, 65, {255, 255, 255, 255}, "hidden layer"},
+        {52, 52, {255, 255, 0, 255}, "inside the clipping layer"},
+        {45, 45, {255, 255, 255, 255}, "clipped overhang"},
+        {105, 20, {255, 0, 0, 255}, "contents, left pixel"},
+        {135, 20, {0, 255, 0, 255}, "contents, right pixel"},
+        {120, 50, {0, 0, 255, 255}, "turned layer, above its frame"},
+        {105, 65, {255, 255, 255, 255}, "turned layer, left of its new width"},
+        {170, 70, {255, 0, 0, 255}, "rounded layer centre"},
+        {151, 51, {255, 255, 255, 255}, "rounded-off corner"},
+        {170, 51, {0, 0, 255, 255}, "border on top"},
+        {170, 20, {0, 255, 0, 255}, "reordered sibling"},
+    };
+    for (const auto& s : samples) {
+        EXPECT_TRUE(near(png.at(s.x, s.y), s.rgba))
+            << s.what << " at " << s.x << "," << s.y << ": " << png.at(s.x, s.y)[0] << " " << png.at(s.x, s.y)[1]
+            << " " << png.at(s.x, s.y)[2] << " " << png.at(s.x, s.y)[3];
+    }
+}
+
+TEST(CompositorTest, ScaleDelegateDrawingAndGLContents)
+{
+    struct Drawer : LayerDelegate {
+        int draws = 0;
+        bool implementsDrawLayer() const override { return true; }
+        void drawLayer(Layer&, cg::BitmapContext& ctx) override
+        {
+            ++draws;
+            ctx.setFillColor(kGreen);
+            ctx.fillRect({0, 0, 5, 5}); // top-left quarter, y down
+        }
+    };
+    auto drawer = std::make_shared<Drawer>();
+    auto root = box({0, 0, 20, 10}, kWhite);
+    auto drawn = Layer::create();
+    drawn->setFrame({0, 0, 10, 10});
+    drawn->setDelegate(drawer);
+    drawn->setContentsScale(2);
+    drawn->setNeedsDisplay();
+    root->addSublayer(drawn);
+
+    auto gl = GLLayer::create();
+    gl->setFrame({10, 0, 10, 10});
+    int provided = 0;
+    gl->setContentsProvider([&](GLLayer&) {
+        ++provided;
+        return cg::Image::create(1, 1, cg::PixelFormat::RGBA8Premultiplied, {0, 0, 255, 255});
+    });
+    root->addSublayer(gl);
+
+    cg::Image image = Compositor::renderImage(*root, 2).converted(cg::PixelFormat::RGBA8Premultiplied);
+    ASSERT_EQ(image.width(), 40);
+    auto px = [&](int x, int y) {
+        const auto* p = image.row(y) + x * 4;
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_TRUE(near(px(2, 2), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(px(15, 15), {255, 255, 255, 255}));
+    EXPECT_TRUE(near(px(30, 10), {0, 0, 255, 255}));
+    EXPECT_EQ(drawn->contents().width(), 20); // drawn at the contents scale
+
+    Compositor::renderImage(*root, 2);
+    EXPECT_EQ(drawer->draws, 1) << "drawn again without setNeedsDisplay";
+    EXPECT_EQ(provided, 2) << "GL contents are asked for on every composite";
+}
