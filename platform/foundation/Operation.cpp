@@ -75,6 +75,10 @@ void Operation::finish()
         didChangeValueForKey("isExecuting");
     }
     didChangeValueForKey("isFinished");
+    {
+        std::lock_guard lock(mutex_);
+        finishAnnounced_ = true;
+    }
     finishedCondition_.notify_all();
     for (auto& weakDependent : dependents) {
         if (auto dependent = std::static_pointer_cast<Operation>(weakDependent.lock())) {
@@ -236,7 +240,7 @@ void Operation::setName(std::string name)
 void Operation::waitUntilFinished()
 {
     std::unique_lock lock(mutex_);
-    finishedCondition_.wait(lock, [this] { return finished_; });
+    finishedCondition_.wait(lock, [this] { return finishAnnounced_; });
 }
 
 std::shared_ptr<InvocationOperation> InvocationOperation::create(Selector selector)

@@ -47,7 +47,7 @@ public:
     std::string name() const;
     void setName(std::string name);
 
-    // Blocks until the operation has finished.
+    // Blocks until the operation has finished and its "isFinished" notice has been delivered.
     void waitUntilFinished();
 
 protected:
@@ -64,6 +64,7 @@ private:
     bool cancelled_ = false;
     bool executing_ = false;
     bool finished_ = false;
+    bool finishAnnounced_ = false;
     bool started_ = false;
     bool enqueued_ = false;
     OperationQueuePriority priority_ = OperationQueuePriority::Normal;

@@ -211,6 +211,24 @@ TEST_F(OperationTest, MisuseIsRefused)
     EXPECT_THROW(blocked->start(), std::logic_error);
 }
 
+TEST_F(OperationTest, FinishNoticeHandsOverToTheMainThreadInTheDefaultModeOnly)
+{
+    // The road of a background step: its observer leaves and asks the main thread to go on.
+    auto op = ns::BlockOperation::create([] {});
+    bool advanced = false;
+    int observer = 0;
+    op->addObserver(&observer, "isFinished", [&](const std::string&, ns::Object& o) {
+        o.removeObserver(&observer, "isFinished");
+        ns::RunLoop::performOnMainThread([&] { advanced = true; }, false);
+    });
+    queue->addOperation(op);
+    op->waitUntilFinished(); // returns after the notice, so the hand-over is already posted
+    ns::RunLoop::main().runUntilIdle(ns::RunLoopMode::Tracking);
+    EXPECT_FALSE(advanced);
+    ns::RunLoop::main().runUntilIdle(ns::RunLoopMode::Default);
+    EXPECT_TRUE(advanced);
+}
+
 TEST_F(OperationTest, StartByHandRunsOnTheCallingThread)
 {
     std::thread::id ranOn;
