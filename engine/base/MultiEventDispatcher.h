@@ -147,13 +147,15 @@ public:
     // A platform object with the method that takes a pointer to the event; the object is held only for
     // the duration of the call.
     template <class E, class T>
-    void addEventListener(const EventName<E>&, std::shared_ptr<T> object, void (T::*selector)(const E*)) const
+    void addEventListener(const EventName<E>&, std::shared_ptr<std::type_identity_t<T>> object,
+                          void (T::*selector)(const E*)) const
     {
         list<E>(impl()).addEventListener(closure<E>(Closure<NSObject, E, E>::make(object.get(), selector)));
     }
 
     template <class E, class T>
-    void removeEventListener(const EventName<E>&, std::shared_ptr<T> object, void (T::*selector)(const E*)) const
+    void removeEventListener(const EventName<E>&, std::shared_ptr<std::type_identity_t<T>> object,
+                             void (T::*selector)(const E*)) const
     {
         if (impl_) {
             list<E>(*impl_).removeEventListener(closure<E>(Closure<NSObject, E, E>::make(object.get(), selector)));

@@ -1,28 +1,17 @@
 #include "engine/base/Thread.h"
 
-#include <thread>
+#include "platform/foundation/Dispatch.h"
 
 namespace base {
 
-namespace {
-
-// The one place that decides where workers run.
-void startOnGlobalQueue(void (*function)(void*), void* argument)
-{
-    std::thread([function, argument] { function(argument); }).detach();
-}
-
-} // namespace
-
 void Thread::run(void (*function)(void*), void* argument)
 {
-    startOnGlobalQueue(function, argument);
+    ns::dispatch::async(ns::dispatch::globalQueue(), [function, argument] { function(argument); });
 }
 
 void Thread::invoke_async_main_thread(void (*function)(void*), void* argument)
 {
-    (void)function;
-    (void)argument;
+    ns::dispatch::async(ns::dispatch::mainQueue(), [function, argument] { function(argument); });
 }
 
 } // namespace base

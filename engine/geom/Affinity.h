@@ -7,8 +7,7 @@
 namespace geom {
 
 // Maps (x, y) to (a·x + b·y + tx, c·x + d·y + ty): the transpose of SVG's (a b c d e f), whose b and c swap.
-template <class T>
-struct Affinity {
+template <class T> struct Affinity {
     T a, b, c, d, tx, ty;
 
     static const Affinity& identity()
@@ -44,8 +43,8 @@ struct Affinity {
     // (M * N)(p) = M(N(p)).
     friend constexpr Affinity operator*(const Affinity& m, const Affinity& n)
     {
-        return {m.a * n.a + m.b * n.c,           m.a * n.b + m.b * n.d,           m.c * n.a + m.d * n.c,
-                m.c * n.b + m.d * n.d,           m.a * n.tx + m.b * n.ty + m.tx, m.c * n.tx + m.d * n.ty + m.ty};
+        return {m.a * n.a + m.b * n.c, m.a * n.b + m.b * n.d,          m.c * n.a + m.d * n.c,
+                m.c * n.b + m.d * n.d, m.a * n.tx + m.b * n.ty + m.tx, m.c * n.tx + m.d * n.ty + m.ty};
     }
 
     // Callers pass invertible transforms; a singular one yields infinities or NaNs.

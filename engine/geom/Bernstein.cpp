@@ -11,8 +11,7 @@ namespace geom::bernstein {
 namespace {
 
 // Sum of C(n, i)·c(i)·t^i·(1 − t)^(n − i), nested in the ratio of t and 1 − t from the nearer end.
-template <class T, class C>
-T nested(const C& c, int n, T t)
+template <class T, class C> T nested(const C& c, int n, T t)
 {
     if (n < 0)
         return T(0);
@@ -42,15 +41,13 @@ T nested(const C& c, int n, T t)
 
 } // namespace
 
-template <class T>
-Polynomial<T>::Polynomial(const Polynomial& o)
+template <class T> Polynomial<T>::Polynomial(const Polynomial& o)
 {
     resize(o.s_.count);
     std::copy(o.s_.data, o.s_.data + o.s_.count, s_.data);
 }
 
-template <class T>
-Polynomial<T>& Polynomial<T>::operator=(const Polynomial& o)
+template <class T> Polynomial<T>& Polynomial<T>::operator=(const Polynomial& o)
 {
     if (this != &o) {
         resize(o.s_.count);
@@ -59,15 +56,13 @@ Polynomial<T>& Polynomial<T>::operator=(const Polynomial& o)
     return *this;
 }
 
-template <class T>
-Polynomial<T>::~Polynomial()
+template <class T> Polynomial<T>::~Polynomial()
 {
     if (s_.data != s_.local)
         delete[] s_.data;
 }
 
-template <class T>
-void Polynomial<T>::resize(int count)
+template <class T> void Polynomial<T>::resize(int count)
 {
     if (count > s_.capacity) {
         int capacity = s_.capacity;
@@ -83,16 +78,14 @@ void Polynomial<T>::resize(int count)
     s_.count = count;
 }
 
-template <class T>
-void Polynomial<T>::assign(int n, const T* source, int stride)
+template <class T> void Polynomial<T>::assign(int n, const T* source, int stride)
 {
     resize(n + 1);
     for (int i = 0; i <= n; ++i)
         s_.data[i] = source[i * stride];
 }
 
-template <class T>
-void Polynomial<T>::add(const Polynomial& p, const Polynomial& q, Polynomial& out)
+template <class T> void Polynomial<T>::add(const Polynomial& p, const Polynomial& q, Polynomial& out)
 {
     const int n = p.s_.count;
     out.resize(n);
@@ -100,8 +93,7 @@ void Polynomial<T>::add(const Polynomial& p, const Polynomial& q, Polynomial& ou
         out.s_.data[i] = p.s_.data[i] + q.s_.data[i];
 }
 
-template <class T>
-void Polynomial<T>::multiply(const Polynomial& p, const Polynomial& q, Polynomial& out)
+template <class T> void Polynomial<T>::multiply(const Polynomial& p, const Polynomial& q, Polynomial& out)
 {
     if (p.empty() || q.empty()) {
         out.resize(0);
@@ -129,8 +121,7 @@ void Polynomial<T>::multiply(const Polynomial& p, const Polynomial& q, Polynomia
     out = r;
 }
 
-template <class T>
-void Polynomial<T>::derivative()
+template <class T> void Polynomial<T>::derivative()
 {
     if (s_.count == 0)
         return;
@@ -140,8 +131,7 @@ void Polynomial<T>::derivative()
     s_.count = n;
 }
 
-template <class T>
-void Polynomial<T>::eval(T t, T& value, T& slope) const
+template <class T> void Polynomial<T>::eval(T t, T& value, T& slope) const
 {
     const T* c = s_.data;
     const int n = s_.count - 1;
@@ -149,8 +139,7 @@ void Polynomial<T>::eval(T t, T& value, T& slope) const
     slope = n > 0 ? T(n) * nested<T>([c](int i) { return c[i + 1] - c[i]; }, n - 1, t) : T(0);
 }
 
-template <class T>
-T Polynomial<T>::eval(T t) const
+template <class T> T Polynomial<T>::eval(T t) const
 {
     const T* c = s_.data;
     return nested<T>([c](int i) { return c[i]; }, s_.count - 1, t);

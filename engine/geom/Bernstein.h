@@ -3,8 +3,7 @@
 namespace geom::bernstein {
 
 // A polynomial in Bernstein form: degree n held as n + 1 coefficients, up to ten inside the object.
-template <class T>
-class Polynomial {
+template <class T> class Polynomial {
 public:
     struct Storage {
         static constexpr int inlineCapacity = 10;

@@ -8,11 +8,9 @@
 namespace geom {
 
 // Static operations on one Bezier segment of degree N, given as N + 1 consecutive control points.
-template <int N, class V>
-struct Bezier;
+template <int N, class V> struct Bezier;
 
-template <class V>
-struct Bezier<1, V> {
+template <class V> struct Bezier<1, V> {
     // Steps along the line by one addition per component.
     struct ForwardDifferencer {
         V p, d1;
@@ -41,8 +39,7 @@ struct Bezier<1, V> {
     }
 };
 
-template <class V>
-struct Bezier<2, V> {
+template <class V> struct Bezier<2, V> {
     struct ForwardDifferencer {
         V p, d1, d2;
 
@@ -85,8 +82,7 @@ struct Bezier<2, V> {
     }
 };
 
-template <class V>
-struct Bezier<3, V> {
+template <class V> struct Bezier<3, V> {
     struct ForwardDifferencer {
         V p, d1, d2, d3;
 

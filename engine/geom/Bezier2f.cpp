@@ -47,8 +47,7 @@ bool Bezier2f::is_degenerate(const V* P, float tol)
 
 int Bezier2f::length_size(const V* P, float tol)
 {
-    const float m =
-        std::max({geom::length(P[1] - P[0]), geom::length(P[2] - P[1]), geom::length(P[3] - P[2])});
+    const float m = std::max({geom::length(P[1] - P[0]), geom::length(P[2] - P[1]), geom::length(P[3] - P[2])});
     return int(std::ceil(std::max(1.0f, 3.0f * m / tol)));
 }
 
@@ -60,7 +59,9 @@ float Bezier2f::length(const V* P, float t0, float t1, float tol)
 float Bezier2f::length_to_t(const V* P, float s, float rel)
 {
     const DBezier2f speed(P);
-    auto lengthTo = [&](float t) { return numerics::quadrature::GaussKronrod::adaptive(speed, 0.0f, t, lengthTolerance); };
+    auto lengthTo = [&](float t) {
+        return numerics::quadrature::GaussKronrod::adaptive(speed, 0.0f, t, lengthTolerance);
+    };
     const float L = lengthTo(1.0f);
     if (s <= L * rel)
         return 0.0f;

@@ -11,8 +11,7 @@ namespace geom {
 
 // A chain of Bezier segments of one degree (1 or 3) sharing their knots. A global parameter x addresses it:
 // the integer part is the segment, the fraction the parameter inside it.
-template <class V>
-class BezierSpline {
+template <class V> class BezierSpline {
 public:
     static constexpr bool isPath = std::is_same_v<V, Vector<2, float>>;
 

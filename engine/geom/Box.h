@@ -8,8 +8,7 @@
 namespace geom {
 
 // Axis-aligned box: xmin, xmax, ymin, ymax. The empty box is the identity of union, so accumulators start there.
-template <class T>
-struct Box {
+template <class T> struct Box {
     T xmin, xmax, ymin, ymax;
 
     static constexpr Box empty()

@@ -12,8 +12,7 @@ struct GaussKronrod {
     // without end.
     static constexpr int maxDepth = 16;
 
-    template <class F>
-    static float integrate(const F& f, float a, float b, float& err)
+    template <class F> static float integrate(const F& f, float a, float b, float& err)
     {
         double e;
         const double r = qk15(f, a, b, e);
@@ -21,15 +20,13 @@ struct GaussKronrod {
         return float(r);
     }
 
-    template <class F>
-    static float adaptive(const F& f, float a, float b, float tol)
+    template <class F> static float adaptive(const F& f, float a, float b, float tol)
     {
         return float(adaptiveRange(f, a, b, double(tol), 0));
     }
 
 private:
-    template <class F>
-    static double qk15(const F& f, double a, double b, double& err)
+    template <class F> static double qk15(const F& f, double a, double b, double& err)
     {
         static constexpr double xgk[8] = {0.991455371120812639206854697526329, 0.949107912342758524526189684047851,
                                           0.864864423359769072789712788640926, 0.741531185599394439863864773280788,
@@ -63,8 +60,7 @@ private:
         return resk * h;
     }
 
-    template <class F>
-    static double adaptiveRange(const F& f, double a, double b, double tol, int depth)
+    template <class F> static double adaptiveRange(const F& f, double a, double b, double tol, int depth)
     {
         double err;
         const double r = qk15(f, a, b, err);

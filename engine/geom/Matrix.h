@@ -2,12 +2,10 @@
 
 namespace geom {
 
-template <int N, class T>
-struct Matrix;
+template <int N, class T> struct Matrix;
 
 // Row-major 2x2 linear map [m00 m01; m10 m11].
-template <class T>
-struct Matrix<2, T> {
+template <class T> struct Matrix<2, T> {
     T m00, m01, m10, m11;
 
     constexpr Matrix mul(const Matrix& o) const

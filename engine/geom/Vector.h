@@ -5,8 +5,7 @@
 namespace geom {
 
 // A plain aggregate of N components, so arrays of vectors are filled and copied without construction cost.
-template <int N, class T>
-struct Vector {
+template <int N, class T> struct Vector {
     T c[N];
 
     constexpr T& operator[](int i) { return c[i]; }
@@ -87,8 +86,7 @@ using Vector2f = Vector<2, float>;
 using Vector3f = Vector<3, float>;
 using Vector4f = Vector<4, float>;
 
-template <int N, class T>
-constexpr T dot(const Vector<N, T>& a, const Vector<N, T>& b)
+template <int N, class T> constexpr T dot(const Vector<N, T>& a, const Vector<N, T>& b)
 {
     T s = 0;
     for (int i = 0; i < N; ++i)
@@ -96,26 +94,22 @@ constexpr T dot(const Vector<N, T>& a, const Vector<N, T>& b)
     return s;
 }
 
-template <class T>
-constexpr T cross(const Vector<2, T>& a, const Vector<2, T>& b)
+template <class T> constexpr T cross(const Vector<2, T>& a, const Vector<2, T>& b)
 {
     return a.c[0] * b.c[1] - a.c[1] * b.c[0];
 }
 
-template <int N, class T>
-constexpr T lengthSquared(const Vector<N, T>& a)
+template <int N, class T> constexpr T lengthSquared(const Vector<N, T>& a)
 {
     return dot(a, a);
 }
 
-template <int N, class T>
-inline T length(const Vector<N, T>& a)
+template <int N, class T> inline T length(const Vector<N, T>& a)
 {
     return std::sqrt(dot(a, a));
 }
 
-template <int N, class T>
-inline T distance(const Vector<N, T>& a, const Vector<N, T>& b)
+template <int N, class T> inline T distance(const Vector<N, T>& a, const Vector<N, T>& b)
 {
     return length(b - a);
 }

@@ -341,20 +341,27 @@ void Bundle::setLocalizedStringOverride(StringOverride hook)
     gOverride = hook ? std::make_shared<const StringOverride>(std::move(hook)) : nullptr;
 }
 
-DictionaryPtr Bundle::infoDictionary() const
+const DictionaryPtr& Bundle::info() const
 {
-    std::lock_guard lock(mutex_);
+    // Called with mutex_ held.
     if (!info_) {
         auto v =
             PropertyListSerialization::propertyListWithContentsOfFile(path::appendingComponent(path_, "Info.plist"));
         info_ = v && v->dictionary() ? v->dictionary() : Dictionary::create();
     }
-    return (*info_)->deepCopy();
+    return *info_;
+}
+
+DictionaryPtr Bundle::infoDictionary() const
+{
+    std::lock_guard lock(mutex_);
+    return info()->deepCopy();
 }
 
 Value Bundle::infoValue(const std::string& key) const
 {
-    return infoDictionary()->objectForKey(key).deepCopy();
+    std::lock_guard lock(mutex_);
+    return info()->objectForKey(key).deepCopy();
 }
 
 std::vector<std::string> Bundle::localizations() const
@@ -403,7 +410,12 @@ std::optional<std::string> Bundle::pathForResource(std::string_view name, std::s
     std::string file(name);
     if (!type.empty())
         file += "." + std::string(type);
-    if (file.empty() || file.find("..") != std::string::npos)
+    // Resource names come from code and from files; neither may reach outside the bundle.
+    auto escapes = [](std::string_view p) {
+        return p == ".." || p.starts_with("../") || p.ends_with("/..") || p.find("/../") != std::string_view::npos ||
+               p.starts_with("/");
+    };
+    if (file.empty() || escapes(file) || escapes(subdirectory))
         return std::nullopt;
     auto fm = FileManager::defaultManager();
     std::string dir = path::appendingComponent(path_, subdirectory);

@@ -67,6 +67,7 @@ public:
 private:
     using Table = std::map<std::string, std::string>;
     const Table& table(const std::string& localization, const std::string& name) const;
+    const DictionaryPtr& info() const;
 
     std::string path_;
     mutable std::mutex mutex_;

@@ -17,7 +17,8 @@ ErrorPtr Error::create(std::string domain, long code, DictionaryPtr userInfo)
 ErrorPtr Error::posix(int errnum, const std::string& description)
 {
     auto info = Dictionary::create();
-    info->setObject(description.empty() ? std::string(std::strerror(errnum)) : description, kLocalizedDescriptionKey);
+    if (!description.empty())
+        info->setObject(description, kLocalizedDescriptionKey);
     return create(kPOSIXErrorDomain, errnum, info);
 }
 

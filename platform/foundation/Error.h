@@ -38,7 +38,8 @@ public:
     virtual ~Error() = default;
 
     static ErrorPtr create(std::string domain, long code, DictionaryPtr userInfo = nullptr);
-    // A POSIX-domain error for `errnum`, with `description` (or the system's text) as its description.
+    // A POSIX-domain error for `errnum`; its description is `description` when given, else the platform's
+    // sentence with the system's text.
     static ErrorPtr posix(int errnum, const std::string& description = {});
 
     const std::string& domain() const { return domain_; }

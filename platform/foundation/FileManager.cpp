@@ -143,8 +143,9 @@ bool writeAll(int fd, const Data& data)
 
 std::shared_ptr<FileManager> FileManager::defaultManager()
 {
-    static auto manager = std::make_shared<FileManager>();
-    return manager;
+    // Never destroyed: defaults are flushed at exit and still need it then.
+    static auto* manager = new std::shared_ptr<FileManager>(std::make_shared<FileManager>());
+    return *manager;
 }
 
 void FileManager::setRootsForTesting(const std::string& dir)
@@ -205,6 +206,8 @@ std::string FileManager::makeTemporaryFile(std::string_view prefix, std::string_
         for (char& c : *s)
             if (c == '/')
                 c = '_';
+    if (!ext.empty())
+        ext.insert(0, ".");
     std::string tmpl = dir + "/" + pre + "XXXXXX" + ext;
     int fd = ::mkstemps(tmpl.data(), int(ext.size()));
     if (fd < 0) {

@@ -45,8 +45,8 @@ public:
     // The private temporary folder (NSTemporaryDirectory), mode 0700, owned by this user.
     std::string temporaryDirectory() const;
 
-    // A new empty file (mode 0600) in the temporary folder named <prefix><random><extension>; `extension`
-    // includes its full stop when wanted. Empty string (and `error`) on failure.
+    // A new empty file (mode 0600) in the temporary folder named <prefix><random>, then a full stop and
+    // `extension` when one is given. Empty string (and `error`) on failure.
     std::string makeTemporaryFile(std::string_view prefix, std::string_view extension, ErrorPtr* error = nullptr);
 
     bool fileExistsAtPath(const std::string& path, bool* isDirectory = nullptr) const;

@@ -1,5 +1,6 @@
 #include "platform/foundation/ManualClockScope.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace ns::testing {
@@ -7,12 +8,14 @@ namespace ns::testing {
 ManualClockScope::ManualClockScope() : clock_(std::make_shared<ManualClock>()), previous_(Clock::current())
 {
     RunLoop::resetMainForTesting();
+    dispatch::dropPendingAfterBlocksForTesting();
     Clock::setCurrent(clock_);
 }
 
 ManualClockScope::~ManualClockScope()
 {
     RunLoop::resetMainForTesting();
+    dispatch::dropPendingAfterBlocksForTesting();
     Clock::setCurrent(previous_);
 }
 

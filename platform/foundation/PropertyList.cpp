@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/StringEncoding.h"
 
 #include <plist/plist.h>
 
@@ -163,6 +164,11 @@ plist_t toPlist(const Value& value, std::string& problem, int depth)
     case Value::Kind::Real:
         return plist_new_real(value.doubleValue());
     case Value::Kind::String:
+        // Bytes that are not UTF-8 would make a file no reader accepts.
+        if (!isValidUTF8(*value.string())) {
+            problem = "Property list strings must be UTF-8";
+            return nullptr;
+        }
         return plist_new_string(value.string()->c_str());
     case Value::Kind::Data: {
         const Data& d = *value.data();
@@ -192,6 +198,11 @@ plist_t toPlist(const Value& value, std::string& problem, int depth)
     case Value::Kind::Dictionary: {
         plist_t dict = plist_new_dict();
         for (const auto& [key, item] : *value.dictionary()) {
+            if (!isValidUTF8(key)) {
+                problem = "Property list keys must be UTF-8";
+                plist_free(dict);
+                return nullptr;
+            }
             plist_t child = toPlist(item, problem, depth + 1);
             if (!child) {
                 plist_free(dict);
@@ -265,6 +276,27 @@ std::optional<Data> PropertyListSerialization::dataWithPropertyList(const Value&
     Data data(out, length);
     free(out);
     return data;
+}
+
+bool PropertyListSerialization::isValidPropertyList(const Value& value)
+{
+    switch (value.kind()) {
+    case Value::Kind::Null:
+    case Value::Kind::Error:
+        return false;
+    case Value::Kind::Array:
+        for (const auto& item : *value.array())
+            if (!isValidPropertyList(item))
+                return false;
+        return true;
+    case Value::Kind::Dictionary:
+        for (const auto& [key, item] : *value.dictionary())
+            if (!isValidPropertyList(item))
+                return false;
+        return true;
+    default:
+        return true;
+    }
 }
 
 std::optional<Value> PropertyListSerialization::propertyListWithContentsOfFile(const std::string& path, ErrorPtr* error)

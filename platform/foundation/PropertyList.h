@@ -20,6 +20,9 @@ public:
     static std::optional<Data> dataWithPropertyList(const Value& value, PropertyListFormat format,
                                                     ErrorPtr* error = nullptr);
 
+    // Whether the value can be written: no null or error values anywhere in it.
+    static bool isValidPropertyList(const Value& value);
+
     static std::optional<Value> propertyListWithContentsOfFile(const std::string& path, ErrorPtr* error = nullptr);
     // Written atomically.
     static bool writePropertyList(const Value& value, const std::string& path, PropertyListFormat format,

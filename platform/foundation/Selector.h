@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace ns {
@@ -50,6 +51,60 @@ private:
     const void* target_ = nullptr;
     std::string name_;
     std::function<void()> call_;
+};
+
+// A selector that takes one argument (result:, fault:, performSelector:withObject:).
+template <class Arg>
+class SelectorWith {
+public:
+    SelectorWith() = default;
+    SelectorWith(const void* target, std::string name, std::function<void(Arg)> call)
+        : target_(target), name_(std::move(name)), call_(std::move(call))
+    {
+    }
+
+    template <class T>
+    static SelectorWith make(const std::shared_ptr<T>& target, std::string name, void (T::*method)(Arg))
+    {
+        return SelectorWith(target.get(), std::move(name),
+                            [target, method](Arg arg) { ((*target).*method)(std::forward<Arg>(arg)); });
+    }
+
+    template <class T>
+    static SelectorWith weak(const std::shared_ptr<T>& target, std::string name, void (T::*method)(Arg))
+    {
+        std::weak_ptr<T> weakTarget = target;
+        return SelectorWith(target.get(), std::move(name), [weakTarget, method](Arg arg) {
+            if (auto t = weakTarget.lock()) {
+                ((*t).*method)(std::forward<Arg>(arg));
+            }
+        });
+    }
+
+    const void* target() const { return target_; }
+    const std::string& name() const { return name_; }
+    explicit operator bool() const { return static_cast<bool>(call_); }
+    void operator()(Arg arg) const
+    {
+        if (call_) {
+            call_(std::forward<Arg>(arg));
+        }
+    }
+
+    // The message with its argument, ready for a perform; same target and name.
+    Selector bind(std::decay_t<Arg> arg) const
+    {
+        return Selector(target_, name_, [call = call_, arg = std::move(arg)] {
+            if (call) {
+                call(arg);
+            }
+        });
+    }
+
+private:
+    const void* target_ = nullptr;
+    std::string name_;
+    std::function<void(Arg)> call_;
 };
 
 } // namespace ns

@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <stdexcept>
 
 namespace ns {
 
@@ -45,8 +47,22 @@ UserDefaults::~UserDefaults()
 std::shared_ptr<UserDefaults> UserDefaults::standardUserDefaults()
 {
     std::lock_guard lock(gStandardMutex);
-    if (!gStandard)
+    if (!gStandard) {
         gStandard = std::make_shared<UserDefaults>(standardPath());
+        // Changes not yet synchronised are written when the program ends, as the platform does.
+        static std::once_flag registered;
+        std::call_once(registered, [] {
+            std::atexit([] {
+                std::shared_ptr<UserDefaults> standard;
+                {
+                    std::lock_guard lock(gStandardMutex);
+                    standard = gStandard;
+                }
+                if (standard)
+                    standard->synchronize();
+            });
+        });
+    }
     return gStandard;
 }
 
@@ -70,6 +86,8 @@ Value UserDefaults::objectForKey(const std::string& key) const
 
 void UserDefaults::setObject(const Value& value, const std::string& key)
 {
+    if (!value.isNull() && !PropertyListSerialization::isValidPropertyList(value))
+        throw std::invalid_argument("UserDefaults: attempt to set a non-property-list value for key " + key);
     std::lock_guard lock(mutex_);
     Value copy = value.deepCopy();
     if (copy.isNull())

@@ -30,7 +30,9 @@ public:
 
     // Null when the key is neither set nor registered. Containers come back as copies.
     Value objectForKey(const std::string& key) const;
-    // Setting null removes the key. The value is copied.
+    // Setting null removes the key. The value is copied. A value a property list cannot hold (a null or
+    // an error inside a container) throws std::invalid_argument, as the platform raises, rather than
+    // blocking every later write of the file.
     void setObject(const Value& value, const std::string& key);
     void removeObjectForKey(const std::string& key) { setObject(Value(), key); }
 

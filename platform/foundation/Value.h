@@ -37,7 +37,11 @@ public:
     Value(unsigned long long v) : v_(std::uint64_t(v)) {}
     Value(float v) : v_(double(v)) {}
     Value(double v) : v_(v) {}
-    Value(const char* v) : v_(std::string(v)) {}
+    Value(const char* v)
+    {
+        if (v)
+            v_ = std::string(v);
+    }
     Value(std::string v) : v_(std::move(v)) {}
     Value(std::string_view v) : v_(std::string(v)) {}
     Value(ns::Data v) : v_(std::move(v)) {}

@@ -198,6 +198,11 @@ std::unique_ptr<BitmapContext> BitmapContext::create(std::uint8_t* pixels, int w
     return ctx;
 }
 
+AffineTransform BitmapContext::baseTransform() const
+{
+    return {scale_, 0, 0, scale_ * yDown(), 0, yDown() < 0 ? double(height_) : 0.0};
+}
+
 void BitmapContext::setUp(int w, int h, PixelFormat format, Origin origin, double scale)
 {
     width_ = w, height_ = h, format_ = format, origin_ = origin;
@@ -205,9 +210,8 @@ void BitmapContext::setUp(int w, int h, PixelFormat format, Origin origin, doubl
     cr_ = cairo_create(surface_);
     if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
         throw std::bad_alloc();
-    // The one place where the platform's bottom-left origin becomes cairo's top-left one.
-    cairo_matrix_t base = toCairo(origin == Origin::BottomLeft ? AffineTransform{scale_, 0, 0, -scale_, 0, double(h)}
-                                                               : AffineTransform{scale_, 0, 0, scale_, 0, 0});
+    // User space starts in the origin's convention; cairo's device space is always top-left.
+    cairo_matrix_t base = toCairo(baseTransform());
     cairo_set_matrix(cr_, &base);
     cairo_set_line_width(cr_, 1.0);
     cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
@@ -277,8 +281,7 @@ AffineTransform BitmapContext::ctm() const
 {
     cairo_matrix_t m;
     cairo_get_matrix(cr_, &m);
-    AffineTransform base = origin_ == Origin::BottomLeft ? AffineTransform{scale_, 0, 0, -scale_, 0, double(height_)}
-                                                         : AffineTransform{scale_, 0, 0, scale_, 0, 0};
+    AffineTransform base = baseTransform();
     return fromCairo(m).concat(base.inverted());
 }
 
@@ -631,8 +634,8 @@ void BitmapContext::drawImage(const Image& image, const Rect& r)
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(pattern, toCairo(states_.back().interpolation));
     // User space to the upright unit square: the picture's top is at the top of the output in both origins.
-    double top = origin_ == Origin::BottomLeft ? r.maxY() : r.minY();
-    double dir = origin_ == Origin::BottomLeft ? -1.0 : 1.0;
+    double dir = yDown();
+    double top = dir < 0 ? r.maxY() : r.minY();
     AffineTransform toUnit{1 / r.width(), 0, 0, dir / r.height(), -r.minX() / r.width(), -dir * top / r.height()};
     cairo_matrix_t m = toCairo(toUnit.concat(orientationMatrix(image.orientation(), image.width(), image.height())));
     cairo_pattern_set_matrix(pattern, &m);

@@ -142,8 +142,9 @@ public:
 
     // For the text drawing of this library.
     cairo_t* cairo() const { return cr_; }
-    // The user-space to device matrix flip that keeps glyphs upright: -1 for BottomLeft, 1 for TopLeft.
-    double glyphYScale() const { return origin_ == Origin::BottomLeft ? -1.0 : 1.0; }
+    // The one place the origin is decided: 1 where y grows down the page (TopLeft), -1 where it grows up
+    // (BottomLeft). The initial transform, upright images and upright text all follow from it.
+    double yDown() const { return origin_ == Origin::BottomLeft ? -1.0 : 1.0; }
     // True after a singular transform in this state: drawing shows nothing until the state is restored.
     bool isDegenerate() const;
 
@@ -152,6 +153,7 @@ public:
 private:
     BitmapContext() = default;
     void setUp(int width, int height, PixelFormat format, Origin origin, double scale);
+    AffineTransform baseTransform() const; // initial user space to cairo's top-left device pixels
     void fillCurrentPath(FillRule rule);
     void setSourceColor(const Color& color);
     const Color& fillColor() const;

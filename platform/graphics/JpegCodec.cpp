@@ -94,6 +94,12 @@ int exifOrientation(const std::uint8_t* p, std::size_t n)
     return 1;
 }
 
+int exifFromOrientation(ImageOrientation o)
+{
+    static const int values[] = {1, 3, 8, 6, 2, 4, 5, 7}; // indexed by the orientation's value
+    return values[int(o) & 7];
+}
+
 ImageOrientation orientationFromExif(int exif)
 {
     switch (exif) {
@@ -226,6 +232,12 @@ std::vector<std::uint8_t> encodeJPEG(const Image& source, double quality)
     double q = std::isfinite(quality) ? std::clamp(quality, 0.0, 1.0) : 0.9;
     jpeg_set_quality(&e.cinfo, std::max(1, int(std::lround(q * 100))), TRUE);
     jpeg_start_compress(&e.cinfo, TRUE);
+    // The pixels are written as stored, so the orientation goes along as EXIF, as the platform's writer does.
+    if (int exif = exifFromOrientation(image.orientation()); exif != 1) {
+        const JOCTET block[] = {'E',  'x',  'i', 'f', 0, 0, 'M', 'M', 0, 42,           0, 0, 0, 8, 0, 1,
+                                0x01, 0x12, 0,   3,   0, 0, 0,   1,   0, JOCTET(exif), 0, 0, 0, 0, 0, 0};
+        jpeg_write_marker(&e.cinfo, JPEG_APP0 + 1, block, sizeof block);
+    }
     std::vector<std::uint8_t> inverted;
     if (image.format() == PixelFormat::CMYK8)
         inverted.resize(std::size_t(image.width()) * 4);

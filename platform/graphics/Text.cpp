@@ -156,7 +156,7 @@ void show(BitmapContext& ctx, const std::string& utf8, const Point& topLeft, con
         ctx.clipToRect(*clipBox);
     cairo_translate(cr, topLeft.x, topLeft.y);
     // Lines run down the page: in a bottom-left context that is towards smaller y.
-    cairo_scale(cr, 1, ctx.glyphYScale());
+    cairo_scale(cr, 1, ctx.yDown());
     Layout l;
     makeLayout(l, utf8, style, cr);
     const Color& c = style.color;
@@ -244,7 +244,7 @@ void drawText(BitmapContext& context, const std::string& utf8, const Rect& box, 
     TextStyle wrapped = style;
     wrapped.wrapWidth = box.width();
     // The box's top edge is its larger y in a bottom-left context.
-    Point topLeft{box.minX(), context.origin() == Origin::BottomLeft ? box.maxY() : box.minY()};
+    Point topLeft{box.minX(), context.yDown() < 0 ? box.maxY() : box.minY()};
     show(context, utf8, topLeft, wrapped, &box);
 }
 

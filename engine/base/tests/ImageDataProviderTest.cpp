@@ -1,8 +1,11 @@
+#include "engine/base/AppleImageUtils.h"
 #include "engine/base/DataProvider.h"
 #include "engine/base/Fault.h"
 #include "engine/base/FileSystem.h"
 #include "engine/base/ImageDataProvider.h"
 #include "engine/base/ZipArchiver.h"
+
+#include "platform/graphics/Image.h"
 
 #include "TestSupport.h"
 
@@ -166,7 +169,13 @@ TEST(ImageDataProvider, SavesLZWTiffsThatReadBackUnchanged)
         EXPECT_EQ(back->bpc(), 8u);
         EXPECT_FALSE(back->invert());
         EXPECT_TRUE(base::equal(back, image));
+
+        auto platformImage = base::AppleImageUtils::imageWithContentsOfFile(path);
+        ASSERT_TRUE(platformImage);
+        EXPECT_EQ(platformImage->width(), 37);
+        EXPECT_EQ(base::AppleImageUtils::toCGImage(platformImage), platformImage);
     }
+    EXPECT_EQ(base::AppleImageUtils::imageWithContentsOfFile(dir.file("missing.tiff")), nullptr);
 }
 
 TEST(ImageDataProvider, SaveFailures)

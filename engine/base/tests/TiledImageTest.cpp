@@ -155,6 +155,8 @@ TEST(TiledZipImage, SavedArchivesPassPeersAndReadBackTheSamePixels)
     EXPECT_EQ(status, 0);
     std::string listing = base::testing::run("zipinfo -1 '" + path + "'");
     EXPECT_EQ(listing.substr(0, listing.find('\n')), "mimetype");
+    // The type is written at deflate level 0, so its bytes sit readable near the start of the file.
+    EXPECT_EQ(base::testing::readFile(path).find("application/vnd.voruza.pelloc+zimg"), 43u);
     EXPECT_NE(listing.find("\n10,3\n"), std::string::npos);
     EXPECT_EQ(listing.find("\n10,2\n"), std::string::npos);
 

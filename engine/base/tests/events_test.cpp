@@ -182,6 +182,13 @@ TEST_F(EventsTest, PlatformObjectListenersMatchByObjectAndSelector)
     send(source, 4);
     EXPECT_EQ(watcher->seen, (std::vector<int>{3, -3, -4}));
     EXPECT_EQ(other->seen, (std::vector<int>{3, 4}));
+
+    // A method inherited from a base class, on an object of the derived class.
+    struct SubWatcher : Watcher {};
+    auto sub = std::make_shared<SubWatcher>();
+    source.addEventListener(name, sub, &Watcher::touched);
+    send(source, 5);
+    EXPECT_EQ(sub->seen, (std::vector<int>{5}));
 }
 
 TEST(ClosureTest, ListenerValuesAreInlineAndCompareByObjectAndOperation)

@@ -67,11 +67,10 @@ TEST(BezierSpline, SplitAtKnots)
         float x;
         size_t kept, moved;
     } cases[] = {
-        {0, 0, 7},    // everything moves
-        {1, 4, 4},    // at the inner knot
-        {2, 7, 0},    // at the last knot nothing changes
-        {-0.5f, 7, 0},
-        {7, 7, 0},
+        {0, 0, 7}, // everything moves
+        {1, 4, 4}, // at the inner knot
+        {2, 7, 0}, // at the last knot nothing changes
+        {-0.5f, 7, 0}, {7, 7, 0},
     };
     for (const auto& c : cases) {
         auto s = twoCubics();

@@ -13,15 +13,13 @@ using geom::Vector3f;
 
 namespace {
 
-template <class V>
-void expectNear(const V& a, const V& b, float tol)
+template <class V> void expectNear(const V& a, const V& b, float tol)
 {
     for (int i = 0; i < int(sizeof(V) / sizeof(float)); ++i)
         EXPECT_NEAR(a[i], b[i], tol) << "component " << i;
 }
 
-template <class V>
-V randomPoint(std::mt19937& rng)
+template <class V> V randomPoint(std::mt19937& rng)
 {
     std::uniform_real_distribution<float> u(-100, 100);
     V v{};
@@ -39,8 +37,7 @@ float distanceToSegment(const Vector2f& p, const Vector2f& a, const Vector2f& b)
 }
 
 // Forward differencing after i steps of 1/n must land on the de Casteljau point at i/n.
-template <int N, class V>
-void checkDifferencerMatchesEval()
+template <int N, class V> void checkDifferencerMatchesEval()
 {
     std::mt19937 rng(N * 7 + int(sizeof(V)));
     for (int trial = 0; trial < 20; ++trial) {
@@ -188,13 +185,13 @@ TEST(Linear2f, Intersect)
         int result;
         float tA0, tA1, tB0, tB1; // the second of each pair only for overlaps
     } cases[] = {
-        {{0, 0}, {2, 2}, {0, 2}, {2, 0}, 1, 0.5f, 0, 0.5f, 0},      // X
-        {{0, 0}, {2, 0}, {1, 0}, {3, 0}, 2, 0.5f, 1, 0, 0.5f},      // collinear, half overlap
-        {{0, 0}, {2, 0}, {3, 0}, {1, 0}, 2, 0.5f, 1, 0.5f, 1},      // same, B reversed
-        {{0, 0}, {0, 2}, {0, 2}, {0, 5}, 1, 1, 1, 0, 0},            // collinear, end to end (vertical)
-        {{0, 0}, {2, 0}, {0, 1}, {2, 1}, 0, 0, 0, 0, 0},            // parallel apart
-        {{0, 0}, {1, 0}, {2, 0}, {3, 0}, 0, 0, 0, 0, 0},            // collinear, disjoint
-        {{0, 0}, {1, 1}, {3, 0}, {2, 1}, 0, 0, 0, 0, 0},            // lines cross outside both
+        {{0, 0}, {2, 2}, {0, 2}, {2, 0}, 1, 0.5f, 0, 0.5f, 0}, // X
+        {{0, 0}, {2, 0}, {1, 0}, {3, 0}, 2, 0.5f, 1, 0, 0.5f}, // collinear, half overlap
+        {{0, 0}, {2, 0}, {3, 0}, {1, 0}, 2, 0.5f, 1, 0.5f, 1}, // same, B reversed
+        {{0, 0}, {0, 2}, {0, 2}, {0, 5}, 1, 1, 1, 0, 0},       // collinear, end to end (vertical)
+        {{0, 0}, {2, 0}, {0, 1}, {2, 1}, 0, 0, 0, 0, 0},       // parallel apart
+        {{0, 0}, {1, 0}, {2, 0}, {3, 0}, 0, 0, 0, 0, 0},       // collinear, disjoint
+        {{0, 0}, {1, 1}, {3, 0}, {2, 1}, 0, 0, 0, 0, 0},       // lines cross outside both
     };
     for (const auto& c : cases) {
         const Vector2f A[2] = {c.a0, c.a1}, B[2] = {c.b0, c.b1};

@@ -32,10 +32,10 @@ double referenceLength(const Vector2f* P, double t0, double t1)
 {
     auto speed = [P](double t) {
         const double u = 1 - t;
-        const double dx = 3 * (u * u * (P[1].x() - P[0].x()) + 2 * u * t * (P[2].x() - P[1].x()) +
-                               t * t * (P[3].x() - P[2].x()));
-        const double dy = 3 * (u * u * (P[1].y() - P[0].y()) + 2 * u * t * (P[2].y() - P[1].y()) +
-                               t * t * (P[3].y() - P[2].y()));
+        const double dx =
+            3 * (u * u * (P[1].x() - P[0].x()) + 2 * u * t * (P[2].x() - P[1].x()) + t * t * (P[3].x() - P[2].x()));
+        const double dy =
+            3 * (u * u * (P[1].y() - P[0].y()) + 2 * u * t * (P[2].y() - P[1].y()) + t * t * (P[3].y() - P[2].y()));
         return std::sqrt(dx * dx + dy * dy);
     };
     const double fa = speed(t0), fb = speed(t1), fm = speed((t0 + t1) / 2);
@@ -54,8 +54,8 @@ void randomCubic(std::mt19937& rng, Vector2f* P)
 TEST(GaussKronrod, RuleIsExactForHighDegreeAndAdaptiveMeetsTolerance)
 {
     float err = -1;
-    const float r = numerics::quadrature::GaussKronrod::integrate([](double x) { return std::pow(x, 20); }, 0.0f,
-                                                                  1.0f, err);
+    const float r =
+        numerics::quadrature::GaussKronrod::integrate([](double x) { return std::pow(x, 20); }, 0.0f, 1.0f, err);
     EXPECT_NEAR(r, 1.0 / 21, 1e-7);
     EXPECT_GE(err, 0);
     // The embedded Gauss rule is exact to degree 13 only, so the estimate is positive for degree 14.
@@ -63,8 +63,8 @@ TEST(GaussKronrod, RuleIsExactForHighDegreeAndAdaptiveMeetsTolerance)
     EXPECT_GT(err, 0);
 
     for (float tol : {1e-2f, 1e-4f, 1e-6f}) {
-        const float s = numerics::quadrature::GaussKronrod::adaptive([](double x) { return std::sqrt(x); }, 0.0f,
-                                                                     1.0f, tol);
+        const float s =
+            numerics::quadrature::GaussKronrod::adaptive([](double x) { return std::sqrt(x); }, 0.0f, 1.0f, tol);
         EXPECT_NEAR(s, 2.0 / 3, tol + 1e-7);
     }
 }

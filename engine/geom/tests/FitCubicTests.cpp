@@ -68,9 +68,9 @@ TEST(FitCubic, MatchesAnIndependentLeastSquaresSolution)
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> unit(0.01f, 0.99f), val(-10, 10);
     std::vector<std::vector<float>> params = {
-        {0.2f, 0.2f},             // same parameter twice: rank 1
-        {0.5f, 0.5f, 0.5f},       // rank 1 with a symmetric row
-        {0.3f, 0.9f},             // square and regular
+        {0.2f, 0.2f},       // same parameter twice: rank 1
+        {0.5f, 0.5f, 0.5f}, // rank 1 with a symmetric row
+        {0.3f, 0.9f},       // square and regular
     };
     for (int k = 0; k < 20; ++k) {
         std::vector<float> t(2 + k);

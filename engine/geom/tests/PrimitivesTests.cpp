@@ -71,18 +71,18 @@ TEST(Box, SegmentIntersection)
         Vector2f p, q;
         bool expected;
     } cases[] = {
-        {{0.5f, 0.5f}, {1000, -1000}, true},  // one endpoint inside
-        {{-1, 0.5f}, {2, 0.5f}, true},        // left to right
-        {{0.5f, -1}, {0.5f, 3}, true},        // below to above
-        {{-1, 0.5f}, {0.5f, -1}, false},      // left to below, cutting outside the corner
-        {{-1, 0.5f}, {0.5f, -0.1f}, true},    // left to below, cutting through the corner
-        {{-1, 2}, {2, -1.5f}, true},          // above-left to below-right through the box
-        {{-1, 2}, {2, 1.5f}, false},          // above-left to right, passing above
-        {{-1, -1}, {2, 2}, true},             // diagonal through
-        {{-1, 0.2f}, {-0.5f, 0.8f}, false},   // both left
-        {{1, 0.5f}, {3, 0.5f}, false},        // xmax edge counts as outside
+        {{0.5f, 0.5f}, {1000, -1000}, true}, // one endpoint inside
+        {{-1, 0.5f}, {2, 0.5f}, true},       // left to right
+        {{0.5f, -1}, {0.5f, 3}, true},       // below to above
+        {{-1, 0.5f}, {0.5f, -1}, false},     // left to below, cutting outside the corner
+        {{-1, 0.5f}, {0.5f, -0.1f}, true},   // left to below, cutting through the corner
+        {{-1, 2}, {2, -1.5f}, true},         // above-left to below-right through the box
+        {{-1, 2}, {2, 1.5f}, false},         // above-left to right, passing above
+        {{-1, -1}, {2, 2}, true},            // diagonal through
+        {{-1, 0.2f}, {-0.5f, 0.8f}, false},  // both left
+        {{1, 0.5f}, {3, 0.5f}, false},       // xmax edge counts as outside
         {{0.999f, 0.5f}, {3, 0.5f}, true},
-        {{0.5f, 1}, {0.5f, 3}, false},        // ymax edge counts as outside
+        {{0.5f, 1}, {0.5f, 3}, false}, // ymax edge counts as outside
     };
     for (const auto& c : cases)
         EXPECT_EQ(unit.intersects(c.p, c.q), c.expected)
@@ -144,11 +144,11 @@ TEST(Predicates, CrossesCountsStrictSides)
         Vector2f c, d;
         int expected;
     } cases[] = {
-        {{0.5f, 0}, {0.5f, 1}, 1},   // c on the line, d strictly left
-        {{0.5f, 1}, {0.5f, 0}, -1},  // the reverse
-        {{0.5f, 0}, {2, 0}, 0},      // both on the line
-        {{0.5f, 1}, {3, 2}, 0},      // both left
-        {{0.5f, -1}, {3, -2}, 0},    // both right
+        {{0.5f, 0}, {0.5f, 1}, 1},  // c on the line, d strictly left
+        {{0.5f, 1}, {0.5f, 0}, -1}, // the reverse
+        {{0.5f, 0}, {2, 0}, 0},     // both on the line
+        {{0.5f, 1}, {3, 2}, 0},     // both left
+        {{0.5f, -1}, {3, -2}, 0},   // both right
         {{0.5f, -1}, {3, 2}, 1},
     };
     for (const auto& c : cases)

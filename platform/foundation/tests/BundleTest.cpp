@@ -59,6 +59,8 @@ TEST_F(BundleTest, InfoKeysResourcesAndNestedBundles)
     EXPECT_TRUE(core->infoDictionary()->empty());
     EXPECT_FALSE(Bundle::bundleWithName("absent"));
     EXPECT_FALSE(Bundle::bundleWithName("../resources"));
+    EXPECT_FALSE(core->pathForResource("../Info", "plist"));
+    EXPECT_FALSE(main->pathForResource("Info", "plist", "core.bundle/.."));
     EXPECT_EQ(main->pathForResource("Other", "strings"), root + "/en.lproj/Other.strings");
 }
 

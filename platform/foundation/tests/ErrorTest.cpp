@@ -19,7 +19,9 @@ TEST(Error, DescriptionUnderlyingErrorAndSubclasses)
     auto underlying = Error::posix(ENOENT);
     EXPECT_EQ(underlying->domain(), "NSPOSIXErrorDomain");
     EXPECT_EQ(underlying->code(), ENOENT);
-    EXPECT_EQ(underlying->localizedDescription(), "No such file or directory");
+    EXPECT_EQ(underlying->localizedDescription(),
+              "The operation couldn\u2019t be completed. No such file or directory");
+    EXPECT_EQ(Error::posix(EIO, "Disk gone")->localizedDescription(), "Disk gone");
 
     auto info = Dictionary::create({{kLocalizedDescriptionKey, "Top"}, {kUnderlyingErrorKey, Value(underlying)}});
     auto top = Error::create(kCocoaErrorDomain, 4, info);

@@ -169,8 +169,8 @@ TEST_F(FileManagerTest, AttributesDatesAndImmutableFlag)
 
 TEST_F(FileManagerTest, TemporaryFilesAreUniqueAndPrivate)
 {
-    std::string a = fm->makeTemporaryFile("temp", ".tiff");
-    std::string b = fm->makeTemporaryFile("temp", ".tiff");
+    std::string a = fm->makeTemporaryFile("temp", "tiff");
+    std::string b = fm->makeTemporaryFile("temp", "tiff");
     ASSERT_FALSE(a.empty());
     EXPECT_NE(a, b);
     EXPECT_EQ(path::deletingLastComponent(a), fm->temporaryDirectory());
@@ -180,6 +180,7 @@ TEST_F(FileManagerTest, TemporaryFilesAreUniqueAndPrivate)
     // A prefix cannot lead the file out of the private folder.
     std::string c = fm->makeTemporaryFile("../x", "");
     EXPECT_EQ(path::deletingLastComponent(c), fm->temporaryDirectory());
+    EXPECT_EQ(path::extension(fm->makeTemporaryFile("temp", "")), "");
 }
 
 TEST(Path, Helpers)

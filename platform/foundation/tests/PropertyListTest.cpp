@@ -113,10 +113,14 @@ with open(__file__.replace('script.py', 'in.plist'), 'wb') as f:
 TEST(PropertyList, RejectsWhatItCannotHoldOrRead)
 {
     ErrorPtr error;
-    EXPECT_FALSE(PropertyListSerialization::dataWithPropertyList(Value(Array::create({1, Value()})),
-                                                                 PropertyListFormat::XML, &error));
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->domain(), kCocoaErrorDomain);
+    for (Value bad : {Value(Array::create({1, Value()})), Value(Error::create("D", 1)), Value("\xff"),
+                      Value(Dictionary::create({{"\xc3", 1}}))}) {
+        error = nullptr;
+        EXPECT_FALSE(PropertyListSerialization::dataWithPropertyList(bad, PropertyListFormat::XML, &error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain(), kCocoaErrorDomain);
+        EXPECT_EQ(error->code(), kPropertyListWriteInvalidError);
+    }
 
     for (std::string bad : {"", "not a plist", "bplist00garbage", "<plist><dict><key>a</key></plist>"}) {
         error = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -163,4 +164,29 @@ TEST_F(UserDefaultsTest, WritesAreAtomicAndFailuresKeepChanges)
     ASSERT_TRUE(FileManager::defaultManager()->removeItemAtPath(dir / "blocker"));
     EXPECT_TRUE(blocked->synchronize());
     EXPECT_EQ(UserDefaults::create(dir / "blocker/b.plist")->integerForKey("k"), 2);
+}
+
+TEST_F(UserDefaultsTest, RefusesValuesAPropertyListCannotHold)
+{
+    auto d = UserDefaults::create(dir / "v.plist");
+    d->setInteger(1, "good");
+    EXPECT_THROW(d->setObject(Array::create({1, Value()}), "bad"), std::invalid_argument);
+    EXPECT_THROW(d->setObject(Value(Error::create("D", 1)), "bad"), std::invalid_argument);
+    EXPECT_TRUE(d->objectForKey("bad").isNull());
+    // The good change still reaches the file.
+    ASSERT_TRUE(d->synchronize());
+    EXPECT_EQ(UserDefaults::create(dir / "v.plist")->integerForKey("good"), 1);
+}
+
+TEST_F(UserDefaultsTest, PendingChangesAreWrittenWhenTheProgramEnds)
+{
+    std::string path = file();
+    // The child sets a value, never synchronises, and exits normally.
+    EXPECT_EXIT(
+        {
+            UserDefaults::standardUserDefaults()->setObject("kept", "atExit");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(UserDefaults::create(path)->stringForKey("atExit"), "kept");
 }

@@ -15,6 +15,7 @@ TEST(Value, ScalarsKeepTheirKind)
     EXPECT_EQ(Value(2.5).kind(), Value::Kind::Real);
     EXPECT_EQ(Value("x").kind(), Value::Kind::String);
     EXPECT_EQ(Value(ArrayPtr()).kind(), Value::Kind::Null);
+    EXPECT_EQ(Value(static_cast<const char*>(nullptr)).kind(), Value::Kind::Null);
     EXPECT_EQ(Value(Error::create("D", 1)).kind(), Value::Kind::Error);
     EXPECT_TRUE(Value(true).isNumber());
     EXPECT_FALSE(Value("1").isNumber());

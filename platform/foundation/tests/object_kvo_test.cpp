@@ -163,7 +163,8 @@ TEST(ObjectKVO, ObserverRegisteredBeforeTheClassKeyBindsWhenItIsRegistered)
 {
     auto late = Node::create();
     Recorder r;
-    auto cls = ns::ClassObject::named("LateClass");
+    static int run = 0; // a fresh class name for each repetition of the test
+    auto cls = ns::ClassObject::named("LateClass" + std::to_string(++run));
     cls->addObserver(&r, "shared.value", r.callback());
     cls->setObjectGetter("shared", [late] { return late; });
     late->setValue(1);

@@ -172,3 +172,27 @@ TEST_F(RunLoopTest, ScopeDropsSourcesLeftByAnEarlierTest)
 }
 
 } // namespace
+
+namespace {
+
+struct Responder {
+    std::vector<std::string> results;
+    void result(const std::string& value) { results.push_back(value); }
+};
+
+TEST_F(RunLoopTest, SelectorWithAnArgumentIsBoundForAPerformAndCancelledByTarget)
+{
+    auto responder = std::make_shared<Responder>();
+    auto selector = ns::SelectorWith<const std::string&>::weak(responder, "result:", &Responder::result);
+    selector("now");
+    loop.performSelector(selector.bind("later"));
+    loop.performSelector(selector.bind("cancelled"), std::chrono::seconds(1));
+    loop.cancelPreviousPerformRequests(responder.get(), "result:");
+    loop.performSelector(selector.bind("again"));
+    loop.runFor(std::chrono::seconds(2));
+    EXPECT_EQ(responder->results, (std::vector<std::string>{"now", "again"}));
+    responder.reset();
+    selector("gone"); // a weak target that went: nothing is sent
+}
+
+} // namespace

@@ -226,6 +226,25 @@ TEST(BitmapContext, StrokesHonourWidthCapsAndDashes)
         EXPECT_EQ(px(*ctx, 16, 10)[3], c.alphaBeyondEnd) << int(c.cap);
     }
 
+    // A right-angled corner: a miter join fills the outer corner square, a bevel cuts it, a round one rounds it.
+    for (LineJoin join : {LineJoin::Miter, LineJoin::Bevel, LineJoin::Round}) {
+        auto ctx = BitmapContext::create(20, 20, PixelFormat::BGRA8Premultiplied, Origin::TopLeft);
+        ctx->setLineWidth(8);
+        ctx->setLineJoin(join);
+        Path corner;
+        corner.moveTo(10, 20);
+        corner.lineTo(10, 10);
+        corner.lineTo(20, 10);
+        ctx->stroke(corner);
+        EXPECT_EQ(px(*ctx, 6, 6)[3], join == LineJoin::Miter ? 255 : 0) << int(join);
+        int nearCorner = px(*ctx, 7, 7)[3]; // outside the bevel, mostly inside the round join
+        if (join == LineJoin::Round) {
+            EXPECT_GT(nearCorner, 180);
+        } else {
+            EXPECT_EQ(nearCorner, join == LineJoin::Miter ? 255 : 0) << int(join);
+        }
+    }
+
     auto dashed = BitmapContext::create(20, 4, PixelFormat::BGRA8Premultiplied, Origin::TopLeft);
     dashed->setLineWidth(2);
     dashed->setLineDash(0, {4, 4});

@@ -393,6 +393,17 @@ std::vector<std::uint8_t> libjpegProgressive(int planes)
     return out;
 }
 
+TEST(ImageIO, JpegKeepsTheOrientationWeWrite)
+{
+    Image stored = Image::create(8, 4, PixelFormat::RGB8);
+    for (ImageOrientation o : {ImageOrientation::Up, ImageOrientation::Right, ImageOrientation::Left,
+                               ImageOrientation::Down, ImageOrientation::RightMirrored}) {
+        Image back = decodeImage(encodeImage(stored.withScale(1, o), ImageType::JPEG));
+        EXPECT_EQ(back.orientation(), o) << int(o);
+        EXPECT_EQ(back.width(), 8); // the pixels stay as stored
+    }
+}
+
 TEST(ImageIO, JpegWithThousandsOfScansIsRefused)
 {
     // 3 x 64 x 2 = 384 scans decode; 3 x 64 x 6 = 1152 scans are refused before they eat the time.

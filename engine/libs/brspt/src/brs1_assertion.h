@@ -6,8 +6,7 @@
 // The fitting and filtering library reports every failed condition with brs1_assertion. Both types derive from
 // std::logic_error, so the engine's boundaries, which catch std::exception, see a failed fit as an error
 // instead of the process ending.
-template <class S>
-class brs1_exception : public std::logic_error {
+template <class S> class brs1_exception : public std::logic_error {
 public:
     explicit brs1_exception(const S& message) : std::logic_error(message) {}
     virtual ~brs1_exception() = default;
@@ -25,8 +24,8 @@ public:
 [[noreturn]] void brs1_fail(const char* condition, const char* file, int line);
 
 // The line is the one the library has always reported for the condition, so messages stay the same.
-#define BRS1_ASSERT(cond, file, line)                                                                              \
-    do {                                                                                                           \
-        if (!(cond))                                                                                               \
-            brs1_fail(#cond, file, line);                                                                          \
+#define BRS1_ASSERT(cond, file, line)                                                                                  \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            brs1_fail(#cond, file, line);                                                                              \
     } while (0)

@@ -304,9 +304,7 @@ void solve(const Sample* s, int n, int d, Point t0, Point t1, Point* P)
 
 class Fitter {
 public:
-    Fitter(std::vector<Sample>& s, int d, float pt, std::vector<Point>& chain) : s_(s), d_(d), pt_(pt), chain_(chain)
-    {
-    }
+    Fitter(std::vector<Sample>& s, int d, float pt, std::vector<Point>& chain) : s_(s), d_(d), pt_(pt), chain_(chain) {}
 
     void fitPieces()
     {
@@ -408,7 +406,7 @@ private:
         lengths_[0] = 0;
         for (int i = 1; i <= n; ++i)
             lengths_[size_t(i)] = lengths_[size_t(i - 1)] + dist(vertices_[size_t(i - 1)].x, vertices_[size_t(i - 1)].y,
-                                                                  vertices_[size_t(i)].x, vertices_[size_t(i)].y);
+                                                                 vertices_[size_t(i)].x, vertices_[size_t(i)].y);
         const float L = lengths_[size_t(n)];
         const float l0 = s_[size_t(first)].l, den = s_[size_t(last)].l - l0;
         const float pt = pt_, edgeTolerance = pt_ * 15 / 16;

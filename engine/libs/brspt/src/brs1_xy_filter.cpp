@@ -113,8 +113,7 @@ void brs1_xy_filter::gaussian_filter(brs1_xy_point* first, brs1_xy_point* last, 
     }
 }
 
-void brs1_xy_filter::lambda_mu_filter(brs1_xy_point* first, brs1_xy_point* last, int n, int open, float kPB,
-                                      float f2)
+void brs1_xy_filter::lambda_mu_filter(brs1_xy_point* first, brs1_xy_point* last, int n, int open, float kPB, float f2)
 {
     const double d = (1.0 - f2) * kPB;
     const double s = std::sqrt((f2 - 1.0) * (((f2 - 1.0) * kPB + 8.0) * kPB - 16.0));

@@ -66,9 +66,13 @@ TEST(Brs1Assertion, EveryDocumentedFailure)
         std::function<void()> call;
         std::string message;
     } cases[] = {
-        {[] { brs1_xy_bezier({brs1_xy_point{0, 0}, brs1_xy_point{1, 1}}, 0); },
+        {[] {
+             brs1_xy_bezier({brs1_xy_point{0, 0}, brs1_xy_point{1, 1}}, 0);
+         },
          "(d == 0 ? p.size() == 1 : (p.size() - 1) % d == 0) && 0 <= d && d <= _max_d" + bezier + "130"},
-        {[] { brs1_xy_bezier({brs1_xy_point{0, 0}, brs1_xy_point{1, 1}}, 6); },
+        {[] {
+             brs1_xy_bezier({brs1_xy_point{0, 0}, brs1_xy_point{1, 1}}, 6);
+         },
          "(d == 0 ? p.size() == 1 : (p.size() - 1) % d == 0) && 0 <= d && d <= _max_d" + bezier + "130"},
         {[] { brs1_xy_bezier({}, 3, 1, 0.5f, 0, 0); }, fitArgs},
         {[&] { brs1_xy_bezier(corner, 3, 0, 0.5f, 0, 0); }, fitArgs},
@@ -82,9 +86,15 @@ TEST(Brs1Assertion, EveryDocumentedFailure)
          },
          "0 <= ft && 0 <= lt" + bezier + "277"},
         // Smoothing needs two samples in every run.
-        {[] { brs1_xy_bezier(samples({{3, 4}}), 3, 1, 0.5f, 0.5f, 0); }, "f < l - 1" + bezier + "874"},
+        {[] {
+             brs1_xy_bezier(samples({{3, 4}}), 3, 1, 0.5f, 0.5f, 0);
+         },
+         "f < l - 1" + bezier + "874"},
         // A single point cannot follow several samples.
-        {[] { brs1_xy_bezier(samples({{0, 0}, {10, 0}, {20, 0}}), 0, 1, -1, 0, 0); }, "fsp != lsp" + bezier + "1306"},
+        {[] {
+             brs1_xy_bezier(samples({{0, 0}, {10, 0}, {20, 0}}), 0, 1, -1, 0, 0);
+         },
+         "fsp != lsp" + bezier + "1306"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(messageOf(c.call), c.message);

@@ -137,8 +137,8 @@ TEST(PointFilter, LaplacianEigenvalues)
 {
     float v[5];
     F::laplacian_eigenvalues(v, 5, 1);
-    const float open[5] = {0, float(1 - std::cos(std::numbers::pi / 4)), 1, float(1 - std::cos(3 * std::numbers::pi / 4)),
-                           0};
+    const float open[5] = {0, float(1 - std::cos(std::numbers::pi / 4)), 1,
+                           float(1 - std::cos(3 * std::numbers::pi / 4)), 0};
     for (int k = 0; k < 5; ++k)
         EXPECT_NEAR(v[k], open[k], 1e-6f);
     F::laplacian_eigenvalues(v, 4, 0);
@@ -186,7 +186,9 @@ TEST(PointFilter, UpSample)
         in.push_back({float(i), float(i * i)});
     std::vector<P> out(9);
     F::up_sample(in.data(), in.data() + in.size(), out.data(), 9);
-    auto mid = [&](int a, int b) { return P{(in[size_t(a)].x + in[size_t(b)].x) / 2, (in[size_t(a)].y + in[size_t(b)].y) / 2}; };
+    auto mid = [&](int a, int b) {
+        return P{(in[size_t(a)].x + in[size_t(b)].x) / 2, (in[size_t(a)].y + in[size_t(b)].y) / 2};
+    };
     expectSame(out, {in[0], mid(0, 1), in[1], in[2], mid(2, 3), in[3], mid(3, 4), in[4], in[5]}, 0);
 
     std::vector<P> same(6);

@@ -111,6 +111,26 @@ TEST(StrokeFit, EverySampleLiesWithinTheToleranceOfTheChain)
     EXPECT_LT(b.points().size(), 250u);
 }
 
+TEST(StrokeFit, SegmentsJoinSmoothlyAwayFromCorners)
+{
+    // A spiral sampled densely: long pieces, so every segment is fitted with its end tangents fixed.
+    std::vector<brs1_xy_point> spiral;
+    for (int i = 0; i < 400; ++i) {
+        const float a = i * 0.02f, r = 20 + 5 * a;
+        spiral.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    const brs1_xy_bezier b(samples(spiral), 3, 0.01f, 0.5f, 0, 0);
+    const auto& p = b.points();
+    ASSERT_GT(p.size(), 7u);
+    EXPECT_EQ(cornerCount(b), 0);
+    for (size_t k = 3; k + 3 < p.size(); k += 3) {
+        const float ax = p[k].x - p[k - 1].x, ay = p[k].y - p[k - 1].y;
+        const float bx = p[k + 1].x - p[k].x, by = p[k + 1].y - p[k].y;
+        const float sine = (ax * by - ay * bx) / (std::hypot(ax, ay) * std::hypot(bx, by));
+        EXPECT_NEAR(sine, 0, 1e-3f) << "knot " << k / 3;
+    }
+}
+
 TEST(StrokeFit, RightAngleGivesACornerWhereTwoSegmentsMeet)
 {
     std::vector<brs1_xy_point> l;
@@ -222,6 +242,7 @@ TEST(BezierSampling, KnotsAndRefinedPolylines)
     }
     EXPECT_EQ(brs1_xy_bezier::length_size(q.data(), 3, 1), 9);
     // Second differences (-2, 2) and (-2, -2): |M| = |(2, 2)|.
-    EXPECT_EQ(brs1_xy_bezier::flatness_size(q.data(), 3, 0.01f), int(std::ceil(std::sqrt(6 * std::sqrt(8.0f) / 0.08f))));
+    EXPECT_EQ(brs1_xy_bezier::flatness_size(q.data(), 3, 0.01f),
+              int(std::ceil(std::sqrt(6 * std::sqrt(8.0f) / 0.08f))));
     EXPECT_EQ(brs1_xy_bezier::flatness_size(q.data(), 1, 0.01f), 1);
 }

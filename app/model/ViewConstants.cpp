@@ -1,0 +1,110 @@
+#include "app/model/ViewConstants.h"
+
+#include "app/model/AppDataConstants.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/graphics/ImageIO.h"
+
+#include <exception>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+struct Screen {
+    cg::Rect bounds{0, 0, 768, 1024};
+    double scale = 1;
+};
+
+std::mutex gScreenMutex;
+Screen gScreen;
+
+Screen mainScreen()
+{
+    std::lock_guard lock(gScreenMutex);
+    return gScreen;
+}
+
+cg::Color grey(int level, double alpha)
+{
+    double v = level / 255.0;
+    return {v, v, v, alpha};
+}
+
+} // namespace
+
+void ViewConstants::setMainScreenForTesting(cg::Rect bounds, double scale)
+{
+    std::lock_guard lock(gScreenMutex);
+    gScreen = {bounds, scale > 0 ? scale : 1};
+}
+
+cg::Rect ViewConstants::appFrame()
+{
+    cg::Rect bounds = mainScreen().bounds;
+    double w = bounds.width(), h = bounds.height();
+    if (h > w)
+        std::swap(w, h);
+    return cg::Rect(bounds.origin.x, bounds.origin.y, w, h);
+}
+
+cg::Font ViewConstants::uiNormalFontWithSize(double size)
+{
+    return {"VoruzaClean-Regular", size, false, false};
+}
+
+cg::Font ViewConstants::uiBoldFontWithSize(double size)
+{
+    return {"VoruzaClean-Bold", size, false, false};
+}
+
+cg::Font ViewConstants::uiLightFontWithSize(double size)
+{
+    return {"VoruzaClean-Light", size, false, false};
+}
+
+cg::Color ViewConstants::panelBorderColor()
+{
+    return {0, 0, 0, 0.05};
+}
+
+std::optional<cg::Image> ViewConstants::paperBackgroundImage()
+{
+    auto path = AppDataConstants::backgroundImagePath();
+    if (!path)
+        return std::nullopt;
+    try {
+        return cg::decodeImageFile(*path);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+cg::Color ViewConstants::accentColor()
+{
+    return {0x22 / 255.0, 0x87 / 255.0, 0xB9 / 255.0, 1};
+}
+
+cg::Color ViewConstants::headerFooterColor()
+{
+    return {0.9412, 0.9412, 0.9412, 0.9};
+}
+
+cg::Color ViewConstants::dividerColor()
+{
+    return grey(0x33, 0.1);
+}
+
+cg::Color ViewConstants::tourHeadingColor()
+{
+    return grey(0x33, 1);
+}
+
+cg::Color ViewConstants::tourDescriptionColor()
+{
+    return grey(0x9E, 1);
+}
+
+double ViewConstants::onePixel()
+{
+    return 1.0 / mainScreen().scale;
+}

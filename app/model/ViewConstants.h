@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Text.h"
+
+#include <optional>
+
+namespace cg {
+class Image;
+}
+
+// The interface's shared fonts, colours and metrics.
+class ViewConstants {
+public:
+    // The main screen's bounds, the longer side as width.
+    static cg::Rect appFrame();
+    static cg::Font uiNormalFontWithSize(double size);
+    static cg::Font uiBoldFontWithSize(double size);
+    static cg::Font uiLightFontWithSize(double size);
+    static cg::Color panelBorderColor();
+    // None when the image is missing or unreadable.
+    static std::optional<cg::Image> paperBackgroundImage();
+    static cg::Color accentColor();
+    static cg::Color headerFooterColor();
+    static cg::Color dividerColor();
+    static double dividerSize() { return 1; }
+    static double organizerSettingsButtonHeight() { return 55; }
+    static cg::Color tourHeadingColor();
+    static cg::Color tourDescriptionColor();
+    // One device pixel in points.
+    static double onePixel();
+
+    // The screen the interface toolkit reports; portrait until it says otherwise.
+    static void setMainScreenForTesting(cg::Rect bounds, double scale);
+};

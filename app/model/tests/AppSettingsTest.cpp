@@ -1,0 +1,228 @@
+#include "app/model/AppSettings.h"
+#include "app/model/AppSettingsStorage.h"
+#include "app/model/ToolSettings.h"
+#include "engine/operators/ColorMixingTables.h"
+
+#include "DefaultsFixture.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+class AppSettingsTest : public DefaultsFixture {};
+
+TEST_F(AppSettingsTest, TextSettingsParseToFloatAsDocumented)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        ns::Value stored;
+        double expected;
+    } cases[] = {
+        {ns::Value("inf"), inf},  {ns::Value(""), 4.0},    {ns::Value("   "), 4.0}, {ns::Value("  3x"), 3.0},
+        {ns::Value("x"), 4.0},    {ns::Value("2.5"), 2.5}, {ns::Value(7.25), 7.25},  {ns::Value("-1e2 9"), -100.0},
+        {ns::Value(" inf"), 4.0}, {ns::Value(), 4.0},
+    };
+    AppSettings settings;
+    for (const Case& c : cases) {
+        setPref("prefMaxVelocity", c.stored);
+        EXPECT_EQ(settings.maxVelocity(), c.expected) << c.stored.description();
+    }
+}
+
+TEST_F(AppSettingsTest, TypedReadersFallBackOnlyWhenTheKeyIsAbsent)
+{
+    AppSettingsStorage storage;
+    EXPECT_TRUE(storage.boolSettingForKey("prefX", true));
+    EXPECT_EQ(storage.integerSettingForKey("prefX", 9), 9);
+    EXPECT_EQ(storage.stringSettingForKey("prefX", "d"), "d");
+    setPref("prefX", ns::Value("NO"));
+    EXPECT_FALSE(storage.boolSettingForKey("prefX", true));
+    setPref("prefX", ns::Value(3));
+    EXPECT_EQ(storage.integerSettingForKey("prefX", 9), 3);
+    EXPECT_EQ(storage.stringSettingForKey("prefX", "d"), "3");
+}
+
+TEST_F(AppSettingsTest, GlobalPreferencesHaveTheirDefaultsAndAreReadAtEachUse)
+{
+    AppSettings settings;
+    EXPECT_EQ(settings.inputSmoothing(), "dyna 0.2 0.05 50 20 0 1");
+    EXPECT_EQ(settings.strokeTriggerDistance(), 6.0);
+    EXPECT_FALSE(settings.enableWatercolor());
+    EXPECT_FALSE(settings.visualizeTouches());
+    EXPECT_FALSE(settings.showPoorMansPenTipMenu());
+    EXPECT_FALSE(settings.logSyncMessages());
+
+    setPref("prefInputSmoothing1", ns::Value("1 2"));
+    setPref("prefEnableWatercolor", ns::Value(true));
+    setPref("prefStrokeTriggerDistance", ns::Value("9"));
+    EXPECT_EQ(settings.inputSmoothing(), "dyna 1 2");
+    EXPECT_TRUE(settings.enableWatercolor());
+    EXPECT_EQ(settings.strokeTriggerDistance(), 9.0);
+    EXPECT_EQ(settings.pencil()->widthMax(), 10.0);
+    setPref("prefPencilWidthMax", ns::Value("12"));
+    EXPECT_EQ(settings.pencil()->widthMax(), 12.0);
+}
+
+TEST_F(AppSettingsTest, ResumeNotifiesStrokeTriggerDistanceObserversEvenWhenUnchanged)
+{
+    auto settings = AppSettings::create();
+    std::vector<double> seen;
+    int token = 0;
+    settings->addObserver(&token, "strokeTriggerDistance",
+                          [&](const std::string&, ns::Object&) { seen.push_back(settings->strokeTriggerDistance()); });
+    settings->resume();
+    settings->resume();
+    setPref("prefStrokeTriggerDistance", ns::Value("2"));
+    settings->resume();
+    EXPECT_EQ(seen, (std::vector<double>{6, 6, 2}));
+    settings->removeObserver(&token);
+}
+
+TEST_F(AppSettingsTest, NumberListsFillTheirSlotsAndEndCornerListsWithMinusOne)
+{
+    AppSettings settings;
+    EXPECT_EQ(settings.pencil()->edgeWidth(), (std::array<float, 2>{1.05f, 3.0f}));
+    setPref("prefPencilTipEdgeWidth", ns::Value("2"));
+    EXPECT_EQ(settings.pencil()->edgeWidth(), (std::array<float, 2>{2, 0}));
+    setPref("prefPencilTipEdgeWidth", ns::Value("4 5 6"));
+    EXPECT_EQ(settings.pencil()->edgeWidth(), (std::array<float, 2>{4, 5}));
+
+    MarkerSettings::CornerList widths{};
+    widths[0] = 2.0f;
+    widths[1] = -1;
+    EXPECT_EQ(settings.marker()->tip1CornerPatchWidthFactors(), widths);
+    auto ratios = settings.marker()->tip1CornerPatchAspectRatios();
+    EXPECT_EQ(std::vector<float>(ratios.begin(), ratios.begin() + 7),
+              (std::vector<float>{0.3f, 0.3f, 0.2f, 0.1f, 0.01f, -1, 0}));
+
+    // A full list has no end marker; scanning stops at the capacity.
+    std::string many;
+    for (int i = 0; i < 40; ++i)
+        many += std::to_string(i + 1) + " ";
+    setPref("prefMarkerTip1CornerPressureFactors", ns::Value(many));
+    auto full = settings.marker()->tip1CornerPatchPressureFactors();
+    EXPECT_EQ(full[0], 1);
+    EXPECT_EQ(full[31], 32);
+}
+
+TEST_F(AppSettingsTest, KappaFollowsTheMixingMethod)
+{
+    AppSettings settings;
+    auto& marker = *settings.marker();
+    EXPECT_EQ(marker.mixingMethod(), 1);
+    EXPECT_EQ(marker.kappa(), (std::array<float, 4>{0.4f, 0.04f, 0.9f, 0}));
+    setPref("prefMarkerAttenuation", ns::Value("0.7"));
+    setPref("prefMarkerRinf", ns::Value("   "));
+    setPref("prefMarkerMixingMethod", ns::Value(2));
+    EXPECT_EQ(marker.kappa(), (std::array<float, 4>{0.7f, 0.04f, 0.9f, 0}));
+    setPref("prefMarkerMixingMethod", ns::Value(3));
+    EXPECT_EQ(marker.kappa(), (std::array<float, 4>{0.3f, 0.8f, 0, 0}));
+    setPref("prefMarkerKappa1_1", ns::Value("1 2 3 4 5"));
+    EXPECT_EQ(marker.kappa(), (std::array<float, 4>{1, 2, 3, 4}));
+    for (long method : {7L, -1L}) {
+        setPref("prefMarkerMixingMethod", ns::Value(method));
+        EXPECT_EQ(marker.kappa(), (std::array<float, 4>{0, 0, 0, 0})) << method;
+    }
+}
+
+// Records the set numbers asked for; set n holds the values n*100 + i.
+class RecordingPigmentSets : public renderer::PigmentSets {
+public:
+    RecordingPigmentSets()
+    {
+        for (int s = 0; s < kSetCount; ++s)
+            for (int i = 0; i < kValuesPerSet; ++i)
+                values_[s][i] = float(s * 100 + i);
+    }
+    const float* pigmentSet(std::int32_t set) const override
+    {
+        asked.push_back(set);
+        return values_[set];
+    }
+    mutable std::vector<int> asked;
+
+private:
+    float values_[kSetCount][kValuesPerSet];
+};
+
+TEST_F(AppSettingsTest, LambdaCopiesTheClampedPigmentSetAndTheScalarSlots)
+{
+    auto sets = std::make_shared<RecordingPigmentSets>();
+    renderer::ColorMixingTables::install(sets);
+    AppSettings settings;
+    auto& marker = *settings.marker();
+
+    auto lambda = marker.lambda();
+    EXPECT_EQ(lambda[0], 500);
+    EXPECT_EQ(lambda[17], 517);
+    EXPECT_EQ(std::vector<float>(lambda.begin() + 18, lambda.end()),
+              (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 8.0f, 1.0f}));
+
+    struct Case {
+        const char* set;
+        int used;
+    } cases[] = {{"12", 8}, {"-3", 0}, {"0", 0}, {"8", 8}, {" 2", 2}, {"", 5}};
+    for (const Case& c : cases) {
+        setPref("prefMarkerPigmentParametersSet", ns::Value(c.set));
+        sets->asked.clear();
+        EXPECT_EQ(marker.lambda()[1], float(c.used * 100 + 1)) << c.set;
+        EXPECT_EQ(sets->asked, std::vector<int>{c.used}) << c.set;
+    }
+
+    setPref("prefMarkerPigmentParametersSk", ns::Value("0.2 0.3"));
+    setPref("prefMarkerPigmentParametersSw", ns::Value("1 2 3"));
+    setPref("prefMarkerPigmentParametersKgamma", ns::Value("4 9"));
+    setPref("prefMarkerPigmentParametersWgamma", ns::Value("0.25"));
+    lambda = marker.lambda();
+    EXPECT_EQ(std::vector<float>(lambda.begin() + 18, lambda.end()),
+              (std::vector<float>{0.2f, 0.3f, 0.2f, 1, 2, 3, 4, 0.25f}));
+    renderer::ColorMixingTables::install(nullptr);
+}
+
+TEST_F(AppSettingsTest, WatercolorTextHoldsOnlyTheGivenValues)
+{
+    AppSettings settings;
+    EXPECT_EQ(settings.watercolor()->asJSONString(), "{ waterVisualization : 1 }");
+    setPref("prefWatercolorEvaporationRate", ns::Value("0.25"));
+    EXPECT_EQ(settings.watercolor()->asJSONString(), "{ waterVisualization : 1 , evaporationRate : 0.25 }");
+    setPref("prefWatercolorWaterVisualization", ns::Value(false));
+    setPref("prefWatercolorSimulationTime", ns::Value("0"));
+    setPref("prefWatercolorRewetting", ns::Value("1234567"));
+    EXPECT_EQ(settings.watercolor()->asJSONString(),
+              "{ waterVisualization : 0 , simulationTime : 0 , evaporationRate : 0.25 , rewetting : 1.23457e+06 }");
+}
+
+TEST_F(AppSettingsTest, TexturePathsAndDefaults)
+{
+    AppSettings settings;
+    EXPECT_EQ(settings.pencil()->paperTextureName(), "pelloc.bundle/pencil_s2-50_30b.png");
+    EXPECT_EQ(settings.marker()->paper(), "pelloc.bundle/marker_4.png");
+    setPref("prefMarkerPaper", ns::Value("grain.png"));
+    EXPECT_EQ(settings.marker()->paper(), "pelloc.bundle/grain.png");
+    EXPECT_EQ(settings.pen()->bulbShape(), "1.3 4.2 10.5 100.5");
+    EXPECT_EQ(settings.pen()->gamma(), 2.0);
+    EXPECT_EQ(settings.marker()->tip1Shape(), "flat-4.0");
+    EXPECT_EQ(settings.marker()->tip2PressureMaxDotFlow(), 3.0);
+    EXPECT_EQ(settings.eraser()->edgeWidth(), 5.5);
+    EXPECT_EQ(settings.eraser()->minimumVelocity(), 0.16);
+}
+
+} // namespace
+
+#include "app/model/ViewConstants.h"
+
+namespace {
+
+TEST(ViewConstantsTest, AppFrameIsLandscapeWhateverTheScreenOrientation)
+{
+    ViewConstants::setMainScreenForTesting(cg::Rect(0, 0, 768, 1024), 2);
+    EXPECT_EQ(ViewConstants::appFrame(), cg::Rect(0, 0, 1024, 768));
+    EXPECT_EQ(ViewConstants::onePixel(), 0.5);
+    ViewConstants::setMainScreenForTesting(cg::Rect(0, 0, 1024, 768), 1);
+    EXPECT_EQ(ViewConstants::appFrame(), cg::Rect(0, 0, 1024, 768));
+    EXPECT_EQ(ViewConstants::accentColor(), (cg::Color{0x22 / 255.0, 0x87 / 255.0, 0xB9 / 255.0, 1}));
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+// Each test gets fresh folders and so its own user defaults file.
+class DefaultsFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/pelloc-model-XXXXXX";
+        root_ = mkdtemp(pattern);
+        ns::FileManager::setRootsForTesting(root_);
+        ns::UserDefaults::resetStandardUserDefaults();
+    }
+    void TearDown() override
+    {
+        ns::UserDefaults::resetStandardUserDefaults();
+        ns::FileManager::setRootsForTesting("");
+        std::filesystem::remove_all(root_);
+    }
+    static void setPref(const std::string& key, const ns::Value& value)
+    {
+        ns::UserDefaults::standardUserDefaults()->setObject(value, key);
+    }
+
+    std::string root_;
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/foundation/Object.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ns {
+class Operation;
+class OperationQueue;
+} // namespace ns
+
+class TWKModelTask;
+class TWKModelTaskQueue;
+
+// A selector of a task that takes no argument. It is called with the task, so a step can hold its
+// task weakly.
+struct TWKTaskSelector {
+    std::string name;
+    std::function<void(TWKModelTask&)> call;
+    explicit operator bool() const { return static_cast<bool>(call); }
+};
+
+class ITWKModelTaskStep {
+public:
+    virtual ~ITWKModelTaskStep() = default;
+    virtual void schedule() = 0;
+    virtual void execute() = 0;
+    virtual void cancel() = 0;
+};
+
+using TWKModelTaskStepPtr = std::shared_ptr<ITWKModelTaskStep>;
+
+// One step of a task: a chain of steps, each naming the next, run one at a time on the main thread
+// (a thread step runs its operation on the shared operation queue first). A task is scheduled on a
+// TWKModelTaskQueue or run inline with runToCompletion().
+class TWKModelTask : public ns::Object {
+public:
+    TWKModelTask();
+    ~TWKModelTask() override;
+
+    // The one operation queue of all thread steps.
+    static std::shared_ptr<ns::OperationQueue> operations();
+
+    virtual void start() {}
+
+    void performStep(TWKTaskSelector selector);
+    void performStep(TWKTaskSelector selector, std::shared_ptr<ns::Operation> op);
+    void performNextStep(TWKModelTaskStepPtr step);
+    void finish();
+    virtual void cancel();
+
+    bool isCancelled() const { return cancelled_; }
+    bool isFinished() const { return finished_; }
+    bool isSynchronous() const { return synchronous_; }
+
+    void startRunning();
+    void runToCompletion();
+
+    bool cancelOnSuspend() const { return cancelOnSuspend_; }
+    void setCancelOnSuspend(bool value) { cancelOnSuspend_ = value; }
+    std::shared_ptr<TWKModelTaskQueue> queue() const { return queue_; }
+    void setQueue(std::shared_ptr<TWKModelTaskQueue> queue) { queue_ = std::move(queue); }
+    const TWKModelTaskStepPtr& currentStep() const { return currentStep_; }
+
+    // A selector of this task's class, for performStep: `selector(&SaveTask::writeFiles, "writeFiles")`.
+    template <class T>
+    static TWKTaskSelector selector(void (T::*method)(), std::string name)
+    {
+        return {std::move(name), [method](TWKModelTask& task) { (static_cast<T&>(task).*method)(); }};
+    }
+    static TWKTaskSelector finishSelector();
+
+    // An invocation operation on this task (the target is kept until the operation has run).
+    template <class T>
+    std::shared_ptr<ns::Operation> invocationOperation(void (T::*method)(), const std::string& name)
+    {
+        auto self = std::static_pointer_cast<T>(shared_from_this());
+        return makeInvocationOperation(self.get(), name, [self, method] { ((*self).*method)(); });
+    }
+
+private:
+    static std::shared_ptr<ns::Operation> makeInvocationOperation(const void* target, const std::string& name,
+                                                                  std::function<void()> call);
+    std::shared_ptr<TWKModelTask> self();
+    void ensureStartStep();
+
+    bool cancelled_ = false;
+    bool synchronous_ = true;
+    bool finished_ = false;
+    bool cancelOnSuspend_ = true;
+    bool startStepMade_ = false;
+    TWKModelTaskStepPtr currentStep_;
+    std::shared_ptr<TWKModelTaskQueue> queue_;
+};
+
+using TWKModelTaskPtr = std::shared_ptr<TWKModelTask>;

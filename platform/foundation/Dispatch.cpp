@@ -1,0 +1,406 @@
+#include "platform/foundation/Dispatch.h"
+
+#include "platform/foundation/RunLoop.h"
+
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <map>
+#include <stdexcept>
+#include <thread>
+
+namespace ns::dispatch {
+
+namespace {
+
+// Threads are started on demand and kept: a block never waits for a busy worker.
+class WorkerPool {
+public:
+    static WorkerPool& shared()
+    {
+        static auto* pool = new WorkerPool; // never destroyed: detached workers outlive main()
+        return *pool;
+    }
+
+    void submit(Priority priority, std::function<void()> block)
+    {
+        bool spawn = false;
+        {
+            std::lock_guard lock(mutex_);
+            pending_[static_cast<int>(priority)].push_back(std::move(block));
+            if (idle_ > 0) {
+                --idle_;
+                ++wakeTokens_;
+            } else {
+                spawn = true;
+            }
+        }
+        if (spawn) {
+            std::thread([this] { work(); }).detach();
+        } else {
+            wake_.notify_one();
+        }
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            std::function<void()> block;
+            for (auto& queue : pending_) {
+                if (!queue.empty()) {
+                    block = std::move(queue.front());
+                    queue.pop_front();
+                    break;
+                }
+            }
+            if (block) {
+                lock.unlock();
+                block();
+                block = nullptr;
+                lock.lock();
+                continue;
+            }
+            ++idle_;
+            wake_.wait(lock, [this] { return wakeTokens_ > 0; });
+            --wakeTokens_;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::array<std::deque<std::function<void()>>, 4> pending_;
+    int idle_ = 0;
+    int wakeTokens_ = 0;
+};
+
+class MainQueue : public Queue {
+public:
+    void async(std::function<void()> block) override
+    {
+        RunLoop::main().performBlock(std::move(block), RunLoopMode::Common);
+    }
+
+    void sync(std::function<void()> block) override
+    {
+        if (RunLoop::isMainThread()) {
+            block();
+            return;
+        }
+        auto done = std::make_shared<std::promise<void>>();
+        auto finished = done->get_future();
+        async([&block, done] {
+            block();
+            done->set_value();
+        });
+        finished.get();
+    }
+
+    const std::string& label() const override { return label_; }
+
+private:
+    const std::string label_ = "ns.main-thread";
+};
+
+class GlobalQueue : public Queue {
+public:
+    GlobalQueue(Priority priority, std::string label) : priority_(priority), label_(std::move(label)) {}
+    void async(std::function<void()> block) override { WorkerPool::shared().submit(priority_, std::move(block)); }
+    void sync(std::function<void()> block) override { block(); }
+    const std::string& label() const override { return label_; }
+
+private:
+    const Priority priority_;
+    const std::string label_;
+};
+
+thread_local const Queue* tCurrentSerialQueue = nullptr;
+
+class SerialQueue : public Queue, public std::enable_shared_from_this<SerialQueue> {
+public:
+    explicit SerialQueue(std::string label) : label_(std::move(label)) {}
+
+    void async(std::function<void()> block) override
+    {
+        bool start = false;
+        {
+            std::lock_guard lock(mutex_);
+            blocks_.push_back(std::move(block));
+            if (!draining_) {
+                draining_ = true;
+                start = true;
+            }
+        }
+        if (start) {
+            WorkerPool::shared().submit(Priority::Default, [self = shared_from_this()] { self->drain(); });
+        }
+    }
+
+    void sync(std::function<void()> block) override
+    {
+        if (tCurrentSerialQueue == this) {
+            throw std::logic_error("dispatch::sync onto the serial queue that is running the caller");
+        }
+        auto done = std::make_shared<std::promise<void>>();
+        auto finished = done->get_future();
+        async([&block, done] {
+            try {
+                block();
+                done->set_value();
+            } catch (...) {
+                done->set_exception(std::current_exception());
+            }
+        });
+        finished.get();
+    }
+
+    const std::string& label() const override { return label_; }
+
+private:
+    void drain()
+    {
+        const Queue* outer = tCurrentSerialQueue;
+        tCurrentSerialQueue = this;
+        for (;;) {
+            std::function<void()> block;
+            {
+                std::lock_guard lock(mutex_);
+                if (blocks_.empty()) {
+                    draining_ = false;
+                    break;
+                }
+                block = std::move(blocks_.front());
+                blocks_.pop_front();
+            }
+            block();
+        }
+        tCurrentSerialQueue = outer;
+    }
+
+    const std::string label_;
+    std::mutex mutex_;
+    std::deque<std::function<void()>> blocks_;
+    bool draining_ = false;
+};
+
+// One thread holds the after-blocks of non-main queues and waits on the clock for the next.
+class AfterScheduler {
+public:
+    static AfterScheduler& shared()
+    {
+        static auto* scheduler = new AfterScheduler;
+        return *scheduler;
+    }
+
+    void add(Clock::TimePoint due, QueuePtr queue, std::function<void()> block)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            items_.emplace(due, std::make_pair(std::move(queue), std::move(block)));
+            if (!started_) {
+                started_ = true;
+                std::thread([this] { run(); }).detach();
+            }
+        }
+        wakeup_.signal();
+    }
+
+    void dropAll()
+    {
+        std::multimap<Clock::TimePoint, std::pair<QueuePtr, std::function<void()>>> dropped;
+        std::lock_guard lock(mutex_);
+        dropped.swap(items_);
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::shared_ptr<Clock> clock = Clock::current();
+            std::vector<std::pair<QueuePtr, std::function<void()>>> due;
+            Clock::TimePoint next = Clock::distantFuture();
+            {
+                std::lock_guard lock(mutex_);
+                const Clock::TimePoint now = clock->now();
+                while (!items_.empty() && items_.begin()->first <= now) {
+                    due.push_back(std::move(items_.begin()->second));
+                    items_.erase(items_.begin());
+                }
+                if (!items_.empty()) {
+                    next = items_.begin()->first;
+                }
+            }
+            for (auto& [queue, block] : due) {
+                queue->async(std::move(block));
+            }
+            if (due.empty()) {
+                clock->waitUntil(wakeup_, next);
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::multimap<Clock::TimePoint, std::pair<QueuePtr, std::function<void()>>> items_;
+    bool started_ = false;
+    Wakeup wakeup_;
+};
+
+} // namespace
+
+QueuePtr mainQueue()
+{
+    static auto* queue = new QueuePtr(std::make_shared<MainQueue>());
+    return *queue;
+}
+
+QueuePtr globalQueue(Priority priority)
+{
+    static auto* queues = new std::array<QueuePtr, 4>{
+        std::make_shared<GlobalQueue>(Priority::High, "ns.global.high"),
+        std::make_shared<GlobalQueue>(Priority::Default, "ns.global.default"),
+        std::make_shared<GlobalQueue>(Priority::Low, "ns.global.low"),
+        std::make_shared<GlobalQueue>(Priority::Background, "ns.global.background"),
+    };
+    return (*queues)[static_cast<int>(priority)];
+}
+
+QueuePtr createSerialQueue(std::string label)
+{
+    return std::make_shared<SerialQueue>(std::move(label));
+}
+
+void async(const QueuePtr& queue, std::function<void()> block)
+{
+    if (queue && block) {
+        queue->async(std::move(block));
+    }
+}
+
+void sync(const QueuePtr& queue, std::function<void()> block)
+{
+    if (queue && block) {
+        queue->sync(std::move(block));
+    }
+}
+
+void after(Clock::Duration delay, const QueuePtr& queue, std::function<void()> block)
+{
+    if (!queue || !block) {
+        return;
+    }
+    if (queue == mainQueue()) {
+        RunLoop::main().performBlock(std::move(block), RunLoopMode::Common, delay);
+        return;
+    }
+    if (delay <= Clock::Duration::zero()) {
+        queue->async(std::move(block));
+        return;
+    }
+    AfterScheduler::shared().add(Clock::current()->now() + delay, queue, std::move(block));
+}
+
+void dropPendingAfterBlocksForTesting()
+{
+    AfterScheduler::shared().dropAll();
+}
+
+void Group::enter()
+{
+    std::lock_guard lock(mutex_);
+    ++count_;
+}
+
+void Group::leave()
+{
+    std::vector<std::pair<QueuePtr, std::function<void()>>> notifies;
+    {
+        std::lock_guard lock(mutex_);
+        if (count_ == 0) {
+            throw std::logic_error("dispatch::Group::leave() without a matching enter()");
+        }
+        if (--count_ > 0) {
+            return;
+        }
+        notifies.swap(notifies_);
+        for (Wakeup* w : timedWaiters_) {
+            w->signal();
+        }
+    }
+    emptied_.notify_all();
+    for (auto& [queue, block] : notifies) {
+        queue->async(std::move(block));
+    }
+}
+
+void Group::notify(const QueuePtr& queue, std::function<void()> block)
+{
+    if (!queue || !block) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (count_ > 0) {
+            notifies_.emplace_back(queue, std::move(block));
+            return;
+        }
+    }
+    queue->async(std::move(block));
+}
+
+void Group::wait()
+{
+    std::unique_lock lock(mutex_);
+    emptied_.wait(lock, [this] { return count_ == 0; });
+}
+
+bool Group::wait(Clock::Duration timeout)
+{
+    std::shared_ptr<Clock> clock = Clock::current();
+    const Clock::TimePoint deadline = clock->now() + timeout;
+    Wakeup wakeup;
+    {
+        std::lock_guard lock(mutex_);
+        if (count_ == 0) {
+            return true;
+        }
+        timedWaiters_.insert(&wakeup);
+    }
+    bool emptied = false;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (count_ == 0) {
+                emptied = true;
+                break;
+            }
+        }
+        if (clock->now() >= deadline) {
+            break;
+        }
+        clock->waitUntil(wakeup, deadline);
+    }
+    std::lock_guard lock(mutex_);
+    timedWaiters_.erase(&wakeup);
+    return emptied;
+}
+
+void async(const GroupPtr& group, const QueuePtr& queue, std::function<void()> block)
+{
+    if (!group || !queue || !block) {
+        return;
+    }
+    group->enter();
+    queue->async([group, block = std::move(block)] {
+        block();
+        group->leave();
+    });
+}
+
+void once(OnceFlag& flag, const std::function<void()>& block)
+{
+    std::call_once(flag, block);
+}
+
+} // namespace ns::dispatch

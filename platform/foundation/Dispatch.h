@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/foundation/Clock.h"
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ns::dispatch {
+
+enum class Priority { High, Default, Low, Background };
+
+class Queue {
+public:
+    virtual ~Queue() = default;
+    virtual void async(std::function<void()> block) = 0;
+    // Runs `block` on the queue and returns when it has run.
+    virtual void sync(std::function<void()> block) = 0;
+    virtual const std::string& label() const = 0;
+};
+using QueuePtr = std::shared_ptr<Queue>;
+
+// The main thread's queue: blocks run on the main run loop in the common modes.
+QueuePtr mainQueue();
+// Concurrent queues. Every block may run at once on a thread of its own: the pool grows rather
+// than making a block wait, because some workers block for their whole life.
+QueuePtr globalQueue(Priority priority = Priority::Default);
+QueuePtr createSerialQueue(std::string label);
+
+void async(const QueuePtr& queue, std::function<void()> block);
+// On a concurrent queue the block runs on the calling thread; onto the main queue from the main
+// thread it runs at once; onto the serial queue that is running the caller it throws
+// std::logic_error instead of deadlocking.
+void sync(const QueuePtr& queue, std::function<void()> block);
+// After `delay` on Clock::current().
+void after(Clock::Duration delay, const QueuePtr& queue, std::function<void()> block);
+
+class Group {
+public:
+    static std::shared_ptr<Group> create() { return std::make_shared<Group>(); }
+
+    void enter();
+    // Throws std::logic_error when it does not match an enter().
+    void leave();
+    // Submits `block` to `queue` once the group is empty (at once when it already is).
+    void notify(const QueuePtr& queue, std::function<void()> block);
+    void wait();
+    // Waits at most `timeout` on the clock; true when the group emptied.
+    bool wait(Clock::Duration timeout);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable emptied_;
+    long count_ = 0;
+    std::vector<std::pair<QueuePtr, std::function<void()>>> notifies_;
+    std::set<Wakeup*> timedWaiters_;
+};
+using GroupPtr = std::shared_ptr<Group>;
+
+void async(const GroupPtr& group, const QueuePtr& queue, std::function<void()> block);
+
+using OnceFlag = std::once_flag;
+void once(OnceFlag& flag, const std::function<void()>& block);
+
+// Drops after-blocks not yet due (test fixtures, with a fresh clock).
+void dropPendingAfterBlocksForTesting();
+
+} // namespace ns::dispatch

@@ -1,0 +1,165 @@
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <latch>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+namespace dispatch = ns::dispatch;
+
+namespace {
+
+class DispatchTest : public ::testing::Test {
+protected:
+    ns::testing::ManualClockScope scope;
+    ns::RunLoop& loop = ns::RunLoop::main();
+};
+
+TEST_F(DispatchTest, GlobalQueueRunsManyBlockingBlocksAtOnce)
+{
+    // Each block waits until all have started: a small fixed pool would never get there.
+    constexpr int kBlocks = 48;
+    std::latch allStarted(kBlocks);
+    auto group = dispatch::Group::create();
+    for (int i = 0; i < kBlocks; ++i) {
+        dispatch::async(group, dispatch::globalQueue(), [&] { allStarted.arrive_and_wait(); });
+    }
+    group->wait();
+}
+
+TEST_F(DispatchTest, SerialQueueRunsBlocksOneAtATimeInOrder)
+{
+    auto queue = dispatch::createSerialQueue("test.serial");
+    std::vector<int> order;
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    for (int i = 0; i < 200; ++i) {
+        dispatch::async(queue, [&, i] {
+            if (++running > 1) {
+                overlapped = true;
+            }
+            order.push_back(i);
+            --running;
+        });
+    }
+    int last = -1;
+    dispatch::sync(queue, [&] { last = order.back(); });
+    EXPECT_EQ(last, 199);
+    EXPECT_FALSE(overlapped);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(order[i], i);
+    }
+    std::exception_ptr failure;
+    dispatch::sync(queue, [&] {
+        try {
+            dispatch::sync(queue, [] {});
+        } catch (const std::logic_error&) {
+            failure = std::current_exception();
+        }
+    });
+    EXPECT_TRUE(failure);
+}
+
+TEST_F(DispatchTest, MainQueueRunsOnTheMainThreadInCommonModes)
+{
+    std::atomic<int> ran{0};
+    std::thread([&] {
+        dispatch::async(dispatch::mainQueue(), [&] {
+            EXPECT_TRUE(ns::RunLoop::isMainThread());
+            ++ran;
+        });
+    }).join();
+    loop.runUntilIdle(ns::RunLoopMode::Tracking);
+    EXPECT_EQ(ran, 1);
+
+    auto worker = std::async(std::launch::async, [&] { dispatch::sync(dispatch::mainQueue(), [&] { ++ran; }); });
+    loop.runUntil([&] { return ran == 2; });
+    worker.get();
+    dispatch::sync(dispatch::mainQueue(), [&] { ++ran; }); // from the main thread: at once
+    EXPECT_EQ(ran, 3);
+}
+
+TEST_F(DispatchTest, AfterOnTheMainQueueFiresOnTheClock)
+{
+    bool fired = false;
+    dispatch::after(10s, dispatch::mainQueue(), [&] { fired = true; });
+    loop.runFor(9s, ns::RunLoopMode::Tracking);
+    EXPECT_FALSE(fired);
+    loop.runFor(1s, ns::RunLoopMode::Tracking);
+    EXPECT_TRUE(fired);
+}
+
+TEST_F(DispatchTest, AfterOnAGlobalQueueWaitsForTheClock)
+{
+    auto clock = ns::Clock::current();
+    const auto start = clock->now();
+    std::promise<ns::Clock::Duration> ranAt;
+    auto result = ranAt.get_future();
+    dispatch::after(5s, dispatch::globalQueue(), [&] { ranAt.set_value(clock->now() - start); });
+    while (result.wait_for(0s) != std::future_status::ready) {
+        scope.advance(500ms);
+        std::this_thread::yield();
+    }
+    EXPECT_GE(result.get(), 5s);
+}
+
+TEST_F(DispatchTest, GroupNotifiesAndWaitsWhenEmpty)
+{
+    auto group = dispatch::Group::create();
+    std::atomic<int> done{0};
+    bool notified = false;
+    std::promise<void> release;
+    auto gate = release.get_future().share();
+    for (int i = 0; i < 4; ++i) {
+        dispatch::async(group, dispatch::globalQueue(), [&, gate] {
+            gate.wait();
+            ++done;
+        });
+    }
+    group->notify(dispatch::mainQueue(), [&] {
+        EXPECT_EQ(done, 4);
+        notified = true;
+    });
+    EXPECT_FALSE(group->wait(0s));
+    release.set_value();
+    group->wait();
+    loop.runUntil([&] { return notified; });
+    EXPECT_TRUE(group->wait(0s));
+    EXPECT_THROW(group->leave(), std::logic_error);
+}
+
+TEST_F(DispatchTest, GroupTimedWaitEndsWhenTheClockPassesTheTimeout)
+{
+    auto group = dispatch::Group::create();
+    group->enter();
+    auto waited = std::async(std::launch::async, [&] { return group->wait(30s); });
+    while (waited.wait_for(0s) != std::future_status::ready) {
+        scope.advance(1s);
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(waited.get());
+    group->leave();
+}
+
+TEST_F(DispatchTest, OnceRunsItsBlockOnceAcrossThreads)
+{
+    dispatch::OnceFlag flag;
+    std::atomic<int> runs{0};
+    auto group = dispatch::Group::create();
+    for (int i = 0; i < 8; ++i) {
+        dispatch::async(group, dispatch::globalQueue(), [&] { dispatch::once(flag, [&] { ++runs; }); });
+    }
+    group->wait();
+    EXPECT_EQ(runs, 1);
+}
+
+} // namespace
