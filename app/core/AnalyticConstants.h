@@ -1,0 +1,46 @@
+#pragma once
+
+// The event vocabulary the application passes to AnalyticService.
+extern const char* const kAnalyticProjectWorkflow;
+extern const char* const kAnalyticProjectActionFirstPageOpenedValue;
+extern const char* const kAnalyticPageWorkflow;
+extern const char* const kAnalyticPageActionFirstSaveValue;
+extern const char* const kAnalyticPageActionClosedValue;
+extern const char* const kAnalyticPageActionImageInsertedValue;
+extern const char* const kAnalyticPageAreaInsertedFromCameraRollValue;
+extern const char* const kAnalyticPageAreaInsertedFromCameraValue;
+extern const char* const kAnalyticPageAreaInsertedFromFileBrowserValue;
+extern const char* const kAnalyticPageAreaInsertedFromMarketValue;
+extern const char* const kAnalyticPageAreaInsertedFromClipboardValue;
+extern const char* const kAnalyticRevisionCountKey;
+extern const char* const kAnalyticPencilStrokesKey;
+extern const char* const kAnalyticPenStrokesKey;
+extern const char* const kAnalyticBrushStrokesKey;
+extern const char* const kAnalyticVoruzaBrushStrokesKey;
+extern const char* const kAnalyticMarkerStrokesKey;
+extern const char* const kAnalyticEraserStrokesKey;
+extern const char* const kAnalyticTotalStrokesKey;
+extern const char* const kAnalyticImagesKey;
+extern const char* const kAnalyticStylusWorkflow;
+extern const char* const kAnalyticStylusActionConnectedValue;
+extern const char* const kAnalyticCrossAppWorkflow;
+extern const char* const kAnalyticCrossAppActionDownloadAppValue;
+extern const char* const kAnalyticCrossAppNameBrushValue;
+extern const char* const kAnalyticCrossAppAreaOneTimeCoachingValue;
+extern const char* const kAnalyticCrossAppAreaPlusButtonCTAValue;
+extern const char* const kAnalyticCrossAppAreaBrushesDropdownValue;
+extern const char* const kAnalyticTrackShare;
+extern const char* const kAnalyticShareType;
+extern const char* const kAnalyticTrackSendToQJ;
+extern const char* const kAnalyticTrackSendToLinovar;
+extern const char* const kAnalyticTrackSendToTamsor;
+extern const char* const kAnalyticTrackPublishFolivoWIP;
+extern const char* const kAnalyticPublishType;
+extern const char* const kAnalyticPublishWorkInProgressValue;
+extern const char* const kAnalyticPublishProjectValue;
+extern const char* const kAnalyticTrackPublishedCommentsRead;
+extern const char* const kAnalyticTrackPublishedComment;
+extern const char* const kAnalyticTrackGalleryViewed;
+extern const char* const kAnalyticTrackGalleryAppreciated;
+extern const char* const kAnalyticTrackGalleryUserFollowed;
+extern const char* const kAnalyticTrackGalleryUserUnfollowed;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "kit/TWKAnyCommand.h"
+#include "platform/foundation/Date.h"
+
+#include <optional>
+#include <string>
+
+// The opt-in switch shared by analytics and crash reporting, and the once-a-day stylus event.
+class AnalyticsCommands : public TWKAnyCommand {
+public:
+    static void setOptIn(bool optIn);
+    static bool optIn();
+
+    // Whether an event was sent: each stylus model is reported at most once a day.
+    static bool trackStylusConnected(const std::optional<std::string>& modelName);
+    static bool trackStylusConnected(const std::optional<std::string>& modelName, ns::Date now);
+
+    static std::string analyticsPrevConnectedStylusesKey() { return "analyticsPrevConnectedStyluses"; }
+
+    // The application state's analytics dictionary, which keeps the stylus record.
+    static ns::DictionaryPtr analytics();
+    static void resetForTesting();
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "analytics/RVQMobileRecorder.h"
+#include "app/core/AnalyticService.h"
+#include "app/core/AnalyticsCommands.h"
+#include "app/core/CrashReporter.h"
+#include "app/core/CrashReporterKit.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+// Fresh folders, defaults and recording stand-ins for the analytics client and the crash kit.
+class CoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device rd;
+        dir_ = std::filesystem::temp_directory_path() / ("pelloc-core-" + std::to_string(rd()));
+        std::filesystem::create_directories(dir_);
+        ns::FileManager::setRootsForTesting(dir_.string());
+        ns::UserDefaults::resetStandardUserDefaults();
+        analytics = std::make_shared<RVQMobileRecorder>();
+        RVQMobile::setClient(analytics);
+        kit = std::make_shared<RecordingCrashReporterKit>();
+        CrashReporterKit::setSharedManager(kit);
+        CrashReporter::resetForTesting();
+        AnalyticService::resetForTesting();
+        AnalyticsCommands::resetForTesting();
+    }
+
+    void TearDown() override
+    {
+        ns::UserDefaults::resetStandardUserDefaults();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    std::shared_ptr<RVQMobileRecorder> analytics;
+    std::shared_ptr<RecordingCrashReporterKit> kit;
+
+private:
+    std::filesystem::path dir_;
+};

@@ -1,0 +1,82 @@
+#include "engine/graphics/IdSet.h"
+
+#include <exception>
+#include <stdexcept>
+
+namespace graphics {
+
+void IdSet::record(std::uint64_t id, const Graphic& graphic)
+{
+    byId_[id] = const_cast<Graphic*>(&graphic);
+    try {
+        byGraphic_[&graphic] = id;
+    } catch (...) {
+        byId_.erase(id);
+        throw std::exception();
+    }
+}
+
+void IdSet::insertGraphic(const Graphic& graphic)
+{
+    if (seed_ > kMaxId) {
+        throw std::overflow_error("IdSet::insertGraphic ids exhausted");
+    }
+    record(seed_, graphic);
+    ++seed_;
+}
+
+void IdSet::removeGraphic(const Graphic& graphic)
+{
+    auto found = byGraphic_.find(&graphic);
+    if (found == byGraphic_.end()) {
+        return;
+    }
+    byId_.erase(found->second);
+    byGraphic_.erase(found);
+}
+
+void IdSet::updateGraphicId(std::uint64_t id, const Graphic& graphic)
+{
+    if (id == 0) {
+        return;
+    }
+    if (id > kMaxId) {
+        throw std::out_of_range("IdSet::updateGraphicId id out of range");
+    }
+    auto holder = byId_.find(id);
+    if (holder != byId_.end()) {
+        if (holder->second == &graphic) {
+            return;
+        }
+        const Graphic& other = *holder->second;
+        removeGraphic(other);
+        insertGraphic(other);
+    }
+    removeGraphic(graphic);
+    record(id, graphic);
+    if (id >= seed_) {
+        seed_ = id + 1;
+    }
+}
+
+std::uint64_t IdSet::idForGraphic(const Graphic& graphic) const
+{
+    auto found = byGraphic_.find(&graphic);
+    return found == byGraphic_.end() ? 0 : found->second;
+}
+
+Graphic* IdSet::graphicForId(std::uint64_t id) const
+{
+    auto found = byId_.find(id);
+    return found == byId_.end() ? nullptr : found->second;
+}
+
+void IdSet::setIdSeed(std::uint64_t id)
+{
+    if (id == 0 || id > kMaxId) {
+        throw std::out_of_range("IdSet::setIdSeed seed out of range");
+    }
+    seed_ = id;
+}
+
+} // namespace graphics

@@ -1,0 +1,195 @@
+#include "engine/operators/CircularSweptCurveTriangulator.h"
+
+#include "engine/geom/Predicates.h"
+#include "engine/operators/SweptGeometry.h"
+#include "engine/operators/TriDataReceiver.h"
+
+#include <cmath>
+
+namespace renderer {
+
+using swept::leftNormal;
+using swept::travel;
+using swept::unitFrom;
+
+CircularSweptCurveTriangulator::Params::Params(float d, float theta, float k, float s)
+    : minStep(d), minStepSquared(d * d), maxTurn(theta), turnCos(std::cos(theta)),
+      straightCos((std::cos(theta) + 3) / 4), minStripFactor(k), dotScale(s)
+{
+}
+
+CircularSweptCurveTriangulator::CircularSweptCurveTriangulator(const TriDataReceiver& receiver, const Params& params,
+                                                               float u0, float u1)
+    : receiver_(receiver), params_(params), u0_(u0), u1_(u1)
+{
+}
+
+CircularSweptCurveTriangulator::~CircularSweptCurveTriangulator()
+{
+    builder_.release();
+}
+
+int CircularSweptCurveTriangulator::adapt(const Vec2& normal)
+{
+    const float c = geom::dot(C_.normal, normal);
+    if (c < params_.turnCos)
+        return -1;
+    return c > params_.straightCos ? 1 : 0;
+}
+
+void CircularSweptCurveTriangulator::moveTo(const Vec2& point, const Vec2& normal, const Vec3& data, bool cap)
+{
+    T_ = 0;
+    A_ = B_ = C_ = {point, normal, data};
+    Q_ = point;
+    capFlag_ = cap ? 1 : 0;
+}
+
+bool CircularSweptCurveTriangulator::check_convex(const Vec2& minus, const Vec2& plus, const Vec2& normal)
+{
+    const Vec2 lm = builder_.back_vertex(0).pt(), lp = builder_.back_vertex(1).pt();
+    const Vec2 e = unitFrom(lm, lp, normal);
+    if (geom::dot(e, normal) < params_.turnCos)
+        return false;
+    return geom::Predicates::crosses(lm, lp, minus, plus) == 0;
+}
+
+bool CircularSweptCurveTriangulator::append(const PointRecord& p, float u)
+{
+    const float h = p.data[0] / 2;
+    const Vec2 minus = p.point - h * p.normal, plus = p.point + h * p.normal;
+    if (!check_convex(minus, plus, p.normal))
+        return false;
+    builder_.append_convex(minus, plus, p.data, u0_ + u, h, u1_ - u);
+    return true;
+}
+
+void CircularSweptCurveTriangulator::begin(const PointRecord& p, const Vec2& next, bool cap)
+{
+    const float h = p.data[0] / 2;
+    const Vec2 t = unitFrom(p.point, next, travel(p.normal));
+    const float f = cap ? h : 0;
+    const Vec2 q = p.point - f * t, n = leftNormal(t);
+    Vec3 data = p.data;
+    data[2] -= f;
+    const float m = cap ? -h : 0;
+    builder_.begin(q - h * n, q + h * n, data, u0_ + m, h, u1_ - m);
+}
+
+bool CircularSweptCurveTriangulator::end(const PointRecord& p, const Vec2& previous, float u, bool cap)
+{
+    const float h = p.data[0] / 2;
+    const Vec2 t = unitFrom(previous, p.point, travel(p.normal));
+    const float f = cap ? h : 0;
+    const Vec2 q = p.point + f * t, n = leftNormal(t);
+    const Vec2 minus = q - h * n, plus = q + h * n;
+    if (!check_convex(minus, plus, n))
+        return false;
+    Vec3 data = p.data;
+    data[2] += f;
+    builder_.append_convex(minus, plus, data, u0_ + f + u, h, u1_ - (f + u));
+    return true;
+}
+
+void CircularSweptCurveTriangulator::applycap(const PointRecord& p, const Vec2& previous, float u)
+{
+    const float h = p.data[0] / 2;
+    const Vec2 t = unitFrom(previous, p.point, travel(p.normal));
+    const Vec2 q = p.point + h * t, n = leftNormal(t);
+    Vec3 data = p.data;
+    data[2] += h;
+    builder_.assign_back(q - h * n, q + h * n, data, u0_ + h + u, h, u1_ - (h + u));
+}
+
+void CircularSweptCurveTriangulator::endStrip(float endOffset)
+{
+    builder_.end_strip(capFlag_ ? 0.0f : A_.data[0] / 2, 100, endOffset, 100, 2);
+}
+
+void CircularSweptCurveTriangulator::lineTo(const Vec2& point, const Vec2& normal, float, const Vec3& data)
+{
+    float dist = geom::distance(B_.point, C_.point);
+    if (dist >= params_.minStep) {
+        bool committed = false;
+        if (builder_.stripEdges() > 0) {
+            const bool room = builder_.reserveEdges(1);
+            if (room && append(C_, dist + T_)) {
+                T_ += dist;
+                Q_ = B_.point;
+                B_ = C_;
+                committed = true;
+            } else if (!room || T_ > B_.data[0] * params_.minStripFactor) {
+                applycap(B_, Q_, T_);
+                endStrip(0);
+                if (!room) {
+                    builder_.output(receiver_);
+                    builder_.clear();
+                }
+                T_ = 0;
+                capFlag_ = 1;
+                A_ = B_;
+            } else {
+                // Too short to keep: rebuild it from its start.
+                builder_.abort_strip();
+                T_ = 0;
+                B_ = A_;
+                dist = geom::distance(B_.point, C_.point);
+            }
+        }
+        if (!committed && builder_.stripEdges() == 0) {
+            if (!builder_.reserveEdges(10)) {
+                builder_.output(receiver_);
+                builder_.clear();
+            }
+            begin(B_, C_.point, capFlag_ != 0);
+            const float s = T_ + dist;
+            if (append(C_, s)) {
+                T_ = s;
+                Q_ = B_.point;
+                B_ = C_;
+            } else if (s > C_.data[0] * params_.minStripFactor) {
+                end(C_, B_.point, s, true);
+                endStrip(0);
+                T_ = 0;
+                capFlag_ = 1;
+                A_ = C_;
+                B_ = C_;
+            } else {
+                builder_.abort_strip();
+                T_ = 0;
+                B_ = A_;
+            }
+        }
+    }
+    C_ = {point, normal, data};
+}
+
+void CircularSweptCurveTriangulator::end(bool cap)
+{
+    const float dist = geom::distance(B_.point, C_.point);
+    if (builder_.stripEdges() > 0 && !end(C_, B_.point, T_ + dist, cap)) {
+        applycap(B_, Q_, T_);
+        endStrip(0);
+        T_ = 0;
+        capFlag_ = 1;
+        A_ = B_;
+    }
+    if (builder_.stripEdges() == 0) {
+        begin(B_, C_.point, capFlag_ != 0);
+        end(C_, B_.point, dist, cap);
+    }
+    endStrip(cap ? 0.0f : C_.data[0] / 2);
+    builder_.output(receiver_);
+    builder_.clear();
+}
+
+void CircularSweptCurveTriangulator::dot(const Vec2& p, const Vec3& data)
+{
+    const float h = data[0] / 2, s = params_.dotScale;
+    builder_.begin({p[0] - h, p[1] - h}, {p[0] - h, p[1] + h}, data - Vec3{0, 0, h}, h * s, h, h * (s + 2));
+    builder_.append_convex({p[0] + h, p[1] - h}, {p[0] + h, p[1] + h}, data + Vec3{0, 0, h}, h * (s + 2), h, h * s);
+    builder_.output(receiver_);
+    builder_.clear();
+}
+
+} // namespace renderer

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/geom/Vector.h"
+#include "engine/operators/QuadStripBuilder.h"
+
+namespace renderer {
+
+class TriDataReceiver;
+
+// Quad strips with round-ended caps for a flattened stroke; strips break and overlap where they would fold.
+class CircularSweptCurveTriangulator {
+public:
+    using Vec2 = geom::Vector<2, float>;
+    using Vec3 = geom::Vector<3, float>;
+
+    struct Params {
+        float minStep;
+        float minStepSquared;
+        float maxTurn;
+        float turnCos;
+        float straightCos;
+        float minStripFactor;
+        float dotScale;
+
+        Params(float minStep, float maxTurn, float minStripFactor, float dotScale);
+    };
+
+    CircularSweptCurveTriangulator(const TriDataReceiver& receiver, const Params& params, float u0, float u1);
+    ~CircularSweptCurveTriangulator();
+    CircularSweptCurveTriangulator(const CircularSweptCurveTriangulator&) = delete;
+    CircularSweptCurveTriangulator& operator=(const CircularSweptCurveTriangulator&) = delete;
+
+    int adapt(const Vec2& normal);
+    void moveTo(const Vec2& point, const Vec2& normal, const Vec3& data, bool cap);
+    void lineTo(const Vec2& point, const Vec2& normal, float curvature, const Vec3& data);
+    void end(bool cap);
+    void dot(const Vec2& point, const Vec3& data);
+
+private:
+    struct PointRecord {
+        Vec2 point;
+        Vec2 normal;
+        Vec3 data;
+    };
+
+    bool append(const PointRecord& p, float u);
+    void begin(const PointRecord& p, const Vec2& next, bool cap);
+    bool end(const PointRecord& p, const Vec2& previous, float u, bool cap);
+    void applycap(const PointRecord& p, const Vec2& previous, float u);
+    bool check_convex(const Vec2& minus, const Vec2& plus, const Vec2& normal);
+    void endStrip(float endOffset);
+
+    const TriDataReceiver& receiver_;
+    const Params& params_;
+    float u0_;
+    float u1_;
+    QuadStripBuilder builder_;
+    float T_ = 0;
+    PointRecord A_{};
+    int capFlag_ = 0;
+    PointRecord B_{};
+    Vec2 Q_{};
+    PointRecord C_{};
+};
+
+} // namespace renderer
