@@ -12,12 +12,6 @@ std::mutex& clockMutex()
     return *m;
 }
 
-std::shared_ptr<Clock>& clockSlot()
-{
-    static auto* slot = new std::shared_ptr<Clock>(std::make_shared<SystemClock>());
-    return *slot;
-}
-
 // Every live wakeup, so that a clock change reaches threads waiting on the old clock.
 std::mutex& wakeupsMutex()
 {
@@ -35,17 +29,44 @@ std::set<Wakeup*>& allWakeups()
 
 void Clock::sleepFor(Duration duration)
 {
-    const TimePoint deadline = now() + duration;
+    // A sleeper on a clock that has been the process clock moves to the clock installed after it,
+    // with the time it has left, so that it does not wait forever on a manual clock that nobody
+    // advances any more.
+    std::shared_ptr<Clock> held;
+    Clock* clock = this;
+    TimePoint deadline = now() + duration;
     Wakeup wakeup;
-    while (now() < deadline) {
-        waitUntil(wakeup, deadline);
+    for (;;) {
+        if (clock->wasInstalled_) {
+            std::shared_ptr<Clock> installed = current();
+            if (installed.get() != clock) {
+                const Duration left = deadline - clock->now();
+                held = std::move(installed);
+                clock = held.get();
+                deadline = clock->now() + left;
+            }
+        }
+        if (clock->now() >= deadline) {
+            return;
+        }
+        clock->waitUntil(wakeup, deadline);
     }
+}
+
+std::shared_ptr<Clock>& Clock::slot()
+{
+    static auto* slot = [] {
+        auto clock = std::make_shared<SystemClock>();
+        clock->wasInstalled_ = true;
+        return new std::shared_ptr<Clock>(std::move(clock));
+    }();
+    return *slot;
 }
 
 std::shared_ptr<Clock> Clock::current()
 {
     std::lock_guard lock(clockMutex());
-    return clockSlot();
+    return slot();
 }
 
 void Clock::setCurrent(std::shared_ptr<Clock> clock)
@@ -53,9 +74,10 @@ void Clock::setCurrent(std::shared_ptr<Clock> clock)
     if (!clock) {
         clock = std::make_shared<SystemClock>();
     }
+    clock->wasInstalled_ = true;
     {
         std::lock_guard lock(clockMutex());
-        clockSlot() = std::move(clock);
+        slot() = std::move(clock);
     }
     std::lock_guard lock(wakeupsMutex());
     for (Wakeup* w : allWakeups()) {

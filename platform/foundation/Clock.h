@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -18,7 +19,8 @@ public:
 
     virtual ~Clock() = default;
     virtual TimePoint now() const = 0;
-    // Blocks the calling thread until `duration` has passed on this clock.
+    // Blocks the calling thread until `duration` has passed on this clock. Once this clock has been
+    // the process clock and another is installed, the new one takes over with the time left.
     virtual void sleepFor(Duration duration);
     // Blocks until `wakeup` is signalled or `deadline` has passed on this clock; may return early,
     // so callers re-check their condition.
@@ -29,6 +31,10 @@ public:
     static std::shared_ptr<Clock> current();
     // Installs a clock for the whole process; every waiter re-reads it.
     static void setCurrent(std::shared_ptr<Clock> clock);
+
+private:
+    static std::shared_ptr<Clock>& slot();
+    std::atomic<bool> wasInstalled_{false};
 };
 
 class SystemClock : public Clock {

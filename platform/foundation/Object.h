@@ -40,8 +40,7 @@ public:
     virtual std::shared_ptr<Object> objectValueForKey(const std::string& key) const;
 
 protected:
-    template <class Field, class V>
-    void setObservedValue(const std::string& key, Field& field, V&& value)
+    template <class Field, class V> void setObservedValue(const std::string& key, Field& field, V&& value)
     {
         willChangeValueForKey(key);
         field = std::forward<V>(value);
@@ -58,7 +57,7 @@ private:
 
     std::mutex kvoMutex_;
     std::vector<std::shared_ptr<Observation>> observations_; // rooted here
-    std::vector<std::shared_ptr<Hop>> hops_;                   // keys watched on this object
+    std::vector<std::shared_ptr<Hop>> hops_;                 // keys watched on this object
 };
 
 // A class in a key path: "instance.appMode" observed on ClassObject::named("Model") follows the

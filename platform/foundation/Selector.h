@@ -19,15 +19,13 @@ public:
     }
 
     // Keeps the target alive until the selector is dropped, as a pending perform does.
-    template <class T>
-    static Selector make(const std::shared_ptr<T>& target, std::string name, void (T::*method)())
+    template <class T> static Selector make(const std::shared_ptr<T>& target, std::string name, void (T::*method)())
     {
         return Selector(target.get(), std::move(name), [target, method] { ((*target).*method)(); });
     }
 
     // Sends nothing once the target has gone.
-    template <class T>
-    static Selector weak(const std::shared_ptr<T>& target, std::string name, void (T::*method)())
+    template <class T> static Selector weak(const std::shared_ptr<T>& target, std::string name, void (T::*method)())
     {
         std::weak_ptr<T> weakTarget = target;
         return Selector(target.get(), std::move(name), [weakTarget, method] {
@@ -54,8 +52,7 @@ private:
 };
 
 // A selector that takes one argument (result:, fault:, performSelector:withObject:).
-template <class Arg>
-class SelectorWith {
+template <class Arg> class SelectorWith {
 public:
     SelectorWith() = default;
     SelectorWith(const void* target, std::string name, std::function<void(Arg)> call)

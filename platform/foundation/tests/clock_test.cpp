@@ -39,6 +39,31 @@ TEST(ManualClock, SleepForReturnsOnlyWhenAdvancedPastItsTime)
     EXPECT_GE(slept.get(), 10s);
 }
 
+TEST(ManualClock, SleeperMovesToANewlyInstalledClockWithTheTimeLeft)
+{
+    auto first = std::make_shared<ns::ManualClock>();
+    auto second = std::make_shared<ns::ManualClock>();
+    auto previous = ns::Clock::current();
+    ns::Clock::setCurrent(first);
+    std::promise<void> started;
+    auto slept = std::async(std::launch::async, [&] {
+        auto clock = ns::Clock::current();
+        started.set_value();
+        clock->sleepFor(10s); // may begin before or after the switch below
+    });
+    started.get_future().wait();
+    while (first->now() - ns::ManualClock().now() < 4s) {
+        first->advance(1s); // the sleeper may or may not have begun: at most 4 of its 10 s pass here
+    }
+    ns::Clock::setCurrent(second);
+    while (slept.wait_for(0s) != std::future_status::ready) {
+        second->advance(1s);
+        std::this_thread::yield();
+    }
+    EXPECT_GE(second->now() - ns::ManualClock().now(), 6s);
+    ns::Clock::setCurrent(previous);
+}
+
 TEST(ManualClock, WakeupSignalledBeforeTheWaitIsNotLost)
 {
     ns::ManualClock clock;

@@ -44,8 +44,8 @@ TEST_F(OperationTest, FinishIsAnnouncedOnTheFinishingThreadAfterTheWork)
         op->addObserver(&observer, key, [&](const std::string& keyPath, ns::Object& object) {
             auto& o = static_cast<ns::Operation&>(object);
             noticeThread = std::this_thread::get_id();
-            notices.push_back(keyPath + (keyPath == "isFinished" ? (o.isFinished() ? "=1" : "=0")
-                                                                  : (o.isExecuting() ? "=1" : "=0")));
+            notices.push_back(
+                keyPath + (keyPath == "isFinished" ? (o.isFinished() ? "=1" : "=0") : (o.isExecuting() ? "=1" : "=0")));
         });
     }
     queue->addOperation(op);

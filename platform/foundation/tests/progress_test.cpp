@@ -14,8 +14,8 @@ TEST(Progress, FractionFollowsTheUnitCounts)
         double fraction;
         bool finished;
     };
-    const Case cases[] = {{-1, 5, 0.0, false}, {0, 0, 0.0, false}, {4, 1, 0.25, false}, {4, 4, 1.0, true},
-                          {10, 0, 0.0, false}};
+    const Case cases[] = {
+        {-1, 5, 0.0, false}, {0, 0, 0.0, false}, {4, 1, 0.25, false}, {4, 4, 1.0, true}, {10, 0, 0.0, false}};
     for (const Case& c : cases) {
         auto p = ns::Progress::create(c.total);
         p->setCompletedUnitCount(c.completed);

@@ -65,8 +65,12 @@ TEST_F(RunLoopTest, SourcesRunOnlyInTheirModes)
         bool runs;
     };
     const Case cases[] = {
-        {M::Default, M::Default, true},   {M::Default, M::Tracking, false}, {M::Tracking, M::Default, false},
-        {M::Tracking, M::Tracking, true}, {M::Common, M::Default, true},    {M::Common, M::Tracking, true},
+        {M::Default, M::Default, true},
+        {M::Default, M::Tracking, false},
+        {M::Tracking, M::Default, false},
+        {M::Tracking, M::Tracking, true},
+        {M::Common, M::Default, true},
+        {M::Common, M::Tracking, true},
         {{M::Default, M::Tracking}, M::Tracking, true},
     };
     for (const Case& c : cases) {
@@ -193,6 +197,24 @@ TEST_F(RunLoopTest, SelectorWithAnArgumentIsBoundForAPerformAndCancelledByTarget
     EXPECT_EQ(responder->results, (std::vector<std::string>{"now", "again"}));
     responder.reset();
     selector("gone"); // a weak target that went: nothing is sent
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RunLoopTest, EachThreadHasItsOwnLoop)
+{
+    std::thread([&] {
+        ns::RunLoop& own = ns::RunLoop::current();
+        EXPECT_NE(&own, &ns::RunLoop::main());
+        std::thread::id ranOn;
+        own.performBlock([&] { ranOn = std::this_thread::get_id(); });
+        own.runUntilIdle();
+        EXPECT_EQ(ranOn, std::this_thread::get_id());
+    }).join();
+    EXPECT_EQ(&ns::RunLoop::current(), &ns::RunLoop::main());
+    EXPECT_FALSE(loop.hasPendingSources(ns::RunLoopMode::Common));
 }
 
 } // namespace

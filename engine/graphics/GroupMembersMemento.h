@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/base/EditScriptGenerator.h"
+#include "engine/graphics/Group.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace graphics {
+
+// The other list of a group's children. Full form: every child of the other state. Compressed form: only the
+// graphics of the other state that the group lacks, plus the edit script that rebuilds that state from the
+// group's children. A code is (count << 2) | kind: 0 kept, 1 only in the memento's state, 2 only in the group.
+class Group::MembersMemento {
+public:
+    using Items = std::vector<std::shared_ptr<Graphic>>;
+    using Edits = std::vector<int>;
+
+    class Compressor;
+
+    MembersMemento() = default;
+    explicit MembersMemento(Items items) : items_(std::move(items)) {}
+
+    // Swapping it takes away the child at the index; swapping again brings it back.
+    static std::unique_ptr<MembersMemento> createInsert(int index);
+
+    // Full form to compressed form against the group's current children; a compressed memento stays as it is.
+    void compress(const Group& group);
+    // Exchanges the memento's state with the group's children, announcing exactly the graphics that move.
+    void swapState(Group& group);
+
+    void toString(std::string& out) const;
+    // Fills an empty memento; throws std::logic_error for an id that names no graphic of the collective.
+    void fromString(const std::string& text, const Collective& collective);
+
+    // Announces the moves of the script without changing anything; returns the net change of the child count.
+    int notifyEdits(Group& group, const Edits& edits, bool compressed);
+    // Carries out a compressed script and rewrites it as the way back.
+    void applyEdits(Group& group, Edits& edits, int net);
+
+    // The children a swap would leave in a group that holds `children` now, or nothing when the script does not
+    // fit them (a code of an unknown kind or no count, a run past either list, or graphics left over).
+    std::optional<Items> stateAfterSwap(const Items& children) const;
+
+    const Items& items() const { return items_; }
+    const Edits& edits() const { return edits_; }
+    bool isCompressed() const { return !edits_.empty(); }
+
+private:
+    Items items_;
+    Edits edits_;
+};
+
+class Group::MembersMemento::Compressor
+    : public base::EditScriptGenerator<Items::const_iterator, Items::const_iterator> {
+public:
+    using Iter = Items::const_iterator;
+
+    void onlya(Iter first, Iter last) override { append(last - first, 1); }
+    void onlyb(Iter first, Iter last) override { append(last - first, 2); }
+    void both(Iter first, Iter last) override { append(last - first, 0); }
+
+    // The script that turns b into a (codes read over a, the memento's state, and b, the group's children).
+    void edits(const Items& a, const Items& b, Edits& out);
+    // Appends the graphics of a's kind-1 runs.
+    static void compress(const Items& a, const Edits& edits, Items& out);
+
+private:
+    void append(std::ptrdiff_t count, int kind) { codes_.push_back(static_cast<int>(count) << 2 | kind); }
+
+    Edits codes_;
+};
+
+} // namespace graphics
