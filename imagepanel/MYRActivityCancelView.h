@@ -21,6 +21,7 @@ public:
     void dismiss();
 
 protected:
+    friend class ui::View;
     MYRActivityCancelView() = default;
 
 private:

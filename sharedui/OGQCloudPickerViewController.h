@@ -32,6 +32,7 @@ public:
     void cancel();
 
 protected:
+    friend class ui::ViewController;
     OGQCloudPickerViewController() = default;
 
 private:

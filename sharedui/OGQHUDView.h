@@ -18,6 +18,7 @@ public:
     void showWithCompletionBlock(std::function<void()> completion);
 
 protected:
+    friend class ui::View;
     OGQHUDView() = default;
 
 private:

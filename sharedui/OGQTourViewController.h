@@ -20,6 +20,7 @@ public:
     int authenticationStateChanges() const { return authenticationStateChanges_; }
 
 protected:
+    friend class ui::ViewController;
     OGQTourViewController() = default;
 
 private:

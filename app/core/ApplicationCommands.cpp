@@ -1,7 +1,10 @@
 #include "app/core/ApplicationCommands.h"
 
 #include "app/autosave/AutoSaveManager.h"
+#include "app/model/Model.h"
 #include "app/sync/SyncManager.h"
+#include "kit/TWKAssetContext.h"
+#include "kit/account/TWKAccountModel.h"
 #include "kit/TWKModelTask.h"
 #include "kit/TWKModelTaskQueue.h"
 
@@ -72,6 +75,10 @@ void BasicApplicationCommands::finishInitialization()
     }
     if (auto autosave = AutoSaveManager::instance(); autosave && !autosave->isStarted())
         autosave->start();
+    auto account = TWKAccountModel::instance();
+    auto model = Model::instance();
+    if (account && account->isAuthenticatedAndOnline() && model && model->voruzaLibraryFacade())
+        model->voruzaLibraryFacade()->refreshLibraries();
 }
 
 void BasicApplicationCommands::suspendApplication() { TWKModelTaskQueue::mainQueue()->prepareAllTasksForSuspend(); }

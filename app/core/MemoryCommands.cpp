@@ -1,6 +1,6 @@
 #include "app/core/MemoryCommands.h"
 
-#include "kit/utils/TWKOrderedCache.h"
+#include "kit/utils/TWKImageCache.h"
 
 void MemoryCommands::respondToMemoryWarning() { flushCaches(); }
 
