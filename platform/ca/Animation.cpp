@@ -37,8 +37,9 @@ std::shared_ptr<SpringAnimation> SpringAnimation::animationWithKeyPath(std::stri
 }
 
 struct Transaction::Group {
-    std::function<void()> completion;
+    std::function<void(bool)> completion;
     long pending = 0;
+    bool allFinished = true;
     bool committed = false;
 };
 
@@ -63,7 +64,7 @@ void finish(const std::shared_ptr<Transaction::Group>& group)
     if (group->completion) {
         auto block = std::move(group->completion);
         group->completion = nullptr;
-        block();
+        block(group->allFinished);
     }
 }
 } // namespace
@@ -141,6 +142,13 @@ void Transaction::setAnimationTimingFunction(TimingFunction function)
 void Transaction::setCompletionBlock(std::function<void()> block)
 {
     if (!stack().empty()) {
+        stack().back().group->completion = block ? [block](bool) { block(); } : std::function<void(bool)>();
+    }
+}
+
+void Transaction::setCompletionBlockWithFinished(std::function<void(bool)> block)
+{
+    if (!stack().empty()) {
         stack().back().group->completion = std::move(block);
     }
 }
@@ -157,9 +165,13 @@ void Transaction::groupAnimationStarted(const std::shared_ptr<Group>& group)
     }
 }
 
-void Transaction::groupAnimationStopped(const std::shared_ptr<Group>& group)
+void Transaction::groupAnimationStopped(const std::shared_ptr<Group>& group, bool finished)
 {
-    if (group && --group->pending == 0 && group->committed) {
+    if (!group) {
+        return;
+    }
+    group->allFinished = group->allFinished && finished;
+    if (--group->pending == 0 && group->committed) {
         finish(group);
     }
 }

@@ -141,12 +141,14 @@ public:
     // Runs once the animations added in this transaction have all stopped (on the next turn of the run loop
     // when there are none).
     static void setCompletionBlock(std::function<void()> block);
+    // The same, told whether every animation ran to its end.
+    static void setCompletionBlockWithFinished(std::function<void(bool)> block);
 
     // For the layer tree: the group an animation added now belongs to (nullptr outside transactions).
     struct Group;
     static std::shared_ptr<Group> currentGroup();
     static void groupAnimationStarted(const std::shared_ptr<Group>& group);
-    static void groupAnimationStopped(const std::shared_ptr<Group>& group);
+    static void groupAnimationStopped(const std::shared_ptr<Group>& group, bool finished);
 };
 
 } // namespace ca

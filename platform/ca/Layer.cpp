@@ -384,7 +384,7 @@ void Layer::stopRunning(std::size_t index, bool finished)
     if (animation.completion()) {
         animation.completion()(finished);
     }
-    Transaction::groupAnimationStopped(running->group);
+    Transaction::groupAnimationStopped(running->group, finished);
 }
 
 std::shared_ptr<Animation> Layer::animationForKey(const std::string& key) const

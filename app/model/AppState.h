@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Value.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+class AppSettings;
+class ColorData;
+class MarkingTool;
+
+// What the user changes by using the application: the seven tools and the current one, the colour data,
+// coaching and tooltip flags and a few counters. Stored whole under the user default "appState".
+class AppState : public ns::Object {
+public:
+    using ToolMap = std::map<std::uint32_t, std::shared_ptr<MarkingTool>>;
+
+    explicit AppState(const std::shared_ptr<AppSettings>& settings);
+    ~AppState() override;
+    static std::shared_ptr<AppState> initWithAppSettings(const std::shared_ptr<AppSettings>& settings);
+
+    // Writes the stored form and flushes the user defaults at once.
+    void save();
+    // Reads the stored form, except the parts that need the asset context.
+    void load();
+    // The current project and the mobile-data choice; needs the model's asset context.
+    void loadAssetContextInfo();
+    // Follows the pen and pencil width maxima of the preferences.
+    void resume();
+
+    // The stored form as save() writes it.
+    ns::DictionaryPtr toDictionary() const;
+
+    const ToolMap& availableMarkingTools() const { return availableMarkingTools_; }
+    std::shared_ptr<AppSettings> appSettings() const { return appSettings_.lock(); }
+    const std::shared_ptr<MarkingTool>& currentMarkingTool() const { return currentMarkingTool_; }
+    void setCurrentMarkingTool(std::shared_ptr<MarkingTool> v)
+    {
+        setObservedValue("currentMarkingTool", currentMarkingTool_, std::move(v));
+    }
+    const std::shared_ptr<ColorData>& colorData() const { return colorData_; }
+    void setColorData(std::shared_ptr<ColorData> v) { setObservedValue("colorData", colorData_, std::move(v)); }
+    const std::string& lastVersionLaunched() const { return lastVersionLaunched_; }
+    void setLastVersionLaunched(std::string v) { setObservedValue("lastVersionLaunched", lastVersionLaunched_, std::move(v)); }
+    const ns::DictionaryPtr& analytics() const { return analytics_; }
+    void setAnalytics(ns::DictionaryPtr v) { setObservedValue("analytics", analytics_, std::move(v)); }
+
+#define PELLOC_APPSTATE_FLAG(getter, setter, field)                                                                    \
+    bool getter() const { return field; }                                                                              \
+    void setter(bool v) { setObservedValue(#getter, field, v); }
+    PELLOC_APPSTATE_FLAG(hasSeenProjectCoachingView, setHasSeenProjectCoachingView, hasSeenProjectCoachingView_)
+    PELLOC_APPSTATE_FLAG(hasSeenBrushesCoachingView, setHasSeenBrushesCoachingView, hasSeenBrushesCoachingView_)
+    PELLOC_APPSTATE_FLAG(hasSeenWIPCoachingView, setHasSeenWIPCoachingView, hasSeenWIPCoachingView_)
+    PELLOC_APPSTATE_FLAG(hasSeenPellocModeVideoTutorialView, setHasSeenPellocModeVideoTutorialView,
+                         hasSeenPellocModeVideoTutorialView_)
+    PELLOC_APPSTATE_FLAG(hasSeenNewProjectTooltip, setHasSeenNewProjectTooltip, hasSeenNewProjectTooltip_)
+    PELLOC_APPSTATE_FLAG(hasSeenToolSizeTooltip, setHasSeenToolSizeTooltip, hasSeenToolSizeTooltip_)
+    PELLOC_APPSTATE_FLAG(hasSeenEyedropperTooltip, setHasSeenEyedropperTooltip, hasSeenEyedropperTooltip_)
+    PELLOC_APPSTATE_FLAG(stravenEnabled, setStravenEnabled, stravenEnabled_)
+    PELLOC_APPSTATE_FLAG(hasLaunchedApplication, setHasLaunchedApplication, hasLaunchedApplication_)
+    PELLOC_APPSTATE_FLAG(doNotShowAppRatingAlert, setDoNotShowAppRatingAlert, doNotShowAppRatingAlert_)
+#undef PELLOC_APPSTATE_FLAG
+
+    std::uint64_t numberOfPageSavesSinceLastAppRatingAlert() const { return numberOfPageSaves_; }
+    void setNumberOfPageSavesSinceLastAppRatingAlert(std::uint64_t v)
+    {
+        setObservedValue("numberOfPageSavesSinceLastAppRatingAlert", numberOfPageSaves_, v);
+    }
+    const std::string& currentBrushesLibraryGUID() const { return currentBrushesLibraryGUID_; }
+    void setCurrentBrushesLibraryGUID(std::string v)
+    {
+        setObservedValue("currentBrushesLibraryGUID", currentBrushesLibraryGUID_, std::move(v));
+    }
+
+    std::shared_ptr<ns::Object> objectValueForKey(const std::string& key) const override;
+
+private:
+    void initializeMarkingTools();
+    void initializeColorData();
+    void initializeLastVersionLaunched();
+    void initializeAnalytics();
+    void initializeLibraryGUID();
+    void initializeStravenSettings();
+
+    ToolMap availableMarkingTools_;
+    std::weak_ptr<AppSettings> appSettings_;
+    std::shared_ptr<MarkingTool> currentMarkingTool_;
+    std::shared_ptr<ColorData> colorData_;
+    std::string lastVersionLaunched_;
+    ns::DictionaryPtr analytics_;
+    bool hasSeenProjectCoachingView_ = false;
+    bool hasSeenBrushesCoachingView_ = false;
+    bool hasSeenWIPCoachingView_ = false;
+    bool hasSeenPellocModeVideoTutorialView_ = false;
+    bool hasSeenNewProjectTooltip_ = false;
+    bool hasSeenToolSizeTooltip_ = false;
+    bool hasSeenEyedropperTooltip_ = false;
+    bool stravenEnabled_ = false;
+    bool hasLaunchedApplication_ = false;
+    bool doNotShowAppRatingAlert_ = false;
+    std::uint64_t numberOfPageSaves_ = 0;
+    std::string currentBrushesLibraryGUID_;
+};

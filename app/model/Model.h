@@ -1,0 +1,149 @@
+#pragma once
+
+#include "kit/TWKAssetContext.h"
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Value.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+class AppData;
+class PageRenditionManager;
+class PageContents;
+class PageEditState;
+class PageArtworkView;
+
+// The process-wide model: the user's local project store, the design-library facade, the focused project,
+// the open page, the application data and the application mode. Views follow it by key paths that begin
+// at the class's "instance".
+class Model : public ns::Object, public TWKAssetContextDelegate {
+public:
+    Model();
+    ~Model() override;
+
+    // Does not install the model; on a storage failure sets `error` and returns the model unfinished.
+    static std::shared_ptr<Model> createWithStoragePath(const std::string& storagePath, std::int32_t environment,
+                                                        const std::string& clientID,
+                                                        const std::optional<std::string>& userId,
+                                                        const std::shared_ptr<VoruzaCloud>& cloud, ns::ErrorPtr* error);
+    static std::shared_ptr<Model> instance();
+    static void setInstance(std::shared_ptr<Model> model);
+
+    // Project format versions, written under currentProjectVersionKey().
+    static std::int64_t firstProjectVersion() { return 1; }
+    static std::int64_t projectVersionNoBrush() { return 2; }
+    static std::int64_t projectVersionWithBrush() { return 10; }
+    static std::int64_t projectVersionVariableWidths() { return 20; }
+    static std::int64_t projectVersionBlendModes() { return 30; }
+    static std::int64_t projectVersionNamingSchemeOne() { return 40; }
+    static std::int64_t projectVersionWatercolor() { return 50; }
+    static std::string currentProjectVersionKey() { return "projectVersion"; }
+
+    // Creates the user's context and keeps it prepared; may run on a background thread.
+    ns::ErrorPtr setupAssetContextForUserId(const std::optional<std::string>& userId,
+                                            const std::shared_ptr<VoruzaCloud>& cloud);
+    // Installs the prepared context. Main thread.
+    void assignAssetContext();
+    // Switches to another user's or cloud's context and library facade; on error nothing changes.
+    ns::ErrorPtr updateAssetContextWithUserId(const std::optional<std::string>& userId,
+                                              const std::shared_ptr<VoruzaCloud>& cloud);
+    std::shared_ptr<TWKCollectionAsset> rootCollection() const;
+    void save();
+
+    // The focused project's published portfolio id; a null value when there is none.
+    ns::Value publishedAssetId() const;
+    // True when the stored value changed.
+    bool setPublishedAssetId(const ns::Value& assetId, const std::shared_ptr<TWKProjectAsset>& project);
+    bool projectHasCompatibleFormat() const;
+
+    const std::string& storagePath() const { return storagePath_; }
+    std::int32_t environment() const { return environment_; }
+    const std::string& clientID() const { return clientID_; }
+    bool storageRequiresConversion() const { return storageRequiresConversion_; }
+    void setStorageRequiresConversion(bool v)
+    {
+        setObservedValue("storageRequiresConversion", storageRequiresConversion_, v);
+    }
+    const std::shared_ptr<TWKAssetContext>& assetContext() const { return assetContext_; }
+    void setAssetContext(std::shared_ptr<TWKAssetContext> v) { setObservedValue("assetContext", assetContext_, std::move(v)); }
+    std::shared_ptr<TWKAssetContextDelegate> contextDelegate() const { return contextDelegate_.lock(); }
+    void setContextDelegate(std::weak_ptr<TWKAssetContextDelegate> v) { contextDelegate_ = std::move(v); }
+    const std::shared_ptr<TWKVoruzaLibraryFacade>& voruzaLibraryFacade() const { return voruzaLibraryFacade_; }
+    const std::shared_ptr<TWKProjectAsset>& project() const { return project_; }
+    void setProject(std::shared_ptr<TWKProjectAsset> project);
+    const std::shared_ptr<TWKProjectAsset>& publishProjectInProgress() const { return publishProjectInProgress_; }
+    void setPublishProjectInProgress(std::shared_ptr<TWKProjectAsset> v)
+    {
+        setObservedValue("publishProjectInProgress", publishProjectInProgress_, std::move(v));
+    }
+    bool sharingInProgress() const { return sharingInProgress_; }
+    void setSharingInProgress(bool v) { setObservedValue("sharingInProgress", sharingInProgress_, v); }
+    using IdSet = std::shared_ptr<std::set<std::string>>;
+    const IdSet& wipsWithUnreadComments() const { return wipsWithUnreadComments_; }
+    void setWipsWithUnreadComments(IdSet v) { setObservedValue("wipsWithUnreadComments", wipsWithUnreadComments_, std::move(v)); }
+    const IdSet& wipsWithNoUnreadComments() const { return wipsWithNoUnreadComments_; }
+    void setWipsWithNoUnreadComments(IdSet v)
+    {
+        setObservedValue("wipsWithNoUnreadComments", wipsWithNoUnreadComments_, std::move(v));
+    }
+    // The open page's objects belong to the page subsystems, which install them.
+    const std::shared_ptr<PageRenditionManager>& pageRenditions() const { return pageRenditions_; }
+    void setPageRenditions(std::shared_ptr<PageRenditionManager> v) { setObservedValue("pageRenditions", pageRenditions_, std::move(v)); }
+    const std::shared_ptr<PageContents>& pageContents() const { return pageContents_; }
+    void setPageContents(std::shared_ptr<PageContents> v) { setObservedValue("pageContents", pageContents_, std::move(v)); }
+    const std::shared_ptr<PageEditState>& pageEditState() const { return pageEditState_; }
+    void setPageEditState(std::shared_ptr<PageEditState> v) { setObservedValue("pageEditState", pageEditState_, std::move(v)); }
+    const std::shared_ptr<PageArtworkView>& pageArtworkView() const { return pageArtworkView_; }
+    void setPageArtworkView(std::shared_ptr<PageArtworkView> v) { setObservedValue("pageArtworkView", pageArtworkView_, std::move(v)); }
+    std::int32_t appMode() const { return appMode_; }
+    void setAppMode(std::int32_t v) { setObservedValue("appMode", appMode_, v); }
+    const std::shared_ptr<AppData>& appData() const { return appData_; }
+    bool projectsScrolling() const { return projectsScrolling_; }
+    void setProjectsScrolling(bool v) { setObservedValue("projectsScrolling", projectsScrolling_, v); }
+    const ns::ArrayPtr& defaultBrushes() const { return defaultBrushes_; }
+    const std::string& lastUsedLibraryBrushGuid() const { return lastUsedLibraryBrushGuid_; }
+    void setLastUsedLibraryBrushGuid(std::string v)
+    {
+        setObservedValue("lastUsedLibraryBrushGuid", lastUsedLibraryBrushGuid_, std::move(v));
+    }
+
+    std::shared_ptr<ns::Object> objectValueForKey(const std::string& key) const override;
+
+    // The context's calls, passed on to contextDelegate.
+    void TWKAssetContextTokenInvalid(TWKAssetContext& context) override;
+    void TWKAssetContextDownloadedChanges(TWKAssetContext& context,
+                                          const std::shared_ptr<TWKProjectAsset>& project) override;
+    void TWKAssetContextQuotaExceeded(TWKAssetContext& context) override;
+    void TWKAssetContextDownloadedBytes(TWKAssetContext& context, std::int64_t bytes) override;
+    void TWKAssetContextUploadedBytes(TWKAssetContext& context, std::int64_t bytes) override;
+
+private:
+    static std::string userOrDefault(const std::optional<std::string>& userId);
+    std::string designLibraryRoot(const std::string& user) const;
+
+    std::string storagePath_;
+    std::int32_t environment_ = 1;
+    std::string clientID_;
+    bool storageRequiresConversion_ = false;
+    std::shared_ptr<TWKAssetContext> assetContext_;
+    std::shared_ptr<TWKAssetContext> preparedContext_;
+    std::weak_ptr<TWKAssetContextDelegate> contextDelegate_;
+    std::shared_ptr<TWKVoruzaLibraryFacade> voruzaLibraryFacade_;
+    std::shared_ptr<TWKProjectAsset> project_;
+    std::shared_ptr<TWKProjectAsset> publishProjectInProgress_;
+    bool sharingInProgress_ = false;
+    IdSet wipsWithUnreadComments_;
+    IdSet wipsWithNoUnreadComments_;
+    std::shared_ptr<PageRenditionManager> pageRenditions_;
+    std::shared_ptr<PageContents> pageContents_;
+    std::shared_ptr<PageEditState> pageEditState_;
+    std::shared_ptr<PageArtworkView> pageArtworkView_;
+    std::int32_t appMode_ = 0;
+    std::shared_ptr<AppData> appData_;
+    bool projectsScrolling_ = false;
+    ns::ArrayPtr defaultBrushes_ = ns::Array::create();
+    std::string lastUsedLibraryBrushGuid_;
+};

@@ -1,0 +1,32 @@
+#include "engine/shapes/Image.h"
+
+#include "engine/shapes/AppleImageProvider.h"
+#include "engine/shapes/PlaceholderImageProvider.h"
+
+namespace shapes {
+
+std::int64_t ImageProvider::_nextUid = 0;
+
+Image::Image(ImageProvider* provider) : provider_(provider) {}
+
+float Image::width() const
+{
+    return provider_->width();
+}
+
+float Image::height() const
+{
+    return provider_->height();
+}
+
+Image Image::createFromFile(const std::string& path, const std::string& url)
+{
+    return AppleImageProvider::createFromFile(path, url);
+}
+
+Image PlaceholderImageProvider::create(const std::string& url, float width, float height)
+{
+    return Image(new PlaceholderImageProvider(url, width, height));
+}
+
+} // namespace shapes

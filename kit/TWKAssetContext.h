@@ -1,0 +1,181 @@
+#pragma once
+
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Value.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+// The asset kit as the application uses it: the local project store of one user and cloud, its
+// storage folders, the kept contexts and the design-library facade. The kit installs its
+// implementation with TWKAssetKit::setShared at start-up; tests install doubles.
+
+class VoruzaCloud;
+class TWKAssetContext;
+
+// The not-found index of a collection.
+inline constexpr std::int64_t kTWKNotFound = std::numeric_limits<std::int64_t>::max();
+
+class TWKProjectAsset : public ns::Object {
+public:
+    virtual std::string guid() const = 0;
+    // The project's mutable metadata, saved with the project; nullptr when it has none.
+    virtual ns::DictionaryPtr metadata() const = 0;
+    virtual bool isDeleted() const = 0;
+};
+
+// The root project list.
+class TWKCollectionAsset {
+public:
+    virtual ~TWKCollectionAsset() = default;
+    virtual std::int64_t assetCount() const = 0;
+    virtual std::shared_ptr<TWKProjectAsset> assetAtIndex(std::int64_t index) const = 0;
+    // kTWKNotFound when the asset is absent or nil.
+    virtual std::int64_t indexOfAsset(const std::shared_ptr<TWKProjectAsset>& asset) const = 0;
+    virtual void setSortedByCreationDate(bool sorted) = 0;
+};
+
+class TWKAssetContextDelegate {
+public:
+    virtual ~TWKAssetContextDelegate() = default;
+    virtual void TWKAssetContextTokenInvalid(TWKAssetContext& context) = 0;
+    virtual void TWKAssetContextDownloadedChanges(TWKAssetContext& context,
+                                                  const std::shared_ptr<TWKProjectAsset>& project) = 0;
+    virtual void TWKAssetContextQuotaExceeded(TWKAssetContext& context) = 0;
+    virtual void TWKAssetContextDownloadedBytes(TWKAssetContext&, std::int64_t /*bytes*/) {}
+    virtual void TWKAssetContextUploadedBytes(TWKAssetContext&, std::int64_t /*bytes*/) {}
+    virtual void TWKAssetContextWillMergeComposite(TWKAssetContext&) {}
+};
+
+struct TWKAssetContextParameters {
+    std::string path;
+    std::string userId;
+    std::int32_t environment = 1;
+    std::shared_ptr<VoruzaCloud> cloud;
+    std::string clientID;
+    std::string projectType;
+    std::string metadataKey;
+    std::string syncGroupName;
+    std::string appName;
+    std::weak_ptr<TWKAssetContextDelegate> delegate;
+};
+
+// A storage scheme ("AssetContext" or "DesignLibraries").
+class TWKStorage {
+public:
+    virtual ~TWKStorage() = default;
+    static std::shared_ptr<TWKStorage> storageForAssetContext();
+    static std::shared_ptr<TWKStorage> storageForDesignLibraries();
+    // base / user / cloud / storage type.
+    virtual std::string storagePathUser(const std::string& basePath, const std::string& userId) const = 0;
+    // Moves an older layout's storage into place when needed; the error or nullptr.
+    virtual ns::ErrorPtr perhapsMoveStorage(const std::string& basePath, const std::string& userId) = 0;
+    // Deletes every other user's folder under the base path, and the older layout's storage.
+    virtual void cleanStorage(const std::string& basePath, const std::string& userId) = 0;
+};
+
+class TWKAssetContext : public ns::Object {
+public:
+    // Opens or creates the store; nullptr and the error on failure. Runs off the main thread.
+    static std::shared_ptr<TWKAssetContext> createContextAtPath(const TWKAssetContextParameters& parameters,
+                                                                ns::ErrorPtr* error);
+    static bool storageRequiresConversion(const std::string& path);
+
+    virtual std::shared_ptr<TWKCollectionAsset> rootCollection() const = 0;
+    virtual std::string rootPath() const = 0;
+    virtual std::string userId() const = 0;
+    virtual std::shared_ptr<VoruzaCloud> cloud() const = 0;
+    virtual void setDelegate(std::weak_ptr<TWKAssetContextDelegate> delegate) = 0;
+    // 1 or 2 (any network); other values are ignored.
+    virtual std::int32_t minimumNetworkStateForSynchronizing() const = 0;
+    virtual void setMinimumNetworkStateForSynchronizing(std::int32_t state) = 0;
+    virtual void shutdown() = 0;
+};
+
+// Keeps contexts of earlier clouds alive while they still upload.
+class TWKAssetContextManager {
+public:
+    virtual ~TWKAssetContextManager() = default;
+    static std::shared_ptr<TWKAssetContextManager> instance();
+    // Returns and forgets a kept context of that user and cloud.
+    virtual std::shared_ptr<TWKAssetContext> fetchAssetContextForUserID(const std::string& userId,
+                                                                        const std::shared_ptr<VoruzaCloud>& cloud) = 0;
+    virtual void trackAssetContext(const std::shared_ptr<TWKAssetContext>& context) = 0;
+};
+
+class TWKVoruzaLibraryFacade {
+public:
+    virtual ~TWKVoruzaLibraryFacade() = default;
+    static std::shared_ptr<TWKVoruzaLibraryFacade> createFacadeAtRoot(const std::string& root,
+                                                                      const std::shared_ptr<VoruzaCloud>& cloud);
+    virtual void shutdown() = 0;
+    virtual void refreshLibraries() = 0;
+    virtual void updateCloud(const std::shared_ptr<VoruzaCloud>& cloud) = 0;
+};
+
+// The kit's class-level operations, installed once.
+class TWKAssetKit {
+public:
+    virtual ~TWKAssetKit() = default;
+    static std::shared_ptr<TWKAssetKit> shared() { return slot(); }
+    static void setShared(std::shared_ptr<TWKAssetKit> kit) { slot() = std::move(kit); }
+
+    virtual std::shared_ptr<TWKAssetContext> createContext(const TWKAssetContextParameters& parameters,
+                                                           ns::ErrorPtr* error) = 0;
+    virtual bool storageRequiresConversion(const std::string& path) = 0;
+    virtual std::shared_ptr<TWKStorage> storage(const std::string& scheme) = 0;
+    virtual std::shared_ptr<TWKAssetContextManager> assetContextManager() = 0;
+    virtual std::shared_ptr<TWKVoruzaLibraryFacade> createFacade(const std::string& root,
+                                                                 const std::shared_ptr<VoruzaCloud>& cloud) = 0;
+    // +[TWKAccountModel compareCloud:toCloud:]: nil stands for the public cloud.
+    virtual bool compareCloud(const std::shared_ptr<VoruzaCloud>& a, const std::shared_ptr<VoruzaCloud>& b) = 0;
+
+private:
+    static std::shared_ptr<TWKAssetKit>& slot()
+    {
+        static std::shared_ptr<TWKAssetKit> kit;
+        return kit;
+    }
+};
+
+inline std::shared_ptr<TWKStorage> TWKStorage::storageForAssetContext()
+{
+    auto kit = TWKAssetKit::shared();
+    return kit ? kit->storage("AssetContext") : nullptr;
+}
+
+inline std::shared_ptr<TWKStorage> TWKStorage::storageForDesignLibraries()
+{
+    auto kit = TWKAssetKit::shared();
+    return kit ? kit->storage("DesignLibraries") : nullptr;
+}
+
+inline std::shared_ptr<TWKAssetContext> TWKAssetContext::createContextAtPath(const TWKAssetContextParameters& parameters,
+                                                                             ns::ErrorPtr* error)
+{
+    auto kit = TWKAssetKit::shared();
+    return kit ? kit->createContext(parameters, error) : nullptr;
+}
+
+inline bool TWKAssetContext::storageRequiresConversion(const std::string& path)
+{
+    auto kit = TWKAssetKit::shared();
+    return kit && kit->storageRequiresConversion(path);
+}
+
+inline std::shared_ptr<TWKAssetContextManager> TWKAssetContextManager::instance()
+{
+    auto kit = TWKAssetKit::shared();
+    return kit ? kit->assetContextManager() : nullptr;
+}
+
+inline std::shared_ptr<TWKVoruzaLibraryFacade> TWKVoruzaLibraryFacade::createFacadeAtRoot(
+    const std::string& root, const std::shared_ptr<VoruzaCloud>& cloud)
+{
+    auto kit = TWKAssetKit::shared();
+    return kit ? kit->createFacade(root, cloud) : nullptr;
+}

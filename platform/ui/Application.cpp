@@ -1,0 +1,340 @@
+#include "platform/ui/Application.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <limits>
+
+namespace ui {
+
+const char* const ApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
+const char* const ApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+const char* const ApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+const char* const ApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+const char* const ApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+const char* const ApplicationDidReceiveMemoryWarningNotification = "UIApplicationDidReceiveMemoryWarningNotification";
+const char* const ApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+
+namespace {
+std::shared_ptr<Application>& shared()
+{
+    static std::shared_ptr<Application> app;
+    return app;
+}
+
+double secondsNow()
+{
+    return std::chrono::duration<double>(ns::Clock::current()->now().time_since_epoch()).count();
+}
+} // namespace
+
+Application::Application() = default;
+
+Application::~Application()
+{
+    stopExpiryTimer();
+}
+
+std::shared_ptr<Application> Application::sharedApplication()
+{
+    auto& app = shared();
+    if (!app) {
+        app = std::make_shared<Application>();
+    }
+    return app;
+}
+
+std::shared_ptr<Application> Application::sharedApplicationIfMade()
+{
+    return shared();
+}
+
+void Application::resetSharedApplicationForTesting()
+{
+    if (auto& app = shared()) {
+        app->stopExpiryTimer();
+    }
+    shared() = nullptr;
+}
+
+void Application::post(const char* name)
+{
+    ns::NotificationCenter::defaultCenter().postNotificationName(name, this);
+}
+
+void Application::launch(ns::DictionaryPtr options)
+{
+    if (launched_) {
+        return;
+    }
+    launched_ = true;
+    state_ = ApplicationState::Inactive;
+    if (delegate_) {
+        delegate_->applicationDidFinishLaunchingWithOptions(*this, options);
+    }
+    post(ApplicationDidFinishLaunchingNotification);
+    becomeActive();
+}
+
+void Application::resignActive()
+{
+    if (state_ != ApplicationState::Active) {
+        return;
+    }
+    if (delegate_) {
+        delegate_->applicationWillResignActive(*this);
+    }
+    post(ApplicationWillResignActiveNotification);
+    state_ = ApplicationState::Inactive;
+}
+
+void Application::enterBackground()
+{
+    if (state_ == ApplicationState::Background) {
+        return;
+    }
+    resignActive();
+    state_ = ApplicationState::Background;
+    backgroundSince_ = secondsNow();
+    if (delegate_) {
+        delegate_->applicationDidEnterBackground(*this);
+    }
+    post(ApplicationDidEnterBackgroundNotification);
+    if (!tasks_.empty()) {
+        startExpiryTimer();
+    }
+}
+
+void Application::enterForeground()
+{
+    if (state_ != ApplicationState::Background) {
+        return;
+    }
+    stopExpiryTimer();
+    if (delegate_) {
+        delegate_->applicationWillEnterForeground(*this);
+    }
+    post(ApplicationWillEnterForegroundNotification);
+    state_ = ApplicationState::Inactive;
+    becomeActive();
+}
+
+void Application::becomeActive()
+{
+    if (state_ != ApplicationState::Inactive) {
+        return;
+    }
+    state_ = ApplicationState::Active;
+    if (delegate_) {
+        delegate_->applicationDidBecomeActive(*this);
+    }
+    post(ApplicationDidBecomeActiveNotification);
+}
+
+void Application::receiveMemoryWarning()
+{
+    if (delegate_) {
+        delegate_->applicationDidReceiveMemoryWarning(*this);
+    }
+    post(ApplicationDidReceiveMemoryWarningNotification);
+}
+
+void Application::terminate()
+{
+    stopExpiryTimer();
+    if (delegate_) {
+        delegate_->applicationWillTerminate(*this);
+    }
+    post(ApplicationWillTerminateNotification);
+}
+
+bool Application::handleOpenURL(const std::string& url, ns::DictionaryPtr options)
+{
+    return delegate_ && delegate_->applicationOpenURL(*this, url, options);
+}
+
+BackgroundTaskIdentifier Application::beginBackgroundTaskWithExpirationHandler(std::function<void()> handler)
+{
+    BackgroundTaskIdentifier id = nextTask_++;
+    tasks_[id] = std::move(handler);
+    if (state_ == ApplicationState::Background) {
+        startExpiryTimer();
+    }
+    return id;
+}
+
+void Application::endBackgroundTask(BackgroundTaskIdentifier identifier)
+{
+    tasks_.erase(identifier);
+    if (tasks_.empty()) {
+        stopExpiryTimer();
+    }
+}
+
+double Application::backgroundTimeRemaining() const
+{
+    if (state_ != ApplicationState::Background) {
+        return std::numeric_limits<double>::max();
+    }
+    return std::max(0.0, backgroundAllowance_ - (secondsNow() - backgroundSince_));
+}
+
+void Application::startExpiryTimer()
+{
+    if (expiryTimer_) {
+        return;
+    }
+    std::weak_ptr<Application> weakSelf = std::static_pointer_cast<Application>(shared_from_this());
+    auto delay = std::chrono::duration_cast<ns::Clock::Duration>(
+        std::chrono::duration<double>(std::max(0.0, backgroundTimeRemaining())));
+    expiryTimer_ = ns::Timer::create(delay, false, [weakSelf](ns::Timer&) {
+        if (auto self = weakSelf.lock()) {
+            self->expiryTimer_ = nullptr;
+            self->expireBackgroundTasks();
+        }
+    });
+    ns::RunLoop::main().addTimer(expiryTimer_, ns::RunLoopMode::Common);
+}
+
+void Application::stopExpiryTimer()
+{
+    if (expiryTimer_) {
+        expiryTimer_->invalidate();
+        expiryTimer_ = nullptr;
+    }
+}
+
+void Application::expireBackgroundTasks()
+{
+    stopExpiryTimer();
+    // Each handler is called once; a handler may end any task, its own included.
+    std::vector<std::pair<BackgroundTaskIdentifier, std::function<void()>>> expiring;
+    for (auto& [id, handler] : tasks_) {
+        expiring.emplace_back(id, std::move(handler));
+        handler = nullptr;
+    }
+    for (auto& [id, handler] : expiring) {
+        if (handler && tasks_.count(id)) {
+            handler();
+        }
+    }
+}
+
+void Application::endIgnoringInteractionEvents()
+{
+    if (ignoring_ > 0) {
+        --ignoring_;
+    }
+}
+
+bool Application::canOpenURL(const std::string& url) const
+{
+    auto colon = url.find(':');
+    return colon != std::string::npos && colon > 0 && schemes_.count(url.substr(0, colon)) > 0;
+}
+
+bool Application::openURL(const std::string& url)
+{
+    if (!canOpenURL(url)) {
+        return false;
+    }
+    opened_.push_back(url);
+    return opener_ ? opener_(url) : true;
+}
+
+void Application::openURL(const std::string& url, ns::DictionaryPtr, std::function<void(bool)> completion)
+{
+    bool ok = openURL(url);
+    if (completion) {
+        ns::RunLoop::main().performBlock([completion, ok] { completion(ok); }, ns::RunLoopMode::Common);
+    }
+}
+
+std::vector<std::shared_ptr<Window>> Application::windows() const
+{
+    std::vector<std::shared_ptr<Window>> out;
+    for (const auto& w : windows_) {
+        if (auto window = w.lock()) {
+            out.push_back(window);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
+    return out;
+}
+
+std::shared_ptr<Window> Application::keyWindow() const
+{
+    for (const auto& w : windows_) {
+        if (auto window = w.lock(); window && window.get() == keyWindow_) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+void Application::windowBecameKey(Window* window)
+{
+    if (keyWindow_ == window) {
+        return;
+    }
+    auto old = keyWindow();
+    keyWindow_ = window;
+    if (old) {
+        old->resignKeyWindow();
+    }
+    if (window) {
+        window->becomeKeyWindow();
+    }
+}
+
+void Application::windowDidAppear(const std::shared_ptr<Window>& window)
+{
+    std::erase_if(windows_, [](const auto& w) { return w.expired(); });
+    for (const auto& w : windows_) {
+        if (w.lock() == window) {
+            return;
+        }
+    }
+    windows_.push_back(window);
+}
+
+void Application::windowGone(Window* window)
+{
+    if (keyWindow_ == window) {
+        keyWindow_ = nullptr;
+    }
+    std::erase_if(windows_, [&](const auto& w) {
+        auto locked = w.lock();
+        return !locked || locked.get() == window;
+    });
+}
+
+void Application::sendEvent(Event& event)
+{
+    if (isIgnoringInteractionEvents()) {
+        return;
+    }
+    for (const auto& touch : event.allTouches()) {
+        if (auto window = touch->window()) {
+            window->sendEvent(event);
+            return;
+        }
+    }
+    if (auto key = keyWindow()) {
+        key->sendEvent(event);
+    }
+}
+
+unsigned long Application::supportedInterfaceOrientationsForWindow(Window* window)
+{
+    return delegate_ ? delegate_->applicationSupportedInterfaceOrientationsForWindow(*this, window)
+                     : InterfaceOrientationMaskAll;
+}
+
+} // namespace ui

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/Responder.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ns {
+class Timer;
+}
+
+namespace ui {
+
+class Application;
+class Window;
+class Event;
+
+extern const char* const ApplicationDidFinishLaunchingNotification;
+extern const char* const ApplicationWillResignActiveNotification;
+extern const char* const ApplicationDidEnterBackgroundNotification;
+extern const char* const ApplicationWillEnterForegroundNotification;
+extern const char* const ApplicationDidBecomeActiveNotification;
+extern const char* const ApplicationDidReceiveMemoryWarningNotification;
+extern const char* const ApplicationWillTerminateNotification;
+
+enum class ApplicationState { Active = 0, Inactive = 1, Background = 2 };
+
+using BackgroundTaskIdentifier = unsigned long;
+constexpr BackgroundTaskIdentifier BackgroundTaskInvalid = 0;
+
+enum InterfaceOrientationMask : unsigned long {
+    InterfaceOrientationMaskPortrait = 1 << 1,
+    InterfaceOrientationMaskPortraitUpsideDown = 1 << 2,
+    InterfaceOrientationMaskLandscapeRight = 1 << 3,
+    InterfaceOrientationMaskLandscapeLeft = 1 << 4,
+    InterfaceOrientationMaskLandscape = (1 << 3) | (1 << 4),
+    InterfaceOrientationMaskAll = (1 << 1) | (1 << 2) | (1 << 3) | (1 << 4),
+};
+
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual bool applicationDidFinishLaunchingWithOptions(Application&, ns::DictionaryPtr /*options*/) { return true; }
+    virtual void applicationWillResignActive(Application&) {}
+    virtual void applicationDidEnterBackground(Application&) {}
+    virtual void applicationWillEnterForeground(Application&) {}
+    virtual void applicationDidBecomeActive(Application&) {}
+    virtual void applicationDidReceiveMemoryWarning(Application&) {}
+    virtual void applicationWillTerminate(Application&) {}
+    virtual bool applicationOpenURL(Application&, const std::string& /*url*/, ns::DictionaryPtr /*options*/)
+    {
+        return false;
+    }
+    virtual unsigned long applicationSupportedInterfaceOrientationsForWindow(Application&, Window*)
+    {
+        return InterfaceOrientationMaskAll;
+    }
+};
+
+// The process's application object. Lifecycle events come from the host (or a test), which calls the
+// entry points below; each tells the delegate, then posts its notification, in the platform's order.
+class Application : public Responder {
+public:
+    static std::shared_ptr<Application> sharedApplication();
+    // A fresh application object for the next test; the old one keeps no windows or tasks.
+    static void resetSharedApplicationForTesting();
+
+    std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_; }
+    // The application object holds its delegate for the life of the process, as the platform does.
+    void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
+    ApplicationState applicationState() const { return state_; }
+
+    // Entry points of the host.
+    void launch(ns::DictionaryPtr options = nullptr);
+    void resignActive();
+    void enterBackground(); // resigns active first when needed
+    void enterForeground();
+    void becomeActive();
+    void receiveMemoryWarning();
+    void terminate();
+    // A URL handed to the application from outside.
+    bool handleOpenURL(const std::string& url, ns::DictionaryPtr options = nullptr);
+
+    // Background tasks: while any runs, the process may keep working in the background for
+    // backgroundTimeAllowance() seconds on the clock; then every running task's handler is called once,
+    // on the main thread. A handler should end its task.
+    BackgroundTaskIdentifier beginBackgroundTaskWithExpirationHandler(std::function<void()> handler);
+    void endBackgroundTask(BackgroundTaskIdentifier identifier);
+    std::size_t runningBackgroundTaskCount() const { return tasks_.size(); }
+    double backgroundTimeRemaining() const;
+    double backgroundTimeAllowance() const { return backgroundAllowance_; }
+    void setBackgroundTimeAllowance(double seconds) { backgroundAllowance_ = seconds; }
+    // Runs out the background time at once.
+    void expireBackgroundTasks();
+
+    // Interaction events are dropped while the count is above zero.
+    void beginIgnoringInteractionEvents() { ++ignoring_; }
+    void endIgnoringInteractionEvents();
+    bool isIgnoringInteractionEvents() const { return ignoring_ > 0; }
+
+    // URLs: a scheme is openable when registered; opened URLs are recorded (and passed to the opener).
+    bool canOpenURL(const std::string& url) const;
+    bool openURL(const std::string& url);
+    void openURL(const std::string& url, ns::DictionaryPtr options, std::function<void(bool)> completion);
+    void registerURLScheme(const std::string& scheme) { schemes_.insert(scheme); }
+    void setURLOpener(std::function<bool(const std::string&)> opener) { opener_ = std::move(opener); }
+    const std::vector<std::string>& openedURLs() const { return opened_; }
+
+    // Windows.
+    std::vector<std::shared_ptr<Window>> windows() const;
+    std::shared_ptr<Window> keyWindow() const;
+    void sendEvent(Event& event);
+    unsigned long supportedInterfaceOrientationsForWindow(Window* window);
+
+    bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+    void setIdleTimerDisabled(bool disabled) { idleTimerDisabled_ = disabled; }
+    long applicationIconBadgeNumber() const { return badge_; }
+    void setApplicationIconBadgeNumber(long number) { badge_ = number; }
+
+    // For windows.
+    static std::shared_ptr<Application> sharedApplicationIfMade();
+    void windowBecameKey(Window* window);
+    void windowDidAppear(const std::shared_ptr<Window>& window);
+    void windowGone(Window* window);
+
+    Application();
+    ~Application() override;
+
+private:
+    void post(const char* name);
+    void startExpiryTimer();
+    void stopExpiryTimer();
+
+    std::shared_ptr<ApplicationDelegate> delegate_;
+    ApplicationState state_ = ApplicationState::Inactive;
+    bool launched_ = false;
+    std::map<BackgroundTaskIdentifier, std::function<void()>> tasks_;
+    BackgroundTaskIdentifier nextTask_ = 1;
+    double backgroundAllowance_ = 180;
+    std::shared_ptr<ns::Timer> expiryTimer_;
+    double backgroundSince_ = 0;
+    long ignoring_ = 0;
+    std::set<std::string> schemes_{"http", "https"};
+    std::function<bool(const std::string&)> opener_;
+    std::vector<std::string> opened_;
+    std::vector<std::weak_ptr<Window>> windows_;
+    Window* keyWindow_ = nullptr;
+    bool idleTimerDisabled_ = false;
+    long badge_ = 0;
+};
+
+} // namespace ui

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/graphics/Image.h"
+#include "platform/ui/Control.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace ui {
+
+class Label;
+class ImageView;
+
+enum class ButtonType { Custom = 0, System = 1 };
+
+// A control with a title and an image per state; a state without its own falls back to the normal one.
+class Button : public Control {
+public:
+    static std::shared_ptr<Button> buttonWithType(ButtonType type);
+    const char* className() const override { return "Button"; }
+    ButtonType buttonType() const { return type_; }
+
+    void setTitle(std::optional<std::string> title, unsigned long state);
+    std::optional<std::string> titleForState(unsigned long state) const;
+    std::optional<std::string> currentTitle() const { return titleForState(this->state()); }
+    void setTitleColor(std::optional<Color> color, unsigned long state);
+    Color titleColorForState(unsigned long state) const;
+    void setImage(cg::Image image, unsigned long state);
+    cg::Image imageForState(unsigned long state) const;
+
+    const std::shared_ptr<Label>& titleLabel();
+    const std::shared_ptr<ImageView>& imageView();
+
+    void layoutSubviews() override;
+    Size sizeThatFits(Size size) const override;
+
+protected:
+    friend class View;
+    Button() = default;
+    void stateDidChange() override;
+
+private:
+    void refresh();
+    ButtonType type_ = ButtonType::Custom;
+    std::map<unsigned long, std::string> titles_;
+    std::map<unsigned long, Color> titleColors_;
+    std::map<unsigned long, cg::Image> images_;
+    std::shared_ptr<Label> titleLabel_;
+    std::shared_ptr<ImageView> imageView_;
+};
+
+} // namespace ui

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/foundation/Selector.h"
+#include "platform/ui/View.h"
+
+#include <vector>
+
+namespace ui {
+
+// With the platform's bits.
+enum ControlEvents : unsigned long {
+    ControlEventTouchDown = 1 << 0,
+    ControlEventTouchDownRepeat = 1 << 1,
+    ControlEventTouchDragInside = 1 << 2,
+    ControlEventTouchDragOutside = 1 << 3,
+    ControlEventTouchDragEnter = 1 << 4,
+    ControlEventTouchDragExit = 1 << 5,
+    ControlEventTouchUpInside = 1 << 6,
+    ControlEventTouchUpOutside = 1 << 7,
+    ControlEventTouchCancel = 1 << 8,
+    ControlEventValueChanged = 1 << 12,
+    ControlEventPrimaryActionTriggered = 1 << 13,
+    ControlEventEditingDidBegin = 1 << 16,
+    ControlEventEditingChanged = 1 << 17,
+    ControlEventEditingDidEnd = 1 << 18,
+    ControlEventEditingDidEndOnExit = 1 << 19,
+    ControlEventAllTouchEvents = 0x00000FFF,
+    ControlEventAllEditingEvents = 0x000F0000,
+    ControlEventAllEvents = 0xFFFFFFFF,
+};
+
+enum ControlState : unsigned long {
+    ControlStateNormal = 0,
+    ControlStateHighlighted = 1 << 0,
+    ControlStateDisabled = 1 << 1,
+    ControlStateSelected = 1 << 2,
+};
+
+// A view that turns touches into control events and sends them to its targets' selectors.
+class Control : public View {
+public:
+    static std::shared_ptr<Control> create(const Rect& frame = {});
+    const char* className() const override { return "Control"; }
+
+    // The selector names its target; one target can have several actions.
+    void addTarget(ns::Selector action, unsigned long events);
+    // A null target stands for every target, an empty name for every action.
+    void removeTarget(const void* target, const std::string& actionName, unsigned long events);
+    std::vector<const void*> allTargets() const;
+    unsigned long allControlEvents() const;
+    void sendActionsForControlEvents(unsigned long events);
+
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isSelected() const { return selected_; }
+    void setSelected(bool selected);
+    bool isHighlighted() const { return highlighted_; }
+    void setHighlighted(bool highlighted);
+    unsigned long state() const;
+    bool isTracking() const { return tracking_; }
+    bool isTouchInside() const { return touchInside_; }
+
+    std::shared_ptr<View> hitTest(Point point, Event* event) override;
+    void touchesBegan(const TouchSet& touches, Event* event) override;
+    void touchesMoved(const TouchSet& touches, Event* event) override;
+    void touchesEnded(const TouchSet& touches, Event* event) override;
+    void touchesCancelled(const TouchSet& touches, Event* event) override;
+
+protected:
+    friend class View;
+    Control() = default;
+    virtual void stateDidChange() {}
+
+private:
+    struct Entry {
+        ns::Selector action;
+        unsigned long events;
+    };
+    bool inside(const Touch& touch) const;
+    std::vector<Entry> actions_;
+    bool enabled_ = true;
+    bool selected_ = false;
+    bool highlighted_ = false;
+    bool tracking_ = false;
+    bool touchInside_ = false;
+};
+
+} // namespace ui

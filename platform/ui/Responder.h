@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/foundation/Object.h"
+
+#include <memory>
+#include <vector>
+
+namespace ui {
+
+class Touch;
+class Event;
+using TouchSet = std::vector<std::shared_ptr<Touch>>;
+
+// Receives touches; what it does not handle goes up the responder chain.
+class Responder : public ns::Object {
+public:
+    ~Responder() override;
+    virtual Responder* nextResponder() const { return nullptr; }
+
+    virtual void touchesBegan(const TouchSet& touches, Event* event);
+    virtual void touchesMoved(const TouchSet& touches, Event* event);
+    virtual void touchesEnded(const TouchSet& touches, Event* event);
+    virtual void touchesCancelled(const TouchSet& touches, Event* event);
+
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+};
+
+} // namespace ui

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/foundation/ManualClockScope.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Touch.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ui {
+class Application;
+class View;
+class Window;
+} // namespace ui
+
+namespace ui::testing {
+
+// For a test's lifetime: the manual clock and a fresh main run loop, a fresh application object and the
+// default screen; all are put back when the scope ends.
+class ApplicationScope {
+public:
+    ApplicationScope();
+    ~ApplicationScope();
+    ApplicationScope(const ApplicationScope&) = delete;
+    ApplicationScope& operator=(const ApplicationScope&) = delete;
+
+    ns::ManualClock& clock() { return clockScope_.clock(); }
+    // Runs the main loop for that long on the manual clock.
+    void advance(double seconds);
+
+private:
+    ns::testing::ManualClockScope clockScope_;
+};
+
+enum class LifecycleEvent { Launch, ResignActive, EnterBackground, EnterForeground, BecomeActive, MemoryWarning, Terminate };
+void send(LifecycleEvent event);
+
+// What a finger (or pen) carries besides its place.
+struct TouchSpec {
+    Point location;
+    TouchType type = TouchType::Direct;
+    double force = 0;
+    double maximumPossibleForce = 0;
+    double altitudeAngle = 1.5707963267948966;
+    double azimuthAngle = 0;
+};
+
+// Sends touch sequences to a window through the application, as the host would: every event carries all
+// touches that are down, unchanged ones as stationary, stamped with the clock. Fingers are numbered.
+class TouchDriver {
+public:
+    explicit TouchDriver(std::shared_ptr<Window> window);
+
+    int down(Point location) { return downWith(TouchSpec{location}); }
+    int downWith(const TouchSpec& spec);
+    std::vector<int> downAll(const std::vector<Point>& locations);
+    void move(int finger, Point location, double force = -1);
+    void move(const std::vector<std::pair<int, Point>>& moves);
+    void up(int finger);
+    void up(const std::vector<int>& fingers);
+    void cancelAll();
+
+    // One finger down and up at a point, `taps` times, 0.1 s apart.
+    void tap(Point location, int taps = 1);
+    // Down at `from`, `steps` moves to `to` over `seconds`, up.
+    void drag(Point from, Point to, int steps = 5, double seconds = 0.1);
+
+    // Runs the main loop for that long on the clock.
+    void advance(double seconds);
+    std::shared_ptr<Touch> touch(int finger) const;
+
+private:
+    void sendWith(const std::vector<std::shared_ptr<Touch>>& changed);
+
+    std::shared_ptr<Window> window_;
+    std::map<int, std::shared_ptr<Touch>> active_;
+    std::map<int, std::shared_ptr<Touch>> all_;
+    int next_ = 0;
+    double lastTapTime_ = -1;
+    Point lastTapPoint_;
+    long lastTapCount_ = 0;
+};
+
+// One line per view, indented by depth: class, frame, and hidden / alpha / tag when not the default.
+std::string describeViewTree(const View& root);
+std::vector<std::shared_ptr<View>> allSubviews(const View& root);
+
+} // namespace ui::testing

@@ -1,0 +1,566 @@
+#include "platform/ui/View.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+struct AnimationContext {
+    double duration = 0;
+    double delay = 0;
+    unsigned long options = 0;
+    bool spring = false;
+    double damping = 1;
+    double velocity = 0;
+};
+
+std::vector<AnimationContext>& animationStack()
+{
+    static std::vector<AnimationContext> stack;
+    return stack;
+}
+
+bool gAnimationsEnabled = true;
+std::vector<cg::BitmapContext*> gContexts;
+
+ca::TimingFunction timingOf(unsigned long options)
+{
+    switch ((options >> 16) & 0xF) {
+    case 1:
+        return ca::TimingFunction::EaseIn;
+    case 2:
+        return ca::TimingFunction::EaseOut;
+    case 3:
+        return ca::TimingFunction::Linear;
+    default:
+        return ca::TimingFunction::EaseInEaseOut;
+    }
+}
+
+bool isAnimatableKey(const std::string& key)
+{
+    return key == "bounds" || key == "position" || key == "transform" || key == "opacity" ||
+           key == "backgroundColor" || key == "anchorPoint" || key == "cornerRadius" || key == "borderWidth" ||
+           key == "borderColor";
+}
+
+void runAnimations(const AnimationContext& context, const std::function<void()>& animations,
+                   std::function<void(bool)> completion)
+{
+    animationStack().push_back(context);
+    ca::Transaction::begin();
+    ca::Transaction::setCompletionBlockWithFinished(std::move(completion));
+    if (animations) {
+        animations();
+    }
+    ca::Transaction::commit();
+    animationStack().pop_back();
+}
+
+} // namespace
+
+cg::BitmapContext* graphicsGetCurrentContext()
+{
+    return gContexts.empty() ? nullptr : gContexts.back();
+}
+
+View::View() : layer_(ca::Layer::create()) {}
+
+View::~View()
+{
+    for (auto& sub : subviews_) {
+        sub->superview_ = nullptr;
+    }
+}
+
+std::shared_ptr<View> View::create(const Rect& frame)
+{
+    auto view = make<View>();
+    view->setFrame(frame);
+    return view;
+}
+
+void View::attachLayer()
+{
+    layer_->setDelegate(std::static_pointer_cast<View>(shared_from_this()));
+    // Drawn views draw before they are first shown.
+    if (implementsDrawRect()) {
+        layer_->setNeedsDisplay();
+    }
+}
+
+void View::setFrame(const Rect& frame)
+{
+    Size old = bounds().size;
+    willChangeValueForKey("frame");
+    layer_->setFrame(frame);
+    didChangeValueForKey("frame");
+    if (!(old == bounds().size)) {
+        sizeChanged();
+    }
+}
+
+void View::setBounds(const Rect& bounds)
+{
+    Size old = this->bounds().size;
+    willChangeValueForKey("bounds");
+    layer_->setBounds(bounds);
+    didChangeValueForKey("bounds");
+    if (!(old == bounds.size)) {
+        sizeChanged();
+    }
+}
+
+void View::sizeChanged()
+{
+    setNeedsLayout();
+    // Drawn contents are drawn again at the new size rather than stretched.
+    if (implementsDrawRect()) {
+        layer_->setNeedsDisplay();
+    }
+}
+
+void View::setCenter(const Point& center)
+{
+    willChangeValueForKey("center");
+    layer_->setPosition(center);
+    didChangeValueForKey("center");
+}
+
+void View::setTransform(const AffineTransform& transform)
+{
+    willChangeValueForKey("transform");
+    layer_->setAffineTransform(transform);
+    didChangeValueForKey("transform");
+}
+
+void View::setAlpha(double alpha)
+{
+    willChangeValueForKey("alpha");
+    layer_->setOpacity(alpha);
+    didChangeValueForKey("alpha");
+}
+
+void View::setHidden(bool hidden)
+{
+    willChangeValueForKey("hidden");
+    layer_->setHidden(hidden);
+    didChangeValueForKey("hidden");
+}
+
+void View::setBackgroundColor(std::optional<Color> color)
+{
+    willChangeValueForKey("backgroundColor");
+    layer_->setBackgroundColor(color);
+    didChangeValueForKey("backgroundColor");
+}
+
+void View::setUserInteractionEnabled(bool enabled)
+{
+    setObservedValue("userInteractionEnabled", userInteractionEnabled_, enabled);
+}
+
+Color View::tintColor() const
+{
+    for (const View* v = this; v; v = v->superview_) {
+        if (v->tintColor_) {
+            return *v->tintColor_;
+        }
+    }
+    return Color{0, 122.0 / 255, 1, 1};
+}
+
+void View::setTintColor(std::optional<Color> color)
+{
+    setObservedValue("tintColor", tintColor_, color);
+    tintChanged();
+}
+
+void View::tintChanged()
+{
+    tintColorDidChange();
+    for (auto& sub : subviews_) {
+        if (!sub->tintColor_) {
+            sub->tintChanged();
+        }
+    }
+}
+
+std::shared_ptr<View> View::superviewPtr() const
+{
+    return superview_ ? std::static_pointer_cast<View>(superview_->shared_from_this()) : nullptr;
+}
+
+Window* View::window() const
+{
+    return superview_ ? superview_->window() : nullptr;
+}
+
+void View::detachFromSuperview(bool notify)
+{
+    View* parent = superview_;
+    if (!parent) {
+        return;
+    }
+    auto self = std::static_pointer_cast<View>(shared_from_this());
+    if (notify) {
+        parent->willRemoveSubview(this);
+        willMoveToSuperview(nullptr);
+    }
+    auto& siblings = parent->subviews_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
+    layer_->removeFromSuperlayer();
+    superview_ = nullptr;
+}
+
+namespace {
+// Tells a subtree that its window changed (after the move).
+void tellMovedToWindow(View& view, Window* oldWindow, Window* newWindow, bool before)
+{
+    if (oldWindow == newWindow) {
+        return;
+    }
+    if (before) {
+        view.willMoveToWindow(newWindow);
+    } else {
+        view.didMoveToWindow();
+    }
+    for (auto& sub : view.subviews()) {
+        tellMovedToWindow(*sub, oldWindow, newWindow, before);
+    }
+}
+} // namespace
+
+void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index)
+{
+    if (!view || view.get() == this || isDescendantOfView(view.get())) {
+        return;
+    }
+    auto keep = view;
+    Window* oldWindow = keep->window();
+    Window* newWindow = window();
+    if (keep->superview_ != this) {
+        keep->willMoveToSuperview(this);
+    }
+    tellMovedToWindow(*keep, oldWindow, newWindow, true);
+    bool sameParent = keep->superview_ == this;
+    keep->detachFromSuperview(!sameParent);
+    index = std::min(index, subviews_.size());
+    subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+    keep->superview_ = this;
+    // Sibling layers follow the subview order, after any layers of the view's own.
+    std::size_t layerIndex = layer_->sublayers().size();
+    if (index + 1 < subviews_.size()) {
+        const auto& next = subviews_[index + 1]->layer_;
+        const auto& sublayers = layer_->sublayers();
+        layerIndex = static_cast<std::size_t>(std::find(sublayers.begin(), sublayers.end(), next) - sublayers.begin());
+    }
+    layer_->insertSublayer(keep->layer_, layerIndex);
+    if (!sameParent) {
+        keep->didMoveToSuperview();
+        didAddSubview(keep.get());
+    }
+    tellMovedToWindow(*keep, oldWindow, newWindow, false);
+    keep->setNeedsLayout();
+}
+
+void View::addSubview(const std::shared_ptr<View>& view)
+{
+    insertSubview(view, subviews_.size());
+}
+
+void View::insertSubviewBelow(const std::shared_ptr<View>& view, const View* sibling)
+{
+    auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == sibling; });
+    if (it == subviews_.end()) {
+        addSubview(view);
+        return;
+    }
+    std::size_t index = static_cast<std::size_t>(it - subviews_.begin());
+    if (view && view->superview_ == this) {
+        auto own = std::find(subviews_.begin(), subviews_.end(), view);
+        if (static_cast<std::size_t>(own - subviews_.begin()) < index) {
+            --index;
+        }
+    }
+    insertSubview(view, index);
+}
+
+void View::insertSubviewAbove(const std::shared_ptr<View>& view, const View* sibling)
+{
+    auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == sibling; });
+    if (it == subviews_.end()) {
+        addSubview(view);
+        return;
+    }
+    std::size_t index = static_cast<std::size_t>(it - subviews_.begin()) + 1;
+    if (view && view->superview_ == this) {
+        auto own = std::find(subviews_.begin(), subviews_.end(), view);
+        if (static_cast<std::size_t>(own - subviews_.begin()) < index) {
+            --index;
+        }
+    }
+    insertSubview(view, index);
+}
+
+void View::bringSubviewToFront(const View* view)
+{
+    auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == view; });
+    if (it != subviews_.end()) {
+        auto keep = *it;
+        insertSubview(keep, subviews_.size());
+    }
+}
+
+void View::sendSubviewToBack(const View* view)
+{
+    auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == view; });
+    if (it != subviews_.end()) {
+        auto keep = *it;
+        insertSubview(keep, 0);
+    }
+}
+
+void View::exchangeSubviewAtIndex(std::size_t index1, std::size_t index2)
+{
+    if (index1 >= subviews_.size() || index2 >= subviews_.size() || index1 == index2) {
+        return;
+    }
+    std::size_t lo = std::min(index1, index2), hi = std::max(index1, index2);
+    auto low = subviews_[lo], high = subviews_[hi];
+    insertSubview(high, lo);
+    insertSubview(low, hi);
+}
+
+void View::removeFromSuperview()
+{
+    if (!superview_) {
+        return;
+    }
+    auto self = std::static_pointer_cast<View>(shared_from_this());
+    Window* oldWindow = window();
+    tellMovedToWindow(*this, oldWindow, nullptr, true);
+    detachFromSuperview(true);
+    didMoveToSuperview();
+    tellMovedToWindow(*this, oldWindow, nullptr, false);
+}
+
+bool View::isDescendantOfView(const View* view) const
+{
+    for (const View* v = this; v; v = v->superview_) {
+        if (v == view) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::shared_ptr<View> View::viewWithTag(long tag)
+{
+    if (tag_ == tag) {
+        return std::static_pointer_cast<View>(shared_from_this());
+    }
+    for (auto& sub : subviews_) {
+        if (auto found = sub->viewWithTag(tag)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+const ca::Layer* targetLayer(const View* from, const View* to)
+{
+    if (to) {
+        return to->layer().get();
+    }
+    Window* w = from->window();
+    return w ? w->layer().get() : nullptr;
+}
+} // namespace
+
+Point View::convertPointToView(Point point, const View* view) const
+{
+    return layer_->convertPointToLayer(point, targetLayer(this, view));
+}
+
+Point View::convertPointFromView(Point point, const View* view) const
+{
+    return layer_->convertPointFromLayer(point, targetLayer(this, view));
+}
+
+Rect View::convertRectToView(const Rect& r, const View* view) const
+{
+    Point a = convertPointToView({r.minX(), r.minY()}, view), b = convertPointToView({r.maxX(), r.maxY()}, view);
+    Point c = convertPointToView({r.maxX(), r.minY()}, view), d = convertPointToView({r.minX(), r.maxY()}, view);
+    double minX = std::min({a.x, b.x, c.x, d.x}), maxX = std::max({a.x, b.x, c.x, d.x});
+    double minY = std::min({a.y, b.y, c.y, d.y}), maxY = std::max({a.y, b.y, c.y, d.y});
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+Rect View::convertRectFromView(const Rect& r, const View* view) const
+{
+    if (view) {
+        return view->convertRectToView(r, this);
+    }
+    Window* w = window();
+    return w ? w->convertRectToView(r, this) : r;
+}
+
+bool View::pointInside(Point point, Event*) const
+{
+    return rectContainsPoint(bounds(), point);
+}
+
+std::shared_ptr<View> View::hitTest(Point point, Event* event)
+{
+    if (isHidden() || !userInteractionEnabled_ || alpha() < 0.01 || !pointInside(point, event)) {
+        return nullptr;
+    }
+    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
+        auto sub = *it; // a hit test may change the hierarchy
+        Point local = sub->convertPointFromView(point, this);
+        if (auto hit = sub->hitTest(local, event)) {
+            return hit;
+        }
+    }
+    return std::static_pointer_cast<View>(shared_from_this());
+}
+
+void View::layoutIfNeeded()
+{
+    auto self = shared_from_this();
+    if (needsLayout_) {
+        needsLayout_ = false;
+        layoutSubviews();
+    }
+    auto subs = subviews_;
+    for (auto& sub : subs) {
+        sub->layoutIfNeeded();
+    }
+}
+
+void View::sizeToFit()
+{
+    Size fit = sizeThatFits(bounds().size);
+    Rect f = frame();
+    setFrame({f.minX(), f.minY(), fit.width, fit.height});
+}
+
+void View::setNeedsDisplay()
+{
+    layer_->setNeedsDisplay();
+}
+
+void View::drawLayer(ca::Layer&, cg::BitmapContext& context)
+{
+    gContexts.push_back(&context);
+    drawRect(bounds());
+    gContexts.pop_back();
+}
+
+std::optional<std::shared_ptr<ca::Animation>> View::actionForLayer(ca::Layer&, const std::string& key)
+{
+    // A view's layer animates only inside an animation block.
+    if (animationStack().empty() || !gAnimationsEnabled || !isAnimatableKey(key)) {
+        return std::shared_ptr<ca::Animation>();
+    }
+    const AnimationContext& context = animationStack().back();
+    if (context.duration <= 0 && context.delay <= 0) {
+        return std::shared_ptr<ca::Animation>();
+    }
+    std::shared_ptr<ca::BasicAnimation> animation;
+    if (context.spring) {
+        auto spring = ca::SpringAnimation::animationWithKeyPath(key);
+        spring->setDamping(context.damping);
+        spring->setInitialVelocity(context.velocity);
+        animation = spring;
+    } else {
+        animation = ca::BasicAnimation::animationWithKeyPath(key);
+    }
+    animation->setDuration(context.duration > 0 ? context.duration : 1e-6);
+    animation->setBeginTimeOffset(context.delay);
+    animation->setTimingFunction(timingOf(context.options));
+    return std::shared_ptr<ca::Animation>(animation);
+}
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
+{
+    if (!recognizer) {
+        return;
+    }
+    if (auto old = recognizer->view(); old && old.get() != this) {
+        old->removeGestureRecognizer(recognizer.get());
+    }
+    if (std::find(recognizers_.begin(), recognizers_.end(), recognizer) == recognizers_.end()) {
+        recognizers_.push_back(recognizer);
+    }
+    recognizer->setView(std::static_pointer_cast<View>(shared_from_this()));
+}
+
+void View::removeGestureRecognizer(const GestureRecognizer* recognizer)
+{
+    auto it = std::find_if(recognizers_.begin(), recognizers_.end(),
+                           [&](const auto& r) { return r.get() == recognizer; });
+    if (it != recognizers_.end()) {
+        auto keep = *it;
+        recognizers_.erase(it);
+        keep->setView(nullptr);
+    }
+}
+
+Responder* View::nextResponder() const
+{
+    if (controller_) {
+        return controller_;
+    }
+    return superview_;
+}
+
+void View::animateWithDuration(double duration, std::function<void()> animations, std::function<void(bool)> completion)
+{
+    animateWithDuration(duration, 0, 0, std::move(animations), std::move(completion));
+}
+
+void View::animateWithDuration(double duration, double delay, unsigned long options, std::function<void()> animations,
+                               std::function<void(bool)> completion)
+{
+    runAnimations(AnimationContext{duration, delay, options}, animations, std::move(completion));
+}
+
+void View::animateWithDurationUsingSpringWithDamping(double duration, double delay, double dampingRatio,
+                                                     double initialSpringVelocity, unsigned long options,
+                                                     std::function<void()> animations,
+                                                     std::function<void(bool)> completion)
+{
+    runAnimations(AnimationContext{duration, delay, options, true, dampingRatio, initialSpringVelocity}, animations,
+                  std::move(completion));
+}
+
+void View::performWithoutAnimation(const std::function<void()>& actions)
+{
+    bool was = gAnimationsEnabled;
+    gAnimationsEnabled = false;
+    if (actions) {
+        actions();
+    }
+    gAnimationsEnabled = was;
+}
+
+bool View::areAnimationsEnabled()
+{
+    return gAnimationsEnabled;
+}
+
+void View::setAnimationsEnabled(bool enabled)
+{
+    gAnimationsEnabled = enabled;
+}
+
+} // namespace ui

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "platform/ca/Layer.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Responder.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Window;
+class GestureRecognizer;
+class ViewController;
+
+// Options of block animations, with the platform's bits.
+enum ViewAnimationOptions : unsigned long {
+    ViewAnimationOptionLayoutSubviews = 1 << 0,
+    ViewAnimationOptionAllowUserInteraction = 1 << 1,
+    ViewAnimationOptionBeginFromCurrentState = 1 << 2,
+    ViewAnimationOptionRepeat = 1 << 3,
+    ViewAnimationOptionAutoreverse = 1 << 4,
+    ViewAnimationOptionOverrideInheritedDuration = 1 << 5,
+    ViewAnimationOptionOverrideInheritedCurve = 1 << 6,
+    ViewAnimationOptionAllowAnimatedContent = 1 << 7,
+    ViewAnimationOptionShowHideTransitionViews = 1 << 8,
+    ViewAnimationOptionCurveEaseInOut = 0 << 16,
+    ViewAnimationOptionCurveEaseIn = 1 << 16,
+    ViewAnimationOptionCurveEaseOut = 2 << 16,
+    ViewAnimationOptionCurveLinear = 3 << 16,
+};
+
+// The drawing context of the drawRect() under way, nullptr outside one.
+cg::BitmapContext* graphicsGetCurrentContext();
+
+// A rectangle of the interface, backed by a layer that holds its geometry. Views are made by create()
+// functions (the layer needs the view as its delegate, which only a shared view can be).
+class View : public Responder, public ca::LayerDelegate {
+public:
+    static std::shared_ptr<View> create(const Rect& frame = {});
+    ~View() override;
+    virtual const char* className() const { return "View"; }
+
+    const ca::LayerPtr& layer() const { return layer_; }
+
+    // Geometry, all kept by the layer.
+    Rect frame() const { return layer_->frame(); }
+    void setFrame(const Rect& frame);
+    Rect bounds() const { return layer_->bounds(); }
+    void setBounds(const Rect& bounds);
+    Point center() const { return layer_->position(); }
+    void setCenter(const Point& center);
+    AffineTransform transform() const { return layer_->affineTransform(); }
+    void setTransform(const AffineTransform& transform);
+
+    double alpha() const { return layer_->opacity(); }
+    void setAlpha(double alpha);
+    bool isHidden() const { return layer_->isHidden(); }
+    void setHidden(bool hidden);
+    std::optional<Color> backgroundColor() const { return layer_->backgroundColor(); }
+    void setBackgroundColor(std::optional<Color> color);
+    bool clipsToBounds() const { return layer_->masksToBounds(); }
+    void setClipsToBounds(bool clips) { layer_->setMasksToBounds(clips); }
+    long tag() const { return tag_; }
+    void setTag(long tag) { tag_ = tag; }
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool enabled);
+    bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
+    void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
+    // The tint in force: the view's own, else its superview's, else a default blue.
+    Color tintColor() const;
+    void setTintColor(std::optional<Color> color);
+    virtual void tintColorDidChange() {}
+
+    // The hierarchy. Adding a view elsewhere takes it out of its old superview first.
+    View* superview() const { return superview_; }
+    std::shared_ptr<View> superviewPtr() const;
+    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    void addSubview(const std::shared_ptr<View>& view);
+    void insertSubview(const std::shared_ptr<View>& view, std::size_t index);
+    void insertSubviewBelow(const std::shared_ptr<View>& view, const View* sibling);
+    void insertSubviewAbove(const std::shared_ptr<View>& view, const View* sibling);
+    void bringSubviewToFront(const View* view);
+    void sendSubviewToBack(const View* view);
+    void exchangeSubviewAtIndex(std::size_t index1, std::size_t index2);
+    void removeFromSuperview();
+    bool isDescendantOfView(const View* view) const;
+    std::shared_ptr<View> viewWithTag(long tag);
+    virtual Window* window() const;
+
+    virtual void didAddSubview(View*) {}
+    virtual void willRemoveSubview(View*) {}
+    virtual void willMoveToSuperview(View*) {}
+    virtual void didMoveToSuperview() {}
+    virtual void willMoveToWindow(Window*) {}
+    virtual void didMoveToWindow() {}
+
+    // Coordinates; a null view stands for the window (or the screen when not in one).
+    Point convertPointToView(Point point, const View* view) const;
+    Point convertPointFromView(Point point, const View* view) const;
+    Rect convertRectToView(const Rect& rect, const View* view) const;
+    Rect convertRectFromView(const Rect& rect, const View* view) const;
+
+    // The deepest view under a point of this view's coordinates that takes touches.
+    virtual std::shared_ptr<View> hitTest(Point point, Event* event);
+    virtual bool pointInside(Point point, Event* event) const;
+
+    // Layout: a size change asks for it, layoutIfNeeded() runs it now, top-down.
+    virtual void layoutSubviews() {}
+    void setNeedsLayout() { needsLayout_ = true; }
+    bool needsLayout() const { return needsLayout_; }
+    void layoutIfNeeded();
+    virtual Size sizeThatFits(Size size) const { return bounds().size.width ? bounds().size : size; }
+    void sizeToFit();
+
+    // Drawing: a view that overrides drawRect() says so with implementsDrawRect(); its layer then draws
+    // through it with graphicsGetCurrentContext() set.
+    virtual bool implementsDrawRect() const { return false; }
+    virtual void drawRect(const Rect&) {}
+    void setNeedsDisplay();
+
+    // Gesture recognisers are held by the view; each knows its view weakly.
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const GestureRecognizer* recognizer);
+
+    // The controller whose view this is, for the responder chain.
+    ViewController* viewDelegate() const { return controller_; }
+    void setViewDelegate(ViewController* controller) { controller_ = controller; }
+    Responder* nextResponder() const override;
+
+    // Block animations: the changes made in `animations` are final at once; `completion` runs on the clock
+    // once their animations end (true) or are cut short (false).
+    static void animateWithDuration(double duration, std::function<void()> animations,
+                                    std::function<void(bool)> completion = nullptr);
+    static void animateWithDuration(double duration, double delay, unsigned long options,
+                                    std::function<void()> animations, std::function<void(bool)> completion);
+    static void animateWithDurationUsingSpringWithDamping(double duration, double delay, double dampingRatio,
+                                                          double initialSpringVelocity, unsigned long options,
+                                                          std::function<void()> animations,
+                                                          std::function<void(bool)> completion);
+    static void performWithoutAnimation(const std::function<void()>& actions);
+    static bool areAnimationsEnabled();
+    static void setAnimationsEnabled(bool enabled);
+
+    // Layer delegate.
+    bool implementsDrawLayer() const override { return implementsDrawRect(); }
+    void drawLayer(ca::Layer&, cg::BitmapContext&) override;
+    std::optional<std::shared_ptr<ca::Animation>> actionForLayer(ca::Layer&, const std::string& key) override;
+
+protected:
+    View();
+    // Every create() calls this once the view is shared.
+    void attachLayer();
+    template <class T, class... Args>
+    static std::shared_ptr<T> make(Args&&... args)
+    {
+        std::shared_ptr<T> view(new T(std::forward<Args>(args)...));
+        view->attachLayer();
+        return view;
+    }
+
+private:
+    friend class Window;
+    void tintChanged();
+    void sizeChanged();
+    void detachFromSuperview(bool notify);
+
+    ca::LayerPtr layer_;
+    View* superview_ = nullptr;
+    std::vector<std::shared_ptr<View>> subviews_;
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
+    long tag_ = 0;
+    bool userInteractionEnabled_ = true;
+    bool multipleTouchEnabled_ = false;
+    bool needsLayout_ = true;
+    std::optional<Color> tintColor_;
+    ViewController* controller_ = nullptr;
+};
+
+} // namespace ui

@@ -1,0 +1,199 @@
+#include "platform/ui/Window.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/ViewController.h"
+
+#include <algorithm>
+#include <map>
+
+namespace ui {
+
+std::shared_ptr<Window> Window::create(const Rect& frame)
+{
+    auto window = make<Window>();
+    window->setFrame(frame);
+    window->setHidden(true);
+    return window;
+}
+
+Window::~Window()
+{
+    if (auto app = Application::sharedApplicationIfMade()) {
+        app->windowGone(this);
+    }
+}
+
+Responder* Window::nextResponder() const
+{
+    return Application::sharedApplication().get();
+}
+
+void Window::makeKeyAndVisible()
+{
+    setHidden(false);
+    auto self = std::static_pointer_cast<Window>(shared_from_this());
+    Application::sharedApplication()->windowDidAppear(self);
+    makeKeyWindow();
+    appearRootIfNeeded();
+}
+
+void Window::makeKeyWindow()
+{
+    auto app = Application::sharedApplication();
+    app->windowDidAppear(std::static_pointer_cast<Window>(shared_from_this()));
+    app->windowBecameKey(this);
+}
+
+bool Window::isKeyWindow() const
+{
+    auto key = Application::sharedApplication()->keyWindow();
+    return key.get() == this;
+}
+
+void Window::setRootViewController(const std::shared_ptr<ViewController>& controller)
+{
+    if (controller == root_) {
+        return;
+    }
+    auto old = root_;
+    if (old && old->isViewLoaded()) {
+        bool appeared = rootAppeared_;
+        if (appeared) {
+            old->beginAppearanceTransition(false, false);
+        }
+        old->viewIfLoaded()->removeFromSuperview();
+        if (appeared) {
+            old->endAppearanceTransition();
+        }
+    }
+    root_ = controller;
+    rootAppeared_ = false;
+    if (controller) {
+        auto view = controller->view();
+        view->setFrame(bounds());
+        addSubview(view);
+        appearRootIfNeeded();
+    }
+}
+
+void Window::appearRootIfNeeded()
+{
+    if (!root_ || rootAppeared_ || isHidden()) {
+        return;
+    }
+    rootAppeared_ = true;
+    root_->beginAppearanceTransition(true, false);
+    root_->endAppearanceTransition();
+}
+
+namespace {
+bool isOver(const Touch& t)
+{
+    return t.phase() == TouchPhase::Ended || t.phase() == TouchPhase::Cancelled;
+}
+} // namespace
+
+void Window::sendEvent(Event& event)
+{
+    auto self = std::static_pointer_cast<Window>(shared_from_this());
+    TouchSet touches = event.allTouches();
+
+    // New touches find their view and the recognisers that will see them.
+    for (const auto& touch : touches) {
+        if (touch->phase() != TouchPhase::Began || touch->view()) {
+            continue;
+        }
+        touch->setWindow(self);
+        auto hit = hitTest(touch->windowLocation(), &event);
+        touch->setView(hit);
+        auto& list = touch->mutableGestureRecognizers();
+        list.clear();
+        for (View* v = hit.get(); v; v = v->superview()) {
+            for (const auto& r : v->gestureRecognizers()) {
+                if (!r->acceptsNewTouches()) {
+                    continue;
+                }
+                if (auto d = r->delegate(); d && !d->gestureRecognizerShouldReceiveTouch(*r, *touch)) {
+                    continue;
+                }
+                list.push_back(r);
+            }
+        }
+    }
+
+    // Recognisers first, each with its own touches sorted by phase.
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
+    for (const auto& touch : touches) {
+        for (const auto& r : touch->gestureRecognizers()) {
+            if (std::find(recognizers.begin(), recognizers.end(), r) == recognizers.end()) {
+                recognizers.push_back(r);
+            }
+        }
+    }
+    for (const auto& r : recognizers) {
+        TouchSet began, moved, ended, cancelled;
+        for (const auto& touch : touches) {
+            const auto& list = touch->gestureRecognizers();
+            if (std::find(list.begin(), list.end(), r) == list.end()) {
+                continue;
+            }
+            switch (touch->phase()) {
+            case TouchPhase::Began:
+                began.push_back(touch);
+                break;
+            case TouchPhase::Moved:
+                moved.push_back(touch);
+                break;
+            case TouchPhase::Ended:
+                ended.push_back(touch);
+                break;
+            case TouchPhase::Cancelled:
+                cancelled.push_back(touch);
+                break;
+            case TouchPhase::Stationary:
+                break;
+            }
+        }
+        r->deliverTouches(began, moved, ended, cancelled, &event);
+    }
+
+    // Then the views, unless a recogniser took the touch from them.
+    std::vector<std::shared_ptr<View>> views;
+    std::map<View*, std::map<TouchPhase, TouchSet>> byView;
+    for (const auto& touch : touches) {
+        auto view = touch->view();
+        if (!view || touch->isCancelledForView() || touch->phase() == TouchPhase::Stationary) {
+            continue;
+        }
+        if (!byView.count(view.get())) {
+            views.push_back(view);
+        }
+        byView[view.get()][touch->phase()].push_back(touch);
+    }
+    for (const auto& view : views) {
+        auto& phases = byView[view.get()];
+        if (auto it = phases.find(TouchPhase::Began); it != phases.end()) {
+            view->touchesBegan(it->second, &event);
+        }
+        if (auto it = phases.find(TouchPhase::Moved); it != phases.end()) {
+            view->touchesMoved(it->second, &event);
+        }
+        if (auto it = phases.find(TouchPhase::Ended); it != phases.end()) {
+            view->touchesEnded(it->second, &event);
+        }
+        if (auto it = phases.find(TouchPhase::Cancelled); it != phases.end()) {
+            view->touchesCancelled(it->second, &event);
+        }
+    }
+
+    for (const auto& touch : touches) {
+        if (isOver(*touch)) {
+            touch->mutableGestureRecognizers().clear();
+        }
+    }
+    GestureRecognizer::resetFinishedRecognizers();
+}
+
+} // namespace ui

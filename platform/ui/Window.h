@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/ui/View.h"
+
+#include <memory>
+
+namespace ui {
+
+class ViewController;
+
+// The root of a view tree on the screen. Touch events enter here: each new touch is hit-tested to a view,
+// and the recognisers of that view and its superviews see it before the view does.
+class Window : public View {
+public:
+    static std::shared_ptr<Window> create(const Rect& frame);
+    ~Window() override;
+    const char* className() const override { return "Window"; }
+    Window* window() const override { return const_cast<Window*>(this); }
+    Responder* nextResponder() const override;
+
+    // Windows start hidden.
+    void makeKeyAndVisible();
+    void makeKeyWindow();
+    bool isKeyWindow() const;
+    virtual void becomeKeyWindow() {}
+    virtual void resignKeyWindow() {}
+    double windowLevel() const { return windowLevel_; }
+    void setWindowLevel(double level) { windowLevel_ = level; }
+
+    // Its view fills the window; it appears while the window is visible.
+    std::shared_ptr<ViewController> rootViewController() const { return root_; }
+    void setRootViewController(const std::shared_ptr<ViewController>& controller);
+
+    void sendEvent(Event& event);
+
+private:
+    Window() = default;
+    friend class View;
+    void appearRootIfNeeded();
+
+    std::shared_ptr<ViewController> root_;
+    bool rootAppeared_ = false;
+    double windowLevel_ = 0;
+};
+
+} // namespace ui
