@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace gpu::test {
 namespace {
@@ -44,7 +47,8 @@ protected:
     void SetUp() override
     {
         GPUTest::SetUp();
-        const std::filesystem::path root = std::filesystem::path(testing::TempDir()) / "program-resources";
+        const std::filesystem::path root = std::filesystem::path(testing::TempDir()) /
+                                           ("program-resources-" + std::to_string(::getpid())); // tests run in parallel
         std::filesystem::create_directories(root / "test.bundle");
         std::ofstream(root / "test.bundle/p.vsh") << kVertex;
         std::ofstream(root / "test.bundle/good.fsh") << kFragment;
