@@ -1,6 +1,8 @@
 #include "engine/renderer/AppleQuartzContext.h"
 
 #include "engine/shapes/Figure.h"
+#include "engine/shapes/Image.h"
+#include "engine/shapes/ImageProvider.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Path.h"
@@ -79,6 +81,25 @@ private:
     bool ignoreBlending_;
 };
 
+class ImageVisitor : public shapes::ImageProvider::DataVisitor {
+public:
+    ImageVisitor(AppleQuartzContext& context, float opacity) : context_(context), opacity_(opacity) {}
+
+    void visitProvider(shapes::ImageProvider&) override {}
+    // No PDF renderer stands behind this layer: a page draws nothing.
+    void visitProvider(shapes::ImageProvider&, const shapes::ImageProvider::PDFData&) override {}
+    void visitProvider(shapes::ImageProvider& provider, const shapes::ImageProvider::RasterData& data) override
+    {
+        if (std::shared_ptr<const cg::Image> image = data.createCGImage()) {
+            context_.drawRasterImage(static_cast<unsigned long>(provider.uid()), *image, opacity_);
+        }
+    }
+
+private:
+    AppleQuartzContext& context_;
+    float opacity_;
+};
+
 } // namespace
 
 AppleQuartzContext::AppleQuartzContext() = default;
@@ -125,9 +146,14 @@ void AppleQuartzContext::draw(const shapes::Figure& figure)
     }
 }
 
-void AppleQuartzContext::draw(const shapes::Image&, const geom::Affinity<float>&, float)
+void AppleQuartzContext::draw(const shapes::Image& image, const geom::Affinity<float>& transform, float opacity)
 {
-    // Image handles are not part of the document model yet: nothing can be drawn from one.
+    pushMatrix(transform);
+    if (shapes::ImageProvider* provider = image.provider()) {
+        ImageVisitor visitor(*this, opacity);
+        provider->visit(visitor);
+    }
+    popMatrix();
 }
 
 void AppleQuartzContext::drawRasterImage(unsigned long uid, const cg::Image& image, float opacity)

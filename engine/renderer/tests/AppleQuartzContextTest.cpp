@@ -1,7 +1,10 @@
 #include "RendererTestSupport.h"
 
 #include "engine/renderer/AppleQuartzContext.h"
+#include "engine/shapes/AppleImageProvider.h"
 #include "engine/shapes/Figure.h"
+#include "engine/shapes/Image.h"
+#include "platform/graphics/ImageIO.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Image.h"
 
@@ -166,6 +169,34 @@ TEST_F(QuartzTest, MatricesLayersAndSinglePointCurves)
     quartz.fillRect(100, 100, 10, 10, V4{0, 1, 0, 1});
     quartz.endLayer();
     EXPECT_NEAR(pixel(105, kSide - 105)[3], 128, 1);
+}
+
+TEST_F(QuartzTest, ImagesDrawAtTheirPlacementWithTheirOpacity)
+{
+    const std::string path = testing::TempDir() + "/quartz-red.png";
+    cg::writeImageFile(cg::Image::create(4, 4, cg::PixelFormat::RGBA8Premultiplied,
+                                         std::vector<std::uint8_t>{255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
+                                                                   255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
+                                                                   255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
+                                                                   255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
+                                                                   255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
+                                                                   255, 0, 0, 255}),
+                       path, cg::ImageType::PNG);
+    const shapes::Image image = shapes::AppleImageProvider::createFromFile(path, "file://red");
+    AppleQuartzContext::Cache cache;
+    for (AppleQuartzContext::Cache* through : {static_cast<AppleQuartzContext::Cache*>(nullptr), &cache}) {
+        SetUp();
+        quartz.setCache(through);
+        quartz.draw(image, {1, 0, 0, 1, 10, 20}, 1.0f);
+        quartz.draw(image, {1, 0, 0, 1, 50, 20}, 0.5f);
+        // Bottom-left origin: user y 20..24 are the rows 176..179 from the top.
+        EXPECT_EQ(pixel(11, kSide - 22), (Pixel{255, 0, 0, 255}));
+        EXPECT_EQ(pixel(9, kSide - 22), (Pixel{0, 0, 0, 0}));
+        EXPECT_NEAR(pixel(51, kSide - 22)[3], 128, 1);
+        EXPECT_EQ(bitmap->alpha(), 1.0) << "the opacity does not outlive the image";
+    }
+    EXPECT_EQ(cache.count(), 1u);
+    std::remove(path.c_str());
 }
 
 TEST(QuartzCacheTest, MarksAndBatchesDecideWhatIsKept)
