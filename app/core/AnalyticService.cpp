@@ -4,10 +4,7 @@
 #include "app/core/AnalyticsSessionDelegate.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
-#if __has_include("platform/ui/Application.h")
 #include "platform/ui/Application.h"
-#define PELLOC_HAS_UI_APPLICATION 1
-#endif
 
 namespace {
 
@@ -110,12 +107,8 @@ void AnalyticService::trackWorkflow(const std::string& type, const std::string& 
 
 bool AnalyticService::applicationIsActive()
 {
-#ifdef PELLOC_HAS_UI_APPLICATION
     auto app = ui::Application::sharedApplicationIfMade();
     return app && app->applicationState() == ui::ApplicationState::Active;
-#else
-    return false; // no application object: not in the foreground
-#endif
 }
 
 void AnalyticService::resetForTesting() { state() = ServiceState{}; }

@@ -3,15 +3,19 @@
 #include "app/core/AnalyticConstants.h"
 #include "app/core/AnalyticService.h"
 #include "app/core/CrashReporter.h"
+#include "app/model/AppData.h"
+#include "app/model/AppState.h"
+#include "app/model/Model.h"
 
 namespace {
 
 constexpr double kOneDay = 86400;
 
-ns::DictionaryPtr& analyticsSlot()
+std::shared_ptr<AppState> appState()
 {
-    static ns::DictionaryPtr d = ns::Dictionary::create();
-    return d;
+    auto model = Model::instance();
+    auto data = model ? model->appData() : nullptr;
+    return data ? data->appState() : nullptr;
 }
 
 } // namespace
@@ -32,7 +36,8 @@ bool AnalyticsCommands::trackStylusConnected(const std::optional<std::string>& m
 bool AnalyticsCommands::trackStylusConnected(const std::optional<std::string>& modelName, ns::Date now)
 {
     std::string model = modelName.value_or("UnknownStylusModel");
-    auto store = analytics();
+    auto state = appState();
+    auto store = state && state->analytics() ? state->analytics()->deepCopy() : ns::Dictionary::create();
     auto record = ns::Dictionary::create();
     if (auto previous = store->objectForKey(analyticsPrevConnectedStylusesKey()).dictionary()) {
         for (const auto& [name, value] : *previous)
@@ -47,9 +52,8 @@ bool AnalyticsCommands::trackStylusConnected(const std::optional<std::string>& m
         sent = true;
     }
     store->setObject(record, analyticsPrevConnectedStylusesKey());
+    // Setting the dictionary lets the application state save it.
+    if (state)
+        state->setAnalytics(store);
     return sent;
 }
-
-ns::DictionaryPtr AnalyticsCommands::analytics() { return analyticsSlot(); }
-
-void AnalyticsCommands::resetForTesting() { analyticsSlot() = ns::Dictionary::create(); }

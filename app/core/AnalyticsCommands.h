@@ -12,13 +12,10 @@ public:
     static void setOptIn(bool optIn);
     static bool optIn();
 
-    // Whether an event was sent: each stylus model is reported at most once a day.
+    // Whether an event was sent: each stylus model is reported at most once a day. The record lives in the
+    // application state; without a model it cannot be kept and every connection is reported.
     static bool trackStylusConnected(const std::optional<std::string>& modelName);
     static bool trackStylusConnected(const std::optional<std::string>& modelName, ns::Date now);
 
     static std::string analyticsPrevConnectedStylusesKey() { return "analyticsPrevConnectedStyluses"; }
-
-    // The application state's analytics dictionary, which keeps the stylus record.
-    static ns::DictionaryPtr analytics();
-    static void resetForTesting();
 };

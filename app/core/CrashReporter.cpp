@@ -178,9 +178,13 @@ void CrashReporter::writeExtraLogFile(const std::string& text)
 std::string CrashReporter::takeExtraLogFile()
 {
     std::lock_guard lock(logMutex());
-    std::string text = readLocked();
-    writeLocked("");
-    return text;
+    auto fm = ns::FileManager::defaultManager();
+    auto bytes = fm->contentsAtPath(extraLogFilePath());
+    std::string text = bytes ? bytes->toString() : std::string();
+    // An empty file is left alone, so a kit that asks often does not rewrite it each time.
+    if (!bytes || !text.empty())
+        writeLocked("");
+    return ns::isValidUTF8(text) ? text : std::string();
 }
 
 void CrashReporter::resetForTesting() { state() = ReporterState{}; }

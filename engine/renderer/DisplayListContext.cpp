@@ -1,6 +1,7 @@
 #include "engine/renderer/DisplayListContext.h"
 
 #include "engine/shapes/Figure.h"
+#include "engine/shapes/Image.h"
 #include "engine/shapes/Simulation.h"
 
 #include <algorithm>
@@ -88,6 +89,20 @@ public:
 
 private:
     shapes::Figure figure_;
+};
+
+class DrawImage final : public record<DrawImage> {
+public:
+    DrawImage(const shapes::Image& image, const geom::Affinity<float>& transform, float opacity)
+        : image_(image), transform_(transform), opacity_(opacity)
+    {
+    }
+    void apply(Context& target) const override { target.draw(image_, transform_, opacity_); }
+
+private:
+    shapes::Image image_;
+    geom::Affinity<float> transform_;
+    float opacity_;
 };
 
 } // namespace
@@ -230,9 +245,9 @@ void DisplayListContext::draw(const shapes::Figure& figure)
     impl_->append(DrawFigure(figure));
 }
 
-void DisplayListContext::draw(const shapes::Image&, const geom::Affinity<float>&, float)
+void DisplayListContext::draw(const shapes::Image& image, const geom::Affinity<float>& transform, float opacity)
 {
-    // Image handles are not part of the document model yet; there is nothing to record.
+    impl_->append(DrawImage(image, transform, opacity));
 }
 
 unsigned long DisplayListContext::end() const
@@ -301,9 +316,15 @@ void ClippingBoxFilterContext::draw(const shapes::Figure& figure)
     }
 }
 
-void ClippingBoxFilterContext::draw(const shapes::Image&, const geom::Affinity<float>&, float)
+void ClippingBoxFilterContext::draw(const shapes::Image& image, const geom::Affinity<float>& transform, float opacity)
 {
-    // Without image handles in the document model no image can be placed, so none is passed on.
+    if (!image.provider()) {
+        return;
+    }
+    const geom::Box<float> box{0, image.width(), 0, image.height()};
+    if (meets((matrices_.back() * transform).transform(box))) {
+        inner().draw(image, transform, opacity);
+    }
 }
 
 } // namespace renderer

@@ -270,12 +270,9 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
     auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
     bool visible = isOnScreen();
     auto d = delegate();
+    to->view(); // loaded before anyone hears of the change
     if (visible && d) {
         d->navigationControllerWillShowViewController(*this, *to, animated);
-    }
-    if (visible) {
-        from->beginAppearanceTransition(false, animated);
-        to->beginAppearanceTransition(true, animated);
     }
     Rect bounds = viewIfLoaded()->bounds();
     Transition t;
@@ -291,6 +288,10 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
     t.duration = kTransitionDuration;
     if (t.animated && d) {
         t.animator = d->navigationControllerAnimationControllerForOperation(*this, operation, *from, *to);
+    }
+    if (visible) {
+        from->beginAppearanceTransition(false, animated);
+        to->beginAppearanceTransition(true, animated);
     }
     transitioning_ = true;
     runTransition(t, [self, from, to, push, visible, animated, leaving](bool completed) {

@@ -122,7 +122,7 @@ void TouchDriver::sendWith(const std::vector<std::shared_ptr<Touch>>& changed)
     ns::RunLoop::main().runUntilIdle();
 }
 
-int TouchDriver::down(const TouchSpec& spec)
+int TouchDriver::downWith(const TouchSpec& spec)
 {
     int finger = next_++;
     auto t = Touch::create();
@@ -142,7 +142,7 @@ int TouchDriver::down(const TouchSpec& spec)
     return finger;
 }
 
-std::vector<int> TouchDriver::down(const std::vector<Point>& locations)
+std::vector<int> TouchDriver::downAll(const std::vector<Point>& locations)
 {
     std::vector<int> fingers;
     std::vector<std::shared_ptr<Touch>> changed;

@@ -54,9 +54,9 @@ class TouchDriver {
 public:
     explicit TouchDriver(std::shared_ptr<Window> window);
 
-    int down(Point location) { return down(TouchSpec{location}); }
-    int down(const TouchSpec& spec);
-    std::vector<int> down(const std::vector<Point>& locations);
+    int down(Point location) { return downWith(TouchSpec{location}); }
+    int downWith(const TouchSpec& spec);
+    std::vector<int> downAll(const std::vector<Point>& locations);
     void move(int finger, Point location, double force = -1);
     void move(const std::vector<std::pair<int, Point>>& moves);
     void up(int finger);

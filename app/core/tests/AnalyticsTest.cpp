@@ -2,6 +2,8 @@
 
 #include "app/core/AnalyticConstants.h"
 #include "app/core/AnalyticsSessionDelegate.h"
+#include "app/model/AppData.h"
+#include "app/model/AppState.h"
 
 namespace {
 
@@ -126,8 +128,9 @@ TEST_F(CoreTest, StylusConnectionsAreReportedOncePerDayAndModel)
         }
     }
     // Only entries younger than a day are kept.
-    auto record =
-        AnalyticsCommands::analytics()->objectForKey(AnalyticsCommands::analyticsPrevConnectedStylusesKey()).dictionary();
+    auto record = model->appData()->appState()->analytics()
+                      ->objectForKey(AnalyticsCommands::analyticsPrevConnectedStylusesKey())
+                      .dictionary();
     ASSERT_TRUE(record);
     EXPECT_EQ(record->allKeys(), (std::vector<std::string>{"Nibbet", "Other", "UnknownStylusModel"}));
 }

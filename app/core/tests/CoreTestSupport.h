@@ -5,6 +5,7 @@
 #include "app/core/AnalyticsCommands.h"
 #include "app/core/CrashReporter.h"
 #include "app/core/CrashReporterKit.h"
+#include "app/model/Model.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -30,11 +31,15 @@ protected:
         CrashReporterKit::setSharedManager(kit);
         CrashReporter::resetForTesting();
         AnalyticService::resetForTesting();
-        AnalyticsCommands::resetForTesting();
+        ns::ErrorPtr error;
+        model = Model::createWithStoragePath((dir_ / "ModelStorage").string(), 1, "client", std::nullopt, nullptr,
+                                             &error);
+        Model::setInstance(model);
     }
 
     void TearDown() override
     {
+        Model::setInstance(nullptr);
         ns::UserDefaults::resetStandardUserDefaults();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
@@ -42,6 +47,7 @@ protected:
 
     std::shared_ptr<RVQMobileRecorder> analytics;
     std::shared_ptr<RecordingCrashReporterKit> kit;
+    std::shared_ptr<Model> model;
 
 private:
     std::filesystem::path dir_;

@@ -1,5 +1,6 @@
 #include "engine/renderer/DisplayListContext.h"
 #include "engine/shapes/Figure.h"
+#include "engine/shapes/PlaceholderImageProvider.h"
 #include "engine/shapes/Simulation.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,11 @@ public:
         }
         log(out.str());
     }
-    void draw(const shapes::Image&, const geom::Affinity<float>&, float) override { log("image"); }
+    void draw(const shapes::Image& image, const geom::Affinity<float>& m, float opacity) override
+    {
+        log("image " + (image.provider() ? image.provider()->url() : "none") + " " + std::to_string(m.tx) + " " +
+            std::to_string(opacity));
+    }
 
     std::vector<std::string> lines;
 
@@ -57,7 +62,7 @@ shapes::Figure segment(float x0, float y0, float x1, float y1)
 // Sends call i of a fixed mixture of every kind of call to `context`.
 void issue(Context& context, int i)
 {
-    switch (i % 7) {
+    switch (i % 8) {
     case 0: context.pushMatrix({1, 0, 0, 1, float(i), 0}); break;
     case 1: context.draw(segment(float(i), 0, float(i), 1)); break;
     case 2: context.setValue(Context::kAtBackHint(), Context::Value(i % 2 == 0)); break;
@@ -65,6 +70,7 @@ void issue(Context& context, int i)
     case 4: context.draw(shapes::Simulation(float(i), false)); break;
     case 5: context.endLayer(); break;
     case 6: context.popMatrix(); break;
+    case 7: context.draw(shapes::PlaceholderImageProvider::create("i" + std::to_string(i), 4, 4), {1, 0, 0, 1, 1, 0}, 0.5f); break;
     }
 }
 
@@ -182,6 +188,14 @@ TEST(ClippingBoxFilterTest, PassesWhatMeetsTheBoxAndDropsTheRest)
     filter.fillRect(50, 50, 1, 1, V4{1, 1, 1, 1}); // never culled
     filter.setValue(Context::kAtBackHint(), Context::Value(true));
     EXPECT_EQ(inner.lines.size(), 2u);
+
+    // Images are tested with their placement: without a provider they are never passed on.
+    inner.lines.clear();
+    const shapes::Image image = shapes::PlaceholderImageProvider::create("placed", 4, 4);
+    filter.draw(image, {1, 0, 0, 1, 10, 10}, 1);  // touches the corner
+    filter.draw(image, {1, 0, 0, 1, 10.5f, 0}, 1); // outside
+    filter.draw(shapes::Image(), {1, 0, 0, 1, 0, 0}, 1);
+    EXPECT_EQ(inner.lines, (std::vector<std::string>{"image placed 10.000000 1.000000"}));
 
     // The matrix moves an outside figure into the box, and its pop takes that back.
     inner.lines.clear();

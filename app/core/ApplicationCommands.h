@@ -1,0 +1,76 @@
+#pragma once
+
+#include "kit/TWKAnyCommand.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// What the application commands do; the process has one implementation behind ApplicationCommands.
+class ApplicationCommandsImplementation {
+public:
+    virtual ~ApplicationCommandsImplementation() = default;
+    virtual void initializeWithStoragePath(const std::string& storagePath, const TWKCommandResponderPtr& responder,
+                                           bool async) = 0;
+    virtual void finishInitialization() = 0;
+    virtual void resumeApplication() = 0;
+    virtual void applicationDidBecomeActive() = 0;
+    virtual void applicationWillResignActive() = 0;
+    virtual void suspendApplication() = 0;
+};
+
+// The commands the application delegate calls at launch and on every lifecycle event. Main thread.
+class ApplicationCommands : public TWKAnyCommand {
+public:
+    static void initializeWithStoragePath(const std::string& storagePath, const TWKCommandResponderPtr& responder,
+                                          bool async);
+    // Starts the managers that exist: after a failed model set-up there may be none.
+    static void finishInitialization();
+    static void resumeApplication();
+    static void applicationDidBecomeActive();
+    static void applicationWillResignActive();
+    // Runs every task that is not cancelled on suspension to completion before the application suspends.
+    static void suspendApplication();
+
+    static std::shared_ptr<ApplicationCommandsImplementation> implementation();
+    // Null puts the built-in implementation back.
+    static void setImplementation(std::shared_ptr<ApplicationCommandsImplementation> implementation);
+};
+
+// The built-in commands: the model set-up is not part of them yet, so initialising schedules a task that
+// only reports success; finishing starts the sync and autosave managers when they exist.
+class BasicApplicationCommands : public ApplicationCommandsImplementation {
+public:
+    void initializeWithStoragePath(const std::string& storagePath, const TWKCommandResponderPtr& responder,
+                                   bool async) override;
+    void finishInitialization() override;
+    void resumeApplication() override {}
+    void applicationDidBecomeActive() override {}
+    void applicationWillResignActive() override {}
+    void suspendApplication() override;
+};
+
+// Keeps each call, in order, in a log that may be shared with other stand-ins. Initialising answers
+// the responder with `initializationError` (a fault) when one is set, else with a result, at once.
+class RecordingApplicationCommands : public ApplicationCommandsImplementation {
+public:
+    explicit RecordingApplicationCommands(std::shared_ptr<std::vector<std::string>> log = nullptr)
+        : log_(log ? std::move(log) : std::make_shared<std::vector<std::string>>())
+    {
+    }
+    void initializeWithStoragePath(const std::string& storagePath, const TWKCommandResponderPtr& responder,
+                                   bool async) override;
+    void finishInitialization() override { log_->push_back("ApplicationCommands.finishInitialization"); }
+    void resumeApplication() override { log_->push_back("ApplicationCommands.resumeApplication"); }
+    void applicationDidBecomeActive() override { log_->push_back("ApplicationCommands.applicationDidBecomeActive"); }
+    void applicationWillResignActive() override { log_->push_back("ApplicationCommands.applicationWillResignActive"); }
+    void suspendApplication() override { log_->push_back("ApplicationCommands.suspendApplication"); }
+
+    const std::vector<std::string>& log() const { return *log_; }
+    const std::string& storagePath() const { return storagePath_; }
+    ns::ErrorPtr initializationError;
+
+private:
+    std::shared_ptr<std::vector<std::string>> log_;
+    std::string storagePath_;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/ui/ViewController.h"
+
+// The animation of the pushes and pops between the tour and the root view: the incoming view moves in
+// over the container.
+class TransitionSignIn : public ui::ViewControllerAnimatedTransitioning {
+public:
+    static std::shared_ptr<TransitionSignIn> create() { return std::make_shared<TransitionSignIn>(); }
+    double transitionDuration(ui::ViewControllerContextTransitioning*) override { return 0.3; }
+    void animateTransition(ui::ViewControllerContextTransitioning& context) override;
+};

@@ -1,0 +1,136 @@
+#include "engine/graphics/XMLStream.h"
+
+#include "engine/graphics/XMLNumbers.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace graphics::xml {
+
+namespace {
+constexpr std::size_t kNumberBuffer = 100;
+}
+
+void Stream::write(const char* text, std::size_t length)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    next_.write(p, p + length);
+}
+
+Stream& Stream::operator<<(const char* text)
+{
+    write(text, std::strlen(text));
+    return *this;
+}
+
+Stream& Stream::operator<<(bool value) { return *this << (value ? "true" : "false"); }
+
+Stream& Stream::operator<<(int value)
+{
+    char buffer[kNumberBuffer];
+    write(buffer, std::size_t(std::snprintf(buffer, sizeof buffer, "%d", value)));
+    return *this;
+}
+
+Stream& Stream::operator<<(unsigned long long value)
+{
+    char buffer[kNumberBuffer];
+    write(buffer, std::size_t(std::snprintf(buffer, sizeof buffer, "%llu", value)));
+    return *this;
+}
+
+Stream& Stream::operator<<(float value)
+{
+    char buffer[kNumberBuffer];
+    write(buffer, formatFloat(buffer, sizeof buffer, value));
+    return *this;
+}
+
+Stream& Stream::operator<<(color value)
+{
+    char buffer[kNumberBuffer];
+    write(buffer, std::size_t(std::snprintf(buffer, sizeof buffer, "#%06X", unsigned(value.value))));
+    return *this;
+}
+
+Stream& Stream::operator<<(const geom::Box<float>& box)
+{
+    if (box.isEmpty()) {
+        return *this << "0 0 0 0";
+    }
+    return *this << box.xmin << " " << box.ymin << " " << (box.xmax - box.xmin) << " " << (box.ymax - box.ymin);
+}
+
+Stream& Stream::operator<<(const geom::Affinity<float>& m)
+{
+    return *this << m.a << " " << m.c << " " << m.b << " " << m.d << " " << m.tx << " " << m.ty;
+}
+
+void Stream::beginAttribute(const char* name) { *this << " " << name << "=\""; }
+
+void Stream::writeEscaped(const char* text)
+{
+    const char* run = text;
+    for (const char* p = text; *p; ++p) {
+        const char* ref = nullptr;
+        switch (*p) {
+        case '&': ref = "&amp;"; break;
+        case '<': ref = "&lt;"; break;
+        case '>': ref = "&gt;"; break;
+        case '"': ref = "&quot;"; break;
+        case '\n': ref = "&#10;"; break;
+        case '\r': ref = "&#13;"; break;
+        case '\t': ref = "&#9;"; break;
+        default: continue;
+        }
+        write(run, std::size_t(p - run));
+        *this << ref;
+        run = p + 1;
+    }
+    *this << run;
+}
+
+Stream& Stream::operator<<(const std::pair<const char*, const char*>& a)
+{
+    beginAttribute(a.first);
+    writeEscaped(a.second);
+    return *this << "\"";
+}
+
+Stream& Stream::operator<<(const std::pair<const char*, float>& a)
+{
+    beginAttribute(a.first);
+    return *this << a.second << "\"";
+}
+
+Stream& Stream::operator<<(const std::pair<const char*, int>& a)
+{
+    beginAttribute(a.first);
+    return *this << a.second << "\"";
+}
+
+Stream& Stream::operator<<(const std::pair<const char*, unsigned long long>& a)
+{
+    beginAttribute(a.first);
+    return *this << a.second << "\"";
+}
+
+Stream& Stream::operator<<(const std::pair<const char*, unsigned long>& a)
+{
+    beginAttribute(a.first);
+    return *this << a.second << "\"";
+}
+
+Stream& Stream::operator<<(const std::pair<const char*, bool>& a)
+{
+    beginAttribute(a.first);
+    return *this << a.second << "\"";
+}
+
+Stream& Stream::operator<<(const std::pair<const char*, geom::Box<float>>& a)
+{
+    beginAttribute(a.first);
+    return *this << a.second << "\"";
+}
+
+} // namespace graphics::xml

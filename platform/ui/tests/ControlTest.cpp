@@ -1,0 +1,132 @@
+#include "platform/ui/Control.h"
+#include "platform/graphics/Text.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace ui;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+struct Harness {
+    ui::testing::ApplicationScope scope;
+    std::shared_ptr<Window> window = Window::create({0, 0, 400, 400});
+    std::shared_ptr<Button> button = Button::buttonWithType(ButtonType::System);
+    ui::testing::TouchDriver touches{window};
+    Strings events;
+
+    Harness()
+    {
+        window->makeKeyAndVisible();
+        button->setFrame({100, 100, 50, 30});
+        window->addSubview(button);
+        const std::map<unsigned long, std::string> names = {
+            {ControlEventTouchDown, "down"},           {ControlEventTouchDragExit, "exit"},
+            {ControlEventTouchDragEnter, "enter"},     {ControlEventTouchUpInside, "up inside"},
+            {ControlEventTouchUpOutside, "up outside"}, {ControlEventTouchCancel, "cancel"},
+            {ControlEventValueChanged, "value"},
+        };
+        for (const auto& [event, name] : names) {
+            button->addTarget(ns::Selector(this, name, [this, name = name] { events.push_back(name); }), event);
+        }
+    }
+};
+
+} // namespace
+
+TEST(ControlTest, TouchesBecomeControlEventsForTheTargets)
+{
+    Harness h;
+    h.touches.tap({120, 110});
+    EXPECT_EQ(h.events, (Strings{"down", "up inside"}));
+    EXPECT_FALSE(h.button->isHighlighted());
+
+    // Dragged well away (beyond the slop around the bounds) and back out again.
+    h.events.clear();
+    int f = h.touches.down({120, 110});
+    EXPECT_TRUE(h.button->isHighlighted());
+    h.touches.move(f, {390, 390});
+    EXPECT_FALSE(h.button->isHighlighted());
+    h.touches.move(f, {130, 120});
+    h.touches.move(f, {390, 390});
+    h.touches.up(f);
+    EXPECT_EQ(h.events, (Strings{"down", "exit", "enter", "exit", "up outside"}));
+
+    h.events.clear();
+    h.button->sendActionsForControlEvents(ControlEventValueChanged);
+    h.button->removeTarget(&h, "value", ControlEventValueChanged);
+    h.button->sendActionsForControlEvents(ControlEventValueChanged);
+    h.button->setEnabled(false);
+    h.touches.tap({120, 110});
+    EXPECT_EQ(h.events, (Strings{"value"}));
+    EXPECT_EQ(h.button->state(), ControlStateDisabled);
+}
+
+TEST(ControlTest, RecogniserAboveTakesTheTouchFromTheControl)
+{
+    Harness h;
+    h.window->addGestureRecognizer(PanGestureRecognizer::create());
+    h.touches.drag({120, 110}, {220, 110});
+    EXPECT_EQ(h.events, (Strings{"down", "cancel"}));
+}
+
+TEST(ControlTest, ButtonTitlesFallBackToNormalAndLabelsMeasureWithBundledFonts)
+{
+    cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+    Harness h;
+    h.button->setTitle("Save", ControlStateNormal);
+    h.button->setTitle("Saving", ControlStateHighlighted);
+    EXPECT_EQ(h.button->currentTitle(), "Save");
+    EXPECT_EQ(h.button->titleColorForState(ControlStateNormal), h.window->tintColor());
+    int f = h.touches.down({120, 110});
+    EXPECT_EQ(h.button->currentTitle(), "Saving");
+    EXPECT_EQ(h.button->titleLabel()->text(), "Saving");
+    h.touches.up(f);
+    EXPECT_EQ(h.button->titleForState(ControlStateSelected), "Save");
+
+    auto label = Label::create();
+    label->setText("Hello");
+    label->sizeToFit();
+    Size one = label->bounds().size;
+    EXPECT_GT(one.width, 20);
+    EXPECT_GT(one.height, 10);
+    label->setText("Hello Hello");
+    label->sizeToFit();
+    EXPECT_GT(label->bounds().width(), one.width * 1.8);
+}
+
+TEST(ActionSheetTest, ButtonOrderAndDismissal)
+{
+    struct Delegate : ActionSheetDelegate {
+        Strings calls;
+        void actionSheetClickedButtonAtIndex(ActionSheet&, long i) override { calls.push_back("clicked " + std::to_string(i)); }
+        void actionSheetWillDismissWithButtonIndex(ActionSheet&, long i) override { calls.push_back("will " + std::to_string(i)); }
+        void actionSheetDidDismissWithButtonIndex(ActionSheet& s, long i) override
+        {
+            calls.push_back("did " + std::to_string(i) + (s.isVisible() ? " visible" : ""));
+        }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    auto sheet = ActionSheet::create("Page", delegate, "Cancel", "Delete", {"Duplicate", "Share"});
+    EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
+    EXPECT_EQ(sheet->cancelButtonIndex(), 3);
+    EXPECT_EQ(sheet->buttonTitleAtIndex(2), "Share");
+    EXPECT_EQ(sheet->buttonTitleAtIndex(9), "");
+    auto view = View::create({0, 0, 100, 100});
+    sheet->showFromRect({10, 10, 5, 5}, view, true);
+    EXPECT_EQ(ActionSheet::visibleActionSheets(), (std::vector<std::shared_ptr<ActionSheet>>{sheet}));
+    sheet->dismissWithClickedButtonIndex(1, true);
+    sheet->dismissWithClickedButtonIndex(1, true); // no longer shown: nothing
+    EXPECT_EQ(delegate->calls, (Strings{"clicked 1", "will 1", "did 1"}));
+    EXPECT_TRUE(ActionSheet::visibleActionSheets().empty());
+}
