@@ -460,6 +460,12 @@ void TapGestureRecognizer::touchesEnded(const TouchSet& touches, Event*)
     });
 }
 
+bool TapGestureRecognizer::canPreventGestureRecognizer(const GestureRecognizer& other) const
+{
+    auto* tap = dynamic_cast<const TapGestureRecognizer*>(&other);
+    return !(tap && tap->numberOfTapsRequired() > numberOfTapsRequired());
+}
+
 Point TapGestureRecognizer::locationInView(const View* view) const
 {
     return toView(location_, view);

@@ -132,6 +132,8 @@ public:
     long numberOfTouchesRequired() const { return touchesRequired_; }
     void setNumberOfTouchesRequired(long touches) { touchesRequired_ = touches < 1 ? 1 : touches; }
     Point locationInView(const View* view) const override;
+    // A tap does not stop one that waits for more taps, so both fire unless one is made to wait.
+    bool canPreventGestureRecognizer(const GestureRecognizer& other) const override;
 
     static constexpr double kMaximumTapInterval = 0.35;
     static constexpr double kAllowableMovement = 10;

@@ -95,6 +95,15 @@ TEST(GestureRecognizerTest, TouchSequencesGiveThePlatformsStateSequences)
              s.touches.advance(1);
          },
          {{"double", {"ended", "possible"}}, {"single", {"failed", "possible"}}}},
+        {"double tap without a failure requirement: both fire",
+         [](Stage& s) {
+             s.add("single", TapGestureRecognizer::create());
+             auto twice = TapGestureRecognizer::create();
+             twice->setNumberOfTapsRequired(2);
+             s.add("double", twice);
+         },
+         [](Stage& s) { s.touches.tap({100, 100}, 2); },
+         {{"double", {"ended", "possible"}}, {"single", {"ended", "possible", "ended", "possible"}}}},
         {"single tap recognised once the double tap fails", addTaps,
          [](Stage& s) {
              s.touches.tap({100, 100});

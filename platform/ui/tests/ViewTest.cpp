@@ -109,7 +109,7 @@ TEST(ViewTest, HierarchyKeepsLayersInStepAndHitTestingFollowsIt)
     EXPECT_EQ(b->tintColor(), kGreen);
 }
 
-TEST(ViewTest, LayoutRunsTopDownOnlyWhenAsked)
+TEST(ViewTest, LayoutRunsTopDownWhenAskedAndOnTheNextTurnInAWindow)
 {
     ui::testing::ApplicationScope scope;
     std::vector<std::string> log;
@@ -127,6 +127,18 @@ TEST(ViewTest, LayoutRunsTopDownOnlyWhenAsked)
     inner->setFrame({0, 0, 3, 3});
     outer->layoutIfNeeded();
     EXPECT_EQ(log, (std::vector<std::string>{"inner"}));
+
+    // In a window, asking twice gives one pass on the next turn.
+    log.clear();
+    auto window = Window::create({0, 0, 50, 50});
+    window->addSubview(outer);
+    window->layoutIfNeeded();
+    log.clear();
+    inner->setNeedsLayout();
+    outer->setNeedsLayout();
+    EXPECT_TRUE(log.empty());
+    scope.advance(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"outer", "inner"}));
 }
 
 TEST(ViewTest, BlockAnimationsAreFinalAtOnceAndCompleteOnTheClock)

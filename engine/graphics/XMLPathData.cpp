@@ -1,0 +1,421 @@
+#include "engine/graphics/XMLPathData.h"
+
+#include "engine/base/Base64Decoder.h"
+#include "engine/base/Base64Encoder.h"
+#include "engine/base/MemorySink.h"
+#include "engine/graphics/XMLNumbers.h"
+#include "engine/graphics/XMLStream.h"
+
+#include <bit>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace graphics::xml {
+
+namespace {
+
+constexpr char kBinaryMark[] = "(base64)";
+constexpr std::size_t kBinaryMarkLength = sizeof kBinaryMark - 1;
+
+[[noreturn]] void unexpected() { throw std::logic_error("Unexpected path data"); }
+
+std::size_t appendFloat(char* buffer, std::size_t at, float value)
+{
+    return at + formatFloat(buffer + at, 32, value);
+}
+
+// Keeps the encoder's end-of-record flush from reaching the file.
+class NoFlush : public base::Sink {
+public:
+    explicit NoFlush(base::Sink& next) : next_(next) {}
+    void write(const unsigned char* begin, const unsigned char* end) override { next_.write(begin, end); }
+    void flush() override {}
+
+private:
+    base::Sink& next_;
+};
+
+template <int N> void writeBinary(Stream& stream, int degree, const std::vector<geom::Vector<N, float>>& points)
+{
+    stream << degree << ",";
+    NoFlush target(stream);
+    base::Base64Encoder encoder(&target);
+    unsigned char bytes[4 * N];
+    for (const auto& p : points) {
+        for (int i = 0; i < N; ++i) {
+            const auto bits = std::bit_cast<std::uint32_t>(p.c[i]);
+            for (int k = 0; k < 4; ++k) {
+                bytes[4 * i + k] = static_cast<unsigned char>(bits >> (8 * k));
+            }
+        }
+        encoder.write(bytes, bytes + sizeof bytes);
+    }
+    encoder.flush();
+    stream << ";";
+}
+
+template <int N, class CurveT>
+void parseBinary(const char* text, std::vector<CurveT>& curves, std::vector<geom::Vector<N, float>> CurveT::*points)
+{
+    const char* p = text;
+    while (*p) {
+        char* end = nullptr;
+        const long degree = std::strtol(p, &end, 10);
+        if (degree != 1 && degree != 3) {
+            unexpected();
+        }
+        const char* stop = std::strchr(end, ';');
+        if (!stop) {
+            stop = end + std::strlen(end);
+        }
+        base::MemorySink bytes;
+        base::Base64Decoder decoder(&bytes);
+        decoder.write(reinterpret_cast<const unsigned char*>(end), reinterpret_cast<const unsigned char*>(stop));
+        decoder.flush();
+        const std::size_t n = bytes.size() / (4 * N);
+        if (n > 0 && (n - 1) % std::size_t(degree) != 0) {
+            unexpected();
+        }
+        CurveT curve;
+        curve.degree = int(degree);
+        auto& out = curve.*points;
+        out.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            for (int c = 0; c < N; ++c) {
+                const unsigned char* b = bytes.ptr() + (i * N + std::size_t(c)) * 4;
+                const std::uint32_t bits = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
+                                           std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+                out[i].c[c] = std::bit_cast<float>(bits);
+            }
+        }
+        curves.push_back(std::move(curve));
+        p = *stop ? stop + 1 : stop;
+    }
+}
+
+bool isBinary(const char* text) { return std::strncmp(text, kBinaryMark, kBinaryMarkLength) == 0; }
+
+} // namespace
+
+void PathProducer::write1Point(Stream& stream, const Point& point, bool blank)
+{
+    const Point p = affinity_.transform(point);
+    std::size_t n = 0;
+    if (blank) {
+        buffer_[n++] = ' ';
+    }
+    n = appendFloat(buffer_, n, p.c[0]);
+    buffer_[n++] = ' ';
+    n = appendFloat(buffer_, n, p.c[1]);
+    stream.write(buffer_, n);
+}
+
+void PathProducer::write4Points(Stream& stream, const Point* points)
+{
+    std::size_t n = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Point p = affinity_.transform(points[i]);
+        buffer_[n++] = ' ';
+        n = appendFloat(buffer_, n, p.c[0]);
+        buffer_[n++] = ' ';
+        n = appendFloat(buffer_, n, p.c[1]);
+    }
+    stream.write(buffer_, n);
+}
+
+void PathDataProducer::write1Point(Stream& stream, const Point& p, bool blank)
+{
+    std::size_t n = 0;
+    for (int c = 0; c < components_; ++c) {
+        if (blank || c > 0) {
+            buffer_[n++] = ' ';
+        }
+        n = appendFloat(buffer_, n, p.c[c]);
+    }
+    stream.write(buffer_, n);
+}
+
+void PathDataProducer::write4Points(Stream& stream, const Point* points)
+{
+    std::size_t n = 0;
+    for (int i = 0; i < 4; ++i) {
+        for (int c = 0; c < components_; ++c) {
+            buffer_[n++] = ' ';
+            n = appendFloat(buffer_, n, points[i].c[c]);
+        }
+    }
+    stream.write(buffer_, n);
+}
+
+template <class Producer>
+void PathDataWriter<Producer>::write(Stream& stream, const typename Producer::Point* points, std::size_t count,
+                                     char command)
+{
+    if (count == 0) {
+        return;
+    }
+    stream << "M";
+    producer_.write1Point(stream, points[0], false);
+    if (count == 1) {
+        return;
+    }
+    const char letter[2] = {command, 0};
+    stream << letter;
+    producer_.write1Point(stream, points[1], false);
+    std::size_t i = 2;
+    for (; count - i >= 4; i += 4) {
+        producer_.write4Points(stream, points + i);
+    }
+    for (; i < count; ++i) {
+        producer_.write1Point(stream, points[i], true);
+    }
+}
+
+template class PathDataWriter<PathProducer>;
+template class PathDataWriter<PathDataProducer>;
+
+Stream& operator<<(Stream& stream, const const_path& value)
+{
+    if (value.binary) {
+        stream << kBinaryMark;
+        for (const auto& curve : value.path) {
+            writeBinary(stream, curve.degree, curve.points);
+        }
+        return stream;
+    }
+    PathProducer producer(value.affinity);
+    PathDataWriter<PathProducer> writer(producer);
+    for (const auto& curve : value.path) {
+        writer.write(stream, curve.points.data(), curve.points.size(), curve.degree == 1 ? 'L' : 'C');
+    }
+    return stream;
+}
+
+Stream& operator<<(Stream& stream, const const_pathdata& value)
+{
+    if (value.binary) {
+        stream << kBinaryMark;
+        for (const auto& curve : value.data.curves) {
+            writeBinary(stream, curve.degree, curve.values);
+        }
+        return stream;
+    }
+    PathDataProducer producer(value.data.dimension);
+    PathDataWriter<PathDataProducer> writer(producer);
+    for (const auto& curve : value.data.curves) {
+        writer.write(stream, curve.values.data(), curve.values.size(), curve.degree == 1 ? 'L' : 'C');
+    }
+    return stream;
+}
+
+PathConsumer::Point PathConsumer::parsePoint(const char*& cursor) const
+{
+    char* end = nullptr;
+    Point p{0, 0};
+    p.c[0] = parseFloat(cursor, &end);
+    if (end == cursor) {
+        p.c[0] = 0;
+    }
+    cursor = end;
+    while (std::isspace(static_cast<unsigned char>(*cursor)) || *cursor == ',') {
+        ++cursor;
+    }
+    p.c[1] = parseFloat(cursor, &end);
+    if (end == cursor) {
+        throw std::logic_error("Invalid point data");
+    }
+    cursor = end;
+    return affinity_.transform(p);
+}
+
+shapes::Curve& PathConsumer::beginCurve()
+{
+    path_.emplace_back();
+    path_.back().degree = 1;
+    return path_.back();
+}
+
+void PathConsumer::sanitize()
+{
+    const auto bad = [](const Point& p) { return std::isnan(p.c[0]) || std::isnan(p.c[1]); };
+    for (auto& curve : path_) {
+        auto& pts = curve.points;
+        const std::size_t n = pts.size();
+        std::size_t i = 0;
+        while (i < n) {
+            if (!bad(pts[i])) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < n && bad(pts[j])) {
+                ++j;
+            }
+            // Points i .. j-1 are a run.
+            if (i == 0 && j == n) {
+                for (auto& p : pts) {
+                    p = Point{0, 0};
+                }
+            } else if (i == 0) {
+                for (std::size_t k = i; k < j; ++k) pts[k] = pts[j];
+            } else if (j == n) {
+                for (std::size_t k = i; k < j; ++k) pts[k] = pts[i - 1];
+            } else {
+                const Point a = pts[i - 1], b = pts[j];
+                const float runs = float(j - i + 1);
+                for (std::size_t k = i; k < j; ++k) {
+                    pts[k] = a + (b - a) * (float(k - i + 1) / runs);
+                }
+            }
+            i = j;
+        }
+    }
+}
+
+PathDataConsumer::Point PathDataConsumer::parsePoint(const char*& cursor) const
+{
+    Point p{0, 0, 0};
+    for (int c = 0; c < dimension_; ++c) {
+        char* end = nullptr;
+        p.c[c] = parseFloat(cursor, &end);
+        if (end == cursor) {
+            throw std::logic_error("Invalid attribute data");
+        }
+        cursor = end;
+    }
+    return p;
+}
+
+shapes::CurveData& PathDataConsumer::beginCurve()
+{
+    data_.curves.emplace_back();
+    data_.curves.back().degree = 1;
+    return data_.curves.back();
+}
+
+template <class Consumer> void PathDataParser<Consumer>::advance()
+{
+    while (std::isspace(static_cast<unsigned char>(*cursor_))) {
+        ++cursor_;
+    }
+    const char c = *cursor_;
+    if (c == 'C' || c == 'L' || c == 'M' || c == 'Z') {
+        command_ = c;
+        ++cursor_;
+    } else if (c == '\0') {
+        command_ = '\0';
+    }
+}
+
+template <class Consumer> void PathDataParser<Consumer>::appendPoint(std::vector<typename Consumer::Point>& points)
+{
+    points.push_back(consumer_.parsePoint(cursor_));
+    advance();
+}
+
+template <class Consumer> void PathDataParser<Consumer>::parse(const char* text)
+{
+    cursor_ = text;
+    command_ = 0;
+    advance();
+    if (command_ != 'M') {
+        return;
+    }
+    for (;;) {
+        auto& curve = consumer_.beginCurve();
+        auto& points = Consumer::points(curve);
+        points.push_back(consumer_.parsePoint(cursor_));
+        command_ = 'L';
+        advance();
+        while (command_ == 'L') {
+            appendPoint(points);
+        }
+        if (command_ == 'C') {
+            // Each line so far becomes a straight cubic segment P, Q, Q.
+            std::vector<typename Consumer::Point> raised;
+            raised.reserve(points.size() * 3);
+            raised.push_back(points[0]);
+            for (std::size_t i = 1; i < points.size(); ++i) {
+                raised.push_back(points[i - 1]);
+                raised.push_back(points[i]);
+                raised.push_back(points[i]);
+            }
+            points.swap(raised);
+            curve.degree = 3;
+            while (command_ == 'L' || command_ == 'C') {
+                if (command_ == 'L') {
+                    const auto last = points.back();
+                    const auto p = consumer_.parsePoint(cursor_);
+                    points.push_back(last);
+                    points.push_back(p);
+                    points.push_back(p);
+                } else {
+                    for (int k = 0; k < 3; ++k) {
+                        points.push_back(consumer_.parsePoint(cursor_));
+                    }
+                }
+                advance();
+            }
+        }
+        if (command_ == 'Z') {
+            advance();
+        }
+        if (command_ == '\0') {
+            return;
+        }
+        if (command_ != 'M') {
+            unexpected();
+        }
+    }
+}
+
+template class PathDataParser<PathConsumer>;
+template class PathDataParser<PathDataConsumer>;
+
+void parseBase64Curves(const char* text, shapes::Path& path)
+{
+    parseBinary<2>(text + kBinaryMarkLength, path, &shapes::Curve::points);
+}
+
+void parseBase64Curves(const char* text, shapes::PathData& data)
+{
+    parseBinary<3>(text + kBinaryMarkLength, data.curves, &shapes::CurveData::values);
+}
+
+void PathValue::parse(shapes::Path& path, const geom::Affinity<float>& affinity) const
+{
+    if (!text_) {
+        return;
+    }
+    if (isBinary(text_)) {
+        parseBase64Curves(text_, path);
+        return;
+    }
+    PathConsumer consumer(path, affinity);
+    PathDataParser<PathConsumer>(consumer).parse(text_);
+    consumer.sanitize();
+}
+
+void PathDataValue::parse(shapes::PathData& data, int dimension) const
+{
+    // Sample points hold three components; other dimensions are no data of ours.
+    if (dimension < 1 || dimension > 3) {
+        throw std::logic_error("Invalid sample data");
+    }
+    data.dimension = dimension;
+    if (!text_) {
+        return;
+    }
+    if (isBinary(text_)) {
+        parseBase64Curves(text_, data);
+        return;
+    }
+    PathDataConsumer consumer(data, dimension);
+    PathDataParser<PathDataConsumer>(consumer).parse(text_);
+}
+
+} // namespace graphics::xml
