@@ -50,6 +50,29 @@ std::shared_ptr<Application> Application::sharedApplication()
     return app;
 }
 
+bool Application::installSharedApplication(std::shared_ptr<Application> application)
+{
+    auto& app = shared();
+    if (app || !application) {
+        return false;
+    }
+    app = std::move(application);
+    return true;
+}
+
+int ApplicationMain(const std::function<std::shared_ptr<Application>()>& makeApplication,
+                    std::shared_ptr<ApplicationDelegate> delegate, ns::DictionaryPtr launchOptions)
+{
+    if (makeApplication) {
+        Application::installSharedApplication(makeApplication());
+    }
+    auto app = Application::sharedApplication();
+    app->setDelegate(std::move(delegate));
+    app->launch(std::move(launchOptions));
+    ns::RunLoop::main().run();
+    return 0;
+}
+
 std::shared_ptr<Application> Application::sharedApplicationIfMade()
 {
     return shared();

@@ -69,6 +69,9 @@ public:
 class Application : public Responder {
 public:
     static std::shared_ptr<Application> sharedApplication();
+    // Installs the process's application object (a subclass that wraps event delivery, say); an object
+    // already made stays.
+    static bool installSharedApplication(std::shared_ptr<Application> application);
     // A fresh application object for the next test; the old one keeps no windows or tasks.
     static void resetSharedApplicationForTesting();
 
@@ -116,7 +119,8 @@ public:
     // Windows.
     std::vector<std::shared_ptr<Window>> windows() const;
     std::shared_ptr<Window> keyWindow() const;
-    void sendEvent(Event& event);
+    // Subclasses may look at every event before and after the interface does.
+    virtual void sendEvent(Event& event);
     unsigned long supportedInterfaceOrientationsForWindow(Window* window);
 
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
@@ -155,5 +159,10 @@ private:
     bool idleTimerDisabled_ = false;
     long badge_ = 0;
 };
+
+// The program's entry: installs the application object made by `makeApplication` (a plain one when
+// empty) with the delegate, launches it and runs the main loop until it is stopped. Returns 0.
+int ApplicationMain(const std::function<std::shared_ptr<Application>()>& makeApplication,
+                    std::shared_ptr<ApplicationDelegate> delegate, ns::DictionaryPtr launchOptions = nullptr);
 
 } // namespace ui

@@ -211,7 +211,6 @@ void View::detachFromSuperview(bool notify)
     auto self = std::static_pointer_cast<View>(shared_from_this());
     if (notify) {
         parent->willRemoveSubview(this);
-        willMoveToSuperview(nullptr);
     }
     auto& siblings = parent->subviews_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
@@ -345,6 +344,7 @@ void View::removeFromSuperview()
     }
     auto self = std::static_pointer_cast<View>(shared_from_this());
     Window* oldWindow = window();
+    willMoveToSuperview(nullptr);
     tellMovedToWindow(*this, oldWindow, nullptr, true);
     detachFromSuperview(true);
     didMoveToSuperview();
@@ -433,12 +433,37 @@ std::shared_ptr<View> View::hitTest(Point point, Event* event)
     return std::static_pointer_cast<View>(shared_from_this());
 }
 
+void View::setNeedsLayout()
+{
+    needsLayout_ = true;
+    Window* w = window();
+    if (!w) {
+        return;
+    }
+    std::weak_ptr<View> weakWindow = std::static_pointer_cast<View>(w->shared_from_this());
+    // One pass per turn for the whole window.
+    ns::RunLoop::main().cancelPreviousPerformRequests(w, "layoutIfNeeded");
+    ns::RunLoop::main().performSelector(ns::Selector(w, "layoutIfNeeded",
+                                                     [weakWindow] {
+                                                         if (auto window = weakWindow.lock()) {
+                                                             window->layoutIfNeeded();
+                                                         }
+                                                     }),
+                                        ns::Clock::Duration::zero(), ns::RunLoopMode::Common);
+}
+
 void View::layoutIfNeeded()
 {
     auto self = shared_from_this();
     if (needsLayout_) {
         needsLayout_ = false;
+        if (controller_) {
+            controller_->viewWillLayoutSubviews();
+        }
         layoutSubviews();
+        if (controller_) {
+            controller_->viewDidLayoutSubviews();
+        }
     }
     auto subs = subviews_;
     for (auto& sub : subs) {

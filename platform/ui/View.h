@@ -108,9 +108,10 @@ public:
     virtual std::shared_ptr<View> hitTest(Point point, Event* event);
     virtual bool pointInside(Point point, Event* event) const;
 
-    // Layout: a size change asks for it, layoutIfNeeded() runs it now, top-down.
+    // Layout: a size change asks for it; a view in a window is laid out on the next turn of the run loop,
+    // and layoutIfNeeded() runs it now, top-down.
     virtual void layoutSubviews() {}
-    void setNeedsLayout() { needsLayout_ = true; }
+    void setNeedsLayout();
     bool needsLayout() const { return needsLayout_; }
     void layoutIfNeeded();
     virtual Size sizeThatFits(Size size) const { return bounds().size.width ? bounds().size : size; }

@@ -1,6 +1,5 @@
 #include "platform/ui/ViewController.h"
 
-#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -63,17 +62,22 @@ public:
         }
         done_ = true;
         cancelled_ = !didComplete;
+        // Held here until this call returns, no longer by the list.
+        std::shared_ptr<TransitionContext> self;
+        auto& live = liveContexts();
+        for (auto it = live.begin(); it != live.end(); ++it) {
+            if (it->get() == this) {
+                self = std::move(*it);
+                live.erase(it);
+                break;
+            }
+        }
         auto finish = std::move(finish_);
         auto animator = t_.animator;
         finish(didComplete);
         if (animator) {
             animator->animationEnded(didComplete);
         }
-        // Dropped on the next turn, not while this call runs on it.
-        TransitionContext* self = this;
-        ns::RunLoop::main().performBlock(
-            [self] { std::erase_if(liveContexts(), [self](const auto& c) { return c.get() == self; }); },
-            ns::RunLoopMode::Common);
     }
 
 private:

@@ -31,7 +31,7 @@ public:
     std::shared_ptr<ViewController> rootViewController() const { return root_; }
     void setRootViewController(const std::shared_ptr<ViewController>& controller);
 
-    void sendEvent(Event& event);
+    virtual void sendEvent(Event& event);
 
 private:
     Window() = default;

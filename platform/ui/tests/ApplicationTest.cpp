@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
@@ -145,6 +146,45 @@ TEST(ApplicationTest, BackgroundTaskEndsOnExpiryOfTheBackgroundTime)
     app->expireBackgroundTasks();
     EXPECT_EQ(log.back(), "hook");
     app->endBackgroundTask(again);
+}
+
+TEST(ApplicationTest, InstalledSubclassSeesEveryEventAroundTheInterface)
+{
+    ui::testing::ApplicationScope scope;
+    struct Wrapping : Application {
+        std::vector<std::string> log;
+        void sendEvent(Event& event) override
+        {
+            log.push_back("before");
+            Application::sendEvent(event);
+            log.push_back("after");
+        }
+    };
+    auto wrapping = std::make_shared<Wrapping>();
+    EXPECT_TRUE(Application::installSharedApplication(wrapping));
+    EXPECT_FALSE(Application::installSharedApplication(std::make_shared<Application>()));
+    EXPECT_EQ(Application::sharedApplication(), wrapping);
+
+    struct Counter : View {
+        std::vector<std::string>* log = nullptr;
+        static std::shared_ptr<Counter> create() { return make<Counter>(); }
+        void touchesBegan(const TouchSet&, Event*) override { log->push_back("view"); }
+    };
+    auto window = Window::create({0, 0, 100, 100});
+    window->makeKeyAndVisible();
+    auto view = Counter::create();
+    view->log = &wrapping->log;
+    view->setFrame({0, 0, 100, 100});
+    window->addSubview(view);
+    ui::testing::TouchDriver touches(window);
+    touches.up(touches.down({5, 5}));
+    EXPECT_EQ(wrapping->log, (std::vector<std::string>{"before", "view", "after", "before", "after"}));
+
+    // The entry launches and runs the loop until something stops it.
+    ns::RunLoop::main().performBlock([] { ns::RunLoop::main().stop(); });
+    std::vector<std::string> log;
+    EXPECT_EQ(ApplicationMain(nullptr, std::make_shared<RecordingDelegate>(&log)), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"launched state=1", "didBecomeActive"}));
 }
 
 TEST(ApplicationTest, IgnoredInteractionURLsAndKeyWindow)

@@ -95,6 +95,15 @@ TEST(GestureRecognizerTest, TouchSequencesGiveThePlatformsStateSequences)
              s.touches.advance(1);
          },
          {{"double", {"ended", "possible"}}, {"single", {"failed", "possible"}}}},
+        {"double tap without a failure requirement: both fire",
+         [](Stage& s) {
+             s.add("single", TapGestureRecognizer::create());
+             auto twice = TapGestureRecognizer::create();
+             twice->setNumberOfTapsRequired(2);
+             s.add("double", twice);
+         },
+         [](Stage& s) { s.touches.tap({100, 100}, 2); },
+         {{"double", {"ended", "possible"}}, {"single", {"ended", "possible", "ended", "possible"}}}},
         {"single tap recognised once the double tap fails", addTaps,
          [](Stage& s) {
              s.touches.tap({100, 100});
@@ -282,6 +291,16 @@ TEST(GestureRecognizerTest, DelegateHooksSimultaneityAndDisabling)
         pan->setEnabled(true);
         s.touches.drag({100, 100}, {200, 100}, 2);
         EXPECT_EQ(s.states["pan"], (Strings{"began", "cancelled", "possible", "began", "changed", "ended", "possible"}));
+
+        // Taken off its view while it runs: cancelled the same way.
+        s.states["pan"].clear();
+        f = s.touches.down({100, 100});
+        s.touches.move(f, {150, 100});
+        s.view->removeGestureRecognizer(pan.get());
+        s.touches.move(f, {200, 100});
+        s.touches.up(f);
+        EXPECT_EQ(s.states["pan"], (Strings{"began", "cancelled", "possible"}));
+        EXPECT_EQ(pan->view(), nullptr);
     }
 }
 

@@ -109,7 +109,38 @@ TEST(ViewTest, HierarchyKeepsLayersInStepAndHitTestingFollowsIt)
     EXPECT_EQ(b->tintColor(), kGreen);
 }
 
-TEST(ViewTest, LayoutRunsTopDownOnlyWhenAsked)
+TEST(ViewTest, MovesBetweenSuperviewsAndWindowsAreAnnouncedOnce)
+{
+    struct Mover : View {
+        std::vector<std::string> log;
+        static std::shared_ptr<Mover> create() { return make<Mover>(); }
+        void willMoveToSuperview(View* v) override { log.push_back(v ? "willMoveToSuperview" : "willMoveToSuperview nil"); }
+        void didMoveToSuperview() override { log.push_back(superview() ? "didMoveToSuperview" : "didMoveToSuperview nil"); }
+        void willMoveToWindow(Window* w) override { log.push_back(w ? "willMoveToWindow" : "willMoveToWindow nil"); }
+        void didMoveToWindow() override { log.push_back(window() ? "didMoveToWindow" : "didMoveToWindow nil"); }
+    };
+    auto window = Window::create({0, 0, 10, 10});
+    auto a = View::create(), b = View::create();
+    window->addSubview(a);
+    window->addSubview(b);
+    auto mover = Mover::create();
+    auto child = Mover::create();
+    mover->addSubview(child);
+    child->log.clear();
+
+    a->addSubview(mover);
+    b->addSubview(mover); // same window: no window notices
+    b->addSubview(mover); // reordering in place: none at all
+    mover->removeFromSuperview();
+    EXPECT_EQ(mover->log, (std::vector<std::string>{"willMoveToSuperview", "willMoveToWindow", "didMoveToSuperview",
+                                                    "didMoveToWindow", "willMoveToSuperview", "didMoveToSuperview",
+                                                    "willMoveToSuperview nil", "willMoveToWindow nil",
+                                                    "didMoveToSuperview nil", "didMoveToWindow nil"}));
+    EXPECT_EQ(child->log, (std::vector<std::string>{"willMoveToWindow", "didMoveToWindow", "willMoveToWindow nil",
+                                                    "didMoveToWindow nil"}));
+}
+
+TEST(ViewTest, LayoutRunsTopDownWhenAskedAndOnTheNextTurnInAWindow)
 {
     ui::testing::ApplicationScope scope;
     std::vector<std::string> log;
@@ -127,6 +158,18 @@ TEST(ViewTest, LayoutRunsTopDownOnlyWhenAsked)
     inner->setFrame({0, 0, 3, 3});
     outer->layoutIfNeeded();
     EXPECT_EQ(log, (std::vector<std::string>{"inner"}));
+
+    // In a window, asking twice gives one pass on the next turn.
+    log.clear();
+    auto window = Window::create({0, 0, 50, 50});
+    window->addSubview(outer);
+    window->layoutIfNeeded();
+    log.clear();
+    inner->setNeedsLayout();
+    outer->setNeedsLayout();
+    EXPECT_TRUE(log.empty());
+    scope.advance(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"outer", "inner"}));
 }
 
 TEST(ViewTest, BlockAnimationsAreFinalAtOnceAndCompleteOnTheClock)
