@@ -187,9 +187,9 @@ TEST_F(ZintelAppDelegateTest, AFailedSetUpStillEndsTheLaunch)
     account->setProfileEmail("ann@example.com");
     commands->initializationError = twk::NSLogicError("no storage");
     launch();
-    EXPECT_EQ(*log, (Log{"ApplicationCommands.initializeWithStoragePath async", "ApplicationCommands.finishInitialization",
-                         "StylusDelegate.initiate", "ApplicationCommands.applicationDidBecomeActive",
-                         "StylusDelegate.resume"}));
+    EXPECT_EQ(*log, (Log{"ApplicationCommands.initializeWithStoragePath async",
+                         "ApplicationCommands.finishInitialization", "StylusDelegate.initiate",
+                         "ApplicationCommands.applicationDidBecomeActive", "StylusDelegate.resume"}));
     EXPECT_TRUE(delegate->window()->isUserInteractionEnabled());
     EXPECT_FALSE(delegate->addedObservers());
     EXPECT_EQ(delegate->window()->rootViewController(), delegate->navigationController());
