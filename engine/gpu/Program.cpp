@@ -11,14 +11,17 @@ namespace gpu {
 unsigned getAttributeType(ProgramBridge::Type type)
 {
     switch (type) {
-    case ProgramBridge::Type::UByte4: return GL_UNSIGNED_BYTE;
+    case ProgramBridge::Type::UByte4:
+        return GL_UNSIGNED_BYTE;
     case ProgramBridge::Type::Int:
-    case ProgramBridge::Type::Int4: return GL_INT;
+    case ProgramBridge::Type::Int4:
+        return GL_INT;
     case ProgramBridge::Type::Float:
     case ProgramBridge::Type::Vec2:
     case ProgramBridge::Type::Vec3:
     case ProgramBridge::Type::Vec4:
-    case ProgramBridge::Type::Mat4: return GL_FLOAT;
+    case ProgramBridge::Type::Mat4:
+        return GL_FLOAT;
     }
     throw std::invalid_argument("key mapping not defined!");
 }
@@ -26,14 +29,22 @@ unsigned getAttributeType(ProgramBridge::Type type)
 int getAttributeSize(ProgramBridge::Type type)
 {
     switch (type) {
-    case ProgramBridge::Type::UByte4: return 4;
-    case ProgramBridge::Type::Int: return 1;
-    case ProgramBridge::Type::Int4: return 4;
-    case ProgramBridge::Type::Float: return 1;
-    case ProgramBridge::Type::Vec2: return 2;
-    case ProgramBridge::Type::Vec3: return 3;
-    case ProgramBridge::Type::Vec4: return 4;
-    case ProgramBridge::Type::Mat4: return 16;
+    case ProgramBridge::Type::UByte4:
+        return 4;
+    case ProgramBridge::Type::Int:
+        return 1;
+    case ProgramBridge::Type::Int4:
+        return 4;
+    case ProgramBridge::Type::Float:
+        return 1;
+    case ProgramBridge::Type::Vec2:
+        return 2;
+    case ProgramBridge::Type::Vec3:
+        return 3;
+    case ProgramBridge::Type::Vec4:
+        return 4;
+    case ProgramBridge::Type::Mat4:
+        return 16;
     }
     throw std::invalid_argument("key mapping not defined!");
 }

@@ -35,8 +35,7 @@ public:
     virtual bool load(RenderContext& context) = 0;
     virtual void destroy();
     virtual bool use();
-    virtual bool load(RenderContext& context, const std::string& vertex, const std::string& fragment,
-                      Binder& binder);
+    virtual bool load(RenderContext& context, const std::string& vertex, const std::string& fragment, Binder& binder);
     virtual bool load(RenderContext& context, const std::string& vertex, const std::string& middle,
                       const std::string& fragment, Binder& binder);
 
@@ -90,7 +89,6 @@ public:
 
     static void destroy(std::shared_ptr<ProgramBridge>& bridge);
 };
-
 
 class GLProgramBridge : public ProgramBridge {
 public:

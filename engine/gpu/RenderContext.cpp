@@ -42,9 +42,12 @@ void RenderContext::destroy(std::shared_ptr<RenderContext>& context)
 unsigned getBufferName(RenderContext::BufferName name)
 {
     switch (name) {
-    case RenderContext::BufferName::Color: return GL_COLOR_BUFFER_BIT;
-    case RenderContext::BufferName::Depth: return GL_DEPTH_BUFFER_BIT;
-    case RenderContext::BufferName::Stencil: return GL_STENCIL_BUFFER_BIT;
+    case RenderContext::BufferName::Color:
+        return GL_COLOR_BUFFER_BIT;
+    case RenderContext::BufferName::Depth:
+        return GL_DEPTH_BUFFER_BIT;
+    case RenderContext::BufferName::Stencil:
+        return GL_STENCIL_BUFFER_BIT;
     }
     noMapping();
 }
@@ -52,11 +55,16 @@ unsigned getBufferName(RenderContext::BufferName name)
 unsigned getBlendMode(RenderContext::BlendType type)
 {
     switch (type) {
-    case RenderContext::BlendType::Zero: return GL_ZERO;
-    case RenderContext::BlendType::One: return GL_ONE;
-    case RenderContext::BlendType::SrcAlpha: return GL_SRC_ALPHA;
-    case RenderContext::BlendType::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case RenderContext::BlendType::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case RenderContext::BlendType::Zero:
+        return GL_ZERO;
+    case RenderContext::BlendType::One:
+        return GL_ONE;
+    case RenderContext::BlendType::SrcAlpha:
+        return GL_SRC_ALPHA;
+    case RenderContext::BlendType::OneMinusSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case RenderContext::BlendType::OneMinusSrcColor:
+        return GL_ONE_MINUS_SRC_COLOR;
     }
     noMapping();
 }
@@ -64,8 +72,10 @@ unsigned getBlendMode(RenderContext::BlendType type)
 unsigned getTriangleOrientation(RenderContext::TriangleOrientation orientation)
 {
     switch (orientation) {
-    case RenderContext::TriangleOrientation::Clockwise: return GL_CW;
-    case RenderContext::TriangleOrientation::CounterClockwise: return GL_CCW;
+    case RenderContext::TriangleOrientation::Clockwise:
+        return GL_CW;
+    case RenderContext::TriangleOrientation::CounterClockwise:
+        return GL_CCW;
     }
     noMapping();
 }
@@ -73,19 +83,21 @@ unsigned getTriangleOrientation(RenderContext::TriangleOrientation orientation)
 unsigned getPrimitiveType(RenderContext::PrimitiveType primitive)
 {
     switch (primitive) {
-    case RenderContext::PrimitiveType::Points: return GL_POINTS;
-    case RenderContext::PrimitiveType::Lines: return GL_LINES;
-    case RenderContext::PrimitiveType::LineLoop: return GL_LINE_LOOP;
-    case RenderContext::PrimitiveType::Triangles: return GL_TRIANGLES;
-    case RenderContext::PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
+    case RenderContext::PrimitiveType::Points:
+        return GL_POINTS;
+    case RenderContext::PrimitiveType::Lines:
+        return GL_LINES;
+    case RenderContext::PrimitiveType::LineLoop:
+        return GL_LINE_LOOP;
+    case RenderContext::PrimitiveType::Triangles:
+        return GL_TRIANGLES;
+    case RenderContext::PrimitiveType::TriangleStrip:
+        return GL_TRIANGLE_STRIP;
     }
     noMapping();
 }
 
-GLmatrix::GLmatrix(const geom::Affinity<float>& f)
-    : m{f.a, f.c, 0, 0, f.b, f.d, 0, 0, 0, 0, 1, 0, f.tx, f.ty, 0, 1}
-{
-}
+GLmatrix::GLmatrix(const geom::Affinity<float>& f) : m{f.a, f.c, 0, 0, f.b, f.d, 0, 0, 0, 0, 1, 0, f.tx, f.ty, 0, 1} {}
 
 std::string shaderResourcePath(const std::string& resource)
 {
@@ -231,13 +243,13 @@ bool GLRenderContext::isBoundBuffer(BufferName, const Texture& texture)
         return false;
     }
     GLint type = GL_NONE, attached = 0;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                          &type);
     if (type != GL_TEXTURE) {
         return false;
     }
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                          &attached);
     return GLuint(attached) == texture.textureId();
 }
 
@@ -418,8 +430,7 @@ std::shared_ptr<Texture> GLRenderContext::createSharedTexture(unsigned width, un
     return texture->create(width, height, nullptr) ? texture : nullptr;
 }
 
-std::shared_ptr<Texture> GLRenderContext::createMipMappedTexture(const Texture& strip, unsigned width,
-                                                                 unsigned height)
+std::shared_ptr<Texture> GLRenderContext::createMipMappedTexture(const Texture& strip, unsigned width, unsigned height)
 {
     auto texture = std::make_shared<GLTexture>();
     if (!texture->create(width, height, nullptr)) {
@@ -430,8 +441,8 @@ std::shared_ptr<Texture> GLRenderContext::createMipMappedTexture(const Texture& 
     glGetIntegerv(GL_VIEWPORT, savedViewport);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     GLint savedAttachment = 0;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &savedAttachment);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                          &savedAttachment);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, strip.textureId(), 0);
 
     glActiveTexture(GL_TEXTURE0);

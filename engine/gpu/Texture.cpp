@@ -25,12 +25,18 @@ void swapRedBlue(std::uint8_t* pixels, std::size_t count)
 unsigned getTextureFormat(TextureProvider::Format format)
 {
     switch (format) {
-    case TextureProvider::Format::Alpha: return GL_ALPHA;
-    case TextureProvider::Format::RGB: return GL_RGB;
-    case TextureProvider::Format::RGBA: return GL_RGBA;
-    case TextureProvider::Format::BGRA: return GL_BGRA_EXT;
-    case TextureProvider::Format::Luminance: return GL_LUMINANCE;
-    case TextureProvider::Format::LuminanceAlpha: return GL_LUMINANCE_ALPHA;
+    case TextureProvider::Format::Alpha:
+        return GL_ALPHA;
+    case TextureProvider::Format::RGB:
+        return GL_RGB;
+    case TextureProvider::Format::RGBA:
+        return GL_RGBA;
+    case TextureProvider::Format::BGRA:
+        return GL_BGRA_EXT;
+    case TextureProvider::Format::Luminance:
+        return GL_LUMINANCE;
+    case TextureProvider::Format::LuminanceAlpha:
+        return GL_LUMINANCE_ALPHA;
     }
     throw std::invalid_argument("key mapping not defined!");
 }
@@ -38,9 +44,12 @@ unsigned getTextureFormat(TextureProvider::Format format)
 unsigned getTextureType(TextureProvider::Type type)
 {
     switch (type) {
-    case TextureProvider::Type::UnsignedByte: return GL_UNSIGNED_BYTE;
-    case TextureProvider::Type::HalfFloat: return GL_HALF_FLOAT_OES;
-    case TextureProvider::Type::Float: return GL_FLOAT;
+    case TextureProvider::Type::UnsignedByte:
+        return GL_UNSIGNED_BYTE;
+    case TextureProvider::Type::HalfFloat:
+        return GL_HALF_FLOAT_OES;
+    case TextureProvider::Type::Float:
+        return GL_FLOAT;
     }
     throw std::invalid_argument("key mapping not defined!");
 }
@@ -149,7 +158,9 @@ void GLAnyTexture::getState(int& filter, int& wrapS, int& wrapT) const
     } else if (min == GL_NEAREST) {
         filter = 0;
     }
-    auto wrap = [](GLint mode) { return mode == GL_REPEAT ? 1 : mode == GL_MIRRORED_REPEAT ? 2 : mode == GL_CLAMP_TO_EDGE ? 0 : -1; };
+    auto wrap = [](GLint mode) {
+        return mode == GL_REPEAT ? 1 : mode == GL_MIRRORED_REPEAT ? 2 : mode == GL_CLAMP_TO_EDGE ? 0 : -1;
+    };
     wrapS = wrap(s);
     wrapT = wrap(t);
 }

@@ -227,7 +227,7 @@ void AppleQuartzContext::Cache::endMarking()
 }
 
 std::shared_ptr<const cg::Image> AppleQuartzContext::Cache::textureFor(unsigned long uid, const cg::Image& image,
-                                                                      cg::BitmapContext& context)
+                                                                       cg::BitmapContext& context)
 {
     const unsigned long key = uid + 1;
     auto found = layers_.find(key);
@@ -238,7 +238,8 @@ std::shared_ptr<const cg::Image> AppleQuartzContext::Cache::textureFor(unsigned 
     layers_.clear();
     usedMarks_ = 0;
     // A layer in the target's pixel format, so drawing it is a plain copy.
-    std::unique_ptr<cg::BitmapContext> layer = cg::BitmapContext::create(image.width(), image.height(), context.format());
+    std::unique_ptr<cg::BitmapContext> layer =
+        cg::BitmapContext::create(image.width(), image.height(), context.format());
     if (!layer) {
         return nullptr;
     }

@@ -130,7 +130,8 @@ public:
             grow(n);
         }
         if (starts_.size() == starts_.capacity()) {
-            starts_.reserve(std::max<std::size_t>(64, starts_.capacity() * 2)); // before the record, so a throw records nothing
+            starts_.reserve(
+                std::max<std::size_t>(64, starts_.capacity() * 2)); // before the record, so a throw records nothing
         }
         temporary.clone(cursor_);
         starts_.push_back(length());

@@ -38,8 +38,8 @@ public:
     bool load(gpu::RenderContext& context) override;
     bool use() override;
     bool draw(const geom::Box<float>& destination, float orientation, const gpu::Texture& texture) override;
-    using GPUAnyBlendProgram::draw;
     using gpu::Program::load;
+    using GPUAnyBlendProgram::draw;
 
     bool preprocess(std::string&, std::string&) override { return true; }
     void bindAttributes() override;
@@ -55,8 +55,8 @@ public:
     bool load(gpu::RenderContext& context) override;
     bool use() override;
     bool draw(const geom::Box<float>& destination, float orientation, const gpu::Texture& texture) override;
-    using GPUAnyBlendProgram::draw;
     using gpu::Program::load;
+    using GPUAnyBlendProgram::draw;
 
     bool preprocess(std::string&, std::string&) override { return true; }
     void bindAttributes() override;

@@ -57,8 +57,7 @@ std::shared_ptr<TexturedSurface> TexturedSurface::Factory::create(GPUTarget& tar
     return create(bridge, pigment, target, width, height, 1, true);
 }
 
-std::shared_ptr<TexturedSurface> TexturedSurface::Factory::createShared(GPUTarget& target, int width,
-                                                                        int height) const
+std::shared_ptr<TexturedSurface> TexturedSurface::Factory::createShared(GPUTarget& target, int width, int height) const
 {
     base::adopt_ptr<PlatformBridge> bridge(new TexturedSurfaceAppleBridge);
     base::adopt_ptr<PigmentBuffer> pigment(createPigmentBuffer());
@@ -371,7 +370,8 @@ void TexturedSurface::StateMediator::save(base::KeyValueStore& store) const
                     rgba[i + 2] = pixels[i];
                     rgba[i + 3] = pixels[i + 3];
                 }
-                store.put(kColorKey, base::ImageDataProvider::create(width, height, 4, 4, stride, 8, false, rgba.get()));
+                store.put(kColorKey,
+                          base::ImageDataProvider::create(width, height, 4, 4, stride, 8, false, rgba.get()));
             }
             texture.unlockPixels(context, false);
         }

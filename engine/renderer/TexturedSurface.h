@@ -60,8 +60,8 @@ public:
     public:
         virtual ~PlatformBridge() = default;
         virtual void destroy() = 0;
-        virtual Context* acquire(GPUTarget& target, const geom::Affinity<float>& transform,
-                                 const geom::Box<float>& box, gpu::Texture& texture) = 0;
+        virtual Context* acquire(GPUTarget& target, const geom::Affinity<float>& transform, const geom::Box<float>& box,
+                                 gpu::Texture& texture) = 0;
         virtual void release(GPUTarget& target, gpu::Texture& texture) = 0;
     };
 
@@ -85,8 +85,8 @@ public:
         std::shared_ptr<TexturedSurface> create(GPUTarget& target, int width, int height, bool withPigment) const;
         std::shared_ptr<TexturedSurface> createShared(GPUTarget& target, int width, int height) const;
         std::shared_ptr<TexturedSurface> create(base::adopt_ptr<PlatformBridge>& bridge,
-                                                base::adopt_ptr<PigmentBuffer>& pigment, GPUTarget& target,
-                                                int width, int height, int scratchCount, bool shared) const;
+                                                base::adopt_ptr<PigmentBuffer>& pigment, GPUTarget& target, int width,
+                                                int height, int scratchCount, bool shared) const;
     };
 
     // Borrows a scratch texture for a scope.

@@ -35,13 +35,13 @@ TEST_F(GPUTest, ContextsOfOneShareGroupOnTwoThreadsHandATextureOverByFence)
     producer.join();
 
     auto pixels = std::async(std::launch::async, [&] {
-        std::vector<Pixel> out(32);
-        EXPECT_TRUE(consumer->makeCurrent());
-        EXPECT_TRUE(fence->acquire(*consumer, true));
-        texture->getPixels(*consumer, 8, 4, out.data());
-        gles::Context::setCurrentContext(nullptr);
-        return out;
-    }).get();
+                      std::vector<Pixel> out(32);
+                      EXPECT_TRUE(consumer->makeCurrent());
+                      EXPECT_TRUE(fence->acquire(*consumer, true));
+                      texture->getPixels(*consumer, 8, 4, out.data());
+                      gles::Context::setCurrentContext(nullptr);
+                      return out;
+                  }).get();
     for (const Pixel& p : pixels) {
         EXPECT_EQ(p, (Pixel{51, 102, 153, 204}));
     }

@@ -101,7 +101,8 @@ TEST_F(GPUTest, StridedUploadsGoRowByRow)
 {
     std::shared_ptr<Texture> texture = context->createTexture(2, 2, nullptr);
     // Rows of 3 pixels, of which the texture takes the first two.
-    const Pixel rows[6] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {99, 99, 99, 99}, {9, 10, 11, 12}, {13, 14, 15, 16}, {99, 99, 99, 99}};
+    const Pixel rows[6] = {{1, 2, 3, 4},    {5, 6, 7, 8},     {99, 99, 99, 99},
+                           {9, 10, 11, 12}, {13, 14, 15, 16}, {99, 99, 99, 99}};
     texture->setPixels(*context, 0, 0, 2, 2, 12, rows);
     EXPECT_EQ(read(*texture), (std::vector<Pixel>{rows[0], rows[1], rows[3], rows[4]}));
     EXPECT_THROW(

@@ -174,14 +174,13 @@ TEST_F(QuartzTest, MatricesLayersAndSinglePointCurves)
 TEST_F(QuartzTest, ImagesDrawAtTheirPlacementWithTheirOpacity)
 {
     const std::string path = testing::TempDir() + "/quartz-red.png";
-    cg::writeImageFile(cg::Image::create(4, 4, cg::PixelFormat::RGBA8Premultiplied,
-                                         std::vector<std::uint8_t>{255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
-                                                                   255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
-                                                                   255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
-                                                                   255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
-                                                                   255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
-                                                                   255, 0, 0, 255}),
-                       path, cg::ImageType::PNG);
+    cg::writeImageFile(
+        cg::Image::create(4, 4, cg::PixelFormat::RGBA8Premultiplied,
+                          std::vector<std::uint8_t>{255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
+                                                    255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
+                                                    255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
+                                                    255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255}),
+        path, cg::ImageType::PNG);
     const shapes::Image image = shapes::AppleImageProvider::createFromFile(path, "file://red");
     AppleQuartzContext::Cache cache;
     for (AppleQuartzContext::Cache* through : {static_cast<AppleQuartzContext::Cache*>(nullptr), &cache}) {
@@ -209,7 +208,8 @@ TEST(QuartzCacheTest, MarksAndBatchesDecideWhatIsKept)
     EXPECT_EQ(cache.acquireMark(), 1u);
 
     auto target = cg::BitmapContext::create(8, 8);
-    const cg::Image a = cg::Image::create(2, 2, cg::PixelFormat::RGBA8Premultiplied, std::vector<std::uint8_t>(16, 255));
+    const cg::Image a =
+        cg::Image::create(2, 2, cg::PixelFormat::RGBA8Premultiplied, std::vector<std::uint8_t>(16, 255));
     const cg::Image b = cg::Image::create(3, 3, cg::PixelFormat::RGBA8Premultiplied);
     cache.beginMarking(1);
     auto first = cache.textureFor(7, a, *target);

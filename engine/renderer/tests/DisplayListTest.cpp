@@ -63,14 +63,30 @@ shapes::Figure segment(float x0, float y0, float x1, float y1)
 void issue(Context& context, int i)
 {
     switch (i % 8) {
-    case 0: context.pushMatrix({1, 0, 0, 1, float(i), 0}); break;
-    case 1: context.draw(segment(float(i), 0, float(i), 1)); break;
-    case 2: context.setValue(Context::kAtBackHint(), Context::Value(i % 2 == 0)); break;
-    case 3: context.beginLayer(0.5f); break;
-    case 4: context.draw(shapes::Simulation(float(i), false)); break;
-    case 5: context.endLayer(); break;
-    case 6: context.popMatrix(); break;
-    case 7: context.draw(shapes::PlaceholderImageProvider::create("i" + std::to_string(i), 4, 4), {1, 0, 0, 1, 1, 0}, 0.5f); break;
+    case 0:
+        context.pushMatrix({1, 0, 0, 1, float(i), 0});
+        break;
+    case 1:
+        context.draw(segment(float(i), 0, float(i), 1));
+        break;
+    case 2:
+        context.setValue(Context::kAtBackHint(), Context::Value(i % 2 == 0));
+        break;
+    case 3:
+        context.beginLayer(0.5f);
+        break;
+    case 4:
+        context.draw(shapes::Simulation(float(i), false));
+        break;
+    case 5:
+        context.endLayer();
+        break;
+    case 6:
+        context.popMatrix();
+        break;
+    case 7:
+        context.draw(shapes::PlaceholderImageProvider::create("i" + std::to_string(i), 4, 4), {1, 0, 0, 1, 1, 0}, 0.5f);
+        break;
     }
 }
 
@@ -119,13 +135,13 @@ TEST(DisplayListTest, BadRangesPlayNothingAndPositionsPastTheEndAreTheEnd)
         std::size_t played;
     };
     const Case cases[] = {
-        {marks[2], marks[1], 0},       // reversed
-        {marks[1] + 8, marks[3], 0},   // inside a record
-        {marks[0], marks[1] + 8, 0},   // ends inside a record
-        {marks[1], marks[1], 0},       // empty
-        {marks[3], marks[3], 0},       // at the end
-        {marks[1], 1ul << 40, 2},      // past the end
-        {1ul << 40, 1ul << 41, 0},     // wholly past the end
+        {marks[2], marks[1], 0},     // reversed
+        {marks[1] + 8, marks[3], 0}, // inside a record
+        {marks[0], marks[1] + 8, 0}, // ends inside a record
+        {marks[1], marks[1], 0},     // empty
+        {marks[3], marks[3], 0},     // at the end
+        {marks[1], 1ul << 40, 2},    // past the end
+        {1ul << 40, 1ul << 41, 0},   // wholly past the end
     };
     for (const Case& c : cases) {
         LogContext target;
@@ -159,8 +175,7 @@ TEST(DisplayListTest, RecordedFiguresKeepTheirContentWhenTheCallersFigureChanges
     figure.mutablePath().lineTo({5, 5});
     LogContext target;
     list.play(target, 0);
-    EXPECT_EQ(target.lines,
-              (std::vector<std::string>{"figure 10,20 40,20 40,60 10,60 10,20", "figure 0,0 1,1"}));
+    EXPECT_EQ(target.lines, (std::vector<std::string>{"figure 10,20 40,20 40,60 10,60 10,20", "figure 0,0 1,1"}));
 }
 
 TEST(ClippingBoxFilterTest, PassesWhatMeetsTheBoxAndDropsTheRest)
@@ -172,11 +187,11 @@ TEST(ClippingBoxFilterTest, PassesWhatMeetsTheBoxAndDropsTheRest)
         bool passed;
     };
     const Case cases[] = {
-        {segment(2, 2, 3, 3), true},     // inside
-        {segment(10.5f, 2, 12, 3), true}, // its stroke touches the right edge
+        {segment(2, 2, 3, 3), true},           // inside
+        {segment(10.5f, 2, 12, 3), true},      // its stroke touches the right edge
         {segment(-5, -5, -0.5f, -0.5f), true}, // touches a corner
-        {segment(10.6f, 2, 12, 3), false}, // outside
-        {segment(2, -3, 3, -1), false},  // below, its half width short of the box
+        {segment(10.6f, 2, 12, 3), false},     // outside
+        {segment(2, -3, 3, -1), false},        // below, its half width short of the box
     };
     for (const Case& c : cases) {
         inner.lines.clear();
@@ -192,7 +207,7 @@ TEST(ClippingBoxFilterTest, PassesWhatMeetsTheBoxAndDropsTheRest)
     // Images are tested with their placement: without a provider they are never passed on.
     inner.lines.clear();
     const shapes::Image image = shapes::PlaceholderImageProvider::create("placed", 4, 4);
-    filter.draw(image, {1, 0, 0, 1, 10, 10}, 1);  // touches the corner
+    filter.draw(image, {1, 0, 0, 1, 10, 10}, 1);   // touches the corner
     filter.draw(image, {1, 0, 0, 1, 10.5f, 0}, 1); // outside
     filter.draw(shapes::Image(), {1, 0, 0, 1, 0, 0}, 1);
     EXPECT_EQ(inner.lines, (std::vector<std::string>{"image placed 10.000000 1.000000"}));

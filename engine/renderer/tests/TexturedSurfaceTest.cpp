@@ -140,8 +140,7 @@ TEST_F(SurfaceTest, RestoreIgnoresAStateThatDoesNotFit)
         fill(*surface, kept);
         base::MemoryKeyValueStore store;
         auto data = std::make_shared<base::MemoryDataProvider>(bytes.data(), c.size, false);
-        store.put("color.tiff",
-                  base::ImageDataProvider::create(c.x, c.y, c.z, c.xstep, c.ystep, c.bpc, false, data));
+        store.put("color.tiff", base::ImageDataProvider::create(c.x, c.y, c.z, c.xstep, c.ystep, c.bpc, false, data));
         TexturedSurface::StateMediator(target(), *surface, true).restore(store);
         EXPECT_EQ(read(*surface->colorBuffer()), kept);
     }
