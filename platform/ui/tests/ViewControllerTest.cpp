@@ -201,6 +201,8 @@ TEST(NavigationControllerTest, PushPopTellDelegateAndAppearanceInOrder)
     f.window->makeKeyAndVisible();
     EXPECT_TRUE(nav->navigationBar()->isHidden());
     EXPECT_EQ(root->navigationController(), nav.get());
+    EXPECT_EQ(f.log, (Strings{"root loadView", "root viewDidLoad", "will show root", "root willAppear",
+                              "did show root", "root didAppear"}));
     f.log.clear();
 
     auto a = Screen::create(&f.log, "a");
