@@ -39,22 +39,6 @@ void NavigationController::loadView()
     }
 }
 
-void NavigationController::viewWillAppear(bool animated)
-{
-    auto d = delegate();
-    if (auto top = topViewController(); d && top) {
-        d->navigationControllerWillShowViewController(*this, *top, animated);
-    }
-}
-
-void NavigationController::viewDidAppear(bool animated)
-{
-    auto d = delegate();
-    if (auto top = topViewController(); d && top) {
-        d->navigationControllerDidShowViewController(*this, *top, animated);
-    }
-}
-
 std::shared_ptr<View> NavigationController::navigationBar()
 {
     if (!navigationBar_) {

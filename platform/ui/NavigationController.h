@@ -55,9 +55,6 @@ public:
     bool isTransitioning() const { return transitioning_; }
 
     void loadView() override;
-    // The delegate hears of the top controller when the stack itself appears; overrides call these.
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
     NavigationController* navigationController() const override { return const_cast<NavigationController*>(this); }
 
 protected:
