@@ -41,8 +41,8 @@ TEST_F(CoreTest, CallerContextDataWins)
 {
     AnalyticService::startDataCollectionWithProductVersion("3.1", "pelloc", "client");
     analytics->clear();
-    AnalyticService::trackStateWithId("Drawing", ns::Dictionary::create({{"rvq.page.pageInfo.language", "fr-fr"},
-                                                                          {"extra", "1"}}));
+    AnalyticService::trackStateWithId(
+        "Drawing", ns::Dictionary::create({{"rvq.page.pageInfo.language", "fr-fr"}, {"extra", "1"}}));
     auto calls = analytics->calls("trackState");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(text(calls[0].data, "rvq.page.pageInfo.language"), "fr-fr");
@@ -110,8 +110,8 @@ TEST_F(CoreTest, StylusConnectionsAreReportedOncePerDayAndModel)
         bool sent;
     };
     const Step steps[] = {
-        {"Nibbet", 0, true},          {"Nibbet", 3600, false},        {"Other", 3600, true},
-        {"Nibbet", 86399, false},     {"Nibbet", 86401, true},        {std::nullopt, 86401, true},
+        {"Nibbet", 0, true},          {"Nibbet", 3600, false},       {"Other", 3600, true},
+        {"Nibbet", 86399, false},     {"Nibbet", 86401, true},       {std::nullopt, 86401, true},
         {std::nullopt, 86402, false}, {"Other", 3600 + 86400, true},
     };
     for (const auto& s : steps) {
@@ -128,7 +128,9 @@ TEST_F(CoreTest, StylusConnectionsAreReportedOncePerDayAndModel)
         }
     }
     // Only entries younger than a day are kept.
-    auto record = model->appData()->appState()->analytics()
+    auto record = model->appData()
+                      ->appState()
+                      ->analytics()
                       ->objectForKey(AnalyticsCommands::analyticsPrevConnectedStylusesKey())
                       .dictionary();
     ASSERT_TRUE(record);
