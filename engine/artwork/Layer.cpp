@@ -1,5 +1,7 @@
 #include "engine/artwork/Layer.h"
 
+#include "engine/graphics/ImageGraphic.h"
+
 #include <stdexcept>
 
 namespace artwork {
@@ -80,6 +82,19 @@ bool Layer::isMultiImageLayer() const
 bool Layer::hasLayerImages() const
 {
     return numChildren() > 0 && isMultiImageLayer();
+}
+
+void Layer::addLayerImage(const shapes::Image& image, const geom::Affinity<float>& transform, float opacity)
+{
+    if (!isMultiImageLayer()) {
+        return;
+    }
+    // Inserted before its properties are set, so listeners hear of the new graphic first.
+    auto graphic = graphics::ImageGraphic::create(collective());
+    addChild(*graphic);
+    graphic->setImage(image);
+    graphic->setTransform(transform);
+    graphic->setOpacity(opacity);
 }
 
 } // namespace artwork

@@ -5,6 +5,14 @@
 #include <cstdint>
 #include <memory>
 
+namespace geom {
+template <class T> struct Affinity;
+}
+
+namespace shapes {
+class Image;
+}
+
 namespace artwork {
 
 class Layer;
@@ -40,6 +48,8 @@ public:
     // Every child is an image graphic (true for an empty layer).
     bool isMultiImageLayer() const;
     bool hasLayerImages() const;
+    // Places an image as the last child of a multi-image layer; any other layer is left alone.
+    void addLayerImage(const shapes::Image& image, const geom::Affinity<float>& transform, float opacity);
 
 private:
     Layer(graphics::Collective* collective, std::uint64_t id);

@@ -63,6 +63,7 @@ public:
     class MembersMemento;
 
     static std::shared_ptr<Group> create(Collective* collective, std::uint64_t id = 0);
+    ~Group() override;
 
     std::shared_ptr<Group> groupRef();
 

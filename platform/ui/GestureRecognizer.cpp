@@ -115,14 +115,30 @@ void GestureRecognizer::setEnabled(bool enabled)
     }
     setObservedValue("enabled", enabled_, enabled);
     if (!enabled) {
-        auto keep = shared_from_this();
-        if (isRunning(state_)) {
-            commitState(GestureRecognizerState::Cancelled);
-        } else if (state_ == GestureRecognizerState::Possible && (!touches_.empty() || isWaitingForFailure())) {
-            commitState(GestureRecognizerState::Failed);
-        }
-        resetFinishedRecognizers();
+        stop();
     }
+}
+
+void GestureRecognizer::stop()
+{
+    auto keep = shared_from_this();
+    if (isRunning(state_)) {
+        commitState(GestureRecognizerState::Cancelled);
+    } else if (state_ == GestureRecognizerState::Possible && (!touches_.empty() || isWaitingForFailure())) {
+        commitState(GestureRecognizerState::Failed);
+    }
+    resetFinishedRecognizers();
+}
+
+void GestureRecognizer::setView(const std::shared_ptr<View>& view)
+{
+    if (view_.lock() == view) {
+        return;
+    }
+    if (!view_.expired()) {
+        stop();
+    }
+    view_ = view;
 }
 
 void GestureRecognizer::requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other)
@@ -303,8 +319,10 @@ void GestureRecognizer::preventOthers()
 void GestureRecognizer::cancelViewTouches()
 {
     std::map<View*, std::pair<std::shared_ptr<View>, TouchSet>> byView;
+    // Touches that end in this very event are still held here, and their views have not heard the end
+    // yet: those views are told of a cancel instead.
     for (const auto& t : touches_) {
-        if (isOver(*t) || t->isCancelledForView()) {
+        if (t->isCancelledForView()) {
             continue;
         }
         t->setCancelledForView(true);

@@ -63,8 +63,8 @@ public:
     std::size_t numberOfTouches() const { return touches_.size(); }
     Point locationOfTouch(std::size_t index, const View* view) const;
 
-    // For the event delivery of the window.
-    void setView(const std::shared_ptr<View>& view) { view_ = view; }
+    // For the event delivery of the window. Taking a recogniser off its view stops it as disabling does.
+    void setView(const std::shared_ptr<View>& view);
     void deliverTouches(const TouchSet& began, const TouchSet& moved, const TouchSet& ended, const TouchSet& cancelled,
                         Event* event);
     // Takes no new touches: finished, undecided-waiting or disabled.
@@ -101,6 +101,7 @@ private:
         Action action;
     };
     void commitState(GestureRecognizerState state);
+    void stop();
     void sendActions();
     void preventOthers();
     void cancelViewTouches();

@@ -211,7 +211,6 @@ void View::detachFromSuperview(bool notify)
     auto self = std::static_pointer_cast<View>(shared_from_this());
     if (notify) {
         parent->willRemoveSubview(this);
-        willMoveToSuperview(nullptr);
     }
     auto& siblings = parent->subviews_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
@@ -345,6 +344,7 @@ void View::removeFromSuperview()
     }
     auto self = std::static_pointer_cast<View>(shared_from_this());
     Window* oldWindow = window();
+    willMoveToSuperview(nullptr);
     tellMovedToWindow(*this, oldWindow, nullptr, true);
     detachFromSuperview(true);
     didMoveToSuperview();

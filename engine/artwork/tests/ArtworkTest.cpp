@@ -3,6 +3,8 @@
 #include "ArtworkTestSupport.h"
 #include "engine/artwork/Journal.h"
 #include "engine/artwork/Layer.h"
+#include "engine/graphics/ImageGraphic.h"
+#include "engine/shapes/PlaceholderImageProvider.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,40 @@ TEST_F(ArtworkTest, LayerIndexesOutsideTheLayersAreRefused)
     }
     auto dot = drawStroke(artwork);
     EXPECT_EQ(artwork.layers().indexOfChild(*dot), -1);
+}
+
+struct OrderLog {
+    std::string text;
+    void onAdding(const graphics::Adding&) { text += "A"; }
+    void onChanging(const graphics::Changing& e) { text += e.graphic.parent() ? "C" : "c"; }
+};
+
+TEST_F(ArtworkTest, AnImageGoesOnlyOntoAnImageLayer)
+{
+    Layer& background = static_cast<Layer&>(artwork.layers().childAt(0));
+    OrderLog order;
+    background.addEventListener(order, &OrderLog::onAdding);
+    background.addEventListener(order, &OrderLog::onChanging);
+    const shapes::Image image = shapes::PlaceholderImageProvider::create("photo", 640, 480);
+    const geom::Affinity<float> placement{2, 0, 0, 2, 10, 20};
+    background.addLayerImage(image, placement, 0.75f);
+    background.removeEventListener(order, &OrderLog::onAdding);
+    background.removeEventListener(order, &OrderLog::onChanging);
+
+    ASSERT_EQ(background.numChildren(), 1u);
+    EXPECT_EQ(order.text, "ACCC");
+    auto& placed = dynamic_cast<graphics::ImageGraphic&>(background.getFirstChild());
+    EXPECT_EQ(placed.image().provider(), image.provider());
+    EXPECT_EQ(placed.transform().tx, 10);
+    EXPECT_EQ(placed.transform().a, 2);
+    EXPECT_EQ(placed.opacity(), 0.75f);
+    EXPECT_EQ(placed.collective(), background.collective());
+    EXPECT_TRUE(background.hasLayerImages());
+
+    Layer& drawing = drawingLayer(artwork);
+    drawStroke(artwork);
+    drawing.addLayerImage(image, placement, 1);
+    EXPECT_EQ(drawing.numChildren(), 1u);
 }
 
 TEST_F(ArtworkTest, FirstLayerAndImageLayers)

@@ -141,6 +141,17 @@ TEST(SceneGraph, MutationsAreAnnouncedBeforeTheyHappen)
     EXPECT_EQ(log, (Log{"group:Adding 0", "group:Changing", "group:Removing 1"}));
 }
 
+TEST(SceneGraph, ChildrenThatOutliveTheirGroupLoseTheLink)
+{
+    auto kept = Dot::create(nullptr);
+    auto group = Group::create(nullptr);
+    group->addChild(*kept);
+    group.reset();
+    EXPECT_EQ(kept->parent(), nullptr);
+    kept->setVisible(false); // announced to its own listeners only, never to the group that is gone
+    EXPECT_FALSE(kept->isVisible());
+}
+
 TEST(SceneGraph, InsertAndRemoveKeepOrderAndParents)
 {
     auto group = Group::create(nullptr);

@@ -291,6 +291,16 @@ TEST(GestureRecognizerTest, DelegateHooksSimultaneityAndDisabling)
         pan->setEnabled(true);
         s.touches.drag({100, 100}, {200, 100}, 2);
         EXPECT_EQ(s.states["pan"], (Strings{"began", "cancelled", "possible", "began", "changed", "ended", "possible"}));
+
+        // Taken off its view while it runs: cancelled the same way.
+        s.states["pan"].clear();
+        f = s.touches.down({100, 100});
+        s.touches.move(f, {150, 100});
+        s.view->removeGestureRecognizer(pan.get());
+        s.touches.move(f, {200, 100});
+        s.touches.up(f);
+        EXPECT_EQ(s.states["pan"], (Strings{"began", "cancelled", "possible"}));
+        EXPECT_EQ(pan->view(), nullptr);
     }
 }
 

@@ -201,6 +201,9 @@ TEST(NavigationControllerTest, PushPopTellDelegateAndAppearanceInOrder)
     f.window->makeKeyAndVisible();
     EXPECT_TRUE(nav->navigationBar()->isHidden());
     EXPECT_EQ(root->navigationController(), nav.get());
+    // The delegate hears of pushes and pops only, not of the stack appearing or coming back from under a
+    // presented controller.
+    EXPECT_EQ(f.log, (Strings{"root loadView", "root viewDidLoad", "root willAppear", "root didAppear"}));
     f.log.clear();
 
     auto a = Screen::create(&f.log, "a");

@@ -109,6 +109,37 @@ TEST(ViewTest, HierarchyKeepsLayersInStepAndHitTestingFollowsIt)
     EXPECT_EQ(b->tintColor(), kGreen);
 }
 
+TEST(ViewTest, MovesBetweenSuperviewsAndWindowsAreAnnouncedOnce)
+{
+    struct Mover : View {
+        std::vector<std::string> log;
+        static std::shared_ptr<Mover> create() { return make<Mover>(); }
+        void willMoveToSuperview(View* v) override { log.push_back(v ? "willMoveToSuperview" : "willMoveToSuperview nil"); }
+        void didMoveToSuperview() override { log.push_back(superview() ? "didMoveToSuperview" : "didMoveToSuperview nil"); }
+        void willMoveToWindow(Window* w) override { log.push_back(w ? "willMoveToWindow" : "willMoveToWindow nil"); }
+        void didMoveToWindow() override { log.push_back(window() ? "didMoveToWindow" : "didMoveToWindow nil"); }
+    };
+    auto window = Window::create({0, 0, 10, 10});
+    auto a = View::create(), b = View::create();
+    window->addSubview(a);
+    window->addSubview(b);
+    auto mover = Mover::create();
+    auto child = Mover::create();
+    mover->addSubview(child);
+    child->log.clear();
+
+    a->addSubview(mover);
+    b->addSubview(mover); // same window: no window notices
+    b->addSubview(mover); // reordering in place: none at all
+    mover->removeFromSuperview();
+    EXPECT_EQ(mover->log, (std::vector<std::string>{"willMoveToSuperview", "willMoveToWindow", "didMoveToSuperview",
+                                                    "didMoveToWindow", "willMoveToSuperview", "didMoveToSuperview",
+                                                    "willMoveToSuperview nil", "willMoveToWindow nil",
+                                                    "didMoveToSuperview nil", "didMoveToWindow nil"}));
+    EXPECT_EQ(child->log, (std::vector<std::string>{"willMoveToWindow", "didMoveToWindow", "willMoveToWindow nil",
+                                                    "didMoveToWindow nil"}));
+}
+
 TEST(ViewTest, LayoutRunsTopDownWhenAskedAndOnTheNextTurnInAWindow)
 {
     ui::testing::ApplicationScope scope;

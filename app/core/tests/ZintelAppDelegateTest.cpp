@@ -1,0 +1,283 @@
+#include "CoreTestSupport.h"
+
+#include "app/autosave/AutoSaveManager.h"
+#include "app/core/ApplicationCommands.h"
+#include "app/core/RootViewController.h"
+#include "app/core/ZintelAppDelegate.h"
+#include "app/drawing/StylusDelegate.h"
+#include "app/organizer/OrganizerViewDelegate.h"
+#include "app/page/PageCommands.h"
+#include "app/sync/SyncManager.h"
+#include "device/STYStylusStateVendorHUD.h"
+#include "imagepanel/MYRActivityCancelView.h"
+#include "app/model/AppDataConstants.h"
+#include "kit/Paths.h"
+#include "kit/TWKCommandError.h"
+#include "kit/TWKErrorPresenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "kit/TWKModelTask.h"
+#include "kit/TWKModelTaskQueue.h"
+#include "kit/account/TWKAccountModel.h"
+#include "kit/utils/TWKImageCache.h"
+#include "model/network/VoruzaCloudManager.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
+#include "sharedui/OGQCloudPickerViewController.h"
+#include "sharedui/OGQHUDView.h"
+#include "sharedui/OGQTourViewController.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+using ui::testing::LifecycleEvent;
+
+class ZintelAppDelegateTest : public CoreTest {
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        Model::setInstance(nullptr);
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        commands = std::make_shared<RecordingApplicationCommands>(log);
+        ApplicationCommands::setImplementation(commands);
+        StylusDelegate::setInstance(std::make_shared<RecordingStylusDelegate>(log));
+        RootViewController::resetInstanceForTesting();
+        RootViewController::instance()->setOrganizerViewDelegate(std::make_shared<RecordingOrganizerViewDelegate>(log));
+        STYStylusStateVendorHUD::resetForTesting();
+        TWKErrorPresenter::setInstance(nullptr);
+        account = TWKAccountModel::create();
+        account->setNetworkState(1);
+        TWKAccountModel::setInstance(account);
+        VoruzaCloudManager::sharedManager()->setClouds({});
+    }
+
+    void TearDown() override
+    {
+        if (delegate)
+            delegate->removeObservers();
+        delegate = nullptr;
+        ui::Application::sharedApplication()->setDelegate(nullptr);
+        ApplicationCommands::setImplementation(nullptr);
+        StylusDelegate::setInstance(nullptr);
+        PageCommands::setRecoverBackupsHandler(nullptr);
+        TWKAccountModel::setInstance(nullptr);
+        TWKErrorPresenter::setInstance(nullptr);
+        SyncManager::setInstance(nullptr);
+        AutoSaveManager::setInstance(nullptr);
+        TWKModelTaskQueue::mainQueue()->cancelAll();
+        VoruzaCloudManager::sharedManager()->setClouds({});
+        RootViewController::resetInstanceForTesting();
+        CoreTest::TearDown();
+    }
+
+    void launch(std::vector<std::string> arguments = {"pelloc"})
+    {
+        delegate = ZintelAppDelegate::create(std::move(arguments));
+        ui::Application::sharedApplication()->setDelegate(delegate);
+        // Launched without running the loop: steps scheduled at launch run when a test lets them.
+        ui::Application::sharedApplication()->launch();
+    }
+
+    bool hasBusyView() const
+    {
+        for (const auto& v : delegate->navigationController()->view()->subviews())
+            if (dynamic_cast<MYRActivityCancelView*>(v.get()))
+                return true;
+        return false;
+    }
+
+    ui::testing::ApplicationScope scope;
+    std::shared_ptr<Log> log = std::make_shared<Log>();
+    std::shared_ptr<RecordingApplicationCommands> commands;
+    std::shared_ptr<TWKAccountModel> account;
+    std::shared_ptr<ZintelAppDelegate> delegate;
+};
+
+std::shared_ptr<VoruzaCloud> cloud(const std::string& name)
+{
+    return std::make_shared<VoruzaCloud>("guid-" + name, name);
+}
+
+} // namespace
+
+TEST_F(ZintelAppDelegateTest, UnderTheTestHarnessOnlyTheWindowAndTheStylusDisplayExist)
+{
+    launch({"pelloc", "-XCTestConfigurationFile", "x"});
+    EXPECT_TRUE(delegate->isTesting());
+    auto window = delegate->window();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(ui::Application::sharedApplication()->keyWindow(), window);
+    EXPECT_FALSE(window->isHidden());
+    EXPECT_EQ(window->rootViewController(), nullptr);
+    EXPECT_EQ(delegate->navigationController(), nullptr);
+    ASSERT_TRUE(STYStylusStateVendorHUD::current());
+    EXPECT_EQ(delegate->stylusStateDisplay(), STYStylusStateVendorHUD::current());
+    EXPECT_TRUE(kit->calls().empty()) << "no crash reporter";
+    EXPECT_EQ(TWKErrorPresenter::instance(), nullptr);
+    EXPECT_EQ(*log, (Log{"ApplicationCommands.applicationDidBecomeActive", "StylusDelegate.resume"}))
+        << "no model set-up, no stylus start";
+    EXPECT_EQ(Model::instance(), nullptr);
+}
+
+TEST_F(ZintelAppDelegateTest, LifecycleEventsReachTheCommandsInOrder)
+{
+    account->setAuthenticationState(2);
+    VoruzaCloudManager::sharedManager()->setClouds({cloud("one")});
+    launch();
+    EXPECT_FALSE(delegate->isTesting());
+    // The recording commands answer at once, inside the launch.
+    EXPECT_EQ(*log, (Log{"ApplicationCommands.initializeWithStoragePath async", "Organizer.projectsLoaded",
+                         "ApplicationCommands.finishInitialization", "StylusDelegate.initiate",
+                         "ApplicationCommands.applicationDidBecomeActive", "StylusDelegate.resume"}));
+    EXPECT_EQ(commands->storagePath(), twk::NSPrivateDocumentsDirectory() + "/ModelStorage");
+    EXPECT_TRUE(delegate->addedObservers());
+    EXPECT_TRUE(delegate->window()->isUserInteractionEnabled());
+    EXPECT_NE(TWKErrorPresenter::instance(), nullptr);
+
+    TWKImageCache::instance()->thumbnailImageCache()->put(std::any(1), "page");
+    struct Step {
+        LifecycleEvent event;
+        Log expected;
+    };
+    const Step steps[] = {
+        {LifecycleEvent::ResignActive, {"ApplicationCommands.applicationWillResignActive", "StylusDelegate.suspend"}},
+        {LifecycleEvent::EnterBackground, {"ApplicationCommands.suspendApplication"}},
+        {LifecycleEvent::EnterForeground,
+         {"ApplicationCommands.resumeApplication", "ApplicationCommands.applicationDidBecomeActive",
+          "StylusDelegate.resume"}},
+        {LifecycleEvent::MemoryWarning, {}},
+        {LifecycleEvent::Terminate, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(int(step.event));
+        log->clear();
+        ui::testing::send(step.event);
+        EXPECT_EQ(*log, step.expected);
+    }
+    EXPECT_TRUE(TWKImageCache::instance()->thumbnailImageCache()->keys().empty()) << "memory warning flushed";
+    EXPECT_FALSE(delegate->addedObservers()) << "terminate removed the observer";
+
+    auto& app = *ui::Application::sharedApplication();
+    EXPECT_EQ(delegate->applicationSupportedInterfaceOrientationsForWindow(app, nullptr),
+              ui::InterfaceOrientationMaskLandscape);
+    EXPECT_TRUE(delegate->applicationOpenURL(app, "pelloc://anything", nullptr));
+}
+
+TEST_F(ZintelAppDelegateTest, GoingToTheBackgroundDuringLaunchRunsTheInitialisationToItsEnd)
+{
+    ApplicationCommands::setImplementation(nullptr);
+    auto sync = std::make_shared<RecordingSyncManager>(log);
+    SyncManager::setInstance(sync);
+    launch();
+    EXPECT_FALSE(delegate->window()->isUserInteractionEnabled()) << "the task has not run yet";
+    EXPECT_EQ(TWKModelTaskQueue::mainQueue()->unfinishedCount(), 1);
+    ui::testing::send(LifecycleEvent::EnterBackground);
+    EXPECT_EQ(TWKModelTaskQueue::mainQueue()->unfinishedCount(), 0);
+    EXPECT_TRUE(sync->isStarted());
+    EXPECT_TRUE(delegate->window()->isUserInteractionEnabled());
+    EXPECT_TRUE(delegate->addedObservers());
+}
+
+TEST_F(ZintelAppDelegateTest, AFailedSetUpStillEndsTheLaunch)
+{
+    // The model set-up fails at once, inside the launch, with the user signed in.
+    account->setAuthenticationState(2);
+    account->setProfileEmail("ann@example.com");
+    commands->initializationError = twk::NSLogicError("no storage");
+    launch();
+    EXPECT_EQ(*log, (Log{"ApplicationCommands.initializeWithStoragePath async",
+                         "ApplicationCommands.finishInitialization", "StylusDelegate.initiate",
+                         "ApplicationCommands.applicationDidBecomeActive", "StylusDelegate.resume"}));
+    EXPECT_TRUE(delegate->window()->isUserInteractionEnabled());
+    EXPECT_FALSE(delegate->addedObservers());
+    EXPECT_EQ(delegate->window()->rootViewController(), delegate->navigationController());
+    EXPECT_EQ(kit->calls().front(), "configure:" + AppDataConstants::nonDeployCrashReportID());
+    EXPECT_EQ(kit->calls()[1], "email:ann@example.com");
+    // No busy view is left over an application that has already finished launching.
+    EXPECT_EQ(delegate->activityView(), nullptr);
+    EXPECT_FALSE(hasBusyView());
+    scope.advance(3);
+    EXPECT_FALSE(hasBusyView());
+}
+
+TEST_F(ZintelAppDelegateTest, TheBusyViewCoversTheLaunchUntilTheBackupIsRecovered)
+{
+    ApplicationCommands::setImplementation(nullptr);
+    account->setAuthenticationState(2);
+    VoruzaCloudManager::sharedManager()->setClouds({cloud("one")});
+    TWKCommandResponderPtr recovery;
+    PageCommands::setRecoverBackupsHandler([&](const TWKCommandResponderPtr& r) { recovery = r; });
+    launch();
+    auto busy = delegate->activityView();
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->delay(), 2.0);
+    EXPECT_EQ(busy->label(), "Initializing...");
+    EXPECT_FALSE(busy->isShowing());
+
+    ns::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(recovery) << "the task reported and the recovery started";
+    EXPECT_EQ(busy->label(), "Recovering Pelloc...");
+    EXPECT_EQ(log->back(), "Organizer.projectsLoaded");
+    scope.advance(2.5);
+    EXPECT_TRUE(busy->isShowing());
+
+    recovery->result(std::any());
+    EXPECT_EQ(delegate->activityView(), nullptr);
+    EXPECT_FALSE(hasBusyView());
+    EXPECT_TRUE(delegate->window()->isUserInteractionEnabled());
+    EXPECT_TRUE(delegate->addedObservers());
+}
+
+TEST_F(ZintelAppDelegateTest, SignedOutTheTourShowsUntilASyncLocationIsChosen)
+{
+    ApplicationCommands::setImplementation(nullptr);
+    TWKCommandResponderPtr recovery;
+    PageCommands::setRecoverBackupsHandler([&](const TWKCommandResponderPtr& r) { recovery = r; });
+    launch();
+    auto nav = delegate->navigationController();
+    ASSERT_TRUE(delegate->tourViewController());
+    EXPECT_EQ(nav->topViewController(), delegate->tourViewController()) << "pushed at once";
+    EXPECT_EQ(delegate->activityView(), nullptr) << "signed out: shown only for the recovery";
+    ns::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(delegate->activityView());
+    EXPECT_EQ(delegate->activityView()->delay(), 0.1);
+    EXPECT_EQ(delegate->activityView()->label(), "Recovering Pelloc...");
+    ASSERT_TRUE(recovery);
+    recovery->result(std::any());
+    EXPECT_TRUE(delegate->addedObservers());
+
+    // Two clouds: the picker; choosing one pops the tour and confirms the choice.
+    VoruzaCloudManager::sharedManager()->setClouds({cloud("one"), cloud("two")});
+    auto tour = delegate->tourViewController();
+    account->setAuthenticationState(2);
+    EXPECT_EQ(tour->authenticationStateChanges(), 1);
+    auto picker = delegate->cloudPicker();
+    ASSERT_TRUE(picker);
+    scope.advance(1);
+    EXPECT_EQ(nav->presentedViewController(), picker);
+    log->clear();
+    OGQHUDView::shownTexts().clear();
+    picker->selectCloud(cloud("two"));
+    scope.advance(1);
+    EXPECT_EQ(OGQHUDView::shownTexts(), std::vector<std::string>{"Sync Location Selected"});
+    EXPECT_EQ(nav->topViewController(), RootViewController::instance());
+    EXPECT_EQ(delegate->tourViewController(), nullptr);
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    ASSERT_FALSE(log->empty());
+    EXPECT_EQ(log->back(), "Organizer.projectsLoaded") << "after the confirmation";
+
+    // Signing out brings the tour back; a user without clouds is told and signed out again.
+    account->setAuthenticationState(0);
+    EXPECT_EQ(nav->topViewController(), delegate->tourViewController());
+    VoruzaCloudManager::sharedManager()->setClouds({});
+    account->setAuthenticationState(2);
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "Access Required");
+    EXPECT_EQ(alerts[0]->buttonTitleAtIndex(0), "OK");
+    alerts[0]->dismissWithClickedButtonIndex(0, true);
+    EXPECT_EQ(account->authenticationState(), 0);
+    EXPECT_EQ(nav->topViewController(), delegate->tourViewController());
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/shapes/AnyShading.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace shapes {
+class Image;
+}
+
+namespace graphics {
+
+class FigureGraphic;
+class Group;
+class ImageGraphic;
+
+// What the document readers create graphics through; the artwork's factory places them into its layers.
+class GraphicsFactory {
+public:
+    virtual ~GraphicsFactory() = default;
+    // May return an empty pointer: the graphics until the matching endGroup then go to the enclosing group.
+    virtual std::shared_ptr<Group> beginGroup(std::uint64_t id) = 0;
+    virtual void endGroup(const std::shared_ptr<Group>& group) = 0;
+    virtual std::shared_ptr<FigureGraphic> beginFigure(std::uint64_t id) = 0;
+    virtual void endFigure(const std::shared_ptr<FigureGraphic>& figure) = 0;
+    virtual std::shared_ptr<ImageGraphic> beginImage(std::uint64_t id) = 0;
+    virtual void endImage(const std::shared_ptr<ImageGraphic>& image) = 0;
+    // An image without a provider means the file cannot be used.
+    virtual shapes::Image createImage(const std::string& path) = 0;
+    virtual shapes::Shading brushShading(const std::string& guid) = 0;
+};
+
+} // namespace graphics

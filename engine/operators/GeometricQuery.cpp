@@ -1,0 +1,14 @@
+#include "engine/operators/GeometricQuery.h"
+
+#include "engine/graphics/DFProcessor.h"
+
+namespace operators {
+
+graphics::ImageGraphic* GeometricQuery::findImageIntersectingBox(graphics::Graphic& root, const geom::Box<float>& box)
+{
+    ImageIntersectingBox query(box);
+    graphics::processGraphicsInBox(root, query, box);
+    return query.result;
+}
+
+} // namespace operators
