@@ -34,7 +34,10 @@ void RVQMobile::setClient(std::shared_ptr<RVQMobileClient> client)
     clientSlot() = std::move(client);
 }
 
-void RVQMobile::trackState(const std::string& state, const ns::DictionaryPtr& data) { client()->trackState(state, data); }
+void RVQMobile::trackState(const std::string& state, const ns::DictionaryPtr& data)
+{
+    client()->trackState(state, data);
+}
 
 void RVQMobile::trackAction(const std::string& action, const ns::DictionaryPtr& data)
 {
@@ -61,10 +64,22 @@ void RVQMobile::trackTimedActionEnd(const std::string& action, RVQTimedActionEnd
     client()->trackTimedActionEnd(action, std::move(logic));
 }
 
-void RVQMobile::setUserIdentifier(const std::string& identifier) { client()->setUserIdentifier(identifier); }
+void RVQMobile::setUserIdentifier(const std::string& identifier)
+{
+    client()->setUserIdentifier(identifier);
+}
 
-void RVQMobile::setPrivacyStatus(int status) { client()->setPrivacyStatus(status); }
+void RVQMobile::setPrivacyStatus(int status)
+{
+    client()->setPrivacyStatus(status);
+}
 
-int RVQMobile::privacyStatus() { return client()->privacyStatus(); }
+int RVQMobile::privacyStatus()
+{
+    return client()->privacyStatus();
+}
 
-void RVQMobile::collectLifecycleData() { client()->collectLifecycleData(); }
+void RVQMobile::collectLifecycleData()
+{
+    client()->collectLifecycleData();
+}

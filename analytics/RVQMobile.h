@@ -15,7 +15,8 @@ enum RVQMobilePrivacyStatus : int {
 
 // Decides at the end of a timed action whether it is sent: in-application seconds, total seconds and
 // the action's data, which the block may change.
-using RVQTimedActionEndLogic = std::function<bool(double inAppDuration, double totalDuration, const ns::DictionaryPtr&)>;
+using RVQTimedActionEndLogic =
+    std::function<bool(double inAppDuration, double totalDuration, const ns::DictionaryPtr&)>;
 
 // What the analytics client does; the process has one, reached through the class operations of RVQMobile.
 class RVQMobileClient {

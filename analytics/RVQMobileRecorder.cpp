@@ -58,7 +58,10 @@ int RVQMobileRecorder::privacyStatus() const
     return privacyStatus_;
 }
 
-void RVQMobileRecorder::collectLifecycleData() { record("collectLifecycleData", {}, nullptr); }
+void RVQMobileRecorder::collectLifecycleData()
+{
+    record("collectLifecycleData", {}, nullptr);
+}
 
 std::vector<RVQMobileRecorder::Call> RVQMobileRecorder::calls() const
 {

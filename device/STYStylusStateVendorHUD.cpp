@@ -17,5 +17,11 @@ STYStylusStateVendorHUD::createWithDelegate(const std::shared_ptr<STYStylusManag
     return hud;
 }
 
-std::shared_ptr<STYStylusStateVendorHUD> STYStylusStateVendorHUD::current() { return slot(); }
-void STYStylusStateVendorHUD::resetForTesting() { slot() = nullptr; }
+std::shared_ptr<STYStylusStateVendorHUD> STYStylusStateVendorHUD::current()
+{
+    return slot();
+}
+void STYStylusStateVendorHUD::resetForTesting()
+{
+    slot() = nullptr;
+}

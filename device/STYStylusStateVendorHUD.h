@@ -7,7 +7,8 @@ class STYStylusManagerDelegate;
 // The process's display of the stylus connection state.
 class STYStylusStateVendorHUD {
 public:
-    static std::shared_ptr<STYStylusStateVendorHUD> createWithDelegate(const std::shared_ptr<STYStylusManagerDelegate>& delegate);
+    static std::shared_ptr<STYStylusStateVendorHUD>
+    createWithDelegate(const std::shared_ptr<STYStylusManagerDelegate>& delegate);
     // The display made last, if any.
     static std::shared_ptr<STYStylusStateVendorHUD> current();
     static void resetForTesting();

@@ -4,7 +4,8 @@
 
 #include <chrono>
 
-std::shared_ptr<MYRActivityCancelView> MYRActivityCancelView::createWithParentView(const std::shared_ptr<ui::View>& parent)
+std::shared_ptr<MYRActivityCancelView>
+MYRActivityCancelView::createWithParentView(const std::shared_ptr<ui::View>& parent)
 {
     auto view = make<MYRActivityCancelView>();
     if (parent) {

@@ -18,8 +18,8 @@ public:
 // The choice of the sync location among the user's clouds.
 class OGQCloudPickerViewController : public ui::ViewController {
 public:
-    static std::shared_ptr<OGQCloudPickerViewController> createWithDelegate(const std::shared_ptr<OGQCloudPickerDelegate>& delegate,
-                                                                            bool indicateDefaultCloud);
+    static std::shared_ptr<OGQCloudPickerViewController>
+    createWithDelegate(const std::shared_ptr<OGQCloudPickerDelegate>& delegate, bool indicateDefaultCloud);
     const char* className() const override { return "OGQCloudPickerViewController"; }
 
     std::shared_ptr<OGQCloudPickerDelegate> delegate() const { return delegate_.lock(); }

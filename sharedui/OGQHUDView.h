@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // A short heads-up message.
 class OGQHUDView : public ui::View {
@@ -16,6 +17,8 @@ public:
     void setAlertText(std::string text) { alertText_ = std::move(text); }
     // The block runs once the message has been shown, on a later turn of the main loop.
     void showWithCompletionBlock(std::function<void()> completion);
+    // The texts shown so far in this process, oldest first.
+    static std::vector<std::string>& shownTexts();
 
 protected:
     friend class ui::View;

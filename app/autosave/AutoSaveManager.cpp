@@ -8,5 +8,11 @@ std::shared_ptr<AutoSaveManager>& slot()
 }
 } // namespace
 
-std::shared_ptr<AutoSaveManager> AutoSaveManager::instance() { return slot(); }
-void AutoSaveManager::setInstance(std::shared_ptr<AutoSaveManager> manager) { slot() = std::move(manager); }
+std::shared_ptr<AutoSaveManager> AutoSaveManager::instance()
+{
+    return slot();
+}
+void AutoSaveManager::setInstance(std::shared_ptr<AutoSaveManager> manager)
+{
+    slot() = std::move(manager);
+}

@@ -67,7 +67,10 @@ void AnalyticService::setOptIn(bool optIn)
     RVQMobile::setPrivacyStatus(optIn ? RVQMobilePrivacyStatusOptIn : RVQMobilePrivacyStatusOptOut);
 }
 
-bool AnalyticService::optIn() { return RVQMobile::privacyStatus() == RVQMobilePrivacyStatusOptIn; }
+bool AnalyticService::optIn()
+{
+    return RVQMobile::privacyStatus() == RVQMobilePrivacyStatusOptIn;
+}
 
 void AnalyticService::trackStateWithId(const std::string& stateId, const ns::DictionaryPtr& contextData)
 {
@@ -111,4 +114,7 @@ bool AnalyticService::applicationIsActive()
     return app && app->applicationState() == ui::ApplicationState::Active;
 }
 
-void AnalyticService::resetForTesting() { state() = ServiceState{}; }
+void AnalyticService::resetForTesting()
+{
+    state() = ServiceState{};
+}

@@ -26,7 +26,10 @@ void AnalyticsCommands::setOptIn(bool optIn)
     CrashReporter::setOptIn(optIn);
 }
 
-bool AnalyticsCommands::optIn() { return AnalyticService::optIn(); }
+bool AnalyticsCommands::optIn()
+{
+    return AnalyticService::optIn();
+}
 
 bool AnalyticsCommands::trackStylusConnected(const std::optional<std::string>& modelName)
 {

@@ -37,7 +37,10 @@ private:
 
 } // namespace
 
-std::shared_ptr<ApplicationCommandsImplementation> ApplicationCommands::implementation() { return slot(); }
+std::shared_ptr<ApplicationCommandsImplementation> ApplicationCommands::implementation()
+{
+    return slot();
+}
 
 void ApplicationCommands::setImplementation(std::shared_ptr<ApplicationCommandsImplementation> implementation)
 {
@@ -50,11 +53,26 @@ void ApplicationCommands::initializeWithStoragePath(const std::string& storagePa
     implementation()->initializeWithStoragePath(storagePath, responder, async);
 }
 
-void ApplicationCommands::finishInitialization() { implementation()->finishInitialization(); }
-void ApplicationCommands::resumeApplication() { implementation()->resumeApplication(); }
-void ApplicationCommands::applicationDidBecomeActive() { implementation()->applicationDidBecomeActive(); }
-void ApplicationCommands::applicationWillResignActive() { implementation()->applicationWillResignActive(); }
-void ApplicationCommands::suspendApplication() { implementation()->suspendApplication(); }
+void ApplicationCommands::finishInitialization()
+{
+    implementation()->finishInitialization();
+}
+void ApplicationCommands::resumeApplication()
+{
+    implementation()->resumeApplication();
+}
+void ApplicationCommands::applicationDidBecomeActive()
+{
+    implementation()->applicationDidBecomeActive();
+}
+void ApplicationCommands::applicationWillResignActive()
+{
+    implementation()->applicationWillResignActive();
+}
+void ApplicationCommands::suspendApplication()
+{
+    implementation()->suspendApplication();
+}
 
 void BasicApplicationCommands::initializeWithStoragePath(const std::string&, const TWKCommandResponderPtr& responder,
                                                          bool async)
@@ -81,7 +99,10 @@ void BasicApplicationCommands::finishInitialization()
         model->voruzaLibraryFacade()->refreshLibraries();
 }
 
-void BasicApplicationCommands::suspendApplication() { TWKModelTaskQueue::mainQueue()->prepareAllTasksForSuspend(); }
+void BasicApplicationCommands::suspendApplication()
+{
+    TWKModelTaskQueue::mainQueue()->prepareAllTasksForSuspend();
+}
 
 void RecordingApplicationCommands::initializeWithStoragePath(const std::string& storagePath,
                                                              const TWKCommandResponderPtr& responder, bool async)

@@ -126,7 +126,10 @@ void CrashReporter::setOptIn(bool optIn)
     }
 }
 
-bool CrashReporter::optIn() { return RVQMobile::privacyStatus() == RVQMobilePrivacyStatusOptIn; }
+bool CrashReporter::optIn()
+{
+    return RVQMobile::privacyStatus() == RVQMobilePrivacyStatusOptIn;
+}
 
 void CrashReporter::startCrashReporterNow()
 {
@@ -187,7 +190,10 @@ std::string CrashReporter::takeExtraLogFile()
     return ns::isValidUTF8(text) ? text : std::string();
 }
 
-void CrashReporter::resetForTesting() { state() = ReporterState{}; }
+void CrashReporter::resetForTesting()
+{
+    state() = ReporterState{};
+}
 
 std::optional<std::string> CrashReporterDelegate::applicationLogForCrashManager()
 {

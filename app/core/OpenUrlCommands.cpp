@@ -11,4 +11,7 @@ void OpenUrlCommands::openUrlWithApp(const std::string& appUrl, const std::strin
         app->openURL(webPage);
 }
 
-void OpenUrlCommands::openUrlInBrowser(const std::string& url) { ui::Application::sharedApplication()->openURL(url); }
+void OpenUrlCommands::openUrlInBrowser(const std::string& url)
+{
+    ui::Application::sharedApplication()->openURL(url);
+}

@@ -19,7 +19,10 @@ std::shared_ptr<RootViewController> RootViewController::instance()
     return slot();
 }
 
-void RootViewController::resetInstanceForTesting() { slot() = nullptr; }
+void RootViewController::resetInstanceForTesting()
+{
+    slot() = nullptr;
+}
 
 std::shared_ptr<ZintelNavigationController>
 ZintelNavigationController::createWithRootViewController(const std::shared_ptr<ui::ViewController>& root)

@@ -14,7 +14,10 @@ public:
     const char* className() const override { return "RootViewController"; }
 
     std::shared_ptr<OrganizerViewDelegate> organizerViewDelegate() const { return organizer_; }
-    void setOrganizerViewDelegate(std::shared_ptr<OrganizerViewDelegate> organizer) { organizer_ = std::move(organizer); }
+    void setOrganizerViewDelegate(std::shared_ptr<OrganizerViewDelegate> organizer)
+    {
+        organizer_ = std::move(organizer);
+    }
 
 protected:
     friend class ui::ViewController;
@@ -27,7 +30,8 @@ private:
 // The window's root view controller: the navigation stack over the root view controller.
 class ZintelNavigationController : public ui::NavigationController {
 public:
-    static std::shared_ptr<ZintelNavigationController> createWithRootViewController(const std::shared_ptr<ui::ViewController>& root);
+    static std::shared_ptr<ZintelNavigationController>
+    createWithRootViewController(const std::shared_ptr<ui::ViewController>& root);
     const char* className() const override { return "ZintelNavigationController"; }
 
 protected:

@@ -22,7 +22,10 @@ std::shared_ptr<SuspendManager> SuspendManager::instance()
     return slot();
 }
 
-void SuspendManager::resetInstanceForTesting() { slot() = nullptr; }
+void SuspendManager::resetInstanceForTesting()
+{
+    slot() = nullptr;
+}
 
 std::string SuspendManager::addSuspendClientWithExpirationHandler(std::function<void()> expirationHandler)
 {
@@ -40,7 +43,10 @@ void SuspendManager::removeSuspendClient(const std::optional<std::string>& clien
         stopBackgroundTask();
 }
 
-bool SuspendManager::holdsBackgroundTask() const { return bgTask_ != ui::BackgroundTaskInvalid; }
+bool SuspendManager::holdsBackgroundTask() const
+{
+    return bgTask_ != ui::BackgroundTaskInvalid;
+}
 
 void SuspendManager::startBackgroundTask()
 {

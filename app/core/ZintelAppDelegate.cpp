@@ -48,7 +48,10 @@ std::shared_ptr<ZintelAppDelegate> ZintelAppDelegate::create(std::vector<std::st
     return std::make_shared<ZintelAppDelegate>(std::move(arguments));
 }
 
-ZintelAppDelegate::~ZintelAppDelegate() { removeObservers(); }
+ZintelAppDelegate::~ZintelAppDelegate()
+{
+    removeObservers();
+}
 
 bool ZintelAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, ns::DictionaryPtr)
 {
@@ -69,8 +72,9 @@ bool ZintelAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application
             CrashReporter::startCrashReporter(AppDataConstants::deployCrashReportID(), false, std::nullopt);
         TWKErrorPresenter::setInstance(TWKErrorPresenter::alertPresenter());
         std::string storagePath = ns::path::appendingComponent(twk::NSPrivateDocumentsDirectory(), "ModelStorage");
-        auto responder = TWKCommandResponder::withTarget(shared_from_this(), &ZintelAppDelegate::initializeApplicationFinished,
-                                                         &ZintelAppDelegate::initializeApplicationFailed);
+        auto responder =
+            TWKCommandResponder::withTarget(shared_from_this(), &ZintelAppDelegate::initializeApplicationFinished,
+                                            &ZintelAppDelegate::initializeApplicationFailed);
         ApplicationCommands::initializeWithStoragePath(storagePath, responder, true);
         if (!deploy) {
             auto account = TWKAccountModel::instance();
@@ -79,9 +83,11 @@ bool ZintelAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application
         }
         StylusDelegate::instance()->initiate();
         VoruzaDevice::sharedInstance()->setAccentColor(accent);
-        navigationController_ = ZintelNavigationController::createWithRootViewController(RootViewController::instance());
+        navigationController_ =
+            ZintelNavigationController::createWithRootViewController(RootViewController::instance());
         navigationController_->setNavigationBarHidden(true);
-        navigationController_->setDelegate(std::static_pointer_cast<ui::NavigationControllerDelegate>(shared_from_this()));
+        navigationController_->setDelegate(
+            std::static_pointer_cast<ui::NavigationControllerDelegate>(shared_from_this()));
         window_->setRootViewController(navigationController_);
         updateTouchVisualization();
         updateViewControllerVisibility();
@@ -97,8 +103,8 @@ bool ZintelAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application
 
 void ZintelAppDelegate::createActivityView(double delay)
 {
-    activityView_ = MYRActivityCancelView::createWithParentView(navigationController_ ? navigationController_->view()
-                                                                                      : window_);
+    activityView_ =
+        MYRActivityCancelView::createWithParentView(navigationController_ ? navigationController_->view() : window_);
     activityView_->setAccentColor(ViewConstants::accentColor());
     activityView_->setDelay(delay);
     auto model = Model::instance();
@@ -107,7 +113,10 @@ void ZintelAppDelegate::createActivityView(double delay)
                                 : twk::LocalizeZString("$$$/ZintelAppDelegate/Initializing=Initializing..."));
 }
 
-bool ZintelAppDelegate::applicationOpenURL(ui::Application&, const std::string&, ns::DictionaryPtr) { return true; }
+bool ZintelAppDelegate::applicationOpenURL(ui::Application&, const std::string&, ns::DictionaryPtr)
+{
+    return true;
+}
 
 unsigned long ZintelAppDelegate::applicationSupportedInterfaceOrientationsForWindow(ui::Application&, ui::Window*)
 {
@@ -120,7 +129,10 @@ void ZintelAppDelegate::applicationWillResignActive(ui::Application&)
     StylusDelegate::instance()->suspend();
 }
 
-void ZintelAppDelegate::applicationDidEnterBackground(ui::Application&) { ApplicationCommands::suspendApplication(); }
+void ZintelAppDelegate::applicationDidEnterBackground(ui::Application&)
+{
+    ApplicationCommands::suspendApplication();
+}
 
 void ZintelAppDelegate::applicationWillEnterForeground(ui::Application&)
 {
@@ -134,9 +146,15 @@ void ZintelAppDelegate::applicationDidBecomeActive(ui::Application&)
     StylusDelegate::instance()->resume();
 }
 
-void ZintelAppDelegate::applicationDidReceiveMemoryWarning(ui::Application&) { MemoryCommands::respondToMemoryWarning(); }
+void ZintelAppDelegate::applicationDidReceiveMemoryWarning(ui::Application&)
+{
+    MemoryCommands::respondToMemoryWarning();
+}
 
-void ZintelAppDelegate::applicationWillTerminate(ui::Application&) { removeObservers(); }
+void ZintelAppDelegate::applicationWillTerminate(ui::Application&)
+{
+    removeObservers();
+}
 
 void ZintelAppDelegate::projectsLoaded()
 {
@@ -163,10 +181,16 @@ void ZintelAppDelegate::initializeApplicationFinished(const std::any&)
         }));
 }
 
-void ZintelAppDelegate::backupRecoveryFinished(const std::any&) { endLaunch(true); }
+void ZintelAppDelegate::backupRecoveryFinished(const std::any&)
+{
+    endLaunch(true);
+}
 
 // The cause has already been shown where a command presented it.
-void ZintelAppDelegate::initializeApplicationFailed(const ns::ErrorPtr&) { endLaunch(false); }
+void ZintelAppDelegate::initializeApplicationFailed(const ns::ErrorPtr&)
+{
+    endLaunch(false);
+}
 
 void ZintelAppDelegate::endLaunch(bool observe)
 {
@@ -195,15 +219,15 @@ void ZintelAppDelegate::addObservers()
         return;
     addedObservers_ = true;
     std::weak_ptr<ZintelAppDelegate> weak = shared_from_this();
-    ns::ClassObject::named("TWKAccountModel")->addObserver(this, "instance.authenticationState",
-                                                           [weak](const std::string&, ns::Object&) {
-                                                               auto self = weak.lock();
-                                                               if (!self)
-                                                                   return;
-                                                               self->updateViewControllerVisibility();
-                                                               if (auto tour = self->tourViewController_)
-                                                                   tour->authenticationStateChanged();
-                                                           });
+    ns::ClassObject::named("TWKAccountModel")
+        ->addObserver(this, "instance.authenticationState", [weak](const std::string&, ns::Object&) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->updateViewControllerVisibility();
+            if (auto tour = self->tourViewController_)
+                tour->authenticationStateChanged();
+        });
 }
 
 void ZintelAppDelegate::removeObservers()

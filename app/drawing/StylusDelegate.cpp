@@ -15,4 +15,7 @@ std::shared_ptr<StylusDelegate> StylusDelegate::instance()
     return slot();
 }
 
-void StylusDelegate::setInstance(std::shared_ptr<StylusDelegate> delegate) { slot() = std::move(delegate); }
+void StylusDelegate::setInstance(std::shared_ptr<StylusDelegate> delegate)
+{
+    slot() = std::move(delegate);
+}

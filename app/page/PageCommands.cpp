@@ -18,4 +18,7 @@ void PageCommands::recoverBackups(const TWKCommandResponderPtr& responder)
         responder->result(std::any());
 }
 
-void PageCommands::setRecoverBackupsHandler(RecoverBackupsHandler h) { handler() = std::move(h); }
+void PageCommands::setRecoverBackupsHandler(RecoverBackupsHandler h)
+{
+    handler() = std::move(h);
+}

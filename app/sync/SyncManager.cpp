@@ -8,5 +8,11 @@ std::shared_ptr<SyncManager>& slot()
 }
 } // namespace
 
-std::shared_ptr<SyncManager> SyncManager::instance() { return slot(); }
-void SyncManager::setInstance(std::shared_ptr<SyncManager> manager) { slot() = std::move(manager); }
+std::shared_ptr<SyncManager> SyncManager::instance()
+{
+    return slot();
+}
+void SyncManager::setInstance(std::shared_ptr<SyncManager> manager)
+{
+    slot() = std::move(manager);
+}

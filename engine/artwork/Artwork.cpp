@@ -82,8 +82,17 @@ void Artwork::touch()
     dispatchEvent(Touched());
 }
 
-void Artwork::handleAdding(const graphics::Adding&) { touch(); }
-void Artwork::handleRemoving(const graphics::Removing&) { touch(); }
-void Artwork::handleChanging(const graphics::Changing&) { touch(); }
+void Artwork::handleAdding(const graphics::Adding&)
+{
+    touch();
+}
+void Artwork::handleRemoving(const graphics::Removing&)
+{
+    touch();
+}
+void Artwork::handleChanging(const graphics::Changing&)
+{
+    touch();
+}
 
 } // namespace artwork

@@ -576,23 +576,56 @@ Journal::Journal(graphics::Collective& collective, Recording) : impl_(std::make_
 
 Journal::~Journal() = default;
 
-void Journal::clear() { impl_->clear(); }
-void Journal::beginGroup() { impl_->beginGroup(); }
-void Journal::endGroup() { impl_->endGroup(); }
-void Journal::abortGroup() { impl_->abortGroup(); }
-void Journal::mark() { impl_->mark(); }
-void Journal::trimBack() { impl_->trimBack(); }
-void Journal::rollBack() { impl_->rollBack(); }
-void Journal::rollForward() { impl_->rollForward(); }
-int Journal::numBack(bool skipEmpty) const { return impl_->numBack(skipEmpty); }
-int Journal::numForward() const { return impl_->numForward(); }
+void Journal::clear()
+{
+    impl_->clear();
+}
+void Journal::beginGroup()
+{
+    impl_->beginGroup();
+}
+void Journal::endGroup()
+{
+    impl_->endGroup();
+}
+void Journal::abortGroup()
+{
+    impl_->abortGroup();
+}
+void Journal::mark()
+{
+    impl_->mark();
+}
+void Journal::trimBack()
+{
+    impl_->trimBack();
+}
+void Journal::rollBack()
+{
+    impl_->rollBack();
+}
+void Journal::rollForward()
+{
+    impl_->rollForward();
+}
+int Journal::numBack(bool skipEmpty) const
+{
+    return impl_->numBack(skipEmpty);
+}
+int Journal::numForward() const
+{
+    return impl_->numForward();
+}
 
 void Journal::insertMemento(Group& group, std::unique_ptr<Group::MembersMemento>&& memento)
 {
     impl_->insertMemento(group, std::move(memento));
 }
 
-void Journal::saveHistoryToFile(const std::string& path) const { impl_->saveHistoryToFile(path); }
+void Journal::saveHistoryToFile(const std::string& path) const
+{
+    impl_->saveHistoryToFile(path);
+}
 
 bool Journal::parseHistoryFromFile(const std::string& path, const base::Progress& progress)
 {

@@ -6,6 +6,16 @@ namespace graphics {
 
 Group::Group(Collective* collective, std::uint64_t id) : Graphic(collective, id) {}
 
+Group::~Group()
+{
+    // Children that others still hold (mementos, the journal) must not keep a link to a group that is gone.
+    for (const auto& child : children_) {
+        if (child->parent() == this) {
+            child->setParent(nullptr);
+        }
+    }
+}
+
 std::shared_ptr<Group> Group::create(Collective* collective, std::uint64_t id)
 {
     return std::shared_ptr<Group>(new Group(collective, id));

@@ -12,7 +12,10 @@ ns::ClassKeyRegistration gInstanceKey("TWKAccountModel", "instance", [] { return
 
 } // namespace
 
-std::shared_ptr<TWKAccountModel> TWKAccountModel::instance() { return slot(); }
+std::shared_ptr<TWKAccountModel> TWKAccountModel::instance()
+{
+    return slot();
+}
 
 void TWKAccountModel::setInstance(std::shared_ptr<TWKAccountModel> model)
 {

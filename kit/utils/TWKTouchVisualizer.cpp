@@ -4,6 +4,15 @@ namespace {
 bool gShown = false;
 }
 
-void TWKTouchVisualizer::show() { gShown = true; }
-void TWKTouchVisualizer::hide() { gShown = false; }
-bool TWKTouchVisualizer::isShown() { return gShown; }
+void TWKTouchVisualizer::show()
+{
+    gShown = true;
+}
+void TWKTouchVisualizer::hide()
+{
+    gShown = false;
+}
+bool TWKTouchVisualizer::isShown()
+{
+    return gShown;
+}

@@ -11,7 +11,7 @@ namespace ns {
 namespace dispatch {
 class Queue;
 }
-}
+} // namespace ns
 
 // Stands for a user whose profile id the cloud kit does not know.
 inline constexpr const char VoruzaAnalyticsProfileIdUnknown[] = "Unknown";

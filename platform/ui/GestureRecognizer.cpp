@@ -319,8 +319,10 @@ void GestureRecognizer::preventOthers()
 void GestureRecognizer::cancelViewTouches()
 {
     std::map<View*, std::pair<std::shared_ptr<View>, TouchSet>> byView;
+    // Touches that end in this very event are still held here, and their views have not heard the end
+    // yet: those views are told of a cancel instead.
     for (const auto& t : touches_) {
-        if (isOver(*t) || t->isCancelledForView()) {
+        if (t->isCancelledForView()) {
             continue;
         }
         t->setCancelledForView(true);

@@ -1,6 +1,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/ViewController.h"
@@ -89,6 +90,12 @@ void Window::appearRootIfNeeded()
 }
 
 namespace {
+bool isSingleTap(const GestureRecognizer& r)
+{
+    auto* tap = dynamic_cast<const TapGestureRecognizer*>(&r);
+    return tap && tap->numberOfTapsRequired() == 1 && tap->numberOfTouchesRequired() == 1;
+}
+
 bool isOver(const Touch& t)
 {
     return t.phase() == TouchPhase::Ended || t.phase() == TouchPhase::Cancelled;
@@ -110,9 +117,14 @@ void Window::sendEvent(Event& event)
         touch->setView(hit);
         auto& list = touch->mutableGestureRecognizers();
         list.clear();
+        bool overControl = false;
         for (View* v = hit.get(); v; v = v->superview()) {
             for (const auto& r : v->gestureRecognizers()) {
                 if (!r->acceptsNewTouches()) {
+                    continue;
+                }
+                // As on the platform, a control's own tap action wins over a single tap above it.
+                if (overControl && isSingleTap(*r)) {
                     continue;
                 }
                 if (auto d = r->delegate(); d && !d->gestureRecognizerShouldReceiveTouch(*r, *touch)) {
@@ -120,6 +132,7 @@ void Window::sendEvent(Event& event)
                 }
                 list.push_back(r);
             }
+            overControl = overControl || dynamic_cast<Control*>(v);
         }
     }
 

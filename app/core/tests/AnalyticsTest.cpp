@@ -4,6 +4,7 @@
 #include "app/core/AnalyticsSessionDelegate.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
+#include "platform/ui/Application.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ TEST_F(CoreTest, CallerContextDataWins)
 {
     AnalyticService::startDataCollectionWithProductVersion("3.1", "pelloc", "client");
     analytics->clear();
-    AnalyticService::trackStateWithId("Drawing", ns::Dictionary::create({{"rvq.page.pageInfo.language", "fr-fr"},
-                                                                          {"extra", "1"}}));
+    AnalyticService::trackStateWithId(
+        "Drawing", ns::Dictionary::create({{"rvq.page.pageInfo.language", "fr-fr"}, {"extra", "1"}}));
     auto calls = analytics->calls("trackState");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(text(calls[0].data, "rvq.page.pageInfo.language"), "fr-fr");
@@ -110,8 +111,8 @@ TEST_F(CoreTest, StylusConnectionsAreReportedOncePerDayAndModel)
         bool sent;
     };
     const Step steps[] = {
-        {"Nibbet", 0, true},          {"Nibbet", 3600, false},        {"Other", 3600, true},
-        {"Nibbet", 86399, false},     {"Nibbet", 86401, true},        {std::nullopt, 86401, true},
+        {"Nibbet", 0, true},          {"Nibbet", 3600, false},       {"Other", 3600, true},
+        {"Nibbet", 86399, false},     {"Nibbet", 86401, true},       {std::nullopt, 86401, true},
         {std::nullopt, 86402, false}, {"Other", 3600 + 86400, true},
     };
     for (const auto& s : steps) {
@@ -128,7 +129,9 @@ TEST_F(CoreTest, StylusConnectionsAreReportedOncePerDayAndModel)
         }
     }
     // Only entries younger than a day are kept.
-    auto record = model->appData()->appState()->analytics()
+    auto record = model->appData()
+                      ->appState()
+                      ->analytics()
                       ->objectForKey(AnalyticsCommands::analyticsPrevConnectedStylusesKey())
                       .dictionary();
     ASSERT_TRUE(record);
@@ -146,4 +149,23 @@ TEST_F(CoreTest, OptingOutStopsCrashReportingToo)
     AnalyticsCommands::setOptIn(true);
     EXPECT_TRUE(AnalyticsCommands::optIn());
     EXPECT_EQ(kit->crashManagerStatus(), CrashManagerStatusAutoSend);
+}
+
+TEST_F(CoreTest, ActionsInTheBackgroundUseTheBackgroundVariant)
+{
+    ui::Application::resetSharedApplicationForTesting();
+    auto app = ui::Application::sharedApplication();
+    app->launch();
+    AnalyticsSessionDelegate session;
+    AnalyticService::trackActionWithId("front");
+    session.trackAction("kitFront", nullptr);
+    app->enterBackground();
+    AnalyticService::trackActionWithId("back");
+    session.trackAction("kitBack", nullptr);
+    std::vector<std::string> ops;
+    for (const auto& c : analytics->calls())
+        ops.push_back(c.operation + " " + c.name);
+    EXPECT_EQ(ops, (std::vector<std::string>{"trackAction front", "trackAction kitFront",
+                                             "trackActionFromBackground back", "trackActionFromBackground kitBack"}));
+    ui::Application::resetSharedApplicationForTesting();
 }

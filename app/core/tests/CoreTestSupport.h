@@ -32,8 +32,8 @@ protected:
         CrashReporter::resetForTesting();
         AnalyticService::resetForTesting();
         ns::ErrorPtr error;
-        model = Model::createWithStoragePath((dir_ / "ModelStorage").string(), 1, "client", std::nullopt, nullptr,
-                                             &error);
+        model =
+            Model::createWithStoragePath((dir_ / "ModelStorage").string(), 1, "client", std::nullopt, nullptr, &error);
         Model::setInstance(model);
     }
 

@@ -36,9 +36,13 @@ TEST_F(CoreTest, CrashReporterStartsWithTheIdentityOfTheBuild)
     };
     const Case cases[] = {
         {"store build", false, std::nullopt, {"configure:id", "status:2", "start"}},
-        {"other build, signed out", true, std::nullopt,
+        {"other build, signed out",
+         true,
+         std::nullopt,
          {"configure:id", std::string("email:") + CrashReporter::kSignedOutUserEmail, "status:2", "start"}},
-        {"other build, signed in", true, "ann@example.com",
+        {"other build, signed in",
+         true,
+         "ann@example.com",
          {"configure:id", "email:ann@example.com", "status:2", "start"}},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,8 @@
 #include "app/core/MemoryCommands.h"
 #include "app/core/OpenUrlCommands.h"
 #include "app/core/SuspendManager.h"
+#include "app/model/Model.h"
+#include "app/page/PageRenditionManager.h"
 #include "kit/utils/TWKImageCache.h"
 #include "platform/foundation/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"
@@ -88,8 +90,18 @@ TEST_F(SuspendManagerTest, LinksOpenInTheApplicationOrTheBrowser)
                                                            "https://www.example.com/help"}));
 }
 
-TEST_F(SuspendManagerTest, MemoryWarningFlushesTheImageCaches)
+TEST_F(SuspendManagerTest, MemoryWarningFlushesTheImageAndRenditionCaches)
 {
+    struct Renditions : PageRenditionManager {
+        int flushes = 0;
+        void flushCache() override { ++flushes; }
+    };
+    MemoryCommands::flushCaches(); // no model: only the image caches
+    auto renditions = std::make_shared<Renditions>();
+    auto model = std::make_shared<Model>();
+    model->setPageRenditions(renditions);
+    Model::setInstance(model);
+
     auto images = TWKImageCache::instance();
     std::any object = 1;
     images->thumbnailImageCache()->put(object, "a");
@@ -101,4 +113,6 @@ TEST_F(SuspendManagerTest, MemoryWarningFlushesTheImageCaches)
     EXPECT_EQ(images->thumbnailImageCache()->cacheSize(), capacity);
     images->thumbnailImageCache()->put(object, "c");
     EXPECT_EQ(images->thumbnailImageCache()->keys(), std::vector<std::string>{"c"});
+    EXPECT_EQ(renditions->flushes, 1);
+    Model::setInstance(nullptr);
 }

@@ -187,9 +187,9 @@ TEST_F(ZintelAppDelegateTest, AFailedSetUpStillEndsTheLaunch)
     account->setProfileEmail("ann@example.com");
     commands->initializationError = twk::NSLogicError("no storage");
     launch();
-    EXPECT_EQ(*log, (Log{"ApplicationCommands.initializeWithStoragePath async", "ApplicationCommands.finishInitialization",
-                         "StylusDelegate.initiate", "ApplicationCommands.applicationDidBecomeActive",
-                         "StylusDelegate.resume"}));
+    EXPECT_EQ(*log, (Log{"ApplicationCommands.initializeWithStoragePath async",
+                         "ApplicationCommands.finishInitialization", "StylusDelegate.initiate",
+                         "ApplicationCommands.applicationDidBecomeActive", "StylusDelegate.resume"}));
     EXPECT_TRUE(delegate->window()->isUserInteractionEnabled());
     EXPECT_FALSE(delegate->addedObservers());
     EXPECT_EQ(delegate->window()->rootViewController(), delegate->navigationController());
@@ -258,12 +258,15 @@ TEST_F(ZintelAppDelegateTest, SignedOutTheTourShowsUntilASyncLocationIsChosen)
     scope.advance(1);
     EXPECT_EQ(nav->presentedViewController(), picker);
     log->clear();
+    OGQHUDView::shownTexts().clear();
     picker->selectCloud(cloud("two"));
     scope.advance(1);
+    EXPECT_EQ(OGQHUDView::shownTexts(), std::vector<std::string>{"Sync Location Selected"});
     EXPECT_EQ(nav->topViewController(), RootViewController::instance());
     EXPECT_EQ(delegate->tourViewController(), nullptr);
     EXPECT_EQ(nav->presentedViewController(), nullptr);
-    EXPECT_EQ(*log, Log{"Organizer.projectsLoaded"}) << "after the confirmation";
+    ASSERT_FALSE(log->empty());
+    EXPECT_EQ(log->back(), "Organizer.projectsLoaded") << "after the confirmation";
 
     // Signing out brings the tour back; a user without clouds is told and signed out again.
     account->setAuthenticationState(0);

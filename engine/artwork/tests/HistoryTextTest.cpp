@@ -180,26 +180,26 @@ TEST_F(HistoryTextTest, AHistoryThatDoesNotFitThePageIsDropped)
         int steps; // 0: refused
     };
     const Case cases[] = {
-        {"|3::6|3::4 6", 2},        // fits: the control
-        {"||3::6,|,3::4 6|", 2},    // empty pieces and items are skipped
-        {"|3::6|3::4 6,3::6", 2},   // a second entry for the group is ignored
-        {"|3::6|99::4 6", 0},       // no such group
-        {"|3:99:6", 0},             // no such member
-        {"|5::6", 0},               // a dot is not a group
-        {"|1::6", 0},               // the root belongs to another history
-        {"|3::8 6", 0},             // runs past the children
-        {"|3::4", 0},               // leaves a child over
-        {"|3::6 6 6", 0},           // takes away more than there is
-        {"|3::6|3::6|3::6", 0},     // the oldest step finds the layer empty
-        {"|3::7", 0},               // unknown kind
-        {"|3::0", 0},               // no count
-        {"|3::-6", 0},              // negative
-        {"|3::2147483646", 0},      // huge count
-        {"|3:5:8 5", 0},            // brings back a graphic that is already there
-        {"|3:7 7:8 9", 0},          // brings back one graphic twice
-        {"|3:3:8 5", 0},            // puts the layer into itself
-        {"|3:2:8 5", 0},            // takes a graphic of another layer
-        {"|3:5 5:", 0},             // a full list with a graphic twice
+        {"|3::6|3::4 6", 2},      // fits: the control
+        {"||3::6,|,3::4 6|", 2},  // empty pieces and items are skipped
+        {"|3::6|3::4 6,3::6", 2}, // a second entry for the group is ignored
+        {"|3::6|99::4 6", 0},     // no such group
+        {"|3:99:6", 0},           // no such member
+        {"|5::6", 0},             // a dot is not a group
+        {"|1::6", 0},             // the root belongs to another history
+        {"|3::8 6", 0},           // runs past the children
+        {"|3::4", 0},             // leaves a child over
+        {"|3::6 6 6", 0},         // takes away more than there is
+        {"|3::6|3::6|3::6", 0},   // the oldest step finds the layer empty
+        {"|3::7", 0},             // unknown kind
+        {"|3::0", 0},             // no count
+        {"|3::-6", 0},            // negative
+        {"|3::2147483646", 0},    // huge count
+        {"|3:5:8 5", 0},          // brings back a graphic that is already there
+        {"|3:7 7:8 9", 0},        // brings back one graphic twice
+        {"|3:3:8 5", 0},          // puts the layer into itself
+        {"|3:2:8 5", 0},          // takes a graphic of another layer
+        {"|3:5 5:", 0},           // a full list with a graphic twice
     };
     for (const Case& c : cases) {
         auto artwork = page(3);

@@ -17,7 +17,10 @@ namespace {
 struct MemberLog {
     std::string name;
     std::vector<std::string>* lines;
-    void onInsert(const graphics::InsertMember& e) { lines->push_back(name + "+" + std::to_string(e.graphic.graphicId())); }
+    void onInsert(const graphics::InsertMember& e)
+    {
+        lines->push_back(name + "+" + std::to_string(e.graphic.graphicId()));
+    }
     void onRemove(const graphics::RemoveMember&) { lines->push_back(name + "-"); }
     void listen(const graphics::Collective& c)
     {
@@ -55,8 +58,8 @@ TEST(Partition, GraphicsAddedToALayerMoveInWithTheirDescendants)
     auto* layerPartition = static_cast<Partition*>(layer.collective());
 
     auto group = graphics::Group::create(&artwork.partition()); // id 5
-    auto a = Dot::create(&artwork.partition());                  // id 6
-    auto b = Dot::create(&artwork.partition());                  // id 7
+    auto a = Dot::create(&artwork.partition());                 // id 6
+    auto b = Dot::create(&artwork.partition());                 // id 7
     group->addChild(*a);
     group->addChild(*b);
 

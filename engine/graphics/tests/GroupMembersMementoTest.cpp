@@ -118,7 +118,7 @@ TEST_F(MembersMementoTest, InsertMementoTakesAwayAndBringsBackOneChild)
 TEST_F(MembersMementoTest, CompressedMementoKeepsOnlyMissingGraphicsAndSwapsBothWays)
 {
     Group::MembersMemento memento(listOf({0, 1, 2})); // A B C
-    fill({0, 2, 3});                                 // A C D
+    fill({0, 2, 3});                                  // A C D
     memento.compress(*group);
     EXPECT_EQ(memento.items(), listOf({1}));
     EXPECT_EQ(memento.edits(), (std::vector<int>{4, 5, 4, 6}));
@@ -229,12 +229,8 @@ TEST_F(MembersMementoTest, TextRoundTrip)
         std::vector<int> edits;
     };
     const Case cases[] = {
-        {":6", {}, {6}},
-        {"6 2", {4, 0}, {}},
-        {"6 x 2:4", {4}, {4}},
-        {"3:4 5 x 6", {1}, {4, 5}},
-        {":4 6\n8", {}, {4, 6}},
-        {"", {}, {}},
+        {":6", {}, {6}},         {"6 2", {4, 0}, {}}, {"6 x 2:4", {4}, {4}}, {"3:4 5 x 6", {1}, {4, 5}},
+        {":4 6\n8", {}, {4, 6}}, {"", {}, {}},
     };
     for (const Case& c : cases) {
         Group::MembersMemento memento;
@@ -265,10 +261,9 @@ TEST_F(MembersMementoTest, ScriptsThatDoNotFitTheChildrenAreRefused)
         bool fits;
     };
     const Case cases[] = {
-        {":8", true},       {":4 6", true},      {"4:8 5", true},    {":6 6", true},  {":8 6", false},
-        {":4", false},      {":12", false},      {":4 4 4", false},  {":7", false},   {":0", false},
-        {":-4", false},     {":3", false},       {"4:8", false},     {"4:5 5 4", false}, {":4 6 6", false},
-        {":2147483644", false},
+        {":8", true},   {":4 6", true},     {"4:8 5", true},   {":6 6", true},         {":8 6", false}, {":4", false},
+        {":12", false}, {":4 4 4", false},  {":7", false},     {":0", false},          {":-4", false},  {":3", false},
+        {"4:8", false}, {"4:5 5 4", false}, {":4 6 6", false}, {":2147483644", false},
     };
     for (const Case& c : cases) {
         Group::MembersMemento memento;

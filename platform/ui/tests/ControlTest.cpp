@@ -80,6 +80,32 @@ TEST(ControlTest, RecogniserAboveTakesTheTouchFromTheControl)
     EXPECT_EQ(h.events, (Strings{"down", "cancel"}));
 }
 
+TEST(ControlTest, SingleTapAboveAControlLeavesTheTapToIt)
+{
+    Harness h;
+    auto tap = TapGestureRecognizer::create();
+    int taps = 0;
+    tap->addTarget(&h, "tapped", [&](GestureRecognizer&) { ++taps; });
+    h.window->addGestureRecognizer(tap);
+    auto twice = TapGestureRecognizer::create();
+    twice->setNumberOfTapsRequired(2);
+    int doubles = 0;
+    twice->addTarget(&h, "doubled", [&](GestureRecognizer&) { ++doubles; });
+    h.window->addGestureRecognizer(twice);
+
+    h.touches.tap({120, 110});
+    EXPECT_EQ(h.events, (Strings{"down", "up inside"}));
+    EXPECT_EQ(taps, 0);
+    h.touches.advance(1);
+    h.touches.tap({10, 10});
+    EXPECT_EQ(taps, 1);
+    h.touches.advance(1);
+    h.events.clear();
+    h.touches.tap({120, 110}, 2); // a double tap is not the control's: it is recognised and takes the touch
+    EXPECT_EQ(doubles, 1);
+    EXPECT_EQ(h.events, (Strings{"down", "up inside", "down", "cancel"}));
+}
+
 TEST(ControlTest, ButtonTitlesFallBackToNormalAndLabelsMeasureWithBundledFonts)
 {
     cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
