@@ -11,8 +11,8 @@ class Graphic;
 class IdSet;
 
 // The domain a graphic belongs to; it hears the events of its members and may carry an id set.
-class Collective : public base::MultiEventDispatcher<Adding, Removing, Changing, InsertMember, RemoveMember,
-                                                     base::NullEvent6> {
+class Collective
+    : public base::MultiEventDispatcher<Adding, Removing, Changing, InsertMember, RemoveMember, base::NullEvent6> {
 public:
     Collective() = default;
     ~Collective() override = default;

@@ -24,7 +24,8 @@ private:
 };
 
 // Runs the operation over the visible image graphics whose bounds meet the box, bottom-most first.
-template <class Operation> void processGraphicsInBox(Graphic& graphic, Operation& operation, const geom::Box<float>& box)
+template <class Operation>
+void processGraphicsInBox(Graphic& graphic, Operation& operation, const geom::Box<float>& box)
 {
     DFProcessor<Operation> processor(operation);
     DFIsVisibleInBox predicate(box, 0);

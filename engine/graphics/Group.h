@@ -25,8 +25,8 @@ public:
         generic_iterator() = default;
         explicit generic_iterator(It it) : it_(it) {}
         template <class It2, class G2>
-            requires std::is_convertible_v<It2, It>
-        generic_iterator(const generic_iterator<It2, G2>& other) : it_(other.base())
+        requires std::is_convertible_v<It2, It> generic_iterator(const generic_iterator<It2, G2>& other)
+            : it_(other.base())
         {
         }
 
@@ -45,10 +45,7 @@ public:
         friend generic_iterator operator+(generic_iterator i, difference_type n) { return i += n; }
         friend generic_iterator operator+(difference_type n, generic_iterator i) { return i += n; }
         friend generic_iterator operator-(generic_iterator i, difference_type n) { return i -= n; }
-        friend difference_type operator-(const generic_iterator& a, const generic_iterator& b)
-        {
-            return a.it_ - b.it_;
-        }
+        friend difference_type operator-(const generic_iterator& a, const generic_iterator& b) { return a.it_ - b.it_; }
         friend bool operator==(const generic_iterator& a, const generic_iterator& b) { return a.it_ == b.it_; }
         friend auto operator<=>(const generic_iterator& a, const generic_iterator& b) { return a.it_ <=> b.it_; }
 

@@ -404,7 +404,7 @@ void PathDataValue::parse(shapes::PathData& data, int dimension) const
 {
     // Sample points hold three components; other dimensions are no data of ours.
     if (dimension < 1 || dimension > 3) {
-        throw std::logic_error("Invalid sample data");
+        throw std::logic_error("Invalid Sample Data");
     }
     data.dimension = dimension;
     if (!text_) {

@@ -20,7 +20,7 @@ private:
 };
 
 // An attribute: written as a blank, the name, "=" and the quoted value.
-template <class T> std::pair<const char*, T> attr(const char* name, const T& value) { return {name, value}; }
+template <class T> std::pair<const char*, T> attr(const char* name, T value) { return {name, std::move(value)}; }
 
 // Text output of the document writers over another sink, which it neither owns nor flushes on destruction.
 class Stream : public base::Sink {

@@ -2,13 +2,14 @@
 
 #include "engine/geom/Vector.h"
 #include "engine/operators/QuadStripBuilder.h"
+#include "engine/shapes/CurveFlattener.h"
 
 namespace renderer {
 
 class TriDataReceiver;
 
 // Quad strips with round-ended caps for a flattened stroke; strips break and overlap where they would fold.
-class CircularSweptCurveTriangulator {
+class CircularSweptCurveTriangulator final : public shapes::CurveFlattener::OutputReceiver {
 public:
     using Vec2 = geom::Vector<2, float>;
     using Vec3 = geom::Vector<3, float>;
@@ -30,11 +31,11 @@ public:
     CircularSweptCurveTriangulator(const CircularSweptCurveTriangulator&) = delete;
     CircularSweptCurveTriangulator& operator=(const CircularSweptCurveTriangulator&) = delete;
 
-    int adapt(const Vec2& normal);
-    void moveTo(const Vec2& point, const Vec2& normal, const Vec3& data, bool cap);
-    void lineTo(const Vec2& point, const Vec2& normal, float curvature, const Vec3& data);
-    void end(bool cap);
-    void dot(const Vec2& point, const Vec3& data);
+    int adapt(const Vec2& normal) override;
+    void moveTo(const Vec2& point, const Vec2& normal, const Vec3& data, bool cap) override;
+    void lineTo(const Vec2& point, const Vec2& normal, float curvature, const Vec3& data) override;
+    void end(bool cap) override;
+    void dot(const Vec2& point, const Vec3& data) override;
 
 private:
     struct PointRecord {

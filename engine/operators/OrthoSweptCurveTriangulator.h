@@ -3,6 +3,7 @@
 #include "engine/geom/Box.h"
 #include "engine/geom/Vector.h"
 #include "engine/operators/QuadStripBuilder.h"
+#include "engine/shapes/CurveFlattener.h"
 
 namespace renderer {
 
@@ -10,7 +11,7 @@ class TriDataReceiver;
 
 // Quad strips for a flat tip swept crosswise; sharp turns end the strip with a square cap and are bridged
 // by a fan of small rectangles (stamps).
-class OrthoSweptCurveTriangulator {
+class OrthoSweptCurveTriangulator final : public shapes::CurveFlattener::OutputReceiver {
 public:
     using Vec2 = geom::Vector<2, float>;
     using Vec3 = geom::Vector<3, float>;
@@ -36,11 +37,11 @@ public:
     OrthoSweptCurveTriangulator(const OrthoSweptCurveTriangulator&) = delete;
     OrthoSweptCurveTriangulator& operator=(const OrthoSweptCurveTriangulator&) = delete;
 
-    int adapt(const Vec2& normal);
-    void moveTo(const Vec2& point, const Vec2& normal, const Vec3& data, bool cap);
-    void lineTo(const Vec2& point, const Vec2& normal, float curvature, const Vec3& data);
-    void end(bool cap);
-    void dot(const Vec2& point, const Vec3& data);
+    int adapt(const Vec2& normal) override;
+    void moveTo(const Vec2& point, const Vec2& normal, const Vec3& data, bool cap) override;
+    void lineTo(const Vec2& point, const Vec2& normal, float curvature, const Vec3& data) override;
+    void end(bool cap) override;
+    void dot(const Vec2& point, const Vec3& data) override;
     geom::Box<float> adjustClip(const geom::Box<float>& box) const;
 
 private:

@@ -46,11 +46,13 @@ geom::Box<float> Figure::tightBounds() const
 
 void Figure::tail(Figure& out, int i, int j) const
 {
+    // Held first: out may be this very figure.
+    const std::shared_ptr<Impl> self = impl_;
     out = Figure();
     Impl& o = *out.impl_;
-    o.paint = impl_->paint;
+    o.paint = self->paint;
 
-    const Path& path = impl_->path;
+    const Path& path = self->path;
     if (i >= 0 && std::size_t(i) < path.size()) {
         const Curve& curve = path[i];
         if (j >= 0 && j < curve.numSegments()) {
@@ -59,7 +61,7 @@ void Figure::tail(Figure& out, int i, int j) const
         o.path.insert(o.path.end(), path.begin() + i + 1, path.end());
     }
 
-    const PathData& data = impl_->data;
+    const PathData& data = self->data;
     o.data.dimension = data.dimension;
     if (i >= 0 && std::size_t(i) < data.curves.size()) {
         const CurveData& curve = data.curves[i];

@@ -1,5 +1,7 @@
 #include "platform/foundation/Format.h"
 
+#include "platform/foundation/StringEncoding.h"
+
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -69,27 +71,6 @@ void emitNumber(std::string& out, std::string_view sign, std::string_view prefix
         digits.insert(0, width - len, '0');
     std::string body = std::string(sign) + std::string(prefix) + digits;
     pad(out, body, spec);
-}
-
-void appendCodePoint(std::string& out, std::uint32_t cp)
-{
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
-        cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
 }
 
 // The integer an argument holds, if it is one (numbers inside values count).
@@ -204,7 +185,7 @@ bool convert(std::string& out, const Spec& spec, const FormatArg& arg, std::stri
             return false;
         }
         std::string body;
-        appendCodePoint(body, negative ? 0xFFFD : std::uint32_t(std::min<std::uint64_t>(mag, 0x110000)));
+        ns::appendUTF8(body, negative ? 0xFFFD : std::uint32_t(std::min<std::uint64_t>(mag, 0x110000)));
         pad(out, body, spec);
         return true;
     }

@@ -3,6 +3,7 @@
 #include "platform/foundation/Data.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ std::optional<std::string> decodeString(std::string_view bytes, StringEncoding e
 std::optional<Data> encodeString(std::string_view text, StringEncoding encoding, bool allowLossy = false);
 
 bool isValidUTF8(std::string_view text);
+// Appends one code point as UTF-8; surrogates and values past U+10FFFF become U+FFFD.
+void appendUTF8(std::string& out, std::uint32_t codePoint);
 // Lengths and offsets as the platform counts them, in UTF-16 code units.
 std::size_t utf16Length(std::string_view text);
 // The UTF-16 offset of a byte offset (which must fall on a character boundary), and back.

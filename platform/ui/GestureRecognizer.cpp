@@ -216,8 +216,8 @@ bool GestureRecognizer::canRecognizeSimultaneouslyWith(GestureRecognizer& other)
 {
     auto mine = delegate();
     auto theirs = other.delegate();
-    return (mine && mine->gestureRecognizerShouldRecognizeSimultaneously(*this, other)) ||
-           (theirs && theirs->gestureRecognizerShouldRecognizeSimultaneously(other, *this));
+    return (mine && mine->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(*this, other)) ||
+           (theirs && theirs->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(other, *this));
 }
 
 void GestureRecognizer::setState(GestureRecognizerState state)

@@ -1,11 +1,14 @@
 #include "platform/ui/View.h"
 
+#include "platform/ca/Compositor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -28,6 +31,7 @@ std::vector<AnimationContext>& animationStack()
 
 bool gAnimationsEnabled = true;
 std::vector<cg::BitmapContext*> gContexts;
+std::vector<std::unique_ptr<cg::BitmapContext>> gImageContexts;
 
 ca::TimingFunction timingOf(unsigned long options)
 {
@@ -68,6 +72,45 @@ void runAnimations(const AnimationContext& context, const std::function<void()>&
 cg::BitmapContext* graphicsGetCurrentContext()
 {
     return gContexts.empty() ? nullptr : gContexts.back();
+}
+
+void graphicsBeginImageContext(Size size)
+{
+    graphicsBeginImageContextWithOptions(size, false, 1.0);
+}
+
+void graphicsBeginImageContextWithOptions(Size size, bool opaque, double scale)
+{
+    if (scale <= 0) {
+        scale = Screen::mainScreen()->scale();
+    }
+    int w = std::max(1, static_cast<int>(std::ceil(size.width * scale)));
+    int h = std::max(1, static_cast<int>(std::ceil(size.height * scale)));
+    auto context = cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale);
+    if (opaque) {
+        context->setFillColor({0, 0, 0, 1});
+        context->fillRect({0, 0, size.width, size.height});
+    }
+    gContexts.push_back(context.get());
+    gImageContexts.push_back(std::move(context));
+}
+
+cg::Image graphicsGetImageFromCurrentImageContext()
+{
+    // Only an image context has an image to give, not the drawRect() context above it.
+    if (gImageContexts.empty() || gContexts.empty() || gContexts.back() != gImageContexts.back().get()) {
+        return {};
+    }
+    return gImageContexts.back()->makeImage();
+}
+
+void graphicsEndImageContext()
+{
+    if (gImageContexts.empty() || gContexts.empty() || gContexts.back() != gImageContexts.back().get()) {
+        return;
+    }
+    gContexts.pop_back();
+    gImageContexts.pop_back();
 }
 
 View::View() : layer_(ca::Layer::create()) {}
@@ -481,6 +524,20 @@ void View::sizeToFit()
 void View::setNeedsDisplay()
 {
     layer_->setNeedsDisplay();
+}
+
+std::shared_ptr<View> View::snapshotViewAfterScreenUpdates(bool)
+{
+    auto snapshot = View::create(frame());
+    snapshot->setUserInteractionEnabled(false);
+    double scale = Screen::mainScreen()->scale();
+    auto context = cg::BitmapContext::create(std::max(1, static_cast<int>(std::ceil(bounds().width() * scale))),
+                                             std::max(1, static_cast<int>(std::ceil(bounds().height() * scale))),
+                                             cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale);
+    context->translateCTM(-bounds().minX(), -bounds().minY());
+    ca::Compositor::renderInContext(*layer_, *context);
+    snapshot->layer()->setContents(context->makeImage());
+    return snapshot;
 }
 
 void View::drawLayer(ca::Layer&, cg::BitmapContext& context)

@@ -33,8 +33,14 @@ enum ViewAnimationOptions : unsigned long {
     ViewAnimationOptionCurveLinear = 3 << 16,
 };
 
-// The drawing context of the drawRect() under way, nullptr outside one.
+// The drawing context of the drawRect() or image context under way, nullptr outside one.
 cg::BitmapContext* graphicsGetCurrentContext();
+// Image contexts: drawing in points, y down, `scale` pixels a point (0 means the screen's scale).
+void graphicsBeginImageContext(Size size);
+void graphicsBeginImageContextWithOptions(Size size, bool opaque, double scale);
+// The pixels so far with the context's scale; a null image outside an image context.
+cg::Image graphicsGetImageFromCurrentImageContext();
+void graphicsEndImageContext();
 
 // A rectangle of the interface, backed by a layer that holds its geometry. Views are made by create()
 // functions (the layer needs the view as its delegate, which only a shared view can be).
@@ -70,6 +76,10 @@ public:
     void setUserInteractionEnabled(bool enabled);
     bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
     void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
+    // While a touch is in an exclusive view, no other view of the window gets a new touch, and the other
+    // way round.
+    bool isExclusiveTouch() const { return exclusiveTouch_; }
+    void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
     // The tint in force: the view's own, else its superview's, else a default blue.
     Color tintColor() const;
     void setTintColor(std::optional<Color> color);
@@ -122,6 +132,8 @@ public:
     virtual bool implementsDrawRect() const { return false; }
     virtual void drawRect(const Rect&) {}
     void setNeedsDisplay();
+    // A view showing this one's picture as it is now (the flag is accepted; pictures are always current).
+    std::shared_ptr<View> snapshotViewAfterScreenUpdates(bool afterUpdates);
 
     // Gesture recognisers are held by the view; each knows its view weakly.
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
@@ -177,6 +189,7 @@ private:
     long tag_ = 0;
     bool userInteractionEnabled_ = true;
     bool multipleTouchEnabled_ = false;
+    bool exclusiveTouch_ = false;
     bool needsLayout_ = true;
     std::optional<Color> tintColor_;
     ViewController* controller_ = nullptr;

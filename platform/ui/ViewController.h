@@ -16,6 +16,8 @@ class ViewController;
 class NavigationController;
 class ViewControllerContextTransitioning;
 
+enum class StatusBarStyle { Default = 0, LightContent = 1 };
+
 // A transition's animation. It must call the context's completeTransition() when done.
 class ViewControllerAnimatedTransitioning {
 public:
@@ -88,6 +90,10 @@ public:
     const std::string& title() const { return title_; }
     void setTitle(std::string title) { setObservedValue("title", title_, std::move(title)); }
     virtual unsigned long supportedInterfaceOrientations() const;
+    // What the status bar should look like over this controller; headless, nothing draws it.
+    virtual bool prefersStatusBarHidden() const { return false; }
+    virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
+    void setNeedsStatusBarAppearanceUpdate() {}
 
     // Containment.
     ViewController* parentViewController() const { return parent_; }

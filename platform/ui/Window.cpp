@@ -102,6 +102,21 @@ bool isOver(const Touch& t)
 }
 } // namespace
 
+bool Window::blockedByExclusiveTouch(const View* hit) const
+{
+    for (const auto& w : liveTouches_) {
+        auto t = w.lock();
+        if (!t || isOver(*t)) {
+            continue;
+        }
+        auto other = t->view();
+        if (other && other.get() != hit && (other->isExclusiveTouch() || hit->isExclusiveTouch())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Window::sendEvent(Event& event)
 {
     auto self = std::static_pointer_cast<Window>(shared_from_this());
@@ -114,7 +129,11 @@ void Window::sendEvent(Event& event)
         }
         touch->setWindow(self);
         auto hit = hitTest(touch->windowLocation(), &event);
+        if (hit && blockedByExclusiveTouch(hit.get())) {
+            hit = nullptr;
+        }
         touch->setView(hit);
+        liveTouches_.push_back(touch);
         auto& list = touch->mutableGestureRecognizers();
         list.clear();
         bool overControl = false;
@@ -206,6 +225,10 @@ void Window::sendEvent(Event& event)
             touch->mutableGestureRecognizers().clear();
         }
     }
+    std::erase_if(liveTouches_, [](const auto& w) {
+        auto t = w.lock();
+        return !t || isOver(*t);
+    });
     GestureRecognizer::resetFinishedRecognizers();
 }
 

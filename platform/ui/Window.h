@@ -3,6 +3,7 @@
 #include "platform/ui/View.h"
 
 #include <memory>
+#include <vector>
 
 namespace ui {
 
@@ -37,7 +38,9 @@ private:
     Window() = default;
     friend class View;
     void appearRootIfNeeded();
+    bool blockedByExclusiveTouch(const View* hit) const;
 
+    std::vector<std::weak_ptr<Touch>> liveTouches_;
     std::shared_ptr<ViewController> root_;
     bool rootAppeared_ = false;
     double windowLevel_ = 0;

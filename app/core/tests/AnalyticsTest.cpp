@@ -4,6 +4,7 @@
 #include "app/core/AnalyticsSessionDelegate.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
+#include "platform/ui/Application.h"
 
 namespace {
 
@@ -148,4 +149,23 @@ TEST_F(CoreTest, OptingOutStopsCrashReportingToo)
     AnalyticsCommands::setOptIn(true);
     EXPECT_TRUE(AnalyticsCommands::optIn());
     EXPECT_EQ(kit->crashManagerStatus(), CrashManagerStatusAutoSend);
+}
+
+TEST_F(CoreTest, ActionsInTheBackgroundUseTheBackgroundVariant)
+{
+    ui::Application::resetSharedApplicationForTesting();
+    auto app = ui::Application::sharedApplication();
+    app->launch();
+    AnalyticsSessionDelegate session;
+    AnalyticService::trackActionWithId("front");
+    session.trackAction("kitFront", nullptr);
+    app->enterBackground();
+    AnalyticService::trackActionWithId("back");
+    session.trackAction("kitBack", nullptr);
+    std::vector<std::string> ops;
+    for (const auto& c : analytics->calls())
+        ops.push_back(c.operation + " " + c.name);
+    EXPECT_EQ(ops, (std::vector<std::string>{"trackAction front", "trackAction kitFront",
+                                             "trackActionFromBackground back", "trackActionFromBackground kitBack"}));
+    ui::Application::resetSharedApplicationForTesting();
 }

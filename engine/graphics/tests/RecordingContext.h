@@ -42,8 +42,8 @@ public:
     // A figure is named by the x of its first point.
     void draw(const shapes::Figure& f) override
     {
-        add("figure " + (f.path().empty() || f.path()[0].points.empty() ? std::string("?")
-                                                                          : num(f.path()[0].points[0].x())));
+        add("figure " +
+            (f.path().empty() || f.path()[0].points.empty() ? std::string("?") : num(f.path()[0].points[0].x())));
     }
     void draw(const shapes::Image& image, const geom::Affinity<float>& m, float opacity) override
     {

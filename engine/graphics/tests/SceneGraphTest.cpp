@@ -33,14 +33,8 @@ struct Recorder {
     std::string name;
     std::vector<std::string>* log;
 
-    void onAdding(const Adding& e)
-    {
-        log->push_back(name + ":Adding " + std::to_string(e.group.numChildren()));
-    }
-    void onRemoving(const Removing& e)
-    {
-        log->push_back(name + ":Removing " + std::to_string(e.group.numChildren()));
-    }
+    void onAdding(const Adding& e) { log->push_back(name + ":Adding " + std::to_string(e.group.numChildren())); }
+    void onRemoving(const Removing& e) { log->push_back(name + ":Removing " + std::to_string(e.group.numChildren())); }
     void onChanging(const Changing& e)
     {
         log->push_back(name + ":Changing" + (e.box.isEmpty() ? "" : " box") + (e.additive ? " additive" : ""));
@@ -88,8 +82,8 @@ TEST(SceneGraph, EventsGoToOwnCollectiveThenAncestors)
     pc.listen(pageCollective);
 
     stroke->setTransform(stroke->transform()); // equal transforms are still announced
-    EXPECT_EQ(log, (Log{"stroke:Changing", "collective:Changing", "inner:Changing", "layer:Changing",
-                        "root:Changing"}));
+    EXPECT_EQ(log,
+              (Log{"stroke:Changing", "collective:Changing", "inner:Changing", "layer:Changing", "root:Changing"}));
 
     log.clear();
     stroke->setVisible(true); // unchanged: nothing
@@ -101,8 +95,7 @@ TEST(SceneGraph, EventsGoToOwnCollectiveThenAncestors)
     stroke->aboutToTouch(geom::Box<float>{0, 1, 0, 1}, true);
     EXPECT_EQ(log, (Log{"inner:Changing", "collective:Changing", "layer:Changing", "root:Changing",
                         "stroke:Changing box additive", "collective:Changing box additive",
-                        "inner:Changing box additive", "layer:Changing box additive",
-                        "root:Changing box additive"}));
+                        "inner:Changing box additive", "layer:Changing box additive", "root:Changing box additive"}));
 }
 
 TEST(SceneGraph, MutationsAreAnnouncedBeforeTheyHappen)
@@ -175,18 +168,18 @@ TEST(SceneGraph, SpliceWithinOneGroup)
 {
     struct Case {
         int p, f, l;
-        std::string order;   // children afterwards
-        int movedAt;         // index of first afterwards
-        int result;          // index of the returned iterator
-        std::size_t events;  // Removing + Adding events
+        std::string order;  // children afterwards
+        int movedAt;        // index of first afterwards
+        int result;         // index of the returned iterator
+        std::size_t events; // Removing + Adding events
     };
     const Case cases[] = {
-        {3, 0, 1, "BCAD", 2, 0, 2},  // first child behind the third
-        {4, 0, 1, "BCDA", 3, 0, 2},  // first child behind the last
-        {0, 2, 4, "CDAB", 0, 4, 4},  // the last two to the front
-        {1, 1, 3, "ABCD", 1, 3, 0},  // position at the range's start: nothing
-        {2, 1, 3, "ABCD", 1, 3, 0},  // position inside the range: nothing
-        {3, 1, 3, "ABCD", 1, 3, 0},  // position at the range's end: nothing
+        {3, 0, 1, "BCAD", 2, 0, 2}, // first child behind the third
+        {4, 0, 1, "BCDA", 3, 0, 2}, // first child behind the last
+        {0, 2, 4, "CDAB", 0, 4, 4}, // the last two to the front
+        {1, 1, 3, "ABCD", 1, 3, 0}, // position at the range's start: nothing
+        {2, 1, 3, "ABCD", 1, 3, 0}, // position inside the range: nothing
+        {3, 1, 3, "ABCD", 1, 3, 0}, // position at the range's end: nothing
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.p * 100 + k.f * 10 + k.l);
@@ -241,8 +234,8 @@ TEST(SceneGraph, SpliceAcrossGroupsAnnouncesEveryMoveFirst)
 
     auto first = source->begin(), last = source->begin() + 2;
     auto result = target->splice(target->begin(), *source, first, last);
-    EXPECT_EQ(log, (Log{"source:Removing 3", "root:Removing 3", "target:Adding 1", "root:Adding 1",
-                        "source:Removing 3", "root:Removing 3", "target:Adding 1", "root:Adding 1"}));
+    EXPECT_EQ(log, (Log{"source:Removing 3", "root:Removing 3", "target:Adding 1", "root:Adding 1", "source:Removing 3",
+                        "root:Removing 3", "target:Adding 1", "root:Adding 1"}));
     EXPECT_EQ(&*result, c.get());
     EXPECT_EQ(source->numChildren(), 1u);
     ASSERT_EQ(target->numChildren(), 3u);

@@ -75,15 +75,15 @@ TEST(GraphicsRenderer, LayersAndMatricesNestAroundTheirGroups)
     plain->setOpacity(0.3f);
     plain->setTransform({1, 0, 0, 1, 7, 8});
     stroke(*plain, 2);
-    picture(*plain, 0, 1);          // no image: nothing drawn
+    picture(*plain, 0, 1); // no image: nothing drawn
     picture(*root, 640, 5, 0.25f);
 
     for (int levels : {0, 1}) {
         SCOPED_TRACE(levels);
         RecordingContext context;
         VisibleGraphicsRenderer(context, root.get(), levels).draw(*root);
-        Calls expected = {"layer 0.5", "figure 1", "simulation 3", "push 1 7 8", "figure 2", "pop", "endLayer",
-                          "image 640 5 0.25"};
+        Calls expected = {"layer 0.5", "figure 1", "simulation 3", "push 1 7 8",
+                          "figure 2",  "pop",      "endLayer",     "image 640 5 0.25"};
         if (levels == 0) {
             // The root's own attributes apply only when no level is skipped.
             expected.insert(expected.begin(), {"layer 0.8", "push 2 0 0"});
@@ -97,8 +97,8 @@ TEST(GraphicsRenderer, LayersAndMatricesNestAroundTheirGroups)
     RecordingContext context;
     Names names;
     VisibleGraphicsRenderer(context, root.get(), 0, names).draw(*root);
-    EXPECT_EQ(names.seen, (Calls{"begin", "begin", "figure 1", "begin", "figure 2", "image", "end", "end", "image",
-                                 "end"}));
+    EXPECT_EQ(names.seen,
+              (Calls{"begin", "begin", "figure 1", "begin", "figure 2", "image", "end", "end", "image", "end"}));
 }
 
 TEST(GraphicsRenderer, HiddenGraphicsBelowTheOuterLevels)
@@ -156,15 +156,15 @@ TEST(GraphicsRenderer, FirstNChildrenAndTheRest)
 TEST(GraphicsRenderer, VisibleInBox)
 {
     auto root = group(nullptr);
-    stroke(*root, 0);                  // (0, 0)-(1, 1)
-    stroke(*root, 10);                 // touches the box's right edge at x 10
+    stroke(*root, 0);                                      // (0, 0)-(1, 1)
+    stroke(*root, 10);                                     // touches the box's right edge at x 10
     stroke(*root, 11)->setTransform({1, 0, 0, 1, -11, 0}); // a figure's own transform is not applied
     auto moved = group(root.get());
     moved->setTransform({1, 0, 0, 1, -20, 0});
-    stroke(*moved, 25);                // (5, 0) after the group's transform
-    stroke(*moved, 50);                // outside
-    picture(*root, 10, -15);           // image (−15..−5): outside
-    picture(*root, 10, -5);            // image (−5..5): inside
+    stroke(*moved, 25);      // (5, 0) after the group's transform
+    stroke(*moved, 50);      // outside
+    picture(*root, 10, -15); // image (−15..−5): outside
+    picture(*root, 10, -5);  // image (−5..5): inside
 
     RecordingContext context;
     VisibleInBoxGraphicsRenderer(context, Box{0, 10, 0, 10}, 0).draw(*root);

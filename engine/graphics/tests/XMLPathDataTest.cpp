@@ -223,9 +223,9 @@ TEST(PathData, SampleData)
         {"M1 2 3", 3, ""},
         {"M1,2,3", 3, "Invalid attribute data"},
         {"M1 2", 3, "Invalid attribute data"},
-        {"M1 2 3", 0, "Invalid sample data"},
-        {"M1 2 3", 4, "Invalid sample data"},
-        {"M1 2 3", -1, "Invalid sample data"},
+        {"M1 2 3", 0, "Invalid Sample Data"},
+        {"M1 2 3", 4, "Invalid Sample Data"},
+        {"M1 2 3", -1, "Invalid Sample Data"},
     };
     for (const auto& c : cases) {
         shapes::PathData back;

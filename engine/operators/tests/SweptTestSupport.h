@@ -3,6 +3,7 @@
 #include "engine/geom/Vector.h"
 #include "engine/operators/TriDataReceiver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -63,15 +64,24 @@ inline bool inside(const Triangle& t, float x, float y)
 // Area covered by the union of the triangles, sampled at cell centres over [x0, x1] × [y0, y1].
 inline double coveredArea(const std::vector<Triangle>& tris, float x0, float x1, float y0, float y1, float cell)
 {
-    long hits = 0;
-    for (float y = y0 + cell / 2; y < y1; y += cell)
-        for (float x = x0 + cell / 2; x < x1; x += cell)
-            for (const auto& t : tris)
-                if (inside(t, x, y)) {
-                    ++hits;
-                    break;
-                }
-    return double(hits) * cell * cell;
+    const long nx = long((x1 - x0) / cell), ny = long((y1 - y0) / cell);
+    std::vector<bool> hit(std::size_t(nx * ny), false);
+    for (const auto& t : tris) {
+        float tx0 = t.p[0][0], tx1 = tx0, ty0 = t.p[0][1], ty1 = ty0;
+        for (const auto& p : t.p) {
+            tx0 = std::min(tx0, p[0]);
+            tx1 = std::max(tx1, p[0]);
+            ty0 = std::min(ty0, p[1]);
+            ty1 = std::max(ty1, p[1]);
+        }
+        const long i0 = std::max(0L, long((tx0 - x0) / cell) - 1), i1 = std::min(nx - 1, long((tx1 - x0) / cell) + 1);
+        const long j0 = std::max(0L, long((ty0 - y0) / cell) - 1), j1 = std::min(ny - 1, long((ty1 - y0) / cell) + 1);
+        for (long j = j0; j <= j1; ++j)
+            for (long i = i0; i <= i1; ++i)
+                if (inside(t, x0 + (float(i) + 0.5f) * cell, y0 + (float(j) + 0.5f) * cell))
+                    hit[std::size_t(j * nx + i)] = true;
+    }
+    return double(std::count(hit.begin(), hit.end(), true)) * cell * cell;
 }
 
 } // namespace testing_swept

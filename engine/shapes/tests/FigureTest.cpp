@@ -97,6 +97,14 @@ TEST(Figure, TailStartsAtTheGivenSegment)
     // A change drops the tail mark.
     t.mutablePath();
     EXPECT_FALSE(t.isTail());
+
+    // A figure can be cut down to its own tail.
+    Figure self = fourSegmentStroke();
+    self.tail(self, 0, 3);
+    ASSERT_EQ(self.path().size(), 1u);
+    EXPECT_EQ(self.path()[0].points.size(), 4u);
+    EXPECT_EQ(self.data().curves[0].values.size(), 2u);
+    EXPECT_TRUE(self.isTail());
 }
 
 TEST(Figure, CopyOnWrite)

@@ -75,7 +75,8 @@ TEST(ImageGPU, DrawsTheFileOnARealTarget)
         float opacity;
         Pixel red, blue;
     };
-    for (const Case& c : {Case{1, {255, 0, 0, 255}, {0, 0, 255, 255}}, Case{0.5f, {128, 0, 0, 128}, {0, 0, 128, 128}}}) {
+    for (const Case& c :
+         {Case{1, {255, 0, 0, 255}, {0, 0, 255, 255}}, Case{0.5f, {128, 0, 0, 128}, {0, 0, 128, 128}}}) {
         SCOPED_TRACE(c.opacity);
         ASSERT_TRUE(context.bindBuffer(gpu::RenderContext::BufferName::Color, *destination, 0));
         context.setClearColor(0, 0, 0, 0);

@@ -144,8 +144,8 @@ TEST(Image, UnreadableFilesAreBadImageFiles)
     TempDir dir;
     std::ofstream(dir.file("junk.png")) << "not an image at all";
     std::ofstream(dir.file("empty.jpg"));
-    for (const std::string& path : {dir.file("missing.png"), dir.file("junk.png"), dir.file("empty.jpg"),
-                                    std::string()}) {
+    for (const std::string& path :
+         {dir.file("missing.png"), dir.file("junk.png"), dir.file("empty.jpg"), std::string()}) {
         SCOPED_TRACE(path);
         try {
             Image::createFromFile(path, "");

@@ -126,8 +126,7 @@ TEST(Paint, LayersCompareExactly)
 
     // Shadings: equal held values of one type, or both empty.
     EXPECT_TRUE(StrokeLayer(red, 2, MarkerShading(1, 5), false) == StrokeLayer(red, 2, MarkerShading(1, 5), false));
-    EXPECT_FALSE(StrokeLayer(red, 2, MarkerShading(1, 5), false) ==
-                 StrokeLayer(red, 2, MarkerShading(1, -1), false));
+    EXPECT_FALSE(StrokeLayer(red, 2, MarkerShading(1, 5), false) == StrokeLayer(red, 2, MarkerShading(1, -1), false));
     EXPECT_FALSE(StrokeLayer(red, 2, PenShading(0), false) == StrokeLayer(red, 2, false));
     EXPECT_FALSE(StrokeLayer(red, 2, PenShading(0), false) == StrokeLayer(red, 2, MarkerShading(0, 0), false));
     EXPECT_EQ(StrokeLayer(red, 2, PenShading(3), false).shading().value()->shadingType(), typeid(PenShading));

@@ -119,12 +119,12 @@ TEST(TightBounds, FindZeros)
         std::vector<double> roots;
     };
     const Case cases[] = {
-        {0, 0, 1, {}},          // constant
-        {0, 2, -1, {0.5}},      // linear: -c/b
-        {1, 0, 1, {}},          // no real roots
-        {1, -3, 2, {2, 1}},     // two roots, q/a first
-        {1, -2, 1, {1}},        // a double root once
-        {NAN, 1, 1, {}},        // a NaN discriminant gives none
+        {0, 0, 1, {}},      // constant
+        {0, 2, -1, {0.5}},  // linear: -c/b
+        {1, 0, 1, {}},      // no real roots
+        {1, -3, 2, {2, 1}}, // two roots, q/a first
+        {1, -2, 1, {1}},    // a double root once
+        {NAN, 1, 1, {}},    // a NaN discriminant gives none
     };
     for (const Case& c : cases) {
         double roots[2];

@@ -238,4 +238,25 @@ TEST(ApplicationTest, IgnoredInteractionURLsAndKeyWindow)
     EXPECT_FALSE(app->isIgnoringInteractionEvents());
     touches.tap({10, 10});
     EXPECT_EQ(view->began, 1);
+    window->setUserInteractionEnabled(false); // the launch keeps the window closed to touches
+    touches.tap({10, 10});
+    EXPECT_EQ(view->began, 1);
+    window->setUserInteractionEnabled(true);
+
+    // An exclusive view and any other view never hold touches at the same time.
+    view->setFrame({0, 0, 50, 100});
+    auto neighbour = Counter::create();
+    neighbour->setFrame({50, 0, 50, 100});
+    window->addSubview(neighbour);
+    view->setExclusiveTouch(true);
+    int first = touches.down({10, 10});
+    int second = touches.down({60, 10});
+    EXPECT_EQ(neighbour->began, 0);
+    EXPECT_EQ(touches.touch(second)->view(), nullptr);
+    touches.up({first, second});
+    first = touches.down({60, 10});
+    second = touches.down({10, 10});
+    EXPECT_EQ(neighbour->began, 1);
+    EXPECT_EQ(view->began, 2);
+    touches.up({first, second});
 }

@@ -240,7 +240,7 @@ TEST(GestureRecognizerTest, DelegateHooksSimultaneityAndDisabling)
         bool begin = true, receive = true, together = false;
         bool gestureRecognizerShouldBegin(GestureRecognizer&) override { return begin; }
         bool gestureRecognizerShouldReceiveTouch(GestureRecognizer&, Touch&) override { return receive; }
-        bool gestureRecognizerShouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&) override
+        bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer&, GestureRecognizer&) override
         {
             return together;
         }

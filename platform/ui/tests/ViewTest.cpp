@@ -268,3 +268,34 @@ TEST(ViewTest, CompositedWindowReadBackFromPng)
     EXPECT_NE(ui::testing::describeViewTree(*window).find("  View (20 0; 20 20) alpha=0.5"), std::string::npos)
         << ui::testing::describeViewTree(*window);
 }
+
+TEST(ViewTest, ImageContextsAndSnapshots)
+{
+    ui::testing::ApplicationScope scope;
+    auto rgba = [](const cg::Image& image, int x, int y) {
+        cg::Image c = image.converted(cg::PixelFormat::RGBA8Premultiplied);
+        const auto* p = c.row(y) + x * 4;
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_TRUE(graphicsGetImageFromCurrentImageContext().isNull());
+    graphicsBeginImageContextWithOptions({4, 2}, false, 0); // the screen's scale, 2
+    graphicsGetCurrentContext()->setFillColor(kRed);
+    graphicsGetCurrentContext()->fillRect({0, 0, 2, 2});
+    cg::Image drawn = graphicsGetImageFromCurrentImageContext();
+    graphicsEndImageContext();
+    EXPECT_EQ(graphicsGetCurrentContext(), nullptr);
+    ASSERT_EQ(drawn.width(), 8);
+    EXPECT_EQ(drawn.scale(), 2);
+    EXPECT_EQ(rgba(drawn, 1, 1), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(rgba(drawn, 6, 1), (std::array<int, 4>{0, 0, 0, 0}));
+
+    auto view = colored({10, 10, 4, 2}, kBlue);
+    view->addSubview(colored({2, 0, 2, 2}, kGreen));
+    auto snapshot = view->snapshotViewAfterScreenUpdates(false);
+    EXPECT_EQ(snapshot->frame(), view->frame());
+    view->setBackgroundColor(kRed); // later changes do not reach the picture
+    const cg::Image& picture = snapshot->layer()->contents();
+    ASSERT_EQ(picture.width(), 8);
+    EXPECT_EQ(rgba(picture, 1, 1), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(rgba(picture, 6, 1), (std::array<int, 4>{0, 255, 0, 255}));
+}

@@ -1,0 +1,337 @@
+#include "engine/graphics/GraphicsSVGConsumer.h"
+
+#include "engine/base/Fault.h"
+#include "engine/base/Progress.h"
+#include "engine/graphics/FigureGraphic.h"
+#include "engine/graphics/GraphicsFactory.h"
+#include "engine/graphics/Group.h"
+#include "engine/graphics/ImageGraphic.h"
+#include "engine/graphics/XMLCSS.h"
+#include "engine/graphics/XMLPathData.h"
+#include "engine/shapes/BlendMode.h"
+
+#include <libxml/parser.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace graphics {
+
+namespace xml::svg {
+
+namespace {
+
+bool hidden(const CSSValue& style)
+{
+    const char* display = style.get("display");
+    return display && std::strcmp(display, "none") == 0;
+}
+
+// A reference must not climb out of where the document's images live.
+bool climbs(const std::string& reference)
+{
+    std::size_t start = 0;
+    while (start <= reference.size()) {
+        const std::size_t end = std::min(reference.find('/', start), reference.size());
+        if (reference.compare(start, end - start, "..") == 0 && end - start == 2) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+class ElementsParser : public ElementParser {
+public:
+    explicit ElementsParser(ParserState& state) : state_(state) {}
+    std::unique_ptr<ElementParser> startElement(const std::string& path, const Attrs& attrs) override;
+
+protected:
+    ParserState& state_;
+};
+
+class SVGParser : public ElementsParser {
+public:
+    using ElementsParser::ElementsParser;
+    void start(const Attrs& attrs) override
+    {
+        geom::Box<float> box{0, 0, 0, 0};
+        if (attrs.getBox("pelloc:viewSource", box) && box.xmax - box.xmin > 0 && box.ymax - box.ymin > 0) {
+            state_.setInverseTransform({1, 0, 0, -1, box.xmin, box.ymax});
+        } else {
+            state_.setInverseTransform({1, 0, 0, -1, 0, 0});
+        }
+    }
+};
+
+class GroupParser : public ElementsParser {
+public:
+    using ElementsParser::ElementsParser;
+    void start(const Attrs& attrs) override
+    {
+        const CSSValue style(attrs.get("style"));
+        float opacity = 1;
+        style.getFloat("opacity", opacity);
+        std::uint64_t id = 0;
+        attrs.getUInt64("pelloc:id", id);
+        group_ = state_.factory().beginGroup(id);
+        if (group_) {
+            group_->setVisible(!hidden(style));
+            group_->setOpacity(opacity);
+        }
+    }
+    void finish() override
+    {
+        if (group_) {
+            state_.factory().endGroup(group_);
+        }
+    }
+
+private:
+    std::shared_ptr<Group> group_;
+};
+
+class PathParser : public ElementParser {
+public:
+    explicit PathParser(ParserState& state) : state_(state) {}
+    void start(const Attrs& attrs) override;
+
+private:
+    ParserState& state_;
+};
+
+class ImageParser : public ElementParser {
+public:
+    explicit ImageParser(ParserState& state) : state_(state) {}
+    void start(const Attrs& attrs) override;
+
+private:
+    ParserState& state_;
+};
+
+class RootParser : public ElementParser {
+public:
+    explicit RootParser(ParserState& state) : state_(state) {}
+    std::unique_ptr<ElementParser> startElement(const std::string& path, const Attrs&) override
+    {
+        return path == "/svg" ? std::make_unique<SVGParser>(state_) : nullptr;
+    }
+
+private:
+    ParserState& state_;
+};
+
+std::unique_ptr<ElementParser> ElementsParser::startElement(const std::string& path, const Attrs&)
+{
+    if (path == "/g") return std::make_unique<GroupParser>(state_);
+    if (path == "/path") return std::make_unique<PathParser>(state_);
+    if (path == "/image") return std::make_unique<ImageParser>(state_);
+    return nullptr;
+}
+
+void PathParser::start(const Attrs& attrs)
+{
+    const GraphicsSVGSchema& schema = state_.schema();
+    const CSSValue style(attrs.get("style"));
+    const CSSValue pstyle(attrs.get("pelloc:style"));
+    std::uint64_t id = 0;
+    attrs.getUInt64("pelloc:id", id);
+    float end = 0;
+    attrs.getFloat("time:end", end);
+    bool stop = false;
+    attrs.getBool("time:stop", stop);
+    const shapes::Simulation simulation(end, stop);
+    const bool visible = !hidden(style);
+
+    shapes::Figure figure;
+    shapes::Paint& paint = figure.mutablePaint();
+    if (style.get("fill")) {
+        shapes::FillLayer fill;
+        if (const char* mode = pstyle.get("blend-mode")) fill.setBlendMode(GraphicsSVGSchema::blendModeForName(mode));
+        if (const char* mode = pstyle.get("fill-blend-mode")) {
+            fill.setBlendMode(GraphicsSVGSchema::blendModeForName(mode));
+        }
+        geom::Vector<4, float> color = fill.color();
+        style.getColor("fill", color);
+        style.getFloat("fill-opacity", color[3]);
+        fill.setColor(color);
+        paint.setFill(fill);
+    }
+    if (style.get("stroke")) {
+        shapes::StrokeLayer stroke;
+        const shapes::Shading shading = schema.shadingForCSS(state_.factory(), pstyle);
+        stroke.setShading(shading);
+        const shapes::BlendModeDefinition* mode = schema.defaultBlendMode(shading);
+        if (const char* v = pstyle.get("stroke-blending")) {
+            mode = std::strcmp(v, "multiply") == 0
+                       ? static_cast<const shapes::BlendModeDefinition*>(shapes::BlendModeMinMul::get())
+                       : shapes::BlendModeNormal::get();
+        }
+        if (const char* v = pstyle.get("blend-mode")) mode = GraphicsSVGSchema::blendModeForName(v);
+        if (const char* v = pstyle.get("stroke-blend-mode")) mode = GraphicsSVGSchema::blendModeForName(v);
+        stroke.setBlendMode(mode);
+        geom::Vector<4, float> color = stroke.color();
+        style.getColor("stroke", color);
+        style.getFloat("stroke-opacity", color[3]);
+        stroke.setColor(color);
+        float width = stroke.width();
+        style.getFloat("stroke-width", width);
+        stroke.setWidth(width);
+        paint.setStroke(stroke);
+    }
+    if (const char* d = attrs.get("d")) {
+        PathValue(d).parse(figure.mutablePath(), state_.inverseTransform());
+    }
+    if (const char* samples = attrs.get("pelloc:samples")) {
+        // "#" and one digit; sample points hold at most three components.
+        if (samples[0] != '#' || !std::isdigit(static_cast<unsigned char>(samples[1])) || samples[1] < '1' ||
+            samples[1] > '3') {
+            throw std::logic_error("Invalid Sample Data");
+        }
+        PathDataValue(samples + 2).parse(figure.mutableData(), samples[1] - '0');
+    }
+    shapes::Path bumper;
+    if (const char* snapping = attrs.get("pelloc:snappingVector")) {
+        PathValue(snapping).parse(bumper, state_.inverseTransform());
+    }
+
+    auto graphic = state_.factory().beginFigure(id);
+    if (!graphic) {
+        return;
+    }
+    graphic->setVisible(visible);
+    graphic->mutableSimulation() = simulation;
+    graphic->setFigure(figure);
+    graphic->mutableBumper() = std::move(bumper);
+    state_.factory().endFigure(graphic);
+}
+
+void ImageParser::start(const Attrs& attrs)
+{
+    const CSSValue style(attrs.get("style"));
+    float opacity = 1;
+    style.getFloat("opacity", opacity);
+    std::uint64_t id = 0;
+    attrs.getUInt64("pelloc:id", id);
+    const char* href = attrs.get("xlink:href");
+    std::string reference = href ? href : "";
+    geom::Affinity<float> m = geom::Affinity<float>::identity();
+    attrs.getMatrix("transform", "matrix(", m);
+    if (climbs(reference)) {
+        throw std::logic_error("Invalid image");
+    }
+    if (!reference.empty() && reference[0] != '/') {
+        reference = state_.directory() + reference;
+    }
+    const shapes::Image image = state_.factory().createImage(reference);
+    if (!image.provider()) {
+        throw std::logic_error("Invalid image");
+    }
+    const geom::Affinity<float> flip{1, 0, 0, -1, 0, image.height()};
+    auto graphic = state_.factory().beginImage(id);
+    if (!graphic) {
+        return;
+    }
+    graphic->setVisible(!hidden(style));
+    graphic->setOpacity(opacity);
+    graphic->setImage(image);
+    graphic->setTransform(state_.inverseTransform() * m * flip);
+    state_.factory().endImage(graphic);
+}
+
+} // namespace
+
+ParserState::ParserState(const GraphicsSVGSchema& schema, GraphicsFactory& factory, const std::string& path)
+    : schema_(schema), factory_(factory)
+{
+    const auto slash = path.rfind('/');
+    directory_ = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::unique_ptr<ElementParser> ParserState::rootParser() { return std::make_unique<RootParser>(*this); }
+
+} // namespace xml::svg
+
+bool GraphicsSVGConsumer::parse(const GraphicsSVGSchema& schema, GraphicsFactory& factory, const std::string& path,
+                                const base::Progress& progress)
+{
+    xml::svg::ParserState state(schema, factory, path);
+    xml::Parser parser(state, progress);
+    parser.parse(path);
+    if (!parser.status()) {
+        throw base::Fault(BaseFault::XMLParseError);
+    }
+    return !parser.cancelled();
+}
+
+namespace {
+
+struct SeedReader {
+    xmlParserCtxtPtr context = nullptr;
+    bool seen = false;
+    bool failed = false;
+    std::uint64_t seed = 1;
+
+    static SeedReader& self(void* ctx) { return *static_cast<SeedReader*>(static_cast<xmlParserCtxtPtr>(ctx)->_private); }
+    static void start(void* ctx, const xmlChar* name, const xmlChar** attrs)
+    {
+        SeedReader& r = self(ctx);
+        if (r.seen) {
+            return;
+        }
+        r.seen = true;
+        if (std::strcmp(reinterpret_cast<const char*>(name), "svg") != 0) {
+            r.failed = true; // "Expected root element to be <svg>"
+        } else {
+            xml::Attrs(reinterpret_cast<const char* const*>(attrs)).getUInt64("pelloc:idSeed", r.seed);
+        }
+        xmlStopParser(r.context);
+    }
+    static void error(void* ctx, const char*, ...)
+    {
+        SeedReader& r = self(ctx);
+        if (!r.seen) {
+            r.failed = true;
+        }
+    }
+};
+
+} // namespace
+
+std::uint64_t GraphicsSVGConsumer::parseIdSeed(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        throw base::Fault(BaseFault::XMLParseError);
+    }
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.startElement = SeedReader::start;
+    sax.error = SeedReader::error;
+    sax.fatalError = SeedReader::error;
+    SeedReader reader;
+    reader.context = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, path.c_str());
+    if (!reader.context) {
+        std::fclose(file);
+        throw base::Fault(BaseFault::XMLParseError);
+    }
+    reader.context->_private = &reader;
+    xmlCtxtUseOptions(reader.context, XML_PARSE_NONET);
+    char buffer[4096];
+    bool more = true;
+    while (more && !reader.seen && !reader.failed) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        more = n == sizeof buffer;
+        xmlParseChunk(reader.context, buffer, int(n), more ? 0 : 1);
+    }
+    std::fclose(file);
+    xmlFreeParserCtxt(reader.context);
+    if (reader.failed || !reader.seen) {
+        throw base::Fault(BaseFault::XMLParseError);
+    }
+    return reader.seed;
+}
+
+} // namespace graphics
