@@ -113,7 +113,11 @@ void graphicsEndImageContext()
     gImageContexts.pop_back();
 }
 
-View::View() : layer_(ca::Layer::create()) {}
+View::View() : layer_(ca::Layer::create())
+{
+    // Drawn contents come out sharp on the screen.
+    layer_->setContentsScale(Screen::mainScreen()->scale());
+}
 
 View::~View()
 {

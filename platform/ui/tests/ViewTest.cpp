@@ -239,7 +239,8 @@ TEST(ViewTest, CompositedWindowReadBackFromPng)
         cg::Image::create(1, 2, cg::PixelFormat::RGBA8Premultiplied, {255, 0, 0, 255, 0, 0, 255, 255}));
     image->setFrame({100, 0, 20, 20}); // top red, bottom blue
     window->addSubview(image);
-    window->addSubview(Diagonal::create({0, 30, 20, 20}));
+    auto drawn = Diagonal::create({0, 30, 20, 20});
+    window->addSubview(drawn);
 
     std::string dir = (std::filesystem::temp_directory_path() / "uitest.XXXXXX").string();
     ASSERT_TRUE(::mkdtemp(dir.data()));
@@ -265,6 +266,7 @@ TEST(ViewTest, CompositedWindowReadBackFromPng)
             EXPECT_NEAR(got[i], s.rgba[i], 2) << "pixel " << s.x << "," << s.y << " channel " << i;
         }
     }
+    EXPECT_EQ(drawn->layer()->contents().width(), 40) << "drawn at the screen's scale";
     EXPECT_NE(ui::testing::describeViewTree(*window).find("  View (20 0; 20 20) alpha=0.5"), std::string::npos)
         << ui::testing::describeViewTree(*window);
 }
