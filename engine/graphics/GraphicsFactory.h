@@ -32,4 +32,7 @@ public:
     virtual shapes::Shading brushShading(const std::string& guid) = 0;
 };
 
+// Whether an image reference has a ".." step, which would reach out of the page's own files.
+bool referenceClimbs(const std::string& reference);
+
 } // namespace graphics

@@ -3,6 +3,7 @@
 #include "engine/base/Fault.h"
 #include "engine/base/Progress.h"
 #include "engine/graphics/FigureGraphic.h"
+#include "engine/graphics/GraphicsFXGConsumer.h"
 #include "engine/graphics/GraphicsFactory.h"
 #include "engine/graphics/Group.h"
 #include "engine/graphics/ImageGraphic.h"
@@ -29,8 +30,11 @@ bool hidden(const CSSValue& style)
     return display && std::strcmp(display, "none") == 0;
 }
 
+} // namespace
+} // namespace xml::svg
+
 // A reference must not climb out of where the document's images live.
-bool climbs(const std::string& reference)
+bool referenceClimbs(const std::string& reference)
 {
     std::size_t start = 0;
     while (start <= reference.size()) {
@@ -42,6 +46,9 @@ bool climbs(const std::string& reference)
     }
     return false;
 }
+
+namespace xml::svg {
+namespace {
 
 class ElementsParser : public ElementParser {
 public:
@@ -219,7 +226,7 @@ void ImageParser::start(const Attrs& attrs)
     std::string reference = href ? href : "";
     geom::Affinity<float> m = geom::Affinity<float>::identity();
     attrs.getMatrix("transform", "matrix(", m);
-    if (climbs(reference)) {
+    if (referenceClimbs(reference)) {
         throw std::logic_error("Invalid image");
     }
     if (!reference.empty() && reference[0] != '/') {
@@ -273,6 +280,8 @@ struct SeedReader {
     bool seen = false;
     bool failed = false;
     std::uint64_t seed = 1;
+    const char* rootName = "svg";
+    const char* attribute = "pelloc:idSeed";
 
     static SeedReader& self(void* ctx) { return *static_cast<SeedReader*>(static_cast<xmlParserCtxtPtr>(ctx)->_private); }
     static void start(void* ctx, const xmlChar* name, const xmlChar** attrs)
@@ -282,10 +291,10 @@ struct SeedReader {
             return;
         }
         r.seen = true;
-        if (std::strcmp(reinterpret_cast<const char*>(name), "svg") != 0) {
-            r.failed = true; // "Expected root element to be <svg>"
+        if (std::strcmp(reinterpret_cast<const char*>(name), r.rootName) != 0) {
+            r.failed = true; // "Expected root element to be <svg>" or "... Graphic"
         } else {
-            xml::Attrs(reinterpret_cast<const char* const*>(attrs)).getUInt64("pelloc:idSeed", r.seed);
+            xml::Attrs(reinterpret_cast<const char* const*>(attrs)).getUInt64(r.attribute, r.seed);
         }
         xmlStopParser(r.context);
     }
@@ -302,6 +311,11 @@ struct SeedReader {
 
 std::uint64_t GraphicsSVGConsumer::parseIdSeed(const std::string& path)
 {
+    return readRootIdSeed(path, "svg", "pelloc:idSeed");
+}
+
+std::uint64_t readRootIdSeed(const std::string& path, const char* rootName, const char* attribute)
+{
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         throw base::Fault(BaseFault::XMLParseError);
@@ -312,6 +326,8 @@ std::uint64_t GraphicsSVGConsumer::parseIdSeed(const std::string& path)
     sax.error = SeedReader::error;
     sax.fatalError = SeedReader::error;
     SeedReader reader;
+    reader.rootName = rootName;
+    reader.attribute = attribute;
     reader.context = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, path.c_str());
     if (!reader.context) {
         std::fclose(file);

@@ -1,0 +1,6 @@
+# Drawing media: stroke samples through the dynamic stroke generator, and stroke triangulation against cairo.
+file(GLOB media_bench_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/media_*.cpp)
+add_executable(bench_media ${media_bench_sources})
+target_link_libraries(bench_media PRIVATE engine_operators benchmark::benchmark benchmark::benchmark_main)
+pelloc_link_pkgs(bench_media PRIVATE cairo)
+pelloc_warnings(bench_media)
