@@ -467,7 +467,8 @@ bool View::pointInside(Point point, Event*) const
 
 std::shared_ptr<View> View::hitTest(Point point, Event* event)
 {
-    if (isHidden() || !userInteractionEnabled_ || alpha() < 0.01 || !pointInside(point, event)) {
+    if (isHidden() || !userInteractionEnabled_ || alpha() < 0.01 || interactionBlockingAnimations_ > 0 ||
+        !pointInside(point, event)) {
         return nullptr;
     }
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
@@ -573,6 +574,15 @@ std::optional<std::shared_ptr<ca::Animation>> View::actionForLayer(ca::Layer&, c
     animation->setDuration(context.duration > 0 ? context.duration : 1e-6);
     animation->setBeginTimeOffset(context.delay);
     animation->setTimingFunction(timingOf(context.options));
+    if (!(context.options & ViewAnimationOptionAllowUserInteraction)) {
+        ++interactionBlockingAnimations_;
+        std::weak_ptr<View> weakSelf = std::static_pointer_cast<View>(shared_from_this());
+        animation->setCompletion([weakSelf](bool) {
+            if (auto self = weakSelf.lock()) {
+                --self->interactionBlockingAnimations_;
+            }
+        });
+    }
     return std::shared_ptr<ca::Animation>(animation);
 }
 

@@ -127,3 +127,25 @@ TEST(SweptCurveRenderer, ClipIsGrownByHalfTheWidth)
         }
     }
 }
+
+TEST(SweptCurveRenderer, StrokeOfCoincidentPointsIsASquareNotNaN)
+{
+    // Two equal samples make a piece of zero length; its direction is taken from the normal instead of 0 / 0.
+    const Box clip = Box::unbounded();
+    const V2 p[4] = {{5, 5}, {5, 5}, {5, 5}, {5, 5}};
+    const V3 d[2] = {{4, 1, 2}, {4, 1, 2}};
+    for (bool ortho : {false, true}) {
+        RecordingReceiver r;
+        SweptCurveRenderer renderer(r, 3, 1, &clip);
+        if (ortho)
+            renderer.orthoStroke(p, 0.25f, d, dataTolerances, 1, 4, 1.4f, 0.025f);
+        else
+            renderer.circularStroke(p, 0.25f, d, dataTolerances, 1, 4, 1.4f, 0.025f);
+        for (const auto& f : r.flushes)
+            for (float v : f.vertices)
+                ASSERT_TRUE(std::isfinite(v)) << ortho;
+        if (!ortho) { // the circular ends push out half a width each way: a 4 × 4 square
+            EXPECT_NEAR(testing_swept::coveredArea(r.triangles(), 0, 10, 0, 10, 0.05f), 16, 0.5);
+        }
+    }
+}

@@ -304,6 +304,27 @@ TEST(GestureRecognizerTest, DelegateHooksSimultaneityAndDisabling)
     }
 }
 
+TEST(GestureRecognizerTest, WaitingTapGoesAheadWhenWhatItWaitsForGoes)
+{
+    for (bool destroy : {false, true}) {
+        Stage s;
+        addTaps(s);
+        s.touches.tap({100, 100});
+        EXPECT_TRUE(s.states["single"].empty());
+        auto twice = s.recognizers["double"];
+        s.view->removeGestureRecognizer(twice.get());
+        if (destroy) {
+            twice->removeObserver(&s);
+            s.recognizers.erase("double");
+            twice.reset();
+        }
+        EXPECT_EQ(s.states["single"], (Strings{"ended", "possible"})) << (destroy ? "destroyed" : "removed");
+        s.touches.advance(1);
+        s.touches.tap({100, 100});
+        EXPECT_EQ(s.states["single"], (Strings{"ended", "possible", "ended", "possible"}));
+    }
+}
+
 TEST(GestureRecognizerTest, RecognisedGestureCancelsTheViewsTouchesAndTouchesCarryTheirDetails)
 {
     struct Tracker : View {

@@ -206,6 +206,18 @@ TEST(ViewTest, BlockAnimationsAreFinalAtOnceAndCompleteOnTheClock)
     scope.advance(2);
     EXPECT_EQ(log, (std::vector<std::string>{"spring cut", "second"}));
 
+    // While it animates, the view takes no touches unless the options allow it.
+    auto parent = View::create({0, 0, 100, 100});
+    parent->addSubview(view);
+    view->setFrame({0, 0, 10, 10});
+    View::animateWithDuration(0.5, [&] { view->setAlpha(0.9); });
+    EXPECT_EQ(parent->hitTest({5, 5}, nullptr), parent);
+    scope.advance(0.5);
+    EXPECT_EQ(parent->hitTest({5, 5}, nullptr), view);
+    View::animateWithDuration(0.5, 0, ViewAnimationOptionAllowUserInteraction, [&] { view->setAlpha(1); }, nullptr);
+    EXPECT_EQ(parent->hitTest({5, 5}, nullptr), view);
+    scope.advance(0.5);
+
     // Nothing to animate, or animation switched off: final values and the completion on the next turn.
     log.clear();
     View::animateWithDuration(1, [] {}, [&](bool f) { log.push_back(f ? "empty" : "x"); });

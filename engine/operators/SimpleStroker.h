@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/geom/Affinity.h"
+#include "engine/geom/Vector.h"
+#include "engine/renderer/GPUDrawingProgram.h"
+#include "engine/renderer/GPUTarget.h"
+#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/TexturedContext.h"
+
+namespace renderer {
+
+// Flat-coloured strokes of shadings without a medium, and the textured context's lines and rectangles.
+class SimpleStroker : public TexturedContextStroker {
+public:
+    class Instance;
+
+    // Registers the stroker and its settings with every factory and context group built afterwards.
+    static void require();
+
+    geom::Box<float> draw(TexturedContextState& state, const shapes::Curve& curve, const shapes::CurveData& data,
+                          const shapes::StrokeLayer& layer, geom::Box<float>& bounds, bool tail,
+                          const CompositingParameters& parameters) const override;
+
+    // A line loop of count points.
+    void drawLines(TexturedContextState& state, const geom::Vector<2, float>* points, int count,
+                   const geom::Vector<4, float>& color, float lineWidth) const;
+    // A triangle strip of count points.
+    void drawStrip(TexturedContextState& state, const geom::Vector<2, float>* points, int count,
+                   const geom::Vector<4, float>& color) const;
+};
+
+class SimpleStrokerInitializer {
+public:
+    SimpleStrokerInitializer();
+    void handleFactoryConstructed(const GPUTargetFactory::Constructed& event);
+    void handleContextGroupConstructed(const TexturedContextGroup::Constructed& event);
+};
+
+// Loads the simple-stroke program into every target of a factory.
+class SimpleStrokeSettings : public GPUTargetFactory::ResourceGroup {
+public:
+    void destroy() override {}
+    bool initialize(GPUTarget& target) override;
+
+    static bool define(GPUTargetFactory& factory);
+    static const GPUTarget::Key& key();
+};
+
+class SimpleStrokeProgram : public GPUDrawingProgram, public gpu::Program::Binder, public GPUTarget::Resource {
+public:
+    static bool load(GPUTarget& target);
+    static SimpleStrokeProgram& instance(GPUTarget& target);
+
+    bool load(gpu::RenderContext& context) override;
+    void destroy() override { gpu::Program::destroy(); }
+    bool use() override;
+    using gpu::Program::load;
+
+    bool preprocess(std::string&, std::string&) override { return true; }
+    void bindAttributes() override;
+    void getUniforms() override;
+
+    void setUp(const geom::Affinity<float>& view, bool premultiply);
+    void setCurrentMatrix(const geom::Affinity<float>& m);
+    // Mode 1 erases, 0 draws; other values keep the blend function.
+    void setCurrentColor(int blendMode, const geom::Vector<4, float>& color);
+    // Plain point pairs, as a line loop or a triangle strip.
+    void drawSimple(const geom::Vector<2, float>* points, int count, bool lines);
+
+private:
+    bool premultiply_ = false;
+    geom::Affinity<float> viewMatrix_ = geom::Affinity<float>::identity();
+};
+
+} // namespace renderer

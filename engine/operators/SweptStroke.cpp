@@ -1,0 +1,26 @@
+#include "engine/operators/SweptStroke.h"
+
+#include "engine/operators/SweptCurveRenderer.h"
+
+namespace renderer {
+
+geom::Box<float> circularSweep(const TriDataReceiver& receiver, const shapes::Curve& curve,
+                               const shapes::CurveData& data, geom::Box<float>& clip, float scaleFactor, float width,
+                               float dotFlowFactor, float dotScale)
+{
+    if (curve.points.empty() || data.values.empty() || curve.degree <= 0) {
+        return geom::Box<float>::empty();
+    }
+    const float tolerance = 1 / (2 * scaleFactor);
+    const geom::Vector<3, float> tolerances{tolerance, 0.1f, 2 * tolerance};
+    const int segments = int(curve.points.size() - 1) / curve.degree;
+    // Data shorter than its curve would be read past its end.
+    if (data.degree <= 0 || data.values.size() < std::size_t(data.degree * segments + 1)) {
+        return geom::Box<float>::empty();
+    }
+    SweptCurveRenderer renderer(receiver, curve.degree, data.degree, &clip);
+    return renderer.circularStroke(curve.points.data(), tolerance, data.values.data(), tolerances, segments, width,
+                                   dotFlowFactor, dotScale);
+}
+
+} // namespace renderer

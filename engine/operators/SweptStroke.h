@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/geom/Box.h"
+#include "engine/geom/Vector.h"
+#include "engine/operators/TriDataReceiver.h"
+#include "engine/shapes/Curve.h"
+
+namespace renderer {
+
+// One circular sweep of a stroke piece through the swept-curve renderer; returns the drawn bounds.
+geom::Box<float> circularSweep(const TriDataReceiver& receiver, const shapes::Curve& curve,
+                               const shapes::CurveData& data, geom::Box<float>& clip, float scaleFactor, float width,
+                               float dotFlowFactor, float dotScale);
+
+} // namespace renderer

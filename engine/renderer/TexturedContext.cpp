@@ -1,0 +1,586 @@
+#include "engine/renderer/TexturedContext.h"
+
+#include "engine/base/Fault.h"
+#include "engine/gpu/RenderContext.h"
+#include "engine/gpu/Texture.h"
+#include "engine/operators/SimpleStroker.h"
+#include "engine/renderer/GPUTarget.h"
+#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/shapes/BlendMode.h"
+#include "engine/shapes/Figure.h"
+#include "engine/shapes/Image.h"
+#include "engine/shapes/ImageProvider.h"
+#include "engine/shapes/Simulation.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <stdexcept>
+
+namespace renderer {
+
+using Box = geom::Box<float>;
+using Affinity = geom::Affinity<float>;
+
+// --- blend setup
+
+void GPUDrawingProgram::setBlendFunction(gpu::RenderContext& context, BlendMode mode, bool premultiplied)
+{
+    using B = gpu::RenderContext::BlendType;
+    if (mode == Erase) {
+        context.setBlendMode(B::Zero, B::OneMinusSrcAlpha);
+    } else if (mode == Normal) {
+        context.setBlendMode(premultiplied ? B::One : B::SrcAlpha, B::OneMinusSrcAlpha);
+    }
+}
+
+// --- state
+
+namespace {
+
+float determinant(const Affinity& m)
+{
+    return m.a * m.d - m.c * m.b;
+}
+
+void order(float& lo, float& hi)
+{
+    if (lo > hi) {
+        std::swap(lo, hi);
+    }
+}
+
+} // namespace
+
+TexturedContextState::TexturedContextState()
+{
+    values_.max_load_factor(1.0f);
+}
+
+gpu::RenderContext& TexturedContextState::renderContext() const
+{
+    return *target_->renderContext();
+}
+
+gpu::Texture& TexturedContextState::colorBuffer() const
+{
+    return *surface_->colorBuffer();
+}
+
+void TexturedContextState::init(GPUTarget* target, TexturedSurface* surface, const Affinity& view, bool premultiply)
+{
+    target_ = target;
+    surface_ = surface;
+    buffers_.clear();
+    buffers_.push_back(surface->colorBuffer().get());
+    matrices_.clear();
+    matrices_.push_back(Affinity::identity());
+    clips_.clear();
+    invalidateLocalClip();
+    view_ = view;
+    premultiply_ = premultiply;
+    renderContext().disableScissor();
+    target->resetProgram();
+}
+
+void TexturedContextState::finish()
+{
+    renderContext().disableScissor();
+}
+
+void TexturedContextState::pushMatrix(const Affinity& m)
+{
+    matrices_.push_back(currentMatrix() * m);
+    invalidateLocalClip();
+}
+
+void TexturedContextState::popMatrix()
+{
+    matrices_.pop_back();
+    invalidateLocalClip();
+}
+
+void TexturedContextState::pushBuffer()
+{
+    buffers_.push_back(buffers_.back());
+}
+
+void TexturedContextState::pushBuffer(gpu::Texture* texture)
+{
+    if (buffers_.empty() || buffers_.back() != texture) {
+        renderContext().bindBuffer(gpu::RenderContext::BufferName::Color, *texture, 0);
+    }
+    buffers_.push_back(texture);
+}
+
+void TexturedContextState::setBuffer(gpu::Texture* texture)
+{
+    if (buffers_.back() != texture) {
+        renderContext().bindBuffer(gpu::RenderContext::BufferName::Color, *texture, 0);
+    }
+    buffers_.back() = texture;
+}
+
+void TexturedContextState::popBuffer()
+{
+    gpu::Texture* popped = buffers_.back();
+    buffers_.pop_back();
+    base::require(!buffers_.empty(), "Assertion failed");
+    if (buffers_.back() != popped) {
+        renderContext().bindBuffer(gpu::RenderContext::BufferName::Color, *buffers_.back(), 0);
+    }
+}
+
+void TexturedContextState::restoreBuffer()
+{
+    renderContext().bindBuffer(gpu::RenderContext::BufferName::Color, *buffers_.back(), 0);
+}
+
+void TexturedContextState::pushClip(const Box& local, bool intersect)
+{
+    pushDeviceClip((view_ * currentMatrix()).transform(local), intersect);
+}
+
+void TexturedContextState::pushDeviceClip(const Box& ndc, bool intersect)
+{
+    const float o = renderContext().ndcOrientation(colorBuffer());
+    Box box = ndc;
+    box.ymin *= o;
+    box.ymax *= o;
+    order(box.xmin, box.xmax);
+    order(box.ymin, box.ymax);
+    const float w = float(colorBuffer().width()), h = float(colorBuffer().height());
+    box = {std::floor((box.xmin + 1) * w / 2), std::ceil((box.xmax + 1) * w / 2), std::floor((box.ymin + 1) * h / 2),
+           std::ceil((box.ymax + 1) * h / 2)};
+    if (intersect && !clips_.empty()) {
+        box.intersect(clips_.back());
+    }
+    renderContext().enableScissor();
+    if (box.isEmpty()) {
+        renderContext().setScissorRect(0, 0, 0, 0);
+    } else {
+        renderContext().setScissorRect(box.xmin, box.ymin, box.xmax - box.xmin, box.ymax - box.ymin);
+    }
+    clips_.push_back(box);
+    invalidateLocalClip();
+}
+
+void TexturedContextState::popClip()
+{
+    base::require(!clips_.empty(), "Assertion failed");
+    clips_.pop_back();
+    invalidateLocalClip();
+    restoreClip();
+}
+
+void TexturedContextState::restoreClip()
+{
+    if (clips_.empty()) {
+        renderContext().disableScissor();
+        return;
+    }
+    const Box& box = clips_.back();
+    if (box.isEmpty()) {
+        renderContext().setScissorRect(0, 0, 0, 0);
+    } else {
+        renderContext().setScissorRect(box.xmin, box.ymin, box.xmax - box.xmin, box.ymax - box.ymin);
+    }
+}
+
+Box TexturedContextState::deviceClip() const
+{
+    if (!clips_.empty()) {
+        return clips_.back();
+    }
+    return {0, float(colorBuffer().width()), 0, float(colorBuffer().height())};
+}
+
+const Box& TexturedContextState::localClip()
+{
+    if (localClipValid_) {
+        return localClip_;
+    }
+    const Affinity inverse = (view_ * currentMatrix()).inverse();
+    Box device{-1, 1, -1, 1};
+    if (!clips_.empty()) {
+        const Box& pixels = clips_.back();
+        const float sx = float(2.0 / colorBuffer().width()), sy = float(2.0 / colorBuffer().height());
+        const float o = renderContext().ndcOrientation(colorBuffer());
+        device = {pixels.xmin * sx - 1, pixels.xmax * sx - 1, (pixels.ymin * sy - 1) * o, (pixels.ymax * sy - 1) * o};
+        order(device.xmin, device.xmax);
+        order(device.ymin, device.ymax);
+    }
+    localClip_ = inverse.transform(device);
+    localClipValid_ = true;
+    return localClip_;
+}
+
+float TexturedContextState::scaleFactor() const
+{
+    return std::sqrt(std::fabs(determinant(currentMatrix())));
+}
+
+bool TexturedContextState::orientationPreserved() const
+{
+    return determinant(currentMatrix()) * determinant(view_) >= 0;
+}
+
+void TexturedContextState::setValue(const Key& key, const Context::Value& value)
+{
+    values_.insert_or_assign(key, value);
+}
+
+const Context::Value* TexturedContextState::findValue(const Key& key) const
+{
+    auto found = values_.find(key);
+    return found == values_.end() ? nullptr : &found->second;
+}
+
+// --- stroker defaults
+
+bool TexturedContextStroker::supportsInk(const shapes::StrokeLayer&) const
+{
+    return true;
+}
+
+bool TexturedContextStroker::composite(const shapes::StrokeLayer& layer) const
+{
+    const shapes::BlendModeDefinition* mode = layer.blendMode();
+    return mode != shapes::BlendModeNormal::get() && mode != shapes::BlendModeErase::get();
+}
+
+CompositingParameters TexturedContextStroker::compositingParameters(const TexturedContextState&,
+                                                                    const TexturedContextCompositor& compositor,
+                                                                    const shapes::StrokeLayer& layer) const
+{
+    CompositingParameters p;
+    p.ink = supportsInk(layer) && compositor.supportsInk();
+    p.pieceWise = compositor.pieceWise();
+    p.color = layer.color();
+    return p;
+}
+
+void TexturedContextStroker::updateParametersForPiece(const TexturedContextState&, const TexturedContextCompositor&,
+                                                      const shapes::StrokeLayer&, int, CompositingParameters&) const
+{
+}
+
+// --- group
+
+const base::MultiEventDispatcher<TexturedContextGroup::Constructed>& TexturedContextGroup::Class::instance()
+{
+    static base::MultiEventDispatcher<Constructed> dispatcher;
+    return dispatcher;
+}
+
+TexturedContextGroup::TexturedContextGroup() : surfaceFactory_(new TexturedSurface::Factory)
+{
+    strokers_.max_load_factor(1.0f);
+    compositors_.max_load_factor(1.0f);
+    Class::instance().dispatchEvent(Constructed(*this));
+}
+
+TexturedContextGroup::~TexturedContextGroup() = default;
+
+TexturedContextGroup& TexturedContextGroup::instance()
+{
+    static TexturedContextGroup group;
+    return group;
+}
+
+void TexturedContextGroup::defineSurfaceFactory(base::adopt_ptr<TexturedSurface::Factory>& factory)
+{
+    if (factory.get() == surfaceFactory_.get()) {
+        factory.release(); // already ours
+        return;
+    }
+    surfaceFactory_ = std::move(factory);
+}
+
+void TexturedContextGroup::defineStroker(const void* shadingType, base::adopt_ptr<TexturedContextStroker>& stroker)
+{
+    strokers_[shadingType] = std::move(stroker);
+}
+
+const TexturedContextStroker& TexturedContextGroup::getStroker(const void* shadingType) const
+{
+    auto found = strokers_.find(shadingType);
+    if (found == strokers_.end() || !found->second) {
+        throw std::range_error("Stroker not defined");
+    }
+    return *found->second;
+}
+
+void TexturedContextGroup::defineCompositor(const shapes::BlendModeDefinition* mode,
+                                            base::adopt_ptr<TexturedContextCompositor>& compositor)
+{
+    compositors_[mode] = std::move(compositor);
+}
+
+const TexturedContextCompositor& TexturedContextGroup::getCompositor(const shapes::BlendModeDefinition* mode) const
+{
+    auto found = compositors_.find(mode);
+    if (found == compositors_.end() || !found->second) {
+        throw std::range_error("Compositor not defined");
+    }
+    return *found->second;
+}
+
+// --- figure drawing
+
+namespace {
+
+class TexturedStrokeRenderer {
+public:
+    TexturedStrokeRenderer(TexturedContextGroup& group, TexturedContextState& state) : group_(group), state_(state) {}
+
+    Box drawDirect(const TexturedContextStroker& stroker, const shapes::StrokeLayer& layer,
+                   const CompositingParameters& parameters, const shapes::Path& path, const shapes::PathData& data,
+                   std::size_t first, std::size_t last, bool tail)
+    {
+        Box result = Box::empty();
+        for (std::size_t i = first; i < last; ++i) {
+            Box b = state_.localClip();
+            stroker.draw(state_, path[i], data.curves[i], layer, b, tail, parameters);
+            result.unite(b);
+        }
+        return result;
+    }
+
+    void drawComposited(const TexturedContextStroker& stroker, const TexturedContextCompositor& compositor,
+                        const shapes::StrokeLayer& layer, const CompositingParameters& parameters, gpu::Texture* s,
+                        gpu::Texture* c, gpu::Texture* d, const shapes::Path& path, const shapes::PathData& data,
+                        std::size_t first, std::size_t last, bool tail)
+    {
+        state_.setBuffer(s);
+        const Box dirty = drawDirect(stroker, layer, parameters, path, data, first, last, tail);
+        if (dirty.isEmpty()) {
+            return;
+        }
+        state_.pushClip(dirty, true);
+        gpu::RenderContext& context = *state_.target().renderContext();
+        if (c != d) {
+            state_.setBuffer(c);
+            blit(*d, true, false);
+        }
+        state_.setBuffer(d);
+        compositor.blend(state_, *s, *c, *layer.blendMode(), parameters);
+        context.setClearColor(0, 0, 0, 0);
+        state_.setBuffer(s);
+        context.clear(gpu::RenderContext::BufferName::Color);
+        if (c != d) {
+            state_.setBuffer(c);
+            context.clear(gpu::RenderContext::BufferName::Color);
+        }
+        state_.popClip();
+    }
+
+    void blit(gpu::Texture& texture, bool opaque, bool erase)
+    {
+        GPUTarget& target = state_.target();
+        GPUBlitProgram& program = target.blitProgram();
+        target.useProgram(program);
+        program.setBlitMatrix(Affinity::identity(), opaque, erase);
+        program.draw(Box{-1, 1, -1, 1}, target.renderContext()->ndcOrientation(), texture);
+    }
+
+    void draw(const shapes::Figure& figure)
+    {
+        const shapes::Paint& paint = figure.paint();
+        if (paint.hasStroke() && figure.data().dimension != 0 && paint.strokeLayer().shading().value()) {
+            const shapes::StrokeLayer& layer = paint.strokeLayer();
+            const TexturedContextStroker& stroker = group_.getStroker(&layer.shading().value()->shadingType());
+            const std::size_t n = std::min(figure.path().size(), figure.data().curves.size());
+            if (!stroker.composite(layer)) {
+                CompositingParameters parameters;
+                parameters.color = {0, 0, 0, 0};
+                if (layer.blendMode() == shapes::BlendModeErase::get()) {
+                    parameters.blendMode = GPUDrawingProgram::Erase;
+                }
+                drawDirect(stroker, layer, parameters, figure.path(), figure.data(), 0, n, figure.isTail());
+                return;
+            }
+            TexturedSurface::ScratchBuffer scratch;
+            if (scratch.acquire(state_.target(), state_.surface())) {
+                gpu::Texture* c = state_.surface().colorBuffer().get();
+                const TexturedContextCompositor& compositor = group_.getCompositor(layer.blendMode());
+                CompositingParameters parameters = stroker.compositingParameters(state_, compositor, layer);
+                state_.pushBuffer();
+                if (parameters.pieceWise) {
+                    for (std::size_t i = 0; i < n; ++i) {
+                        stroker.updateParametersForPiece(state_, compositor, layer, int(i), parameters);
+                        drawComposited(stroker, compositor, layer, parameters, scratch.texture(), c,
+                                       state_.surface().colorBuffer().get(), figure.path(), figure.data(), i, i + 1,
+                                       i == 0 && figure.isTail());
+                    }
+                } else {
+                    drawComposited(stroker, compositor, layer, parameters, scratch.texture(), c,
+                                   state_.surface().colorBuffer().get(), figure.path(), figure.data(), 0, n,
+                                   figure.isTail());
+                }
+                state_.popBuffer();
+                return;
+            }
+        }
+        drawVector(figure);
+    }
+
+    void drawVector(const shapes::Figure& figure)
+    {
+        const auto blending = figure.paint().commonBlending();
+        const bool erase = blending.first && blending.second == shapes::BlendModeErase::get();
+        TexturedSurface::ScratchBuffer scratch;
+        if (!scratch.acquire(state_.target(), state_.surface())) {
+            return;
+        }
+        gpu::Texture& texture = *scratch.texture();
+        {
+            TexturedSurface::VectorContext vector;
+            if (!vector.acquire(state_.target(), state_.surface(), texture, state_.viewMatrix(), state_.deviceClip())) {
+                return;
+            }
+            Context& context = *vector.context();
+            context.pushMatrix(state_.currentMatrix());
+            context.draw(figure);
+            vector.release();
+        }
+        blit(texture, false, erase);
+        gpu::RenderContext& context = *state_.target().renderContext();
+        state_.pushBuffer(&texture);
+        context.setClearColor(0, 0, 0, 0);
+        context.clear(gpu::RenderContext::BufferName::Color);
+        state_.popBuffer();
+    }
+
+private:
+    TexturedContextGroup& group_;
+    TexturedContextState& state_;
+};
+
+class ImageDrawer : public shapes::ImageProvider::DataVisitor {
+public:
+    ImageDrawer(GPUTarget& target, const Affinity& matrix, float alpha)
+        : target_(target), matrix_(matrix), alpha_(alpha)
+    {
+    }
+    void visitProvider(shapes::ImageProvider&) override {}
+    void visitProvider(shapes::ImageProvider&, const shapes::ImageProvider::PDFData&) override {}
+    void visitProvider(shapes::ImageProvider&, const shapes::ImageProvider::RasterData& data) override
+    {
+        data.draw(target_, matrix_, alpha_);
+    }
+
+private:
+    GPUTarget& target_;
+    Affinity matrix_;
+    float alpha_;
+};
+
+} // namespace
+
+// --- context
+
+TexturedContext::TexturedContext(TexturedContextGroup& group) : group_(&group), state_(new TexturedContextState) {}
+
+TexturedContext::~TexturedContext() = default;
+
+void TexturedContext::require()
+{
+    SimpleStroker::require();
+}
+
+bool TexturedContext::initialize()
+{
+    return GPUTargetFactory::instance().initialize();
+}
+
+void TexturedContext::setTarget(GPUTarget& target, TexturedSurface& surface, int width, int height, bool premultiply)
+{
+    const float o = target.renderContext()->ndcOrientation(*surface.colorBuffer());
+    const Affinity view{2.0f / float(width), 0, 0, -2.0f * o / float(height), -1, o};
+    state_->init(&target, &surface, view, premultiply);
+}
+
+void TexturedContext::setTarget(GPUTarget& target, TexturedSurface& surface, const Affinity& view, bool premultiply)
+{
+    state_->init(&target, &surface, view, premultiply);
+}
+
+void TexturedContext::finish()
+{
+    state_->finish();
+}
+
+void TexturedContext::setMediaMatrix(const Affinity& m)
+{
+    state_->setMediaMatrix(m);
+}
+
+void TexturedContext::setClip(const Box& box)
+{
+    state_->pushClip(box, false);
+}
+
+void TexturedContext::setValue(Key key, const Value& value)
+{
+    state_->setValue(key, value);
+}
+
+void TexturedContext::pushMatrix(const Affinity& matrix)
+{
+    state_->pushMatrix(matrix);
+}
+
+void TexturedContext::popMatrix()
+{
+    state_->popMatrix();
+}
+
+void TexturedContext::draw(const shapes::Simulation& simulation)
+{
+    TexturedSurface& surface = state_->surface();
+    TexturedSurface::PigmentBuffer& pigment = surface.pigmentBuffer();
+    if (simulation.timeOffset() > 0) {
+        pigment.advanceTimeTo(state_->target(), *surface.colorBuffer(), pigment.time() + simulation.timeOffset());
+    }
+    if (simulation.finished()) {
+        surface.dry(state_->target());
+    }
+}
+
+void TexturedContext::draw(const shapes::Figure& figure)
+{
+    TexturedStrokeRenderer(*group_, *state_).draw(figure);
+}
+
+void TexturedContext::draw(const shapes::Image& image, const Affinity& transform, float opacity)
+{
+    if (!image.provider()) {
+        return;
+    }
+    state_->pushMatrix(transform);
+    ImageDrawer drawer(state_->target(), state_->viewMatrix() * state_->currentMatrix(), opacity);
+    image.provider()->visit(drawer);
+    state_->popMatrix();
+}
+
+void TexturedContext::strokeLine(float x1, float y1, float x2, float y2, float width,
+                                 const geom::Vector<4, float>& color)
+{
+    const geom::Vector<2, float> points[2] = {{x1, y1}, {x2, y2}};
+    SimpleStroker().drawLines(*state_, points, 2, color, width);
+}
+
+void TexturedContext::fillRect(float x, float y, float w, float h, const geom::Vector<4, float>& color)
+{
+    const geom::Vector<2, float> points[4] = {{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}};
+    SimpleStroker().drawStrip(*state_, points, 4, color);
+}
+
+void TexturedContext::strokeRect(float x, float y, float w, float h, float width, const geom::Vector<4, float>& color)
+{
+    const geom::Vector<2, float> points[5] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
+    SimpleStroker().drawLines(*state_, points, 5, color, width);
+}
+
+} // namespace renderer
