@@ -17,8 +17,7 @@ using V3 = geom::Vector<3, float>;
 namespace {
 
 // Feeds a polyline as a line flattener would: every point with the left normal of the chord that reaches it.
-template <class Tri>
-void sweep(Tri& tri, const std::vector<V2>& points, float width, bool caps = true)
+template <class Tri> void sweep(Tri& tri, const std::vector<V2>& points, float width, bool caps = true)
 {
     auto normalOf = [](V2 a, V2 b) {
         const V2 d = b - a;
