@@ -211,8 +211,8 @@ void Layer::insertSublayerAbove(const LayerPtr& layer, const Layer* sibling)
     LayerPtr keep = layer;
     detach(keep);
     auto it = std::find_if(sublayers_.begin(), sublayers_.end(), [&](const LayerPtr& l) { return l.get() == sibling; });
-    insertSublayer(keep, it == sublayers_.end() ? sublayers_.size()
-                                                : static_cast<std::size_t>(it - sublayers_.begin()) + 1);
+    insertSublayer(keep,
+                   it == sublayers_.end() ? sublayers_.size() : static_cast<std::size_t>(it - sublayers_.begin()) + 1);
 }
 
 void Layer::replaceSublayer(const Layer* old, const LayerPtr& with)
@@ -313,8 +313,8 @@ void Layer::display()
         contents_ = cg::Image();
         return;
     }
-    auto context = cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft,
-                                             contentsScale_);
+    auto context =
+        cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, contentsScale_);
     context->translateCTM(-bounds_.minX(), -bounds_.minY());
     d->drawLayer(*this, *context);
     // Drawn contents are not an animated change.

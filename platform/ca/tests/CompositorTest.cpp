@@ -69,7 +69,8 @@ TEST(CompositorTest, TreeRenderedToPngHasExpectedPixels)
     // A 2x1 image, left red and right green, stretched over 40x20.
     auto pictured = Layer::create();
     pictured->setFrame({100, 10, 40, 20});
-    pictured->setContents(cg::Image::create(2, 1, cg::PixelFormat::RGBA8Premultiplied, {255, 0, 0, 255, 0, 255, 0, 255}));
+    pictured->setContents(
+        cg::Image::create(2, 1, cg::PixelFormat::RGBA8Premultiplied, {255, 0, 0, 255, 0, 255, 0, 255}));
     root->addSublayer(pictured);
 
     // 40x10 turned a quarter about its centre (120, 65): it covers x 115..125, y 45..85.
@@ -120,8 +121,8 @@ TEST(CompositorTest, TreeRenderedToPngHasExpectedPixels)
     };
     for (const auto& s : samples) {
         EXPECT_TRUE(near(png.at(s.x, s.y), s.rgba))
-            << s.what << " at " << s.x << "," << s.y << ": " << png.at(s.x, s.y)[0] << " " << png.at(s.x, s.y)[1]
-            << " " << png.at(s.x, s.y)[2] << " " << png.at(s.x, s.y)[3];
+            << s.what << " at " << s.x << "," << s.y << ": " << png.at(s.x, s.y)[0] << " " << png.at(s.x, s.y)[1] << " "
+            << png.at(s.x, s.y)[2] << " " << png.at(s.x, s.y)[3];
     }
 }
 
