@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ca/Transform3D.h"
 #include "platform/foundation/Clock.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Geometry.h"
@@ -16,7 +17,8 @@ class Animation;
 
 // The value of an animated property, as far as the layer tree has such properties.
 using AnimationValue =
-    std::variant<std::monostate, bool, double, cg::Point, cg::Size, cg::Rect, cg::AffineTransform, cg::Color, cg::Image>;
+    std::variant<std::monostate, bool, double, cg::Point, cg::Size, cg::Rect, cg::AffineTransform, Transform3D, cg::Color,
+                 cg::Image>;
 
 class AnimationDelegate {
 public:
