@@ -2,7 +2,7 @@
 #include "platform/ca/Layer.h"
 #include "platform/graphics/ImageIO.h"
 
-#include "PngReader.h"
+#include "platform/graphics/testing/PngPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ TEST(CompositorTest, TreeRenderedToPngHasExpectedPixels)
 
     TempPng file;
     cg::writeImageFile(Compositor::renderImage(*root), file.path, cg::ImageType::PNG);
-    auto png = catest::PngPixels::read(file.path);
+    auto png = cg::testing::PngPixels::read(file.path);
     ASSERT_EQ(png.width, 200);
     ASSERT_EQ(png.height, 100);
 

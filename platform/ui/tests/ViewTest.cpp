@@ -4,7 +4,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 
-#include "PngReader.h"
+#include "platform/graphics/testing/PngPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -276,7 +276,7 @@ TEST(ViewTest, CompositedWindowReadBackFromPng)
     ASSERT_TRUE(::mkdtemp(dir.data()));
     std::string path = dir + "/window.png";
     cg::writeImageFile(ca::Compositor::renderImage(*window->layer(), 2), path, cg::ImageType::PNG);
-    auto png = uitest::PngPixels::read(path);
+    auto png = cg::testing::PngPixels::read(path);
     std::filesystem::remove_all(dir);
     ASSERT_EQ(png.width, 240);
     ASSERT_EQ(png.height, 120);
