@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -498,15 +499,22 @@ private:
     }
 
     // Walks the read history back to its start on paper: every script must fit the children it will meet, and
-    // no graphic may come into a group while it sits in another one, twice, or into itself or its descendants.
+    // no graphic may come into a group while it sits in another one, twice, or into itself or an ancestor. Only
+    // the graphics that move are looked at, so a long history of strokes is checked in about linear time.
     void checkHistoryFitsGraphics() const
     {
-        std::map<const Group*, Group::MembersMemento::Items> children;
-        std::map<const Graphic*, const Group*> parents;
-        auto childrenOf = [&](const Group* group) -> Group::MembersMemento::Items& {
-            auto found = children.find(group);
-            if (found == children.end()) {
-                found = children.emplace(group, group->children()).first;
+        using List = std::vector<const Graphic*>;
+        std::unordered_map<const Group*, List> lists;
+        std::unordered_map<const Graphic*, const Group*> parents;
+        auto listOf = [&](const Group* group) -> List& {
+            auto found = lists.find(group);
+            if (found == lists.end()) {
+                List list;
+                list.reserve(group->numChildren());
+                for (const auto& child : group->children()) {
+                    list.push_back(child.get());
+                }
+                found = lists.emplace(group, std::move(list)).first;
             }
             return found->second;
         };
@@ -516,53 +524,107 @@ private:
         };
         auto refuse = [] { throw std::logic_error("Journal invalid history"); };
 
+        struct Move {
+            const Group* group;
+            const Group::MembersMemento* memento;
+            List joining;
+        };
         const StateChangeSequence& sequence = innermost();
         for (int s = sequence.position - 1; s >= 0; --s) {
-            std::vector<std::pair<const Group*, Group::MembersMemento::Items>> after;
+            std::vector<Move> moves;
             for (const auto& [graphic, entry] : sequence.sets[s]->states) {
                 if (!entry.members) {
                     continue;
                 }
                 const auto* group = static_cast<const Group*>(graphic);
-                auto next = entry.members->stateAfterSwap(childrenOf(group));
-                if (!next) {
+                const Group::MembersMemento& memento = *entry.members;
+                List& list = listOf(group);
+                if (!memento.fitsChildren(list.size())) {
                     refuse();
                 }
-                after.emplace_back(group, std::move(*next));
-            }
-            for (const auto& [group, next] : after) {
-                std::unordered_set<const Graphic*> nextSet;
-                for (const auto& g : next) {
-                    if (!nextSet.insert(g.get()).second) {
-                        refuse();
+                Move move{group, &memento, {}};
+                if (memento.isCompressed()) {
+                    std::size_t c = 0;
+                    std::size_t m = 0;
+                    for (int code : memento.edits()) {
+                        const std::size_t count = static_cast<std::size_t>(code >> 2);
+                        if ((code & 3) == 1) {
+                            for (std::size_t i = 0; i < count; ++i) {
+                                move.joining.push_back(memento.items()[m + i].get());
+                            }
+                            m += count;
+                            continue;
+                        }
+                        if ((code & 3) == 2) {
+                            for (std::size_t i = 0; i < count; ++i) {
+                                parents[list[c + i]] = nullptr;
+                            }
+                        }
+                        c += count;
                     }
-                }
-                for (const auto& g : childrenOf(group)) {
-                    if (!nextSet.count(g.get())) {
-                        parents[g.get()] = nullptr;
-                    }
-                }
-            }
-            for (auto& [group, next] : after) {
-                std::unordered_set<const Graphic*> old;
-                for (const auto& g : childrenOf(group)) {
-                    old.insert(g.get());
-                }
-                for (const auto& g : next) {
-                    if (old.count(g.get())) {
-                        continue;
-                    }
-                    if (g->collective() != &collective_ || parentOf(g.get()) != nullptr) {
-                        refuse();
-                    }
-                    for (const Graphic* a = group; a; a = parentOf(a)) {
-                        if (a == g.get()) {
+                } else {
+                    std::unordered_set<const Graphic*> next;
+                    for (const auto& item : memento.items()) {
+                        if (!next.insert(item.get()).second) {
                             refuse();
                         }
                     }
-                    parents[g.get()] = group;
+                    std::unordered_set<const Graphic*> old(list.begin(), list.end());
+                    for (const Graphic* child : list) {
+                        if (!next.count(child)) {
+                            parents[child] = nullptr;
+                        }
+                    }
+                    for (const auto& item : memento.items()) {
+                        if (!old.count(item.get())) {
+                            move.joining.push_back(item.get());
+                        }
+                    }
                 }
-                childrenOf(group) = std::move(next);
+                moves.push_back(std::move(move));
+            }
+            // Everything that leaves has left before anything comes in, so a graphic may change groups in a step.
+            for (Move& move : moves) {
+                for (const Graphic* joining : move.joining) {
+                    if (joining->collective() != &collective_ || parentOf(joining) != nullptr) {
+                        refuse();
+                    }
+                    for (const Graphic* a = move.group; a; a = parentOf(a)) {
+                        if (a == joining) {
+                            refuse();
+                        }
+                    }
+                    parents[joining] = move.group;
+                }
+                List& list = listOf(move.group);
+                const Group::MembersMemento& memento = *move.memento;
+                if (!memento.isCompressed()) {
+                    list.clear();
+                    for (const auto& item : memento.items()) {
+                        list.push_back(item.get());
+                    }
+                    continue;
+                }
+                std::size_t c = 0;
+                std::size_t m = 0;
+                for (int code : memento.edits()) {
+                    const std::size_t count = static_cast<std::size_t>(code >> 2);
+                    switch (code & 3) {
+                    case 0:
+                        c += count;
+                        break;
+                    case 2:
+                        list.erase(list.begin() + c, list.begin() + c + count);
+                        break;
+                    default:
+                        for (std::size_t i = 0; i < count; ++i) {
+                            list.insert(list.begin() + c + i, memento.items()[m + i].get());
+                        }
+                        c += count;
+                        m += count;
+                        break;
+                    }
+                }
             }
         }
     }

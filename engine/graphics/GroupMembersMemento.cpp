@@ -176,48 +176,32 @@ void Group::MembersMemento::swapState(Group& group)
     }
 }
 
-std::optional<Group::MembersMemento::Items> Group::MembersMemento::stateAfterSwap(const Items& children) const
+bool Group::MembersMemento::fitsChildren(std::size_t count) const
 {
-    if (edits_.empty()) {
-        return items_;
-    }
-    Items result;
-    std::size_t c = 0;
-    std::size_t m = 0;
+    std::size_t children = 0;
+    std::size_t items = 0;
     for (int code : edits_) {
         if (code < 4) {
-            return std::nullopt;
+            return false;
         }
-        const std::size_t count = static_cast<std::size_t>(code >> 2);
+        // At most 2^29 per code, so the sums cannot wrap before they pass the lists' sizes.
+        const std::size_t n = static_cast<std::size_t>(code >> 2);
         switch (code & 3) {
         case 0:
-            if (count > children.size() - c) {
-                return std::nullopt;
-            }
-            result.insert(result.end(), children.begin() + c, children.begin() + c + count);
-            c += count;
+        case 2:
+            children += n;
             break;
         case 1:
-            if (count > items_.size() - m) {
-                return std::nullopt;
-            }
-            result.insert(result.end(), items_.begin() + m, items_.begin() + m + count);
-            m += count;
-            break;
-        case 2:
-            if (count > children.size() - c) {
-                return std::nullopt;
-            }
-            c += count;
+            items += n;
             break;
         default:
-            return std::nullopt;
+            return false;
+        }
+        if (children > count || items > items_.size()) {
+            return false;
         }
     }
-    if (c != children.size() || m != items_.size()) {
-        return std::nullopt;
-    }
-    return result;
+    return edits_.empty() || (children == count && items == items_.size());
 }
 
 void Group::MembersMemento::toString(std::string& out) const

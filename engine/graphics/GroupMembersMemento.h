@@ -3,7 +3,6 @@
 #include "engine/base/EditScriptGenerator.h"
 #include "engine/graphics/Group.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,9 +38,9 @@ public:
     // Carries out a compressed script and rewrites it as the way back.
     void applyEdits(Group& group, Edits& edits, int net);
 
-    // The children a swap would leave in a group that holds `children` now, or nothing when the script does not
-    // fit them (a code of an unknown kind or no count, a run past either list, or graphics left over).
-    std::optional<Items> stateAfterSwap(const Items& children) const;
+    // Whether a swap with a group of that many children stays inside both lists: every code of a known kind with
+    // a count, the group's children and the items used up exactly. Always true for the full form.
+    bool fitsChildren(std::size_t count) const;
 
     const Items& items() const { return items_; }
     const Edits& edits() const { return edits_; }

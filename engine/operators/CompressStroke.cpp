@@ -51,8 +51,8 @@ void resample_data(const shapes::Curve& original, const std::vector<float>& leng
             out.push_back(d.back());
             continue;
         }
-        const float t = geom::Bezier2f::length_to_t(original.points.data() + 3 * piece, b - lengths[piece],
-                                                    lengthTolerance);
+        const float t =
+            geom::Bezier2f::length_to_t(original.points.data() + 3 * piece, b - lengths[piece], lengthTolerance);
         out.push_back(lerp(d[piece], d[piece + 1], t));
     }
     out.push_back(d.back());
@@ -122,8 +122,7 @@ struct Refiner {
             for (std::size_t k = first + skip; k < last; ++k)
                 channel.push_back(dense[k][comp]);
             float out[4];
-            numerics::fit::fit_cubic(seg[0][comp], seg[3][comp], ts.data() + skip, 1, channel.data(), 1, count, out,
-                                     1);
+            numerics::fit::fit_cubic(seg[0][comp], seg[3][comp], ts.data() + skip, 1, channel.data(), 1, count, out, 1);
             seg[1][comp] = out[1];
             seg[2][comp] = out[2];
         }
@@ -225,11 +224,15 @@ void compressStroke(graphics::FigureGraphic& graphic, float s, bool raiseData, b
         if (raiseData)
             raise(n);
         interpolate_data(curve, lengths, data.values, s, dense, denseLengths);
-        Refiner refiner{dense,      denseLengths,
-                        f,          n,
+        Refiner refiner{dense,
+                        denseLengths,
+                        f,
+                        n,
                         raiseData ? 3 : 1,
-                        tolerances, limit ? long(pieces) - long(f.numSegments()) : long(INT_MAX),
-                        {},         {}};
+                        tolerances,
+                        limit ? long(pieces) - long(f.numSegments()) : long(INT_MAX),
+                        {},
+                        {}};
         refiner.run();
         if (!limit || f.numSegments() < pieces) {
             if (!target)

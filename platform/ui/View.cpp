@@ -49,9 +49,8 @@ ca::TimingFunction timingOf(unsigned long options)
 
 bool isAnimatableKey(const std::string& key)
 {
-    return key == "bounds" || key == "position" || key == "transform" || key == "opacity" ||
-           key == "backgroundColor" || key == "anchorPoint" || key == "cornerRadius" || key == "borderWidth" ||
-           key == "borderColor";
+    return key == "bounds" || key == "position" || key == "transform" || key == "opacity" || key == "backgroundColor" ||
+           key == "anchorPoint" || key == "cornerRadius" || key == "borderWidth" || key == "borderColor";
 }
 
 void runAnimations(const AnimationContext& context, const std::function<void()>& animations,
@@ -467,7 +466,8 @@ bool View::pointInside(Point point, Event*) const
 
 std::shared_ptr<View> View::hitTest(Point point, Event* event)
 {
-    if (isHidden() || !userInteractionEnabled_ || alpha() < 0.01 || !pointInside(point, event)) {
+    if (isHidden() || !userInteractionEnabled_ || alpha() < 0.01 || interactionBlockingAnimations_ > 0 ||
+        !pointInside(point, event)) {
         return nullptr;
     }
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
@@ -573,6 +573,15 @@ std::optional<std::shared_ptr<ca::Animation>> View::actionForLayer(ca::Layer&, c
     animation->setDuration(context.duration > 0 ? context.duration : 1e-6);
     animation->setBeginTimeOffset(context.delay);
     animation->setTimingFunction(timingOf(context.options));
+    if (!(context.options & ViewAnimationOptionAllowUserInteraction)) {
+        ++interactionBlockingAnimations_;
+        std::weak_ptr<View> weakSelf = std::static_pointer_cast<View>(shared_from_this());
+        animation->setCompletion([weakSelf](bool) {
+            if (auto self = weakSelf.lock()) {
+                --self->interactionBlockingAnimations_;
+            }
+        });
+    }
     return std::shared_ptr<ca::Animation>(animation);
 }
 
@@ -592,8 +601,8 @@ void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recogn
 
 void View::removeGestureRecognizer(const GestureRecognizer* recognizer)
 {
-    auto it = std::find_if(recognizers_.begin(), recognizers_.end(),
-                           [&](const auto& r) { return r.get() == recognizer; });
+    auto it =
+        std::find_if(recognizers_.begin(), recognizers_.end(), [&](const auto& r) { return r.get() == recognizer; });
     if (it != recognizers_.end()) {
         auto keep = *it;
         recognizers_.erase(it);

@@ -146,7 +146,8 @@ public:
     Responder* nextResponder() const override;
 
     // Block animations: the changes made in `animations` are final at once; `completion` runs on the clock
-    // once their animations end (true) or are cut short (false).
+    // once their animations end (true) or are cut short (false). As on the platform, a view being animated
+    // takes no touches meanwhile, unless the options allow user interaction.
     static void animateWithDuration(double duration, std::function<void()> animations,
                                     std::function<void(bool)> completion = nullptr);
     static void animateWithDuration(double duration, double delay, unsigned long options,
@@ -168,8 +169,7 @@ protected:
     View();
     // Every create() calls this once the view is shared.
     void attachLayer();
-    template <class T, class... Args>
-    static std::shared_ptr<T> make(Args&&... args)
+    template <class T, class... Args> static std::shared_ptr<T> make(Args&&... args)
     {
         std::shared_ptr<T> view(new T(std::forward<Args>(args)...));
         view->attachLayer();
@@ -190,6 +190,7 @@ private:
     bool userInteractionEnabled_ = true;
     bool multipleTouchEnabled_ = false;
     bool exclusiveTouch_ = false;
+    long interactionBlockingAnimations_ = 0;
     bool needsLayout_ = true;
     std::optional<Color> tintColor_;
     ViewController* controller_ = nullptr;

@@ -226,3 +226,31 @@ TEST(ViewConstantsTest, AppFrameIsLandscapeWhateverTheScreenOrientation)
 }
 
 } // namespace
+
+#include "app/model/AppConfiguration.h"
+#include "app/model/AppDataConstants.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
+
+namespace {
+
+TEST_F(AppSettingsTest, ConfiguredValuesComeFromTheSettingsFile)
+{
+    ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+    EXPECT_EQ(AppConfiguration::stringForKey(AppConfiguration::kLanguagePackServiceURL).rfind("https://", 0), 0u);
+
+    std::string path = root_ + "/Configuration.plist";
+    ns::PropertyListSerialization::writePropertyList(
+        ns::Dictionary::create({{"LanguagePackServiceURL", "http://127.0.0.1:8080/"}, {"AppStoreID", "123456789"}}),
+        path, ns::PropertyListFormat::XML);
+    AppConfiguration::setPathForTesting(path);
+    EXPECT_EQ(AppConfiguration::stringForKey(AppConfiguration::kLanguagePackServiceURL), "http://127.0.0.1:8080/");
+    EXPECT_EQ(AppDataConstants::appStoreID(), "123456789");
+    EXPECT_EQ(AppDataConstants::tintaraAPIKey(), "");
+    AppConfiguration::setPathForTesting(root_ + "/missing.plist");
+    EXPECT_EQ(AppDataConstants::appStoreID(), "");
+    AppConfiguration::setPathForTesting("");
+    ns::Bundle::setMainBundlePath("");
+}
+
+} // namespace

@@ -197,7 +197,7 @@ TEST_F(MembersMementoTest, RandomListsRoundTripThroughTheCompressedForm)
         fill(b);
         Group::MembersMemento memento(listOf(a));
         memento.compress(*group);
-        ASSERT_EQ(memento.stateAfterSwap(group->children()), listOf(a));
+        ASSERT_TRUE(memento.fitsChildren(group->numChildren()));
         memento.swapState(*group);
         ASSERT_EQ(group->children(), listOf(a));
         expectParentsConsistent();
@@ -268,7 +268,7 @@ TEST_F(MembersMementoTest, ScriptsThatDoNotFitTheChildrenAreRefused)
     for (const Case& c : cases) {
         Group::MembersMemento memento;
         memento.fromString(c.text, collective);
-        EXPECT_EQ(memento.stateAfterSwap(group->children()).has_value(), c.fits) << c.text;
+        EXPECT_EQ(memento.fitsChildren(group->numChildren()), c.fits) << c.text;
     }
 }
 

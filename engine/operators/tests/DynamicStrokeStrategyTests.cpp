@@ -185,9 +185,8 @@ TEST_F(DynamicStrokeStrategyTest, CompressionKeepsAttributesWithinTolerance)
     strategy.setPostFit(true);
     const float s = 1;
     ASSERT_TRUE(strategy.applyStroke(s));
-    const shapes::Figure& after = group->children().empty()
-                                      ? before
-                                      : static_cast<graphics::FigureGraphic&>(group->getLastChild()).figure();
+    const shapes::Figure& after =
+        group->children().empty() ? before : static_cast<graphics::FigureGraphic&>(group->getLastChild()).figure();
     const shapes::Curve& c0 = before.path()[0];
     const shapes::Curve& c1 = after.path()[0];
     const shapes::CurveData& d0 = before.data().curves[0];

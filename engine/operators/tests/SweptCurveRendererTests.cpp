@@ -51,9 +51,10 @@ Box draw(bool ortho, const RecordingReceiver& r, const Stroke& s, const Box& cli
 {
     SweptCurveRenderer renderer(r, 3, 1, &clip);
     const int segments = int(s.data.size()) - 1;
-    return ortho ? renderer.orthoStroke(s.points.data(), 0.25f, s.data.data(), dataTolerances, segments, w, 1.4f, 0.025f)
-                 : renderer.circularStroke(s.points.data(), 0.25f, s.data.data(), dataTolerances, segments, w, 1.4f,
-                                           0.025f);
+    return ortho
+               ? renderer.orthoStroke(s.points.data(), 0.25f, s.data.data(), dataTolerances, segments, w, 1.4f, 0.025f)
+               : renderer.circularStroke(s.points.data(), 0.25f, s.data.data(), dataTolerances, segments, w, 1.4f,
+                                         0.025f);
 }
 
 } // namespace
@@ -124,6 +125,28 @@ TEST(SweptCurveRenderer, ClipIsGrownByHalfTheWidth)
             const Box bounds = draw(ortho, r, s, Box{0, 100, 0, 100}, 4);
             EXPECT_EQ(!r.flushes.empty(), c.drawn) << c.y;
             EXPECT_EQ(!bounds.isEmpty(), c.drawn) << c.y;
+        }
+    }
+}
+
+TEST(SweptCurveRenderer, StrokeOfCoincidentPointsIsASquareNotNaN)
+{
+    // Two equal samples make a piece of zero length; its direction is taken from the normal instead of 0 / 0.
+    const Box clip = Box::unbounded();
+    const V2 p[4] = {{5, 5}, {5, 5}, {5, 5}, {5, 5}};
+    const V3 d[2] = {{4, 1, 2}, {4, 1, 2}};
+    for (bool ortho : {false, true}) {
+        RecordingReceiver r;
+        SweptCurveRenderer renderer(r, 3, 1, &clip);
+        if (ortho)
+            renderer.orthoStroke(p, 0.25f, d, dataTolerances, 1, 4, 1.4f, 0.025f);
+        else
+            renderer.circularStroke(p, 0.25f, d, dataTolerances, 1, 4, 1.4f, 0.025f);
+        for (const auto& f : r.flushes)
+            for (float v : f.vertices)
+                ASSERT_TRUE(std::isfinite(v)) << ortho;
+        if (!ortho) { // the circular ends push out half a width each way: a 4 × 4 square
+            EXPECT_NEAR(testing_swept::coveredArea(r.triangles(), 0, 10, 0, 10, 0.05f), 16, 0.5);
         }
     }
 }

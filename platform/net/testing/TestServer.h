@@ -1,0 +1,62 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// A real HTTP server on the loopback address for the length of a test; web-service clients are tested
+// against it.
+class TestServer {
+public:
+    TestServer() = default;
+    ~TestServer() { stop(); }
+
+    void start()
+    {
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        // stop() is lost on a server that has not begun to listen yet.
+        while (!server.is_running())
+            std::this_thread::yield();
+    }
+    void stop()
+    {
+        release();
+        server.stop();
+        if (thread.joinable())
+            thread.join();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+
+    // Handlers that must wait for the test call hold() and return after release().
+    void hold()
+    {
+        std::unique_lock lock(mutex);
+        ++held;
+        cv.notify_all();
+        cv.wait(lock, [this] { return released; });
+    }
+    void waitUntilHeld(int count = 1)
+    {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return held >= count; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        cv.notify_all();
+    }
+
+    httplib::Server server;
+    int port = 0;
+
+private:
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable cv;
+    int held = 0;
+    bool released = false;
+};
