@@ -55,7 +55,8 @@ Point centroidOf(const TouchSet& touches, bool activeOnly)
 
 std::size_t activeCount(const TouchSet& touches)
 {
-    return static_cast<std::size_t>(std::count_if(touches.begin(), touches.end(), [](const auto& t) { return !isOver(*t); }));
+    return static_cast<std::size_t>(
+        std::count_if(touches.begin(), touches.end(), [](const auto& t) { return !isOver(*t); }));
 }
 
 // A window-space point in a view's coordinates (the window itself when null).
@@ -410,7 +411,8 @@ void GestureRecognizer::resetFinishedRecognizers()
     }
     std::erase_if(liveRecognizers(), [](const auto& w) {
         auto r = w.lock();
-        return !r || (r->state_ == GestureRecognizerState::Possible && r->touches_.empty() && !r->isWaitingForFailure());
+        return !r ||
+               (r->state_ == GestureRecognizerState::Possible && r->touches_.empty() && !r->isWaitingForFailure());
     });
 }
 

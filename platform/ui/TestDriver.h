@@ -35,7 +35,15 @@ private:
     ns::testing::ManualClockScope clockScope_;
 };
 
-enum class LifecycleEvent { Launch, ResignActive, EnterBackground, EnterForeground, BecomeActive, MemoryWarning, Terminate };
+enum class LifecycleEvent {
+    Launch,
+    ResignActive,
+    EnterBackground,
+    EnterForeground,
+    BecomeActive,
+    MemoryWarning,
+    Terminate
+};
 void send(LifecycleEvent event);
 
 // What a finger (or pen) carries besides its place.

@@ -9,7 +9,7 @@
 #include "platform/net/URLError.h"
 #include "platform/ui/Application.h"
 
-#include "TestServer.h"
+#include "platform/net/testing/TestServer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "platform/foundation/ManualClockScope.h"
 
-#include "TestServer.h"
+#include "platform/net/testing/TestServer.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
