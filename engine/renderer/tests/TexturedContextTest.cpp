@@ -30,11 +30,12 @@ protected:
     {
         TexturedContext::require(); // before the factory, so it loads the simple-stroke program
         TargetTest::SetUp();
+        group = std::make_unique<TexturedContextGroup>();
         surface = TexturedSurface::Factory().create(target(), kSize, kSize, false);
         ASSERT_TRUE(surface);
         context().bindBuffer(gpu::RenderContext::BufferName::Color, *surface->colorBuffer(), 0);
         surface->clear(target(), false);
-        textured = std::make_unique<TexturedContext>(group);
+        textured = std::make_unique<TexturedContext>(*group);
         textured->setTarget(target(), *surface, kSize, kSize, true);
     }
     void TearDown() override
@@ -74,7 +75,7 @@ protected:
     }
 
     static constexpr int kSize = 100;
-    TexturedContextGroup group;
+    std::unique_ptr<TexturedContextGroup> group;
     std::shared_ptr<TexturedSurface> surface;
     std::unique_ptr<TexturedContext> textured;
 };
@@ -217,7 +218,7 @@ TEST_F(TexturedContextTest, StrokesGoToTheirStrokerAndCompositor)
     recorder->pieces = &pieces;
     recorder->result = Box{0, 20, 0, 20};
     base::adopt_ptr<TexturedContextStroker> stroker(recorder);
-    group.defineStroker(&typeid(Marker), stroker);
+    group->defineStroker(&typeid(Marker), stroker);
     EXPECT_THROW(textured->draw(threePieceFigure(shapes::BlendModePigment::get())), std::range_error);
 
     textured->draw(threePieceFigure(shapes::BlendModeErase::get()));
@@ -231,7 +232,7 @@ TEST_F(TexturedContextTest, StrokesGoToTheirStrokerAndCompositor)
     mixer->pieces = true;
     mixer->blends = &blends;
     base::adopt_ptr<TexturedContextCompositor> compositor(mixer);
-    group.defineCompositor(shapes::BlendModePigment::get(), compositor);
+    group->defineCompositor(shapes::BlendModePigment::get(), compositor);
     calls.clear();
     textured->draw(threePieceFigure(shapes::BlendModePigment::get()));
     EXPECT_EQ(pieces, (std::vector<int>{0, 1, 2}));
@@ -302,7 +303,7 @@ TEST_F(TexturedContextTest, SimpleStrokesDrawAndErase)
     // The stroker reports what it drew and leaves the caller's box alone.
     Box bounds{1, 2, 3, 4};
     const shapes::Figure line = constantLine(V4{1, 0, 0, 1}, 10, shapes::BlendModeNormal::get());
-    const Box drawn = group.getStroker(&typeid(shapes::ConstantShading))
+    const Box drawn = group->getStroker(&typeid(shapes::ConstantShading))
                           .draw(textured->state(), line.path()[0], line.data().curves[0], line.paint().strokeLayer(),
                                 bounds, false, CompositingParameters());
     EXPECT_EQ(bounds, (Box{1, 2, 3, 4}));
