@@ -42,6 +42,14 @@ public:
         std::shared_ptr<const Content> content_;
     };
 
+    // The ordered render groups of a layered view.
+    class Sequence {
+    public:
+        virtual ~Sequence() = default;
+        virtual int count() const = 0;
+        virtual RenderGroup groupAt(int index) const = 0;
+    };
+
     // What stands behind a real group; the views provide it.
     class Source {
     public:

@@ -5,6 +5,7 @@
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/renderer/Context.h"
 #include "engine/renderer/ContentDescriptor.h"
+#include "engine/view/LayeredViewStrategy.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,35 @@ TEST(Renditions, ThePageIsDrawnLayerByLayer)
     } rejects;
     rejects.drawing = &drawing;
     EXPECT_FALSE(plain.useTexturedRendering(rejects));
+}
+
+TEST(Renditions, TheApplicationTakesOnlyTheDrawingLayerFromTheView)
+{
+    struct Sequence : renderer::RenderGroup::Sequence {
+        int groups = 1;
+        int count() const override { return groups; }
+        renderer::RenderGroup groupAt(int) const override { return renderer::RenderGroup(std::make_shared<LiveView::Source>()); }
+    };
+    struct Extent : view::Layer, view::Layers {
+        geom::Box<float> extent() const override { return {3, 50, 4, 60}; }
+        const view::Layer& at(int) const override { return *this; }
+    };
+    struct View : view::LayeredViewStrategy {
+        std::shared_ptr<Sequence> groups = std::make_shared<Sequence>();
+        Extent extents;
+        std::shared_ptr<const renderer::RenderGroup::Sequence> sequence() const override { return groups; }
+        const view::Layers& layers() const override { return extents; }
+    } view;
+    ZintelConfiguration::LayerGroupProvider provider;
+    EXPECT_FALSE(provider.groupForLayer(1).valid()); // no view yet
+    provider.setView(&view);
+    EXPECT_FALSE(provider.groupForLayer(1).valid()); // one render group only
+    view.groups->groups = 2;
+    EXPECT_TRUE(provider.groupForLayer(1).valid());
+    EXPECT_FALSE(provider.groupForLayer(0).valid());
+    EXPECT_FALSE(provider.groupForLayer(2).valid());
+    EXPECT_EQ(provider.groupTransform(1), (geom::Affinity<float>{1, 0, 0, 1, 3, 4}));
+    EXPECT_EQ(provider.groupTransform(2), geom::Affinity<float>::identity());
 }
 
 TEST(Renditions, NoBackEndNoTarget)
