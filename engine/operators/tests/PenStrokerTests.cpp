@@ -127,6 +127,26 @@ TEST_F(PenStrokerTest, OneSampleDrawsADot)
     EXPECT_EQ(dot.at(20, 32)[3], 0);
 }
 
+TEST_F(PenStrokerTest, InkFlagDrawsWhiteCoverage)
+{
+    makeSurface(64, 64);
+    const shapes::Figure figure =
+        penFigure({V2{10, 32}, V2{54, 32}}, 10, 1, V4{1, 0, 0, 0.5f}, shapes::BlendModeNormal::get());
+    const auto& layer = figure.paint().strokeLayer();
+    const auto& stroker = group->getStroker(&typeid(shapes::PenShading));
+    renderer::CompositingParameters parameters;
+    parameters.ink = true;
+    geom::Box<float> bounds = textured->state().localClip();
+    stroker.draw(textured->state(), figure.path()[0], figure.data().curves[0], layer, bounds, false, parameters);
+    EXPECT_EQ(read().at(32, 32), (Pixel{255, 255, 255, 255})) << "the compositor brings the colour";
+    EXPECT_LE(bounds.xmin, 5.01f) << "the drawn bounds come back in the box";
+    EXPECT_GE(bounds.xmax, 58.99f);
+
+    surface->clear(target(), false);
+    textured->draw(figure);
+    EXPECT_EQ(read().at(32, 32), (Pixel{128, 0, 0, 128})) << "premultiplied layer colour";
+}
+
 struct ChangeCounter {
     void onChanged(const renderer::GPUFactoryChanged&) { ++count; }
     int count = 0;
