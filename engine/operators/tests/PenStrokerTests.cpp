@@ -2,6 +2,11 @@
 
 #include "engine/shapes/BlendMode.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace strokes_test {
 namespace {
 
@@ -175,6 +180,44 @@ TEST_F(PenStrokerTest, ConfiguringAnnouncesOnlyChanges)
     EXPECT_NE(slot.stamp.get(), stamp);
     EXPECT_FLOAT_EQ(slot.diameter0, 16);
     factory->removeEventListener<ChangeCounter>(counter, &ChangeCounter::onChanged);
+}
+
+TEST_F(PenStrokerTest, LineCompositingSpreadsThePaperBoxOverTheQuad)
+{
+    // A shader pair of the test's own that writes the paper coordinate out as red and green.
+    const std::string dir = testing::TempDir() + "/line-compositing-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir + "/test.bundle");
+    std::ofstream(dir + "/test.bundle/paper.vsh") << "attribute vec2 position;\n"
+                                                     "attribute vec2 inputTextureCoordinate;\n"
+                                                     "attribute vec2 paperTextureCoordinate;\n"
+                                                     "uniform mat4 MVP;\n"
+                                                     "varying vec2 paper;\n"
+                                                     "void main() {\n"
+                                                     "    paper = paperTextureCoordinate;\n"
+                                                     "    gl_Position = MVP * vec4(position, 0.0, 1.0);\n"
+                                                     "}\n";
+    std::ofstream(dir + "/test.bundle/paper.fsh") << "precision highp float;\n"
+                                                     "uniform float Opacity;\n"
+                                                     "varying vec2 paper;\n"
+                                                     "void main() { gl_FragColor = vec4(paper, 0.0, Opacity); }\n";
+    ns::Bundle::setMainBundlePath(dir);
+    renderer::LineCompositingProgram program("test.bundle/paper.vsh", "test.bundle/paper.fsh");
+    ASSERT_TRUE(program.load(context()));
+    ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+
+    makeSurface(64, 64);
+    target().useProgram(program);
+    program.setCurrentOpacity(1);
+    program.draw(geom::Box<float>{0, 0.75f, 0, 1}, context().ndcOrientation());
+    const Picture picture = read();
+    // Texture row 0 is the bottom: with orientation 1 the bottom-left corner has paper (0, 0).
+    const Pixel bottomLeft = picture.at(0, 63), topRight = picture.at(63, 0);
+    EXPECT_NEAR(bottomLeft[0], 0, 3);
+    EXPECT_NEAR(bottomLeft[1], 0, 3);
+    EXPECT_NEAR(topRight[0], 0.75 * 255, 3);
+    EXPECT_NEAR(topRight[1], 255, 3);
+    program.destroy();
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(PenStrokerTest, SlotsOutsideTheTableAreRefused)
