@@ -11,6 +11,7 @@
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/Image.h"
 #include "engine/shapes/PlaceholderImageProvider.h"
+#include "engine/view/LayeredViewStrategy.h"
 
 #include <stdexcept>
 
@@ -132,6 +133,27 @@ const renderer::ContentDescriptor* ZintelConfiguration::Impl::layerType(int inde
 bool ZintelConfiguration::FinalRendition::operator()(const graphics::Graphic& graphic) const
 {
     return &graphic != artwork_.layers().firstLayer();
+}
+
+renderer::RenderGroup ZintelConfiguration::LayerGroupProvider::groupForLayer(int index)
+{
+    if (!view_ || index != 1) {
+        return {};
+    }
+    const auto sequence = view_->sequence();
+    if (!sequence || sequence->count() < 2) {
+        return {};
+    }
+    return sequence->groupAt(1);
+}
+
+geom::Affinity<float> ZintelConfiguration::LayerGroupProvider::groupTransform(int index)
+{
+    if (!view_ || index != 1) {
+        return geom::Affinity<float>::identity();
+    }
+    const geom::Box<float> extent = view_->layers().at(1).extent();
+    return {1, 0, 0, 1, extent.xmin, extent.ymin};
 }
 
 class StatisticsVisitor : public graphics::Graphic::ConstVisitor {

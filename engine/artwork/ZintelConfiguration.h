@@ -2,12 +2,17 @@
 
 #include "engine/artwork/Artwork.h"
 #include "engine/artwork/ArtworkFactory.h"
+#include "engine/artwork/Renditions.h"
 #include "engine/graphics/Traversal.h"
 #include "engine/operators/BrushesShading.h"
 
 #include <map>
 #include <set>
 #include <string>
+
+namespace view {
+class LayeredViewStrategy;
+}
 
 namespace artwork {
 
@@ -56,6 +61,17 @@ public:
     };
 
     class FullRendition : public graphics::AllGraphics {};
+
+    // Only the drawing layer is ever taken from the live view.
+    class LayerGroupProvider : public Renditions::LayerGroupProvider {
+    public:
+        void setView(const view::LayeredViewStrategy* view) { view_ = view; }
+        renderer::RenderGroup groupForLayer(int index) override;
+        geom::Affinity<float> groupTransform(int index) override;
+
+    private:
+        const view::LayeredViewStrategy* view_ = nullptr;
+    };
 
     // Strokes and images of a page by medium, and the oldest format able to show them.
     class Statistics {

@@ -5,6 +5,7 @@
 #include "engine/graphics/Group.h"
 #include "engine/operators/EraseStrokeInterpreter.h"
 #include "engine/operators/PenStrokeInterpreter.h"
+#include "engine/operators/InputSequence.h"
 #include "engine/shapes/BlendMode.h"
 
 namespace strokes_test {
@@ -175,6 +176,34 @@ TEST_F(PenInterpreterTest, BulbsShapeBothEnds)
                 EXPECT_FLOAT_EQ(values.back()[1], 1.5f) << "and the bulb flow";
             }
         }
+    }
+}
+
+TEST_F(PenInterpreterTest, OpacityBecomesFlowWithTheSlotScalars)
+{
+    renderer::GPUTargetFactory& shared = renderer::GPUTargetFactory::instance();
+    renderer::PenStroker::configure(shared, 0, renderer::EraserParameters::default_eraser());
+    ASSERT_TRUE(context().makeCurrent());
+    const renderer::PenSettings& pen = renderer::PenSettings::penInstance(shared, 0);
+    const renderer::PenSettings& eraser = renderer::PenSettings::eraserInstance(shared, 0);
+    ASSERT_NE(pen.flowrate, eraser.flowrate);
+
+    for (const auto* mode : {static_cast<const shapes::BlendModeDefinition*>(shapes::BlendModeNormal::get()),
+                             static_cast<const shapes::BlendModeDefinition*>(shapes::BlendModeErase::get())}) {
+        const renderer::PenSettings& settings = mode == shapes::BlendModeErase::get() ? eraser : pen;
+        PenStrokeInterpreter interpreter;
+        interpreter.setParameters(PenStrokeInterpreter::Parameters());
+        interpreter.setClipRect(geom::Box<float>{0, 320, 0, 160});
+        interpreter.setupStroke(group_.get(),
+                                shapes::StrokeLayer(color, 4, shapes::Shading(shapes::PenShading(0)), mode), 0.5f);
+        interpreter.beginStroke(0, V2{20, 20}, V3{4, 0.5f, -1});
+        for (int i = 1; i <= 20; ++i) {
+            interpreter.addSample(0.004 * i, V2{20.0f + 2 * float(i), 20}, V3{4, 0.5f, -1});
+        }
+        interpreter.endStroke(0.1);
+        ASSERT_TRUE(interpreter.applyStroke(1));
+        EXPECT_FLOAT_EQ(lastFigure().data().curves[0].values[1][1],
+                        operators::pelloc::flowForScaledOpacity(0.5f, settings.flowrate, settings.gamma));
     }
 }
 

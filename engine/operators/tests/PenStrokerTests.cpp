@@ -2,6 +2,11 @@
 
 #include "engine/shapes/BlendMode.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace strokes_test {
 namespace {
 
@@ -127,6 +132,26 @@ TEST_F(PenStrokerTest, OneSampleDrawsADot)
     EXPECT_EQ(dot.at(20, 32)[3], 0);
 }
 
+TEST_F(PenStrokerTest, InkFlagDrawsWhiteCoverage)
+{
+    makeSurface(64, 64);
+    const shapes::Figure figure =
+        penFigure({V2{10, 32}, V2{54, 32}}, 10, 1, V4{1, 0, 0, 0.5f}, shapes::BlendModeNormal::get());
+    const auto& layer = figure.paint().strokeLayer();
+    const auto& stroker = group->getStroker(&typeid(shapes::PenShading));
+    renderer::CompositingParameters parameters;
+    parameters.ink = true;
+    geom::Box<float> bounds = textured->state().localClip();
+    stroker.draw(textured->state(), figure.path()[0], figure.data().curves[0], layer, bounds, false, parameters);
+    EXPECT_EQ(read().at(32, 32), (Pixel{255, 255, 255, 255})) << "the compositor brings the colour";
+    EXPECT_LE(bounds.xmin, 5.01f) << "the drawn bounds come back in the box";
+    EXPECT_GE(bounds.xmax, 58.99f);
+
+    surface->clear(target(), false);
+    textured->draw(figure);
+    EXPECT_EQ(read().at(32, 32), (Pixel{128, 0, 0, 128})) << "premultiplied layer colour";
+}
+
 struct ChangeCounter {
     void onChanged(const renderer::GPUFactoryChanged&) { ++count; }
     int count = 0;
@@ -155,6 +180,44 @@ TEST_F(PenStrokerTest, ConfiguringAnnouncesOnlyChanges)
     EXPECT_NE(slot.stamp.get(), stamp);
     EXPECT_FLOAT_EQ(slot.diameter0, 16);
     factory->removeEventListener<ChangeCounter>(counter, &ChangeCounter::onChanged);
+}
+
+TEST_F(PenStrokerTest, LineCompositingSpreadsThePaperBoxOverTheQuad)
+{
+    // A shader pair of the test's own that writes the paper coordinate out as red and green.
+    const std::string dir = testing::TempDir() + "/line-compositing-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir + "/test.bundle");
+    std::ofstream(dir + "/test.bundle/paper.vsh") << "attribute vec2 position;\n"
+                                                     "attribute vec2 inputTextureCoordinate;\n"
+                                                     "attribute vec2 paperTextureCoordinate;\n"
+                                                     "uniform mat4 MVP;\n"
+                                                     "varying vec2 paper;\n"
+                                                     "void main() {\n"
+                                                     "    paper = paperTextureCoordinate;\n"
+                                                     "    gl_Position = MVP * vec4(position, 0.0, 1.0);\n"
+                                                     "}\n";
+    std::ofstream(dir + "/test.bundle/paper.fsh") << "precision highp float;\n"
+                                                     "uniform float Opacity;\n"
+                                                     "varying vec2 paper;\n"
+                                                     "void main() { gl_FragColor = vec4(paper, 0.0, Opacity); }\n";
+    ns::Bundle::setMainBundlePath(dir);
+    renderer::LineCompositingProgram program("test.bundle/paper.vsh", "test.bundle/paper.fsh");
+    ASSERT_TRUE(program.load(context()));
+    ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+
+    makeSurface(64, 64);
+    target().useProgram(program);
+    program.setCurrentOpacity(1);
+    program.draw(geom::Box<float>{0, 0.75f, 0, 1}, context().ndcOrientation());
+    const Picture picture = read();
+    // Texture row 0 is the bottom: with orientation 1 the bottom-left corner has paper (0, 0).
+    const Pixel bottomLeft = picture.at(0, 63), topRight = picture.at(63, 0);
+    EXPECT_NEAR(bottomLeft[0], 0, 3);
+    EXPECT_NEAR(bottomLeft[1], 0, 3);
+    EXPECT_NEAR(topRight[0], 0.75 * 255, 3);
+    EXPECT_NEAR(topRight[1], 255, 3);
+    program.destroy();
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(PenStrokerTest, SlotsOutsideTheTableAreRefused)
