@@ -318,6 +318,14 @@ TEST_F(TexturedContextTest, SimpleStrokesDrawAndErase)
     EXPECT_EQ(at(50, 46), (Pixel{255, 0, 0, 255})) << "outside the eraser";
 }
 
+TEST_F(TexturedContextTest, SampleDataShorterThanItsCurveDrawsNothing)
+{
+    shapes::Figure figure = constantLine(V4{1, 0, 0, 1}, 10, shapes::BlendModeNormal::get());
+    figure.mutablePath()[0].points.push_back(V2{80, 90}); // two segments, data for one
+    textured->draw(figure);
+    EXPECT_TRUE(covered().empty()) << "nothing is read past the data";
+}
+
 TEST_F(TexturedContextTest, FiguresWithoutSampleDataGoThroughTheVectorContext)
 {
     shapes::Figure figure;

@@ -372,7 +372,7 @@ TEST(GestureRecognizerTest, RecognisedGestureCancelsTheViewsTouchesAndTouchesCar
     auto turned = View::create({100, 100, 100, 100});
     turned->setTransform(cg::AffineTransform::rotation(std::numbers::pi / 2));
     s.view->addSubview(turned);
-    ui::testing::TouchSpec pen{{150, 160}, TouchType::Stylus, 2.5, 4, 0.7, 0};
+    ui::testing::TouchDetails pen{{150, 160}, TouchType::Stylus, 2.5, 4, 0.7, 0};
     int f = s.touches.downWith(pen);
     auto t = s.touches.touch(f);
     EXPECT_EQ(t->view(), turned);
