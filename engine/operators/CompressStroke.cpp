@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 namespace operators::algorithms {
@@ -215,8 +216,14 @@ void compressStroke(graphics::FigureGraphic& graphic, float s, bool raiseData, b
             continue;
         length_parameterize(curve, lengths);
         shapes::Curve f = curve;
-        f.sample(s * 0.5f, s * 4);
-        f.fitCubic(s * 0.5f, 0.5f, 0, 0);
+        try {
+            f.sample(s * 0.5f, s * 4);
+            f.fitCubic(s * 0.5f, 0.5f, 0, 0);
+        } catch (const std::logic_error&) {
+            // The fitter rejects some strokes that float rounding has collapsed (a pen trembling in place far
+            // from the origin); such a subpath simply stays as drawn, since compression only saves space.
+            continue;
+        }
         if (f.degree != 3 || f.numSegments() < 1)
             continue;
         std::vector<Vec3> n;
