@@ -7,6 +7,7 @@
 #include "engine/operators/PenShading.h"
 #include "engine/operators/PenStrokeInterpreter.h"
 #include "engine/operators/PenStroker.h"
+#include "engine/operators/SimpleStroker.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/renderer/TexturedContext.h"
 #include "engine/renderer/TexturedSurface.h"
@@ -49,6 +50,7 @@ float pathLength(const std::vector<V2>& points)
 void BM_PenStroke(benchmark::State& state)
 {
     const float width = float(state.range(0));
+    renderer::SimpleStroker::require();
     renderer::TexturedContext::require();
     renderer::PenStroker::require();
     ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");

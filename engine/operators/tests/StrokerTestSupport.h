@@ -65,6 +65,7 @@ class StrokerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        renderer::SimpleStroker::require();
         renderer::TexturedContext::require();
         renderer::PenStroker::require();
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");

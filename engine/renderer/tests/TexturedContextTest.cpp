@@ -28,7 +28,9 @@ class TexturedContextTest : public TargetTest {
 protected:
     void SetUp() override
     {
-        TexturedContext::require(); // before the factory, so it loads the simple-stroke program
+        // Before the factory, so it loads the simple-stroke program; the media hand themselves in first.
+        SimpleStroker::require();
+        TexturedContext::require();
         TargetTest::SetUp();
         group = std::make_unique<TexturedContextGroup>();
         surface = TexturedSurface::Factory().create(target(), kSize, kSize, false);
