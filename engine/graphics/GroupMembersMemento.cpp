@@ -108,7 +108,8 @@ void Group::MembersMemento::applyEdits(Group& group, Edits& edits, int net)
         items_.reserve(items_.size() - net);
     }
     // Parents are set after the walk: a graphic that only changes place is taken out and put back, in either
-    // order, and must end up with the group as its parent.
+    // order, and must end up with the group as its parent. A graphic that leaves keeps a parent it has already
+    // gone back to, when one step moved it between groups and the other group was swapped first.
     std::vector<Graphic*> out;
     std::vector<Graphic*> in;
     std::size_t c = 0;
@@ -148,7 +149,9 @@ void Group::MembersMemento::applyEdits(Group& group, Edits& edits, int net)
         }
     }
     for (Graphic* graphic : out) {
-        graphic->setParent(nullptr);
+        if (graphic->parent() == &group) {
+            graphic->setParent(nullptr);
+        }
     }
     for (Graphic* graphic : in) {
         graphic->setParent(&group);
@@ -168,7 +171,9 @@ void Group::MembersMemento::swapState(Group& group)
     notifyEdits(group, script, false);
     Items& children = group.mutableChildren();
     for (auto& child : children) {
-        child->setParent(nullptr);
+        if (child->parent() == &group) {
+            child->setParent(nullptr);
+        }
     }
     std::swap(items_, children);
     for (auto& child : children) {

@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -223,4 +227,128 @@ TEST_F(HistoryTextTest, AHistoryThatDoesNotFitThePageIsDropped)
     }
 }
 
+// The tree below a group as text, with every parent link and every graphic's single place checked on the way.
+std::string treeOf(const graphics::Group& group, std::set<const graphics::Graphic*>& seen)
+{
+    std::string out = "(";
+    for (const auto& child : group.children()) {
+        EXPECT_EQ(child->parent(), &group) << child->graphicId();
+        EXPECT_TRUE(seen.insert(child.get()).second) << child->graphicId() << " twice";
+        out += std::to_string(child->graphicId());
+        if (const auto* inner = dynamic_cast<const graphics::Group*>(child.get()); inner && seen.size() < 64) {
+            out += treeOf(*inner, seen);
+        }
+        out += " ";
+    }
+    return out + ")";
+}
+
+std::string treeOf(const graphics::Group& group)
+{
+    std::set<const graphics::Graphic*> seen{&group};
+    return treeOf(group, seen);
+}
+
 } // namespace
+
+// Recorded histories of strokes, erasures and moves between the layer and a group inside it, each with one
+// number changed or taken out: whatever is accepted undoes and redoes within a sound tree and comes back to the page
+// as it was; the rest is dropped whole.
+TEST_F(HistoryTextTest, AlteredHistoriesUndoWithinASoundTree)
+{
+    std::mt19937 random(7);
+    int accepted = 0, altered = 0;
+    for (int round = 0; round < 400; ++round) {
+        auto artwork = page(0);
+        Layer& layer = drawingLayer(*artwork);
+        Journal& journal = drawingJournal(*artwork);
+        auto group = graphics::Group::create(layer.collective());
+        layer.addChild(*group);
+        std::vector<std::shared_ptr<Dot>> dots; // undone strokes stay graphics of the page, as the journal keeps them
+        auto someDot = [&](graphics::Group& in) -> graphics::Group::iterator {
+            std::vector<graphics::Group::iterator> found;
+            for (auto it = in.begin(); it != in.end(); ++it)
+                if (dynamic_cast<Dot*>(&*it))
+                    found.push_back(it);
+            return found.empty() ? in.end() : found[random() % found.size()];
+        };
+        for (int op = 0; op < 8; ++op) {
+            const unsigned what = random() % 6;
+            if (what == 5) {
+                journal.trimBack();
+                journal.rollBack();
+                continue;
+            }
+            journal.beginGroup();
+            journal.mark();
+            graphics::Group& from = random() % 2 ? layer : *group;
+            graphics::Group& to = &from == &layer ? *group : layer;
+            if (what <= 1) {
+                dots.push_back(Dot::create(layer.collective()));
+                from.insertChild(from.begin() + random() % (from.numChildren() + 1), *dots.back());
+            } else if (auto it = someDot(from); it != from.end() && what == 2) {
+                from.removeChild(it);
+            } else if (it != from.end()) {
+                auto first = it, last = it + 1;
+                to.splice(to.begin() + random() % (to.numChildren() + 1), from, first, last);
+            }
+            journal.endGroup();
+            journal.trimBack();
+        }
+        // The live history first: undone and redone whole, it comes back to the page as it is.
+        const std::string start = treeOf(layer);
+        const int recordedSteps = journal.numBack(false);
+        for (int i = 0; i < recordedSteps; ++i) {
+            journal.rollBack();
+            treeOf(layer);
+        }
+        for (int i = 0; i < recordedSteps; ++i) {
+            journal.rollForward();
+        }
+        ASSERT_EQ(treeOf(layer), start);
+        const std::string recorded = save(journal);
+
+        // Change one number of the text, or none.
+        std::vector<std::pair<std::size_t, std::size_t>> numbers;
+        for (std::size_t i = 0; i < recorded.size();) {
+            std::size_t j = i;
+            while (j < recorded.size() && std::isdigit(static_cast<unsigned char>(recorded[j])))
+                ++j;
+            if (j > i)
+                numbers.emplace_back(i, j - i);
+            i = j > i ? j : i + 1;
+        }
+        std::string text = recorded;
+        const bool alter = round % 4 != 0 && !numbers.empty();
+        if (alter) {
+            const auto [at, length] = numbers[random() % numbers.size()];
+            const unsigned value = random() % 3 == 0 ? 0 : 1 + random() % 14;
+            text.replace(at, length, random() % 5 == 0 ? std::string() : std::to_string(value));
+        }
+        altered += alter && text != recorded;
+
+        journal.clear();
+        put(text);
+        ASSERT_TRUE(journal.parseHistoryFromFile(path, base::Progress::defaultProgress())) << text;
+        const int steps = journal.numBack(false);
+        if (text == recorded) {
+            EXPECT_EQ(steps, std::count(recorded.begin(), recorded.end(), '|'));
+            EXPECT_EQ(save(journal), recorded);
+        }
+        accepted += alter && steps > 0;
+        for (int i = 0; i < steps; ++i) {
+            journal.rollBack();
+            treeOf(layer);
+        }
+        EXPECT_EQ(journal.numBack(false), 0) << text;
+        for (int i = 0; i < steps; ++i) {
+            journal.rollForward();
+            treeOf(layer);
+        }
+        EXPECT_EQ(journal.numForward(), 0) << text;
+        ASSERT_EQ(treeOf(layer), start) << recorded << " -> " << text;
+    }
+    // Both ways out of the check are taken.
+    EXPECT_GT(accepted, 0);
+    EXPECT_GT(altered, accepted);
+}

@@ -177,6 +177,47 @@ TEST_F(MembersMementoTest, FullMementoSwapsWholeLists)
 
 // Any pair of lists: the compressed memento turns the group into the other list and back, announcing each
 // graphic that comes or goes once.
+// One step moved a dot from the group into another: undoing it swaps both groups' mementos, in whatever order the
+// journal holds them, and the dot must end up with the group it came back to as its parent (and back again on redo).
+TEST_F(MembersMementoTest, AGraphicMovedBetweenGroupsKeepsItsParentWhicheverGroupIsSwappedFirst)
+{
+    for (const bool compressed : {false, true}) {
+        for (const bool otherFirst : {false, true}) {
+            SCOPED_TRACE(std::string(compressed ? "compressed" : "full") + (otherFirst ? ", other first" : ""));
+            auto home = Group::create(&collective), other = Group::create(&collective);
+            auto a = Dot::create(&collective), b = Dot::create(&collective);
+            home->addChild(*a);
+            home->addChild(*b);
+            auto homeBefore = home->getMembershipState(), otherBefore = other->getMembershipState();
+            auto first = home->begin(), last = home->begin() + 1;
+            other->splice(other->end(), *home, first, last);
+            if (compressed) {
+                homeBefore->compress(*home);
+                otherBefore->compress(*other);
+            }
+            auto swapBoth = [&] {
+                if (otherFirst) {
+                    otherBefore->swapState(*other);
+                    homeBefore->swapState(*home);
+                } else {
+                    homeBefore->swapState(*home);
+                    otherBefore->swapState(*other);
+                }
+            };
+            swapBoth(); // undo
+            ASSERT_EQ(home->numChildren(), 2u);
+            EXPECT_EQ(&home->getFirstChild(), a.get());
+            EXPECT_EQ(other->numChildren(), 0u);
+            EXPECT_EQ(a->parent(), home.get());
+            EXPECT_EQ(b->parent(), home.get());
+            swapBoth(); // redo
+            ASSERT_EQ(other->numChildren(), 1u);
+            EXPECT_EQ(a->parent(), other.get());
+            EXPECT_EQ(b->parent(), home.get());
+        }
+    }
+}
+
 TEST_F(MembersMementoTest, RandomListsRoundTripThroughTheCompressedForm)
 {
     std::mt19937 random(7);
