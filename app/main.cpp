@@ -1,6 +1,5 @@
 #include "app/core/ZintelAppDelegate.h"
 #include "device/STYStylusApplication.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 
 #include <string>
@@ -8,18 +7,7 @@
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> arguments(argv, argv + argc);
-    STYStylusApplication stylusApplication(ui::Application::sharedApplication());
-    auto& application = *stylusApplication.application();
-    application.setDelegate(ZintelAppDelegate::create(arguments));
-    application.launch();
-
-    // No display is attached: run what the launch scheduled until nothing is left to do, then end the
-    // way the platform ends an application asked to terminate.
-    ns::RunLoop::main().runUntilIdle();
-    application.terminate();
-    ns::RunLoop::main().runUntilIdle();
-    // The delegate's window goes while the application object still exists to hear of it.
-    application.setDelegate(nullptr);
-    return 0;
+    // Without a display the application runs headless until it is asked to terminate.
+    return ui::ApplicationMain([] { return STYStylusApplication::create(); },
+                               ZintelAppDelegate::create(std::vector<std::string>(argv, argv + argc)));
 }

@@ -104,8 +104,7 @@ void BM_StrategySamples(benchmark::State& state)
     PenLikeDynamics dynamics;
     strategy.generator().setDynamics(&dynamics);
     const operators::MediaStrokeInterpreter::FilterParams p;
-    strategy.generator().setFilter(p.mass, p.massBoost, p.boostSpeedRatio, 1, p.speedSmoothing,
-                                   p.frequencyExponent);
+    strategy.generator().setFilter(p.mass, p.massBoost, p.boostSpeedRatio, 1, p.speedSmoothing, p.frequencyExponent);
     const auto& points = wave();
     for (auto _ : state) {
         strategy.setupStroke(group.get(), shapes::StrokeLayer({0, 0, 0, 1}, strokeWidth, false), true, false);

@@ -33,6 +33,12 @@ bool isLoopback(const std::string& host)
     return host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1";
 }
 
+// Packs change what the interface says: fetch them only over TLS (the loopback address serves tests).
+bool isSecure(const ns::URL& url)
+{
+    return url.scheme() == "https" || (url.scheme() == "http" && isLoopback(url.host()));
+}
+
 } // namespace
 
 std::shared_ptr<DldDownloader> DldDownloader::initWithDelegate(std::weak_ptr<DldDownloaderDelegate> delegate)
@@ -83,9 +89,7 @@ bool DldDownloader::download(const std::string& url, const std::string& path,
     auto parsed = ns::URL::URLWithString(url);
     if (!parsed || parsed->scheme().empty() || parsed->host().empty())
         return fail(kDldErrorBadURL, ns::format("Could not create URL from string %@", {url}));
-    // Packs change what the interface says: fetch them only over TLS (the loopback address serves tests).
-    bool secure = parsed->scheme() == "https" || (parsed->scheme() == "http" && isLoopback(parsed->host()));
-    if (!secure)
+    if (!isSecure(*parsed))
         return fail(kDldErrorBadRequest, ns::format("Could not create URL request from string %@", {url}));
 
     ns::URLRequest request(*parsed, ns::URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 30);
@@ -125,6 +129,11 @@ void DldDownloader::finishWithError(const ns::ErrorPtr& error)
 
 void DldDownloader::connectionDidReceiveResponse(ns::URLConnection&, const ns::HTTPURLResponse& response)
 {
+    // A redirect may not take the pack off TLS.
+    if (!isSecure(response.url())) {
+        finishWithError(ns::URLErrorWithCode(ns::kURLErrorSecureConnectionFailed, response.url().absoluteString()));
+        return;
+    }
     lastStatusCode_ = response.statusCode();
     if (auto modified = response.valueForHTTPHeaderField("Last-Modified"))
         lastModifiedServer_ = httpDateFromString(*modified);

@@ -62,6 +62,14 @@ void Texture::destroy(std::shared_ptr<Texture>& texture)
     texture.reset();
 }
 
+void Texture::replace(std::shared_ptr<Texture>& destination, const std::shared_ptr<Texture>& source)
+{
+    if (destination) {
+        destination->destroy();
+    }
+    destination = source;
+}
+
 // Parameters.
 
 void GLAnyTexture::setFilters(unsigned min, unsigned mag)

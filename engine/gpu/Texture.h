@@ -69,6 +69,8 @@ public:
     virtual unsigned textureId() const = 0;
 
     static void destroy(std::shared_ptr<Texture>& texture);
+    // Releases destination's GL texture at once (even when shared), then shares source's.
+    static void replace(std::shared_ptr<Texture>& destination, const std::shared_ptr<Texture>& source);
 };
 
 // Parameter bookkeeping shared by the GL textures: setters record, `setup` applies.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 namespace operators::algorithms {
@@ -51,8 +52,8 @@ void resample_data(const shapes::Curve& original, const std::vector<float>& leng
             out.push_back(d.back());
             continue;
         }
-        const float t = geom::Bezier2f::length_to_t(original.points.data() + 3 * piece, b - lengths[piece],
-                                                    lengthTolerance);
+        const float t =
+            geom::Bezier2f::length_to_t(original.points.data() + 3 * piece, b - lengths[piece], lengthTolerance);
         out.push_back(lerp(d[piece], d[piece + 1], t));
     }
     out.push_back(d.back());
@@ -122,8 +123,7 @@ struct Refiner {
             for (std::size_t k = first + skip; k < last; ++k)
                 channel.push_back(dense[k][comp]);
             float out[4];
-            numerics::fit::fit_cubic(seg[0][comp], seg[3][comp], ts.data() + skip, 1, channel.data(), 1, count, out,
-                                     1);
+            numerics::fit::fit_cubic(seg[0][comp], seg[3][comp], ts.data() + skip, 1, channel.data(), 1, count, out, 1);
             seg[1][comp] = out[1];
             seg[2][comp] = out[2];
         }
@@ -216,8 +216,14 @@ void compressStroke(graphics::FigureGraphic& graphic, float s, bool raiseData, b
             continue;
         length_parameterize(curve, lengths);
         shapes::Curve f = curve;
-        f.sample(s * 0.5f, s * 4);
-        f.fitCubic(s * 0.5f, 0.5f, 0, 0);
+        try {
+            f.sample(s * 0.5f, s * 4);
+            f.fitCubic(s * 0.5f, 0.5f, 0, 0);
+        } catch (const std::logic_error&) {
+            // The fitter rejects some strokes that float rounding has collapsed (a pen trembling in place far
+            // from the origin); such a subpath simply stays as drawn, since compression only saves space.
+            continue;
+        }
         if (f.degree != 3 || f.numSegments() < 1)
             continue;
         std::vector<Vec3> n;
@@ -225,11 +231,15 @@ void compressStroke(graphics::FigureGraphic& graphic, float s, bool raiseData, b
         if (raiseData)
             raise(n);
         interpolate_data(curve, lengths, data.values, s, dense, denseLengths);
-        Refiner refiner{dense,      denseLengths,
-                        f,          n,
+        Refiner refiner{dense,
+                        denseLengths,
+                        f,
+                        n,
                         raiseData ? 3 : 1,
-                        tolerances, limit ? long(pieces) - long(f.numSegments()) : long(INT_MAX),
-                        {},         {}};
+                        tolerances,
+                        limit ? long(pieces) - long(f.numSegments()) : long(INT_MAX),
+                        {},
+                        {}};
         refiner.run();
         if (!limit || f.numSegments() < pieces) {
             if (!target)

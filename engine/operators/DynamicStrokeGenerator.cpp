@@ -301,7 +301,8 @@ public:
     };
 
     PointSample::Receiver* output = nullptr;
-    std::unique_ptr<inputfilters::FilteredPointStream> filter = std::make_unique<inputfilters::PassThroughPointStream>();
+    std::unique_ptr<inputfilters::FilteredPointStream> filter =
+        std::make_unique<inputfilters::PassThroughPointStream>();
     inputfilters::CubicFilteredPointStream stream;
     Dynamics* dynamics = nullptr;
     float startDuration = 0;
@@ -364,7 +365,8 @@ public:
         const float dt = float(t - clock.lastTime);
         if (dt < 0.0001f)
             return dt;
-        clock.rate = clock.speedScale > 0 ? std::tanh(clock.speedScale * geom::distance(p, clock.lastPosition) / dt) : 1;
+        clock.rate =
+            clock.speedScale > 0 ? std::tanh(clock.speedScale * geom::distance(p, clock.lastPosition) / dt) : 1;
         clock.lastTime = t;
         clock.lastPosition = p;
         clock.clockTime += dt * clock.rate;
@@ -600,11 +602,11 @@ public:
             }
             const float len = pieceLength(section.piece(j));
             const float allowed =
-                dynamics ? dynamics->rampSampling(
-                               (section.samples[std::size_t(j) + 1].clock - section.samples[std::size_t(j)].clock) /
-                                   limit,
-                               len)
-                         : std::numeric_limits<float>::max();
+                dynamics
+                    ? dynamics->rampSampling(
+                          (section.samples[std::size_t(j) + 1].clock - section.samples[std::size_t(j)].clock) / limit,
+                          len)
+                    : std::numeric_limits<float>::max();
             if (len > allowed)
                 resample(j, j, allowed, allowed / 4);
         }

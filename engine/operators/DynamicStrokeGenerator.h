@@ -42,8 +42,8 @@ public:
     DynamicStrokeGenerator& operator=(const DynamicStrokeGenerator&) = delete;
 
     void setOutput(inputfilters::PointSample::Receiver* receiver);
-    void setFilter(const float mass[4], float massBoost, float boostSpeedRatio, float speedScale,
-                   float speedSmoothing, float frequencyExponent);
+    void setFilter(const float mass[4], float massBoost, float boostSpeedRatio, float speedScale, float speedSmoothing,
+                   float frequencyExponent);
     void setDynamics(Dynamics* dynamics);
     void setStartDuration(float duration, float speedScale);
     void setEndMomentum(float momentum);

@@ -28,8 +28,7 @@ geom::Box<float> grown(geom::Box<float> b, float w)
 
 } // namespace
 
-void DynamicStrokeBuilder::setupStroke(graphics::Group* group, const shapes::StrokeLayer& layer, bool track,
-                                       bool touch)
+void DynamicStrokeBuilder::setupStroke(graphics::Group* group, const shapes::StrokeLayer& layer, bool track, bool touch)
 {
     if (!group)
         return;
@@ -194,8 +193,7 @@ float DynamicStrokeStrategy::beginTail(double time, float speed)
     return builder_.prepare(group_) ? generator_.beginTail(time, speed) : 0;
 }
 
-void DynamicStrokeStrategy::endStroke(double time, int count, const Vec2* points, float tailLength,
-                                      float tailFraction)
+void DynamicStrokeStrategy::endStroke(double time, int count, const Vec2* points, float tailLength, float tailFraction)
 {
     if (builder_.prepare(group_))
         generator_.endStroke(time, count, points, tailLength, tailFraction);

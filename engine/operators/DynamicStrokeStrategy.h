@@ -61,8 +61,7 @@ public:
     virtual void addCurve(double time, int count, const geom::Vector<2, float>* points,
                           const geom::Vector<3, float>& attrs);
     float beginTail(double time, float speed);
-    void endStroke(double time, int count, const geom::Vector<2, float>* points, float tailLength,
-                   float tailFraction);
+    void endStroke(double time, int count, const geom::Vector<2, float>* points, float tailLength, float tailFraction);
     void endStroke(double time);
     void cancelStroke();
     bool applyStroke(float viewScale);

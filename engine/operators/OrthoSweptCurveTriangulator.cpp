@@ -100,8 +100,8 @@ void OrthoSweptCurveTriangulator::advance(bool final)
     const bool room = builder_.reserveEdges(2);
     const Vec3 q = (C_.data - B_.data) / params_.dataTolerance;
     const float change = std::max({std::fabs(q[0]), std::fabs(q[1]), std::fabs(q[2])});
-    if (room && geom::dot(B_.normal, C_.normal) > std::cos(2 * params_.bendFactor * D_ / C_.data[0]) &&
-        change <= D_ && geom::Predicates::crosses(l0, l1, minus, plus) == 0) {
+    if (room && geom::dot(B_.normal, C_.normal) > std::cos(2 * params_.bendFactor * D_ / C_.data[0]) && change <= D_ &&
+        geom::Predicates::crosses(l0, l1, minus, plus) == 0) {
         T_ += D_;
         D_ = 0;
         B_ = C_;
@@ -130,8 +130,7 @@ void OrthoSweptCurveTriangulator::finish(bool capEnd, bool flush)
                 const float h = B_.data[0] / 2;
                 const Vec2 t = travel(B_.normal);
                 const Vec2 l0 = builder_.back_vertex(0).pt(), l1 = builder_.back_vertex(1).pt();
-                builder_.append_convex(l0 + h * t, l1 + h * t, B_.data + Vec3{0, 0, h}, u0_ + h + T_, h,
-                                       u1_ - h - T_);
+                builder_.append_convex(l0 + h * t, l1 + h * t, B_.data + Vec3{0, 0, h}, u0_ + h + T_, h, u1_ - h - T_);
             }
             builder_.end_strip(capFlag_ ? 0.0f : A_.data[0] / 2, 400, capEnd ? 0.0f : B_.data[0] / 2, 400, 2);
         } else {

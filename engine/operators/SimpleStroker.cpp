@@ -45,7 +45,11 @@ private:
 void SimpleStroker::require()
 {
     static std::once_flag once;
-    std::call_once(once, [] { static SimpleStrokerInitializer initializer; });
+    std::call_once(once, [] {
+        static const SimpleStroker lineDrawer;
+        TexturedContext::setSimpleStroker(&SimpleStroker::require, &lineDrawer);
+        static SimpleStrokerInitializer initializer;
+    });
 }
 
 geom::Box<float> SimpleStroker::draw(TexturedContextState& state, const shapes::Curve& curve,

@@ -10,11 +10,12 @@
 namespace renderer {
 
 // Flat-coloured strokes of shadings without a medium, and the textured context's lines and rectangles.
-class SimpleStroker : public TexturedContextStroker {
+class SimpleStroker : public TexturedContextStroker, public TexturedContextLineDrawer {
 public:
     class Instance;
 
-    // Registers the stroker and its settings with every factory and context group built afterwards.
+    // Registers the stroker and its settings with every factory and context group built afterwards, and
+    // hands the textured context its line drawing.
     static void require();
 
     geom::Box<float> draw(TexturedContextState& state, const shapes::Curve& curve, const shapes::CurveData& data,
@@ -23,10 +24,10 @@ public:
 
     // A line loop of count points.
     void drawLines(TexturedContextState& state, const geom::Vector<2, float>* points, int count,
-                   const geom::Vector<4, float>& color, float lineWidth) const;
+                   const geom::Vector<4, float>& color, float lineWidth) const override;
     // A triangle strip of count points.
     void drawStrip(TexturedContextState& state, const geom::Vector<2, float>* points, int count,
-                   const geom::Vector<4, float>& color) const;
+                   const geom::Vector<4, float>& color) const override;
 };
 
 class SimpleStrokerInitializer {

@@ -10,8 +10,8 @@ namespace renderer {
 
 template <class Triangulator>
 geom::Box<float> SweptCurveRenderer::stroke(const Vec2* points, float tolerance, const Vec3* data,
-                                            const Vec3& dataTolerances, int segments, float width,
-                                            float dotFlowFactor, float dotScale)
+                                            const Vec3& dataTolerances, int segments, float width, float dotFlowFactor,
+                                            float dotScale)
 {
     const float half = width / 2;
     const float last = data[segments * dataDegree_][2];
@@ -50,8 +50,8 @@ geom::Box<float> SweptCurveRenderer::orthoStroke(const Vec2* points, float toler
                                                  const Vec3& dataTolerances, int segments, float width,
                                                  float dotFlowFactor, float dotScale)
 {
-    return stroke<OrthoSweptCurveTriangulator>(points, tolerance, data, dataTolerances, segments, width,
-                                               dotFlowFactor, dotScale);
+    return stroke<OrthoSweptCurveTriangulator>(points, tolerance, data, dataTolerances, segments, width, dotFlowFactor,
+                                               dotScale);
 }
 
 } // namespace renderer

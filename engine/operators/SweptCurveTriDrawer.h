@@ -13,9 +13,7 @@ namespace renderer {
 // 32-byte vertex.
 class SweptCurveTriDrawer final : public TriDataReceiver {
 public:
-    SweptCurveTriDrawer(gpu::RenderContext& context, gpu::ProgramBridge& bridge) : context_(context), bridge_(bridge)
-    {
-    }
+    SweptCurveTriDrawer(gpu::RenderContext& context, gpu::ProgramBridge& bridge) : context_(context), bridge_(bridge) {}
     void operator()(const float* vertices, std::size_t floatCount, const std::uint16_t* indices,
                     std::size_t indexCount) const override;
 

@@ -81,8 +81,8 @@ std::string stampName(const std::string& shape, float angle, float scale, float 
 SweptStampTextureProvider::SweptStampTextureProvider(const std::string& shape, float angle, float scale,
                                                      float flowScale, float spread, float edge0, float edge1,
                                                      float radius, float resolution)
-    : shape_(shape), angle_(angle), scale_(scale), flowScale_(flowScale), spread_(spread), edge0_(edge0),
-      edge1_(edge1), radius_(radius), name_(stampName(shape, angle, scale, spread, edge0, edge1, radius))
+    : shape_(shape), angle_(angle), scale_(scale), flowScale_(flowScale), spread_(spread), edge0_(edge0), edge1_(edge1),
+      radius_(radius), name_(stampName(shape, angle, scale, spread, edge0, edge1, radius))
 {
     const int exponent = int(std::ceil(std::log(double(radius)) / std::log(2.0)));
     size_ = unsigned(float(2u << (unsigned(exponent) & 31u)) * resolution);
@@ -101,9 +101,8 @@ texture::AnyShapeFunction SweptStampTextureProvider::shapeFunction() const
 
 texture::AnyForceFunction SweptStampTextureProvider::flowFunction(unsigned level) const
 {
-    const texture::AnyForceFunction noEdge =
-        texture::ComposedForceFunction(texture::SmoothForceFunction(spread_, 1),
-                                       texture::LinearForceFunction(flowScale_, 0));
+    const texture::AnyForceFunction noEdge = texture::ComposedForceFunction(
+        texture::SmoothForceFunction(spread_, 1), texture::LinearForceFunction(flowScale_, 0));
     if (edge0_ >= radius_)
         return noEdge;
     // The rim keeps the edge width that the tip's linear law gives at this level's radius.

@@ -2,6 +2,9 @@
 
 #include "engine/base/Fault.h"
 #include "engine/gpu/RenderContext.h"
+#include "engine/gpu/Texture.h"
+#include "engine/renderer/GPUTarget.h"
+#include "engine/shapes/AppleImageProviderDrawing.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <stdexcept>
@@ -50,6 +53,8 @@ bool GPUTargetFactory::initialize()
         return false;
     }
     complete_ = true;
+    // Placed image files draw through the renderer's own target; the shapes library cannot reach it.
+    shapes::AppleImageProvider::setDrawer(&shapes::drawAppleImageProvider<GPUTarget>);
     Class::instance().dispatchEvent(Constructed(*this));
     return true;
 }

@@ -3,7 +3,6 @@
 #include "engine/base/Fault.h"
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
-#include "engine/operators/SimpleStroker.h"
 #include "engine/renderer/GPUTarget.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/shapes/BlendMode.h"
@@ -13,6 +12,7 @@
 #include "engine/shapes/Simulation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <stdexcept>
@@ -484,9 +484,24 @@ TexturedContext::TexturedContext(TexturedContextGroup& group) : group_(&group), 
 
 TexturedContext::~TexturedContext() = default;
 
+namespace {
+
+std::atomic<void (*)()> gRequireSimpleStroker{nullptr};
+std::atomic<const TexturedContextLineDrawer*> gLineDrawer{nullptr};
+
+} // namespace
+
+void TexturedContext::setSimpleStroker(void (*require)(), const TexturedContextLineDrawer* lineDrawer)
+{
+    gRequireSimpleStroker = require;
+    gLineDrawer = lineDrawer;
+}
+
 void TexturedContext::require()
 {
-    SimpleStroker::require();
+    if (auto require = gRequireSimpleStroker.load()) {
+        require();
+    }
 }
 
 bool TexturedContext::initialize()
@@ -568,19 +583,25 @@ void TexturedContext::strokeLine(float x1, float y1, float x2, float y2, float w
                                  const geom::Vector<4, float>& color)
 {
     const geom::Vector<2, float> points[2] = {{x1, y1}, {x2, y2}};
-    SimpleStroker().drawLines(*state_, points, 2, color, width);
+    if (auto drawer = gLineDrawer.load()) {
+        drawer->drawLines(*state_, points, 2, color, width);
+    }
 }
 
 void TexturedContext::fillRect(float x, float y, float w, float h, const geom::Vector<4, float>& color)
 {
     const geom::Vector<2, float> points[4] = {{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}};
-    SimpleStroker().drawStrip(*state_, points, 4, color);
+    if (auto drawer = gLineDrawer.load()) {
+        drawer->drawStrip(*state_, points, 4, color);
+    }
 }
 
 void TexturedContext::strokeRect(float x, float y, float w, float h, float width, const geom::Vector<4, float>& color)
 {
     const geom::Vector<2, float> points[5] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
-    SimpleStroker().drawLines(*state_, points, 5, color, width);
+    if (auto drawer = gLineDrawer.load()) {
+        drawer->drawLines(*state_, points, 5, color, width);
+    }
 }
 
 } // namespace renderer

@@ -174,6 +174,19 @@ private:
     std::unordered_map<const shapes::BlendModeDefinition*, std::unique_ptr<TexturedContextCompositor>> compositors_;
 };
 
+// Draws the textured context's lines and rectangles. The simple stroker of the drawing media provides it
+// and hands it in when it is required: the media sit above this library, so it cannot call them itself.
+class TexturedContextLineDrawer {
+public:
+    virtual ~TexturedContextLineDrawer() = default;
+    // A line loop of count points.
+    virtual void drawLines(TexturedContextState& state, const geom::Vector<2, float>* points, int count,
+                           const geom::Vector<4, float>& color, float lineWidth) const = 0;
+    // A triangle strip of count points.
+    virtual void drawStrip(TexturedContextState& state, const geom::Vector<2, float>* points, int count,
+                           const geom::Vector<4, float>& color) const = 0;
+};
+
 // The drawing interface over a textured surface on a GPU target.
 class TexturedContext : public Context {
 public:
@@ -182,8 +195,11 @@ public:
     TexturedContext(const TexturedContext&) = delete;
     TexturedContext& operator=(const TexturedContext&) = delete;
 
-    // Registers the simple stroker; the engine's start-up calls it before `initialize`.
+    // Registers the simple stroker (once it has handed itself in with `setSimpleStroker`); the engine's
+    // start-up requires the media, then calls this before `initialize`.
     static void require();
+    // The simple stroker's own `require` and its line drawing; without them lines and rectangles draw nothing.
+    static void setSimpleStroker(void (*require)(), const TexturedContextLineDrawer* lineDrawer);
     static bool initialize();
 
     // Surface coordinates, y downwards.

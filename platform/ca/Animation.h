@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ca/Transform3D.h"
 #include "platform/foundation/Clock.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Geometry.h"
@@ -15,8 +16,8 @@ namespace ca {
 class Animation;
 
 // The value of an animated property, as far as the layer tree has such properties.
-using AnimationValue =
-    std::variant<std::monostate, bool, double, cg::Point, cg::Size, cg::Rect, cg::AffineTransform, cg::Color, cg::Image>;
+using AnimationValue = std::variant<std::monostate, bool, double, cg::Point, cg::Size, cg::Rect, cg::AffineTransform,
+                                    Transform3D, cg::Color, cg::Image>;
 
 class AnimationDelegate {
 public:
@@ -85,10 +86,7 @@ private:
 class BasicAnimation : public PropertyAnimation {
 public:
     static std::shared_ptr<BasicAnimation> animationWithKeyPath(std::string keyPath);
-    std::shared_ptr<Animation> copy() const override
-    {
-        return std::shared_ptr<Animation>(new BasicAnimation(*this));
-    }
+    std::shared_ptr<Animation> copy() const override { return std::shared_ptr<Animation>(new BasicAnimation(*this)); }
 
     const AnimationValue& fromValue() const { return fromValue_; }
     void setFromValue(AnimationValue value) { fromValue_ = std::move(value); }
@@ -108,10 +106,7 @@ private:
 class SpringAnimation : public BasicAnimation {
 public:
     static std::shared_ptr<SpringAnimation> animationWithKeyPath(std::string keyPath);
-    std::shared_ptr<Animation> copy() const override
-    {
-        return std::shared_ptr<Animation>(new SpringAnimation(*this));
-    }
+    std::shared_ptr<Animation> copy() const override { return std::shared_ptr<Animation>(new SpringAnimation(*this)); }
 
     double damping() const { return damping_; }
     void setDamping(double damping) { damping_ = damping; }

@@ -52,15 +52,29 @@ void Layer::setAnchorPoint(const cg::Point& anchorPoint)
     runActionForKey("anchorPoint", old);
 }
 
-void Layer::setAffineTransform(const cg::AffineTransform& transform)
+void Layer::setTransform(const Transform3D& transform)
 {
     AnimationValue old = transform_;
     setObservedValue("transform", transform_, transform);
     runActionForKey("transform", old);
 }
 
+void Layer::setAffineTransform(const cg::AffineTransform& transform)
+{
+    setTransform(Transform3D::makeAffineTransform(transform));
+}
+
 namespace {
-cg::Rect boundingBox(const cg::Rect& rect, const cg::AffineTransform& t)
+// Keeps what a transform does to the plane z = 0 and sends the result back into it.
+Transform3D flattened(Transform3D t)
+{
+    t.m13 = t.m23 = t.m43 = 0;
+    t.m31 = t.m32 = t.m34 = 0;
+    t.m33 = 1;
+    return t;
+}
+
+cg::Rect boundingBox(const cg::Rect& rect, const Transform3D& t)
 {
     cg::Point corners[4] = {t.apply({rect.minX(), rect.minY()}), t.apply({rect.maxX(), rect.minY()}),
                             t.apply({rect.minX(), rect.maxY()}), t.apply({rect.maxX(), rect.maxY()})};
@@ -77,7 +91,7 @@ cg::Rect boundingBox(const cg::Rect& rect, const cg::AffineTransform& t)
 
 cg::Rect Layer::frame() const
 {
-    return boundingBox(bounds_, transformToSuperlayer());
+    return boundingBox(bounds_, transform3DToSuperlayer());
 }
 
 void Layer::setFrame(const cg::Rect& frame)
@@ -197,8 +211,8 @@ void Layer::insertSublayerAbove(const LayerPtr& layer, const Layer* sibling)
     LayerPtr keep = layer;
     detach(keep);
     auto it = std::find_if(sublayers_.begin(), sublayers_.end(), [&](const LayerPtr& l) { return l.get() == sibling; });
-    insertSublayer(keep, it == sublayers_.end() ? sublayers_.size()
-                                                : static_cast<std::size_t>(it - sublayers_.begin()) + 1);
+    insertSublayer(keep,
+                   it == sublayers_.end() ? sublayers_.size() : static_cast<std::size_t>(it - sublayers_.begin()) + 1);
 }
 
 void Layer::replaceSublayer(const Layer* old, const LayerPtr& with)
@@ -221,20 +235,20 @@ void Layer::removeFromSuperlayer()
     }
 }
 
-cg::AffineTransform Layer::transformToSuperlayer() const
+Transform3D Layer::transform3DToSuperlayer() const
 {
     cg::Point anchor{bounds_.origin.x + anchorPoint_.x * bounds_.size.width,
                      bounds_.origin.y + anchorPoint_.y * bounds_.size.height};
-    return cg::AffineTransform::translation(-anchor.x, -anchor.y)
-        .concat(transform_)
-        .concat(cg::AffineTransform::translation(position_.x, position_.y));
+    return flattened(Transform3D::makeTranslation(-anchor.x, -anchor.y, 0)
+                         .concat(transform_)
+                         .concat(Transform3D::makeTranslation(position_.x, position_.y, 0)));
 }
 
-cg::AffineTransform Layer::transformToRoot() const
+Transform3D Layer::transformToRoot() const
 {
-    cg::AffineTransform t = transformToSuperlayer();
+    Transform3D t = transform3DToSuperlayer();
     for (const Layer* p = superlayer_; p; p = p->superlayer_) {
-        t = t.concat(p->transformToSuperlayer());
+        t = t.concat(p->transform3DToSuperlayer());
     }
     return t;
 }
@@ -261,7 +275,7 @@ Layer* Layer::hitTest(cg::Point point)
     if (hidden_ || opacity_ <= 0) {
         return nullptr;
     }
-    cg::Point local = transformToSuperlayer().inverted().apply(point);
+    cg::Point local = transform3DToSuperlayer().inverted().apply(point);
     // As on the platform, a point outside a layer's bounds misses its sublayers too.
     if (!containsPoint(local)) {
         return nullptr;
@@ -299,8 +313,8 @@ void Layer::display()
         contents_ = cg::Image();
         return;
     }
-    auto context = cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft,
-                                             contentsScale_);
+    auto context =
+        cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, contentsScale_);
     context->translateCTM(-bounds_.minX(), -bounds_.minY());
     d->drawLayer(*this, *context);
     // Drawn contents are not an animated change.

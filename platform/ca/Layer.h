@@ -45,7 +45,11 @@ public:
     void setPosition(const cg::Point& position);
     cg::Point anchorPoint() const { return anchorPoint_; }
     void setAnchorPoint(const cg::Point& anchorPoint);
-    cg::AffineTransform affineTransform() const { return transform_; }
+    // The layer's transform about its anchor point. Sublayers are flattened into their superlayer's plane;
+    // the compositor draws the in-plane part (perspective is kept for hit testing and point conversion).
+    const Transform3D& transform() const { return transform_; }
+    void setTransform(const Transform3D& transform);
+    cg::AffineTransform affineTransform() const { return transform_.affineTransform(); }
     void setAffineTransform(const cg::AffineTransform& transform);
     // The box of the transformed bounds in the superlayer.
     cg::Rect frame() const;
@@ -87,8 +91,10 @@ public:
     void replaceSublayer(const Layer* old, const LayerPtr& with);
     void removeFromSuperlayer();
 
-    // Maps points of this layer's bounds to its superlayer's bounds.
-    cg::AffineTransform transformToSuperlayer() const;
+    // Maps points of this layer's bounds to its superlayer's bounds, flattened onto the plane.
+    Transform3D transform3DToSuperlayer() const;
+    // Its in-plane part, which the compositor draws with.
+    cg::AffineTransform transformToSuperlayer() const { return transform3DToSuperlayer().affineTransform(); }
     // Between the bounds spaces of two layers of one tree; a null layer stands for the root's superlayer.
     cg::Point convertPointToLayer(cg::Point point, const Layer* layer) const;
     cg::Point convertPointFromLayer(cg::Point point, const Layer* layer) const;
@@ -125,12 +131,12 @@ private:
     void stopRunning(std::size_t index, bool finished);
     void detach(const LayerPtr& layer);
     void adopt(const LayerPtr& layer);
-    cg::AffineTransform transformToRoot() const;
+    Transform3D transformToRoot() const;
 
     cg::Rect bounds_;
     cg::Point position_;
     cg::Point anchorPoint_{0.5, 0.5};
-    cg::AffineTransform transform_;
+    Transform3D transform_;
     double opacity_ = 1;
     bool hidden_ = false;
     std::optional<cg::Color> backgroundColor_;

@@ -37,7 +37,7 @@ struct URLConnection::State {
     std::weak_ptr<URLConnectionDataDelegate> delegate;
     std::weak_ptr<URLConnection> connection;
     RunLoop* runLoop = &RunLoop::main();
-    RunLoopModes modes = RunLoopMode::Default;
+    RunLoopModes modes = RunLoopMode::Common;
     bool started = false; // main thread only
 
     // Set on the delivering thread; read by the worker to abort the transfer early.

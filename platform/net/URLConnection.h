@@ -35,7 +35,7 @@ public:
     URLConnection(const URLConnection&) = delete;
     URLConnection& operator=(const URLConnection&) = delete;
 
-    // Where the callbacks are delivered: the main run loop in the default mode unless set before start.
+    // Where the callbacks are delivered: the main run loop in the common modes unless set before start.
     void scheduleInRunLoop(RunLoop& runLoop, RunLoopModes modes);
     // False when the request cannot be started (not http or https, or started already).
     bool start();

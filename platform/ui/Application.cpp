@@ -6,10 +6,15 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <thread>
 
 namespace ui {
 
@@ -63,13 +68,48 @@ bool Application::installSharedApplication(std::shared_ptr<Application> applicat
 int ApplicationMain(const std::function<std::shared_ptr<Application>()>& makeApplication,
                     std::shared_ptr<ApplicationDelegate> delegate, ns::DictionaryPtr launchOptions)
 {
+    // The requests are taken by a waiting thread, so nothing of the program runs in a signal handler.
+    sigset_t requests;
+    sigemptyset(&requests);
+    sigaddset(&requests, SIGTERM);
+    sigaddset(&requests, SIGINT);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &requests, &previous);
+
     if (makeApplication) {
         Application::installSharedApplication(makeApplication());
     }
     auto app = Application::sharedApplication();
     app->setDelegate(std::move(delegate));
+
+    // Whoever comes first, the request or the end of the run, ends the waiter's part.
+    std::atomic<bool> ending{false};
+    std::thread waiter([&ending, &requests, weak = std::weak_ptr<Application>(app)] {
+        int signal = 0;
+        sigwait(&requests, &signal);
+        if (ending.exchange(true)) {
+            return;
+        }
+        ns::RunLoop::performOnMainThread(
+            [weak] {
+                if (auto application = weak.lock()) {
+                    application->terminate();
+                }
+                ns::RunLoop::main().stop();
+            },
+            false);
+    });
+
     app->launch(std::move(launchOptions));
     ns::RunLoop::main().run();
+    // Stopped some other way: wake the waiter so it can go.
+    if (!ending.exchange(true)) {
+        pthread_kill(waiter.native_handle(), SIGTERM);
+    }
+    waiter.join();
+    // The delegate and its windows go while the application object still exists to hear of it.
+    app->setDelegate(nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return 0;
 }
 
@@ -287,7 +327,8 @@ std::vector<std::shared_ptr<Window>> Application::windows() const
             out.push_back(window);
         }
     }
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
     return out;
 }
 

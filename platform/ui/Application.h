@@ -161,7 +161,10 @@ private:
 };
 
 // The program's entry: installs the application object made by `makeApplication` (a plain one when
-// empty) with the delegate, launches it and runs the main loop until it is stopped. Returns 0.
+// empty) with the delegate, launches it and runs the main loop until it is stopped. A terminate request
+// to the process (SIGTERM, or SIGINT from a terminal) ends the run as the platform ends an application:
+// the delegate hears that it will terminate, then the loop stops. Call it before any other thread is
+// started, so that those requests reach it. Returns 0.
 int ApplicationMain(const std::function<std::shared_ptr<Application>()>& makeApplication,
                     std::shared_ptr<ApplicationDelegate> delegate, ns::DictionaryPtr launchOptions = nullptr);
 

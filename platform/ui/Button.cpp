@@ -120,8 +120,8 @@ void Button::layoutSubviews()
     Rect b = bounds();
     if (imageView_) {
         Size s = imageView_->image() ? imageView_->image().size() : Size{};
-        imageView_->setFrame({b.minX() + (b.width() - s.width) / 2, b.minY() + (b.height() - s.height) / 2, s.width,
-                              s.height});
+        imageView_->setFrame(
+            {b.minX() + (b.width() - s.width) / 2, b.minY() + (b.height() - s.height) / 2, s.width, s.height});
     }
     if (titleLabel_) {
         titleLabel_->setFrame(b);

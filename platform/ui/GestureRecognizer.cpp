@@ -55,7 +55,8 @@ Point centroidOf(const TouchSet& touches, bool activeOnly)
 
 std::size_t activeCount(const TouchSet& touches)
 {
-    return static_cast<std::size_t>(std::count_if(touches.begin(), touches.end(), [](const auto& t) { return !isOver(*t); }));
+    return static_cast<std::size_t>(
+        std::count_if(touches.begin(), touches.end(), [](const auto& t) { return !isOver(*t); }));
 }
 
 // A window-space point in a view's coordinates (the window itself when null).
@@ -89,6 +90,15 @@ bool shareTouch(const TouchSet& a, const TouchSet& b)
 GestureRecognizer::~GestureRecognizer()
 {
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
+    // Those that waited for this one to fail need wait no longer.
+    for (const auto& w : dependents_) {
+        if (auto dep = w.lock(); dep && dep->isWaitingForFailure()) {
+            auto pending = dep->pending_;
+            dep->pending_ = GestureRecognizerState::Possible;
+            dep->setState(pending);
+            resetFinishedRecognizers();
+        }
+    }
 }
 
 double GestureRecognizer::now()
@@ -126,6 +136,10 @@ void GestureRecognizer::stop()
         commitState(GestureRecognizerState::Cancelled);
     } else if (state_ == GestureRecognizerState::Possible && (!touches_.empty() || isWaitingForFailure())) {
         commitState(GestureRecognizerState::Failed);
+    } else {
+        // A stopped recogniser counts as failed for those waiting on it.
+        cancelTimers();
+        resolveDependents(true);
     }
     resetFinishedRecognizers();
 }
@@ -135,10 +149,11 @@ void GestureRecognizer::setView(const std::shared_ptr<View>& view)
     if (view_.lock() == view) {
         return;
     }
-    if (!view_.expired()) {
+    bool hadView = !view_.expired();
+    view_ = view;
+    if (hadView) {
         stop();
     }
-    view_ = view;
 }
 
 void GestureRecognizer::requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other)
@@ -241,8 +256,8 @@ void GestureRecognizer::setState(GestureRecognizerState state)
     // A required recogniser that recognised makes this one fail; an undecided one holds it back.
     for (const auto& w : requiredToFail_) {
         auto other = w.lock();
-        if (!other || !other->isEnabled()) {
-            continue;
+        if (!other || !other->isEnabled() || other->view_.expired()) {
+            continue; // gone, off, or off its view: as good as failed
         }
         if (other->state_ == GestureRecognizerState::Possible) {
             pending_ = state;
@@ -396,7 +411,8 @@ void GestureRecognizer::resetFinishedRecognizers()
     }
     std::erase_if(liveRecognizers(), [](const auto& w) {
         auto r = w.lock();
-        return !r || (r->state_ == GestureRecognizerState::Possible && r->touches_.empty() && !r->isWaitingForFailure());
+        return !r ||
+               (r->state_ == GestureRecognizerState::Possible && r->touches_.empty() && !r->isWaitingForFailure());
     });
 }
 

@@ -23,7 +23,8 @@ class GestureRecognizerDelegate {
 public:
     virtual ~GestureRecognizerDelegate() = default;
     virtual bool gestureRecognizerShouldBegin(GestureRecognizer&) { return true; }
-    virtual bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer&, GestureRecognizer& /*other*/)
+    virtual bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer&,
+                                                                                     GestureRecognizer& /*other*/)
     {
         return false;
     }
@@ -126,7 +127,10 @@ private:
 // 0.35 s, no finger moving more than 10 points. Recognised when the last tap lifts.
 class TapGestureRecognizer : public GestureRecognizer {
 public:
-    static std::shared_ptr<TapGestureRecognizer> create() { return std::shared_ptr<TapGestureRecognizer>(new TapGestureRecognizer()); }
+    static std::shared_ptr<TapGestureRecognizer> create()
+    {
+        return std::shared_ptr<TapGestureRecognizer>(new TapGestureRecognizer());
+    }
     const char* className() const override { return "TapGestureRecognizer"; }
     long numberOfTapsRequired() const { return tapsRequired_; }
     void setNumberOfTapsRequired(long taps) { tapsRequired_ = taps < 1 ? 1 : taps; }
@@ -161,7 +165,10 @@ private:
 // continuous until the fingers lift.
 class LongPressGestureRecognizer : public GestureRecognizer {
 public:
-    static std::shared_ptr<LongPressGestureRecognizer> create() { return std::shared_ptr<LongPressGestureRecognizer>(new LongPressGestureRecognizer()); }
+    static std::shared_ptr<LongPressGestureRecognizer> create()
+    {
+        return std::shared_ptr<LongPressGestureRecognizer>(new LongPressGestureRecognizer());
+    }
     const char* className() const override { return "LongPressGestureRecognizer"; }
     double minimumPressDuration() const { return minimumPressDuration_; }
     void setMinimumPressDuration(double seconds) { minimumPressDuration_ = seconds; }
@@ -186,7 +193,10 @@ private:
 // Drags: begins once the centroid has moved `threshold` points (10 by default) from where it went down.
 class PanGestureRecognizer : public GestureRecognizer {
 public:
-    static std::shared_ptr<PanGestureRecognizer> create() { return std::shared_ptr<PanGestureRecognizer>(new PanGestureRecognizer()); }
+    static std::shared_ptr<PanGestureRecognizer> create()
+    {
+        return std::shared_ptr<PanGestureRecognizer>(new PanGestureRecognizer());
+    }
     const char* className() const override { return "PanGestureRecognizer"; }
     std::size_t minimumNumberOfTouches() const { return minTouches_; }
     void setMinimumNumberOfTouches(std::size_t n) { minTouches_ = n < 1 ? 1 : n; }
@@ -214,16 +224,19 @@ private:
     std::size_t minTouches_ = 1;
     std::size_t maxTouches_ = static_cast<std::size_t>(-1);
     double threshold_ = 10;
-    Point origin_;    // window coordinates of zero translation
-    Point last_;      // last centroid
+    Point origin_; // window coordinates of zero translation
+    Point last_;   // last centroid
     double lastTime_ = 0;
-    Point velocity_;  // window points per second
+    Point velocity_; // window points per second
 };
 
 // Two fingers: scale is their distance over the distance when they went down.
 class PinchGestureRecognizer : public GestureRecognizer {
 public:
-    static std::shared_ptr<PinchGestureRecognizer> create() { return std::shared_ptr<PinchGestureRecognizer>(new PinchGestureRecognizer()); }
+    static std::shared_ptr<PinchGestureRecognizer> create()
+    {
+        return std::shared_ptr<PinchGestureRecognizer>(new PinchGestureRecognizer());
+    }
     const char* className() const override { return "PinchGestureRecognizer"; }
     double scale() const { return scale_; }
     void setScale(double scale);
@@ -250,7 +263,10 @@ private:
 // Two fingers turning: rotation in radians, clockwise positive on screen.
 class RotationGestureRecognizer : public GestureRecognizer {
 public:
-    static std::shared_ptr<RotationGestureRecognizer> create() { return std::shared_ptr<RotationGestureRecognizer>(new RotationGestureRecognizer()); }
+    static std::shared_ptr<RotationGestureRecognizer> create()
+    {
+        return std::shared_ptr<RotationGestureRecognizer>(new RotationGestureRecognizer());
+    }
     const char* className() const override { return "RotationGestureRecognizer"; }
     double rotation() const { return rotation_; }
     void setRotation(double radians);
@@ -285,7 +301,10 @@ enum SwipeGestureRecognizerDirection : unsigned {
 // of going down, mostly along it (within 30 degrees); fails on anything else.
 class SwipeGestureRecognizer : public GestureRecognizer {
 public:
-    static std::shared_ptr<SwipeGestureRecognizer> create() { return std::shared_ptr<SwipeGestureRecognizer>(new SwipeGestureRecognizer()); }
+    static std::shared_ptr<SwipeGestureRecognizer> create()
+    {
+        return std::shared_ptr<SwipeGestureRecognizer>(new SwipeGestureRecognizer());
+    }
     const char* className() const override { return "SwipeGestureRecognizer"; }
     unsigned direction() const { return direction_; }
     void setDirection(unsigned direction) { direction_ = direction; }

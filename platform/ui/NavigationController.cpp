@@ -108,7 +108,8 @@ void NavigationController::transitionEnded()
 void NavigationController::pushViewController(const std::shared_ptr<ViewController>& controller, bool animated)
 {
     if (transitioning_) {
-        std::weak_ptr<NavigationController> weakSelf = std::static_pointer_cast<NavigationController>(shared_from_this());
+        std::weak_ptr<NavigationController> weakSelf =
+            std::static_pointer_cast<NavigationController>(shared_from_this());
         queued_.push_back([weakSelf, controller, animated] {
             if (auto self = weakSelf.lock()) {
                 self->pushViewController(controller, animated);
@@ -136,7 +137,8 @@ void NavigationController::pushViewController(const std::shared_ptr<ViewControll
 std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(bool animated)
 {
     if (transitioning_) {
-        std::weak_ptr<NavigationController> weakSelf = std::static_pointer_cast<NavigationController>(shared_from_this());
+        std::weak_ptr<NavigationController> weakSelf =
+            std::static_pointer_cast<NavigationController>(shared_from_this());
         queued_.push_back([weakSelf, animated] {
             if (auto self = weakSelf.lock()) {
                 self->popViewControllerAnimated(animated);
@@ -163,7 +165,8 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
                                                                                        bool animated)
 {
     if (transitioning_) {
-        std::weak_ptr<NavigationController> weakSelf = std::static_pointer_cast<NavigationController>(shared_from_this());
+        std::weak_ptr<NavigationController> weakSelf =
+            std::static_pointer_cast<NavigationController>(shared_from_this());
         std::weak_ptr<ViewController> weakTarget;
         for (const auto& vc : stack_) {
             if (vc.get() == target) {
@@ -209,7 +212,8 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
 void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated)
 {
     if (transitioning_) {
-        std::weak_ptr<NavigationController> weakSelf = std::static_pointer_cast<NavigationController>(shared_from_this());
+        std::weak_ptr<NavigationController> weakSelf =
+            std::static_pointer_cast<NavigationController>(shared_from_this());
         queued_.push_back([weakSelf, controllers, animated] {
             if (auto self = weakSelf.lock()) {
                 self->setViewControllers(controllers, animated);

@@ -16,7 +16,9 @@ enum class NavigationControllerOperation { None = 0, Push = 1, Pop = 2 };
 class NavigationControllerDelegate {
 public:
     virtual ~NavigationControllerDelegate() = default;
-    virtual void navigationControllerWillShowViewController(NavigationController&, ViewController&, bool /*animated*/) {}
+    virtual void navigationControllerWillShowViewController(NavigationController&, ViewController&, bool /*animated*/)
+    {
+    }
     virtual void navigationControllerDidShowViewController(NavigationController&, ViewController&, bool /*animated*/) {}
     virtual std::shared_ptr<ViewControllerAnimatedTransitioning>
     navigationControllerAnimationControllerForOperation(NavigationController&, NavigationControllerOperation,

@@ -122,19 +122,19 @@ void TouchDriver::sendWith(const std::vector<std::shared_ptr<Touch>>& changed)
     ns::RunLoop::main().runUntilIdle();
 }
 
-int TouchDriver::downWith(const TouchSpec& spec)
+int TouchDriver::downWith(const TouchDetails& details)
 {
     int finger = next_++;
     auto t = Touch::create();
     t->setWindow(window_);
-    t->setWindowLocation(spec.location);
+    t->setWindowLocation(details.location);
     t->setPhase(TouchPhase::Began);
-    t->setType(spec.type);
-    t->setForce(spec.force, spec.maximumPossibleForce);
-    t->setAltitudeAngle(spec.altitudeAngle);
-    t->setAzimuthAngle(spec.azimuthAngle);
+    t->setType(details.type);
+    t->setForce(details.force, details.maximumPossibleForce);
+    t->setAltitudeAngle(details.altitudeAngle);
+    t->setAzimuthAngle(details.azimuthAngle);
     double time = now();
-    bool repeat = lastTapTime_ >= 0 && time - lastTapTime_ <= 0.35 && distance(spec.location, lastTapPoint_) <= 10;
+    bool repeat = lastTapTime_ >= 0 && time - lastTapTime_ <= 0.35 && distance(details.location, lastTapPoint_) <= 10;
     t->setTapCount(repeat ? lastTapCount_ + 1 : 1);
     active_[finger] = t;
     all_[finger] = t;

@@ -35,11 +35,19 @@ private:
     ns::testing::ManualClockScope clockScope_;
 };
 
-enum class LifecycleEvent { Launch, ResignActive, EnterBackground, EnterForeground, BecomeActive, MemoryWarning, Terminate };
+enum class LifecycleEvent {
+    Launch,
+    ResignActive,
+    EnterBackground,
+    EnterForeground,
+    BecomeActive,
+    MemoryWarning,
+    Terminate
+};
 void send(LifecycleEvent event);
 
 // What a finger (or pen) carries besides its place.
-struct TouchSpec {
+struct TouchDetails {
     Point location;
     TouchType type = TouchType::Direct;
     double force = 0;
@@ -54,8 +62,8 @@ class TouchDriver {
 public:
     explicit TouchDriver(std::shared_ptr<Window> window);
 
-    int down(Point location) { return downWith(TouchSpec{location}); }
-    int downWith(const TouchSpec& spec);
+    int down(Point location) { return downWith(TouchDetails{location}); }
+    int downWith(const TouchDetails& details);
     std::vector<int> downAll(const std::vector<Point>& locations);
     void move(int finger, Point location, double force = -1);
     void move(const std::vector<std::pair<int, Point>>& moves);

@@ -28,7 +28,7 @@ public:
     double force() const { return force_; }
     double maximumPossibleForce() const { return maximumPossibleForce_; }
     double altitudeAngle() const { return altitudeAngle_; } // pi/2 is perpendicular to the screen
-    double azimuthAngleInView(const View* view) const;   // radians, in the view's coordinates
+    double azimuthAngleInView(const View* view) const;      // radians, in the view's coordinates
     double majorRadius() const { return majorRadius_; }
 
     // A null view means the window.

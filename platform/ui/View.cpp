@@ -49,9 +49,8 @@ ca::TimingFunction timingOf(unsigned long options)
 
 bool isAnimatableKey(const std::string& key)
 {
-    return key == "bounds" || key == "position" || key == "transform" || key == "opacity" ||
-           key == "backgroundColor" || key == "anchorPoint" || key == "cornerRadius" || key == "borderWidth" ||
-           key == "borderColor";
+    return key == "bounds" || key == "position" || key == "transform" || key == "opacity" || key == "backgroundColor" ||
+           key == "anchorPoint" || key == "cornerRadius" || key == "borderWidth" || key == "borderColor";
 }
 
 void runAnimations(const AnimationContext& context, const std::function<void()>& animations,
@@ -602,8 +601,8 @@ void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recogn
 
 void View::removeGestureRecognizer(const GestureRecognizer* recognizer)
 {
-    auto it = std::find_if(recognizers_.begin(), recognizers_.end(),
-                           [&](const auto& r) { return r.get() == recognizer; });
+    auto it =
+        std::find_if(recognizers_.begin(), recognizers_.end(), [&](const auto& r) { return r.get() == recognizer; });
     if (it != recognizers_.end()) {
         auto keep = *it;
         recognizers_.erase(it);

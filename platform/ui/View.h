@@ -169,8 +169,7 @@ protected:
     View();
     // Every create() calls this once the view is shared.
     void attachLayer();
-    template <class T, class... Args>
-    static std::shared_ptr<T> make(Args&&... args)
+    template <class T, class... Args> static std::shared_ptr<T> make(Args&&... args)
     {
         std::shared_ptr<T> view(new T(std::forward<Args>(args)...));
         view->attachLayer();

@@ -114,8 +114,14 @@ public:
     ViewController* presentingViewController() const { return presenting_; }
     bool isBeingPresented() const { return beingPresented_; }
     bool isBeingDismissed() const { return beingDismissed_; }
-    std::shared_ptr<ViewControllerTransitioningDelegate> transitioningDelegate() const { return transitioningDelegate_.lock(); }
-    void setTransitioningDelegate(std::weak_ptr<ViewControllerTransitioningDelegate> d) { transitioningDelegate_ = std::move(d); }
+    std::shared_ptr<ViewControllerTransitioningDelegate> transitioningDelegate() const
+    {
+        return transitioningDelegate_.lock();
+    }
+    void setTransitioningDelegate(std::weak_ptr<ViewControllerTransitioningDelegate> d)
+    {
+        transitioningDelegate_ = std::move(d);
+    }
 
     // Appearance, driven by containers; forwarded to children whose views are inside this one's.
     void beginAppearanceTransition(bool isAppearing, bool animated);
@@ -141,8 +147,7 @@ public:
 
 protected:
     ViewController();
-    template <class T, class... Args>
-    static std::shared_ptr<T> make(Args&&... args)
+    template <class T, class... Args> static std::shared_ptr<T> make(Args&&... args)
     {
         return std::shared_ptr<T>(new T(std::forward<Args>(args)...));
     }

@@ -4,6 +4,7 @@
 #include "app/core/AnalyticsSessionDelegate.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/ui/Application.h"
 
 namespace {
@@ -36,6 +37,26 @@ TEST_F(CoreTest, DataCollectionStartsWithTheHomeState)
     // The delegate is made once.
     AnalyticService::startDataCollectionWithProductVersion("3.1", "pelloc", "client12char");
     EXPECT_EQ(VoruzaAnalyticsSession::sharedSession()->delegate(), session);
+}
+
+TEST_F(CoreTest, LanguageIsTheBundlesPreferredLocalisation)
+{
+    const auto bundle = std::filesystem::path(ns::FileManager::defaultManager()->documentsDirectory()) / "Main";
+    for (const char* lproj : {"en.lproj", "fr.lproj"})
+        std::filesystem::create_directories(bundle / lproj);
+    ns::Bundle::setMainBundlePath(bundle.string());
+    const std::pair<const char*, const char*> cases[] = {{"en", "en-us"}, {"fr", "fr"}};
+    for (const auto& [preferred, reported] : cases) {
+        SCOPED_TRACE(preferred);
+        ns::Bundle::setPreferredLanguages({preferred});
+        analytics->clear();
+        AnalyticService::startDataCollectionWithProductVersion("3.1", "pelloc", "client");
+        auto calls = analytics->calls("trackState");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(text(calls[0].data, "rvq.page.pageInfo.language"), reported);
+    }
+    ns::Bundle::setPreferredLanguages({});
+    ns::Bundle::setMainBundlePath("");
 }
 
 TEST_F(CoreTest, CallerContextDataWins)

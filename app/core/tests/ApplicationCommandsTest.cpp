@@ -1,8 +1,10 @@
 #include "app/autosave/AutoSaveManager.h"
 #include "app/core/ApplicationCommands.h"
+#include "app/model/Model.h"
 #include "app/sync/SyncManager.h"
 #include "kit/TWKModelTask.h"
 #include "kit/TWKModelTaskQueue.h"
+#include "kit/account/TWKAccountModel.h"
 #include "platform/foundation/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -19,6 +21,7 @@ protected:
     {
         SyncManager::setInstance(nullptr);
         AutoSaveManager::setInstance(nullptr);
+        TWKAccountModel::setInstance(nullptr);
         TWKModelTaskQueue::mainQueue()->cancelAll();
     }
     ns::testing::ManualClockScope clock;
@@ -46,7 +49,15 @@ private:
 
 TEST_F(ApplicationCommandsTest, FinishingWithoutManagersDoesNothing)
 {
-    // The state after a failed model set-up: no sync manager, no autosave manager.
+    // The state after a failed model set-up: no sync manager, no autosave manager, no model, while the
+    // account may already say signed in and online.
+    Model::setInstance(nullptr);
+    ApplicationCommands::finishInitialization();
+    auto account = TWKAccountModel::create();
+    account->setAuthenticationState(2);
+    account->setNetworkState(1);
+    TWKAccountModel::setInstance(account);
+    ASSERT_TRUE(account->isAuthenticatedAndOnline());
     ApplicationCommands::finishInitialization();
 
     auto log = std::make_shared<Log>();

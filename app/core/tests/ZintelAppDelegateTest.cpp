@@ -230,6 +230,19 @@ TEST_F(ZintelAppDelegateTest, TheBusyViewCoversTheLaunchUntilTheBackupIsRecovere
     EXPECT_TRUE(delegate->addedObservers());
 }
 
+TEST_F(ZintelAppDelegateTest, StorageToConvertIsNamedOnTheBusyView)
+{
+    ApplicationCommands::setImplementation(nullptr);
+    account->setAuthenticationState(2);
+    model->setStorageRequiresConversion(true);
+    Model::setInstance(model);
+    launch();
+    auto busy = delegate->activityView();
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->label(), "Converting Projects...");
+    EXPECT_EQ(busy->delay(), 2.0);
+}
+
 TEST_F(ZintelAppDelegateTest, SignedOutTheTourShowsUntilASyncLocationIsChosen)
 {
     ApplicationCommands::setImplementation(nullptr);

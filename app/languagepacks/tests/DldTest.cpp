@@ -9,7 +9,7 @@
 #include "platform/net/URLError.h"
 #include "platform/ui/Application.h"
 
-#include "TestServer.h"
+#include "platform/net/testing/TestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +69,11 @@ protected:
                                   res.set_content("error", "text/plain");
                               }
                           });
+        // The same server under an address that is not the loopback name: plain http there is refused.
+        server.server.Get("/moved", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("http://[::ffff:127.0.0.1]:" + std::to_string(server.port) +
+                             "/public/v1/1.0/Voruza%20Zintel/current/fr_FR.plist");
+        });
         server.start();
         Dld::resetSharedForTesting();
         dld = Dld::shared();
@@ -257,6 +262,19 @@ TEST_F(DldTest, DownloaderRefusesPlainHttpBadAddressesAndASecondRequest)
     ns::RunLoop::main().runUntil([&] { return !downloader->isDownloading(); });
     EXPECT_EQ(downloader->lastStatusCode(), 200);
     EXPECT_EQ(downloader->lastModifiedServer()->timeIntervalSince1970(), kLastModifiedSeconds);
+}
+
+TEST_F(DldTest, ARedirectOffTLSIsRefused)
+{
+    auto downloader = dld->downloader();
+    ns::ErrorPtr error;
+    ASSERT_TRUE(downloader->download(server.url("/moved"), root_ + "/moved.plist", std::nullopt, &error));
+    ns::RunLoop::main().runUntil([&] { return !downloader->isDownloading(); });
+    settle();
+    EXPECT_EQ(takeRequests().size(), 1u) << "the redirect was followed";
+    EXPECT_TRUE(std::filesystem::is_empty(dld->defaultStoragePath())) << "nothing installed";
+    EXPECT_FALSE(ns::FileManager::defaultManager()->fileExistsAtPath(root_ + "/moved.plist"));
+    EXPECT_TRUE(dld->lastCheckDate()) << "reported as a failed check";
 }
 
 TEST_F(DldTest, TableLookupsTakeTheFirstContextThatHasTheKey)

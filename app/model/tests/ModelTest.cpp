@@ -132,7 +132,11 @@ TEST_F(ModelTest, SwitchingCloudKeepsTheOldContextAliveAndSwitchingUserShutsItDo
     EXPECT_EQ(kit->log, (std::vector<std::string>{"clean AssetContext /store u2", "clean DesignLibraries /store u2"}));
 
     // A context the manager still keeps is reused rather than created.
-    auto kept = std::make_shared<FakeContext>(TWKAssetContextParameters{"/k", "u2", 1, cloudA});
+    TWKAssetContextParameters keptParameters;
+    keptParameters.path = "/k";
+    keptParameters.userId = "u2";
+    keptParameters.cloud = cloudA;
+    auto kept = std::make_shared<FakeContext>(keptParameters);
     kit->manager->kept.push_back(kept);
     std::size_t createdBefore = kit->created.size();
     model->updateAssetContextWithUserId(std::string("u2"), cloudA);

@@ -200,10 +200,15 @@ TEST_F(HistoryTextTest, AHistoryThatDoesNotFitThePageIsDropped)
         {"|3:3:8 5", 0},          // puts the layer into itself
         {"|3:2:8 5", 0},          // takes a graphic of another layer
         {"|3:5 5:", 0},           // a full list with a graphic twice
+        {"|3:7:8 5", 1},          // brings back the graphic that is out of the layer: fits
+        {"|3:5 7 6:", 1},         // a full list with it: fits
     };
     for (const Case& c : cases) {
         auto artwork = page(3);
-        drawingLayer(*artwork).removeLastChild(); // 7 exists but is out of the layer
+        // 7 stays a graphic of the layer's partition, out of the layer, as an undone stroke is.
+        const std::shared_ptr<graphics::Graphic> out = drawingLayer(*artwork).getLastChild().shared_from_this();
+        drawingLayer(*artwork).removeLastChild();
+        ASSERT_EQ(drawingLayer(*artwork).collective()->graphicForId(7), out.get());
         Journal& journal = drawingJournal(*artwork);
         put(c.text);
         EXPECT_TRUE(journal.parseHistoryFromFile(path, base::Progress::defaultProgress())) << c.text;

@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <random>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -217,6 +219,39 @@ TEST(FileStreamSink, FailuresAreFaultsWithThePlatformErrorAndKeepTheDestination)
     EXPECT_THROW(sink.close(), base::Fault);
     EXPECT_EQ(readFile(destination + "/keep"), "kept");
     EXPECT_EQ(base::testing::listDirectory(dir.path()), std::vector<std::string>{"busy"});
+}
+
+TEST(FileStreamSink, ADiskThatFillsPartWayIsAFaultAndKeepsTheDestination)
+{
+    TemporaryDirectory dir;
+    std::string destination = dir.file("layer.svg");
+    writeFile(destination, "old");
+    // A file size limit makes the kernel cut one write short and refuse the next, as a filling disk does.
+    struct rlimit saved = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+    struct rlimit limit = saved;
+    limit.rlim_cur = 10000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    int error = 0;
+    {
+        base::BufferedFileStreamSink sink;
+        sink.open(destination);
+        try {
+            for (int i = 0; i < 10; ++i)
+                put(sink, std::string(3000, 'n'));
+            sink.close();
+        } catch (const base::Fault& fault) {
+            error = errnoOf(fault);
+        }
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(readFile(destination), "old");
+    EXPECT_EQ(base::testing::listDirectory(dir.path()), std::vector<std::string>{"layer.svg"});
 }
 
 TEST(NSOutputStreamSink, AFullDiskIsAFault)

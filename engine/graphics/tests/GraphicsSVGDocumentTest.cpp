@@ -257,6 +257,26 @@ TEST(GraphicsSVGDocument, SavingWhatWasLoadedGivesTheSameFile)
     }
 }
 
+TEST(GraphicsSVGDocument, ReferencesWithMarkupCharactersSurviveASave)
+{
+    // Such a name once made the written file unreadable.
+    const std::string name = "a&b \"c\" <d>.png";
+    const std::string image = solidPNG(name, 2, 2, 1, 2, 3);
+    Page page;
+    auto layer = Group::create(&page.collective);
+    page.root->addChild(*layer);
+    auto picture = ImageGraphic::create(&page.collective);
+    picture->setImage(shapes::Image::createFromFile(image, image));
+    layer->addChild(*picture);
+    const std::string path = dir() + "markup.svg";
+    writeFile(path, writeSVG(*page.root, svgtest::mediaSchema(), path, kPage, 0));
+    EXPECT_EQ(run("xmllint --noout '" + path + "'"), 0);
+    Page loaded;
+    TreeFactory factory(loaded);
+    ASSERT_TRUE(GraphicsSVGConsumer::parse(svgtest::mediaSchema(), factory, path, base::Progress::defaultProgress()));
+    EXPECT_EQ(factory.images, (std::vector<std::string>{image}));
+}
+
 TEST(GraphicsSVGDocument, ReaderDetails)
 {
     const std::string path = dir() + "details.svg";

@@ -1,10 +1,12 @@
 #include "engine/graphics/Collective.h"
 #include "engine/graphics/Group.h"
+#include "engine/graphics/GroupMembersMemento.h"
 #include "engine/graphics/Handle.h"
 #include "engine/graphics/IdSet.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -132,6 +134,132 @@ TEST(SceneGraph, MutationsAreAnnouncedBeforeTheyHappen)
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(handle.get(), nullptr);
     EXPECT_EQ(log, (Log{"group:Adding 0", "group:Changing", "group:Removing 1"}));
+}
+
+// Every mutation of the event table, with a listener on the root that writes down the whole tree each time it is
+// told: every event must show the tree exactly as it was before the call, and the call must change it.
+TEST(SceneGraph, EveryMutationIsAnnouncedWhileTheOldStateStillShows)
+{
+    struct Page {
+        std::shared_ptr<Group> root = Group::create(nullptr);
+        std::shared_ptr<Group> left = Group::create(nullptr), right = Group::create(nullptr);
+        std::shared_ptr<Dot> a = Dot::create(nullptr), b = Dot::create(nullptr), c = Dot::create(nullptr),
+                             x = Dot::create(nullptr), loose = Dot::create(nullptr);
+        std::unique_ptr<Graphic::Memento> state;
+        std::unique_ptr<Group::MembersMemento> members;
+        Page()
+        {
+            root->addChild(*left);
+            root->addChild(*right);
+            for (Dot* d : {a.get(), b.get(), c.get()})
+                left->addChild(*d);
+            right->addChild(*x);
+        }
+        std::string name(const Graphic& g) const
+        {
+            const Graphic* all[] = {left.get(), right.get(), a.get(), b.get(), c.get(), x.get(), loose.get()};
+            for (int i = 0; i < 7; ++i)
+                if (all[i] == &g)
+                    return std::string(1, "LRabcxz"[i]);
+            return "?";
+        }
+        std::string describe(const Graphic& g) const
+        {
+            std::string out =
+                name(g) + (g.isVisible() ? "" : " hidden") + " tx" + std::to_string(int(g.transform().tx));
+            if (auto* group = dynamic_cast<const Group*>(&g)) {
+                out += std::string(group->isIsolated() ? " isolated" : "") + " op" + std::to_string(group->opacity()) +
+                       " (";
+                for (const auto& child : *group)
+                    out += describe(child) + (child.parent() == group ? "" : " orphan") + ",";
+                out += ")";
+            }
+            return out;
+        }
+        std::string describe() const { return describe(*left) + " " + describe(*right); }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Page&)> prepare;
+        std::function<void(Page&)> mutate;
+    };
+    const auto nothing = [](Page&) {};
+    const Case cases[] = {
+        {"addChild", nothing, [](Page& p) { p.left->addChild(*p.loose); }},
+        {"insertChild", nothing, [](Page& p) { p.left->insertChild(p.left->begin(), *p.loose); }},
+        {"removeChild", nothing, [](Page& p) { p.left->removeChild(p.left->begin() + 1); }},
+        {"removeLastChild", nothing, [](Page& p) { p.left->removeLastChild(); }},
+        {"splice within", nothing,
+         [](Page& p) {
+             auto first = p.left->begin(), last = p.left->begin() + 1;
+             p.left->splice(p.left->end(), *p.left, first, last);
+         }},
+        {"splice across", nothing,
+         [](Page& p) {
+             auto first = p.left->begin() + 1, last = p.left->end();
+             p.right->splice(p.right->begin(), *p.left, first, last);
+         }},
+        {"setTransform", nothing,
+         [](Page& p) {
+             p.b->setTransform({1, 0, 0, 1, 4, 0});
+         }},
+        {"setVisible", nothing, [](Page& p) { p.b->setVisible(false); }},
+        {"setIsolated", nothing, [](Page& p) { p.left->setIsolated(true); }},
+        {"setOpacity", nothing, [](Page& p) { p.left->setOpacity(0.5f); }},
+        {"leaf memento",
+         [](Page& p) {
+             p.state = p.b->getState();
+             p.b->setTransform({1, 0, 0, 1, 4, 0});
+             p.b->setVisible(false);
+         },
+         [](Page& p) { p.state->swapState(*p.b); }},
+        {"group memento",
+         [](Page& p) {
+             p.state = p.left->getState();
+             p.left->setIsolated(true);
+             p.left->setOpacity(0.5f);
+         },
+         [](Page& p) { p.state->swapState(*p.left); }},
+        {"full members memento",
+         [](Page& p) {
+             p.members = p.left->getMembershipState();
+             p.left->removeChild(p.left->begin());
+             p.left->addChild(*p.loose);
+         },
+         [](Page& p) { p.members->swapState(*p.left); }},
+        {"compressed members memento",
+         [](Page& p) {
+             p.members = p.left->getMembershipState();
+             p.left->removeChild(p.left->begin());
+             p.left->addChild(*p.loose);
+             p.members->compress(*p.left);
+         },
+         [](Page& p) { p.members->swapState(*p.left); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Page page;
+        k.prepare(page);
+        const std::string before = page.describe();
+        struct Witness {
+            const Page* page;
+            std::vector<std::string> seen;
+            void note() { seen.push_back(page->describe()); }
+            void onAdding(const Adding&) { note(); }
+            void onRemoving(const Removing&) { note(); }
+            void onChanging(const Changing&) { note(); }
+        } witness{&page, {}};
+        page.root->addEventListener(witness, &Witness::onAdding);
+        page.root->addEventListener(witness, &Witness::onRemoving);
+        page.root->addEventListener(witness, &Witness::onChanging);
+
+        k.mutate(page);
+        EXPECT_FALSE(witness.seen.empty());
+        for (const std::string& seen : witness.seen)
+            EXPECT_EQ(seen, before);
+        EXPECT_NE(page.describe(), before);
+        EXPECT_EQ(page.describe().find("orphan"), std::string::npos) << page.describe();
+    }
 }
 
 TEST(SceneGraph, ChildrenThatOutliveTheirGroupLoseTheLink)

@@ -135,6 +135,17 @@ TEST(XMLParser, FailuresClearTheStatus)
     EXPECT_FALSE(parser.parse("/nonexistent/file.xml"));
 }
 
+TEST(XMLParser, OutsideFilesKeepTheParsersLimits)
+{
+    // An attribute value beyond libxml2's default text limit (10,000,000 bytes) is refused.
+    const std::string text = "<a v='" + std::string(10'000'001, 'x') + "'/>";
+    Log log;
+    LogGrammar grammar(log);
+    Parser parser(grammar, base::Progress::defaultProgress());
+    EXPECT_FALSE(parser.parse(tempFile("huge.xml", text)));
+    EXPECT_TRUE(log.lines.empty());
+}
+
 TEST(XMLParser, AnElementParserErrorStopsTheRead)
 {
     Log log;

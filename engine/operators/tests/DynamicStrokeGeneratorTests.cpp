@@ -74,7 +74,8 @@ struct TestDynamics final : DynamicStrokeGenerator::Dynamics {
     bool rewindTail = false;
     std::vector<float> tailLengths;
 
-    float rampSampling(float, float) override { return 1e9f; }
+    float rampLimit = 1e9f;
+    float rampSampling(float, float) override { return rampLimit; }
     void apply(float ramp, float, V3& attrs) override
     {
         ramps.push_back(ramp);
@@ -312,4 +313,32 @@ TEST(DynamicStrokeGenerator, PredictedTailIsKeptUpToTheBudgetAndDroppedAtACorner
             EXPECT_NEAR(r.subpaths().back().back().c[3][0], 30, 1e-3) << c.what;
         }
     }
+}
+
+TEST(DynamicStrokeGenerator, CurveCrossingTheStartRampIsSplitAndResampled)
+{
+    DynamicStrokeGenerator g;
+    Recorder r;
+    TestDynamics dyn;
+    dyn.rampLimit = 10;
+    g.setOutput(&r);
+    g.setDynamics(&dyn);
+    g.setStartDuration(0.5f, 0);
+    g.begin({0, 0}, 0, {4, 1, -1});
+    // 100 units in one second: the ramp ends half way, and its part is cut into pieces of at most 10.
+    const V2 piece[3] = {{100.0f / 3, 0}, {200.0f / 3, 0}, {100, 0}};
+    g.addCurve(1, piece, 1.0, {4, 1, -1});
+    std::vector<float> lengths, ramps;
+    for (const auto& e : r.events)
+        if (e.kind == Event::Curve) {
+            lengths.push_back(e.c[3][0] - e.c[0][0]);
+            ramps.push_back(2 * e.sample.attrs[0] / 4 - 1); // undo the test dynamics' width law
+        }
+    ASSERT_EQ(lengths.size(), 6u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(lengths[std::size_t(i)], 10, 0.05) << i;
+        EXPECT_NEAR(ramps[std::size_t(i)], 0.2f * float(i + 1), 1e-3) << i;
+    }
+    EXPECT_NEAR(lengths[5], 50, 0.05);
+    EXPECT_NEAR(ramps[5], 1, 1e-6);
 }

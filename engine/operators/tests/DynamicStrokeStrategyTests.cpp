@@ -185,9 +185,8 @@ TEST_F(DynamicStrokeStrategyTest, CompressionKeepsAttributesWithinTolerance)
     strategy.setPostFit(true);
     const float s = 1;
     ASSERT_TRUE(strategy.applyStroke(s));
-    const shapes::Figure& after = group->children().empty()
-                                      ? before
-                                      : static_cast<graphics::FigureGraphic&>(group->getLastChild()).figure();
+    const shapes::Figure& after =
+        group->children().empty() ? before : static_cast<graphics::FigureGraphic&>(group->getLastChild()).figure();
     const shapes::Curve& c0 = before.path()[0];
     const shapes::Curve& c1 = after.path()[0];
     const shapes::CurveData& d0 = before.data().curves[0];
@@ -216,4 +215,22 @@ TEST_F(DynamicStrokeStrategyTest, CompressionWithLimitLeavesAStrokeThatCannotShr
     operators::algorithms::compressStroke(*strategy.figure(), 1, true, true);
     EXPECT_EQ(figure().path()[0].points, before.path()[0].points);
     EXPECT_EQ(figure().data().curves[0].degree, 1);
+}
+
+TEST_F(DynamicStrokeStrategyTest, StrokeTheFitterRejectsIsKeptUncompressed)
+{
+    // A pen trembling by a thousandth of a unit far from the origin: rounding collapses the refitted curve to a
+    // point while its samples still have length, and the fitter gives up on it.
+    const V2 base{5000, 8000};
+    strategy.beginStroke(0, base, {2, 0.5f, -1});
+    for (int i = 1; i <= 40; ++i)
+        strategy.addSample(0.01 * i, base + V2{float(i % 2), float(i / 2 % 2)} * 1e-3f, {2, 0.5f, -1});
+    strategy.endStroke(0.41);
+    const shapes::Figure before = figure();
+    strategy.setPostFit(true);
+    EXPECT_TRUE(strategy.applyStroke(1));
+    ASSERT_EQ(group->numChildren(), 1u);
+    const auto& after = static_cast<graphics::FigureGraphic&>(group->getLastChild()).figure();
+    EXPECT_EQ(after.path()[0].points, before.path()[0].points);
+    EXPECT_EQ(after.data().curves[0].values, before.data().curves[0].values);
 }

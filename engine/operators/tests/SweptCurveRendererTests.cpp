@@ -51,9 +51,10 @@ Box draw(bool ortho, const RecordingReceiver& r, const Stroke& s, const Box& cli
 {
     SweptCurveRenderer renderer(r, 3, 1, &clip);
     const int segments = int(s.data.size()) - 1;
-    return ortho ? renderer.orthoStroke(s.points.data(), 0.25f, s.data.data(), dataTolerances, segments, w, 1.4f, 0.025f)
-                 : renderer.circularStroke(s.points.data(), 0.25f, s.data.data(), dataTolerances, segments, w, 1.4f,
-                                           0.025f);
+    return ortho
+               ? renderer.orthoStroke(s.points.data(), 0.25f, s.data.data(), dataTolerances, segments, w, 1.4f, 0.025f)
+               : renderer.circularStroke(s.points.data(), 0.25f, s.data.data(), dataTolerances, segments, w, 1.4f,
+                                         0.025f);
 }
 
 } // namespace

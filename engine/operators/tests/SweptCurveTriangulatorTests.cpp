@@ -17,8 +17,7 @@ using V3 = geom::Vector<3, float>;
 namespace {
 
 // Feeds a polyline as a line flattener would: every point with the left normal of the chord that reaches it.
-template <class Tri>
-void sweep(Tri& tri, const std::vector<V2>& points, float width, bool caps = true)
+template <class Tri> void sweep(Tri& tri, const std::vector<V2>& points, float width, bool caps = true)
 {
     auto normalOf = [](V2 a, V2 b) {
         const V2 d = b - a;
@@ -259,4 +258,30 @@ TEST(SweptCurveTriangulators, LongStrokeFlushesBeforeIndicesOverflow)
         // Nothing is lost at the flushes: the strips still cover the stroke.
         EXPECT_NEAR(summedArea(*r), (L + w) * w, 0.005 * (L + w) * w);
     }
+}
+
+TEST(SweptCurveTriangulators, OrthoJoinThatMustFlushFirstLeavesTheClosedStripAlone)
+{
+    // The strip fills the builder to 65,500 vertices: room for the cap, not for the 19 stamps of the corner.
+    const int n = 32748;
+    RecordingReceiver r;
+    {
+        OrthoSweptCurveTriangulator tri(r, orthoParams, 1, 1e6f);
+        tri.moveTo({0, 0}, {0, 1}, {1, 1, 0.5f}, true);
+        for (int i = 1; i <= n; ++i)
+            tri.lineTo({float(i), 0}, {0, 1}, 0, {1, 1, 0.5f + float(i)});
+        tri.lineTo({float(n), -10}, {1, 0}, 0, {1, 1, 0.5f + float(n) + 10});
+        tri.lineTo({float(n), -20}, {1, 0}, 0, {1, 1, 0.5f + float(n) + 20});
+        tri.end(true);
+    }
+    ASSERT_EQ(r.flushes.size(), 2u);
+    // The first flush is the capped strip alone, its end cap added once: from -0.5 to n + 0.5.
+    RecordingReceiver first;
+    first.flushes.push_back(r.flushes[0]);
+    EXPECT_NEAR(summedArea(first), n + 1, 1e-2);
+    EXPECT_EQ(stripCount(first), 1u);
+    // The second holds the stamps and the last strip.
+    RecordingReceiver second;
+    second.flushes.push_back(r.flushes[1]);
+    EXPECT_EQ(stripCount(second), 20u);
 }

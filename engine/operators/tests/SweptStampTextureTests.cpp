@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -41,6 +42,32 @@ double rowIntegral(const SweptStampTextureProvider& p, unsigned level, float y, 
         const float x = -1 + (float(k) + 0.5f) * 2 / float(n);
         sum += std::pow(double((*force.value())((*shape.value())(x, y))), power);
     }
+    return sum * 2 / n;
+}
+
+// The tip written out from its definition: outline distance d of (k·x, y) turned by the angle, the rim [b, 1]
+// stretched to [0, 1], then flowScale · (1 − smoothstep(spread, 1, ·)).
+struct AnalyticTip {
+    bool pointed;
+    float angle, scale, flowScale, spread, b;
+
+    double operator()(double x, double y) const
+    {
+        const double sx = scale * x, c = std::cos(double(angle)), s = std::sin(double(angle));
+        const double qx = sx * c - y * s, qy = sx * s + y * c;
+        double d = std::min(1.0, pointed ? std::fabs(qx) + std::fabs(qy) : std::hypot(qx, qy));
+        d = d < b ? 0 : (d - b) / (1 - b);
+        const double t = std::clamp((d - spread) / (1 - spread), 0.0, 1.0);
+        return flowScale * (1 - t * t * (3 - 2 * t));
+    }
+};
+
+double analyticRowIntegral(const AnalyticTip& tip, double y, int power)
+{
+    const int n = 20000;
+    double sum = 0;
+    for (int k = 0; k < n; ++k)
+        sum += std::pow(tip(-1 + (k + 0.5) * 2 / n, y), power);
     return sum * 2 / n;
 }
 
@@ -89,12 +116,16 @@ TEST(SweptStampTexture, RowsAccumulateTheIntegralOfTheTipAndItsPowers)
         TipShape tip;
         float flowScale;
         unsigned level;
+        AnalyticTip analytic;
     };
+    // The soft edge law gives edges 0.6 at the centre and 3 at radius 8: level 0 (radius 8) keeps an edge of 3,
+    // so its rim starts at 5/8; level 3 (radius 1) has an edge of 0.9, so its rim starts at 0.1.
     const Case cases[] = {
-        {"hard circle", TipShape("circle").setSpread(0.3f), 1, 0},
-        {"pointed, rotated", TipShape("pointed").setAngle(0.7f).setScale(0.6f).setSpread(0.5f), 0.5f, 0},
-        {"soft edge, level 0", soft, 0.5f, 0},
-        {"soft edge, level 3", soft, 0.5f, 3},
+        {"hard circle", TipShape("circle").setSpread(0.3f), 1, 0, {false, 0, 1, 1, 0.3f, 0}},
+        {"pointed, rotated", TipShape("pointed").setAngle(0.7f).setScale(0.6f).setSpread(0.5f), 0.5f, 0,
+         {true, 0.7f, 0.6f, 0.5f, 0.5f, 0}},
+        {"soft edge, level 0", soft, 0.5f, 0, {false, 0, 1, 0.5f, 0.2f, 0.625f}},
+        {"soft edge, level 3", soft, 0.5f, 3, {false, 0, 1, 0.5f, 0.2f, 0.1f}},
     };
     for (const auto& c : cases) {
         const SweptStampTextureProvider p = providerFor(c.tip, c.flowScale);
@@ -113,6 +144,8 @@ TEST(SweptStampTexture, RowsAccumulateTheIntegralOfTheTipAndItsPowers)
                 const float last = halfToFloat(texels[(std::size_t(i) * n + n - 1) * 4 + std::size_t(c4)]);
                 const double expected = rowIntegral(p, c.level, y, c4 + 1);
                 EXPECT_NEAR(last, expected, 2.0 / n * c.flowScale + 2e-3 * expected) << c.what << " row " << i;
+                const double analytic = analyticRowIntegral(c.analytic, y, c4 + 1);
+                EXPECT_NEAR(last, analytic, 2.0 / n * c.flowScale + 2e-3 * analytic) << c.what << " row " << i;
             }
         }
     }

@@ -28,13 +28,16 @@ class TexturedContextTest : public TargetTest {
 protected:
     void SetUp() override
     {
-        TexturedContext::require(); // before the factory, so it loads the simple-stroke program
+        // Before the factory, so it loads the simple-stroke program; the media hand themselves in first.
+        SimpleStroker::require();
+        TexturedContext::require();
         TargetTest::SetUp();
+        group = std::make_unique<TexturedContextGroup>();
         surface = TexturedSurface::Factory().create(target(), kSize, kSize, false);
         ASSERT_TRUE(surface);
         context().bindBuffer(gpu::RenderContext::BufferName::Color, *surface->colorBuffer(), 0);
         surface->clear(target(), false);
-        textured = std::make_unique<TexturedContext>(group);
+        textured = std::make_unique<TexturedContext>(*group);
         textured->setTarget(target(), *surface, kSize, kSize, true);
     }
     void TearDown() override
@@ -74,7 +77,7 @@ protected:
     }
 
     static constexpr int kSize = 100;
-    TexturedContextGroup group;
+    std::unique_ptr<TexturedContextGroup> group;
     std::shared_ptr<TexturedSurface> surface;
     std::unique_ptr<TexturedContext> textured;
 };
@@ -217,7 +220,7 @@ TEST_F(TexturedContextTest, StrokesGoToTheirStrokerAndCompositor)
     recorder->pieces = &pieces;
     recorder->result = Box{0, 20, 0, 20};
     base::adopt_ptr<TexturedContextStroker> stroker(recorder);
-    group.defineStroker(&typeid(Marker), stroker);
+    group->defineStroker(&typeid(Marker), stroker);
     EXPECT_THROW(textured->draw(threePieceFigure(shapes::BlendModePigment::get())), std::range_error);
 
     textured->draw(threePieceFigure(shapes::BlendModeErase::get()));
@@ -231,7 +234,7 @@ TEST_F(TexturedContextTest, StrokesGoToTheirStrokerAndCompositor)
     mixer->pieces = true;
     mixer->blends = &blends;
     base::adopt_ptr<TexturedContextCompositor> compositor(mixer);
-    group.defineCompositor(shapes::BlendModePigment::get(), compositor);
+    group->defineCompositor(shapes::BlendModePigment::get(), compositor);
     calls.clear();
     textured->draw(threePieceFigure(shapes::BlendModePigment::get()));
     EXPECT_EQ(pieces, (std::vector<int>{0, 1, 2}));
@@ -269,6 +272,76 @@ TEST_F(TexturedContextTest, RegistriesReportWhatIsMissing)
     }
     textured->draw(shapes::Image(), geom::Affinity<float>::identity(), 1); // no provider: nothing
     EXPECT_TRUE(covered().empty());
+}
+
+} // namespace
+} // namespace renderer::test
+
+namespace renderer::test {
+namespace {
+
+shapes::Figure constantLine(const V4& color, float width, const shapes::BlendModeDefinition* mode)
+{
+    shapes::Figure figure;
+    figure.mutablePaint().assign(shapes::StrokeLayer(color, width, shapes::Shading(shapes::ConstantShading()), mode));
+    figure.mutablePath().moveTo(V2{20, 50}, 1);
+    figure.mutablePath().lineTo(V2{80, 50});
+    figure.mutableData().moveTo(geom::Vector<3, float>{width, 1, 0}, 3, 1);
+    figure.mutableData().lineTo(geom::Vector<3, float>{width, 1, 60});
+    return figure;
+}
+
+TEST_F(TexturedContextTest, SimpleStrokesDrawAndErase)
+{
+    textured->draw(constantLine(V4{1, 0, 0, 1}, 10, shapes::BlendModeNormal::get()));
+    auto pixels = read(*surface->colorBuffer());
+    auto at = [&](int x, int y) { return pixels[std::size_t(kSize - 1 - y) * kSize + x]; };
+    EXPECT_EQ(at(50, 50), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(at(50, 46), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(at(50, 56)[3], 0) << "beyond half the width";
+    EXPECT_EQ(at(17, 50), (Pixel{255, 0, 0, 255})) << "round cap";
+    EXPECT_EQ(at(10, 50)[3], 0);
+
+    // The stroker reports what it drew and leaves the caller's box alone.
+    Box bounds{1, 2, 3, 4};
+    const shapes::Figure line = constantLine(V4{1, 0, 0, 1}, 10, shapes::BlendModeNormal::get());
+    const Box drawn = group->getStroker(&typeid(shapes::ConstantShading))
+                          .draw(textured->state(), line.path()[0], line.data().curves[0], line.paint().strokeLayer(),
+                                bounds, false, CompositingParameters());
+    EXPECT_EQ(bounds, (Box{1, 2, 3, 4}));
+    EXPECT_LE(drawn.xmin, 15.01f);
+    EXPECT_GE(drawn.xmax, 84.99f);
+    EXPECT_LE(drawn.ymin, 45.01f);
+    EXPECT_GE(drawn.ymax, 54.99f);
+
+    textured->draw(constantLine(V4{0, 0, 0, 1}, 4, shapes::BlendModeErase::get()));
+    pixels = read(*surface->colorBuffer());
+    EXPECT_EQ(at(50, 50)[3], 0) << "erased";
+    EXPECT_EQ(at(50, 46), (Pixel{255, 0, 0, 255})) << "outside the eraser";
+}
+
+TEST_F(TexturedContextTest, SampleDataShorterThanItsCurveDrawsNothing)
+{
+    shapes::Figure figure = constantLine(V4{1, 0, 0, 1}, 10, shapes::BlendModeNormal::get());
+    figure.mutablePath()[0].points.push_back(V2{80, 90}); // two segments, data for one
+    textured->draw(figure);
+    EXPECT_TRUE(covered().empty()) << "nothing is read past the data";
+}
+
+TEST_F(TexturedContextTest, FiguresWithoutSampleDataGoThroughTheVectorContext)
+{
+    shapes::Figure figure;
+    figure.mutablePaint().assign(shapes::FillLayer(V4{0, 0, 1, 1}, false));
+    figure.mutablePath().moveTo(V2{10, 10}, 1);
+    figure.mutablePath().lineTo(V2{40, 10});
+    figure.mutablePath().lineTo(V2{40, 30});
+    figure.mutablePath().lineTo(V2{10, 30});
+    textured->draw(figure);
+    const auto pixels = read(*surface->colorBuffer());
+    auto at = [&](int x, int y) { return pixels[std::size_t(kSize - 1 - y) * kSize + x]; };
+    EXPECT_EQ(at(25, 20), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(at(60, 20)[3], 0);
+    EXPECT_EQ(at(25, 50)[3], 0);
 }
 
 } // namespace

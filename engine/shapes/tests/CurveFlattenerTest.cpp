@@ -67,8 +67,8 @@ TEST(CurveFlattener, ClipsBySegmentIntoRuns)
     CurveFlattener k(two, 1, 1, &wide, &b2);
     const V3 d6[6] = {};
     k.flatten(zig, 0.25f, d6, {}, 5);
-    EXPECT_EQ(two.calls, (std::vector<std::string>{"move start", "line", "line", "end", "move", "line", "line",
-                                                    "end last"}));
+    EXPECT_EQ(two.calls,
+              (std::vector<std::string>{"move start", "line", "line", "end", "move", "line", "line", "end last"}));
 }
 
 TEST(CurveFlattener, StepsFollowTheReceiver)

@@ -2,7 +2,7 @@
 #include "platform/ca/Layer.h"
 #include "platform/graphics/ImageIO.h"
 
-#include "PngReader.h"
+#include "platform/graphics/testing/PngPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,8 @@ TEST(CompositorTest, TreeRenderedToPngHasExpectedPixels)
     // A 2x1 image, left red and right green, stretched over 40x20.
     auto pictured = Layer::create();
     pictured->setFrame({100, 10, 40, 20});
-    pictured->setContents(cg::Image::create(2, 1, cg::PixelFormat::RGBA8Premultiplied, {255, 0, 0, 255, 0, 255, 0, 255}));
+    pictured->setContents(
+        cg::Image::create(2, 1, cg::PixelFormat::RGBA8Premultiplied, {255, 0, 0, 255, 0, 255, 0, 255}));
     root->addSublayer(pictured);
 
     // 40x10 turned a quarter about its centre (120, 65): it covers x 115..125, y 45..85.
@@ -93,7 +94,7 @@ TEST(CompositorTest, TreeRenderedToPngHasExpectedPixels)
 
     TempPng file;
     cg::writeImageFile(Compositor::renderImage(*root), file.path, cg::ImageType::PNG);
-    auto png = catest::PngPixels::read(file.path);
+    auto png = cg::testing::PngPixels::read(file.path);
     ASSERT_EQ(png.width, 200);
     ASSERT_EQ(png.height, 100);
 
@@ -120,8 +121,8 @@ TEST(CompositorTest, TreeRenderedToPngHasExpectedPixels)
     };
     for (const auto& s : samples) {
         EXPECT_TRUE(near(png.at(s.x, s.y), s.rgba))
-            << s.what << " at " << s.x << "," << s.y << ": " << png.at(s.x, s.y)[0] << " " << png.at(s.x, s.y)[1]
-            << " " << png.at(s.x, s.y)[2] << " " << png.at(s.x, s.y)[3];
+            << s.what << " at " << s.x << "," << s.y << ": " << png.at(s.x, s.y)[0] << " " << png.at(s.x, s.y)[1] << " "
+            << png.at(s.x, s.y)[2] << " " << png.at(s.x, s.y)[3];
     }
 }
 

@@ -28,9 +28,8 @@ TEST(NotificationCenterTest, MatchesNameAndPosterAndSurvivesRemovalDuringPost)
 
     seen.clear();
     center.removeObserver(&observerA, "Changed");
-    const void* token = center.addObserverForName("Other", nullptr, [&](const Notification& n) {
-        seen.push_back(n.userInfo ? "info" : "none");
-    });
+    const void* token = center.addObserverForName(
+        "Other", nullptr, [&](const Notification& n) { seen.push_back(n.userInfo ? "info" : "none"); });
     center.postNotificationName("Changed", &a);
     center.postNotificationName("Other", nullptr, Dictionary::create());
     center.removeObserver(token);

@@ -3,11 +3,13 @@
 
 #include "platform/foundation/ManualClockScope.h"
 
-#include "TestServer.h"
+#include "platform/net/testing/TestServer.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -198,6 +200,53 @@ TEST(URLErrorTest, CurlResultsMapByMeaning)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ns::URLErrorCodeForCurlCode(c.curl), c.code) << curl_easy_strerror(c.curl);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(URLConnectionTest, TLSPeersAreVerified)
+{
+    // A self-signed certificate for the loopback address: valid in form, trusted by nobody.
+    char pattern[] = "/tmp/pelloc-tls-XXXXXX";
+    std::string dir = mkdtemp(pattern);
+    std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 2 -keyout " + dir +
+                          "/key.pem -out " + dir + "/cert.pem >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    httplib::SSLServer tls((dir + "/cert.pem").c_str(), (dir + "/key.pem").c_str());
+    ASSERT_TRUE(tls.is_valid());
+    bool reached = false;
+    tls.Get("/", [&](const httplib::Request&, httplib::Response& res) {
+        reached = true;
+        res.set_content("secret", "text/plain");
+    });
+    int port = tls.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { tls.listen_after_bind(); });
+    while (!tls.is_running())
+        std::this_thread::yield();
+
+    auto untrusted = get("https://127.0.0.1:" + std::to_string(port) + "/");
+    ASSERT_TRUE(untrusted->start());
+    runUntilDone();
+    ASSERT_NE(delegate->error, nullptr);
+    EXPECT_EQ(delegate->error->code(), ns::kURLErrorServerCertificateUntrusted);
+    EXPECT_EQ(delegate->events, std::vector<std::string>{"fail"});
+    settle();
+    tls.stop();
+    thread.join();
+    EXPECT_FALSE(reached);
+
+    // TLS spoken to a plain HTTP server.
+    server.server.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+    server.start();
+    delegate = std::make_shared<RecordingDelegate>();
+    auto plain = get("https://127.0.0.1:" + std::to_string(server.port) + "/");
+    ASSERT_TRUE(plain->start());
+    runUntilDone();
+    ASSERT_NE(delegate->error, nullptr);
+    EXPECT_EQ(delegate->error->code(), ns::kURLErrorSecureConnectionFailed);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

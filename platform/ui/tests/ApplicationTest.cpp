@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -185,6 +189,34 @@ TEST(ApplicationTest, InstalledSubclassSeesEveryEventAroundTheInterface)
     std::vector<std::string> log;
     EXPECT_EQ(ApplicationMain(nullptr, std::make_shared<RecordingDelegate>(&log)), 0);
     EXPECT_EQ(log, (std::vector<std::string>{"launched state=1", "didBecomeActive"}));
+}
+
+TEST(ApplicationTest, TerminateRequestEndsTheEntryThroughTheDelegate)
+{
+    // Each request runs in a child process of its own: the signal goes to the whole process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Requester : ApplicationDelegate {
+        int signal;
+        std::vector<std::string> log;
+        explicit Requester(int s) : signal(s) {}
+        bool applicationDidFinishLaunchingWithOptions(Application&, ns::DictionaryPtr) override
+        {
+            log.push_back("launched");
+            ::kill(::getpid(), signal);
+            return true;
+        }
+        void applicationWillTerminate(Application&) override { log.push_back("willTerminate"); }
+    };
+    auto runUntilRequested = [](int signal) {
+        auto delegate = std::make_shared<Requester>(signal);
+        int result = ApplicationMain(nullptr, delegate);
+        const std::vector<std::string> expected{"launched", "willTerminate"};
+        std::exit(result == 0 && delegate->log == expected && !Application::sharedApplication()->delegate() ? 0 : 1);
+    };
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(runUntilRequested(signal), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(ApplicationTest, IgnoredInteractionURLsAndKeyWindow)

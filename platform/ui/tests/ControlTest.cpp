@@ -31,9 +31,12 @@ struct Harness {
         button->setFrame({100, 100, 50, 30});
         window->addSubview(button);
         const std::map<unsigned long, std::string> names = {
-            {ControlEventTouchDown, "down"},           {ControlEventTouchDragExit, "exit"},
-            {ControlEventTouchDragEnter, "enter"},     {ControlEventTouchUpInside, "up inside"},
-            {ControlEventTouchUpOutside, "up outside"}, {ControlEventTouchCancel, "cancel"},
+            {ControlEventTouchDown, "down"},
+            {ControlEventTouchDragExit, "exit"},
+            {ControlEventTouchDragEnter, "enter"},
+            {ControlEventTouchUpInside, "up inside"},
+            {ControlEventTouchUpOutside, "up outside"},
+            {ControlEventTouchCancel, "cancel"},
             {ControlEventValueChanged, "value"},
         };
         for (const auto& [event, name] : names) {
@@ -135,8 +138,14 @@ TEST(ActionSheetTest, ButtonOrderAndDismissal)
 {
     struct Delegate : ActionSheetDelegate {
         Strings calls;
-        void actionSheetClickedButtonAtIndex(ActionSheet&, long i) override { calls.push_back("clicked " + std::to_string(i)); }
-        void actionSheetWillDismissWithButtonIndex(ActionSheet&, long i) override { calls.push_back("will " + std::to_string(i)); }
+        void actionSheetClickedButtonAtIndex(ActionSheet&, long i) override
+        {
+            calls.push_back("clicked " + std::to_string(i));
+        }
+        void actionSheetWillDismissWithButtonIndex(ActionSheet&, long i) override
+        {
+            calls.push_back("will " + std::to_string(i));
+        }
         void actionSheetDidDismissWithButtonIndex(ActionSheet& s, long i) override
         {
             calls.push_back("did " + std::to_string(i) + (s.isVisible() ? " visible" : ""));

@@ -44,14 +44,14 @@ struct Stage {
             r->removeObserver(this);
         }
     }
-    template <class R>
-    std::shared_ptr<R> add(const std::string& name, std::shared_ptr<R> r)
+    template <class R> std::shared_ptr<R> add(const std::string& name, std::shared_ptr<R> r)
     {
         recognizers[name] = r;
         r->addObserver(this, "state", [this, name](const std::string&, ns::Object& o) {
             states[name].push_back(stateName(static_cast<GestureRecognizer&>(o).state()));
         });
-        r->addTarget(this, "handle", [this, name](GestureRecognizer& g) { actions[name].push_back(stateName(g.state())); });
+        r->addTarget(this, "handle",
+                     [this, name](GestureRecognizer& g) { actions[name].push_back(stateName(g.state())); });
         view->addGestureRecognizer(r);
         return r;
     }
@@ -80,16 +80,22 @@ void addTaps(Stage& s)
 TEST(GestureRecognizerTest, TouchSequencesGiveThePlatformsStateSequences)
 {
     const Case cases[] = {
-        {"tap", [](Stage& s) { s.add("tap", TapGestureRecognizer::create()); },
-         [](Stage& s) { s.touches.tap({100, 100}); }, {{"tap", {"ended", "possible"}}}},
-        {"tap that moves too far", [](Stage& s) { s.add("tap", TapGestureRecognizer::create()); },
+        {"tap",
+         [](Stage& s) { s.add("tap", TapGestureRecognizer::create()); },
+         [](Stage& s) {
+             s.touches.tap({100, 100});
+         },
+         {{"tap", {"ended", "possible"}}}},
+        {"tap that moves too far",
+         [](Stage& s) { s.add("tap", TapGestureRecognizer::create()); },
          [](Stage& s) {
              int f = s.touches.down({100, 100});
              s.touches.move(f, {130, 100});
              s.touches.up(f);
          },
          {{"tap", {"failed", "possible"}}}},
-        {"double tap beats the single tap that waits for it", addTaps,
+        {"double tap beats the single tap that waits for it",
+         addTaps,
          [](Stage& s) {
              s.touches.tap({100, 100}, 2);
              s.touches.advance(1);
@@ -102,9 +108,12 @@ TEST(GestureRecognizerTest, TouchSequencesGiveThePlatformsStateSequences)
              twice->setNumberOfTapsRequired(2);
              s.add("double", twice);
          },
-         [](Stage& s) { s.touches.tap({100, 100}, 2); },
+         [](Stage& s) {
+             s.touches.tap({100, 100}, 2);
+         },
          {{"double", {"ended", "possible"}}, {"single", {"ended", "possible", "ended", "possible"}}}},
-        {"single tap recognised once the double tap fails", addTaps,
+        {"single tap recognised once the double tap fails",
+         addTaps,
          [](Stage& s) {
              s.touches.tap({100, 100});
              s.touches.advance(0.3);
@@ -126,7 +135,8 @@ TEST(GestureRecognizerTest, TouchSequencesGiveThePlatformsStateSequences)
              s.touches.up(f);
          },
          {{"press", {"began", "changed", "ended", "possible"}}, {"tap", {"failed", "possible"}}}},
-        {"long press let go too soon", [](Stage& s) { s.add("press", LongPressGestureRecognizer::create()); },
+        {"long press let go too soon",
+         [](Stage& s) { s.add("press", LongPressGestureRecognizer::create()); },
          [](Stage& s) {
              int f = s.touches.down({100, 100});
              s.touches.advance(0.3);
@@ -134,7 +144,8 @@ TEST(GestureRecognizerTest, TouchSequencesGiveThePlatformsStateSequences)
              s.touches.advance(1);
          },
          {{"press", {"failed", "possible"}}}},
-        {"long press moved beyond its allowance", [](Stage& s) { s.add("press", LongPressGestureRecognizer::create()); },
+        {"long press moved beyond its allowance",
+         [](Stage& s) { s.add("press", LongPressGestureRecognizer::create()); },
          [](Stage& s) {
              int f = s.touches.down({100, 100});
              s.touches.move(f, {100, 111});
@@ -161,14 +172,16 @@ TEST(GestureRecognizerTest, TouchSequencesGiveThePlatformsStateSequences)
              s.touches.up(f);
          },
          {{"pan", {"began", "changed", "ended", "possible"}}, {"tap", {"failed", "possible"}}}},
-        {"pan within its threshold", [](Stage& s) { s.add("pan", PanGestureRecognizer::create()); },
+        {"pan within its threshold",
+         [](Stage& s) { s.add("pan", PanGestureRecognizer::create()); },
          [](Stage& s) {
              int f = s.touches.down({100, 100});
              s.touches.move(f, {108, 100});
              s.touches.up(f);
          },
          {{"pan", {"failed", "possible"}}}},
-        {"two-finger pinch", [](Stage& s) { s.add("pinch", PinchGestureRecognizer::create()); },
+        {"two-finger pinch",
+         [](Stage& s) { s.add("pinch", PinchGestureRecognizer::create()); },
          [](Stage& s) {
              auto f = s.touches.downAll(std::vector<Point>{{100, 200}, {300, 200}});
              s.touches.move({{f[0], {90, 200}}, {f[1], {310, 200}}});
@@ -180,7 +193,8 @@ TEST(GestureRecognizerTest, TouchSequencesGiveThePlatformsStateSequences)
              s.touches.up(f[0]);
          },
          {{"pinch", {"began", "changed", "ended", "possible"}}}},
-        {"two-finger rotation", [](Stage& s) { s.add("rotation", RotationGestureRecognizer::create()); },
+        {"two-finger rotation",
+         [](Stage& s) { s.add("rotation", RotationGestureRecognizer::create()); },
          [](Stage& s) {
              auto f = s.touches.downAll(std::vector<Point>{{100, 200}, {300, 200}});
              s.touches.move({{f[0], {100, 190}}, {f[1], {300, 210}}}); // about 0.1 rad: not yet
@@ -206,7 +220,8 @@ TEST(GestureRecognizerTest, TouchSequencesGiveThePlatformsStateSequences)
              s.touches.up(f);
          },
          {{"right", {"ended", "possible"}}, {"left", {"failed", "possible"}}}},
-        {"swipe too slow", [](Stage& s) { s.add("right", SwipeGestureRecognizer::create()); },
+        {"swipe too slow",
+         [](Stage& s) { s.add("right", SwipeGestureRecognizer::create()); },
          [](Stage& s) {
              int f = s.touches.down({100, 100});
              s.touches.advance(0.6);
@@ -240,7 +255,8 @@ TEST(GestureRecognizerTest, DelegateHooksSimultaneityAndDisabling)
         bool begin = true, receive = true, together = false;
         bool gestureRecognizerShouldBegin(GestureRecognizer&) override { return begin; }
         bool gestureRecognizerShouldReceiveTouch(GestureRecognizer&, Touch&) override { return receive; }
-        bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer&, GestureRecognizer&) override
+        bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer&,
+                                                                                 GestureRecognizer&) override
         {
             return together;
         }
@@ -290,7 +306,8 @@ TEST(GestureRecognizerTest, DelegateHooksSimultaneityAndDisabling)
         EXPECT_EQ(s.states["pan"].size(), 3u) << "a disabled recogniser sees no touches";
         pan->setEnabled(true);
         s.touches.drag({100, 100}, {200, 100}, 2);
-        EXPECT_EQ(s.states["pan"], (Strings{"began", "cancelled", "possible", "began", "changed", "ended", "possible"}));
+        EXPECT_EQ(s.states["pan"],
+                  (Strings{"began", "cancelled", "possible", "began", "changed", "ended", "possible"}));
 
         // Taken off its view while it runs: cancelled the same way.
         s.states["pan"].clear();
@@ -301,6 +318,27 @@ TEST(GestureRecognizerTest, DelegateHooksSimultaneityAndDisabling)
         s.touches.up(f);
         EXPECT_EQ(s.states["pan"], (Strings{"began", "cancelled", "possible"}));
         EXPECT_EQ(pan->view(), nullptr);
+    }
+}
+
+TEST(GestureRecognizerTest, WaitingTapGoesAheadWhenWhatItWaitsForGoes)
+{
+    for (bool destroy : {false, true}) {
+        Stage s;
+        addTaps(s);
+        s.touches.tap({100, 100});
+        EXPECT_TRUE(s.states["single"].empty());
+        auto twice = s.recognizers["double"];
+        s.view->removeGestureRecognizer(twice.get());
+        if (destroy) {
+            twice->removeObserver(&s);
+            s.recognizers.erase("double");
+            twice.reset();
+        }
+        EXPECT_EQ(s.states["single"], (Strings{"ended", "possible"})) << (destroy ? "destroyed" : "removed");
+        s.touches.advance(1);
+        s.touches.tap({100, 100});
+        EXPECT_EQ(s.states["single"], (Strings{"ended", "possible", "ended", "possible"}));
     }
 }
 
@@ -326,14 +364,15 @@ TEST(GestureRecognizerTest, RecognisedGestureCancelsTheViewsTouchesAndTouchesCar
         auto pan = s.add("pan", PanGestureRecognizer::create());
         pan->setCancelsTouchesInView(cancels);
         s.touches.drag({100, 100}, {200, 100}, 2);
-        EXPECT_EQ(tracker->log, (cancels ? Strings{"began", "cancelled"} : Strings{"began", "moved", "moved", "ended"}));
+        EXPECT_EQ(tracker->log,
+                  (cancels ? Strings{"began", "cancelled"} : Strings{"began", "moved", "moved", "ended"}));
     }
 
     Stage s;
     auto turned = View::create({100, 100, 100, 100});
     turned->setTransform(cg::AffineTransform::rotation(std::numbers::pi / 2));
     s.view->addSubview(turned);
-    ui::testing::TouchSpec pen{{150, 160}, TouchType::Stylus, 2.5, 4, 0.7, 0};
+    ui::testing::TouchDetails pen{{150, 160}, TouchType::Stylus, 2.5, 4, 0.7, 0};
     int f = s.touches.downWith(pen);
     auto t = s.touches.touch(f);
     EXPECT_EQ(t->view(), turned);

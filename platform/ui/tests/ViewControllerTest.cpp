@@ -32,7 +32,10 @@ struct Screen : ViewController {
         ViewController::loadView();
     }
     void viewDidLoad() override { log->push_back(name + " viewDidLoad"); }
-    void viewWillAppear(bool animated) override { log->push_back(name + " willAppear" + (animated ? " animated" : "")); }
+    void viewWillAppear(bool animated) override
+    {
+        log->push_back(name + " willAppear" + (animated ? " animated" : ""));
+    }
     void viewDidAppear(bool) override { log->push_back(name + " didAppear"); }
     void viewWillDisappear(bool) override { log->push_back(name + " willDisappear"); }
     void viewDidDisappear(bool) override { log->push_back(name + " didDisappear"); }
@@ -56,9 +59,8 @@ struct Animator : ViewControllerAnimatedTransitioning {
         auto to = context.viewForKey(TransitionContextToViewKey);
         context.containerView()->addSubview(to);
         bool done = complete;
-        View::animateWithDuration(0.5, [&] { to->setAlpha(1); }, [&context, done](bool) {
-            context.completeTransition(done);
-        });
+        View::animateWithDuration(
+            0.5, [&] { to->setAlpha(1); }, [&context, done](bool) { context.completeTransition(done); });
     }
     void animationEnded(bool completed) override { log->push_back(completed ? "ended" : "ended cancelled"); }
 };
@@ -148,7 +150,10 @@ TEST(ViewControllerTest, ChildContainment)
             p->log = l;
             return p;
         }
-        void willMoveToParentViewController(ViewController* p) override { log->push_back(p ? "will move" : "will leave"); }
+        void willMoveToParentViewController(ViewController* p) override
+        {
+            log->push_back(p ? "will move" : "will leave");
+        }
         void didMoveToParentViewController(ViewController* p) override { log->push_back(p ? "did move" : "did leave"); }
     };
     Fixture f;
@@ -233,9 +238,9 @@ TEST(NavigationControllerTest, PushPopTellDelegateAndAppearanceInOrder)
     auto popped = nav->popToRootViewControllerAnimated(true);
     EXPECT_EQ(popped, (std::vector<std::shared_ptr<ViewController>>{a, b, c}));
     f.scope.advance(0.5);
-    EXPECT_EQ(f.log, (Strings{"will show root animated", "animator for pop", "c willDisappear",
-                              "root willAppear animated", "animate", "c didDisappear", "root didAppear",
-                              "did show root animated", "ended"}));
+    EXPECT_EQ(f.log,
+              (Strings{"will show root animated", "animator for pop", "c willDisappear", "root willAppear animated",
+                       "animate", "c didDisappear", "root didAppear", "did show root animated", "ended"}));
     EXPECT_EQ(nav->viewControllers(), (std::vector<std::shared_ptr<ViewController>>{root}));
     EXPECT_EQ(a->parentViewController(), nullptr);
     EXPECT_EQ(nav->popViewControllerAnimated(false), nullptr) << "the root stays";

@@ -4,7 +4,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 
-#include "PngReader.h"
+#include "platform/graphics/testing/PngPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -114,8 +114,14 @@ TEST(ViewTest, MovesBetweenSuperviewsAndWindowsAreAnnouncedOnce)
     struct Mover : View {
         std::vector<std::string> log;
         static std::shared_ptr<Mover> create() { return make<Mover>(); }
-        void willMoveToSuperview(View* v) override { log.push_back(v ? "willMoveToSuperview" : "willMoveToSuperview nil"); }
-        void didMoveToSuperview() override { log.push_back(superview() ? "didMoveToSuperview" : "didMoveToSuperview nil"); }
+        void willMoveToSuperview(View* v) override
+        {
+            log.push_back(v ? "willMoveToSuperview" : "willMoveToSuperview nil");
+        }
+        void didMoveToSuperview() override
+        {
+            log.push_back(superview() ? "didMoveToSuperview" : "didMoveToSuperview nil");
+        }
         void willMoveToWindow(Window* w) override { log.push_back(w ? "willMoveToWindow" : "willMoveToWindow nil"); }
         void didMoveToWindow() override { log.push_back(window() ? "didMoveToWindow" : "didMoveToWindow nil"); }
     };
@@ -198,11 +204,20 @@ TEST(ViewTest, BlockAnimationsAreFinalAtOnceAndCompleteOnTheClock)
     // A second change of the same property cuts the first animation short.
     log.clear();
     View::animateWithDurationUsingSpringWithDamping(
-        1, 0, 0.6, 0, 0, [&] { view->setCenter({0, 0}); }, [&](bool f) { log.push_back(f ? "spring" : "spring cut"); });
+        1, 0, 0.6, 0, 0,
+        [&] {
+            view->setCenter({0, 0});
+        },
+        [&](bool f) { log.push_back(f ? "spring" : "spring cut"); });
     auto spring = std::dynamic_pointer_cast<ca::SpringAnimation>(view->layer()->animationForKey("position"));
     ASSERT_TRUE(spring);
     EXPECT_DOUBLE_EQ(spring->damping(), 0.6);
-    View::animateWithDuration(0.1, [&] { view->setCenter({1, 1}); }, [&](bool f) { log.push_back(f ? "second" : "x"); });
+    View::animateWithDuration(
+        0.1,
+        [&] {
+            view->setCenter({1, 1});
+        },
+        [&](bool f) { log.push_back(f ? "second" : "x"); });
     scope.advance(2);
     EXPECT_EQ(log, (std::vector<std::string>{"spring cut", "second"}));
 
@@ -214,15 +229,18 @@ TEST(ViewTest, BlockAnimationsAreFinalAtOnceAndCompleteOnTheClock)
     EXPECT_EQ(parent->hitTest({5, 5}, nullptr), parent);
     scope.advance(0.5);
     EXPECT_EQ(parent->hitTest({5, 5}, nullptr), view);
-    View::animateWithDuration(0.5, 0, ViewAnimationOptionAllowUserInteraction, [&] { view->setAlpha(1); }, nullptr);
+    View::animateWithDuration(
+        0.5, 0, ViewAnimationOptionAllowUserInteraction, [&] { view->setAlpha(1); }, nullptr);
     EXPECT_EQ(parent->hitTest({5, 5}, nullptr), view);
     scope.advance(0.5);
 
     // Nothing to animate, or animation switched off: final values and the completion on the next turn.
     log.clear();
-    View::animateWithDuration(1, [] {}, [&](bool f) { log.push_back(f ? "empty" : "x"); });
+    View::animateWithDuration(
+        1, [] {}, [&](bool f) { log.push_back(f ? "empty" : "x"); });
     View::performWithoutAnimation([&] {
-        View::animateWithDuration(1, [&] { view->setAlpha(0.2); }, [&](bool f) { log.push_back(f ? "off" : "x"); });
+        View::animateWithDuration(
+            1, [&] { view->setAlpha(0.2); }, [&](bool f) { log.push_back(f ? "off" : "x"); });
     });
     EXPECT_TRUE(view->layer()->animationKeys().empty());
     scope.advance(0);
@@ -258,7 +276,7 @@ TEST(ViewTest, CompositedWindowReadBackFromPng)
     ASSERT_TRUE(::mkdtemp(dir.data()));
     std::string path = dir + "/window.png";
     cg::writeImageFile(ca::Compositor::renderImage(*window->layer(), 2), path, cg::ImageType::PNG);
-    auto png = uitest::PngPixels::read(path);
+    auto png = cg::testing::PngPixels::read(path);
     std::filesystem::remove_all(dir);
     ASSERT_EQ(png.width, 240);
     ASSERT_EQ(png.height, 120);
@@ -267,9 +285,9 @@ TEST(ViewTest, CompositedWindowReadBackFromPng)
         int x, y;
         std::array<int, 4> rgba;
     } samples[] = {
-        {20, 20, {255, 0, 0, 255}},     {60, 20, {128, 128, 255, 255}}, {100, 20, {255, 255, 255, 255}},
+        {20, 20, {255, 0, 0, 255}},     {60, 20, {128, 128, 255, 255}},  {100, 20, {255, 255, 255, 255}},
         {150, 30, {0, 255, 0, 255}},    {170, 45, {255, 255, 255, 255}}, {130, 10, {255, 255, 255, 255}},
-        {220, 3, {255, 0, 0, 255}},     {220, 37, {0, 0, 255, 255}},    {5, 65, {0, 255, 0, 255}},
+        {220, 3, {255, 0, 0, 255}},     {220, 37, {0, 0, 255, 255}},     {5, 65, {0, 255, 0, 255}},
         {30, 90, {255, 255, 255, 255}},
     };
     for (const auto& s : samples) {

@@ -178,6 +178,16 @@ void luBackSubstitute(const double a[][maxVariables], int n, const int* index, d
     }
 }
 
+// Solves a·x = b in place of b; false (b untouched) when the decomposition fails.
+bool brs1_linear_solve(double a[][maxVariables], int n, double* b)
+{
+    int index[maxVariables];
+    if (!luDecompose(a, n, index))
+        return false;
+    luBackSubstitute(a, n, index, b);
+    return true;
+}
+
 // Least-squares control points of degree d for the samples s[0..n-1] with fixed ends and, from degree 3 on,
 // optional tangent directions t0 and t1 at the ends.
 void solve(const Sample* s, int n, int d, Point t0, Point t1, Point* P)
@@ -279,12 +289,10 @@ void solve(const Sample* s, int n, int d, Point t0, Point t1, Point* P)
             }
         }
     }
-    int index[maxVariables];
-    if (!luDecompose(R, cols, index)) {
+    if (!brs1_linear_solve(R, cols, y)) {
         lineOfDegree(first, last, d, P);
         return;
     }
-    luBackSubstitute(R, cols, index, y);
     double z[maxVariables];
     for (int p = 0; p < m; ++p) {
         z[p] = 0;

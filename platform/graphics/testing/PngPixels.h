@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-namespace uitest {
+namespace cg::testing {
 
-// A PNG file read back by libpng as straight RGBA rows.
+// A PNG file read back by libpng itself as straight RGBA rows, so tests check what we write against the
+// reference reader rather than our own.
 struct PngPixels {
     int width = 0;
     int height = 0;
@@ -41,4 +42,4 @@ struct PngPixels {
     }
 };
 
-} // namespace uitest
+} // namespace cg::testing

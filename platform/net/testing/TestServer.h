@@ -6,7 +6,8 @@
 #include <mutex>
 #include <thread>
 
-// A real HTTP server on the loopback address for the length of a test.
+// A real HTTP server on the loopback address for the length of a test; web-service clients are tested
+// against it.
 class TestServer {
 public:
     TestServer() = default;

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/geom/Affinity.h"
+#include "engine/renderer/ImageRenderTarget.h"
+
+#include <memory>
+#include <string>
+
+namespace graphics {
+class Graphic;
+class GraphicPredicate;
+} // namespace graphics
+
+namespace artwork {
+
+class Artwork;
+
+// Draws a document, or one graphic, into an image; the drawing layer comes from the live view's painted
+// buffer when a provider has one.
+class Renditions {
+public:
+    class LayerGroupProvider {
+    public:
+        virtual ~LayerGroupProvider() = default;
+        virtual renderer::RenderGroup groupForLayer(int index) = 0;
+        virtual geom::Affinity<float> groupTransform(int index) = 0;
+    };
+
+    Renditions(const Artwork& artwork, LayerGroupProvider* provider) : artwork_(artwork), provider_(provider) {}
+
+    bool useTexturedRendering(const graphics::GraphicPredicate& predicate) const;
+    std::shared_ptr<const cg::Image> getImage(const geom::Affinity<float>& transform, unsigned long width,
+                                              unsigned long height, float scale, const std::string& background,
+                                              const graphics::GraphicPredicate& predicate) const;
+    void render(renderer::ImageRenderTarget& target, const geom::Affinity<float>& transform, unsigned long width,
+                unsigned long height, float scale, const std::string& background,
+                const graphics::GraphicPredicate& predicate) const;
+    std::shared_ptr<const cg::Image> getImage(const graphics::Graphic& graphic,
+                                              const renderer::ContentDescriptor* descriptor,
+                                              const geom::Affinity<float>& transform, unsigned long width,
+                                              unsigned long height, float scale) const;
+    void renderGraphic(renderer::ImageRenderTarget& target, const graphics::Graphic& graphic,
+                       const renderer::ContentDescriptor* descriptor, const geom::Affinity<float>& transform,
+                       unsigned long width, unsigned long height, float scale) const;
+    std::shared_ptr<const cg::Image> getBackgroundImage(const std::string& background,
+                                                        const geom::Affinity<float>& transform, unsigned long width,
+                                                        unsigned long height, float scale) const;
+    void renderBackgroundImage(renderer::ImageRenderTarget& target, const std::string& background,
+                               const geom::Affinity<float>& transform, unsigned long width, unsigned long height,
+                               float scale) const;
+
+private:
+    // The painted buffer of the view for layer i, when there is one; true when drawn from it.
+    bool drawFromView(renderer::ImageRenderTarget& target, int index, const geom::Affinity<float>& transform) const;
+
+    const Artwork& artwork_;
+    LayerGroupProvider* provider_;
+};
+
+} // namespace artwork

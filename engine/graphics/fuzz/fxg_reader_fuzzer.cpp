@@ -1,0 +1,7 @@
+#include "engine/graphics/fuzz/DocumentReaderFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    graphics::fuzz::readFXG(data, size);
+    return 0;
+}

@@ -1,0 +1,362 @@
+#include "engine/operators/PenStroker.h"
+
+#include "engine/base/Fault.h"
+#include "engine/gpu/RenderContext.h"
+#include "engine/gpu/Texture.h"
+#include "engine/operators/PenShading.h"
+#include "engine/operators/SweptCurveTriDrawer.h"
+#include "engine/operators/SweptStampTextureProvider.h"
+#include "engine/operators/SweptStroke.h"
+#include "engine/shapes/BlendMode.h"
+#include "engine/shapes/PaintLayer.h"
+
+#include <limits>
+#include <mutex>
+
+namespace renderer {
+
+using gpu::ProgramBridge;
+using gpu::RenderContext;
+
+namespace {
+
+constexpr float kNone = std::numeric_limits<float>::max();
+
+template <class P> P makeTip(float radius, float spread, float edge, float rate, float gamma, float resolution)
+{
+    P p;
+    p.setAngle(0).setScale(1).setRadius(radius).setSpread(spread).setRate(rate).setGamma(gamma).setResolution(
+        resolution);
+    p.setEdge(edge);
+    return p;
+}
+
+const GPUTarget::Key& penKey(int slot)
+{
+    static const GPUTarget::Key keys[2] = {GPUTarget::Key("default.pen.0"), GPUTarget::Key("default.pen.1")};
+    base::require(slot == 0 || slot == 1, "Pen slot %d out of range", slot);
+    return keys[slot];
+}
+
+const GPUTarget::Key& eraserKey(int slot)
+{
+    static const GPUTarget::Key keys[2] = {GPUTarget::Key("default.eraser.0"), GPUTarget::Key("default.eraser.1")};
+    base::require(slot == 0 || slot == 1, "Eraser slot %d out of range", slot);
+    return keys[slot];
+}
+
+void configureSlot(GPUTargetFactory& factory, PenSettings& settings, const TipShape& tip)
+{
+    GPUTarget& target = factory.localTarget();
+    RenderContext& context = *target.renderContext();
+    context.makeCurrent();
+    const SweptStampTextureProvider provider(tip.shape, tip.angle, tip.scale, 0.5f, tip.spread, tip.edge0, tip.edge1,
+                                             tip.radius, tip.resolution);
+    if (settings.setTextures(context, provider, tip.rate, tip.gamma, 2 * tip.radius)) {
+        context.finish();
+        factory.dispatchEvent(GPUFactoryChanged());
+    }
+}
+
+} // namespace
+
+// --- parameters
+
+const PenParameters& PenParameters::default_pen()
+{
+    static const PenParameters p = makeTip<PenParameters>(16, 0.4f, kNone, 1.5f, 2, 2);
+    return p;
+}
+
+const PenParameters& PenParameters::default_pen2()
+{
+    static const PenParameters p = makeTip<PenParameters>(8, 0, 0.75f, 1.5f, 2, 4);
+    return p;
+}
+
+const EraserParameters& EraserParameters::default_eraser()
+{
+    static const EraserParameters p = makeTip<EraserParameters>(32, 0.3f, 5.5f, 3.5f, 2, 2);
+    return p;
+}
+
+const EraserParameters& EraserParameters::default_eraser2()
+{
+    static const EraserParameters p = makeTip<EraserParameters>(32, 0, 3.85f, 3.5f, 2, 4);
+    return p;
+}
+
+// --- settings
+
+void PenSettings::destroy()
+{
+    gpu::Texture::destroy(stamp);
+}
+
+bool PenSettings::initialize(GPUTarget& target)
+{
+    return PenProgram::load(target);
+}
+
+bool PenSettings::define(GPUTargetFactory& factory)
+{
+    bool ok = true;
+    for (const GPUTarget::Key* key : {&penKey(0), &penKey(1), &eraserKey(0), &eraserKey(1)}) {
+        base::adopt_ptr<GPUTargetFactory::ResourceGroup> group(new PenSettings);
+        ok = factory.defineResourceGroup(*key, group) && ok;
+    }
+    return ok;
+}
+
+PenSettings& PenSettings::penInstance(GPUTargetFactory& factory, int slot)
+{
+    return dynamic_cast<PenSettings&>(factory.getResourceGroup(penKey(slot)));
+}
+
+PenSettings& PenSettings::eraserInstance(GPUTargetFactory& factory, int slot)
+{
+    return dynamic_cast<PenSettings&>(factory.getResourceGroup(eraserKey(slot)));
+}
+
+bool PenSettings::setTextures(RenderContext& context, const gpu::TextureProvider& provider, float rate, float gamma_,
+                              float diameter)
+{
+    const float newDiameter = provider.levels() == 1 ? 0 : diameter;
+    bool changed = rate != flowrate || gamma_ != gamma || newDiameter != diameter0;
+    flowrate = rate;
+    gamma = gamma_;
+    diameter0 = newDiameter;
+    if (stampName == provider.name()) {
+        return changed;
+    }
+    if (std::shared_ptr<gpu::Texture> texture = context.createTexture(provider)) {
+        gpu::Texture::replace(stamp, texture);
+        stampName = provider.name();
+        changed = true;
+    }
+    return changed;
+}
+
+// --- program
+
+const GPUTarget::Key& PenProgram::key()
+{
+    static const GPUTarget::Key key("default.pen");
+    return key;
+}
+
+bool PenProgram::load(GPUTarget& target)
+{
+    if (target.findResource(key())) {
+        return true;
+    }
+    std::unique_ptr<PenProgram> program(new PenProgram);
+    if (!program->load(*target.renderContext())) {
+        return false;
+    }
+    base::adopt_ptr<GPUTarget::Resource> resource(program.release());
+    target.putResource(key(), resource);
+    return true;
+}
+
+PenProgram& PenProgram::instance(GPUTarget& target)
+{
+    return dynamic_cast<PenProgram&>(target.getResource(key()));
+}
+
+bool PenProgram::load(RenderContext& context)
+{
+    return gpu::Program::load(context, "pelloc.bundle/pen.vsh", "pelloc.bundle/pen.fsh", *this);
+}
+
+void PenProgram::bindAttributes()
+{
+    static const ProgramBridge::AttributeDesc attributes[] = {
+        {"xy", ProgramBridge::Type::Vec2, 1, 0},
+        {"uvrs", ProgramBridge::Type::Vec3, 2, 8},
+        {"abcd", ProgramBridge::Type::Vec3, 3, 20},
+    };
+    bridge()->declareAttributes(attributes, 3);
+}
+
+void PenProgram::getUniforms()
+{
+    static const ProgramBridge::UniformDesc vertex[] = {{"modelViewMatrix", ProgramBridge::Type::Mat4}};
+    static const ProgramBridge::UniformDesc fragment[] = {
+        {"coverscale", ProgramBridge::Type::Float}, {"flowrate", ProgramBridge::Type::Float},
+        {"gamma", ProgramBridge::Type::Float},      {"diameter0", ProgramBridge::Type::Float},
+        {"color0", ProgramBridge::Type::Vec4},      {"color1", ProgramBridge::Type::Vec4},
+    };
+    bridge()->declareVSUniforms(vertex, 1);
+    bridge()->declareFSUniforms(fragment, 6);
+    bridge()->declareTexture("texture", 0);
+}
+
+void PenProgram::setUp(const PenSettings& settings, const geom::Affinity<float>& view, float coverscale)
+{
+    viewMatrix_ = view;
+    bridge()->setUniform1f("coverscale", coverscale);
+    bridge()->setUniform1f("flowrate", settings.flowrate);
+    bridge()->setUniform1f("gamma", settings.gamma);
+    bridge()->setUniform1f("diameter0", settings.diameter0);
+    if (settings.stamp) {
+        bridge()->setTexture("texture", settings.stamp.get());
+    } else {
+        bridge()->setNullTexture("texture");
+    }
+    renderContext()->enableBlending();
+}
+
+void PenProgram::setCurrentMatrix(const geom::Affinity<float>& m)
+{
+    bridge()->setUniformMat4f("modelViewMatrix", viewMatrix_ * m);
+}
+
+void PenProgram::setCurrentColor(BlendMode blendMode, const geom::Vector<4, float>& color)
+{
+    setBlendFunction(*renderContext(), blendMode, true);
+    const float a = color[3];
+    bridge()->setUniform4f("color0", color[0] * a, color[1] * a, color[2] * a, a);
+    bridge()->setUniform4f("color1", 0, 0, 0, 0);
+}
+
+// --- stroker
+
+class PenStroker::Instance {
+public:
+    explicit Instance(TexturedContextState& state) : state_(state) {}
+
+    geom::Box<float> draw(const shapes::Curve& curve, const shapes::CurveData& data, const shapes::StrokeLayer& layer,
+                          const CompositingParameters& parameters)
+    {
+        GPUTarget& target = state_.target();
+        GPUTargetFactory& factory = target.factory();
+        const int slot = static_cast<const shapes::PenShading*>(layer.shading().value())->type();
+        const bool erase = layer.blendMode() == shapes::BlendModeErase::get();
+        const PenSettings& settings =
+            erase ? PenSettings::eraserInstance(factory, slot) : PenSettings::penInstance(factory, slot);
+        const int segments = curve.numSegments();
+        PenProgram& program = PenProgram::instance(target);
+        target.useProgram(program);
+        program.setUp(settings, state_.viewMatrix(), segments == 0 ? 4.0f : 1.0f);
+        program.setCurrentMatrix(state_.currentMatrix());
+        program.setCurrentColor(parameters.blendMode,
+                                parameters.ink ? geom::Vector<4, float>{1, 1, 1, 1} : layer.color());
+        const SweptCurveTriDrawer drawer(*target.renderContext(), *program.bridge());
+        geom::Box<float> clip = state_.localClip();
+        return circularSweep(drawer, curve, data, clip, state_.scaleFactor(), layer.width(), 1.4f, 0.025f);
+    }
+
+private:
+    TexturedContextState& state_;
+};
+
+void PenStroker::require()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { static PenStrokerInitializer initializer; });
+}
+
+void PenStroker::configure(int slot, const PenParameters& parameters)
+{
+    configure(GPUTargetFactory::instance(), slot, parameters);
+}
+
+void PenStroker::configure(int slot, const EraserParameters& parameters)
+{
+    configure(GPUTargetFactory::instance(), slot, parameters);
+}
+
+void PenStroker::configure(GPUTargetFactory& factory, int slot, const PenParameters& parameters)
+{
+    configureSlot(factory, PenSettings::penInstance(factory, slot), parameters);
+}
+
+void PenStroker::configure(GPUTargetFactory& factory, int slot, const EraserParameters& parameters)
+{
+    configureSlot(factory, PenSettings::eraserInstance(factory, slot), parameters);
+}
+
+geom::Box<float> PenStroker::draw(TexturedContextState& state, const shapes::Curve& curve,
+                                  const shapes::CurveData& data, const shapes::StrokeLayer& layer,
+                                  geom::Box<float>& bounds, bool, const CompositingParameters& parameters) const
+{
+    bounds = Instance(state).draw(curve, data, layer, parameters);
+    return bounds;
+}
+
+PenStrokerInitializer::PenStrokerInitializer()
+{
+    GPUTargetFactory::Class::instance().addEventListener(*this, &PenStrokerInitializer::handleFactoryConstructed);
+    TexturedContextGroup::Class::instance().addEventListener(*this,
+                                                             &PenStrokerInitializer::handleContextGroupConstructed);
+}
+
+void PenStrokerInitializer::handleFactoryConstructed(const GPUTargetFactory::Constructed& event)
+{
+    PenSettings::define(event.factory);
+}
+
+void PenStrokerInitializer::handleContextGroupConstructed(const TexturedContextGroup::Constructed& event)
+{
+    base::adopt_ptr<TexturedContextStroker> stroker(new PenStroker);
+    event.group.defineStroker(&typeid(shapes::PenShading), stroker);
+}
+
+// --- line compositing
+
+bool LineCompositingProgram::load(RenderContext& context)
+{
+    return gpu::Program::load(context, vertex_, fragment_, *this);
+}
+
+void LineCompositingProgram::bindAttributes()
+{
+    static const ProgramBridge::AttributeDesc attributes[] = {
+        {"position", ProgramBridge::Type::Vec2, 0, 0},
+        {"inputTextureCoordinate", ProgramBridge::Type::Vec2, 1, 8},
+        {"paperTextureCoordinate", ProgramBridge::Type::Vec2, 2, 16},
+    };
+    bridge()->declareAttributes(attributes, 3);
+}
+
+void LineCompositingProgram::getUniforms()
+{
+    static const ProgramBridge::UniformDesc vertex[] = {{"MVP", ProgramBridge::Type::Mat4}};
+    static const ProgramBridge::UniformDesc fragment[] = {{"Opacity", ProgramBridge::Type::Float}};
+    bridge()->declareVSUniforms(vertex, 1);
+    bridge()->declareFSUniforms(fragment, 1);
+    bridge()->declareTexture("BaseImage", 1);
+    bridge()->declareTexture("BlendImage", 2);
+    bridge()->declareTexture("PaperImage", 3);
+}
+
+void LineCompositingProgram::setCurrentOpacity(float opacity)
+{
+    using B = RenderContext::BlendType;
+    bridge()->setUniform1f("Opacity", opacity);
+    renderContext()->enableBlending();
+    renderContext()->setBlendModeSeparate(B::One, B::Zero, B::One, B::Zero);
+}
+
+void LineCompositingProgram::setTextures(const gpu::Texture*, const gpu::Texture* blend, const gpu::Texture* paper)
+{
+    bridge()->setTexture("BlendImage", blend);
+    bridge()->setTexture("PaperImage", paper);
+}
+
+void LineCompositingProgram::draw(const geom::Box<float>& box, float o)
+{
+    bridge()->setUniformMat4f("MVP", geom::Affinity<float>::identity());
+    // box is (x0, x1, y0, y1) in its members xmin, xmax, ymin, ymax.
+    const float quad[4][6] = {
+        {-1, -o, 0, 0, box.xmin, box.ymin},
+        {1, -o, 1, 0, box.xmax, box.ymin},
+        {-1, o, 0, 1, box.xmin, box.ymax},
+        {1, o, 1, 1, box.xmax, box.ymax},
+    };
+    bridge()->setAttributes(quad, sizeof quad, 24);
+    renderContext()->draw(RenderContext::PrimitiveType::TriangleStrip, 4);
+}
+
+} // namespace renderer

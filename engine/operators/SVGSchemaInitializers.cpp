@@ -1,0 +1,39 @@
+#include "engine/operators/SVGSchemaInitializers.h"
+
+#include "engine/graphics/GraphicsSVGSchema.h"
+#include "engine/graphics/ShadingCSS.h"
+#include "engine/operators/AquarellShading.h"
+#include "engine/operators/BrushesShading.h"
+#include "engine/operators/MarkerShading.h"
+#include "engine/operators/PenShading.h"
+#include "engine/operators/PencilShading.h"
+
+namespace voruzapelloc {
+
+void PellocSVGSchemaInitializer::initialize(graphics::GraphicsSVGSchema schema)
+{
+    schema.defineShadingCSS(typeid(shapes::PenShading), "pen", std::make_unique<graphics::PenShadingCSS>());
+    schema.defineShadingCSS(typeid(shapes::PencilShading), "pencil", std::make_unique<graphics::PencilShadingCSS>());
+    schema.defineShadingCSS(typeid(shapes::MarkerShading), "marker", std::make_unique<graphics::MarkerShadingCSS>());
+}
+
+} // namespace voruzapelloc
+
+namespace voruzaaql {
+
+void AquarellSVGSchemaInitializer::initialize(graphics::GraphicsSVGSchema schema)
+{
+    schema.defineShadingCSS(typeid(shapes::AquarellShading), "aquarell",
+                            std::make_unique<graphics::AquarellShadingCSS>());
+}
+
+} // namespace voruzaaql
+
+namespace voruzabrushes {
+
+void BrushesSVGSchemaInitializer::initialize(graphics::GraphicsSVGSchema schema)
+{
+    schema.defineShadingCSS(typeid(shapes::BrushesShading), "ribbon", std::make_unique<graphics::BrushesShadingCSS>());
+}
+
+} // namespace voruzabrushes

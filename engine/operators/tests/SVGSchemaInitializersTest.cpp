@@ -1,0 +1,29 @@
+#include "engine/operators/SVGSchemaInitializers.h"
+
+#include "engine/graphics/GraphicsSVGSchema.h"
+#include "engine/graphics/XMLCSS.h"
+#include "engine/operators/AquarellShading.h"
+#include "engine/operators/BrushesShading.h"
+#include "engine/operators/MarkerShading.h"
+#include "engine/operators/PenShading.h"
+#include "engine/operators/PencilShading.h"
+
+#include <gtest/gtest.h>
+
+TEST(SVGSchemaInitializers, EachMediumRegistersItsShadingCodec)
+{
+    graphics::GraphicsSVGSchema schema;
+    EXPECT_EQ(schema.classForShading(shapes::PenShading()), "");
+    voruzapelloc::PellocSVGSchemaInitializer::initialize(schema);
+    voruzaaql::AquarellSVGSchemaInitializer::initialize(schema);
+    voruzabrushes::BrushesSVGSchemaInitializer::initialize(schema);
+    EXPECT_EQ(schema.classForShading(shapes::PenShading()), "pen");
+    EXPECT_EQ(schema.classForShading(shapes::PencilShading()), "pencil");
+    EXPECT_EQ(schema.classForShading(shapes::MarkerShading(1)), "marker1");
+    for (const shapes::Shading& s : {shapes::Shading(shapes::AquarellShading()),
+                                     shapes::Shading(shapes::BrushesShading("G", ""))}) {
+        graphics::xml::CSSProducer css;
+        schema.cssForShading(s, css);
+        EXPECT_FALSE(css.empty());
+    }
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "engine/gpu/RenderContext.h"
+#include "engine/gpu/Texture.h"
+#include "engine/operators/PenShading.h"
+#include "engine/operators/PenStroker.h"
+#include "engine/operators/SimpleStroker.h"
+#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/TexturedContext.h"
+#include "engine/renderer/TexturedSurface.h"
+#include "engine/shapes/Figure.h"
+#include "platform/foundation/Bundle.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace strokes_test {
+
+using V2 = geom::Vector<2, float>;
+using V3 = geom::Vector<3, float>;
+using V4 = geom::Vector<4, float>;
+using Pixel = std::array<std::uint8_t, 4>;
+
+// Premultiplied RGBA, first row at the top of the surface.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<Pixel> pixels;
+    const Pixel& at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+// With PELLOC_TEST_PNG_DIR set, writes the picture as <dir>/<name>.png for a person to look at.
+inline void writeForInspection(const std::string& name, const Picture& picture)
+{
+    const char* dir = std::getenv("PELLOC_TEST_PNG_DIR");
+    if (!dir || !*dir) {
+        return;
+    }
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < picture.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < picture.width; ++x) {
+            const Pixel& p = picture.at(x, y);
+            row[x] = std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    cairo_surface_write_to_png(s, (std::string(dir) + "/" + name + ".png").c_str());
+    cairo_surface_destroy(s);
+}
+
+// A factory and a context group of their own with the simple and pen strokers, a surface and a textured
+// context on the main-thread target; the pen and eraser slots get their built-in tips.
+class StrokerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        renderer::SimpleStroker::require();
+        renderer::TexturedContext::require();
+        renderer::PenStroker::require();
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        factory = std::make_unique<renderer::GPUTargetFactory>();
+        ASSERT_TRUE(factory->initialize());
+        ASSERT_TRUE(context().makeCurrent());
+        group = std::make_unique<renderer::TexturedContextGroup>();
+        renderer::PenStroker::configure(*factory, 0, renderer::PenParameters::default_pen());
+        renderer::PenStroker::configure(*factory, 1, renderer::PenParameters::default_pen2());
+        renderer::PenStroker::configure(*factory, 0, renderer::EraserParameters::default_eraser());
+        renderer::PenStroker::configure(*factory, 1, renderer::EraserParameters::default_eraser2());
+    }
+    void TearDown() override
+    {
+        if (factory && target().renderContext()) {
+            context().makeCurrent();
+        }
+        textured.reset();
+        if (surface) {
+            surface->destroy();
+            surface.reset();
+        }
+        group.reset();
+        factory.reset();
+    }
+
+    renderer::GPUTarget& target() { return factory->mainTarget(); }
+    gpu::RenderContext& context() { return *target().renderContext(); }
+
+    void makeSurface(int width, int height)
+    {
+        surface = renderer::TexturedSurface::Factory().create(target(), width, height, false);
+        ASSERT_TRUE(surface);
+        context().bindBuffer(gpu::RenderContext::BufferName::Color, *surface->colorBuffer(), 0);
+        surface->clear(target(), false);
+        textured = std::make_unique<renderer::TexturedContext>(*group);
+        textured->setTarget(target(), *surface, width, height, true);
+    }
+
+    Picture read()
+    {
+        gpu::Texture& texture = *surface->colorBuffer();
+        Picture picture{int(texture.width()), int(texture.height()), {}};
+        std::vector<Pixel> raw(std::size_t(picture.width) * picture.height);
+        texture.getPixels(context(), picture.width, picture.height, raw.data());
+        // Texture row 0 is the bottom of the surface.
+        for (int y = picture.height - 1; y >= 0; --y) {
+            picture.pixels.insert(picture.pixels.end(), raw.begin() + std::ptrdiff_t(y) * picture.width,
+                                  raw.begin() + std::ptrdiff_t(y + 1) * picture.width);
+        }
+        return picture;
+    }
+
+    std::unique_ptr<renderer::GPUTargetFactory> factory;
+    std::unique_ptr<renderer::TexturedContextGroup> group;
+    std::shared_ptr<renderer::TexturedSurface> surface;
+    std::unique_ptr<renderer::TexturedContext> textured;
+};
+
+// A one-curve pen figure along a polyline with constant width and flow; distances are the arc length.
+inline shapes::Figure penFigure(const std::vector<V2>& points, float width, float flow, const V4& color,
+                                const shapes::BlendModeDefinition* mode, int slot = 0)
+{
+    shapes::Figure figure;
+    figure.mutablePaint().assign(shapes::StrokeLayer(color, width, shapes::Shading(shapes::PenShading(slot)), mode));
+    shapes::Path& path = figure.mutablePath();
+    shapes::PathData& data = figure.mutableData();
+    float distance = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i > 0) {
+            distance += geom::length(points[i] - points[i - 1]);
+        }
+        if (i == 0) {
+            path.moveTo(points[i], 1);
+            data.moveTo(V3{width, flow, distance}, 3, 1);
+        } else {
+            path.lineTo(points[i]);
+            data.lineTo(V3{width, flow, distance});
+        }
+    }
+    return figure;
+}
+
+} // namespace strokes_test

@@ -1,0 +1,8 @@
+#include "engine/renderer/ContentDescriptor.h"
+
+namespace renderer {
+
+const VectorContentDescriptor kVectorContent;
+const TexturedContentDescriptor kTexturedContent;
+
+} // namespace renderer
