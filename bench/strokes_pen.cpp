@@ -4,7 +4,7 @@
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/Group.h"
 #include "engine/gpu/RenderContext.h"
-#include "engine/operators/PenShading.h"
+#include "engine/shapes/PenShading.h"
 #include "engine/operators/PenStrokeInterpreter.h"
 #include "engine/operators/PenStroker.h"
 #include "engine/operators/SimpleStroker.h"

@@ -5,7 +5,7 @@
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/Group.h"
 #include "engine/graphics/ImageGraphic.h"
-#include "engine/operators/BrushesShading.h"
+#include "engine/shapes/BrushesShading.h"
 #include "engine/shapes/Image.h"
 
 namespace artwork {

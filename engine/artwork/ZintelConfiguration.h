@@ -4,7 +4,7 @@
 #include "engine/artwork/ArtworkFactory.h"
 #include "engine/artwork/Renditions.h"
 #include "engine/graphics/Traversal.h"
-#include "engine/operators/BrushesShading.h"
+#include "engine/shapes/BrushesShading.h"
 
 #include <map>
 #include <set>

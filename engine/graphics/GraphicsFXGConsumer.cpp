@@ -8,9 +8,9 @@
 #include "engine/graphics/ImageGraphic.h"
 #include "engine/graphics/XMLNumbers.h"
 #include "engine/graphics/XMLPathData.h"
-#include "engine/operators/MarkerShading.h"
-#include "engine/operators/PenShading.h"
-#include "engine/operators/PencilShading.h"
+#include "engine/shapes/MarkerShading.h"
+#include "engine/shapes/PenShading.h"
+#include "engine/shapes/PencilShading.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/ConstantShading.h"
 

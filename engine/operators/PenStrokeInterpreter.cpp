@@ -3,7 +3,7 @@
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/operators/DynamicStrokeStrategy.h"
 #include "engine/operators/InputSequence.h"
-#include "engine/operators/PenShading.h"
+#include "engine/shapes/PenShading.h"
 #include "engine/operators/PenStroker.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/shapes/BlendMode.h"

@@ -3,7 +3,7 @@
 #include "engine/base/Fault.h"
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
-#include "engine/operators/PenShading.h"
+#include "engine/shapes/PenShading.h"
 #include "engine/operators/SweptCurveTriDrawer.h"
 #include "engine/operators/SweptStampTextureProvider.h"
 #include "engine/operators/SweptStroke.h"

@@ -1,7 +1,7 @@
 #include "engine/operators/SimpleStroker.h"
 
 #include "engine/gpu/RenderContext.h"
-#include "engine/operators/ConstantShading.h"
+#include "engine/shapes/ConstantShading.h"
 #include "engine/operators/SweptCurveTriDrawer.h"
 #include "engine/operators/SweptStroke.h"
 #include "engine/shapes/BlendMode.h"

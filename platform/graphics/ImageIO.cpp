@@ -1,6 +1,9 @@
 #include "platform/graphics/ImageIO.h"
 
 #include "platform/graphics/CodecSupport.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/FileManager.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -119,37 +122,10 @@ void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t
 {
     if (path.empty())
         throw ImageError(ImageError::Kind::IO, "no file path given");
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw ImageError(ImageError::Kind::IO, path + ": " + std::strerror(errno));
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw ImageError(ImageError::Kind::IO, path + ": " + std::strerror(err));
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            fail(errno);
-        done += std::size_t(n);
-    }
-    ::fchmod(fd, 0644);
-    if (::fsync(fd) != 0)
-        fail(errno);
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        throw ImageError(ImageError::Kind::IO, path + ": " + std::strerror(err));
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        throw ImageError(ImageError::Kind::IO, path + ": " + std::strerror(err));
-    }
+    // The file manager writes beside the target, syncs and renames over it.
+    ns::ErrorPtr error;
+    if (!ns::FileManager::defaultManager()->writeData(ns::Data(bytes), path, true, &error))
+        throw ImageError(ImageError::Kind::IO, path + ": " + (error ? error->localizedDescription() : "write failed"));
 }
 
 } // namespace cg

@@ -12,11 +12,11 @@
 #include "engine/graphics/IdSet.h"
 #include "engine/graphics/ImageGraphic.h"
 #include "engine/graphics/ShadingCSS.h"
-#include "engine/operators/AquarellShading.h"
-#include "engine/operators/BrushesShading.h"
-#include "engine/operators/MarkerShading.h"
-#include "engine/operators/PenShading.h"
-#include "engine/operators/PencilShading.h"
+#include "engine/shapes/AquarellShading.h"
+#include "engine/shapes/BrushesShading.h"
+#include "engine/shapes/MarkerShading.h"
+#include "engine/shapes/PenShading.h"
+#include "engine/shapes/PencilShading.h"
 #include "engine/shapes/PlaceholderImageProvider.h"
 
 #include <cstdint>

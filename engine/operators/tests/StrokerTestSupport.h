@@ -2,7 +2,7 @@
 
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
-#include "engine/operators/PenShading.h"
+#include "engine/shapes/PenShading.h"
 #include "engine/operators/PenStroker.h"
 #include "engine/operators/SimpleStroker.h"
 #include "engine/renderer/GPUTargetFactory.h"

@@ -1,6 +1,6 @@
 #include "RendererTestSupport.h"
 
-#include "engine/operators/ConstantShading.h"
+#include "engine/shapes/ConstantShading.h"
 #include "engine/operators/SimpleStroker.h"
 #include "engine/renderer/TexturedContext.h"
 #include "engine/shapes/BlendMode.h"

@@ -1,7 +1,7 @@
 #include "engine/shapes/Paint.h"
-#include "engine/operators/BrushesShading.h"
-#include "engine/operators/MarkerShading.h"
-#include "engine/operators/PenShading.h"
+#include "engine/shapes/BrushesShading.h"
+#include "engine/shapes/MarkerShading.h"
+#include "engine/shapes/PenShading.h"
 
 #include <gtest/gtest.h>
 

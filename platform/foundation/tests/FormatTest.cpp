@@ -58,6 +58,8 @@ TEST(Format, ObjectsStringsAndPositions)
 
 TEST(Format, MismatchesAreRefusedNotPrinted)
 {
+    // Arguments refer to their values, so the value outlives the table.
+    const Value seven("7");
     struct Case {
         const char* format;
         std::vector<FormatArg> args;
@@ -65,7 +67,7 @@ TEST(Format, MismatchesAreRefusedNotPrinted)
         {"%d", {2.5}},           // a real for an integer
         {"%s", {42}},            // a number for a string
         {"%f", {"text"}},        // a string for a number
-        {"%d", {Value("7")}},    // a string value for an integer
+        {"%d", {seven}},         // a string value for an integer
         {"%@ %@", {"only one"}}, // too few arguments
         {"%3$@", {"a", "b"}},    // position past the arguments
         {"%0$@", {"a"}},

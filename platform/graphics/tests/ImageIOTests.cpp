@@ -481,7 +481,17 @@ std::vector<std::uint8_t> giflibAnimation()
         std::memcpy(saved->RasterBits, f.pixels.data(), f.pixels.size());
         addGcb(saved, f.disposal, f.transparent, f.delay);
     }
+    // EGifSpew closes the file but leaves the frames to us, and writes a copy of the screen colour map.
+    SavedImage* images = gif->SavedImages;
+    const int imageCount = gif->ImageCount;
+    ColorMapObject* screenColors = gif->SColorMap;
     EXPECT_EQ(EGifSpew(gif), GIF_OK);
+    for (int i = 0; i < imageCount; ++i) {
+        free(images[i].RasterBits);
+        GifFreeExtensions(&images[i].ExtensionBlockCount, &images[i].ExtensionBlocks);
+    }
+    free(images);
+    GifFreeMapObject(screenColors);
     return sink.bytes;
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace artwork {
+
+// Makes sure the engine libraries the application draws with are registered before the first document is
+// built. The application keeps one instance, built with true at program start.
+class ZintelPellocLibraryInitializer {
+public:
+    // Requires the textured context, the ribbon-brush medium and the pen, pencil and marker media.
+    explicit ZintelPellocLibraryInitializer(bool withMinMul);
+
+    // Requires watercolour when its resources are there; otherwise watercolour stays absent.
+    static void requireAquarell();
+    // The first call initialises the textured context (the GPU targets); later calls do nothing. Answers
+    // whether the GPU targets are whole, so a failed start is not taken for success.
+    static bool initializePellocLibrary();
+};
+
+} // namespace artwork
