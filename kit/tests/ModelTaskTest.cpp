@@ -53,6 +53,7 @@ public:
     }
     void after()
     {
+        op_.reset(); // the operation's call holds this task: keeping it would keep both alive
         log_.push_back(std::string("after") + (worked_ ? " worked" : " skipped") + (isCancelled() ? " cancelled" : ""));
         performStep(finishSelector());
     }
