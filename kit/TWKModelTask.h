@@ -72,7 +72,8 @@ public:
     }
     static TWKTaskSelector finishSelector();
 
-    // An invocation operation on this task (the target is kept until the operation has run).
+    // An invocation operation on this task. The operation keeps the task alive for as long as it lives itself,
+    // so whoever keeps the operation must not be kept by the task.
     template <class T>
     std::shared_ptr<ns::Operation> invocationOperation(void (T::*method)(), const std::string& name)
     {
