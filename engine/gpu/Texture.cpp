@@ -227,44 +227,57 @@ bool GLTexture::create(unsigned width, unsigned height, unsigned name)
     return true;
 }
 
-bool GLTexture::create(unsigned width, unsigned height, const void* pixels)
+namespace {
+
+// A fresh texture name bound on unit 0 with the GL error flags cleared; 0 when none could be made.
+GLuint beginUpload()
 {
     GLuint name = 0;
     glGenTextures(1, &name);
     if (!name) {
-        return false;
+        return 0;
     }
     while (glGetError() != GL_NO_ERROR) {
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, name);
+    return name;
+}
+
+// Whether the upload into `name` went through; a failed texture is deleted.
+bool endUpload(GLuint name)
+{
+    if (glGetError() == GL_NO_ERROR) {
+        return true;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &name);
+    return false;
+}
+
+} // namespace
+
+bool GLTexture::create(unsigned width, unsigned height, const void* pixels)
+{
+    const GLuint name = beginUpload();
+    if (!name) {
+        return false;
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (glGetError() != GL_NO_ERROR) {
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glDeleteTextures(1, &name);
+    if (!endUpload(name)) {
         return false;
     }
-    name_ = name;
-    setClamp();
-    setFiltering(false);
-    width_ = width;
-    height_ = height;
-    return true;
+    return create(width, height, name);
 }
 
 bool GLTexture::create(const TextureProvider& provider)
 {
-    GLuint name = 0;
-    glGenTextures(1, &name);
+    const GLuint name = beginUpload();
     if (!name) {
         return false;
     }
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, name);
     const unsigned levels = provider.levels();
     unsigned w = provider.width(), h = provider.height();
     const GLenum format = getTextureFormat(provider.format());
@@ -281,16 +294,11 @@ bool GLTexture::create(const TextureProvider& provider)
         h = std::max(1u, h / 2);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (glGetError() != GL_NO_ERROR) {
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glDeleteTextures(1, &name);
+    if (!endUpload(name)) {
         return false;
     }
-    name_ = name;
-    setClamp();
+    create(provider.width(), provider.height(), name);
     setFiltering(levels > 1);
-    width_ = provider.width();
-    height_ = provider.height();
     return true;
 }
 
