@@ -1,5 +1,7 @@
 #include "kit/TWKModelTaskQueue.h"
 
+#include "platform/foundation/Log.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -67,9 +69,8 @@ void TWKModelTaskQueue::waitUntilAllTasksAreFinished()
         // A head that is still there, unfinished and with no next step waits on something outside
         // the queue (a callback that names no step); running it again would spin for ever.
         if (!tasks_.empty() && tasks_.front() == head && !head->currentStep()) {
-            std::fprintf(stderr, "TWKModelTaskQueue: a task names no next step and has not finished; "
-                                 "%zu task(s) left unfinished\n",
-                         tasks_.size());
+            ns::logWarning("TWKModelTaskQueue: a task names no next step and has not finished; " +
+                           std::to_string(tasks_.size()) + " task(s) left unfinished");
             return;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "app/model/AppDataConstants.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/graphics/ImageIO.h"
 
 #include <exception>
@@ -74,7 +75,8 @@ std::optional<cg::Image> ViewConstants::paperBackgroundImage()
         return std::nullopt;
     try {
         return cg::decodeImageFile(*path);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ns::logWarning("Paper background image " + *path + " is unreadable: " + e.what());
         return std::nullopt;
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/base/PellocBundle.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 
 #include <cstdio>
 
@@ -11,7 +12,7 @@ const std::string kExtrasBundleName = "pelloc-extras.bundle";
 
 std::optional<std::string> notFound(const std::string& name)
 {
-    std::fprintf(stderr, "Resource not found for %s\n", name.c_str());
+    ns::logWarning("Resource not found for " + name);
     return std::nullopt;
 }
 

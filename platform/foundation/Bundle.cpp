@@ -1,5 +1,6 @@
 #include "platform/foundation/Bundle.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/StringEncoding.h"
@@ -429,7 +430,7 @@ const Bundle::Table& Bundle::table(const std::string& localization, const std::s
         if (entries)
             parsed = std::move(*entries);
         else
-            std::fprintf(stderr, "Ignoring malformed strings file %s\n", file.c_str());
+            ns::logWarning("Ignoring malformed strings file " + file);
     }
     return tables_.emplace(id, std::move(parsed)).first->second;
 }

@@ -1,5 +1,6 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
@@ -196,7 +197,7 @@ bool UserDefaults::synchronizeLocked()
     }
     if (corrupt && pending_.empty()) {
         // Keep what we have rather than reading an unreadable file as empty.
-        std::fprintf(stderr, "Ignoring unreadable defaults file %s\n", path_.c_str());
+        ns::logWarning("Ignoring unreadable defaults file " + path_);
         return true;
     }
     if (!pending_.empty()) {

@@ -1,6 +1,7 @@
 #include "engine/base/PellocBundle.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,14 +64,14 @@ TEST_F(PellocBundleTest, MissingResourcesAreLoggedOnceAndYieldNothing)
         {"nowhere.bundle/x.png", "nowhere.bundle/x.png"},
         {"no-slash", "no-slash"},
     };
+    std::vector<std::string> lines;
+    ns::LogCapture capture([&](ns::LogLevel, std::string_view text) { lines.emplace_back(text); });
     for (const Case& c : cases) {
-        ::testing::internal::CaptureStderr();
+        lines.clear();
         EXPECT_EQ(PellocBundle::pathForResource(c.name), std::nullopt) << c.name;
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Resource not found for " + c.logged + "\n");
+        EXPECT_EQ(lines, std::vector<std::string>{"Resource not found for " + c.logged}) << c.name;
     }
-    ::testing::internal::CaptureStderr();
     EXPECT_EQ(base::pathForResource("pelloc.bundle/missing.png"), "");
-    ::testing::internal::GetCapturedStderr();
 }
 
 } // namespace
