@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The names of the brush folder layout and the ".brush" archive, and the check of a preset document.
+namespace brushdata {
+
+inline constexpr const char* kBrushesFolderName = "Brushes";
+inline constexpr const char* kBrushPresetFileName = "brush.json";
+inline constexpr const char* kBrushArchiveExtension = ".brush";
+inline constexpr const char* kBrushArchiveComment = "Setavo";
+inline constexpr const char* kBrushPresetClass = "brushPreset";
+
+// The GUID of a preset document's text, or the empty text when the text is not a brush: it must parse
+// and hold a top-level "GUID" with "type" and a non-empty "value".
+std::string validateBrushJSON(std::string_view text);
+
+} // namespace brushdata
