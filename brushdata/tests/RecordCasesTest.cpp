@@ -109,6 +109,16 @@ std::vector<RecordCase> recordCases()
              EXPECT_EQ(brush->GetSVGGUID(), "");
              EXPECT_FALSE(brush->GetSVG());
          }},
+        {"a vector brush is loaded by its texture alone",
+         preset("B1", "vectorBrush", "",
+                R"("sampledData": {"type": "char", "value": "T1"}, "svgData": {"type": "char", "value": "S9"},)"),
+         [](ResolverCache& cache) {
+             auto brush = VectorBrush::Get(&cache, "B1");
+             ASSERT_TRUE(brush);
+             EXPECT_EQ(brush->GetSVGGUID(), "S9");
+             EXPECT_FALSE(brush->GetSVG());
+             EXPECT_TRUE(brush->FullyLoaded());
+         }},
         {"sampled data of type unit names no texture",
          preset("B1", "sampledBrush", "", R"("sampledData": {"type": "unit", "unit": "none", "value": "T1"},)"),
          [](ResolverCache& cache) {
