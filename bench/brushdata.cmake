@@ -1,0 +1,5 @@
+# Brush library: loading the resolver cache as at start-up, against nlohmann-json parsing the same texts.
+add_executable(bench_brushdata ${CMAKE_CURRENT_SOURCE_DIR}/brushdata_cache.cpp)
+target_link_libraries(bench_brushdata PRIVATE brushdata benchmark::benchmark benchmark::benchmark_main)
+pelloc_link_pkgs(bench_brushdata PRIVATE nlohmann_json)
+pelloc_warnings(bench_brushdata)
