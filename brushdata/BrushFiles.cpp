@@ -8,6 +8,7 @@ namespace brushdata {
 
 std::string validateBrushJSON(std::string_view text)
 {
+    text = textUpToZero(text);
     if (text.empty())
         return {};
     std::optional<ns::Value> parsed = ns::JSONSerialization::JSONObjectWithData(text);

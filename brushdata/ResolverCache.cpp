@@ -94,7 +94,7 @@ bool ResolverCache::mergeAsset(std::string_view text, bool deferRefresh, const n
                                void (ResolverCache::*refreshKind)())
 {
     Guard lock(mutex_);
-    std::optional<ns::Value> parsed = ns::JSONSerialization::JSONObjectWithData(text);
+    std::optional<ns::Value> parsed = ns::JSONSerialization::JSONObjectWithData(textUpToZero(text));
     if (!parsed)
         return false;
     array->addObject(std::move(*parsed));
@@ -126,7 +126,7 @@ bool ResolverCache::mergeSVGDataJSON(std::string_view text, bool deferRefresh)
 std::string ResolverCache::mergeActionDataJSON(std::string_view text, bool deferRefresh)
 {
     Guard lock(mutex_);
-    std::optional<ns::Value> parsed = ns::JSONSerialization::JSONObjectWithData(text);
+    std::optional<ns::Value> parsed = ns::JSONSerialization::JSONObjectWithData(textUpToZero(text));
     if (!parsed)
         return {};
     // The GUID as the text gives it, before any repair.

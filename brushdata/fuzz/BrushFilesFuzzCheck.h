@@ -97,9 +97,8 @@ inline void readBrush(ResolverCache& cache, const std::shared_ptr<Brush>& brush)
 
 inline void checkInput(const std::uint8_t* data, std::size_t size)
 {
-    // Files are read up to their first zero byte.
-    std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    std::string_view text = bytes.substr(0, bytes.find('\0'));
+    // The whole bytes, zeros included: the readers themselves stop at the first zero.
+    std::string_view text(reinterpret_cast<const char*>(data), size);
 
     const std::string guid = validateBrushJSON(text);
     ResolverCache cache;

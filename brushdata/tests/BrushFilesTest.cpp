@@ -29,6 +29,9 @@ TEST(BrushFilesTest, ValidateBrushJSONAnswersTheGUIDOfABrushOnly)
     };
     for (const auto& c : cases)
         EXPECT_EQ(validateBrushJSON(c.text), c.guid) << c.text;
+    using namespace std::string_view_literals;
+    EXPECT_EQ(validateBrushJSON("{\"GUID\": {\"type\": \"char\", \"value\": \"Z9\"}}\0trailing junk"sv), "Z9")
+        << "the text ends at its first zero byte";
 }
 
 TEST(BrushFilesTest, TypedValuesReadOneWayEverywhere)
