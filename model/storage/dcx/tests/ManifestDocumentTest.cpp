@@ -24,7 +24,8 @@ const std::string kGolden = PELLOC_TEST_DATA_DIR "/fixture-golden.json";
 
 bool isUpperCaseUUID(const std::string& text)
 {
-    static auto uuid = ns::RegularExpression::create("\\A[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\z");
+    static auto uuid =
+        ns::RegularExpression::create("\\A[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\z");
     return uuid->firstMatchInString(text).has_value();
 }
 
@@ -89,7 +90,7 @@ del local["local"]
 assert json.dumps(local, sort_keys=True) == json.dumps(remote, sort_keys=True)
 print("ok")
 )",
-                                     "'" + local + "' '" + kGolden + "' '" + remote + "'");
+                                      "'" + local + "' '" + kGolden + "' '" + remote + "'");
     EXPECT_EQ(out, "ok\n");
 }
 
@@ -112,8 +113,11 @@ TEST(VoruzaDCXManifestDocument, ReadingTable)
          }},
         {"no name", R"({"id":"x","type":"t","manifest-format-version":5})", 3, "Manifest is missing a name", {}},
         {"no type", R"({"id":"x","name":"n","manifest-format-version":5})", 3, "Manifest is missing a type", {}},
-        {"a name that is not text", R"({"id":"x","name":7,"type":"t","manifest-format-version":5})", 3,
-         "Manifest is missing a name", {}},
+        {"a name that is not text",
+         R"({"id":"x","name":7,"type":"t","manifest-format-version":5})",
+         3,
+         "Manifest is missing a name",
+         {}},
         {"version 7 is written as 5", R"({"id":"x","name":"n","type":"t","manifest-format-version":7})", -1, "",
          [](VoruzaDCXManifest& m) {
              auto back = ns::JSONSerialization::JSONObjectWithData(m.localData());
@@ -123,13 +127,21 @@ TEST(VoruzaDCXManifestDocument, ReadingTable)
         {"not JSON", "{\"id\": oops", 3, "Invalid JSON", {}},
         {"a top-level array", "[1, 2]", 3, "Invalid JSON", {}},
         {"a top-level string", "\"manifest\"", 3, "Invalid JSON", {}},
-        {"children that are not objects", R"({"name":"n","type":"t","manifest-format-version":5,"children":[1]})", 3,
-         "Invalid JSON", {}},
+        {"children that are not objects",
+         R"({"name":"n","type":"t","manifest-format-version":5,"children":[1]})",
+         3,
+         "Invalid JSON",
+         {}},
         {"components that are not an array",
-         R"({"name":"n","type":"t","manifest-format-version":5,"components":{"a":1}})", 3, "Invalid JSON", {}},
+         R"({"name":"n","type":"t","manifest-format-version":5,"components":{"a":1}})",
+         3,
+         "Invalid JSON",
+         {}},
         {"deep children that are not objects",
-         R"({"name":"n","type":"t","manifest-format-version":5,"children":[{"id":"a","children":["x"]}]})", 3,
-         "Invalid JSON", {}},
+         R"({"name":"n","type":"t","manifest-format-version":5,"children":[{"id":"a","children":["x"]}]})",
+         3,
+         "Invalid JSON",
+         {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -227,8 +239,7 @@ TEST(VoruzaDCXManifestDocument, NewManifest)
     EXPECT_EQ(m->valueForKey("manifest-format-version"), ns::Value(5));
     EXPECT_EQ(m->allChildren().size(), 1u);
     EXPECT_EQ(m->childWithAbsolutePath("/"), m->rootNode());
-    EXPECT_NE(VoruzaDCXManifest::manifestWithName(std::string("n"), std::string("t"))->compositeId(),
-              m->compositeId());
+    EXPECT_NE(VoruzaDCXManifest::manifestWithName(std::string("n"), std::string("t"))->compositeId(), m->compositeId());
     EXPECT_EQ(VoruzaDCXManifest::manifestSpecificProperties(),
               (std::vector<std::string>{"id", "state", "local", "manifest-format-version"}));
 }
@@ -264,8 +275,11 @@ TEST(VoruzaDCXManifestDocument, MarksTable)
         {"setName nil", kPlain, [](auto& m) { m.setName(std::nullopt); }, "modified", true,
          [](auto& m) { EXPECT_FALSE(m.name()); }},
         {"setType", kPlain, [](auto& m) { m.setType(std::string("t2")); }, "modified", true, {}},
-        {"setLinks", kPlain, [](auto& m) { m.setLinks(ns::Dictionary::create({{"self", "x"}})); }, "modified", true,
-         [](auto& m) { EXPECT_EQ(m.links()->objectForKey("self"), ns::Value("x")); }},
+        {"setLinks", kPlain,
+         [](auto& m) {
+             m.setLinks(ns::Dictionary::create({{"self", "x"}}));
+         },
+         "modified", true, [](auto& m) { EXPECT_EQ(m.links()->objectForKey("self"), ns::Value("x")); }},
         {"setValue", kPlain, [](auto& m) { m.setValue(ns::Value(3), "custom"); }, "modified", true,
          [](auto& m) { EXPECT_EQ(m.valueForKey("custom"), ns::Value(3)); }},
         {"removeValueForKey", kPlain, [](auto& m) { m.removeValueForKey("name"); }, "modified", true, {}},
@@ -285,8 +299,8 @@ TEST(VoruzaDCXManifestDocument, MarksTable)
          }},
         {"collaboration 2", kPlain, [](auto& m) { m.setCollaborationType(2); }, "unmodified", true,
          [](auto& m) { EXPECT_EQ(m.collaborationType(), 2); }},
-        {"first UCID creates local", kPlain, [&](auto& m) { m.setUCID(std::string("u1"), *component(m)); },
-         "modified", true,
+        {"first UCID creates local", kPlain, [&](auto& m) { m.setUCID(std::string("u1"), *component(m)); }, "modified",
+         true,
          [&](auto& m) {
              auto local = m.valueForKey("local").dictionary();
              ASSERT_TRUE(local);
@@ -461,8 +475,7 @@ TEST(VoruzaDCXManifestDocument, Dates)
     EXPECT_NEAR(fraction->timeIntervalSince1970(), 1709287200.25, 1e-3);
     std::string own = VoruzaDCXManifest::dateFormatter()->stringFromDate(*whole);
     EXPECT_EQ(own, "2024-03-01T10:00:00.000");
-    for (const std::string& bad : {own, std::string("2024-03-01T10:00:00"),
-                                   std::string("2024-03-01"), std::string("")})
+    for (const std::string& bad : {own, std::string("2024-03-01T10:00:00"), std::string("2024-03-01"), std::string("")})
         EXPECT_FALSE(VoruzaDCXManifest::parseDate(bad)) << bad;
     EXPECT_EQ(VoruzaDCXManifest::dateFormatter(), VoruzaDCXManifest::dateFormatter());
 }
