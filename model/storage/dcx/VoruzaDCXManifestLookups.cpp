@@ -140,6 +140,8 @@ void VoruzaDCXManifest::recursiveBuildHashesFrom(const ns::Dictionary& node, con
     if (auto components = componentsOfDict(node)) {
         for (const auto& value : *components) {
             auto dict = value.dictionary();
+            if (!dict)
+                continue;
             std::string id = ensureId(*dict);
             auto component = VoruzaDCXComponent::componentFromDictionary(dict, self, parentPath);
             allComponents_[id] = component;
@@ -150,6 +152,8 @@ void VoruzaDCXManifest::recursiveBuildHashesFrom(const ns::Dictionary& node, con
     if (auto children = childrenOfDict(node)) {
         for (const auto& value : *children) {
             auto dict = value.dictionary();
+            if (!dict)
+                continue;
             std::string id = ensureId(*dict);
             auto child = VoruzaDCXManifestNode::nodeFromDictionary(dict, self, parentPath);
             allChildren_[id] = child;
