@@ -447,18 +447,88 @@ bool FileManager::setPosixPermissions(const std::string& path, unsigned mode, Er
 
 namespace path {
 
+namespace {
+// The platform fixes slashes after every path edit: runs of "/" become one and a trailing "/" goes,
+// except for the root itself.
+std::string fixingSlashes(std::string_view p)
+{
+    std::string out;
+    out.reserve(p.size());
+    for (char c : p) {
+        if (c == '/' && !out.empty() && out.back() == '/')
+            continue;
+        out += c;
+    }
+    if (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    return out;
+}
+} // namespace
+
 std::string appendingComponent(std::string_view base, std::string_view component)
 {
-    while (!component.empty() && component.front() == '/')
-        component.remove_prefix(1);
-    std::string out(base);
-    while (out.size() > 1 && out.back() == '/')
-        out.pop_back();
     if (component.empty())
-        return out;
-    if (!out.empty() && out.back() != '/')
-        out += '/';
-    return out + std::string(component);
+        return fixingSlashes(base);
+    if (base.empty())
+        return fixingSlashes(component);
+    std::string joined(base);
+    joined += '/';
+    joined += component;
+    return fixingSlashes(joined);
+}
+
+std::string lastComponent(std::string_view p)
+{
+    std::string fixed = fixingSlashes(p);
+    if (fixed == "/")
+        return fixed;
+    auto slash = fixed.rfind('/');
+    return slash == std::string::npos ? fixed : fixed.substr(slash + 1);
+}
+
+std::string deletingLastComponent(std::string_view p)
+{
+    std::string fixed = fixingSlashes(p);
+    auto slash = fixed.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    if (slash == 0)
+        return "/";
+    return fixed.substr(0, slash);
+}
+
+std::string standardizing(std::string_view p)
+{
+    bool absolute = !p.empty() && p.front() == '/';
+    std::vector<std::string_view> parts;
+    std::size_t at = 0;
+    while (at <= p.size()) {
+        std::size_t slash = p.find('/', at);
+        std::string_view part = p.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at);
+        if (part.empty() || part == ".") {
+            // nothing: duplicate separators and "." add nothing
+        } else if (part == "..") {
+            // Lexically, above the root is the root; a relative path keeps the ".." it cannot resolve.
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else if (!absolute)
+                parts.push_back(part);
+        } else {
+            parts.push_back(part);
+        }
+        if (slash == std::string_view::npos)
+            break;
+        at = slash + 1;
+    }
+    std::string out = absolute ? "/" : "";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i)
+            out += '/';
+        out += parts[i];
+    }
+    if (out.empty() && !p.empty())
+        return absolute ? "/" : ".";
+    return out;
 }
 
 namespace {
@@ -469,26 +539,6 @@ std::string_view trimmed(std::string_view p)
     return p;
 }
 } // namespace
-
-std::string lastComponent(std::string_view p)
-{
-    p = trimmed(p);
-    if (p == "/")
-        return "/";
-    auto slash = p.rfind('/');
-    return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
-}
-
-std::string deletingLastComponent(std::string_view p)
-{
-    p = trimmed(p);
-    auto slash = p.rfind('/');
-    if (slash == std::string_view::npos)
-        return {};
-    if (slash == 0)
-        return "/";
-    return std::string(p.substr(0, slash));
-}
 
 std::string extension(std::string_view p)
 {

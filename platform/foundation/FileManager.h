@@ -77,14 +77,19 @@ public:
     bool setPosixPermissions(const std::string& path, unsigned mode, ErrorPtr* error = nullptr);
 };
 
-// Path helpers in the platform's manner (NSString path methods).
+// Path helpers in the platform's manner (NSString path methods). Results have their slashes fixed as the
+// platform does: runs of "/" become one, and a trailing "/" goes (except for "/" itself).
 namespace path {
+// Exactly one "/" between the parts: "/" and "a" give "/a", "/a/" and "/b/c/" give "/a/b/c".
 std::string appendingComponent(std::string_view base, std::string_view component);
 std::string lastComponent(std::string_view path);
 std::string deletingLastComponent(std::string_view path);
 std::string extension(std::string_view path);
 std::string deletingExtension(std::string_view path);
 std::string appendingExtension(std::string_view path, std::string_view ext);
+// Lexical standardising: "." and duplicate separators go, ".." takes the component before it away (never
+// above the root of an absolute path; a relative path keeps the ".." it cannot resolve). No link is read.
+std::string standardizing(std::string_view path);
 // "~" and "~/..." become the home folder.
 std::string expandingTilde(std::string_view path);
 } // namespace path

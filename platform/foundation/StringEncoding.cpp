@@ -2,8 +2,11 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -138,6 +141,24 @@ std::optional<Data> encodeString(std::string_view text, StringEncoding encoding,
     if (U_FAILURE(status))
         return std::nullopt;
     return Data(out.data(), std::size_t(target - out.data()));
+}
+
+std::string lowercaseString(std::string_view text)
+{
+    // ASCII lowers the same in the root locale, and paths are nearly always ASCII.
+    bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; });
+    if (ascii) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        return out;
+    }
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    u.toLower(icu::Locale::getRoot());
+    std::string out;
+    u.toUTF8String(out);
+    return out;
 }
 
 std::size_t utf16Length(std::string_view text)

@@ -39,6 +39,9 @@ bool isValidUTF8(std::string_view text);
 void appendUTF8(std::string& out, std::uint32_t codePoint);
 // Lengths and offsets as the platform counts them, in UTF-16 code units.
 std::size_t utf16Length(std::string_view text);
+// Full Unicode lower-casing in ICU's root locale (the platform's lowercaseString), so "İ" and "ẞ" lower
+// the same on every device whatever its language. Invalid bytes become U+FFFD.
+std::string lowercaseString(std::string_view text);
 // The UTF-16 offset of a byte offset (which must fall on a character boundary), and back.
 std::optional<std::size_t> utf16OffsetFromUTF8(std::string_view text, std::size_t byteOffset);
 std::optional<std::size_t> utf8OffsetFromUTF16(std::string_view text, std::size_t utf16Offset);

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/VoruzaDCXConstants.h"
+#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Value.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ns {
+class DateFormatter;
+}
+
+// An entry of the path table: a node or a component.
+struct VoruzaDCXPathEntry {
+    std::shared_ptr<VoruzaDCXManifestNode> node;
+    std::shared_ptr<VoruzaDCXComponent> component;
+    bool empty() const { return !node && !component; }
+};
+
+// A composite's manifest in memory: the JSON document as a tree of shared containers, edited in place,
+// with tables by node id, component id and lower-cased absolute path. One thread at a time.
+class VoruzaDCXManifest : public std::enable_shared_from_this<VoruzaDCXManifest> {
+public:
+    using ComponentTable = std::unordered_map<std::string, std::shared_ptr<VoruzaDCXComponent>>;
+    using NodeTable = std::unordered_map<std::string, std::shared_ptr<VoruzaDCXManifestNode>>;
+    using PathTable = std::unordered_map<std::string, VoruzaDCXPathEntry>;
+    using ComponentList = std::vector<std::shared_ptr<VoruzaDCXComponent>>;
+    using NodeList = std::vector<std::shared_ptr<VoruzaDCXManifestNode>>;
+
+    // "id", "state", "local", "manifest-format-version": the entries kept apart from the root node.
+    static const std::vector<std::string>& manifestSpecificProperties();
+
+    // A new document of the current format with a new id; nil without a name or a type.
+    static std::shared_ptr<VoruzaDCXManifest> manifestWithName(const std::optional<std::string>& name,
+                                                               const std::optional<std::string>& andType);
+    static std::shared_ptr<VoruzaDCXManifest> createWithName(const std::optional<std::string>& name,
+                                                             const std::optional<std::string>& andType)
+    {
+        return manifestWithName(name, andType);
+    }
+    // Takes the parsed document over (its containers become the tree); nil and an error when it is no
+    // manifest.
+    static std::shared_ptr<VoruzaDCXManifest> createWithDictionary(ns::DictionaryPtr dictionary,
+                                                                   ns::ErrorPtr* withError = nullptr);
+    static std::shared_ptr<VoruzaDCXManifest> createWithData(const ns::Data& data, ns::ErrorPtr* withError = nullptr);
+    static std::shared_ptr<VoruzaDCXManifest> manifestWithContentsOfFile(const std::string& path,
+                                                                         ns::ErrorPtr* withError = nullptr);
+
+    bool verifyWithError(ns::ErrorPtr* error = nullptr) const;
+    // A manifest read back from this one's local data: nothing shared, not dirty, no `modified`.
+    std::shared_ptr<VoruzaDCXManifest> copy() const;
+
+    // Atomic: readers see the old or the new file. On failure error 2, still dirty, the new save id kept.
+    bool writeToFile(const std::string& path, bool generateNewSaveId, ns::ErrorPtr* withError = nullptr);
+    // The whole document, "local" included, indented.
+    ns::Data localData() const;
+    // The document without "local", compact: what the storage service receives.
+    ns::Data remoteData() const;
+
+    // Root properties.
+    std::string compositeId() const;
+    void setCompositeId(const std::string& compositeId);
+    std::optional<std::string> name() const;
+    void setName(const std::optional<std::string>& name);
+    std::optional<std::string> type() const;
+    void setType(const std::optional<std::string>& type);
+    ns::DictionaryPtr links() const;
+    void setLinks(const ns::DictionaryPtr& links);
+    std::string compositeState() const;
+    void setCompositeState(const std::string& state);
+    std::optional<std::string> etag() const;
+    void setEtag(const std::optional<std::string>& etag);
+    bool isBound() const { return etag().has_value(); }
+    std::optional<std::string> compositeHref() const;
+    // Raises while an href is stored, even the same one: reset first.
+    void setCompositeHref(const std::optional<std::string>& href);
+    long collaborationType() const;
+    void setCollaborationType(long type);
+    std::optional<std::string> saveId() const;
+    ns::DictionaryPtr unmanagedComponents() const;
+    const std::shared_ptr<VoruzaDCXMutableManifestNode>& rootNode() const { return rootNode_; }
+    const ComponentTable& allComponents() const { return allComponents_; }
+    const NodeTable& allChildren() const { return allChildren_; }
+    const PathTable& absolutePaths() const { return absolutePaths_; }
+    bool isDirty() const { return isDirty_; }
+    void setIsDirty(bool dirty) { isDirty_ = dirty; }
+    const std::optional<std::string>& modified() const { return modified_; }
+    void setModified(std::optional<std::string> modified) { modified_ = std::move(modified); }
+
+    bool componentIsBound(const VoruzaDCXComponent& component) const;
+
+    // Generic keys: the manifest-specific ones in the manifest's own entries, the others in the root node.
+    ns::Value valueForKey(const std::string& key) const;
+    void setValue(ns::Value value, const std::string& forKey);
+    void removeValueForKey(const std::string& key);
+
+    // Per-component local entries.
+    void setUCID(const std::optional<std::string>& ucid, const VoruzaDCXComponent& forComponent);
+    std::optional<std::string> UCIDOfComponent(const VoruzaDCXComponent& component) const;
+    void setSourceHref(const std::optional<std::string>& href, const VoruzaDCXComponent& forComponent);
+    std::optional<std::string> sourceHrefOfComponent(const VoruzaDCXComponent& component) const;
+    void updateSourceHrefOfComponent(const VoruzaDCXComponent& component, const VoruzaDCXComponent& fromComponent,
+                                     const VoruzaDCXManifest& inManifest);
+    static void updateUnmanagedComponentsOf(VoruzaDCXManifest& manifest, const VoruzaDCXManifest& fromManifest);
+
+    // Reset, change tracking and dates.
+    void resetIdentity() { resetWithRetainId(false); }
+    void resetBinding() { resetWithRetainId(true); }
+    void resetWithRetainId(bool retainId);
+    void markAsModifiedAndDirty();
+    static std::shared_ptr<ns::DateFormatter> dateFormatter();
+    static std::optional<ns::Date> parseDate(const std::string& text);
+
+    // Tree and lookups.
+    void buildHashes();
+    std::string parentPathForDescendantsOf(const VoruzaDCXManifestNode* node) const;
+    std::shared_ptr<VoruzaDCXComponent> componentWithAbsolutePath(const std::string& path) const;
+    std::shared_ptr<VoruzaDCXManifestNode> childWithAbsolutePath(const std::string& path) const;
+    ComponentList components() const;
+    ComponentList componentsOfChild(const VoruzaDCXManifestNode& node) const;
+    NodeList children() const;
+    NodeList childrenOf(const VoruzaDCXManifestNode& node) const;
+    void componentsDescendedFromParent(const VoruzaDCXManifestNode& node, ComponentList& intoArray) const;
+    std::shared_ptr<VoruzaDCXManifestNode> findParentOfComponent(const VoruzaDCXComponent& component) const;
+    std::shared_ptr<VoruzaDCXManifestNode> findParentOfChild(const VoruzaDCXManifestNode& node,
+                                                             long* foundIndex = nullptr) const;
+    ns::DictionaryPtr findNodeById(const std::string& nodeId) const;
+    ns::DictionaryPtr findParentOfNodeById(const std::string& nodeId, long* foundAtIndex = nullptr) const;
+    ns::DictionaryPtr findNodeOfComponentById(const std::string& componentId, long* foundAtIndex = nullptr) const;
+    static long indexOfChildWithId(const std::string& nodeId, const ns::Array& in);
+    static long indexOfComponentWithId(const std::string& componentId, const ns::Array& in);
+    long absoluteIndexOf(const VoruzaDCXManifestNode& node) const;
+    // The inconsistencies between tree and tables, or nil; with logging, they go to the log as well.
+    std::optional<std::vector<std::string>>
+    verifyIntegrityWithLogging(bool log, const std::optional<std::string>& withBranchName) const;
+
+    // Use the factories; public only for make_shared.
+    struct PrivateTag {};
+    explicit VoruzaDCXManifest(PrivateTag) {}
+
+private:
+    // Views made by const lookups still name the manifest they belong to.
+    std::weak_ptr<VoruzaDCXManifest> mutableSelf() const
+    {
+        return std::const_pointer_cast<VoruzaDCXManifest>(weak_from_this().lock());
+    }
+    bool takeInDictionary(const ns::DictionaryPtr& document, ns::ErrorPtr* error);
+    void internalSetCompositeId(const std::string& compositeId);
+    ns::DictionaryPtr localSection() const;
+    void setLocalMapEntry(const char* mapKey, const std::optional<std::string>& value, const std::string& componentId);
+    std::optional<std::string> localMapEntry(const char* mapKey, const std::string& componentId) const;
+    std::optional<ns::Data> serialise(bool withLocal, bool pretty, ns::ErrorPtr* error) const;
+    void recursiveBuildHashesFrom(const ns::Dictionary& node, const std::string& parentPath);
+    void resetComponentsOf(const ns::Dictionary& node, const std::string& parentPath);
+
+    ns::DictionaryPtr dictionary_ = ns::Dictionary::create();
+    std::shared_ptr<VoruzaDCXMutableManifestNode> rootNode_;
+    bool isDirty_ = false;
+    ComponentTable allComponents_;
+    PathTable absolutePaths_;
+    NodeTable allChildren_;
+    std::optional<std::string> modified_;
+};
