@@ -9,6 +9,16 @@ namespace {
 
 constexpr std::size_t kChunkRows = 4096;
 
+// Room in the current pair for every chunk of the ribbon at once, as far as one pair can hold, so the pair is
+// not copied over as it fills.
+void reserveChunks(SplitMesh& mesh, std::size_t rows)
+{
+    const std::size_t chunks = rows <= kChunkRows ? 1 : 1 + (rows - kChunkRows + kChunkRows - 2) / (kChunkRows - 1);
+    const std::size_t rowsMeshed = rows + chunks - 1;
+    mesh.vertices->reserve(std::min<std::size_t>(65535, mesh.vertices->size() + 3 * rowsMeshed));
+    mesh.indices->reserve(std::min<std::size_t>(6 * 65535, mesh.indices->size() + 12 * rowsMeshed));
+}
+
 PreVertex row(Vec2f position, Vec2f direction, float u, float halfWidth, ColorRGBA8 color)
 {
     return {position, halfWidth * Perp(direction), u, halfWidth, color};
@@ -238,6 +248,7 @@ void Stroker::MakeRibbonMesh(const std::vector<Vec2f>& P, const std::vector<Vec2
     const float va = m_vflip ? 0 : 1, vb = m_vflip ? 1 : 0;
     const PreVertex* chunk = rows.data();
     std::size_t remaining = rows.size();
+    reserveChunks(mesh, remaining);
     while (remaining > kChunkRows) {
         MeshSpine(chunk, kChunkRows, true, mesh, va, vb);
         chunk += kChunkRows - 1;
