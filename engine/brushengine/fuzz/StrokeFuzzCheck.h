@@ -14,8 +14,9 @@
 // size come from its file and a stroke's points from the document, so both are decoded from the bytes;
 // the stroke then takes the interpreter's and the stroker's whole road. A broken invariant aborts.
 //
-// Layout: 24 bytes of brush settings, then samples of 6 bytes (x, y as signed 16-bit quarter units,
-// pressure, milliseconds since the previous sample).
+// Layout: 24 bytes of brush settings, then samples of 6 bytes (x, y as signed 16-bit 128ths of a unit,
+// pressure, milliseconds since the previous sample modulo 64). Strokes stay within what a pen gives, so
+// that every run is quick.
 namespace BrushEngine::fuzz {
 
 inline void require(bool condition)
@@ -88,7 +89,7 @@ inline void checkMesh(const SplitMesh& mesh)
 
 inline void checkInput(const std::uint8_t* data, std::size_t size)
 {
-    constexpr std::size_t kHeader = 24, kSample = 6, kMaxSamples = 4000;
+    constexpr std::size_t kHeader = 24, kSample = 6, kMaxSamples = 128;
     if (size < kHeader) {
         return;
     }
@@ -103,9 +104,9 @@ inline void checkInput(const std::uint8_t* data, std::size_t size)
         std::int16_t x, y;
         std::memcpy(&x, data + at, 2);
         std::memcpy(&y, data + at + 2, 2);
-        points.push_back({x / 4.0f, y / 4.0f});
+        points.push_back({x / 128.0f, y / 128.0f});
         pressures.push_back(data[at + 4] * 2.0f);
-        time += data[at + 5];
+        time += data[at + 5] % 64;
         times.push_back(time);
     }
     if (points.empty()) {

@@ -17,7 +17,7 @@ def brush(mode, version, flags, width=20, extra=b""):
 def samples(points, dt=4):
     out = b""
     for i, (x, y) in enumerate(points):
-        out += struct.pack("<hhBB", int(x * 4), int(y * 4), 100 + i % 100, dt)
+        out += struct.pack("<hhBB", int(x * 128), int(y * 128), 100 + i % 100, dt)
     return out
 
 
@@ -30,7 +30,7 @@ straight = [(10 + i * 2, 50) for i in range(60)]
 hairpin = [(20 + i, 40) for i in range(40)] + [
     (59 + 3 * math.cos(a / 6 * math.pi - math.pi / 2), 43 + 3 * math.sin(a / 6 * math.pi - math.pi / 2))
     for a in range(7)] + [(59 - i, 46) for i in range(40)]
-eight = [(200 + 150 * math.sin(t / 50), 200 + 100 * math.sin(t / 25)) for t in range(315)]
+eight = [(150 * math.sin(t / 20), 100 * math.sin(t / 10)) for t in range(126)]
 
 write("straight_ended_v1", brush(1, 1, 2, extra=samples(straight)))
 write("hairpin_ended_v2_hard", brush(1, 2, 3 | 32, extra=samples(hairpin)))

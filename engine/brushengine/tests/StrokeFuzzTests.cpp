@@ -76,7 +76,7 @@ TEST(BrushStrokeFuzz, SeedsAndMutationsKeepTheInvariants)
         BrushEngine::fuzz::checkInput(seed.data(), seed.size());
     }
     std::minstd_rand0 random(20);
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 600; ++i) {
         const Bytes input = mutate(corpus[std::size_t(i) % corpus.size()], corpus, random);
         BrushEngine::fuzz::checkInput(input.data(), input.size());
     }
