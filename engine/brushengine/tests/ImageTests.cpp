@@ -142,13 +142,23 @@ std::string hexOf(const ImageRef& image)
     return hex;
 }
 
-std::string pythonNoise(int size, bool rgba, std::uint32_t seed)
+struct NoiseCase {
+    int size;
+    bool rgba;
+    std::uint32_t seed;
+};
+
+// One run of the script for every case: one line of hexadecimal each.
+std::vector<std::string> pythonNoise(const std::vector<NoiseCase>& cases)
 {
-    const std::string command = "python3 " PELLOC_TEST_DATA_DIR "/make_noise.py " + std::to_string(size) + " " +
-                                (rgba ? "1 " : "0 ") + std::to_string(seed);
+    std::string command = "python3 " PELLOC_TEST_DATA_DIR "/make_noise.py";
+    for (const NoiseCase& c : cases) {
+        command += " " + std::to_string(c.size) + (c.rgba ? " 1 " : " 0 ") + std::to_string(c.seed);
+    }
+    std::vector<std::string> lines;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
-        return "<no python3>";
+        return lines;
     }
     std::string out;
     char buffer[4096];
@@ -156,7 +166,12 @@ std::string pythonNoise(int size, bool rgba, std::uint32_t seed)
         out.append(buffer, got);
     }
     pclose(pipe);
-    return out;
+    for (std::size_t at = 0; at < out.size();) {
+        const std::size_t end = out.find('\n', at);
+        lines.push_back(out.substr(at, end - at));
+        at = end == std::string::npos ? out.size() : end + 1;
+    }
+    return lines;
 }
 
 TEST(BrushImage, NoiseMatchesAnIndependentGenerator)
@@ -167,16 +182,14 @@ TEST(BrushImage, NoiseMatchesAnIndependentGenerator)
     EXPECT_EQ(tiny->ByteCount(), 16u);
     EXPECT_EQ(bytesOf(tiny), bytesOf(Image::MakeNoise(2, true, 0)));
 
-    struct Case {
-        int size;
-        bool rgba;
-        std::uint32_t seed;
-    };
-    for (const Case& c : {Case{2, true, 0}, Case{256, false, 0}, Case{17, true, 12345}, Case{5, false, 0xFFFFFFFFu}}) {
-        SCOPED_TRACE(c.size);
-        const ImageRef noise = Image::MakeNoise(c.size, c.rgba, c.seed);
-        EXPECT_EQ(noise->channels, c.rgba ? 4u : 1u);
-        EXPECT_EQ(hexOf(noise), pythonNoise(c.size, c.rgba, c.seed));
+    const std::vector<NoiseCase> cases{{2, true, 0}, {256, false, 0}, {17, true, 12345}, {5, false, 0xFFFFFFFFu}};
+    const std::vector<std::string> expected = pythonNoise(cases);
+    ASSERT_EQ(expected.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].size);
+        const ImageRef noise = Image::MakeNoise(cases[i].size, cases[i].rgba, cases[i].seed);
+        EXPECT_EQ(noise->channels, cases[i].rgba ? 4u : 1u);
+        EXPECT_EQ(hexOf(noise), expected[i]);
     }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Noise bytes of the brush engine's generator, computed on their own: make_noise.py SIZE RGBA SEED.
+"""Noise bytes of the brush engine's generator, computed on their own: make_noise.py SIZE RGBA SEED ...
 
-Prints the bytes as hexadecimal, row 0 first."""
+Prints one line per SIZE RGBA SEED triple: the bytes as hexadecimal, row 0 first."""
 import sys
 
 MASK = (1 << 64) - 1
@@ -22,5 +22,6 @@ def noise(size, rgba, seed):
 
 
 if __name__ == "__main__":
-    size, rgba, seed = int(sys.argv[1]), sys.argv[2] == "1", int(sys.argv[3])
-    sys.stdout.write(noise(size, rgba, seed).hex())
+    args = sys.argv[1:]
+    for i in range(0, len(args) - 2, 3):
+        print(noise(int(args[i]), args[i + 1] == "1", int(args[i + 2])).hex())
