@@ -40,7 +40,8 @@ TEST(StreamTest, DataAndFileStreamsYieldTheirBytesThenTheEnd)
         bytes[i] = std::uint8_t(i * 31 + 7);
     ASSERT_TRUE(Data(bytes).writeToFile(dir / "f", true));
 
-    for (auto stream : {InputStream::inputStreamWithData(Data(bytes)), InputStream::inputStreamWithFileAtPath(dir / "f")}) {
+    for (auto stream :
+         {InputStream::inputStreamWithData(Data(bytes)), InputStream::inputStreamWithFileAtPath(dir / "f")}) {
         std::uint8_t b;
         EXPECT_EQ(stream->read(&b, 1), -1) << "not open yet";
         EXPECT_EQ(stream->streamStatus(), StreamStatus::NotOpen);
