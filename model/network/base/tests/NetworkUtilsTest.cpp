@@ -52,7 +52,12 @@ TEST(NetworkUtilsTest, WorkedExamples)
         {"rfc2047", "=?utf-8?b?!!!?=", "", "=?utf-8?b?!!!?="},
         {"rfc2047", "=?utf-8?b?SGVsbG8?=", "", "=?utf-8?b?SGVsbG8?="},
         {"rfc2047", "=?utf-8?b?/w==?=", "", "=?utf-8?b?/w==?="},
-        {"rfc2047", "=?utf-8?b??=", "", "=?utf-8?b??="},
+        {"rfc2047",
+         "=?utf-8?b?"
+         "?=",
+         "",
+         "=?utf-8?b?"
+         "?="}, // split: "??=" reads as a trigraph
         {"rfc2047", "=?=", "", "=?="},
         {"rfc2047", "=?utf-8?B?SGVsbG8=?= =?utf-8?B?SGVsbG8=?=", "", "=?utf-8?B?SGVsbG8=?= =?utf-8?B?SGVsbG8=?="},
         {"rfc2047", "=?utf-8?x?abc?=", "", "=?utf-8?x?abc?="},
