@@ -3,6 +3,9 @@
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "platform/foundation/StringEncoding.h"
+#include "platform/net/URLError.h"
+
+#include <cerrno>
 
 namespace voruza::errors {
 
@@ -11,6 +14,70 @@ namespace {
 constexpr const char kNoData[] = "[no data]";
 
 } // namespace
+
+std::map<long, Translation> urlLoadingRows(const Translation& unexpected, const Translation& fileDoesNotExist)
+{
+    const std::string network = VoruzaNetworkErrorDomain;
+    const Translation badRequest{network, VoruzaNetworkErrorBadRequest},
+        failure{network, VoruzaNetworkErrorNetworkFailure}, offline{network, VoruzaNetworkErrorOffline},
+        cancelled{network, VoruzaNetworkErrorCancelled},
+        authentication{network, VoruzaNetworkErrorAuthenticationFailed};
+    return {
+        {ns::kURLErrorUnknown, failure},
+        {ns::kURLErrorCancelled, cancelled},
+        {ns::kURLErrorBadURL, badRequest},
+        {ns::kURLErrorTimedOut, failure},
+        {ns::kURLErrorUnsupportedURL, badRequest},
+        {ns::kURLErrorCannotFindHost, failure},
+        {ns::kURLErrorCannotConnectToHost, failure},
+        {ns::kURLErrorNetworkConnectionLost, offline},
+        {ns::kURLErrorDNSLookupFailed, failure},
+        {ns::kURLErrorHTTPTooManyRedirects, failure},
+        {ns::kURLErrorResourceUnavailable, unexpected},
+        {ns::kURLErrorNotConnectedToInternet, offline},
+        {ns::kURLErrorRedirectToNonExistentLocation, failure},
+        {ns::kURLErrorBadServerResponse, unexpected},
+        {ns::kURLErrorUserCancelledAuthentication, cancelled},
+        {ns::kURLErrorUserAuthenticationRequired, authentication},
+        {ns::kURLErrorZeroByteResource, unexpected},
+        {ns::kURLErrorCannotDecodeRawData, unexpected},
+        {ns::kURLErrorCannotDecodeContentData, unexpected},
+        {ns::kURLErrorCannotParseResponse, unexpected},
+        {ns::kURLErrorFileDoesNotExist, fileDoesNotExist},
+        {ns::kURLErrorFileIsDirectory, badRequest},
+        {ns::kURLErrorNoPermissionsToReadFile, badRequest},
+        {ns::kURLErrorDataLengthExceedsMaximum, badRequest},
+        {ns::kURLErrorSecureConnectionFailed, failure},
+        {ns::kURLErrorServerCertificateHasBadDate, failure},
+        {ns::kURLErrorServerCertificateUntrusted, failure},
+        {ns::kURLErrorServerCertificateHasUnknownRoot, failure},
+        {ns::kURLErrorServerCertificateNotYetValid, failure},
+        {ns::kURLErrorClientCertificateRejected, failure},
+        {ns::kURLErrorCannotLoadFromNetwork, failure},
+        {ns::kURLErrorCannotCreateFile, badRequest},
+        {ns::kURLErrorCannotOpenFile, badRequest},
+        {ns::kURLErrorCannotCloseFile, badRequest},
+        {ns::kURLErrorCannotWriteToFile, badRequest},
+        {ns::kURLErrorCannotRemoveFile, badRequest},
+        {ns::kURLErrorCannotMoveFile, badRequest},
+        {ns::kURLErrorDownloadDecodingFailedMidStream, unexpected},
+        {ns::kURLErrorDownloadDecodingFailedToComplete, unexpected},
+    };
+}
+
+std::map<long, Translation> posixRows(const Translation& unexpected)
+{
+    const std::string network = VoruzaNetworkErrorDomain;
+    const Translation badRequest{network, VoruzaNetworkErrorBadRequest},
+        failure{network, VoruzaNetworkErrorNetworkFailure}, offline{network, VoruzaNetworkErrorOffline};
+    // Keyed by this system's errno values, whatever their numbers.
+    return {
+        {ENETDOWN, offline},      {ENETUNREACH, offline},     {ENETRESET, offline}, {ECONNABORTED, failure},
+        {ECONNRESET, unexpected}, {ENOBUFS, failure},         {EISCONN, failure},   {ENOTCONN, failure},
+        {ESHUTDOWN, failure},     {ETOOMANYREFS, failure},    {ETIMEDOUT, failure}, {ECONNREFUSED, unexpected},
+        {ELOOP, failure},         {ENAMETOOLONG, badRequest}, {EHOSTDOWN, failure}, {EHOSTUNREACH, failure},
+    };
+}
 
 ns::ErrorPtr build(long code, const std::string& domain, const ns::ErrorPtr& underlyingError, const Text& path,
                    const Text& details)

@@ -19,6 +19,11 @@ using Mapping = std::map<std::string, std::map<long, Translation>>;
 
 using Text = std::optional<std::string>;
 
+// The URL-loading and POSIX rows every kit table shares; they differ only in where unexpected answers
+// and a missing local file go.
+std::map<long, Translation> urlLoadingRows(const Translation& unexpected, const Translation& fileDoesNotExist);
+std::map<long, Translation> posixRows(const Translation& unexpected);
+
 // Only the details key when details are given; no user information at all otherwise.
 ns::ErrorPtr build(long code, const std::string& domain, const ns::ErrorPtr& underlyingError, const Text& path,
                    const Text& details);

@@ -4,69 +4,18 @@
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "platform/net/URLError.h"
 
-#include <cerrno>
-
 namespace {
 
 voruza::errors::Mapping makeMapping()
 {
     const std::string network = VoruzaNetworkErrorDomain, asset = VoruzaAssetErrorDomain;
-    const voruza::errors::Translation badRequest{network, VoruzaNetworkErrorBadRequest},
-        failure{network, VoruzaNetworkErrorNetworkFailure}, offline{network, VoruzaNetworkErrorOffline},
-        cancelled{network, VoruzaNetworkErrorCancelled},
-        authentication{network, VoruzaNetworkErrorAuthenticationFailed},
-        fileNotFound{network, VoruzaNetworkErrorFileNotFound}, unexpected{asset, VoruzaAssetErrorUnexpectedResponse},
-        readFailure{asset, VoruzaAssetErrorFileReadFailure}, writeFailure{asset, VoruzaAssetErrorFileWriteFailure};
+    const voruza::errors::Translation fileNotFound{network, VoruzaNetworkErrorFileNotFound},
+        unexpected{asset, VoruzaAssetErrorUnexpectedResponse}, readFailure{asset, VoruzaAssetErrorFileReadFailure},
+        writeFailure{asset, VoruzaAssetErrorFileWriteFailure};
 
     voruza::errors::Mapping mapping;
-    mapping[ns::kURLErrorDomain] = {
-        {ns::kURLErrorUnknown, failure},
-        {ns::kURLErrorCancelled, cancelled},
-        {ns::kURLErrorBadURL, badRequest},
-        {ns::kURLErrorTimedOut, failure},
-        {ns::kURLErrorUnsupportedURL, badRequest},
-        {ns::kURLErrorCannotFindHost, failure},
-        {ns::kURLErrorCannotConnectToHost, failure},
-        {ns::kURLErrorNetworkConnectionLost, offline},
-        {ns::kURLErrorDNSLookupFailed, failure},
-        {ns::kURLErrorHTTPTooManyRedirects, failure},
-        {ns::kURLErrorResourceUnavailable, unexpected},
-        {ns::kURLErrorNotConnectedToInternet, offline},
-        {ns::kURLErrorRedirectToNonExistentLocation, failure},
-        {ns::kURLErrorBadServerResponse, unexpected},
-        {ns::kURLErrorUserCancelledAuthentication, cancelled},
-        {ns::kURLErrorUserAuthenticationRequired, authentication},
-        {ns::kURLErrorZeroByteResource, unexpected},
-        {ns::kURLErrorCannotDecodeRawData, unexpected},
-        {ns::kURLErrorCannotDecodeContentData, unexpected},
-        {ns::kURLErrorCannotParseResponse, unexpected},
-        {ns::kURLErrorFileDoesNotExist, fileNotFound},
-        {ns::kURLErrorFileIsDirectory, badRequest},
-        {ns::kURLErrorNoPermissionsToReadFile, badRequest},
-        {ns::kURLErrorDataLengthExceedsMaximum, badRequest},
-        {ns::kURLErrorSecureConnectionFailed, failure},
-        {ns::kURLErrorServerCertificateHasBadDate, failure},
-        {ns::kURLErrorServerCertificateUntrusted, failure},
-        {ns::kURLErrorServerCertificateHasUnknownRoot, failure},
-        {ns::kURLErrorServerCertificateNotYetValid, failure},
-        {ns::kURLErrorClientCertificateRejected, failure},
-        {ns::kURLErrorCannotLoadFromNetwork, failure},
-        {ns::kURLErrorCannotCreateFile, badRequest},
-        {ns::kURLErrorCannotOpenFile, badRequest},
-        {ns::kURLErrorCannotCloseFile, badRequest},
-        {ns::kURLErrorCannotWriteToFile, badRequest},
-        {ns::kURLErrorCannotRemoveFile, badRequest},
-        {ns::kURLErrorCannotMoveFile, badRequest},
-        {ns::kURLErrorDownloadDecodingFailedMidStream, unexpected},
-        {ns::kURLErrorDownloadDecodingFailedToComplete, unexpected},
-    };
-    // Keyed by this system's errno values, whatever their numbers.
-    mapping[ns::kPOSIXErrorDomain] = {
-        {ENETDOWN, offline},      {ENETUNREACH, offline},     {ENETRESET, offline}, {ECONNABORTED, failure},
-        {ECONNRESET, unexpected}, {ENOBUFS, failure},         {EISCONN, failure},   {ENOTCONN, failure},
-        {ESHUTDOWN, failure},     {ETOOMANYREFS, failure},    {ETIMEDOUT, failure}, {ECONNREFUSED, unexpected},
-        {ELOOP, failure},         {ENAMETOOLONG, badRequest}, {EHOSTDOWN, failure}, {EHOSTUNREACH, failure},
-    };
+    mapping[ns::kURLErrorDomain] = voruza::errors::urlLoadingRows(unexpected, fileNotFound);
+    mapping[ns::kPOSIXErrorDomain] = voruza::errors::posixRows(unexpected);
     // The file-system domain's codes; the file manager names the ones it reports.
     mapping[ns::kCocoaErrorDomain] = {
         {ns::kFileNoSuchFileError, readFailure},
