@@ -52,8 +52,10 @@ inline void checkHeaders(const std::string& text)
     require(!decoded.empty() || text.empty());
     std::string encoded = VoruzaNetworkUtils::rfc5987EncodeValue(text, "X-Device-Id");
     if (encoded != text) {
-        require(encoded.find("*=utf-8''") != std::string::npos);
-        for (unsigned char c : encoded.substr(encoded.find("*=utf-8''")))
+        // What follows the marker is all escaped (the identifier before it is the caller's own).
+        auto marker = encoded.rfind("*=utf-8''");
+        require(marker != std::string::npos);
+        for (unsigned char c : encoded.substr(marker))
             require(c < 0x80 && c > 0x20);
     }
     for (unsigned char c : VoruzaNetworkUtils::encodeQueryParameterForURLWithString(text))

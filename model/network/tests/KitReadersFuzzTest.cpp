@@ -76,8 +76,8 @@ TEST(KitReadersFuzzTest, MutatedServerAnswersKeepTheReadersInvariants)
     for (int i = 0; i < 3000; ++i)
         check(mutate(corpus[random() % corpus.size()], corpus, random));
     // Shapes the mutations rarely reach.
-    for (const std::string& input : {std::string(), std::string(100000, '\n'), std::string(20000, '['),
-                                     std::string(50000, '=') + "?=", "=?utf-8?b?" + std::string(4000, 'A') + "?=",
-                                     std::string("\0\0\0", 3), std::string(10000, ':') + "\r\n\t"})
+    for (const std::string& input :
+         {std::string(), std::string(100000, '\n'), std::string(20000, '['), std::string(50000, '=') + "?=",
+          "=?utf-8?b?" + std::string(4000, 'A') + "?=", std::string("\0\0\0", 3), std::string(10000, ':') + "\r\n\t"})
         check(input);
 }
