@@ -1,11 +1,17 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace kittest {
 
@@ -72,6 +78,27 @@ inline std::string python(const TempDir& dir, const std::string& script, int* st
     // The system's interpreter when there is one: version-manager shims cost seconds a start.
     const char* interpreter = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
     return run(std::string(interpreter) + " '" + file + "' 2>&1", status);
+}
+
+// The errno a real connect() gets from a loopback port nobody listens on (ECONNREFUSED), or 0 when the
+// connection somehow succeeded.
+inline int refusedConnectionErrno()
+{
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bool bound = ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    ::close(listener); // the port is closed from here on
+    if (!bound)
+        return 0;
+    int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    int result = ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int e = errno;
+    ::close(client);
+    return result == 0 ? 0 : e;
 }
 
 } // namespace kittest

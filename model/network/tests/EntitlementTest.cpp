@@ -5,14 +5,11 @@
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "platform/net/URLError.h"
 
+#include "model/network/testing/KitTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using Utils = VoruzaEntitlementErrorUtils;
 
@@ -21,20 +18,8 @@ namespace {
 // The error a real connect() gets from a loopback port nobody listens on.
 ns::ErrorPtr refusedConnection()
 {
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return nullptr;
-    ::close(listener);
-    int client = ::socket(AF_INET, SOCK_STREAM, 0);
-    int result = ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int e = errno;
-    ::close(client);
-    return result == 0 ? nullptr : ns::Error::posix(e);
+    int e = kittest::refusedConnectionErrno();
+    return e ? ns::Error::posix(e) : nullptr;
 }
 
 ns::ErrorPtr translate(const ns::ErrorPtr& error, std::optional<ns::Data> body = std::nullopt)
