@@ -19,12 +19,12 @@ namespace {
 
 constexpr std::size_t kFileSize = std::size_t(256) << 20;
 
-// Made once, read once so every benchmark starts from the page cache, removed at exit.
-const std::string& benchFile()
-{
-    static const std::string path = [] {
-        std::string tmpl = "/tmp/pelloc-md5-bench-XXXXXX";
-        int fd = ::mkstemp(tmpl.data());
+// Made once and removed when the program ends.
+struct BenchFile {
+    BenchFile()
+    {
+        path = "/tmp/pelloc-md5-bench-XXXXXX";
+        int fd = ::mkstemp(path.data());
         std::vector<std::uint64_t> block(1 << 17);
         std::uint64_t x = 0x9E3779B97F4A7C15ull;
         for (std::size_t written = 0; written < kFileSize; written += block.size() * 8) {
@@ -36,12 +36,18 @@ const std::string& benchFile()
                 std::abort();
         }
         ::close(fd);
-        std::atexit([] { ::unlink(benchFile().c_str()); });
-        return tmpl;
-    }();
-    return path;
+    }
+    ~BenchFile() { ::unlink(path.c_str()); }
+    std::string path;
+};
+
+const std::string& benchFile()
+{
+    static const BenchFile file;
+    return file.path;
 }
 
+// Every benchmark starts from the page cache.
 void warm()
 {
     std::vector<char> buf(1 << 20);
