@@ -139,6 +139,61 @@ bool writeAll(int fd, const Data& data)
     return true;
 }
 
+// Copies the regular file `from` into a new temporary file beside `target`, with `from`'s permissions,
+// flushed to disk. Returns the temporary file's path, or empty with `e` set.
+std::string copyFileBeside(const std::string& from, const std::string& target, mode_t mode, int& e)
+{
+    std::string tmp = path::deletingLastComponent(target);
+    tmp = path::appendingComponent(tmp.empty() ? "." : tmp, "." + path::lastComponent(target) + ".XXXXXX");
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        e = errno;
+        return {};
+    }
+    int out = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (out < 0) {
+        e = errno;
+        ::close(in);
+        return {};
+    }
+    std::vector<std::uint8_t> buf(65536);
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            e = errno;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = ::write(out, buf.data() + done, std::size_t(n - done));
+            if (w < 0 && errno != EINTR) {
+                ok = false;
+                e = errno;
+            }
+            done += w > 0 ? w : 0;
+        }
+        if (!ok)
+            break;
+    }
+    ::close(in);
+    if (ok && (::fchmod(out, mode) != 0 || ::fsync(out) != 0)) {
+        ok = false;
+        e = errno;
+    }
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return {};
+    }
+    return tmp;
+}
+
 } // namespace
 
 std::shared_ptr<FileManager> FileManager::defaultManager()
@@ -290,9 +345,53 @@ bool FileManager::moveItemAtPath(const std::string& from, const std::string& to,
         return true;
     if (errno != EXDEV)
         return fail(error, errno, to, true);
+    if (::lstat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        int e = 0;
+        std::string tmp = copyFileBeside(from, to, st.st_mode & 07777, e);
+        if (tmp.empty())
+            return fail(error, e, to, true);
+        // A hard link puts the whole file in place and, unlike rename, never replaces one that
+        // appeared at `to` meanwhile.
+        if (::link(tmp.c_str(), to.c_str()) != 0) {
+            e = errno;
+            ::unlink(tmp.c_str());
+            return fail(error, e, to, true);
+        }
+        ::unlink(tmp.c_str());
+        return removeItemAtPath(from, error);
+    }
     if (!copyItemAtPath(from, to, error))
         return false;
     return removeItemAtPath(from, error);
+}
+
+bool FileManager::replaceItemAtPath(const std::string& originalItem, const std::string& newItem, ErrorPtr* error)
+{
+    struct stat original, replacement;
+    if (::lstat(newItem.c_str(), &replacement) != 0)
+        return fail(error, errno, newItem, false);
+    if (::lstat(originalItem.c_str(), &original) != 0)
+        return fail(error, errno, originalItem, true);
+    if (S_ISDIR(original.st_mode))
+        return fail(error, EISDIR, originalItem, true);
+    if (S_ISDIR(replacement.st_mode))
+        return fail(error, EISDIR, newItem, false);
+    if (::rename(newItem.c_str(), originalItem.c_str()) == 0)
+        return true;
+    if (errno != EXDEV)
+        return fail(error, errno, originalItem, true);
+    int e = 0;
+    std::string tmp = copyFileBeside(newItem, originalItem, replacement.st_mode & 07777, e);
+    if (tmp.empty())
+        return fail(error, e, originalItem, true);
+    if (::rename(tmp.c_str(), originalItem.c_str()) != 0) {
+        e = errno;
+        ::unlink(tmp.c_str());
+        return fail(error, e, originalItem, true);
+    }
+    if (::unlink(newItem.c_str()) != 0)
+        return fail(error, errno, newItem, true);
+    return true;
 }
 
 std::optional<Data> FileManager::contentsAtPath(const std::string& path, ErrorPtr* error) const

@@ -57,8 +57,14 @@ public:
     bool removeItemAtPath(const std::string& path, ErrorPtr* error = nullptr);
     // Copies a file or folder tree; fails when `to` exists.
     bool copyItemAtPath(const std::string& from, const std::string& to, ErrorPtr* error = nullptr);
-    // Renames; across file systems copies then removes the source. Fails when `to` exists.
+    // Renames; across file systems copies then removes the source (a file is copied beside `to` and
+    // renamed into place, so `to` never shows half a file). Fails when `to` exists.
     bool moveItemAtPath(const std::string& from, const std::string& to, ErrorPtr* error = nullptr);
+    // Puts the file `newItem` in place of the existing file `originalItem` in one step of the file system
+    // (replaceItemAtURL:withItemAtURL:); `newItem` is gone afterwards. Across file systems the new file is
+    // copied into a temporary file beside the original, flushed and renamed over it, so the original is
+    // either whole and old or whole and new. Files only: a folder on either side fails.
+    bool replaceItemAtPath(const std::string& originalItem, const std::string& newItem, ErrorPtr* error = nullptr);
 
     std::optional<Data> contentsAtPath(const std::string& path, ErrorPtr* error = nullptr) const;
     // Atomic writes go to a temporary file beside the target, are flushed, then renamed over it.

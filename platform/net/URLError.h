@@ -29,6 +29,28 @@ enum URLErrorCode : long {
     kURLErrorServerCertificateUntrusted = -1202,
     kURLErrorClientCertificateRejected = -1205,
     kURLErrorCannotLoadFromNetwork = -2000,
+    // The rest of the platform's codes, which the kits' error tables translate.
+    kURLErrorDNSLookupFailed = -1006,
+    kURLErrorRedirectToNonExistentLocation = -1010,
+    kURLErrorUserCancelledAuthentication = -1012,
+    kURLErrorUserAuthenticationRequired = -1013,
+    kURLErrorZeroByteResource = -1014,
+    kURLErrorCannotDecodeRawData = -1015,
+    kURLErrorCannotParseResponse = -1017,
+    kURLErrorFileDoesNotExist = -1100,
+    kURLErrorFileIsDirectory = -1101,
+    kURLErrorNoPermissionsToReadFile = -1102,
+    kURLErrorServerCertificateHasBadDate = -1201,
+    kURLErrorServerCertificateHasUnknownRoot = -1203,
+    kURLErrorServerCertificateNotYetValid = -1204,
+    kURLErrorCannotCreateFile = -3000,
+    kURLErrorCannotOpenFile = -3001,
+    kURLErrorCannotCloseFile = -3002,
+    kURLErrorCannotWriteToFile = -3003,
+    kURLErrorCannotRemoveFile = -3004,
+    kURLErrorCannotMoveFile = -3005,
+    kURLErrorDownloadDecodingFailedMidStream = -3006,
+    kURLErrorDownloadDecodingFailedToComplete = -3007,
 };
 
 // A URL-domain error with the platform's description and the failing address.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "model/storage/base/VoruzaDCXError.h"
+#include "model/storage/base/VoruzaStorageErrorUtils.h" // VoruzaDCXErrorDomain
+
 // The composite model's error domain and the codes the manifest reports.
-inline constexpr const char VoruzaDCXErrorDomain[] = "VoruzaDCXErrorDomain";
 
 enum VoruzaDCXErrorCode : long {
     VoruzaDCXErrorManifestUnreadable = 0,

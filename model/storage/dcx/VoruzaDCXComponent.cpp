@@ -1,6 +1,6 @@
 #include "model/storage/dcx/VoruzaDCXComponent.h"
 
-#include "model/storage/base/VoruzaStorageCopyUtils.h"
+#include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "model/storage/dcx/VoruzaDCXDictionaryAccess.h"

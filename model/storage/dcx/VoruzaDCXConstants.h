@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/storage/base/VoruzaDCXError.h"
+#include "model/storage/base/VoruzaStorageErrorUtils.h"
 
 #include <limits>
 

@@ -1,7 +1,8 @@
 #include "model/storage/dcx/VoruzaDCXManifest.h"
 
 #include "model/storage/VoruzaStorageDCXServiceMapping.h"
-#include "model/storage/base/VoruzaStorageCopyUtils.h"
+#include "model/storage/base/VoruzaStorageUtils.h"
+#include "model/storage/base/VoruzaDCXError.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/dcx/VoruzaDCXDictionaryAccess.h"
@@ -166,8 +167,7 @@ bool VoruzaDCXManifest::takeInDictionary(const ns::DictionaryPtr& document, ns::
 std::shared_ptr<VoruzaDCXManifest> VoruzaDCXManifest::createWithData(const ns::Data& data, ns::ErrorPtr* withError)
 {
     ns::ErrorPtr parseError;
-    std::optional<ns::Value> parsed =
-        VoruzaStorageUtils::JSONObjectWithData(&data, VoruzaStorageUtils::JSONReadingMutableContainers, &parseError);
+    std::optional<ns::Value> parsed = VoruzaStorageUtils::JSONObjectWithData(data, &parseError);
     if (!parsed || !parsed->isDictionary()) {
         if (withError)
             *withError = invalidJSON(parsed ? shapeError("The JSON text is not an object.") : parseError);

@@ -1,5 +1,6 @@
 #include "model/storage/dcx/VoruzaDCXManifestFormatConverter.h"
 
+#include "model/storage/base/VoruzaDCXError.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "platform/foundation/Format.h"

@@ -1,4 +1,4 @@
-#include "model/storage/base/VoruzaStorageCopyUtils.h"
+#include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
 
@@ -33,13 +33,13 @@ TEST(VoruzaStorageUtils, UuidsAndJSON)
     EXPECT_EQ(a.find_first_of("abcdef"), std::string::npos);
 
     ns::ErrorPtr error;
-    EXPECT_FALSE(VoruzaStorageUtils::JSONObjectWithData(nullptr, 0, &error));
+    EXPECT_FALSE(VoruzaStorageUtils::JSONObjectWithData(std::nullopt, &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain(), VoruzaAssetErrorDomain);
     EXPECT_EQ(error->code(), 11);
     EXPECT_TRUE(error->userInfo()->empty());
     ns::Data array = ns::Data::fromString("[1]");
-    auto parsed = VoruzaStorageUtils::JSONObjectWithData(&array, 0, &error);
+    auto parsed = VoruzaStorageUtils::JSONObjectWithData(array, &error);
     ASSERT_TRUE(parsed);
     EXPECT_TRUE(parsed->isArray());
 }
@@ -52,8 +52,8 @@ TEST(VoruzaStorageCopyUtils, DeepCopiesShareNoContainer)
     EXPECT_EQ(*copy, *source);
     copy->objectForKey("list").array()->objectAtIndex(0).dictionary()->setObject("changed", "k");
     EXPECT_EQ(inner->objectForKey("k"), ns::Value("v"));
-    EXPECT_TRUE(VoruzaStorageCopyUtils::deepMutableCopyOfDictionary(nullptr)->empty());
-    EXPECT_TRUE(VoruzaStorageCopyUtils::deepMutableCopyOfArray(nullptr)->empty());
+    EXPECT_FALSE(VoruzaStorageCopyUtils::deepMutableCopyOfDictionary(nullptr)); // nil in, nil out
+    EXPECT_FALSE(VoruzaStorageCopyUtils::deepMutableCopyOfArray(nullptr));
 }
 
 } // namespace
