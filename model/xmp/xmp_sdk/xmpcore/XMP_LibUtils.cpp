@@ -118,6 +118,13 @@ void XMP_HomeGrownLock::ReleaseFromRead()
     WakeNext();
 }
 
+void XMP_HomeGrownLock::GetWaiting(XMP_Int32* readers, XMP_Int32* writers)
+{
+    XMP_AutoMutex hold(&queueMutex);
+    *readers = readersWaiting;
+    *writers = writersWaiting;
+}
+
 void XMP_ReadWriteLock::Acquire(bool forWriting)
 {
     if (forWriting) {
@@ -194,8 +201,10 @@ void GenericErrorCallback::NotifyClient(XMP_ErrorSeverity severity, XMP_Error& e
     bool goOn = (severity == kXMPErrSev_Recoverable);
     if (CanNotify() && !error.IsNotified()) {
         error.SetNotified();
-        if (CheckLimitAndSeverity(severity))
-            goOn = goOn && ClientCallbackWrapper(filePath, severity, error.GetID(), error.GetErrMsg());
+        if (CheckLimitAndSeverity(severity)) {
+            const bool clientGoesOn = ClientCallbackWrapper(filePath, severity, error.GetID(), error.GetErrMsg());
+            goOn = goOn && clientGoesOn;
+        }
     }
     if (goOn)
         return;

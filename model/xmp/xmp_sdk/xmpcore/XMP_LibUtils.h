@@ -40,6 +40,9 @@ public:
     void ReleaseFromRead();
     void ReleaseFromWrite();
 
+    // How many threads wait for each kind of hold, so a test can see a waiter without sleeping.
+    void GetWaiting(XMP_Int32* readers, XMP_Int32* writers);
+
 private:
     void WakeNext();
 
@@ -60,6 +63,8 @@ public:
 
     void Acquire(bool forWriting);
     void Release();
+
+    void GetWaiting(XMP_Int32* readers, XMP_Int32* writers) { lock.GetWaiting(readers, writers); }
 
 private:
     XMP_HomeGrownLock lock;
