@@ -251,7 +251,11 @@ void VerifySimpleXMLName(XMP_StringPtr name, XMP_StringPtr nameEnd)
     while (at < end) {
         UTF32Unit cp = 0;
         size_t used = 0;
-        CodePoint_from_UTF8(at, static_cast<size_t>(end - at), &cp, &used);
+        try {
+            CodePoint_from_UTF8(at, static_cast<size_t>(end - at), &cp, &used);
+        } catch (const XMP_Error&) {
+            used = 0; // bytes that are not UTF-8 are no name either
+        }
         if (used == 0 || !(first ? IsNameStartChar(cp) : IsNameChar(cp)))
             XMP_Throw("Bad XML name", kXMPErr_BadXPath);
         at += used;

@@ -165,8 +165,10 @@ TEST(NamespaceRegistry, DefineKeepsOnePrefixPerURIAndNumbersClashes)
         EXPECT_EQ(Raised([&] { table.Define("http://ns.example.com/bad/", bad, nullptr, nullptr); }),
                   (Failure{102, "Empty XML name"}))
             << bad;
-    for (const char* bad : {"1abc", "a:b", "a b", "-x", "caf\xC3"})
-        EXPECT_EQ(Raised([&] { table.Define("http://ns.example.com/bad/", bad, nullptr, nullptr); }).id, 102) << bad;
+    for (const char* bad : {"1abc", "a:b", "a b", "-x", "caf\xC3", "\x80x", "x\xED\xA0\x80"})
+        EXPECT_EQ(Raised([&] { table.Define("http://ns.example.com/bad/", bad, nullptr, nullptr); }),
+                  (Failure{102, "Bad XML name"}))
+            << bad;
     EXPECT_EQ(Raised([&] { table.Define("http://ns.example.com/bad/", "a b", nullptr, nullptr); }),
               (Failure{102, "Bad XML name"}));
     EXPECT_FALSE(table.GetPrefix("http://ns.example.com/bad/", nullptr, nullptr));
