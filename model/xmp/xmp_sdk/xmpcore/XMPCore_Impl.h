@@ -95,6 +95,10 @@ void NormalizeLangArray(XMP_Node* array);
 void DetectAltText(XMP_Node* xmpParent);
 XMP_OptionBits VerifySetOptions(XMP_OptionBits options, XMP_StringPtr propValue);
 
+// Adds one entry to the alias map; the array form is 0, kXMP_PropArrayIsOrdered or kXMP_PropArrayIsAltText.
+void RegisterAlias(XMP_StringPtr aliasNS, XMP_StringPtr aliasProp, XMP_StringPtr actualNS, XMP_StringPtr actualProp,
+                   XMP_OptionBits arrayForm);
+
 // ---- Paths.
 
 void ExpandXPath(XMP_StringPtr schemaNS, XMP_StringPtr propPath, XMP_ExpandedXPath* expandedXPath);

@@ -182,3 +182,60 @@ TEST(NamespaceRegistry, DefineKeepsOnePrefixPerURIAndNumbersClashes)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> AliasSteps(const char* alias)
+{
+    std::vector<std::string> out;
+    auto found = sRegisteredAliasMap->find(alias);
+    if (found == sRegisteredAliasMap->end())
+        return out;
+    for (const XPathStepInfo& step : found->second)
+        out.push_back(step.step + "/" + std::to_string(step.options));
+    return out;
+}
+
+TEST(AliasRegistration, ChainsCollapseOntoTheFinalActualAndRepeatsMustAgree)
+{
+    InitializeCore();
+    constexpr const char* kA = "http://ns.example.com/alias-a/";
+    constexpr const char* kB = "http://ns.example.com/alias-b/";
+    XMPMeta::RegisterNamespace(kA, "aa", nullptr, nullptr);
+    XMPMeta::RegisterNamespace(kB, "bb", nullptr, nullptr);
+    using Steps = std::vector<std::string>;
+
+    // An alias of an alias goes straight to the actual property.
+    RegisterAlias(kA, "first", kB, "list", kXMP_PropArrayIsOrdered);
+    RegisterAlias(kA, "whole", kB, "list", 0);
+    RegisterAlias(kA, "again", kA, "whole", kXMP_PropArrayIsOrdered);
+    EXPECT_EQ(AliasSteps("aa:again"),
+              (Steps{std::string(kB) + "/" + std::to_string(kXMP_SchemaNode), "bb:list/1537", "[1]/3"}));
+    RegisterAlias(kA, "plainAgain", kA, "whole", 0);
+    EXPECT_EQ(AliasSteps("aa:plainAgain"),
+              (Steps{std::string(kB) + "/" + std::to_string(kXMP_SchemaNode), "bb:list/1"}));
+
+    // An alias registered before its actual became an alias is redirected.
+    RegisterAlias(kA, "early", kA, "later", kXMP_PropArrayIsAltText);
+    RegisterAlias(kA, "later", kB, "text", 0);
+    EXPECT_EQ(AliasSteps("aa:early"), (Steps{std::string(kB) + "/" + std::to_string(kXMP_SchemaNode), "bb:text/7681",
+                                             "[?xml:lang=\"x-default\"]/5"}));
+
+    // The same registration again is accepted; a different one is refused.
+    RegisterAlias(kA, "first", kB, "list", kXMP_PropArrayIsOrdered);
+    EXPECT_EQ(Raised([&] { RegisterAlias(kA, "first", kB, "list", 0); }).id, kXMPErr_BadParam);
+    EXPECT_EQ(Raised([&] { RegisterAlias(kA, "deep", kA, "first", kXMP_PropArrayIsOrdered); }).id, kXMPErr_BadParam);
+    EXPECT_EQ(Raised([&] { RegisterAlias(kA, "x/aa:y", kB, "list", 0); }),
+              (Failure{102, "Alias and actual property names must be simple"}));
+    EXPECT_EQ(Raised([&] { RegisterAlias(kA, "z", kB, "list", kXMP_PropValueIsStruct); }),
+              (Failure{103, "Only array form flags are allowed"}));
+
+    // And the lookups follow them.
+    XMPMeta meta;
+    meta.SetProperty(kA, "aa:again", "item", 0);
+    XMP_StringPtr value = nullptr;
+    ASSERT_TRUE(meta.GetArrayItem(kB, "bb:list", 1, &value, nullptr, nullptr));
+    EXPECT_STREQ(value, "item");
+}
+
+} // namespace
