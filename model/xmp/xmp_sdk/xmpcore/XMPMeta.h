@@ -126,7 +126,7 @@ void SetNode(XMP_Node* node, XMP_StringPtr value, XMP_OptionBits options);
 void SetNodeValue(XMP_Node* node, XMP_StringPtr value);
 void AppendLangItem(XMP_Node* arrayNode, const XMP_VarString& itemLang, const XMP_VarString& itemValue);
 
-// ---- Pieces of the debug dump.
+// ---- The debug dump, one step at a time.
 
 void DumpClearString(const XMP_VarString& value, XMP_TextOutputProc outProc, void* refCon);
 void DumpNodeOptions(XMP_OptionBits options, XMP_TextOutputProc outProc, void* refCon);
