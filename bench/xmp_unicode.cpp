@@ -6,11 +6,21 @@
 
 #include <benchmark/benchmark.h>
 #include <iconv.h>
+#include <malloc.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 namespace {
+
+// Big buffers stay on the heap between iterations, so both sides are timed converting rather than
+// taking fresh pages from the kernel (which dominates on a loaded machine).
+const bool kHeapKept = [] {
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    return true;
+}();
 
 const std::string& MixedText()
 {
@@ -33,21 +43,23 @@ const std::string& MixedText()
     return text;
 }
 
-std::string Iconv(iconv_t cd, const std::string& input)
+// Converts into an uninitialised buffer of the room our helpers reserve, then copies out what was
+// written, so both sides pay for one allocation and one copy.
+std::string Iconv(iconv_t cd, const std::string& input, size_t room)
 {
-    std::string out(input.size() * 4, '\0');
+    std::unique_ptr<char[]> buffer(new char[room]);
     char* in = const_cast<char*>(input.data());
     size_t inLeft = input.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
+    char* outPtr = buffer.get();
+    size_t outLeft = room;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    out.resize(out.size() - outLeft);
-    return out;
+    return std::string(buffer.get(), room - outLeft);
 }
 
 template <class Ours>
-void Compare(benchmark::State& state, const std::string& input, const char* from, const char* to, Ours ours)
+void Compare(benchmark::State& state, const std::string& input, const char* from, const char* to, size_t room,
+             Ours ours)
 {
     iconv_t cd = iconv_open(to, from);
     using Clock = std::chrono::steady_clock;
@@ -56,7 +68,7 @@ void Compare(benchmark::State& state, const std::string& input, const char* from
         auto start = Clock::now();
         std::string mine = ours(input);
         auto middle = Clock::now();
-        std::string theirs = Iconv(cd, input);
+        std::string theirs = Iconv(cd, input, room);
         auto end = Clock::now();
         benchmark::DoNotOptimize(mine.data());
         benchmark::DoNotOptimize(theirs.data());
@@ -75,7 +87,7 @@ void Compare(benchmark::State& state, const std::string& input, const char* from
 void BM_ToUTF16(benchmark::State& state)
 {
     const std::string& text = MixedText();
-    Compare(state, text, "UTF-8", "UTF-16BE", [](const std::string& in) {
+    Compare(state, text, "UTF-8", "UTF-16BE", 2 * text.size(), [](const std::string& in) {
         std::string out;
         ToUTF16(reinterpret_cast<const UTF8Unit*>(in.data()), in.size(), &out, true);
         return out;
@@ -85,7 +97,7 @@ void BM_ToUTF16(benchmark::State& state)
 void BM_ToUTF32(benchmark::State& state)
 {
     const std::string& text = MixedText();
-    Compare(state, text, "UTF-8", "UTF-32LE", [](const std::string& in) {
+    Compare(state, text, "UTF-8", "UTF-32LE", 4 * text.size(), [](const std::string& in) {
         std::string out;
         ToUTF32(reinterpret_cast<const UTF8Unit*>(in.data()), in.size(), &out, false);
         return out;
@@ -99,7 +111,7 @@ void BM_FromUTF16(benchmark::State& state)
         ToUTF16(reinterpret_cast<const UTF8Unit*>(MixedText().data()), MixedText().size(), &out, false);
         return out;
     }();
-    Compare(state, utf16, "UTF-16LE", "UTF-8", [](const std::string& in) {
+    Compare(state, utf16, "UTF-16LE", "UTF-8", 3 * utf16.size() / 2, [](const std::string& in) {
         std::string out;
         FromUTF16(reinterpret_cast<const UTF16Unit*>(in.data()), in.size() / 2, &out, false);
         return out;
