@@ -1,0 +1,229 @@
+#pragma once
+
+// The toolkit's shared vocabulary: scalar types, option bits, error ids and severities, the date-time
+// record and the exception every failure is raised as.
+
+#include <cstddef>
+#include <cstdint>
+
+using XMP_Int8 = std::int8_t;
+using XMP_Int16 = std::int16_t;
+using XMP_Int32 = std::int32_t;
+using XMP_Int64 = std::int64_t;
+using XMP_Uns8 = std::uint8_t;
+using XMP_Uns16 = std::uint16_t;
+using XMP_Uns32 = std::uint32_t;
+using XMP_Uns64 = std::uint64_t;
+
+using XMP_Bool = XMP_Uns8;
+using XMP_Index = XMP_Int32;
+using XMP_OptionBits = XMP_Uns32;
+using XMP_StringPtr = const char*;
+using XMP_StringLen = XMP_Uns32;
+using XMP_Status = int;
+using XMP_ErrorSeverity = XMP_Uns8;
+
+// ---- Namespace URIs. The toolkit's own schemas live under one host, written once here.
+
+#define kXMP_NS_VoruzaHost "http://ns.voruza.com"
+
+#define kXMP_NS_XML "http://www.w3.org/XML/1998/namespace"
+#define kXMP_NS_RDF "http://www.w3.org/1999/02/22-rdf-syntax-ns#"
+#define kXMP_NS_DC "http://purl.org/dc/elements/1.1/"
+#define kXMP_NS_DC_1_1_Old "http://purl.org/dc/1.1/"
+#define kXMP_NS_XMP kXMP_NS_VoruzaHost "/xap/1.0/"
+#define kXMP_NS_PDF kXMP_NS_VoruzaHost "/pdf/1.3/"
+#define kXMP_NS_Tamsor kXMP_NS_VoruzaHost "/tamsor/1.0/"
+#define kXMP_NS_Album kXMP_NS_VoruzaHost "/album/1.0/"
+#define kXMP_NS_EXIF kXMP_NS_VoruzaHost "/exif/1.0/"
+#define kXMP_NS_EXIF_Aux kXMP_NS_VoruzaHost "/exif/1.0/aux/"
+#define kXMP_NS_ExifEX "http://cipa.jp/exif/1.0/"
+#define kXMP_NS_TIFF kXMP_NS_VoruzaHost "/tiff/1.0/"
+#define kXMP_NS_PNG kXMP_NS_VoruzaHost "/png/1.0/"
+#define kXMP_NS_JPEG kXMP_NS_VoruzaHost "/jpeg/1.0/"
+#define kXMP_NS_JP2K kXMP_NS_VoruzaHost "/jp2k/1.0/"
+#define kXMP_NS_CameraRaw kXMP_NS_VoruzaHost "/Rawvane-settings/1.0/"
+#define kXMP_NS_ASF kXMP_NS_VoruzaHost "/asf/1.0/"
+#define kXMP_NS_WAV kXMP_NS_VoruzaHost "/xmp/wav/1.0/"
+#define kXMP_NS_BMSP kXMP_NS_VoruzaHost "/Pictova/1.0/"
+#define kXMP_NS_CreatorAtom kXMP_NS_VoruzaHost "/creatorAtom/1.0/"
+#define kXMP_NS_Transient kXMP_NS_VoruzaHost "/xmp/transient/1.0/"
+#define kXMP_NS_XMP_Rights kXMP_NS_VoruzaHost "/xap/1.0/rights/"
+#define kXMP_NS_XMP_MM kXMP_NS_VoruzaHost "/xap/1.0/mm/"
+#define kXMP_NS_XMP_BJ kXMP_NS_VoruzaHost "/xap/1.0/bj/"
+#define kXMP_NS_XMP_Note kXMP_NS_VoruzaHost "/xmp/note/"
+#define kXMP_NS_DM kXMP_NS_VoruzaHost "/xmp/1.0/DynamicMedia/"
+#define kXMP_NS_Script kXMP_NS_VoruzaHost "/xmp/1.0/Script/"
+#define kXMP_NS_BWF kXMP_NS_VoruzaHost "/bwf/bext/1.0/"
+#define kXMP_NS_AEScart kXMP_NS_VoruzaHost "/aes/cart/"
+#define kXMP_NS_RIFFINFO kXMP_NS_VoruzaHost "/riff/info/"
+#define kXMP_NS_XMP_PagedFile kXMP_NS_VoruzaHost "/xap/1.0/t/"
+#define kXMP_NS_XMP_Text kXMP_NS_VoruzaHost "/xap/1.0/t/pg/"
+#define kXMP_NS_XMP_Graphics kXMP_NS_VoruzaHost "/xap/1.0/g/"
+#define kXMP_NS_XMP_Image kXMP_NS_VoruzaHost "/xap/1.0/g/img/"
+#define kXMP_NS_XMP_Font kXMP_NS_VoruzaHost "/xap/1.0/sType/Font#"
+#define kXMP_NS_XMP_Dimensions kXMP_NS_VoruzaHost "/xap/1.0/sType/Dimensions#"
+#define kXMP_NS_XMP_ResourceEvent kXMP_NS_VoruzaHost "/xap/1.0/sType/ResourceEvent#"
+#define kXMP_NS_XMP_ResourceRef kXMP_NS_VoruzaHost "/xap/1.0/sType/ResourceRef#"
+#define kXMP_NS_XMP_ST_Version kXMP_NS_VoruzaHost "/xap/1.0/sType/Version#"
+#define kXMP_NS_XMP_ST_Job kXMP_NS_VoruzaHost "/xap/1.0/sType/Job#"
+#define kXMP_NS_XMP_ManifestItem kXMP_NS_VoruzaHost "/xap/1.0/sType/ManifestItem#"
+#define kXMP_NS_XMP_IdentifierQual kXMP_NS_VoruzaHost "/xmp/Identifier/qual/1.0/"
+#define kXMP_NS_IPTCCore "http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/"
+#define kXMP_NS_IPTCExt "http://iptc.org/std/Iptc4xmpExt/2008-02-29/"
+#define kXMP_NS_DICOM kXMP_NS_VoruzaHost "/DICOM/"
+#define kXMP_NS_PLUS "http://ns.useplus.org/ldf/xmp/1.0/"
+#define kXMP_NS_PDFA_Schema "http://www.aiim.org/pdfa/ns/schema#"
+#define kXMP_NS_PDFA_Property "http://www.aiim.org/pdfa/ns/property#"
+#define kXMP_NS_PDFA_Type "http://www.aiim.org/pdfa/ns/type#"
+#define kXMP_NS_PDFA_Field "http://www.aiim.org/pdfa/ns/field#"
+#define kXMP_NS_PDFA_ID "http://www.aiim.org/pdfa/ns/id/"
+#define kXMP_NS_PDFA_Extension "http://www.aiim.org/pdfa/ns/extension/"
+#define kXMP_NS_PDFX kXMP_NS_VoruzaHost "/pdfx/1.3/"
+#define kXMP_NS_PDFX_ID "http://www.npes.org/pdfx/ns/id/"
+#define kXMP_NS_XMP_Meta "voruza:ns:meta/"
+#define kXMP_NS_iX kXMP_NS_VoruzaHost "/iX/1.0/"
+
+// ---- Option bits of nodes and of the property operations.
+
+constexpr XMP_OptionBits kXMP_NoOptions = 0;
+
+constexpr XMP_OptionBits kXMP_PropValueIsURI = 0x2;
+constexpr XMP_OptionBits kXMP_PropHasQualifiers = 0x10;
+constexpr XMP_OptionBits kXMP_PropIsQualifier = 0x20;
+constexpr XMP_OptionBits kXMP_PropHasLang = 0x40;
+constexpr XMP_OptionBits kXMP_PropHasType = 0x80;
+constexpr XMP_OptionBits kXMP_PropValueIsStruct = 0x100;
+constexpr XMP_OptionBits kXMP_PropValueIsArray = 0x200;
+constexpr XMP_OptionBits kXMP_PropArrayIsOrdered = 0x400;
+constexpr XMP_OptionBits kXMP_PropArrayIsAlternate = 0x800;
+constexpr XMP_OptionBits kXMP_PropArrayIsAltText = 0x1000;
+constexpr XMP_OptionBits kXMP_PropIsCompact = 0x2000;
+constexpr XMP_OptionBits kXMP_InsertBeforeItem = 0x4000;
+constexpr XMP_OptionBits kXMP_InsertAfterItem = 0x8000;
+constexpr XMP_OptionBits kXMP_NewImplicitNode = 0x8000;
+constexpr XMP_OptionBits kXMP_PropIsAlias = 0x10000;
+constexpr XMP_OptionBits kXMP_PropHasAliases = 0x20000;
+constexpr XMP_OptionBits kXMP_PropIsInternal = 0x40000;
+constexpr XMP_OptionBits kXMP_PropIsStable = 0x100000;
+constexpr XMP_OptionBits kXMP_PropIsDerived = 0x200000;
+constexpr XMP_OptionBits kXMP_PropIsStale = 0x400000;
+constexpr XMP_OptionBits kXMP_SeparateAllowCommas = 0x10000000;
+constexpr XMP_OptionBits kRDF_HasValueElem = 0x10000000;
+constexpr XMP_OptionBits kXMP_DeleteExisting = 0x20000000;
+constexpr XMP_OptionBits kXMP_SchemaNode = 0x80000000;
+
+constexpr XMP_OptionBits kXMP_PropCompositeMask = 0x1F00;
+constexpr XMP_OptionBits kXMP_PropArrayFormMask = 0x1E00;
+
+// Steps of an expanded path.
+constexpr XMP_OptionBits kXMP_StepKindMask = 0x0F;
+constexpr XMP_OptionBits kXMP_StructFieldStep = 1;
+constexpr XMP_OptionBits kXMP_QualifierStep = 2;
+constexpr XMP_OptionBits kXMP_ArrayIndexStep = 3;
+constexpr XMP_OptionBits kXMP_ArrayLastStep = 4;
+constexpr XMP_OptionBits kXMP_QualSelectorStep = 5;
+constexpr XMP_OptionBits kXMP_FieldSelectorStep = 6;
+constexpr XMP_OptionBits kXMP_StepIsAlias = 0x10;
+
+constexpr XMP_Index kXMP_ArrayLastItem = -1;
+
+// ---- Error ids and severities.
+
+enum {
+    kXMPErr_Unknown = 0,
+    kXMPErr_Unclassified = 1,
+    kXMPErr_Unavailable = 2,
+    kXMPErr_BadObject = 3,
+    kXMPErr_BadParam = 4,
+    kXMPErr_BadValue = 5,
+    kXMPErr_AssertFailure = 6,
+    kXMPErr_EnforceFailure = 7,
+    kXMPErr_Unimplemented = 8,
+    kXMPErr_InternalFailure = 9,
+    kXMPErr_ExternalFailure = 11,
+    kXMPErr_UserAbort = 12,
+    kXMPErr_StdException = 13,
+    kXMPErr_UnknownException = 14,
+    kXMPErr_NoMemory = 15,
+    kXMPErr_ProgressAbort = 16,
+    kXMPErr_BadSchema = 101,
+    kXMPErr_BadXPath = 102,
+    kXMPErr_BadOptions = 103,
+    kXMPErr_BadIndex = 104,
+    kXMPErr_BadSerialize = 107,
+    kXMPErr_BadFileFormat = 108,
+    kXMPErr_TooLargeForJPEG = 110,
+    kXMPErr_FilePermission = 112,
+    kXMPErr_DiskSpace = 113,
+    kXMPErr_ReadError = 114,
+    kXMPErr_BadXML = 201,
+    kXMPErr_BadRDF = 202,
+    kXMPErr_BadXMP = 203,
+    kXMPErr_BadTIFF = 206,
+    kXMPErr_BadJPEG = 207,
+    kXMPErr_BadPSIR = 209,
+    kXMPErr_BadIPTC = 210,
+};
+
+enum {
+    kXMPErrSev_Recoverable = 0,
+    kXMPErrSev_OperationFatal = 1,
+    kXMPErrSev_FileFatal = 2,
+    kXMPErrSev_ProcessFatal = 3,
+};
+
+// Thrown by value, caught by reference. The message must outlive the throw: a literal, or a text
+// kept by XMP_InternMessage.
+class XMP_Error {
+public:
+    XMP_Error(XMP_Int32 id, XMP_StringPtr message) : id(id), errMsg(message) {}
+
+    XMP_Int32 GetID() const { return id; }
+    XMP_StringPtr GetErrMsg() const { return errMsg; }
+    bool IsNotified() const { return notified; }
+    void SetNotified() { notified = true; }
+
+private:
+    XMP_Int32 id;
+    XMP_StringPtr errMsg;
+    bool notified = false;
+};
+
+[[noreturn]] inline void XMP_Throw(XMP_StringPtr message, XMP_Int32 id)
+{
+    throw XMP_Error(id, message);
+}
+
+// ---- Dates.
+
+struct XMP_DateTime {
+    XMP_Int32 year = 0;
+    XMP_Int32 month = 0;
+    XMP_Int32 day = 0;
+    XMP_Int32 hour = 0;
+    XMP_Int32 minute = 0;
+    XMP_Int32 second = 0;
+    XMP_Bool hasDate = false;
+    XMP_Bool hasTime = false;
+    XMP_Bool hasZone = false;
+    XMP_Int8 zoneSign = 0;
+    XMP_Int32 zoneHour = 0;
+    XMP_Int32 zoneMinute = 0;
+    XMP_Int32 nanosecond = 0;
+};
+
+constexpr XMP_Int8 kXMP_TimeEastOfUTC = +1;
+constexpr XMP_Int8 kXMP_TimeIsUTC = 0;
+constexpr XMP_Int8 kXMP_TimeWestOfUTC = -1;
+
+// ---- Procedures the clients hand in.
+
+using XMP_TextOutputProc = XMP_Status (*)(void* refCon, XMP_StringPtr buffer, XMP_StringLen bufferSize);
+using XMP_AllocateProc = void* (*)(std::size_t size);
+using XMP_DeleteProc = void (*)(void* ptr);
+using XMP_AssertNotifyProc = void (*)(void* refCon, XMP_StringPtr message);
+using XMPMeta_ErrorCallbackProc = bool (*)(void* context, XMP_ErrorSeverity severity, XMP_Int32 cause,
+                                           XMP_StringPtr message);
+using XMPMeta_ErrorCallbackWrapper = XMP_Bool (*)(XMPMeta_ErrorCallbackProc clientProc, void* context,
+                                                  XMP_ErrorSeverity severity, XMP_Int32 cause, XMP_StringPtr message);
