@@ -1,7 +1,7 @@
 #include "kit/TWKModelTask.h"
 #include "kit/TWKModelTaskQueue.h"
 #include "kit/TWKModelTaskStep.h"
-#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/Operation.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -98,9 +98,8 @@ TEST_F(ModelTaskTest, TasksRunInOrderOneTurnPerStep)
 {
     std::vector<std::int64_t> counts;
     int marker = 0;
-    queue_->addObserver(&marker, "unfinishedCount", [&](const std::string&, ns::Object&) {
-        counts.push_back(queue_->unfinishedCount());
-    });
+    queue_->addObserver(&marker, "unfinishedCount",
+                        [&](const std::string&, ns::Object&) { counts.push_back(queue_->unfinishedCount()); });
 
     queue_->scheduleTask(nullptr);
     EXPECT_TRUE(counts.empty()) << "a nil task changes nothing";
@@ -176,9 +175,8 @@ TEST_F(ModelTaskTest, SuspendRunsEveryTaskInlineAndCancelsOnlyTheCancellable)
 {
     std::vector<std::int64_t> counts;
     int marker = 0;
-    queue_->addObserver(&marker, "unfinishedCount", [&](const std::string&, ns::Object&) {
-        counts.push_back(queue_->unfinishedCount());
-    });
+    queue_->addObserver(&marker, "unfinishedCount",
+                        [&](const std::string&, ns::Object&) { counts.push_back(queue_->unfinishedCount()); });
     auto first = std::make_shared<TwoStepTask>("1", log_);
     first->setCancelOnSuspend(false);
     auto second = std::make_shared<TwoStepTask>("2", log_);
