@@ -206,7 +206,7 @@ TEST_F(ModelTaskTest, ExecuteOfAScheduledStepRunsItOnce)
 {
     int runs = 0;
     auto task = std::make_shared<TwoStepTask>("t", log_);
-    auto step = TWKSimpleModelTaskStep::simpleModelTaskStep(task, {"count", [&](TWKModelTask&) { ++runs; }});
+    auto step = TWKSimpleModelTaskStep::simpleModelTaskStep(task, ns::Selector(task.get(), "count", [&] { ++runs; }));
     step->schedule();
     EXPECT_EQ(step->state(), TWKSimpleModelTaskStep::kScheduled);
     step->execute();
@@ -217,7 +217,7 @@ TEST_F(ModelTaskTest, ExecuteOfAScheduledStepRunsItOnce)
 
     // A step whose task has gone sends nothing.
     auto orphan = TWKSimpleModelTaskStep::simpleModelTaskStep(std::make_shared<TwoStepTask>("o", log_),
-                                                              {"count", [&](TWKModelTask&) { ++runs; }});
+                                                              ns::Selector(nullptr, "count", [&] { ++runs; }));
     orphan->execute();
     EXPECT_EQ(runs, 1);
 }
