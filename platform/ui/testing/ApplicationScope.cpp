@@ -27,21 +27,23 @@ void dismissAll()
         sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
     }
 }
-} // namespace
-
-ApplicationScope::ApplicationScope()
+void freshApplicationAndScreen()
 {
     Application::resetSharedApplicationForTesting();
     Screen::mainScreen()->setBounds({0, 0, 1024, 768});
     Screen::mainScreen()->setScale(2);
 }
+} // namespace
+
+ApplicationScope::ApplicationScope()
+{
+    freshApplicationAndScreen();
+}
 
 ApplicationScope::~ApplicationScope()
 {
     dismissAll();
-    Application::resetSharedApplicationForTesting();
-    Screen::mainScreen()->setBounds({0, 0, 1024, 768});
-    Screen::mainScreen()->setScale(2);
+    freshApplicationAndScreen();
 }
 
 void ApplicationScope::advance(double s)
