@@ -1,7 +1,10 @@
-#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <benchmark/benchmark.h>
+
+#include <deque>
+#include <functional>
 
 namespace {
 
@@ -23,6 +26,28 @@ void BM_RunLoopZeroDelayPerform(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * batch);
 }
 BENCHMARK(BM_RunLoopZeroDelayPerform)->Arg(1)->Arg(100)->Arg(10000);
+
+// The floor for the above: the same callables through a bare queue of std::function, no modes, clock,
+// targets or locking. Read the run loop's figure as a ratio to this one.
+void BM_BareQueueZeroDelayPerform(benchmark::State& state)
+{
+    std::deque<std::function<void()>> queue;
+    const auto batch = state.range(0);
+    long runs = 0;
+    for (auto _ : state) {
+        for (long i = 0; i < batch; ++i) {
+            queue.emplace_back([&runs] { ++runs; });
+        }
+        while (!queue.empty()) {
+            auto call = std::move(queue.front());
+            queue.pop_front();
+            call();
+        }
+    }
+    benchmark::DoNotOptimize(runs);
+    state.SetItemsProcessed(state.iterations() * batch);
+}
+BENCHMARK(BM_BareQueueZeroDelayPerform)->Arg(1)->Arg(100)->Arg(10000);
 
 // Cancelling by target among many pending performs of other targets.
 void BM_RunLoopCancelByTarget(benchmark::State& state)

@@ -18,23 +18,18 @@ std::optional<std::string> NSGetUserDirectory(ns::SearchPathDirectory which)
     if (paths.empty()) {
         return std::nullopt;
     }
-    std::string path = paths.front();
-    if (!path.empty() && path[0] == '~') {
-        const char* home = std::getenv("HOME");
-        path = std::string(home ? home : "") + path.substr(1);
-    }
-    return path;
+    return paths.front();
 }
 
 std::string NSPrivateDocumentsDirectory()
 {
-    return NSGetUserDirectory(ns::SearchPathDirectory::Library).value_or("") + "/Private Documents";
+    return ns::path::appendingComponent(NSGetUserDirectory(ns::SearchPathDirectory::Library).value_or(""),
+                                        "Private Documents");
 }
 
 std::string NSTemporaryFilePath(const std::optional<std::string>& extension)
 {
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     char prefix[64];
     std::snprintf(prefix, sizeof prefix, "temp%f", seconds);
     return ns::FileManager::defaultManager()->makeTemporaryFile(prefix, extension.value_or(""));

@@ -18,9 +18,9 @@ std::shared_ptr<ns::OperationQueue> TWKModelTask::operations()
     return queue;
 }
 
-TWKTaskSelector TWKModelTask::finishSelector()
+ns::Selector TWKModelTask::finishSelector()
 {
-    return {"finish", [](TWKModelTask& task) { task.finish(); }};
+    return selector(&TWKModelTask::finish, "finish");
 }
 
 std::shared_ptr<TWKModelTask> TWKModelTask::self()
@@ -34,16 +34,16 @@ void TWKModelTask::ensureStartStep()
     // step refers to its task through a shared pointer.
     if (!startStepMade_) {
         startStepMade_ = true;
-        currentStep_ = TWKSimpleModelTaskStep::simpleModelTaskStep(self(), {"start", [](TWKModelTask& t) { t.start(); }});
+        currentStep_ = TWKSimpleModelTaskStep::simpleModelTaskStep(self(), selector(&TWKModelTask::start, "start"));
     }
 }
 
-void TWKModelTask::performStep(TWKTaskSelector selector)
+void TWKModelTask::performStep(ns::Selector selector)
 {
     performNextStep(TWKSimpleModelTaskStep::simpleModelTaskStep(self(), std::move(selector)));
 }
 
-void TWKModelTask::performStep(TWKTaskSelector selector, std::shared_ptr<ns::Operation> op)
+void TWKModelTask::performStep(ns::Selector selector, std::shared_ptr<ns::Operation> op)
 {
     if (!op) {
         performStep(std::move(selector));

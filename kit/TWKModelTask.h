@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Object.h"
+#include "platform/foundation/Selector.h"
 
 #include <functional>
 #include <memory>
@@ -13,14 +14,6 @@ class OperationQueue;
 
 class TWKModelTask;
 class TWKModelTaskQueue;
-
-// A selector of a task that takes no argument. It is called with the task, so a step can hold its
-// task weakly.
-struct TWKTaskSelector {
-    std::string name;
-    std::function<void(TWKModelTask&)> call;
-    explicit operator bool() const { return static_cast<bool>(call); }
-};
 
 class ITWKModelTaskStep {
 public:
@@ -45,8 +38,8 @@ public:
 
     virtual void start() {}
 
-    void performStep(TWKTaskSelector selector);
-    void performStep(TWKTaskSelector selector, std::shared_ptr<ns::Operation> op);
+    void performStep(ns::Selector selector);
+    void performStep(ns::Selector selector, std::shared_ptr<ns::Operation> op);
     void performNextStep(TWKModelTaskStepPtr step);
     void finish();
     virtual void cancel();
@@ -64,18 +57,17 @@ public:
     void setQueue(std::shared_ptr<TWKModelTaskQueue> queue) { queue_ = std::move(queue); }
     const TWKModelTaskStepPtr& currentStep() const { return currentStep_; }
 
-    // A selector of this task's class, for performStep: `selector(&SaveTask::writeFiles, "writeFiles")`.
-    template <class T>
-    static TWKTaskSelector selector(void (T::*method)(), std::string name)
+    // A selector of this task, for performStep: `selector(&SaveTask::writeFiles, "writeFiles")`. It holds
+    // the task weakly, as a step does, and sends nothing once the task has gone.
+    template <class T> ns::Selector selector(void (T::*method)(), std::string name)
     {
-        return {std::move(name), [method](TWKModelTask& task) { (static_cast<T&>(task).*method)(); }};
+        return ns::Selector::weak(std::static_pointer_cast<T>(shared_from_this()), std::move(name), method);
     }
-    static TWKTaskSelector finishSelector();
+    ns::Selector finishSelector();
 
     // An invocation operation on this task. The operation keeps the task alive for as long as it lives itself,
     // so whoever keeps the operation must not be kept by the task.
-    template <class T>
-    std::shared_ptr<ns::Operation> invocationOperation(void (T::*method)(), const std::string& name)
+    template <class T> std::shared_ptr<ns::Operation> invocationOperation(void (T::*method)(), const std::string& name)
     {
         auto self = std::static_pointer_cast<T>(shared_from_this());
         return makeInvocationOperation(self.get(), name, [self, method] { ((*self).*method)(); });

@@ -4,8 +4,8 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 
-std::shared_ptr<TWKSimpleModelTaskStep> TWKSimpleModelTaskStep::simpleModelTaskStep(
-    const std::shared_ptr<TWKModelTask>& task, TWKTaskSelector selector)
+std::shared_ptr<TWKSimpleModelTaskStep>
+TWKSimpleModelTaskStep::simpleModelTaskStep(const std::shared_ptr<TWKModelTask>& task, ns::Selector selector)
 {
     auto step = std::make_shared<TWKSimpleModelTaskStep>();
     step->task_ = task;
@@ -38,13 +38,15 @@ void TWKSimpleModelTaskStep::invokeTaskStep()
         return;
     }
     state_ = kInvoked;
-    if (auto task = task_.lock(); task && selector_) {
-        selector_.call(*task);
+    // The selector goes to the task only while the task lives.
+    if (!task_.expired()) {
+        selector_();
     }
 }
 
-std::shared_ptr<TWKThreadModelTaskStep> TWKThreadModelTaskStep::threadModelTaskStep(
-    const std::shared_ptr<TWKModelTask>& task, TWKTaskSelector selector, std::shared_ptr<ns::Operation> op)
+std::shared_ptr<TWKThreadModelTaskStep>
+TWKThreadModelTaskStep::threadModelTaskStep(const std::shared_ptr<TWKModelTask>& task, ns::Selector selector,
+                                            std::shared_ptr<ns::Operation> op)
 {
     auto step = std::make_shared<TWKThreadModelTaskStep>();
     step->task_ = task;
@@ -105,7 +107,8 @@ void TWKThreadModelTaskStep::invokeTaskStep()
         return;
     }
     state_ = kInvoked;
-    if (auto task = task_.lock(); task && selector_) {
-        selector_.call(*task);
+    // The selector goes to the task only while the task lives.
+    if (!task_.expired()) {
+        selector_();
     }
 }

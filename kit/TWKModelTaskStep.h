@@ -10,7 +10,7 @@ public:
     enum : std::int64_t { kNew = 0, kScheduled = 1, kInvoked = 3 };
 
     static std::shared_ptr<TWKSimpleModelTaskStep> simpleModelTaskStep(const std::shared_ptr<TWKModelTask>& task,
-                                                                       TWKTaskSelector selector);
+                                                                       ns::Selector selector);
 
     void schedule() override;
     void execute() override;
@@ -22,7 +22,7 @@ public:
 private:
     std::int64_t state_ = kNew;
     std::weak_ptr<TWKModelTask> task_;
-    TWKTaskSelector selector_;
+    ns::Selector selector_;
 };
 
 // A step that runs an operation on the shared operation queue, then sends its selector on the main
@@ -32,7 +32,7 @@ public:
     enum : std::int64_t { kNew = 0, kScheduled = 1, kInvoked = 3 };
 
     static std::shared_ptr<TWKThreadModelTaskStep> threadModelTaskStep(const std::shared_ptr<TWKModelTask>& task,
-                                                                       TWKTaskSelector selector,
+                                                                       ns::Selector selector,
                                                                        std::shared_ptr<ns::Operation> op);
 
     void schedule() override;
@@ -48,6 +48,6 @@ private:
 
     std::int64_t state_ = kNew;
     std::weak_ptr<TWKModelTask> task_;
-    TWKTaskSelector selector_;
+    ns::Selector selector_;
     std::shared_ptr<ns::Operation> op_;
 };

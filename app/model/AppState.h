@@ -44,25 +44,51 @@ public:
     const std::shared_ptr<ColorData>& colorData() const { return colorData_; }
     void setColorData(std::shared_ptr<ColorData> v) { setObservedValue("colorData", colorData_, std::move(v)); }
     const std::string& lastVersionLaunched() const { return lastVersionLaunched_; }
-    void setLastVersionLaunched(std::string v) { setObservedValue("lastVersionLaunched", lastVersionLaunched_, std::move(v)); }
+    void setLastVersionLaunched(std::string v)
+    {
+        setObservedValue("lastVersionLaunched", lastVersionLaunched_, std::move(v));
+    }
     const ns::DictionaryPtr& analytics() const { return analytics_; }
     void setAnalytics(ns::DictionaryPtr v) { setObservedValue("analytics", analytics_, std::move(v)); }
 
-#define PELLOC_APPSTATE_FLAG(getter, setter, field)                                                                    \
-    bool getter() const { return field; }                                                                              \
-    void setter(bool v) { setObservedValue(#getter, field, v); }
-    PELLOC_APPSTATE_FLAG(hasSeenProjectCoachingView, setHasSeenProjectCoachingView, hasSeenProjectCoachingView_)
-    PELLOC_APPSTATE_FLAG(hasSeenBrushesCoachingView, setHasSeenBrushesCoachingView, hasSeenBrushesCoachingView_)
-    PELLOC_APPSTATE_FLAG(hasSeenWIPCoachingView, setHasSeenWIPCoachingView, hasSeenWIPCoachingView_)
-    PELLOC_APPSTATE_FLAG(hasSeenPellocModeVideoTutorialView, setHasSeenPellocModeVideoTutorialView,
-                         hasSeenPellocModeVideoTutorialView_)
-    PELLOC_APPSTATE_FLAG(hasSeenNewProjectTooltip, setHasSeenNewProjectTooltip, hasSeenNewProjectTooltip_)
-    PELLOC_APPSTATE_FLAG(hasSeenToolSizeTooltip, setHasSeenToolSizeTooltip, hasSeenToolSizeTooltip_)
-    PELLOC_APPSTATE_FLAG(hasSeenEyedropperTooltip, setHasSeenEyedropperTooltip, hasSeenEyedropperTooltip_)
-    PELLOC_APPSTATE_FLAG(stravenEnabled, setStravenEnabled, stravenEnabled_)
-    PELLOC_APPSTATE_FLAG(hasLaunchedApplication, setHasLaunchedApplication, hasLaunchedApplication_)
-    PELLOC_APPSTATE_FLAG(doNotShowAppRatingAlert, setDoNotShowAppRatingAlert, doNotShowAppRatingAlert_)
-#undef PELLOC_APPSTATE_FLAG
+    bool hasSeenProjectCoachingView() const { return hasSeenProjectCoachingView_; }
+    void setHasSeenProjectCoachingView(bool v)
+    {
+        setObservedValue("hasSeenProjectCoachingView", hasSeenProjectCoachingView_, v);
+    }
+    bool hasSeenBrushesCoachingView() const { return hasSeenBrushesCoachingView_; }
+    void setHasSeenBrushesCoachingView(bool v)
+    {
+        setObservedValue("hasSeenBrushesCoachingView", hasSeenBrushesCoachingView_, v);
+    }
+    bool hasSeenWIPCoachingView() const { return hasSeenWIPCoachingView_; }
+    void setHasSeenWIPCoachingView(bool v) { setObservedValue("hasSeenWIPCoachingView", hasSeenWIPCoachingView_, v); }
+    bool hasSeenPellocModeVideoTutorialView() const { return hasSeenPellocModeVideoTutorialView_; }
+    void setHasSeenPellocModeVideoTutorialView(bool v)
+    {
+        setObservedValue("hasSeenPellocModeVideoTutorialView", hasSeenPellocModeVideoTutorialView_, v);
+    }
+    bool hasSeenNewProjectTooltip() const { return hasSeenNewProjectTooltip_; }
+    void setHasSeenNewProjectTooltip(bool v)
+    {
+        setObservedValue("hasSeenNewProjectTooltip", hasSeenNewProjectTooltip_, v);
+    }
+    bool hasSeenToolSizeTooltip() const { return hasSeenToolSizeTooltip_; }
+    void setHasSeenToolSizeTooltip(bool v) { setObservedValue("hasSeenToolSizeTooltip", hasSeenToolSizeTooltip_, v); }
+    bool hasSeenEyedropperTooltip() const { return hasSeenEyedropperTooltip_; }
+    void setHasSeenEyedropperTooltip(bool v)
+    {
+        setObservedValue("hasSeenEyedropperTooltip", hasSeenEyedropperTooltip_, v);
+    }
+    bool stravenEnabled() const { return stravenEnabled_; }
+    void setStravenEnabled(bool v) { setObservedValue("stravenEnabled", stravenEnabled_, v); }
+    bool hasLaunchedApplication() const { return hasLaunchedApplication_; }
+    void setHasLaunchedApplication(bool v) { setObservedValue("hasLaunchedApplication", hasLaunchedApplication_, v); }
+    bool doNotShowAppRatingAlert() const { return doNotShowAppRatingAlert_; }
+    void setDoNotShowAppRatingAlert(bool v)
+    {
+        setObservedValue("doNotShowAppRatingAlert", doNotShowAppRatingAlert_, v);
+    }
 
     std::uint64_t numberOfPageSavesSinceLastAppRatingAlert() const { return numberOfPageSaves_; }
     void setNumberOfPageSavesSinceLastAppRatingAlert(std::uint64_t v)

@@ -7,6 +7,10 @@
 #include "platform/foundation/Scanner.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -27,123 +31,185 @@ std::size_t scanNumbers(const std::string& text, float* slots, std::size_t capac
     return count;
 }
 
-std::string textOrFallback(const AppSettingsStorage& storage, const std::string& key, const std::string& fallback)
+// Every tool preference with the value it has when the user defaults lack it: numbers, texts (also
+// the lists of numbers kept as text), one integer and one boolean.
+struct ToolSettingDefault {
+    std::string_view key;
+    std::variant<double, long, bool, std::string_view> value;
+};
+
+const ToolSettingDefault kToolSettingDefaults[] = {
+    {"prefPencilWidthMax", 10.0},
+    {"prefPencilTipShape", std::string_view("circle")},
+    {"prefPencilFlowRate", 1.2},
+    {"prefPencilGamma", 1.0},
+    {"prefPencilVelocityMinWidth", 0.8},
+    {"prefPencilVelocityMaxWidth", 1.3},
+    {"prefPencilPressureMinWidth", 0.8},
+    {"prefPencilPressureMaxWidth", 1.2},
+    {"prefPencilVelocityMinFlow", 1.0},
+    {"prefPencilVelocityMaxFlow", 0.3},
+    {"prefPencilPressureMinFlow", 0.2},
+    {"prefPencilPressureMaxFlow", 0.8},
+    {"prefPencilPressureMinDotFlow", 0.4},
+    {"prefPencilPressureMaxDotFlow", 1.6},
+    {"prefPencilTailShape", std::string_view("0.5 3")},
+    {"prefPenWidthMax", 10.0},
+    {"prefPenFlowRate", 1.5},
+    {"prefPenGamma", 2.0},
+    {"prefPenVelocityMinWidth", 1.0},
+    {"prefPenVelocityMaxWidth", 0.7},
+    {"prefPenPressureMinWidth", 0.7},
+    {"prefPenPressureMaxWidth", 1.2},
+    {"prefPenVelocityMinFlow", 1.0},
+    {"prefPenVelocityMaxFlow", 0.7},
+    {"prefPenPressureMinFlow", 1.0},
+    {"prefPenPressureMaxFlow", 1.2},
+    {"prefPenPressureMinDotFlow", 1.2},
+    {"prefPenPressureMaxDotFlow", 1.8},
+    {"prefPenBulbShape", std::string_view("1.3 4.2 10.5 100.5")},
+    {"prefPenBulbFlow", std::string_view("1.0 1.15 1.25 1.5")},
+    {"prefMarkerTip1Shape", std::string_view("flat-4.0")},
+    {"prefMarkerTip1Scale", 2.0},
+    {"prefMarkerTip1Angle", 0.0},
+    {"prefMarkerTip1FlowRate", 1.4},
+    {"prefMarkerTip1StartDuration", 0.05},
+    {"prefMarkerTip1StartDilation", 0.1},
+    {"prefMarkerTip1StartFlowFactor", 1.75},
+    {"prefMarkerTip1VelocityMinWidth", 0.9},
+    {"prefMarkerTip1VelocityMaxWidth", 1.1},
+    {"prefMarkerTip1VelocityMinFlow", 1.0},
+    {"prefMarkerTip1VelocityMaxFlow", 0.25},
+    {"prefMarkerTip1PressureMinWidth", 0.9},
+    {"prefMarkerTip1PressureMaxWidth", 1.1},
+    {"prefMarkerTip1PressureMinFlow", 0.6},
+    {"prefMarkerTip1PressureMaxFlow", 1.2},
+    {"prefMarkerTip1PressureMinDotFlow", 1.3},
+    {"prefMarkerTip1PressureMaxDotFlow", 3.5},
+    {"prefMarkerTip2Shape", std::string_view("circle")},
+    {"prefMarkerTip2Scale", 1.0},
+    {"prefMarkerTip2Angle", 0.0},
+    {"prefMarkerTip2FlowRate", 0.9},
+    {"prefMarkerTip2StartWidth", std::string_view("1.0 1.5 3.0 10.0")},
+    {"prefMarkerTip2StartDuration", std::string_view("0.05 0.1 0.2 0.6")},
+    {"prefMarkerTip2StartDilation", 0.0},
+    {"prefMarkerTip2EndMomentum", 1.0},
+    {"prefMarkerTip2EndScale", 0.1},
+    {"prefMarkerTip2EndPower", 1.5},
+    {"prefMarkerTip2VelocityMinWidth", 0.8},
+    {"prefMarkerTip2VelocityMaxWidth", 1.25},
+    {"prefMarkerTip2VelocityMinFlow", 1.0},
+    {"prefMarkerTip2VelocityMaxFlow", 0.25},
+    {"prefMarkerTip2PressureMinWidth", 0.8},
+    {"prefMarkerTip2PressureMaxWidth", 1.25},
+    {"prefMarkerTip2PressureMinFlow", 0.6},
+    {"prefMarkerTip2PressureMaxFlow", 1.2},
+    {"prefMarkerTip2PressureMinDotFlow", 1.9},
+    {"prefMarkerTip2PressureMaxDotFlow", 3.0},
+    {"prefMarkerGamma", 1.0},
+    {"prefEraserMinimumVelocity", 0.16},
+    {"prefEraserEdgeWidth", 5.5},
+    {"prefEraserVelocityMinWidth", 1.0},
+    {"prefEraserVelocityMaxWidth", 1.6},
+    {"prefEraserVelocityDotWidth", 0.9},
+    {"prefEraserPressureMinWidth", 0.75},
+    {"prefEraserPressureMaxWidth", 1.6},
+    {"prefEraserPressureDotMinWidth", 0.9},
+    {"prefEraserPressureDotMaxWidth", 1.6},
+    {"prefPencilTipEdgeWidth", std::string_view("1.05 3.0")},
+    {"prefPencilPaperTextureName", std::string_view("s2-50_30b")},
+    {"prefMarkerPaper", std::string_view("marker_4.png")},
+    {"prefMarkerTip1CornerAspectRatios", std::string_view("0.3 0.3 0.2 0.1 0.01")},
+    {"prefMarkerTip1CornerWidthFactors", std::string_view("2.0")},
+    {"prefMarkerTip1CornerPressureFactors", std::string_view("1.0 1.0 1.2 1.25 1.0")},
+    {"prefMarkerAttenuation", std::string_view("0.4")},
+    {"prefMarkerRinf", std::string_view("0.04 0.9")},
+    {"prefMarkerKappa1_1", std::string_view("0.3 0.8 0 0")},
+    {"prefMarkerPigmentParametersSet", std::string_view("5")},
+    {"prefMarkerPigmentParametersSk", std::string_view("0.5")},
+    {"prefMarkerPigmentParametersSw", std::string_view("0.5")},
+    {"prefMarkerPigmentParametersKgamma", std::string_view("8.0")},
+    {"prefMarkerPigmentParametersWgamma", std::string_view("1.0")},
+    {"prefMarkerMixingMethod", 1L},
+    {"prefWatercolorWaterVisualization", true},
+    {"prefWatercolorSimulationTime", -1.0},
+    {"prefWatercolorEvaporationRate", -1.0},
+    {"prefWatercolorRewetting", -1.0},
+};
+
+template <class T> T defaultOf(std::string_view key)
 {
-    std::string text = storage.stringSettingForKey(key, "");
-    return isBlank(text) ? fallback : text;
+    static const auto* byKey = [] {
+        auto* map = new std::unordered_map<std::string_view, const ToolSettingDefault*>;
+        for (const ToolSettingDefault& d : kToolSettingDefaults)
+            map->emplace(d.key, &d);
+        return map;
+    }();
+    auto it = byKey->find(key);
+    if (it == byKey->end() || !std::holds_alternative<T>(it->second->value))
+        throw std::logic_error("no default of that kind for the tool setting " + std::string(key));
+    return std::get<T>(it->second->value);
 }
 
 } // namespace
 
-#define PELLOC_NUMBER(cls, name, key, value)                                                                           \
-    double cls::name() const { return storage_->parseStringSettingToFloat(key, value); }
-#define PELLOC_TEXT(cls, name, key, value)                                                                             \
-    std::string cls::name() const { return storage_->stringSettingForKey(key, value); }
+double ToolSettingsReader::number(const std::string& key) const
+{
+    return storage_->parseStringSettingToFloat(key, defaultOf<double>(key));
+}
+
+std::string ToolSettingsReader::text(const std::string& key) const
+{
+    return storage_->stringSettingForKey(key, std::string(defaultOf<std::string_view>(key)));
+}
+
+long ToolSettingsReader::integer(const std::string& key) const
+{
+    return storage_->integerSettingForKey(key, defaultOf<long>(key));
+}
+
+bool ToolSettingsReader::boolean(const std::string& key) const
+{
+    return storage_->boolSettingForKey(key, defaultOf<bool>(key));
+}
+
+std::string ToolSettingsReader::textOrDefault(const std::string& key) const
+{
+    std::string value = storage_->stringSettingForKey(key, "");
+    return isBlank(value) ? std::string(defaultOf<std::string_view>(key)) : value;
+}
 
 // Pencil
-
-PELLOC_NUMBER(PencilSettings, widthMax, "prefPencilWidthMax", 10)
-PELLOC_TEXT(PencilSettings, tipShape, "prefPencilTipShape", "circle")
-PELLOC_NUMBER(PencilSettings, flowRate, "prefPencilFlowRate", 1.2)
-PELLOC_NUMBER(PencilSettings, gamma, "prefPencilGamma", 1.0)
-PELLOC_NUMBER(PencilSettings, velocityMinWidth, "prefPencilVelocityMinWidth", 0.8)
-PELLOC_NUMBER(PencilSettings, velocityMaxWidth, "prefPencilVelocityMaxWidth", 1.3)
-PELLOC_NUMBER(PencilSettings, pressureMinWidth, "prefPencilPressureMinWidth", 0.8)
-PELLOC_NUMBER(PencilSettings, pressureMaxWidth, "prefPencilPressureMaxWidth", 1.2)
-PELLOC_NUMBER(PencilSettings, velocityMinFlow, "prefPencilVelocityMinFlow", 1.0)
-PELLOC_NUMBER(PencilSettings, velocityMaxFlow, "prefPencilVelocityMaxFlow", 0.3)
-PELLOC_NUMBER(PencilSettings, pressureMinFlow, "prefPencilPressureMinFlow", 0.2)
-PELLOC_NUMBER(PencilSettings, pressureMaxFlow, "prefPencilPressureMaxFlow", 0.8)
-PELLOC_NUMBER(PencilSettings, pressureMinDotFlow, "prefPencilPressureMinDotFlow", 0.4)
-PELLOC_NUMBER(PencilSettings, pressureMaxDotFlow, "prefPencilPressureMaxDotFlow", 1.6)
-PELLOC_TEXT(PencilSettings, tailShape, "prefPencilTailShape", "0.5 3")
 
 std::array<float, 2> PencilSettings::edgeWidth() const
 {
     std::array<float, 2> slots{};
-    scanNumbers(storage_->stringSettingForKey("prefPencilTipEdgeWidth", "1.05 3.0"), slots.data(), slots.size());
+    scanNumbers(text("prefPencilTipEdgeWidth"), slots.data(), slots.size());
     return slots;
 }
 
 std::string PencilSettings::paperTextureName() const
 {
-    std::string name = storage_->stringSettingForKey("prefPencilPaperTextureName", "s2-50_30b");
+    std::string name = text("prefPencilPaperTextureName");
     return ns::format("pelloc.bundle/pencil_%@.png", {name});
 }
 
-// Pen
-
-PELLOC_NUMBER(PenSettings, widthMax, "prefPenWidthMax", 10)
-PELLOC_NUMBER(PenSettings, flowRate, "prefPenFlowRate", 1.5)
-PELLOC_NUMBER(PenSettings, gamma, "prefPenGamma", 2.0)
-PELLOC_NUMBER(PenSettings, velocityMinWidth, "prefPenVelocityMinWidth", 1.0)
-PELLOC_NUMBER(PenSettings, velocityMaxWidth, "prefPenVelocityMaxWidth", 0.7)
-PELLOC_NUMBER(PenSettings, pressureMinWidth, "prefPenPressureMinWidth", 0.7)
-PELLOC_NUMBER(PenSettings, pressureMaxWidth, "prefPenPressureMaxWidth", 1.2)
-PELLOC_NUMBER(PenSettings, velocityMinFlow, "prefPenVelocityMinFlow", 1.0)
-PELLOC_NUMBER(PenSettings, velocityMaxFlow, "prefPenVelocityMaxFlow", 0.7)
-PELLOC_NUMBER(PenSettings, pressureMinFlow, "prefPenPressureMinFlow", 1.0)
-PELLOC_NUMBER(PenSettings, pressureMaxFlow, "prefPenPressureMaxFlow", 1.2)
-PELLOC_NUMBER(PenSettings, pressureMinDotFlow, "prefPenPressureMinDotFlow", 1.2)
-PELLOC_NUMBER(PenSettings, pressureMaxDotFlow, "prefPenPressureMaxDotFlow", 1.8)
-PELLOC_TEXT(PenSettings, bulbShape, "prefPenBulbShape", "1.3 4.2 10.5 100.5")
-PELLOC_TEXT(PenSettings, bulbFlow, "prefPenBulbFlow", "1.0 1.15 1.25 1.5")
-
 // Marker
-
-PELLOC_TEXT(MarkerSettings, tip1Shape, "prefMarkerTip1Shape", "flat-4.0")
-PELLOC_NUMBER(MarkerSettings, tip1Scale, "prefMarkerTip1Scale", 2.0)
-PELLOC_NUMBER(MarkerSettings, tip1Angle, "prefMarkerTip1Angle", 0)
-PELLOC_NUMBER(MarkerSettings, tip1FlowRate, "prefMarkerTip1FlowRate", 1.4)
-PELLOC_NUMBER(MarkerSettings, tip1StartDuration, "prefMarkerTip1StartDuration", 0.05)
-PELLOC_NUMBER(MarkerSettings, tip1StartDilation, "prefMarkerTip1StartDilation", 0.1)
-PELLOC_NUMBER(MarkerSettings, tip1StartFlowFactor, "prefMarkerTip1StartFlowFactor", 1.75)
-PELLOC_NUMBER(MarkerSettings, tip1VelocityMinWidth, "prefMarkerTip1VelocityMinWidth", 0.9)
-PELLOC_NUMBER(MarkerSettings, tip1VelocityMaxWidth, "prefMarkerTip1VelocityMaxWidth", 1.1)
-PELLOC_NUMBER(MarkerSettings, tip1VelocityMinFlow, "prefMarkerTip1VelocityMinFlow", 1.0)
-PELLOC_NUMBER(MarkerSettings, tip1VelocityMaxFlow, "prefMarkerTip1VelocityMaxFlow", 0.25)
-PELLOC_NUMBER(MarkerSettings, tip1PressureMinWidth, "prefMarkerTip1PressureMinWidth", 0.9)
-PELLOC_NUMBER(MarkerSettings, tip1PressureMaxWidth, "prefMarkerTip1PressureMaxWidth", 1.1)
-PELLOC_NUMBER(MarkerSettings, tip1PressureMinFlow, "prefMarkerTip1PressureMinFlow", 0.6)
-PELLOC_NUMBER(MarkerSettings, tip1PressureMaxFlow, "prefMarkerTip1PressureMaxFlow", 1.2)
-PELLOC_NUMBER(MarkerSettings, tip1PressureMinDotFlow, "prefMarkerTip1PressureMinDotFlow", 1.3)
-PELLOC_NUMBER(MarkerSettings, tip1PressureMaxDotFlow, "prefMarkerTip1PressureMaxDotFlow", 3.5)
-PELLOC_TEXT(MarkerSettings, tip2Shape, "prefMarkerTip2Shape", "circle")
-PELLOC_NUMBER(MarkerSettings, tip2Scale, "prefMarkerTip2Scale", 1.0)
-PELLOC_NUMBER(MarkerSettings, tip2Angle, "prefMarkerTip2Angle", 0)
-PELLOC_NUMBER(MarkerSettings, tip2FlowRate, "prefMarkerTip2FlowRate", 0.9)
-PELLOC_TEXT(MarkerSettings, tip2StartWidth, "prefMarkerTip2StartWidth", "1.0 1.5 3.0 10.0")
-PELLOC_TEXT(MarkerSettings, tip2StartDuration, "prefMarkerTip2StartDuration", "0.05 0.1 0.2 0.6")
-PELLOC_NUMBER(MarkerSettings, tip2StartDilation, "prefMarkerTip2StartDilation", 0)
-PELLOC_NUMBER(MarkerSettings, tip2EndMomentum, "prefMarkerTip2EndMomentum", 1.0)
-PELLOC_NUMBER(MarkerSettings, tip2EndScale, "prefMarkerTip2EndScale", 0.1)
-PELLOC_NUMBER(MarkerSettings, tip2EndPower, "prefMarkerTip2EndPower", 1.5)
-PELLOC_NUMBER(MarkerSettings, tip2VelocityMinWidth, "prefMarkerTip2VelocityMinWidth", 0.8)
-PELLOC_NUMBER(MarkerSettings, tip2VelocityMaxWidth, "prefMarkerTip2VelocityMaxWidth", 1.25)
-PELLOC_NUMBER(MarkerSettings, tip2VelocityMinFlow, "prefMarkerTip2VelocityMinFlow", 1.0)
-PELLOC_NUMBER(MarkerSettings, tip2VelocityMaxFlow, "prefMarkerTip2VelocityMaxFlow", 0.25)
-PELLOC_NUMBER(MarkerSettings, tip2PressureMinWidth, "prefMarkerTip2PressureMinWidth", 0.8)
-PELLOC_NUMBER(MarkerSettings, tip2PressureMaxWidth, "prefMarkerTip2PressureMaxWidth", 1.25)
-PELLOC_NUMBER(MarkerSettings, tip2PressureMinFlow, "prefMarkerTip2PressureMinFlow", 0.6)
-PELLOC_NUMBER(MarkerSettings, tip2PressureMaxFlow, "prefMarkerTip2PressureMaxFlow", 1.2)
-PELLOC_NUMBER(MarkerSettings, tip2PressureMinDotFlow, "prefMarkerTip2PressureMinDotFlow", 1.9)
-PELLOC_NUMBER(MarkerSettings, tip2PressureMaxDotFlow, "prefMarkerTip2PressureMaxDotFlow", 3.0)
-PELLOC_NUMBER(MarkerSettings, gamma, "prefMarkerGamma", 1.0)
 
 long MarkerSettings::mixingMethod() const
 {
-    return storage_->integerSettingForKey("prefMarkerMixingMethod", 1);
+    return integer("prefMarkerMixingMethod");
 }
 
 std::string MarkerSettings::paper() const
 {
-    return ns::path::appendingComponent("pelloc.bundle", storage_->stringSettingForKey("prefMarkerPaper", "marker_4.png"));
+    return ns::path::appendingComponent("pelloc.bundle", text("prefMarkerPaper"));
 }
 
-MarkerSettings::CornerList MarkerSettings::cornerList(const std::string& key, const std::string& defaultText) const
+MarkerSettings::CornerList MarkerSettings::cornerList(const std::string& key) const
 {
     CornerList slots{};
-    std::size_t count = scanNumbers(storage_->stringSettingForKey(key, defaultText), slots.data(), slots.size());
+    std::size_t count = scanNumbers(text(key), slots.data(), slots.size());
     if (count < slots.size())
         slots[count] = -1; // ends the list for the interpreter
     return slots;
@@ -151,33 +217,32 @@ MarkerSettings::CornerList MarkerSettings::cornerList(const std::string& key, co
 
 MarkerSettings::CornerList MarkerSettings::tip1CornerPatchAspectRatios() const
 {
-    return cornerList("prefMarkerTip1CornerAspectRatios", "0.3 0.3 0.2 0.1 0.01");
+    return cornerList("prefMarkerTip1CornerAspectRatios");
 }
 
 MarkerSettings::CornerList MarkerSettings::tip1CornerPatchWidthFactors() const
 {
-    return cornerList("prefMarkerTip1CornerWidthFactors", "2.0");
+    return cornerList("prefMarkerTip1CornerWidthFactors");
 }
 
 MarkerSettings::CornerList MarkerSettings::tip1CornerPatchPressureFactors() const
 {
-    return cornerList("prefMarkerTip1CornerPressureFactors", "1.0 1.0 1.2 1.25 1.0");
+    return cornerList("prefMarkerTip1CornerPressureFactors");
 }
 
 std::array<float, 4> MarkerSettings::kappa() const
 {
-    std::string text;
+    std::string values;
     long method = mixingMethod();
     if (method >= 0 && method <= 2) {
-        text = textOrFallback(*storage_, "prefMarkerAttenuation", "0.4") + " " +
-               textOrFallback(*storage_, "prefMarkerRinf", "0.04 0.9");
+        values = textOrDefault("prefMarkerAttenuation") + " " + textOrDefault("prefMarkerRinf");
     } else if (method == 3) {
-        text = storage_->stringSettingForKey("prefMarkerKappa1_1", "0.3 0.8 0 0");
+        values = text("prefMarkerKappa1_1");
     } else {
-        text = "0";
+        values = "0";
     }
     std::array<float, 4> slots{};
-    scanNumbers(text, slots.data(), slots.size());
+    scanNumbers(values, slots.data(), slots.size());
     return slots;
 }
 
@@ -187,24 +252,24 @@ std::array<float, 26> MarkerSettings::lambda() const
 
     // A set text that does not begin with an integer keeps the default set.
     int set = 5;
-    ns::Scanner(textOrFallback(*storage_, "prefMarkerPigmentParametersSet", "5")).scanInt(&set);
+    ns::Scanner(textOrDefault("prefMarkerPigmentParametersSet")).scanInt(&set);
     const float* pigments = renderer::ColorMixingTables::lambda_set(set);
     std::copy(pigments, pigments + renderer::PigmentSets::kValuesPerSet, slots.begin());
 
     // One number fills all three slots; a second and third replace the later two.
-    auto triple = [&](const std::string& key, const std::string& fallback, std::size_t first) {
+    auto triple = [&](const std::string& key, std::size_t first) {
         float values[3] = {};
-        std::size_t count = scanNumbers(textOrFallback(*storage_, key, fallback), values, 3);
+        std::size_t count = scanNumbers(textOrDefault(key), values, 3);
         if (count == 0)
             return;
         slots[first] = slots[first + 1] = slots[first + 2] = values[0];
         for (std::size_t i = 1; i < count; ++i)
             slots[first + i] = values[i];
     };
-    triple("prefMarkerPigmentParametersSk", "0.5", 18);
-    triple("prefMarkerPigmentParametersSw", "0.5", 21);
-    scanNumbers(textOrFallback(*storage_, "prefMarkerPigmentParametersKgamma", "8.0"), &slots[24], 1);
-    scanNumbers(textOrFallback(*storage_, "prefMarkerPigmentParametersWgamma", "1.0"), &slots[25], 1);
+    triple("prefMarkerPigmentParametersSk", 18);
+    triple("prefMarkerPigmentParametersSw", 21);
+    scanNumbers(textOrDefault("prefMarkerPigmentParametersKgamma"), &slots[24], 1);
+    scanNumbers(textOrDefault("prefMarkerPigmentParametersWgamma"), &slots[25], 1);
     return slots;
 }
 
@@ -213,10 +278,10 @@ std::array<float, 26> MarkerSettings::lambda() const
 std::string WatercolorSettings::asJSONString() const
 {
     std::vector<std::string> items;
-    bool visualization = storage_->boolSettingForKey("prefWatercolorWaterVisualization", true);
+    bool visualization = boolean("prefWatercolorWaterVisualization");
     items.push_back(ns::format("waterVisualization : %d", {visualization ? 1 : 0}));
     auto optional = [&](const char* key, const char* format) {
-        double value = storage_->parseStringSettingToFloat(key, -1);
+        double value = number(key);
         if (value >= 0)
             items.push_back(ns::format(format, {value}));
     };
@@ -228,15 +293,3 @@ std::string WatercolorSettings::asJSONString() const
         joined += (i ? " , " : "") + items[i];
     return ns::format("{ %@ }", {joined});
 }
-
-// Eraser
-
-PELLOC_NUMBER(EraserSettings, minimumVelocity, "prefEraserMinimumVelocity", 0.16)
-PELLOC_NUMBER(EraserSettings, edgeWidth, "prefEraserEdgeWidth", 5.5)
-PELLOC_NUMBER(EraserSettings, velocityMinWidth, "prefEraserVelocityMinWidth", 1.0)
-PELLOC_NUMBER(EraserSettings, velocityMaxWidth, "prefEraserVelocityMaxWidth", 1.6)
-PELLOC_NUMBER(EraserSettings, velocityDotWidth, "prefEraserVelocityDotWidth", 0.9)
-PELLOC_NUMBER(EraserSettings, pressureMinWidth, "prefEraserPressureMinWidth", 0.75)
-PELLOC_NUMBER(EraserSettings, pressureMaxWidth, "prefEraserPressureMaxWidth", 1.6)
-PELLOC_NUMBER(EraserSettings, pressureDotMinWidth, "prefEraserPressureDotMinWidth", 0.9)
-PELLOC_NUMBER(EraserSettings, pressureDotMaxWidth, "prefEraserPressureDotMaxWidth", 1.6)

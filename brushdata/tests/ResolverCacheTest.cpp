@@ -7,7 +7,7 @@
 #include "brushdata/VectorBrush.h"
 #include "brushdata/tests/TestSupport.h"
 
-#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 
 #include <gtest/gtest.h>
 

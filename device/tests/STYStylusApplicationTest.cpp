@@ -1,6 +1,7 @@
 #include "device/STYStylusApplication.h"
 
-#include "platform/ui/TestDriver.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/TouchDriver.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -16,7 +17,8 @@ TEST(STYStylusApplicationTest, PenDevicesSeeEveryEventAroundTheInterface)
     auto application = STYStylusApplication::create();
     ASSERT_TRUE(ui::Application::installSharedApplication(application));
     std::vector<std::string> log;
-    application->addObserverBefore([&](ui::Event& e) { log.push_back("before " + std::to_string(e.allTouches().size())); });
+    application->addObserverBefore(
+        [&](ui::Event& e) { log.push_back("before " + std::to_string(e.allTouches().size())); });
     application->addObserverAfter([&](ui::Event&) { log.push_back("after"); });
 
     struct Recorder : ui::View {

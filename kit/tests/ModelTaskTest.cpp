@@ -1,7 +1,7 @@
 #include "kit/TWKModelTask.h"
 #include "kit/TWKModelTaskQueue.h"
 #include "kit/TWKModelTaskStep.h"
-#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/Operation.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -98,9 +98,8 @@ TEST_F(ModelTaskTest, TasksRunInOrderOneTurnPerStep)
 {
     std::vector<std::int64_t> counts;
     int marker = 0;
-    queue_->addObserver(&marker, "unfinishedCount", [&](const std::string&, ns::Object&) {
-        counts.push_back(queue_->unfinishedCount());
-    });
+    queue_->addObserver(&marker, "unfinishedCount",
+                        [&](const std::string&, ns::Object&) { counts.push_back(queue_->unfinishedCount()); });
 
     queue_->scheduleTask(nullptr);
     EXPECT_TRUE(counts.empty()) << "a nil task changes nothing";
@@ -176,9 +175,8 @@ TEST_F(ModelTaskTest, SuspendRunsEveryTaskInlineAndCancelsOnlyTheCancellable)
 {
     std::vector<std::int64_t> counts;
     int marker = 0;
-    queue_->addObserver(&marker, "unfinishedCount", [&](const std::string&, ns::Object&) {
-        counts.push_back(queue_->unfinishedCount());
-    });
+    queue_->addObserver(&marker, "unfinishedCount",
+                        [&](const std::string&, ns::Object&) { counts.push_back(queue_->unfinishedCount()); });
     auto first = std::make_shared<TwoStepTask>("1", log_);
     first->setCancelOnSuspend(false);
     auto second = std::make_shared<TwoStepTask>("2", log_);
@@ -208,7 +206,7 @@ TEST_F(ModelTaskTest, ExecuteOfAScheduledStepRunsItOnce)
 {
     int runs = 0;
     auto task = std::make_shared<TwoStepTask>("t", log_);
-    auto step = TWKSimpleModelTaskStep::simpleModelTaskStep(task, {"count", [&](TWKModelTask&) { ++runs; }});
+    auto step = TWKSimpleModelTaskStep::simpleModelTaskStep(task, ns::Selector(task.get(), "count", [&] { ++runs; }));
     step->schedule();
     EXPECT_EQ(step->state(), TWKSimpleModelTaskStep::kScheduled);
     step->execute();
@@ -219,7 +217,7 @@ TEST_F(ModelTaskTest, ExecuteOfAScheduledStepRunsItOnce)
 
     // A step whose task has gone sends nothing.
     auto orphan = TWKSimpleModelTaskStep::simpleModelTaskStep(std::make_shared<TwoStepTask>("o", log_),
-                                                              {"count", [&](TWKModelTask&) { ++runs; }});
+                                                              ns::Selector(nullptr, "count", [&] { ++runs; }));
     orphan->execute();
     EXPECT_EQ(runs, 1);
 }

@@ -1,5 +1,6 @@
 #include "platform/foundation/Clock.h"
 
+#include <set>
 #include <vector>
 
 namespace ns {
@@ -101,52 +102,6 @@ void SystemClock::waitUntil(Wakeup& wakeup, TimePoint deadline)
     wakeup.signalled_ = false;
 }
 
-// Starts a day in, so that subtracting small durations never underflows.
-ManualClock::ManualClock() : now_(std::chrono::hours(24)) {}
-
-Clock::TimePoint ManualClock::now() const
-{
-    std::lock_guard lock(mutex_);
-    return now_;
-}
-
-void ManualClock::waitUntil(Wakeup& wakeup, TimePoint deadline)
-{
-    {
-        std::lock_guard lock(mutex_);
-        if (now_ >= deadline) {
-            return;
-        }
-        waiters_.insert(&wakeup);
-    }
-    {
-        std::unique_lock lock(wakeup.mutex_);
-        wakeup.cv_.wait(lock, [&] { return wakeup.signalled_; });
-        wakeup.signalled_ = false;
-    }
-    std::lock_guard lock(mutex_);
-    waiters_.erase(waiters_.find(&wakeup));
-}
-
-void ManualClock::advance(Duration duration)
-{
-    if (duration.count() > 0) {
-        advanceTo(now() + duration);
-    }
-}
-
-void ManualClock::advanceTo(TimePoint time)
-{
-    // Waiters deregister under mutex_, so every pointer here is alive while we hold it.
-    std::lock_guard lock(mutex_);
-    if (time > now_) {
-        now_ = time;
-    }
-    for (Wakeup* w : waiters_) {
-        w->signal();
-    }
-}
-
 Wakeup::Wakeup()
 {
     std::lock_guard lock(wakeupsMutex());
@@ -166,6 +121,13 @@ void Wakeup::signal()
         signalled_ = true;
     }
     cv_.notify_all();
+}
+
+void Wakeup::waitForSignal()
+{
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [this] { return signalled_; });
+    signalled_ = false;
 }
 
 void Wakeup::waitUntil(Clock::TimePoint deadline)

@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <set>
 
 namespace ns {
 
@@ -25,6 +24,9 @@ public:
     // Blocks until `wakeup` is signalled or `deadline` has passed on this clock; may return early,
     // so callers re-check their condition.
     virtual void waitUntil(Wakeup& wakeup, TimePoint deadline) = 0;
+    // Lets time reach `deadline` for a loop that runs for a span, returning early when `wakeup` is
+    // signalled. A clock that moves on its own waits; a clock that only moves when told jumps there.
+    virtual void passUntil(Wakeup& wakeup, TimePoint deadline) { waitUntil(wakeup, deadline); }
 
     static TimePoint distantFuture() { return TimePoint::max(); }
 
@@ -43,23 +45,6 @@ public:
     void waitUntil(Wakeup& wakeup, TimePoint deadline) override;
 };
 
-// A clock that stands still until a test advances it.
-class ManualClock : public Clock {
-public:
-    ManualClock();
-    TimePoint now() const override;
-    void waitUntil(Wakeup& wakeup, TimePoint deadline) override;
-    // Moves time forward and wakes everything waiting on this clock.
-    void advance(Duration duration);
-    // Moves time to `time` (never backwards).
-    void advanceTo(TimePoint time);
-
-private:
-    mutable std::mutex mutex_;
-    TimePoint now_;
-    std::multiset<Wakeup*> waiters_;
-};
-
 // A sticky signal a thread can wait on with a deadline on a clock: a signal sent before the wait
 // is not lost.
 class Wakeup {
@@ -72,10 +57,11 @@ public:
     void signal();
     // Waits on the current clock.
     void waitUntil(Clock::TimePoint deadline);
+    // Waits for a signal however long it takes and consumes it: for clocks that are told to move.
+    void waitForSignal();
 
 private:
     friend class SystemClock;
-    friend class ManualClock;
     std::mutex mutex_;
     std::condition_variable cv_;
     bool signalled_ = false;

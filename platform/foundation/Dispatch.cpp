@@ -1,5 +1,6 @@
 #include "platform/foundation/Dispatch.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <array>
@@ -13,6 +14,20 @@
 namespace ns::dispatch {
 
 namespace {
+
+// A block that throws on a worker thread has nobody to throw to: say so and keep the thread, so that
+// one failing block neither ends the process nor stalls the blocks queued behind it.
+// `label` names the queue, asked for only when something went wrong.
+template <class Label> void runReporting(const std::function<void()>& block, const Label& label)
+{
+    try {
+        block();
+    } catch (const std::exception& e) {
+        logError("A block on the queue \"" + std::string(label()) + "\" threw: " + e.what());
+    } catch (...) {
+        logError("A block on the queue \"" + std::string(label()) + "\" threw a non-standard exception");
+    }
+}
 
 // Threads are started on demand and kept: a block never waits for a busy worker.
 class WorkerPool {
@@ -49,16 +64,17 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             std::function<void()> block;
-            for (auto& queue : pending_) {
-                if (!queue.empty()) {
-                    block = std::move(queue.front());
-                    queue.pop_front();
+            std::size_t priority = 0;
+            for (; priority < pending_.size(); ++priority) {
+                if (!pending_[priority].empty()) {
+                    block = std::move(pending_[priority].front());
+                    pending_[priority].pop_front();
                     break;
                 }
             }
             if (block) {
                 lock.unlock();
-                block();
+                runReporting(block, [priority] { return globalQueue(static_cast<Priority>(priority))->label(); });
                 block = nullptr;
                 lock.lock();
                 continue;
@@ -85,17 +101,7 @@ public:
 
     void sync(std::function<void()> block) override
     {
-        if (RunLoop::isMainThread()) {
-            block();
-            return;
-        }
-        auto done = std::make_shared<std::promise<void>>();
-        auto finished = done->get_future();
-        async([&block, done] {
-            block();
-            done->set_value();
-        });
-        finished.get();
+        RunLoop::performOnMainThread(std::move(block), true, RunLoopMode::Common);
     }
 
     const std::string& label() const override { return label_; }
@@ -174,7 +180,7 @@ private:
                 block = std::move(blocks_.front());
                 blocks_.pop_front();
             }
-            block();
+            runReporting(block, [this] { return label_; });
         }
         tCurrentSerialQueue = outer;
     }
@@ -393,8 +399,12 @@ void async(const GroupPtr& group, const QueuePtr& queue, std::function<void()> b
     }
     group->enter();
     queue->async([group, block = std::move(block)] {
+        // Leaves however the block ends, so that wait() returns; the exception goes on to the queue's runner.
+        struct Leave {
+            Group& group;
+            ~Leave() { group.leave(); }
+        } leave{*group};
         block();
-        group->leave();
     });
 }
 

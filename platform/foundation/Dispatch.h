@@ -18,14 +18,17 @@ enum class Priority { High, Default, Low, Background };
 class Queue {
 public:
     virtual ~Queue() = default;
+    // What an async block throws is logged as an error on a worker queue (the worker and the
+    // queue carry on); on the main queue it reaches whoever runs the main loop.
     virtual void async(std::function<void()> block) = 0;
-    // Runs `block` on the queue and returns when it has run.
+    // Runs `block` on the queue and returns when it has run; what the block throws reaches the caller.
     virtual void sync(std::function<void()> block) = 0;
     virtual const std::string& label() const = 0;
 };
 using QueuePtr = std::shared_ptr<Queue>;
 
-// The main thread's queue: blocks run on the main run loop in the common modes.
+// The main thread's queue: blocks run on the main run loop in the common modes; sync waits as
+// RunLoop::performOnMainThread does.
 QueuePtr mainQueue();
 // Concurrent queues. Every block may run at once on a thread of its own: the pool grows rather
 // than making a block wait, because some workers block for their whole life.
@@ -62,6 +65,7 @@ private:
 };
 using GroupPtr = std::shared_ptr<Group>;
 
+// The block leaves the group however it ends, also by throwing.
 void async(const GroupPtr& group, const QueuePtr& queue, std::function<void()> block);
 
 using OnceFlag = std::once_flag;

@@ -108,10 +108,10 @@ void RunLoop::cancelPreviousPerformRequests(const void* target, const std::strin
     }
 }
 
-void RunLoop::performOnMainThread(std::function<void()> block, bool waitUntilDone)
+void RunLoop::performOnMainThread(std::function<void()> block, bool waitUntilDone, RunLoopModes modes)
 {
     if (!waitUntilDone) {
-        main().performBlock(std::move(block), RunLoopMode::Default);
+        main().performBlock(std::move(block), modes);
         return;
     }
     if (isMainThread()) {
@@ -129,13 +129,13 @@ void RunLoop::performOnMainThread(std::function<void()> block, bool waitUntilDon
                 done->set_exception(std::current_exception());
             }
         },
-        RunLoopMode::Default);
+        modes);
     finished.get();
 }
 
-void RunLoop::performOnMainThread(Selector selector, bool waitUntilDone)
+void RunLoop::performOnMainThread(Selector selector, bool waitUntilDone, RunLoopModes modes)
 {
-    performOnMainThread([selector = std::move(selector)] { selector(); }, waitUntilDone);
+    performOnMainThread([selector = std::move(selector)] { selector(); }, waitUntilDone, modes);
 }
 
 void RunLoop::addTimer(const std::shared_ptr<Timer>& timer, RunLoopModes modes)
@@ -302,23 +302,12 @@ void RunLoop::runFor(Clock::Duration duration, RunLoopMode mode)
 {
     std::shared_ptr<Clock> clock = Clock::current();
     const Clock::TimePoint end = clock->now() + std::max(duration, Clock::Duration::zero());
-    auto* manual = dynamic_cast<ManualClock*>(clock.get());
     for (;;) {
         runUntilIdle(mode);
-        const Clock::TimePoint next = nextFireTime(mode);
-        if (manual) {
-            if (next <= end) {
-                manual->advanceTo(next);
-                continue;
-            }
-            manual->advanceTo(end);
-            runUntilIdle(mode);
-            return;
-        }
         if (clock->now() >= end) {
             return;
         }
-        clock->waitUntil(wakeup_, std::min(next, end));
+        clock->passUntil(wakeup_, std::min(nextFireTime(mode), end));
     }
 }
 

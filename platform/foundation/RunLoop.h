@@ -75,10 +75,12 @@ public:
     void cancelPreviousPerformRequests(const void* target);
     void cancelPreviousPerformRequests(const void* target, const std::string& selectorName);
 
-    // Runs `block` on the main thread in the default mode only. Waiting on the main thread itself
-    // runs the block at once.
-    static void performOnMainThread(std::function<void()> block, bool waitUntilDone);
-    static void performOnMainThread(Selector selector, bool waitUntilDone);
+    // Runs `block` on the main thread in `modes` (the default mode only unless told otherwise). A
+    // waiting caller gets back whatever the block throws; waiting on the main thread itself runs the
+    // block at once. The main dispatch queue's sync waits here too, in the common modes.
+    static void performOnMainThread(std::function<void()> block, bool waitUntilDone,
+                                    RunLoopModes modes = RunLoopMode::Default);
+    static void performOnMainThread(Selector selector, bool waitUntilDone, RunLoopModes modes = RunLoopMode::Default);
 
     void addTimer(const std::shared_ptr<Timer>& timer, RunLoopModes modes = RunLoopMode::Default);
 
@@ -87,8 +89,8 @@ public:
     void stop();
     // Runs turns in `mode` until nothing is due now; never moves the clock.
     void runUntilIdle(RunLoopMode mode = RunLoopMode::Default);
-    // Runs in `mode` for `duration` on the clock: a manual clock is advanced from one due source to
-    // the next and finally to the end; the system clock is waited on.
+    // Runs in `mode` for `duration` on the clock, letting it pass from one due source to the next and
+    // finally to the end (Clock::passUntil: the system clock is waited on, a manual clock jumps).
     void runFor(Clock::Duration duration, RunLoopMode mode = RunLoopMode::Default);
     // One turn that waits, at most until `limitDate`, for a source to fire; true when one ran.
     bool runMode(RunLoopMode mode, Clock::TimePoint limitDate);
@@ -102,7 +104,8 @@ public:
     bool hasPendingSources(RunLoopMode mode = RunLoopMode::Default) const;
 
     // Drops every pending source, clears a stop request and makes the calling thread the main
-    // thread; test fixtures use it through ns::testing::ManualClockScope.
+    // thread; test fixtures use it through ns::testing::ManualClockScope
+    // (platform/foundation/testing).
     static void resetMainForTesting();
 
 private:

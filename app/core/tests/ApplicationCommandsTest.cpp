@@ -5,7 +5,7 @@
 #include "kit/TWKModelTask.h"
 #include "kit/TWKModelTaskQueue.h"
 #include "kit/account/TWKAccountModel.h"
-#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "app/model/Model.h"
 #include "app/page/PageRenditionManager.h"
 #include "kit/utils/TWKImageCache.h"
-#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 

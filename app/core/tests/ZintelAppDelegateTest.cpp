@@ -22,7 +22,7 @@
 #include "model/network/VoruzaCloudManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/TestDriver.h"
+#include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/Window.h"
 #include "sharedui/OGQCloudPickerViewController.h"
 #include "sharedui/OGQHUDView.h"

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
@@ -26,10 +26,9 @@ constexpr double kLastModifiedSeconds = 784903526;
 ns::DictionaryPtr samplePack()
 {
     return ns::Dictionary::create({
-        {"en_us||osxstring||Localizable.strings",
-         ns::Dictionary::create({{"$$$/Test/Greeting", "Hello from the pack"},
-                                 {"$$$/Test/Lines", "one\\Ntwo"},
-                                 {"$$$/Test/Path", "C:\\\\new"}})},
+        {"en_us||osxstring||Localizable.strings", ns::Dictionary::create({{"$$$/Test/Greeting", "Hello from the pack"},
+                                                                          {"$$$/Test/Lines", "one\\Ntwo"},
+                                                                          {"$$$/Test/Path", "C:\\\\new"}})},
     });
 }
 
@@ -54,21 +53,20 @@ protected:
         ns::Bundle::setPreferredLanguages({"en"});
         ns::UserDefaults::standardUserDefaults()->setObject("fr_FR", "dldLocale");
 
-        server.server.Get(R"(/public/v1/1\.0/Voruza Zintel/current/(.+)\.plist)",
-                          [this](const httplib::Request& req, httplib::Response& res) {
-                              std::lock_guard lock(mutex);
-                              requests.push_back(req.matches[1].str() + " " +
-                                                 req.get_header_value("If-Modified-Since"));
-                              if (hold)
-                                  server.hold();
-                              res.status = status;
-                              if (status == 200) {
-                                  res.set_header("Last-Modified", kLastModified);
-                                  res.set_content(body, "application/x-plist");
-                              } else if (status != 304) {
-                                  res.set_content("error", "text/plain");
-                              }
-                          });
+        server.server.Get(R"(/public/v1/1\.0/Voruza Zintel/current/(.+)\.plist)", [this](const httplib::Request& req,
+                                                                                         httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            requests.push_back(req.matches[1].str() + " " + req.get_header_value("If-Modified-Since"));
+            if (hold)
+                server.hold();
+            res.status = status;
+            if (status == 200) {
+                res.set_header("Last-Modified", kLastModified);
+                res.set_content(body, "application/x-plist");
+            } else if (status != 304) {
+                res.set_content("error", "text/plain");
+            }
+        });
         // The same server under an address that is not the loopback name: plain http there is refused.
         server.server.Get("/moved", [this](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("http://[::ffff:127.0.0.1]:" + std::to_string(server.port) +
@@ -207,9 +205,8 @@ TEST_F(DldTest, LocaleNamesNeverReachTheAddressOrThePathUnchecked)
     struct Case {
         const char* locale;
         bool valid;
-    } cases[] = {{"fr_FR", true}, {"pt-BR", true}, {"en", true},        {"", false},
-                 {"../x", false}, {"a/b", false},  {"fr FR", false},    {"fr%2F", false},
-                 {"é", false},    {"a.b", false},  {"x?y=1", false}};
+    } cases[] = {{"fr_FR", true},  {"pt-BR", true},  {"en", true}, {"", false},    {"../x", false}, {"a/b", false},
+                 {"fr FR", false}, {"fr%2F", false}, {"é", false}, {"a.b", false}, {"x?y=1", false}};
     for (const Case& c : cases)
         EXPECT_EQ(Dld::isValidLocale(c.locale), c.valid) << c.locale;
 
@@ -310,9 +307,9 @@ TEST(DldUnescapeTest, EscapesResolveInOnePass)
         const char* in;
         const char* out;
     } cases[] = {
-        {"a\\nb", "a\nb"},         {"a\\Nb", "a\nb"},       {"\\t\\T\\v\\f\\b", "\t\t\v\f\b"},
-        {"\\\\n", "\\n"},          {"\\\\\\n", "\\\n"},     {"\\'\\\"\\?", "'\"?"},
-        {"\\x stays", "\\x stays"}, {"end\\", "end\\"},     {"plain", "plain"},
+        {"a\\nb", "a\nb"},          {"a\\Nb", "a\nb"},   {"\\t\\T\\v\\f\\b", "\t\t\v\f\b"},
+        {"\\\\n", "\\n"},           {"\\\\\\n", "\\\n"}, {"\\'\\\"\\?", "'\"?"},
+        {"\\x stays", "\\x stays"}, {"end\\", "end\\"},  {"plain", "plain"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Dld::unescape(c.in), c.out) << c.in;

@@ -6,6 +6,7 @@
 #include "DefaultsFixture.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -21,7 +22,7 @@ TEST_F(AppSettingsTest, TextSettingsParseToFloatAsDocumented)
         double expected;
     } cases[] = {
         {ns::Value("inf"), inf},  {ns::Value(""), 4.0},    {ns::Value("   "), 4.0}, {ns::Value("  3x"), 3.0},
-        {ns::Value("x"), 4.0},    {ns::Value("2.5"), 2.5}, {ns::Value(7.25), 7.25},  {ns::Value("-1e2 9"), -100.0},
+        {ns::Value("x"), 4.0},    {ns::Value("2.5"), 2.5}, {ns::Value(7.25), 7.25}, {ns::Value("-1e2 9"), -100.0},
         {ns::Value(" inf"), 4.0}, {ns::Value(), 4.0},
     };
     AppSettings settings;
@@ -192,6 +193,103 @@ TEST_F(AppSettingsTest, WatercolorTextHoldsOnlyTheGivenValues)
     setPref("prefWatercolorRewetting", ns::Value("1234567"));
     EXPECT_EQ(settings.watercolor()->asJSONString(),
               "{ waterVisualization : 0 , simulationTime : 0 , evaporationRate : 0.25 , rewetting : 1.23457e+06 }");
+}
+
+TEST_F(AppSettingsTest, EveryToolSettingFindsItsDefault)
+{
+    // A key missing from the table of defaults, or a default of another kind, throws at its first read.
+    AppSettings settings;
+    const std::function<void()> reads[] = {
+        [&] { (void)settings.pencil()->widthMax(); },
+        [&] { (void)settings.pencil()->tipShape(); },
+        [&] { (void)settings.pencil()->edgeWidth(); },
+        [&] { (void)settings.pencil()->flowRate(); },
+        [&] { (void)settings.pencil()->gamma(); },
+        [&] { (void)settings.pencil()->paperTextureName(); },
+        [&] { (void)settings.pencil()->velocityMinWidth(); },
+        [&] { (void)settings.pencil()->velocityMaxWidth(); },
+        [&] { (void)settings.pencil()->pressureMinWidth(); },
+        [&] { (void)settings.pencil()->pressureMaxWidth(); },
+        [&] { (void)settings.pencil()->velocityMinFlow(); },
+        [&] { (void)settings.pencil()->velocityMaxFlow(); },
+        [&] { (void)settings.pencil()->pressureMinFlow(); },
+        [&] { (void)settings.pencil()->pressureMaxFlow(); },
+        [&] { (void)settings.pencil()->pressureMinDotFlow(); },
+        [&] { (void)settings.pencil()->pressureMaxDotFlow(); },
+        [&] { (void)settings.pencil()->tailShape(); },
+        [&] { (void)settings.pen()->widthMax(); },
+        [&] { (void)settings.pen()->flowRate(); },
+        [&] { (void)settings.pen()->gamma(); },
+        [&] { (void)settings.pen()->velocityMinWidth(); },
+        [&] { (void)settings.pen()->velocityMaxWidth(); },
+        [&] { (void)settings.pen()->pressureMinWidth(); },
+        [&] { (void)settings.pen()->pressureMaxWidth(); },
+        [&] { (void)settings.pen()->velocityMinFlow(); },
+        [&] { (void)settings.pen()->velocityMaxFlow(); },
+        [&] { (void)settings.pen()->pressureMinFlow(); },
+        [&] { (void)settings.pen()->pressureMaxFlow(); },
+        [&] { (void)settings.pen()->pressureMinDotFlow(); },
+        [&] { (void)settings.pen()->pressureMaxDotFlow(); },
+        [&] { (void)settings.pen()->bulbShape(); },
+        [&] { (void)settings.pen()->bulbFlow(); },
+        [&] { (void)settings.marker()->tip1Shape(); },
+        [&] { (void)settings.marker()->tip1Scale(); },
+        [&] { (void)settings.marker()->tip1Angle(); },
+        [&] { (void)settings.marker()->tip1FlowRate(); },
+        [&] { (void)settings.marker()->tip1StartDuration(); },
+        [&] { (void)settings.marker()->tip1StartDilation(); },
+        [&] { (void)settings.marker()->tip1StartFlowFactor(); },
+        [&] { (void)settings.marker()->tip1VelocityMinWidth(); },
+        [&] { (void)settings.marker()->tip1VelocityMaxWidth(); },
+        [&] { (void)settings.marker()->tip1VelocityMinFlow(); },
+        [&] { (void)settings.marker()->tip1VelocityMaxFlow(); },
+        [&] { (void)settings.marker()->tip1PressureMinWidth(); },
+        [&] { (void)settings.marker()->tip1PressureMaxWidth(); },
+        [&] { (void)settings.marker()->tip1PressureMinFlow(); },
+        [&] { (void)settings.marker()->tip1PressureMaxFlow(); },
+        [&] { (void)settings.marker()->tip1PressureMinDotFlow(); },
+        [&] { (void)settings.marker()->tip1PressureMaxDotFlow(); },
+        [&] { (void)settings.marker()->tip1CornerPatchAspectRatios(); },
+        [&] { (void)settings.marker()->tip1CornerPatchWidthFactors(); },
+        [&] { (void)settings.marker()->tip1CornerPatchPressureFactors(); },
+        [&] { (void)settings.marker()->tip2Shape(); },
+        [&] { (void)settings.marker()->tip2Scale(); },
+        [&] { (void)settings.marker()->tip2Angle(); },
+        [&] { (void)settings.marker()->tip2FlowRate(); },
+        [&] { (void)settings.marker()->tip2StartWidth(); },
+        [&] { (void)settings.marker()->tip2StartDuration(); },
+        [&] { (void)settings.marker()->tip2StartDilation(); },
+        [&] { (void)settings.marker()->tip2EndMomentum(); },
+        [&] { (void)settings.marker()->tip2EndScale(); },
+        [&] { (void)settings.marker()->tip2EndPower(); },
+        [&] { (void)settings.marker()->tip2VelocityMinWidth(); },
+        [&] { (void)settings.marker()->tip2VelocityMaxWidth(); },
+        [&] { (void)settings.marker()->tip2VelocityMinFlow(); },
+        [&] { (void)settings.marker()->tip2VelocityMaxFlow(); },
+        [&] { (void)settings.marker()->tip2PressureMinWidth(); },
+        [&] { (void)settings.marker()->tip2PressureMaxWidth(); },
+        [&] { (void)settings.marker()->tip2PressureMinFlow(); },
+        [&] { (void)settings.marker()->tip2PressureMaxFlow(); },
+        [&] { (void)settings.marker()->tip2PressureMinDotFlow(); },
+        [&] { (void)settings.marker()->tip2PressureMaxDotFlow(); },
+        [&] { (void)settings.marker()->paper(); },
+        [&] { (void)settings.marker()->gamma(); },
+        [&] { (void)settings.marker()->mixingMethod(); },
+        [&] { (void)settings.marker()->kappa(); },
+        [&] { (void)settings.marker()->lambda(); },
+        [&] { (void)settings.watercolor()->asJSONString(); },
+        [&] { (void)settings.eraser()->minimumVelocity(); },
+        [&] { (void)settings.eraser()->edgeWidth(); },
+        [&] { (void)settings.eraser()->velocityMinWidth(); },
+        [&] { (void)settings.eraser()->velocityMaxWidth(); },
+        [&] { (void)settings.eraser()->velocityDotWidth(); },
+        [&] { (void)settings.eraser()->pressureMinWidth(); },
+        [&] { (void)settings.eraser()->pressureMaxWidth(); },
+        [&] { (void)settings.eraser()->pressureDotMinWidth(); },
+        [&] { (void)settings.eraser()->pressureDotMaxWidth(); },
+    };
+    for (const auto& read : reads)
+        EXPECT_NO_THROW(read());
 }
 
 TEST_F(AppSettingsTest, TexturePathsAndDefaults)

@@ -1,6 +1,6 @@
 #include "engine/base/Thread.h"
 
-#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "platform/ca/Layer.h"
-#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <gtest/gtest.h>

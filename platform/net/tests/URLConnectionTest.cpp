@@ -1,7 +1,7 @@
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLError.h"
 
-#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 
 #include "platform/net/testing/TestServer.h"
 

@@ -4,7 +4,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/TestDriver.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/TouchDriver.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/TestDriver.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/TouchDriver.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/TestDriver.h"
+#include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 

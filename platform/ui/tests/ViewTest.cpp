@@ -1,7 +1,8 @@
 #include "platform/ui/View.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/TestDriver.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/ViewTree.h"
 #include "platform/ui/Window.h"
 
 #include "platform/graphics/testing/PngPixels.h"

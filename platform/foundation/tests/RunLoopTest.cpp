@@ -1,4 +1,4 @@
-#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <gtest/gtest.h>

@@ -1,50 +1,18 @@
 #pragma once
 
-#include "platform/foundation/ManualClockScope.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Touch.h"
 
 #include <map>
 #include <memory>
-#include <string>
 #include <utility>
 #include <vector>
 
 namespace ui {
-class Application;
-class View;
 class Window;
 } // namespace ui
 
 namespace ui::testing {
-
-// For a test's lifetime: the manual clock and a fresh main run loop, a fresh application object and the
-// default screen; all are put back when the scope ends.
-class ApplicationScope {
-public:
-    ApplicationScope();
-    ~ApplicationScope();
-    ApplicationScope(const ApplicationScope&) = delete;
-    ApplicationScope& operator=(const ApplicationScope&) = delete;
-
-    ns::ManualClock& clock() { return clockScope_.clock(); }
-    // Runs the main loop for that long on the manual clock.
-    void advance(double seconds);
-
-private:
-    ns::testing::ManualClockScope clockScope_;
-};
-
-enum class LifecycleEvent {
-    Launch,
-    ResignActive,
-    EnterBackground,
-    EnterForeground,
-    BecomeActive,
-    MemoryWarning,
-    Terminate
-};
-void send(LifecycleEvent event);
 
 // What a finger (or pen) carries besides its place.
 struct TouchDetails {
@@ -91,9 +59,5 @@ private:
     Point lastTapPoint_;
     long lastTapCount_ = 0;
 };
-
-// One line per view, indented by depth: class, frame, and hidden / alpha / tag when not the default.
-std::string describeViewTree(const View& root);
-std::vector<std::shared_ptr<View>> allSubviews(const View& root);
 
 } // namespace ui::testing

@@ -1,5 +1,5 @@
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 
 #include <gtest/gtest.h>
 

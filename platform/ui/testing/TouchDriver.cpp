@@ -1,16 +1,11 @@
-#include "platform/ui/TestDriver.h"
+#include "platform/ui/testing/TouchDriver.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <sstream>
 
 namespace ui::testing {
 
@@ -24,68 +19,7 @@ double now()
 {
     return std::chrono::duration<double>(ns::Clock::current()->now().time_since_epoch()).count();
 }
-
-void dismissAll()
-{
-    for (auto& alert : AlertView::visibleAlerts()) {
-        alert->setDelegate({});
-        alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
-    }
-    for (auto& sheet : ActionSheet::visibleActionSheets()) {
-        sheet->setDelegate({});
-        sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
-    }
-}
 } // namespace
-
-ApplicationScope::ApplicationScope()
-{
-    Application::resetSharedApplicationForTesting();
-    Screen::mainScreen()->setBounds({0, 0, 1024, 768});
-    Screen::mainScreen()->setScale(2);
-}
-
-ApplicationScope::~ApplicationScope()
-{
-    dismissAll();
-    Application::resetSharedApplicationForTesting();
-    Screen::mainScreen()->setBounds({0, 0, 1024, 768});
-    Screen::mainScreen()->setScale(2);
-}
-
-void ApplicationScope::advance(double s)
-{
-    ns::RunLoop::main().runFor(seconds(s));
-}
-
-void send(LifecycleEvent event)
-{
-    auto app = Application::sharedApplication();
-    switch (event) {
-    case LifecycleEvent::Launch:
-        app->launch();
-        break;
-    case LifecycleEvent::ResignActive:
-        app->resignActive();
-        break;
-    case LifecycleEvent::EnterBackground:
-        app->enterBackground();
-        break;
-    case LifecycleEvent::EnterForeground:
-        app->enterForeground();
-        break;
-    case LifecycleEvent::BecomeActive:
-        app->becomeActive();
-        break;
-    case LifecycleEvent::MemoryWarning:
-        app->receiveMemoryWarning();
-        break;
-    case LifecycleEvent::Terminate:
-        app->terminate();
-        break;
-    }
-    ns::RunLoop::main().runUntilIdle();
-}
 
 TouchDriver::TouchDriver(std::shared_ptr<Window> window) : window_(std::move(window)) {}
 
@@ -244,51 +178,6 @@ void TouchDriver::drag(Point from, Point to, int steps, double secs)
 void TouchDriver::advance(double s)
 {
     ns::RunLoop::main().runFor(seconds(s));
-}
-
-namespace {
-void describe(const View& v, int depth, std::ostringstream& out)
-{
-    Rect f = v.frame();
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%s (%g %g; %g %g)", v.className(), f.minX(), f.minY(), f.width(), f.height());
-    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << buf;
-    if (v.isHidden()) {
-        out << " hidden";
-    }
-    if (v.alpha() != 1) {
-        out << " alpha=" << v.alpha();
-    }
-    if (v.tag() != 0) {
-        out << " tag=" << v.tag();
-    }
-    out << "\n";
-    for (const auto& sub : v.subviews()) {
-        describe(*sub, depth + 1, out);
-    }
-}
-
-void collect(const View& v, std::vector<std::shared_ptr<View>>& out)
-{
-    for (const auto& sub : v.subviews()) {
-        out.push_back(sub);
-        collect(*sub, out);
-    }
-}
-} // namespace
-
-std::string describeViewTree(const View& root)
-{
-    std::ostringstream out;
-    describe(root, 0, out);
-    return out.str();
-}
-
-std::vector<std::shared_ptr<View>> allSubviews(const View& root)
-{
-    std::vector<std::shared_ptr<View>> out;
-    collect(root, out);
-    return out;
 }
 
 } // namespace ui::testing

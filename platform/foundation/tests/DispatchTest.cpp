@@ -1,15 +1,18 @@
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <latch>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -148,6 +151,69 @@ TEST_F(DispatchTest, GroupTimedWaitEndsWhenTheClockPassesTheTimeout)
     }
     EXPECT_FALSE(waited.get());
     group->leave();
+}
+
+TEST_F(DispatchTest, AThrowingGroupBlockStillLeavesAndIsReported)
+{
+    // On the main queue the exception reaches whoever runs the loop.
+    auto group = dispatch::Group::create();
+    dispatch::async(group, dispatch::mainQueue(), [] { throw std::runtime_error("main broke"); });
+    EXPECT_THROW(loop.runUntilIdle(), std::runtime_error);
+    EXPECT_TRUE(group->wait(0s));
+
+    // On a worker nobody can catch it: it is logged, and the queue goes on with the next block.
+    for (const auto& queue : {dispatch::globalQueue(), dispatch::createSerialQueue("test.throwing")}) {
+        std::promise<std::string> reported;
+        auto line = reported.get_future();
+        std::once_flag first;
+        ns::LogCapture capture([&](ns::LogLevel level, std::string_view text) {
+            if (level == ns::LogLevel::Error) {
+                std::call_once(first, [&] { reported.set_value(std::string(text)); });
+            }
+        });
+        dispatch::async(group, queue, [] { throw std::runtime_error("worker broke"); });
+        group->wait();
+        const std::string text = line.get();
+        EXPECT_NE(text.find("worker broke"), std::string::npos) << text;
+        EXPECT_NE(text.find(queue->label()), std::string::npos) << text;
+        std::atomic<bool> ranAfter{false};
+        dispatch::async(group, queue, [&] { ranAfter = true; });
+        group->wait();
+        EXPECT_TRUE(ranAfter) << queue->label();
+    }
+}
+
+TEST_F(DispatchTest, WaitingForTheMainThreadRethrowsTheBlocksExceptionToTheWaiter)
+{
+    struct Waiter {
+        const char* name;
+        std::function<void(std::function<void()>)> wait;
+        ns::RunLoopMode runsIn;
+    } waiters[] = {
+        {"main queue sync", [](std::function<void()> b) { dispatch::sync(dispatch::mainQueue(), std::move(b)); },
+         ns::RunLoopMode::Tracking},
+        {"perform on main thread",
+         [](std::function<void()> b) { ns::RunLoop::performOnMainThread(std::move(b), true); },
+         ns::RunLoopMode::Default},
+    };
+    for (const Waiter& w : waiters) {
+        std::atomic<bool> ran{false};
+        auto worker = std::async(std::launch::async, [&] {
+            w.wait([&] {
+                ran = true;
+                throw std::runtime_error("from the main thread");
+            });
+        });
+        loop.runUntil([&] { return ran.load(); }, w.runsIn);
+        try {
+            worker.get();
+            ADD_FAILURE() << w.name << ": the exception did not reach the waiter";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "from the main thread") << w.name;
+        }
+        // On the main thread itself the block runs at once and throws straight through.
+        EXPECT_THROW(w.wait([] { throw std::runtime_error("inline"); }), std::runtime_error) << w.name;
+    }
 }
 
 TEST_F(DispatchTest, OnceRunsItsBlockOnceAcrossThreads)

@@ -1,0 +1,83 @@
+#include "platform/ui/testing/ApplicationScope.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+
+#include <chrono>
+
+namespace ui::testing {
+
+namespace {
+ns::Clock::Duration seconds(double s)
+{
+    return std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(s));
+}
+
+void dismissAll()
+{
+    for (auto& alert : AlertView::visibleAlerts()) {
+        alert->setDelegate({});
+        alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+    }
+    for (auto& sheet : ActionSheet::visibleActionSheets()) {
+        sheet->setDelegate({});
+        sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+    }
+}
+void freshApplicationAndScreen()
+{
+    Application::resetSharedApplicationForTesting();
+    Screen::mainScreen()->setBounds({0, 0, 1024, 768});
+    Screen::mainScreen()->setScale(2);
+}
+} // namespace
+
+ApplicationScope::ApplicationScope()
+{
+    freshApplicationAndScreen();
+}
+
+ApplicationScope::~ApplicationScope()
+{
+    dismissAll();
+    freshApplicationAndScreen();
+}
+
+void ApplicationScope::advance(double s)
+{
+    ns::RunLoop::main().runFor(seconds(s));
+}
+
+void send(LifecycleEvent event)
+{
+    auto app = Application::sharedApplication();
+    switch (event) {
+    case LifecycleEvent::Launch:
+        app->launch();
+        break;
+    case LifecycleEvent::ResignActive:
+        app->resignActive();
+        break;
+    case LifecycleEvent::EnterBackground:
+        app->enterBackground();
+        break;
+    case LifecycleEvent::EnterForeground:
+        app->enterForeground();
+        break;
+    case LifecycleEvent::BecomeActive:
+        app->becomeActive();
+        break;
+    case LifecycleEvent::MemoryWarning:
+        app->receiveMemoryWarning();
+        break;
+    case LifecycleEvent::Terminate:
+        app->terminate();
+        break;
+    }
+    ns::RunLoop::main().runUntilIdle();
+}
+
+} // namespace ui::testing
