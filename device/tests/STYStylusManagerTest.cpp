@@ -324,3 +324,17 @@ TEST_F(Manager, FingerSettingsViewsAndTouchSize)
     EXPECT_EQ(a->log, (std::vector<std::string>{"register", "unregister", "register"}));
     EXPECT_EQ(manager->availableStylusAtIndex(manager->availableStyliCount()), nullptr);
 }
+
+TEST_F(Manager, SuspendStopsScanningAndResumeMovesOn)
+{
+    auto brand = startWithBrand({});
+    EXPECT_TRUE(manager->isScanningForAvailableStyli());
+    manager->suspend();
+    EXPECT_FALSE(manager->isScanningForAvailableStyli());
+    manager->changeDesiredStylusState(0);
+    manager->changeDesiredStylusState(4); // nothing moves towards 4 while suspended
+    EXPECT_FALSE(manager->isScanningForAvailableStyli());
+    manager->resume();
+    EXPECT_TRUE(manager->isScanningForAvailableStyli());
+    EXPECT_EQ(brand->log, (std::vector<std::string>{"enable", "scan", "stop scan", "disable", "enable", "scan"}));
+}
