@@ -181,3 +181,39 @@ TEST_F(Bridge, KitPalmRejectionResetAtStartKeepsTheUsersSetting)
     EXPECT_TRUE(manager->enablePalmRejectionIfSupported());
     EXPECT_TRUE(ScriptedPen::manager()->enablePalmRejection());
 }
+
+TEST_F(Bridge, ShuttingDownWaitsWhileThePenIsConnectedAndAnExchangeReconnects)
+{
+    ScriptedPen pen;
+    manager->setShouldConnectToFirstAvailableStylus(true);
+    idle();
+    manager->initiateWithDelegate(host);
+    pen.connect();
+    idle();
+    auto bridge = std::dynamic_pointer_cast<STYVoruzaDeviceStylusManager>(manager->stylusManagerForBrand(1));
+    ASSERT_TRUE(bridge);
+    auto first = penStylus(manager);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->stylusState(), 4);
+
+    // Another pen replaces the first: the old stylus goes and a new one is connected and started.
+    auto other = std::make_shared<VoruzaDevicePen>();
+    other->setVendorModelName(std::string("Nibbet 3"));
+    ScriptedPen::manager()->pluginDidConnectPen(pen.plugin, other);
+    idle();
+    auto second = penStylus(manager);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(first->stylusState(), 0);
+    EXPECT_EQ(second->stylusState(), 4);
+    EXPECT_EQ(second->modelName(), "Nibbet 3");
+
+    bridge->disableStylusSupport();
+    runFor(1.0);
+    EXPECT_TRUE(bridge->penManager()); // retried, the pen is still in use
+    manager->disconnectPressureStylus();
+    EXPECT_EQ(pen.plugin->disconnects, 1);
+    runFor(1.0);
+    EXPECT_FALSE(bridge->penManager());
+    EXPECT_TRUE(ScriptedPen::manager()->penManagerDelegates().empty());
+}
