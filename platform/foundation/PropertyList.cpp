@@ -82,13 +82,17 @@ bool fromPlist(plist_t node, Value& out, int depth)
         out = Value(d);
         return true;
     }
-    case PLIST_STRING:
+    case PLIST_STRING: {
+        // By pointer: libplist's copying getter aborts on a string with a zero byte inside, which a file
+        // from outside may well hold.
+        uint64_t length = 0;
+        const char* s = plist_get_string_ptr(node, &length);
+        out = Value(s ? std::string(s, std::size_t(length)) : std::string());
+        return true;
+    }
     case PLIST_KEY: {
         char* s = nullptr;
-        if (plist_get_node_type(node) == PLIST_STRING)
-            plist_get_string_val(node, &s);
-        else
-            plist_get_key_val(node, &s);
+        plist_get_key_val(node, &s);
         out = Value(std::string(s ? s : ""));
         free(s);
         return true;

@@ -110,6 +110,21 @@ with open(__file__.replace('script.py', 'in.plist'), 'wb') as f:
     }
 }
 
+TEST(PropertyList, AStringWithAZeroByteInsideEndsThereInsteadOfAborting)
+{
+    nstest::TempDir dir;
+    std::string out = nstest::python(dir.path(), R"(
+import plistlib
+with open(__file__.replace('script.py', 'in.plist'), 'wb') as f:
+    plistlib.dump({'s': 'a\x00b'}, f, fmt=plistlib.FMT_BINARY)
+)");
+    ASSERT_EQ(out, "");
+    auto v = PropertyListSerialization::propertyListWithContentsOfFile(dir / "in.plist");
+    ASSERT_TRUE(v);
+    // libplist keeps such a string only up to its zero byte.
+    EXPECT_EQ(v->dictionary()->objectForKey("s"), Value("a"));
+}
+
 TEST(PropertyList, RejectsWhatItCannotHoldOrRead)
 {
     ErrorPtr error;
