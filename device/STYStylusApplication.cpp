@@ -1,10 +1,10 @@
 #include "device/STYStylusApplication.h"
 
+#include "device/kit/VoruzaDevice.h"
+
 void STYStylusApplication::sendEvent(ui::Event& event)
 {
-    for (auto& observer : before_)
-        observer(event);
+    VoruzaDevice::preSendEvent(event);
     ui::Application::sendEvent(event);
-    for (auto& observer : after_)
-        observer(event);
+    VoruzaDevice::postSendEvent(event);
 }

@@ -1,5 +1,7 @@
 #include "device/STYStylusStateVendorHUD.h"
 
+#include "device/kit/VoruzaDeviceConnectionHUD.h"
+
 namespace {
 std::shared_ptr<STYStylusStateVendorHUD>& slot()
 {
@@ -8,19 +10,29 @@ std::shared_ptr<STYStylusStateVendorHUD>& slot()
 }
 } // namespace
 
-std::shared_ptr<STYStylusStateVendorHUD>
-STYStylusStateVendorHUD::createWithDelegate(const std::shared_ptr<STYStylusManagerDelegate>& delegate)
+STYStylusStateVendorHUD::STYStylusStateVendorHUD(std::shared_ptr<STYStylusStateVendorHUDDelegate> delegate)
+    : delegate_(std::move(delegate))
 {
-    auto hud = std::make_shared<STYStylusStateVendorHUD>();
-    hud->delegate_ = delegate;
-    slot() = hud;
-    return hud;
+    if (!delegate_)
+        return;
+    auto& appearance = VoruzaDeviceConnectionHUD::appearance();
+    appearance.setConnectedLabel(delegate_->stylusStateVendorHUDConnectedString());
+    appearance.setDisconnectedLabel(delegate_->stylusStateVendorHUDDisonnectedString());
+}
+
+std::shared_ptr<STYStylusStateVendorHUD>
+STYStylusStateVendorHUD::createWithDelegate(const std::shared_ptr<STYStylusStateVendorHUDDelegate>& delegate)
+{
+    if (!slot())
+        slot() = std::make_shared<STYStylusStateVendorHUD>(delegate);
+    return slot();
 }
 
 std::shared_ptr<STYStylusStateVendorHUD> STYStylusStateVendorHUD::current()
 {
     return slot();
 }
+
 void STYStylusStateVendorHUD::resetForTesting()
 {
     slot() = nullptr;

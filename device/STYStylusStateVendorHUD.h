@@ -1,20 +1,28 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
-class STYStylusManagerDelegate;
+// Gives the texts of the kit's connection display.
+class STYStylusStateVendorHUDDelegate {
+public:
+    virtual ~STYStylusStateVendorHUDDelegate() = default;
+    virtual std::string stylusStateVendorHUDConnectedString() = 0;
+    virtual std::string stylusStateVendorHUDDisonnectedString() = 0;
+};
 
-// The process's display of the stylus connection state.
+// Hands the kit's connection display its texts, once per process.
 class STYStylusStateVendorHUD {
 public:
+    // The first call makes the display and sets the texts; later calls change nothing.
     static std::shared_ptr<STYStylusStateVendorHUD>
-    createWithDelegate(const std::shared_ptr<STYStylusManagerDelegate>& delegate);
-    // The display made last, if any.
+    createWithDelegate(const std::shared_ptr<STYStylusStateVendorHUDDelegate>& delegate);
     static std::shared_ptr<STYStylusStateVendorHUD> current();
     static void resetForTesting();
 
-    std::shared_ptr<STYStylusManagerDelegate> delegate() const { return delegate_.lock(); }
+    explicit STYStylusStateVendorHUD(std::shared_ptr<STYStylusStateVendorHUDDelegate> delegate);
+    const std::shared_ptr<STYStylusStateVendorHUDDelegate>& delegate() const { return delegate_; }
 
 private:
-    std::weak_ptr<STYStylusManagerDelegate> delegate_;
+    std::shared_ptr<STYStylusStateVendorHUDDelegate> delegate_;
 };

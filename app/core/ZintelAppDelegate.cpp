@@ -14,7 +14,7 @@
 #include "app/page/PageCommands.h"
 #include "app/sync/TransitionSignIn.h"
 #include "device/STYStylusStateVendorHUD.h"
-#include "device/VoruzaDevice.h"
+#include "device/kit/VoruzaDevice.h"
 #include "imagepanel/MYRActivityCancelView.h"
 #include "kit/Localization.h"
 #include "kit/Paths.h"

@@ -1,5 +1,7 @@
 #include "app/drawing/StylusDelegate.h"
 
+#include "kit/Localization.h"
+
 namespace {
 std::shared_ptr<StylusDelegate>& slot()
 {
@@ -18,4 +20,14 @@ std::shared_ptr<StylusDelegate> StylusDelegate::instance()
 void StylusDelegate::setInstance(std::shared_ptr<StylusDelegate> delegate)
 {
     slot() = std::move(delegate);
+}
+
+std::string StylusDelegate::stylusStateVendorHUDConnectedString()
+{
+    return twk::LocalizeZString("$$$/StylusConnectedHud/Connected=Connected");
+}
+
+std::string StylusDelegate::stylusStateVendorHUDDisonnectedString()
+{
+    return twk::LocalizeZString("$$$/StylusDisconnectedHud/Disconnected=Disconnected");
 }

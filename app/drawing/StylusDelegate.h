@@ -1,16 +1,22 @@
 #pragma once
 
 #include "device/STYStylusManagerDelegate.h"
+#include "device/STYStylusStateVendorHUD.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 // The application's stylus delegate: starts, suspends and resumes the stylus manager.
-class StylusDelegate : public STYStylusManagerDelegate {
+class StylusDelegate : public STYStylusManagerDelegate, public STYStylusStateVendorHUDDelegate {
 public:
     static std::shared_ptr<StylusDelegate> instance();
     static void setInstance(std::shared_ptr<StylusDelegate> delegate);
+
+    // Only the finger and the maker's pen.
+    bool allowStylusBrand(std::int32_t brand) override { return brand == 0 || brand == 1; }
+    std::string stylusStateVendorHUDConnectedString() override;
+    std::string stylusStateVendorHUDDisonnectedString() override;
 
     virtual void initiate() = 0;
     virtual void suspend() = 0;

@@ -1,5 +1,8 @@
 #include "device/STYStylusApplication.h"
 
+#include "ScriptedPen.h"
+
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "platform/ui/Touch.h"
@@ -11,31 +14,48 @@
 #include <string>
 #include <vector>
 
-TEST(STYStylusApplicationTest, PenDevicesSeeEveryEventAroundTheInterface)
+namespace {
+struct Recorder : ui::View {
+    std::vector<std::string>* log = nullptr;
+    static std::shared_ptr<Recorder> create() { return make<Recorder>(); }
+    void touchesBegan(const ui::TouchSet&, ui::Event*) override { log->push_back("view began"); }
+    void touchesEnded(const ui::TouchSet&, ui::Event*) override { log->push_back("view ended"); }
+};
+struct RecordingRecognizer : ui::GestureRecognizer {
+    std::vector<std::string>* log = nullptr;
+    void touchesBegan(const ui::TouchSet&, ui::Event*) override { log->push_back("recogniser began"); }
+    void touchesEnded(const ui::TouchSet&, ui::Event*) override { log->push_back("recogniser ended"); }
+};
+} // namespace
+
+TEST(STYStylusApplicationTest, TheKitSeesEveryTouchEventBeforeAndAfterTheInterface)
 {
     ui::testing::ApplicationScope scope;
+    VoruzaDevice::resetForTesting();
     auto application = STYStylusApplication::create();
     ASSERT_TRUE(ui::Application::installSharedApplication(application));
     std::vector<std::string> log;
-    application->addObserverBefore(
-        [&](ui::Event& e) { log.push_back("before " + std::to_string(e.allTouches().size())); });
-    application->addObserverAfter([&](ui::Event&) { log.push_back("after"); });
 
-    struct Recorder : ui::View {
-        std::vector<std::string>* log = nullptr;
-        static std::shared_ptr<Recorder> create() { return make<Recorder>(); }
-        void touchesBegan(const ui::TouchSet&, ui::Event*) override { log->push_back("began"); }
-        void touchesEnded(const ui::TouchSet&, ui::Event*) override { log->push_back("ended"); }
-    };
     auto window = ui::Window::create({0, 0, 100, 100});
     window->makeKeyAndVisible();
     auto view = Recorder::create();
     view->log = &log;
     view->setFrame({0, 0, 100, 100});
+    auto recognizer = std::make_shared<RecordingRecognizer>();
+    recognizer->log = &log;
+    view->addGestureRecognizer(recognizer);
     window->addSubview(view);
 
-    // Touches from the host reach the application object the process installed.
     ui::testing::TouchDriver touches(window);
+    // Before the kit exists the hooks do nothing and make nothing.
     touches.up(touches.down({5, 5}));
-    EXPECT_EQ(log, (std::vector<std::string>{"before 1", "began", "after", "before 1", "ended", "after"}));
+    EXPECT_FALSE(VoruzaDevice::sharedInstanceIfMade());
+
+    ScriptedPen pen;
+    pen.plugin->log = &log;
+    log.clear();
+    touches.up(touches.down({5, 5}));
+    EXPECT_EQ(log, (std::vector<std::string>{"kit pre", "recogniser began", "view began", "kit post", "kit pre",
+                                             "recogniser ended", "view ended", "kit post"}));
+    VoruzaDevice::resetForTesting();
 }

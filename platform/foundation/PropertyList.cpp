@@ -56,6 +56,42 @@ plist_t newUnsigned(std::uint64_t value)
     return node;
 }
 
+// The longest dictionary key we read; keys are names, not payloads.
+constexpr std::size_t kMaxKeyLength = 4096;
+
+// libplist's own key getter aborts on a key with a zero byte inside, which a file from outside may hold.
+// Its comparison reads the key as a C string, so the key is recovered up to that byte, one binary
+// search per character. Fails for a key beyond kMaxKeyLength.
+bool keyText(plist_t keyNode, std::string& key)
+{
+    key.clear();
+    for (;;) {
+        if (plist_key_val_compare_with_size(keyNode, key.c_str(), key.size() + 1) == 0)
+            return true;
+        if (key.size() >= kMaxKeyLength)
+            return false;
+        int lo = 1, hi = 255;
+        bool found = false;
+        std::string probe = key + '\0';
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            probe.back() = char(mid);
+            const int r = plist_key_val_compare_with_size(keyNode, probe.c_str(), probe.size());
+            if (r == 0) {
+                found = true;
+                break;
+            }
+            if (r > 0)
+                lo = mid + 1;
+            else
+                hi = mid - 1;
+        }
+        if (!found)
+            return false;
+        key = probe;
+    }
+}
+
 bool fromPlist(plist_t node, Value& out, int depth)
 {
     if (depth > 512)
@@ -82,13 +118,17 @@ bool fromPlist(plist_t node, Value& out, int depth)
         out = Value(d);
         return true;
     }
-    case PLIST_STRING:
+    case PLIST_STRING: {
+        // By pointer: libplist's copying getter aborts on a string with a zero byte inside, which a file
+        // from outside may well hold.
+        uint64_t length = 0;
+        const char* s = plist_get_string_ptr(node, &length);
+        out = Value(s ? std::string(s, std::size_t(length)) : std::string());
+        return true;
+    }
     case PLIST_KEY: {
         char* s = nullptr;
-        if (plist_get_node_type(node) == PLIST_STRING)
-            plist_get_string_val(node, &s);
-        else
-            plist_get_key_val(node, &s);
+        plist_get_key_val(node, &s);
         out = Value(std::string(s ? s : ""));
         free(s);
         return true;
@@ -123,20 +163,16 @@ bool fromPlist(plist_t node, Value& out, int depth)
         plist_dict_new_iter(node, &it);
         bool ok = true;
         for (;;) {
-            char* key = nullptr;
             plist_t item = nullptr;
-            plist_dict_next_item(node, it, &key, &item);
-            if (!item) {
-                free(key);
+            plist_dict_next_item(node, it, nullptr, &item);
+            if (!item)
                 break;
-            }
+            std::string key;
             Value v;
-            ok = fromPlist(item, v, depth + 1);
-            if (ok)
-                dict->setObject(std::move(v), key ? key : "");
-            free(key);
+            ok = keyText(plist_dict_item_get_key(item), key) && fromPlist(item, v, depth + 1);
             if (!ok)
                 break;
+            dict->setObject(std::move(v), key);
         }
         free(it);
         out = Value(dict);

@@ -2,6 +2,7 @@
 
 #include "platform/ca/Layer.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/Responder.h"
 
 #include <functional>
@@ -176,6 +177,15 @@ protected:
         return view;
     }
 
+public:
+    // Layout-constraint records held by this view, in the order added.
+    void addConstraint(LayoutConstraintPtr constraint) { constraints_.push_back(std::move(constraint)); }
+    void addConstraints(const std::vector<LayoutConstraintPtr>& constraints)
+    {
+        constraints_.insert(constraints_.end(), constraints.begin(), constraints.end());
+    }
+    const std::vector<LayoutConstraintPtr>& constraints() const { return constraints_; }
+
 private:
     friend class Window;
     void tintChanged();
@@ -194,6 +204,7 @@ private:
     bool needsLayout_ = true;
     std::optional<Color> tintColor_;
     ViewController* controller_ = nullptr;
+    std::vector<LayoutConstraintPtr> constraints_;
 };
 
 } // namespace ui

@@ -110,6 +110,24 @@ with open(__file__.replace('script.py', 'in.plist'), 'wb') as f:
     }
 }
 
+TEST(PropertyList, StringsAndKeysWithAZeroByteInsideEndThereInsteadOfAborting)
+{
+    nstest::TempDir dir;
+    std::string out = nstest::python(dir.path(), R"(
+import plistlib
+with open(__file__.replace('script.py', 'in.plist'), 'wb') as f:
+    plistlib.dump({'s': 'a\x00b', 'k\x00ey': 1, 'ünï': 2, 'x' * 300: 3}, f, fmt=plistlib.FMT_BINARY)
+)");
+    ASSERT_EQ(out, "");
+    auto v = PropertyListSerialization::propertyListWithContentsOfFile(dir / "in.plist");
+    ASSERT_TRUE(v);
+    // libplist keeps such a string only up to its zero byte.
+    EXPECT_EQ(v->dictionary()->objectForKey("s"), Value("a"));
+    EXPECT_EQ(v->dictionary()->objectForKey("k"), Value(1)); // so does a key
+    EXPECT_EQ(v->dictionary()->objectForKey("ünï"), Value(2));
+    EXPECT_EQ(v->dictionary()->objectForKey(std::string(300, 'x')), Value(3));
+}
+
 TEST(PropertyList, RejectsWhatItCannotHoldOrRead)
 {
     ErrorPtr error;

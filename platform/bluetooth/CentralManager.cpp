@@ -1,0 +1,43 @@
+#include "platform/bluetooth/CentralManager.h"
+
+#include "platform/foundation/RunLoop.h"
+
+namespace bt {
+namespace {
+CentralManager::Factory& factory()
+{
+    static CentralManager::Factory f;
+    return f;
+}
+} // namespace
+
+std::shared_ptr<CentralManager> CentralManager::create(std::weak_ptr<CentralManagerDelegate> delegate)
+{
+    if (auto& f = factory())
+        return f(std::move(delegate));
+    auto manager = std::make_shared<CentralManager>(std::move(delegate));
+    manager->updateState(CentralManagerStateUnsupported);
+    return manager;
+}
+
+void CentralManager::setFactory(Factory f)
+{
+    factory() = std::move(f);
+}
+
+void CentralManager::updateState(long state)
+{
+    std::weak_ptr<CentralManager> weakSelf = weak_from_this();
+    ns::RunLoop::main().performBlock(
+        [weakSelf, state] {
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            self->state_ = state;
+            if (auto d = self->delegate())
+                d->centralManagerDidUpdateState(*self);
+        },
+        ns::RunLoopMode::Common);
+}
+
+} // namespace bt

@@ -1,0 +1,34 @@
+#include "platform/bluetooth/testing/BluetoothScope.h"
+
+namespace bt::testing {
+
+struct BluetoothScope::Fake : CentralManager {
+    using CentralManager::CentralManager;
+    using CentralManager::updateState;
+};
+
+BluetoothScope::BluetoothScope(long state) : state_(state)
+{
+    CentralManager::setFactory([this](std::weak_ptr<CentralManagerDelegate> delegate) {
+        auto fake = std::make_shared<Fake>(std::move(delegate));
+        ++made_;
+        managers_.push_back(fake);
+        fake->updateState(state_);
+        return fake;
+    });
+}
+
+BluetoothScope::~BluetoothScope()
+{
+    CentralManager::setFactory(nullptr);
+}
+
+void BluetoothScope::setState(long state)
+{
+    state_ = state;
+    for (auto& weak : managers_)
+        if (auto m = weak.lock())
+            m->updateState(state);
+}
+
+} // namespace bt::testing
