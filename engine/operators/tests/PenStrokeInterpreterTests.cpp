@@ -80,6 +80,8 @@ float crossSection(const Picture& picture, V2 p, V2 n)
 
 TEST_F(PenInterpreterTest, SineStrokeHasTheSampleWidths)
 {
+    // The widths are the interpreter's; a hard tip draws them without a soft rim of its own.
+    renderer::PenStroker::configure(*factory, 0, hardPen());
     makeSurface(320, 160);
     PenStrokeInterpreter pen;
     setup(pen, PenStrokeInterpreter::Parameters(), shapes::BlendModeNormal::get());
@@ -103,6 +105,8 @@ TEST_F(PenInterpreterTest, SineStrokeHasTheSampleWidths)
 
 TEST_F(PenInterpreterTest, OneSampleIsADot)
 {
+    // The widths are the interpreter's; a hard tip draws them without a soft rim of its own.
+    renderer::PenStroker::configure(*factory, 0, hardPen());
     makeSurface(64, 64);
     PenStrokeInterpreter pen;
     PenStrokeInterpreter::Parameters parameters;
@@ -244,7 +248,8 @@ TEST_F(PenInterpreterTest, EraserRemovesThePenStrokeAndNothingElse)
     int core = 0, far = 0;
     for (int y = 0; y < 120; ++y) {
         for (int x = 0; x < 160; ++x) {
-            if (std::abs(x + 0.5f - 80) < 6 && std::abs(y + 0.5f - 60) < 8) {
+            // Inside the eraser's soft edge of 5.5 pixels.
+            if (std::abs(x + 0.5f - 80) < 3 && std::abs(y + 0.5f - 60) < 8) {
                 ++core;
                 EXPECT_LT(after.at(x, y)[3], 1) << x << ", " << y << " was " << int(before.at(x, y)[3]);
             } else if (std::abs(x + 0.5f - 80) > 12) {
