@@ -69,8 +69,19 @@ vec2 sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, float ppu
                 q.x = h - along * pull;
             }
         }
-        vec2 d = sweptStamp(stamp, (q.x - h) / h, row, lod).rg - sweptStamp(stamp, (h - q.z) / h, row, lod).rg;
-        ink = d.g / max(d.r * mean, 1e-6);
+        float xs = clamp((q.x - h) / h, -1.0, 1.0), xe = clamp((h - q.z) / h, -1.0, 1.0);
+        vec2 d = sweptStamp(stamp, xs, row, lod).rg - sweptStamp(stamp, xe, row, lod).rg;
+        if (d.r > 0.01) {
+            ink = d.g / (d.r * mean);
+        } else {
+            // Half floats near the row's total cannot tell a short segment's deposit apart: its mean flow is
+            // the stamp's flow at its middle, the slope of P1 there.
+            const float kDelta = 0.03;
+            float x = (xs + xe) * 0.5;
+            float f = (sweptStamp(stamp, x + kDelta, row, lod).r - sweptStamp(stamp, x - kDelta, row, lod).r) /
+                      (2.0 * kDelta);
+            ink = f / max(mean, 1e-6);
+        }
     }
     float rp = r * ppu;
     float rim = clamp(min(rp + 0.5, hp) - max(rp - 0.5, -hp), 0.0, 1.0);

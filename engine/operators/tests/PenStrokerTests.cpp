@@ -159,8 +159,8 @@ TEST_F(PenStrokerTest, OpaqueInkMatchesDiscUnionAndModel)
                 const double partly =
                     double(stroke_testing::partlyCovered(ours)) / std::max(1, stroke_testing::partlyCovered(discs));
                 const stroke_testing::Difference d = stroke_testing::difference(ours, expected);
-                std::printf("%-28s iou %.3f partly %.2f mean %5.2f max %5.1f\n", name.c_str(), iou, partly,
-                            d.mean * 255, d.max * 255);
+                std::printf("%-28s iou %.3f partly %.2f mean %5.2f max %5.1f at %d,%d of %dx%d\n", name.c_str(), iou,
+                            partly, d.mean * 255, d.max * 255, d.maxX, d.maxY, ours.width, ours.height);
                 // Where the geometry restarts a strip the rims overlap and blend twice, which thin bent
                 // strokes show most; these bounds hold what the stage reaches today.
                 const float device = width * scale;

@@ -129,7 +129,7 @@ protected:
 inline renderer::PenParameters hardPen()
 {
     renderer::PenParameters p;
-    p.setRadius(16).setSpread(0.98f).setRate(1.5f).setGamma(2).setResolution(2);
+    p.setRadius(16).setSpread(0.98f).setRate(1.5f).setGamma(2).setResolution(8);
     return p;
 }
 
