@@ -14,12 +14,14 @@ out vec4 fragColor;
 in vec3 strip;  // distance from the strip's start, signed half width, distance to its end
 in vec3 stroke; // width, flow, distance
 in float lawScale;
+in float centreMean;
 
 #pragma pelloc_include "pelloc.bundle/swept_coverage.glsl"
 
 void main() {
     float h = max(stroke.x * 0.5, 1e-4);
-    vec2 coverage = sweptCoverage(texture, strip, h, coverscale > 1.0, sweptPixelsPerUnit(strip.y), diameter0);
+    vec2 coverage = sweptCoverage(texture, strip, h, coverscale > 1.0, sweptPixelsPerUnit(strip.y), diameter0,
+                                  centreMean);
     float alpha = sweptAlpha(stroke.y, coverage.x, max(flowrate, 1e-3), gamma, lawScale) * coverage.y;
     fragColor = mix(color1, color0, alpha);
 }

@@ -1,22 +1,27 @@
-// Swept-stamp coverage (GLSL ES 3.00), the one written form shared by the pen, pencil and marker fragment stages.
+// Swept-stamp coverage (GLSL ES 3.00), the one written form shared by the pen, pencil and marker fragment
+// stages.
 //
 // The model. A stroke is a tip of half width h dragged along its path. The stamp texture holds, per row t of
 // the tip, the prefix integral from the tip's left edge of its flow F (red) and of F^2 (green). A fragment of a
-// strip lies at xs = (u - h) / h in the frame of the strip's first stamp and at xe = (h - w) / h in the frame of
-// its last, so the stamps between dragged the row segment [xe, xs] over it: its deposit is D1 = P1(xs) - P1(xe)
-// and D2 = P2(xs) - P2(xe). The ink is the flow-weighted mean flow of that deposit, D2 / D1, relative to the same
-// mean on the tip's centre row: 1 in the body of a stroke, whatever the tip, falling to 0 where the stamp's flow
-// does, so spread and soft edges give the profile across the stroke and at its ends. A dot (coverscale > 1) is one stamp resting: its ink is
-// the stamp's own flow F at the fragment, the slope of P1, over the same centre-row mean.
+// strip lies at xs = (u - h) / h in the frame of the strip's first stamp and at xe = (h - w) / h in the frame
+// of its last, so the stamps between dragged the row segment [xe, xs] over it: its deposit is
+// D1 = P1(xs) - P1(xe) and D2 = P2(xs) - P2(xe). The ink is the flow-weighted mean flow of that deposit,
+// D2 / D1, relative to the same mean on the tip's centre row: 1 in the body of a stroke whatever the tip,
+// falling to 0 where the stamp's flow does, so spread and soft edges give the profile across the stroke and
+// at its ends. A segment too short for half floats to measure (D1 < 0.01) takes the limit of that mean, the
+// stamp's flow at its middle (the slope of P1). A dot (coverscale > 1) is one stamp resting: its ink is the
+// stamp's flow at the fragment over the same centre-row mean.
 //
 // The level. With diameter0 > 0 the stamp has one level per halving of the tip's diameter, each with the soft
-// edge the tip's edge law gives at that size: the level is log2(diameter0 / device diameter), so a finite edge
-// keeps its width in device pixels. Below 8 stamp texels across, the level stops going down.
+// edge the tip's edge law gives at that size: the level is log2(diameter0 / device diameter), so a finite
+// edge keeps its width in device pixels; it goes no lower than the level of a tip 8 across.
 //
 // The rim. The outline is the union of discs of radius h around the stamp centres; r is the fragment's
 // distance to the nearest one (|v| along the body, from the end stamp in a cap). The swept geometry is widened
-// by a device pixel, and the rim is the share of a pixel-wide box across r that falls inside [-h, h], in device
-// pixels from the derivatives of v. A stroke thinner than a pixel keeps its box share: it fades, it does not break.
+// by a device pixel, and the rim is the share of a pixel-wide box across r that falls inside [-h, h], in
+// device pixels from the derivatives of v. A fragment beyond a quarter pixel inside the outline takes the ink
+// of the point a quarter pixel inside, towards the nearest stamp centre. A stroke thinner than a pixel keeps
+// its box share: it fades, it does not break.
 //
 // Flow to alpha. alpha = rim * (1 - e^(-k (flow ink)^g)) / (1 - e^(-k)) with k = flowrate and g = gamma, so
 // flow 1 on the body is full coverage; the premultiplied colour is scaled by alpha.
@@ -39,12 +44,19 @@ float sweptLevel(float diameter0, float devicePixels) {
 
 // strip: (u, v, w) of the swept geometry; h: half width; resting: a dot's one stamp; ppu: device pixels per unit.
 // Returns (ink, rim).
-vec2 sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, float ppu, float diameter0) {
+// A tip's centre-row mean: the row's prefix at its left edge holds half a texel of zero flow, so the full row
+// is its right end. With one level it is the same for a whole draw, so the vertex stage can fetch it once.
+float sweptCentreMean(sampler2D stamp, float lod) {
+    vec2 centre = textureLod(stamp, vec2(1.0, 0.5), lod).rg;
+    return centre.g / max(centre.r, 1e-6);
+}
+
+// centreMean: the level-0 mean, used when the stamp has one level (diameter0 0).
+vec2 sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, float ppu, float diameter0,
+                   float centreMean) {
     float hp = h * ppu;
     float lod = sweptLevel(diameter0, 2.0 * hp);
-    // The row's prefix at its left edge holds half a texel of zero flow, so the full row is its right end.
-    vec2 centre = sweptStamp(stamp, 1.0, 0.5, lod).rg;
-    float mean = centre.g / max(centre.r, 1e-6);
+    float mean = diameter0 > 0.0 ? sweptCentreMean(stamp, lod) : centreMean;
     // Fragments of the fringe, and those on the rim, take the ink of the covered part of their pixel: the point
     // a quarter pixel inside the outline towards the nearest stamp centre.
     float alongStart = h - strip.x, alongEnd = h - strip.z;
@@ -70,7 +82,11 @@ vec2 sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, float ppu
             }
         }
         float xs = clamp((q.x - h) / h, -1.0, 1.0), xe = clamp((h - q.z) / h, -1.0, 1.0);
-        vec2 d = sweptStamp(stamp, xs, row, lod).rg - sweptStamp(stamp, xe, row, lod).rg;
+        // In the body the whole row has passed: its total is one fetch.
+        vec2 d = sweptStamp(stamp, xs, row, lod).rg;
+        if (xe > -1.0) {
+            d -= sweptStamp(stamp, xe, row, lod).rg;
+        }
         if (d.r > 0.01) {
             ink = d.g / (d.r * mean);
         } else {

@@ -260,6 +260,19 @@ TEST_F(PenInterpreterTest, EraserRemovesThePenStrokeAndNothingElse)
     }
     EXPECT_GT(core, 0);
     EXPECT_GT(far, 0);
+    // The eraser's soft edge erases softly: partly erased pixels rising towards the stroke on either side.
+    for (const int side : {-1, 1}) {
+        int partly = 0;
+        int previous = -1;
+        for (int d = 3; d <= 11; ++d) {
+            const int x = 80 + side * d - (side < 0 ? 1 : 0);
+            const int a = after.at(x, 60)[3];
+            partly += a > 0 && a < before.at(x, 60)[3];
+            EXPECT_GE(a, previous) << x;
+            previous = a;
+        }
+        EXPECT_GE(partly, 3) << "side " << side;
+    }
     EXPECT_EQ(before.at(80, 60)[3], 255);
 }
 

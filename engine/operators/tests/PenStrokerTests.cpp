@@ -1,5 +1,6 @@
 #include "StrokerTestSupport.h"
 
+#include "engine/operators/InputSequence.h"
 #include "engine/operators/testing/StrokeReferences.h"
 
 #include "engine/shapes/BlendMode.h"
@@ -175,6 +176,44 @@ TEST_F(PenStrokerTest, OpaqueInkMatchesDiscUnionAndModel)
                 surface.reset();
             }
         }
+    }
+}
+
+// A translucent pen lays its ink down once: no blotches where the geometry turns, at most two passes' build-up
+// where the stroke crosses itself.
+TEST_F(PenStrokerTest, TranslucentInkHasNoBlotches)
+{
+    const renderer::PenParameters tip = hardPen();
+    PenStroker::configure(*factory, 1, tip);
+    const float body = 0.4f;
+    const float flow = operators::pelloc::flowForScaledOpacity(body, tip.rate, tip.gamma);
+    for (const char* kind : {"sine", "right_angle", "hairpin"}) {
+        SCOPED_TRACE(kind);
+        DeviceStroke stroke = makeStroke(kind, 16);
+        for (StrokeSample& s : stroke.samples) {
+            s.flow = flow;
+        }
+        const AlphaImage ours = drawStroke(stroke, 1);
+        AlphaImage expected = stroke_testing::discUnion(stroke.width, stroke.height, stroke.samples);
+        for (float& a : expected.alpha) {
+            a *= body;
+        }
+        stroke_testing::writeComparison(std::string("pen_translucent_") + kind, ours, expected, 4);
+        // The body: halfway along the first segment, on the path.
+        const StrokeSample &a = stroke.samples[0], &b = stroke.samples[1];
+        const float t = std::string(kind) == "sine" ? 0.5f : 0.5f;
+        const int bx = int((a.x + (b.x - a.x) * t)), by = int((a.y + (b.y - a.y) * t));
+        EXPECT_NEAR(ours.at(bx, by), body, 3 / 255.0);
+        float highest = 0;
+        for (const float v : ours.alpha) {
+            highest = std::max(highest, v);
+        }
+        const float limit = std::string(kind) == "hairpin" ? 1 - (1 - body) * (1 - body) : body;
+        std::printf("%-12s body %.1f highest %.1f limit %.1f (of 255)\n", kind, ours.at(bx, by) * 255, highest * 255,
+                    limit * 255);
+        EXPECT_LE(highest, limit + 6 / 255.0);
+        surface->destroy();
+        surface.reset();
     }
 }
 
