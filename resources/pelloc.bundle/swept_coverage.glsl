@@ -9,7 +9,7 @@
 // D2 / D1, relative to the same mean on the tip's centre row: 1 in the body of a stroke whatever the tip,
 // falling to 0 where the stamp's flow does, so spread and soft edges give the profile across the stroke and
 // at its ends. A segment too short for half floats to measure (D1 < 0.01) takes the limit of that mean, the
-// stamp's flow at its middle (the slope of P1). A dot (coverscale > 1) is one stamp resting: its ink is the
+// stamp's flow where the segment's deposit lies (the slope of P1). A dot (coverscale > 1) is one stamp resting: its ink is the
 // stamp's flow at the fragment over the same centre-row mean.
 //
 // The level. With diameter0 > 0 the stamp has one level per halving of the tip's diameter, each with the soft
@@ -91,11 +91,16 @@ vec2 sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, float ppu
             ink = d.g / (d.r * mean);
         } else {
             // Half floats near the row's total cannot tell a short segment's deposit apart: its mean flow is
-            // the stamp's flow at its middle, the slope of P1 there.
-            const float kDelta = 0.03;
-            float x = (xs + xe) * 0.5;
-            float f = (sweptStamp(stamp, x + kDelta, row, lod).r - sweptStamp(stamp, x - kDelta, row, lod).r) /
-                      (2.0 * kDelta);
+            // the stamp's flow where the deposit is, the slope of P1 over a quarter pixel at the segment's open
+            // end (a cap's rim lies in the row's middle, where the clamped end would miss it).
+            float dx = min(0.03, 0.25 / max(hp, 1e-3));
+            float x0 = (xs + xe - dx) * 0.5;
+            if (xs >= 1.0 && xe > -1.0) {
+                x0 = xe;
+            } else if (xe <= -1.0 && xs < 1.0) {
+                x0 = xs - dx;
+            }
+            float f = (sweptStamp(stamp, x0 + dx, row, lod).r - sweptStamp(stamp, x0, row, lod).r) / dx;
             ink = f / max(mean, 1e-6);
         }
     }

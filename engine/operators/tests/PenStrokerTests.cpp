@@ -162,16 +162,19 @@ TEST_F(PenStrokerTest, OpaqueInkMatchesDiscUnionAndModel)
                 const stroke_testing::Difference d = stroke_testing::difference(ours, expected);
                 std::printf("%-28s iou %.3f partly %.2f mean %5.2f max %5.1f at %d,%d of %dx%d\n", name.c_str(), iou,
                             partly, d.mean * 255, d.max * 255, d.maxX, d.maxY, ours.width, ours.height);
-                // Where the geometry restarts a strip the rims overlap and blend twice, which thin bent
-                // strokes show most; these bounds hold what the stage reaches today.
+                // The issue-level bounds hold from 8 device pixels up. Thinner strokes are judged a little
+                // more loosely: there the one-dimensional box across the rim differs most from the area
+                // cairo and the model measure, and a one-pixel dot has no pixel above half coverage to compare.
                 const float device = width * scale;
-                if (device >= 8 && std::string(kind) != "sine") {
+                const bool dot = std::string(kind) == "dot";
+                if (device >= 8) {
                     EXPECT_GE(iou, 0.97);
-                    EXPECT_GE(partly, std::string(kind) == "dot" ? 0.8 : 0.9);
+                    EXPECT_GE(partly, dot ? 0.8 : 0.9);
                 } else {
-                    EXPECT_GE(iou, std::string(kind) == "dot" && device < 2 ? 0.0 : 0.75);
+                    EXPECT_GE(iou, dot ? (device < 2 ? 0.0 : 0.8) : 0.9);
+                    EXPECT_GE(partly, 0.8);
                 }
-                EXPECT_LE(d.mean, (device >= 4 && std::string(kind) != "sine" ? 8 : 31) / 255.0);
+                EXPECT_LE(d.mean, (device >= 4 ? 8 : 24) / 255.0);
                 surface->destroy();
                 surface.reset();
             }
