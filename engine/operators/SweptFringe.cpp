@@ -129,6 +129,9 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         const float lengthB = length(midpoint(vertices_, b + 1) - centreB);
         const float tanHalf = std::fabs(turn) / std::max(1 + along, 1e-6f);
         if (1 + along <= 0.1f || (h + fringe_) * tanHalf >= std::min(lengthA, lengthB)) {
+            // The earlier strip's body and cap already cover the disc about the centre: the later one's cap
+            // would only draw over them again.
+            moveEdge(vertices_, b, h * tB, h);
             continue;
         }
         moveEdge(vertices_, a, -h * tA, -h);
