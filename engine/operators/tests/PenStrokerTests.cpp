@@ -137,12 +137,16 @@ protected:
     }
 };
 
-TEST_F(PenStrokerTest, OpaqueInkMatchesDiscUnionAndModel)
+// One shape of the table per case, so each runs in its own share of time.
+class PenInkTable : public PenStrokerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
 {
     const renderer::PenParameters tip = hardPen();
     PenStroker::configure(*factory, 1, tip);
     const TipModel model = modelOf(tip);
-    for (const char* kind : {"straight", "sine", "right_angle", "hairpin", "ramp", "dot"}) {
+    {
+        const char* kind = GetParam();
         for (const float width : {2.0f, 4.0f, 16.0f, 64.0f}) {
             for (const float scale : {0.5f, 1.0f, 4.0f}) {
                 const std::string name = std::string("pen_") + kind + "_w" + std::to_string(int(width)) + "_s" +
@@ -181,6 +185,9 @@ TEST_F(PenStrokerTest, OpaqueInkMatchesDiscUnionAndModel)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PenInkTable,
+                         ::testing::Values("straight", "sine", "right_angle", "hairpin", "ramp", "dot"));
 
 // A translucent pen lays its ink down once: no blotches where the geometry turns, at most two passes' build-up
 // where the stroke crosses itself.
