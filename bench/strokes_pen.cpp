@@ -1,9 +1,11 @@
-// Pen strokes of 500 samples drawn on a 2048 x 1536 textured surface through the pen interpreter's figure and
-// the pen stroker, and cairo stroking the same sample path with round caps on the CPU.
+// Pen strokes of 50, 500 and 5,000 samples along one path drawn on a 2048 x 1536 textured surface through the
+// pen interpreter's figure and the pen stroker, each reported as a ratio ("blits") to a full-surface blit timed
+// on the same target in the same run; and cairo stroking the 500-sample path with round caps on the CPU.
 #include "engine/graphics/Collective.h"
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/Group.h"
 #include "engine/gpu/RenderContext.h"
+#include "engine/gpu/Texture.h"
 #include "engine/shapes/PenShading.h"
 #include "engine/operators/PenStrokeInterpreter.h"
 #include "engine/operators/PenStroker.h"
@@ -18,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -26,13 +29,14 @@ namespace {
 constexpr int kWidth = 2048, kHeight = 1536, kSamples = 500;
 
 using V2 = geom::Vector<2, float>;
+using Clock = std::chrono::steady_clock;
 
-// 500 samples across the surface along two periods of a sine.
-std::vector<V2> samplePath()
+// Samples across the surface along two periods of a sine.
+std::vector<V2> samplePath(int samples = kSamples)
 {
     std::vector<V2> points;
-    for (int i = 0; i < kSamples; ++i) {
-        const float t = float(i) / (kSamples - 1);
+    for (int i = 0; i < samples; ++i) {
+        const float t = float(i) / float(samples - 1);
         points.push_back(V2{200 + t * 1648, 768 + 500 * std::sin(4 * float(M_PI) * t)});
     }
     return points;
@@ -47,9 +51,36 @@ float pathLength(const std::vector<V2>& points)
     return length;
 }
 
+// Milliseconds of one full-surface blit on the target, the way a tile or layer is composited.
+double blitMilliseconds(renderer::GPUTarget& target, gpu::RenderContext& context)
+{
+    std::vector<unsigned char> pixels(std::size_t(kWidth) * kHeight * 4, 0x80);
+    std::shared_ptr<gpu::Texture> source = context.createTexture(kWidth, kHeight, pixels.data());
+    std::shared_ptr<gpu::Texture> destination = context.createTexture(kWidth, kHeight, nullptr);
+    auto blit = [&] {
+        context.bindBuffer(gpu::RenderContext::BufferName::Color, *destination, 0);
+        renderer::GPUBlitProgram& program = target.blitProgram();
+        target.useProgram(program);
+        program.setBlitMatrix(geom::Affinity<float>::identity(), false, false);
+        program.draw(geom::Box<float>{-1, 1, -1, 1}, context.ndcOrientation(), *source);
+        context.finish();
+    };
+    blit();
+    const int runs = 20;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < runs; ++i) {
+        blit();
+    }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs;
+    gpu::Texture::destroy(source);
+    gpu::Texture::destroy(destination);
+    return ms;
+}
+
 void BM_PenStroke(benchmark::State& state)
 {
     const float width = float(state.range(0));
+    const int samples = int(state.range(1));
     renderer::SimpleStroker::require();
     renderer::TexturedContext::require();
     renderer::PenStroker::require();
@@ -74,16 +105,18 @@ void BM_PenStroke(benchmark::State& state)
                     shapes::StrokeLayer(geom::Vector<4, float>{0.1f, 0.2f, 0.6f, 1}, width,
                                         shapes::Shading(shapes::PenShading(0)), shapes::BlendModeNormal::get()),
                     1);
-    const std::vector<V2> points = samplePath();
-    for (int i = 0; i < kSamples; ++i) {
+    const std::vector<V2> points = samplePath(samples);
+    // The same two seconds of drawing whatever the sample rate.
+    const double step = 2.0 / samples;
+    for (int i = 0; i < samples; ++i) {
         const geom::Vector<3, float> attrs{width, 0.5f, -1};
         if (i == 0) {
             pen.beginStroke(0, points[0], attrs);
         } else {
-            pen.addSample(0.004 * i, points[std::size_t(i)], attrs);
+            pen.addSample(step * i, points[std::size_t(i)], attrs);
         }
     }
-    pen.endStroke(0.004 * kSamples);
+    pen.endStroke(step * samples);
     if (!pen.applyStroke(1)) {
         state.SkipWithError("stroke not kept");
         return;
@@ -95,21 +128,26 @@ void BM_PenStroke(benchmark::State& state)
         state.SkipWithError("no surface");
         return;
     }
+    const double blit = blitMilliseconds(target, context);
     context.bindBuffer(gpu::RenderContext::BufferName::Color, *surface->colorBuffer(), 0);
     surface->clear(target, false);
     renderer::TexturedContext textured(renderer::TexturedContextGroup::instance());
+    double drawn = 0;
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         textured.setTarget(target, *surface, kWidth, kHeight, true);
         textured.draw(figure);
         textured.finish();
         context.finish();
+        drawn += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
+    state.counters["blits"] = drawn / double(state.iterations()) / blit;
     const double pixels = double(pathLength(points) + width) * width;
     state.counters["Mpixel"] =
         benchmark::Counter(pixels * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
     surface->destroy();
 }
-BENCHMARK(BM_PenStroke)->Arg(4)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PenStroke)->ArgsProduct({{4, 32, 128}, {50, 500, 5000}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CairoStroke(benchmark::State& state)
 {

@@ -4,7 +4,9 @@
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
 #include "engine/shapes/PenShading.h"
+#include "engine/operators/ShaderSnippets.h"
 #include "engine/operators/SweptCurveTriDrawer.h"
+#include "engine/operators/SweptFringe.h"
 #include "engine/operators/SweptStampTextureProvider.h"
 #include "engine/operators/SweptStroke.h"
 #include "engine/shapes/BlendMode.h"
@@ -169,6 +171,11 @@ bool PenProgram::load(RenderContext& context)
     return gpu::Program::load(context, "pelloc.bundle/pen.vsh", "pelloc.bundle/pen.fsh", *this);
 }
 
+bool PenProgram::preprocess(std::string& vertex, std::string& fragment)
+{
+    return insertShaderSnippets(vertex) && insertShaderSnippets(fragment);
+}
+
 void PenProgram::bindAttributes()
 {
     static const ProgramBridge::AttributeDesc attributes[] = {
@@ -243,8 +250,19 @@ public:
         program.setCurrentColor(parameters.blendMode,
                                 parameters.ink ? geom::Vector<4, float>{1, 1, 1, 1} : layer.color());
         const SweptCurveTriDrawer drawer(*target.renderContext(), *program.bridge());
+        // A device pixel of fringe gives the shader's antialiased rim room outside the outline.
+        const float scale = state_.scaleFactor();
+        const float f = scale > 0 ? 1 / scale : 0;
+        const SweptFringe fringe(drawer, f);
         geom::Box<float> clip = state_.localClip();
-        return circularSweep(drawer, curve, data, clip, state_.scaleFactor(), layer.width(), 1.4f, 0.025f);
+        geom::Box<float> drawn = circularSweep(fringe, curve, data, clip, scale, layer.width(), 1.4f, 0.025f);
+        if (drawn.xmin <= drawn.xmax) {
+            drawn.xmin -= f;
+            drawn.ymin -= f;
+            drawn.xmax += f;
+            drawn.ymax += f;
+        }
+        return drawn;
     }
 
 private:

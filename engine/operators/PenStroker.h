@@ -65,7 +65,8 @@ public:
     bool use() override { return gpu::Program::use(); }
     using gpu::Program::load;
 
-    bool preprocess(std::string&, std::string&) override { return true; }
+    // Inserts the shared swept-stamp coverage into the sources.
+    bool preprocess(std::string& vertex, std::string& fragment) override;
     void bindAttributes() override;
     void getUniforms() override;
 

@@ -80,6 +80,8 @@ float crossSection(const Picture& picture, V2 p, V2 n)
 
 TEST_F(PenInterpreterTest, SineStrokeHasTheSampleWidths)
 {
+    // The widths are the interpreter's; a hard tip draws them without a soft rim of its own.
+    renderer::PenStroker::configure(*factory, 0, hardPen());
     makeSurface(320, 160);
     PenStrokeInterpreter pen;
     setup(pen, PenStrokeInterpreter::Parameters(), shapes::BlendModeNormal::get());
@@ -103,6 +105,8 @@ TEST_F(PenInterpreterTest, SineStrokeHasTheSampleWidths)
 
 TEST_F(PenInterpreterTest, OneSampleIsADot)
 {
+    // The widths are the interpreter's; a hard tip draws them without a soft rim of its own.
+    renderer::PenStroker::configure(*factory, 0, hardPen());
     makeSurface(64, 64);
     PenStrokeInterpreter pen;
     PenStrokeInterpreter::Parameters parameters;
@@ -244,7 +248,8 @@ TEST_F(PenInterpreterTest, EraserRemovesThePenStrokeAndNothingElse)
     int core = 0, far = 0;
     for (int y = 0; y < 120; ++y) {
         for (int x = 0; x < 160; ++x) {
-            if (std::abs(x + 0.5f - 80) < 6 && std::abs(y + 0.5f - 60) < 8) {
+            // Inside the eraser's soft edge of 5.5 pixels.
+            if (std::abs(x + 0.5f - 80) < 3 && std::abs(y + 0.5f - 60) < 8) {
                 ++core;
                 EXPECT_LT(after.at(x, y)[3], 1) << x << ", " << y << " was " << int(before.at(x, y)[3]);
             } else if (std::abs(x + 0.5f - 80) > 12) {
@@ -255,6 +260,19 @@ TEST_F(PenInterpreterTest, EraserRemovesThePenStrokeAndNothingElse)
     }
     EXPECT_GT(core, 0);
     EXPECT_GT(far, 0);
+    // The eraser's soft edge erases softly: partly erased pixels rising towards the stroke on either side.
+    for (const int side : {-1, 1}) {
+        int partly = 0;
+        int previous = -1;
+        for (int d = 3; d <= 11; ++d) {
+            const int x = 80 + side * d - (side < 0 ? 1 : 0);
+            const int a = after.at(x, 60)[3];
+            partly += a > 0 && a < before.at(x, 60)[3];
+            EXPECT_GE(a, previous) << x;
+            previous = a;
+        }
+        EXPECT_GE(partly, 3) << "side " << side;
+    }
     EXPECT_EQ(before.at(80, 60)[3], 255);
 }
 

@@ -1,5 +1,8 @@
 #include "StrokerTestSupport.h"
 
+#include "engine/operators/InputSequence.h"
+#include "engine/operators/testing/StrokeReferences.h"
+
 #include "engine/shapes/BlendMode.h"
 
 #include <unistd.h>
@@ -13,123 +16,258 @@ namespace {
 using renderer::PenSettings;
 using renderer::PenStroker;
 
-std::vector<V2> sinePath(float x0, float x1, float y0, float amplitude, float period, float step)
+using stroke_testing::AlphaImage;
+using stroke_testing::StrokeSample;
+using stroke_testing::TipModel;
+
+TipModel modelOf(const renderer::TipShape& tip)
 {
-    std::vector<V2> points;
-    for (float x = x0; x <= x1 + 1e-3f; x += step) {
-        points.push_back(V2{x, y0 + amplitude * std::sin(2 * float(M_PI) * (x - x0) / period)});
-    }
-    return points;
+    TipModel m;
+    m.radius = tip.radius;
+    m.spread = tip.spread;
+    m.edge0 = tip.edge0;
+    m.edge1 = tip.edge1;
+    m.flowScale = 0.5f;
+    m.rate = tip.rate;
+    m.gamma = tip.gamma;
+    m.diameter0 = tip.edge0 < tip.radius ? 2 * tip.radius : 0;
+    return m;
 }
 
-// The independent reference: cairo stamping opaque discs of radius w/2 every 0.25 px along the polyline. The
-// discs go into one path filled once with the nonzero rule, so overlapping antialiased rims do not pile up.
-Picture cairoStamps(int width, int height, const std::vector<V2>& points, float w, const V4& color)
+AlphaImage alphaOf(const Picture& picture)
 {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgba(cr, color[0], color[1], color[2], color[3]);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    auto disc = [&](const V2& p) {
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, p[0], p[1], w / 2, 0, 2 * M_PI);
-    };
-    disc(points.front());
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const V2 d = points[i] - points[i - 1];
-        const float l = geom::length(d);
-        for (float t = 0.25f; t <= l; t += 0.25f) {
-            disc(points[i - 1] + d * (t / l));
-        }
-        disc(points[i]);
-    }
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    Picture picture{width, height, {}};
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t v = row[x];
-            picture.pixels.push_back(
-                {std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v), std::uint8_t(v >> 24)});
+    AlphaImage image(picture.width, picture.height);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            image.at(x, y) = picture.at(x, y)[3] / 255.0f;
         }
     }
-    cairo_surface_destroy(s);
-    return picture;
+    return image;
 }
 
-// Pixels count as covered from half coverage on.
-double coverageIoU(const Picture& a, const Picture& b)
+// A stroke in device pixels, with its own width per sample.
+struct DeviceStroke {
+    std::vector<StrokeSample> samples;
+    int width = 0, height = 0;
+};
+
+// Shapes of the table, scaled to the device width D so that each has the same proportions at every size.
+DeviceStroke makeStroke(const std::string& kind, float D)
 {
-    double both = 0, either = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-        const bool inA = a.pixels[i][3] >= 128, inB = b.pixels[i][3] >= 128;
-        both += inA && inB;
-        either += inA || inB;
+    std::vector<V3> p; // x, y, width
+    if (kind == "straight") {
+        p = {{0, 0, D}, {3 * D + 20, D + 8, D}};
+    } else if (kind == "sine") {
+        const float length = 4 * D + 40, amplitude = D + 4;
+        const int n = std::max(16, int(length / std::max(1.0f, D / 4)));
+        for (int i = 0; i <= n; ++i) {
+            const float x = length * float(i) / float(n);
+            p.push_back({x, amplitude * std::sin(2 * float(M_PI) * x / length), D});
+        }
+    } else if (kind == "right_angle") {
+        p = {{0, 0, D}, {2 * D + 16, 0, D}, {2 * D + 16, 2 * D + 16, D}};
+    } else if (kind == "hairpin") {
+        p = {{0, 0, D}, {3 * D + 24, 0.4f * D + 2, D}, {0, 0.8f * D + 4, D}};
+    } else if (kind == "ramp") {
+        const int n = 12;
+        for (int i = 0; i <= n; ++i) {
+            const float t = float(i) / n;
+            p.push_back({t * (3 * D + 24), 0, D * (0.25f + 0.75f * t)});
+        }
+    } else {
+        p = {{0, 0, D}};
     }
-    return either > 0 ? both / either : 0;
+    float xmin = 1e9f, ymin = 1e9f, xmax = -1e9f, ymax = -1e9f;
+    for (const V3& q : p) {
+        xmin = std::min(xmin, q[0]);
+        ymin = std::min(ymin, q[1]);
+        xmax = std::max(xmax, q[0]);
+        ymax = std::max(ymax, q[1]);
+    }
+    // A fractional offset keeps the edges off the pixel grid.
+    const float margin = D / 2 + 4.3f;
+    DeviceStroke s;
+    for (const V3& q : p) {
+        s.samples.push_back({q[0] - xmin + margin, q[1] - ymin + margin + 0.37f, q[2], 1});
+    }
+    s.width = int(std::ceil(xmax - xmin + 2 * margin));
+    s.height = int(std::ceil(ymax - ymin + 2 * margin + 1));
+    return s;
 }
 
-class PenStrokerTest : public StrokerTest {};
-
-TEST_F(PenStrokerTest, CurveMatchesStampedDiscs)
+// The same stroke as a pen figure in artwork units under a view that scales by `scale`.
+shapes::Figure figureOf(const DeviceStroke& stroke, float scale, const V4& color,
+                        const shapes::BlendModeDefinition* mode, int slot)
 {
-    const int W = 320, H = 160;
-    const V4 color{0.2f, 0.4f, 0.8f, 1};
-    for (const float w : {4.0f, 16.0f, 32.0f}) {
-        SCOPED_TRACE(w);
-        makeSurface(W, H);
-        const auto points = sinePath(40, 280, 80, 40, 160, 2);
-        textured->draw(penFigure(points, w, 1, color, shapes::BlendModeNormal::get()));
-        const Picture pen = read();
-        const Picture reference = cairoStamps(W, H, points, w, color);
-        writeForInspection("pen_curve_w" + std::to_string(int(w)), pen);
-        writeForInspection("pen_curve_w" + std::to_string(int(w)) + "_reference", reference);
+    shapes::Figure figure;
+    figure.mutablePaint().assign(
+        shapes::StrokeLayer(color, stroke.samples[0].width / scale, shapes::Shading(shapes::PenShading(slot)), mode));
+    shapes::Path& path = figure.mutablePath();
+    shapes::PathData& data = figure.mutableData();
+    float distance = 0;
+    for (std::size_t i = 0; i < stroke.samples.size(); ++i) {
+        const StrokeSample& s = stroke.samples[i];
+        const V2 point{s.x / scale, s.y / scale};
+        if (i > 0) {
+            const StrokeSample& r = stroke.samples[i - 1];
+            distance += std::hypot(s.x - r.x, s.y - r.y) / scale;
+        }
+        const V3 attrs{s.width / scale, s.flow, distance};
+        if (i == 0) {
+            path.moveTo(point, 1);
+            data.moveTo(attrs, 3, 1);
+        } else {
+            path.lineTo(point);
+            data.lineTo(attrs);
+        }
+    }
+    return figure;
+}
 
-        EXPECT_GE(coverageIoU(pen, reference), 0.95);
-        // Interior: pixels whose whole neighbourhood is covered in the reference.
-        int interior = 0, off = 0;
-        const int r = std::max(1, int(w / 4));
-        for (int y = r; y < H - r; ++y) {
-            for (int x = r; x < W - r; ++x) {
-                bool inside = true;
-                for (int dy = -r; dy <= r && inside; ++dy) {
-                    for (int dx = -r; dx <= r && inside; ++dx) {
-                        inside = reference.at(x + dx, y + dy)[3] == 255;
-                    }
+class PenStrokerTest : public StrokerTest {
+protected:
+    AlphaImage drawStroke(const DeviceStroke& stroke, float scale, int slot = 1,
+                          const V4& color = V4{0.2f, 0.4f, 0.8f, 1})
+    {
+        makeSurface(stroke.width, stroke.height);
+        textured->pushMatrix(geom::Affinity<float>{scale, 0, 0, scale, 0, 0});
+        textured->draw(figureOf(stroke, scale, color, shapes::BlendModeNormal::get(), slot));
+        textured->popMatrix();
+        return alphaOf(read());
+    }
+};
+
+// One shape of the table per case, so each runs in its own share of time.
+class PenInkTable : public PenStrokerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
+{
+    const renderer::PenParameters tip = hardPen();
+    PenStroker::configure(*factory, 1, tip);
+    const TipModel model = modelOf(tip);
+    {
+        const char* kind = GetParam();
+        for (const float width : {2.0f, 4.0f, 16.0f, 64.0f}) {
+            for (const float scale : {0.5f, 1.0f, 4.0f}) {
+                const std::string name = std::string("pen_") + kind + "_w" + std::to_string(int(width)) + "_s" +
+                                         std::to_string(int(scale * 10));
+                SCOPED_TRACE(name);
+                const DeviceStroke stroke = makeStroke(kind, width * scale);
+                const AlphaImage ours = drawStroke(stroke, scale);
+                const AlphaImage discs = stroke_testing::discUnion(stroke.width, stroke.height, stroke.samples);
+                const AlphaImage expected =
+                    stroke_testing::sweptModel(stroke.width, stroke.height, stroke.samples, model);
+                stroke_testing::writeComparison(name + "_discs", ours, discs, width * scale < 16 ? 8 : 2);
+                stroke_testing::writeComparison(name + "_model", ours, expected, width * scale < 16 ? 8 : 2);
+
+                const double iou = stroke_testing::maskIoU(ours, discs);
+                const double partly =
+                    double(stroke_testing::partlyCovered(ours)) / std::max(1, stroke_testing::partlyCovered(discs));
+                const stroke_testing::Difference d = stroke_testing::difference(ours, expected);
+                std::printf("%-28s iou %.3f partly %.2f mean %5.2f max %5.1f at %d,%d of %dx%d\n", name.c_str(), iou,
+                            partly, d.mean * 255, d.max * 255, d.maxX, d.maxY, ours.width, ours.height);
+                // The issue-level bounds hold from 8 device pixels up. Thinner strokes are judged a little
+                // more loosely: there the one-dimensional box across the rim differs most from the area
+                // cairo and the model measure, and a one-pixel dot has no pixel above half coverage to compare.
+                const float device = width * scale;
+                const bool dot = std::string(kind) == "dot";
+                if (device >= 8) {
+                    EXPECT_GE(iou, 0.97);
+                    EXPECT_GE(partly, dot ? 0.8 : 0.9);
+                } else {
+                    EXPECT_GE(iou, dot ? (device < 2 ? 0.0 : 0.8) : 0.9);
+                    EXPECT_GE(partly, 0.8);
                 }
-                if (!inside) {
-                    continue;
-                }
-                ++interior;
-                for (int c = 0; c < 4; ++c) {
-                    if (std::abs(int(pen.at(x, y)[c]) - int(reference.at(x, y)[c])) > 2) {
-                        ++off;
-                        break;
-                    }
-                }
+                EXPECT_LE(d.mean, (device >= 4 ? 8 : 24) / 255.0);
+                surface->destroy();
+                surface.reset();
             }
         }
-        EXPECT_GT(interior, 20);
-        EXPECT_EQ(off, 0) << "of " << interior << " interior pixels";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PenInkTable,
+                         ::testing::Values("straight", "sine", "right_angle", "hairpin", "ramp", "dot"));
+
+// A translucent pen lays its ink down once: no blotches where the geometry turns, at most two passes' build-up
+// where the stroke crosses itself.
+TEST_F(PenStrokerTest, TranslucentInkHasNoBlotches)
+{
+    const renderer::PenParameters tip = hardPen();
+    PenStroker::configure(*factory, 1, tip);
+    const float body = 0.4f;
+    const float flow = operators::pelloc::flowForScaledOpacity(body, tip.rate, tip.gamma);
+    for (const char* kind : {"sine", "right_angle", "hairpin"}) {
+        SCOPED_TRACE(kind);
+        DeviceStroke stroke = makeStroke(kind, 16);
+        for (StrokeSample& s : stroke.samples) {
+            s.flow = flow;
+        }
+        const AlphaImage ours = drawStroke(stroke, 1);
+        AlphaImage expected = stroke_testing::discUnion(stroke.width, stroke.height, stroke.samples);
+        for (float& a : expected.alpha) {
+            a *= body;
+        }
+        stroke_testing::writeComparison(std::string("pen_translucent_") + kind, ours, expected, 4);
+        // The body: halfway along the first segment, on the path.
+        const StrokeSample &a = stroke.samples[0], &b = stroke.samples[1];
+        const float t = std::string(kind) == "sine" ? 0.5f : 0.5f;
+        const int bx = int((a.x + (b.x - a.x) * t)), by = int((a.y + (b.y - a.y) * t));
+        EXPECT_NEAR(ours.at(bx, by), body, 3 / 255.0);
+        float highest = 0;
+        for (const float v : ours.alpha) {
+            highest = std::max(highest, v);
+        }
+        const float limit = std::string(kind) == "hairpin" ? 1 - (1 - body) * (1 - body) : body;
+        std::printf("%-12s body %.1f highest %.1f limit %.1f (of 255)\n", kind, ours.at(bx, by) * 255, highest * 255,
+                    limit * 255);
+        EXPECT_LE(highest, limit + 6 / 255.0);
         surface->destroy();
         surface.reset();
     }
 }
 
-TEST_F(PenStrokerTest, OneSampleDrawsADot)
+// Each built-in tip's profile across a straight stroke follows the model, and the four differ.
+TEST_F(PenStrokerTest, TipsShowTheirSoftness)
 {
-    makeSurface(64, 64);
-    textured->draw(penFigure({V2{32, 32}}, 12, 1, V4{0, 0, 0, 1}, shapes::BlendModeNormal::get()));
-    const Picture dot = read();
-    writeForInspection("pen_dot", dot);
-    EXPECT_EQ(dot.at(32, 32)[3], 255);
-    EXPECT_GT(dot.at(36, 32)[3], 128) << "inside the dot's radius of 6";
-    EXPECT_EQ(dot.at(32, 40)[3], 0) << "outside it";
-    EXPECT_EQ(dot.at(20, 32)[3], 0);
+    const renderer::TipShape tips[] = {renderer::PenParameters::default_pen(), renderer::PenParameters::default_pen2(),
+                                       renderer::EraserParameters::default_eraser(),
+                                       renderer::EraserParameters::default_eraser2()};
+    const char* names[] = {"default_pen", "default_pen2", "default_eraser", "default_eraser2"};
+    std::vector<std::vector<float>> profiles;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(names[i]);
+        renderer::PenParameters pen;
+        static_cast<renderer::TipShape&>(pen) = tips[i];
+        PenStroker::configure(*factory, 1, pen);
+        DeviceStroke stroke;
+        stroke.samples = {{8, 24.37f, 32, 1}, {120, 24.37f, 32, 1}};
+        stroke.width = 128;
+        stroke.height = 48;
+        const AlphaImage ours = drawStroke(stroke, 1);
+        const AlphaImage expected = stroke_testing::sweptModel(128, 48, stroke.samples, modelOf(tips[i]));
+        stroke_testing::writeComparison(std::string("pen_tip_") + names[i], ours, expected, 4);
+        std::vector<float> profile;
+        double worst = 0;
+        for (int y = 0; y < 48; ++y) {
+            profile.push_back(ours.at(64, y));
+            worst = std::max(worst, double(std::fabs(ours.at(64, y) - expected.at(64, y))));
+        }
+        std::printf("%-16s profile max difference %.1f/255\n", names[i], worst * 255);
+        EXPECT_LE(worst, 24 / 255.0);
+        profiles.push_back(profile);
+        surface->destroy();
+        surface.reset();
+    }
+    for (int i = 0; i < 4; ++i) {
+        for (int j = i + 1; j < 4; ++j) {
+            double apart = 0;
+            for (int y = 0; y < 48; ++y) {
+                apart = std::max(apart, double(std::fabs(profiles[i][y] - profiles[j][y])));
+            }
+            EXPECT_GT(apart, 4 / 255.0) << names[i] << " and " << names[j] << " draw the same edge";
+        }
+    }
 }
 
 TEST_F(PenStrokerTest, InkFlagDrawsWhiteCoverage)
@@ -149,7 +287,12 @@ TEST_F(PenStrokerTest, InkFlagDrawsWhiteCoverage)
 
     surface->clear(target(), false);
     textured->draw(figure);
-    EXPECT_EQ(read().at(32, 32), (Pixel{128, 0, 0, 128})) << "premultiplied layer colour";
+    // Half a pixel off the centre row a soft tip's ink is a shade under full.
+    const Pixel centre = read().at(32, 32);
+    EXPECT_NEAR(centre[0], 128, 1) << "premultiplied layer colour";
+    EXPECT_EQ(centre[1], 0);
+    EXPECT_EQ(centre[2], 0);
+    EXPECT_NEAR(centre[3], 128, 1);
 }
 
 struct ChangeCounter {

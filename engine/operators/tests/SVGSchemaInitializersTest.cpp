@@ -20,8 +20,8 @@ TEST(SVGSchemaInitializers, EachMediumRegistersItsShadingCodec)
     EXPECT_EQ(schema.classForShading(shapes::PenShading()), "pen");
     EXPECT_EQ(schema.classForShading(shapes::PencilShading()), "pencil");
     EXPECT_EQ(schema.classForShading(shapes::MarkerShading(1)), "marker1");
-    for (const shapes::Shading& s : {shapes::Shading(shapes::AquarellShading()),
-                                     shapes::Shading(shapes::BrushesShading("G", ""))}) {
+    for (const shapes::Shading& s :
+         {shapes::Shading(shapes::AquarellShading()), shapes::Shading(shapes::BrushesShading("G", ""))}) {
         graphics::xml::CSSProducer css;
         schema.cssForShading(s, css);
         EXPECT_FALSE(css.empty());

@@ -125,6 +125,14 @@ protected:
     std::unique_ptr<renderer::TexturedContext> textured;
 };
 
+// A tip whose flow holds to its rim: for checks of a stroke's shape rather than of a tip's softness.
+inline renderer::PenParameters hardPen()
+{
+    renderer::PenParameters p;
+    p.setRadius(16).setSpread(0.98f).setRate(1.5f).setGamma(2).setResolution(8);
+    return p;
+}
+
 // A one-curve pen figure along a polyline with constant width and flow; distances are the arc length.
 inline shapes::Figure penFigure(const std::vector<V2>& points, float width, float flow, const V4& color,
                                 const shapes::BlendModeDefinition* mode, int slot = 0)

@@ -122,7 +122,10 @@ TEST(SweptStampTexture, RowsAccumulateTheIntegralOfTheTipAndItsPowers)
     // so its rim starts at 5/8; level 3 (radius 1) has an edge of 0.9, so its rim starts at 0.1.
     const Case cases[] = {
         {"hard circle", TipShape("circle").setSpread(0.3f), 1, 0, {false, 0, 1, 1, 0.3f, 0}},
-        {"pointed, rotated", TipShape("pointed").setAngle(0.7f).setScale(0.6f).setSpread(0.5f), 0.5f, 0,
+        {"pointed, rotated",
+         TipShape("pointed").setAngle(0.7f).setScale(0.6f).setSpread(0.5f),
+         0.5f,
+         0,
          {true, 0.7f, 0.6f, 0.5f, 0.5f, 0}},
         {"soft edge, level 0", soft, 0.5f, 0, {false, 0, 1, 0.5f, 0.2f, 0.625f}},
         {"soft edge, level 3", soft, 0.5f, 3, {false, 0, 1, 0.5f, 0.2f, 0.1f}},

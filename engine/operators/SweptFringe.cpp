@@ -1,0 +1,218 @@
+#include "engine/operators/SweptFringe.h"
+
+#include <cmath>
+
+namespace renderer {
+
+namespace {
+
+constexpr std::size_t kFloats = 8;
+// Strip coordinates that put a fragment deep inside a strip: the whole row of the tip has passed over it.
+constexpr float kInside = 1e6f;
+
+struct P2 {
+    float x, y;
+};
+
+P2 operator+(P2 a, P2 b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+P2 operator-(P2 a, P2 b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+P2 operator*(float s, P2 a)
+{
+    return {s * a.x, s * a.y};
+}
+float dot(P2 a, P2 b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+float cross(P2 a, P2 b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+float length(P2 a)
+{
+    return std::hypot(a.x, a.y);
+}
+P2 unit(P2 a)
+{
+    const float l = length(a);
+    return l > 0 ? (1 / l) * a : P2{0, 0};
+}
+P2 left(P2 t)
+{
+    return {-t.y, t.x};
+}
+
+// Vertices come in edges of two, plus side first; x, y at 0 and 1, u, v, w at 2, 3, 4, data at 5, 6, 7.
+float* vertex(std::vector<float>& v, std::size_t edge, int side)
+{
+    return v.data() + (2 * edge + std::size_t(side)) * kFloats;
+}
+
+P2 midpoint(std::vector<float>& v, std::size_t edge)
+{
+    const float* p = vertex(v, edge, 0);
+    const float* m = vertex(v, edge, 1);
+    return {(p[0] + m[0]) / 2, (p[1] + m[1]) / 2};
+}
+
+void moveEdge(std::vector<float>& v, std::size_t edge, P2 by, float du)
+{
+    for (int side = 0; side < 2; ++side) {
+        float* q = vertex(v, edge, side);
+        q[0] += by.x;
+        q[1] += by.y;
+        q[2] += du;
+        q[4] -= du;
+    }
+}
+
+struct Join {
+    P2 centre, tA, tB;
+    float h, lengthA, lengthB;
+    std::size_t a, b; // the last edge of the strip before, the first of the one after
+};
+
+} // namespace
+
+void SweptFringe::operator()(const float* vertices, std::size_t floatCount, const std::uint16_t* indices,
+                             std::size_t indexCount) const
+{
+    const std::size_t edges = floatCount / (2 * kFloats);
+    if (fringe_ <= 0 || edges * 2 * kFloats != floatCount) {
+        next_(vertices, floatCount, indices, indexCount);
+        return;
+    }
+    vertices_.assign(vertices, vertices + floatCount);
+    indices_.assign(indices, indices + indexCount);
+    // An edge is joined to the one before when a triangle uses both; strips are runs of joined edges.
+    joined_.assign(edges, 0);
+    for (std::size_t i = 0; i + 2 < indexCount; i += 3) {
+        const std::size_t a = indices[i] / 2, b = indices[i + 1] / 2, c = indices[i + 2] / 2;
+        for (const std::size_t e : {a, b, c}) {
+            if (e > 0 && e < edges && (a == e - 1 || b == e - 1 || c == e - 1)) {
+                joined_[e] = 1;
+            }
+        }
+    }
+    auto isFirst = [&](std::size_t e) { return !joined_[e]; };
+    auto isLast = [&](std::size_t e) { return e + 1 == edges || !joined_[e + 1]; };
+    auto halfWidth = [&](std::size_t e) { return std::fabs(vertex(vertices_, e, 0)[3]); };
+
+    // Restarts: a capped end and a capped start about one stamp centre, each strip at least a quad long.
+    std::vector<Join> joins;
+    for (std::size_t a = 1; a + 2 < edges; ++a) {
+        const std::size_t b = a + 1;
+        if (!isLast(a) || isFirst(a) || !isFirst(b) || isLast(b)) {
+            continue;
+        }
+        const float h = halfWidth(a);
+        if (h <= 0 || std::fabs(halfWidth(b) - h) > 0.01f * h || vertex(vertices_, a, 0)[4] >= h / 2 ||
+            vertex(vertices_, b, 0)[2] >= h / 2) {
+            continue;
+        }
+        const P2 tA = unit(midpoint(vertices_, a) - midpoint(vertices_, a - 1));
+        const P2 tB = unit(midpoint(vertices_, b + 1) - midpoint(vertices_, b));
+        const P2 centreA = midpoint(vertices_, a) - h * tA, centreB = midpoint(vertices_, b) + h * tB;
+        if (length(centreA - centreB) > 0.01f * h + 1e-4f) {
+            continue;
+        }
+        // The inner sides can only meet at their mitre point when it lies on both quads; sharper turns, such as
+        // a hairpin's, keep their caps and overlap.
+        const float turn = cross(tA, tB), along = dot(tA, tB);
+        const float lengthA = length(centreA - midpoint(vertices_, a - 1));
+        const float lengthB = length(midpoint(vertices_, b + 1) - centreB);
+        const float tanHalf = std::fabs(turn) / std::max(1 + along, 1e-6f);
+        if (1 + along <= 0.1f || (h + fringe_) * tanHalf >= std::min(lengthA, lengthB)) {
+            // The earlier strip's body and cap already cover the disc about the centre: the later one's cap
+            // would only draw over them again.
+            moveEdge(vertices_, b, h * tB, h);
+            continue;
+        }
+        moveEdge(vertices_, a, -h * tA, -h);
+        moveEdge(vertices_, b, h * tB, h);
+        joins.push_back({centreA, tA, tB, h, lengthA, lengthB, a, b});
+    }
+
+    const float f = fringe_;
+    for (std::size_t e = 0; e < edges; ++e) {
+        float* p = vertex(vertices_, e, 0);
+        float* m = vertex(vertices_, e, 1);
+        const P2 n = unit(P2{p[0] - m[0], p[1] - m[1]});
+        p[0] += f * n.x;
+        p[1] += f * n.y;
+        m[0] -= f * n.x;
+        m[1] -= f * n.y;
+        p[3] = std::fabs(p[3]) + f;
+        m[3] = -(std::fabs(m[3]) + f);
+    }
+    // Along the strip: a capped start has u 0 at its first edge, a capped end w 0 at its last (a dot's are a
+    // fortieth of the width); an uncapped one sits at the end stamp's centre, half a width in.
+    for (std::size_t e = 0; e < edges; ++e) {
+        const bool first = isFirst(e), last = isLast(e);
+        if (first == last) {
+            continue;
+        }
+        const P2 out = unit(midpoint(vertices_, e) - midpoint(vertices_, first ? e + 1 : e - 1));
+        const float h = halfWidth(e) - f;
+        const float offset = first ? vertex(vertices_, e, 0)[2] : vertex(vertices_, e, 0)[4];
+        if (length(out) <= 0 || offset >= h / 2) {
+            continue;
+        }
+        moveEdge(vertices_, e, f * out, first ? -f : f);
+    }
+
+    for (const Join& j : joins) {
+        const float turn = cross(j.tA, j.tB), along = dot(j.tA, j.tB);
+        const float hf = j.h + f;
+        // Turning left the plus side is inside.
+        const int innerSide = turn > 0 ? 0 : 1;
+        const float outer = turn > 0 ? -1.0f : 1.0f;
+        const P2 nA = left(j.tA), nB = left(j.tB);
+        const P2 outerA = j.centre + outer * hf * nA, outerB = j.centre + outer * hf * nB;
+        const P2 inner = j.centre - (outer * hf / (1 + along)) * (nA + nB);
+        for (const std::size_t e : {j.a, j.b}) {
+            float* q = vertex(vertices_, e, innerSide);
+            q[0] = inner.x;
+            q[1] = inner.y;
+        }
+        const float angleA = std::atan2(outer * nA.y, outer * nA.x);
+        float delta = std::atan2(outer * nB.y, outer * nB.x) - angleA;
+        delta = std::remainder(delta, 2 * float(M_PI));
+        const int steps = std::max(1, int(std::ceil(std::fabs(delta) / (float(M_PI) / 16))));
+        const std::size_t needed = std::size_t(steps) + 6;
+        if (vertices_.size() / kFloats + needed > 65535) {
+            continue;
+        }
+        const float* data = vertex(vertices_, j.a, 0) + 5;
+        auto push = [&](P2 p, float u, float v, float w) {
+            const std::uint16_t index = std::uint16_t(vertices_.size() / kFloats);
+            vertices_.insert(vertices_.end(), {p.x, p.y, u, v, w, data[0], data[1], data[2]});
+            return index;
+        };
+        // The wedges between each strip's last edge and the centre keep that strip's own coordinates.
+        for (const std::size_t e : {j.a, j.b}) {
+            const float* q = vertex(vertices_, e, 0);
+            const std::uint16_t c = push(j.centre, q[2], 0, q[4]);
+            const std::uint16_t plus = std::uint16_t(2 * e), minus = std::uint16_t(2 * e + 1);
+            indices_.insert(indices_.end(), {c, plus, minus});
+        }
+        const std::uint16_t c = push(j.centre, kInside, 0, kInside);
+        std::uint16_t previous = push(outerA, kInside, outer * hf, kInside);
+        for (int k = 1; k <= steps; ++k) {
+            const float angle = angleA + delta * float(k) / float(steps);
+            const P2 p = k == steps ? outerB : j.centre + hf * P2{std::cos(angle), std::sin(angle)};
+            const std::uint16_t next = push(p, kInside, outer * hf, kInside);
+            indices_.insert(indices_.end(), {c, previous, next});
+            previous = next;
+        }
+    }
+    next_(vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
+}
+
+} // namespace renderer

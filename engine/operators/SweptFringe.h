@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/operators/TriDataReceiver.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace renderer {
+
+// Reworks swept-curve strips for a shader that antialiases its own rim and lays ink down once:
+// - Where the triangulator restarted a strip at a turn, the two round caps about the shared stamp centre
+//   overlap each other and both bodies; they become one join: the caps go, the inner sides meet at their mitre
+//   point and a fan closes the outer side, so each place is covered once. Where the mitre point does not fit
+//   (sharp turns, folds of a curve tighter than the half width) only the later cap goes.
+// - Every edge moves out by the fringe on both sides (its v with it), and the capped ends of a strip move out
+//   along the strip (u and w with them), so the rim has fragments outside the outline to fade into. Uncapped
+//   ends, which meet the next piece of the stroke, stay where they are.
+class SweptFringe final : public TriDataReceiver {
+public:
+    SweptFringe(const TriDataReceiver& next, float fringe) : next_(next), fringe_(fringe) {}
+    void operator()(const float* vertices, std::size_t floatCount, const std::uint16_t* indices,
+                    std::size_t indexCount) const override;
+
+private:
+    const TriDataReceiver& next_;
+    float fringe_;
+    mutable std::vector<float> vertices_;
+    mutable std::vector<std::uint16_t> indices_;
+    mutable std::vector<unsigned char> joined_;
+};
+
+} // namespace renderer
