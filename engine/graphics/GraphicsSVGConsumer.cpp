@@ -328,15 +328,13 @@ std::uint64_t GraphicsSVGConsumer::parseIdSeed(const std::string& path)
 
 std::uint64_t readRootIdSeed(const std::string& path, const char* rootName, const char* attribute)
 {
-    xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof sax);
-    sax.startElement = SeedReader::start;
-    sax.error = SeedReader::error;
-    sax.fatalError = SeedReader::error;
+    xml::PushParser::Callbacks callbacks;
+    callbacks.startElement = SeedReader::start;
+    callbacks.error = SeedReader::error;
     SeedReader reader;
     reader.rootName = rootName;
     reader.attribute = attribute;
-    xml::PushParser input(path, sax, &reader);
+    xml::PushParser input(path, callbacks, &reader);
     if (!input.isOpen()) {
         throw base::Fault(BaseFault::XMLParseError);
     }

@@ -233,16 +233,12 @@ void Parser::endElement(const char* name)
 
 bool Parser::parse(const std::string& path)
 {
-    // The old, namespace-less handler: names arrive as written, prefix included.
-    xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof sax);
-    sax.startElement = ParserCallbacks::startElement;
-    sax.endElement = ParserCallbacks::endElement;
-    sax.characters = ParserCallbacks::characters;
-    sax.error = ParserCallbacks::error;
-    sax.fatalError = ParserCallbacks::error;
-
-    PushParser input(path, sax, this);
+    PushParser::Callbacks callbacks;
+    callbacks.startElement = ParserCallbacks::startElement;
+    callbacks.endElement = ParserCallbacks::endElement;
+    callbacks.characters = ParserCallbacks::characters;
+    callbacks.error = ParserCallbacks::error;
+    PushParser input(path, callbacks, this);
     if (!input.isOpen()) {
         status_ = false;
         return false;

@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 
+#include <cstring>
 #include <vector>
 
 namespace graphics::xml {
@@ -16,14 +17,21 @@ void PushParser::FreeContext::operator()(_xmlParserCtxt* context) const
     xmlFreeParserCtxt(context);
 }
 
-PushParser::PushParser(const std::string& path, const _xmlSAXHandler& sax, void* user)
+PushParser::PushParser(const std::string& path, const Callbacks& callbacks, void* user)
     : file_(std::fopen(path.c_str(), "rb"))
 {
     if (!file_) {
         return;
     }
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.startElement = callbacks.startElement;
+    sax.endElement = callbacks.endElement;
+    sax.characters = callbacks.characters;
+    sax.error = callbacks.error;
+    sax.fatalError = callbacks.error;
     // libxml2 copies the handler into the context.
-    context_.reset(xmlCreatePushParserCtxt(const_cast<xmlSAXHandler*>(&sax), nullptr, nullptr, 0, path.c_str()));
+    context_.reset(xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, path.c_str()));
     if (!context_) {
         return;
     }

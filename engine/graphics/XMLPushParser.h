@@ -7,7 +7,6 @@
 #include <string>
 
 struct _xmlParserCtxt;
-struct _xmlSAXHandler;
 
 namespace graphics::xml {
 
@@ -16,8 +15,17 @@ namespace graphics::xml {
 // entity substitution.
 class PushParser {
 public:
-    // The handler's callbacks find `user` in the context's `_private`.
-    PushParser(const std::string& path, const _xmlSAXHandler& sax, void* user);
+    // libxml2's old, namespace-less SAX callbacks: names arrive as written, prefix included. Each finds the
+    // reader's `user` in the context's `_private`.
+    struct Callbacks {
+        void (*startElement)(void* context, const unsigned char* name, const unsigned char** attrs) = nullptr;
+        void (*endElement)(void* context, const unsigned char* name) = nullptr;
+        void (*characters)(void* context, const unsigned char* text, int length) = nullptr;
+        // Errors and fatal errors alike.
+        void (*error)(void* context, const char* message, ...) = nullptr;
+    };
+
+    PushParser(const std::string& path, const Callbacks& callbacks, void* user);
     ~PushParser();
     PushParser(const PushParser&) = delete;
     PushParser& operator=(const PushParser&) = delete;
