@@ -2,10 +2,6 @@
 
 #include "engine/gpu/RenderContext.h"
 
-namespace gles {
-class Context;
-}
-
 namespace gpu {
 
 // The render context over OpenGL ES: one framebuffer object, colour attachment 0, reused for every
@@ -61,40 +57,16 @@ private:
     ProgramBridge* currentBridge_ = nullptr;
 };
 
-class GLRenderContextState : public RenderContext::State {
-public:
-    explicit GLRenderContextState(GLRenderContext* context) : context_(context) {}
-    void restore() override;
-    void saveScissor() override;
-    void saveColorBuffer() override;
-
-private:
-    GLRenderContext* context_;
-    unsigned flags_ = 0; // bit 0 scissor saved, bit 1 colour buffer saved
-    bool scissor_ = false;
-    unsigned colorAttachment_ = 0;
-    int viewport_[4] = {0, 0, 0, 0};
+// Sixteen floats in GL's column-major order: the affine map in the x-y plane, z passed through.
+struct GLmatrix {
+    float m[16];
+    explicit GLmatrix(const geom::Affinity<float>& affinity);
 };
 
-// The platform's GL context: an ES context of the headless display, in a share group.
-class AppleGLRenderContext : public GLRenderContext {
-public:
-    AppleGLRenderContext() = default;
-    ~AppleGLRenderContext() override;
-
-    // Makes the platform context (in the share group of `share` when given) current on this thread.
-    bool create(const AppleGLRenderContext* share = nullptr);
-    void destroy() override;
-    void* platformContext() const override;
-    bool makeCurrent() const override;
-    std::shared_ptr<Texture> createTexture(const std::string& path, int flags) override;
-    std::shared_ptr<Texture> createSharedTexture(unsigned width, unsigned height) override;
-    using GLRenderContext::createTexture;
-
-    const std::shared_ptr<gles::Context>& context() const { return context_; }
-
-private:
-    std::shared_ptr<gles::Context> context_;
-};
+// The GL constants of the abstraction's enums; other values throw std::invalid_argument.
+unsigned getBufferName(RenderContext::BufferName name);
+unsigned getBlendMode(RenderContext::BlendType type);
+unsigned getTriangleOrientation(RenderContext::TriangleOrientation orientation);
+unsigned getPrimitiveType(RenderContext::PrimitiveType primitive);
 
 } // namespace gpu

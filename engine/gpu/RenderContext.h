@@ -107,18 +107,6 @@ public:
     static std::shared_ptr<RenderContext> create(const std::shared_ptr<RenderContext>& share);
 };
 
-// Sixteen floats in GL's column-major order: the affine map in the x-y plane, z passed through.
-struct GLmatrix {
-    float m[16];
-    explicit GLmatrix(const geom::Affinity<float>& affinity);
-};
-
-// The GL constants of the abstraction's enums; other values throw std::invalid_argument.
-unsigned getBufferName(RenderContext::BufferName name);
-unsigned getBlendMode(RenderContext::BlendType type);
-unsigned getTriangleOrientation(RenderContext::TriangleOrientation orientation);
-unsigned getPrimitiveType(RenderContext::PrimitiveType primitive);
-
 std::string shaderResourcePath(const std::string& resource);
 // UTF-8 text of the resource; empty when missing or unreadable.
 std::string loadShader(const std::string& resource);

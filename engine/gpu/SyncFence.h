@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
-
-typedef struct __GLsync* GLsync;
 
 namespace gpu {
 
@@ -22,25 +19,6 @@ public:
     virtual void release(RenderContext& context, bool signal) = 0;
 
     static void destroy(std::shared_ptr<SyncFence>& fence);
-};
-
-class GLSyncFence : public SyncFence {
-public:
-    ~GLSyncFence() override;
-    void destroy() override;
-    bool acquire(RenderContext& context, bool waitOnCPU) override;
-    bool try_acquire(RenderContext& context) override;
-    void release(RenderContext& context, bool signal) override;
-
-    bool isPending() const { return sync_ != nullptr; }
-    std::int32_t useCount() const { return uses_; }
-
-    // How long a CPU wait blocks before it reports a time-out.
-    static constexpr std::uint64_t kCPUWaitNanoseconds = 1'000'000'000;
-
-private:
-    GLsync sync_ = nullptr;
-    std::int32_t uses_ = 0;
 };
 
 } // namespace gpu

@@ -9,12 +9,12 @@
 #include "engine/graphics/ImageGraphic.h"
 #include "engine/graphics/XMLCSS.h"
 #include "engine/graphics/XMLPathData.h"
+#include "engine/graphics/XMLPushParser.h"
 #include "engine/shapes/BlendMode.h"
 
 #include <libxml/parser.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -132,9 +132,12 @@ private:
 
 std::unique_ptr<ElementParser> ElementsParser::startElement(const std::string& path, const Attrs&)
 {
-    if (path == "/g") return std::make_unique<GroupParser>(state_);
-    if (path == "/path") return std::make_unique<PathParser>(state_);
-    if (path == "/image") return std::make_unique<ImageParser>(state_);
+    if (path == "/g")
+        return std::make_unique<GroupParser>(state_);
+    if (path == "/path")
+        return std::make_unique<PathParser>(state_);
+    if (path == "/image")
+        return std::make_unique<ImageParser>(state_);
     return nullptr;
 }
 
@@ -156,7 +159,8 @@ void PathParser::start(const Attrs& attrs)
     shapes::Paint& paint = figure.mutablePaint();
     if (style.get("fill")) {
         shapes::FillLayer fill;
-        if (const char* mode = pstyle.get("blend-mode")) fill.setBlendMode(GraphicsSVGSchema::blendModeForName(mode));
+        if (const char* mode = pstyle.get("blend-mode"))
+            fill.setBlendMode(GraphicsSVGSchema::blendModeForName(mode));
         if (const char* mode = pstyle.get("fill-blend-mode")) {
             fill.setBlendMode(GraphicsSVGSchema::blendModeForName(mode));
         }
@@ -176,8 +180,10 @@ void PathParser::start(const Attrs& attrs)
                        ? static_cast<const shapes::BlendModeDefinition*>(shapes::BlendModeMinMul::get())
                        : shapes::BlendModeNormal::get();
         }
-        if (const char* v = pstyle.get("blend-mode")) mode = GraphicsSVGSchema::blendModeForName(v);
-        if (const char* v = pstyle.get("stroke-blend-mode")) mode = GraphicsSVGSchema::blendModeForName(v);
+        if (const char* v = pstyle.get("blend-mode"))
+            mode = GraphicsSVGSchema::blendModeForName(v);
+        if (const char* v = pstyle.get("stroke-blend-mode"))
+            mode = GraphicsSVGSchema::blendModeForName(v);
         stroke.setBlendMode(mode);
         geom::Vector<4, float> color = stroke.color();
         style.getColor("stroke", color);
@@ -257,7 +263,10 @@ ParserState::ParserState(const GraphicsSVGSchema& schema, GraphicsFactory& facto
     directory_ = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::unique_ptr<ElementParser> ParserState::rootParser() { return std::make_unique<RootParser>(*this); }
+std::unique_ptr<ElementParser> ParserState::rootParser()
+{
+    return std::make_unique<RootParser>(*this);
+}
 
 } // namespace xml::svg
 
@@ -283,7 +292,10 @@ struct SeedReader {
     const char* rootName = "svg";
     const char* attribute = "pelloc:idSeed";
 
-    static SeedReader& self(void* ctx) { return *static_cast<SeedReader*>(static_cast<xmlParserCtxtPtr>(ctx)->_private); }
+    static SeedReader& self(void* ctx)
+    {
+        return *static_cast<SeedReader*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+    }
     static void start(void* ctx, const xmlChar* name, const xmlChar** attrs)
     {
         SeedReader& r = self(ctx);
@@ -316,35 +328,19 @@ std::uint64_t GraphicsSVGConsumer::parseIdSeed(const std::string& path)
 
 std::uint64_t readRootIdSeed(const std::string& path, const char* rootName, const char* attribute)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        throw base::Fault(BaseFault::XMLParseError);
-    }
-    xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof sax);
-    sax.startElement = SeedReader::start;
-    sax.error = SeedReader::error;
-    sax.fatalError = SeedReader::error;
+    xml::PushParser::Callbacks callbacks;
+    callbacks.startElement = SeedReader::start;
+    callbacks.error = SeedReader::error;
     SeedReader reader;
     reader.rootName = rootName;
     reader.attribute = attribute;
-    reader.context = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, path.c_str());
-    if (!reader.context) {
-        std::fclose(file);
+    xml::PushParser input(path, callbacks, &reader);
+    if (!input.isOpen()) {
         throw base::Fault(BaseFault::XMLParseError);
     }
-    reader.context->_private = &reader;
-    xmlCtxtUseOptions(reader.context, XML_PARSE_NONET);
-    char buffer[4096];
-    bool more = true;
-    while (more && !reader.seen && !reader.failed) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-        more = n == sizeof buffer;
-        xmlParseChunk(reader.context, buffer, int(n), more ? 0 : 1);
-    }
-    std::fclose(file);
-    xmlFreeParserCtxt(reader.context);
-    if (reader.failed || !reader.seen) {
+    reader.context = input.context();
+    const bool read = input.feed(4096, [&reader](int) { return !reader.seen && !reader.failed; });
+    if (!read || reader.failed || !reader.seen) {
         throw base::Fault(BaseFault::XMLParseError);
     }
     return reader.seed;

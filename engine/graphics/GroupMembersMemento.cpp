@@ -25,12 +25,13 @@ void Group::MembersMemento::Compressor::compress(const Items& a, const Edits& ed
 {
     std::size_t cursor = 0;
     for (int code : edits) {
-        const std::size_t count = static_cast<std::size_t>(code >> 2);
-        switch (code & 3) {
-        case 0:
+        const Edit edit = Edit::decode(code);
+        const std::size_t count = static_cast<std::size_t>(edit.count);
+        switch (edit.kind) {
+        case Edit::Kind::kept:
             cursor += count;
             break;
-        case 1:
+        case Edit::Kind::onlyInMemento:
             out.insert(out.end(), a.begin() + cursor, a.begin() + cursor + count);
             cursor += count;
             break;
@@ -44,9 +45,9 @@ std::unique_ptr<Group::MembersMemento> Group::MembersMemento::createInsert(int i
 {
     auto memento = std::make_unique<MembersMemento>();
     if (index > 0) {
-        memento->edits_.push_back(index << 2);
+        memento->edits_.push_back(Edit{Edit::Kind::kept, index}.code());
     }
-    memento->edits_.push_back(6);
+    memento->edits_.push_back(Edit{Edit::Kind::onlyInGroup, 1}.code());
     return memento;
 }
 
@@ -72,16 +73,17 @@ int Group::MembersMemento::notifyEdits(Group& group, const Edits& edits, bool co
     std::size_t m = 0;
     int net = 0;
     for (int code : edits) {
-        const int count = code >> 2;
-        switch (code & 3) {
-        case 2:
+        const Edit edit = Edit::decode(code);
+        const int count = edit.count;
+        switch (edit.kind) {
+        case Edit::Kind::onlyInGroup:
             for (int i = 0; i < count; ++i) {
                 group.dispatchEvent(Removing(group, *children[c + i]));
             }
             c += count;
             net -= count;
             break;
-        case 1:
+        case Edit::Kind::onlyInMemento:
             for (int i = 0; i < count; ++i) {
                 group.dispatchEvent(Adding(group, *items_[m + i]));
             }
@@ -115,12 +117,13 @@ void Group::MembersMemento::applyEdits(Group& group, Edits& edits, int net)
     std::size_t c = 0;
     std::size_t m = 0;
     for (int& code : edits) {
-        const int count = code >> 2;
-        switch (code & 3) {
-        case 0:
+        const Edit edit = Edit::decode(code);
+        const int count = edit.count;
+        switch (edit.kind) {
+        case Edit::Kind::kept:
             c += count;
             break;
-        case 2: {
+        case Edit::Kind::onlyInGroup: {
             auto first = children.begin() + c;
             auto last = first + count;
             for (auto it = first; it != last; ++it) {
@@ -128,11 +131,11 @@ void Group::MembersMemento::applyEdits(Group& group, Edits& edits, int net)
             }
             items_.insert(items_.begin() + m, first, last);
             children.erase(first, last);
-            code = count << 2 | 1;
+            code = Edit{Edit::Kind::onlyInMemento, count}.code();
             m += count;
             break;
         }
-        case 1: {
+        case Edit::Kind::onlyInMemento: {
             auto first = items_.begin() + m;
             auto last = first + count;
             for (auto it = first; it != last; ++it) {
@@ -140,7 +143,7 @@ void Group::MembersMemento::applyEdits(Group& group, Edits& edits, int net)
             }
             children.insert(children.begin() + c, first, last);
             items_.erase(first, last);
-            code = count << 2 | 2;
+            code = Edit{Edit::Kind::onlyInGroup, count}.code();
             c += count;
             break;
         }
@@ -190,16 +193,17 @@ bool Group::MembersMemento::fitsChildren(std::size_t count) const
             return false;
         }
         // At most 2^29 per code, so the sums cannot wrap before they pass the lists' sizes.
-        const std::size_t n = static_cast<std::size_t>(code >> 2);
-        switch (code & 3) {
-        case 0:
-        case 2:
+        const Edit edit = Edit::decode(code);
+        const std::size_t n = static_cast<std::size_t>(edit.count);
+        switch (edit.kind) {
+        case Edit::Kind::kept:
+        case Edit::Kind::onlyInGroup:
             children += n;
             break;
-        case 1:
+        case Edit::Kind::onlyInMemento:
             items += n;
             break;
-        default:
+        case Edit::Kind::unknown:
             return false;
         }
         if (children > count || items > items_.size()) {

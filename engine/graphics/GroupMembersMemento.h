@@ -10,11 +10,22 @@ namespace graphics {
 
 // The other list of a group's children. Full form: every child of the other state. Compressed form: only the
 // graphics of the other state that the group lacks, plus the edit script that rebuilds that state from the
-// group's children. A code is (count << 2) | kind: 0 kept, 1 only in the memento's state, 2 only in the group.
+// group's children, stored as packed codes (see Edit).
 class Group::MembersMemento {
 public:
     using Items = std::vector<std::shared_ptr<Graphic>>;
     using Edits = std::vector<int>;
+
+    // One code of the edit script, stored (and written to history files) as (count << 2) | kind.
+    struct Edit {
+        enum class Kind { kept = 0, onlyInMemento = 1, onlyInGroup = 2, unknown = 3 };
+
+        static Edit decode(int code) { return {static_cast<Kind>(code & 3), code >> 2}; }
+        int code() const { return count << 2 | static_cast<int>(kind); }
+
+        Kind kind;
+        int count;
+    };
 
     class Compressor;
 
@@ -56,9 +67,9 @@ class Group::MembersMemento::Compressor
 public:
     using Iter = Items::const_iterator;
 
-    void onlya(Iter first, Iter last) override { append(last - first, 1); }
-    void onlyb(Iter first, Iter last) override { append(last - first, 2); }
-    void both(Iter first, Iter last) override { append(last - first, 0); }
+    void onlya(Iter first, Iter last) override { append(last - first, Edit::Kind::onlyInMemento); }
+    void onlyb(Iter first, Iter last) override { append(last - first, Edit::Kind::onlyInGroup); }
+    void both(Iter first, Iter last) override { append(last - first, Edit::Kind::kept); }
 
     // The script that turns b into a (codes read over a, the memento's state, and b, the group's children).
     void edits(const Items& a, const Items& b, Edits& out);
@@ -66,7 +77,7 @@ public:
     static void compress(const Items& a, const Edits& edits, Items& out);
 
 private:
-    void append(std::ptrdiff_t count, int kind) { codes_.push_back(static_cast<int>(count) << 2 | kind); }
+    void append(std::ptrdiff_t count, Edit::Kind kind) { codes_.push_back(Edit{kind, static_cast<int>(count)}.code()); }
 
     Edits codes_;
 };

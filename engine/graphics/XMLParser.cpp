@@ -2,10 +2,10 @@
 
 #include "engine/base/Progress.h"
 #include "engine/graphics/XMLNumbers.h"
+#include "engine/graphics/XMLPushParser.h"
 
 #include <libxml/parser.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -113,7 +113,10 @@ bool Attrs::getMatrix(const char* name, const char* prefix, geom::Affinity<float
     return true;
 }
 
-std::unique_ptr<ElementParser> ElementParser::startElement(const std::string&, const Attrs&) { return nullptr; }
+std::unique_ptr<ElementParser> ElementParser::startElement(const std::string&, const Attrs&)
+{
+    return nullptr;
+}
 
 struct ParserCallbacks {
     static Parser& self(void* context)
@@ -230,48 +233,26 @@ void Parser::endElement(const char* name)
 
 bool Parser::parse(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    PushParser::Callbacks callbacks;
+    callbacks.startElement = ParserCallbacks::startElement;
+    callbacks.endElement = ParserCallbacks::endElement;
+    callbacks.characters = ParserCallbacks::characters;
+    callbacks.error = ParserCallbacks::error;
+    PushParser input(path, callbacks, this);
+    if (!input.isOpen()) {
         status_ = false;
         return false;
     }
-    // The old, namespace-less handler: names arrive as written, prefix included.
-    xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof sax);
-    sax.startElement = ParserCallbacks::startElement;
-    sax.endElement = ParserCallbacks::endElement;
-    sax.characters = ParserCallbacks::characters;
-    sax.error = ParserCallbacks::error;
-    sax.fatalError = ParserCallbacks::error;
-
-    context_ = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, path.c_str());
-    if (!context_) {
-        std::fclose(file);
-        status_ = false;
-        return false;
-    }
-    context_->_private = this;
-    // Deliberately without XML_PARSE_HUGE, XML_PARSE_NOENT or XML_PARSE_DTDLOAD.
-    xmlCtxtUseOptions(context_, XML_PARSE_NONET);
-
-    char buffer[65536];
-    bool more = true;
-    while (more && status_ && !cancelled_) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-        more = n == sizeof buffer;
-        if (!more && std::ferror(file)) {
-            status_ = false;
-            break;
-        }
-        if (xmlParseChunk(context_, buffer, int(n), more ? 0 : 1) != 0 && !cancelled_) {
+    context_ = input.context();
+    const bool read = input.feed(65536, [this](int chunkStatus) {
+        if (chunkStatus != 0 && !cancelled_) {
             status_ = false;
         }
-    }
-    if (!context_->wellFormed && !cancelled_) {
+        return status_ && !cancelled_;
+    });
+    if (!read || (!context_->wellFormed && !cancelled_)) {
         status_ = false;
     }
-    std::fclose(file);
-    xmlFreeParserCtxt(context_);
     context_ = nullptr;
     // Parsers left by a stop go now, innermost first.
     while (parsers_.size() > 1) {

@@ -3,6 +3,8 @@
 #include "engine/geom/Vector.h"
 #include "engine/operators/PointSample.h"
 
+#include <memory>
+
 namespace shapes {
 struct Curve;
 struct CurveData;
@@ -61,7 +63,7 @@ public:
     class Impl;
 
 private:
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace operators

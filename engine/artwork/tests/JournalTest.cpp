@@ -4,6 +4,7 @@
 #include "engine/artwork/ArtworkHistoryFactory.h"
 #include "engine/artwork/Partition.h"
 #include "engine/graphics/GroupMembersMemento.h"
+#include "platform/foundation/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace artwork;
@@ -74,6 +77,67 @@ TEST_F(JournalTest, APropertyChangeIsOneStepThatUndoesAndRedoes)
     journal.rollForward();
     EXPECT_EQ(dot->x(), 5);
     EXPECT_EQ(journal.numForward(), 0);
+}
+
+// A leaf whose captured state cannot be put back while `stuck` holds.
+class StuckDot : public graphics::Leaf {
+public:
+    static std::shared_ptr<StuckDot> create(graphics::Collective* c, const bool& stuck)
+    {
+        return std::shared_ptr<StuckDot>(new StuckDot(c, stuck));
+    }
+    std::unique_ptr<graphics::Graphic::Memento> getState() const override
+    {
+        return std::make_unique<StuckMemento>(*this, stuck_);
+    }
+    void visit(Visitor&) override {}
+    void visit(ConstVisitor&) const override {}
+    void moveTo(float x) { setTransform(geom::Affinity<float>{1, 0, 0, 1, x, 0}); }
+
+private:
+    struct StuckMemento : graphics::Leaf::Memento {
+        StuckMemento(const Graphic& graphic, const bool& stuck) : Leaf::Memento(graphic), stuck(stuck) {}
+        void swapState(Graphic& graphic) override
+        {
+            if (stuck) {
+                throw std::runtime_error("stuck");
+            }
+            Leaf::Memento::swapState(graphic);
+        }
+        const bool& stuck;
+    };
+    StuckDot(graphics::Collective* c, const bool& stuck) : Leaf(c, 0), stuck_(stuck) {}
+    const bool& stuck_;
+};
+
+TEST_F(JournalTest, AnUndoOrRedoThatFailsKeepsItsStepAndSaysWhyInTheDebugLog)
+{
+    bool stuck = false;
+    auto dot = StuckDot::create(layer.collective(), stuck);
+    layer.addChild(*dot);
+    journal.beginGroup();
+    journal.mark();
+    dot->moveTo(5);
+    journal.endGroup();
+    journal.trimBack();
+
+    std::vector<std::pair<ns::LogLevel, std::string>> lines;
+    ns::LogCapture capture([&](ns::LogLevel level, std::string_view text) { lines.emplace_back(level, text); });
+    stuck = true;
+    journal.rollBack();
+    EXPECT_EQ(journal.numBack(false), 1);
+    stuck = false;
+    journal.rollBack();
+    EXPECT_EQ(journal.numForward(), 1);
+    stuck = true;
+    journal.rollForward();
+    EXPECT_EQ(journal.numForward(), 1);
+
+    const std::vector<std::pair<ns::LogLevel, std::string>> expected = {
+        {ns::LogLevel::Debug, "Journal undo failed: stuck"},
+        {ns::LogLevel::Debug, "Journal redo failed: stuck"},
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(JournalTest, AGroupThatRecordsNothingKeepsTheRedoSteps)

@@ -1,5 +1,6 @@
 #include "GPUTestSupport.h"
 
+#include "engine/gpu/GLProgramBridge.h"
 #include "engine/gpu/Program.h"
 #include "platform/gl/GL.h"
 

@@ -1,5 +1,7 @@
 #include "GPUTestSupport.h"
 
+#include "engine/gpu/GLAnyTexture.h"
+#include "engine/gpu/GLProgramBridge.h"
 #include "engine/gpu/GLRenderContext.h"
 #include "engine/gpu/Program.h"
 #include "engine/gpu/SyncFence.h"

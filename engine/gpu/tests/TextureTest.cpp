@@ -1,7 +1,8 @@
 #include "GPUTestSupport.h"
 
+#include "engine/gpu/GLCoreGraphicsTarget.h"
 #include "engine/gpu/GLRenderContext.h"
-#include "engine/gpu/SyncFence.h"
+#include "engine/gpu/GLSyncFence.h"
 #include "platform/gl/GL.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"

@@ -1,7 +1,9 @@
 #include "engine/graphics/XMLParser.h"
 #include "engine/graphics/XMLStream.h"
 
+#include "engine/base/Fault.h"
 #include "engine/base/MemorySink.h"
+#include "engine/graphics/GraphicsSVGConsumer.h"
 #include "engine/base/Progress.h"
 
 #include <gtest/gtest.h>
@@ -96,8 +98,8 @@ TEST(XMLParser, SkippedSubtreesArriveWithLongerPathsAndDoNotEndTheirParser)
     const auto file = tempFile("skip.xml", "<a v='1'><x><y><b/></y></x><b v='2'>text</b><ns:q/></a>");
     ASSERT_TRUE(parser.parse(file));
     const std::vector<std::string> expected{
-        "start /a v=1",   "skip /a /x",     "skip /a /x/y",   "skip /a /x/y/b", "end /a /x/y/b", "end /a /x/y",
-        "end /a /x",      "start /a/b v=2", "finish /a/b",    "skip /a /ns:q",  "end /a /ns:q",    "finish /a",
+        "start /a v=1", "skip /a /x",     "skip /a /x/y", "skip /a /x/y/b", "end /a /x/y/b", "end /a /x/y",
+        "end /a /x",    "start /a/b v=2", "finish /a/b",  "skip /a /ns:q",  "end /a /ns:q",  "finish /a",
     };
     EXPECT_EQ(log.lines, expected);
 }
@@ -110,8 +112,10 @@ TEST(XMLParser, FailuresClearTheStatus)
     };
     const std::string deep = [] {
         std::string s;
-        for (int i = 0; i < 300; ++i) s += "<a>";
-        for (int i = 0; i < 300; ++i) s += "</a>";
+        for (int i = 0; i < 300; ++i)
+            s += "<a>";
+        for (int i = 0; i < 300; ++i)
+            s += "</a>";
         return s;
     }();
     const Case cases[] = {
@@ -135,6 +139,18 @@ TEST(XMLParser, FailuresClearTheStatus)
     EXPECT_FALSE(parser.parse("/nonexistent/file.xml"));
 }
 
+TEST(XMLParser, AFileThatOpensButCannotBeReadFailsBothReaders)
+{
+    // A folder opens for reading but every read fails.
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    Log log;
+    LogGrammar grammar(log);
+    Parser parser(grammar, base::Progress::defaultProgress());
+    EXPECT_FALSE(parser.parse(folder));
+    EXPECT_FALSE(parser.status());
+    EXPECT_THROW(graphics::GraphicsSVGConsumer::parseIdSeed(folder), base::Fault);
+}
+
 TEST(XMLParser, OutsideFilesKeepTheParsersLimits)
 {
     // An attribute value beyond libxml2's default text limit (10,000,000 bytes) is refused.
@@ -150,7 +166,8 @@ TEST(XMLParser, AnElementParserErrorStopsTheRead)
 {
     Log log;
     log.onStart = [](const std::string& name) {
-        if (name == "/a/b") throw std::logic_error("Unexpected path data");
+        if (name == "/a/b")
+            throw std::logic_error("Unexpected path data");
     };
     LogGrammar grammar(log);
     Parser parser(grammar, base::Progress::defaultProgress());
@@ -164,7 +181,8 @@ TEST(XMLParser, AnElementParserErrorStopsTheRead)
 TEST(XMLParser, CancellingStopsQuietly)
 {
     std::string text = "<a>";
-    for (int i = 0; i < 20000; ++i) text += "<b v='x'/>";
+    for (int i = 0; i < 20000; ++i)
+        text += "<b v='x'/>";
     text += "</a>";
     Log log;
     LogGrammar grammar(log);
@@ -179,8 +197,8 @@ TEST(XMLParser, CancellingStopsQuietly)
 TEST(XMLParser, ExternalEntitiesAreNeitherLoadedNorSubstituted)
 {
     const auto secret = tempFile("secret.xml", "<b v='secret'/>");
-    const std::string text = "<?xml version='1.0'?>\n<!DOCTYPE a [<!ENTITY e SYSTEM 'file://" + secret +
-                             "'>]>\n<a>&e;</a>";
+    const std::string text =
+        "<?xml version='1.0'?>\n<!DOCTYPE a [<!ENTITY e SYSTEM 'file://" + secret + "'>]>\n<a>&e;</a>";
     Log log;
     LogGrammar grammar(log);
     Parser parser(grammar, base::Progress::defaultProgress());
@@ -192,9 +210,18 @@ TEST(XMLParser, ExternalEntitiesAreNeitherLoadedNorSubstituted)
 
 TEST(XMLAttrs, Lookups)
 {
-    const char* list[] = {"m", "matrix(1 0 0 1 5 6)", "p", "matrix(", "t", "translate(1 2)", "c", "#FF8000",
-                          "k", "red", "box", "1 2 3 4", "yes", "true", "no", "TRUE", "id", "18446744073709551615",
-                          "i", "-12", "f", "2.5e1", nullptr};
+    const char* list[] = {"m",    "matrix(1 0 0 1 5 6)",
+                          "p",    "matrix(",
+                          "t",    "translate(1 2)",
+                          "c",    "#FF8000",
+                          "k",    "red",
+                          "box",  "1 2 3 4",
+                          "yes",  "true",
+                          "no",   "TRUE",
+                          "id",   "18446744073709551615",
+                          "i",    "-12",
+                          "f",    "2.5e1",
+                          nullptr};
     const Attrs attrs(list);
 
     geom::Affinity<float> m = geom::Affinity<float>::identity();

@@ -1,4 +1,4 @@
-#include "RendererTestSupport.h"
+#include "engine/renderer/testing/RendererTestSupport.h"
 
 #include "platform/gl/GL.h"
 

@@ -1,4 +1,4 @@
-#include "RendererTestSupport.h"
+#include "engine/renderer/testing/RendererTestSupport.h"
 
 #include "engine/shapes/AppleImageProvider.h"
 #include "platform/graphics/Image.h"

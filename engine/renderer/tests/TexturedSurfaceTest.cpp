@@ -1,4 +1,4 @@
-#include "RendererTestSupport.h"
+#include "engine/renderer/testing/RendererTestSupport.h"
 
 #include "engine/base/DataProvider.h"
 #include "engine/base/ImageDataProvider.h"

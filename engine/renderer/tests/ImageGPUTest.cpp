@@ -37,6 +37,8 @@ TEST(ImageGPU, DrawGoesToTheRegisteredDrawer)
     auto pixels = std::make_shared<const cg::Image>(cg::Image::create(2, 2, cg::PixelFormat::RGB8));
     const AppleImageProvider provider(pixels, "/nowhere.png", "");
     renderer::GPUTarget target(nullptr);
+    // A factory made by an earlier test of this program registered the real drawer.
+    AppleImageProvider::setDrawer(nullptr);
     provider.draw(target, geom::Affinity<float>::identity(), 0.5f); // nothing registered: nothing happens
     EXPECT_EQ(drawnOn, nullptr);
     AppleImageProvider::setDrawer(&recordDraw);
