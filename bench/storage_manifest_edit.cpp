@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -47,9 +48,15 @@ void updateEveryComponent(benchmark::State& state)
     ns::Data data = manifestData(int(state.range(0)) / 20);
     double ours = 0, peer = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        auto parsed = VoruzaDCXManifest::createWithData(data);
-        auto t1 = Clock::now();
+        // The parse is short beside the updates: the best of three keeps a busy machine out of the ratio.
+        double parse = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            auto t0 = Clock::now();
+            auto parsed = VoruzaDCXManifest::createWithData(data);
+            auto t1 = Clock::now();
+            benchmark::DoNotOptimize(parsed);
+            parse = std::min(parse, seconds(t1 - t0));
+        }
         auto m = VoruzaDCXManifest::createWithData(data);
         std::vector<std::shared_ptr<VoruzaDCXMutableComponent>> updates;
         for (const auto& entry : m->allComponents()) {
@@ -61,8 +68,7 @@ void updateEveryComponent(benchmark::State& state)
         for (const auto& update : updates)
             benchmark::DoNotOptimize(m->updateComponent(update));
         auto t3 = Clock::now();
-        benchmark::DoNotOptimize(parsed);
-        peer += seconds(t1 - t0);
+        peer += parse;
         ours += seconds(t3 - t2);
         state.SetIterationTime(seconds(t3 - t2));
     }

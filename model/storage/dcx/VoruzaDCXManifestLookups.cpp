@@ -89,11 +89,18 @@ ns::DictionaryPtr findNodeOfComponent(const ns::DictionaryPtr& node, const std::
     return nullptr;
 }
 
+// Every edit of a component walks the tree through here, so the ids are compared where they lie.
+bool hasId(const ns::Dictionary& dict, const std::string& id)
+{
+    const std::string* own = dict.objectForKey(VoruzaDCXIdManifestKey).string();
+    return own && *own == id;
+}
+
 long indexWithId(const std::string& id, const ns::Array& in)
 {
     for (std::size_t i = 0; i < in.count(); ++i)
-        if (auto dict = in[i].dictionary())
-            if (stringForKey(*dict, VoruzaDCXIdManifestKey) == id)
+        if (const ns::Dictionary* dict = in[i].dictionary().get())
+            if (hasId(*dict, id))
                 return long(i);
     return VoruzaDCXNotFound;
 }
