@@ -251,8 +251,15 @@ void VoruzaDCXManifest::componentsDescendedFromParent(const VoruzaDCXManifestNod
             auto dict = value.dictionary();
             auto id = dict ? stringForKey(*dict, VoruzaDCXIdManifestKey) : std::nullopt;
             auto it = id ? allChildren_.find(*id) : allChildren_.end();
-            if (it != allChildren_.end())
+            if (it == allChildren_.end())
+                continue;
+            // A child that shares an ancestor's id (the composite's, say) would send the walk back up
+            // for ever: below here the walk follows the tree itself.
+            if (it->second->dict() == dict)
                 componentsDescendedFromParent(*it->second, intoArray);
+            else
+                componentsDescendedFromParent(*VoruzaDCXManifestNode::nodeFromDictionary(dict, {}, std::string()),
+                                              intoArray);
         }
     }
 }
