@@ -9,4 +9,7 @@ enum VoruzaDCXErrorCode : long {
     VoruzaDCXErrorManifestUnreadable = 0,
     VoruzaDCXErrorManifestWriteFailed = 2,
     VoruzaDCXErrorInvalidManifest = 3,
+    VoruzaDCXErrorDuplicateId = 19,
+    VoruzaDCXErrorDuplicatePath = 21,
+    VoruzaDCXErrorInvalidPath = 22,
 };

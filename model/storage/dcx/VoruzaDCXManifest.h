@@ -141,6 +141,72 @@ public:
     std::optional<std::vector<std::string>>
     verifyIntegrityWithLogging(bool log, const std::optional<std::string>& withBranchName) const;
 
+    // Component editing. Every check comes first: a refused operation changes nothing. The manifest stores
+    // copies of the given dictionaries; the results are the new entries of the component table.
+    using ManifestPtr = std::shared_ptr<VoruzaDCXManifest>;
+    using ComponentPtr = std::shared_ptr<VoruzaDCXComponent>;
+    using NodePtr = std::shared_ptr<VoruzaDCXManifestNode>;
+    ComponentPtr addComponent(const ComponentPtr& component, const ManifestPtr& fromManifest,
+                              const std::optional<std::string>& newPath, ns::ErrorPtr* withError = nullptr);
+    ComponentPtr addComponent(const ComponentPtr& component, const ManifestPtr& fromManifest, const NodePtr& toChild,
+                              const std::optional<std::string>& newPath, ns::ErrorPtr* withError = nullptr);
+    ComponentPtr replaceComponent(const ComponentPtr& component, const ManifestPtr& fromManifest,
+                                  ns::ErrorPtr* withError = nullptr);
+    ComponentPtr updateComponent(const ComponentPtr& component, ns::ErrorPtr* withError = nullptr);
+    ComponentPtr setComponent(const ComponentPtr& component, bool modified);
+    // A nil node is the root.
+    ComponentPtr moveComponent(const ComponentPtr& component, const NodePtr& toChild,
+                               ns::ErrorPtr* withError = nullptr);
+    ComponentPtr removeComponent(const ComponentPtr& component);
+    void removeAllComponents();
+    void removeAllComponentsFromRoot();
+    void removeAllComponentsFromChild(const NodePtr& node);
+
+    // The cores, over the tree's own node dictionaries.
+    ComponentPtr addComponent(const ComponentPtr& component, const ns::DictionaryPtr& to,
+                              const std::optional<std::string>& newPath, bool replaceExisting, ns::ErrorPtr* withError);
+    ComponentPtr updateComponent(const ComponentPtr& component, const ns::DictionaryPtr& at, long atIndex,
+                                 ns::ErrorPtr* withError);
+    ComponentPtr removeComponent(const ComponentPtr& component, const ns::DictionaryPtr& at, long atIndex);
+    void removeAllComponentsAt(const ns::DictionaryPtr& node);
+    void recursiveRemoveAllComponentsAt(const ns::DictionaryPtr& node);
+
+    // Child-node editing. Subtree operations work on copies of the tables and install them only when the
+    // whole subtree fits; the results are the new entries of the node table.
+    NodePtr addChild(const NodePtr& node, ns::ErrorPtr* withError = nullptr);
+    NodePtr addChild(const NodePtr& node, const NodePtr& toParent, ns::ErrorPtr* withError = nullptr);
+    NodePtr insertChild(const NodePtr& node, unsigned long atIndex, ns::ErrorPtr* withError = nullptr);
+    NodePtr insertChild(const NodePtr& node, const NodePtr& parent, unsigned long atIndex,
+                        ns::ErrorPtr* withError = nullptr);
+    NodePtr updateChild(const NodePtr& node, ns::ErrorPtr* withError = nullptr);
+    // A subtree of another manifest, copied whole; a nil parent is the root. The lists, when given, get the
+    // added components, their ids in the other manifest (same positions) and the removed components.
+    NodePtr insertChild(const NodePtr& node, const ManifestPtr& fromManifest, const NodePtr& parent,
+                        unsigned long atIndex, bool replaceExisting, const std::optional<std::string>& newPath,
+                        bool forceNewIds, ComponentList* addedComponents,
+                        std::vector<std::string>* addedComponentOrgIds, ComponentList* removedComponents,
+                        ns::ErrorPtr* withError = nullptr);
+    // The index counts in the new parent's children without the node.
+    NodePtr moveChild(const NodePtr& node, const NodePtr& toParent, unsigned long toIndex,
+                      ns::ErrorPtr* withError = nullptr);
+    NodePtr moveChild(const NodePtr& node, unsigned long toIndex, ns::ErrorPtr* withError = nullptr);
+    NodePtr removeChild(const NodePtr& node, ComponentList* removedComponents = nullptr);
+    void removeAllChildrenWithRemovedComponents(ComponentList* removedComponents = nullptr);
+    void removeAllChildrenFromParent(const NodePtr& node, ComponentList* removedComponents = nullptr);
+
+    // The cores.
+    NodePtr insertChild(const NodePtr& node, const ns::DictionaryPtr& in, unsigned long at,
+                        const std::string& withParentPath, ns::ErrorPtr* withError);
+    NodePtr moveChild(const NodePtr& node, const ns::DictionaryPtr& to, unsigned long at, ns::ErrorPtr* withError);
+    void removeAllChildrenAt(const ns::DictionaryPtr& node, ComponentList* removedComponents);
+    static void copyChildrenAndComponentsTo(ns::Dictionary& to, const ns::Dictionary& from);
+    void recursivelyRemoveNode(const NodePtr& node, NodeTable& fromChildrenLU, ComponentTable& fromComponentLU,
+                               PathTable& fromPathLU, ComponentList* removedComponents) const;
+    bool recursivelyAddNode(const NodePtr& node, const ns::DictionaryPtr& withDict, bool assignNewIds,
+                            NodeTable& toChildrenLU, ComponentTable& toComponentLU, PathTable& toPathLU,
+                            ComponentList* addedComponents, std::vector<std::string>* addedComponentOrgIds,
+                            ns::ErrorPtr* withError) const;
+
     // Use the factories; public only for make_shared.
     struct PrivateTag {};
     explicit VoruzaDCXManifest(PrivateTag) {}
@@ -159,6 +225,9 @@ private:
     std::optional<ns::Data> serialise(bool withLocal, bool pretty, ns::ErrorPtr* error) const;
     void recursiveBuildHashesFrom(const ns::Dictionary& node, const std::string& parentPath);
     void resetComponentsOf(const ns::Dictionary& node, const std::string& parentPath);
+    void removeSubtreeOf(const NodePtr& node, const ns::Dictionary& dict, NodeTable& nodes, ComponentTable& components,
+                         PathTable& paths, ComponentList* removed) const;
+    NodePtr nodeObjectForDict(const ns::Dictionary& dict) const;
 
     ns::DictionaryPtr dictionary_ = ns::Dictionary::create();
     std::shared_ptr<VoruzaDCXMutableManifestNode> rootNode_;

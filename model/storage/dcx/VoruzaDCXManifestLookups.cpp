@@ -89,11 +89,18 @@ ns::DictionaryPtr findNodeOfComponent(const ns::DictionaryPtr& node, const std::
     return nullptr;
 }
 
+// Every edit of a component walks the tree through here, so the ids are compared where they lie.
+bool hasId(const ns::Dictionary& dict, const std::string& id)
+{
+    const std::string* own = dict.objectForKey(VoruzaDCXIdManifestKey).string();
+    return own && *own == id;
+}
+
 long indexWithId(const std::string& id, const ns::Array& in)
 {
     for (std::size_t i = 0; i < in.count(); ++i)
-        if (auto dict = in[i].dictionary())
-            if (stringForKey(*dict, VoruzaDCXIdManifestKey) == id)
+        if (const ns::Dictionary* dict = in[i].dictionary().get())
+            if (hasId(*dict, id))
                 return long(i);
     return VoruzaDCXNotFound;
 }
@@ -244,8 +251,15 @@ void VoruzaDCXManifest::componentsDescendedFromParent(const VoruzaDCXManifestNod
             auto dict = value.dictionary();
             auto id = dict ? stringForKey(*dict, VoruzaDCXIdManifestKey) : std::nullopt;
             auto it = id ? allChildren_.find(*id) : allChildren_.end();
-            if (it != allChildren_.end())
+            if (it == allChildren_.end())
+                continue;
+            // A child that shares an ancestor's id (the composite's, say) would send the walk back up
+            // for ever: below here the walk follows the tree itself.
+            if (it->second->dict() == dict)
                 componentsDescendedFromParent(*it->second, intoArray);
+            else
+                componentsDescendedFromParent(*VoruzaDCXManifestNode::nodeFromDictionary(dict, {}, std::string()),
+                                              intoArray);
         }
     }
 }
