@@ -315,27 +315,29 @@ void LocalClient::LoadTextureMetaData(std::string folder, std::string guid, bool
     if (!brush)
         return;
     const std::string base = brushesFolder() + "/" + folder + "/";
-    auto merge = [&](const std::string& name, bool (ResolverCache::*into)(std::string_view, bool)) {
-        if (std::optional<std::string> text = readText(base + name))
-            (resolverCache_->*into)(*text, deferRefresh);
-    };
-    auto mergeRecord = [&](const auto& record) {
-        merge(record.JSONTextureURL(), &ResolverCache::mergeSampleDataJSON);
-        merge(record.JSONThumbnailURL(), &ResolverCache::mergeThumbnailDataJSON);
-        merge(record.JSONToolTipURL(), &ResolverCache::mergeToolTipDataJSON);
+    ResolverCache* cache = resolverCache_;
+    std::vector<std::pair<std::string, bool (ResolverCache::*)(std::string_view, bool)>> files;
+    auto addRecord = [&files](const auto& record) {
+        files.emplace_back(record.JSONTextureURL(), &ResolverCache::mergeSampleDataJSON);
+        files.emplace_back(record.JSONThumbnailURL(), &ResolverCache::mergeThumbnailDataJSON);
+        files.emplace_back(record.JSONToolTipURL(), &ResolverCache::mergeToolTipDataJSON);
     };
     const std::string kind = brush->Class();
     if (kind == "sampledBrush") {
-        if (auto record = BasicSampledBrush::Get(resolverCache_, guid))
-            mergeRecord(*record);
+        if (auto record = BasicSampledBrush::Get(cache, guid))
+            addRecord(*record);
     } else if (kind == "ribbonBrush") {
-        if (auto record = RibbonBrush::Get(resolverCache_, guid))
-            mergeRecord(*record);
+        if (auto record = RibbonBrush::Get(cache, guid))
+            addRecord(*record);
     } else if (kind == "vectorBrush") {
-        if (auto record = VectorBrush::Get(resolverCache_, guid)) {
-            mergeRecord(*record);
-            merge(record->JSONSVGURL(), &ResolverCache::mergeSVGDataJSON);
+        if (auto record = VectorBrush::Get(cache, guid)) {
+            addRecord(*record);
+            files.emplace_back(record->JSONSVGURL(), &ResolverCache::mergeSVGDataJSON);
         }
+    }
+    for (const auto& [name, into] : files) {
+        if (std::optional<std::string> text = readText(base + name))
+            (cache->*into)(*text, deferRefresh);
     }
 }
 
