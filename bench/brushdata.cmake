@@ -3,3 +3,9 @@ add_executable(bench_brushdata ${CMAKE_CURRENT_SOURCE_DIR}/brushdata_cache.cpp)
 target_link_libraries(bench_brushdata PRIVATE brushdata benchmark::benchmark benchmark::benchmark_main)
 pelloc_link_pkgs(bench_brushdata PRIVATE nlohmann_json)
 pelloc_warnings(bench_brushdata)
+
+# Brush images: the PNG decoder and a first parameter fill, against libpng on the same bytes.
+add_executable(bench_brushdata_png ${CMAKE_CURRENT_SOURCE_DIR}/brushdata_png.cpp)
+target_link_libraries(bench_brushdata_png PRIVATE brushdata benchmark::benchmark benchmark::benchmark_main)
+pelloc_link_pkgs(bench_brushdata_png PRIVATE libpng)
+pelloc_warnings(bench_brushdata_png)

@@ -25,6 +25,10 @@ public:
     std::shared_ptr<ToolTipTexture> GetToolTip() const;
     std::string GetTextureGUID() const;
     std::shared_ptr<BrushTexture> GetTexture() const;
+    // Metadata file names of the assets: the GUID followed by ".json" (".json" alone without one).
+    std::string JSONTextureURL() const { return GetTextureGUID() + ".json"; }
+    std::string JSONThumbnailURL() const { return GetThumbnailGUID() + ".json"; }
+    std::string JSONToolTipURL() const { return GetToolTipGUID() + ".json"; }
 
     float Diameter() const;
     int WrapMode() const;

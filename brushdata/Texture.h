@@ -38,7 +38,18 @@ public:
     // Stores one plane's bytes (a fill, so it counts as an access); false for an index past the last plane.
     bool setPlane(std::size_t index, std::vector<std::uint8_t> bytes);
 
+    // Decode PNG bytes (straight alpha) into four planes, or the green byte of each pixel into one. False,
+    // with the planes as they were, for an index past the last plane or bytes that do not decode.
+    bool setRGBAFromPNG(const std::uint8_t* bytes, std::size_t count, std::size_t r, std::size_t g, std::size_t b,
+                        std::size_t a);
+    bool setChannelFromPNG(const std::uint8_t* bytes, std::size_t count, std::size_t n);
+
 protected:
+    // "rgba" fills the colour planes and alpha, anything else the grey plane.
+    bool fillFromPNG(const std::uint8_t* bytes, std::size_t count);
+    // Reading a plane for output counts as an access.
+    const std::vector<std::uint8_t>& readPlane(std::size_t index) const;
+
     // The constructors of the kinds call this for a texture made from nothing: a new GUID on the kind's
     // template, appended to the kind's list by `append`.
     template <class Append> void makeDefinition(const char* kind, Append append);
@@ -53,6 +64,7 @@ public:
     ThumbnailTexture(ResolverCache* cache, std::string guid);
     std::string URLBase() const override { return GUID(); }
     bool HasData() const override;
+    bool SetFromPNGData(const std::uint8_t* bytes, std::size_t count) { return fillFromPNG(bytes, count); }
     std::string PNGURL() const { return URLBase() + ".png"; }
     std::string JSONURL() const { return URLBase() + ".json"; }
 };
@@ -62,6 +74,7 @@ public:
     ToolTipTexture(ResolverCache* cache, std::string guid);
     std::string URLBase() const override { return GUID(); }
     bool HasData() const override;
+    bool SetFromPNGData(const std::uint8_t* bytes, std::size_t count) { return fillFromPNG(bytes, count); }
     std::string PNGURL() const { return URLBase() + ".png"; }
     std::string JSONURL() const { return URLBase() + ".json"; }
 };
@@ -71,9 +84,13 @@ public:
     BrushTexture(ResolverCache* cache, std::string guid);
     std::string URLBase() const override { return GUID(); }
     bool HasData() const override;
+    bool SetFromPNGData(const std::uint8_t* bytes, std::size_t count) { return fillFromPNG(bytes, count); }
     // A grey texture is stored under its alpha plane's name.
     std::string PNGURL() const;
     std::string JSONURL() const { return URLBase() + ".json"; }
+    // Width × Height pixels at `rowBytes` apart: 4 bytes blue, green, red, alpha for "Channels" 3, the grey
+    // plane's byte for "Channels" 0. Nothing is written when a plane it needs holds fewer bytes than that.
+    void WriteDataTo(std::uint8_t* destination, std::size_t rowBytes) const;
 };
 
 class PatternTexture : public Texture {

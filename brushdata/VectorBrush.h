@@ -27,8 +27,13 @@ public:
     std::shared_ptr<ToolTipTexture> GetToolTip() const;
     std::string GetTextureGUID() const;
     std::shared_ptr<BrushTexture> GetTexture() const;
+    // Metadata file names of the assets: the GUID followed by ".json" (".json" alone without one).
+    std::string JSONTextureURL() const { return GetTextureGUID() + ".json"; }
+    std::string JSONThumbnailURL() const { return GetThumbnailGUID() + ".json"; }
+    std::string JSONToolTipURL() const { return GetToolTipGUID() + ".json"; }
     std::string GetSVGGUID() const;
     std::shared_ptr<SVG> GetSVG() const;
+    std::string JSONSVGURL() const { return GetSVGGUID() + ".json"; }
 
     float Diameter() const;
     float LeftEdgePercentage() const;
