@@ -1,12 +1,15 @@
 // Throughput of the engine's Base64 sinks and of writing a layer raster as a tiled zip image, against
-// deflating the same bytes in one piece with zlib.
+// deflating the same tiles with zlib and OpenSSL's Base64 on the same bytes.
 #include "engine/base/Base64Decoder.h"
 #include "engine/base/Base64Encoder.h"
 #include "engine/base/ImageDataProvider.h"
 #include "engine/base/TiledImageDataProvider.h"
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 #include <zlib.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <filesystem>
@@ -103,19 +106,99 @@ void TiledZipWrite(benchmark::State& state)
 }
 BENCHMARK(TiledZipWrite)->Unit(benchmark::kMillisecond);
 
-void ZlibDeflateWhole(benchmark::State& state)
+// The peer deflates exactly the tiles the archive stores (raw deflate at the same level, one thread),
+// in the same run as the archive writes; "ratio" is the archive's time over the peer's.
+void TiledZipWriteVsSameTiles(benchmark::State& state)
 {
     auto pixels = layerRaster();
-    std::vector<unsigned char> out(compressBound(pixels.size()));
-    uLongf size = 0;
-    for (auto _ : state) {
-        size = out.size();
-        compress2(out.data(), &size, pixels.data(), pixels.size(), Z_DEFAULT_COMPRESSION);
-        benchmark::DoNotOptimize(out.data());
+    auto image = base::ImageDataProvider::create(kWidth, kHeight, 4, kStep, kWidth * kStep, 8, false, pixels.data());
+    auto tiled = std::static_pointer_cast<base::TiledImageDataProviderAdapter>(
+        base::TiledImageDataProviderAdapter::adapt(image, 256, 256));
+    std::vector<std::vector<unsigned char>> tiles;
+    for (auto it = tiled->beginTiles(); it != tiled->endTiles(); ++it) {
+        const auto i = (*it).first, j = (*it).second;
+        if ((i + j) % 2 != 0) {
+            tiled->setTileExists(i, j, false);
+            continue;
+        }
+        auto& tile = tiles.emplace_back();
+        for (std::uint64_t y = j * 256; y < (j + 1) * 256; ++y)
+            tile.insert(tile.end(), &pixels[(y * kWidth + i * 256) * kStep],
+                        &pixels[(y * kWidth + (i + 1) * 256) * kStep]);
     }
-    state.counters["file_bytes"] = static_cast<double>(size);
-    state.SetBytesProcessed(state.iterations() * pixels.size());
+    std::string path = (std::filesystem::temp_directory_path() / "bench_engine_base_io_pair.zimg").string();
+    std::vector<unsigned char> out(compressBound(256 * 256 * kStep) + 64);
+    double ours = 0, peer = 0;
+    std::size_t peerBytes = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        base::ImageDataProvider::save(path, tiled);
+        auto t1 = std::chrono::steady_clock::now();
+        peerBytes = 0;
+        for (const auto& tile : tiles) {
+            z_stream stream{};
+            deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+            stream.next_in = const_cast<unsigned char*>(tile.data());
+            stream.avail_in = static_cast<uInt>(tile.size());
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, Z_FINISH);
+            peerBytes += stream.total_out;
+            benchmark::DoNotOptimize(crc32(0, tile.data(), static_cast<uInt>(tile.size())));
+            deflateEnd(&stream);
+        }
+        auto t2 = std::chrono::steady_clock::now();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        peer += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ratio"] = ours / peer;
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    state.counters["peer_bytes"] = static_cast<double>(peerBytes);
+    std::filesystem::remove(path);
 }
-BENCHMARK(ZlibDeflateWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(TiledZipWriteVsSameTiles)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Base64 of 1 MB beside OpenSSL's block coder on the same bytes, in the same rounds.
+void Base64VsOpenSSL(benchmark::State& state)
+{
+    const bool decode = state.range(0) != 0;
+    auto input = randomBytes(1 << 20);
+    std::vector<unsigned char> encoded(4 * ((input.size() + 2) / 3) + 1);
+    EVP_EncodeBlock(encoded.data(), input.data(), static_cast<int>(input.size()));
+    encoded.pop_back();
+    std::vector<unsigned char> scratch(encoded.size() + 1);
+    struct Collect : base::Sink {
+        void write(const unsigned char* b, const unsigned char* e) override { bytes.insert(bytes.end(), b, e); }
+        void flush() override {}
+        std::vector<unsigned char> bytes;
+    } sink;
+    sink.bytes.reserve(encoded.size());
+    base::Base64Encoder encoder(&sink);
+    base::Base64Decoder decoder(&sink);
+    double ours = 0, peer = 0;
+    for (auto _ : state) {
+        sink.bytes.clear();
+        auto t0 = std::chrono::steady_clock::now();
+        if (decode) {
+            decoder.write(encoded.data(), encoded.data() + encoded.size());
+            decoder.flush();
+        } else {
+            encoder.write(input.data(), input.data() + input.size());
+            encoder.flush();
+        }
+        auto t1 = std::chrono::steady_clock::now();
+        if (decode)
+            EVP_DecodeBlock(scratch.data(), encoded.data(), static_cast<int>(encoded.size()));
+        else
+            EVP_EncodeBlock(scratch.data(), input.data(), static_cast<int>(input.size()));
+        benchmark::DoNotOptimize(scratch.data());
+        auto t2 = std::chrono::steady_clock::now();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        peer += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ratio"] = ours / peer;
+    state.SetLabel(decode ? "decode" : "encode");
+}
+BENCHMARK(Base64VsOpenSSL)->Arg(0)->Arg(1);
 
 } // namespace

@@ -9,13 +9,14 @@
 
 namespace base {
 
-template <class Base>
-class any_wrapper_base {
+template <class Base> class any_wrapper_base {
 public:
     virtual ~any_wrapper_base() = default;
     virtual const std::type_info& type() const = 0;
     // Copy-constructs this wrapper, with a copy of its value, at `place`.
     virtual any_wrapper_base* clone(void* place) const = 0;
+    // Move-constructs this wrapper at `place`, taking over its value; never throws.
+    virtual any_wrapper_base* move(void* place) noexcept = 0;
     virtual bool operator==(const any_wrapper_base& other) const = 0;
     virtual Base* value() = 0;
     virtual const Base* value() const = 0;
@@ -23,14 +24,12 @@ public:
 
 namespace detail {
 
-template <class T, class Base>
-const T* heldAs(const any_wrapper_base<Base>& wrapper)
+template <class T, class Base> const T* heldAs(const any_wrapper_base<Base>& wrapper)
 {
     return static_cast<const T*>(wrapper.value());
 }
 
-template <class T>
-bool equalValues(const T& a, const T& b)
+template <class T> bool equalValues(const T& a, const T& b)
 {
     if constexpr (std::equality_comparable<T>) {
         return a == b;
@@ -42,12 +41,10 @@ bool equalValues(const T& a, const T& b)
 
 } // namespace detail
 
-template <class Base, class T, bool Inline>
-class any_wrapper;
+template <class Base, class T, bool Inline> class any_wrapper;
 
 // The value lives in the wrapper, right behind the interface pointer.
-template <class Base, class T>
-class any_wrapper<Base, T, true> final : public any_wrapper_base<Base> {
+template <class Base, class T> class any_wrapper<Base, T, true> final : public any_wrapper_base<Base> {
 public:
     explicit any_wrapper(const T& value) : value_(value) {}
     explicit any_wrapper(T&& value) : value_(std::move(value)) {}
@@ -55,6 +52,7 @@ public:
 
     const std::type_info& type() const override { return typeid(T); }
     any_wrapper_base<Base>* clone(void* place) const override { return new (place) any_wrapper(*this); }
+    any_wrapper_base<Base>* move(void* place) noexcept override { return new (place) any_wrapper(std::move(value_)); }
     bool operator==(const any_wrapper_base<Base>& other) const override
     {
         return other.type() == typeid(T) && detail::equalValues(value_, *detail::heldAs<T>(other));
@@ -67,8 +65,7 @@ private:
 };
 
 // The value lives on the heap; the wrapper owns it.
-template <class Base, class T>
-class any_wrapper<Base, T, false> final : public any_wrapper_base<Base> {
+template <class Base, class T> class any_wrapper<Base, T, false> final : public any_wrapper_base<Base> {
 public:
     explicit any_wrapper(const T& value) : value_(new T(value)) {}
     explicit any_wrapper(T&& value) : value_(new T(std::move(value))) {}
@@ -78,6 +75,13 @@ public:
 
     const std::type_info& type() const override { return typeid(T); }
     any_wrapper_base<Base>* clone(void* place) const override { return new (place) any_wrapper(*this); }
+    any_wrapper_base<Base>* move(void* place) noexcept override
+    {
+        // The heap value changes hands; this wrapper is destroyed right after without touching it.
+        auto* moved = new (place) any_wrapper(adopt{}, value_);
+        value_ = nullptr;
+        return moved;
+    }
     bool operator==(const any_wrapper_base<Base>& other) const override
     {
         return other.type() == typeid(T) && detail::equalValues(*value_, *detail::heldAs<T>(other));
@@ -86,49 +90,69 @@ public:
     const Base* value() const override { return value_; }
 
 private:
+    struct adopt {};
+    any_wrapper(adopt, T* value) noexcept : value_(value) {}
+
     T* value_;
 };
 
 // The empty value.
-template <class Base>
-class any_wrapper<Base, void, true> final : public any_wrapper_base<Base> {
+template <class Base> class any_wrapper<Base, void, true> final : public any_wrapper_base<Base> {
 public:
     any_wrapper() = default;
     any_wrapper(const any_wrapper&) = default;
 
     const std::type_info& type() const override { return typeid(void); }
     any_wrapper_base<Base>* clone(void* place) const override { return new (place) any_wrapper(); }
+    any_wrapper_base<Base>* move(void* place) noexcept override { return new (place) any_wrapper(); }
     bool operator==(const any_wrapper_base<Base>& other) const override { return other.type() == typeid(void); }
     Base* value() override { return nullptr; }
     const Base* value() const override { return nullptr; }
 };
 
 // A value of any type derived from Base (any type at all for void), stored inline when its wrapper fits
-// in the interface pointer plus Capacity bytes, otherwise on the heap. Flag is fixed by each use and does
-// not change how values are stored.
-template <class Base, std::size_t Capacity, bool Flag>
-class Any {
+// in the interface pointer plus Capacity bytes and moves without throwing, otherwise on the heap. Flag is fixed by each
+// use and does not change how values are stored.
+template <class Base, std::size_t Capacity, bool Flag> class Any {
 public:
     static constexpr std::size_t capacity = Capacity;
 
     template <class T>
-    static constexpr bool storesInline = sizeof(any_wrapper<Base, T, true>) <= sizeof(void*) + Capacity &&
-                                         alignof(any_wrapper<Base, T, true>) <= alignof(void*);
+    static constexpr bool
+        storesInline = sizeof(any_wrapper<Base, T, true>) <= sizeof(void*) + Capacity &&
+                       alignof(any_wrapper<Base, T, true>) <= alignof(void*) && std::is_nothrow_move_constructible_v<T>;
 
-    template <class T>
-    using wrapper_for = any_wrapper<Base, T, storesInline<T>>;
+    template <class T> using wrapper_for = any_wrapper<Base, T, storesInline<T>>;
 
     Any() { new (room_) any_wrapper<Base, void, true>(); }
 
     // Stores a copy of the value, or takes over a temporary one.
     template <class V, class T = std::remove_cvref_t<V>>
-        requires(!std::is_same_v<T, Any> && (std::is_void_v<Base> || std::is_base_of_v<Base, T>))
-    Any(V&& value)
+    requires(!std::is_same_v<T, Any> && (std::is_void_v<Base> || std::is_base_of_v<Base, T>)) Any(V&& value)
     {
         new (room_) wrapper_for<T>(std::forward<V>(value));
     }
 
     Any(const Any& other) { other.wrapper()->clone(room_); }
+
+    // Takes over the other's value; the other is left empty.
+    Any(Any&& other) noexcept
+    {
+        other.wrapper()->move(room_);
+        other.reset();
+    }
+
+    Any& operator=(Any&& other) noexcept
+    {
+        if (this != &other) {
+            // Take the value out first: `other` may live inside the value being replaced.
+            Any taken(std::move(other));
+            wrapper()->~any_wrapper_base<Base>();
+            taken.wrapper()->move(room_);
+            taken.reset();
+        }
+        return *this;
+    }
 
     Any& operator=(const Any& other)
     {
@@ -148,11 +172,7 @@ public:
 
     ~Any() { wrapper()->~any_wrapper_base<Base>(); }
 
-    template <class T>
-    bool is() const
-    {
-        return wrapper()->type() == typeid(T);
-    }
+    template <class T> bool is() const { return wrapper()->type() == typeid(T); }
     const std::type_info& type() const { return wrapper()->type(); }
     Base* value() { return wrapper()->value(); }
     const Base* value() const { return wrapper()->value(); }
@@ -160,6 +180,12 @@ public:
     bool operator==(const Any& other) const { return *wrapper() == *other.wrapper(); }
 
 private:
+    void reset() noexcept
+    {
+        wrapper()->~any_wrapper_base<Base>();
+        new (room_) any_wrapper<Base, void, true>();
+    }
+
     any_wrapper_base<Base>* wrapper() { return std::launder(reinterpret_cast<any_wrapper_base<Base>*>(room_)); }
     const any_wrapper_base<Base>* wrapper() const
     {

@@ -1,8 +1,8 @@
 #include "engine/base/JSONParser.h"
 
+#include "engine/base/Numbers.h"
+
 #include <cctype>
-#include <clocale>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -24,14 +24,6 @@ bool isSymbolChar(char c)
     return std::isalpha(u) || std::isdigit(u);
 }
 
-// Every character that strtof could take as part of a number (decimal, hexadecimal, inf and nan forms).
-bool isNumberChar(char c, char decimalPoint)
-{
-    unsigned char u = static_cast<unsigned char>(c);
-    return std::isalnum(u) || c == '+' || c == '-' || c == '.' || c == '(' || c == ')' || c == '_' ||
-           c == decimalPoint;
-}
-
 [[noreturn]] void fail(const char* message)
 {
     throw std::invalid_argument(message);
@@ -41,10 +33,7 @@ bool isNumberChar(char c, char decimalPoint)
 
 class Parser::Impl {
 public:
-    Impl(bool relaxed, const char* begin, const char* end)
-        : relaxed_(relaxed), p_(begin), end_(end), decimalPoint_(*std::localeconv()->decimal_point)
-    {
-    }
+    Impl(bool relaxed, const char* begin, const char* end) : relaxed_(relaxed), p_(begin), end_(end) {}
 
     void parseTop(Object& result)
     {
@@ -100,8 +89,7 @@ private:
 
     // Hands the value to `store` as a float, string, Array or Object, so containers are built in place
     // rather than copied into their parent.
-    template <class Store>
-    void parseValue(int depth, Store&& store)
+    template <class Store> void parseValue(int depth, Store&& store)
     {
         if (atEnd()) {
             fail("Expected <value>");
@@ -135,28 +123,12 @@ private:
         if (atEnd() || !(*p_ == '-' || std::isdigit(static_cast<unsigned char>(*p_)))) {
             fail("Expected <number>");
         }
-        // strtof needs a terminated text; copy the longest run it could read.
-        const char* run = p_;
-        while (run != end_ && isNumberChar(*run, decimalPoint_)) {
-            ++run;
-        }
-        const std::size_t length = static_cast<std::size_t>(run - p_);
-        char small[64];
-        std::string large;
-        const char* copy = small;
-        if (length < sizeof(small)) {
-            std::memcpy(small, p_, length);
-            small[length] = '\0';
-        } else {
-            large.assign(p_, run);
-            copy = large.c_str();
-        }
-        char* stop = nullptr;
-        float value = std::strtof(copy, &stop);
-        if (stop == copy) {
+        float value = 0;
+        const char* stop = base::parseFloat(p_, end_, value);
+        if (stop == p_) {
             fail("Expected <number>");
         }
-        p_ += stop - copy;
+        p_ = stop;
         skipSpace();
         return value;
     }
@@ -211,7 +183,6 @@ private:
     bool relaxed_;
     const char* p_;
     const char* end_;
-    const char decimalPoint_;
 };
 
 void Parser::parse(const char* text, Object& result) const

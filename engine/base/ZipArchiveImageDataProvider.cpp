@@ -5,7 +5,12 @@
 #include "engine/base/TemporaryFile.h"
 #include "engine/base/ZipArchiver.h"
 
+#include "platform/foundation/Dispatch.h"
+
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
 #include <cctype>
 #include <stdexcept>
 #include <unistd.h>
@@ -16,6 +21,10 @@ namespace base {
 namespace {
 
 const char kMimeType[] = "application/vnd.voruza.pelloc+zimg";
+
+// Enough tiles in flight to keep the workers busy without holding much of a large image in memory.
+const std::size_t kPackWorkers = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+const std::size_t kPackBatch = 4 * kPackWorkers;
 
 [[noreturn]] void badImage()
 {
@@ -169,7 +178,7 @@ std::shared_ptr<TiledImageDataProvider> ImageDataProvider::create_tiled(const st
 
 namespace {
 
-void writeTile(ZipArchiver& archive, const ImageDataProvider& tile)
+void writeTile(Sink& archive, const ImageDataProvider& tile)
 {
     std::uint64_t w = tile.xsize(), h = tile.ysize(), stride = tile.ystep(), rowBytes = w * tile.xstep();
     auto provider = tile.data();
@@ -194,6 +203,70 @@ void writeTile(ZipArchiver& archive, const ImageDataProvider& tile)
     }
 }
 
+class BytesSink : public Sink {
+public:
+    explicit BytesSink(std::vector<unsigned char>& bytes) : bytes_(bytes) {}
+    void write(const unsigned char* begin, const unsigned char* end) override
+    {
+        bytes_.insert(bytes_.end(), begin, end);
+    }
+    void flush() override {}
+
+private:
+    std::vector<unsigned char>& bytes_;
+};
+
+// A tile's bytes copied out of the image, then compressed off the calling thread.
+struct PackedTile {
+    std::string name;
+    std::vector<unsigned char> bytes;
+    std::vector<unsigned char> packed;
+    std::uint32_t crc = 0;
+    std::exception_ptr error;
+};
+
+// Deflates the tiles on a few workers of the global queue (the calling thread helps) and waits for all.
+void packTiles(std::vector<PackedTile>& tiles)
+{
+    std::atomic<std::size_t> next{0};
+    auto work = [&tiles, &next] {
+        for (std::size_t k; (k = next.fetch_add(1)) < tiles.size();) {
+            auto& tile = tiles[k];
+            try {
+                ZipArchiver::deflateEntry(tile.bytes.data(), tile.bytes.data() + tile.bytes.size(), tile.packed,
+                                          tile.crc);
+            } catch (...) {
+                tile.error = std::current_exception();
+            }
+        }
+    };
+    if (tiles.empty())
+        return;
+    const std::size_t helpers = std::min<std::size_t>(tiles.size(), kPackWorkers) - 1;
+    if (helpers == 0) {
+        work();
+        return;
+    }
+    auto group = ns::dispatch::Group::create();
+    for (std::size_t h = 0; h < helpers; ++h)
+        ns::dispatch::async(group, ns::dispatch::globalQueue(), work);
+    work();
+    group->wait();
+}
+
+void writePackedTiles(ZipArchiver& archive, std::vector<PackedTile>& tiles)
+{
+    packTiles(tiles);
+    for (auto& tile : tiles) {
+        if (tile.error)
+            std::rethrow_exception(tile.error);
+        archive.openRawFile(tile.name);
+        archive.write(tile.packed.data(), tile.packed.data() + tile.packed.size());
+        archive.closeRawFile(tile.bytes.size(), tile.crc);
+    }
+    tiles.clear();
+}
+
 } // namespace
 
 void ImageDataProvider::save_tiled(const std::string& path, const std::shared_ptr<TiledImageDataProvider>& image)
@@ -214,25 +287,32 @@ void ImageDataProvider::save_tiled(const std::string& path, const std::shared_pt
         archive.write(mime, mime + sizeof kMimeType - 1);
         archive.closeFile();
 
+        // Tiles are copied out in the documented order on this thread (the image need not be thread-safe),
+        // compressed a batch at a time in parallel, and written in that same order.
         std::string map(isize * jsize, '.');
+        std::vector<PackedTile> batch;
         for (std::uint64_t i = 0; i < isize; ++i) {
             for (std::uint64_t j = 0; j < jsize; ++j) {
                 if (!image->tileExists(i, j))
                     continue;
                 TiledImageDataProvider::Tile tile(image.get(), i, j);
                 map[i + j * isize] = 'X';
-                archive.openFile(tileName(i, j), true);
-                writeTile(archive, **tile);
-                archive.closeFile();
+                auto& packed = batch.emplace_back();
+                packed.name = tileName(i, j);
+                packed.bytes.reserve((**tile).xsize() * (**tile).xstep() * (**tile).ysize());
+                BytesSink sink(packed.bytes);
+                writeTile(sink, **tile);
                 tile.unlock();
+                if (batch.size() == kPackBatch)
+                    writePackedTiles(archive, batch);
             }
         }
+        writePackedTiles(archive, batch);
 
         std::string index = "1\n" + std::to_string(image->xsize()) + " " + std::to_string(image->ysize()) + " " +
                             std::to_string(image->zsize()) + "\n" + std::to_string(image->xstep()) + " " +
                             std::to_string(image->ystep()) + " " + std::to_string(image->bpc()) + "\n" +
-                            std::to_string(image->tilexsize()) + " " + std::to_string(image->tileysize()) + "\n" +
-                            map;
+                            std::to_string(image->tilexsize()) + " " + std::to_string(image->tileysize()) + "\n" + map;
         archive.openFile("index", false);
         const auto* bytes = reinterpret_cast<const unsigned char*>(index.data());
         archive.write(bytes, bytes + index.size());

@@ -3,7 +3,9 @@
 #include "engine/base/Fault.h"
 #include "engine/base/Sink.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace base {
 
@@ -27,6 +29,13 @@ public:
     void openFile(const std::string& name, bool compress);
     void write(const unsigned char* begin, const unsigned char* end) override;
     void closeFile();
+    // A deflate entry at the default level whose compressed bytes come from deflateEntry(), so entries
+    // can be compressed elsewhere and still give the bytes openFile(name, true) would.
+    void openRawFile(const std::string& name);
+    void closeRawFile(std::uint64_t size, std::uint32_t crc);
+    // Deflates `begin..end` as a compressed entry's data; thread-safe. Also gives the CRC-32.
+    static void deflateEntry(const unsigned char* begin, const unsigned char* end, std::vector<unsigned char>& out,
+                             std::uint32_t& crc);
     void flush() override {}
     void close();
 

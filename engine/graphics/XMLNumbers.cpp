@@ -1,9 +1,8 @@
 #include "engine/graphics/XMLNumbers.h"
 
+#include "engine/base/Numbers.h"
+
 #include <charconv>
-#include <clocale>
-#include <cstdlib>
-#include <locale.h>
 
 namespace graphics::xml {
 
@@ -17,8 +16,11 @@ std::size_t formatFloat(char* buffer, std::size_t size, double value)
 
 float parseFloat(const char* text, char** end)
 {
-    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-    return strtof_l(text, end, cLocale);
+    float value = 0;
+    const char* stop = base::parseFloat(text, value);
+    if (end)
+        *end = const_cast<char*>(stop);
+    return value;
 }
 
 } // namespace graphics::xml
