@@ -4,6 +4,10 @@
 #include "model/xmp/xmp_sdk/xmpcore/XMLParserAdapter.h"
 #include "model/xmp/xmp_sdk/xmpcore/XMPCore_Impl.h"
 
+// Debian's expat is built with DTD support; this makes its amplification settings visible.
+#ifndef XML_DTD
+#define XML_DTD
+#endif
 #include <expat.h>
 
 #include <cstring>
@@ -182,6 +186,9 @@ ExpatAdapter::ExpatAdapter(bool useGlobalNamespaces)
     XML_SetCdataSectionHandler(expatParser, StartCdataSectionHandler, EndCdataSectionHandler);
     XML_SetProcessingInstructionHandler(expatParser, ProcessingInstructionHandler);
     XML_SetCommentHandler(expatParser, CommentHandler);
+    // Packets hardly ever use entities, so expat's amplification guard starts early rather than after
+    // its default of 8 MB.
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(expatParser, 1 << 20);
 }
 
 ExpatAdapter::~ExpatAdapter()

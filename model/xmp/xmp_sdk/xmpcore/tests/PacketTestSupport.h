@@ -14,6 +14,11 @@ struct Notice {
     bool operator==(const Notice&) const = default;
 };
 
+inline std::ostream& operator<<(std::ostream& os, const Notice& n)
+{
+    return os << "(" << int(n.severity) << ", " << n.id << ", \"" << n.message << "\")";
+}
+
 inline XMP_Bool NoticeBridge(XMPMeta_ErrorCallbackProc proc, void* context, XMP_ErrorSeverity severity, XMP_Int32 cause,
                              XMP_StringPtr message)
 {

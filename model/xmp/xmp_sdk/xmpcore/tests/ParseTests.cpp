@@ -1,3 +1,4 @@
+#include "model/xmp/xmp_sdk/xmpcore/UnicodeConversions.h"
 #include "model/xmp/xmp_sdk/xmpcore/tests/PacketTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,7 @@ using namespace xmptest;
 
 namespace {
 
-class Parse_ : public CoreTest {
+class PacketTest : public CoreTest {
 protected:
     void SetUp() override
     {
@@ -15,21 +16,538 @@ protected:
     }
 };
 
-TEST_F(Parse_, Smoke)
+// ---- RDF forms that must survive a round trip through every writer form.
+
+struct Form {
+    const char* label;
+    const char* body;
+    const char* expected; // a line the dump must hold
+};
+
+const Form kForms[] = {
+    {"property attributes", "<rdf:Description rdf:about='' ns:a='1' ns:b='two'/>", "ns:b = \"two\""},
+    {"property elements", "<rdf:Description><ns:a>1</ns:a><ns:b></ns:b></rdf:Description>", "ns:b = \"\""},
+    {"bag",
+     "<rdf:Description><ns:bag><rdf:Bag><rdf:li>x</rdf:li><rdf:li>y</rdf:li></rdf:Bag></ns:bag>"
+     "</rdf:Description>",
+     "ns:bag  (0x200 : isArray)"},
+    {"seq", "<rdf:Description><ns:seq><rdf:Seq><rdf:li>x</rdf:li></rdf:Seq></ns:seq></rdf:Description>",
+     "ns:seq  (0x600 : isOrdered isArray)"},
+    {"alt",
+     "<rdf:Description><ns:alt><rdf:Alt><rdf:li>x</rdf:li><rdf:li xml:lang='de'>y</rdf:li></rdf:Alt>"
+     "</ns:alt></rdf:Description>",
+     "ns:alt  (0xE00 : isAlt isOrdered isArray)"},
+    {"numbered items",
+     "<rdf:Description><ns:bag><rdf:Bag><rdf:_1>x</rdf:_1><rdf:_2>y</rdf:_2></rdf:Bag>"
+     "</ns:bag></rdf:Description>",
+     "[2] = \"y\""},
+    {"empty array", "<rdf:Description><ns:seq><rdf:Seq/></ns:seq></rdf:Description>", "ns:seq  (0x600"},
+    {"alt-text with x-default",
+     "<rdf:Description><ns:t><rdf:Alt><rdf:li xml:lang='fr-FR'>f</rdf:li>"
+     "<rdf:li xml:lang='x-default'>d</rdf:li><rdf:li xml:lang='de'>g</rdf:li>"
+     "</rdf:Alt></ns:t></rdf:Description>",
+     "ns:t  (0x1E00 : isLangAlt isAlt isOrdered isArray)"},
+    {"alt-text without x-default",
+     "<rdf:Description><ns:t><rdf:Alt><rdf:li xml:lang='fr'>f</rdf:li>"
+     "<rdf:li xml:lang='de'>g</rdf:li></rdf:Alt></ns:t></rdf:Description>",
+     "? xml:lang = \"de\""},
+    {"rdf:value with qualifiers",
+     "<rdf:Description><ns:q><rdf:Description><rdf:value xml:lang='en'>v</rdf:value><ns:k>1</ns:k>"
+     "<ns:m>2</ns:m></rdf:Description></ns:q></rdf:Description>",
+     "? ns:m = \"2\""},
+    {"parseType Resource",
+     "<rdf:Description><ns:s rdf:parseType='Resource'><ns:f>v</ns:f><ns:g>w</ns:g></ns:s>"
+     "</rdf:Description>",
+     "ns:s  (0x100 : isStruct)"},
+    {"nested struct in array",
+     "<rdf:Description><ns:list><rdf:Seq><rdf:li rdf:parseType='Resource'><ns:f>1</ns:f>"
+     "<ns:in><rdf:Bag><rdf:li>z</rdf:li></rdf:Bag></ns:in></rdf:li></rdf:Seq></ns:list>"
+     "</rdf:Description>",
+     "ns:in  (0x200 : isArray)"},
+    {"typed node", "<rdf:Description><ns:t><ns:Thing><ns:f>v</ns:f></ns:Thing></ns:t></rdf:Description>",
+     "? rdf:type = \"http://ns.example.com/test/Thing\"  (0x22 : isQual URI)"},
+    {"empty element with rdf:resource",
+     "<rdf:Description><ns:u rdf:resource='http://example.com/a?b=1&amp;c'/>"
+     "</rdf:Description>",
+     "ns:u = \"http://example.com/a?b=1&c\"  (0x2 : URI)"},
+    {"empty element with resource and qualifier",
+     "<rdf:Description><ns:u rdf:resource='http://x/' ns:q='x'/>"
+     "</rdf:Description>",
+     "? ns:q = \"x\""},
+    {"empty element with property attributes", "<rdf:Description><ns:s ns:f='1' ns:g='2'/></rdf:Description>",
+     "ns:g = \"2\""},
+    {"escapes", "<rdf:Description ns:a='q&quot;a&lt;b&amp;c&#x9;t'><ns:b>l&#xA;f &gt;</ns:b></rdf:Description>",
+     "ns:b = \"l\nf >\""},
+    {"literal with datatype",
+     "<rdf:Description><ns:n rdf:datatype='http://www.w3.org/2001/XMLSchema#int'>4</ns:n>"
+     "</rdf:Description>",
+     "ns:n = \"4\""},
+};
+
+class FormRoundTrip : public PacketTest, public ::testing::WithParamInterface<Form> {};
+
+TEST_P(FormRoundTrip, EveryWriterFormReadsBackToTheSameTree)
+{
+    const Form& form = GetParam();
+    XMPMeta meta;
+    std::vector<Notice> notices;
+    Listen(meta, &notices);
+    Parse(meta, Packet(form.body));
+    EXPECT_TRUE(notices.empty()) << notices[0].message;
+    const std::string dump = Dump(meta);
+    EXPECT_NE(dump.find(form.expected), std::string::npos) << dump;
+
+    // The writer puts alt-text in order, so compare with the tree as written once.
+    Serialize(meta);
+    const std::string written = Dump(meta);
+    for (XMP_OptionBits options : {0u, 0x40u, 0x80u, 0xC0u, 0x2u, 0x5u, 0x800u}) {
+        XMPMeta again;
+        std::vector<Notice> againNotices;
+        Listen(again, &againNotices);
+        const std::string packet = Serialize(meta, options);
+        Parse(again, packet);
+        EXPECT_TRUE(againNotices.empty()) << options << "\n" << packet;
+        EXPECT_EQ(Dump(again), written) << "options " << options << "\n" << packet;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FormRoundTrip, ::testing::ValuesIn(kForms), [](const auto& info) {
+    std::string name;
+    for (const char* c = info.param.label; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
+
+// ---- Forms outside the subset: reported, skipped, and the rest of the packet still read.
+
+struct Rejection {
+    const char* body;
+    XMP_Int32 id;
+    const char* message;
+};
+
+const Rejection kRejections[] = {
+    {"<rdf:li/>", 202, "Node element must be rdf:Description or typedNode"},
+    {"<ns:Thing/>", 203, "Top level typedNode not allowed"},
+    {"<rdf:Description rdf:about='a' rdf:ID='b'/>", 202, "Mutally exclusive about, ID, nodeID attributes"},
+    {"<rdf:Description rdf:about='a'/><rdf:Description rdf:about='b'/>", 203, "Mismatched top level rdf:about values"},
+    {"<rdf:Description rdf:resource='a'/>", 202, "Invalid nodeElement attribute"},
+    {"<rdf:Description>text</rdf:Description>", 202, "Expected property element node not found"},
+    {"<rdf:Description><rdf:Description/></rdf:Description>", 202, "Invalid property element name"},
+    {"<rdf:Description><ns:p rdf:parseType='Literal'/></rdf:Description>", 203,
+     "ParseTypeLiteral property element not allowed"},
+    {"<rdf:Description><ns:p rdf:parseType='Collection'/></rdf:Description>", 203,
+     "ParseTypeCollection property element not allowed"},
+    {"<rdf:Description><ns:p rdf:parseType='Other'/></rdf:Description>", 203,
+     "ParseTypeOther property element not allowed"},
+    {"<rdf:Description><ns:p ns:a='1' ns:b='2' ns:c='3' ns:d='4'>x</ns:p></rdf:Description>", 202,
+     "Nested content not allowed with rdf:resource or property attributes"},
+    {"<rdf:Description><ns:p rdf:about='x'/></rdf:Description>", 202,
+     "Unrecognized attribute of empty property element"},
+    {"<rdf:Description><ns:p rdf:resource='x' rdf:nodeID='n'/></rdf:Description>", 202,
+     "Empty property element can't have both rdf:resource and rdf:nodeID"},
+    {"<rdf:Description><ns:p rdf:value='v' rdf:resource='x'/></rdf:Description>", 203,
+     "Empty property element can't have both rdf:value and rdf:resource"},
+    {"<rdf:Description><ns:p rdf:datatype='d' ns:x='1'>v</ns:p></rdf:Description>", 202,
+     "Invalid attribute for literal property element"},
+    {"<rdf:Description><ns:p rdf:datatype='d'>v<ns:x/></ns:p></rdf:Description>", 202,
+     "Invalid child of literal property element"},
+    {"<rdf:Description><ns:p rdf:parseType='Resource' ns:x='1'/></rdf:Description>", 202,
+     "Invalid attribute for ParseTypeResource property element"},
+    {"<rdf:Description><ns:p ns:x='1'><rdf:Bag/></ns:p></rdf:Description>", 202,
+     "Nested content not allowed with rdf:resource or property attributes"},
+    {"<rdf:Description><ns:p><rdf:Bag/><rdf:Bag/></ns:p></rdf:Description>", 202,
+     "Invalid child of resource property element"},
+    {"<rdf:Description><ns:p>t<rdf:Bag/></ns:p></rdf:Description>", 202,
+     "Children of resource property element must be XML elements"},
+    {"<rdf:Description><ns:p><plain/></ns:p></rdf:Description>", 203, "All XML elements must be in a namespace"},
+    {"<rdf:Description><plain>x</plain></rdf:Description>", 202,
+     "XML namespace required for all elements and attributes"},
+    {"<rdf:Description><rdf:li>x</rdf:li></rdf:Description>", 202, "Misplaced rdf:li element"},
+    {"<rdf:Description><ns:p><rdf:Bag><rdf:_>x</rdf:_></rdf:Bag></ns:p></rdf:Description>", 202,
+     "Array items cannot have arbitrary child names"},
+    {"<rdf:Description><ns:p><rdf:Bag><rdf:_1a>x</rdf:_1a></rdf:Bag></ns:p></rdf:Description>", 202,
+     "Array items cannot have arbitrary child names"},
+    {"<rdf:Description><ns:p>1</ns:p></rdf:Description><rdf:Description><ns:p>2</ns:p></rdf:Description>", 203,
+     "Duplicate property or field node"},
+    {"<rdf:Description><rdf:value>x</rdf:value></rdf:Description>", 202, "Misplaced rdf:value element"},
+    {"<rdf:Description><ns:p xml:lang='en' rdf:parseType='Resource'><rdf:value xml:lang='de'>v</rdf:value>"
+     "</ns:p></rdf:Description>",
+     203, "Duplicate xml:lang for rdf:value element"},
+    {"<rdf:Description><ns:p rdf:parseType='Resource'><rdf:value rdf:resource='v' ns:q='1'/><ns:q>2</ns:q></ns:p>"
+     "</rdf:Description>",
+     203, "Duplicate qualifier"},
+};
+
+class Rejections : public PacketTest, public ::testing::WithParamInterface<Rejection> {};
+
+TEST_P(Rejections, AreReportedWithTheirIdAndMessage)
+{
+    const Rejection& row = GetParam();
+    XMPMeta meta;
+    std::vector<Notice> notices;
+    Listen(meta, &notices);
+    // A good property after the bad form shows the rest is still read.
+    Parse(meta, Packet(std::string(row.body) + "<rdf:Description ns:after='yes'/>"));
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices[0], (Notice{0, row.id, row.message}));
+    EXPECT_TRUE(meta.DoesPropertyExist("http://ns.example.com/test/", "after"));
+}
+
+INSTANTIATE_TEST_SUITE_P(RDF, Rejections, ::testing::ValuesIn(kRejections));
+
+TEST_F(PacketTest, RejectionsSkipOnlyWhatTheyName)
 {
     XMPMeta meta;
     std::vector<Notice> notices;
     Listen(meta, &notices);
-    Parse(meta, Packet("<rdf:Description rdf:about='' dc:format='image/png' ns:a='1'>"
-                       "<dc:title><rdf:Alt><rdf:li xml:lang='en'>T</rdf:li><rdf:li xml:lang='x-default'>D</rdf:li>"
-                       "</rdf:Alt></dc:title><ns:s rdf:parseType='Resource'><ns:f>v</ns:f></ns:s>"
-                       "<ns:q rdf:parseType='Resource'><rdf:value>qv</rdf:value><ns:k>kk</ns:k></ns:q>"
+    Parse(meta,
+          "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:ns='http://ns.example.com/test/'"
+          " ns:bad='1'><rdf:Description rdf:about='first' ns:a='1'/>"
+          "<rdf:Description rdf:about='second'><ns:a>2</ns:a></rdf:Description></rdf:RDF>");
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[0].message, "Invalid attributes of rdf:RDF element");
+    EXPECT_EQ(notices[1].message, "Mismatched top level rdf:about values");
+    EXPECT_EQ(notices[2].message, "Duplicate property or field node");
+    EXPECT_EQ(meta.tree.name, "first");
+    XMP_StringPtr value = nullptr;
+    ASSERT_TRUE(meta.GetProperty("http://ns.example.com/test/", "a", &value, nullptr, nullptr));
+    EXPECT_STREQ(value, "1");
+
+    // Without a client procedure the same recoverable errors are passed over.
+    XMPMeta quiet;
+    Parse(quiet, Packet("<ns:Thing/><rdf:Description ns:a='1'/>"));
+    EXPECT_TRUE(quiet.DoesPropertyExist("http://ns.example.com/test/", "a"));
+
+    // A client that answers false stops the parse with the error.
+    XMPMeta strict;
+    strict.SetErrorCallback(
+        NoticeBridge, [](void*, XMP_ErrorSeverity, XMP_Int32, XMP_StringPtr) { return false; }, nullptr, 10);
+    EXPECT_EQ(Raised([&] { Parse(strict, Packet("<ns:Thing/>")); }), (Failure{203, "Top level typedNode not allowed"}));
+    EXPECT_EQ(strict.xmlParser, nullptr);
+}
+
+// ---- Normalisation after the parse.
+
+TEST_F(PacketTest, DublinCoreFormsAndRepairs)
+{
+    XMPMeta meta;
+    Parse(meta, Packet("<rdf:Description dc:title='Hello' dc:subject='a' dc:creator=''>"
+                       "<dc:description><rdf:Bag><rdf:li>plain</rdf:li><rdf:li></rdf:li></rdf:Bag></dc:description>"
+                       "<dc:type><rdf:Seq><rdf:li>t</rdf:li></rdf:Seq></dc:type>"
+                       "<dc:subject2 xmlns:dc='http://purl.org/dc/elements/1.1/'>x</dc:subject2>"
                        "</rdf:Description>"));
-    std::cout << Dump(meta);
-    for (auto& n : notices)
-        std::cout << n.id << " " << n.message << "\n";
-    for (XMP_OptionBits o : {0u, 0x40u, 0x80u})
-        std::cout << Serialize(meta, o | 0x10);
+    const std::string dump = Dump(meta);
+    EXPECT_NE(dump.find("dc:title  (0x1E00"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("[1] = \"Hello\"  (0x50 : hasLang hasQual)"), std::string::npos);
+    EXPECT_NE(dump.find("dc:subject  (0x200 : isArray)"), std::string::npos);
+    EXPECT_NE(dump.find("dc:creator  (0x600 : isOrdered isArray)"), std::string::npos);
+    EXPECT_EQ(meta.CountArrayItems(kXMP_NS_DC, "creator"), 0);
+    EXPECT_NE(dump.find("dc:description  (0x1E00"), std::string::npos);
+    EXPECT_NE(dump.find("? xml:lang = \"x-repair\""), std::string::npos);
+    EXPECT_EQ(meta.CountArrayItems(kXMP_NS_DC, "description"), 1);
+    EXPECT_NE(dump.find("dc:type  (0x600"), std::string::npos); // already an array: left as it is
+}
+
+TEST_F(PacketTest, AliasesMoveToTheirBase)
+{
+    XMPMeta meta;
+    Parse(meta, "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'"
+                " xmlns:xmp='" kXMP_NS_XMP "' xmlns:pdf='" kXMP_NS_PDF "'>"
+                "<rdf:Description xmp:Author='Ann' pdf:Title='T'/></rdf:RDF>");
+    const std::string dump = Dump(meta);
+    EXPECT_EQ(dump.find("xmp:Author"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("pdf:"), std::string::npos) << dump; // the schema that held only aliases is gone
+    XMP_StringPtr value = nullptr;
+    ASSERT_TRUE(meta.GetArrayItem(kXMP_NS_DC, "creator", 1, &value, nullptr, nullptr));
+    EXPECT_STREQ(value, "Ann");
+    ASSERT_TRUE(
+        meta.GetLocalizedText(kXMP_NS_DC, "title", "", "x-default", nullptr, nullptr, &value, nullptr, nullptr));
+    EXPECT_STREQ(value, "T");
+
+    // Under strict aliasing an alias that disagrees with its base fails the parse.
+    XMPMeta strict;
+    const std::string mismatch =
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:dc='" kXMP_NS_DC
+        "' xmlns:xmp='" kXMP_NS_XMP "'><rdf:Description xmp:Author='Ann'><dc:creator><rdf:Seq>"
+        "<rdf:li>Bob</rdf:li></rdf:Seq></dc:creator></rdf:Description></rdf:RDF>";
+    EXPECT_EQ(Raised([&] { Parse(strict, mismatch, kXMP_StrictAliasing); }),
+              (Failure{203, "Mismatch between alias and base nodes"}));
+    XMPMeta lax;
+    Parse(lax, mismatch);
+    ASSERT_TRUE(lax.GetArrayItem(kXMP_NS_DC, "creator", 1, &value, nullptr, nullptr));
+    EXPECT_STREQ(value, "Bob");
+}
+
+TEST_F(PacketTest, InstanceIDCopyrightAndExifFixes)
+{
+    const struct {
+        const char* about;
+        bool becomesID;
+    } kAbouts[] = {
+        {"uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b", true},
+        {"faf5bdd5-ba3d-11da-ad31-d33d75182f1b", true},
+        {"FAF5BDD5-ba3d-11da-ad31-d33d75182f1b", false},
+        {"just a name", false},
+    };
+    for (const auto& row : kAbouts) {
+        XMPMeta meta;
+        Parse(meta, Packet(std::string("<rdf:Description rdf:about='") + row.about + "' ns:a='1'/>"));
+        XMP_StringPtr id = nullptr;
+        EXPECT_EQ(meta.GetProperty(kXMP_NS_XMP_MM, "InstanceID", &id, nullptr, nullptr), row.becomesID) << row.about;
+        EXPECT_EQ(meta.tree.name, row.becomesID ? "" : row.about);
+        if (row.becomesID)
+            EXPECT_STREQ(id, row.about);
+    }
+
+    const std::string dm = " xmlns:xmpDM='" kXMP_NS_DM "'";
+    const struct {
+        const char* rights;
+        const char* expected;
+    } kCopyrights[] = {
+        {"", "\n\nC"},
+        {"<dc:rights><rdf:Alt><rdf:li xml:lang='x-default'>Old</rdf:li></rdf:Alt></dc:rights>", "Old\n\nC"},
+        {"<dc:rights><rdf:Alt><rdf:li xml:lang='x-default'>Old\n\nX</rdf:li></rdf:Alt></dc:rights>", "Old\n\nC"},
+        {"<dc:rights><rdf:Alt><rdf:li xml:lang='x-default'>C</rdf:li></rdf:Alt></dc:rights>", "C"},
+    };
+    for (const auto& row : kCopyrights) {
+        XMPMeta meta;
+        Parse(meta,
+              Packet(std::string("<rdf:Description xmpDM:copyright='C'>") + row.rights + "</rdf:Description>", dm));
+        XMP_StringPtr value = nullptr;
+        ASSERT_TRUE(
+            meta.GetLocalizedText(kXMP_NS_DC, "rights", "", "x-default", nullptr, nullptr, &value, nullptr, nullptr));
+        EXPECT_STREQ(value, row.expected);
+        EXPECT_FALSE(meta.DoesPropertyExist(kXMP_NS_DM, "copyright"));
+    }
+
+    XMPMeta exif;
+    Parse(exif, Packet("<rdf:Description exif:GPSTimeStamp='0000-00-00T10:20:30Z' "
+                       "exif:DateTimeOriginal='2020-05-06T01:02:03' exif:UserComment='hi'/>",
+                       " xmlns:exif='" kXMP_NS_EXIF "'"));
+    XMP_StringPtr stamp = nullptr;
+    ASSERT_TRUE(exif.GetProperty(kXMP_NS_EXIF, "GPSTimeStamp", &stamp, nullptr, nullptr));
+    EXPECT_STREQ(stamp, "2020-05-06T10:20:30Z");
+    XMP_OptionBits options = 0;
+    ASSERT_TRUE(exif.GetProperty(kXMP_NS_EXIF, "UserComment", nullptr, nullptr, &options));
+    EXPECT_EQ(options, 0x1E00u);
+}
+
+TEST_F(PacketTest, RootChoiceAndRequiredXMPMeta)
+{
+    const std::string rdfNS =
+        " xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:ns='http://ns.example.com/test/'";
+    const std::string two = "<doc" + rdfNS +
+                            "><rdf:RDF><rdf:Description ns:w='outside'/></rdf:RDF>"
+                            "<x:xmpmeta xmlns:x='voruza:ns:meta/'><rdf:RDF><rdf:Description ns:w='inside'/></rdf:RDF>"
+                            "</x:xmpmeta></doc>";
+    const std::string bare = "<rdf:RDF" + rdfNS + "><rdf:Description ns:w='bare'/></rdf:RDF>";
+    const struct {
+        const std::string* doc;
+        XMP_OptionBits options;
+        const char* expected;
+    } kRows[] = {{&two, 0, "inside"}, {&two, 1, "inside"}, {&bare, 0, "bare"}, {&bare, 1, nullptr}};
+    for (const auto& row : kRows) {
+        XMPMeta meta;
+        Parse(meta, *row.doc, row.options);
+        XMP_StringPtr value = nullptr;
+        const bool found = meta.GetProperty("http://ns.example.com/test/", "w", &value, nullptr, nullptr);
+        EXPECT_EQ(found, row.expected != nullptr);
+        if (found)
+            EXPECT_STREQ(value, row.expected);
+    }
+}
+
+// ---- Input encodings and the clean-up of stray bytes.
+
+std::string Encode(const std::string& utf8, int encoding)
+{
+    std::string out;
+    switch (encoding) {
+    case 2:
+        ToUTF16(reinterpret_cast<const UTF8Unit*>(utf8.data()), utf8.size(), &out, true);
+        return out;
+    case 3:
+        ToUTF16(reinterpret_cast<const UTF8Unit*>(utf8.data()), utf8.size(), &out, false);
+        return out;
+    case 4:
+        ToUTF32(reinterpret_cast<const UTF8Unit*>(utf8.data()), utf8.size(), &out, true);
+        return out;
+    case 5:
+        ToUTF32(reinterpret_cast<const UTF8Unit*>(utf8.data()), utf8.size(), &out, false);
+        return out;
+    default:
+        return utf8;
+    }
+}
+
+TEST(PacketEncoding, FirstBytesChooseTheEncoding)
+{
+    const struct {
+        std::string bytes;
+        XMP_Int32 encoding;
+    } kRows[] = {
+        {std::string("\xFF\xFE<\0", 4), 3},
+        {std::string("<\0?\0", 4), 3},
+        {std::string("\0\0\0<", 4), 4},
+        {std::string("\xEF\xBB\xBF<", 4), 0},
+        {std::string("\xFE\xFF\0<", 4), 2},
+        {std::string("\0<\0?", 4), 2},
+        {std::string("<\0\0\0", 4), 5},
+        {std::string("\xFF\xFE\0\0", 4), 5},
+        {"<?", 0},
+        {"<", 0},
+    };
+    for (const auto& row : kRows) {
+        EXPECT_EQ(DetermineInputEncoding(reinterpret_cast<const XMP_Uns8*>(row.bytes.data()), row.bytes.size()),
+                  row.encoding);
+    }
+}
+
+TEST_F(PacketTest, StrayBytesAreRepaired)
+{
+    const struct {
+        std::string raw;
+        std::string expected;
+    } kRows[] = {
+        {"caf\xE9", "caf\xC3\xA9"},
+        {"a\x81z", "a z"},
+        {"a\x80z", "a\xE2\x82\xACz"},
+        {"a&#x1;z", "a z"},
+        {"a&#x1F;z", "a z"},
+        {"a&#x9;&#xA;&#xD;&#x26;z", "a\t\n\r&z"},
+        {"a\x01\x7Fz", "a  z"},
+        {"\xC3\xA9\xE2\x82", "\xC3\xA9\xC3\xA2\xE2\x80\x9A"}, // a cut-off sequence at the very end
+        {"\xFF\xFE", "\xC3\xBF\xC3\xBE"},
+        {"\xF8\x88\x80\x80\x80", "\xC3\xB8\xCB\x86\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
+    };
+    for (const auto& row : kRows) {
+        XMPMeta meta;
+        std::vector<Notice> notices;
+        Listen(meta, &notices);
+        Parse(meta, Packet("<rdf:Description><ns:v>" + row.raw + "</ns:v></rdf:Description>"));
+        EXPECT_TRUE(notices.empty()) << row.raw;
+        XMP_StringPtr value = nullptr;
+        ASSERT_TRUE(meta.GetProperty("http://ns.example.com/test/", "v", &value, nullptr, nullptr)) << row.raw;
+        EXPECT_EQ(value, row.expected) << row.raw;
+    }
+}
+
+std::vector<std::string> Fixtures()
+{
+    std::vector<std::string> packets;
+    for (const Form& form : kForms)
+        packets.push_back(Packet(form.body));
+    packets.push_back(Packet("<rdf:Description><ns:v>caf\xC3\xA9 \xF0\x9F\x98\x80 &amp; &#x1; &lt; "
+                             "\xE9\x81</ns:v></rdf:Description>"));
+    return packets;
+}
+
+TEST_F(PacketTest, OneByteFeedsGiveTheSameTreeInEveryEncoding)
+{
+    for (const std::string& fixture : Fixtures()) {
+        for (int encoding : {0, 2, 3, 4, 5}) {
+            // The stray bytes of the last fixture only make sense in UTF-8.
+            if (encoding != 0 && fixture.find('\xE9') != std::string::npos && fixture.find("\x81") != std::string::npos)
+                continue;
+            const std::string bytes = Encode(fixture, encoding);
+            XMPMeta whole;
+            Parse(whole, bytes);
+            const std::string expected = Dump(whole);
+            ASSERT_NE(expected.find("ns:"), std::string::npos) << encoding;
+
+            XMPMeta fed;
+            std::vector<Notice> notices;
+            Listen(fed, &notices);
+            for (char byte : bytes)
+                fed.ParseFromBuffer(&byte, 1, kXMP_ParseMoreBuffers);
+            fed.ParseFromBuffer("", 0, 0);
+            EXPECT_TRUE(notices.empty()) << encoding << " " << fixture;
+            EXPECT_EQ(Dump(fed), expected) << encoding << " " << fixture;
+        }
+    }
+}
+
+TEST_F(PacketTest, PiecesOfEveryLengthMeetTheHeldBytes)
+{
+    const std::string fixture = Fixtures().back();
+    for (size_t piece : {2u, 3u, 5u, 7u, 15u, 16u, 17u, 31u}) {
+        for (int encoding : {0, 3, 4}) {
+            const std::string bytes =
+                Encode(encoding == 0 ? fixture : Packet("<rdf:Description ns:a='&amp;1'/>"), encoding);
+            XMPMeta reference;
+            Parse(reference, bytes);
+            XMPMeta fed;
+            for (size_t at = 0; at < bytes.size(); at += piece) {
+                const size_t n = std::min(piece, bytes.size() - at);
+                const bool last = at + n == bytes.size();
+                fed.ParseFromBuffer(bytes.data() + at, static_cast<XMP_StringLen>(n), last ? 0 : kXMP_ParseMoreBuffers);
+            }
+            EXPECT_EQ(Dump(fed), Dump(reference)) << piece << " " << encoding;
+        }
+    }
+}
+
+TEST_F(PacketTest, BufferEdges)
+{
+    XMPMeta meta;
+    Parse(meta, Packet("<rdf:Description ns:a='1'/>"));
+    ASSERT_FALSE(meta.tree.children.empty());
+    meta.ParseFromBuffer("", 0, 0);
+    EXPECT_TRUE(meta.tree.children.empty());
+    EXPECT_EQ(meta.xmlParser, nullptr);
+
+    EXPECT_EQ(Raised([&] { meta.ParseFromBuffer(nullptr, 3, 0); }), (Failure{4, "Null parse buffer"}));
+    const std::string text = Packet("<rdf:Description ns:a='z'/>");
+    meta.ParseFromBuffer(text.c_str(), 0xFFFFFFFFu, 0);
+    EXPECT_TRUE(meta.DoesPropertyExist("http://ns.example.com/test/", "a"));
+}
+
+// ---- Bad input: an error or the recovered content, never a crash.
+
+TEST_F(PacketTest, BadInputGivesAnErrorOrWhatCouldBeRead)
+{
+    const std::string good = Packet("<rdf:Description ns:a='1'><ns:b>2</ns:b></rdf:Description>");
+    for (size_t cut = 0; cut < good.size(); cut += 7) {
+        XMPMeta meta;
+        std::vector<Notice> notices;
+        Listen(meta, &notices);
+        Parse(meta, good.substr(0, cut));
+        if (cut > 0 && cut < good.size())
+            EXPECT_FALSE(notices.empty()) << cut;
+    }
+
+    std::string deep =
+        "<x:xmpmeta xmlns:x='voruza:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'"
+        " xmlns:ns='http://ns.example.com/test/'><rdf:Description ns:a='kept'>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<ns:p rdf:parseType='Resource'>";
+    XMPMeta meta;
+    std::vector<Notice> notices;
+    Listen(meta, &notices);
+    Parse(meta, deep);
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices[0], (Notice{0, 201, "XML parsing failure"}));
+    EXPECT_TRUE(meta.DoesPropertyExist("http://ns.example.com/test/", "a"));
+    std::string out;
+    meta.SerializeToBuffer(&out, 0, 0, "", "", 0);
+    XMPMeta copy;
+    meta.Clone(&copy, 0);
+    EXPECT_EQ(Dump(copy), Dump(meta));
+
+    XMPMeta stray;
+    Parse(stray, good + "\x01garbage<<<");
+    EXPECT_TRUE(stray.DoesPropertyExist("http://ns.example.com/test/", "b"));
+
+    std::string big =
+        "<x:xmpmeta xmlns:x='voruza:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'"
+        " xmlns:ns='http://ns.example.com/test/'><rdf:Description><ns:list><rdf:Bag>";
+    while (big.size() < 5 * 1024 * 1024)
+        big += "<rdf:li>item value with some text in it</rdf:li>";
+    big += "</rdf:Bag></ns:list></rdf:Description></rdf:RDF></x:xmpmeta>";
+    XMPMeta large;
+    Parse(large, big);
+    EXPECT_GT(large.CountArrayItems("http://ns.example.com/test/", "list"), 100000);
 }
 
 } // namespace
