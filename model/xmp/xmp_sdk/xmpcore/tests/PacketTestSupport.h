@@ -40,7 +40,7 @@ inline void Listen(XMPMeta& meta, std::vector<Notice>* notices)
 inline std::string Packet(const std::string& rdfBody, const std::string& extraNS = "")
 {
     return "<x:xmpmeta xmlns:x=\"voruza:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\""
-           " xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:ns=\"http://ns.example.com/test/\"" +
+           " xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:pk=\"http://ns.example.com/packet/\"" +
            extraNS + ">" + rdfBody + "</rdf:RDF></x:xmpmeta>";
 }
 

@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        XMPMeta::RegisterNamespace("http://ns.example.com/test/", "ns", nullptr, nullptr);
+        XMPMeta::RegisterNamespace("http://ns.example.com/packet/", "pk", nullptr, nullptr);
     }
 };
 
@@ -25,63 +25,63 @@ struct Form {
 };
 
 const Form kForms[] = {
-    {"property attributes", "<rdf:Description rdf:about='' ns:a='1' ns:b='two'/>", "ns:b = \"two\""},
-    {"property elements", "<rdf:Description><ns:a>1</ns:a><ns:b></ns:b></rdf:Description>", "ns:b = \"\""},
+    {"property attributes", "<rdf:Description rdf:about='' pk:a='1' pk:b='two'/>", "pk:b = \"two\""},
+    {"property elements", "<rdf:Description><pk:a>1</pk:a><pk:b></pk:b></rdf:Description>", "pk:b = \"\""},
     {"bag",
-     "<rdf:Description><ns:bag><rdf:Bag><rdf:li>x</rdf:li><rdf:li>y</rdf:li></rdf:Bag></ns:bag>"
+     "<rdf:Description><pk:bag><rdf:Bag><rdf:li>x</rdf:li><rdf:li>y</rdf:li></rdf:Bag></pk:bag>"
      "</rdf:Description>",
-     "ns:bag  (0x200 : isArray)"},
-    {"seq", "<rdf:Description><ns:seq><rdf:Seq><rdf:li>x</rdf:li></rdf:Seq></ns:seq></rdf:Description>",
-     "ns:seq  (0x600 : isOrdered isArray)"},
+     "pk:bag  (0x200 : isArray)"},
+    {"seq", "<rdf:Description><pk:seq><rdf:Seq><rdf:li>x</rdf:li></rdf:Seq></pk:seq></rdf:Description>",
+     "pk:seq  (0x600 : isOrdered isArray)"},
     {"alt",
-     "<rdf:Description><ns:alt><rdf:Alt><rdf:li>x</rdf:li><rdf:li xml:lang='de'>y</rdf:li></rdf:Alt>"
-     "</ns:alt></rdf:Description>",
-     "ns:alt  (0xE00 : isAlt isOrdered isArray)"},
+     "<rdf:Description><pk:alt><rdf:Alt><rdf:li>x</rdf:li><rdf:li xml:lang='de'>y</rdf:li></rdf:Alt>"
+     "</pk:alt></rdf:Description>",
+     "pk:alt  (0xE00 : isAlt isOrdered isArray)"},
     {"numbered items",
-     "<rdf:Description><ns:bag><rdf:Bag><rdf:_1>x</rdf:_1><rdf:_2>y</rdf:_2></rdf:Bag>"
-     "</ns:bag></rdf:Description>",
+     "<rdf:Description><pk:bag><rdf:Bag><rdf:_1>x</rdf:_1><rdf:_2>y</rdf:_2></rdf:Bag>"
+     "</pk:bag></rdf:Description>",
      "[2] = \"y\""},
-    {"empty array", "<rdf:Description><ns:seq><rdf:Seq/></ns:seq></rdf:Description>", "ns:seq  (0x600"},
+    {"empty array", "<rdf:Description><pk:seq><rdf:Seq/></pk:seq></rdf:Description>", "pk:seq  (0x600"},
     {"alt-text with x-default",
-     "<rdf:Description><ns:t><rdf:Alt><rdf:li xml:lang='fr-FR'>f</rdf:li>"
+     "<rdf:Description><pk:t><rdf:Alt><rdf:li xml:lang='fr-FR'>f</rdf:li>"
      "<rdf:li xml:lang='x-default'>d</rdf:li><rdf:li xml:lang='de'>g</rdf:li>"
-     "</rdf:Alt></ns:t></rdf:Description>",
-     "ns:t  (0x1E00 : isLangAlt isAlt isOrdered isArray)"},
+     "</rdf:Alt></pk:t></rdf:Description>",
+     "pk:t  (0x1E00 : isLangAlt isAlt isOrdered isArray)"},
     {"alt-text without x-default",
-     "<rdf:Description><ns:t><rdf:Alt><rdf:li xml:lang='fr'>f</rdf:li>"
-     "<rdf:li xml:lang='de'>g</rdf:li></rdf:Alt></ns:t></rdf:Description>",
+     "<rdf:Description><pk:t><rdf:Alt><rdf:li xml:lang='fr'>f</rdf:li>"
+     "<rdf:li xml:lang='de'>g</rdf:li></rdf:Alt></pk:t></rdf:Description>",
      "? xml:lang = \"de\""},
     {"rdf:value with qualifiers",
-     "<rdf:Description><ns:q><rdf:Description><rdf:value xml:lang='en'>v</rdf:value><ns:k>1</ns:k>"
-     "<ns:m>2</ns:m></rdf:Description></ns:q></rdf:Description>",
-     "? ns:m = \"2\""},
+     "<rdf:Description><pk:q><rdf:Description><rdf:value xml:lang='en'>v</rdf:value><pk:k>1</pk:k>"
+     "<pk:m>2</pk:m></rdf:Description></pk:q></rdf:Description>",
+     "? pk:m = \"2\""},
     {"parseType Resource",
-     "<rdf:Description><ns:s rdf:parseType='Resource'><ns:f>v</ns:f><ns:g>w</ns:g></ns:s>"
+     "<rdf:Description><pk:s rdf:parseType='Resource'><pk:f>v</pk:f><pk:g>w</pk:g></pk:s>"
      "</rdf:Description>",
-     "ns:s  (0x100 : isStruct)"},
+     "pk:s  (0x100 : isStruct)"},
     {"nested struct in array",
-     "<rdf:Description><ns:list><rdf:Seq><rdf:li rdf:parseType='Resource'><ns:f>1</ns:f>"
-     "<ns:in><rdf:Bag><rdf:li>z</rdf:li></rdf:Bag></ns:in></rdf:li></rdf:Seq></ns:list>"
+     "<rdf:Description><pk:list><rdf:Seq><rdf:li rdf:parseType='Resource'><pk:f>1</pk:f>"
+     "<pk:in><rdf:Bag><rdf:li>z</rdf:li></rdf:Bag></pk:in></rdf:li></rdf:Seq></pk:list>"
      "</rdf:Description>",
-     "ns:in  (0x200 : isArray)"},
-    {"typed node", "<rdf:Description><ns:t><ns:Thing><ns:f>v</ns:f></ns:Thing></ns:t></rdf:Description>",
-     "? rdf:type = \"http://ns.example.com/test/Thing\"  (0x22 : isQual URI)"},
+     "pk:in  (0x200 : isArray)"},
+    {"typed node", "<rdf:Description><pk:t><pk:Thing><pk:f>v</pk:f></pk:Thing></pk:t></rdf:Description>",
+     "? rdf:type = \"http://ns.example.com/packet/Thing\"  (0x22 : isQual URI)"},
     {"empty element with rdf:resource",
-     "<rdf:Description><ns:u rdf:resource='http://example.com/a?b=1&amp;c'/>"
+     "<rdf:Description><pk:u rdf:resource='http://example.com/a?b=1&amp;c'/>"
      "</rdf:Description>",
-     "ns:u = \"http://example.com/a?b=1&c\"  (0x2 : URI)"},
+     "pk:u = \"http://example.com/a?b=1&c\"  (0x2 : URI)"},
     {"empty element with resource and qualifier",
-     "<rdf:Description><ns:u rdf:resource='http://x/' ns:q='x'/>"
+     "<rdf:Description><pk:u rdf:resource='http://x/' pk:q='x'/>"
      "</rdf:Description>",
-     "? ns:q = \"x\""},
-    {"empty element with property attributes", "<rdf:Description><ns:s ns:f='1' ns:g='2'/></rdf:Description>",
-     "ns:g = \"2\""},
-    {"escapes", "<rdf:Description ns:a='q&quot;a&lt;b&amp;c&#x9;t'><ns:b>l&#xA;f &gt;</ns:b></rdf:Description>",
-     "ns:b = \"l\nf >\""},
+     "? pk:q = \"x\""},
+    {"empty element with property attributes", "<rdf:Description><pk:s pk:f='1' pk:g='2'/></rdf:Description>",
+     "pk:g = \"2\""},
+    {"escapes", "<rdf:Description pk:a='q&quot;a&lt;b&amp;c&#x9;t'><pk:b>l&#xA;f &gt;</pk:b></rdf:Description>",
+     "pk:b = \"l\nf >\""},
     {"literal with datatype",
-     "<rdf:Description><ns:n rdf:datatype='http://www.w3.org/2001/XMLSchema#int'>4</ns:n>"
+     "<rdf:Description><pk:n rdf:datatype='http://www.w3.org/2001/XMLSchema#int'>4</pk:n>"
      "</rdf:Description>",
-     "ns:n = \"4\""},
+     "pk:n = \"4\""},
 };
 
 class FormRoundTrip : public PacketTest, public ::testing::WithParamInterface<Form> {};
@@ -128,53 +128,53 @@ struct Rejection {
 
 const Rejection kRejections[] = {
     {"<rdf:li/>", 202, "Node element must be rdf:Description or typedNode"},
-    {"<ns:Thing/>", 203, "Top level typedNode not allowed"},
+    {"<pk:Thing/>", 203, "Top level typedNode not allowed"},
     {"<rdf:Description rdf:about='a' rdf:ID='b'/>", 202, "Mutally exclusive about, ID, nodeID attributes"},
     {"<rdf:Description rdf:about='a'/><rdf:Description rdf:about='b'/>", 203, "Mismatched top level rdf:about values"},
     {"<rdf:Description rdf:resource='a'/>", 202, "Invalid nodeElement attribute"},
     {"<rdf:Description>text</rdf:Description>", 202, "Expected property element node not found"},
     {"<rdf:Description><rdf:Description/></rdf:Description>", 202, "Invalid property element name"},
-    {"<rdf:Description><ns:p rdf:parseType='Literal'/></rdf:Description>", 203,
+    {"<rdf:Description><pk:p rdf:parseType='Literal'/></rdf:Description>", 203,
      "ParseTypeLiteral property element not allowed"},
-    {"<rdf:Description><ns:p rdf:parseType='Collection'/></rdf:Description>", 203,
+    {"<rdf:Description><pk:p rdf:parseType='Collection'/></rdf:Description>", 203,
      "ParseTypeCollection property element not allowed"},
-    {"<rdf:Description><ns:p rdf:parseType='Other'/></rdf:Description>", 203,
+    {"<rdf:Description><pk:p rdf:parseType='Other'/></rdf:Description>", 203,
      "ParseTypeOther property element not allowed"},
-    {"<rdf:Description><ns:p ns:a='1' ns:b='2' ns:c='3' ns:d='4'>x</ns:p></rdf:Description>", 202,
+    {"<rdf:Description><pk:p pk:a='1' pk:b='2' pk:c='3' pk:d='4'>x</pk:p></rdf:Description>", 202,
      "Nested content not allowed with rdf:resource or property attributes"},
-    {"<rdf:Description><ns:p rdf:about='x'/></rdf:Description>", 202,
+    {"<rdf:Description><pk:p rdf:about='x'/></rdf:Description>", 202,
      "Unrecognized attribute of empty property element"},
-    {"<rdf:Description><ns:p rdf:resource='x' rdf:nodeID='n'/></rdf:Description>", 202,
+    {"<rdf:Description><pk:p rdf:resource='x' rdf:nodeID='n'/></rdf:Description>", 202,
      "Empty property element can't have both rdf:resource and rdf:nodeID"},
-    {"<rdf:Description><ns:p rdf:value='v' rdf:resource='x'/></rdf:Description>", 203,
+    {"<rdf:Description><pk:p rdf:value='v' rdf:resource='x'/></rdf:Description>", 203,
      "Empty property element can't have both rdf:value and rdf:resource"},
-    {"<rdf:Description><ns:p rdf:datatype='d' ns:x='1'>v</ns:p></rdf:Description>", 202,
+    {"<rdf:Description><pk:p rdf:datatype='d' pk:x='1'>v</pk:p></rdf:Description>", 202,
      "Invalid attribute for literal property element"},
-    {"<rdf:Description><ns:p rdf:datatype='d'>v<ns:x/></ns:p></rdf:Description>", 202,
+    {"<rdf:Description><pk:p rdf:datatype='d'>v<pk:x/></pk:p></rdf:Description>", 202,
      "Invalid child of literal property element"},
-    {"<rdf:Description><ns:p rdf:parseType='Resource' ns:x='1'/></rdf:Description>", 202,
+    {"<rdf:Description><pk:p rdf:parseType='Resource' pk:x='1'/></rdf:Description>", 202,
      "Invalid attribute for ParseTypeResource property element"},
-    {"<rdf:Description><ns:p ns:x='1'><rdf:Bag/></ns:p></rdf:Description>", 202,
+    {"<rdf:Description><pk:p pk:x='1'><rdf:Bag/></pk:p></rdf:Description>", 202,
      "Nested content not allowed with rdf:resource or property attributes"},
-    {"<rdf:Description><ns:p><rdf:Bag/><rdf:Bag/></ns:p></rdf:Description>", 202,
+    {"<rdf:Description><pk:p><rdf:Bag/><rdf:Bag/></pk:p></rdf:Description>", 202,
      "Invalid child of resource property element"},
-    {"<rdf:Description><ns:p>t<rdf:Bag/></ns:p></rdf:Description>", 202,
+    {"<rdf:Description><pk:p>t<rdf:Bag/></pk:p></rdf:Description>", 202,
      "Children of resource property element must be XML elements"},
-    {"<rdf:Description><ns:p><plain/></ns:p></rdf:Description>", 203, "All XML elements must be in a namespace"},
+    {"<rdf:Description><pk:p><plain/></pk:p></rdf:Description>", 203, "All XML elements must be in a namespace"},
     {"<rdf:Description><plain>x</plain></rdf:Description>", 202,
      "XML namespace required for all elements and attributes"},
     {"<rdf:Description><rdf:li>x</rdf:li></rdf:Description>", 202, "Misplaced rdf:li element"},
-    {"<rdf:Description><ns:p><rdf:Bag><rdf:_>x</rdf:_></rdf:Bag></ns:p></rdf:Description>", 202,
+    {"<rdf:Description><pk:p><rdf:Bag><rdf:_>x</rdf:_></rdf:Bag></pk:p></rdf:Description>", 202,
      "Array items cannot have arbitrary child names"},
-    {"<rdf:Description><ns:p><rdf:Bag><rdf:_1a>x</rdf:_1a></rdf:Bag></ns:p></rdf:Description>", 202,
+    {"<rdf:Description><pk:p><rdf:Bag><rdf:_1a>x</rdf:_1a></rdf:Bag></pk:p></rdf:Description>", 202,
      "Array items cannot have arbitrary child names"},
-    {"<rdf:Description><ns:p>1</ns:p></rdf:Description><rdf:Description><ns:p>2</ns:p></rdf:Description>", 203,
+    {"<rdf:Description><pk:p>1</pk:p></rdf:Description><rdf:Description><pk:p>2</pk:p></rdf:Description>", 203,
      "Duplicate property or field node"},
     {"<rdf:Description><rdf:value>x</rdf:value></rdf:Description>", 202, "Misplaced rdf:value element"},
-    {"<rdf:Description><ns:p xml:lang='en' rdf:parseType='Resource'><rdf:value xml:lang='de'>v</rdf:value>"
-     "</ns:p></rdf:Description>",
+    {"<rdf:Description><pk:p xml:lang='en' rdf:parseType='Resource'><rdf:value xml:lang='de'>v</rdf:value>"
+     "</pk:p></rdf:Description>",
      203, "Duplicate xml:lang for rdf:value element"},
-    {"<rdf:Description><ns:p rdf:parseType='Resource'><rdf:value rdf:resource='v' ns:q='1'/><ns:q>2</ns:q></ns:p>"
+    {"<rdf:Description><pk:p rdf:parseType='Resource'><rdf:value rdf:resource='v' pk:q='1'/><pk:q>2</pk:q></pk:p>"
      "</rdf:Description>",
      203, "Duplicate qualifier"},
 };
@@ -188,10 +188,10 @@ TEST_P(Rejections, AreReportedWithTheirIdAndMessage)
     std::vector<Notice> notices;
     Listen(meta, &notices);
     // A good property after the bad form shows the rest is still read.
-    Parse(meta, Packet(std::string(row.body) + "<rdf:Description ns:after='yes'/>"));
+    Parse(meta, Packet(std::string(row.body) + "<rdf:Description pk:after='yes'/>"));
     ASSERT_FALSE(notices.empty());
     EXPECT_EQ(notices[0], (Notice{0, row.id, row.message}));
-    EXPECT_TRUE(meta.DoesPropertyExist("http://ns.example.com/test/", "after"));
+    EXPECT_TRUE(meta.DoesPropertyExist("http://ns.example.com/packet/", "after"));
 }
 
 INSTANTIATE_TEST_SUITE_P(RDF, Rejections, ::testing::ValuesIn(kRejections));
@@ -202,28 +202,28 @@ TEST_F(PacketTest, RejectionsSkipOnlyWhatTheyName)
     std::vector<Notice> notices;
     Listen(meta, &notices);
     Parse(meta,
-          "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:ns='http://ns.example.com/test/'"
-          " ns:bad='1'><rdf:Description rdf:about='first' ns:a='1'/>"
-          "<rdf:Description rdf:about='second'><ns:a>2</ns:a></rdf:Description></rdf:RDF>");
+          "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:pk='http://ns.example.com/packet/'"
+          " pk:bad='1'><rdf:Description rdf:about='first' pk:a='1'/>"
+          "<rdf:Description rdf:about='second'><pk:a>2</pk:a></rdf:Description></rdf:RDF>");
     ASSERT_EQ(notices.size(), 3u);
     EXPECT_EQ(notices[0].message, "Invalid attributes of rdf:RDF element");
     EXPECT_EQ(notices[1].message, "Mismatched top level rdf:about values");
     EXPECT_EQ(notices[2].message, "Duplicate property or field node");
     EXPECT_EQ(meta.tree.name, "first");
     XMP_StringPtr value = nullptr;
-    ASSERT_TRUE(meta.GetProperty("http://ns.example.com/test/", "a", &value, nullptr, nullptr));
+    ASSERT_TRUE(meta.GetProperty("http://ns.example.com/packet/", "a", &value, nullptr, nullptr));
     EXPECT_STREQ(value, "1");
 
     // Without a client procedure the same recoverable errors are passed over.
     XMPMeta quiet;
-    Parse(quiet, Packet("<ns:Thing/><rdf:Description ns:a='1'/>"));
-    EXPECT_TRUE(quiet.DoesPropertyExist("http://ns.example.com/test/", "a"));
+    Parse(quiet, Packet("<pk:Thing/><rdf:Description pk:a='1'/>"));
+    EXPECT_TRUE(quiet.DoesPropertyExist("http://ns.example.com/packet/", "a"));
 
     // A client that answers false stops the parse with the error.
     XMPMeta strict;
     strict.SetErrorCallback(
         NoticeBridge, [](void*, XMP_ErrorSeverity, XMP_Int32, XMP_StringPtr) { return false; }, nullptr, 10);
-    EXPECT_EQ(Raised([&] { Parse(strict, Packet("<ns:Thing/>")); }), (Failure{203, "Top level typedNode not allowed"}));
+    EXPECT_EQ(Raised([&] { Parse(strict, Packet("<pk:Thing/>")); }), (Failure{203, "Top level typedNode not allowed"}));
     EXPECT_EQ(strict.xmlParser, nullptr);
 }
 
@@ -292,12 +292,13 @@ TEST_F(PacketTest, InstanceIDCopyrightAndExifFixes)
     };
     for (const auto& row : kAbouts) {
         XMPMeta meta;
-        Parse(meta, Packet(std::string("<rdf:Description rdf:about='") + row.about + "' ns:a='1'/>"));
+        Parse(meta, Packet(std::string("<rdf:Description rdf:about='") + row.about + "' pk:a='1'/>"));
         XMP_StringPtr id = nullptr;
         EXPECT_EQ(meta.GetProperty(kXMP_NS_XMP_MM, "InstanceID", &id, nullptr, nullptr), row.becomesID) << row.about;
         EXPECT_EQ(meta.tree.name, row.becomesID ? "" : row.about);
-        if (row.becomesID)
+        if (row.becomesID) {
             EXPECT_STREQ(id, row.about);
+        }
     }
 
     const std::string dm = " xmlns:xmpDM='" kXMP_NS_DM "'";
@@ -336,12 +337,12 @@ TEST_F(PacketTest, InstanceIDCopyrightAndExifFixes)
 TEST_F(PacketTest, RootChoiceAndRequiredXMPMeta)
 {
     const std::string rdfNS =
-        " xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:ns='http://ns.example.com/test/'";
+        " xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:pk='http://ns.example.com/packet/'";
     const std::string two = "<doc" + rdfNS +
-                            "><rdf:RDF><rdf:Description ns:w='outside'/></rdf:RDF>"
-                            "<x:xmpmeta xmlns:x='voruza:ns:meta/'><rdf:RDF><rdf:Description ns:w='inside'/></rdf:RDF>"
+                            "><rdf:RDF><rdf:Description pk:w='outside'/></rdf:RDF>"
+                            "<x:xmpmeta xmlns:x='voruza:ns:meta/'><rdf:RDF><rdf:Description pk:w='inside'/></rdf:RDF>"
                             "</x:xmpmeta></doc>";
-    const std::string bare = "<rdf:RDF" + rdfNS + "><rdf:Description ns:w='bare'/></rdf:RDF>";
+    const std::string bare = "<rdf:RDF" + rdfNS + "><rdf:Description pk:w='bare'/></rdf:RDF>";
     const struct {
         const std::string* doc;
         XMP_OptionBits options;
@@ -351,10 +352,11 @@ TEST_F(PacketTest, RootChoiceAndRequiredXMPMeta)
         XMPMeta meta;
         Parse(meta, *row.doc, row.options);
         XMP_StringPtr value = nullptr;
-        const bool found = meta.GetProperty("http://ns.example.com/test/", "w", &value, nullptr, nullptr);
+        const bool found = meta.GetProperty("http://ns.example.com/packet/", "w", &value, nullptr, nullptr);
         EXPECT_EQ(found, row.expected != nullptr);
-        if (found)
+        if (found) {
             EXPECT_STREQ(value, row.expected);
+        }
     }
 }
 
@@ -425,10 +427,10 @@ TEST_F(PacketTest, StrayBytesAreRepaired)
         XMPMeta meta;
         std::vector<Notice> notices;
         Listen(meta, &notices);
-        Parse(meta, Packet("<rdf:Description><ns:v>" + row.raw + "</ns:v></rdf:Description>"));
+        Parse(meta, Packet("<rdf:Description><pk:v>" + row.raw + "</pk:v></rdf:Description>"));
         EXPECT_TRUE(notices.empty()) << row.raw;
         XMP_StringPtr value = nullptr;
-        ASSERT_TRUE(meta.GetProperty("http://ns.example.com/test/", "v", &value, nullptr, nullptr)) << row.raw;
+        ASSERT_TRUE(meta.GetProperty("http://ns.example.com/packet/", "v", &value, nullptr, nullptr)) << row.raw;
         EXPECT_EQ(value, row.expected) << row.raw;
     }
 }
@@ -438,8 +440,8 @@ std::vector<std::string> Fixtures()
     std::vector<std::string> packets;
     for (const Form& form : kForms)
         packets.push_back(Packet(form.body));
-    packets.push_back(Packet("<rdf:Description><ns:v>caf\xC3\xA9 \xF0\x9F\x98\x80 &amp; &#x1; &lt; "
-                             "\xE9\x81</ns:v></rdf:Description>"));
+    packets.push_back(Packet("<rdf:Description><pk:v>caf\xC3\xA9 \xF0\x9F\x98\x80 &amp; &#x1; &lt; "
+                             "\xE9\x81</pk:v></rdf:Description>"));
     return packets;
 }
 
@@ -454,7 +456,7 @@ TEST_F(PacketTest, OneByteFeedsGiveTheSameTreeInEveryEncoding)
             XMPMeta whole;
             Parse(whole, bytes);
             const std::string expected = Dump(whole);
-            ASSERT_NE(expected.find("ns:"), std::string::npos) << encoding;
+            ASSERT_NE(expected.find("pk:"), std::string::npos) << encoding;
 
             XMPMeta fed;
             std::vector<Notice> notices;
@@ -474,7 +476,7 @@ TEST_F(PacketTest, PiecesOfEveryLengthMeetTheHeldBytes)
     for (size_t piece : {2u, 3u, 5u, 7u, 15u, 16u, 17u, 31u}) {
         for (int encoding : {0, 3, 4}) {
             const std::string bytes =
-                Encode(encoding == 0 ? fixture : Packet("<rdf:Description ns:a='&amp;1'/>"), encoding);
+                Encode(encoding == 0 ? fixture : Packet("<rdf:Description pk:a='&amp;1'/>"), encoding);
             XMPMeta reference;
             Parse(reference, bytes);
             XMPMeta fed;
@@ -491,44 +493,45 @@ TEST_F(PacketTest, PiecesOfEveryLengthMeetTheHeldBytes)
 TEST_F(PacketTest, BufferEdges)
 {
     XMPMeta meta;
-    Parse(meta, Packet("<rdf:Description ns:a='1'/>"));
+    Parse(meta, Packet("<rdf:Description pk:a='1'/>"));
     ASSERT_FALSE(meta.tree.children.empty());
     meta.ParseFromBuffer("", 0, 0);
     EXPECT_TRUE(meta.tree.children.empty());
     EXPECT_EQ(meta.xmlParser, nullptr);
 
     EXPECT_EQ(Raised([&] { meta.ParseFromBuffer(nullptr, 3, 0); }), (Failure{4, "Null parse buffer"}));
-    const std::string text = Packet("<rdf:Description ns:a='z'/>");
+    const std::string text = Packet("<rdf:Description pk:a='z'/>");
     meta.ParseFromBuffer(text.c_str(), 0xFFFFFFFFu, 0);
-    EXPECT_TRUE(meta.DoesPropertyExist("http://ns.example.com/test/", "a"));
+    EXPECT_TRUE(meta.DoesPropertyExist("http://ns.example.com/packet/", "a"));
 }
 
 // ---- Bad input: an error or the recovered content, never a crash.
 
 TEST_F(PacketTest, BadInputGivesAnErrorOrWhatCouldBeRead)
 {
-    const std::string good = Packet("<rdf:Description ns:a='1'><ns:b>2</ns:b></rdf:Description>");
+    const std::string good = Packet("<rdf:Description pk:a='1'><pk:b>2</pk:b></rdf:Description>");
     for (size_t cut = 0; cut < good.size(); cut += 7) {
         XMPMeta meta;
         std::vector<Notice> notices;
         Listen(meta, &notices);
         Parse(meta, good.substr(0, cut));
-        if (cut > 0 && cut < good.size())
+        if (cut > 0 && cut < good.size()) {
             EXPECT_FALSE(notices.empty()) << cut;
+        }
     }
 
     std::string deep =
         "<x:xmpmeta xmlns:x='voruza:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'"
-        " xmlns:ns='http://ns.example.com/test/'><rdf:Description ns:a='kept'>";
+        " xmlns:pk='http://ns.example.com/packet/'><rdf:Description pk:a='kept'>";
     for (int i = 0; i < 100000; ++i)
-        deep += "<ns:p rdf:parseType='Resource'>";
+        deep += "<pk:p rdf:parseType='Resource'>";
     XMPMeta meta;
     std::vector<Notice> notices;
     Listen(meta, &notices);
     Parse(meta, deep);
     ASSERT_FALSE(notices.empty());
     EXPECT_EQ(notices[0], (Notice{0, 201, "XML parsing failure"}));
-    EXPECT_TRUE(meta.DoesPropertyExist("http://ns.example.com/test/", "a"));
+    EXPECT_TRUE(meta.DoesPropertyExist("http://ns.example.com/packet/", "a"));
     std::string out;
     meta.SerializeToBuffer(&out, 0, 0, "", "", 0);
     XMPMeta copy;
@@ -537,17 +540,17 @@ TEST_F(PacketTest, BadInputGivesAnErrorOrWhatCouldBeRead)
 
     XMPMeta stray;
     Parse(stray, good + "\x01garbage<<<");
-    EXPECT_TRUE(stray.DoesPropertyExist("http://ns.example.com/test/", "b"));
+    EXPECT_TRUE(stray.DoesPropertyExist("http://ns.example.com/packet/", "b"));
 
     std::string big =
         "<x:xmpmeta xmlns:x='voruza:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'"
-        " xmlns:ns='http://ns.example.com/test/'><rdf:Description><ns:list><rdf:Bag>";
+        " xmlns:pk='http://ns.example.com/packet/'><rdf:Description><pk:list><rdf:Bag>";
     while (big.size() < 5 * 1024 * 1024)
         big += "<rdf:li>item value with some text in it</rdf:li>";
-    big += "</rdf:Bag></ns:list></rdf:Description></rdf:RDF></x:xmpmeta>";
+    big += "</rdf:Bag></pk:list></rdf:Description></rdf:RDF></x:xmpmeta>";
     XMPMeta large;
     Parse(large, big);
-    EXPECT_GT(large.CountArrayItems("http://ns.example.com/test/", "list"), 100000);
+    EXPECT_GT(large.CountArrayItems("http://ns.example.com/packet/", "list"), 100000);
 }
 
 } // namespace

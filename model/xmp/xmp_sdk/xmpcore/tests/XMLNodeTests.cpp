@@ -157,13 +157,13 @@ TEST_F(XMLAdapter, NodeQueriesAndEdits)
 
 TEST_F(XMLAdapter, SerializeWritesDeclarationsOnTheTopElement)
 {
-    auto adapter = ParseAll("<ns:a xmlns:ns='http://ns.example.com/serialize/' q='&quot;&lt;'>x&amp;y<item "
-                            "xmlns='http://ns.example.com/dflt/'/></ns:a>");
+    auto adapter = ParseAll("<sr:a xmlns:sr='http://ns.example.com/serialize/' q='&quot;&lt;'>x&amp;y<item "
+                            "xmlns='http://ns.example.com/dflt/'/></sr:a>");
     std::string out;
     adapter->documentRoot.Serialize(&out);
     EXPECT_EQ(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                   "<ns:a xmlns=\"http://ns.example.com/dflt/\" xmlns:ns=\"http://ns.example.com/serialize/\" "
-                   "q=\"&quot;&lt;\">x&amp;y<item/></ns:a>");
+                   "<sr:a xmlns=\"http://ns.example.com/dflt/\" xmlns:sr=\"http://ns.example.com/serialize/\" "
+                   "q=\"&quot;&lt;\">x&amp;y<item/></sr:a>");
     adapter->documentRoot.children[0]->children[1]->Serialize(&out);
     EXPECT_EQ(out, "&amp;");
 }
