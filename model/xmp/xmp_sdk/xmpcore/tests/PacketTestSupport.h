@@ -2,6 +2,7 @@
 
 #include "model/xmp/xmp_sdk/xmpcore/tests/XMPTestSupport.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,23 @@ inline std::string Serialize(XMPMeta& meta, XMP_OptionBits options = 0, XMP_Stri
 inline void Parse(XMPMeta& meta, const std::string& packet, XMP_OptionBits options = 0)
 {
     meta.ParseFromBuffer(packet.data(), static_cast<XMP_StringLen>(packet.size()), options);
+}
+
+// A dump's schema blocks, sorted, for trees whose schemas may come in another order.
+inline std::vector<std::string> SchemasInOrder(const std::string& dump)
+{
+    std::vector<std::string> blocks;
+    size_t at = 0;
+    while (at != std::string::npos) {
+        const size_t next = dump.find("\n\n   ", at + 1);
+        std::string block = dump.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        while (!block.empty() && block.back() == '\n')
+            block.pop_back();
+        blocks.push_back(block);
+        at = next;
+    }
+    std::sort(blocks.begin(), blocks.end());
+    return blocks;
 }
 
 } // namespace xmptest
