@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 #include <filesystem>
@@ -71,7 +72,8 @@ protected:
     }
     void TearDown() override
     {
-        if (!HasFailure())
+        // PELLOC_XMP_KEEP_PACKETS keeps the packets, for seeding the packet fuzzer.
+        if (!HasFailure() && !std::getenv("PELLOC_XMP_KEEP_PACKETS"))
             fs::remove_all(dir);
     }
 
