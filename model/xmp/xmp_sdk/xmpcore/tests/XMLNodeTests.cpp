@@ -123,7 +123,7 @@ TEST_F(XMLAdapter, EntityExpansionStaysBounded)
 
 TEST_F(XMLAdapter, NodeQueriesAndEdits)
 {
-    auto adapter = ParseAll("<e xmlns:n='http://ns.example.com/test/' a='1' n:b='2'>"
+    auto adapter = ParseAll("<e xmlns:n='http://ns.example.com/queries/' a='1' n:b='2'>"
                             "<n:x>one</n:x><x>other</x><n:x>two</n:x><n:y>p<z/>q</n:y><n:w/></e>");
     XML_Node* e = adapter->documentRoot.children[0];
     EXPECT_STREQ(e->GetAttrValue("a"), "1");
@@ -133,17 +133,17 @@ TEST_F(XMLAdapter, NodeQueriesAndEdits)
     e->SetAttrValue("a", "3");
     EXPECT_STREQ(e->GetAttrValue("a"), "3");
 
-    EXPECT_EQ(e->CountNamedElements("http://ns.example.com/test/", "x"), 2u);
-    XML_Node* second = e->GetNamedElement("http://ns.example.com/test/", "x", 1);
+    EXPECT_EQ(e->CountNamedElements("http://ns.example.com/queries/", "x"), 2u);
+    XML_Node* second = e->GetNamedElement("http://ns.example.com/queries/", "x", 1);
     ASSERT_NE(second, nullptr);
     EXPECT_STREQ(second->GetLeafContentValue(), "two");
-    EXPECT_EQ(e->GetNamedElement("http://ns.example.com/test/", "x", 2), nullptr);
+    EXPECT_EQ(e->GetNamedElement("http://ns.example.com/queries/", "x", 2), nullptr);
     EXPECT_TRUE(second->IsLeafContentNode());
 
-    XML_Node* y = e->GetNamedElement("http://ns.example.com/test/", "y");
+    XML_Node* y = e->GetNamedElement("http://ns.example.com/queries/", "y");
     EXPECT_STREQ(y->GetLeafContentValue(), "");
     EXPECT_EQ(y->GetLeafContentPtr(), nullptr);
-    XML_Node* w = e->GetNamedElement("http://ns.example.com/test/", "w");
+    XML_Node* w = e->GetNamedElement("http://ns.example.com/queries/", "w");
     EXPECT_TRUE(w->IsEmptyLeafNode());
     w->SetLeafContentValue("new");
     EXPECT_STREQ(w->GetLeafContentValue(), "new");
