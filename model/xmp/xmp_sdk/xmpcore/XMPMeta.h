@@ -43,6 +43,17 @@ public:
                           XMP_Uns32 limit);
     XMP_Status DumpObject(XMP_TextOutputProc outProc, void* refCon) const;
 
+    // ---- Packets. A length of 0xFFFFFFFF means a null-terminated buffer; option 0x2 says more
+    // buffers follow.
+
+    void ParseFromBuffer(XMP_StringPtr buffer, XMP_StringLen xmpSize, XMP_OptionBits options);
+    void SerializeToBuffer(XMP_VarString* rdfString, XMP_OptionBits options, XMP_StringLen padding,
+                           XMP_StringPtr newline, XMP_StringPtr indent, XMP_Index baseIndent);
+
+    bool ProcessXMLBuffer(XMP_StringPtr buffer, size_t length, bool last);
+    void ProcessXMLTree(XMP_OptionBits options);
+    void ProcessRDF(const XML_Node& rdfNode, XMP_OptionBits options);
+
     // ---- Properties. Getters give false for a missing property; their text points into the tree
     // and stays valid until the tree next changes. Any output may be null.
 
@@ -106,6 +117,8 @@ public:
     XMLParserAdapter* xmlParser = nullptr; // owned; set while a parse spans several buffers
     ErrorCallbackInfo errorCallback;
 };
+
+XMP_Int32 DetermineInputEncoding(const XMP_Uns8* buffer, size_t length);
 
 // Copied into each new object when it has a client procedure; nothing sets it yet.
 extern XMPMeta::ErrorCallbackInfo sDefaultErrorCallback;

@@ -227,3 +227,27 @@ using XMPMeta_ErrorCallbackProc = bool (*)(void* context, XMP_ErrorSeverity seve
                                            XMP_StringPtr message);
 using XMPMeta_ErrorCallbackWrapper = XMP_Bool (*)(XMPMeta_ErrorCallbackProc clientProc, void* context,
                                                   XMP_ErrorSeverity severity, XMP_Int32 cause, XMP_StringPtr message);
+
+// ---- Parse and serialise options.
+
+constexpr XMP_OptionBits kXMP_RequireXMPMeta = 0x1;
+constexpr XMP_OptionBits kXMP_ParseMoreBuffers = 0x2;
+constexpr XMP_OptionBits kXMP_StrictAliasing = 0x4;
+
+constexpr XMP_OptionBits _XMP_LittleEndian_Bit = 0x1;
+constexpr XMP_OptionBits _XMP_UTF16_Bit = 0x2;
+constexpr XMP_OptionBits _XMP_UTF32_Bit = 0x4;
+constexpr XMP_OptionBits kXMP_EncodeUTF8 = 0;
+constexpr XMP_OptionBits kXMP_EncodeUTF16Big = _XMP_UTF16_Bit;
+constexpr XMP_OptionBits kXMP_EncodeUTF16Little = _XMP_UTF16_Bit | _XMP_LittleEndian_Bit;
+constexpr XMP_OptionBits kXMP_EncodeUTF32Big = _XMP_UTF32_Bit;
+constexpr XMP_OptionBits kXMP_EncodeUTF32Little = _XMP_UTF32_Bit | _XMP_LittleEndian_Bit;
+constexpr XMP_OptionBits kXMP_OmitPacketWrapper = 0x10;
+constexpr XMP_OptionBits kXMP_ReadOnlyPacket = 0x20;
+constexpr XMP_OptionBits kXMP_UseCompactFormat = 0x40;
+constexpr XMP_OptionBits kXMP_UseCanonicalFormat = 0x80;
+constexpr XMP_OptionBits kXMP_IncludeThumbnailPad = 0x100;
+constexpr XMP_OptionBits kXMP_ExactPacketLength = 0x200;
+constexpr XMP_OptionBits kXMP_OmitAllFormatting = 0x800;
+constexpr XMP_OptionBits kXMP_OmitXMPMetaElement = 0x1000;
+constexpr XMP_OptionBits kXMP_IncludeRDFHash = 0x2000;

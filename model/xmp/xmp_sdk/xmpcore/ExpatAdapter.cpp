@@ -1,0 +1,241 @@
+// Turns expat's events into the XML_Node tree. Names in a namespace arrive as "URI@local" and are
+// rewritten with the prefix the namespace table holds for the URI.
+
+#include "model/xmp/xmp_sdk/xmpcore/XMLParserAdapter.h"
+#include "model/xmp/xmp_sdk/xmpcore/XMPCore_Impl.h"
+
+// Debian's expat is built with DTD support; this makes its amplification settings visible.
+#ifndef XML_DTD
+#define XML_DTD
+#endif
+#include <expat.h>
+
+#include <cstring>
+#include <exception>
+
+namespace {
+
+constexpr char kFullNameSeparator = '@';
+
+class ExpatAdapter : public XMLParserAdapter {
+public:
+    explicit ExpatAdapter(bool useGlobalNamespaces);
+    ~ExpatAdapter() override;
+
+    void ParseBuffer(const void* buffer, size_t length, bool last) override;
+
+    XML_Parser expatParser = nullptr;
+    XMP_NamespaceTable* namespaceTable = nullptr;
+
+    // A handler must not unwind through expat, so it stops the parser and leaves its failure here.
+    std::exception_ptr pendingFailure;
+    bool tooDeep = false;
+
+    void Stop() { XML_StopParser(expatParser, XML_FALSE); }
+};
+
+const char* OldDCSafe(const char* uri)
+{
+    return std::strcmp(uri, kXMP_NS_DC_1_1_Old) == 0 ? kXMP_NS_DC : uri;
+}
+
+void SetQualName(ExpatAdapter* adapter, XMP_StringPtr fullName, XML_Node* node)
+{
+    const char* sep = std::strrchr(fullName, kFullNameSeparator);
+    if (!sep) {
+        node->name = fullName;
+        if (node->parent && node->parent->name == "rdf:Description" && (node->name == "about" || node->name == "ID")) {
+            node->namespaceURI = kXMP_NS_RDF;
+            node->name = "rdf:" + node->name;
+            node->prefixLength = 4;
+        }
+        return;
+    }
+
+    node->namespaceURI.assign(fullName, static_cast<size_t>(sep - fullName));
+    if (node->namespaceURI == kXMP_NS_DC_1_1_Old)
+        node->namespaceURI = kXMP_NS_DC;
+
+    XMP_StringPtr prefix = nullptr;
+    XMP_StringLen prefixLen = 0;
+    if (!adapter->namespaceTable->GetPrefix(node->namespaceURI.c_str(), &prefix, &prefixLen)) {
+        XMP_Error error(kXMPErr_ExternalFailure, "Unknown URI in Expat full name");
+        adapter->NotifyClient(kXMPErrSev_OperationFatal, error);
+        prefix = "";
+        prefixLen = 0;
+    }
+    node->prefixLength = prefixLen;
+    node->name.assign(prefix, prefixLen);
+    node->name.append(sep + 1);
+}
+
+template <typename Body> void Guarded(void* userData, Body body)
+{
+    auto* adapter = static_cast<ExpatAdapter*>(userData);
+    if (adapter->pendingFailure || adapter->tooDeep)
+        return;
+    try {
+        body(adapter);
+    } catch (...) {
+        adapter->pendingFailure = std::current_exception();
+        adapter->Stop();
+    }
+}
+
+void StartNamespaceDeclHandler(void* userData, const XML_Char* prefix, const XML_Char* uri)
+{
+    Guarded(userData, [&](ExpatAdapter* adapter) {
+        if (!uri)
+            return;
+        adapter->namespaceTable->Define(OldDCSafe(uri), prefix ? prefix : "_dflt_", nullptr, nullptr);
+    });
+}
+
+void EndNamespaceDeclHandler(void*, const XML_Char*) {}
+
+void StartElementHandler(void* userData, const XML_Char* name, const XML_Char** attrs)
+{
+    Guarded(userData, [&](ExpatAdapter* adapter) {
+        // The document root sits at the bottom of the stack and is not an element.
+        if (adapter->openElements.size() > kXMLMaxNestingDepth) {
+            adapter->tooDeep = true;
+            adapter->Stop();
+            return;
+        }
+
+        size_t attrCount = 0;
+        while (attrs[attrCount])
+            ++attrCount;
+        if (attrCount % 2 != 0) {
+            XMP_Error error(kXMPErr_ExternalFailure, "Expat attribute info has odd length");
+            adapter->NotifyClient(kXMPErrSev_OperationFatal, error);
+            --attrCount;
+        }
+
+        XML_Node* parent = adapter->openElements.back();
+        auto* element = new XML_Node(parent, "", kElemNode);
+        parent->children.push_back(element); // owned from here on, whatever follows
+        SetQualName(adapter, name, element);
+
+        for (size_t i = 0; i < attrCount; i += 2) {
+            auto* attr = new XML_Node(element, "", kAttrNode);
+            element->attributes.push_back(attr);
+            SetQualName(adapter, attrs[i], attr);
+            attr->value = attrs[i + 1];
+            if (attr->name == "xml:lang")
+                NormalizeLangValue(&attr->value);
+        }
+
+        adapter->openElements.push_back(element);
+        if (element->name == "rdf:RDF" || element->name == "txmp:XMP_Packet") {
+            adapter->rdfRoot = element;
+            ++adapter->rdfRootCount;
+        }
+    });
+}
+
+void EndElementHandler(void* userData, const XML_Char*)
+{
+    Guarded(userData, [&](ExpatAdapter* adapter) {
+        if (adapter->openElements.size() > 1)
+            adapter->openElements.pop_back();
+    });
+}
+
+void CharacterDataHandler(void* userData, const XML_Char* text, int length)
+{
+    Guarded(userData, [&](ExpatAdapter* adapter) {
+        XML_Node* parent = adapter->openElements.back();
+        auto* node = new XML_Node(parent, "", kCDataNode);
+        parent->children.push_back(node);
+        if (text && length > 0)
+            node->value.assign(text, static_cast<size_t>(length));
+    });
+}
+
+void StartCdataSectionHandler(void*) {}
+void EndCdataSectionHandler(void*) {}
+
+void ProcessingInstructionHandler(void* userData, const XML_Char* target, const XML_Char* data)
+{
+    Guarded(userData, [&](ExpatAdapter* adapter) {
+        if (!target || std::strcmp(target, "xpacket") != 0)
+            return;
+        XML_Node* parent = adapter->openElements.back();
+        auto* node = new XML_Node(parent, "xpacket", kPINode);
+        parent->children.push_back(node);
+        if (data)
+            node->value = data;
+    });
+}
+
+void CommentHandler(void*, const XML_Char*) {}
+
+ExpatAdapter::ExpatAdapter(bool useGlobalNamespaces)
+{
+    expatParser = XML_ParserCreateNS(nullptr, kFullNameSeparator);
+    if (!expatParser)
+        XMP_Throw("Failure creating Expat parser", kXMPErr_NoMemory);
+    namespaceTable = useGlobalNamespaces ? sRegisteredNamespaces : new XMP_NamespaceTable(*sRegisteredNamespaces);
+
+    // No external-entity handler is installed, so nothing outside the document is ever read.
+    XML_SetUserData(expatParser, this);
+    XML_SetNamespaceDeclHandler(expatParser, StartNamespaceDeclHandler, EndNamespaceDeclHandler);
+    XML_SetElementHandler(expatParser, StartElementHandler, EndElementHandler);
+    XML_SetCharacterDataHandler(expatParser, CharacterDataHandler);
+    XML_SetCdataSectionHandler(expatParser, StartCdataSectionHandler, EndCdataSectionHandler);
+    XML_SetProcessingInstructionHandler(expatParser, ProcessingInstructionHandler);
+    XML_SetCommentHandler(expatParser, CommentHandler);
+    // Packets hardly ever use entities, so expat's amplification guard starts early rather than after
+    // its default of 8 MB.
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(expatParser, 1 << 20);
+}
+
+ExpatAdapter::~ExpatAdapter()
+{
+    if (expatParser)
+        XML_ParserFree(expatParser);
+    if (namespaceTable != sRegisteredNamespaces)
+        delete namespaceTable;
+}
+
+void ExpatAdapter::ParseBuffer(const void* buffer, size_t length, bool last)
+{
+    if (length == 0 && !last)
+        return;
+    if (length == 0) {
+        buffer = " ";
+        length = 1;
+    }
+
+    // expat takes an int length, so a huge buffer goes in slices.
+    constexpr size_t kSlice = size_t{1} << 30;
+    const auto* bytes = static_cast<const char*>(buffer);
+    bool ok = true;
+    while (ok) {
+        const size_t piece = length > kSlice ? kSlice : length;
+        const bool pieceIsLast = last && piece == length;
+        ok = XML_Parse(expatParser, bytes, static_cast<int>(piece), pieceIsLast) == XML_STATUS_OK;
+        bytes += piece;
+        length -= piece;
+        if (length == 0)
+            break;
+    }
+
+    if (pendingFailure) {
+        std::exception_ptr failure = pendingFailure;
+        pendingFailure = nullptr;
+        std::rethrow_exception(failure);
+    }
+    if (!ok) {
+        XMP_Error error(kXMPErr_BadXML, "XML parsing failure");
+        NotifyClient(kXMPErrSev_Recoverable, error);
+    }
+}
+
+} // namespace
+
+XMLParserAdapter* XMP_NewExpatAdapter(bool useGlobalNamespaces)
+{
+    return new ExpatAdapter(useGlobalNamespaces);
+}

@@ -1,0 +1,579 @@
+// Reads the RDF/XML subset that XMP uses from the XML tree into the metadata tree. Forms outside the
+// subset are reported and skipped, so one bad construct does not lose the rest of a packet.
+
+#include "model/xmp/xmp_sdk/xmpcore/XMLParserAdapter.h"
+#include "model/xmp/xmp_sdk/xmpcore/XMPCore_Impl.h"
+#include "model/xmp/xmp_sdk/xmpcore/XMPMeta.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+enum RDFTermKind {
+    kRDFTerm_Other = 0,
+    kRDFTerm_RDF = 1,
+    kRDFTerm_ID = 2,
+    kRDFTerm_about = 3,
+    kRDFTerm_parseType = 4,
+    kRDFTerm_resource = 5,
+    kRDFTerm_nodeID = 6,
+    kRDFTerm_datatype = 7,
+    kRDFTerm_Description = 8,
+    kRDFTerm_li = 9,
+    kRDFTerm_aboutEach = 10,
+    kRDFTerm_aboutEachPrefix = 11,
+    kRDFTerm_bagID = 12,
+};
+
+RDFTermKind GetRDFTermKind(const std::string& name)
+{
+    if (name.size() <= 4 || name.compare(0, 4, "rdf:") != 0)
+        return kRDFTerm_Other;
+    static const struct {
+        const char* name;
+        RDFTermKind kind;
+    } kTerms[] = {
+        {"rdf:RDF", kRDFTerm_RDF},
+        {"rdf:ID", kRDFTerm_ID},
+        {"rdf:about", kRDFTerm_about},
+        {"rdf:parseType", kRDFTerm_parseType},
+        {"rdf:resource", kRDFTerm_resource},
+        {"rdf:nodeID", kRDFTerm_nodeID},
+        {"rdf:datatype", kRDFTerm_datatype},
+        {"rdf:Description", kRDFTerm_Description},
+        {"rdf:li", kRDFTerm_li},
+        {"rdf:aboutEach", kRDFTerm_aboutEach},
+        {"rdf:aboutEachPrefix", kRDFTerm_aboutEachPrefix},
+        {"rdf:bagID", kRDFTerm_bagID},
+    };
+    for (const auto& term : kTerms) {
+        if (name == term.name)
+            return term.kind;
+    }
+    return kRDFTerm_Other;
+}
+
+bool IsNumberedArrayItemName(const std::string& name)
+{
+    if (name.size() <= 5 || name.compare(0, 5, "rdf:_") != 0)
+        return false;
+    for (size_t i = 5; i < name.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i])))
+            return false;
+    }
+    return true;
+}
+
+class RDF_Parser {
+public:
+    explicit RDF_Parser(GenericErrorCallback* notifier) : errorCallback(notifier) {}
+
+    void RDF(XMP_Node* xmpTree, const XML_Node& xmlNode);
+    void NodeElementList(XMP_Node* xmpParent, const XML_Node& xmlParent, bool isTopLevel);
+    void NodeElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
+    void NodeElementAttrs(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
+    void PropertyElementList(XMP_Node* xmpParent, const XML_Node& xmlParent, bool isTopLevel);
+    void PropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
+    void ResourcePropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
+    void LiteralPropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
+    void ParseTypeResourcePropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
+    void EmptyPropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
+
+    XMP_Node* AddChildNode(XMP_Node* xmpParent, const XML_Node& xmlNode, const std::string& value, bool isTopLevel);
+    XMP_Node* AddQualifierNode(XMP_Node* xmpParent, const std::string& name, const std::string& value);
+    XMP_Node* AddQualifierNode(XMP_Node* xmpParent, const XML_Node& attr);
+    void FixupQualifiedNode(XMP_Node* xmpParent);
+
+private:
+    void Notify(XMP_Int32 id, XMP_StringPtr message)
+    {
+        XMP_Error error(id, message);
+        if (errorCallback)
+            errorCallback->NotifyClient(kXMPErrSev_Recoverable, error);
+    }
+
+    GenericErrorCallback* errorCallback;
+};
+
+void RDF_Parser::RDF(XMP_Node* xmpTree, const XML_Node& xmlNode)
+{
+    if (!xmlNode.attributes.empty())
+        Notify(kXMPErr_BadRDF, "Invalid attributes of rdf:RDF element");
+    NodeElementList(xmpTree, xmlNode, true);
+}
+
+void RDF_Parser::NodeElementList(XMP_Node* xmpParent, const XML_Node& xmlParent, bool isTopLevel)
+{
+    for (const XML_Node* child : xmlParent.children) {
+        if (child->IsWhitespaceNode())
+            continue;
+        NodeElement(xmpParent, *child, isTopLevel);
+    }
+}
+
+void RDF_Parser::NodeElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel)
+{
+    const RDFTermKind kind = GetRDFTermKind(xmlNode.name);
+    if (kind == kRDFTerm_Description || (kind == kRDFTerm_Other && !isTopLevel)) {
+        NodeElementAttrs(xmpParent, xmlNode, isTopLevel);
+        PropertyElementList(xmpParent, xmlNode, isTopLevel);
+    } else if (kind == kRDFTerm_Other) {
+        Notify(kXMPErr_BadXMP, "Top level typedNode not allowed");
+    } else {
+        Notify(kXMPErr_BadRDF, "Node element must be rdf:Description or typedNode");
+    }
+}
+
+void RDF_Parser::NodeElementAttrs(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel)
+{
+    bool sawIdentity = false;
+    for (const XML_Node* attr : xmlNode.attributes) {
+        const RDFTermKind kind = GetRDFTermKind(attr->name);
+        switch (kind) {
+        case kRDFTerm_ID:
+        case kRDFTerm_nodeID:
+        case kRDFTerm_about:
+            if (sawIdentity) {
+                Notify(kXMPErr_BadRDF, "Mutally exclusive about, ID, nodeID attributes");
+                continue;
+            }
+            sawIdentity = true;
+            if (isTopLevel && kind == kRDFTerm_about) {
+                XMP_Node* root = xmpParent;
+                while (root->parent)
+                    root = root->parent;
+                if (root->name.empty()) {
+                    root->name = attr->value;
+                } else if (!attr->value.empty() && root->name != attr->value) {
+                    Notify(kXMPErr_BadXMP, "Mismatched top level rdf:about values");
+                }
+            }
+            break;
+        case kRDFTerm_Other:
+            AddChildNode(xmpParent, *attr, attr->value, isTopLevel);
+            break;
+        default:
+            Notify(kXMPErr_BadRDF, "Invalid nodeElement attribute");
+            break;
+        }
+    }
+}
+
+void RDF_Parser::PropertyElementList(XMP_Node* xmpParent, const XML_Node& xmlParent, bool isTopLevel)
+{
+    for (const XML_Node* child : xmlParent.children) {
+        if (child->IsWhitespaceNode())
+            continue;
+        if (child->kind != kElemNode) {
+            Notify(kXMPErr_BadRDF, "Expected property element node not found");
+            continue;
+        }
+        PropertyElement(xmpParent, *child, isTopLevel);
+    }
+}
+
+void RDF_Parser::PropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel)
+{
+    const RDFTermKind kind = GetRDFTermKind(xmlNode.name);
+    if (kind != kRDFTerm_Other && kind != kRDFTerm_li) {
+        Notify(kXMPErr_BadRDF, "Invalid property element name");
+        return;
+    }
+
+    if (xmlNode.attributes.size() > 3) {
+        EmptyPropertyElement(xmpParent, xmlNode, isTopLevel);
+        return;
+    }
+
+    for (const XML_Node* attr : xmlNode.attributes) {
+        if (attr->name == "xml:lang" || attr->name == "rdf:ID")
+            continue;
+        if (attr->name == "rdf:datatype") {
+            LiteralPropertyElement(xmpParent, xmlNode, isTopLevel);
+        } else if (attr->name != "rdf:parseType") {
+            EmptyPropertyElement(xmpParent, xmlNode, isTopLevel);
+        } else if (attr->value == "Literal") {
+            Notify(kXMPErr_BadXMP, "ParseTypeLiteral property element not allowed");
+        } else if (attr->value == "Resource") {
+            ParseTypeResourcePropertyElement(xmpParent, xmlNode, isTopLevel);
+        } else if (attr->value == "Collection") {
+            Notify(kXMPErr_BadXMP, "ParseTypeCollection property element not allowed");
+        } else {
+            Notify(kXMPErr_BadXMP, "ParseTypeOther property element not allowed");
+        }
+        return;
+    }
+
+    if (xmlNode.children.empty()) {
+        EmptyPropertyElement(xmpParent, xmlNode, isTopLevel);
+        return;
+    }
+    for (const XML_Node* child : xmlNode.children) {
+        if (child->kind != kCDataNode) {
+            ResourcePropertyElement(xmpParent, xmlNode, isTopLevel);
+            return;
+        }
+    }
+    LiteralPropertyElement(xmpParent, xmlNode, isTopLevel);
+}
+
+void RDF_Parser::ResourcePropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel)
+{
+    if (isTopLevel && xmlNode.name == "iX:changes")
+        return;
+
+    XMP_Node* newCompound = AddChildNode(xmpParent, xmlNode, "", isTopLevel);
+    if (!newCompound)
+        return;
+
+    for (const XML_Node* attr : xmlNode.attributes) {
+        if (attr->name == "xml:lang")
+            AddQualifierNode(newCompound, *attr);
+        else if (attr->name != "rdf:ID")
+            Notify(kXMPErr_BadRDF, "Invalid attribute for resource property element");
+    }
+
+    auto pos = xmlNode.children.begin();
+    const auto end = xmlNode.children.end();
+    while (pos != end && (*pos)->IsWhitespaceNode())
+        ++pos;
+    if (pos == end) {
+        Notify(kXMPErr_BadRDF, "Missing child of resource property element");
+        return;
+    }
+
+    const XML_Node& content = **pos;
+    if (content.kind != kElemNode) {
+        Notify(kXMPErr_BadRDF, "Children of resource property element must be XML elements");
+        return;
+    }
+
+    if (content.name == "rdf:Bag") {
+        newCompound->options |= kXMP_PropValueIsArray;
+    } else if (content.name == "rdf:Seq") {
+        newCompound->options |= kXMP_PropValueIsArray | kXMP_PropArrayIsOrdered;
+    } else if (content.name == "rdf:Alt") {
+        newCompound->options |= kXMP_PropValueIsArray | kXMP_PropArrayIsOrdered | kXMP_PropArrayIsAlternate;
+    } else {
+        newCompound->options |= kXMP_PropValueIsStruct;
+        if (content.name != "rdf:Description") {
+            const size_t colon = content.name.find(':');
+            if (colon == std::string::npos) {
+                Notify(kXMPErr_BadXMP, "All XML elements must be in a namespace");
+                return;
+            }
+            XMP_Node* typeQual =
+                AddQualifierNode(newCompound, "rdf:type", content.namespaceURI + content.name.substr(colon + 1));
+            typeQual->options |= kXMP_PropValueIsURI;
+        }
+    }
+
+    NodeElement(newCompound, content, false);
+    if (newCompound->options & kRDF_HasValueElem)
+        FixupQualifiedNode(newCompound);
+    else if (newCompound->options & kXMP_PropArrayIsAlternate)
+        DetectAltText(newCompound);
+
+    for (++pos; pos != end; ++pos) {
+        if (!(*pos)->IsWhitespaceNode())
+            Notify(kXMPErr_BadRDF, "Invalid child of resource property element");
+    }
+}
+
+void RDF_Parser::LiteralPropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel)
+{
+    XMP_Node* newChild = AddChildNode(xmpParent, xmlNode, "", isTopLevel);
+    if (!newChild)
+        return;
+
+    for (const XML_Node* attr : xmlNode.attributes) {
+        if (attr->name == "xml:lang")
+            AddQualifierNode(newChild, *attr);
+        else if (attr->name != "rdf:ID" && attr->name != "rdf:datatype")
+            Notify(kXMPErr_BadRDF, "Invalid attribute for literal property element");
+    }
+
+    for (const XML_Node* child : xmlNode.children) {
+        if (child->kind == kCDataNode)
+            newChild->value += child->value;
+        else
+            Notify(kXMPErr_BadRDF, "Invalid child of literal property element");
+    }
+}
+
+void RDF_Parser::ParseTypeResourcePropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel)
+{
+    XMP_Node* newStruct = AddChildNode(xmpParent, xmlNode, "", isTopLevel);
+    if (!newStruct)
+        return;
+    newStruct->options |= kXMP_PropValueIsStruct;
+
+    for (const XML_Node* attr : xmlNode.attributes) {
+        if (attr->name == "rdf:parseType" || attr->name == "rdf:ID")
+            continue;
+        if (attr->name == "xml:lang")
+            AddQualifierNode(newStruct, *attr);
+        else
+            Notify(kXMPErr_BadRDF, "Invalid attribute for ParseTypeResource property element");
+    }
+
+    PropertyElementList(newStruct, xmlNode, false);
+    if (newStruct->options & kRDF_HasValueElem)
+        FixupQualifiedNode(newStruct);
+}
+
+void RDF_Parser::EmptyPropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel)
+{
+    if (!xmlNode.children.empty()) {
+        Notify(kXMPErr_BadRDF, "Nested content not allowed with rdf:resource or property attributes");
+        return;
+    }
+
+    bool hasPropertyAttrs = false;
+    bool hasResourceAttr = false;
+    bool hasNodeIDAttr = false;
+    bool hasValueAttr = false;
+    const XML_Node* valueNode = nullptr;
+
+    for (const XML_Node* attr : xmlNode.attributes) {
+        const RDFTermKind kind = GetRDFTermKind(attr->name);
+        switch (kind) {
+        case kRDFTerm_ID:
+            break;
+        case kRDFTerm_resource:
+            if (hasNodeIDAttr) {
+                Notify(kXMPErr_BadRDF, "Empty property element can't have both rdf:resource and rdf:nodeID");
+                return;
+            }
+            if (hasValueAttr) {
+                Notify(kXMPErr_BadXMP, "Empty property element can't have both rdf:value and rdf:resource");
+                return;
+            }
+            hasResourceAttr = true;
+            if (!hasValueAttr)
+                valueNode = attr;
+            break;
+        case kRDFTerm_nodeID:
+            if (hasResourceAttr) {
+                Notify(kXMPErr_BadRDF, "Empty property element can't have both rdf:resource and rdf:nodeID");
+                return;
+            }
+            hasNodeIDAttr = true;
+            break;
+        case kRDFTerm_Other:
+            if (attr->name == "rdf:value") {
+                if (hasResourceAttr) {
+                    Notify(kXMPErr_BadXMP, "Empty property element can't have both rdf:value and rdf:resource");
+                    return;
+                }
+                hasValueAttr = true;
+                valueNode = attr;
+            } else if (attr->name != "xml:lang") {
+                hasPropertyAttrs = true;
+            }
+            break;
+        default:
+            Notify(kXMPErr_BadRDF, "Unrecognized attribute of empty property element");
+            return;
+        }
+    }
+
+    XMP_Node* childNode = AddChildNode(xmpParent, xmlNode, "", isTopLevel);
+    if (!childNode)
+        return;
+
+    bool childIsStruct = false;
+    if (hasValueAttr || hasResourceAttr) {
+        childNode->value = valueNode->value;
+        if (!hasValueAttr)
+            childNode->options |= kXMP_PropValueIsURI;
+    } else if (hasPropertyAttrs) {
+        childNode->options |= kXMP_PropValueIsStruct;
+        childIsStruct = true;
+    }
+
+    for (const XML_Node* attr : xmlNode.attributes) {
+        if (attr == valueNode)
+            continue;
+        const RDFTermKind kind = GetRDFTermKind(attr->name);
+        if (kind == kRDFTerm_Other) {
+            if (childIsStruct && attr->name != "xml:lang")
+                AddChildNode(childNode, *attr, attr->value, false);
+            else
+                AddQualifierNode(childNode, *attr);
+        }
+    }
+}
+
+XMP_Node* RDF_Parser::AddChildNode(XMP_Node* xmpParent, const XML_Node& xmlNode, const std::string& value,
+                                   bool isTopLevel)
+{
+    if (xmlNode.namespaceURI.empty()) {
+        Notify(kXMPErr_BadRDF, "XML namespace required for all elements and attributes");
+        return nullptr;
+    }
+
+    bool isAlias = false;
+    XMP_OptionBits childOptions = 0;
+    if (isTopLevel) {
+        XMP_Node* schemaNode = FindSchemaNode(xmpParent, xmlNode.namespaceURI.c_str(), true);
+        if (!schemaNode)
+            return nullptr;
+        schemaNode->options &= ~kXMP_NewImplicitNode;
+        if (sRegisteredAliasMap->count(xmlNode.name) != 0) {
+            isAlias = true;
+            xmpParent->options |= kXMP_PropHasAliases; // xmpParent is still the tree root here
+        }
+        xmpParent = schemaNode;
+    }
+
+    const bool isArray = (xmpParent->options & kXMP_PropValueIsArray) != 0;
+    bool isValueNode = false;
+    std::string childName = xmlNode.name;
+
+    if (childName == "rdf:li") {
+        if (!isArray) {
+            Notify(kXMPErr_BadRDF, "Misplaced rdf:li element");
+            return nullptr;
+        }
+        childName = "[]";
+    } else if (isArray) {
+        if (!IsNumberedArrayItemName(childName)) {
+            Notify(kXMPErr_BadRDF, "Array items cannot have arbitrary child names");
+            return nullptr;
+        }
+        childName = "[]";
+    } else if (childName == "rdf:value") {
+        if (isTopLevel || !(xmpParent->options & kXMP_PropValueIsStruct)) {
+            Notify(kXMPErr_BadRDF, "Misplaced rdf:value element");
+            return nullptr;
+        }
+        xmpParent->options |= kRDF_HasValueElem;
+        isValueNode = true;
+    } else if (FindChildNode(xmpParent, childName.c_str(), false)) {
+        Notify(kXMPErr_BadXMP, "Duplicate property or field node");
+        return nullptr;
+    }
+
+    if (isAlias)
+        childOptions |= kXMP_PropIsAlias;
+    auto* newChild = new XMP_Node(xmpParent, childName, value, childOptions);
+    if (isValueNode && !xmpParent->children.empty())
+        xmpParent->children.insert(xmpParent->children.begin(), newChild);
+    else
+        xmpParent->children.push_back(newChild);
+    return newChild;
+}
+
+XMP_Node* RDF_Parser::AddQualifierNode(XMP_Node* xmpParent, const std::string& name, const std::string& value)
+{
+    auto* newQual = new XMP_Node(xmpParent, name, value, kXMP_PropIsQualifier);
+    auto& quals = xmpParent->qualifiers;
+    if (name == "xml:lang") {
+        quals.insert(quals.begin(), newQual);
+        xmpParent->options |= kXMP_PropHasLang;
+    } else if (name == "rdf:type") {
+        const size_t at = (xmpParent->options & kXMP_PropHasLang) && !quals.empty() ? 1 : 0;
+        quals.insert(quals.begin() + static_cast<std::ptrdiff_t>(at), newQual);
+        xmpParent->options |= kXMP_PropHasType;
+    } else {
+        quals.push_back(newQual);
+    }
+    xmpParent->options |= kXMP_PropHasQualifiers;
+    return newQual;
+}
+
+XMP_Node* RDF_Parser::AddQualifierNode(XMP_Node* xmpParent, const XML_Node& attr)
+{
+    if (attr.namespaceURI.empty()) {
+        Notify(kXMPErr_BadRDF, "XML namespace required for all elements and attributes");
+        return nullptr;
+    }
+    return AddQualifierNode(xmpParent, attr.name, attr.value);
+}
+
+void RDF_Parser::FixupQualifiedNode(XMP_Node* xmpParent)
+{
+    XMP_Enforce((xmpParent->options & kXMP_PropValueIsStruct) && !xmpParent->children.empty());
+    XMP_Node* valueNode = xmpParent->children[0];
+    XMP_Enforce(valueNode->name == "rdf:value");
+
+    xmpParent->qualifiers.reserve(xmpParent->qualifiers.size() + valueNode->qualifiers.size() +
+                                  xmpParent->children.size() - 1);
+
+    size_t qualNum = 0;
+    if (valueNode->options & kXMP_PropHasLang) {
+        if (xmpParent->options & kXMP_PropHasLang) {
+            Notify(kXMPErr_BadXMP, "Duplicate xml:lang for rdf:value element");
+            XMP_Enforce(xmpParent->qualifiers[0]->name == "xml:lang");
+            delete xmpParent->qualifiers[0];
+            xmpParent->qualifiers.erase(xmpParent->qualifiers.begin());
+        }
+        XMP_Node* langQual = valueNode->qualifiers[0];
+        XMP_Enforce(langQual->name == "xml:lang");
+        langQual->parent = xmpParent;
+        xmpParent->options |= kXMP_PropHasLang;
+        xmpParent->qualifiers.insert(xmpParent->qualifiers.begin(), langQual);
+        valueNode->qualifiers[0] = nullptr;
+        valueNode->options &= ~kXMP_PropHasLang;
+        qualNum = 1;
+    }
+
+    for (; qualNum < valueNode->qualifiers.size(); ++qualNum) {
+        XMP_Node* currQual = valueNode->qualifiers[qualNum];
+        XMP_NodePtrPos existingPos;
+        XMP_Node* existing = FindQualifierNode(xmpParent, currQual->name.c_str(), false, &existingPos);
+        if (existing) {
+            Notify(kXMPErr_BadXMP, "Duplicate qualifier node");
+            xmpParent->qualifiers.erase(existingPos.Iter());
+            delete existing;
+        }
+        currQual->parent = xmpParent;
+        xmpParent->qualifiers.push_back(currQual);
+        valueNode->qualifiers[qualNum] = nullptr;
+    }
+    valueNode->qualifiers.clear();
+
+    for (size_t childNum = 1; childNum < xmpParent->children.size(); ++childNum) {
+        XMP_Node* currQual = xmpParent->children[childNum];
+        xmpParent->children[childNum] = nullptr;
+        if (FindQualifierNode(xmpParent, currQual->name.c_str(), false)) {
+            Notify(kXMPErr_BadXMP, "Duplicate qualifier");
+            delete currQual;
+            continue;
+        }
+        currQual->options |= kXMP_PropIsQualifier;
+        currQual->parent = xmpParent;
+        if (currQual->name == "xml:lang") {
+            xmpParent->options |= kXMP_PropHasLang;
+            xmpParent->qualifiers.insert(xmpParent->qualifiers.begin(), currQual);
+        } else {
+            if (currQual->name == "rdf:type")
+                xmpParent->options |= kXMP_PropHasType;
+            xmpParent->qualifiers.push_back(currQual);
+        }
+    }
+    xmpParent->children.resize(1);
+
+    if (!xmpParent->qualifiers.empty())
+        xmpParent->options |= kXMP_PropHasQualifiers;
+
+    xmpParent->options &= ~(kXMP_PropValueIsStruct | kRDF_HasValueElem);
+    xmpParent->options |= valueNode->options;
+
+    xmpParent->value.swap(valueNode->value);
+    xmpParent->children[0] = nullptr;
+    xmpParent->children.swap(valueNode->children);
+    for (XMP_Node* child : xmpParent->children)
+        child->parent = xmpParent;
+    delete valueNode;
+}
+
+} // namespace
+
+void XMPMeta::ProcessRDF(const XML_Node& rdfNode, XMP_OptionBits /*options*/)
+{
+    RDF_Parser parser(&errorCallback);
+    parser.RDF(&tree, rdfNode);
+}
