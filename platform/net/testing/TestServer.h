@@ -15,6 +15,8 @@ public:
 
     void start()
     {
+        // Clients pool their connections; an idle one must not keep stop() waiting for seconds.
+        server.set_keep_alive_timeout(0);
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         // stop() is lost on a server that has not begun to listen yet.
