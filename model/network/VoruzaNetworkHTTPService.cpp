@@ -738,3 +738,16 @@ void VoruzaNetworkHTTPService::URLSessionDidCompleteWithError(ns::URLSession&, n
     if (auto completion = operation->takeCompletionHandler())
         completion(response);
 }
+
+bool VoruzaNetworkHTTPService::URLSessionShouldTrustServer(ns::URLSession&, ns::URLSessionTask&, const std::string&,
+                                                           const std::vector<std::string>& subjectSummaries)
+{
+    // The chain has already passed full verification; the delegate can only narrow it.
+    auto delegate = this->delegate();
+    if (!delegate)
+        return true;
+    for (const auto& subject : subjectSummaries)
+        if (delegate->HTTPAllowConnectionToContinueWithCertificate(subject))
+            return true;
+    return false;
+}

@@ -148,6 +148,8 @@ public:
     void URLSessionDidFinishDownloadingToURL(ns::URLSession&, ns::URLSessionTask&, const std::string&) override;
     std::shared_ptr<ns::InputStream> URLSessionNeedNewBodyStream(ns::URLSession&, ns::URLSessionTask&) override;
     void URLSessionDidCompleteWithError(ns::URLSession&, ns::URLSessionTask&, const ns::ErrorPtr&) override;
+    bool URLSessionShouldTrustServer(ns::URLSession&, ns::URLSessionTask&, const std::string& host,
+                                     const std::vector<std::string>& subjectSummaries) override;
 
     VoruzaNetworkHTTPService();
 

@@ -6,6 +6,8 @@
 #include "platform/net/URLError.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <atomic>
 #include <cstdio>
@@ -96,12 +98,16 @@ struct URLSessionTask::Transfer {
     FILE* download = nullptr;
     std::string downloadPath;
     bool bodyFailed = false;
+    bool trustRefused = false;
+    std::vector<std::string> chain; // common names, root first as OpenSSL walks it
     Clock::TimePoint lastActivity;
 
     static std::size_t onHeader(char* buffer, std::size_t size, std::size_t count, void* context);
     static std::size_t onData(char* buffer, std::size_t size, std::size_t count, void* context);
     static std::size_t onRead(char* buffer, std::size_t size, std::size_t count, void* context);
     static int onSeek(void* context, curl_off_t offset, int origin);
+    static CURLcode onSSLContext(CURL* curl, void* sslContext, void* context);
+    static int onVerify(int preverified, X509_STORE_CTX* store);
 
     ~Transfer()
     {
@@ -294,6 +300,62 @@ int Transfer::onSeek(void* context, curl_off_t offset, int origin)
     return CURL_SEEKFUNC_OK;
 }
 
+namespace {
+
+int transferIndex()
+{
+    static int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+std::string commonName(X509* certificate)
+{
+    char name[256] = {};
+    if (certificate)
+        X509_NAME_get_text_by_NID(X509_get_subject_name(certificate), NID_commonName, name, sizeof name);
+    return name;
+}
+
+} // namespace
+
+CURLcode Transfer::onSSLContext(CURL*, void* sslContext, void* self)
+{
+    // Keep OpenSSL's own verification and only add our say after it has passed. libcurl makes a
+    // context per connection, so the transfer that opens it is the one to ask about.
+    auto* context = static_cast<SSL_CTX*>(sslContext);
+    SSL_CTX_set_ex_data(context, transferIndex(), self);
+    SSL_CTX_set_verify(context, SSL_CTX_get_verify_mode(context), Transfer::onVerify);
+    return CURLE_OK;
+}
+
+int Transfer::onVerify(int preverified, X509_STORE_CTX* store)
+{
+    if (!preverified)
+        return 0;
+    auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    auto* transfer = ssl ? static_cast<Transfer*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), transferIndex())) : nullptr;
+    if (!transfer)
+        return preverified;
+    transfer->chain.push_back(commonName(X509_STORE_CTX_get_current_cert(store)));
+    if (X509_STORE_CTX_get_error_depth(store) != 0)
+        return 1;
+    // The whole chain has passed; the delegate sees it leaf first.
+    std::vector<std::string> summaries(transfer->chain.rbegin(), transfer->chain.rend());
+    transfer->chain.clear();
+    bool trusted = true;
+    std::weak_ptr<URLSession> weakSession = transfer->engine->session;
+    std::weak_ptr<URLSessionDelegate> weakDelegate = transfer->engine->delegate;
+    std::string host = transfer->task->originalRequest().url().host();
+    dispatch::sync(transfer->engine->delegateQueue, [&] {
+        auto session = weakSession.lock();
+        auto delegate = weakDelegate.lock();
+        if (session && delegate)
+            trusted = delegate->URLSessionShouldTrustServer(*session, *transfer->task, host, summaries);
+    });
+    transfer->trustRefused = !trusted;
+    return trusted ? 1 : 0;
+}
+
 void URLSession::Engine::deliverResponse(Transfer& transfer)
 {
     if (transfer.responseDelivered)
@@ -411,6 +473,8 @@ void URLSession::Engine::begin(const URLSessionTaskPtr& task)
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (std::string ca = certificateAuthorityFile(); !ca.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, Transfer::onSSLContext);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, transfer.get());
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     const std::string& method = request.HTTPMethod();
     if (body) {
@@ -497,6 +561,8 @@ void URLSession::Engine::run()
                 long code = URLErrorCodeForCurlCode(result);
                 if (transfer->bodyFailed && transfer->task->kind() == URLSessionTaskKind::Download)
                     code = kURLErrorCannotWriteToFile;
+                if (transfer->trustRefused)
+                    code = kURLErrorCancelled;
                 error = URLErrorWithCode(code, transfer->url);
             }
             finish(*transfer, error);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ns {
 
@@ -64,10 +65,10 @@ public:
     // The body has to be sent again (a redirect keeping the method): a fresh stream from the start, or
     // nullptr, which fails the task.
     virtual std::shared_ptr<InputStream> URLSessionNeedNewBodyStream(URLSession&, URLSessionTask&) { return nullptr; }
-    // The peer's chain passed full verification; the delegate may still refuse it. `subjectSummary` is
-    // the leaf's common name.
+    // The peer's chain passed full verification; the delegate may still refuse it (the task then fails
+    // as cancelled). `subjectSummaries` are the certificates' common names, leaf first.
     virtual bool URLSessionShouldTrustServer(URLSession&, URLSessionTask&, const std::string& /*host*/,
-                                             const std::string& /*subjectSummary*/)
+                                             const std::vector<std::string>& /*subjectSummaries*/)
     {
         return true;
     }

@@ -622,6 +622,58 @@ TEST_F(HTTPServiceTest, TokenStaysWithItsOrigin)
     other.stop();
 }
 
+TEST_F(HTTPServiceTest, HTTPSIsVerifiedAndTheDelegateCanOnlyRefuse)
+{
+    ASSERT_TRUE(makeLoopbackCertificate(dir));
+    httplib::SSLServer tls((dir + "/cert.pem").c_str(), (dir + "/key.pem").c_str());
+    tls.set_keep_alive_timeout(0);
+    tls.Get("/safe", [](const httplib::Request&, httplib::Response& res) { res.set_content("sealed", "text/plain"); });
+    int port = tls.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { tls.listen_after_bind(); });
+    while (!tls.is_running())
+        std::this_thread::yield();
+    std::string base = "https://127.0.0.1:" + std::to_string(port) + "/";
+
+    struct Refuser : Delegate {
+        bool HTTPAllowConnectionToContinueWithCertificate(const std::string& subject) override
+        {
+            seen.push_back(subject);
+            return false;
+        }
+        std::vector<std::string> seen;
+    };
+    auto refuser = std::make_shared<Refuser>();
+    struct Case {
+        bool withCA;
+        bool refuse;
+        std::int32_t status;
+        long domainCode;
+    } cases[] = {
+        {false, false, 0, ns::kURLErrorServerCertificateUntrusted},
+        {true, false, 200, 0},
+        {true, true, 0, VoruzaNetworkErrorCancelled},
+    };
+    for (const auto& c : cases) {
+        ns::setCertificateAuthorityFile(c.withCA ? dir + "/cert.pem" : "");
+        auto svc = VoruzaNetworkHTTPService::initWithUrl(ns::URL::URLWithString(base), "app", {});
+        if (c.refuse)
+            svc->setDelegate(refuser);
+        auto response = svc->getResponseForDataRequest(request("/safe"), 0, {});
+        EXPECT_EQ(response->statusCode(), c.status);
+        if (c.domainCode == 0) {
+            EXPECT_EQ(response->error(), nullptr);
+            EXPECT_EQ(response->data()->toString(), "sealed");
+        } else {
+            ASSERT_NE(response->error(), nullptr);
+            EXPECT_EQ(response->error()->code(), c.domainCode);
+        }
+    }
+    EXPECT_EQ(refuser->seen, std::vector<std::string>{"127.0.0.1"});
+    ns::setCertificateAuthorityFile("");
+    tls.stop();
+    thread.join();
+}
+
 TEST_F(HTTPServiceTest, StoppingServiceRefusesNewRequests)
 {
     startService();
