@@ -18,6 +18,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Progress.h"
+#include "platform/foundation/URLResolution.h"
 #include "platform/net/URLError.h"
 
 #include <algorithm>
@@ -249,8 +250,8 @@ ns::URLRequest VoruzaNetworkHTTPService::prepareRequest(const ns::URLRequest& re
 {
     ns::URLRequest prepared = request;
     auto base = baseURL();
-    std::optional<ns::URL> resolved =
-        base ? ns::URL::URLWithString(request.url().absoluteString(), *base) : std::optional<ns::URL>(request.url());
+    std::optional<ns::URL> resolved = base ? ns::URLWithStringRelativeToURL(request.url().absoluteString(), *base)
+                                           : std::optional<ns::URL>(request.url());
     if (resolved)
         prepared.setURL(*resolved);
     // The token belongs to the service's own origin: an absolute URL elsewhere (a poll, a download link)

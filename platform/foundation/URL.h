@@ -23,8 +23,6 @@ public:
     URL() = default;
     // nullopt for text that is not a URL (characters a URL cannot hold, a bad escape, a bad port).
     static std::optional<URL> URLWithString(std::string_view text);
-    // `text` resolved against `base` by RFC 3986 (section 5.2); nullopt when the result is not a URL.
-    static std::optional<URL> URLWithString(std::string_view text, const URL& relativeToURL);
     // A file URL for an absolute path (relative paths are taken from the current folder).
     static URL fileURLWithPath(std::string_view path, bool isDirectory = false);
 

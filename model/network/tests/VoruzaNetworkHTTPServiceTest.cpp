@@ -11,6 +11,7 @@
 #include "platform/foundation/ManualClockScope.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URLResolution.h"
 #include "platform/foundation/Progress.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/URLError.h"
@@ -708,7 +709,7 @@ TEST(URLResolutionTest, ReferencesResolveAgainstTheBase)
         {"https://x/y", "https://x/y"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ns::URL::URLWithString(c.reference, base)->absoluteString(), c.expected) << c.reference;
+        EXPECT_EQ(ns::URLWithStringRelativeToURL(c.reference, base)->absoluteString(), c.expected) << c.reference;
 }
 
 TEST(ReachabilityTest, FlagsJudgeTheStatus)
