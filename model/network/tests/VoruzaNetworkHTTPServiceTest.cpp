@@ -627,7 +627,7 @@ TEST_F(HTTPServiceTest, HTTPSIsVerifiedAndTheDelegateCanOnlyRefuse)
 {
     ASSERT_TRUE(makeLoopbackCertificate(dir));
     httplib::SSLServer tls((dir + "/cert.pem").c_str(), (dir + "/key.pem").c_str());
-    tls.set_keep_alive_timeout(0);
+    tls.set_keep_alive_timeout(1);
     tls.Get("/safe", [](const httplib::Request&, httplib::Response& res) { res.set_content("sealed", "text/plain"); });
     int port = tls.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { tls.listen_after_bind(); });

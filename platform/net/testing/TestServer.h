@@ -27,8 +27,9 @@ public:
 
     void start()
     {
-        // Clients pool their connections; an idle one must not keep stop() waiting for seconds.
-        server.set_keep_alive_timeout(0);
+        // Clients pool their connections, and stop() waits for idle ones; a second is enough for a
+        // loaded machine to send the first request on a fresh connection.
+        server.set_keep_alive_timeout(1);
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         // stop() is lost on a server that has not begun to listen yet.
