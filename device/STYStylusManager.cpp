@@ -5,7 +5,7 @@
 #include "device/STYStylusManagerDelegate.h"
 #include "device/STYVoruzaDeviceStylusManager.h"
 #include "device/kit/VoruzaDevicePenTouch.h"
-#include "platform/foundation/DeviceSettings.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StringEncoding.h"
 #include "platform/ui/Touch.h"
@@ -80,7 +80,7 @@ std::shared_ptr<STYStylusManager> STYStylusManager::self()
 
 bool STYStylusManager::isBluetoothLEiPad()
 {
-    const std::string model = ns::DeviceSettings::modelIdentifier();
+    const std::string model = ns::Device::modelIdentifier();
     // "iPad1," is the first iPad only; a bare "iPad1" would also refuse iPad10 to iPad19.
     for (const char* part : {"iPhone", "iPod", "iPad1,"})
         if (model.find(part) != std::string::npos)
@@ -369,7 +369,7 @@ double STYStylusManager::touchSize(const ui::Touch* touch) const
 {
     if (!touch)
         return 0;
-    if (ns::DeviceSettings::isOperatingSystemAtLeastVersion(kSTYStylusTouchRadiusMinimumSystemVersion))
+    if (ns::Device::isOperatingSystemAtLeastVersion(kSTYStylusTouchRadiusMinimumSystemVersion))
         return VoruzaDevicePenTouch::voruzaDevicePenTouchRadius(*touch) * 1.5;
     return 0;
 }

@@ -219,16 +219,16 @@ TEST_F(Manager, BluetoothLEDevicesByModel)
                  {"iPhone7,2", false}, {"iPod5,1", false}, {"i386", false},    {"x86_64", false},
                  {"iPad6,7", true},    {"iPad13,4", true}, {"iPad1,2", false}};
     for (const auto& c : cases) {
-        ns::DeviceSettings::setModelIdentifier(c.model);
+        ns::Device::setModelIdentifier(c.model);
         EXPECT_EQ(STYStylusManager::isBluetoothLEiPad(), c.supported) << c.model;
     }
-    ns::DeviceSettings::reset();
-    if (ns::DeviceSettings::modelIdentifier() == "x86_64") {
+    ns::Device::reset();
+    if (ns::Device::modelIdentifier() == "x86_64") {
         EXPECT_FALSE(STYStylusManager::isBluetoothLEiPad());
     }
 
     // A host that refuses pens: nothing supported, nothing created.
-    ns::DeviceSettings::setModelIdentifier("iPad6,7");
+    ns::Device::setModelIdentifier("iPad6,7");
     host->allowPens = false;
     manager->setShouldConnectToFirstAvailableStylus(true);
     manager->initiateWithDelegate(host);
@@ -307,9 +307,9 @@ TEST_F(Manager, FingerSettingsViewsAndTouchSize)
 
     auto touch = ui::Touch::create();
     EXPECT_EQ(manager->touchSize(nullptr), 0);
-    ns::DeviceSettings::setSystemVersion("7.1");
+    ns::Device::setSystemVersion("7.1");
     EXPECT_EQ(manager->touchSize(touch.get()), 0);
-    ns::DeviceSettings::setSystemVersion("17.2");
+    ns::Device::setSystemVersion("17.2");
     EXPECT_EQ(manager->touchSize(touch.get()), 0); // no pen plug-in: radius 0
 
     // Registering the same view twice does nothing; a new one unregisters the old first.

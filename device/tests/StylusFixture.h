@@ -7,7 +7,7 @@
 #include "device/STYStylusManager.h"
 #include "device/STYStylusManagerDelegate.h"
 #include "platform/bluetooth/testing/BluetoothScope.h"
-#include "platform/foundation/DeviceSettings.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -80,7 +80,7 @@ class StylusFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ns::DeviceSettings::setModelIdentifier("iPad6,7");
+        ns::Device::setModelIdentifier("iPad6,7");
         VoruzaDevice::resetForTesting();
         STYStylusManager::setInstance(nullptr);
         manager = STYStylusManager::instance();
@@ -90,7 +90,7 @@ protected:
         manager = nullptr;
         STYStylusManager::setInstance(nullptr);
         VoruzaDevice::resetForTesting();
-        ns::DeviceSettings::reset();
+        ns::Device::reset();
     }
 
     // One turn of the main loop, without moving the clock.

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "platform/foundation/Data.h"
 #include "platform/foundation/URL.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace ns {
+
+class InputStream;
 
 enum class URLRequestCachePolicy { UseProtocolCachePolicy, ReloadIgnoringLocalCacheData };
 
@@ -38,10 +42,18 @@ public:
     const HTTPHeaderFields& allHTTPHeaderFields() const { return headers_; }
     std::optional<std::string> valueForHTTPHeaderField(const std::string& name) const;
     void setValue(const std::string& value, const std::string& headerField) { headers_[headerField] = value; }
+    void setAllHTTPHeaderFields(HTTPHeaderFields headers) { headers_ = std::move(headers); }
+    // The body sent with the request; a body stream takes its place when both are set.
+    const std::optional<Data>& HTTPBody() const { return body_; }
+    void setHTTPBody(std::optional<Data> body) { body_ = std::move(body); }
+    const std::shared_ptr<InputStream>& HTTPBodyStream() const { return bodyStream_; }
+    void setHTTPBodyStream(std::shared_ptr<InputStream> stream) { bodyStream_ = std::move(stream); }
 
 private:
     URL url_;
     std::string method_ = "GET";
+    std::optional<Data> body_;
+    std::shared_ptr<InputStream> bodyStream_;
     URLRequestCachePolicy cachePolicy_ = URLRequestCachePolicy::UseProtocolCachePolicy;
     double timeoutInterval_ = 60;
     HTTPHeaderFields headers_;

@@ -3,8 +3,20 @@
 #include <httplib.h>
 
 #include <condition_variable>
+#include <cstdlib>
+#include <string>
 #include <mutex>
 #include <thread>
+
+// A certificate for 127.0.0.1 (its own authority) made with the openssl command into `dir`, as cert.pem and
+// key.pem; false when openssl failed.
+inline bool makeLoopbackCertificate(const std::string& dir)
+{
+    std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -addext "
+                          "subjectAltName=IP:127.0.0.1 -days 2 -keyout " +
+                          dir + "/key.pem -out " + dir + "/cert.pem >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
 
 // A real HTTP server on the loopback address for the length of a test; web-service clients are tested
 // against it.
@@ -15,6 +27,9 @@ public:
 
     void start()
     {
+        // Clients pool their connections, and stop() waits for idle ones; a second is enough for a
+        // loaded machine to send the first request on a fresh connection.
+        server.set_keep_alive_timeout(1);
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         // stop() is lost on a server that has not begun to listen yet.

@@ -130,6 +130,9 @@ TEST_F(URLConnectionTest, FailuresArriveAsURLDomainErrors)
 
     auto slow = get(server.url("/slow"), 0.3);
     ASSERT_TRUE(slow->start());
+    // Idle time is judged on the process clock, so the test moves it past the limit.
+    server.waitUntilHeld();
+    clock.advance(std::chrono::milliseconds(400));
     runUntilDone();
     ASSERT_NE(delegate->error, nullptr);
     EXPECT_EQ(delegate->error->domain(), "NSURLErrorDomain");

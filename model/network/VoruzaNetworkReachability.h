@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/foundation/Dispatch.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+enum VoruzaNetworkStatus : std::int64_t {
+    VoruzaNetworkStatusNone = 1,
+    VoruzaNetworkStatusWiFi = 2,
+    VoruzaNetworkStatusCellular = 4,
+};
+
+inline constexpr const char VoruzaNetworkReachabilityOnlineNotification[] =
+    "VoruzaNetworkReachabilityOnlineNotification";
+inline constexpr const char VoruzaNetworkReachabilityOfflineNotification[] =
+    "VoruzaNetworkReachabilityOfflineNotification";
+inline constexpr const char VoruzaNetworkReachabilityStatusKey[] = "VoruzaNetworkReachabilityNetworkStatus";
+
+// Whether the device can reach the network, and over which kind of link; notifications on the main thread.
+class VoruzaNetworkReachability : public std::enable_shared_from_this<VoruzaNetworkReachability> {
+public:
+    static std::shared_ptr<VoruzaNetworkReachability> sharedNetworkReachability();
+    // No monitor for an empty or malformed name.
+    static std::shared_ptr<VoruzaNetworkReachability> reachabilityWithHostName(const std::string& hostName);
+    static std::shared_ptr<VoruzaNetworkReachability> reachabilityForInternetConnection();
+    static std::shared_ptr<VoruzaNetworkReachability> reachabilityForLocalWiFi();
+    ~VoruzaNetworkReachability();
+
+    bool startNotifier();
+    void stopNotifier();
+    VoruzaNetworkStatus currentReachabilityStatus() const;
+    VoruzaNetworkStatus networkStatus() const { return currentReachabilityStatus(); }
+    bool connectionRequired() const;
+    bool isOnline() const { return online_; }
+    void handleNetworkChange(std::uint32_t flags);
+
+    static VoruzaNetworkStatus localWiFiStatusForFlags(std::uint32_t flags);
+    static VoruzaNetworkStatus networkStatusForFlags(std::uint32_t flags);
+
+    VoruzaNetworkReachability() = default;
+
+private:
+    std::uint32_t flags() const;
+
+    std::string host_;
+    bool localWiFiRef_ = false;
+    std::atomic<bool> online_{false};
+    // Serialises concurrent first calls of startNotifier.
+    std::mutex notifierMutex_;
+    bool pollingStarted_ = false;
+    ns::dispatch::QueuePtr queue_;
+    std::shared_ptr<VoruzaNetworkReachability> selfHold_;
+    int handlerHandle_ = 0;
+};

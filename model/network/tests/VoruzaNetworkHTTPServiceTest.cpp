@@ -1,0 +1,781 @@
+#include "model/network/VoruzaNetworkHTTPService.h"
+
+#include "model/network/VoruzaNetworkReachability.h"
+#include "model/network/base/VoruzaNetworkError.h"
+#include "model/network/base/VoruzaNetworkErrorResponse.h"
+#include "model/network/base/VoruzaNetworkHTTPRequest.h"
+#include "model/network/base/VoruzaNetworkHTTPResponse.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URLResolution.h"
+#include "platform/foundation/Progress.h"
+#include "platform/net/Reachability.h"
+#include "platform/net/URLError.h"
+
+#include "platform/net/testing/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <thread>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using ResponsePtr = std::shared_ptr<VoruzaNetworkHTTPResponse>;
+
+// Collects completions from worker threads; the test thread waits on them.
+class Completions {
+public:
+    VoruzaNetworkHTTPService::Completion add(std::string name = {})
+    {
+        return [this, name](const ResponsePtr& response) {
+            std::lock_guard lock(mutex_);
+            names_.push_back(name);
+            responses_.push_back(response);
+            changed_.notify_all();
+        };
+    }
+    void waitFor(std::size_t count)
+    {
+        std::unique_lock lock(mutex_);
+        ASSERT_TRUE(changed_.wait_for(lock, 20s, [&] { return responses_.size() >= count; }));
+    }
+    std::size_t count()
+    {
+        std::lock_guard lock(mutex_);
+        return responses_.size();
+    }
+    ResponsePtr at(std::size_t i)
+    {
+        std::lock_guard lock(mutex_);
+        return responses_.at(i);
+    }
+    std::vector<std::string> names()
+    {
+        std::lock_guard lock(mutex_);
+        return names_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> names_;
+    std::vector<ResponsePtr> responses_;
+};
+
+// What the server saw, in order of arrival, with the process clock's time.
+struct Hit {
+    std::string path;
+    std::string authorization;
+    ns::Clock::TimePoint time;
+};
+
+class Recorder {
+public:
+    void record(const httplib::Request& request)
+    {
+        std::lock_guard lock(mutex_);
+        hits_.push_back({request.path, request.get_header_value("Authorization"), ns::Clock::current()->now()});
+        changed_.notify_all();
+    }
+    std::vector<Hit> hits()
+    {
+        std::lock_guard lock(mutex_);
+        return hits_;
+    }
+    std::size_t count()
+    {
+        std::lock_guard lock(mutex_);
+        return hits_.size();
+    }
+    bool waitFor(std::size_t count, std::chrono::milliseconds limit = 20s)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return hits_.size() >= count; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Hit> hits_;
+};
+
+class Delegate : public VoruzaNetworkHTTPServiceDelegate {
+public:
+    bool HTTPServiceAuthenticationDidFail(VoruzaNetworkHTTPService& service) override
+    {
+        ++authFailures;
+        if (!newToken.empty())
+            service.setAuthToken(newToken);
+        return answer;
+    }
+    void HTTPServiceDidDisconnect(VoruzaNetworkHTTPService&) override { ++disconnects; }
+    bool HTTPAllowConnectionToContinueWithCertificate(const std::string&) override { return true; }
+
+    std::atomic<int> authFailures{0};
+    std::atomic<int> disconnects{0};
+    bool answer = true;
+    std::string newToken;
+};
+
+class HTTPServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The user agent reads the kit's version records from the shipped resources.
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        ns::setReachabilityProvider(reachability);
+        char pattern[] = "/tmp/pelloc-http-XXXXXX";
+        dir = mkdtemp(pattern);
+        ns::FileManager::setRootsForTesting(dir);
+    }
+    void TearDown() override
+    {
+        service.reset();
+        server.stop();
+        ns::setReachabilityProvider(nullptr);
+        ns::FileManager::setRootsForTesting("");
+        std::filesystem::remove_all(dir);
+    }
+    void startService(const std::string& token = "tok")
+    {
+        server.start();
+        service =
+            VoruzaNetworkHTTPService::initWithUrl(ns::URL::URLWithString(server.url("/")), "com.pelloc.tests", {});
+        service->setDelegate(delegate);
+        if (!token.empty())
+            service->setAuthToken(token);
+    }
+    ns::URLRequest request(const std::string& path, double timeout = 60)
+    {
+        return ns::URLRequest(*ns::URL::URLWithString(path), ns::URLRequestCachePolicy::UseProtocolCachePolicy,
+                              timeout);
+    }
+    std::shared_ptr<VoruzaNetworkHTTPRequest> get(const std::string& path, Completions& into, std::string name = {},
+                                                  long priority = 0, VoruzaNetworkRequestOptions options = {})
+    {
+        return service->getResponseForDataRequest(request(path), priority, options, into.add(std::move(name)));
+    }
+    // Moves the manual clock in small steps until the server has seen `count` requests.
+    void advanceUntilHits(std::size_t count, ns::Clock::Duration step = 10ms, int maxSteps = 100000)
+    {
+        for (int i = 0; i < maxSteps && recorder.count() < count; ++i) {
+            clock.advance(step);
+            recorder.waitFor(count, 20ms);
+        }
+        ASSERT_GE(recorder.count(), count);
+    }
+
+    ns::testing::ManualClockScope clock;
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
+        std::make_shared<ns::SettableReachabilityProvider>();
+    std::string dir;
+    TestServer server;
+    Recorder recorder;
+    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+    std::shared_ptr<VoruzaNetworkHTTPService> service;
+};
+
+TEST_F(HTTPServiceTest, SuspendedQueueSendsByPriority)
+{
+    server.server.Get(R"(/p/(\w+))", [&](const httplib::Request& req, httplib::Response& res) {
+        recorder.record(req);
+        res.set_content("ok", "text/plain");
+    });
+    startService();
+    service->setConcurrentRequestCount(1);
+    service->setSuspended(true);
+    Completions done;
+    get("/p/low", done, "low", -4);
+    get("/p/normal", done, "normal", 0);
+    get("/p/high", done, "high", 4);
+    service->setSuspended(false);
+    done.waitFor(3);
+    std::vector<std::string> order;
+    for (const auto& hit : recorder.hits())
+        order.push_back(hit.path);
+    EXPECT_EQ(order, (std::vector<std::string>{"/p/high", "/p/normal", "/p/low"}));
+    EXPECT_THROW(service->setConcurrentRequestCount(0), ns::RangeException);
+    EXPECT_THROW(service->setConcurrentRequestCount(6), ns::RangeException);
+}
+
+TEST_F(HTTPServiceTest, NeverMoreThanFiveInFlight)
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    int inFlight = 0, peak = 0;
+    bool open = false;
+    server.server.Get("/busy", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(mutex);
+        peak = std::max(peak, ++inFlight);
+        cv.notify_all();
+        cv.wait(lock, [&] { return open; });
+        --inFlight;
+        res.set_content("ok", "text/plain");
+    });
+    server.server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    startService();
+    Completions done;
+    for (int i = 0; i < 20; ++i)
+        get("/busy", done);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(cv.wait_for(lock, 20s, [&] { return inFlight == 5; }));
+        open = true;
+        cv.notify_all();
+    }
+    done.waitFor(20);
+    EXPECT_EQ(peak, 5);
+    for (std::size_t i = 0; i < 20; ++i)
+        EXPECT_EQ(done.at(i)->statusCode(), 200);
+}
+
+TEST_F(HTTPServiceTest, NoSoonerThanWaitsAtMostFiveMinutes)
+{
+    server.server.Get(R"(/later|/now)", [&](const httplib::Request& req, httplib::Response& res) {
+        recorder.record(req);
+        res.set_content("ok", "text/plain");
+    });
+    startService();
+    Completions done;
+    ns::Clock::TimePoint start = ns::Clock::current()->now();
+    VoruzaNetworkRequestOptions later;
+    later.noSoonerThan = ns::Date::now().dateByAddingTimeInterval(600);
+    get("/later", done, "later", 0, later);
+    VoruzaNetworkRequestOptions past;
+    past.noSoonerThan = ns::Date::now().dateByAddingTimeInterval(-5);
+    get("/now", done, "now", 0, past);
+    done.waitFor(1);
+    EXPECT_EQ(done.names(), std::vector<std::string>{"now"});
+    clock.advance(299s);
+    EXPECT_FALSE(recorder.waitFor(2, 50ms));
+    clock.advance(1s);
+    done.waitFor(2);
+    auto hits = recorder.hits();
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[1].path, "/later");
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(hits[1].time - start).count(), 300);
+}
+
+TEST_F(HTTPServiceTest, ServerErrorsAreRetriedAfterTheDelays)
+{
+    std::atomic<int> calls{0};
+    std::vector<std::int64_t> progressAtRetry;
+    std::shared_ptr<VoruzaNetworkHTTPRequest> handle;
+    std::mutex handleMutex;
+    server.server.Get("/flaky", [&](const httplib::Request& req, httplib::Response& res) {
+        recorder.record(req);
+        int n = ++calls;
+        if (n > 1) {
+            std::lock_guard lock(handleMutex);
+            progressAtRetry.push_back(handle->progress()->completedUnitCount());
+        }
+        res.status = n <= 2 ? 503 : 200;
+        res.set_content(n <= 2 ? "busy" : "fine", "text/plain");
+    });
+    startService();
+    Completions done;
+    {
+        std::lock_guard lock(handleMutex);
+        handle = get("/flaky", done);
+    }
+    ASSERT_TRUE(recorder.waitFor(1));
+    advanceUntilHits(3);
+    done.waitFor(1);
+    EXPECT_EQ(done.at(0)->statusCode(), 200);
+    EXPECT_EQ(done.at(0)->data()->toString(), "fine");
+    EXPECT_EQ(done.at(0)->error(), nullptr);
+    auto hits = recorder.hits();
+    auto ms = [&](int i) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(hits[i].time - hits[0].time).count();
+    };
+    EXPECT_GE(ms(1), 100);
+    EXPECT_LT(ms(1), 150);
+    EXPECT_GE(ms(2), 1100);
+    EXPECT_LT(ms(2), 1150);
+    EXPECT_EQ(progressAtRetry, (std::vector<std::int64_t>{0, 0}));
+}
+
+TEST_F(HTTPServiceTest, OnlyRetryableStatusesAreRetried)
+{
+    std::atomic<int> status{0};
+    server.server.Get("/status", [&](const httplib::Request& req, httplib::Response& res) {
+        recorder.record(req);
+        res.status = status;
+        res.set_content("x", "text/plain");
+    });
+    startService();
+    service->setRetryOn5xxDelays({0});
+    struct Case {
+        int status;
+        std::size_t sends;
+    } cases[] = {{501, 1}, {507, 1}, {500, 2}, {599, 2}, {404, 1}};
+    std::size_t before = 0;
+    for (const auto& c : cases) {
+        status = c.status;
+        Completions done;
+        get("/status", done);
+        done.waitFor(1);
+        EXPECT_EQ(recorder.count() - before, c.sends) << c.status;
+        EXPECT_EQ(done.at(0)->statusCode(), c.status);
+        EXPECT_EQ(done.at(0)->error(), nullptr) << c.status;
+        before = recorder.count();
+    }
+}
+
+TEST_F(HTTPServiceTest, CountedFailuresDisconnectTheService)
+{
+    startService();
+    // Nothing listens any more: every attempt is refused, which counts.
+    service->setBaseURL(ns::URL::URLWithString(server.url("/")));
+    server.stop();
+    for (int i = 0; i < 5; ++i) {
+        Completions done;
+        get("/gone", done);
+        done.waitFor(1);
+        ASSERT_NE(done.at(0)->error(), nullptr);
+        EXPECT_EQ(done.at(0)->error()->code(), ns::kURLErrorCannotConnectToHost);
+    }
+    EXPECT_EQ(delegate->disconnects, 1);
+    EXPECT_FALSE(service->isConnected());
+    Completions sixth;
+    get("/gone", sixth);
+    sixth.waitFor(1);
+    EXPECT_EQ(sixth.at(0)->error()->domain(), VoruzaNetworkErrorDomain);
+    EXPECT_EQ(sixth.at(0)->error()->code(), VoruzaNetworkErrorServiceDisconnected);
+    EXPECT_EQ(delegate->disconnects, 1);
+    service->reconnect();
+    EXPECT_TRUE(service->isConnected());
+}
+
+TEST_F(HTTPServiceTest, TimeOutsCountOnlyWhileOffline)
+{
+    server.server.Get("/slow", [&](const httplib::Request& req, httplib::Response& res) {
+        recorder.record(req);
+        server.hold();
+        res.set_content("late", "text/plain");
+    });
+    startService();
+    service->setRecentErrorThresholdToDisconnect(1);
+    auto timeOut = [&](std::size_t nth) {
+        Completions done;
+        service->getResponseForDataRequest(request("/slow", 5), 0, {}, done.add());
+        EXPECT_TRUE(recorder.waitFor(nth));
+        clock.advance(6s);
+        done.waitFor(1);
+        return done.at(0);
+    };
+    auto online = timeOut(1);
+    EXPECT_EQ(online->error()->domain(), VoruzaNetworkErrorDomain);
+    EXPECT_EQ(online->error()->code(), VoruzaNetworkErrorNetworkErrorWhileOnline);
+    EXPECT_EQ(online->error()->userInfo()->objectForKey("VoruzaErrorDetailsStringKey"),
+              ns::Value("The request timed out."));
+    EXPECT_TRUE(service->isConnected());
+
+    reachability->setFlags(0);
+    reachability->fireChange();
+    while (VoruzaNetworkReachability::sharedNetworkReachability()->isOnline())
+        std::this_thread::yield();
+    auto offline = timeOut(2);
+    EXPECT_EQ(offline->error()->code(), ns::kURLErrorTimedOut);
+    EXPECT_FALSE(service->isConnected());
+    EXPECT_EQ(delegate->disconnects, 1);
+    server.release();
+}
+
+TEST_F(HTTPServiceTest, FirstUnauthorizedTokenAsksTheDelegateOnce)
+{
+    for (bool answer : {true, false}) {
+        SCOPED_TRACE(answer);
+        std::mutex mutex;
+        std::condition_variable cv;
+        int held = 0;
+        bool release = false;
+        std::vector<std::string> tokens;
+        TestServer local;
+        local.server.Get("/private", [&](const httplib::Request& req, httplib::Response& res) {
+            std::unique_lock lock(mutex);
+            tokens.push_back(req.get_header_value("Authorization"));
+            if (req.get_header_value("Authorization") == "Bearer new") {
+                res.set_content("mine", "text/plain");
+                cv.notify_all();
+                return;
+            }
+            ++held;
+            cv.notify_all();
+            cv.wait(lock, [&] { return release; });
+            res.status = 401;
+        });
+        local.start();
+        auto svc = VoruzaNetworkHTTPService::initWithUrl(ns::URL::URLWithString(local.url("/")), "app", {});
+        auto d = std::make_shared<Delegate>();
+        d->answer = answer;
+        d->newToken = "new";
+        svc->setDelegate(d);
+        svc->setAuthToken("old");
+        Completions done;
+        svc->getResponseForDataRequest(request("/private"), 0, {}, done.add());
+        svc->getResponseForDataRequest(request("/private"), 0, {}, done.add());
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(cv.wait_for(lock, 20s, [&] { return held == 2; }));
+            release = true;
+            cv.notify_all();
+        }
+        if (answer) {
+            // Both wait in the suspended queue until the delegate's owner resumes it.
+            {
+                std::unique_lock lock(mutex);
+                // The second 401 finds the token remembered and is rescheduled without asking.
+            }
+            while (!svc->isSuspended() || svc->session()->activeTaskCount() != 0)
+                std::this_thread::yield();
+            EXPECT_EQ(done.count(), 0u);
+            EXPECT_EQ(d->authFailures, 1);
+            svc->setSuspended(false);
+            done.waitFor(2);
+            EXPECT_EQ(done.at(0)->statusCode(), 200);
+            EXPECT_EQ(done.at(1)->statusCode(), 200);
+            std::lock_guard lock(mutex);
+            EXPECT_EQ(tokens, (std::vector<std::string>{"Bearer old", "Bearer old", "Bearer new", "Bearer new"}));
+        } else {
+            done.waitFor(2);
+            EXPECT_EQ(d->authFailures, 1);
+            EXPECT_TRUE(svc->isSuspended());
+            for (std::size_t i = 0; i < 2; ++i) {
+                EXPECT_EQ(done.at(i)->statusCode(), 401);
+                EXPECT_EQ(done.at(i)->error()->code(), VoruzaNetworkErrorAuthenticationFailed);
+            }
+            std::lock_guard lock(mutex);
+            EXPECT_EQ(tokens.size(), 2u);
+        }
+        svc.reset();
+        local.stop();
+    }
+}
+
+TEST_F(HTTPServiceTest, MissingTokenIsRememberedAndQuotaEndsAtOnce)
+{
+    server.server.Get("/who", [&](const httplib::Request& req, httplib::Response& res) {
+        recorder.record(req);
+        res.status = 401;
+        res.set_content(R"({"reason":"quota_exceeded"})", "application/json");
+    });
+    startService("");
+    delegate->answer = false;
+    Completions done;
+    get("/who", done);
+    done.waitFor(1);
+    EXPECT_TRUE(service->isSuspended());
+    service->setSuspended(false);
+    get("/who", done);
+    done.waitFor(2);
+    EXPECT_EQ(delegate->authFailures, 1); // "no-token" was remembered
+    EXPECT_EQ(recorder.hits()[0].authorization, "");
+
+    VoruzaNetworkRequestOptions market;
+    market.errorResponseDocument = std::make_shared<VoruzaNetworkErrorResponseMarket>();
+    EXPECT_FALSE(service->isSuspended()); // the remembered token did not ask again
+    Completions quota;
+    service->getResponseForDataRequest(request("/who"), 0, market, quota.add());
+    quota.waitFor(1);
+    EXPECT_EQ(recorder.count(), 3u);
+    EXPECT_EQ(quota.at(0)->statusCode(), 401);
+    EXPECT_EQ(quota.at(0)->error(), nullptr);
+    EXPECT_NE(quota.at(0)->errorResponseDocument(), nullptr);
+}
+
+TEST_F(HTTPServiceTest, CancellingAnswersOnce)
+{
+    server.server.Get(R"(/held|/queued)", [&](const httplib::Request& req, httplib::Response& res) {
+        recorder.record(req);
+        if (req.path == "/held")
+            server.hold();
+        res.set_content("x", "text/plain");
+    });
+    startService();
+    Completions queued;
+    service->setSuspended(true);
+    auto waiting = get("/queued", queued);
+    waiting->progress()->cancel();
+    ASSERT_EQ(queued.count(), 1u); // at once, on this thread
+    EXPECT_EQ(queued.at(0)->error()->code(), VoruzaNetworkErrorCancelled);
+    service->setSuspended(false);
+
+    Completions running;
+    auto held = get("/held", running);
+    server.waitUntilHeld();
+    held->progress()->cancel();
+    running.waitFor(1);
+    server.release();
+    EXPECT_EQ(running.at(0)->error()->domain(), VoruzaNetworkErrorDomain);
+    EXPECT_EQ(running.at(0)->error()->code(), VoruzaNetworkErrorCancelled);
+    EXPECT_EQ(running.at(0)->error()->underlyingError()->code(), ns::kURLErrorCancelled);
+    // Nothing else arrives for either.
+    Completions probe;
+    get("/queued", probe);
+    probe.waitFor(1);
+    EXPECT_EQ(queued.count(), 1u);
+    EXPECT_EQ(running.count(), 1u);
+    int queuedHits = 0;
+    for (const auto& hit : recorder.hits())
+        queuedHits += hit.path == "/queued";
+    EXPECT_EQ(queuedHits, 1) << "only the probe reached the wire";
+}
+
+TEST_F(HTTPServiceTest, FilesGoUpAndComeDown)
+{
+    std::string uploaded;
+    server.server.Put("/up", [&](const httplib::Request& req, httplib::Response& res) {
+        recorder.record(req);
+        uploaded = req.body;
+        res.set_content("stored", "text/plain");
+    });
+    server.server.Get(R"(/down/(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+        recorder.record(req);
+        res.status = std::stoi(req.matches[1]);
+        res.set_header("X-Mixed-Case", "Yes");
+        res.set_content(std::string(300000, 'd'), "application/octet-stream");
+    });
+    startService();
+    auto write = [](const std::string& path, const std::string& text) { std::ofstream(path) << text; };
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+
+    ns::URLRequest missingUpload = request("/up");
+    missingUpload.setHTTPMethod("PUT");
+    auto missing = service->getResponseForUploadRequest(missingUpload, dir + "/nothing", 0, {});
+    EXPECT_EQ(missing->error()->code(), VoruzaNetworkErrorFileNotFound);
+    EXPECT_EQ(recorder.count(), 0u);
+
+    write(dir + "/body", "uploaded bytes");
+    auto up = service->getResponseForUploadRequest(missingUpload, dir + "/body", 0, {});
+    EXPECT_EQ(up->statusCode(), 200);
+    EXPECT_EQ(up->data()->toString(), "stored");
+    EXPECT_EQ(uploaded, "uploaded bytes");
+
+    write(dir + "/target", "original");
+    auto notFound = service->getResponseForDownloadRequest(request("/down/404"), dir + "/target", 0, {});
+    EXPECT_EQ(notFound->statusCode(), 404);
+    EXPECT_EQ(notFound->error(), nullptr);
+    EXPECT_EQ(read(dir + "/target"), "original");
+
+    auto found = service->getResponseForDownloadRequest(request("/down/200"), dir + "/target", 0, {});
+    EXPECT_EQ(found->statusCode(), 200);
+    EXPECT_EQ(read(dir + "/target"), std::string(300000, 'd'));
+    ASSERT_NE(found->headers(), nullptr);
+    EXPECT_EQ(found->headers()->objectForKey("x-mixed-case"), ns::Value("Yes"));
+    EXPECT_FALSE(found->headers()->containsKey("X-Mixed-Case"));
+    // The session's temporary file is gone once the download has been handed over.
+    EXPECT_TRUE(std::filesystem::is_empty(ns::FileManager::defaultManager()->temporaryDirectory()));
+    EXPECT_TRUE(service->isConnected());
+}
+
+TEST_F(HTTPServiceTest, TokenStaysWithItsOrigin)
+{
+    TestServer other;
+    Recorder elsewhere;
+    other.server.Get("/landing", [&](const httplib::Request& req, httplib::Response& res) {
+        elsewhere.record(req);
+        res.set_content("there", "text/plain");
+    });
+    other.start();
+    server.server.Get("/hop", [&](const httplib::Request& req, httplib::Response& res) {
+        recorder.record(req);
+        res.set_redirect(other.url("/landing"));
+    });
+    server.server.Get("/mine", [&](const httplib::Request& req, httplib::Response& res) {
+        recorder.record(req);
+        res.set_content("here", "text/plain");
+    });
+    startService("secret");
+
+    auto redirected = service->getResponseForDataRequest(request("/hop"), 0, {});
+    EXPECT_EQ(redirected->data()->toString(), "there");
+    auto absolute = service->getResponseForDataRequest(request(other.url("/landing")), 0, {});
+    EXPECT_EQ(absolute->statusCode(), 200);
+    auto own = service->getResponseForDataRequest(request("/mine"), 0, {});
+    EXPECT_EQ(own->statusCode(), 200);
+
+    ASSERT_EQ(elsewhere.count(), 2u);
+    for (const auto& hit : elsewhere.hits())
+        EXPECT_EQ(hit.authorization, "");
+    auto hits = recorder.hits();
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].authorization, "Bearer secret");
+    EXPECT_EQ(hits[1].authorization, "Bearer secret");
+    other.stop();
+}
+
+TEST_F(HTTPServiceTest, HTTPSIsVerifiedAndTheDelegateCanOnlyRefuse)
+{
+    ASSERT_TRUE(makeLoopbackCertificate(dir));
+    httplib::SSLServer tls((dir + "/cert.pem").c_str(), (dir + "/key.pem").c_str());
+    tls.set_keep_alive_timeout(1);
+    tls.Get("/safe", [](const httplib::Request&, httplib::Response& res) { res.set_content("sealed", "text/plain"); });
+    int port = tls.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { tls.listen_after_bind(); });
+    while (!tls.is_running())
+        std::this_thread::yield();
+    std::string base = "https://127.0.0.1:" + std::to_string(port) + "/";
+
+    struct Refuser : Delegate {
+        bool HTTPAllowConnectionToContinueWithCertificate(const std::string& subject) override
+        {
+            seen.push_back(subject);
+            return false;
+        }
+        std::vector<std::string> seen;
+    };
+    auto refuser = std::make_shared<Refuser>();
+    struct Case {
+        bool withCA;
+        bool refuse;
+        std::int32_t status;
+        long domainCode;
+    } cases[] = {
+        {false, false, 0, ns::kURLErrorServerCertificateUntrusted},
+        {true, false, 200, 0},
+        {true, true, 0, VoruzaNetworkErrorCancelled},
+    };
+    for (const auto& c : cases) {
+        ns::setCertificateAuthorityFile(c.withCA ? dir + "/cert.pem" : "");
+        auto svc = VoruzaNetworkHTTPService::initWithUrl(ns::URL::URLWithString(base), "app", {});
+        if (c.refuse)
+            svc->setDelegate(refuser);
+        auto response = svc->getResponseForDataRequest(request("/safe"), 0, {});
+        EXPECT_EQ(response->statusCode(), c.status);
+        if (c.domainCode == 0) {
+            EXPECT_EQ(response->error(), nullptr);
+            EXPECT_EQ(response->data()->toString(), "sealed");
+        } else {
+            ASSERT_NE(response->error(), nullptr);
+            EXPECT_EQ(response->error()->code(), c.domainCode);
+        }
+    }
+    EXPECT_EQ(refuser->seen, std::vector<std::string>{"127.0.0.1"});
+    ns::setCertificateAuthorityFile("");
+    tls.stop();
+    thread.join();
+}
+
+TEST_F(HTTPServiceTest, StoppingServiceRefusesNewRequests)
+{
+    startService();
+    service->invalidateServiceCancelingPendingRequests(true);
+    Completions done;
+    EXPECT_EQ(get("/x", done), nullptr);
+    ASSERT_EQ(done.count(), 1u);
+    EXPECT_EQ(done.at(0)->error()->code(), VoruzaNetworkErrorServiceInvalidated);
+    EXPECT_EQ(service->getResponseForDataRequest(request("/x"), 0, {})->error()->code(),
+              VoruzaNetworkErrorServiceInvalidated);
+}
+
+TEST(URLResolutionTest, ReferencesResolveAgainstTheBase)
+{
+    auto base = *ns::URL::URLWithString("http://a/b/c/d;p?q");
+    struct Case {
+        const char* reference;
+        const char* expected;
+    } cases[] = {
+        {"g", "http://a/b/c/g"},
+        {"./g", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/g/"},
+        {"/g", "http://a/g"},
+        {"//g", "http://g"},
+        {"?y", "http://a/b/c/d;p?y"},
+        {"g?y", "http://a/b/c/g?y"},
+        {"#s", "http://a/b/c/d;p?q#s"},
+        {"", "http://a/b/c/d;p?q"},
+        {"..", "http://a/b/"},
+        {"../g", "http://a/b/g"},
+        {"../../../g", "http://a/g"},
+        {"https://x/y", "https://x/y"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ns::URLWithStringRelativeToURL(c.reference, base)->absoluteString(), c.expected) << c.reference;
+}
+
+TEST(ReachabilityTest, FlagsJudgeTheStatus)
+{
+    struct Case {
+        std::uint32_t flags;
+        VoruzaNetworkStatus status;
+    } cases[] = {
+        {0, VoruzaNetworkStatusNone},
+        {2, VoruzaNetworkStatusWiFi},
+        {2 | 0x40000 | 4, VoruzaNetworkStatusCellular},
+        {2 | 4, VoruzaNetworkStatusNone},
+        {2 | 4 | 32, VoruzaNetworkStatusWiFi},
+        {2 | 4 | 32 | 16, VoruzaNetworkStatusNone},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VoruzaNetworkReachability::networkStatusForFlags(c.flags), c.status) << c.flags;
+    EXPECT_EQ(VoruzaNetworkReachability::localWiFiStatusForFlags(2), VoruzaNetworkStatusNone);
+    EXPECT_EQ(VoruzaNetworkReachability::localWiFiStatusForFlags(2 | 0x20000), VoruzaNetworkStatusWiFi);
+    EXPECT_EQ(VoruzaNetworkReachability::reachabilityWithHostName(""), nullptr);
+    EXPECT_EQ(VoruzaNetworkReachability::reachabilityWithHostName("bad host"), nullptr);
+    EXPECT_NE(VoruzaNetworkReachability::reachabilityWithHostName("example.com"), nullptr);
+    // The system provider answers on this machine, whatever its network.
+    auto status = VoruzaNetworkReachability::networkStatusForFlags(ns::systemReachabilityProvider()->flagsForHost(""));
+    EXPECT_TRUE(status == VoruzaNetworkStatusNone || status == VoruzaNetworkStatusWiFi ||
+                status == VoruzaNetworkStatusCellular);
+}
+
+TEST(ReachabilityTest, ChangesPostOnTheMainThread)
+{
+    ns::testing::ManualClockScope clock;
+    // Only this test's monitor speaks here.
+    VoruzaNetworkReachability::sharedNetworkReachability()->stopNotifier();
+    auto provider = std::make_shared<ns::SettableReachabilityProvider>();
+    ns::setReachabilityProvider(provider);
+    auto monitor = VoruzaNetworkReachability::reachabilityForInternetConnection();
+    EXPECT_TRUE(monitor->startNotifier());
+    EXPECT_TRUE(monitor->startNotifier());
+    std::vector<std::pair<std::string, long>> seen;
+    auto mainThread = std::this_thread::get_id();
+    bool offMain = false;
+    auto observe = [&](const char* name) {
+        return ns::NotificationCenter::defaultCenter().addObserverForName(
+            name, nullptr, [&, name](const ns::Notification& n) {
+                offMain |= std::this_thread::get_id() != mainThread;
+                long status =
+                    n.userInfo ? long(n.userInfo->objectForKey(VoruzaNetworkReachabilityStatusKey).integerValue()) : 0;
+                seen.emplace_back(name, status);
+            });
+    };
+    auto online = observe(VoruzaNetworkReachabilityOnlineNotification);
+    auto offline = observe(VoruzaNetworkReachabilityOfflineNotification);
+    provider->setFlags(ns::kReachabilityFlagsReachable | ns::kReachabilityFlagsIsWWAN);
+    provider->fireChange();
+    ns::RunLoop::main().runUntil([&] { return seen.size() == 1; });
+    provider->setFlags(0);
+    provider->fireChange();
+    ns::RunLoop::main().runUntil([&] { return seen.size() == 2; });
+    EXPECT_FALSE(monitor->isOnline());
+    EXPECT_FALSE(offMain);
+    EXPECT_EQ(seen[0], (std::pair<std::string, long>{VoruzaNetworkReachabilityOnlineNotification, 4}));
+    EXPECT_EQ(seen[1], (std::pair<std::string, long>{VoruzaNetworkReachabilityOfflineNotification, 0}));
+    ns::NotificationCenter::defaultCenter().removeObserver(online);
+    ns::NotificationCenter::defaultCenter().removeObserver(offline);
+    monitor->stopNotifier();
+    ns::setReachabilityProvider(nullptr);
+}
+
+} // namespace

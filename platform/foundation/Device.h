@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace ns {
+
+// What the program knows of the device it runs on. Checks written against a mobile device's model
+// string and system version get a defined answer here; the host and tests set the values.
+class Device {
+public:
+    // The machine's model identifier; `uname -m` until set.
+    static std::string modelIdentifier();
+    static void setModelIdentifier(std::string identifier);
+    // The system's name and version as the program's version checks read them. The defaults pass the
+    // newest check the program makes.
+    static std::string systemName();
+    static void setSystemName(std::string name);
+    static std::string systemVersion();
+    static void setSystemVersion(std::string version);
+    // Compares dotted version texts numerically ("8.10" > "8.9"): negative, zero or positive.
+    static int compareVersions(const std::string& a, const std::string& b);
+    // Whether systemVersion() is at least `version`.
+    static bool isOperatingSystemAtLeastVersion(const std::string& version)
+    {
+        return compareVersions(systemVersion(), version) >= 0;
+    }
+    // Back to the defaults (for tests).
+    static void reset();
+};
+
+} // namespace ns

@@ -1,0 +1,822 @@
+#include "platform/net/URLSession.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Stream.h"
+#include "platform/net/URLError.h"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace ns {
+
+namespace {
+
+std::mutex& trustMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& trustFile()
+{
+    static std::string path;
+    return path;
+}
+
+void initializeCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string trimmed(std::string_view text)
+{
+    std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    std::size_t last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::atomic<std::uint64_t> gNextTaskIdentifier{1};
+
+// The I/O thread wakes at least this often to judge idle time-outs on the process clock, which a test
+// may be driving by hand.
+constexpr int kPollMilliseconds = 20;
+
+} // namespace
+
+void setCertificateAuthorityFile(std::string path)
+{
+    std::lock_guard lock(trustMutex());
+    trustFile() = std::move(path);
+}
+
+std::string certificateAuthorityFile()
+{
+    std::lock_guard lock(trustMutex());
+    return trustFile();
+}
+
+// Where an upload's bytes come from; rewinding is part of the contract because redirects resend.
+struct URLSessionTask::Body {
+    std::optional<Data> data;
+    std::string filePath;
+    std::shared_ptr<InputStream> stream;
+    FILE* file = nullptr;
+    std::size_t offset = 0;
+    std::int64_t length = -1;
+
+    ~Body()
+    {
+        if (file)
+            std::fclose(file);
+        if (stream)
+            stream->close();
+    }
+};
+
+// The I/O thread's view of one running task.
+struct URLSessionTask::Transfer {
+    URLSessionTaskPtr task;
+    URLSession::Engine* engine = nullptr;
+    CURL* curl = nullptr;
+    curl_slist* headerList = nullptr;
+    std::string url;
+    long status = 0;
+    HTTPHeaderFields headers;
+    bool responseDelivered = false;
+    FILE* download = nullptr;
+    std::string downloadPath;
+    bool bodyFailed = false;
+    bool trustRefused = false;
+    std::vector<std::string> chain; // common names, root first as OpenSSL walks it
+    Clock::TimePoint lastActivity;
+
+    static std::size_t onHeader(char* buffer, std::size_t size, std::size_t count, void* context);
+    static std::size_t onData(char* buffer, std::size_t size, std::size_t count, void* context);
+    static std::size_t onRead(char* buffer, std::size_t size, std::size_t count, void* context);
+    static int onSeek(void* context, curl_off_t offset, int origin);
+    static CURLcode onSSLContext(CURL* curl, void* sslContext, void* context);
+    static int onVerify(int preverified, X509_STORE_CTX* store);
+
+    ~Transfer()
+    {
+        if (download)
+            std::fclose(download);
+        if (!downloadPath.empty())
+            std::remove(downloadPath.c_str());
+        curl_slist_free_all(headerList);
+        if (curl)
+            curl_easy_cleanup(curl);
+    }
+};
+
+struct URLSession::Engine {
+    std::weak_ptr<URLSession> session;
+    dispatch::QueuePtr delegateQueue;
+    std::weak_ptr<URLSessionDelegate> delegate;
+    HTTPHeaderFields additionalHeaders;
+    CURLM* multi = nullptr;
+    std::thread thread;
+
+    std::mutex mutex;
+    std::vector<URLSessionTaskPtr> toStart;
+    std::vector<URLSessionTaskPtr> toCancel;
+    bool stopping = false;
+    bool invalidateWhenIdle = false;
+    bool invalidated = false;
+    // Shared with blocks on the delegate queue, which may outlive the engine.
+    std::shared_ptr<std::atomic<std::size_t>> activeTasks = std::make_shared<std::atomic<std::size_t>>(0);
+
+    // I/O thread only.
+    std::map<CURL*, std::unique_ptr<URLSessionTask::Transfer>> live;
+
+    template <class F> void post(const URLSessionTaskPtr& task, F call)
+    {
+        std::weak_ptr<URLSession> weakSession = session;
+        std::weak_ptr<URLSessionDelegate> weakDelegate = delegate;
+        delegateQueue->async([weakSession, weakDelegate, task, call] {
+            auto strongSession = weakSession.lock();
+            auto strongDelegate = weakDelegate.lock();
+            if (strongSession && strongDelegate)
+                call(*strongDelegate, *strongSession, *task);
+        });
+    }
+
+    void wake()
+    {
+        if (multi)
+            curl_multi_wakeup(multi);
+    }
+
+    void run();
+    void begin(const URLSessionTaskPtr& task);
+    void finish(URLSessionTask::Transfer& transfer, ErrorPtr error);
+    void complete(const URLSessionTaskPtr& task, ErrorPtr error);
+    void deliverResponse(URLSessionTask::Transfer& transfer);
+};
+
+using Transfer = URLSessionTask::Transfer;
+
+std::size_t Transfer::onHeader(char* buffer, std::size_t size, std::size_t count, void* context)
+{
+    auto& transfer = *static_cast<Transfer*>(context);
+    std::size_t length = size * count;
+    std::string_view line(buffer, length);
+    transfer.lastActivity = Clock::current()->now();
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new response begins (after a redirect or an interim answer).
+        transfer.headers.clear();
+        std::size_t space = line.find(' ');
+        transfer.status =
+            space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+    } else if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+        std::string name = trimmed(line.substr(0, colon));
+        std::string value = trimmed(line.substr(colon + 1));
+        auto [it, inserted] = transfer.headers.emplace(name, value);
+        if (!inserted)
+            it->second += ", " + value;
+    }
+    return length;
+}
+
+std::size_t Transfer::onData(char* buffer, std::size_t size, std::size_t count, void* context)
+{
+    auto& transfer = *static_cast<Transfer*>(context);
+    auto& task = *transfer.task;
+    std::size_t length = size * count;
+    transfer.lastActivity = Clock::current()->now();
+    transfer.engine->deliverResponse(transfer);
+    std::int64_t total;
+    std::int64_t expected;
+    {
+        std::lock_guard lock(task.mutex_);
+        task.received_ += std::int64_t(length);
+        total = task.received_;
+        expected = task.expectedReceive_;
+    }
+    if (task.kind() == URLSessionTaskKind::Download) {
+        if (!transfer.download || std::fwrite(buffer, 1, length, transfer.download) != length) {
+            transfer.bodyFailed = true;
+            return 0;
+        }
+        transfer.engine->post(transfer.task,
+                              [length, total, expected](URLSessionDelegate& d, URLSession& s, URLSessionTask& t) {
+                                  d.URLSessionDidWriteData(s, t, std::int64_t(length), total, expected);
+                              });
+        return length;
+    }
+    Data chunk(buffer, length);
+    transfer.engine->post(transfer.task, [chunk](URLSessionDelegate& d, URLSession& s, URLSessionTask& t) {
+        d.URLSessionDidReceiveData(s, t, chunk);
+    });
+    return length;
+}
+
+std::size_t Transfer::onRead(char* buffer, std::size_t size, std::size_t count, void* context)
+{
+    auto& transfer = *static_cast<Transfer*>(context);
+    auto& task = *transfer.task;
+    auto& body = *task.body_;
+    std::size_t room = size * count;
+    std::size_t got = 0;
+    if (body.data) {
+        got = std::min(room, body.data->length() - body.offset);
+        std::memcpy(buffer, body.data->bytes() + body.offset, got);
+        body.offset += got;
+    } else if (body.file) {
+        got = std::fread(buffer, 1, room, body.file);
+        if (got == 0 && std::ferror(body.file))
+            return CURL_READFUNC_ABORT;
+    } else if (body.stream) {
+        long n = body.stream->read(reinterpret_cast<std::uint8_t*>(buffer), room);
+        if (n < 0) {
+            transfer.bodyFailed = true;
+            return CURL_READFUNC_ABORT;
+        }
+        got = std::size_t(n);
+    }
+    transfer.lastActivity = Clock::current()->now();
+    if (got > 0) {
+        std::int64_t total;
+        std::int64_t expected;
+        {
+            std::lock_guard lock(task.mutex_);
+            task.sent_ += std::int64_t(got);
+            total = task.sent_;
+            expected = task.expectedSend_;
+        }
+        transfer.engine->post(transfer.task,
+                              [got, total, expected](URLSessionDelegate& d, URLSession& s, URLSessionTask& t) {
+                                  d.URLSessionDidSendBodyData(s, t, std::int64_t(got), total, expected);
+                              });
+    }
+    return got;
+}
+
+int Transfer::onSeek(void* context, curl_off_t offset, int origin)
+{
+    auto& transfer = *static_cast<Transfer*>(context);
+    auto& task = *transfer.task;
+    auto& body = *task.body_;
+    if (origin != SEEK_SET || offset != 0)
+        return CURL_SEEKFUNC_CANTSEEK;
+    {
+        std::lock_guard lock(task.mutex_);
+        task.sent_ = 0;
+    }
+    if (body.data) {
+        body.offset = 0;
+        return CURL_SEEKFUNC_OK;
+    }
+    if (body.file)
+        return std::fseek(body.file, 0, SEEK_SET) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+    // A stream cannot go back: the delegate makes a fresh one, on its own queue.
+    std::shared_ptr<InputStream> fresh;
+    std::weak_ptr<URLSession> weakSession = transfer.engine->session;
+    std::weak_ptr<URLSessionDelegate> weakDelegate = transfer.engine->delegate;
+    dispatch::sync(transfer.engine->delegateQueue, [&] {
+        auto session = weakSession.lock();
+        auto delegate = weakDelegate.lock();
+        if (session && delegate)
+            fresh = delegate->URLSessionNeedNewBodyStream(*session, task);
+    });
+    if (!fresh)
+        return CURL_SEEKFUNC_FAIL;
+    if (body.stream)
+        body.stream->close();
+    body.stream = std::move(fresh);
+    body.stream->open();
+    return CURL_SEEKFUNC_OK;
+}
+
+namespace {
+
+int transferIndex()
+{
+    static int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+std::string commonName(X509* certificate)
+{
+    char name[256] = {};
+    if (certificate)
+        X509_NAME_get_text_by_NID(X509_get_subject_name(certificate), NID_commonName, name, sizeof name);
+    return name;
+}
+
+} // namespace
+
+CURLcode Transfer::onSSLContext(CURL*, void* sslContext, void* self)
+{
+    // Keep OpenSSL's own verification and only add our say after it has passed. libcurl makes a
+    // context per connection, so the transfer that opens it is the one to ask about.
+    auto* context = static_cast<SSL_CTX*>(sslContext);
+    SSL_CTX_set_ex_data(context, transferIndex(), self);
+    SSL_CTX_set_verify(context, SSL_CTX_get_verify_mode(context), Transfer::onVerify);
+    return CURLE_OK;
+}
+
+int Transfer::onVerify(int preverified, X509_STORE_CTX* store)
+{
+    if (!preverified)
+        return 0;
+    auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    auto* transfer = ssl ? static_cast<Transfer*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), transferIndex())) : nullptr;
+    if (!transfer)
+        return preverified;
+    transfer->chain.push_back(commonName(X509_STORE_CTX_get_current_cert(store)));
+    if (X509_STORE_CTX_get_error_depth(store) != 0)
+        return 1;
+    // The whole chain has passed; the delegate sees it leaf first.
+    std::vector<std::string> summaries(transfer->chain.rbegin(), transfer->chain.rend());
+    transfer->chain.clear();
+    bool trusted = true;
+    std::weak_ptr<URLSession> weakSession = transfer->engine->session;
+    std::weak_ptr<URLSessionDelegate> weakDelegate = transfer->engine->delegate;
+    std::string host = transfer->task->originalRequest().url().host();
+    dispatch::sync(transfer->engine->delegateQueue, [&] {
+        auto session = weakSession.lock();
+        auto delegate = weakDelegate.lock();
+        if (session && delegate)
+            trusted = delegate->URLSessionShouldTrustServer(*session, *transfer->task, host, summaries);
+    });
+    transfer->trustRefused = !trusted;
+    return trusted ? 1 : 0;
+}
+
+void URLSession::Engine::deliverResponse(Transfer& transfer)
+{
+    if (transfer.responseDelivered)
+        return;
+    transfer.responseDelivered = true;
+    char* effective = nullptr;
+    curl_easy_getinfo(transfer.curl, CURLINFO_EFFECTIVE_URL, &effective);
+    const URLRequest& request = transfer.task->originalRequest();
+    URL url = effective ? URL::URLWithString(effective).value_or(request.url()) : request.url();
+    HTTPURLResponse response(url, transfer.status, transfer.headers);
+    {
+        std::lock_guard lock(transfer.task->mutex_);
+        transfer.task->response_ = response;
+        transfer.task->expectedReceive_ = response.expectedContentLength();
+    }
+    post(transfer.task, [response](URLSessionDelegate& d, URLSession& s, URLSessionTask& t) {
+        d.URLSessionDidReceiveResponse(s, t, response);
+    });
+}
+
+void URLSession::Engine::complete(const URLSessionTaskPtr& task, ErrorPtr error)
+{
+    {
+        std::lock_guard lock(task->mutex_);
+        if (task->state_ == URLSessionTaskState::Completed)
+            return;
+        task->state_ = URLSessionTaskState::Completed;
+        task->error_ = error;
+    }
+    post(task, [error](URLSessionDelegate& d, URLSession& s, URLSessionTask& t) {
+        d.URLSessionDidCompleteWithError(s, t, error);
+    });
+    // Counted down on the delegate queue, after the last callback, so waiters see everything delivered.
+    delegateQueue->async([count = activeTasks] { --*count; });
+}
+
+void URLSession::Engine::finish(Transfer& transfer, ErrorPtr error)
+{
+    if (!error) {
+        deliverResponse(transfer);
+        if (transfer.task->kind() == URLSessionTaskKind::Download && transfer.download) {
+            std::fclose(transfer.download);
+            transfer.download = nullptr;
+            // The file lives until the delegate has seen it.
+            std::string path = std::move(transfer.downloadPath);
+            transfer.downloadPath.clear();
+            post(transfer.task, [path](URLSessionDelegate& d, URLSession& s, URLSessionTask& t) {
+                d.URLSessionDidFinishDownloadingToURL(s, t, path);
+            });
+            delegateQueue->async([path] { std::remove(path.c_str()); });
+        }
+    }
+    complete(transfer.task, error);
+}
+
+void URLSession::Engine::begin(const URLSessionTaskPtr& task)
+{
+    auto transfer = std::make_unique<Transfer>();
+    transfer->task = task;
+    transfer->engine = this;
+    transfer->lastActivity = Clock::current()->now();
+    const URLRequest& request = task->originalRequest();
+    transfer->url = request.url().absoluteString();
+    const std::string& scheme = request.url().scheme();
+    if (scheme != "http" && scheme != "https") {
+        complete(task, URLErrorWithCode(kURLErrorUnsupportedURL, transfer->url));
+        return;
+    }
+    if (task->kind() == URLSessionTaskKind::Download) {
+        ErrorPtr error;
+        transfer->downloadPath = FileManager::defaultManager()->makeTemporaryFile("download-", "", &error);
+        if (!transfer->downloadPath.empty())
+            transfer->download = std::fopen(transfer->downloadPath.c_str(), "wb");
+        if (!transfer->download) {
+            complete(task, URLErrorWithCode(kURLErrorCannotCreateFile, transfer->url));
+            return;
+        }
+    }
+    auto& body = task->body_;
+    if (body && !body->filePath.empty() && !body->file) {
+        body->file = std::fopen(body->filePath.c_str(), "rb");
+        if (!body->file) {
+            complete(task, URLErrorWithCode(kURLErrorFileDoesNotExist, transfer->url));
+            return;
+        }
+        std::fseek(body->file, 0, SEEK_END);
+        body->length = std::ftell(body->file);
+        std::fseek(body->file, 0, SEEK_SET);
+    }
+    if (body && body->stream)
+        body->stream->open();
+
+    CURL* curl = curl_easy_init();
+    transfer->curl = curl;
+    if (!curl) {
+        complete(task, URLErrorWithCode(kURLErrorUnknown, transfer->url));
+        return;
+    }
+    HTTPHeaderFields headers = additionalHeaders;
+    for (const auto& [name, value] : request.allHTTPHeaderFields())
+        headers[name] = value;
+    for (const auto& [name, value] : headers)
+        transfer->headerList = curl_slist_append(transfer->headerList, (name + ": " + value).c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, transfer->url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PRIVATE, transfer.get());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 16L);
+    // Custom headers such as Authorization stay with the origin they were meant for.
+    curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    // Peers are always verified.
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (std::string ca = certificateAuthorityFile(); !ca.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, Transfer::onSSLContext);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, transfer.get());
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    const std::string& method = request.HTTPMethod();
+    if (body) {
+        transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        if (body->data)
+            body->length = std::int64_t(body->data->length());
+        if (body->length >= 0)
+            curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(body->length));
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, Transfer::onRead);
+        curl_easy_setopt(curl, CURLOPT_READDATA, transfer.get());
+        curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, Transfer::onSeek);
+        curl_easy_setopt(curl, CURLOPT_SEEKDATA, transfer.get());
+        std::lock_guard lock(task->mutex_);
+        task->expectedSend_ = body->length;
+    }
+    if (method == "HEAD")
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    else if (method != "GET" || body)
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, transfer->headerList);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Transfer::onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, transfer.get());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Transfer::onData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, transfer.get());
+    curl_multi_add_handle(multi, curl);
+    live.emplace(curl, std::move(transfer));
+}
+
+void URLSession::Engine::run()
+{
+    for (;;) {
+        std::vector<URLSessionTaskPtr> starting;
+        std::vector<URLSessionTaskPtr> cancelling;
+        {
+            std::lock_guard lock(mutex);
+            if (stopping)
+                break;
+            starting.swap(toStart);
+            cancelling.swap(toCancel);
+        }
+        for (auto& task : starting) {
+            if (task->state() == URLSessionTaskState::Canceling)
+                complete(task, URLErrorWithCode(kURLErrorCancelled, task->originalRequest().url().absoluteString()));
+            else
+                begin(task);
+        }
+        for (auto& task : cancelling) {
+            if (!task) {
+                for (auto& [curl, transfer] : live) {
+                    curl_multi_remove_handle(multi, curl);
+                    complete(transfer->task, URLErrorWithCode(kURLErrorCancelled, transfer->url));
+                }
+                live.clear();
+                continue;
+            }
+            for (auto it = live.begin(); it != live.end(); ++it) {
+                if (it->second->task == task) {
+                    curl_multi_remove_handle(multi, it->first);
+                    auto transfer = std::move(it->second);
+                    live.erase(it);
+                    complete(task, URLErrorWithCode(kURLErrorCancelled, transfer->url));
+                    break;
+                }
+            }
+        }
+
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            CURL* curl = message->easy_handle;
+            CURLcode result = message->data.result;
+            curl_multi_remove_handle(multi, curl);
+            auto it = live.find(curl);
+            if (it == live.end())
+                continue;
+            auto transfer = std::move(it->second);
+            live.erase(it);
+            ErrorPtr error;
+            if (result != CURLE_OK) {
+                long code = URLErrorCodeForCurlCode(result);
+                if (transfer->bodyFailed && transfer->task->kind() == URLSessionTaskKind::Download)
+                    code = kURLErrorCannotWriteToFile;
+                if (transfer->trustRefused)
+                    code = kURLErrorCancelled;
+                error = URLErrorWithCode(code, transfer->url);
+            }
+            finish(*transfer, error);
+        }
+
+        // Idle time-outs run on the process clock.
+        Clock::TimePoint now = Clock::current()->now();
+        for (auto it = live.begin(); it != live.end();) {
+            double timeout = it->second->task->originalRequest().timeoutInterval();
+            if (timeout > 0 && now - it->second->lastActivity > std::chrono::duration<double>(timeout)) {
+                curl_multi_remove_handle(multi, it->first);
+                auto transfer = std::move(it->second);
+                it = live.erase(it);
+                complete(transfer->task, URLErrorWithCode(kURLErrorTimedOut, transfer->url));
+            } else {
+                ++it;
+            }
+        }
+
+        {
+            std::lock_guard lock(mutex);
+            if (!toStart.empty() || !toCancel.empty())
+                continue;
+            if (invalidateWhenIdle && live.empty() && !invalidated) {
+                invalidated = true;
+                std::weak_ptr<URLSession> weakSession = session;
+                std::weak_ptr<URLSessionDelegate> weakDelegate = delegate;
+                delegateQueue->async([weakSession, weakDelegate] {
+                    auto s = weakSession.lock();
+                    auto d = weakDelegate.lock();
+                    if (s && d)
+                        d->URLSessionDidBecomeInvalidWithError(*s, nullptr);
+                });
+            }
+        }
+        curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
+    }
+    // The session is going away: what still runs is dropped, and its delegate hears nothing more.
+    for (auto& [curl, transfer] : live) {
+        curl_multi_remove_handle(multi, curl);
+        complete(transfer->task, URLErrorWithCode(kURLErrorCancelled, transfer->url));
+    }
+    live.clear();
+    for (auto& task : toStart)
+        complete(task, URLErrorWithCode(kURLErrorCancelled, task->originalRequest().url().absoluteString()));
+    toStart.clear();
+}
+
+URLSessionTaskState URLSessionTask::state() const
+{
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+std::optional<HTTPURLResponse> URLSessionTask::response() const
+{
+    std::lock_guard lock(mutex_);
+    return response_;
+}
+
+ErrorPtr URLSessionTask::error() const
+{
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+std::int64_t URLSessionTask::countOfBytesReceived() const
+{
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+std::int64_t URLSessionTask::countOfBytesSent() const
+{
+    std::lock_guard lock(mutex_);
+    return sent_;
+}
+
+std::int64_t URLSessionTask::countOfBytesExpectedToReceive() const
+{
+    std::lock_guard lock(mutex_);
+    return expectedReceive_;
+}
+
+std::int64_t URLSessionTask::countOfBytesExpectedToSend() const
+{
+    std::lock_guard lock(mutex_);
+    return expectedSend_;
+}
+
+void URLSessionTask::resume()
+{
+    auto session = session_.lock();
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != URLSessionTaskState::Suspended)
+            return;
+        state_ = URLSessionTaskState::Running;
+    }
+    if (session)
+        session->start(shared_from_this());
+}
+
+void URLSessionTask::cancel()
+{
+    auto session = session_.lock();
+    bool wasSuspended;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ == URLSessionTaskState::Completed || state_ == URLSessionTaskState::Canceling)
+            return;
+        wasSuspended = state_ == URLSessionTaskState::Suspended;
+        state_ = URLSessionTaskState::Canceling;
+    }
+    if (!session)
+        return;
+    auto& engine = *session->engine_;
+    std::lock_guard lock(engine.mutex);
+    // A task never resumed goes through the start list, which completes it as cancelled.
+    (wasSuspended ? engine.toStart : engine.toCancel).push_back(shared_from_this());
+    if (wasSuspended)
+        ++*engine.activeTasks;
+    engine.wake();
+}
+
+std::shared_ptr<URLSession> URLSession::sessionWithConfiguration(URLSessionConfiguration configuration,
+                                                                 std::weak_ptr<URLSessionDelegate> delegate,
+                                                                 dispatch::QueuePtr delegateQueue)
+{
+    initializeCurlOnce();
+    std::shared_ptr<URLSession> session(new URLSession());
+    session->configuration_ = std::move(configuration);
+    session->delegate_ = delegate;
+    session->delegateQueue_ =
+        delegateQueue ? std::move(delegateQueue) : dispatch::createSerialQueue("com.pelloc.net.session-delegate");
+    auto engine = std::make_shared<Engine>();
+    engine->session = session;
+    engine->delegate = delegate;
+    engine->delegateQueue = session->delegateQueue_;
+    engine->additionalHeaders = session->configuration_.HTTPAdditionalHeaders();
+    engine->multi = curl_multi_init();
+    curl_multi_setopt(engine->multi, CURLMOPT_MAX_HOST_CONNECTIONS,
+                      session->configuration_.HTTPMaximumConnectionsPerHost());
+    engine->thread = std::thread([raw = engine.get()] { raw->run(); });
+    session->engine_ = engine;
+    return session;
+}
+
+URLSession::~URLSession()
+{
+    if (!engine_)
+        return;
+    {
+        std::lock_guard lock(engine_->mutex);
+        engine_->stopping = true;
+    }
+    engine_->wake();
+    // The engine thread holds no strong reference to the session, so it is never the one ending here.
+    auto engine = engine_;
+    if (engine->thread.joinable())
+        engine->thread.join();
+    curl_multi_cleanup(engine->multi);
+    engine->multi = nullptr;
+}
+
+URLSessionTaskPtr URLSession::makeTask(URLSessionTaskKind kind, const URLRequest& request)
+{
+    URLSessionTaskPtr task(new URLSessionTask());
+    task->identifier_ = gNextTaskIdentifier++;
+    task->kind_ = kind;
+    task->request_ = request;
+    task->session_ = weak_from_this();
+    if (request.HTTPBodyStream()) {
+        task->body_ = std::make_shared<URLSessionTask::Body>();
+        task->body_->stream = request.HTTPBodyStream();
+    } else if (request.HTTPBody()) {
+        task->body_ = std::make_shared<URLSessionTask::Body>();
+        task->body_->data = request.HTTPBody();
+    }
+    return task;
+}
+
+URLSessionTaskPtr URLSession::dataTaskWithRequest(const URLRequest& request)
+{
+    return makeTask(URLSessionTaskKind::Data, request);
+}
+
+URLSessionTaskPtr URLSession::downloadTaskWithRequest(const URLRequest& request)
+{
+    return makeTask(URLSessionTaskKind::Download, request);
+}
+
+URLSessionTaskPtr URLSession::uploadTaskWithRequest(const URLRequest& request, const std::string& fromFile)
+{
+    auto task = makeTask(URLSessionTaskKind::Upload, request);
+    task->body_ = std::make_shared<URLSessionTask::Body>();
+    task->body_->filePath = fromFile;
+    return task;
+}
+
+URLSessionTaskPtr URLSession::uploadTaskWithStreamedRequest(const URLRequest& request)
+{
+    auto task = makeTask(URLSessionTaskKind::Upload, request);
+    if (!task->body_) {
+        task->body_ = std::make_shared<URLSessionTask::Body>();
+        task->body_->data = Data();
+    }
+    return task;
+}
+
+void URLSession::start(const URLSessionTaskPtr& task)
+{
+    std::lock_guard lock(engine_->mutex);
+    if (engine_->invalidateWhenIdle) {
+        // An invalidated session starts nothing new.
+        engine_->toStart.push_back(task);
+        std::lock_guard taskLock(task->mutex_);
+        task->state_ = URLSessionTaskState::Canceling;
+    } else {
+        engine_->toStart.push_back(task);
+    }
+    ++*engine_->activeTasks;
+    engine_->wake();
+}
+
+void URLSession::invalidateAndCancel()
+{
+    std::lock_guard lock(engine_->mutex);
+    engine_->invalidateWhenIdle = true;
+    // Live transfers are only known to the I/O thread; it cancels what it holds when told.
+    for (auto& task : engine_->toStart) {
+        std::lock_guard taskLock(task->mutex_);
+        task->state_ = URLSessionTaskState::Canceling;
+    }
+    engine_->toCancel.push_back(nullptr);
+    engine_->wake();
+}
+
+void URLSession::finishTasksAndInvalidate()
+{
+    std::lock_guard lock(engine_->mutex);
+    engine_->invalidateWhenIdle = true;
+    engine_->wake();
+}
+
+bool URLSession::isInvalidated() const
+{
+    std::lock_guard lock(engine_->mutex);
+    return engine_->invalidateWhenIdle;
+}
+
+std::size_t URLSession::activeTaskCount() const
+{
+    return *engine_->activeTasks;
+}
+
+} // namespace ns

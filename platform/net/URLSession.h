@@ -1,0 +1,170 @@
+#pragma once
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Error.h"
+#include "platform/net/URLRequest.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ns {
+
+class InputStream;
+class URLSession;
+class URLSessionTask;
+
+// How a session connects. A background configuration only carries its identifier: nothing finishes
+// transfers for us once the process is gone.
+class URLSessionConfiguration {
+public:
+    static URLSessionConfiguration defaultSessionConfiguration() { return {}; }
+    static URLSessionConfiguration backgroundSessionConfigurationWithIdentifier(std::string identifier)
+    {
+        URLSessionConfiguration configuration;
+        configuration.identifier_ = std::move(identifier);
+        return configuration;
+    }
+    const std::string& identifier() const { return identifier_; }
+    long HTTPMaximumConnectionsPerHost() const { return maxConnectionsPerHost_; }
+    void setHTTPMaximumConnectionsPerHost(long count) { maxConnectionsPerHost_ = count; }
+    // Headers every request of the session carries unless the request sets its own.
+    const HTTPHeaderFields& HTTPAdditionalHeaders() const { return additionalHeaders_; }
+    void setHTTPAdditionalHeaders(HTTPHeaderFields headers) { additionalHeaders_ = std::move(headers); }
+
+private:
+    std::string identifier_;
+    long maxConnectionsPerHost_ = 6;
+    HTTPHeaderFields additionalHeaders_;
+};
+
+enum class URLSessionTaskState { Running, Suspended, Canceling, Completed };
+enum class URLSessionTaskKind { Data, Download, Upload };
+
+// Callbacks of a session, all on its serial delegate queue. Each default is "not implemented".
+class URLSessionDelegate {
+public:
+    virtual ~URLSessionDelegate() = default;
+    virtual void URLSessionDidReceiveResponse(URLSession&, URLSessionTask&, const HTTPURLResponse&) {}
+    virtual void URLSessionDidReceiveData(URLSession&, URLSessionTask&, const Data&) {}
+    virtual void URLSessionDidSendBodyData(URLSession&, URLSessionTask&, std::int64_t /*sent*/,
+                                           std::int64_t /*totalSent*/, std::int64_t /*totalExpected*/)
+    {
+    }
+    virtual void URLSessionDidWriteData(URLSession&, URLSessionTask&, std::int64_t /*written*/,
+                                        std::int64_t /*totalWritten*/, std::int64_t /*totalExpected*/)
+    {
+    }
+    // The downloaded body, in a temporary file that is removed when this returns.
+    virtual void URLSessionDidFinishDownloadingToURL(URLSession&, URLSessionTask&, const std::string& /*path*/) {}
+    // The body has to be sent again (a redirect keeping the method): a fresh stream from the start, or
+    // nullptr, which fails the task.
+    virtual std::shared_ptr<InputStream> URLSessionNeedNewBodyStream(URLSession&, URLSessionTask&) { return nullptr; }
+    // The peer's chain passed full verification; the delegate may still refuse it (the task then fails
+    // as cancelled). `subjectSummaries` are the certificates' common names, leaf first.
+    virtual bool URLSessionShouldTrustServer(URLSession&, URLSessionTask&, const std::string& /*host*/,
+                                             const std::vector<std::string>& /*subjectSummaries*/)
+    {
+        return true;
+    }
+    // The last callback of a task; `error` is nullptr when an HTTP answer came in full, whatever its status.
+    virtual void URLSessionDidCompleteWithError(URLSession&, URLSessionTask&, const ErrorPtr&) {}
+    virtual void URLSessionDidBecomeInvalidWithError(URLSession&, const ErrorPtr&) {}
+};
+
+// One transfer of a session. Counts and state may be read from any thread.
+class URLSessionTask : public std::enable_shared_from_this<URLSessionTask> {
+public:
+    std::uint64_t taskIdentifier() const { return identifier_; }
+    URLSessionTaskKind kind() const { return kind_; }
+    const URLRequest& originalRequest() const { return request_; }
+    URLSessionTaskState state() const;
+    std::optional<HTTPURLResponse> response() const;
+    ErrorPtr error() const;
+    std::int64_t countOfBytesReceived() const;
+    std::int64_t countOfBytesSent() const;
+    // -1 while unknown.
+    std::int64_t countOfBytesExpectedToReceive() const;
+    std::int64_t countOfBytesExpectedToSend() const;
+
+    void resume();
+    // Completes the task with kURLErrorCancelled unless it has completed already.
+    void cancel();
+
+    struct Body;
+    struct Transfer;
+
+private:
+    friend class URLSession;
+    URLSessionTask() = default;
+
+    std::uint64_t identifier_ = 0;
+    URLSessionTaskKind kind_ = URLSessionTaskKind::Data;
+    URLRequest request_;
+    std::weak_ptr<URLSession> session_;
+    std::shared_ptr<Body> body_;
+
+    mutable std::mutex mutex_;
+    URLSessionTaskState state_ = URLSessionTaskState::Suspended;
+    std::optional<HTTPURLResponse> response_;
+    ErrorPtr error_;
+    std::int64_t received_ = 0, sent_ = 0, expectedReceive_ = -1, expectedSend_ = 0;
+};
+using URLSessionTaskPtr = std::shared_ptr<URLSessionTask>;
+
+// Process-wide trust settings: the CA bundle that verifies peers (the system store when empty). Peers are
+// always verified; nothing turns that off.
+void setCertificateAuthorityFile(std::string path);
+std::string certificateAuthorityFile();
+
+// A URL session: one libcurl multi handle driven by one I/O thread of its own, delegate callbacks on a
+// serial queue.
+class URLSession : public std::enable_shared_from_this<URLSession> {
+public:
+    // No delegate queue makes a serial one. The delegate is held weakly.
+    static std::shared_ptr<URLSession> sessionWithConfiguration(URLSessionConfiguration configuration,
+                                                                std::weak_ptr<URLSessionDelegate> delegate,
+                                                                dispatch::QueuePtr delegateQueue = nullptr);
+    ~URLSession();
+    URLSession(const URLSession&) = delete;
+    URLSession& operator=(const URLSession&) = delete;
+
+    const URLSessionConfiguration& configuration() const { return configuration_; }
+    const dispatch::QueuePtr& delegateQueue() const { return delegateQueue_; }
+    std::shared_ptr<URLSessionDelegate> delegate() const { return delegate_.lock(); }
+
+    // Tasks start suspended; resume() starts them.
+    URLSessionTaskPtr dataTaskWithRequest(const URLRequest& request);
+    URLSessionTaskPtr downloadTaskWithRequest(const URLRequest& request);
+    URLSessionTaskPtr uploadTaskWithRequest(const URLRequest& request, const std::string& fromFile);
+    // The body comes from the request's body stream; a rewind asks the delegate for a new one.
+    URLSessionTaskPtr uploadTaskWithStreamedRequest(const URLRequest& request);
+
+    // Cancels every task and, once they have reported, tells the delegate the session is invalid.
+    void invalidateAndCancel();
+    void finishTasksAndInvalidate();
+    bool isInvalidated() const;
+
+    // Tasks that have not completed yet.
+    std::size_t activeTaskCount() const;
+
+    struct Engine;
+
+private:
+    friend class URLSessionTask;
+    URLSession() = default;
+    URLSessionTaskPtr makeTask(URLSessionTaskKind kind, const URLRequest& request);
+    void start(const URLSessionTaskPtr& task);
+
+    URLSessionConfiguration configuration_;
+    std::weak_ptr<URLSessionDelegate> delegate_;
+    dispatch::QueuePtr delegateQueue_;
+    std::shared_ptr<Engine> engine_;
+};
+
+} // namespace ns
