@@ -385,11 +385,17 @@ void URLSession::Engine::complete(const URLSessionTaskPtr& task, ErrorPtr error)
         task->state_ = URLSessionTaskState::Completed;
         task->error_ = error;
     }
-    post(task, [error](URLSessionDelegate& d, URLSession& s, URLSessionTask& t) {
-        d.URLSessionDidCompleteWithError(s, t, error);
+    // Counted down in the same block as the last callback, after it, so a waiter that sees the count
+    // drop has seen everything delivered, and one that waits on the delegate queue sees the count.
+    std::weak_ptr<URLSession> weakSession = session;
+    std::weak_ptr<URLSessionDelegate> weakDelegate = delegate;
+    delegateQueue->async([weakSession, weakDelegate, task, error, count = activeTasks] {
+        auto strongSession = weakSession.lock();
+        auto strongDelegate = weakDelegate.lock();
+        if (strongSession && strongDelegate)
+            strongDelegate->URLSessionDidCompleteWithError(*strongSession, *task, error);
+        --*count;
     });
-    // Counted down on the delegate queue, after the last callback, so waiters see everything delivered.
-    delegateQueue->async([count = activeTasks] { --*count; });
 }
 
 void URLSession::Engine::finish(Transfer& transfer, ErrorPtr error)

@@ -1,7 +1,7 @@
 #include "platform/net/URLSession.h"
 
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/ManualClockScope.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/Stream.h"
 #include "platform/net/URLError.h"
 
@@ -168,6 +168,8 @@ TEST_F(URLSessionTest, FailuresAndCancellationCarryURLCodes)
     session->dataTaskWithRequest(request("/cut"))->resume();
     recorder->waitForCompletions(3);
     EXPECT_EQ(recorder->error->code(), ns::kURLErrorNetworkConnectionLost);
+    // The count drops on the delegate queue just after the last callback; let that block run.
+    session->delegateQueue()->sync([] {});
     EXPECT_EQ(session->activeTaskCount(), 0u);
 }
 
