@@ -1,4 +1,5 @@
 #include "engine/base/fuzz/JSONParserFuzzCheck.h"
+#include "platform/foundation/testing/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,7 @@ namespace {
 
 std::vector<std::string> readCorpus()
 {
-    std::vector<std::string> corpus;
-    for (const auto& entry : std::filesystem::directory_iterator(PELLOC_SOURCE_DIR "/engine/base/fuzz/corpus")) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        corpus.push_back(text.str());
-    }
-    std::sort(corpus.begin(), corpus.end()); // directory order is not stable
-    return corpus;
+    return ns::testing::readCorpus(PELLOC_SOURCE_DIR "/engine/base/fuzz/corpus");
 }
 
 // Mutations in the manner of a fuzzer: flips, insertions of bytes that matter to the grammar, deletions,

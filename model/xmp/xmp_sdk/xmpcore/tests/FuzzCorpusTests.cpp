@@ -1,4 +1,5 @@
 #include "model/xmp/xmp_sdk/xmpcore/fuzz/XMPCoreFuzzCheck.h"
+#include "platform/foundation/testing/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,7 @@ namespace {
 
 std::vector<std::string> ReadCorpus()
 {
-    std::vector<std::string> corpus;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(PELLOC_SOURCE_DIR "/model/xmp/xmp_sdk/xmpcore/fuzz/corpus")) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        corpus.push_back(text.str());
-    }
-    std::sort(corpus.begin(), corpus.end());
-    return corpus;
+    return ns::testing::readCorpus(PELLOC_SOURCE_DIR "/model/xmp/xmp_sdk/xmpcore/fuzz/corpus");
 }
 
 // Mutations in the manner of a fuzzer: bit flips, bytes that matter to dates, paths and UTF-8, deletions,

@@ -1,4 +1,5 @@
 #include "model/xmp/xmp_sdk/xmpcore/fuzz/XMPParseFuzzCheck.h"
+#include "platform/foundation/testing/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,7 @@ namespace {
 
 std::vector<std::string> ReadPackets()
 {
-    std::vector<std::string> packets;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(PELLOC_SOURCE_DIR "/model/xmp/xmp_sdk/xmpcore/fuzz/packets")) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        packets.push_back(text.str());
-    }
-    std::sort(packets.begin(), packets.end());
-    return packets;
+    return ns::testing::readCorpus(PELLOC_SOURCE_DIR "/model/xmp/xmp_sdk/xmpcore/fuzz/packets");
 }
 
 // Mutations in the manner of a fuzzer, with the bytes that matter to markup, references and UTF-8.
