@@ -15,16 +15,18 @@ namespace ns {
 
 namespace {
 
+// These outlive static destruction on purpose: a worker queue may still ask for the provider, or run
+// a change handler, while the process exits.
 std::mutex& providerMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::shared_ptr<ReachabilityProvider>& providerSlot()
 {
-    static std::shared_ptr<ReachabilityProvider> provider;
-    return provider;
+    static auto* provider = new std::shared_ptr<ReachabilityProvider>;
+    return *provider;
 }
 
 bool interfaceIsUp(const std::string& name)
@@ -85,8 +87,8 @@ public:
 
 std::shared_ptr<ReachabilityProvider> systemReachabilityProvider()
 {
-    static auto provider = std::make_shared<SystemReachabilityProvider>();
-    return provider;
+    static auto* provider = new std::shared_ptr<ReachabilityProvider>(std::make_shared<SystemReachabilityProvider>());
+    return *provider;
 }
 
 std::shared_ptr<ReachabilityProvider> reachabilityProvider()
@@ -121,8 +123,8 @@ struct Handlers {
 
 Handlers& handlers()
 {
-    static Handlers instance;
-    return instance;
+    static auto* instance = new Handlers;
+    return *instance;
 }
 
 } // namespace
