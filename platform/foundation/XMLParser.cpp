@@ -11,15 +11,27 @@ namespace ns {
 
 namespace {
 
+// As deep as the platform's parser goes by default; deeper documents stop with an error, so no reader
+// of the events recurses without bound.
+constexpr int kMaxDepth = 256;
+
 struct ParseState {
     XMLParser* parser;
     std::shared_ptr<XMLParserDelegate> delegate;
+    XML_Parser expat = nullptr;
+    int depth = 0;
+    bool tooDeep = false;
     bool inCDATA = false;
 };
 
 void startElement(void* user, const XML_Char* name, const XML_Char** attrs)
 {
     auto* state = static_cast<ParseState*>(user);
+    if (++state->depth > kMaxDepth) {
+        state->tooDeep = true;
+        XML_StopParser(state->expat, XML_FALSE);
+        return;
+    }
     if (!state->delegate)
         return;
     std::map<std::string, std::string> attributes;
@@ -31,6 +43,7 @@ void startElement(void* user, const XML_Char* name, const XML_Char** attrs)
 void endElement(void* user, const XML_Char* name)
 {
     auto* state = static_cast<ParseState*>(user);
+    --state->depth;
     if (state->delegate)
         state->delegate->parserDidEndElement(*state->parser, name, "", name);
 }
@@ -67,7 +80,7 @@ bool XMLParser::parse()
         error_ = "out of memory";
         return false;
     }
-    ParseState state{this, delegate_.lock()};
+    ParseState state{this, delegate_.lock(), p};
     XML_SetUserData(p, &state);
     XML_SetElementHandler(p, startElement, endElement);
     XML_SetCharacterDataHandler(p, characters);
@@ -84,7 +97,7 @@ bool XMLParser::parse()
         bool last = n == left;
         if (XML_Parse(p, bytes, int(n), last) == XML_STATUS_ERROR) {
             XML_Error code = XML_GetErrorCode(p);
-            error_ = XML_ErrorString(code);
+            error_ = state.tooDeep ? "the document is nested too deeply" : XML_ErrorString(code);
             ok = false;
             // Text after the root element still reaches the delegate, as the platform's parser hands it
             // over before it stops: up to the next markup.

@@ -29,7 +29,8 @@ public:
 };
 
 // An event-driven XML parser over bytes held in memory (expat). It loads no external DTD or entity and
-// uses no network; CDATA sections, comments and processing instructions reach no callback.
+// uses no network; CDATA sections, comments and processing instructions reach no callback. Like the
+// platform's parser it stops, with an error, at an element nested more than 256 deep.
 class XMLParser {
 public:
     explicit XMLParser(Data data) : data_(std::move(data)) {}

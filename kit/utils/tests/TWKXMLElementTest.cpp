@@ -90,6 +90,24 @@ TEST(TWKXMLElementTest, MalformedInputGivesThePartialTree)
     EXPECT_EQ(parsed(""), nullptr);
 }
 
+TEST(TWKXMLElementTest, NestingStopsAt256Levels)
+{
+    std::string doc;
+    for (int i = 0; i < 300; ++i)
+        doc += "<e>";
+    ns::XMLParser parser(ns::Data::fromString(doc));
+    auto root = TWKXMLDocumentParser::parseInput(parser);
+    ASSERT_TRUE(root);
+    int depth = 1;
+    for (auto e = root; !e->elements().empty(); e = e->elements()[0])
+        ++depth;
+    EXPECT_EQ(depth, 256) << "the tree up to where the parser stopped";
+    ns::XMLParser again(ns::Data::fromString(doc));
+    EXPECT_FALSE(again.parse());
+    EXPECT_EQ(again.errorDescription(), "the document is nested too deeply");
+    EXPECT_EQ(ns::dictionaryForXMLData(ns::Data::fromString(doc)), nullptr);
+}
+
 TEST(TWKXMLElementTest, ExternalEntitiesAreNeverRead)
 {
     auto secret = std::filesystem::temp_directory_path() / "twk_xml_secret.txt";
