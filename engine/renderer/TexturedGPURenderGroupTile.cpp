@@ -156,7 +156,18 @@ void TexturedGPURenderGroupTile::run()
         continuation_ = Content::ResumeState();
     }
 
-    drawContent(target);
+    try {
+        drawContent(target);
+    } catch (const std::exception&) {
+        // A job must not throw on the worker. What the surface shows is now unknown: all of it is redrawn
+        // with the next request.
+        drawnEnd_ = backPosition_ = mementoPosition_ = 0;
+        current_.dirty = box_;
+        current_.from = 0;
+        context.unbindBuffer(BufferName::Color);
+        endUndrawn(context);
+        return;
+    }
 
     current_ = Request{nullptr, kNoPosition, geom::Box<float>::empty(), false};
     f->release(context, true);
