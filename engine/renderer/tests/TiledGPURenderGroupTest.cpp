@@ -4,6 +4,7 @@
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
 #include "engine/renderer/AppleCGGPURenderGroupTile.h"
+#include "engine/renderer/AutoCGImageFactory.h"
 #include "engine/renderer/GPURenderGroupUniverse.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/renderer/TiledGPURenderGroup.h"
@@ -226,6 +227,22 @@ private:
     std::shared_ptr<gpu::Texture> inner_;
 };
 
+TEST(AutoCGImageFactoryTest, HandsOutTheBufferItFilledAsAnImage)
+{
+    AutoCGImageFactory factory;
+    EXPECT_FALSE(factory.release());
+    factory.create(3, 2);
+    ASSERT_TRUE(factory.data());
+    factory.data()[4 * 5 + 0] = 200;
+    factory.data()[4 * 5 + 3] = 255;
+    std::shared_ptr<const cg::Image> image = factory.release();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->format(), cg::PixelFormat::RGBA8Premultiplied);
+    EXPECT_EQ(image->row(1)[4 * 2], 200);
+    EXPECT_FALSE(factory.data());
+    EXPECT_THROW(factory.create(0, 5), std::bad_alloc);
+}
+
 TEST_F(TiledGPURenderGroupTest, ACoreGraphicsTileWhosePixelsAreRefusedStillCompletes)
 {
     ManualQueue queue; // the tile jobs run here, on the main target
@@ -259,6 +276,20 @@ TEST_F(TiledGPURenderGroupTest, ACoreGraphicsTileWhosePixelsAreRefusedStillCompl
     EXPECT_NEAR(inside[1], 26, 1);
     EXPECT_EQ(inside[3], 255);
     EXPECT_EQ(ours[std::size_t(20) * Container::kWidth + 20], (test::Pixel{0, 0, 0, 0}));
+
+    // The tile as an image: the texture's pixels, all of them.
+    const TiledGPUSurface::Tile& tile = group->surface()->surface().tiles().at(0);
+    TiledGPUSurface::TileImageProvider provider(tile.tile, 200, 150);
+    std::shared_ptr<const cg::Image> image = provider.createCGImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), 200);
+    EXPECT_EQ(image->height(), 150);
+    int red = 0;
+    for (int y = 0; y < 150; ++y) {
+        red += image->row(y)[4 * 100 + 3] == 255 && image->row(y)[4 * 100] > 200;
+    }
+    EXPECT_EQ(red, 150 - 61); // the rectangle's rows inside the tile at x = 100
+    EXPECT_FALSE(TiledGPUSurface::TileImageProvider(std::make_shared<ScriptedTile>(), 1, 1).createCGImage());
     group->destroy(queue);
     queue.wait_empty();
 }
