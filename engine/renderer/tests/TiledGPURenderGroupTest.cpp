@@ -6,6 +6,7 @@
 #include "engine/renderer/AppleCGGPURenderGroupTile.h"
 #include "engine/renderer/AutoCGImageFactory.h"
 #include "engine/renderer/GPURenderGroupUniverse.h"
+#include "engine/renderer/TexturedGPURenderGroupTile.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/renderer/TiledGPURenderGroup.h"
 #include "engine/renderer/testing/RendererTestSupport.h"
@@ -226,6 +227,60 @@ public:
 private:
     std::shared_ptr<gpu::Texture> inner_;
 };
+
+// Records the region and positions each job asks for.
+class PositionsContent : public Content {
+public:
+    using Content::draw;
+    void draw(Context&, Context::StateMediator*, const Box& box, unsigned long from, const ResumeState&,
+              unsigned long) const override
+    {
+        boxes.push_back(box);
+        froms.push_back(from);
+    }
+    unsigned long end() const override { return 5; }
+    mutable std::vector<Box> boxes;
+    mutable std::vector<unsigned long> froms;
+};
+
+TEST_F(TiledGPURenderGroupTest, TwoInvalidationsBeforeARunDrawTheirUnionFromTheLowerPosition)
+{
+    ManualQueue queue; // the jobs run here, on the main target
+    const Box tileBox{0, 100, 0, 100};
+    auto content = std::make_shared<PositionsContent>();
+    auto cg = std::make_shared<AppleCGGPURenderGroupTile>(std::make_shared<AppleQuartzContext::Cache>(), tileBox, 1,
+                                                          100, 100, 1, false);
+    auto textured = std::make_shared<TexturedGPURenderGroupTile>(tileBox, 1, 100, 100, 1, false);
+    for (const std::shared_ptr<GPURenderGroupTile>& tile : {std::static_pointer_cast<GPURenderGroupTile>(cg),
+                                                            std::static_pointer_cast<GPURenderGroupTile>(textured)}) {
+        EXPECT_TRUE(tile->invalidate(content, Box{10, 20, 10, 20}, 0));
+        queue.push(tile);
+        queue.wait_empty();
+        EXPECT_TRUE(tile->isComplete());
+        EXPECT_TRUE(tile->invalidate(content, Box{10, 20, 10, 20}, 7));
+        queue.push(tile);
+        EXPECT_TRUE(tile->invalidate(content, Box{50, 150, 60, 70}, 3));
+        queue.push(tile);
+        EXPECT_EQ(queue.count(), 1);
+        queue.wait_empty();
+    }
+    // The Core Graphics tile: the whole tile first, then the union clipped to the tile.
+    ASSERT_EQ(content->boxes.size(), 2u + 2u + 1u);
+    EXPECT_EQ(content->boxes[0], tileBox);
+    EXPECT_EQ(content->boxes[1], (Box{10, 100, 10, 70}));
+    // The textured tile drew 0 to 1 and 1 to 5 with a memento at 1; position 3 lies within what it drew,
+    // so it restarts from the memento. Position 7 alone would have continued after 5.
+    EXPECT_EQ(content->froms[2], 0u);
+    EXPECT_EQ(content->froms[3], 1u);
+    EXPECT_EQ(content->froms[4], 1u);
+    EXPECT_EQ(content->boxes[4], (Box{10, 100, 10, 70}));
+    for (const std::shared_ptr<GPURenderGroupTile>& tile : {std::static_pointer_cast<GPURenderGroupTile>(cg),
+                                                            std::static_pointer_cast<GPURenderGroupTile>(textured)}) {
+        tile->discard();
+        queue.push(tile);
+    }
+    queue.wait_empty();
+}
 
 TEST(AutoCGImageFactoryTest, HandsOutTheBufferItFilledAsAnImage)
 {
