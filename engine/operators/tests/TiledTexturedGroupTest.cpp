@@ -250,9 +250,37 @@ TEST_F(TiledTexturedGroupTest, IncrementalTileJobsMatchTheDirectRender)
     EXPECT_EQ(content->draws.front().first, 10u);
     expectSameAsDirect(*content, "tiled_textured_change10");
 
-    // The backing store hands out the tile's pixels as textured content.
+    // The backing store hands out the tile's pixels as textured content, drawn like any other.
     const renderer::RenderGroup::BackingStore store = group->backingStore();
     ASSERT_TRUE(store.valid());
+    EXPECT_EQ(store.contentType(), renderer::kTexturedContent);
+    {
+        const renderer::Content& pixels = store.acquireContent();
+        context().makeCurrent();
+        renderer::TexturedContextGroup& texturedGroup = renderer::TexturedContextGroup::instance();
+        std::shared_ptr<renderer::TexturedSurface> surface =
+            texturedGroup.getSurfaceFactory().create(target(), kWidth, kHeight, false);
+        ASSERT_TRUE(surface);
+        context().bindBuffer(BufferName::Color, *surface->colorBuffer(), 0);
+        surface->clear(target(), false);
+        {
+            renderer::TexturedContext textured(texturedGroup);
+            textured.setTarget(target(), *surface, kWidth, kHeight, true);
+            pixels.draw(textured, Box::unbounded());
+            textured.finish();
+        }
+        context().unbindBuffer(BufferName::Color);
+        const Picture drawn = readTexture(*surface->colorBuffer()), reference = direct(*content);
+        surface->destroy();
+        writeForInspection("tiled_textured_backing_store", drawn);
+        int worst = 0;
+        for (std::size_t i = 0; i < drawn.pixels.size(); ++i) {
+            for (int k = 0; k < 4; ++k) {
+                worst = std::max(worst, std::abs(int(drawn.pixels[i][k]) - int(reference.pixels[i][k])));
+            }
+        }
+        EXPECT_LE(worst, 1);
+    }
     base::MemoryKeyValueStore saved;
     context().makeCurrent();
     store.save(saved);
