@@ -19,6 +19,12 @@ using BufferName = gpu::RenderContext::BufferName;
 
 } // namespace
 
+TexturedGPURenderGroupTile::Factory::Factory()
+{
+    // The group dispatches its class-wide "Constructed" event, whose listeners belong to the main thread.
+    TexturedContextGroup::instance();
+}
+
 std::shared_ptr<GPURenderGroupTile> TexturedGPURenderGroupTile::Factory::createTile(const geom::Box<float>& box,
                                                                                     float levelScale, float tileWidth,
                                                                                     float tileHeight,

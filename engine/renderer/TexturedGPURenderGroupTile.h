@@ -20,6 +20,8 @@ class TexturedGPURenderGroupTile final : public GPURenderGroupTile {
 public:
     class Factory final : public GPURenderGroupTile::Factory {
     public:
+        // Made on the main thread, it makes the textured context group there too, before any tile job needs it.
+        Factory();
         std::shared_ptr<GPURenderGroupTile> createTile(const geom::Box<float>& box, float levelScale, float tileWidth,
                                                        float tileHeight, float contentsScale, bool opaque) override;
         void beginBatch(base::JobQueue&) override {}
