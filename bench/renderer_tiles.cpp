@@ -209,7 +209,7 @@ void BM_BackingStoreSave(benchmark::State& state)
     Setup::context().makeCurrent();
     gpu::Texture::destroy(output);
 }
-BENCHMARK(BM_BackingStoreSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BackingStoreSave)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MemcpyOfATile(benchmark::State& state)
 {

@@ -282,6 +282,27 @@ TEST_F(TiledGPURenderGroupTest, TwoInvalidationsBeforeARunDrawTheirUnionFromTheL
     queue.wait_empty();
 }
 
+TEST_F(TiledGPURenderGroupTest, ATexturedTileWithoutASurfaceEndsItsJobAndTriesAgain)
+{
+    ManualQueue queue;
+    // Wider than any texture can be.
+    const Box tileBox{0, 1e6f, 0, 10};
+    auto tile = std::make_shared<TexturedGPURenderGroupTile>(tileBox, 1, 1e6f, 10, 1, false);
+    auto content = std::make_shared<PositionsContent>();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_TRUE(tile->invalidate(content, Box{0, 5, 0, 5}, 0));
+        queue.push(tile);
+        queue.wait_empty();
+        EXPECT_TRUE(tile->isComplete());
+        EXPECT_TRUE(content->boxes.empty());
+    }
+    // Never drawn, so there is nothing to composite or read.
+    EXPECT_EQ(tile->acquireTexture(context()), nullptr);
+    tile->discard();
+    queue.push(tile);
+    queue.wait_empty();
+}
+
 TEST(AutoCGImageFactoryTest, HandsOutTheBufferItFilledAsAnImage)
 {
     AutoCGImageFactory factory;
