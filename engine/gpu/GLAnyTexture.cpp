@@ -111,6 +111,11 @@ void GLAnyTexture::setup(RenderContext&, int unit) const
 {
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, textureId());
+    // Written only when something changed: a tile's texture is bound on the compositing thread while the
+    // render thread draws into it.
+    if (!dirty_) {
+        return;
+    }
     if (dirty_ & 1) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(minFilter_));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(magFilter_));

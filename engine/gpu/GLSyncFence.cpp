@@ -6,14 +6,28 @@ namespace gpu {
 
 GLSyncFence::~GLSyncFence() = default;
 
+bool GLSyncFence::isPending() const
+{
+    std::lock_guard lock(mutex_);
+    return sync_ != nullptr;
+}
+
+std::int32_t GLSyncFence::useCount() const
+{
+    std::lock_guard lock(mutex_);
+    return uses_;
+}
+
 void GLSyncFence::destroy()
 {
+    std::lock_guard lock(mutex_);
     gles::deleteFence(sync_);
     sync_ = nullptr;
 }
 
 void GLSyncFence::release(RenderContext&, bool signal)
 {
+    std::lock_guard lock(mutex_);
     --uses_;
     if (signal) {
         gles::deleteFence(sync_); // an unmatched earlier fence is older than this one
@@ -23,6 +37,7 @@ void GLSyncFence::release(RenderContext&, bool signal)
 
 bool GLSyncFence::acquire(RenderContext&, bool waitOnCPU)
 {
+    std::lock_guard lock(mutex_);
     ++uses_;
     if (!sync_) {
         return true;
@@ -43,6 +58,7 @@ bool GLSyncFence::acquire(RenderContext&, bool waitOnCPU)
 
 bool GLSyncFence::try_acquire(RenderContext&)
 {
+    std::lock_guard lock(mutex_);
     if (!sync_) {
         return true;
     }

@@ -189,7 +189,9 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         if (vertices_.size() / kFloats + needed > 65535) {
             continue;
         }
-        const float* data = vertex(vertices_, j.a, 0) + 5;
+        // A copy: every push may move the vertices.
+        const float* at = vertex(vertices_, j.a, 0) + 5;
+        const float data[3] = {at[0], at[1], at[2]};
         auto push = [&](P2 p, float u, float v, float w) {
             const std::uint16_t index = std::uint16_t(vertices_.size() / kFloats);
             vertices_.insert(vertices_.end(), {p.x, p.y, u, v, w, data[0], data[1], data[2]});

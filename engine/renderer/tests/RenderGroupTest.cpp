@@ -117,10 +117,9 @@ struct Gate {
     }
     void set(bool Gate::*flag)
     {
-        {
-            std::lock_guard lock(m);
-            this->*flag = true;
-        }
+        // Notified under the lock: the waiter may destroy the gate as soon as it sees the flag.
+        std::lock_guard lock(m);
+        this->*flag = true;
         cv.notify_all();
     }
 };

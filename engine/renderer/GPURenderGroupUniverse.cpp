@@ -1,0 +1,15 @@
+#include "engine/renderer/GPURenderGroupUniverse.h"
+
+#include "engine/base/JobQueue.h"
+#include "engine/renderer/GPUTargetFactory.h"
+
+namespace renderer {
+
+GPURenderGroupUniverse& GPURenderGroupUniverse::instance()
+{
+    static auto* universe =
+        new GPURenderGroupUniverse(GPUTargetFactory::instance(), RenderGroup::Coordinator::instance(), job_queue());
+    return *universe;
+}
+
+} // namespace renderer
