@@ -142,6 +142,9 @@ TEST_F(ZipArchiverTest, CraftedArchivesExtractOrFailWithTheirCodes)
         {"flipped", "z.writestr('f.txt', b'hello world ' * 500, zipfile.ZIP_DEFLATED); FLIP(60)", false, 256},
         {"bad crc", "z.writestr('g.txt', b'stored'); PATCHCRC()", false, 256},
         {"truncated", "z.writestr('t.txt', b'some data ' * 100); TRUNCATE(200)", false, 259},
+        {"method 12", "z.writestr('m', b'x'); METHOD(12)", false, 259},
+        {"21 bytes", "z.writestr('s', b'x'); TRUNCATE(21)", false, 259},
+        {"not PK", "z.writestr('n', b'x'); PATCH(b'PK\\x03\\x04', b'XK\\x03\\x04')", false, 259},
         {"excluded", "z.writestr('__MACOSX/x/._a', b'x'); z.writestr('docs/.DS_Store', b'x')", true, 0},
         {"nested", "z.writestr('a/b/c.txt', b'c')", true, 0},
     };
@@ -153,6 +156,11 @@ edits = []
 def PATCH(old, new): edits.append(lambda raw: raw.replace(old, new))
 def FLIP(at): edits.append(lambda raw: raw[:at] + bytes([raw[at] ^ 0x10]) + raw[at + 1:])
 def TRUNCATE(n): edits.append(lambda raw: raw[:n])
+def METHOD(m):
+    def f(raw):
+        c = raw.find(b"PK\x01\x02")
+        return raw[:c + 10] + m.to_bytes(2, "little") + raw[c + 12:]
+    edits.append(f)
 def PATCHCRC():
     def f(raw):
         c = raw.find(b"PK\x01\x02")

@@ -96,6 +96,21 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         SCOPED_TRACE(length);
         expectEntriesMatchUnzip(archive, 2);
     }
+
+    // An end signature inside the comment whose own length does not reach the end is passed over.
+    ASSERT_EQ(python(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("real", b"real entry")
+    z.comment = b"PK\x05\x06" + bytes(18) + b"tail"
+)",
+                     quote(path("fake.zip")))
+                  .status,
+              0);
+    ZipFileReaderPtr fake = openReader(path("fake.zip"));
+    ASSERT_TRUE(fake);
+    ASSERT_EQ(fake->GetFileCount(), 1u);
+    EXPECT_EQ(readAll(fake->OpenSubStream("real")), "real entry");
 }
 
 TEST_F(ZipReaderTest, RefusesWhatIsNotAZipArchive)
