@@ -10,6 +10,7 @@
 #include <openssl/x509.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -135,11 +136,82 @@ struct URLSession::Engine {
     bool stopping = false;
     bool invalidateWhenIdle = false;
     bool invalidated = false;
+    // An invalidated session lives until its tasks have reported and the delegate has heard of the
+    // invalidation, even when its owner lets go first. Only the delegate queue ever empties it, so the
+    // session is never destroyed on the I/O thread (which would have to join itself).
+    std::shared_ptr<std::shared_ptr<URLSession>> keepAlive;
     // Shared with blocks on the delegate queue, which may outlive the engine.
     std::shared_ptr<std::atomic<std::size_t>> activeTasks = std::make_shared<std::atomic<std::size_t>>(0);
 
     // I/O thread only.
     std::map<CURL*, std::unique_ptr<URLSessionTask::Transfer>> live;
+
+    // A question the I/O thread is waiting on the delegate queue to answer (guarded by `mutex`).
+    struct DelegateCall {
+        std::mutex mutex;
+        std::condition_variable answered;
+        bool done = false;
+        bool abandoned = false;
+    };
+    std::shared_ptr<DelegateCall> pendingCall;
+
+    // Asks the delegate on its queue and waits for the answer; `fallback` when there is no session or
+    // delegate any more. The session may be released on that queue while this thread waits, and its
+    // destructor then waits for this thread: so the wait also ends, with the fallback, once the session
+    // is stopping. The block owns what it touches, since it may run after the transfer is gone.
+    template <class R> R askDelegate(std::function<R(URLSessionDelegate&, URLSession&)> question, R fallback)
+    {
+        auto call = std::make_shared<DelegateCall>();
+        {
+            std::lock_guard lock(mutex);
+            if (stopping)
+                return fallback;
+            pendingCall = call;
+        }
+        auto answer = std::make_shared<R>(fallback);
+        std::weak_ptr<URLSession> weakSession = session;
+        std::weak_ptr<URLSessionDelegate> weakDelegate = delegate;
+        delegateQueue->async([weakSession, weakDelegate, question, call, answer] {
+            auto strongSession = weakSession.lock();
+            auto strongDelegate = weakDelegate.lock();
+            if (strongSession && strongDelegate)
+                *answer = question(*strongDelegate, *strongSession);
+            {
+                std::lock_guard lock(call->mutex);
+                call->done = true;
+            }
+            call->answered.notify_all();
+            // Releasing the session here may destroy it; the I/O thread is no longer waiting by now.
+        });
+        bool answeredInTime;
+        {
+            std::unique_lock lock(call->mutex);
+            call->answered.wait(lock, [&] { return call->done || call->abandoned; });
+            answeredInTime = call->done;
+        }
+        {
+            std::lock_guard lock(mutex);
+            pendingCall.reset();
+        }
+        return answeredInTime ? *answer : fallback;
+    }
+
+    // Called by the session's destructor: the I/O thread stops waiting for the delegate.
+    void abandonPendingCall()
+    {
+        std::shared_ptr<DelegateCall> call;
+        {
+            std::lock_guard lock(mutex);
+            call = pendingCall;
+        }
+        if (!call)
+            return;
+        {
+            std::lock_guard lock(call->mutex);
+            call->abandoned = true;
+        }
+        call->answered.notify_all();
+    }
 
     template <class F> void post(const URLSessionTaskPtr& task, F call)
     {
@@ -282,15 +354,12 @@ int Transfer::onSeek(void* context, curl_off_t offset, int origin)
     if (body.file)
         return std::fseek(body.file, 0, SEEK_SET) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
     // A stream cannot go back: the delegate makes a fresh one, on its own queue.
-    std::shared_ptr<InputStream> fresh;
-    std::weak_ptr<URLSession> weakSession = transfer.engine->session;
-    std::weak_ptr<URLSessionDelegate> weakDelegate = transfer.engine->delegate;
-    dispatch::sync(transfer.engine->delegateQueue, [&] {
-        auto session = weakSession.lock();
-        auto delegate = weakDelegate.lock();
-        if (session && delegate)
-            fresh = delegate->URLSessionNeedNewBodyStream(*session, task);
-    });
+    URLSessionTaskPtr owner = transfer.task;
+    std::shared_ptr<InputStream> fresh = transfer.engine->askDelegate<std::shared_ptr<InputStream>>(
+        [owner](URLSessionDelegate& delegate, URLSession& session) {
+            return delegate.URLSessionNeedNewBodyStream(session, *owner);
+        },
+        nullptr);
     if (!fresh)
         return CURL_SEEKFUNC_FAIL;
     if (body.stream)
@@ -342,16 +411,14 @@ int Transfer::onVerify(int preverified, X509_STORE_CTX* store)
     // The whole chain has passed; the delegate sees it leaf first.
     std::vector<std::string> summaries(transfer->chain.rbegin(), transfer->chain.rend());
     transfer->chain.clear();
-    bool trusted = true;
-    std::weak_ptr<URLSession> weakSession = transfer->engine->session;
-    std::weak_ptr<URLSessionDelegate> weakDelegate = transfer->engine->delegate;
-    std::string host = transfer->task->originalRequest().url().host();
-    dispatch::sync(transfer->engine->delegateQueue, [&] {
-        auto session = weakSession.lock();
-        auto delegate = weakDelegate.lock();
-        if (session && delegate)
-            trusted = delegate->URLSessionShouldTrustServer(*session, *transfer->task, host, summaries);
-    });
+    URLSessionTaskPtr owner = transfer->task;
+    std::string host = owner->originalRequest().url().host();
+    // Without a delegate the full verification that has passed is the answer.
+    bool trusted = transfer->engine->askDelegate<bool>(
+        [owner, host, summaries](URLSessionDelegate& delegate, URLSession& session) {
+            return delegate.URLSessionShouldTrustServer(session, *owner, host, summaries);
+        },
+        true);
     transfer->trustRefused = !trusted;
     return trusted ? 1 : 0;
 }
@@ -596,11 +663,14 @@ void URLSession::Engine::run()
                 invalidated = true;
                 std::weak_ptr<URLSession> weakSession = session;
                 std::weak_ptr<URLSessionDelegate> weakDelegate = delegate;
-                delegateQueue->async([weakSession, weakDelegate] {
+                delegateQueue->async([weakSession, weakDelegate, held = std::move(keepAlive)] {
                     auto s = weakSession.lock();
                     auto d = weakDelegate.lock();
                     if (s && d)
                         d->URLSessionDidBecomeInvalidWithError(*s, nullptr);
+                    if (held)
+                        held->reset();
+                    // The last reference may go with `s`, here on the delegate queue.
                 });
             }
         }
@@ -725,6 +795,7 @@ URLSession::~URLSession()
         std::lock_guard lock(engine_->mutex);
         engine_->stopping = true;
     }
+    engine_->abandonPendingCall();
     engine_->wake();
     // The engine thread holds no strong reference to the session, so it is never the one ending here.
     auto engine = engine_;
@@ -797,6 +868,8 @@ void URLSession::start(const URLSessionTaskPtr& task)
 void URLSession::invalidateAndCancel()
 {
     std::lock_guard lock(engine_->mutex);
+    if (!engine_->invalidateWhenIdle)
+        engine_->keepAlive = std::make_shared<std::shared_ptr<URLSession>>(shared_from_this());
     engine_->invalidateWhenIdle = true;
     // Live transfers are only known to the I/O thread; it cancels what it holds when told.
     for (auto& task : engine_->toStart) {
@@ -809,7 +882,10 @@ void URLSession::invalidateAndCancel()
 
 void URLSession::finishTasksAndInvalidate()
 {
+    // Tasks already started run to their end; the session starts nothing new and then invalidates.
     std::lock_guard lock(engine_->mutex);
+    if (!engine_->invalidateWhenIdle)
+        engine_->keepAlive = std::make_shared<std::shared_ptr<URLSession>>(shared_from_this());
     engine_->invalidateWhenIdle = true;
     engine_->wake();
 }
