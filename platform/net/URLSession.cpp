@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Stream.h"
+#include "platform/net/HTTPHeaderReader.h"
 #include "platform/net/URLError.h"
 
 #include <curl/curl.h>
@@ -37,15 +38,6 @@ void initializeCurlOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string trimmed(std::string_view text)
-{
-    std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    std::size_t last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
 }
 
 std::atomic<std::uint64_t> gNextTaskIdentifier{1};
@@ -93,8 +85,7 @@ struct URLSessionTask::Transfer {
     CURL* curl = nullptr;
     curl_slist* headerList = nullptr;
     std::string url;
-    long status = 0;
-    HTTPHeaderFields headers;
+    HTTPHeaderReader reader;
     bool responseDelivered = false;
     FILE* download = nullptr;
     std::string downloadPath;
@@ -244,21 +235,8 @@ std::size_t Transfer::onHeader(char* buffer, std::size_t size, std::size_t count
 {
     auto& transfer = *static_cast<Transfer*>(context);
     std::size_t length = size * count;
-    std::string_view line(buffer, length);
     transfer.lastActivity = Clock::current()->now();
-    if (line.rfind("HTTP/", 0) == 0) {
-        // A new response begins (after a redirect or an interim answer).
-        transfer.headers.clear();
-        std::size_t space = line.find(' ');
-        transfer.status =
-            space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
-    } else if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-        std::string name = trimmed(line.substr(0, colon));
-        std::string value = trimmed(line.substr(colon + 1));
-        auto [it, inserted] = transfer.headers.emplace(name, value);
-        if (!inserted)
-            it->second += ", " + value;
-    }
+    transfer.reader.readLine(std::string_view(buffer, length));
     return length;
 }
 
@@ -432,7 +410,7 @@ void URLSession::Engine::deliverResponse(Transfer& transfer)
     curl_easy_getinfo(transfer.curl, CURLINFO_EFFECTIVE_URL, &effective);
     const URLRequest& request = transfer.task->originalRequest();
     URL url = effective ? URL::URLWithString(effective).value_or(request.url()) : request.url();
-    HTTPURLResponse response(url, transfer.status, transfer.headers);
+    HTTPURLResponse response(url, transfer.reader.statusCode(), transfer.reader.headers());
     {
         std::lock_guard lock(transfer.task->mutex_);
         transfer.task->response_ = response;
