@@ -1,5 +1,6 @@
 #include "model/network/VoruzaNetworkHTTPService.h"
 
+#include "model/network/VoruzaNetworkBackgroundTransferManager.h"
 #include "model/network/VoruzaNetworkReachability.h"
 #include "model/network/base/VoruzaCirraneKitVersion.h"
 #include "model/network/base/VoruzaNetworkError.h"
@@ -95,7 +96,9 @@ std::shared_ptr<VoruzaNetworkHTTPService> VoruzaNetworkHTTPService::initWithUrl(
         headers[name] = value;
     headers["User-Agent"] = userAgent();
     configuration.setHTTPAdditionalHeaders(std::move(headers));
-    service->session_ = ns::URLSession::sessionWithConfiguration(std::move(configuration), service);
+    // A background identifier has one session, shared by every service that names it.
+    service->session_ =
+        VoruzaNetworkBackgroundTransferManager::sharedManager()->backgroundSessionWithConfiguration(configuration, service);
     VoruzaNetworkReachability::sharedNetworkReachability()->startNotifier();
     return service;
 }
@@ -624,6 +627,20 @@ void VoruzaNetworkHTTPService::invalidateServiceCancelingPendingRequests(bool ca
         // Tasks still running finish first; the session starts nothing new meanwhile.
         session_->finishTasksAndInvalidate();
     }
+    if (const std::string& identifier = session_->configuration().identifier(); !identifier.empty())
+        VoruzaNetworkBackgroundTransferManager::sharedManager()->invalidateSessionWithIdentifierIfNecessary(identifier);
+}
+
+void VoruzaNetworkHTTPService::URLSessionDidBecomeInvalidWithError(ns::URLSession& session, const ns::ErrorPtr&)
+{
+    if (const std::string& identifier = session.configuration().identifier(); !identifier.empty())
+        VoruzaNetworkBackgroundTransferManager::sharedManager()->unRegisterSessionWithIdentifier(identifier);
+}
+
+void VoruzaNetworkHTTPService::URLSessionDidFinishEventsForBackgroundURLSession(ns::URLSession& session)
+{
+    VoruzaNetworkBackgroundTransferManager::sharedManager()->finishHandlingEventsForSessionWithIdentifier(
+        session.configuration().identifier());
 }
 
 std::shared_ptr<VoruzaStorageRequestOperation> VoruzaNetworkHTTPService::operationForTask(ns::URLSessionTask& task,

@@ -150,6 +150,8 @@ public:
     void URLSessionDidCompleteWithError(ns::URLSession&, ns::URLSessionTask&, const ns::ErrorPtr&) override;
     bool URLSessionShouldTrustServer(ns::URLSession&, ns::URLSessionTask&, const std::string& host,
                                      const std::vector<std::string>& subjectSummaries) override;
+    void URLSessionDidBecomeInvalidWithError(ns::URLSession&, const ns::ErrorPtr&) override;
+    void URLSessionDidFinishEventsForBackgroundURLSession(ns::URLSession&) override;
 
     VoruzaNetworkHTTPService();
 

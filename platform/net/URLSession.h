@@ -75,6 +75,9 @@ public:
     // The last callback of a task; `error` is nullptr when an HTTP answer came in full, whatever its status.
     virtual void URLSessionDidCompleteWithError(URLSession&, URLSessionTask&, const ErrorPtr&) {}
     virtual void URLSessionDidBecomeInvalidWithError(URLSession&, const ErrorPtr&) {}
+    // Every event of a background session that woke the application has been delivered. No daemon
+    // finishes transfers here, so only an application that hands events on calls it.
+    virtual void URLSessionDidFinishEventsForBackgroundURLSession(URLSession&) {}
 };
 
 // One transfer of a session. Counts and state may be read from any thread.
