@@ -2,6 +2,7 @@
 
 #include "model/network/VoruzaNetworkBackgroundTransferManager.h"
 #include "model/network/VoruzaNetworkReachability.h"
+#include "model/network/VoruzaURLCache.h"
 #include "model/network/base/VoruzaCirraneKitVersion.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkErrorResponse.h"
@@ -96,6 +97,8 @@ std::shared_ptr<VoruzaNetworkHTTPService> VoruzaNetworkHTTPService::initWithUrl(
         headers[name] = value;
     headers["User-Agent"] = userAgent();
     configuration.setHTTPAdditionalHeaders(std::move(headers));
+    // A memory cache of 4 MiB with no disk part.
+    configuration.setURLCache(VoruzaURLCache::initWithCache(std::make_shared<ns::URLCache>(4 * 1024 * 1024)));
     // A background identifier has one session, shared by every service that names it.
     service->session_ =
         VoruzaNetworkBackgroundTransferManager::sharedManager()->backgroundSessionWithConfiguration(configuration, service);

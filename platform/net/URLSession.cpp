@@ -4,6 +4,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Stream.h"
 #include "platform/net/HTTPHeaderReader.h"
+#include "platform/net/URLCache.h"
 #include "platform/net/URLError.h"
 
 #include <curl/curl.h>
@@ -87,6 +88,9 @@ struct URLSessionTask::Transfer {
     std::string url;
     HTTPHeaderReader reader;
     bool responseDelivered = false;
+    // The body of a GET data task, kept for the session's URL cache.
+    bool collect = false;
+    std::string collected;
     FILE* download = nullptr;
     std::string downloadPath;
     bool bodyFailed = false;
@@ -118,6 +122,7 @@ struct URLSession::Engine {
     dispatch::QueuePtr delegateQueue;
     std::weak_ptr<URLSessionDelegate> delegate;
     HTTPHeaderFields additionalHeaders;
+    std::shared_ptr<URLCache> cache;
     CURLM* multi = nullptr;
     std::thread thread;
 
@@ -266,6 +271,8 @@ std::size_t Transfer::onData(char* buffer, std::size_t size, std::size_t count, 
                               });
         return length;
     }
+    if (transfer.collect)
+        transfer.collected.append(buffer, length);
     Data chunk(buffer, length);
     transfer.engine->post(transfer.task, [chunk](URLSessionDelegate& d, URLSession& s, URLSessionTask& t) {
         d.URLSessionDidReceiveData(s, t, chunk);
@@ -447,6 +454,15 @@ void URLSession::Engine::finish(Transfer& transfer, ErrorPtr error)
 {
     if (!error) {
         deliverResponse(transfer);
+        if (transfer.collect) {
+            auto response = transfer.task->response();
+            auto control = response ? response->valueForHTTPHeaderField("Cache-Control") : std::nullopt;
+            bool noStore = control && control->find("no-store") != std::string::npos;
+            if (response && !noStore)
+                cache->storeCachedResponse(
+                    std::make_shared<CachedURLResponse>(*response, Data::fromString(transfer.collected)),
+                    transfer.task->originalRequest());
+        }
         if (transfer.task->kind() == URLSessionTaskKind::Download && transfer.download) {
             std::fclose(transfer.download);
             transfer.download = nullptr;
@@ -486,6 +502,26 @@ void URLSession::Engine::begin(const URLSessionTaskPtr& task)
         }
     }
     auto& body = task->body_;
+    bool cacheable = cache && task->kind() == URLSessionTaskKind::Data && !body && request.HTTPMethod() == "GET";
+    if (cacheable && request.cachePolicy() == URLRequestCachePolicy::UseProtocolCachePolicy) {
+        // A fresh stored answer is given as the server's; a reload never looks here.
+        if (auto cached = cache->cachedResponseForRequest(request); cached && cached->isFresh()) {
+            {
+                std::lock_guard lock(task->mutex_);
+                task->response_ = cached->response();
+                task->received_ = std::int64_t(cached->data().length());
+                task->expectedReceive_ = cached->response().expectedContentLength();
+            }
+            post(task, [cached](URLSessionDelegate& d, URLSession& s, URLSessionTask& t) {
+                d.URLSessionDidReceiveResponse(s, t, cached->response());
+                if (!cached->data().empty())
+                    d.URLSessionDidReceiveData(s, t, cached->data());
+            });
+            complete(task, nullptr);
+            return;
+        }
+    }
+    transfer->collect = cacheable;
     if (body && !body->filePath.empty() && !body->file) {
         body->file = std::fopen(body->filePath.c_str(), "rb");
         if (!body->file) {
@@ -757,6 +793,7 @@ std::shared_ptr<URLSession> URLSession::sessionWithConfiguration(URLSessionConfi
     engine->delegate = delegate;
     engine->delegateQueue = session->delegateQueue_;
     engine->additionalHeaders = session->configuration_.HTTPAdditionalHeaders();
+    engine->cache = session->configuration_.URLCache();
     engine->multi = curl_multi_init();
     curl_multi_setopt(engine->multi, CURLMOPT_MAX_HOST_CONNECTIONS,
                       session->configuration_.HTTPMaximumConnectionsPerHost());

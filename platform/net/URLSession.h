@@ -16,6 +16,7 @@
 namespace ns {
 
 class InputStream;
+class URLCache;
 class URLSession;
 class URLSessionTask;
 
@@ -36,8 +37,12 @@ public:
     // Headers every request of the session carries unless the request sets its own.
     const HTTPHeaderFields& HTTPAdditionalHeaders() const { return additionalHeaders_; }
     void setHTTPAdditionalHeaders(HTTPHeaderFields headers) { additionalHeaders_ = std::move(headers); }
+    // Where GET answers of data tasks are kept and looked up; none keeps nothing.
+    const std::shared_ptr<ns::URLCache>& URLCache() const { return cache_; }
+    void setURLCache(std::shared_ptr<ns::URLCache> cache) { cache_ = std::move(cache); }
 
 private:
+    std::shared_ptr<ns::URLCache> cache_;
     std::string identifier_;
     long maxConnectionsPerHost_ = 6;
     HTTPHeaderFields additionalHeaders_;
