@@ -108,8 +108,10 @@ std::shared_ptr<VoruzaNetworkHTTPService> VoruzaNetworkHTTPService::initWithUrl(
 
 VoruzaNetworkHTTPService::~VoruzaNetworkHTTPService()
 {
-    if (queue_)
+    if (queue_) {
+        queue_->removeObserver(this);
         queue_->cancelAllOperations();
+    }
 }
 
 std::string VoruzaNetworkHTTPService::userAgent()
@@ -627,8 +629,21 @@ void VoruzaNetworkHTTPService::invalidateServiceCancelingPendingRequests(bool ca
         clearQueuedRequests();
         session_->invalidateAndCancel();
     } else {
-        // Tasks still running finish first; the session starts nothing new meanwhile.
-        session_->finishTasksAndInvalidate();
+        // Queued requests still run: the session is drained only once the queue is empty, then its
+        // running tasks finish before it invalidates.
+        std::weak_ptr<VoruzaNetworkHTTPService> weakSelf = weak_from_this();
+        auto drain = [weakSelf] {
+            if (auto self = weakSelf.lock(); self && !self->drained_.exchange(true)) {
+                self->queue_->removeObserver(self.get(), "operationCount");
+                self->session_->finishTasksAndInvalidate();
+            }
+        };
+        queue_->addObserver(this, "operationCount", [drain](const std::string&, ns::Object& queue) {
+            if (static_cast<ns::OperationQueue&>(queue).operationCount() == 0)
+                drain();
+        });
+        if (queue_->operationCount() == 0)
+            drain();
     }
     if (const std::string& identifier = session_->configuration().identifier(); !identifier.empty())
         VoruzaNetworkBackgroundTransferManager::sharedManager()->invalidateSessionWithIdentifierIfNecessary(identifier);

@@ -183,6 +183,7 @@ private:
     std::mutex recorderMutex_;
     std::shared_ptr<VoruzaStorageEventRecorderProtocol> recorder_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> drained_{false};
     std::shared_ptr<ns::OperationQueue> queue_;
     std::shared_ptr<ns::URLSession> session_;
     std::mutex activeMutex_;
