@@ -4,6 +4,9 @@
 
 #include "platform/foundation/FileManager.h"
 
+#include <algorithm>
+#include <filesystem>
+
 namespace {
 
 ns::ErrorPtr cocoaError(long code, const std::string& path)
@@ -95,6 +98,12 @@ ns::ErrorPtr TWKZipArchiver::addFile(const std::string& path, const std::string&
 
 ns::ErrorPtr TWKZipArchiver::addDirectory(const std::string& path, const std::string& name)
 {
+    // A link back to a folder being walked would have the walk go round for ever.
+    std::error_code ec;
+    std::string canonical = std::filesystem::canonical(path, ec).string();
+    if (!ec && std::find(walking_.begin(), walking_.end(), canonical) != walking_.end()) {
+        return errorForException(std::runtime_error("Failed to get directory contents: " + name));
+    }
     if (auto error = guarded([&] { impl_->putDirectoryEntry(name); })) {
         return error;
     }
@@ -102,10 +111,12 @@ ns::ErrorPtr TWKZipArchiver::addDirectory(const std::string& path, const std::st
     if (!items) {
         return errorForException(std::runtime_error("Failed to get directory contents: " + name));
     }
+    walking_.push_back(canonical);
     for (const std::string& item : *items) {
         // An item that cannot be added is left out; the walk goes on.
         addItem(ns::path::appendingComponent(path, item), ns::path::appendingComponent(name, item));
     }
+    walking_.pop_back();
     return nullptr;
 }
 

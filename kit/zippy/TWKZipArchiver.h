@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace twk::zippy {
 class Archiver;
@@ -44,6 +45,8 @@ public:
 private:
     std::unique_ptr<twk::zippy::Archiver> impl_;
     int compressionLevel_ = -1;
+    std::vector<std::string> walking_; // folders of the addDirectory calls in progress
+
 };
 
 class TWKZipUnarchiver : public ns::Object {

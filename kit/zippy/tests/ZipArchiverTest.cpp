@@ -57,6 +57,18 @@ print(z.read("pages/a.png") == open(sys.argv[2], "rb").read(), z.testzip())
     EXPECT_TRUE(std::filesystem::is_directory(path("into/pages/sub")));
 }
 
+TEST_F(ZipArchiverTest, ALinkBackToAnOuterFolderIsNotWalkedAgain)
+{
+    ziptest::writeFile(path("tree/a.txt"), "a");
+    std::filesystem::create_directory_symlink(path("tree"), path("tree/again"));
+    std::filesystem::create_directory_symlink(path("elsewhere"), path("tree/linked"));
+    ziptest::writeFile(path("elsewhere/b.txt"), "b");
+    ns::ErrorPtr error;
+    ASSERT_TRUE(TWKZipArchiver::createArchive(path("loop.zip"), path("tree"), &error));
+    auto listed = python("import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).namelist())", quote(path("loop.zip")));
+    EXPECT_EQ(listed.output, "['tree/', 'tree/a.txt', 'tree/linked/', 'tree/linked/b.txt']\n");
+}
+
 TEST_F(ZipArchiverTest, EntryMethodsReportFailuresAsWriteErrors)
 {
     auto archiver = TWKZipArchiver::zipArchiver();
