@@ -1,6 +1,8 @@
 #include "model/network/VoruzaNetworkHTTPService.h"
 
+#include "model/network/VoruzaNetworkBackgroundTransferManager.h"
 #include "model/network/VoruzaNetworkReachability.h"
+#include "model/network/VoruzaURLCache.h"
 #include "model/network/base/VoruzaCirraneKitVersion.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkErrorResponse.h"
@@ -95,15 +97,21 @@ std::shared_ptr<VoruzaNetworkHTTPService> VoruzaNetworkHTTPService::initWithUrl(
         headers[name] = value;
     headers["User-Agent"] = userAgent();
     configuration.setHTTPAdditionalHeaders(std::move(headers));
-    service->session_ = ns::URLSession::sessionWithConfiguration(std::move(configuration), service);
+    // A memory cache of 4 MiB with no disk part.
+    configuration.setURLCache(VoruzaURLCache::initWithCache(std::make_shared<ns::URLCache>(4 * 1024 * 1024)));
+    // A background identifier has one session, shared by every service that names it.
+    service->session_ =
+        VoruzaNetworkBackgroundTransferManager::sharedManager()->backgroundSessionWithConfiguration(configuration, service);
     VoruzaNetworkReachability::sharedNetworkReachability()->startNotifier();
     return service;
 }
 
 VoruzaNetworkHTTPService::~VoruzaNetworkHTTPService()
 {
-    if (queue_)
+    if (queue_) {
+        queue_->removeObserver(this);
         queue_->cancelAllOperations();
+    }
 }
 
 std::string VoruzaNetworkHTTPService::userAgent()
@@ -621,9 +629,36 @@ void VoruzaNetworkHTTPService::invalidateServiceCancelingPendingRequests(bool ca
         clearQueuedRequests();
         session_->invalidateAndCancel();
     } else {
-        // Tasks still running finish first; the session starts nothing new meanwhile.
-        session_->finishTasksAndInvalidate();
+        // Queued requests still run: the session is drained only once the queue is empty, then its
+        // running tasks finish before it invalidates.
+        std::weak_ptr<VoruzaNetworkHTTPService> weakSelf = weak_from_this();
+        auto drain = [weakSelf] {
+            if (auto self = weakSelf.lock(); self && !self->drained_.exchange(true)) {
+                self->queue_->removeObserver(self.get(), "operationCount");
+                self->session_->finishTasksAndInvalidate();
+            }
+        };
+        queue_->addObserver(this, "operationCount", [drain](const std::string&, ns::Object& queue) {
+            if (static_cast<ns::OperationQueue&>(queue).operationCount() == 0)
+                drain();
+        });
+        if (queue_->operationCount() == 0)
+            drain();
     }
+    if (const std::string& identifier = session_->configuration().identifier(); !identifier.empty())
+        VoruzaNetworkBackgroundTransferManager::sharedManager()->invalidateSessionWithIdentifierIfNecessary(identifier);
+}
+
+void VoruzaNetworkHTTPService::URLSessionDidBecomeInvalidWithError(ns::URLSession& session, const ns::ErrorPtr&)
+{
+    if (const std::string& identifier = session.configuration().identifier(); !identifier.empty())
+        VoruzaNetworkBackgroundTransferManager::sharedManager()->unRegisterSessionWithIdentifier(identifier);
+}
+
+void VoruzaNetworkHTTPService::URLSessionDidFinishEventsForBackgroundURLSession(ns::URLSession& session)
+{
+    VoruzaNetworkBackgroundTransferManager::sharedManager()->finishHandlingEventsForSessionWithIdentifier(
+        session.configuration().identifier());
 }
 
 std::shared_ptr<VoruzaStorageRequestOperation> VoruzaNetworkHTTPService::operationForTask(ns::URLSessionTask& task,

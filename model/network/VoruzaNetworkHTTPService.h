@@ -150,6 +150,8 @@ public:
     void URLSessionDidCompleteWithError(ns::URLSession&, ns::URLSessionTask&, const ns::ErrorPtr&) override;
     bool URLSessionShouldTrustServer(ns::URLSession&, ns::URLSessionTask&, const std::string& host,
                                      const std::vector<std::string>& subjectSummaries) override;
+    void URLSessionDidBecomeInvalidWithError(ns::URLSession&, const ns::ErrorPtr&) override;
+    void URLSessionDidFinishEventsForBackgroundURLSession(ns::URLSession&) override;
 
     VoruzaNetworkHTTPService();
 
@@ -181,6 +183,7 @@ private:
     std::mutex recorderMutex_;
     std::shared_ptr<VoruzaStorageEventRecorderProtocol> recorder_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> drained_{false};
     std::shared_ptr<ns::OperationQueue> queue_;
     std::shared_ptr<ns::URLSession> session_;
     std::mutex activeMutex_;

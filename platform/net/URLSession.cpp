@@ -3,6 +3,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Stream.h"
+#include "platform/net/HTTPHeaderReader.h"
+#include "platform/net/URLCache.h"
 #include "platform/net/URLError.h"
 
 #include <curl/curl.h>
@@ -10,6 +12,7 @@
 #include <openssl/x509.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -36,15 +39,6 @@ void initializeCurlOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string trimmed(std::string_view text)
-{
-    std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    std::size_t last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
 }
 
 std::atomic<std::uint64_t> gNextTaskIdentifier{1};
@@ -92,9 +86,11 @@ struct URLSessionTask::Transfer {
     CURL* curl = nullptr;
     curl_slist* headerList = nullptr;
     std::string url;
-    long status = 0;
-    HTTPHeaderFields headers;
+    HTTPHeaderReader reader;
     bool responseDelivered = false;
+    // The body of a GET data task, kept for the session's URL cache.
+    bool collect = false;
+    std::string collected;
     FILE* download = nullptr;
     std::string downloadPath;
     bool bodyFailed = false;
@@ -126,6 +122,7 @@ struct URLSession::Engine {
     dispatch::QueuePtr delegateQueue;
     std::weak_ptr<URLSessionDelegate> delegate;
     HTTPHeaderFields additionalHeaders;
+    std::shared_ptr<URLCache> cache;
     CURLM* multi = nullptr;
     std::thread thread;
 
@@ -135,11 +132,82 @@ struct URLSession::Engine {
     bool stopping = false;
     bool invalidateWhenIdle = false;
     bool invalidated = false;
+    // An invalidated session lives until its tasks have reported and the delegate has heard of the
+    // invalidation, even when its owner lets go first. Only the delegate queue ever empties it, so the
+    // session is never destroyed on the I/O thread (which would have to join itself).
+    std::shared_ptr<std::shared_ptr<URLSession>> keepAlive;
     // Shared with blocks on the delegate queue, which may outlive the engine.
     std::shared_ptr<std::atomic<std::size_t>> activeTasks = std::make_shared<std::atomic<std::size_t>>(0);
 
     // I/O thread only.
     std::map<CURL*, std::unique_ptr<URLSessionTask::Transfer>> live;
+
+    // A question the I/O thread is waiting on the delegate queue to answer (guarded by `mutex`).
+    struct DelegateCall {
+        std::mutex mutex;
+        std::condition_variable answered;
+        bool done = false;
+        bool abandoned = false;
+    };
+    std::shared_ptr<DelegateCall> pendingCall;
+
+    // Asks the delegate on its queue and waits for the answer; `fallback` when there is no session or
+    // delegate any more. The session may be released on that queue while this thread waits, and its
+    // destructor then waits for this thread: so the wait also ends, with the fallback, once the session
+    // is stopping. The block owns what it touches, since it may run after the transfer is gone.
+    template <class R> R askDelegate(std::function<R(URLSessionDelegate&, URLSession&)> question, R fallback)
+    {
+        auto call = std::make_shared<DelegateCall>();
+        {
+            std::lock_guard lock(mutex);
+            if (stopping)
+                return fallback;
+            pendingCall = call;
+        }
+        auto answer = std::make_shared<R>(fallback);
+        std::weak_ptr<URLSession> weakSession = session;
+        std::weak_ptr<URLSessionDelegate> weakDelegate = delegate;
+        delegateQueue->async([weakSession, weakDelegate, question, call, answer] {
+            auto strongSession = weakSession.lock();
+            auto strongDelegate = weakDelegate.lock();
+            if (strongSession && strongDelegate)
+                *answer = question(*strongDelegate, *strongSession);
+            {
+                std::lock_guard lock(call->mutex);
+                call->done = true;
+            }
+            call->answered.notify_all();
+            // Releasing the session here may destroy it; the I/O thread is no longer waiting by now.
+        });
+        bool answeredInTime;
+        {
+            std::unique_lock lock(call->mutex);
+            call->answered.wait(lock, [&] { return call->done || call->abandoned; });
+            answeredInTime = call->done;
+        }
+        {
+            std::lock_guard lock(mutex);
+            pendingCall.reset();
+        }
+        return answeredInTime ? *answer : fallback;
+    }
+
+    // Called by the session's destructor: the I/O thread stops waiting for the delegate.
+    void abandonPendingCall()
+    {
+        std::shared_ptr<DelegateCall> call;
+        {
+            std::lock_guard lock(mutex);
+            call = pendingCall;
+        }
+        if (!call)
+            return;
+        {
+            std::lock_guard lock(call->mutex);
+            call->abandoned = true;
+        }
+        call->answered.notify_all();
+    }
 
     template <class F> void post(const URLSessionTaskPtr& task, F call)
     {
@@ -172,21 +240,8 @@ std::size_t Transfer::onHeader(char* buffer, std::size_t size, std::size_t count
 {
     auto& transfer = *static_cast<Transfer*>(context);
     std::size_t length = size * count;
-    std::string_view line(buffer, length);
     transfer.lastActivity = Clock::current()->now();
-    if (line.rfind("HTTP/", 0) == 0) {
-        // A new response begins (after a redirect or an interim answer).
-        transfer.headers.clear();
-        std::size_t space = line.find(' ');
-        transfer.status =
-            space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
-    } else if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-        std::string name = trimmed(line.substr(0, colon));
-        std::string value = trimmed(line.substr(colon + 1));
-        auto [it, inserted] = transfer.headers.emplace(name, value);
-        if (!inserted)
-            it->second += ", " + value;
-    }
+    transfer.reader.readLine(std::string_view(buffer, length));
     return length;
 }
 
@@ -216,6 +271,8 @@ std::size_t Transfer::onData(char* buffer, std::size_t size, std::size_t count, 
                               });
         return length;
     }
+    if (transfer.collect)
+        transfer.collected.append(buffer, length);
     Data chunk(buffer, length);
     transfer.engine->post(transfer.task, [chunk](URLSessionDelegate& d, URLSession& s, URLSessionTask& t) {
         d.URLSessionDidReceiveData(s, t, chunk);
@@ -282,15 +339,12 @@ int Transfer::onSeek(void* context, curl_off_t offset, int origin)
     if (body.file)
         return std::fseek(body.file, 0, SEEK_SET) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
     // A stream cannot go back: the delegate makes a fresh one, on its own queue.
-    std::shared_ptr<InputStream> fresh;
-    std::weak_ptr<URLSession> weakSession = transfer.engine->session;
-    std::weak_ptr<URLSessionDelegate> weakDelegate = transfer.engine->delegate;
-    dispatch::sync(transfer.engine->delegateQueue, [&] {
-        auto session = weakSession.lock();
-        auto delegate = weakDelegate.lock();
-        if (session && delegate)
-            fresh = delegate->URLSessionNeedNewBodyStream(*session, task);
-    });
+    URLSessionTaskPtr owner = transfer.task;
+    std::shared_ptr<InputStream> fresh = transfer.engine->askDelegate<std::shared_ptr<InputStream>>(
+        [owner](URLSessionDelegate& delegate, URLSession& session) {
+            return delegate.URLSessionNeedNewBodyStream(session, *owner);
+        },
+        nullptr);
     if (!fresh)
         return CURL_SEEKFUNC_FAIL;
     if (body.stream)
@@ -342,16 +396,14 @@ int Transfer::onVerify(int preverified, X509_STORE_CTX* store)
     // The whole chain has passed; the delegate sees it leaf first.
     std::vector<std::string> summaries(transfer->chain.rbegin(), transfer->chain.rend());
     transfer->chain.clear();
-    bool trusted = true;
-    std::weak_ptr<URLSession> weakSession = transfer->engine->session;
-    std::weak_ptr<URLSessionDelegate> weakDelegate = transfer->engine->delegate;
-    std::string host = transfer->task->originalRequest().url().host();
-    dispatch::sync(transfer->engine->delegateQueue, [&] {
-        auto session = weakSession.lock();
-        auto delegate = weakDelegate.lock();
-        if (session && delegate)
-            trusted = delegate->URLSessionShouldTrustServer(*session, *transfer->task, host, summaries);
-    });
+    URLSessionTaskPtr owner = transfer->task;
+    std::string host = owner->originalRequest().url().host();
+    // Without a delegate the full verification that has passed is the answer.
+    bool trusted = transfer->engine->askDelegate<bool>(
+        [owner, host, summaries](URLSessionDelegate& delegate, URLSession& session) {
+            return delegate.URLSessionShouldTrustServer(session, *owner, host, summaries);
+        },
+        true);
     transfer->trustRefused = !trusted;
     return trusted ? 1 : 0;
 }
@@ -365,7 +417,7 @@ void URLSession::Engine::deliverResponse(Transfer& transfer)
     curl_easy_getinfo(transfer.curl, CURLINFO_EFFECTIVE_URL, &effective);
     const URLRequest& request = transfer.task->originalRequest();
     URL url = effective ? URL::URLWithString(effective).value_or(request.url()) : request.url();
-    HTTPURLResponse response(url, transfer.status, transfer.headers);
+    HTTPURLResponse response(url, transfer.reader.statusCode(), transfer.reader.headers());
     {
         std::lock_guard lock(transfer.task->mutex_);
         transfer.task->response_ = response;
@@ -402,6 +454,15 @@ void URLSession::Engine::finish(Transfer& transfer, ErrorPtr error)
 {
     if (!error) {
         deliverResponse(transfer);
+        if (transfer.collect) {
+            auto response = transfer.task->response();
+            auto control = response ? response->valueForHTTPHeaderField("Cache-Control") : std::nullopt;
+            bool noStore = control && control->find("no-store") != std::string::npos;
+            if (response && !noStore)
+                cache->storeCachedResponse(
+                    std::make_shared<CachedURLResponse>(*response, Data::fromString(transfer.collected)),
+                    transfer.task->originalRequest());
+        }
         if (transfer.task->kind() == URLSessionTaskKind::Download && transfer.download) {
             std::fclose(transfer.download);
             transfer.download = nullptr;
@@ -441,6 +502,26 @@ void URLSession::Engine::begin(const URLSessionTaskPtr& task)
         }
     }
     auto& body = task->body_;
+    bool cacheable = cache && task->kind() == URLSessionTaskKind::Data && !body && request.HTTPMethod() == "GET";
+    if (cacheable && request.cachePolicy() == URLRequestCachePolicy::UseProtocolCachePolicy) {
+        // A fresh stored answer is given as the server's; a reload never looks here.
+        if (auto cached = cache->cachedResponseForRequest(request); cached && cached->isFresh()) {
+            {
+                std::lock_guard lock(task->mutex_);
+                task->response_ = cached->response();
+                task->received_ = std::int64_t(cached->data().length());
+                task->expectedReceive_ = cached->response().expectedContentLength();
+            }
+            post(task, [cached](URLSessionDelegate& d, URLSession& s, URLSessionTask& t) {
+                d.URLSessionDidReceiveResponse(s, t, cached->response());
+                if (!cached->data().empty())
+                    d.URLSessionDidReceiveData(s, t, cached->data());
+            });
+            complete(task, nullptr);
+            return;
+        }
+    }
+    transfer->collect = cacheable;
     if (body && !body->filePath.empty() && !body->file) {
         body->file = std::fopen(body->filePath.c_str(), "rb");
         if (!body->file) {
@@ -596,11 +677,14 @@ void URLSession::Engine::run()
                 invalidated = true;
                 std::weak_ptr<URLSession> weakSession = session;
                 std::weak_ptr<URLSessionDelegate> weakDelegate = delegate;
-                delegateQueue->async([weakSession, weakDelegate] {
+                delegateQueue->async([weakSession, weakDelegate, held = std::move(keepAlive)] {
                     auto s = weakSession.lock();
                     auto d = weakDelegate.lock();
                     if (s && d)
                         d->URLSessionDidBecomeInvalidWithError(*s, nullptr);
+                    if (held)
+                        held->reset();
+                    // The last reference may go with `s`, here on the delegate queue.
                 });
             }
         }
@@ -709,6 +793,7 @@ std::shared_ptr<URLSession> URLSession::sessionWithConfiguration(URLSessionConfi
     engine->delegate = delegate;
     engine->delegateQueue = session->delegateQueue_;
     engine->additionalHeaders = session->configuration_.HTTPAdditionalHeaders();
+    engine->cache = session->configuration_.URLCache();
     engine->multi = curl_multi_init();
     curl_multi_setopt(engine->multi, CURLMOPT_MAX_HOST_CONNECTIONS,
                       session->configuration_.HTTPMaximumConnectionsPerHost());
@@ -725,6 +810,7 @@ URLSession::~URLSession()
         std::lock_guard lock(engine_->mutex);
         engine_->stopping = true;
     }
+    engine_->abandonPendingCall();
     engine_->wake();
     // The engine thread holds no strong reference to the session, so it is never the one ending here.
     auto engine = engine_;
@@ -797,6 +883,8 @@ void URLSession::start(const URLSessionTaskPtr& task)
 void URLSession::invalidateAndCancel()
 {
     std::lock_guard lock(engine_->mutex);
+    if (!engine_->invalidateWhenIdle)
+        engine_->keepAlive = std::make_shared<std::shared_ptr<URLSession>>(shared_from_this());
     engine_->invalidateWhenIdle = true;
     // Live transfers are only known to the I/O thread; it cancels what it holds when told.
     for (auto& task : engine_->toStart) {
@@ -809,7 +897,10 @@ void URLSession::invalidateAndCancel()
 
 void URLSession::finishTasksAndInvalidate()
 {
+    // Tasks already started run to their end; the session starts nothing new and then invalidates.
     std::lock_guard lock(engine_->mutex);
+    if (!engine_->invalidateWhenIdle)
+        engine_->keepAlive = std::make_shared<std::shared_ptr<URLSession>>(shared_from_this());
     engine_->invalidateWhenIdle = true;
     engine_->wake();
 }

@@ -16,6 +16,7 @@
 namespace ns {
 
 class InputStream;
+class URLCache;
 class URLSession;
 class URLSessionTask;
 
@@ -36,8 +37,12 @@ public:
     // Headers every request of the session carries unless the request sets its own.
     const HTTPHeaderFields& HTTPAdditionalHeaders() const { return additionalHeaders_; }
     void setHTTPAdditionalHeaders(HTTPHeaderFields headers) { additionalHeaders_ = std::move(headers); }
+    // Where GET answers of data tasks are kept and looked up; none keeps nothing.
+    const std::shared_ptr<ns::URLCache>& URLCache() const { return cache_; }
+    void setURLCache(std::shared_ptr<ns::URLCache> cache) { cache_ = std::move(cache); }
 
 private:
+    std::shared_ptr<ns::URLCache> cache_;
     std::string identifier_;
     long maxConnectionsPerHost_ = 6;
     HTTPHeaderFields additionalHeaders_;
@@ -75,6 +80,9 @@ public:
     // The last callback of a task; `error` is nullptr when an HTTP answer came in full, whatever its status.
     virtual void URLSessionDidCompleteWithError(URLSession&, URLSessionTask&, const ErrorPtr&) {}
     virtual void URLSessionDidBecomeInvalidWithError(URLSession&, const ErrorPtr&) {}
+    // Every event of a background session that woke the application has been delivered. No daemon
+    // finishes transfers here, so only an application that hands events on calls it.
+    virtual void URLSessionDidFinishEventsForBackgroundURLSession(URLSession&) {}
 };
 
 // One transfer of a session. Counts and state may be read from any thread.

@@ -687,6 +687,35 @@ TEST_F(HTTPServiceTest, StoppingServiceRefusesNewRequests)
               VoruzaNetworkErrorServiceInvalidated);
 }
 
+TEST_F(HTTPServiceTest, InvalidatingWithoutCancellingLetsQueuedAndRunningRequestsFinish)
+{
+    server.server.Get(R"(/q/(\w+))", [&](const httplib::Request& req, httplib::Response& res) {
+        recorder.record(req);
+        res.set_content("done", "text/plain");
+    });
+    startService();
+    service->setSuspended(true);
+    Completions done;
+    get("/q/one", done);
+    get("/q/two", done);
+    service->invalidateServiceCancelingPendingRequests(false);
+    EXPECT_FALSE(service->session()->isInvalidated()) << "requests are still queued";
+    Completions refused;
+    EXPECT_EQ(get("/q/three", refused), nullptr);
+    service->setSuspended(false);
+    done.waitFor(2);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(done.at(i)->error(), nullptr);
+        EXPECT_EQ(done.at(i)->statusCode(), 200);
+    }
+    EXPECT_EQ(recorder.count(), 2u);
+    // The queue reports its empty count on the worker that ran the last request, just after its completion.
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!service->session()->isInvalidated() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(service->session()->isInvalidated()) << "invalidated once the queue ran empty";
+}
+
 TEST(URLResolutionTest, ReferencesResolveAgainstTheBase)
 {
     auto base = *ns::URL::URLWithString("http://a/b/c/d;p?q");

@@ -173,4 +173,157 @@ TEST_F(URLSessionTest, FailuresAndCancellationCarryURLCodes)
     EXPECT_EQ(session->activeTaskCount(), 0u);
 }
 
+// Runs a check on `queue` after everything queued before it; false when the queue never gets there.
+bool afterQueueDrains(const ns::dispatch::QueuePtr& queue, std::function<bool()> check)
+{
+    auto state = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
+    auto result = std::make_shared<std::optional<bool>>();
+    queue->async([=] {
+        std::lock_guard lock(state->first);
+        *result = check();
+        state->second.notify_all();
+    });
+    std::unique_lock lock(state->first);
+    return state->second.wait_for(lock, 20s, [&] { return result->has_value(); }) && **result;
+}
+
+// Lets go of the session from inside a delegate question the I/O thread is waiting on, so the session's
+// last reference goes on the delegate queue while that thread still waits there.
+class Releaser : public ns::URLSessionDelegate {
+public:
+    std::shared_ptr<ns::InputStream> URLSessionNeedNewBodyStream(ns::URLSession&, ns::URLSessionTask&) override
+    {
+        let();
+        return ns::InputStream::inputStreamWithData(ns::Data::fromString("again"));
+    }
+    bool URLSessionShouldTrustServer(ns::URLSession&, ns::URLSessionTask&, const std::string&,
+                                     const std::vector<std::string>&) override
+    {
+        let();
+        return true;
+    }
+    void let()
+    {
+        std::lock_guard lock(mutex);
+        if (held) {
+            watched = held;
+            held.reset();
+        }
+        asked = true;
+        changed.notify_all();
+    }
+    // True once the session has been destroyed, which needs its I/O thread joined: the release happens at
+    // the end of a block on the delegate queue, so a block queued after it runs once that is over.
+    bool waitUntilGone()
+    {
+        std::unique_lock lock(mutex);
+        if (!changed.wait_for(lock, 20s, [&] { return asked; }))
+            return false;
+        lock.unlock();
+        return afterQueueDrains(queue, [&] { return watched.expired(); });
+    }
+
+    ns::dispatch::QueuePtr queue;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::shared_ptr<ns::URLSession> held;
+    std::weak_ptr<ns::URLSession> watched;
+    bool asked = false;
+};
+
+TEST_F(URLSessionTest, ReleasingTheSessionDuringARewindOrTrustQuestionDoesNotDeadlock)
+{
+    server.server.Post("/first", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 307;
+        res.set_header("Location", "/second");
+    });
+    server.server.Post("/second", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    server.start();
+    {
+        auto releaser = std::make_shared<Releaser>();
+        releaser->held = ns::URLSession::sessionWithConfiguration(
+            ns::URLSessionConfiguration::defaultSessionConfiguration(), releaser);
+        releaser->queue = releaser->held->delegateQueue();
+        auto post = request("/first");
+        post.setHTTPMethod("POST");
+        post.setHTTPBodyStream(ns::InputStream::inputStreamWithData(ns::Data::fromString("body")));
+        auto task = releaser->held->uploadTaskWithStreamedRequest(post);
+        task->resume();
+        task.reset();
+        EXPECT_TRUE(releaser->waitUntilGone()) << "released during a rewind";
+    }
+
+    ASSERT_TRUE(makeLoopbackCertificate(dir));
+    httplib::SSLServer tls((dir + "/cert.pem").c_str(), (dir + "/key.pem").c_str());
+    tls.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("sealed", "text/plain"); });
+    int port = tls.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { tls.listen_after_bind(); });
+    while (!tls.is_running())
+        std::this_thread::yield();
+    ns::setCertificateAuthorityFile(dir + "/cert.pem");
+    {
+        auto releaser = std::make_shared<Releaser>();
+        releaser->held = ns::URLSession::sessionWithConfiguration(
+            ns::URLSessionConfiguration::defaultSessionConfiguration(), releaser);
+        releaser->queue = releaser->held->delegateQueue();
+        releaser->held->dataTaskWithRequest(
+            ns::URLRequest(*ns::URL::URLWithString("https://127.0.0.1:" + std::to_string(port) + "/")))->resume();
+        EXPECT_TRUE(releaser->waitUntilGone()) << "released during a trust question";
+    }
+    ns::setCertificateAuthorityFile("");
+    tls.stop();
+    thread.join();
+}
+
+// Invalidation without cancelling: what runs finishes, nothing new starts, then the delegate hears of
+// the invalidation, and the session lives that long even when its owner lets go at once.
+TEST_F(URLSessionTest, FinishTasksAndInvalidateDrainsRunningTasksFirst)
+{
+    struct Watcher : Recorder {
+        void URLSessionDidBecomeInvalidWithError(ns::URLSession&, const ns::ErrorPtr& e) override
+        {
+            std::lock_guard lock(mutex);
+            invalidatedAfter = completions;
+            invalidationError = e;
+            changed.notify_all();
+        }
+        int invalidatedAfter = -1;
+        ns::ErrorPtr invalidationError;
+    };
+    server.server.Get("/held", [&](const httplib::Request&, httplib::Response& res) {
+        server.hold();
+        res.set_content("late", "text/plain");
+    });
+    server.start();
+    auto watcher = std::make_shared<Watcher>();
+    auto draining =
+        ns::URLSession::sessionWithConfiguration(ns::URLSessionConfiguration::defaultSessionConfiguration(), watcher);
+    std::weak_ptr<ns::URLSession> weak = draining;
+    auto queue = draining->delegateQueue();
+    auto running = draining->dataTaskWithRequest(request("/held"));
+    running->resume();
+    server.waitUntilHeld();
+    draining->finishTasksAndInvalidate();
+    EXPECT_TRUE(draining->isInvalidated());
+    auto late = draining->dataTaskWithRequest(request("/held"));
+    late->resume();
+    draining.reset();
+    watcher->waitForCompletions(1);
+    EXPECT_EQ(watcher->error->code(), ns::kURLErrorCancelled) << "nothing new starts";
+    EXPECT_FALSE(weak.expired()) << "the session waits for its running task";
+
+    server.release();
+    watcher->waitForCompletions(2);
+    EXPECT_EQ(watcher->error, nullptr);
+    EXPECT_EQ(watcher->body, "late");
+    EXPECT_EQ(running->response()->statusCode(), 200);
+    {
+        std::unique_lock lock(watcher->mutex);
+        ASSERT_TRUE(watcher->changed.wait_for(lock, 20s, [&] { return watcher->invalidatedAfter >= 0; }));
+    }
+    EXPECT_EQ(watcher->invalidatedAfter, 2);
+    EXPECT_EQ(watcher->invalidationError, nullptr);
+    EXPECT_TRUE(afterQueueDrains(queue, [&] { return weak.expired(); })) << "released once invalidated";
+}
+
 } // namespace

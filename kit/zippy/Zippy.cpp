@@ -1,0 +1,160 @@
+#include "kit/zippy/Zippy.h"
+
+#include "platform/foundation/Clock.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+namespace twk::zippy {
+
+namespace {
+
+int originToWhence(Stream::Origin origin)
+{
+    switch (origin) {
+    case Stream::kCurrent:
+        return SEEK_CUR;
+    case Stream::kEnd:
+        return SEEK_END;
+    default:
+        return SEEK_SET;
+    }
+}
+
+} // namespace
+
+FileReadStream::FileReadStream(const std::string& path) : file_(std::fopen(path.c_str(), "rb"))
+{
+    if (!file_) {
+        throw std::runtime_error("Failed to open file");
+    }
+}
+
+FileReadStream::~FileReadStream() { std::fclose(file_); }
+
+void FileReadStream::Seek(std::int32_t offset, Origin origin)
+{
+    if (std::fseek(file_, offset, originToWhence(origin)) != 0) {
+        throw std::runtime_error("I/O Failure");
+    }
+}
+
+long FileReadStream::Mark() const { return std::ftell(file_); }
+
+std::size_t FileReadStream::ReadBytes(void* buffer, std::size_t count)
+{
+    return std::fread(buffer, 1, count, file_);
+}
+
+FileWriteStream::FileWriteStream(const std::string& path) : file_(std::fopen(path.c_str(), "wb"))
+{
+    if (!file_) {
+        throw std::runtime_error("Failed to open file");
+    }
+}
+
+FileWriteStream::~FileWriteStream()
+{
+    if (file_) {
+        std::fclose(file_);
+    }
+}
+
+void FileWriteStream::Seek(std::int32_t offset, Origin origin)
+{
+    if (!file_ || std::fseek(file_, offset, originToWhence(origin)) != 0) {
+        throw std::runtime_error("I/O Failure");
+    }
+}
+
+long FileWriteStream::Mark() const { return file_ ? std::ftell(file_) : -1; }
+
+std::size_t FileWriteStream::WriteBytes(const void* data, std::size_t count)
+{
+    if (!file_ || count == 0) {
+        return 0;
+    }
+    return std::fwrite(data, 1, count, file_);
+}
+
+void FileWriteStream::Close()
+{
+    if (!file_) {
+        return;
+    }
+    bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    if (!ok) {
+        throw std::runtime_error("I/O Failure");
+    }
+}
+
+bool IsValidDateAndTime(const DateAndTime& dt)
+{
+    return dt.year >= 1980 && dt.month >= 1 && dt.month <= 12 && dt.hour <= 23 && dt.minute <= 59 &&
+           dt.second <= 59;
+}
+
+bool DateAndTimeToDOSDateAndTime(const DateAndTime& dt, std::uint16_t& date, std::uint16_t& time)
+{
+    date = 0;
+    time = 0;
+    if (!IsValidDateAndTime(dt)) {
+        return false;
+    }
+    date = std::uint16_t(((dt.year - 1980) * 512) | (dt.month * 32) | dt.day);
+    time = std::uint16_t((dt.hour * 2048) | (dt.minute * 32) | (dt.second / 2));
+    return true;
+}
+
+DateAndTime CurrentDateAndTime()
+{
+    auto clock = ns::Clock::current();
+    std::time_t seconds;
+    if (!clock || dynamic_cast<ns::SystemClock*>(clock.get())) {
+        seconds = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    } else {
+        seconds = std::time_t(std::chrono::duration_cast<std::chrono::seconds>(clock->now().time_since_epoch()).count());
+    }
+    std::tm local{};
+    if (!localtime_r(&seconds, &local)) {
+        return {};
+    }
+    DateAndTime dt;
+    dt.year = std::uint16_t(local.tm_year + 1900);
+    dt.month = std::uint16_t(local.tm_mon + 1);
+    dt.day = std::uint16_t(local.tm_mday);
+    dt.hour = std::uint16_t(local.tm_hour);
+    dt.minute = std::uint16_t(local.tm_min);
+    dt.second = std::uint16_t(local.tm_sec);
+    return dt;
+}
+
+ReadStreamPtr OpenFileReadStream(const std::string& path) { return ReadStreamPtr(new FileReadStream(path)); }
+
+WriteStreamPtr OpenFileWriteStream(const std::string& path) { return WriteStreamPtr(new FileWriteStream(path)); }
+
+bool CopyStreamToStream(ReadStream* from, WriteStream* to)
+{
+    if (!from || !to) {
+        return false;
+    }
+    std::uint8_t buffer[kBufferSize];
+    for (;;) {
+        std::size_t got = from->ReadBytes(buffer, sizeof buffer);
+        if (got == 0) {
+            return true;
+        }
+        if (to->WriteBytes(buffer, got) != got) {
+            return false;
+        }
+    }
+}
+
+void* ZipAlloc(void*, unsigned items, unsigned size) { return std::calloc(items, size); }
+
+void ZipFree(void*, void* address) { std::free(address); }
+
+} // namespace twk::zippy

@@ -1,0 +1,265 @@
+#include "kit/zippy/TWKZipArchiver.h"
+#include "kit/zippy/tests/ZipTestSupport.h"
+
+#include "platform/foundation/FileManager.h"
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <random>
+
+#include <sys/resource.h>
+
+using ziptest::python;
+using ziptest::quote;
+using ziptest::readFile;
+using ziptest::run;
+
+namespace {
+
+class ZipArchiverTest : public ziptest::TempDirTest {
+protected:
+    std::string incompressible(std::size_t n)
+    {
+        std::mt19937 random(3);
+        std::string s(n, '\0');
+        for (auto& c : s) {
+            c = char(random());
+        }
+        return s;
+    }
+};
+
+TEST_F(ZipArchiverTest, FolderTreeBecomesFolderAndDeflatedEntries)
+{
+    ziptest::writeFile(path("pages/a.png"), incompressible(3000));
+    std::filesystem::create_directories(path("pages/sub"));
+    ns::ErrorPtr error;
+    ASSERT_TRUE(TWKZipArchiver::createArchive(path("out.zip"), path("pages"), &error)) << error->description();
+    auto listed = python(R"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+print([(i.filename, i.compress_type, i.file_size) for i in z.infolist()])
+print(z.read("pages/a.png") == open(sys.argv[2], "rb").read(), z.testzip())
+)",
+                         quote(path("out.zip")) + " " + quote(path("pages/a.png")));
+    EXPECT_EQ(listed.output, "[('pages/', 0, 0), ('pages/a.png', 8, 3000), ('pages/sub/', 0, 0)]\nTrue None\n");
+
+    ASSERT_TRUE(TWKZipArchiver::createEmptyArchive(path("empty.zip"), &error));
+    EXPECT_EQ(readFile(path("empty.zip")).size(), 22u);
+    std::filesystem::create_directories(path("into"));
+    EXPECT_TRUE(TWKZipUnarchiver::extractArchive(path("empty.zip"), path("into"), &error));
+    EXPECT_TRUE(std::filesystem::is_empty(path("into")));
+
+    // Round trip through our own unarchiver.
+    EXPECT_TRUE(TWKZipUnarchiver::extractArchive(path("out.zip"), path("into"), &error));
+    EXPECT_EQ(readFile(path("into/pages/a.png")), readFile(path("pages/a.png")));
+    EXPECT_TRUE(std::filesystem::is_directory(path("into/pages/sub")));
+}
+
+TEST_F(ZipArchiverTest, ALinkBackToAnOuterFolderIsNotWalkedAgain)
+{
+    ziptest::writeFile(path("tree/a.txt"), "a");
+    std::filesystem::create_directory_symlink(path("tree"), path("tree/again"));
+    std::filesystem::create_directory_symlink(path("elsewhere"), path("tree/linked"));
+    ziptest::writeFile(path("elsewhere/b.txt"), "b");
+    ns::ErrorPtr error;
+    ASSERT_TRUE(TWKZipArchiver::createArchive(path("loop.zip"), path("tree"), &error));
+    auto listed = python("import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).namelist())", quote(path("loop.zip")));
+    EXPECT_EQ(listed.output, "['tree/', 'tree/a.txt', 'tree/linked/', 'tree/linked/b.txt']\n");
+}
+
+TEST_F(ZipArchiverTest, EntryMethodsReportFailuresAsWriteErrors)
+{
+    auto archiver = TWKZipArchiver::zipArchiver();
+    auto expect512 = [](const ns::ErrorPtr& e, const char* what) {
+        ASSERT_TRUE(e) << what;
+        EXPECT_EQ(e->domain(), ns::kCocoaErrorDomain) << what;
+        EXPECT_EQ(e->code(), 512) << what;
+    };
+    expect512(archiver->putStoredEntry("x", ns::Data::fromString("x")), "before open");
+    EXPECT_EQ(archiver->open(path("a.zip")), nullptr);
+    expect512(archiver->writeFile(path("a.zip")), "no current entry");
+    expect512(archiver->writeData(ns::Data::fromString("x")), "no current entry");
+    EXPECT_EQ(archiver->addItem(path("nothing here"), "nothing"), nullptr);
+    expect512(archiver->putStoredEntry("empty", ns::Data()), "empty data");
+    EXPECT_EQ(archiver->putStoredEntry("mimetype", ns::Data::fromString("application/zip")), nullptr);
+    EXPECT_EQ(archiver->putDeflatedEntry("d"), nullptr);
+    expect512(archiver->writeFile(path("missing")), "missing file");
+    EXPECT_EQ(archiver->writeData(ns::Data::fromString("deflated data")), nullptr);
+    archiver->setCompressionLevel(0);
+    EXPECT_EQ(archiver->compressionLevel(), 0);
+    EXPECT_EQ(archiver->putDeflatedEntry("level0"), nullptr);
+    EXPECT_EQ(archiver->writeData(ns::Data::fromString("level zero")), nullptr);
+    EXPECT_EQ(archiver->close(), nullptr);
+    auto listed = python(R"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+print([(i.filename, i.file_size) for i in z.infolist()], z.read("d"), z.testzip())
+)",
+                         quote(path("a.zip")));
+    EXPECT_EQ(listed.output,
+              "[('empty', 0), ('mimetype', 15), ('d', 13), ('level0', 10)] b'deflated data' None\n");
+}
+
+// Each limit stops the archive at another step: a local header, entry data, a size patch, the
+// central directory or the close. Every one is a write error and leaves no file.
+TEST_F(ZipArchiverTest, FileSizeLimitFailsWithWriteErrorAndLeavesNoFile)
+{
+    ziptest::writeFile(path("tree/big.bin"), incompressible(200000));
+    ziptest::writeFile(path("tree/small.txt"), "small");
+    ns::ErrorPtr error;
+    ASSERT_TRUE(TWKZipArchiver::createArchive(path("full.zip"), path("tree"), &error));
+    const long full = long(readFile(path("full.zip")).size());
+
+    for (long limit : {10L, 40L, 5000L, full / 2, full - 100, full - 10, full - 1, full}) {
+        const std::string archive = path("limited-" + std::to_string(limit) + ".zip");
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit rl{rlim_t(limit), rlim_t(limit)};
+            setrlimit(RLIMIT_FSIZE, &rl);
+            ns::ErrorPtr e;
+            bool ok = TWKZipArchiver::createArchive(archive, path("tree"), &e);
+            _exit(ok ? 0 : (e && e->code() == 512 && e->domain() == ns::kCocoaErrorDomain) ? 1 : 2);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (limit == full) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(run("unzip -tq " + quote(archive)).status, 0);
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 1) << "limit " << limit;
+            EXPECT_FALSE(std::filesystem::exists(archive)) << "limit " << limit;
+        }
+    }
+}
+
+struct CraftedCase {
+    const char* label;
+    const char* build; // python statements over z (a ZipFile) and d (the folder); may patch raw bytes
+    bool ok;
+    long code;
+};
+
+TEST_F(ZipArchiverTest, CraftedArchivesExtractOrFailWithTheirCodes)
+{
+    const CraftedCase cases[] = {
+        {"parent", "z.writestr('../e', b'x')", false, 256},
+        {"parent inside", "z.writestr('a/../../e', b'x')", false, 256},
+        {"absolute", "z.writestr(zipfile.ZipInfo('Xabs/e'), b'x'); PATCH(b'Xabs/e', b'/abs/e')", false, 256},
+        {"nul", "z.writestr('a\\x01b', b'x'); PATCH(b'a\\x01b', b'a\\x00b')", false, 256},
+        {"flipped", "z.writestr('f.txt', b'hello world ' * 500, zipfile.ZIP_DEFLATED); FLIP(60)", false, 256},
+        {"bad crc", "z.writestr('g.txt', b'stored'); PATCHCRC()", false, 256},
+        {"truncated", "z.writestr('t.txt', b'some data ' * 100); TRUNCATE(200)", false, 259},
+        {"method 12", "z.writestr('m', b'x'); METHOD(12)", false, 259},
+        {"21 bytes", "z.writestr('s', b'x'); TRUNCATE(21)", false, 259},
+        {"not PK", "z.writestr('n', b'x'); PATCH(b'PK\\x03\\x04', b'XK\\x03\\x04')", false, 259},
+        {"excluded", "z.writestr('__MACOSX/x/._a', b'x'); z.writestr('docs/.DS_Store', b'x')", true, 0},
+        {"nested", "z.writestr('a/b/c.txt', b'c')", true, 0},
+    };
+    const std::string prelude = R"(
+import sys, zipfile, zlib
+d = sys.argv[1]
+name = d + "/in.zip"
+edits = []
+def PATCH(old, new): edits.append(lambda raw: raw.replace(old, new))
+def FLIP(at): edits.append(lambda raw: raw[:at] + bytes([raw[at] ^ 0x10]) + raw[at + 1:])
+def TRUNCATE(n): edits.append(lambda raw: raw[:n])
+def METHOD(m):
+    def f(raw):
+        c = raw.find(b"PK\x01\x02")
+        return raw[:c + 10] + m.to_bytes(2, "little") + raw[c + 12:]
+    edits.append(f)
+def PATCHCRC():
+    def f(raw):
+        c = raw.find(b"PK\x01\x02")
+        return raw[:c + 16] + b"\0\0\0\0" + raw[c + 20:]
+    edits.append(f)
+z = zipfile.ZipFile(name, "w")
+)";
+    for (const CraftedCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string folder = path(std::string("case-") + std::to_string(&c - cases));
+        std::filesystem::create_directories(folder + "/parent/dest");
+        auto made = python(prelude + c.build + R"(
+z.close()
+raw = open(name, "rb").read()
+for e in edits: raw = e(raw)
+open(name, "wb").write(raw)
+)",
+                           quote(folder));
+        ASSERT_EQ(made.status, 0) << made.output;
+        ns::ErrorPtr error;
+        bool ok = TWKZipUnarchiver::extractArchive(folder + "/in.zip", folder + "/parent/dest", &error);
+        EXPECT_EQ(ok, c.ok);
+        if (!c.ok) {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->domain(), ns::kCocoaErrorDomain);
+            EXPECT_EQ(error->code(), c.code);
+            EXPECT_EQ(error->userInfo()->objectForKey(ns::kFilePathErrorKey).stringOr(), folder + "/in.zip");
+        }
+        auto found = run("cd " + quote(folder + "/parent") + " && find . | sort");
+        std::string expected = ".\n./dest\n";
+        if (std::string(c.label) == "nested") {
+            expected += "./dest/a\n./dest/a/b\n./dest/a/b/c.txt\n";
+        }
+        EXPECT_EQ(found.output, expected);
+        EXPECT_FALSE(std::filesystem::exists(folder + "/e"));
+        EXPECT_FALSE(std::filesystem::exists("/abs/e"));
+    }
+}
+
+TEST_F(ZipArchiverTest, MissingArchiveOrDestinationIsNoSuchFile)
+{
+    ASSERT_TRUE(TWKZipArchiver::createEmptyArchive(path("e.zip"), nullptr));
+    ziptest::writeFile(path("plain"), "not a folder, not an archive");
+    std::filesystem::create_directories(path("dest"));
+    struct {
+        std::string archive, destination;
+        long code;
+        std::string reported;
+    } cases[] = {
+        {path("none.zip"), path("dest"), 4, path("none.zip")},
+        {path("e.zip"), path("plain"), 4, path("plain")},
+        {path("e.zip"), path("nowhere"), 4, path("nowhere")},
+        {path("plain"), path("dest"), 259, path("plain")},
+    };
+    for (const auto& c : cases) {
+        ns::ErrorPtr error;
+        EXPECT_FALSE(TWKZipUnarchiver::extractArchive(c.archive, c.destination, &error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), c.code) << c.archive;
+        EXPECT_EQ(error->userInfo()->objectForKey(ns::kFilePathErrorKey).stringOr(), c.reported);
+    }
+}
+
+TEST_F(ZipArchiverTest, ReadOnlyFlagsAreClearedBelowAFolder)
+{
+    auto fm = ns::FileManager::defaultManager();
+    ziptest::writeFile(path("f/locked.txt"), "x");
+    ziptest::writeFile(path("f/sub/deeper.txt"), "y");
+    ziptest::writeFile(path("f/open.txt"), "z");
+    ASSERT_TRUE(fm->setImmutable(path("f/locked.txt"), true));
+    ASSERT_TRUE(fm->setImmutable(path("f/sub/deeper.txt"), true));
+    ASSERT_TRUE(fm->attributesOfItemAtPath(path("f/locked.txt"))->immutable);
+
+    ns::ErrorPtr error;
+    EXPECT_TRUE(twk::ClearReadOnlyFlagsInDirectory(path("f"), &error));
+    for (const char* name : {"f/locked.txt", "f/sub/deeper.txt", "f/open.txt"}) {
+        EXPECT_FALSE(fm->attributesOfItemAtPath(path(name))->immutable) << name;
+    }
+    ASSERT_TRUE(fm->setImmutable(path("f/open.txt"), true));
+    EXPECT_TRUE(twk::ClearReadOnlyFlagForFile(path("f/open.txt"), &error));
+    EXPECT_TRUE(fm->isWritableFileAtPath(path("f/open.txt")) || ::geteuid() == 0);
+    EXPECT_FALSE(fm->attributesOfItemAtPath(path("f/open.txt"))->immutable);
+    EXPECT_TRUE(fm->removeItemAtPath(path("f")));
+
+    EXPECT_FALSE(twk::ClearReadOnlyFlagForFile(path("gone"), &error));
+    EXPECT_TRUE(error);
+    EXPECT_FALSE(twk::ClearReadOnlyFlagsInDirectory(path("gone"), nullptr));
+}
+
+} // namespace
