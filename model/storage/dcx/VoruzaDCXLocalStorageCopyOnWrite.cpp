@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 using voruzadcx::existsAt;
+using voruzadcx::hasNul;
 using voruzadcx::inComposite;
 using voruzadcx::liesInside;
 using voruzadcx::removeIfPresent;
@@ -160,9 +161,10 @@ std::optional<std::string> VoruzaDCXLocalStorageCopyOnWrite::newPathOfComponent(
     auto folder = componentsFolder(ofComposite);
     if (!folder)
         return std::nullopt;
-    std::string file = ns::path::standardizing(ns::path::appendingComponent(*folder, storageIdWithPathExtension(component)));
+    std::string storageId = storageIdWithPathExtension(component);
+    std::string file = ns::path::standardizing(ns::path::appendingComponent(*folder, storageId));
     // The extension comes from the manifest: it must not carry the name out of the folder either.
-    if (!liesInside(file, ns::path::standardizing(*folder))) {
+    if (hasNul(storageId) || !liesInside(file, ns::path::standardizing(*folder))) {
         if (withError)
             *withError = reachesOut(VoruzaDCXErrorInvalidLocalStoragePath, component.path());
         return std::nullopt;
@@ -191,7 +193,7 @@ bool VoruzaDCXLocalStorageCopyOnWrite::updateComponent(VoruzaDCXMutableComponent
     std::string file = ns::path::standardizing(*withNewPath);
     // Directly inside: the storage id is the file's name, and the clean-up only looks at the folder's own
     // entries, so a file deeper down would be recorded under a name that is not there.
-    if (!folder || !liesInside(file, ns::path::standardizing(*folder)) ||
+    if (!folder || hasNul(withNewPath) || !liesInside(file, ns::path::standardizing(*folder)) ||
         ns::path::deletingLastComponent(file) != ns::path::standardizing(*folder)) {
         if (withError)
             *withError = reachesOut(VoruzaDCXErrorComponentPathOutsideComposite, file);
@@ -219,7 +221,8 @@ std::optional<std::string> VoruzaDCXLocalStorageCopyOnWrite::pathOfComponent(con
         return std::nullopt;
     std::string standardFolder = ns::path::standardizing(*folder);
     std::string file = ns::path::standardizing(ns::path::appendingComponent(standardFolder, *storageId));
-    if (!liesInside(file, standardFolder)) {
+    // Checked before standardising too: ".." could take a component with a NUL byte away.
+    if (hasNul(storageId) || !liesInside(file, standardFolder)) {
         if (withError)
             *withError = reachesOut(VoruzaDCXErrorInvalidLocalStoragePath, component.path());
         return std::nullopt;

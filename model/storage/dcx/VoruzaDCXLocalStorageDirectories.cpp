@@ -11,6 +11,7 @@
 #include "platform/foundation/Format.h"
 
 using voruzadcx::existsAt;
+using voruzadcx::hasNul;
 using voruzadcx::inComposite;
 using voruzadcx::liesInside;
 
@@ -100,7 +101,7 @@ bool VoruzaDCXLocalStorageDirectories::updateComponent(VoruzaDCXMutableComponent
         return true;
     auto folder = branchFolder(ofComposite, "current");
     std::string file = ns::path::standardizing(*withNewPath);
-    if (!folder || !liesInside(file, ns::path::standardizing(*folder))) {
+    if (!folder || hasNul(withNewPath) || !liesInside(file, ns::path::standardizing(*folder))) {
         if (withError)
             *withError = reachesOut(file);
         return false;
@@ -125,7 +126,8 @@ std::optional<std::string> VoruzaDCXLocalStorageDirectories::pathOfComponent(con
     std::string standardFolder = ns::path::standardizing(*folder);
     std::string file =
         ns::path::standardizing(ns::path::appendingComponent(standardFolder, component.path().value_or(std::string())));
-    if (!liesInside(file, standardFolder)) {
+    // Checked before standardising too: ".." could take a component with a NUL byte away.
+    if (hasNul(component.path()) || !liesInside(file, standardFolder)) {
         if (withError)
             *withError = reachesOut(component.path());
         return std::nullopt;

@@ -28,6 +28,11 @@ inline bool liesInside(const std::string& standardizedPath, const std::string& s
            standardizedPath[standardizedFolder.size()] == '/';
 }
 
+inline bool hasNul(const std::optional<std::string>& text)
+{
+    return text && text->find('\0') != std::string::npos;
+}
+
 inline bool existsAt(const std::string& path)
 {
     return ns::FileManager::defaultManager()->attributesOfItemAtPath(path).has_value();
