@@ -331,7 +331,7 @@ void VoruzaDCXComposite::resetIdentity()
         compositeId_ = VoruzaStorageUtils::generateUuid();
     }
     discardEverythingButCurrentWithError(nullptr);
-    if (current_ && current_->loadedMetadata())
+    if (current_ && current_->metadata())
         if (auto metadata = this->metadata())
             metadata->fixDerivedCompositeWithDocId(compositeId().value_or(std::string()));
 }

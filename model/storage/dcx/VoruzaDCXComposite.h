@@ -147,8 +147,8 @@ public:
 
     bool initializeMetadataFromManifest() const { return initializeMetadataFromManifest_; }
     void setInitializeMetadataFromManifest(bool v) { initializeMetadataFromManifest_ = v; }
-    bool autoRemoveUnusedLocalFiles() const { return autoRemoveUnusedLocalFiles_; }
-    void setAutoRemoveUnusedLocalFiles(bool v) { autoRemoveUnusedLocalFiles_ = v; }
+    bool autoRemoveUnusedLocalFiles() const { return autoRemoveUnusedLocalFiles_.load(); }
+    void setAutoRemoveUnusedLocalFiles(bool v) { autoRemoveUnusedLocalFiles_.store(v); }
     bool lockImmutableComponents() const { return lockImmutableComponents_; }
     ManifestPtr activePushManifest() const;
     void setActivePushManifest(const ManifestPtr& manifest);
@@ -222,7 +222,8 @@ private:
     mutable std::mutex inflightMutex_;
     std::set<std::string> inflightLocalComponentFiles_;
     bool initializeMetadataFromManifest_ = true;
-    bool autoRemoveUnusedLocalFiles_ = true;
+    // Also read by the background run when it asks for one more.
+    std::atomic<bool> autoRemoveUnusedLocalFiles_{true};
     bool lockImmutableComponents_ = false;
 
     // The atomic properties, which the background clean-up reads.
