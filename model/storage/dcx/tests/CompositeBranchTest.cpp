@@ -224,3 +224,16 @@ TEST(CompositeMetadataIteratorTest, StripsPrefixesAndPassesItsOptions)
     EXPECT_EQ(none->path(), nullptr);
     EXPECT_EQ(VoruzaDCXMetadataIterator::iteratorFromXMP(nullptr), nullptr);
 }
+
+TEST_F(CompositeBranchTest, ResetIdentityGivesTheMetadataTheNewIdAndDropsThePull)
+{
+    dcxtesting::TextMetadataFactoryScope factory;
+    composite->resetIdentity();
+    EXPECT_NE(composite->compositeId(), std::string("B-1"));
+    auto metadata = std::dynamic_pointer_cast<TextMetadata>(composite->current()->loadedMetadata());
+    ASSERT_NE(metadata, nullptr);
+    EXPECT_EQ(metadata->properties().at("documentId"), *composite->compositeId());
+    EXPECT_EQ(metadata->properties().at("derivedAction"), "copied");
+    EXPECT_FALSE(exists(dir / "c/pull.manifest"));
+    EXPECT_TRUE(exists(dir / "c/manifest"));
+}
