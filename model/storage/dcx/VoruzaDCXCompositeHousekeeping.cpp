@@ -46,10 +46,16 @@ void VoruzaDCXComposite::requestDeletionOfUnsusedLocalFiles()
     if (auto begin = gcBeginCallback())
         begin(composite);
     ns::dispatch::async(ns::dispatch::globalQueue(ns::dispatch::Priority::Background), [composite] {
-        bool succeeded = composite->localStorage_->removeUnusedLocalFilesOfComposite(*composite, nullptr).has_value();
-        if (succeeded)
-            if (auto end = composite->gcEndCallback())
-                end(composite);
+        // Whatever the run meets, the counter is reset below, or no clean-up would ever run again.
+        try {
+            bool succeeded =
+                composite->localStorage_->removeUnusedLocalFilesOfComposite(*composite, nullptr).has_value();
+            if (succeeded)
+                if (auto end = composite->gcEndCallback())
+                    end(composite);
+        } catch (const std::exception& e) {
+            ns::logError(std::string("Background clean-up of a composite failed: ") + e.what());
+        }
         std::int32_t seen = composite->deleteFilesInBackgroundRequestCounter_.load();
         while (!composite->deleteFilesInBackgroundRequestCounter_.compare_exchange_weak(seen, 0)) {
         }
