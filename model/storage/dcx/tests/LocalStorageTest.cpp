@@ -132,7 +132,14 @@ TEST(LocalStorageTest, RecordingAPlacedFile)
     writeFile(f.dir / "c/componentsX/NEW.png", "x");
     auto component = f.component("cover")->mutableCopy();
 
-    for (const char* outside : {"c/componentsX/NEW.png", "c/NEW.png", "c/components/../NEW.png", "c/components"}) {
+    // A file deeper inside "components" would be recorded under a name the folder does not hold, and the
+    // clean-up would take its sub-folder; a NUL byte would let the check and the file differ.
+    std::filesystem::create_directories(f.dir / "c/components/sub");
+    writeFile(f.dir / "c/components/sub/NEW.png", "deep");
+    for (const std::string& outside : {std::string("c/componentsX/NEW.png"), std::string("c/NEW.png"),
+                                       std::string("c/components/../NEW.png"), std::string("c/components"),
+                                       std::string("c/components/sub/NEW.png"),
+                                       std::string("c/components/NEW.png\0/../x", 26)}) {
         SCOPED_TRACE(outside);
         ns::ErrorPtr error;
         EXPECT_FALSE(CoW::instance()->updateComponent(*component, *f.manifest, *f.cow, f.dir / outside, &error));
