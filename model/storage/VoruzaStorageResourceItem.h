@@ -10,6 +10,8 @@
 class VoruzaStorageResourceItem {
 public:
     static std::shared_ptr<VoruzaStorageResourceItem> create() { return std::make_shared<VoruzaStorageResourceItem>(); }
+    // A file resource at the href, named by its last path component with percent escapes decoded.
+    static std::shared_ptr<VoruzaStorageResourceItem> resourceFromHref(const std::string& href);
 
     const std::optional<std::string>& href() const { return href_; }
     void setHref(std::optional<std::string> v) { href_ = std::move(v); }

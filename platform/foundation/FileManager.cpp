@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -365,6 +366,66 @@ bool FileManager::moveItemAtPath(const std::string& from, const std::string& to,
     return removeItemAtPath(from, error);
 }
 
+namespace {
+
+// Swaps two folders in one step where the file system can; elsewhere moves the original aside, puts the
+// new one in place and moves the original back when that fails. `aside` ends up holding the old folder.
+int exchangeFolders(const std::string& folder, const std::string& original, std::string& aside)
+{
+    if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, original.c_str(), RENAME_EXCHANGE) == 0) {
+        aside = folder;
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    std::string tmpl = path::deletingLastComponent(original);
+    tmpl = path::appendingComponent(tmpl.empty() ? "." : tmpl, "." + path::lastComponent(original) + ".XXXXXX");
+    if (!::mkdtemp(tmpl.data()))
+        return errno;
+    ::rmdir(tmpl.c_str());
+    if (::rename(original.c_str(), tmpl.c_str()) != 0)
+        return errno;
+    if (::rename(folder.c_str(), original.c_str()) != 0) {
+        int e = errno;
+        ::rename(tmpl.c_str(), original.c_str());
+        return e;
+    }
+    aside = tmpl;
+    return 0;
+}
+
+// Copies the folder tree `from` into a new folder beside `target` with `from`'s permissions and flushes
+// it. Returns the new folder's path, or empty with `e` set.
+std::string copyFolderBeside(const std::string& from, const std::string& target, mode_t mode, int& e)
+{
+    std::string tmp = path::deletingLastComponent(target);
+    tmp = path::appendingComponent(tmp.empty() ? "." : tmp, "." + path::lastComponent(target) + ".XXXXXX");
+    if (!::mkdtemp(tmp.data())) {
+        e = errno;
+        return {};
+    }
+    std::error_code ec;
+    fs::copy(from, tmp, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    if (!ec && ::chmod(tmp.c_str(), mode) != 0)
+        ec = std::error_code(errno, std::generic_category());
+    if (!ec) {
+        int fd = ::open(tmp.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::syncfs(fd) != 0)
+            ec = std::error_code(errno, std::generic_category());
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (ec) {
+        e = errnoOf(ec);
+        std::error_code ignored;
+        fs::remove_all(tmp, ignored);
+        return {};
+    }
+    return tmp;
+}
+
+} // namespace
+
 bool FileManager::replaceItemAtPath(const std::string& originalItem, const std::string& newItem, ErrorPtr* error)
 {
     struct stat original, replacement;
@@ -372,10 +433,10 @@ bool FileManager::replaceItemAtPath(const std::string& originalItem, const std::
         return fail(error, errno, newItem, false);
     if (::lstat(originalItem.c_str(), &original) != 0)
         return fail(error, errno, originalItem, true);
+    if (S_ISDIR(original.st_mode) != S_ISDIR(replacement.st_mode))
+        return fail(error, S_ISDIR(original.st_mode) ? EISDIR : ENOTDIR, originalItem, true);
     if (S_ISDIR(original.st_mode))
-        return fail(error, EISDIR, originalItem, true);
-    if (S_ISDIR(replacement.st_mode))
-        return fail(error, EISDIR, newItem, false);
+        return replaceFolderAtPath(originalItem, newItem, replacement.st_mode & 07777, error);
     if (::rename(newItem.c_str(), originalItem.c_str()) == 0)
         return true;
     if (errno != EXDEV)
@@ -391,6 +452,37 @@ bool FileManager::replaceItemAtPath(const std::string& originalItem, const std::
     }
     if (::unlink(newItem.c_str()) != 0)
         return fail(error, errno, newItem, true);
+    return true;
+}
+
+bool FileManager::replaceFolderAtPath(const std::string& originalItem, const std::string& newItem, unsigned mode,
+                                      ErrorPtr* error)
+{
+    // Across file systems the new tree is copied beside the original first, so the swap stays one rename.
+    std::string source = newItem;
+    bool copied = false;
+    std::string aside;
+    int e = exchangeFolders(source, originalItem, aside);
+    if (e == EXDEV) {
+        source = copyFolderBeside(newItem, originalItem, mode, e);
+        if (source.empty())
+            return fail(error, e, originalItem, true);
+        copied = true;
+        e = exchangeFolders(source, originalItem, aside);
+    }
+    if (e != 0) {
+        if (copied) {
+            std::error_code ignored;
+            fs::remove_all(source, ignored);
+        }
+        return fail(error, e, originalItem, true);
+    }
+    std::error_code ec;
+    fs::remove_all(aside, ec);
+    if (!ec && copied)
+        fs::remove_all(newItem, ec);
+    if (ec)
+        return fail(error, errnoOf(ec), aside, true);
     return true;
 }
 

@@ -60,10 +60,12 @@ public:
     // Renames; across file systems copies then removes the source (a file is copied beside `to` and
     // renamed into place, so `to` never shows half a file). Fails when `to` exists.
     bool moveItemAtPath(const std::string& from, const std::string& to, ErrorPtr* error = nullptr);
-    // Puts the file `newItem` in place of the existing file `originalItem` in one step of the file system
-    // (replaceItemAtURL:withItemAtURL:); `newItem` is gone afterwards. Across file systems the new file is
-    // copied into a temporary file beside the original, flushed and renamed over it, so the original is
-    // either whole and old or whole and new. Files only: a folder on either side fails.
+    // Puts the item `newItem` in place of the existing item `originalItem` of the same kind, file or
+    // folder, in one step of the file system (replaceItemAtURL:withItemAtURL:); `newItem` is gone afterwards
+    // and keeps its own permissions. Across file systems the new item is copied beside the original, flushed
+    // and renamed over it, so the original is either whole and old or whole and new. A folder replaces a
+    // folder by exchange, and the old tree is removed afterwards; a file and a folder never replace each
+    // other.
     bool replaceItemAtPath(const std::string& originalItem, const std::string& newItem, ErrorPtr* error = nullptr);
 
     std::optional<Data> contentsAtPath(const std::string& path, ErrorPtr* error = nullptr) const;
@@ -81,6 +83,10 @@ public:
     // Immutable clears every write bit; mutable gives the owner write permission back.
     bool setImmutable(const std::string& path, bool immutable, ErrorPtr* error = nullptr);
     bool setPosixPermissions(const std::string& path, unsigned mode, ErrorPtr* error = nullptr);
+
+private:
+    bool replaceFolderAtPath(const std::string& originalItem, const std::string& newItem, unsigned mode,
+                             ErrorPtr* error);
 };
 
 // Path helpers in the platform's manner (NSString path methods). Results have their slashes fixed as the

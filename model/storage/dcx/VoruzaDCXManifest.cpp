@@ -111,6 +111,18 @@ std::shared_ptr<VoruzaDCXManifest> VoruzaDCXManifest::manifestWithName(const std
     return createWithDictionary(document);
 }
 
+std::shared_ptr<VoruzaDCXManifest> VoruzaDCXManifest::manifestToReceivePull()
+{
+    auto document = ns::Dictionary::create({
+        {VoruzaDCXFormatVersionManifestKey, ns::Value(VoruzaDCXManifestFormatVersion)},
+        {VoruzaDCXIdManifestKey, VoruzaStorageUtils::generateUuid()},
+    });
+    auto manifest = std::make_shared<VoruzaDCXManifest>(PrivateTag{});
+    manifest->takeInDictionary(document, nullptr, false);
+    manifest->isDirty_ = true;
+    return manifest;
+}
+
 std::shared_ptr<VoruzaDCXManifest> VoruzaDCXManifest::createWithDictionary(ns::DictionaryPtr dictionary,
                                                                            ns::ErrorPtr* withError)
 {
@@ -125,7 +137,8 @@ std::shared_ptr<VoruzaDCXManifest> VoruzaDCXManifest::createWithDictionary(ns::D
     return manifest;
 }
 
-bool VoruzaDCXManifest::takeInDictionary(const ns::DictionaryPtr& document, ns::ErrorPtr* error)
+bool VoruzaDCXManifest::takeInDictionary(const ns::DictionaryPtr& document, ns::ErrorPtr* error,
+                                         bool checkNameAndType)
 {
     const ns::Value& versionValue = document->objectForKey(VoruzaDCXFormatVersionManifestKey);
     unsigned long version = versionValue.isNumber() ? versionValue.unsignedValue() : 0;
@@ -157,7 +170,7 @@ bool VoruzaDCXManifest::takeInDictionary(const ns::DictionaryPtr& document, ns::
     rootDict->setObject(compositeId(), VoruzaDCXIdManifestKey);
     rootNode_ = VoruzaDCXMutableManifestNode::rootNodeFromDict(rootDict, weak_from_this());
 
-    if (!verifyWithError(error))
+    if (checkNameAndType && !verifyWithError(error))
         return false;
     buildHashes();
     isDirty_ = false;

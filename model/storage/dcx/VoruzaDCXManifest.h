@@ -40,6 +40,9 @@ public:
     // A new document of the current format with a new id; nil without a name or a type.
     static std::shared_ptr<VoruzaDCXManifest> manifestWithName(const std::optional<std::string>& name,
                                                                const std::optional<std::string>& andType);
+    // A new dirty document of the current format with a new id and neither name nor type: the empty
+    // manifest a composite made for a first pull holds until the pull fills it in.
+    static std::shared_ptr<VoruzaDCXManifest> manifestToReceivePull();
     static std::shared_ptr<VoruzaDCXManifest> createWithName(const std::optional<std::string>& name,
                                                              const std::optional<std::string>& andType)
     {
@@ -86,6 +89,9 @@ public:
     std::optional<std::string> saveId() const;
     ns::DictionaryPtr unmanagedComponents() const;
     const std::shared_ptr<VoruzaDCXMutableManifestNode>& rootNode() const { return rootNode_; }
+    // The manifest-specific entries ("id", "state", "local", the format version), edited in place by the
+    // storage schemes' local data.
+    const ns::DictionaryPtr& dictionary() const { return dictionary_; }
     const ComponentTable& allComponents() const { return allComponents_; }
     const NodeTable& allChildren() const { return allChildren_; }
     const PathTable& absolutePaths() const { return absolutePaths_; }
@@ -217,7 +223,7 @@ private:
     {
         return std::const_pointer_cast<VoruzaDCXManifest>(weak_from_this().lock());
     }
-    bool takeInDictionary(const ns::DictionaryPtr& document, ns::ErrorPtr* error);
+    bool takeInDictionary(const ns::DictionaryPtr& document, ns::ErrorPtr* error, bool checkNameAndType = true);
     void internalSetCompositeId(const std::string& compositeId);
     ns::DictionaryPtr localSection() const;
     void setLocalMapEntry(const char* mapKey, const std::optional<std::string>& value, const std::string& componentId);

@@ -1,5 +1,7 @@
 #include "model/storage/dcx/VoruzaDCXUtils.h"
 
+#include "model/storage/dcx/VoruzaDCXLocalStorageCopyOnWrite.h"
+#include "model/storage/dcx/VoruzaDCXLocalStorageDirectories.h"
 #include "platform/foundation/RegularExpression.h"
 #include "platform/foundation/StringEncoding.h"
 
@@ -33,4 +35,11 @@ bool VoruzaDCXUtils::isValidPath(const std::optional<std::string>& path)
             return true;
         rest.remove_prefix(slash + 1);
     }
+}
+
+VoruzaDCXLocalStorageClass VoruzaDCXUtils::localStorageClassForScheme(long scheme)
+{
+    if (scheme == VoruzaDCXLocalStorageSchemeDirectories)
+        return VoruzaDCXLocalStorageDirectories::instance();
+    return VoruzaDCXLocalStorageCopyOnWrite::instance();
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,7 +107,7 @@ TEST(FileManagerReplaceTest, ReplacesAndMovesAcrossFileSystemsThroughATemporaryF
     EXPECT_EQ(names(other.path()), (std::vector<std::string>{"moved", "target"}));
 }
 
-TEST(FileManagerReplaceTest, RefusesMissingItemsAndFoldersAndChangesNothing)
+TEST(FileManagerReplaceTest, RefusesMissingItemsAndAFileAgainstAFolderAndChangesNothing)
 {
     nstest::TempDir dir;
     auto fm = FileManager::defaultManager();
@@ -125,4 +127,42 @@ TEST(FileManagerReplaceTest, RefusesMissingItemsAndFoldersAndChangesNothing)
     EXPECT_EQ(read(dir / "target"), "old");
     EXPECT_EQ(read(dir / "new"), "new");
     EXPECT_TRUE(fm->fileExistsAtPath(dir / "folder"));
+}
+
+TEST(FileManagerReplaceTest, ReplacesAFolderWithAFolderOnOneAndAcrossFileSystems)
+{
+    nstest::TempDir dir;
+    OtherFileSystemDir other;
+    bool twoFileSystems = !other.path().empty() && deviceOf(other.path()) != deviceOf(dir.path());
+    auto fm = FileManager::defaultManager();
+    struct Case {
+        std::string target, source;
+    };
+    std::vector<Case> cases = {{dir / "current", dir / "pull"}};
+    if (twoFileSystems)
+        cases.push_back({other / "current", dir / "pull2"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        ASSERT_TRUE(fm->createDirectoryAtPath(c.target + "/old", true));
+        write(c.target + "/manifest", "old manifest", 0444); // read-only, as locked components are
+        write(c.target + "/old/a", "a");
+        ASSERT_TRUE(fm->createDirectoryAtPath(c.source + "/images", true));
+        write(c.source + "/manifest", "new manifest");
+        write(c.source + "/images/b.png", "png");
+        ASSERT_EQ(::chmod(c.source.c_str(), 0750), 0);
+
+        ErrorPtr error;
+        ASSERT_TRUE(fm->replaceItemAtPath(c.target, c.source, &error)) << error->description();
+        EXPECT_EQ(read(c.target + "/manifest"), "new manifest");
+        EXPECT_EQ(read(c.target + "/images/b.png"), "png");
+        EXPECT_FALSE(fm->fileExistsAtPath(c.target + "/old"));
+        EXPECT_FALSE(fm->fileExistsAtPath(c.source));
+        EXPECT_EQ(fm->attributesOfItemAtPath(c.target)->posixPermissions, 0750u);
+        std::string parent = ns::path::deletingLastComponent(c.target);
+        auto left = names(parent);
+        EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& n) { return n[0] == '.'; }), 0)
+            << "nothing left beside the target";
+    }
+    if (!twoFileSystems)
+        GTEST_LOG_(INFO) << "no second file system here: the cross-device folder case was not run";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/fuzz/ComponentPathsFuzz.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/JSON.h"
 
@@ -10,8 +11,8 @@
 
 namespace voruzadcx::fuzz {
 
-// Reads arbitrary bytes as a manifest and, when one results, walks every query over it and writes it
-// back. Nothing may escape; the answer is empty, or what went wrong.
+// Reads arbitrary bytes as a manifest and, when one results, walks every query over it, places its
+// components in both storage schemes and writes it back. Nothing may escape; the answer is empty, or what went wrong.
 inline std::string readManifest(const std::uint8_t* data, std::size_t size)
 {
     try {
@@ -57,6 +58,8 @@ inline std::string readManifest(const std::uint8_t* data, std::size_t size)
         auto copy = manifest->copy();
         if (!copy || copy->isDirty())
             return "the copy is missing or dirty";
+        if (auto problem = checkComponentPaths(manifest); !problem.empty())
+            return problem;
         copy->resetBinding();
         copy->verifyIntegrityWithLogging(false, std::nullopt);
         copy->localData();

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "model/storage/dcx/VoruzaDCXComposite.h"
+#include "model/storage/dcx/VoruzaDCXController.h"
+#include "platform/foundation/Error.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace dcxtesting {
+
+// Writes every report as one line: "change:<id>", "localStorage:<id>", "accept:<id>:<code or ok>",
+// "resolve:<id>:<code or ok>", "discardPulled:<id>", "discardPushed:<id>".
+class RecordingDCXController : public VoruzaDCXController {
+public:
+    static std::shared_ptr<RecordingDCXController> create() { return std::make_shared<RecordingDCXController>(); }
+
+    void reportChangeToCompositeWithID(const std::string& id) override { record("change:" + id); }
+    void reportLocalStorageChangeToCompositeWithID(const std::string& id) override { record("localStorage:" + id); }
+    void reportAcceptFinishedForComposite(const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                          const ns::ErrorPtr& error) override
+    {
+        record("accept:" + idOf(composite) + ":" + outcome(error));
+    }
+    void reportResolveFinishedForComposite(const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                           const ns::ErrorPtr& error) override
+    {
+        record("resolve:" + idOf(composite) + ":" + outcome(error));
+    }
+    void reportDiscardedPulledBranchForCompositeWithID(const std::string& id) override { record("discardPulled:" + id); }
+    void reportDiscardedPushedBranchForCompositeWithID(const std::string& id) override { record("discardPushed:" + id); }
+
+    std::vector<std::string> reports() const
+    {
+        std::lock_guard lock(mutex_);
+        return reports_;
+    }
+
+private:
+    void record(std::string line)
+    {
+        std::lock_guard lock(mutex_);
+        reports_.push_back(std::move(line));
+    }
+    static std::string idOf(const std::shared_ptr<VoruzaDCXComposite>& composite)
+    {
+        return composite ? composite->compositeId().value_or("(null)") : "(null)";
+    }
+    static std::string outcome(const ns::ErrorPtr& error) { return error ? std::to_string(error->code()) : "ok"; }
+
+    mutable std::mutex mutex_;
+    std::vector<std::string> reports_;
+};
+
+} // namespace dcxtesting
