@@ -6,6 +6,7 @@
 #include "engine/graphics/Traversal.h"
 #include "engine/renderer/Context.h"
 #include "engine/renderer/ContentDescriptor.h"
+#include "engine/renderer/RenderGroup.h"
 
 namespace artwork {
 
@@ -15,8 +16,10 @@ namespace {
 class GraphicContent : public renderer::Content {
 public:
     explicit GraphicContent(const graphics::Graphic& graphic) : graphic_(graphic) {}
-    // The target has set up its transforms on the context.
-    void draw(renderer::Context& context, const geom::Affinity<float>&, const geom::Affinity<float>&) const override
+    // The target has set up its transforms on the context; the graphic is drawn whole.
+    using renderer::Content::draw;
+    void draw(renderer::Context& context, renderer::Context::StateMediator*, const geom::Box<float>&, unsigned long,
+              const ResumeState&, unsigned long) const override
     {
         graphics::VisibleGraphicsRenderer renderer(context, &graphic_, 0);
         renderer.draw(graphic_);
@@ -35,7 +38,8 @@ bool Renditions::useTexturedRendering(const graphics::GraphicPredicate& predicat
     int i = 0;
     for (const graphics::Graphic& child : root) {
         const auto* type = artwork_.configuration().layerType(i, n);
-        if (predicate(child) && type && type->preferredAPI()) {
+        if (predicate(child) && type &&
+            (type->preferredAPI() == renderer::RenderAPI::GL || type->preferredAPI() == renderer::RenderAPI::DirectGL)) {
             return true;
         }
         ++i;
@@ -57,8 +61,7 @@ bool Renditions::drawFromView(renderer::ImageRenderTarget& target, int index,
     if (!store.valid()) {
         return false;
     }
-    const auto content = store.acquireContent();
-    target.drawContent(store.contentType(), *content, transform * provider_->groupTransform(index),
+    target.drawContent(store.contentType(), store.acquireContent(), transform * provider_->groupTransform(index),
                        geom::Affinity<float>::identity());
     return true;
 }
@@ -112,7 +115,7 @@ std::shared_ptr<const cg::Image> Renditions::getImage(const graphics::Graphic& g
                                                       const geom::Affinity<float>& transform, unsigned long width,
                                                       unsigned long height, float scale) const
 {
-    renderer::ImageRenderTarget target(descriptor == &renderer::kTexturedContent);
+    renderer::ImageRenderTarget target(descriptor == renderer::kTexturedContent);
     renderGraphic(target, graphic, descriptor, transform, width, height, scale);
     return target.getAppleImage((unsigned long)(float(width) * scale), (unsigned long)(float(height) * scale));
 }

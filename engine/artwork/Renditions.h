@@ -2,6 +2,7 @@
 
 #include "engine/geom/Affinity.h"
 #include "engine/renderer/ImageRenderTarget.h"
+#include "engine/renderer/RenderGroup.h"
 
 #include <memory>
 #include <string>

@@ -126,8 +126,7 @@ std::shared_ptr<ArtworkFactory> ZintelConfiguration::Impl::createFactory(Artwork
 
 const renderer::ContentDescriptor* ZintelConfiguration::Impl::layerType(int index, int)
 {
-    return index == 1 ? static_cast<const renderer::ContentDescriptor*>(&renderer::kTexturedContent)
-                      : &renderer::kVectorContent;
+    return index == 1 ? renderer::kTexturedContent : renderer::kVectorContent;
 }
 
 bool ZintelConfiguration::FinalRendition::operator()(const graphics::Graphic& graphic) const
@@ -140,11 +139,11 @@ renderer::RenderGroup ZintelConfiguration::LayerGroupProvider::groupForLayer(int
     if (!view_ || index != 1) {
         return {};
     }
-    const auto sequence = view_->sequence();
-    if (!sequence || sequence->count() < 2) {
+    const renderer::RenderGroup::Sequence sequence = view_->sequence();
+    if (!sequence.valid() || sequence.count() < 2) {
         return {};
     }
-    return sequence->groupAt(1);
+    return sequence.groupAt(1);
 }
 
 geom::Affinity<float> ZintelConfiguration::LayerGroupProvider::groupTransform(int index)

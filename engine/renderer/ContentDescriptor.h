@@ -1,26 +1,44 @@
 #pragma once
 
+#include "engine/geom/Affinity.h"
+#include "engine/renderer/RenderAPI.h"
+
+namespace cg {
+class BitmapContext;
+}
+
 namespace renderer {
 
-// The kind of render content of a layer; the two process-wide kinds are compared by address.
+class Content;
+class GPUTarget;
+
+// The kind of render content of a layer. Descriptors are static objects compared by address.
 class ContentDescriptor {
 public:
-    virtual ~ContentDescriptor() = default;
-    // True for the textured kind, drawn through the GPU paint interface.
-    virtual bool preferredAPI() const = 0;
+    virtual RenderAPI preferredAPI() const = 0;
+    // Draws the content directly with OpenGL ES; nothing by default.
+    virtual void render(GPUTarget& target, const Content& content, const geom::Affinity<float>& transform) const;
+    // Draws the content directly with Core Graphics; nothing by default.
+    virtual void render(cg::BitmapContext& context, const Content& content,
+                        const geom::Affinity<float>& transform) const;
+
+protected:
+    // Never deleted through this interface.
+    ~ContentDescriptor() = default;
 };
 
-class VectorContentDescriptor : public ContentDescriptor {
+class VectorContentDescriptor final : public ContentDescriptor {
 public:
-    bool preferredAPI() const override { return false; }
+    RenderAPI preferredAPI() const override { return RenderAPI::CG; }
 };
 
-class TexturedContentDescriptor : public ContentDescriptor {
+class TexturedContentDescriptor final : public ContentDescriptor {
 public:
-    bool preferredAPI() const override { return true; }
+    RenderAPI preferredAPI() const override { return RenderAPI::GL; }
 };
 
-extern const VectorContentDescriptor kVectorContent;
-extern const TexturedContentDescriptor kTexturedContent;
+// The two process-wide descriptors.
+extern const ContentDescriptor* const kVectorContent;
+extern const ContentDescriptor* const kTexturedContent;
 
 } // namespace renderer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/geom/Affinity.h"
+#include "engine/renderer/Content.h"
 
 #include <functional>
 #include <memory>
@@ -12,59 +13,7 @@ class Image;
 
 namespace renderer {
 
-class Context;
 class ContentDescriptor;
-
-// Something drawable on a render context (a layer, one graphic, a view's painted buffer).
-class Content {
-public:
-    virtual ~Content() = default;
-    virtual void draw(Context& context, const geom::Affinity<float>& transform,
-                      const geom::Affinity<float>& contentTransform) const = 0;
-};
-
-// The painted state of a render group of a live view.
-class RenderGroup {
-public:
-    class BackingStore {
-    public:
-        BackingStore() = default;
-        BackingStore(const ContentDescriptor* type, std::shared_ptr<const Content> content)
-            : type_(type), content_(std::move(content))
-        {
-        }
-        bool valid() const { return content_ != nullptr; }
-        const ContentDescriptor* contentType() const { return type_; }
-        std::shared_ptr<const Content> acquireContent() const { return content_; }
-
-    private:
-        const ContentDescriptor* type_ = nullptr;
-        std::shared_ptr<const Content> content_;
-    };
-
-    // The ordered render groups of a layered view.
-    class Sequence {
-    public:
-        virtual ~Sequence() = default;
-        virtual int count() const = 0;
-        virtual RenderGroup groupAt(int index) const = 0;
-    };
-
-    // What stands behind a real group; the views provide it.
-    class Source {
-    public:
-        virtual ~Source() = default;
-        virtual BackingStore backingStore() const = 0;
-    };
-
-    RenderGroup() = default;
-    explicit RenderGroup(std::shared_ptr<const Source> source) : source_(std::move(source)) {}
-    bool valid() const { return source_ != nullptr; }
-    BackingStore backingStore() const { return source_ ? source_->backingStore() : BackingStore(); }
-
-private:
-    std::shared_ptr<const Source> source_;
-};
 
 // An offscreen target that renditions draw into. The drawing itself is done by a back end that the GPU
 // renderer installs (textured or vector); without one the target refuses to draw.

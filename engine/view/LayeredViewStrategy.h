@@ -1,9 +1,7 @@
 #pragma once
 
 #include "engine/geom/Box.h"
-#include "engine/renderer/ImageRenderTarget.h"
-
-#include <memory>
+#include "engine/renderer/RenderGroup.h"
 
 // What the page renditions use of the layered page view; the engine views implement it.
 namespace view {
@@ -25,7 +23,7 @@ class LayeredViewStrategy {
 public:
     virtual ~LayeredViewStrategy() = default;
     // One render group per shown layer, in order.
-    virtual std::shared_ptr<const renderer::RenderGroup::Sequence> sequence() const = 0;
+    virtual renderer::RenderGroup::Sequence sequence() const = 0;
     virtual const Layers& layers() const = 0;
 };
 

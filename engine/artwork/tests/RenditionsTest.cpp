@@ -5,6 +5,7 @@
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/renderer/Context.h"
 #include "engine/renderer/ContentDescriptor.h"
+#include "engine/renderer/RenderGroup.h"
 #include "engine/view/LayeredViewStrategy.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,8 @@ public:
                      const geom::Affinity<float>& transform, const geom::Affinity<float>& second) override
     {
         CountingContext context;
-        content.draw(context, transform, second);
+        content.draw(context, geom::Box<float>::unbounded());
+        (void)second;
         r_.drawn.push_back({type, context.figures, transform});
     }
     std::shared_ptr<const cg::Image> getAppleImage(unsigned long, unsigned long) override { return nullptr; }
@@ -69,23 +71,49 @@ struct Backends {
     ~Backends() { renderer::ImageRenderTarget::setBackendMaker(nullptr); }
 };
 
-// A view whose drawing layer has a painted buffer with three strokes' worth of content.
-struct LiveView : Renditions::LayerGroupProvider {
-    struct Painted : renderer::Content {
-        void draw(renderer::Context& c, const geom::Affinity<float>&, const geom::Affinity<float>&) const override
+// A group of the live view: only its backing store matters to the renditions.
+struct PaintedGroup : renderer::RenderGroup::Impl {
+    // Three strokes' worth of painted content.
+    struct Painted : renderer::RenderGroup::BackingStore::Impl, renderer::Content {
+        const renderer::ContentDescriptor* contentType() const override { return renderer::kTexturedContent; }
+        const renderer::Content& acquireContent() const override { return *this; }
+        void save(base::KeyValueStore&) const override {}
+        using renderer::Content::draw;
+        void draw(renderer::Context& c, renderer::Context::StateMediator*, const geom::Box<float>&, unsigned long,
+                  const ResumeState&, unsigned long) const override
         {
             static_cast<CountingContext&>(c).figures += 3;
         }
     };
-    struct Source : renderer::RenderGroup::Source {
-        renderer::RenderGroup::BackingStore backingStore() const override
-        {
-            return {&renderer::kTexturedContent, std::make_shared<Painted>()};
-        }
-    };
+
+    const renderer::ContentDescriptor* contentType() override { return renderer::kTexturedContent; }
+    renderer::RenderGroup::BackingStore backingStore() override
+    {
+        return renderer::RenderGroup::BackingStore(std::make_shared<Painted>());
+    }
+    void lock(bool) override {}
+    void unlock() override {}
+    void setObserver(const renderer::RenderGroup::Observer&) override {}
+    void setContent(const std::shared_ptr<renderer::Content>&) override {}
+    bool hasContent() const override { return true; }
+    void setNeedsUpdate() override {}
+    void setNeedsUpdate(const geom::Box<float>&, unsigned long) override {}
+    bool needsUpdate() const override { return false; }
+    void setOpaque(bool, const geom::Vector<4, float>&) override {}
+    bool opaque() const override { return false; }
+    void setVisible(bool) override {}
+    bool visible() const override { return true; }
+    void setAlpha(float) override {}
+    float alpha() const override { return 1; }
+    void setTransform(const geom::Affinity<float>&) override {}
+    geom::Affinity<float> transform() const override { return geom::Affinity<float>::identity(); }
+};
+
+// A view whose drawing layer has a painted buffer.
+struct LiveView : Renditions::LayerGroupProvider {
     renderer::RenderGroup groupForLayer(int index) override
     {
-        return index == 1 ? renderer::RenderGroup(std::make_shared<Source>()) : renderer::RenderGroup();
+        return index == 1 ? renderer::RenderGroup(std::make_shared<PaintedGroup>()) : renderer::RenderGroup();
     }
     geom::Affinity<float> groupTransform(int) override { return {1, 0, 0, 1, 5, 6}; }
 };
@@ -120,9 +148,9 @@ TEST(Renditions, ThePageIsDrawnLayerByLayer)
     EXPECT_EQ(record.targets, (std::vector<bool>{true}));
     EXPECT_EQ(record.backgrounds, (std::vector<std::string>{""}));
     ASSERT_EQ(record.drawn.size(), 2u); // the background image layer is left out
-    EXPECT_EQ(record.drawn[0].type, &renderer::kTexturedContent);
+    EXPECT_EQ(record.drawn[0].type, renderer::kTexturedContent);
     EXPECT_EQ(record.drawn[0].figures, 1);
-    EXPECT_EQ(record.drawn[1].type, &renderer::kVectorContent);
+    EXPECT_EQ(record.drawn[1].type, renderer::kVectorContent);
 
     // With a live view the drawing layer comes from its painted buffer.
     LiveView view;
@@ -136,11 +164,11 @@ TEST(Renditions, ThePageIsDrawnLayerByLayer)
 
     // One graphic that is not a layer is drawn as given, without the view.
     record = {};
-    live.getImage(drawing.getFirstChild(), &renderer::kVectorContent, t, 4, 4, 1);
+    live.getImage(drawing.getFirstChild(), renderer::kVectorContent, t, 4, 4, 1);
     EXPECT_EQ(record.targets, (std::vector<bool>{false}));
     ASSERT_EQ(record.drawn.size(), 1u);
     EXPECT_EQ(record.drawn[0].figures, 1);
-    EXPECT_EQ(record.drawn[0].type, &renderer::kVectorContent);
+    EXPECT_EQ(record.drawn[0].type, renderer::kVectorContent);
 
     struct NotTheDrawingLayer : graphics::GraphicPredicate {
         const graphics::Graphic* drawing;
@@ -152,10 +180,25 @@ TEST(Renditions, ThePageIsDrawnLayerByLayer)
 
 TEST(Renditions, TheApplicationTakesOnlyTheDrawingLayerFromTheView)
 {
-    struct Sequence : renderer::RenderGroup::Sequence {
+    struct Sequence : renderer::RenderGroup::Sequence::Impl {
         int groups = 1;
+        void setObserver(const renderer::RenderGroup::Observer&) override {}
+        using renderer::RenderGroup::Sequence::Impl::createGroup;
+        renderer::RenderGroup createGroup(const renderer::ContentDescriptor*, float, float, float) override
+        {
+            return {};
+        }
+        void setBackgroundColor(const geom::Vector<4, float>&) override {}
+        geom::Vector<4, float> backgroundColor() const override { return {0, 0, 0, 0}; }
+        void setAsyncHint(bool) override {}
+        bool asyncHint() const override { return false; }
+        std::int32_t mark() override { return 0; }
         int count() const override { return groups; }
-        renderer::RenderGroup groupAt(int) const override { return renderer::RenderGroup(std::make_shared<LiveView::Source>()); }
+        renderer::RenderGroup groupAt(int) override { return renderer::RenderGroup(std::make_shared<PaintedGroup>()); }
+        int indexOf(const renderer::RenderGroup&) const override { return groups; }
+        void append(renderer::RenderGroup&) override {}
+        void erase(int) override {}
+        void move(int, int) override {}
     };
     struct Extent : view::Layer, view::Layers {
         geom::Box<float> extent() const override { return {3, 50, 4, 60}; }
@@ -164,7 +207,7 @@ TEST(Renditions, TheApplicationTakesOnlyTheDrawingLayerFromTheView)
     struct View : view::LayeredViewStrategy {
         std::shared_ptr<Sequence> groups = std::make_shared<Sequence>();
         Extent extents;
-        std::shared_ptr<const renderer::RenderGroup::Sequence> sequence() const override { return groups; }
+        renderer::RenderGroup::Sequence sequence() const override { return renderer::RenderGroup::Sequence(groups); }
         const view::Layers& layers() const override { return extents; }
     } view;
     ZintelConfiguration::LayerGroupProvider provider;

@@ -253,8 +253,7 @@ TEST(ZintelConfiguration, LayerTypesRenditionsAndStatistics)
     const int indices[] = {0, 1, 2, 3, -1};
     for (int i : indices) {
         EXPECT_EQ(configuration.layerType(i, 3),
-                  i == 1 ? static_cast<const renderer::ContentDescriptor*>(&renderer::kTexturedContent)
-                         : &renderer::kVectorContent)
+                  i == 1 ? renderer::kTexturedContent : renderer::kVectorContent)
             << i;
     }
     const ZintelConfiguration::FinalRendition final(artwork);
