@@ -4,6 +4,7 @@
 #include "engine/base/Flyweight.h"
 #include "engine/geom/Box.h"
 #include "engine/view/LayerJournal.h"
+#include "engine/view/LayeredViewSource.h"
 
 #include <memory>
 #include <string>
@@ -17,7 +18,7 @@ class ContentDescriptor;
 namespace view {
 
 // One layer of a layered view: how its render group shows it, and its raster journal.
-class Layer {
+class Layer : public LayerExtent {
 public:
     using Dictionary = std::unordered_map<base::Flyweight<std::string>, base::Any<void, 16, true>>;
 
@@ -46,7 +47,7 @@ public:
     }
 
     const Traits& traits() const { return traits_; }
-    const geom::Box<float>& extent() const { return traits_.extent; }
+    geom::Box<float> extent() const override { return traits_.extent; }
     void setVisible(bool visible) { traits_.visible = visible; }
     bool visible() const { return traits_.visible; }
     void setDictionary(const Dictionary& dictionary) { traits_.dictionary = std::make_shared<const Dictionary>(dictionary); }
@@ -61,19 +62,19 @@ private:
 };
 
 // The layers of one layered view, bottom first; the vector owns them.
-class Layers {
+class Layers : public LayerExtents {
 public:
     Layers() = default;
     Layers(const Layers&) = delete;
     Layers& operator=(const Layers&) = delete;
-    ~Layers() { clear(); }
+    ~Layers() override { clear(); }
 
     void push_back(const renderer::ContentDescriptor* descriptor);
     void push_back(const renderer::ContentDescriptor* descriptor, const geom::Box<float>& extent, float scale);
     int size() const { return static_cast<int>(layers_.size()); }
     // Out of range, negative indices included, throws std::out_of_range.
     Layer& at(int index);
-    const Layer& at(int index) const;
+    const Layer& at(int index) const override;
     void clear();
 
 private:

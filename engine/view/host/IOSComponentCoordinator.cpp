@@ -1,7 +1,6 @@
 #include "engine/view/host/IOSComponentCoordinator.h"
 
 #include "engine/artwork/Animation.h"
-#include "engine/view/RenderCoordination.h"
 #include "engine/view/ViewCoordinator.h"
 #include "platform/ca/DisplayLink.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -13,24 +12,23 @@
 IOSComponentCoordinator& IOSComponentCoordinator::instance()
 {
     // Never released: the loop lives as long as the process.
-    static auto* loop = new std::shared_ptr<IOSComponentCoordinator>(create(
-        artwork::AnimationCoordinator::instance(), view::ViewCoordinator::instance(),
-        view::RenderCoordination::instance()));
+    static auto* loop = new std::shared_ptr<IOSComponentCoordinator>(
+        create(artwork::AnimationCoordinator::instance(), view::ViewCoordinator::instance()));
     return **loop;
 }
 
 std::shared_ptr<IOSComponentCoordinator> IOSComponentCoordinator::create(artwork::AnimationCoordinator& animations,
-                                                                         view::ViewCoordinator& views,
-                                                                         view::RenderCoordination& render)
+                                                                         view::ViewCoordinator& views)
 {
-    std::shared_ptr<IOSComponentCoordinator> loop(new IOSComponentCoordinator(animations, views, render));
+    std::shared_ptr<IOSComponentCoordinator> loop(new IOSComponentCoordinator(animations, views));
     loop->init();
     return loop;
 }
 
 IOSComponentCoordinator::IOSComponentCoordinator(artwork::AnimationCoordinator& animations,
-                                                 view::ViewCoordinator& views, view::RenderCoordination& render)
-    : animationCoordinator_(&animations), viewCoordinator_(&views), renderCoordinator_(&render)
+                                                 view::ViewCoordinator& views)
+    : animationCoordinator_(&animations), viewCoordinator_(&views),
+      renderCoordinator_(&renderer::RenderGroup::Coordinator::instance())
 {
 }
 
@@ -151,7 +149,7 @@ void IOSComponentCoordinator::scheduleViews(const view::PendingViews&)
     scheduleImmediate();
 }
 
-void IOSComponentCoordinator::scheduleRender(const view::PendingGroups&)
+void IOSComponentCoordinator::scheduleRender(const renderer::PendingGroups&)
 {
     renderPending_ = true;
     scheduleImmediate();

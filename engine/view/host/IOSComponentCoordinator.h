@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/renderer/RenderGroup.h"
+
 #include <memory>
 
 namespace artwork {
@@ -12,10 +14,12 @@ namespace ca {
 class DisplayLink;
 }
 
-namespace view {
-class RenderCoordination;
-class ViewCoordinator;
+namespace renderer {
 struct PendingGroups;
+}
+
+namespace view {
+class ViewCoordinator;
 struct PendingViews;
 } // namespace view
 
@@ -27,8 +31,7 @@ public:
     static IOSComponentCoordinator& instance();
     // A loop over the given coordinators, on the main run loop as it is now (tests make one per case).
     static std::shared_ptr<IOSComponentCoordinator> create(artwork::AnimationCoordinator& animations,
-                                                           view::ViewCoordinator& views,
-                                                           view::RenderCoordination& render);
+                                                           view::ViewCoordinator& views);
     ~IOSComponentCoordinator();
     IOSComponentCoordinator(const IOSComponentCoordinator&) = delete;
     IOSComponentCoordinator& operator=(const IOSComponentCoordinator&) = delete;
@@ -45,7 +48,7 @@ public:
     void scheduleAnimations(const artwork::RunningAnimations& event);
     void changeAnimationRate(const artwork::ChangeAnimationRate& event);
     void scheduleViews(const view::PendingViews& event);
-    void scheduleRender(const view::PendingGroups& event);
+    void scheduleRender(const renderer::PendingGroups& event);
     void scheduleImmediate();
     void handleTimer();
     void handleImmediate();
@@ -55,8 +58,7 @@ public:
     double animationInterval() const { return animationInterval_; }
 
 private:
-    IOSComponentCoordinator(artwork::AnimationCoordinator& animations, view::ViewCoordinator& views,
-                            view::RenderCoordination& render);
+    IOSComponentCoordinator(artwork::AnimationCoordinator& animations, view::ViewCoordinator& views);
     void init();
     void setFrameInterval();
 
@@ -72,7 +74,7 @@ private:
     bool viewPending_ = false;
     view::ViewCoordinator* viewCoordinator_;
     bool renderPending_ = false;
-    view::RenderCoordination* renderCoordinator_;
+    renderer::RenderGroup::Coordinator* renderCoordinator_;
     bool respondsToApplicationStateChanges_ = true;
     bool listening_ = false;
 };

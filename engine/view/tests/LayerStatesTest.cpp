@@ -185,14 +185,14 @@ TEST(LayerJournalTest, GroupsCommitAndAbort)
 TEST(LayersTest, LayersAndTraits)
 {
     view::Layers layers;
-    layers.push_back(&renderer::kVectorContent);
-    layers.push_back(&renderer::kTexturedContent, {0, 100, 0, 50}, 2);
+    layers.push_back(renderer::kVectorContent);
+    layers.push_back(renderer::kTexturedContent, {0, 100, 0, 50}, 2);
     ASSERT_EQ(layers.size(), 2);
     const view::Layer& bottom = layers.at(0);
     EXPECT_TRUE(bottom.visible());
     EXPECT_TRUE(bottom.extent().isEmpty());
     EXPECT_EQ(bottom.traits().scale, 0);
-    EXPECT_EQ(layers.at(1).traits().descriptor, &renderer::kTexturedContent);
+    EXPECT_EQ(layers.at(1).traits().descriptor, renderer::kTexturedContent);
     EXPECT_FALSE(bottom.traits().sameGroup(layers.at(1).traits()));
     view::Layer::Traits hidden = layers.at(1).traits();
     hidden.visible = false;

@@ -1,7 +1,8 @@
 #include "engine/view/host/IOSComponentCoordinator.h"
 
 #include "engine/artwork/Animation.h"
-#include "engine/view/RenderCoordination.h"
+#include "engine/base/JobQueue.h"
+#include "engine/renderer/RenderGroup.h"
 #include "engine/view/ViewCoordinator.h"
 #include "platform/ca/DisplayLink.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -20,21 +21,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class RecordingRender : public view::RenderCoordination {
+// Counts the group updates of the render-group coordinator, as a render-group sequence would see them.
+class RecordingRender {
 public:
-    void updateGroups() override
+    RecordingRender()
     {
-        RenderCoordination::updateGroups();
+        // Nothing left pending by an earlier case.
+        coordinator().updateGroups();
+        coordinator().addEventListener(*this, &RecordingRender::updateGroups);
+    }
+    ~RecordingRender() { coordinator().removeEventListener(*this, &RecordingRender::updateGroups); }
+    static renderer::RenderGroup::Coordinator& coordinator() { return renderer::RenderGroup::Coordinator::instance(); }
+    void notifyPending() { coordinator().notifyPending(); }
+    void updateGroups(const renderer::UpdateGroups&)
+    {
         ++updates;
         if (onUpdate)
             onUpdate();
     }
-    void suspend(bool wait) override { calls.push_back(wait ? "suspend wait" : "suspend"); }
-    void resume() override { calls.push_back("resume"); }
+    static bool renderSuspended() { return renderer::job_queue().isSuspended(); }
 
     int updates = 0;
     std::function<void()> onUpdate;
-    std::vector<std::string> calls;
 };
 
 class CountingAnimator : public artwork::Animator {
@@ -90,7 +98,7 @@ protected:
     artwork::AnimationCoordinator animations;
     view::ViewCoordinator views;
     RecordingRender render;
-    std::shared_ptr<IOSComponentCoordinator> loop = IOSComponentCoordinator::create(animations, views, render);
+    std::shared_ptr<IOSComponentCoordinator> loop = IOSComponentCoordinator::create(animations, views);
 };
 
 TEST_F(FrameLoopTest, FrameIntervalFollowsTheAnimationRate)
@@ -154,34 +162,35 @@ TEST_F(FrameLoopTest, SuspendedUpdatesRunOnceOnResume)
 {
     HostView host(views);
     loop->prepareToSuspend();
+    EXPECT_TRUE(RecordingRender::renderSuspended());
     host.ask();
     render.notifyPending();
     runFor(1s);
     EXPECT_EQ(host.updates, 0);
     EXPECT_EQ(render.updates, 0);
     loop->resume();
+    EXPECT_FALSE(RecordingRender::renderSuspended());
     runFor(1s);
     EXPECT_EQ(host.updates, 1);
     EXPECT_EQ(render.updates, 1);
-    EXPECT_EQ(render.calls, (std::vector<std::string>{"suspend", "resume"}));
 
     // Nothing refused: resume queues nothing.
     loop->suspend();
+    EXPECT_TRUE(RecordingRender::renderSuspended());
     loop->resume();
     EXPECT_FALSE(ns::RunLoop::main().hasPendingSources());
-    EXPECT_EQ(render.calls.back(), "resume");
-    EXPECT_EQ(render.calls[2], "suspend wait");
 }
 
 TEST_F(FrameLoopTest, ApplicationNoticesSuspendAndResumeUnlessTurnedOff)
 {
     auto& center = ns::NotificationCenter::defaultCenter();
     center.postNotificationName(ui::ApplicationDidEnterBackgroundNotification);
+    EXPECT_TRUE(RecordingRender::renderSuspended());
     center.postNotificationName(ui::ApplicationDidBecomeActiveNotification);
-    EXPECT_EQ(render.calls, (std::vector<std::string>{"suspend wait", "resume"}));
+    EXPECT_FALSE(RecordingRender::renderSuspended());
     loop->setRespondsToApplicationStateChanges(false);
     center.postNotificationName(ui::ApplicationDidEnterBackgroundNotification);
-    EXPECT_EQ(render.calls.size(), 2u);
+    EXPECT_FALSE(RecordingRender::renderSuspended());
 }
 
 TEST_F(FrameLoopTest, ViewUpdateExceptionIsDroppedAndGroupsFollow)
