@@ -27,7 +27,8 @@ public:
         geom::Box<float> extent = geom::Box<float>::empty();
         float scale = 0;
         bool visible = true;
-        std::shared_ptr<const Dictionary> dictionary = std::make_shared<const Dictionary>();
+        // None until set: drawables then resume strokes by their own offsets.
+        std::shared_ptr<const Dictionary> dictionary;
 
         // The same render group shows both; visibility and settings may change without a new group.
         bool sameGroup(const Traits& other) const
@@ -51,7 +52,7 @@ public:
     void setVisible(bool visible) { traits_.visible = visible; }
     bool visible() const { return traits_.visible; }
     void setDictionary(const Dictionary& dictionary) { traits_.dictionary = std::make_shared<const Dictionary>(dictionary); }
-    void resetDictionary() { traits_.dictionary = std::make_shared<const Dictionary>(); }
+    void resetDictionary() { traits_.dictionary.reset(); }
 
     LayerJournal& journal() { return journal_; }
     const LayerJournal& journal() const { return journal_; }
