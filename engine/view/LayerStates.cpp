@@ -1,5 +1,6 @@
 #include "engine/view/LayerStates.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace view {
@@ -91,7 +92,8 @@ LayerStates::FixedSchedule::FixedSchedule(std::uint64_t recent, std::uint64_t bu
 {
     if (threshold_ > budget_) {
         double exponent = std::ceil(std::log(double(threshold_) / double(budget_)) / 0.6931471805599453);
-        spacing_ = static_cast<std::uint64_t>(std::pow(2.0, exponent));
+        // A budget of 0 would ask for an infinite spacing; the widest one keeps position 0 alone.
+        spacing_ = static_cast<std::uint64_t>(std::pow(2.0, std::min(exponent, 63.0)));
         auto multiples = static_cast<std::uint64_t>(double(threshold_ - 1) / double(spacing_)) + 1;
         if (multiples < budget_)
             denseStart_ = threshold_ - spacing_ * (budget_ - multiples);
