@@ -1,57 +1,95 @@
 #include "kit/TWKOrderedCache.h"
 
+void TWKOrderedCache::evictBottom()
+{
+    std::string key = order_.back();
+    order_.pop_back();
+    values_.erase(key);
+    if (overflow_)
+        overflow_(key);
+}
+
 void TWKOrderedCache::setCacheSize(std::size_t capacity)
 {
-    capacity_ = capacity;
+    if (capacity >= capacity_) {
+        capacity_ = capacity;
+        return;
+    }
     if (capacity == 0 && !overflow_) {
         order_.clear();
-        objects_.clear();
+        values_.clear();
+        capacity_ = 0;
         return;
     }
-    while (order_.size() > capacity_) {
-        std::string key = order_.back();
-        order_.pop_back();
-        objects_.erase(key);
-        if (overflow_)
-            overflow_(key);
-    }
+    while (order_.size() > capacity)
+        evictBottom();
+    capacity_ = capacity;
 }
 
-void TWKOrderedCache::put(std::any object, const std::string& key)
+void TWKOrderedCache::put(std::any value, const std::string& key)
 {
-    if (!object.has_value() || capacity_ == 0)
+    if (!value.has_value() || capacity_ == 0)
         return;
-    bool duplicate = false;
-    if (auto it = objects_.find(key); it != objects_.end()) {
+    bool bottom = false;
+    if (auto it = values_.find(key); it != values_.end()) {
         order_.erase(it->second.second);
-        objects_.erase(it);
-        duplicate = true;
+        values_.erase(it);
+        bottom = reinsertAtBottom_;
     }
-    if (order_.size() >= capacity_) {
-        objects_.erase(order_.back());
-        order_.pop_back();
-    }
-    auto position = duplicate && reinsertAtBottom_ ? order_.insert(order_.end(), key) : order_.insert(order_.begin(), key);
-    objects_[key] = {std::move(object), position};
+    if (!order_.empty() && order_.size() >= capacity_)
+        evictBottom();
+    auto position = bottom ? order_.insert(order_.end(), key) : order_.insert(order_.begin(), key);
+    values_[key] = {std::move(value), position};
+    ++modified_;
 }
 
-std::any TWKOrderedCache::objectForKey(const std::string& key) const
+std::any TWKOrderedCache::get(const std::string& key) const
 {
-    auto it = objects_.find(key);
-    return it == objects_.end() ? std::any() : it->second.first;
+    auto it = values_.find(key);
+    return it == values_.end() ? std::any() : it->second.first;
 }
 
-void TWKOrderedCache::removeObjectForKey(const std::string& key)
+void TWKOrderedCache::remove(const std::string& key)
 {
-    if (auto it = objects_.find(key); it != objects_.end()) {
+    if (auto it = values_.find(key); it != values_.end()) {
         order_.erase(it->second.second);
-        objects_.erase(it);
+        values_.erase(it);
     }
+    ++modified_;
+}
+
+void TWKOrderedCache::removeObjects(std::size_t n)
+{
+    std::size_t capacity = capacity_;
+    setCacheSize(n > order_.size() ? 0 : order_.size() - n);
+    // Restores the capacity however far it went down.
+    capacity_ = capacity;
+    ++modified_;
 }
 
 void TWKOrderedCache::flushCache()
 {
     std::size_t capacity = capacity_;
     setCacheSize(0);
-    setCacheSize(capacity);
+    capacity_ = capacity;
+    ++modified_;
+}
+
+std::any TWKOrderedCache::getFromTop() const
+{
+    return order_.empty() ? std::any() : get(order_.front());
+}
+
+std::any TWKOrderedCache::getFromBottom() const
+{
+    return order_.empty() ? std::any() : get(order_.back());
+}
+
+std::vector<std::any> TWKOrderedCache::allValues() const
+{
+    std::vector<std::any> all;
+    all.reserve(order_.size());
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it)
+        all.push_back(values_.at(*it).first);
+    return all;
 }

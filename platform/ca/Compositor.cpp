@@ -4,6 +4,8 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Path.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -46,6 +48,11 @@ void drawLayerContent(Layer& layer, cg::BitmapContext& ctx)
         ctx.setAlpha(layer.opacity());
         ctx.beginTransparencyLayer();
     }
+    // A mask takes the coverage of everything the layer draws, its border included.
+    cairo_t* cr = ctx.cairo();
+    bool masked = layer.mask() != nullptr;
+    if (masked)
+        cairo_push_group(cr);
     ctx.saveGState();
     cg::Path shape = outline(layer, 0);
     if (layer.masksToBounds()) {
@@ -64,6 +71,13 @@ void drawLayerContent(Layer& layer, cg::BitmapContext& ctx)
         ctx.drawImage(contents, layer.bounds());
         ctx.restoreGState();
     }
+    if (auto* shapeLayer = dynamic_cast<ShapeLayer*>(&layer); shapeLayer && shapeLayer->fillColor() &&
+                                                                 !shapeLayer->path().isEmpty()) {
+        ctx.saveGState();
+        ctx.setFillColor(*shapeLayer->fillColor());
+        ctx.fill(shapeLayer->path());
+        ctx.restoreGState();
+    }
     for (const auto& sub : layer.sublayers()) {
         drawLayerInSuperlayer(*sub, ctx);
     }
@@ -75,6 +89,18 @@ void drawLayerContent(Layer& layer, cg::BitmapContext& ctx)
         ctx.setLineWidth(layer.borderWidth());
         ctx.stroke(outline(layer, layer.borderWidth() / 2));
         ctx.restoreGState();
+    }
+    if (masked) {
+        cairo_pattern_t* content = cairo_pop_group(cr);
+        cairo_push_group(cr);
+        drawLayerInSuperlayer(*layer.mask(), ctx);
+        cairo_pattern_t* coverage = cairo_pop_group(cr);
+        cairo_save(cr);
+        cairo_set_source(cr, content);
+        cairo_mask(cr, coverage);
+        cairo_restore(cr);
+        cairo_pattern_destroy(coverage);
+        cairo_pattern_destroy(content);
     }
     if (group) {
         ctx.endTransparencyLayer();

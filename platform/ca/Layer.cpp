@@ -149,6 +149,28 @@ void Layer::setMasksToBounds(bool masks)
     setObservedValue("masksToBounds", masksToBounds_, masks);
 }
 
+void Layer::setMask(LayerPtr mask)
+{
+    setObservedValue("mask", mask_, std::move(mask));
+}
+
+std::shared_ptr<ShapeLayer> ShapeLayer::create()
+{
+    return std::shared_ptr<ShapeLayer>(new ShapeLayer());
+}
+
+void ShapeLayer::setPath(cg::Path path)
+{
+    willChangeValueForKey("path");
+    path_ = std::move(path);
+    didChangeValueForKey("path");
+}
+
+void ShapeLayer::setFillColor(std::optional<cg::Color> color)
+{
+    setObservedValue("fillColor", fillColor_, color);
+}
+
 void Layer::setContents(cg::Image contents)
 {
     AnimationValue old = contents_;

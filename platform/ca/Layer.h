@@ -3,6 +3,7 @@
 #include "platform/ca/Animation.h"
 #include "platform/foundation/Object.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Path.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 
@@ -70,6 +71,10 @@ public:
     void setBorderColor(const cg::Color& color);
     bool masksToBounds() const { return masksToBounds_; }
     void setMasksToBounds(bool masks);
+    // A layer whose coverage (its alpha) masks this one and everything in it, in this layer's bounds
+    // coordinates; it is not a sublayer.
+    const LayerPtr& mask() const { return mask_; }
+    void setMask(LayerPtr mask);
     // Drawn stretched over the bounds.
     const cg::Image& contents() const { return contents_; }
     void setContents(cg::Image contents);
@@ -144,6 +149,7 @@ private:
     double borderWidth_ = 0;
     cg::Color borderColor_{0, 0, 0, 1};
     bool masksToBounds_ = false;
+    LayerPtr mask_;
     cg::Image contents_;
     double contentsScale_ = 1;
     std::string name_;
@@ -152,6 +158,24 @@ private:
     Layer* superlayer_ = nullptr;
     std::vector<LayerPtr> sublayers_;
     std::vector<std::shared_ptr<Running>> animations_;
+};
+
+// A layer that fills a path (in its bounds coordinates) over its background and contents, below its
+// sublayers.
+class ShapeLayer : public Layer {
+public:
+    static std::shared_ptr<ShapeLayer> create();
+
+    const cg::Path& path() const { return path_; }
+    void setPath(cg::Path path);
+    // Opaque black by default; none fills nothing.
+    std::optional<cg::Color> fillColor() const { return fillColor_; }
+    void setFillColor(std::optional<cg::Color> color);
+
+private:
+    ShapeLayer() = default;
+    cg::Path path_;
+    std::optional<cg::Color> fillColor_ = cg::Color{0, 0, 0, 1};
 };
 
 // A layer whose pixels come from a callback at compositing time, for GPU-rendered content.

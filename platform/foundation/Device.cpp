@@ -15,6 +15,7 @@ struct Settings {
     std::optional<std::string> model;
     std::optional<std::string> name;
     std::optional<std::string> version;
+    std::optional<Device::Idiom> idiom;
 };
 
 Settings& settings()
@@ -43,6 +44,18 @@ void Device::setModelIdentifier(std::string identifier)
 {
     std::lock_guard lock(settings().mutex);
     settings().model = std::move(identifier);
+}
+
+Device::Idiom Device::userInterfaceIdiom()
+{
+    std::lock_guard lock(settings().mutex);
+    return settings().idiom.value_or(Idiom::Pad);
+}
+
+void Device::setUserInterfaceIdiom(Idiom idiom)
+{
+    std::lock_guard lock(settings().mutex);
+    settings().idiom = idiom;
 }
 
 std::string Device::systemName()
@@ -92,6 +105,7 @@ void Device::reset()
     settings().model.reset();
     settings().name.reset();
     settings().version.reset();
+    settings().idiom.reset();
 }
 
 } // namespace ns

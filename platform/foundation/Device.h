@@ -8,6 +8,11 @@ namespace ns {
 // string and system version get a defined answer here; the host and tests set the values.
 class Device {
 public:
+    // The interface idiom (UIUserInterfaceIdiom); Unspecified is a device that cannot report one.
+    enum class Idiom : int { Unspecified = -1, Phone = 0, Pad = 1 };
+    // A tablet until set.
+    static Idiom userInterfaceIdiom();
+    static void setUserInterfaceIdiom(Idiom idiom);
     // The machine's model identifier; `uname -m` until set.
     static std::string modelIdentifier();
     static void setModelIdentifier(std::string identifier);

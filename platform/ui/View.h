@@ -67,6 +67,9 @@ public:
     void setAlpha(double alpha);
     bool isHidden() const { return layer_->isHidden(); }
     void setHidden(bool hidden);
+    // Whether the view promises to fill its bounds with opaque pixels; a hint only.
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
     std::optional<Color> backgroundColor() const { return layer_->backgroundColor(); }
     void setBackgroundColor(std::optional<Color> color);
     bool clipsToBounds() const { return layer_->masksToBounds(); }
@@ -202,6 +205,7 @@ private:
     bool exclusiveTouch_ = false;
     long interactionBlockingAnimations_ = 0;
     bool needsLayout_ = true;
+    bool opaque_ = true;
     std::optional<Color> tintColor_;
     ViewController* controller_ = nullptr;
     std::vector<LayoutConstraintPtr> constraints_;

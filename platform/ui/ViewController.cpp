@@ -417,3 +417,18 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
 }
 
 } // namespace ui
+
+namespace ui {
+
+void ViewController::setModalPresentationStyle(ModalPresentationStyle style)
+{
+    presentationStyle_ = style;
+    if (style == ModalPresentationStyle::Popover) {
+        if (!popover_)
+            popover_ = std::make_unique<PopoverPresentationController>(*this);
+    } else {
+        popover_.reset();
+    }
+}
+
+} // namespace ui

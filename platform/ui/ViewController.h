@@ -63,6 +63,32 @@ public:
     }
 };
 
+// The ways a controller is presented (UIModalPresentationStyle), with the platform's values.
+enum class ModalPresentationStyle : int {
+    FullScreen = 0,
+    PageSheet = 1,
+    FormSheet = 2,
+    CurrentContext = 3,
+    Custom = 4,
+    OverFullScreen = 5,
+    OverCurrentContext = 6,
+    Popover = 7,
+    None = -1,
+};
+
+class ViewController;
+
+// What a controller presented as a popover has: its presented controller. Headless, there is no arrow or
+// anchor to manage.
+class PopoverPresentationController {
+public:
+    explicit PopoverPresentationController(ViewController& presented) : presented_(presented) {}
+    ViewController& presentedViewController() const { return presented_; }
+
+private:
+    ViewController& presented_;
+};
+
 // Owns a view made on first use (loadView, then viewDidLoad), is told when it appears and disappears,
 // holds child controllers, and presents one controller modally over the window.
 class ViewController : public Responder {
@@ -111,6 +137,10 @@ public:
     // Dismisses what this controller presents, or this controller when it is presented.
     void dismissViewControllerAnimated(bool animated, std::function<void()> completion = nullptr);
     std::shared_ptr<ViewController> presentedViewController() const { return presented_; }
+    ModalPresentationStyle modalPresentationStyle() const { return presentationStyle_; }
+    void setModalPresentationStyle(ModalPresentationStyle style);
+    // Present while the presentation style is Popover, null otherwise.
+    PopoverPresentationController* popoverPresentationController() const { return popover_.get(); }
     ViewController* presentingViewController() const { return presenting_; }
     bool isBeingPresented() const { return beingPresented_; }
     bool isBeingDismissed() const { return beingDismissed_; }
@@ -166,6 +196,8 @@ private:
     bool beingPresented_ = false;
     bool beingDismissed_ = false;
     bool transitioning_ = false;
+    ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::FullScreen;
+    std::unique_ptr<PopoverPresentationController> popover_;
     std::weak_ptr<ViewControllerTransitioningDelegate> transitioningDelegate_;
     Appearance appearance_ = Appearance::Disappeared;
     bool appearanceAnimated_ = false;

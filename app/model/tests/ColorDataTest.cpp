@@ -97,25 +97,25 @@ TEST(ColorDataTest, DefaultThemesAreTheEightPaletteGroups)
 TEST(OrderedCacheTest, CapacityOverflowAndReinsertion)
 {
     TWKOrderedCache cache;
+    cache.setCacheSize(0);
     cache.put(std::string("x"), "a"); // capacity 0 keeps nothing
     EXPECT_EQ(cache.count(), 0u);
     cache.setCacheSize(3);
     cache.put(std::any(), "nil");
     for (const char* key : {"a", "b", "c"})
         cache.put(std::string(key), key);
-    cache.setReinsertDuplicateKeysAtBottom(true);
-    cache.put(std::string("A"), "a");
+        cache.put(std::string("A"), "a");
     EXPECT_EQ(cache.keys(), (std::vector<std::string>{"c", "b", "a"}));
-    EXPECT_EQ(std::any_cast<std::string>(cache.objectForKey("a")), "A");
+    EXPECT_EQ(std::any_cast<std::string>(cache.get("a")), "A");
 
     std::vector<std::string> dropped;
-    cache.setOverflowBlock([&](const std::string& key) { dropped.push_back(key); });
+    cache.setOnCacheOverflowed([&](const std::string& key) { dropped.push_back(key); });
     cache.setCacheSize(1);
     EXPECT_EQ(dropped, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(cache.keys(), std::vector<std::string>{"c"});
     cache.put(std::string("d"), "d");
     EXPECT_EQ(cache.keys(), std::vector<std::string>{"d"});
-    EXPECT_FALSE(cache.objectForKey("c").has_value());
+    EXPECT_FALSE(cache.get("c").has_value());
 }
 
 } // namespace

@@ -171,3 +171,43 @@ TEST(CompositorTest, ScaleDelegateDrawingAndGLContents)
     EXPECT_EQ(drawer->draws, 1) << "drawn again without setNeedsDisplay";
     EXPECT_EQ(provided, 2) << "GL contents are asked for on every composite";
 }
+
+namespace {
+
+TEST(CompositorTest, MaskLayerCutsTheLayerAndItsSublayersToItsCoverage)
+{
+    auto root = box({0, 0, 60, 60}, cg::Color{1, 1, 1, 1});
+    auto card = box({10, 10, 40, 40}, cg::Color{1, 0, 0, 1});
+    card->addSublayer(box({20, 0, 20, 40}, cg::Color{0, 0, 1, 1}));
+    card->setBorderWidth(2);
+    card->setBorderColor({0, 1, 0, 1});
+    auto shape = ShapeLayer::create();
+    shape->setFrame({0, 0, 40, 40});
+    cg::Path circle;
+    circle.addEllipse({0, 0, 40, 40});
+    shape->setPath(circle);
+    card->setMask(shape);
+    root->addSublayer(card);
+
+    TempPng png;
+    cg::writeImageFile(Compositor::renderImage(*root, 2), png.path, cg::ImageType::PNG);
+    if (const char* dir = std::getenv("PELLOC_TEST_PNG_DIR"))
+        std::filesystem::copy_file(png.path, std::filesystem::path(dir) / "compositor_mask.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    auto pixels = cg::testing::PngPixels::read(png.path);
+    ASSERT_EQ(pixels.width, 120);
+    EXPECT_EQ(pixels.at(50, 60), (std::array<int, 4>{255, 0, 0, 255})) << "inside the circle, the card";
+    EXPECT_EQ(pixels.at(70, 60), (std::array<int, 4>{0, 0, 255, 255})) << "inside the circle, its sublayer";
+    EXPECT_EQ(pixels.at(24, 24), (std::array<int, 4>{255, 255, 255, 255})) << "the card's corner is cut away";
+    EXPECT_EQ(pixels.at(96, 96), (std::array<int, 4>{255, 255, 255, 255})) << "the sublayer's corner too";
+    EXPECT_EQ(pixels.at(60, 21), (std::array<int, 4>{0, 255, 0, 255})) << "the border where the circle touches it";
+    // The rim is antialiased: partly covered pixels between card and page along the circle.
+    int partly = 0;
+    for (int x = 20; x < 100; ++x) {
+        auto p = pixels.at(x, 40);
+        partly += p[1] > 0 && p[1] < 255 && p[0] == 255;
+    }
+    EXPECT_GE(partly, 2);
+}
+
+} // namespace
