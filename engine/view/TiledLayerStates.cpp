@@ -233,8 +233,16 @@ base::Future<LayerStates::Drop> TiledLayerStates::drop(std::uint64_t index, std:
     if (!state)
         return {};
     auto next = states_.upper_bound(index);
-    while (next != states_.end() && next->second && !next->second->defined())
+    while (next != states_.end() && next->second && !next->second->defined()) {
+        // A successor still being written may have diffed against this state: it must be complete, and merged
+        // into, before this state's tiles can go.
+        if (next->second->status() == LayerStates::State::Defining) {
+            static_cast<volatile base::AsynchronousJobQueue&>(write_queue()).wait_empty();
+            if (next->second->defined())
+                break;
+        }
         ++next;
+    }
     if (next != states_.end() && next->second) {
         auto merged = std::make_shared<LayerStates::State>(std::move(store), false, false);
         auto job = std::make_shared<DropJob>(merged, state, next->second, index, next->first);

@@ -237,6 +237,27 @@ TEST_F(TiledLayerStatesTest, DropMergesIntoTheNextDefinedState)
     EXPECT_TRUE(base::equal(read(3), withCell(image, 1, 1, 2)));
 }
 
+TEST_F(TiledLayerStatesTest, DropWaitsForASuccessorStillBeingWritten)
+{
+    auto image = patternImage(256, 256, 11);
+    auto changed = withCell(image, 1, 1, 6);
+    addState(0);
+    write(0, image, false);
+    // Held on the write queue, state 1 stays defining with a diff against state 0.
+    view::impl::write_queue().acquire();
+    view::impl::write_queue().suspend(false);
+    view::impl::write_queue().release();
+    addState(1);
+    write(1, changed);
+    EXPECT_FALSE(states.get(1)->defined());
+    auto drop = store.drop(0, base::FileSystemKeyValueStore::createTemporary(dir.file("m")));
+    static_cast<volatile base::AsynchronousJobQueue&>(view::impl::write_queue()).resume();
+    drop.wait();
+    EXPECT_EQ(drop.data()->data().putIndex, 1u) << "merged into the successor, not dropped from under it";
+    drop.data()->data().apply(states);
+    EXPECT_TRUE(base::equal(read(1), changed));
+}
+
 TEST_F(TiledLayerStatesTest, FailedSaveLeavesTheStateUndefined)
 {
     RecordedLog log;
