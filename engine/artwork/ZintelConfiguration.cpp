@@ -11,7 +11,7 @@
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/Image.h"
 #include "engine/shapes/PlaceholderImageProvider.h"
-#include "engine/view/LayeredViewStrategy.h"
+#include "engine/view/LayeredViewSource.h"
 
 #include <stdexcept>
 

@@ -11,7 +11,7 @@
 #include <string>
 
 namespace view {
-class LayeredViewStrategy;
+class LayeredViewSource;
 }
 
 namespace artwork {
@@ -65,12 +65,12 @@ public:
     // Only the drawing layer is ever taken from the live view.
     class LayerGroupProvider : public Renditions::LayerGroupProvider {
     public:
-        void setView(const view::LayeredViewStrategy* view) { view_ = view; }
+        void setView(const view::LayeredViewSource* view) { view_ = view; }
         renderer::RenderGroup groupForLayer(int index) override;
         geom::Affinity<float> groupTransform(int index) override;
 
     private:
-        const view::LayeredViewStrategy* view_ = nullptr;
+        const view::LayeredViewSource* view_ = nullptr;
     };
 
     // Strokes and images of a page by medium, and the oldest format able to show them.

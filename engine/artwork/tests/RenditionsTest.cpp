@@ -6,7 +6,7 @@
 #include "engine/renderer/Context.h"
 #include "engine/renderer/ContentDescriptor.h"
 #include "engine/renderer/RenderGroup.h"
-#include "engine/view/LayeredViewStrategy.h"
+#include "engine/view/LayeredViewSource.h"
 
 #include <gtest/gtest.h>
 
@@ -200,15 +200,15 @@ TEST(Renditions, TheApplicationTakesOnlyTheDrawingLayerFromTheView)
         void erase(int) override {}
         void move(int, int) override {}
     };
-    struct Extent : view::Layer, view::Layers {
+    struct Extent : view::LayerExtent, view::LayerExtents {
         geom::Box<float> extent() const override { return {3, 50, 4, 60}; }
-        const view::Layer& at(int) const override { return *this; }
+        const view::LayerExtent& at(int) const override { return *this; }
     };
-    struct View : view::LayeredViewStrategy {
+    struct View : view::LayeredViewSource {
         std::shared_ptr<Sequence> groups = std::make_shared<Sequence>();
         Extent extents;
         renderer::RenderGroup::Sequence sequence() const override { return renderer::RenderGroup::Sequence(groups); }
-        const view::Layers& layers() const override { return extents; }
+        const view::LayerExtents& layers() const override { return extents; }
     } view;
     ZintelConfiguration::LayerGroupProvider provider;
     EXPECT_FALSE(provider.groupForLayer(1).valid()); // no view yet

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Selector.h"
+
+#include <memory>
+#include <mutex>
+
+namespace ns {
+class Timer;
+}
+
+namespace ca {
+
+// CACurrentMediaTime: seconds on the run loop's clock.
+double mediaTime();
+
+// A CADisplayLink: sends its action once every `frameInterval` frames of a 60 Hz display while it is on a
+// run loop and not paused. Frames are timed on the run loop's clock, so a manual clock drives it in tests.
+class DisplayLink {
+public:
+    static constexpr int kFramesPerSecond = 60;
+
+    // displayLinkWithTarget:selector: -- the selector names the target and its action.
+    static std::shared_ptr<DisplayLink> create(ns::Selector action);
+    ~DisplayLink();
+    DisplayLink(const DisplayLink&) = delete;
+    DisplayLink& operator=(const DisplayLink&) = delete;
+
+    // One run loop and one set of modes; adding it again moves it.
+    void addToRunLoop(ns::RunLoop& loop, ns::RunLoopModes modes);
+    bool isPaused() const;
+    void setPaused(bool paused);
+    // Whole display frames between callbacks; values below 1 count as 1.
+    int frameInterval() const;
+    void setFrameInterval(int frames);
+    // Leaves the run loop for good and lets the target go.
+    void invalidate();
+    bool isValid() const;
+    // The media time of the frame being sent, 0 before the first.
+    double timestamp() const;
+
+private:
+    explicit DisplayLink(ns::Selector action);
+    void reschedule();
+    void fire();
+
+    std::weak_ptr<DisplayLink> self_;
+    mutable std::mutex mutex_;
+    ns::Selector action_;
+    ns::RunLoop* loop_ = nullptr;
+    ns::RunLoopModes modes_{ns::RunLoopMode::Default};
+    std::shared_ptr<ns::Timer> timer_;
+    bool paused_ = false;
+    bool valid_ = true;
+    int frameInterval_ = 1;
+    double timestamp_ = 0;
+};
+
+} // namespace ca
