@@ -386,12 +386,12 @@ void Application::sendEvent(Event& event)
     }
     for (const auto& touch : event.allTouches()) {
         if (auto window = touch->window()) {
-            window->sendEvent(event);
+            Window::dispatchEvent(*window, event);
             return;
         }
     }
     if (auto key = keyWindow()) {
-        key->sendEvent(event);
+        Window::dispatchEvent(*key, event);
     }
 }
 

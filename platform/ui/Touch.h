@@ -94,7 +94,8 @@ enum class EventType { Touches = 0, Motion = 1, RemoteControl = 2 };
 // The touches of one moment: every touch that is down, with its phase.
 class Event {
 public:
-    EventType type() const { return EventType::Touches; }
+    EventType type() const { return type_; }
+    void setType(EventType type) { type_ = type; }
     double timestamp() const { return timestamp_; }
     void setTimestamp(double seconds) { timestamp_ = seconds; }
 
@@ -105,6 +106,7 @@ public:
     TouchSet touchesForGestureRecognizer(const GestureRecognizer* recognizer) const;
 
 private:
+    EventType type_ = EventType::Touches;
     double timestamp_ = 0;
     TouchSet touches_;
 };

@@ -118,6 +118,32 @@ bool Window::blockedByExclusiveTouch(const View* hit) const
     return false;
 }
 
+namespace {
+
+Window::SendEventImplementation& sendEventImplementation()
+{
+    static Window::SendEventImplementation implementation = [](Window& window, Event& event) {
+        window.sendEvent(event);
+    };
+    return implementation;
+}
+
+} // namespace
+
+Window::SendEventImplementation Window::replaceSendEventImplementation(SendEventImplementation replacement)
+{
+    SendEventImplementation previous = std::move(sendEventImplementation());
+    sendEventImplementation() = std::move(replacement);
+    return previous;
+}
+
+void Window::dispatchEvent(Window& window, Event& event)
+{
+    // A copy: the implementation may be replaced while an event is on its way.
+    SendEventImplementation implementation = sendEventImplementation();
+    implementation(window, event);
+}
+
 void Window::sendEvent(Event& event)
 {
     auto self = std::static_pointer_cast<Window>(shared_from_this());

@@ -2,6 +2,7 @@
 
 #include "platform/ui/View.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,8 +35,18 @@ public:
 
     virtual void sendEvent(Event& event);
 
-private:
+    // The window class's event-dispatch implementation, through which the application hands every event
+    // to its window. The process may replace it (the runtime's method replacement): the replacement gets
+    // the previous implementation back and calls on it. The first one calls the window's sendEvent, so
+    // subclasses that override it are covered.
+    using SendEventImplementation = std::function<void(Window& window, Event& event)>;
+    static SendEventImplementation replaceSendEventImplementation(SendEventImplementation replacement);
+    static void dispatchEvent(Window& window, Event& event);
+
+protected:
     Window() = default;
+
+private:
     friend class View;
     void appearRootIfNeeded();
     bool blockedByExclusiveTouch(const View* hit) const;
