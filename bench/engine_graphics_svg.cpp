@@ -1,5 +1,7 @@
 // SVG write and read of a page with 5,000 strokes, against libxml2's own streaming parse of the same file
-// (what `xmllint --stream` does), the floor any reader over libxml2 stands on.
+// (what `xmllint --stream` does), the floor any reader over libxml2 stands on; and paired rounds of our
+// reader beside libxml2's SAX parse with empty callbacks and beside `xmllint --stream --noout`, at 500,
+// 5,000 and 50,000 strokes, whose cost per stroke shows that the reader grows linearly.
 #include "engine/base/MemorySink.h"
 #include "engine/base/Progress.h"
 #include "engine/graphics/fuzz/DocumentReaderFuzz.h"
@@ -7,10 +9,17 @@
 #include "engine/graphics/Traversal.h"
 
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
 #include <libxml/xmlreader.h>
 
+#include <chrono>
+#include <malloc.h>
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -18,12 +27,22 @@ namespace {
 
 using namespace graphics;
 
+// glibc hands the freed memory of a large page back to the system and faults it in again, page by page,
+// on the next read; on this virtual machine that first touch costs more than the parse of 50,000 strokes.
+// Keeping the heap measures the readers (ours and libxml2's alike) rather than the kernel.
+const bool gKeepHeap = [] {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 256 << 20);
+    return true;
+}();
+
 struct LayersAreTopLevel : GraphicsSVGProducer::Inspector {
     bool isLayerGroup(const Group& group) const override { return group.parent() && !group.parent()->parent(); }
 };
 
 struct BigPage {
-    BigPage()
+    explicit BigPage(int strokes = 5000)
     {
         collective.setIdSet(&ids);
         root = Group::create(&collective, 1);
@@ -31,7 +50,7 @@ struct BigPage {
         root->addChild(*layer);
         std::mt19937 random(7);
         std::uniform_real_distribution<float> coord(0, 1024);
-        for (int i = 0; i < 5000; ++i) {
+        for (int i = 0; i < strokes; ++i) {
             shapes::Figure f;
             f.mutablePaint().setStroke(shapes::StrokeLayer({0.2f, 0.4f, 0.6f, 1}, 3, shapes::PenShading(i % 3),
                                                            shapes::BlendModeNormal::get()));
@@ -72,16 +91,20 @@ struct BigPage {
     std::shared_ptr<Group> root;
 };
 
-const BigPage& page()
+const BigPage& page(int strokes = 5000)
 {
-    static const BigPage p;
-    return p;
+    static std::map<int, std::unique_ptr<BigPage>> pages;
+    auto& p = pages[strokes];
+    if (!p)
+        p = std::make_unique<BigPage>(strokes);
+    return *p;
 }
 
-std::string fileFor(bool binary)
+std::string fileFor(bool binary, int strokes = 5000)
 {
-    const std::string path = std::string("/tmp/pelloc_bench_page") + (binary ? "_binary" : "") + ".svg";
-    const std::string text = page().write(binary);
+    const std::string path = std::string("/tmp/pelloc_bench_page") + (binary ? "_binary" : "") +
+                             (strokes == 5000 ? "" : "_" + std::to_string(strokes)) + ".svg";
+    const std::string text = page(strokes).write(binary);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
@@ -101,14 +124,14 @@ BENCHMARK(BM_WriteSVG)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReadSVG(benchmark::State& state)
 {
-    const std::string path = fileFor(state.range(0) != 0);
+    const std::string path = fileFor(state.range(0) != 0, state.range(1) ? int(state.range(1)) : 5000);
     for (auto _ : state) {
         fuzz::FuzzFactory factory;
         benchmark::DoNotOptimize(
             GraphicsSVGConsumer::parse(fuzz::fuzzSchema(), factory, path, base::Progress::defaultProgress()));
     }
 }
-BENCHMARK(BM_ReadSVG)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSVG)->Args({0, 0})->Args({1, 0})->Args({0, 50000})->Unit(benchmark::kMillisecond);
 
 // libxml2's streaming reader over every node, as `xmllint --stream` runs it.
 void BM_LibxmlStream(benchmark::State& state)
@@ -135,5 +158,81 @@ void BM_XmllintStream(benchmark::State& state)
     }
 }
 BENCHMARK(BM_XmllintStream)->Unit(benchmark::kMillisecond);
+
+void emptyStart(void*, const xmlChar*, const xmlChar**) {}
+void emptyEnd(void*, const xmlChar*) {}
+void emptyCharacters(void*, const xmlChar*, int) {}
+
+// libxml2's SAX parse of the file with callbacks that do nothing: the cost under any SAX reader.
+int saxParse(const std::string& path)
+{
+    xmlSAXHandler sax{};
+    sax.startElement = emptyStart;
+    sax.endElement = emptyEnd;
+    sax.characters = emptyCharacters;
+    return xmlSAXUserParseFile(&sax, nullptr, path.c_str());
+}
+
+// Processor time of this thread, and of the children that have ended: the machine is shared, so the
+// pairs compare the work done rather than the wall-clock time.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double childSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Paired rounds on the same file; "x_sax" and "x_xmllint" are our reader's processor time over the
+// peer's (xmllint's whole process, start included).
+void BM_ReadSVGPair(benchmark::State& state)
+{
+    const int strokes = int(state.range(0));
+    const bool binary = state.range(1) != 0;
+    const std::string path = fileFor(binary, strokes);
+    const bool withXmllint = !binary;
+    const std::string command = "xmllint --stream --noout " + path + " >/dev/null 2>&1";
+    double ours = 0, sax = 0, xmllint = 0;
+    for (auto _ : state) {
+        const double t0 = threadSeconds();
+        {
+            fuzz::FuzzFactory factory;
+            benchmark::DoNotOptimize(
+                GraphicsSVGConsumer::parse(fuzz::fuzzSchema(), factory, path, base::Progress::defaultProgress()));
+        }
+        const double t1 = threadSeconds();
+        benchmark::DoNotOptimize(saxParse(path));
+        const double t2 = threadSeconds();
+        const double c0 = childSeconds();
+        if (withXmllint) {
+            benchmark::DoNotOptimize(std::system(command.c_str()));
+        }
+        const double c1 = childSeconds();
+        ours += t1 - t0;
+        sax += t2 - t1;
+        xmllint += c1 - c0;
+    }
+    const double n = double(state.iterations());
+    state.counters["x_sax"] = ours / sax;
+    if (withXmllint) {
+        state.counters["x_xmllint"] = ours / xmllint;
+    }
+    state.counters["ours_us_per_stroke"] = 1e6 * ours / n / strokes;
+    state.counters["ours_ms"] = 1e3 * ours / n;
+}
+BENCHMARK(BM_ReadSVGPair)
+    ->ArgNames({"strokes", "binary"})
+    ->Args({500, 0})
+    ->Args({5000, 0})
+    ->Args({50000, 0})
+    ->Args({5000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

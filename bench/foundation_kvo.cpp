@@ -39,6 +39,35 @@ void BM_KVONoticeCost(benchmark::State& state)
 }
 BENCHMARK(BM_KVONoticeCost)->Arg(0)->Arg(1)->Arg(8);
 
+// The peer of one notice: the same store followed by a direct call of the same kind of callback.
+class DirectNode : public ns::Object {
+public:
+    ns::ObserverCallback callback;
+    void setValue(int v)
+    {
+        value_ = v;
+        callback(key_, *this);
+    }
+
+private:
+    int value_ = 0;
+    const std::string key_ = "value";
+};
+
+void BM_DirectCallNotice(benchmark::State& state)
+{
+    auto node = std::make_shared<DirectNode>();
+    long notices = 0;
+    node->callback = [&notices](const std::string&, ns::Object&) { ++notices; };
+    int v = 0;
+    for (auto _ : state) {
+        node->setValue(++v);
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(notices);
+}
+BENCHMARK(BM_DirectCallNotice);
+
 // A change at the leaf of a three-hop key path, and a change of the first hop (which re-binds).
 void BM_KVODottedPath(benchmark::State& state)
 {

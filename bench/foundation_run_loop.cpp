@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -48,6 +49,36 @@ void BM_BareQueueZeroDelayPerform(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * batch);
 }
 BENCHMARK(BM_BareQueueZeroDelayPerform)->Arg(1)->Arg(100)->Arg(10000);
+
+// The peer a perform is judged against: a mutex-locked queue of std::function, filled and drained by
+// the same thread, one lock per push and per pop.
+void BM_MutexQueueZeroDelayPerform(benchmark::State& state)
+{
+    std::mutex mutex;
+    std::deque<std::function<void()>> queue;
+    const auto batch = state.range(0);
+    long runs = 0;
+    for (auto _ : state) {
+        for (long i = 0; i < batch; ++i) {
+            std::lock_guard lock(mutex);
+            queue.emplace_back([&runs] { ++runs; });
+        }
+        for (;;) {
+            std::function<void()> call;
+            {
+                std::lock_guard lock(mutex);
+                if (queue.empty())
+                    break;
+                call = std::move(queue.front());
+                queue.pop_front();
+            }
+            call();
+        }
+    }
+    benchmark::DoNotOptimize(runs);
+    state.SetItemsProcessed(state.iterations() * batch);
+}
+BENCHMARK(BM_MutexQueueZeroDelayPerform)->Arg(1)->Arg(100)->Arg(10000);
 
 // Cancelling by target among many pending performs of other targets.
 void BM_RunLoopCancelByTarget(benchmark::State& state)

@@ -629,13 +629,82 @@ void STYStylusManager::decreasePressCountForDisconnection(const std::shared_ptr<
 
 void STYStylusManager::updateApplyingPressureState()
 {
-    if (activeStylus_ && activeStylus_->isApplyingPressure())
+    if (activeStylus_ && activeStylus_->isApplyingPressure()) {
+        resetHardwareButtonSequence();
         didPressDownWithStylus(currentPressureStylus_);
+    }
 }
 
-void STYStylusManager::updateStylusButtonPressedState(std::int64_t)
+namespace {
+constexpr const char* kHandleClick = "handleClick";
+constexpr const char* kHandleLongPress = "handleLongPress";
+constexpr double kLongPressSeconds = 4.0;
+constexpr double kMagicModsClickSeconds = 0.35;
+} // namespace
+
+void STYStylusManager::resetHardwareButtonSequence()
 {
-    // Button gestures (clicks, double clicks, long presses) are derived with the button delegate.
+    wasStylusHardwareButtonPressed_ = false;
+    numberOfClicksOnHardwareButton_ = 0;
+    auto& loop = ns::RunLoop::main();
+    loop.cancelPreviousPerformRequests(this, kHandleClick);
+    loop.cancelPreviousPerformRequests(this, kHandleLongPress);
+}
+
+void STYStylusManager::updateStylusButtonPressedState(std::int64_t button)
+{
+    auto stylus = activeStylus_;
+    if (!stylus)
+        return;
+    // Buttons pressed together or while drawing make no gesture.
+    if ((stylus->isButton1Pressed() && stylus->isButton2Pressed()) || stylus->isApplyingPressure()) {
+        resetHardwareButtonSequence();
+        lastHardwareButtonPressed_ = button;
+        return;
+    }
+    bool held = button == 1 ? stylus->isButton1Pressed() : stylus->isButton2Pressed();
+    auto& loop = ns::RunLoop::main();
+    if (held) {
+        wasStylusHardwareButtonPressed_ = true;
+        if (numberOfClicksOnHardwareButton_ == 0) {
+            loop.performSelector(ns::Selector::weak(self(), kHandleLongPress, &STYStylusManager::handleLongPress),
+                                 seconds(kLongPressSeconds));
+        } else if (button != lastHardwareButtonPressed_) {
+            // The other button breaks the sequence, and its release will not count.
+            loop.cancelPreviousPerformRequests(this, kHandleClick);
+            numberOfClicksOnHardwareButton_ = 0;
+            wasStylusHardwareButtonPressed_ = false;
+        }
+        lastHardwareButtonPressed_ = button;
+        return;
+    }
+    if (!wasStylusHardwareButtonPressed_)
+        return;
+    wasStylusHardwareButtonPressed_ = false;
+    ++numberOfClicksOnHardwareButton_;
+    loop.cancelPreviousPerformRequests(this, kHandleLongPress);
+    if (stylus->supportsMagicMods())
+        loop.performSelector(ns::Selector::weak(self(), kHandleClick, &STYStylusManager::handleClick),
+                             seconds(kMagicModsClickSeconds));
+    else
+        handleClick();
+}
+
+void STYStylusManager::handleClick()
+{
+    auto delegate = buttonDelegate();
+    if (delegate && numberOfClicksOnHardwareButton_ == 1)
+        delegate->stylusHardwareButtonClick(lastHardwareButtonPressed_);
+    else if (delegate && numberOfClicksOnHardwareButton_ == 2)
+        delegate->stylusHardwareButtonDoubleClick(lastHardwareButtonPressed_);
+    resetHardwareButtonSequence();
+}
+
+void STYStylusManager::handleLongPress()
+{
+    if (auto delegate = buttonDelegate())
+        delegate->stylusHardwareButtonLongPress(lastHardwareButtonPressed_);
+    resetHardwareButtonSequence();
 }
 
 // Events

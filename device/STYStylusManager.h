@@ -129,6 +129,9 @@ public:
     virtual void decreasePressCountForDisconnection(const std::shared_ptr<STYStylus>& stylus);
     virtual void updateApplyingPressureState();
     virtual void updateStylusButtonPressedState(std::int64_t button);
+    // Button gestures: the click decision and the long press, run as delayed performs.
+    virtual void handleClick();
+    virtual void handleLongPress();
 
     // Events from styli, brand managers and Bluetooth.
     void stylusStateChanged(std::int32_t state) override;
@@ -142,6 +145,7 @@ public:
 private:
     std::shared_ptr<STYStylusManager> self();
     void setDesiredStylusState(std::int32_t state);
+    void resetHardwareButtonSequence();
 
     std::weak_ptr<STYStylusManagerDelegate> delegate_;
     std::map<std::int32_t, std::shared_ptr<STYStylusBrandManager>> stylusBrandManagers_;

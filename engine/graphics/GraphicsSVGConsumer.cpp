@@ -8,6 +8,7 @@
 #include "engine/graphics/Group.h"
 #include "engine/graphics/ImageGraphic.h"
 #include "engine/graphics/XMLCSS.h"
+#include "engine/graphics/XMLNumbers.h"
 #include "engine/graphics/XMLPathData.h"
 #include "engine/graphics/XMLPushParser.h"
 #include "engine/shapes/BlendMode.h"
@@ -15,6 +16,7 @@
 #include <libxml/parser.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -144,14 +146,52 @@ std::unique_ptr<ElementParser> ElementsParser::startElement(const std::string& p
 void PathParser::start(const Attrs& attrs)
 {
     const GraphicsSVGSchema& schema = state_.schema();
-    const CSSValue style(attrs.get("style"));
-    const CSSValue pstyle(attrs.get("pelloc:style"));
+    // One pass over the attributes (the first of a name wins, as a lookup would have it) instead of a
+    // search per name.
+    const char* styleText = nullptr;
+    const char* pstyleText = nullptr;
+    const char* idText = nullptr;
+    const char* endText = nullptr;
+    const char* stopText = nullptr;
+    const char* d = nullptr;
+    const char* samples = nullptr;
+    const char* snapping = nullptr;
+    for (const char* const* p = attrs.list(); p && p[0]; p += 2) {
+        const char* value = p[1] ? p[1] : "";
+        const char* name = p[0];
+        const char** slot = nullptr;
+        if (std::strcmp(name, "d") == 0)
+            slot = &d;
+        else if (std::strcmp(name, "style") == 0)
+            slot = &styleText;
+        else if (std::strncmp(name, "pelloc:", 7) == 0) {
+            const char* local = name + 7;
+            if (std::strcmp(local, "style") == 0)
+                slot = &pstyleText;
+            else if (std::strcmp(local, "id") == 0)
+                slot = &idText;
+            else if (std::strcmp(local, "samples") == 0)
+                slot = &samples;
+            else if (std::strcmp(local, "snappingVector") == 0)
+                slot = &snapping;
+        } else if (std::strcmp(name, "time:end") == 0)
+            slot = &endText;
+        else if (std::strcmp(name, "time:stop") == 0)
+            slot = &stopText;
+        if (slot && !*slot)
+            *slot = value;
+    }
+    const CSSValue style(styleText);
+    const CSSValue pstyle(pstyleText);
     std::uint64_t id = 0;
-    attrs.getUInt64("pelloc:id", id);
+    if (idText)
+        id = std::strtoull(idText, nullptr, 10);
     float end = 0;
-    attrs.getFloat("time:end", end);
+    if (endText)
+        end = xml::parseFloat(endText, nullptr);
     bool stop = false;
-    attrs.getBool("time:stop", stop);
+    if (stopText)
+        stop = std::strcmp(stopText, "true") == 0;
     const shapes::Simulation simulation(end, stop);
     const bool visible = !hidden(style);
 
@@ -194,10 +234,10 @@ void PathParser::start(const Attrs& attrs)
         stroke.setWidth(width);
         paint.setStroke(stroke);
     }
-    if (const char* d = attrs.get("d")) {
+    if (d) {
         PathValue(d).parse(figure.mutablePath(), state_.inverseTransform());
     }
-    if (const char* samples = attrs.get("pelloc:samples")) {
+    if (samples) {
         // "#" and one digit; sample points hold at most three components.
         if (samples[0] != '#' || !std::isdigit(static_cast<unsigned char>(samples[1])) || samples[1] < '1' ||
             samples[1] > '3') {
@@ -206,7 +246,7 @@ void PathParser::start(const Attrs& attrs)
         PathDataValue(samples + 2).parse(figure.mutableData(), samples[1] - '0');
     }
     shapes::Path bumper;
-    if (const char* snapping = attrs.get("pelloc:snappingVector")) {
+    if (snapping) {
         PathValue(snapping).parse(bumper, state_.inverseTransform());
     }
 

@@ -3,7 +3,8 @@
 #include "engine/base/Sink.h"
 #include "engine/graphics/XMLStream.h"
 
-#include <cctype>
+#include <algorithm>
+#include <cstring>
 
 namespace graphics::xml {
 
@@ -55,28 +56,40 @@ CSSProducer& CSSProducer::operator<<(const std::pair<const char*, color>& d)
     return *this;
 }
 
+namespace {
+// White space as the "C" locale has it.
+bool isBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+} // namespace
+
 CSSValue::CSSValue(const char* text) : Attrs(nullptr)
 {
     if (text) {
-        for (const char* p = text; *p; ++p) {
-            if (!std::isspace(static_cast<unsigned char>(*p))) {
-                text_ += *p;
+        const char* end = text + std::strlen(text);
+        text_.resize(std::size_t(end - text));
+        std::size_t n = 0;
+        for (const char* p = text; p != end; ++p) {
+            if (!isBlank(*p)) {
+                text_[n++] = *p;
             }
         }
+        text_.resize(n);
     }
     // Cut in place at every ":" and ";"; the pieces point into text_.
-    std::vector<std::size_t> starts{0};
-    for (std::size_t i = 0; i < text_.size() && starts.size() <= kMaxPieces; ++i) {
+    std::size_t starts[kMaxPieces + 1] = {0};
+    std::size_t count = 1;
+    for (std::size_t i = 0; i < text_.size() && count <= kMaxPieces; ++i) {
         if (text_[i] == ':' || text_[i] == ';') {
             text_[i] = '\0';
-            starts.push_back(i + 1);
+            starts[count++] = i + 1;
         }
     }
-    if (starts.size() > kMaxPieces) {
-        starts.resize(kMaxPieces);
-    }
+    count = std::min(count, kMaxPieces);
     // Pieces pair up; a last name without a value is dropped.
-    for (std::size_t k = 0; k + 1 < starts.size(); k += 2) {
+    pieces_.reserve(count + 2);
+    for (std::size_t k = 0; k + 1 < count; k += 2) {
         pieces_.push_back(text_.c_str() + starts[k]);
         pieces_.push_back(text_.c_str() + starts[k + 1]);
     }

@@ -14,8 +14,10 @@ namespace graphics::xml {
 const char* Attrs::get(const char* name) const
 {
     if (list_) {
+        // The first character settles most misses without a call.
+        const char first = name[0];
         for (const char* const* p = list_; p[0]; p += 2) {
-            if (std::strcmp(p[0], name) == 0) {
+            if (p[0][0] == first && std::strcmp(p[0], name) == 0) {
                 return p[1] ? p[1] : "";
             }
         }

@@ -6,6 +6,7 @@
 #include "engine/graphics/XMLNumbers.h"
 #include "engine/graphics/XMLStream.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cmath>
@@ -62,6 +63,8 @@ template <int N, class CurveT>
 void parseBinary(const char* text, std::vector<CurveT>& curves, std::vector<geom::Vector<N, float>> CurveT::*points)
 {
     const char* p = text;
+    // One curve per ";"-separated piece.
+    curves.reserve(curves.size() + 1 + std::size_t(std::count(p, p + std::strlen(p), ';')));
     while (*p) {
         char* end = nullptr;
         const long degree = std::strtol(p, &end, 10);
@@ -221,7 +224,7 @@ PathConsumer::Point PathConsumer::parsePoint(const char*& cursor) const
         p.c[0] = 0;
     }
     cursor = end;
-    while (std::isspace(static_cast<unsigned char>(*cursor)) || *cursor == ',') {
+    while (*cursor == ' ' || (*cursor >= '\t' && *cursor <= '\r') || *cursor == ',') {
         ++cursor;
     }
     p.c[1] = parseFloat(cursor, &end);
@@ -299,7 +302,8 @@ shapes::CurveData& PathDataConsumer::beginCurve()
 
 template <class Consumer> void PathDataParser<Consumer>::advance()
 {
-    while (std::isspace(static_cast<unsigned char>(*cursor_))) {
+    // White space as the "C" locale has it.
+    while (*cursor_ == ' ' || (*cursor_ >= '\t' && *cursor_ <= '\r')) {
         ++cursor_;
     }
     const char c = *cursor_;

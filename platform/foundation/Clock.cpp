@@ -70,6 +70,26 @@ std::shared_ptr<Clock> Clock::current()
     return slot();
 }
 
+namespace {
+std::atomic<std::uint64_t>& clockGeneration()
+{
+    static std::atomic<std::uint64_t> generation{1};
+    return generation;
+}
+} // namespace
+
+Clock::TimePoint Clock::currentNow()
+{
+    thread_local std::shared_ptr<Clock> seen;
+    thread_local std::uint64_t seenGeneration = 0;
+    const std::uint64_t generation = clockGeneration().load(std::memory_order_acquire);
+    if (generation != seenGeneration || !seen) {
+        seen = current();
+        seenGeneration = generation;
+    }
+    return seen->now();
+}
+
 void Clock::setCurrent(std::shared_ptr<Clock> clock)
 {
     if (!clock) {
@@ -79,6 +99,7 @@ void Clock::setCurrent(std::shared_ptr<Clock> clock)
     {
         std::lock_guard lock(clockMutex());
         slot() = std::move(clock);
+        clockGeneration().fetch_add(1, std::memory_order_acq_rel);
     }
     std::lock_guard lock(wakeupsMutex());
     for (Wakeup* w : allWakeups()) {
@@ -99,7 +120,7 @@ void SystemClock::waitUntil(Wakeup& wakeup, TimePoint deadline)
     } else {
         wakeup.cv_.wait_until(lock, deadline, [&] { return wakeup.signalled_; });
     }
-    wakeup.signalled_ = false;
+    wakeup.consume();
 }
 
 Wakeup::Wakeup()
@@ -116,18 +137,33 @@ Wakeup::~Wakeup()
 
 void Wakeup::signal()
 {
+    // Already pending: the waiter has yet to consume a signal and looks at its state again after it
+    // does. The fence orders the caller's change before the look, as consume() orders it after.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (pending_.load(std::memory_order_relaxed)) {
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         signalled_ = true;
+        pending_.store(true, std::memory_order_seq_cst);
     }
     cv_.notify_all();
+}
+
+// Under mutex_.
+void Wakeup::consume()
+{
+    signalled_ = false;
+    pending_.store(false, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 void Wakeup::waitForSignal()
 {
     std::unique_lock lock(mutex_);
     cv_.wait(lock, [this] { return signalled_; });
-    signalled_ = false;
+    consume();
 }
 
 void Wakeup::waitUntil(Clock::TimePoint deadline)

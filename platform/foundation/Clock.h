@@ -31,6 +31,9 @@ public:
     static TimePoint distantFuture() { return TimePoint::max(); }
 
     static std::shared_ptr<Clock> current();
+    // current()->now() without taking the clock's lock or a reference on every call: each thread keeps
+    // the clock it last saw until another one is installed.
+    static TimePoint currentNow();
     // Installs a clock for the whole process; every waiter re-reads it.
     static void setCurrent(std::shared_ptr<Clock> clock);
 
@@ -62,9 +65,13 @@ public:
 
 private:
     friend class SystemClock;
+    void consume();
+
     std::mutex mutex_;
     std::condition_variable cv_;
     bool signalled_ = false;
+    // Mirrors signalled_, so a signal to a wakeup that is already pending costs no lock.
+    std::atomic<bool> pending_{false};
 };
 
 } // namespace ns

@@ -5,10 +5,11 @@
 
 namespace ns {
 
-// One key watched on one object for one hop of an observation.
+// One key watched on one object for one hop of an observation. It holds its observation, so a notice
+// that holds the hop needs no second reference; the observation drops its hops when torn down.
 struct Object::Hop {
     std::string key;
-    std::weak_ptr<Observation> owner;
+    std::shared_ptr<Observation> owner;
     std::size_t index = 0;
     std::atomic<bool> alive{true};
 };
@@ -30,7 +31,7 @@ struct Object::Observation : std::enable_shared_from_this<Observation> {
     {
         auto hop = std::make_shared<Hop>();
         hop->key = keys[index];
-        hop->owner = weak_from_this();
+        hop->owner = shared_from_this();
         hop->index = index;
         return hop;
     }
@@ -202,33 +203,48 @@ void Object::removeObserver(const void* observer)
     }
 }
 
-void Object::willChangeValueForKey(const std::string&)
+void Object::willChangeValueForKey(std::string_view)
 {
     // Observers are registered without the prior option: only the did-change notice reaches them.
 }
 
-void Object::didChangeValueForKey(const std::string& key)
+void Object::didChangeValueForKey(std::string_view key)
 {
-    std::vector<std::shared_ptr<Hop>> matching;
+    if (hopCount_.load(std::memory_order_acquire) == 0) {
+        return;
+    }
+    // The matching hops are held for the calls, which run without the lock; a few fit inline.
+    constexpr std::size_t kInline = 4;
+    std::shared_ptr<Hop> inlineHops[kInline];
+    std::vector<std::shared_ptr<Hop>> moreHops;
+    std::size_t count = 0;
     {
         std::lock_guard lock(kvoMutex_);
         for (const auto& hop : hops_) {
             if (hop->key == key) {
-                matching.push_back(hop);
+                if (count < kInline) {
+                    inlineHops[count] = hop;
+                } else {
+                    moreHops.push_back(hop);
+                }
+                ++count;
             }
         }
     }
-    for (const auto& hop : matching) {
-        if (!hop->alive) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Hop& hop = i < kInline ? *inlineHops[i] : *moreHops[i - kInline];
+        if (!hop.alive) {
             continue;
         }
-        auto observation = hop->owner.lock();
-        if (!observation || !observation->alive) {
+        Observation& observation = *hop.owner;
+        if (!observation.alive) {
             continue;
         }
-        observation->rebindAfter(hop->index);
-        if (observation->alive) {
-            observation->callback(observation->keyPath, *observation->root);
+        if (hop.index + 1 < observation.keys.size()) {
+            observation.rebindAfter(hop.index);
+        }
+        if (observation.alive) {
+            observation.callback(observation.keyPath, *observation.root);
         }
     }
 }
@@ -242,12 +258,14 @@ void Object::attachHop(const std::shared_ptr<Hop>& hop)
 {
     std::lock_guard lock(kvoMutex_);
     hops_.push_back(hop);
+    hopCount_.store(hops_.size(), std::memory_order_release);
 }
 
 void Object::detachHop(const std::shared_ptr<Hop>& hop)
 {
     std::lock_guard lock(kvoMutex_);
     hops_.erase(std::remove(hops_.begin(), hops_.end(), hop), hops_.end());
+    hopCount_.store(hops_.size(), std::memory_order_release);
 }
 
 std::shared_ptr<ClassObject> ClassObject::named(const std::string& className)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,15 +34,15 @@ public:
     // Removes every registration of `observer` on this object.
     void removeObserver(const void* observer);
 
-    void willChangeValueForKey(const std::string& key);
-    void didChangeValueForKey(const std::string& key);
+    void willChangeValueForKey(std::string_view key);
+    void didChangeValueForKey(std::string_view key);
 
     // The object held under `key`, for the hops of a dotted key path; nullptr when the key holds no
     // object. Classes with object-valued observable properties override it.
     virtual std::shared_ptr<Object> objectValueForKey(const std::string& key) const;
 
 protected:
-    template <class Field, class V> void setObservedValue(const std::string& key, Field& field, V&& value)
+    template <class Field, class V> void setObservedValue(std::string_view key, Field& field, V&& value)
     {
         willChangeValueForKey(key);
         field = std::forward<V>(value);
@@ -58,6 +60,8 @@ private:
     std::mutex kvoMutex_;
     std::vector<std::shared_ptr<Observation>> observations_; // rooted here
     std::vector<std::shared_ptr<Hop>> hops_;                 // keys watched on this object
+    // hops_.size(), read without the lock so that a change nobody watches costs no lock.
+    std::atomic<std::size_t> hopCount_{0};
 };
 
 // A class in a key path: "instance.appMode" observed on ClassObject::named("Model") follows the

@@ -49,62 +49,148 @@ bool RunLoop::isMainThread()
 RunLoop::RunLoop() = default;
 RunLoop::~RunLoop() = default;
 
-void RunLoop::enqueue(Clock::TimePoint fire, Item item)
+void RunLoop::wake()
+{
+    if (this == &main() && isMainThread()) {
+        return;
+    }
+    wakeup_.signal();
+}
+
+void RunLoop::enqueue(Clock::TimePoint fire, Item&& item)
 {
     {
         std::lock_guard lock(mutex_);
         items_.emplace(Key{fire, nextSeq_++}, std::move(item));
     }
-    wakeup_.signal();
+    wake();
+}
+
+RunLoop::Item& RunLoop::ringPush(const Key& key)
+{
+    if (ringCount_ == ring_.size()) {
+        std::vector<Queued> grown(std::max<std::size_t>(16, ring_.size() * 2));
+        for (std::size_t i = 0; i < ringCount_; ++i) {
+            grown[i] = std::move(ringAt(i));
+        }
+        ring_.swap(grown);
+        ringHead_ = 0;
+    }
+    Queued& slot = ringAt(ringCount_);
+    slot.key = key;
+    slot.live = true;
+    ++ringCount_;
+    return slot.item;
+}
+
+void RunLoop::ringTrimFront()
+{
+    while (ringCount_ > 0 && !ring_[ringHead_].live) {
+        ringHead_ = (ringHead_ + 1) & (ring_.size() - 1);
+        --ringCount_;
+    }
+}
+
+void RunLoop::enqueueNow(unsigned modes, const void* target, std::string&& name, std::function<void()>&& call)
+{
+    {
+        std::lock_guard lock(mutex_);
+        // Read under the lock, so the ring stays in order of fire time as well as of scheduling. A clock
+        // that jumps back (another clock installed) sends the source through the ordered map instead.
+        const Clock::TimePoint now = Clock::currentNow();
+        const Key key{now, nextSeq_++};
+        Item* item;
+        if (ringCount_ > 0 && now < ringAt(ringCount_ - 1).key.first) {
+            item = &items_.emplace(key, Item()).first->second;
+        } else {
+            item = &ringPush(key);
+        }
+        item->modes = modes;
+        item->target = target;
+        item->name = std::move(name);
+        item->call = std::move(call);
+    }
+    wake();
 }
 
 void RunLoop::performSelector(Selector selector, Clock::Duration delay, RunLoopModes modes)
 {
+    if (delay <= Clock::Duration::zero()) {
+        enqueueNow(modes.bits(), selector.target_, std::move(selector.name_), std::move(selector.call_));
+        return;
+    }
     Item item;
     item.modes = modes.bits();
-    item.target = selector.target();
-    item.name = selector.name();
-    item.call = [selector = std::move(selector)] { selector(); };
-    enqueue(Clock::current()->now() + std::max(delay, Clock::Duration::zero()), std::move(item));
+    item.target = selector.target_;
+    item.name = std::move(selector.name_);
+    item.call = std::move(selector.call_);
+    enqueue(Clock::currentNow() + delay, std::move(item));
 }
 
 void RunLoop::performBlock(std::function<void()> block, RunLoopModes modes, Clock::Duration delay)
 {
+    if (delay <= Clock::Duration::zero()) {
+        enqueueNow(modes.bits(), nullptr, std::string(), std::move(block));
+        return;
+    }
     Item item;
     item.modes = modes.bits();
     item.call = std::move(block);
-    enqueue(Clock::current()->now() + std::max(delay, Clock::Duration::zero()), std::move(item));
+    enqueue(Clock::currentNow() + delay, std::move(item));
 }
 
 void RunLoop::cancelPreviousPerformRequests(const void* target)
 {
+    if (!target) {
+        return;
+    }
     std::vector<Item> dropped; // destroyed outside the lock: they may own the target
     {
         std::lock_guard lock(mutex_);
         for (auto it = items_.begin(); it != items_.end();) {
-            if (!it->second.timer && target && it->second.target == target) {
+            if (!it->second.timer && it->second.target == target) {
                 dropped.push_back(std::move(it->second));
                 it = items_.erase(it);
             } else {
                 ++it;
             }
         }
+        for (std::size_t i = 0; i < ringCount_; ++i) {
+            Queued& q = ringAt(i);
+            if (q.live && q.item.target == target) {
+                dropped.push_back(std::move(q.item));
+                q.live = false;
+            }
+        }
+        ringTrimFront();
     }
 }
 
 void RunLoop::cancelPreviousPerformRequests(const void* target, const std::string& selectorName)
 {
+    if (!target) {
+        return;
+    }
     std::vector<Item> dropped;
     {
         std::lock_guard lock(mutex_);
         for (auto it = items_.begin(); it != items_.end();) {
-            if (!it->second.timer && target && it->second.target == target && it->second.name == selectorName) {
+            if (!it->second.timer && it->second.target == target &&
+                it->second.name == selectorName) {
                 dropped.push_back(std::move(it->second));
                 it = items_.erase(it);
             } else {
                 ++it;
             }
         }
+        for (std::size_t i = 0; i < ringCount_; ++i) {
+            Queued& q = ringAt(i);
+            if (q.live && q.item.target == target && q.item.name == selectorName) {
+                dropped.push_back(std::move(q.item));
+                q.live = false;
+            }
+        }
+        ringTrimFront();
     }
 }
 
@@ -189,7 +275,7 @@ void RunLoop::fireTimer(Item& item, Clock::TimePoint firedAt)
 std::size_t RunLoop::runTurn(RunLoopMode mode)
 {
     const unsigned bit = RunLoopModes::bitsOf(mode);
-    const Clock::TimePoint now = Clock::current()->now();
+    const Clock::TimePoint now = Clock::currentNow();
     std::uint64_t lastSeq;
     {
         std::lock_guard lock(mutex_);
@@ -206,17 +292,36 @@ std::size_t RunLoop::runTurn(RunLoopMode mode)
         Item item;
         {
             std::lock_guard lock(mutex_);
+            // The first due source of this mode in each store; the earlier of the two runs.
             auto it = items_.begin();
             for (; it != items_.end() && it->first.first <= now; ++it) {
                 if ((it->second.modes & bit) && it->first.second <= lastSeq) {
                     break;
                 }
             }
-            if (it == items_.end() || it->first.first > now) {
+            const bool mapDue = it != items_.end() && it->first.first <= now;
+            Queued* queued = nullptr;
+            for (std::size_t i = 0; i < ringCount_; ++i) {
+                Queued& q = ringAt(i);
+                if (q.key.first > now || q.key.second > lastSeq) {
+                    break;
+                }
+                if (q.live && (q.item.modes & bit)) {
+                    queued = &q;
+                    break;
+                }
+            }
+            if (queued && (!mapDue || queued->key < it->first)) {
+                // Only the call is needed now; the slot keeps the rest for its next use.
+                item.call = std::move(queued->item.call);
+                queued->live = false;
+                ringTrimFront();
+            } else if (mapDue) {
+                item = std::move(it->second);
+                items_.erase(it);
+            } else {
                 break;
             }
-            item = std::move(it->second);
-            items_.erase(it);
         }
         ++ran;
         if (item.timer) {
@@ -232,12 +337,20 @@ Clock::TimePoint RunLoop::nextFireTime(RunLoopMode mode) const
 {
     const unsigned bit = RunLoopModes::bitsOf(mode);
     std::lock_guard lock(mutex_);
+    Clock::TimePoint next = Clock::distantFuture();
     for (const auto& [key, item] : items_) {
         if ((item.modes & bit) && (!item.timer || item.timer->isValid())) {
-            return key.first;
+            next = key.first;
+            break;
         }
     }
-    return Clock::distantFuture();
+    for (std::size_t i = 0; i < ringCount_; ++i) {
+        const Queued& q = ringAt(i);
+        if (q.live && (q.item.modes & bit)) {
+            return std::min(next, q.key.first);
+        }
+    }
+    return next;
 }
 
 bool RunLoop::hasPendingSources(RunLoopMode mode) const
@@ -328,9 +441,13 @@ void RunLoop::resetMainForTesting()
     mainThreadId().store(std::this_thread::get_id());
     RunLoop& loop = main();
     std::map<Key, Item> dropped;
+    std::vector<Queued> droppedRing;
     {
         std::lock_guard lock(loop.mutex_);
         dropped.swap(loop.items_);
+        droppedRing.swap(loop.ring_);
+        loop.ringHead_ = 0;
+        loop.ringCount_ = 0;
         loop.stopRequested_ = false;
     }
     for (auto& [key, item] : dropped) {

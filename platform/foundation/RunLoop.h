@@ -111,20 +111,38 @@ public:
 private:
     struct Item {
         unsigned modes = 0;
-        const void* target = nullptr;
+        const void* target = nullptr; // none for blocks
         std::string name;
         std::function<void()> call;
         std::shared_ptr<Timer> timer;
     };
     using Key = std::pair<Clock::TimePoint, std::uint64_t>;
+    struct Queued {
+        Key key;
+        Item item;
+        bool live = false;
+    };
 
-    void enqueue(Clock::TimePoint fire, Item item);
+    void enqueue(Clock::TimePoint fire, Item&& item);
+    void enqueueNow(unsigned modes, const void* target, std::string&& name, std::function<void()>&& call);
+    // Wakes a waiting loop; needless when the main loop's own thread schedules, since it is not waiting.
+    void wake();
     std::size_t runTurn(RunLoopMode mode);
     Clock::TimePoint nextFireTime(RunLoopMode mode) const;
     void fireTimer(Item& item, Clock::TimePoint firedAt);
+    // Zero-delay sources, in order of scheduling: a ring over a vector that keeps its capacity, so a
+    // perform costs no allocation once the loop has warmed up. Cancelled ones leave a dead slot. The
+    // capacity is a power of two.
+    Queued& ringAt(std::size_t i) { return ring_[(ringHead_ + i) & (ring_.size() - 1)]; }
+    const Queued& ringAt(std::size_t i) const { return ring_[(ringHead_ + i) & (ring_.size() - 1)]; }
+    Item& ringPush(const Key& key);
+    void ringTrimFront();
 
     mutable std::mutex mutex_;
-    std::map<Key, Item> items_;
+    std::map<Key, Item> items_; // delayed sources and timers
+    std::vector<Queued> ring_;
+    std::size_t ringHead_ = 0;
+    std::size_t ringCount_ = 0;
     std::uint64_t nextSeq_ = 1;
     bool stopRequested_ = false;
     std::vector<RunLoopMode> modeStack_;

@@ -46,6 +46,7 @@ public:
     }
 
 private:
+    friend class RunLoop; // takes the parts apart instead of wrapping the selector again
     const void* target_ = nullptr;
     std::string name_;
     std::function<void()> call_;

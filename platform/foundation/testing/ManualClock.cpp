@@ -3,19 +3,18 @@
 namespace ns {
 
 // Starts a day in, so that subtracting small durations never underflows.
-ManualClock::ManualClock() : now_(std::chrono::hours(24)) {}
+ManualClock::ManualClock() : now_(Duration(std::chrono::hours(24)).count()) {}
 
 Clock::TimePoint ManualClock::now() const
 {
-    std::lock_guard lock(mutex_);
-    return now_;
+    return TimePoint(Duration(now_.load(std::memory_order_acquire)));
 }
 
 void ManualClock::waitUntil(Wakeup& wakeup, TimePoint deadline)
 {
     {
         std::lock_guard lock(mutex_);
-        if (now_ >= deadline) {
+        if (now() >= deadline) {
             return;
         }
         waiters_.insert(&wakeup);
@@ -41,8 +40,8 @@ void ManualClock::advanceTo(TimePoint time)
 {
     // Waiters deregister under mutex_, so every pointer here is alive while we hold it.
     std::lock_guard lock(mutex_);
-    if (time > now_) {
-        now_ = time;
+    if (time > now()) {
+        now_.store(time.time_since_epoch().count(), std::memory_order_release);
     }
     for (Wakeup* w : waiters_) {
         w->signal();

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -22,7 +23,8 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    TimePoint now_;
+    // Written under mutex_, read without it: the run loop asks for the time on every perform.
+    std::atomic<Duration::rep> now_;
     std::multiset<Wakeup*> waiters_;
 };
 

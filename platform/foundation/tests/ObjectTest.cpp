@@ -227,4 +227,44 @@ TEST(ObjectKVO, ObjectsOnThePathMayDieBeforeOrAfterTheRoot)
     EXPECT_EQ(r.seen.size(), 1u);
 }
 
+TEST(ObjectKVO, ManyObserversAreToldInOrderAndWhatTheyHoldGoesWithThem)
+{
+    auto node = Node::create();
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> weakHeld = held;
+    std::vector<int> order;
+    std::vector<int> ids(7);
+    for (int i = 0; i < 7; ++i) {
+        node->addObserver(&ids[i], "value", [&order, i, held](const std::string&, ns::Object&) { order.push_back(i); });
+    }
+    held.reset();
+    node->setValue(1);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    for (int i = 0; i < 3; ++i) {
+        node->removeObserver(&ids[i]);
+    }
+    order.clear();
+    node->setValue(2);
+    EXPECT_EQ(order, (std::vector<int>{3, 4, 5, 6}));
+    EXPECT_FALSE(weakHeld.expired());
+    node.reset();
+    EXPECT_TRUE(weakHeld.expired());
+
+    // A dotted observation that re-bound keeps nothing alive once it is removed.
+    auto root = Node::create();
+    root->setChild(Node::create());
+    root->child()->setChild(Node::create());
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> weakToken = token;
+    int observer = 0;
+    root->addObserver(&observer, "child.child.value", [token](const std::string&, ns::Object&) {});
+    token.reset();
+    auto replacement = Node::create();
+    replacement->setChild(Node::create());
+    root->setChild(replacement);
+    root->child()->child()->setValue(3);
+    root->removeObserver(&observer, "child.child.value");
+    EXPECT_TRUE(weakToken.expired());
+}
+
 } // namespace

@@ -56,6 +56,37 @@ TEST_F(RunLoopTest, DelayedPerformsFireAtTheirTimeOnTheClock)
     EXPECT_EQ(log, (std::vector<std::string>{"early", "late"}));
 }
 
+TEST_F(RunLoopTest, OverdueDelayedAndZeroDelaySourcesRunByFireTimeThenScheduling)
+{
+    int target = 0, other = 0;
+    loop.performSelector(note(&target, "due at 1s"), 1s);
+    scope.advance(2s); // the clock passes it without the loop running
+    loop.performSelector(note(&target, "now"));
+    loop.performSelector(note(&other, "tracking"), 0s, ns::RunLoopMode::Tracking);
+    loop.performSelector(note(&target, "cancelled"));
+    loop.performSelector(note(&target, "now too"));
+    loop.performSelector(note(&target, "due at 3s"), 1s);
+    loop.cancelPreviousPerformRequests(&target, "cancelled");
+    loop.runUntilIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"due at 1s", "now", "now too"}));
+    // Many performs grow the queue while one of another mode waits in front of them.
+    for (int i = 0; i < 100; ++i) {
+        loop.performSelector(note(&target, std::to_string(i)));
+    }
+    log.clear();
+    loop.runUntilIdle();
+    ASSERT_EQ(log.size(), 100u);
+    EXPECT_EQ(log.front(), "0");
+    EXPECT_EQ(log.back(), "99");
+    EXPECT_TRUE(loop.hasPendingSources(ns::RunLoopMode::Tracking));
+    log.clear();
+    loop.runUntilIdle(ns::RunLoopMode::Tracking);
+    EXPECT_EQ(log, (std::vector<std::string>{"tracking"}));
+    loop.runFor(1s);
+    EXPECT_EQ(log, (std::vector<std::string>{"tracking", "due at 3s"}));
+    EXPECT_FALSE(loop.hasPendingSources());
+}
+
 TEST_F(RunLoopTest, SourcesRunOnlyInTheirModes)
 {
     using M = ns::RunLoopMode;

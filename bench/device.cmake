@@ -1,0 +1,5 @@
+# The stylus layer's event path beside a plain application's.
+add_executable(bench_device_stylus device_stylus.cpp)
+target_link_libraries(bench_device_stylus PRIVATE device_plugins platform_ui_testing platform_bluetooth_testing
+                      benchmark::benchmark benchmark::benchmark_main)
+pelloc_warnings(bench_device_stylus)

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+class VoruzaDeviceSimulatedPenPlugin;
+
+// What the desktop host hands the simulated pen: the machine's model identifier, and the pointer
+// buttons and keys that stand for the pen's two buttons.
+class VoruzaDeviceSimulatedPenFeed {
+public:
+    // A desktop model of ours that the stylus layer's Bluetooth-pen rule accepts, so the maker's brand
+    // is supported and this plug-in serves it. Headless runs keep `uname -m`.
+    static constexpr const char* kDesktopModelIdentifier = "PellocDesktop1,1";
+    // The keys of ours for the pen's buttons 1 and 2.
+    static constexpr char kPenButton1Key = '[';
+    static constexpr char kPenButton2Key = ']';
+
+    // Where a tablet's side buttons arrive: the middle (2) and right (3) pointer buttons, and our keys.
+    enum class Input { MouseButton2, MouseButton3, PenButton1Key, PenButton2Key };
+
+    explicit VoruzaDeviceSimulatedPenFeed(std::shared_ptr<VoruzaDeviceSimulatedPenPlugin> plugin)
+        : plugin_(std::move(plugin))
+    {
+    }
+
+    // Sets the device settings' model identifier to kDesktopModelIdentifier.
+    static void useDesktopModelIdentifier();
+    // The pen button an input stands for: 1 or 2.
+    static long penButtonFor(Input input);
+
+    // One press or release of an input; the stylus layer acts on it only while this pen is the
+    // active stylus.
+    void input(Input input, bool pressed);
+
+    const std::shared_ptr<VoruzaDeviceSimulatedPenPlugin>& plugin() const { return plugin_; }
+
+private:
+    std::shared_ptr<VoruzaDeviceSimulatedPenPlugin> plugin_;
+};
