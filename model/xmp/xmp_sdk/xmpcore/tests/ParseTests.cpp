@@ -194,7 +194,9 @@ TEST_P(Rejections, AreReportedWithTheirIdAndMessage)
     EXPECT_TRUE(meta.DoesPropertyExist("http://ns.example.com/packet/", "after"));
 }
 
-INSTANTIATE_TEST_SUITE_P(RDF, Rejections, ::testing::ValuesIn(kRejections));
+// Named by their place in the table, so the test names stay the same from one run to the next.
+INSTANTIATE_TEST_SUITE_P(RDF, Rejections, ::testing::ValuesIn(kRejections),
+                         [](const auto& info) { return "row" + std::to_string(info.index); });
 
 TEST_F(PacketTest, RejectionsSkipOnlyWhatTheyName)
 {
