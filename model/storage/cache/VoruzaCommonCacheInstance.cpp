@@ -122,6 +122,12 @@ void callHitHandler(const Handler& onHit, const VoruzaCommonCacheQueue& queue, c
     target->addOperationWithBlock([onHit, item, location] { onHit(item, location); });
 }
 
+bool acceptable(const std::string& guid, const VoruzaCommonCacheKey& key)
+{
+    return VoruzaCommonCacheInstance::isAcceptableName(guid) &&
+           (!key || VoruzaCommonCacheInstance::isAcceptableName(*key));
+}
+
 bool makeParentFolder(const std::string& path)
 {
     return ns::FileManager::defaultManager()->createDirectoryAtPath(ns::path::deletingLastComponent(path), true);
@@ -271,7 +277,7 @@ template <class Item> void VoruzaCommonCacheInstance::storeInMemory(const Item& 
 void VoruzaCommonCacheInstance::addImage(const cg::Image& image, const std::string& guid,
                                          const VoruzaCommonCacheKey& key, VoruzaCommonCacheOptions options)
 {
-    if (cacheFrozen_ || getCacheLocationForGUID(guid, key).empty()) {
+    if (cacheFrozen_ || !acceptable(guid, key)) {
         return;
     }
     if ((options & VoruzaCommonCacheOptionMemory) && memCacheSize_ > 0) {
@@ -285,7 +291,7 @@ void VoruzaCommonCacheInstance::addImage(const cg::Image& image, const std::stri
 void VoruzaCommonCacheInstance::addDictionary(const ns::DictionaryPtr& dictionary, const std::string& guid,
                                               const VoruzaCommonCacheKey& key, VoruzaCommonCacheOptions options)
 {
-    if (cacheFrozen_ || getCacheLocationForGUID(guid, key).empty()) {
+    if (cacheFrozen_ || !acceptable(guid, key)) {
         return;
     }
     if ((options & VoruzaCommonCacheOptionMemory) && memCacheSize_ > 0) {
@@ -299,7 +305,7 @@ void VoruzaCommonCacheInstance::addDictionary(const ns::DictionaryPtr& dictionar
 void VoruzaCommonCacheInstance::addArray(const ns::ArrayPtr& array, const std::string& guid,
                                          const VoruzaCommonCacheKey& key, VoruzaCommonCacheOptions options)
 {
-    if (cacheFrozen_ || getCacheLocationForGUID(guid, key).empty()) {
+    if (cacheFrozen_ || !acceptable(guid, key)) {
         return;
     }
     if ((options & VoruzaCommonCacheOptionMemory) && memCacheSize_ > 0) {
@@ -313,7 +319,7 @@ void VoruzaCommonCacheInstance::addArray(const ns::ArrayPtr& array, const std::s
 void VoruzaCommonCacheInstance::addData(const std::optional<ns::Data>& data, const std::string& guid,
                                         const VoruzaCommonCacheKey& key, VoruzaCommonCacheOptions options)
 {
-    if (cacheFrozen_ || !data || getCacheLocationForGUID(guid, key).empty()) {
+    if (cacheFrozen_ || !data || !acceptable(guid, key)) {
         return;
     }
     if ((options & VoruzaCommonCacheOptionMemory) && memCacheSize_ > 0) {
@@ -327,7 +333,7 @@ void VoruzaCommonCacheInstance::addData(const std::optional<ns::Data>& data, con
 void VoruzaCommonCacheInstance::addObject(const ns::Archivable& object, const std::string& guid,
                                           const VoruzaCommonCacheKey& key, VoruzaCommonCacheOptions options)
 {
-    if (cacheFrozen_ || getCacheLocationForGUID(guid, key).empty()) {
+    if (cacheFrozen_ || !acceptable(guid, key)) {
         return;
     }
     if ((options & VoruzaCommonCacheOptionMemory) && memCacheSize_ > 0) {
@@ -862,30 +868,35 @@ void VoruzaCommonCacheInstance::cacheEviction()
     });
 }
 
-std::vector<std::string> VoruzaCommonCacheInstance::sortedKeys(int policy)
+std::vector<std::string> VoruzaCommonCacheInstance::sortedKeys(int policy, std::size_t count)
 {
     std::lock_guard lock(diskCacheMetadataMutex_);
     std::vector<std::string> keys;
+    // Pointers into the table are ordered, and only the first `count` of them: a pass needs ten at most.
+    const auto ordered = [&](auto& order, auto before) {
+        const std::size_t n = std::min(count, order.size());
+        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(n), order.end(), before);
+        keys.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            keys.push_back(*order[i].second);
+        }
+    };
     if (policy == VoruzaCommonCacheEvictionLargeObjectFirst) {
-        std::vector<std::pair<std::int64_t, std::string>> order;
+        std::vector<std::pair<std::int64_t, const std::string*>> order;
+        order.reserve(diskCacheObjectSizes_.size());
         for (const auto& [key, size] : diskCacheObjectSizes_) {
-            order.emplace_back(size, key);
+            order.emplace_back(size, &key);
         }
-        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (auto& entry : order) {
-            keys.push_back(std::move(entry.second));
-        }
+        ordered(order, [](const auto& a, const auto& b) { return a.first > b.first; });
         return keys;
     }
     const auto& table = policy == VoruzaCommonCacheEvictionFIFO ? diskCacheCreateTimes_ : diskCacheAccessTimes_;
-    std::vector<std::pair<ns::Date, std::string>> order;
+    std::vector<std::pair<ns::Date, const std::string*>> order;
+    order.reserve(table.size());
     for (const auto& [key, date] : table) {
-        order.emplace_back(date, key);
+        order.emplace_back(date, &key);
     }
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& entry : order) {
-        keys.push_back(std::move(entry.second));
-    }
+    ordered(order, [](const auto& a, const auto& b) { return a.first < b.first; });
     return keys;
 }
 
@@ -902,9 +913,8 @@ void VoruzaCommonCacheInstance::evictionPass(int policy, std::int64_t critical)
 {
     std::lock_guard lock(diskCacheMetadataMutex_);
     const std::int64_t batch = critical == 1 ? kCriticalBatch : kNormalBatch;
-    const std::vector<std::string> keys = sortedKeys(policy);
-    const std::size_t limit = std::min<std::size_t>(std::size_t(batch), keys.size());
-    for (std::size_t i = 0; i < limit; ++i) {
+    const std::vector<std::string> keys = sortedKeys(policy, std::size_t(batch));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::string& key = keys[i];
         const std::string path = ns::path::appendingComponent(cacheDir_, key);
         if (fm_->removeItemAtPath(path)) {

@@ -7,6 +7,8 @@
 #include "platform/foundation/Format.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -159,7 +161,7 @@ private:
     void recordUse(const std::string& path, const std::string& cacheKey);
     void dropDamaged(const std::string& path, const std::string& cacheKey);
     void handOff(ns::dispatch::Priority priority, std::function<void()> job);
-    std::vector<std::string> sortedKeys(int policy);
+    std::vector<std::string> sortedKeys(int policy, std::size_t count = SIZE_MAX);
     void evictionPass(int policy, std::int64_t critical);
     ns::DictionaryPtr noticeInfo() const;
 
