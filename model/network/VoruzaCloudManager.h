@@ -1,20 +1,10 @@
 #pragma once
 
+#include "model/network/VoruzaCloud.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-// One cloud of the signed-in user.
-class VoruzaCloud {
-public:
-    VoruzaCloud(std::string guid, std::string name) : guid_(std::move(guid)), name_(std::move(name)) {}
-    const std::string& guid() const { return guid_; }
-    const std::string& name() const { return name_; }
-
-private:
-    std::string guid_;
-    std::string name_;
-};
 
 // The signed-in user's clouds. The list is empty until it has been fetched.
 class VoruzaCloudManager {

@@ -97,7 +97,10 @@ protected:
 
 std::shared_ptr<VoruzaCloud> cloud(const std::string& name)
 {
-    return std::make_shared<VoruzaCloud>("guid-" + name, name);
+    auto c = VoruzaCloud::create();
+    c->setGUID("guid-" + name);
+    c->setName(name);
+    return c;
 }
 
 } // namespace
