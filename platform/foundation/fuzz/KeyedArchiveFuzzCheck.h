@@ -12,7 +12,7 @@
 
 // Shared by the fuzz target and the suite's run over mutated inputs: the keyed unarchiver over any bytes
 // (cache item files can be damaged on disk). Nothing may crash or throw, and whatever decodes archives
-// again and reads back equal (dates to within a second); a broken invariant aborts.
+// again and reads back equal (dates to within two seconds); a broken invariant aborts.
 namespace archivefuzz {
 
 inline void require(bool condition)
@@ -52,15 +52,16 @@ inline void registerClasses()
     });
 }
 
-// Equal, but for dates: the property list's writer moves a date before its 2001 reference date with a
-// fraction of a second by up to a second (seen with libplist), so dates compare to within one second.
+// Equal, but for dates: a date before the property list's 2001 reference date with a fraction of a second
+// comes back moved by up to two seconds (the whole and fractional parts of a negative interval are split
+// the wrong way round on the way through libplist), so dates compare to within two seconds.
 inline bool nearlyEqual(const ns::Value& a, const ns::Value& b, int depth = 0)
 {
     if (depth > 300 || a.kind() != b.kind())
         return a == b;
     switch (a.kind()) {
     case ns::Value::Kind::Date:
-        return std::fabs(a.date()->timeIntervalSince1970() - b.date()->timeIntervalSince1970()) <= 1.0 ||
+        return std::fabs(a.date()->timeIntervalSince1970() - b.date()->timeIntervalSince1970()) < 2.0 ||
                (std::isnan(a.date()->timeIntervalSince1970()) && std::isnan(b.date()->timeIntervalSince1970()));
     case ns::Value::Kind::Real:
         return a == b || (std::isnan(a.doubleValue()) && std::isnan(b.doubleValue()));
