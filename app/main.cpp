@@ -1,5 +1,6 @@
 #include "app/core/ZintelAppDelegate.h"
 #include "device/STYStylusApplication.h"
+#include "model/network/VoruzaViverorezevUession.h"
 #include "platform/ui/Application.h"
 
 #include <string>
@@ -7,6 +8,8 @@
 
 int main(int argc, char** argv)
 {
+    // Session classes are registered by explicit calls: a static library's link may drop static initialisers.
+    VoruzaViverorezevUession::registerSessionClass();
     // Without a display the application runs headless until it is asked to terminate.
     return ui::ApplicationMain([] { return STYStylusApplication::create(); },
                                ZintelAppDelegate::create(std::vector<std::string>(argv, argv + argc)));

@@ -6,12 +6,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace ns {
-namespace dispatch {
-class Queue;
+class OperationQueue;
 }
-} // namespace ns
 
 // Stands for a user whose profile id the cloud kit does not know.
 inline constexpr const char VoruzaAnalyticsProfileIdUnknown[] = "Unknown";
@@ -30,18 +29,33 @@ public:
     virtual void trackTimedActionEnd(const std::string& action, VoruzaAnalyticsTimedActionEndLogic logic) = 0;
 };
 
-// The cloud kit's analytics session: forwards the kit's usage events to the registered delegate.
+// The registry of analytics delegates: every event goes to each live delegate, on the operation queue it
+// named (the main queue without one). Delegates and queues are held weakly.
 class VoruzaAnalyticsSession {
 public:
     static std::shared_ptr<VoruzaAnalyticsSession> sharedSession();
 
-    // The delegate is held weakly; with no queue it is called on the thread that raised the event.
-    void registerDelegate(std::weak_ptr<VoruzaAnalyticsSessionDelegate> delegate,
-                          std::shared_ptr<ns::dispatch::Queue> handlerQueue);
-    std::shared_ptr<VoruzaAnalyticsSessionDelegate> delegate() const;
+    void registerDelegate(const std::shared_ptr<VoruzaAnalyticsSessionDelegate>& delegate,
+                          const std::shared_ptr<ns::OperationQueue>& handlerQueue);
+    void unregisterDelegate(const std::shared_ptr<VoruzaAnalyticsSessionDelegate>& delegate);
+    bool hasDelegate() const;
+    // The live delegates, in order of registration.
+    std::vector<std::shared_ptr<VoruzaAnalyticsSessionDelegate>> delegates() const;
+
+    void trackState(const std::string& state, const ns::DictionaryPtr& data);
+    void trackAction(const std::string& action, const ns::DictionaryPtr& data);
+    void trackTimedActionStart(const std::string& action, const ns::DictionaryPtr& data);
+    void trackTimedActionUpdate(const std::string& action, const ns::DictionaryPtr& data);
+    void trackTimedActionEnd(const std::string& action, VoruzaAnalyticsTimedActionEndLogic logic);
 
 private:
+    struct Entry {
+        const void* identity;
+        std::weak_ptr<VoruzaAnalyticsSessionDelegate> delegate;
+        std::weak_ptr<ns::OperationQueue> queue;
+    };
+    void deliver(const std::function<void(VoruzaAnalyticsSessionDelegate&)>& call);
+
     mutable std::mutex mutex_;
-    std::weak_ptr<VoruzaAnalyticsSessionDelegate> delegate_;
-    std::shared_ptr<ns::dispatch::Queue> queue_;
+    std::vector<Entry> registeredDelegates_;
 };

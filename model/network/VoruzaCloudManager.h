@@ -1,29 +1,67 @@
 #pragma once
 
+#include "model/network/VoruzaCloud.h"
+
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
-// One cloud of the signed-in user.
-class VoruzaCloud {
-public:
-    VoruzaCloud(std::string guid, std::string name) : guid_(std::move(guid)), name_(std::move(name)) {}
-    const std::string& guid() const { return guid_; }
-    const std::string& name() const { return name_; }
+namespace ns {
+class OperationQueue;
+}
 
-private:
-    std::string guid_;
-    std::string name_;
-};
+inline constexpr const char VoruzaCloudManagerDefaultCloudUpdatedNotification[] =
+    "VoruzaCloudManagerDefaultCloudUpdatedNotification";
+inline constexpr const char VoruzaCloudManagerCloudsUpdatedNotification[] = "VoruzaCloudManagerCloudsUpdatedNotification";
+inline constexpr const char VoruzaCloudManagerDefaultCloudKey[] = "com.voruza.qj.xrk.defaultCloud";
 
-// The signed-in user's clouds. The list is empty until it has been fetched.
-class VoruzaCloudManager {
+// The clouds the signed-in user may use and the default one: learnt from the user profile, the default kept
+// archived in the user defaults (in the maker's applications), everything dropped at sign-out.
+class VoruzaCloudManager : public std::enable_shared_from_this<VoruzaCloudManager> {
 public:
+    using Clouds = std::vector<VoruzaCloudPtr>;
+    using SuccessBlock = std::function<void(const Clouds&)>;
+    using ErrorBlock = std::function<void(const ns::ErrorPtr&)>;
+
+    // Raises an internal-inconsistency exception while the authentication manager has no endpoint.
     static std::shared_ptr<VoruzaCloudManager> sharedManager();
+    // Tests: forgets the shared manager, so the next sharedManager() starts afresh.
+    static void resetSharedManagerForTesting();
 
-    const std::vector<std::shared_ptr<VoruzaCloud>>& clouds() const { return clouds_; }
-    void setClouds(std::vector<std::shared_ptr<VoruzaCloud>> clouds) { clouds_ = std::move(clouds); }
+    VoruzaCloudManager();
+    ~VoruzaCloudManager();
+
+    Clouds clouds() const;
+    void setClouds(Clouds clouds);
+    // Chosen on first need; may be null.
+    VoruzaCloudPtr defaultCloud();
+    void setDefaultCloud(const VoruzaCloudPtr& cloud);
+
+    void refreshClouds(SuccessBlock success, ErrorBlock error);
+    void refreshCloudsWithHandlerQueue(const std::shared_ptr<ns::OperationQueue>& queue, SuccessBlock success,
+                                       ErrorBlock error);
+    bool refreshCloudsWithError(ns::ErrorPtr* error);
+    void logout();
+    void removeCaches(const std::set<std::string>& cacheIDs);
+    VoruzaCloudPtr bestGuessForDefaultCloud();
+    static VoruzaCloudPtr synthesizePublicCloud();
+    std::string description();
+    void addCloud(const VoruzaCloudPtr& cloud) { updateCloud(cloud); }
+    void updateCloud(const VoruzaCloudPtr& cloud);
+    void removeCloud(const VoruzaCloudPtr& cloud);
+    void updateClouds(const Clouds& clouds);
+    std::optional<Clouds> cloudsFromCache();
+    void refreshCloudsFromCache();
 
 private:
-    std::vector<std::shared_ptr<VoruzaCloud>> clouds_;
+    void start();
+    void storeDefault(const VoruzaCloudPtr& cloud);
+
+    mutable std::recursive_mutex syncObject_;
+    Clouds clouds_;
+    mutable std::mutex defaultMutex_;
+    VoruzaCloudPtr defaultCloud_;
 };

@@ -307,6 +307,120 @@ void after(Clock::Duration delay, const QueuePtr& queue, std::function<void()> b
     AfterScheduler::shared().add(Clock::current()->now() + delay, queue, std::move(block));
 }
 
+TimerSourcePtr TimerSource::create(QueuePtr queue)
+{
+    return std::make_shared<TimerSource>(queue ? std::move(queue) : globalQueue());
+}
+
+TimerSource::TimerSource(QueuePtr queue) : queue_(std::move(queue)) {}
+
+TimerSource::~TimerSource() = default;
+
+void TimerSource::setTimer(Clock::TimePoint start, Clock::Duration interval, Clock::Duration /*leeway*/)
+{
+    std::lock_guard lock(mutex_);
+    if (cancelled_) {
+        return;
+    }
+    next_ = start;
+    interval_ = interval > Clock::Duration::zero() ? interval : Clock::Duration::zero();
+    scheduleLocked();
+}
+
+void TimerSource::setEventHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(mutex_);
+    handler_ = std::move(handler);
+}
+
+void TimerSource::resume()
+{
+    std::lock_guard lock(mutex_);
+    if (cancelled_ || resumed_) {
+        return;
+    }
+    resumed_ = true;
+    scheduleLocked();
+}
+
+void TimerSource::cancel()
+{
+    std::function<void()> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        if (cancelled_) {
+            return;
+        }
+        cancelled_ = true;
+        ++generation_;
+        next_ = Clock::distantFuture();
+        // The handler may hold whoever owns this source: let it go outside the lock.
+        if (!running_) {
+            dropped.swap(handler_);
+        }
+    }
+    progressed_.notify_all();
+}
+
+bool TimerSource::isCancelled() const
+{
+    std::lock_guard lock(mutex_);
+    return cancelled_;
+}
+
+// A fresh generation makes every firing scheduled before it a no-op, so rescheduling never doubles firings.
+void TimerSource::scheduleLocked()
+{
+    ++generation_;
+    if (!resumed_ || cancelled_ || next_ == Clock::distantFuture()) {
+        return;
+    }
+    const unsigned long generation = generation_;
+    AfterScheduler::shared().add(next_, queue_, [self = shared_from_this(), generation] { self->fire(generation); });
+}
+
+void TimerSource::fire(unsigned long generation)
+{
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(mutex_);
+        if (generation != generation_ || cancelled_) {
+            return;
+        }
+        const Clock::TimePoint now = Clock::current()->now();
+        if (interval_ > Clock::Duration::zero()) {
+            // Missed firings coalesce: the next one is the first interval boundary after now.
+            const auto behind = (now - next_) / interval_ + 1;
+            next_ += interval_ * behind;
+        } else {
+            next_ = Clock::distantFuture();
+        }
+        handler = handler_;
+        running_ = true;
+    }
+    if (handler) {
+        runReporting(handler, [this] { return queue_->label(); });
+    }
+    std::function<void()> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        running_ = false;
+        if (cancelled_) {
+            dropped.swap(handler_);
+        } else {
+            scheduleLocked();
+        }
+    }
+    handler = nullptr;
+    progressed_.notify_all();
+}
+
+bool TimerSource::waitForFiringsThrough(Clock::TimePoint time, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    return progressed_.wait_for(lock, timeout, [&] { return cancelled_ || !resumed_ || (next_ > time && !running_); });
+}
+
 void dropPendingAfterBlocksForTesting()
 {
     AfterScheduler::shared().dropAll();

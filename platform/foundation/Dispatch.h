@@ -71,6 +71,46 @@ void async(const GroupPtr& group, const QueuePtr& queue, std::function<void()> b
 using OnceFlag = std::once_flag;
 void once(OnceFlag& flag, const std::function<void()>& block);
 
+// A timer source (dispatch_source of the timer type): made suspended; once resumed it fires its handler on
+// its queue at the start time and then every interval, read from Clock::current(), with no run loop needed.
+// Firings missed while the clock jumped are coalesced into one. Cancelled for good by cancel().
+class TimerSource : public std::enable_shared_from_this<TimerSource> {
+public:
+    // Fires on `queue` (the default global queue when null).
+    static std::shared_ptr<TimerSource> create(QueuePtr queue = nullptr);
+    ~TimerSource();
+
+    // An interval of zero fires once. The leeway is accepted for the platform's shape; firings are never late
+    // on purpose.
+    void setTimer(Clock::TimePoint start, Clock::Duration interval, Clock::Duration leeway = Clock::Duration::zero());
+    void setEventHandler(std::function<void()> handler);
+    void resume();
+    void cancel();
+    bool isCancelled() const;
+
+    // Tests: waits (at most `timeout` of real time) until every firing due at or before `time` has run its
+    // handler, or the source is cancelled; true when it got there.
+    bool waitForFiringsThrough(Clock::TimePoint time, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    explicit TimerSource(QueuePtr queue);
+
+private:
+    void scheduleLocked();
+    void fire(unsigned long generation);
+
+    const QueuePtr queue_;
+    mutable std::mutex mutex_;
+    std::condition_variable progressed_;
+    std::function<void()> handler_;
+    Clock::TimePoint next_ = Clock::distantFuture();
+    Clock::Duration interval_{0};
+    unsigned long generation_ = 0;
+    bool resumed_ = false;
+    bool cancelled_ = false;
+    bool running_ = false;
+};
+using TimerSourcePtr = std::shared_ptr<TimerSource>;
+
 // Drops after-blocks not yet due (test fixtures, with a fresh clock).
 void dropPendingAfterBlocksForTesting();
 

@@ -19,7 +19,9 @@ std::string text(const ns::DictionaryPtr& data, const std::string& key)
 TEST_F(CoreTest, DataCollectionStartsWithTheHomeState)
 {
     AnalyticService::startDataCollectionWithProductVersion("3.1", "pelloc", "client12char");
-    auto session = VoruzaAnalyticsSession::sharedSession()->delegate();
+    auto delegates = VoruzaAnalyticsSession::sharedSession()->delegates();
+    ASSERT_EQ(delegates.size(), 1u);
+    auto session = delegates.front();
     EXPECT_NE(dynamic_cast<AnalyticsSessionDelegate*>(session.get()), nullptr);
     auto calls = analytics->calls();
     ASSERT_EQ(calls.size(), 2u);
@@ -36,7 +38,8 @@ TEST_F(CoreTest, DataCollectionStartsWithTheHomeState)
 
     // The delegate is made once.
     AnalyticService::startDataCollectionWithProductVersion("3.1", "pelloc", "client12char");
-    EXPECT_EQ(VoruzaAnalyticsSession::sharedSession()->delegate(), session);
+    EXPECT_EQ(VoruzaAnalyticsSession::sharedSession()->delegates(),
+              std::vector<std::shared_ptr<VoruzaAnalyticsSessionDelegate>>{session});
 }
 
 TEST_F(CoreTest, LanguageIsTheBundlesPreferredLocalisation)

@@ -19,7 +19,10 @@
 #include "kit/TWKModelTaskQueue.h"
 #include "kit/account/TWKAccountModel.h"
 #include "kit/utils/TWKImageCache.h"
+#include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloudManager.h"
+#include "model/network/VoruzaViverorezevUession.h"
+#include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/testing/ApplicationScope.h"
@@ -68,6 +71,9 @@ protected:
         AutoSaveManager::setInstance(nullptr);
         TWKModelTaskQueue::mainQueue()->cancelAll();
         VoruzaCloudManager::sharedManager()->setClouds({});
+        VoruzaCloudManager::resetSharedManagerForTesting();
+        VoruzaViverorezevUession::resetSharedSessionForTesting();
+        VoruzaCommonCache::resetSharedCacheForTesting();
         RootViewController::resetInstanceForTesting();
         CoreTest::TearDown();
     }
@@ -89,6 +95,7 @@ protected:
     }
 
     ui::testing::ApplicationScope scope;
+    voruza::testing::AuthScope auth;
     std::shared_ptr<Log> log = std::make_shared<Log>();
     std::shared_ptr<RecordingApplicationCommands> commands;
     std::shared_ptr<TWKAccountModel> account;
@@ -97,7 +104,10 @@ protected:
 
 std::shared_ptr<VoruzaCloud> cloud(const std::string& name)
 {
-    return std::make_shared<VoruzaCloud>("guid-" + name, name);
+    auto c = VoruzaCloud::create();
+    c->setGUID("guid-" + name);
+    c->setName(name);
+    return c;
 }
 
 } // namespace

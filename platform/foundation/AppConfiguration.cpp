@@ -1,4 +1,4 @@
-#include "app/model/AppConfiguration.h"
+#include "platform/foundation/AppConfiguration.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
@@ -26,6 +26,8 @@ std::string configurationPath()
 
 } // namespace
 
+namespace ns {
+
 std::string AppConfiguration::stringForKey(const std::string& key)
 {
     std::string path = configurationPath();
@@ -42,3 +44,5 @@ void AppConfiguration::setPathForTesting(const std::string& path)
     std::lock_guard lock(gMutex);
     gOverridePath = path;
 }
+
+} // namespace ns

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// The keychain store of the signed-in user's tokens and profile fields. Callers use only this abstract
+// class; the real store is installed at start-up. With none installed, nobody is signed in.
+class VoruzaAuthKeychain {
+public:
+    virtual ~VoruzaAuthKeychain() = default;
+
+    // The installed store, or one in which nobody is signed in; never null.
+    static std::shared_ptr<VoruzaAuthKeychain> sharedKeychain();
+    // Start-up (and tests) install the store; nullptr returns to nobody signed in.
+    static void setSharedKeychain(std::shared_ptr<VoruzaAuthKeychain> keychain);
+
+    // The signed-in user's account id; nullopt when none is stored.
+    virtual std::optional<std::string> voruzaID() = 0;
+    // The MD5 of the UTF-8 account id as 32 lower-case hex digits; nullopt while no account id is stored.
+    virtual std::optional<std::string> hashedVoruzaID() = 0;
+
+    // The hash `hashedVoruzaID` gives for an account id.
+    static std::string hashOfVoruzaID(const std::string& voruzaID);
+};

@@ -1,0 +1,115 @@
+#include "model/auth/base/VoruzaAuthIdentityManagementService.h"
+#include "model/auth/base/VoruzaUXAuthManager.h"
+
+#include "platform/foundation/Error.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr const char kCharlesProxySubject[] = "Charles Proxy SSL Proxying";
+constexpr long kNotAuthenticatedCode = 8;
+
+class SignedOutManager : public VoruzaUXAuthManager {
+public:
+    std::int64_t endpoint() override { return 1; }
+    bool isAuthenticated() override { return false; }
+    bool isVoruzaApplication() override { return false; }
+    bool hasValidAccessToken() override { return false; }
+    std::optional<std::string> accessToken() override { return std::nullopt; }
+    std::optional<std::string> voruzaID() override { return std::nullopt; }
+    std::string clientID() override { return {}; }
+    bool reauthenticate() override { return false; }
+    void setupReauthenticateTimer(double) override {}
+};
+
+class NoIdentityService : public VoruzaAuthIdentityManagementService {
+public:
+    std::optional<std::string> accessToken() override { return std::nullopt; }
+    std::optional<std::string> clientID() override { return std::nullopt; }
+    std::int64_t environment() override { return 4; }
+};
+
+template <class T> struct Slot {
+    std::mutex mutex;
+    std::shared_ptr<T> installed;
+};
+
+template <class T> Slot<T>& slot()
+{
+    static auto* s = new Slot<T>; // read by workers that may outlive main()
+    return *s;
+}
+
+} // namespace
+
+std::shared_ptr<VoruzaUXAuthManager> VoruzaUXAuthManager::sharedManager()
+{
+    static auto* fallback = new std::shared_ptr<VoruzaUXAuthManager>(std::make_shared<SignedOutManager>());
+    std::lock_guard lock(slot<VoruzaUXAuthManager>().mutex);
+    return slot<VoruzaUXAuthManager>().installed ? slot<VoruzaUXAuthManager>().installed : *fallback;
+}
+
+void VoruzaUXAuthManager::setSharedManager(std::shared_ptr<VoruzaUXAuthManager> manager)
+{
+    std::lock_guard lock(slot<VoruzaUXAuthManager>().mutex);
+    slot<VoruzaUXAuthManager>().installed = std::move(manager);
+}
+
+bool VoruzaUXAuthManager::isBogusCharlesProxyCertificate(const std::string& subjectSummary)
+{
+    return subjectSummary == kCharlesProxySubject;
+}
+
+bool VoruzaUXAuthManager::refuseSSLCertificateIfBogusCharlesProxy(const std::string& subjectSummary)
+{
+    return sharedManager()->isBogusCharlesProxyCertificate(subjectSummary);
+}
+
+ns::ErrorPtr VoruzaUXAuthManager::notAuthenticatedError(const std::optional<std::string>& message)
+{
+    ns::DictionaryPtr info;
+    if (message) {
+        info = ns::Dictionary::create({{"VoruzaErrorDetailsStringKey", ns::Value(*message)}});
+    }
+    return ns::Error::create(VoruzaAuthErrorDomain, kNotAuthenticatedCode, info);
+}
+
+bool VoruzaUXAuthManager::checkAndCallErrorIfNotAuthenticated(const ErrorBlock& onError, const std::string& message)
+{
+    if (isAuthenticated()) {
+        return false;
+    }
+    if (onError) {
+        onError(notAuthenticatedError(message));
+    }
+    return true;
+}
+
+bool VoruzaUXAuthManager::checkAndCallErrorIfInvalidAccessToken(const ErrorBlock& onError,
+                                                                const std::optional<std::string>& message)
+{
+    if (hasValidAccessToken()) {
+        return false;
+    }
+    if (onError) {
+        onError(notAuthenticatedError(message));
+    }
+    return true;
+}
+
+std::shared_ptr<VoruzaAuthIdentityManagementService> VoruzaAuthIdentityManagementService::sharedService()
+{
+    static auto* fallback =
+        new std::shared_ptr<VoruzaAuthIdentityManagementService>(std::make_shared<NoIdentityService>());
+    auto& s = slot<VoruzaAuthIdentityManagementService>();
+    std::lock_guard lock(s.mutex);
+    return s.installed ? s.installed : *fallback;
+}
+
+void VoruzaAuthIdentityManagementService::setSharedService(std::shared_ptr<VoruzaAuthIdentityManagementService> service)
+{
+    auto& s = slot<VoruzaAuthIdentityManagementService>();
+    std::lock_guard lock(s.mutex);
+    s.installed = std::move(service);
+}

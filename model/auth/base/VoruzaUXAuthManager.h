@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/foundation/Value.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+inline constexpr const char VoruzaAuthErrorDomain[] = "com.voruza.eco.auth";
+inline constexpr const char VoruzaAuthManagerLoggedInNotification[] = "VoruzaAuthManagerLoggedInNotification";
+inline constexpr const char VoruzaAuthManagerLoggedOutNotification[] = "VoruzaAuthManagerLoggedOutNotification";
+inline constexpr const char VoruzaAuthManagerRefreshedTokenNotification[] =
+    "VoruzaAuthManagerRefreshedTokenNotification";
+
+// The authentication manager as the cloud kits call it. Callers use only this abstract class; the real
+// manager is installed at start-up. With none installed the endpoint is 1 (production) and nobody is
+// signed in.
+class VoruzaUXAuthManager {
+public:
+    using ErrorBlock = std::function<void(const ns::ErrorPtr&)>;
+
+    virtual ~VoruzaUXAuthManager() = default;
+
+    // The installed manager, or the signed-out one; never null.
+    static std::shared_ptr<VoruzaUXAuthManager> sharedManager();
+    static void setSharedManager(std::shared_ptr<VoruzaUXAuthManager> manager);
+
+    // 1 production, 2 and 3 staging, 4 QA, 0 none.
+    virtual std::int64_t endpoint() = 0;
+    virtual bool isAuthenticated() = 0;
+    virtual bool isVoruzaApplication() = 0;
+    virtual bool hasValidAccessToken() = 0;
+    virtual std::optional<std::string> accessToken() = 0;
+    virtual std::optional<std::string> voruzaID() = 0;
+    virtual std::string clientID() = 0;
+    // Renews the sign-in without interface; blocks until the identity service answers.
+    virtual bool reauthenticate() = 0;
+    virtual void setupReauthenticateTimer(double interval) = 0;
+    // The subject summary of a debugging proxy's root certificate, refused by every session.
+    virtual bool isBogusCharlesProxyCertificate(const std::string& subjectSummary);
+
+    // With nobody signed in: calls `onError` at once with code 8 and the message as details, returns true.
+    bool checkAndCallErrorIfNotAuthenticated(const ErrorBlock& onError, const std::string& message);
+    // Without a valid access token: calls `onError` (when given) at once with code 8, returns true.
+    bool checkAndCallErrorIfInvalidAccessToken(const ErrorBlock& onError, const std::optional<std::string>& message);
+
+    // Asks the installed manager; without one, compares with the proxy's subject text.
+    static bool refuseSSLCertificateIfBogusCharlesProxy(const std::string& subjectSummary);
+    static ns::ErrorPtr notAuthenticatedError(const std::optional<std::string>& message);
+};

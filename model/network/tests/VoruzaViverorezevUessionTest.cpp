@@ -1,0 +1,424 @@
+#include "model/auth/testing/VoruzaAuthDouble.h"
+#include "model/network/VoruzaCloudManager.h"
+#include "model/network/VoruzaEntitlementErrorUtils.h"
+#include "model/network/VoruzaViverorezevUession.h"
+#include "model/network/base/VoruzaNetworkError.h"
+#include "model/storage/cache/VoruzaCommonCache.h"
+#include "platform/foundation/AppConfiguration.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/net/Reachability.h"
+#include "platform/net/testing/TestServer.h"
+
+#include "model/network/testing/KitTestSupport.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/JSON.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <regex>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* kTwoClouds = R"(while (1) {}{"userId":"u1","email":"a@b.invalid","endpoints":[
+  {"id":"pub","etag":"1","name":"Cirrane","status":"ONLINE","private":false,
+   "features":{"files":{"storage":{"uri":"https://s.invalid/files"}}}},
+  {"id":"corp","etag":"7","name":"Corp","status":"online","private":true}]})";
+const char* kTwoCloudsReordered = R"({"endpoints":[
+  {"id":"corp","etag":"7","name":"Corp","status":"online","private":true},
+  {"id":"pub","etag":"1","name":"Cirrane","status":"ONLINE","private":false}]})";
+const char* kNewEtag = R"({"endpoints":[
+  {"id":"corp","etag":"8","name":"Corp","status":"online","private":true},
+  {"id":"pub","etag":"1","name":"Cirrane","status":"ONLINE","private":false}]})";
+
+class ProfileTest : public ::testing::Test {
+protected:
+    ProfileTest()
+    {
+        char pattern[] = "/tmp/pelloc-profile-XXXXXX";
+        dir = ::mkdtemp(pattern);
+        ns::FileManager::setRootsForTesting(dir);
+        ns::UserDefaults::resetStandardUserDefaults();
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        ns::setReachabilityProvider(reachability);
+        server.server.Get("/api/v2/profile", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            requests.push_back(req);
+            arrived.notify_all();
+            res.status = status;
+            res.set_content(body, "application/json");
+        });
+        server.start();
+        auto config = ns::Dictionary::create({{"ProfileServiceProductionURL", ns::Value(server.url("/"))},
+                                              {"FallbackStorageProductionURL", ns::Value("https://fallback.invalid/")},
+                                              {"FallbackImageServiceProductionURL", ns::Value("https://img.invalid/")}});
+        ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir + "/Configuration.plist",
+                                                         ns::PropertyListFormat::XML);
+        ns::AppConfiguration::setPathForTesting(dir + "/Configuration.plist");
+        auth.signIn("ABC@VoruzaID", "token-1");
+        reset();
+        ns::NotificationCenter::defaultCenter().addObserver(this, VoruzaCloudManagerCloudsUpdatedNotification, nullptr,
+                                                            [this](const ns::Notification&) { ++cloudsUpdated; });
+    }
+    ~ProfileTest() override
+    {
+        ns::NotificationCenter::defaultCenter().removeObserver(this);
+        reset();
+        server.stop();
+        ns::AppConfiguration::setPathForTesting("");
+        ns::setReachabilityProvider(nullptr);
+        ns::Bundle::setMainBundlePath("");
+        ns::UserDefaults::resetStandardUserDefaults();
+        ns::FileManager::setRootsForTesting("");
+        std::filesystem::remove_all(dir);
+    }
+    static void reset()
+    {
+        VoruzaCloudManager::resetSharedManagerForTesting();
+        VoruzaViverorezevUession::resetSharedSessionForTesting();
+        VoruzaCommonCache::resetSharedCacheForTesting();
+    }
+    std::shared_ptr<VoruzaViverorezevUession> session() { return VoruzaViverorezevUession::sharedSession(); }
+    // Server errors are not retried here: the retries wait on the manual clock.
+    ns::DictionaryPtr fetch(ns::ErrorPtr* error = nullptr)
+    {
+        if (auto service = session()->service()) {
+            service->setRetryOn5xxDelays({});
+            service->reconnect(); // what the ongoing check does every 15 s after the failures before
+            service->setSuspended(false); // and what a later re-authentication does after a refused one
+        }
+        return session()->userProfileWithPriority(4, error);
+    }
+    std::size_t hits()
+    {
+        std::lock_guard lock(mutex);
+        return requests.size();
+    }
+    void serve(int s, std::string b)
+    {
+        std::lock_guard lock(mutex);
+        status = s;
+        body = std::move(b);
+    }
+    bool cached()
+    {
+        return VoruzaCommonCache::sharedCache()->containsItemWithGUID(
+            VoruzaAuthKeychain::hashOfVoruzaID("ABC@VoruzaID"), std::string("profile"), VoruzaViverorezevUessionCacheID);
+    }
+    void offline() { reachability->setFlags(0); }
+
+    ns::testing::ManualClockScope clock;
+    voruza::testing::AuthScope auth;
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability = std::make_shared<ns::SettableReachabilityProvider>();
+    std::string dir;
+    TestServer server;
+    std::mutex mutex;
+    std::vector<httplib::Request> requests;
+    std::condition_variable arrived;
+    int status = 200;
+    std::string body = kTwoClouds;
+    std::atomic<int> cloudsUpdated{0};
+};
+
+TEST_F(ProfileTest, TheProfileRequestFeedsTheCloudManagerAndTheCache)
+{
+    ns::ErrorPtr error;
+    auto profile = fetch(&error);
+    ASSERT_TRUE(profile) << (error ? error->description() : "");
+    EXPECT_EQ(profile->objectForKey("email"), ns::Value("a@b.invalid"));
+    ASSERT_EQ(hits(), 1u);
+    {
+        std::lock_guard lock(mutex);
+        const auto& req = requests[0];
+        EXPECT_EQ(req.get_header_value("Authorization"), "Bearer token-1");
+        EXPECT_EQ(req.get_header_value("x-api-key"), "PellocTestClient");
+        EXPECT_EQ(req.get_header_value("x-cirranekit-versions"), VoruzaCloudServiceSession::kitVersionsHeader());
+        EXPECT_TRUE(std::regex_match(req.get_header_value("X-Request-Id"),
+                                     std::regex("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
+        EXPECT_NE(VoruzaNetworkHTTPService::userAgent().find(req.get_header_value("User-Agent")), std::string::npos);
+        EXPECT_NE(req.get_header_value("User-Agent").find("VoruzaCirraneKit"), std::string::npos);
+    }
+    auto manager = VoruzaCloudManager::sharedManager();
+    ASSERT_EQ(manager->clouds().size(), 2u);
+    EXPECT_EQ(cloudsUpdated, 1);
+    EXPECT_FALSE(session()->hasStaleData());
+    EXPECT_TRUE(cached());
+    const std::string folder = VoruzaCommonCache::sharedCache()->cacheInstance(VoruzaViverorezevUessionCacheID)->cacheDir();
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + VoruzaAuthKeychain::hashOfVoruzaID("ABC@VoruzaID") + "/profile"));
+
+    // The same clouds in another order change nothing; a new etag does.
+    serve(200, kTwoCloudsReordered);
+    bool changed = true;
+    std::promise<void> done;
+    session()->userProfileWithPriority(4, nullptr, [&](const ns::DictionaryPtr&, bool c, const ns::ErrorPtr&) {
+        changed = c;
+        done.set_value();
+    });
+    done.get_future().wait();
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(cloudsUpdated, 1);
+    serve(200, kNewEtag);
+    std::promise<bool> again;
+    session()->userProfileWithPriority(4, nullptr, [&](const ns::DictionaryPtr&, bool c, const ns::ErrorPtr&) {
+        again.set_value(c);
+    });
+    EXPECT_TRUE(again.get_future().get());
+    EXPECT_EQ(cloudsUpdated, 2);
+
+    // A fresh start reads the profile from the cache.
+    reset();
+    auto fromCache = session()->userProfileFromCache();
+    ASSERT_TRUE(fromCache);
+    EXPECT_EQ(fromCache->objectForKey("endpoints").array()->count(), 2u);
+}
+
+TEST_F(ProfileTest, FailureTable)
+{
+    // Offline without a cache, in production: the built-in cloud.
+    offline();
+    auto profile = fetch();
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(hits(), 0u);
+    auto clouds = VoruzaCloudManager::sharedManager()->clouds();
+    ASSERT_EQ(clouds.size(), 1u);
+    EXPECT_EQ(clouds[0]->GUID(), "00000000-0000-0000-0000-000000000000");
+    EXPECT_EQ(clouds[0]->name(), "Cirrane");
+    EXPECT_TRUE(clouds[0]->isAvailable());
+    EXPECT_FALSE(cached());
+
+    // No cache, a 500 and a token: the fallback, not stored.
+    reachability->setFlags(ns::kReachabilityFlagsReachable);
+    serve(500, "{}");
+    ns::ErrorPtr error;
+    profile = fetch(&error);
+    ASSERT_TRUE(profile);
+    EXPECT_FALSE(error);
+    EXPECT_FALSE(cached());
+
+    // A 200 body that is no profile is a parse failure too.
+    serve(200, R"({"endpoints":[1,2]})");
+    EXPECT_TRUE(fetch());
+    EXPECT_FALSE(cached());
+
+    // With a cache: a 500 is entitlement code 2 and leaves the cache alone; 401 and 400 map as the network's.
+    serve(200, kTwoClouds);
+    ASSERT_TRUE(fetch());
+    ASSERT_TRUE(cached());
+    auth.auth().setReauthenticateAnswer(false); // the 401 stands
+    struct Case {
+        int status;
+        const char* domain;
+        long code;
+        const char* description;
+    };
+    for (const Case& c : {Case{500, VoruzaEntitlementErrorDomain, 2, nullptr}, Case{401, VoruzaNetworkErrorDomain, 5, nullptr},
+                          Case{400, VoruzaNetworkErrorDomain, 0, "status code 400"}}) {
+        serve(c.status, "{}");
+        error = nullptr;
+        EXPECT_FALSE(fetch(&error));
+        ASSERT_TRUE(error) << c.status;
+        EXPECT_EQ(error->domain(), c.domain) << c.status;
+        EXPECT_EQ(error->code(), c.code) << c.status;
+        if (c.description) {
+            EXPECT_EQ(error->localizedDescription(), c.description);
+        }
+    }
+    EXPECT_TRUE(cached());
+
+    // Offline with a cache: the cached profile, and nothing sent.
+    offline();
+    const auto before = hits();
+    profile = fetch();
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->objectForKey("userId"), ns::Value("u1"));
+    EXPECT_EQ(hits(), before);
+}
+
+TEST_F(ProfileTest, EnvironmentsWithoutAFallbackAndOtherHostApplications)
+{
+    offline();
+    auth.auth().setEnvironment(2);
+    ns::ErrorPtr error;
+    EXPECT_FALSE(fetch(&error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), VoruzaEntitlementErrorDomain);
+    EXPECT_EQ(error->code(), 2);
+    EXPECT_EQ(error->userInfo()->objectForKey("VoruzaErrorDetailsStringKey"),
+              ns::Value("Query for user profile returned an unexpected response."));
+
+    // Another host application always gets the built-in clouds of its environment.
+    auth.auth().setEnvironment(4);
+    auth.auth().setVoruzaApplication(false);
+    std::vector<VoruzaCloudPtr> clouds;
+    auto profile = ns::JSONSerialization::JSONObjectWithData(std::string_view(kTwoCloudsReordered))->dictionary();
+    EXPECT_TRUE(session()->cloudsFromUserProfile(profile, clouds));
+    ASSERT_EQ(clouds.size(), 1u);
+    EXPECT_EQ(clouds[0]->GUID(), "00000000-0000-0000-0000-000000000000");
+    EXPECT_EQ(clouds[0]->endpoints().at(4)->serviceURLs().at("files").absoluteString(), "https://fallback.invalid/");
+
+    // Two descriptions of one cloud: the second stays.
+    auth.auth().setVoruzaApplication(true);
+    clouds.clear();
+    auto twice = ns::JSONSerialization::JSONObjectWithData(std::string_view(
+        R"({"endpoints":[{"id":"a","etag":"1","name":"first"},{"id":"a","etag":"2","name":"second"}]})"))->dictionary();
+    EXPECT_TRUE(session()->cloudsFromUserProfile(twice, clouds));
+    ASSERT_EQ(clouds.size(), 1u);
+    EXPECT_EQ(clouds[0]->name(), "second");
+    clouds.clear();
+    error = nullptr;
+    EXPECT_FALSE(session()->cloudsFromUserProfile(ns::Dictionary::create(), clouds, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 12);
+}
+
+TEST_F(ProfileTest, AProfileFetchedBeforeTheCacheExistedIsStoredByTheNextSetUp)
+{
+    auth.keychain().setVoruzaID(std::nullopt); // the cache cannot be configured yet
+    ASSERT_TRUE(fetch());
+    EXPECT_FALSE(VoruzaCommonCache::sharedCache()->doesCacheExist(VoruzaViverorezevUessionCacheID));
+    auth.keychain().setVoruzaID("ABC@VoruzaID");
+    ASSERT_TRUE(fetch());
+    EXPECT_FALSE(cached()) << "still no cache: the profile waits";
+    session()->setUpService();
+    EXPECT_TRUE(cached());
+}
+
+TEST_F(ProfileTest, TheRefreshTimerFiresAtOnceAndEveryTwelveHoursWhileSignedInAndOnline)
+{
+    auto s = session();
+    auto& loop = ns::RunLoop::main();
+    // Waits for a request that is on its way; the checks for none need no wait, as nothing was sent.
+    const auto settle = [&](std::size_t expected) {
+        loop.runUntilIdle(ns::RunLoopMode::Default);
+        std::unique_lock lock(mutex);
+        arrived.wait_for(lock, 10s, [&] { return requests.size() >= expected; });
+    };
+    loop.runUntilIdle(ns::RunLoopMode::Default);
+    EXPECT_TRUE(s->hasRefreshTimer());
+    settle(1);
+    EXPECT_EQ(hits(), 1u) << "fired as soon as it was made";
+    loop.runFor(43199s, ns::RunLoopMode::Default);
+    EXPECT_EQ(hits(), 1u);
+    loop.runFor(1s, ns::RunLoopMode::Default);
+    settle(2);
+    EXPECT_EQ(hits(), 2u);
+    offline();
+    loop.runFor(43200s, ns::RunLoopMode::Default);
+    EXPECT_EQ(hits(), 2u) << "offline: no refresh";
+    // Stale data and a return of the network refresh at once.
+    s->setUpService();
+    reachability->setFlags(ns::kReachabilityFlagsReachable);
+    s->networkOnlineNotificationHandler();
+    settle(3);
+    EXPECT_EQ(hits(), 3u);
+}
+
+TEST_F(ProfileTest, TheCloudManagerKeepsTheDefaultCloudAndForgetsEverythingAtSignOut)
+{
+    ASSERT_TRUE(fetch());
+    auto manager = VoruzaCloudManager::sharedManager();
+    auto chosen = manager->defaultCloud();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->GUID(), "pub") << "the first public cloud";
+    const std::string defaultsPath = ns::UserDefaults::standardUserDefaults()->path();
+    const std::string script = "import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+                               "print('com.voruza.qj.xrk.defaultCloud' in d)";
+    EXPECT_EQ(kittest::run("python3 -c \"" + script + "\" '" + defaultsPath + "'"), "True\n");
+
+    // A fresh manager restores it, strictly equal and without sessions.
+    VoruzaCloudManager::resetSharedManagerForTesting();
+    auto restored = VoruzaCloudManager::sharedManager()->defaultCloud();
+    ASSERT_TRUE(restored);
+    EXPECT_TRUE(restored->isStrictlyEqual(*chosen));
+    EXPECT_TRUE(restored->sessions().empty());
+
+    const std::string cacheRoot = VoruzaCommonCache::sharedCache()->rootCacheDir();
+    const std::string profileFolder =
+        VoruzaCommonCache::sharedCache()->cacheInstance(VoruzaViverorezevUessionCacheID)->cacheDir();
+    ASSERT_TRUE(std::filesystem::exists(profileFolder));
+    auth.signOut();
+    auth.auth().postLoggedOut();
+    manager = VoruzaCloudManager::sharedManager();
+    EXPECT_TRUE(manager->clouds().empty());
+    EXPECT_TRUE(ns::UserDefaults::standardUserDefaults()->objectForKey(VoruzaCloudManagerDefaultCloudKey).isNull());
+    EXPECT_FALSE(std::filesystem::exists(profileFolder));
+    EXPECT_FALSE(VoruzaCommonCache::sharedCache()->doesCacheExist(VoruzaViverorezevUessionCacheID));
+}
+
+TEST_F(ProfileTest, CloudManagerEdgeCases)
+{
+    auto manager = VoruzaCloudManager::sharedManager();
+    const auto cloud = [](const char* guid, const char* etag, bool isPrivate) {
+        auto c = VoruzaCloud::create();
+        c->setGUID(std::string(guid));
+        c->setETag(std::string(etag));
+        c->setPrivateCloud(isPrivate);
+        return c;
+    };
+    int defaults = 0;
+    ns::NotificationCenter::defaultCenter().addObserver(&defaults, VoruzaCloudManagerDefaultCloudUpdatedNotification,
+                                                        nullptr, [&](const ns::Notification&) { ++defaults; });
+    manager->setClouds({cloud("p", "1", true), cloud("q", "1", false)});
+    EXPECT_EQ(manager->bestGuessForDefaultCloud()->GUID(), "q");
+    manager->setClouds({cloud("p", "1", true)});
+    EXPECT_EQ(manager->bestGuessForDefaultCloud()->GUID(), "p");
+
+    manager->setClouds({cloud("a", "1", false), cloud("b", "1", false)});
+    const int before = cloudsUpdated;
+    manager->updateClouds({cloud("b", "1", false), cloud("a", "1", false)});
+    EXPECT_EQ(cloudsUpdated, before) << "strictly equal: nothing posted";
+    manager->updateClouds({cloud("b", "2", false), cloud("a", "1", false)});
+    EXPECT_EQ(cloudsUpdated, before + 1);
+    EXPECT_EQ(*manager->clouds()[1]->eTag(), "2");
+    manager->updateClouds({});
+    EXPECT_EQ(cloudsUpdated, before + 2) << "an empty list changes nothing but posts";
+    EXPECT_EQ(manager->clouds().size(), 2u);
+
+    auto only = cloud("c", "1", true);
+    manager->setDefaultCloud(manager->clouds()[0]);
+    manager->updateClouds({only});
+    EXPECT_EQ(manager->defaultCloud(), only) << "one cloud becomes the default";
+    const int posted = defaults;
+    manager->setDefaultCloud(only);
+    EXPECT_EQ(defaults, posted + 1) << "posted again for the same default";
+    manager->removeCloud(only);
+    EXPECT_EQ(defaults, posted + 2);
+    EXPECT_NE(manager->defaultCloud(), only);
+    ns::NotificationCenter::defaultCenter().removeObserver(&defaults);
+
+    // Signed out, the refresh fails at once with the manager's error.
+    auth.signOut();
+    ns::ErrorPtr error;
+    manager->refreshClouds(nullptr, [&](const ns::ErrorPtr& e) { error = e; });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 8);
+}
+
+TEST_F(ProfileTest, WithoutAnEndpointTheManagerRefusesToStart)
+{
+    auth.auth().setEndpoint(0);
+    VoruzaCloudManager::resetSharedManagerForTesting();
+    try {
+        VoruzaCloudManager::sharedManager();
+        ADD_FAILURE() << "no exception";
+    } catch (const ns::InternalInconsistencyException& e) {
+        EXPECT_EQ(e.reason(), "The authentication endpoint has not been set.");
+    }
+    auth.auth().setEndpoint(1);
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+namespace ns {
+
+// The build's settings file: service addresses and identifiers that are configured, never written into
+// code. It is "Configuration.plist" in the main bundle; the environment variable PELLOC_CONFIGURATION or
+// setPathForTesting names another file. Every kit reads its settings through here.
+class AppConfiguration {
+public:
+    // The text under `key`, empty when the file or the key is missing.
+    static std::string stringForKey(const std::string& key);
+    // An empty path returns to the default file.
+    static void setPathForTesting(const std::string& path);
+
+    static constexpr const char* kLanguagePackServiceURL = "LanguagePackServiceURL";
+    static constexpr const char* kTintaraAPIKey = "TintaraAPIKey";
+    static constexpr const char* kAppStoreID = "AppStoreID";
+    static constexpr const char* kIMSClientID = "IMSClientID";
+    static constexpr const char* kDeployCrashReportID = "DeployCrashReportID";
+    static constexpr const char* kNonDeployCrashReportID = "NonDeployCrashReportID";
+    // The profile service's hosts, and the base URLs of the built-in clouds of each environment.
+    static constexpr const char* kProfileServiceProductionURL = "ProfileServiceProductionURL";
+    static constexpr const char* kProfileServiceStagingURL = "ProfileServiceStagingURL";
+    static constexpr const char* kFallbackStorageProductionURL = "FallbackStorageProductionURL";
+    static constexpr const char* kFallbackImageServiceProductionURL = "FallbackImageServiceProductionURL";
+    static constexpr const char* kFallbackStorageStagingURL = "FallbackStorageStagingURL";
+    static constexpr const char* kFallbackImageServiceStagingURL = "FallbackImageServiceStagingURL";
+    static constexpr const char* kFallbackPhotoServiceQAURL = "FallbackPhotoServiceQAURL";
+};
+
+} // namespace ns
