@@ -351,4 +351,16 @@ TEST_F(AppSettingsTest, ConfiguredValuesComeFromTheSettingsFile)
     ns::Bundle::setMainBundlePath("");
 }
 
+TEST_F(AppSettingsTest, TheShippedBundleNamesTheApplication)
+{
+    // Per-application folders (the shared cache's root under Caches, the design library's), the user
+    // defaults' domain and keychain items are all named by the bundle identifier: without one, the cache's
+    // start-up wipe would take the whole Caches folder with it.
+    ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+    EXPECT_FALSE(ns::Bundle::mainBundle()->bundleIdentifier().empty());
+    EXPECT_FALSE(AppDataConstants::buildIsForDeploy()) << "a build from this tree is not the deployed one";
+    EXPECT_EQ(AppDataConstants::version(), "1.0");
+    ns::Bundle::setMainBundlePath("");
+}
+
 } // namespace
