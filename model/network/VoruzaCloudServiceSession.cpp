@@ -2,11 +2,13 @@
 
 #include "model/auth/base/VoruzaAuthIdentityManagementService.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
+#include "model/network/VoruzaNetworkBackgroundTransferManager.h"
 #include "model/network/VoruzaNetworkReachability.h"
 #include "model/network/base/VoruzaCirraneKitVersion.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
@@ -153,8 +155,12 @@ void VoruzaCloudServiceSession::configureEndpoint(const VoruzaCloudEndpointPtr& 
                 }
             }
             if (!service) {
-                // Background transfers are not switched on here, so no service gets a background identifier.
-                service = VoruzaNetworkHTTPService::initWithUrl(url, application, headers);
+                std::string backgroundIdentifier;
+                if (VoruzaNetworkBackgroundTransferManager::sharedManager()->enableBackgroundTransfers() &&
+                    !application.empty())
+                    backgroundIdentifier = ns::format("%@-%@%@-%@", {"com.voruza.qj.sdk", url.absoluteString(),
+                                                                     schemaId, application});
+                service = VoruzaNetworkHTTPService::initWithUrl(url, application, headers, backgroundIdentifier);
                 service->setAuthToken(token);
                 service->setDelegate(weak_from_this());
             }

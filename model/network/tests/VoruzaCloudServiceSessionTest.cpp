@@ -1,6 +1,7 @@
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloudServiceSession.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
+#include "model/network/VoruzaNetworkBackgroundTransferManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Exception.h"
@@ -113,6 +114,24 @@ TEST_F(SessionTest, EndpointsMakeSharedServicesWithTheKitHeaders)
     } catch (const ns::InternalInconsistencyException& ex) {
         EXPECT_EQ(ex.reason(), "The client ID has not been set in the authentication module.");
     }
+}
+
+TEST_F(SessionTest, BackgroundTransfersGiveNewServicesAnIdentifierOfTheirURLSchemaAndApplication)
+{
+    auto manager = VoruzaNetworkBackgroundTransferManager::sharedManager();
+    auto e = endpoint({{"files", "https://bg.invalid/"}});
+    auto plain = std::make_shared<VoruzaCloudServiceSession>();
+    plain->initWithEndpoint(e);
+    EXPECT_EQ(plain->httpServices()["files"]->session()->configuration().identifier(), "") << "switched off";
+
+    manager->setEnableBackgroundTransfers(true);
+    auto session = std::make_shared<VoruzaCloudServiceSession>();
+    session->initWithEndpoint(e);
+    auto service = session->httpServices()["files"];
+    manager->setEnableBackgroundTransfers(false);
+    EXPECT_EQ(service->session()->configuration().identifier(),
+              "com.voruza.qj.sdk-https://bg.invalid/files-" + ns::Bundle::mainBundle()->bundleIdentifier());
+    session->removeAllHTTPServices();
 }
 
 TEST_F(SessionTest, SignInRefreshAndSignOutKeepTheServicesInStep)
