@@ -133,8 +133,16 @@ TEST(CrashConsistencyChild, DISABLED_WriteUntilKilled)
     const char* target = std::getenv("PELLOC_CRASH_TARGET");
     ASSERT_TRUE(writer && target);
     const Writer& write = writers().at(writer);
-    for (int version = 1;; version ^= 1)
+    const char* ready = std::getenv("PELLOC_CRASH_READY_FD");
+    for (int version = 1;; version ^= 1) {
         write(version, target);
+        // After the first save the parent may kill at any moment: the rest of the run is saves back to back.
+        if (ready) {
+            const char byte = 1;
+            (void)!::write(std::atoi(ready), &byte, 1);
+            ready = nullptr;
+        }
+    }
 }
 
 TEST_P(CrashConsistency, AKilledSaveLeavesTheOldOrTheNewFileAndNoTemporaryAfterTheNextSave)
@@ -169,10 +177,23 @@ TEST_P(CrashConsistency, AKilledSaveLeavesTheOldOrTheNewFileAndNoTemporaryAfterT
     int sawOld = 0, sawNew = 0, midWrite = 0;
     constexpr int kKills = 50;
     for (int kill = 0; kill < kKills; ++kill) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const std::string readyEnv = "PELLOC_CRASH_READY_FD=" + std::to_string(ready[1]);
+        env[env.size() - 1] = const_cast<char*>(readyEnv.c_str());
+        env.push_back(nullptr);
         pid_t child = 0;
         ASSERT_EQ(::posix_spawn(&child, self, nullptr, nullptr, argv, env.data()), 0);
+        env.pop_back();
+        env.back() = nullptr;
+        ::close(ready[1]);
+        // Until the child's first save is done; then the kill lands among saves.
+        char byte = 0;
+        const bool started = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        ASSERT_TRUE(started) << "the writer ended before its first save";
         // A random number of turns of the scheduler: the kill lands anywhere from start-up to many saves in.
-        const int turns = int(random() % 80000);
+        const int turns = int(random() % 20000);
         int status = 0;
         bool exited = false;
         for (int t = 0; t < turns && !exited; ++t) {
