@@ -10,6 +10,9 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -157,6 +160,58 @@ void TiledZipWriteVsSameTiles(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(TiledZipWriteVsSameTiles)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The cost of durability: a layer save with its syncs (the file before the rename, the folder after it)
+// against the same save with fsync made a no-op, in the same rounds; "ratio" is synced time over unsynced.
+// fsync is interposed here, in the benchmark alone, because the engine's libraries are linked statically.
+bool gSkipSyncs = false;
+int gSyncs = 0;
+
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    if (gSkipSyncs)
+        return 0;
+    ++gSyncs;
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+namespace {
+
+void TiledZipSaveWithSyncsVsWithout(benchmark::State& state)
+{
+    auto pixels = layerRaster();
+    auto image = base::ImageDataProvider::create(kWidth, kHeight, 4, kStep, kWidth * kStep, 8, false, pixels.data());
+    auto tiled = std::static_pointer_cast<base::TiledImageDataProviderAdapter>(
+        base::TiledImageDataProviderAdapter::adapt(image, 256, 256));
+    for (auto it = tiled->beginTiles(); it != tiled->endTiles(); ++it)
+        if (((*it).first + (*it).second) % 2 != 0)
+            tiled->setTileExists((*it).first, (*it).second, false);
+    // Beside the documents, not in a memory file system, so the syncs reach a disk.
+    const char* home = std::getenv("HOME");
+    const std::string path = std::string(home ? home : ".") + "/.bench_engine_base_sync.zimg";
+    double synced = 0, unsynced = 0;
+    gSyncs = 0;
+    for (auto _ : state) {
+        gSkipSyncs = false;
+        auto t0 = std::chrono::steady_clock::now();
+        base::ImageDataProvider::save(path, tiled);
+        auto t1 = std::chrono::steady_clock::now();
+        gSkipSyncs = true;
+        base::ImageDataProvider::save(path, tiled);
+        auto t2 = std::chrono::steady_clock::now();
+        gSkipSyncs = false;
+        synced += std::chrono::duration<double>(t1 - t0).count();
+        unsynced += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ratio"] = synced / unsynced;
+    state.counters["synced_ms"] = 1000 * synced / double(state.iterations());
+    state.counters["unsynced_ms"] = 1000 * unsynced / double(state.iterations());
+    state.counters["syncs_per_save"] = double(gSyncs) / double(state.iterations());
+    std::filesystem::remove(path);
+}
+BENCHMARK(TiledZipSaveWithSyncsVsWithout)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Base64 of 1 MB beside OpenSSL's block coder on the same bytes, in the same rounds.
 void Base64VsOpenSSL(benchmark::State& state)

@@ -9,6 +9,8 @@
 #include "app/model/AppSettings.h"
 #include "app/model/Model.h"
 #include "app/model/ViewConstants.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/TemporaryFiles.h"
 #include "app/organizer/OrganizerViewDelegate.h"
 #include "app/organizer/TourDelegate.h"
 #include "app/page/PageCommands.h"
@@ -55,6 +57,8 @@ ZintelAppDelegate::~ZintelAppDelegate()
 
 bool ZintelAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, ns::DictionaryPtr)
 {
+    // Whatever an earlier run left in the temporary folder when it crashed goes now.
+    ns::temporaries::sweepTemporaryDirectory(ns::FileManager::defaultManager()->temporaryDirectory());
     isTesting_ = false;
     for (const auto& argument : arguments_)
         if (argument.starts_with("-XCTest"))

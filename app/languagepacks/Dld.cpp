@@ -36,9 +36,8 @@ std::shared_ptr<Dld> Dld::shared()
                 auto dld = weak.lock();
                 if (!dld)
                     return std::nullopt;
-                // The bundle names its default table "Localizable" when the caller named none.
-                return table.empty() || table == "Localizable" ? dld->getResource(key)
-                                                               : dld->getResourceByTable(table, key);
+                // A named table, "Localizable" included, is a lookup by table; none is the default context.
+                return table.empty() ? dld->getResource(key) : dld->getResourceByTable(table, key);
             });
     }
     return gShared;
@@ -228,9 +227,13 @@ void Dld::downloadSuccess(const std::string& path)
     if (!locale)
         return;
     std::string target = packPath(*locale);
-    if (files->fileExistsAtPath(target) && !files->removeItemAtPath(target))
-        return;
-    bool written = ns::PropertyListSerialization::writePropertyList(pack, target, ns::PropertyListFormat::XML);
+    // The new pack replaces the old in one step, so a pack that cannot be written leaves the installed one.
+    // Unescaped texts may hold control characters XML cannot carry; such a pack is stored in binary form,
+    // which the reader tells apart by itself.
+    const auto format = ns::PropertyListSerialization::isValidForFormat(ns::Value(pack), ns::PropertyListFormat::XML)
+                            ? ns::PropertyListFormat::XML
+                            : ns::PropertyListFormat::Binary;
+    bool written = ns::PropertyListSerialization::writePropertyList(pack, target, format);
     if (files->fileExistsAtPath(path) && !files->removeItemAtPath(path))
         return;
     if (auto modified = downloader()->lastModifiedServer(); modified && written)

@@ -1,6 +1,7 @@
 #include "engine/artwork/HistoryText.h"
 
 #include "engine/artwork/StateChangeSet.h"
+#include "engine/base/BufferedFileStreamSink.h"
 #include "engine/base/FileHandle.h"
 #include "engine/base/Progress.h"
 #include "engine/graphics/Collective.h"
@@ -19,7 +20,8 @@ using Edit = Group::MembersMemento::Edit;
 
 void HistoryText::write(const StateChangeSequence& sequence, const std::string& path)
 {
-    base::FileHandle file;
+    // Through a temporary renamed over the old file, like the page: a crash leaves the old history or the new.
+    base::BufferedFileStreamSink file;
     file.open(path);
     for (int i = 0; i < sequence.position; ++i) {
         std::string text;
@@ -32,7 +34,8 @@ void HistoryText::write(const StateChangeSequence& sequence, const std::string& 
             text += ':';
             entry.members->toString(text);
         }
-        file.write(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        file.write(bytes, bytes + text.size());
     }
     file.close();
 }

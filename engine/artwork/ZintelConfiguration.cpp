@@ -1,6 +1,7 @@
 #include "engine/artwork/ZintelConfiguration.h"
 
 #include "engine/artwork/Layer.h"
+#include "engine/base/Fault.h"
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/ImageGraphic.h"
 #include "engine/shapes/AquarellShading.h"
@@ -65,6 +66,20 @@ shapes::Shading ZintelArtworkFactory::brushShading(const std::string& guid)
 void ZintelArtworkFactory::finalize()
 {
     Layers& root = artwork().layers();
+    // Graphics read outside any group (a foreign SVG's paths, an FXG top-level Path) are kept aside and go
+    // into the drawing layer once the layers have their final layout; only layers count for the layouts.
+    std::vector<std::shared_ptr<graphics::Graphic>> loose;
+    for (const auto& child : graphics::Group::Children(root.children())) {
+        if (dynamic_cast<Layer*>(child.get())) {
+            continue;
+        }
+        if (!dynamic_cast<graphics::FigureGraphic*>(child.get()) && !dynamic_cast<graphics::ImageGraphic*>(child.get()) &&
+            !dynamic_cast<graphics::Group*>(child.get())) {
+            throw base::Fault(BaseFault::XMLParseError);
+        }
+        loose.push_back(child);
+        root.removeChild(root.beginAt(root.indexOfChild(*child)));
+    }
     // Five layers: the second drawing layer's strokes go below the first's, the watercolour layer moves up.
     if (root.numChildren() == 5) {
         auto& first = static_cast<graphics::Group&>(root.childAt(1));
@@ -88,6 +103,12 @@ void ZintelArtworkFactory::finalize()
     }
     while (root.numChildren() < 3) {
         root.addChild(*artwork().createLayer(Artwork::uniquePartition, 0, 1));
+    }
+    if (!loose.empty()) {
+        auto& drawing = static_cast<graphics::Group&>(root.childAt(1));
+        for (const auto& graphic : loose) {
+            drawing.addChild(*graphic);
+        }
     }
     for (graphics::Graphic& child : root) {
         static_cast<graphics::Group&>(child).setIsolated(true);

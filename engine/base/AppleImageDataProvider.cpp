@@ -1,5 +1,7 @@
 #include "engine/base/AppleImageDataProvider.h"
 
+#include "platform/foundation/FileManager.h"
+
 #include "engine/base/DataProvider.h"
 #include "engine/base/Fault.h"
 
@@ -132,7 +134,11 @@ void ImageDataProvider::save_default(const std::string& path, const std::shared_
                                         packedPixels(*image));
         cg::ImageWriteOptions options;
         options.tiffCompression = cg::TIFFCompression::LZW;
-        cg::writeImageFile(bitmap, path, cg::ImageType::TIFF, options);
+        const std::vector<std::uint8_t> bytes = cg::encodeImage(bitmap, cg::ImageType::TIFF, options);
+        // Written by the file manager itself, so a failure keeps its cause (a full disk, a missing folder).
+        ns::ErrorPtr error;
+        if (!ns::FileManager::defaultManager()->writeData(ns::Data(bytes), path, true, &error))
+            throw Fault(BaseFault::PlatformError, error);
     } catch (const Fault&) {
         throw;
     } catch (const std::exception&) {

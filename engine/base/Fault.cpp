@@ -24,6 +24,8 @@ Fault::Fault(Code code) : BaseFault(code) {}
 
 Fault::Fault(ns::ErrorPtr error) : BaseFault(NSErrorAttached), error_(std::move(error)) {}
 
+Fault::Fault(Code code, ns::ErrorPtr error) : BaseFault(code), error_(std::move(error)) {}
+
 Fault::~Fault() = default;
 
 const char* Fault::what() const noexcept

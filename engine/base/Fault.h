@@ -33,6 +33,8 @@ class Fault : public BaseFault {
 public:
     explicit Fault(Code code);
     explicit Fault(ns::ErrorPtr error);
+    // A fault of that code that keeps the platform error which caused it.
+    Fault(Code code, ns::ErrorPtr error);
     ~Fault() override;
 
     // A fault carrying the POSIX error errnum (about the file at path, when given).

@@ -124,7 +124,10 @@ void ZipArchiveImageDataProvider::parseIndex(const std::string& text)
     if (!multiply(xsize_, xstep_, rowBytes) || ystep_ < rowBytes || !multiply(ystep_, ysize_, imageBytes) ||
         imageBytes > kMaxImageBytes)
         badImage();
+    // An empty image is empty both ways: a width of 0 with rows (or rows of nothing) is no image we write.
     bool empty = xsize_ == 0 || ysize_ == 0;
+    if ((xsize_ == 0) != (ysize_ == 0))
+        badImage();
     if (!empty && (tilexsize_ == 0 || tileysize_ == 0 || xstep_ == 0))
         badImage();
     isize_ = tileCount(xsize_, tilexsize_);

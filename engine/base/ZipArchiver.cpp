@@ -1,11 +1,24 @@
 #include "engine/base/ZipArchiver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <minizip/zip.h>
 #include <zlib.h>
 
 namespace base {
+
+namespace {
+
+// minizip writes through stdio, which leaves the cause of a failed write (a full disk) in errno.
+[[noreturn]] void zipFailure(const std::string& path)
+{
+    if (errno != 0)
+        throw ZipFault(Fault::fromErrno(errno, path).error());
+    throw ZipFault();
+}
+
+} // namespace
 
 ZipArchiver::~ZipArchiver()
 {
@@ -17,19 +30,22 @@ void ZipArchiver::open(const std::string& path)
 {
     if (handle_)
         throw ZipFault();
+    path_ = path;
+    errno = 0;
     handle_ = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     if (!handle_)
-        throw ZipFault();
+        zipFailure(path_);
 }
 
 void ZipArchiver::openFile(const std::string& name, bool compress)
 {
     if (!handle_)
         throw ZipFault();
+    errno = 0;
     int rc = zipOpenNewFileInZip(static_cast<zipFile>(handle_), name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
                                  Z_DEFLATED, compress ? Z_DEFAULT_COMPRESSION : 0);
     if (rc != ZIP_OK)
-        throw ZipFault();
+        zipFailure(path_);
 }
 
 void ZipArchiver::write(const unsigned char* begin, const unsigned char* end)
@@ -38,32 +54,40 @@ void ZipArchiver::write(const unsigned char* begin, const unsigned char* end)
         throw ZipFault();
     while (begin < end) {
         auto n = static_cast<unsigned>(std::min<std::size_t>(end - begin, INT_MAX));
+        errno = 0;
         if (zipWriteInFileInZip(static_cast<zipFile>(handle_), begin, n) != ZIP_OK)
-            throw ZipFault();
+            zipFailure(path_);
         begin += n;
     }
 }
 
 void ZipArchiver::closeFile()
 {
-    if (!handle_ || zipCloseFileInZip(static_cast<zipFile>(handle_)) != ZIP_OK)
+    if (!handle_)
         throw ZipFault();
+    errno = 0;
+    if (zipCloseFileInZip(static_cast<zipFile>(handle_)) != ZIP_OK)
+        zipFailure(path_);
 }
 
 void ZipArchiver::openRawFile(const std::string& name)
 {
     if (!handle_)
         throw ZipFault();
+    errno = 0;
     int rc = zipOpenNewFileInZip2(static_cast<zipFile>(handle_), name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
                                   Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1);
     if (rc != ZIP_OK)
-        throw ZipFault();
+        zipFailure(path_);
 }
 
 void ZipArchiver::closeRawFile(std::uint64_t size, std::uint32_t crc)
 {
-    if (!handle_ || zipCloseFileInZipRaw(static_cast<zipFile>(handle_), size, crc) != ZIP_OK)
+    if (!handle_)
         throw ZipFault();
+    errno = 0;
+    if (zipCloseFileInZipRaw(static_cast<zipFile>(handle_), size, crc) != ZIP_OK)
+        zipFailure(path_);
 }
 
 void ZipArchiver::deflateEntry(const unsigned char* begin, const unsigned char* end, std::vector<unsigned char>& out,
@@ -114,8 +138,9 @@ void ZipArchiver::close()
         return;
     auto* handle = static_cast<zipFile>(handle_);
     handle_ = nullptr;
+    errno = 0;
     if (zipClose(handle, nullptr) != ZIP_OK)
-        throw ZipFault();
+        zipFailure(path_);
 }
 
 } // namespace base

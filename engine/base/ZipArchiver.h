@@ -13,6 +13,7 @@ namespace base {
 class ZipFault : public Fault {
 public:
     ZipFault() : Fault(PlatformError) {}
+    explicit ZipFault(ns::ErrorPtr cause) : Fault(PlatformError, std::move(cause)) {}
 };
 
 // Writes a zip archive; write() appends to the current entry.
@@ -41,6 +42,7 @@ public:
 
 private:
     void* handle_ = nullptr;
+    std::string path_; // for the cause of a failed write
 };
 
 } // namespace base

@@ -177,14 +177,14 @@ private:
         attrs.getInt("n", dimension);
         int degree = 1;
         attrs.getInt("d", degree);
-        // 0 means no samples; sample points hold three components at most.
-        if (dimension < 0 || dimension > 3) {
+        // Sample points hold one to three components; a dimension of 0 describes no sample at all.
+        if (dimension < 1 || dimension > 3) {
             throw std::logic_error("Invalid Sample Data");
         }
         shapes::PathData& data = figure_.mutableData();
         data.dimension = dimension;
         const char* text = attrs.get("data");
-        if (dimension == 0 || !text) {
+        if (!text) {
             return;
         }
         if (text[0] == 'M') {

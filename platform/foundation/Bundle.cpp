@@ -444,8 +444,9 @@ std::string Bundle::localizedString(const std::string& key, const std::string& d
         std::lock_guard lock(gBundlesMutex);
         hook = gOverride;
     }
+    // The hook sees the table as the caller named it: a lookup naming "Localizable" is a lookup by table.
     if (hook && *hook)
-        if (auto text = (*hook)(key, name))
+        if (auto text = (*hook)(key, tableName))
             return *text;
     std::string loc = preferredLocalization();
     if (!loc.empty()) {

@@ -38,7 +38,8 @@ public:
     static void setPreferredLanguages(std::vector<std::string> languages);
 
     // The one hook through which downloaded language packs replace texts of every bundle's tables;
-    // an empty answer falls through to the bundle's own table. Pass nullptr to remove it.
+    // an empty answer falls through to the bundle's own table. The hook gets the table as the caller named
+    // it, empty when none was named. Pass nullptr to remove it.
     static void setLocalizedStringOverride(StringOverride hook);
 
     const std::string& bundlePath() const { return path_; }

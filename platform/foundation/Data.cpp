@@ -44,6 +44,7 @@ std::optional<Data> Data::fromBase64(std::string_view text)
     std::vector<std::uint8_t> out;
     std::uint32_t acc = 0;
     int bits = 0, pad = 0;
+    std::size_t symbols = 0;
     for (char c : text) {
         if (c == ' ' || c == '\n' || c == '\r' || c == '\t')
             continue;
@@ -67,6 +68,7 @@ std::optional<Data> Data::fromBase64(std::string_view text)
         else
             return std::nullopt;
         acc = (acc << 6) | std::uint32_t(v);
+        ++symbols;
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
@@ -74,7 +76,8 @@ std::optional<Data> Data::fromBase64(std::string_view text)
         }
     }
     // 6 leftover bits can never come from whole bytes; padding must complete the last group.
-    if (bits >= 6 || pad > 2 || (pad && (bits / 2 != pad)))
+    // Groups are whole: "YQ" without its "==" is refused.
+    if (bits >= 6 || pad > 2 || (pad && (bits / 2 != pad)) || (symbols + std::size_t(pad)) % 4 != 0)
         return std::nullopt;
     return Data(std::move(out));
 }

@@ -1,5 +1,7 @@
 #include "platform/foundation/FileManager.h"
 
+#include "platform/foundation/TemporaryFiles.h"
+
 #include "platform/foundation/Error.h"
 
 #include <algorithm>
@@ -533,9 +535,10 @@ bool FileManager::writeData(const Data& data, const std::string& path, bool atom
         }
         return ok || fail(error, e, path, true);
     }
-    std::string tmp = path::deletingLastComponent(path);
-    tmp = path::appendingComponent(tmp.empty() ? "." : tmp, "." + path::lastComponent(path) + ".XXXXXX");
-    int fd = ::mkstemp(tmp.data());
+    // Temporaries a crash left beside this file go first; ours carry the process id for that.
+    temporaries::removeStaleBeside(path);
+    std::string tmp = temporaries::prefixBeside(path) + "XXXXXX.tmp";
+    int fd = ::mkstemps(tmp.data(), 4);
     if (fd < 0)
         return fail(error, errno, path, true);
     // Keep the mode of the file being replaced; a new file gets the usual mode under the umask.
@@ -562,6 +565,9 @@ bool FileManager::writeData(const Data& data, const std::string& path, bool atom
         ::unlink(tmp.c_str());
         return fail(error, e, path, true);
     }
+    // The rename itself lasts only once the folder is on disk.
+    if (int err = temporaries::syncFolderOf(path))
+        return fail(error, err, path, true);
     return true;
 }
 

@@ -144,7 +144,10 @@ std::optional<Value> JSONSerialization::JSONObjectWithData(std::string_view text
             *error = jsonError(kPropertyListReadCorruptError, "JSON text nested too deeply.");
         return std::nullopt;
     }
-    json j = json::parse(text.begin(), text.end(), nullptr, false);
+    // The parser takes a zero byte for the end of the text; no valid JSON holds one, so what follows is
+    // not silently ignored.
+    json j = text.find('\0') == std::string_view::npos ? json::parse(text.begin(), text.end(), nullptr, false)
+                                                       : json(json::value_t::discarded);
     if (j.is_discarded()) {
         if (error)
             *error = jsonError(kPropertyListReadCorruptError,

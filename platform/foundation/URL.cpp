@@ -224,7 +224,8 @@ std::optional<URL> URL::URLWithString(std::string_view text)
             }
         }
         auto host = percentDecode(hostPort);
-        if (!host)
+        // Outside brackets a colon only ever starts the port: "h:p:" is no host.
+        if (!host || (!hostPort.empty() && hostPort[0] != '[' && host->find(':') != std::string::npos))
             return std::nullopt;
         url.host_ = *host;
     }
@@ -290,7 +291,7 @@ URL URL::URLByAppendingPathComponent(std::string_view component, bool isDirector
     if (isDirectory)
         p += '/';
     c.setPercentEncodedPath(p);
-    return *URLWithString(c.string());
+    return URLWithString(c.string()).value_or(URL());
 }
 
 URL URL::URLByDeletingLastPathComponent() const
@@ -302,7 +303,7 @@ URL URL::URLByDeletingLastPathComponent() const
     auto slash = p.rfind('/');
     p = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
     c.setPercentEncodedPath(p);
-    return *URLWithString(c.string());
+    return URLWithString(c.string()).value_or(URL());
 }
 
 URL URL::URLByAppendingPathExtension(std::string_view ext) const
@@ -316,7 +317,7 @@ URL URL::URLByAppendingPathExtension(std::string_view ext) const
     if (slash)
         p += '/';
     c.setPercentEncodedPath(p);
-    return *URLWithString(c.string());
+    return URLWithString(c.string()).value_or(URL());
 }
 
 std::optional<URLComponents> URLComponents::componentsWithString(std::string_view text)

@@ -41,6 +41,7 @@ public:
 
     std::string lastPathComponent() const;
     std::string pathExtension() const;
+    // An empty URL when the result is no URL (deleting the only component of "a").
     URL URLByAppendingPathComponent(std::string_view component, bool isDirectory = false) const;
     URL URLByDeletingLastPathComponent() const;
     URL URLByAppendingPathExtension(std::string_view ext) const;

@@ -21,4 +21,16 @@ std::vector<std::uint8_t> encodeTIFF(const Image& image, TIFFCompression compres
     throw ImageError(ImageError::Kind::BadData, what);
 }
 
+// Refuses a header whose image could not come out of a file this small: a coder packs at most `ratio`
+// bytes of image into one byte of file, so the canvas is never allocated for a size the data cannot fill.
+inline void checkFileCanHold(std::uint64_t imageBytes, std::size_t fileSize, std::uint64_t ratio, const char* format)
+{
+    if (imageBytes / ratio > fileSize)
+        badData(std::string(format) + " file is too small for the image size it claims");
+}
+
+// Deflate (PNG, TIFF) expands at most 1032 times; LZW (GIF, TIFF) at most about 2730 times.
+constexpr std::uint64_t kDeflateRatio = 1100;
+constexpr std::uint64_t kLZWRatio = 3000;
+
 } // namespace cg::detail

@@ -53,6 +53,8 @@ std::vector<ImageFrame> decodeGIF(const std::uint8_t* bytes, std::size_t size, b
     GifFileType* gif = h.gif;
     checkImageDimensions(std::uint64_t(std::max(0, gif->SWidth)), std::uint64_t(std::max(0, gif->SHeight)));
     const int width = gif->SWidth, height = gif->SHeight;
+    // The canvas of a picture the data cannot fill is refused before it is allocated.
+    checkFileCanHold(std::uint64_t(width) * std::uint64_t(height), size, kLZWRatio, "GIF");
     std::vector<std::uint8_t> canvas(std::size_t(width) * height * 4);
     std::vector<ImageFrame> frames;
 

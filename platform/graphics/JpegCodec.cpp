@@ -140,6 +140,10 @@ Image decodeJPEG(const std::uint8_t* bytes, std::size_t size)
     jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&d.cinfo, TRUE);
     checkImageDimensions(d.cinfo.image_width, d.cinfo.image_height);
+    // Huffman coding spends at least one bit on every 8x8 block of the fullest component.
+    if (!d.cinfo.arith_code)
+        checkFileCanHold(((std::uint64_t(d.cinfo.image_width) + 7) / 8) * ((std::uint64_t(d.cinfo.image_height) + 7) / 8),
+                         size, 8, "JPEG");
 
     PixelFormat format = PixelFormat::RGB8;
     switch (d.cinfo.jpeg_color_space) {
@@ -165,9 +169,11 @@ Image decodeJPEG(const std::uint8_t* bytes, std::size_t size)
     std::size_t stride = std::size_t(d.cinfo.output_width) * d.cinfo.output_components;
     if (stride != std::size_t(d.cinfo.output_width) * bytesPerPixel(format))
         badData("unexpected JPEG component count");
-    d.pixels.resize(stride * d.cinfo.output_height);
+    // Rows are added as they are decoded, so a file cut short fails before the whole canvas exists.
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
-        JSAMPROW row = d.pixels.data() + std::size_t(d.cinfo.output_scanline) * stride;
+        const std::size_t at = std::size_t(d.cinfo.output_scanline) * stride;
+        d.pixels.resize(at + stride);
+        JSAMPROW row = d.pixels.data() + at;
         jpeg_read_scanlines(&d.cinfo, &row, 1);
     }
     // Adobe's CMYK JPEGs store inverted ink values; the writer below does the same.

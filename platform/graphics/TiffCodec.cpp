@@ -166,6 +166,20 @@ Image decodeTIFF(const std::uint8_t* bytes, std::size_t size)
     }
 
     std::size_t stride = std::size_t(width) * bytesPerPixel(format);
+    {
+        std::uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(h.tif, TIFFTAG_COMPRESSION, &compression);
+        const std::uint64_t samples = std::uint64_t(width) * height * spp;
+        const std::uint64_t packed = (samples * std::max<std::uint16_t>(bps, 1) + 7) / 8;
+        if (compression == COMPRESSION_NONE)
+            checkFileCanHold(packed, size, 1, "TIFF");
+        else if (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE)
+            checkFileCanHold(packed, size, kDeflateRatio, "TIFF");
+        else if (compression == COMPRESSION_LZW)
+            checkFileCanHold(packed, size, kLZWRatio, "TIFF");
+        else if (compression == COMPRESSION_PACKBITS)
+            checkFileCanHold(packed, size, 64, "TIFF");
+    }
     std::vector<std::uint8_t> pixels(stride * height);
     if (direct) {
         if (TIFFScanlineSize64(h.tif) != stride)

@@ -301,6 +301,46 @@ TEST_F(DldTest, TableLookupsTakeTheFirstContextThatHasTheKey)
     EXPECT_TRUE(dld->deleteLanguagePack("fr_FR"));
 }
 
+TEST_F(DldTest, APackThatCannotBeStoredLeavesTheInstalledOne)
+{
+    check();
+    ASSERT_EQ(text("$$$/Test/Greeting"), "Hello from the pack");
+    const auto installed = ns::Data::dataWithContentsOfFile(packPath());
+    ASSERT_TRUE(installed);
+
+    // Text that is not UTF-8 is refused at reading, before anything is replaced.
+    body = "<plist><dict><key>en_us||osxstring||Localizable.strings</key><dict><key>$$$/Test/Greeting</key>"
+           "<string>\xff\xfe</string></dict></dict></plist>";
+    dld->setLastCheckDate(std::nullopt);
+    check();
+    EXPECT_EQ(takeRequests().size(), 2u);
+    EXPECT_EQ(ns::Data::dataWithContentsOfFile(packPath()), installed);
+    EXPECT_EQ(text("$$$/Test/Greeting"), "Hello from the pack");
+    EXPECT_FALSE(ns::FileManager::defaultManager()->fileExistsAtPath(dld->defaultStoragePath() + "/fr_FR.tmp.plist"));
+
+    // Escapes that unescape to control characters XML cannot carry are still installed.
+    body = xmlOf(ns::Dictionary::create(
+        {{"en_us||osxstring||Localizable.strings", ns::Dictionary::create({{"$$$/Test/Greeting", "bell\\bend"}})}}));
+    dld->setLastCheckDate(std::nullopt);
+    check();
+    EXPECT_EQ(text("$$$/Test/Greeting"), "bell\bend");
+    dld->loadResources(true);
+    EXPECT_EQ(text("$$$/Test/Greeting"), "bell\bend");
+}
+
+TEST_F(DldTest, ALookupNamingLocalizableIsALookupByTable)
+{
+    auto pack = ns::Dictionary::create({
+        {"en_us||osxstring||Localizable.strings", ns::Dictionary::create({{"k", "Default context"}})},
+        {"fr||ios||Localizable.strings", ns::Dictionary::create({{"k2", "Par table"}})},
+    });
+    ASSERT_TRUE(ns::PropertyListSerialization::writePropertyList(pack, packPath(), ns::PropertyListFormat::XML));
+    dld->loadResources(true);
+    EXPECT_EQ(text("k"), "Default context");
+    EXPECT_EQ(text("k2"), "k2"); // the default context has no such key
+    EXPECT_EQ(text("k2", "Localizable"), "Par table");
+}
+
 TEST(DldUnescapeTest, EscapesResolveInOnePass)
 {
     struct Case {

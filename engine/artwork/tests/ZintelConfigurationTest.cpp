@@ -289,3 +289,54 @@ TEST(ZintelConfiguration, LayerTypesRenditionsAndStatistics)
     EXPECT_EQ(more.compatibility(), 5);
     EXPECT_EQ(more.totalStrokes(), 5);
 }
+
+TEST(ZintelConfiguration, LooseTopLevelGraphicsGoIntoTheDrawingLayer)
+{
+    registerMedia();
+    struct Case {
+        const char* name;
+        const char* text;
+        bool fxg;
+        std::size_t drawing; // graphics in the drawing layer
+    };
+    const std::string png = dir() + "dot.png";
+    const std::string svgImage = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
+                                 "<image width='4' height='2' xlink:href='" + png + "'/></svg>";
+    const Case cases[] = {
+        {"path.svg", "<svg xmlns='http://www.w3.org/2000/svg'><path style='stroke:#000000' d='M0 0L1 1'/></svg>",
+         false, 1},
+        {"image.svg", svgImage.c_str(), false, 1},
+        {"mixed.svg",
+         "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1'/><g/><path d='M0 0L2 2'/><g/><g/>"
+         "<path d='M0 0L3 3'/></svg>",
+         false, 3},
+        {"path.fxg",
+         "<Graphic xmlns='http://ns.adobe.com/fxg/2008' version='2.0'><Path data='M0 0L10 10'><stroke>"
+         "<SolidColorStroke weight='4' color='#00FF00'/></stroke></Path></Graphic>",
+         true, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir() + c.name;
+        std::ofstream(path) << c.text;
+        {
+            Artwork artwork{ZintelConfiguration()};
+            ZintelArtworkFactory factory(artwork, images(), {});
+            const bool loaded = c.fxg ? FXGSerialization(artwork).load(path, factory, base::Progress::defaultProgress())
+                                      : SVGSerialization(artwork).load(path, factory, base::Progress::defaultProgress());
+            ASSERT_TRUE(loaded) << c.name;
+            ASSERT_EQ(artwork.layers().numChildren(), 3u) << c.name;
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NE(dynamic_cast<Layer*>(&layer(artwork, i)), nullptr) << c.name;
+                EXPECT_TRUE(layer(artwork, i).isIsolated()) << c.name;
+            }
+            EXPECT_EQ(layer(artwork, 1).numChildren(), c.drawing) << c.name;
+            // Saving and reading back keeps the content.
+            const std::string saved = dir() + "resaved.svg";
+            SVGSerialization(artwork).save(saved, nullptr);
+            Artwork again{ZintelConfiguration()};
+            ZintelArtworkFactory againFactory(again, images(), {});
+            ASSERT_TRUE(SVGSerialization(again).load(saved, againFactory, base::Progress::defaultProgress()));
+            EXPECT_EQ(layer(again, 1).numChildren(), c.drawing) << c.name;
+        } // the documents are destroyed here: a wrong cast used to corrupt memory and crash on the way out
+    }
+}

@@ -221,6 +221,8 @@ TEST(TiledZipImage, DamagedIndexesAreBadImageFiles)
         {"negative number", {{"index", "1\n-10 10 3\n3 30 8\n4 4\nX"}}},
         {"truncated", {{"index", "1\n10 10"}}},
         {"no map", {{"index", "1\n10 10 3\n3 30 8\n4 4\n"}}},
+        {"no width but rows", {{"index", "1\n0 110 3\n3 30 8\n4 4\n"}}},
+        {"a width but no rows", {{"index", "1\n110 0 3\n3 330 8\n4 4\n"}}},
         {"empty", {{"index", ""}}},
     };
     for (const auto& c : cases) {

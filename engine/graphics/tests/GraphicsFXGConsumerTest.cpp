@@ -98,6 +98,8 @@ TEST(GraphicsFXGConsumer, BadPagesFail)
         {"<Graphic><BitmapImage source=\"@Embed('missing.png')\"/></Graphic>", {dir + "missing.png"}},
         {"<Graphic><Path data='M0 0'><plumo:samples n='4' data='1 2 3 4'/></Path></Graphic>", {}},
         {"<Graphic><Path data='M0 0'><plumo:samples n='-1' data='1'/></Path></Graphic>", {}},
+        {"<Graphic><Path data='M0 0'><plumo:samples n='0' data='1'/></Path></Graphic>", {}},
+        {"<Graphic><Path data='M0 0'><plumo:samples stride='0'/></Path></Graphic>", {}},
         {"<Graphic><Path data='M0 0L1 1ZL2 2'/></Graphic>", {}},
         {"<Graphic><Group>", {}},
     };

@@ -108,8 +108,8 @@ TEST_F(BundleTest, LanguagePackOverrideComesFirst)
     EXPECT_EQ(main->localizedString("$$$/Menu/Save", "Store"), "Sichern");
     EXPECT_EQ(main->localizedString("bare"), "word");
     EXPECT_EQ(Bundle::bundleWithName("core")->localizedString("$$$/Menu/Save"), "Sichern");
-    EXPECT_EQ(asked,
-              (std::vector<std::string>{"Localizable:$$$/Menu/Save", "Localizable:bare", "Localizable:$$$/Menu/Save"}));
+    EXPECT_EQ(main->localizedString("bare", "", "Localizable"), "word");
+    EXPECT_EQ(asked, (std::vector<std::string>{":$$$/Menu/Save", ":bare", ":$$$/Menu/Save", "Localizable:bare"}));
     Bundle::setLocalizedStringOverride(nullptr);
     EXPECT_EQ(main->localizedString("$$$/Menu/Save"), "Save");
 }

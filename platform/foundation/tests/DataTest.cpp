@@ -20,7 +20,7 @@ TEST(Data, Base64RoundTripAndRejects)
         EXPECT_EQ(back->toString(), c.plain);
     }
     EXPECT_EQ(Data::fromBase64("Zm9v\nYg==")->toString(), "foob");
-    for (const char* bad : {"Z", "Zg=a", "Zm9v!", "Zg==="})
+    for (const char* bad : {"Z", "Zg=a", "Zm9v!", "Zg===", "YQ", "YQ=", "Zm9vYg", "Zm9vYmE"})
         EXPECT_FALSE(Data::fromBase64(bad)) << bad;
 }
 

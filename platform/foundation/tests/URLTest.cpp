@@ -30,7 +30,7 @@ TEST(URL, ParsesParts)
 TEST(URL, RejectsWhatIsNotAURL)
 {
     for (const char* bad : {"", "http://a b", "http://x/%zz", "http://x/%4", "http://x:99999/", "http://x:8a/",
-                            "http://[::1/", "http://x/\xc3\xa9"})
+                            "http://[::1/", "http://x/\xc3\xa9", "http://u@h:p:", "http://h:1:2/", "http://h%3A1/"})
         EXPECT_FALSE(URL::URLWithString(bad)) << bad;
 }
 
@@ -50,6 +50,13 @@ TEST(URL, FileURLsAndPathEdits)
     auto web = *URL::URLWithString("https://h/p?q=1");
     EXPECT_EQ(web.URLByAppendingPathComponent("n").absoluteString(), "https://h/p/n?q=1");
     EXPECT_EQ(web.URLByAppendingPathExtension("json").absoluteString(), "https://h/p.json?q=1");
+
+    // Edits whose result is no URL give the empty URL.
+    auto bare = *URL::URLWithString("a");
+    EXPECT_EQ(bare.URLByDeletingLastPathComponent().absoluteString(), "");
+    EXPECT_EQ(URL().URLByDeletingLastPathComponent().absoluteString(), "");
+    EXPECT_EQ(URL::URLWithString("http://[::1]:80/a")->URLByAppendingPathComponent("b").absoluteString(),
+              "http://[::1]:80/a/b");
 }
 
 TEST(URL, PercentEscaping)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace ns;
 
 class UserDefaultsTest : public ::testing::Test {
@@ -172,10 +174,24 @@ TEST_F(UserDefaultsTest, RefusesValuesAPropertyListCannotHold)
     d->setInteger(1, "good");
     EXPECT_THROW(d->setObject(Array::create({1, Value()}), "bad"), std::invalid_argument);
     EXPECT_THROW(d->setObject(Value(Error::create("D", 1)), "bad"), std::invalid_argument);
+    EXPECT_THROW(d->setObject(Value("\xff\xfe"), "bad"), std::invalid_argument);
+    EXPECT_THROW(d->setObject(Dictionary::create({{"\xc3", 1}}), "bad"), std::invalid_argument);
+    EXPECT_THROW(d->setObject(Value(Date::dateWithTimeIntervalSince1970(std::nan(""))), "bad"), std::invalid_argument);
     EXPECT_TRUE(d->objectForKey("bad").isNull());
-    // The good change still reaches the file.
+    // Dates far from 2001 and strings with a zero byte are values a property list holds.
+    const Value old(Date::dateWithTimeIntervalSince1970(-2208988800.0)), late(Date::dateWithTimeIntervalSince1970(4102444800.5));
+    d->setObject(old, "1900");
+    d->setObject(late, "2100");
+    d->setObject(Value(std::string("a\0b", 3)), "nul");
+    // The good changes still reach the file, and every later save goes on working.
     ASSERT_TRUE(d->synchronize());
-    EXPECT_EQ(UserDefaults::create(dir / "v.plist")->integerForKey("good"), 1);
+    auto reread = UserDefaults::create(dir / "v.plist");
+    EXPECT_EQ(reread->integerForKey("good"), 1);
+    EXPECT_EQ(reread->objectForKey("1900"), old);
+    EXPECT_EQ(reread->objectForKey("2100"), late);
+    EXPECT_EQ(reread->objectForKey("nul"), Value(std::string("a\0b", 3)));
+    reread->setInteger(2, "good");
+    EXPECT_TRUE(reread->synchronize());
 }
 
 TEST_F(UserDefaultsTest, PendingChangesAreWrittenWhenTheProgramEnds)

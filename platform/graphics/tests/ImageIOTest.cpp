@@ -584,6 +584,62 @@ TEST(ImageIO, DamagedAndHostileFilesAreErrors)
         EXPECT_THROW(decodeImage(c.bytes), ImageError) << c.name;
 }
 
+TEST(ImageIO, HeadersClaimingMoreThanTheFileCanHoldAreRefusedBeforeDecoding)
+{
+    Image pattern = testPattern(40, 30, PixelFormat::RGB8);
+    std::vector<std::uint8_t> png = encodeImage(pattern, ImageType::PNG);
+    std::vector<std::uint8_t> jpeg = encodeImage(pattern, ImageType::JPEG);
+    std::vector<std::uint8_t> gif = giflibAnimation();
+
+    // 16384 x 16384: within the largest image, far beyond what these few bytes can fill.
+    std::vector<std::uint8_t> bigPng = png;
+    const std::uint8_t side[] = {0, 0, 0x40, 0};
+    std::memcpy(&bigPng[16], side, 4);
+    std::memcpy(&bigPng[20], side, 4);
+    const std::uint32_t crc = std::uint32_t(crc32(0, &bigPng[12], 17));
+    const std::uint8_t crcBytes[] = {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), std::uint8_t(crc >> 8),
+                                     std::uint8_t(crc)};
+    std::memcpy(&bigPng[29], crcBytes, 4);
+    std::vector<std::uint8_t> bigJpeg = jpeg;
+    for (std::size_t i = 2; i + 9 < bigJpeg.size(); ++i)
+        if (bigJpeg[i] == 0xFF && bigJpeg[i + 1] == 0xC0) {
+            const std::uint8_t dims[] = {0x40, 0, 0x40, 0};
+            std::memcpy(&bigJpeg[i + 5], dims, 4);
+            break;
+        }
+    std::vector<std::uint8_t> bigGif = gif;
+    bigGif[6] = bigGif[8] = 0;
+    bigGif[7] = bigGif[9] = 0x40;
+    // Uncompressed TIFF, 16384 x 16384 grey, one strip that the file does not hold.
+    std::vector<std::uint8_t> bigTiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 4, 0,
+                                         0x00, 0x01, 3, 0, 1, 0, 0, 0, 0, 0x40, 0, 0,   // width
+                                         0x01, 0x01, 3, 0, 1, 0, 0, 0, 0, 0x40, 0, 0,   // height
+                                         0x06, 0x01, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0,      // black is zero
+                                         0x11, 0x01, 4, 0, 1, 0, 0, 0, 8, 0, 0, 0,      // strip offset
+                                         0, 0, 0, 0};
+    for (const auto& [name, bytes] : {std::pair<const char*, std::vector<std::uint8_t>>{"png", bigPng},
+                                      {"jpeg", bigJpeg}, {"gif", bigGif}, {"tiff", bigTiff}}) {
+        try {
+            decodeImage(bytes);
+            ADD_FAILURE() << name << " decoded";
+        } catch (const ImageError& e) {
+            EXPECT_NE(std::string(e.what()).find("too small for the image size it claims"), std::string::npos)
+                << name << ": " << e.what();
+        }
+    }
+
+    // Images that compress as well as any can still fit the check.
+    const Image flat = Image::create(2048, 2048, PixelFormat::Gray8, std::vector<std::uint8_t>(2048 * 2048, 7));
+    for (auto type : {ImageType::PNG, ImageType::JPEG, ImageType::TIFF}) {
+        for (auto compression : {TIFFCompression::None, TIFFCompression::LZW}) {
+            const Image back = decodeImage(encodeImage(flat, type, {0.9, compression}));
+            EXPECT_EQ(back.width(), 2048) << int(type);
+            if (type != ImageType::TIFF)
+                break;
+        }
+    }
+}
+
 TEST(ImageIO, FilesAreReplacedWholeOrNotAtAll)
 {
     TempDir dir;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+// The temporaries our atomic writers leave beside a file while they replace it, and their clean-up after a
+// crash. A temporary is named ".<name>.pelloc-<pid>-<unique>.tmp", so the writer of a path can recognise
+// its own kind, and a temporary whose process is gone is known to be stale.
+namespace ns::temporaries {
+
+// ".<name>.pelloc-<pid>-" in the folder of path: a writer appends its unique part and ".tmp".
+std::string prefixBeside(const std::string& path);
+
+// Removes the temporaries of path (and those of the older ".pelloc-<pid>-…tmp" form in its folder) whose
+// process no longer runs. Never touches a file of another name or one a running process may still write.
+void removeStaleBeside(const std::string& path);
+
+// Makes a rename inside the folder of path durable; 0 or the errno of the failure.
+int syncFolderOf(const std::string& path);
+
+// Empties the temporary folder at start-up unless another process of ours is running; afterwards this
+// process holds the folder, so a later start-up beside it leaves its files alone. False on failure.
+bool sweepTemporaryDirectory(const std::string& directory);
+
+} // namespace ns::temporaries

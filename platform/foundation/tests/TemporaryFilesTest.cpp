@@ -1,0 +1,75 @@
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/TemporaryFiles.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace ns;
+
+namespace {
+
+// The id of a process that has ended.
+pid_t goneProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+std::set<std::string> names(const std::string& folder)
+{
+    std::set<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        out.insert(entry.path().filename().string());
+    return out;
+}
+
+} // namespace
+
+TEST(TemporaryFiles, TheNextSaveRemovesOnlyStaleTemporariesOfOurs)
+{
+    nstest::TempDir dir;
+    const std::string gone = std::to_string(goneProcess());
+    const std::string live = std::to_string(::getpid());
+    for (const std::string name : {".a.plist.pelloc-" + gone + "-1-x.tmp",   // a crashed writer of a.plist
+                                   ".pelloc-" + gone + "-3-0badf00d.tmp",     // the older engine form
+                                   ".a.plist.pelloc-" + live + "-2-y.tmp",    // a writer still running
+                                   ".b.plist.pelloc-" + gone + "-1-z.tmp",    // another file's, swept by its own save
+                                   std::string(".a.plist.other.tmp"), "a.plist.pelloc-" + gone + "-1-x.tmp",
+                                   std::string("notes.tmp")})
+        std::ofstream(dir / name) << "x";
+    ASSERT_TRUE(FileManager::defaultManager()->writeString("new", dir / "a.plist"));
+    EXPECT_EQ(names(dir.path()), (std::set<std::string>{"a.plist", ".a.plist.pelloc-" + live + "-2-y.tmp",
+                                                        ".b.plist.pelloc-" + gone + "-1-z.tmp", ".a.plist.other.tmp",
+                                                        "a.plist.pelloc-" + gone + "-1-x.tmp", "notes.tmp"}));
+}
+
+TEST(TemporaryFiles, StartUpEmptiesTheTemporaryFolderUnlessAnotherRunHoldsIt)
+{
+    nstest::TempDir dir;
+    std::filesystem::create_directories(dir / "left/over");
+    std::ofstream(dir / "left/over/file") << "x";
+    std::ofstream(dir / "upload.tmp") << "x";
+    EXPECT_TRUE(temporaries::sweepTemporaryDirectory(dir.path()));
+    EXPECT_EQ(names(dir.path()), std::set<std::string>{".pelloc-running"});
+
+    // Another run holds the folder, as every run does once it has swept: its files stay.
+    const int other = ::open((dir / ".pelloc-running").c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_SH), 0);
+    std::ofstream(dir / "in-use.tmp") << "x";
+    EXPECT_TRUE(temporaries::sweepTemporaryDirectory(dir.path()));
+    EXPECT_EQ(names(dir.path()), (std::set<std::string>{".pelloc-running", "in-use.tmp"}));
+    ::close(other);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/graphics/ImageIO.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+// Shared by the fuzz target and the suite's short replay: every decoder either gives an image of the size
+// it claims or refuses with an ImageError; anything else aborts.
+namespace cg::fuzz {
+
+inline void checkDecoders(const std::uint8_t* data, std::size_t size)
+{
+    const std::vector<std::uint8_t> bytes(data, data + size);
+    try {
+        const Image image = decodeImage(bytes);
+        if (image.width() <= 0 || image.height() <= 0) {
+            std::fprintf(stderr, "decoded an empty image\n");
+            std::abort();
+        }
+    } catch (const ImageError&) {
+    }
+    try {
+        for (const ImageFrame& frame : decodeImageFrames(bytes))
+            (void)frame.image.width();
+    } catch (const ImageError&) {
+    }
+}
+
+} // namespace cg::fuzz
