@@ -171,10 +171,9 @@ TEST_F(JPEGPackagingTest, LargeCameraSettingsMoveToTheExtendedPacket)
         const size_t end = p.standard.find("</rdf:RDF>");
         ASSERT_NE(end, std::string::npos);
         const std::string file = WriteFile("standard.xmp", p.standard.substr(begin, end + 10 - begin));
-        EXPECT_EQ(RunCommand("exiftool -s3 -XMP-dc:Title " + file), "Sunset");
-        EXPECT_EQ(RunCommand("exiftool -s3 -XMP-dc:Title-fr-FR " + file), "Coucher de soleil");
-        EXPECT_EQ(RunCommand("exiftool -s3 -XMP-dc:Creator " + file), "Ann Example");
-        EXPECT_EQ(RunCommand("exiftool -s3 -sep '|' -XMP-dc:Subject " + file), "sky|evening");
+        EXPECT_EQ(RunCommand("exiftool -s3 -sep '|' -XMP-dc:Title -XMP-dc:Title-fr-FR -XMP-dc:Creator -XMP-dc:Subject " +
+                             file),
+                  "Sunset\nCoucher de soleil\nAnn Example\nsky|evening");
     } else {
         GTEST_LOG_(WARNING) << "exiftool not installed; standard packet not read by it";
     }
