@@ -74,7 +74,8 @@ void BM_ApplyTemplateAndMerge(benchmark::State& state)
     for (auto _ : state) {
         SXMPMeta target = working.Clone();
         auto start = Clock::now();
-        SXMPUtils::ApplyTemplate(&target, source, kXMPTemplate_AddNewProperties | kXMPTemplate_ReplaceExistingProperties);
+        SXMPUtils::ApplyTemplate(&target, source,
+                                 kXMPTemplate_AddNewProperties | kXMPTemplate_ReplaceExistingProperties);
         apply += Seconds(start);
 
         SXMPMeta full = working.Clone();

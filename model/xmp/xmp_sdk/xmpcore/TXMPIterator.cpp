@@ -30,8 +30,7 @@ TXMPIterator<tStringObj>::TXMPIterator(const TXMPIterator& original) : iterRef(o
     WXMPIterator_IncrementRefCount_1(iterRef);
 }
 
-template <class tStringObj>
-TXMPIterator<tStringObj>& TXMPIterator<tStringObj>::operator=(const TXMPIterator& rhs)
+template <class tStringObj> TXMPIterator<tStringObj>& TXMPIterator<tStringObj>::operator=(const TXMPIterator& rhs)
 {
     XMPIteratorRef oldRef = iterRef;
     WXMPIterator_IncrementRefCount_1(rhs.iterRef);
@@ -40,8 +39,7 @@ TXMPIterator<tStringObj>& TXMPIterator<tStringObj>::operator=(const TXMPIterator
     return *this;
 }
 
-template <class tStringObj>
-TXMPIterator<tStringObj>::~TXMPIterator()
+template <class tStringObj> TXMPIterator<tStringObj>::~TXMPIterator()
 {
     WXMPIterator_DecrementRefCount_1(iterRef);
     iterRef = nullptr;
@@ -57,8 +55,7 @@ bool TXMPIterator<tStringObj>::Next(tStringObj* schemaNS, tStringObj* propPath, 
     return wResult.int32Result != 0;
 }
 
-template <class tStringObj>
-void TXMPIterator<tStringObj>::Skip(XMP_OptionBits options)
+template <class tStringObj> void TXMPIterator<tStringObj>::Skip(XMP_OptionBits options)
 {
     WrapperResult wResult;
     WXMPIterator_Skip_1(iterRef, options, &wResult);

@@ -5,8 +5,7 @@
 
 #include "model/xmp/xmp_sdk/xmpcore/TXMPMeta.hpp"
 
-template <class tStringObj>
-class TXMPIterator {
+template <class tStringObj> class TXMPIterator {
 public:
     TXMPIterator(const TXMPMeta<tStringObj>& xmpObj, XMP_StringPtr schemaNS, XMP_StringPtr propName,
                  XMP_OptionBits options = 0);

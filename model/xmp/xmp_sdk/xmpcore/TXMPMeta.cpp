@@ -46,8 +46,7 @@ void TXMPMeta<tStringObj>::SetClientString(void* clientPtr, XMP_StringPtr valueP
     static_cast<tStringObj*>(clientPtr)->assign(valuePtr, valueLen);
 }
 
-template <class tStringObj>
-bool TXMPMeta<tStringObj>::Initialize(XMP_AllocateProc allocProc, XMP_DeleteProc deleteProc)
+template <class tStringObj> bool TXMPMeta<tStringObj>::Initialize(XMP_AllocateProc allocProc, XMP_DeleteProc deleteProc)
 {
     XMP_CALL(WXMPMeta_Initialize_1(allocProc, deleteProc, &wResult));
     return wResult.int32Result != 0;
@@ -61,26 +60,20 @@ bool TXMPMeta<tStringObj>::RegisterNamespace(XMP_StringPtr namespaceURI, XMP_Str
     return wResult.int32Result != 0;
 }
 
-template <class tStringObj>
-XMPMetaRef TXMPMeta<tStringObj>::DefaultCTor()
+template <class tStringObj> XMPMetaRef TXMPMeta<tStringObj>::DefaultCTor()
 {
     XMP_CALL(WXMPMeta_CTor_1(&wResult));
     return static_cast<XMPMetaRef>(wResult.ptrResult);
 }
 
-template <class tStringObj>
-TXMPMeta<tStringObj>::TXMPMeta() : xmpRef(DefaultCTor())
-{
-}
+template <class tStringObj> TXMPMeta<tStringObj>::TXMPMeta() : xmpRef(DefaultCTor()) {}
 
-template <class tStringObj>
-TXMPMeta<tStringObj>::TXMPMeta(const TXMPMeta& original) : xmpRef(original.xmpRef)
+template <class tStringObj> TXMPMeta<tStringObj>::TXMPMeta(const TXMPMeta& original) : xmpRef(original.xmpRef)
 {
     WXMPMeta_IncrementRefCount_1(xmpRef);
 }
 
-template <class tStringObj>
-TXMPMeta<tStringObj>::TXMPMeta(XMPMetaRef ref) : xmpRef(ref)
+template <class tStringObj> TXMPMeta<tStringObj>::TXMPMeta(XMPMetaRef ref) : xmpRef(ref)
 {
     WXMPMeta_IncrementRefCount_1(xmpRef);
 }
@@ -98,8 +91,7 @@ TXMPMeta<tStringObj>::TXMPMeta(XMP_StringPtr buffer, XMP_StringLen xmpSize) : xm
     }
 }
 
-template <class tStringObj>
-TXMPMeta<tStringObj>& TXMPMeta<tStringObj>::operator=(const TXMPMeta& rhs)
+template <class tStringObj> TXMPMeta<tStringObj>& TXMPMeta<tStringObj>::operator=(const TXMPMeta& rhs)
 {
     XMPMetaRef oldRef = xmpRef;
     WXMPMeta_IncrementRefCount_1(rhs.xmpRef);
@@ -108,8 +100,7 @@ TXMPMeta<tStringObj>& TXMPMeta<tStringObj>::operator=(const TXMPMeta& rhs)
     return *this;
 }
 
-template <class tStringObj>
-TXMPMeta<tStringObj>::~TXMPMeta()
+template <class tStringObj> TXMPMeta<tStringObj>::~TXMPMeta()
 {
     if (xmpRef)
         WXMPMeta_DecrementRefCount_1(xmpRef);
@@ -128,8 +119,8 @@ template <class tStringObj>
 bool TXMPMeta<tStringObj>::GetArrayItem(XMP_StringPtr schemaNS, XMP_StringPtr arrayName, XMP_Index itemIndex,
                                         tStringObj* itemValue, XMP_OptionBits* options) const
 {
-    XMP_CALL(WXMPMeta_GetArrayItem_1(xmpRef, schemaNS, arrayName, itemIndex, itemValue, options, SetClientString,
-                                     &wResult));
+    XMP_CALL(
+        WXMPMeta_GetArrayItem_1(xmpRef, schemaNS, arrayName, itemIndex, itemValue, options, SetClientString, &wResult));
     return wResult.int32Result != 0;
 }
 
@@ -147,8 +138,8 @@ template <class tStringObj>
 bool TXMPMeta<tStringObj>::GetQualifier(XMP_StringPtr schemaNS, XMP_StringPtr propName, XMP_StringPtr qualNS,
                                         XMP_StringPtr qualName, tStringObj* qualValue, XMP_OptionBits* options) const
 {
-    XMP_CALL(WXMPMeta_GetQualifier_1(xmpRef, schemaNS, propName, qualNS, qualName, qualValue, options,
-                                     SetClientString, &wResult));
+    XMP_CALL(WXMPMeta_GetQualifier_1(xmpRef, schemaNS, propName, qualNS, qualName, qualValue, options, SetClientString,
+                                     &wResult));
     return wResult.int32Result != 0;
 }
 
@@ -174,17 +165,15 @@ void TXMPMeta<tStringObj>::SetArrayItem(XMP_StringPtr schemaNS, XMP_StringPtr ar
 }
 
 template <class tStringObj>
-void TXMPMeta<tStringObj>::AppendArrayItem(XMP_StringPtr schemaNS, XMP_StringPtr arrayName,
-                                           XMP_OptionBits arrayOptions, XMP_StringPtr itemValue,
-                                           XMP_OptionBits options)
+void TXMPMeta<tStringObj>::AppendArrayItem(XMP_StringPtr schemaNS, XMP_StringPtr arrayName, XMP_OptionBits arrayOptions,
+                                           XMP_StringPtr itemValue, XMP_OptionBits options)
 {
     XMP_CALL(WXMPMeta_AppendArrayItem_1(xmpRef, schemaNS, arrayName, arrayOptions, itemValue, options, &wResult));
 }
 
 template <class tStringObj>
-void TXMPMeta<tStringObj>::AppendArrayItem(XMP_StringPtr schemaNS, XMP_StringPtr arrayName,
-                                           XMP_OptionBits arrayOptions, const tStringObj& itemValue,
-                                           XMP_OptionBits options)
+void TXMPMeta<tStringObj>::AppendArrayItem(XMP_StringPtr schemaNS, XMP_StringPtr arrayName, XMP_OptionBits arrayOptions,
+                                           const tStringObj& itemValue, XMP_OptionBits options)
 {
     AppendArrayItem(schemaNS, arrayName, arrayOptions, itemValue.c_str(), options);
 }
@@ -199,8 +188,7 @@ void TXMPMeta<tStringObj>::SetStructField(XMP_StringPtr schemaNS, XMP_StringPtr 
 
 template <class tStringObj>
 void TXMPMeta<tStringObj>::SetStructField(XMP_StringPtr schemaNS, XMP_StringPtr structName, XMP_StringPtr fieldNS,
-                                          XMP_StringPtr fieldName, const tStringObj& fieldValue,
-                                          XMP_OptionBits options)
+                                          XMP_StringPtr fieldName, const tStringObj& fieldValue, XMP_OptionBits options)
 {
     SetStructField(schemaNS, structName, fieldNS, fieldName, fieldValue.c_str(), options);
 }
@@ -212,8 +200,7 @@ void TXMPMeta<tStringObj>::SetQualifier(XMP_StringPtr schemaNS, XMP_StringPtr pr
     XMP_CALL(WXMPMeta_SetQualifier_1(xmpRef, schemaNS, propName, qualNS, qualName, qualValue, options, &wResult));
 }
 
-template <class tStringObj>
-void TXMPMeta<tStringObj>::DeleteProperty(XMP_StringPtr schemaNS, XMP_StringPtr propName)
+template <class tStringObj> void TXMPMeta<tStringObj>::DeleteProperty(XMP_StringPtr schemaNS, XMP_StringPtr propName)
 {
     XMP_CALL(WXMPMeta_DeleteProperty_1(xmpRef, schemaNS, propName, &wResult));
 }
@@ -234,8 +221,8 @@ bool TXMPMeta<tStringObj>::DoesArrayItemExist(XMP_StringPtr schemaNS, XMP_String
 }
 
 template <class tStringObj>
-bool TXMPMeta<tStringObj>::DoesStructFieldExist(XMP_StringPtr schemaNS, XMP_StringPtr structName,
-                                                XMP_StringPtr fieldNS, XMP_StringPtr fieldName) const
+bool TXMPMeta<tStringObj>::DoesStructFieldExist(XMP_StringPtr schemaNS, XMP_StringPtr structName, XMP_StringPtr fieldNS,
+                                                XMP_StringPtr fieldName) const
 {
     XMP_CALL(WXMPMeta_DoesStructFieldExist_1(xmpRef, schemaNS, structName, fieldNS, fieldName, &wResult));
     return wResult.int32Result != 0;
@@ -370,42 +357,36 @@ void TXMPMeta<tStringObj>::ParseFromBuffer(XMP_StringPtr buffer, XMP_StringLen b
 
 template <class tStringObj>
 void TXMPMeta<tStringObj>::SerializeToBuffer(tStringObj* pktString, XMP_OptionBits options, XMP_StringLen padding,
-                                             XMP_StringPtr newline, XMP_StringPtr indent,
-                                             XMP_Index baseIndent) const
+                                             XMP_StringPtr newline, XMP_StringPtr indent, XMP_Index baseIndent) const
 {
     XMP_CALL(WXMPMeta_SerializeToBuffer_1(xmpRef, pktString, options, padding, newline, indent, baseIndent,
                                           SetClientString, &wResult));
 }
 
 template <class tStringObj>
-void TXMPMeta<tStringObj>::SerializeToBuffer(tStringObj* pktString, XMP_OptionBits options,
-                                             XMP_StringLen padding) const
+void TXMPMeta<tStringObj>::SerializeToBuffer(tStringObj* pktString, XMP_OptionBits options, XMP_StringLen padding) const
 {
     SerializeToBuffer(pktString, options, padding, "", "", 0);
 }
 
-template <class tStringObj>
-void TXMPMeta<tStringObj>::Erase()
+template <class tStringObj> void TXMPMeta<tStringObj>::Erase()
 {
     XMP_CALL(WXMPMeta_Erase_1(xmpRef, &wResult));
 }
 
-template <class tStringObj>
-TXMPMeta<tStringObj> TXMPMeta<tStringObj>::Clone(XMP_OptionBits options) const
+template <class tStringObj> TXMPMeta<tStringObj> TXMPMeta<tStringObj>::Clone(XMP_OptionBits options) const
 {
     XMP_CALL(WXMPMeta_Clone_1(xmpRef, options, &wResult));
     // The clone comes back uncounted; the new client object takes the one reference.
     return TXMPMeta(static_cast<XMPMetaRef>(wResult.ptrResult));
 }
 
-template <class tStringObj>
-XMPMetaRef TXMPMeta<tStringObj>::GetInternalRef() const
+template <class tStringObj> XMPMetaRef TXMPMeta<tStringObj>::GetInternalRef() const
 {
     return xmpRef;
 }
 
-template <class tStringObj>
-XMP_Status TXMPMeta<tStringObj>::DumpObject(XMP_TextOutputProc outProc, void* refCon) const
+template <class tStringObj> XMP_Status TXMPMeta<tStringObj>::DumpObject(XMP_TextOutputProc outProc, void* refCon) const
 {
     TextOutputRecord record{outProc, refCon};
     XMP_CALL(WXMPMeta_DumpObject_1(xmpRef, outProc ? TextOutputProcWrapper : nullptr, &record, &wResult));

@@ -7,8 +7,7 @@
 
 #include <string>
 
-template <class tStringObj>
-class TXMPMeta {
+template <class tStringObj> class TXMPMeta {
 public:
     static bool Initialize(XMP_AllocateProc allocProc = nullptr, XMP_DeleteProc deleteProc = nullptr);
     static bool RegisterNamespace(XMP_StringPtr namespaceURI, XMP_StringPtr suggestedPrefix,
@@ -87,8 +86,8 @@ public:
     XMP_Index CountArrayItems(XMP_StringPtr schemaNS, XMP_StringPtr arrayName) const;
 
     void ParseFromBuffer(XMP_StringPtr buffer, XMP_StringLen bufferSize, XMP_OptionBits options = 0);
-    void SerializeToBuffer(tStringObj* pktString, XMP_OptionBits options, XMP_StringLen padding,
-                           XMP_StringPtr newline, XMP_StringPtr indent = "", XMP_Index baseIndent = 0) const;
+    void SerializeToBuffer(tStringObj* pktString, XMP_OptionBits options, XMP_StringLen padding, XMP_StringPtr newline,
+                           XMP_StringPtr indent = "", XMP_Index baseIndent = 0) const;
     void SerializeToBuffer(tStringObj* pktString, XMP_OptionBits options = 0, XMP_StringLen padding = 0) const;
 
     void Erase();

@@ -14,16 +14,15 @@ void TXMPUtils<tStringObj>::SetClientString(void* clientPtr, XMP_StringPtr value
 }
 
 template <class tStringObj>
-void TXMPUtils<tStringObj>::ComposeArrayItemPath(XMP_StringPtr schemaNS, XMP_StringPtr arrayName,
-                                                 XMP_Index itemIndex, tStringObj* fullPath)
+void TXMPUtils<tStringObj>::ComposeArrayItemPath(XMP_StringPtr schemaNS, XMP_StringPtr arrayName, XMP_Index itemIndex,
+                                                 tStringObj* fullPath)
 {
     XMP_CALL(WXMPUtils_ComposeArrayItemPath_1(schemaNS, arrayName, itemIndex, fullPath, SetClientString, &wResult));
 }
 
 template <class tStringObj>
 void TXMPUtils<tStringObj>::ComposeStructFieldPath(XMP_StringPtr schemaNS, XMP_StringPtr structName,
-                                                   XMP_StringPtr fieldNS, XMP_StringPtr fieldName,
-                                                   tStringObj* fullPath)
+                                                   XMP_StringPtr fieldNS, XMP_StringPtr fieldName, tStringObj* fullPath)
 {
     XMP_CALL(WXMPUtils_ComposeStructFieldPath_1(schemaNS, structName, fieldNS, fieldName, fullPath, SetClientString,
                                                 &wResult));
@@ -53,47 +52,40 @@ void TXMPUtils<tStringObj>::ConvertFromDate(const XMP_DateTime& binValue, tStrin
     XMP_CALL(WXMPUtils_ConvertFromDate_1(binValue, strValue, SetClientString, &wResult));
 }
 
-template <class tStringObj>
-bool TXMPUtils<tStringObj>::ConvertToBool(XMP_StringPtr strValue)
+template <class tStringObj> bool TXMPUtils<tStringObj>::ConvertToBool(XMP_StringPtr strValue)
 {
     XMP_CALL(WXMPUtils_ConvertToBool_1(strValue, &wResult));
     return wResult.int32Result != 0;
 }
 
-template <class tStringObj>
-bool TXMPUtils<tStringObj>::ConvertToBool(const tStringObj& strValue)
+template <class tStringObj> bool TXMPUtils<tStringObj>::ConvertToBool(const tStringObj& strValue)
 {
     return ConvertToBool(strValue.c_str());
 }
 
-template <class tStringObj>
-XMP_Int32 TXMPUtils<tStringObj>::ConvertToInt(XMP_StringPtr strValue)
+template <class tStringObj> XMP_Int32 TXMPUtils<tStringObj>::ConvertToInt(XMP_StringPtr strValue)
 {
     XMP_CALL(WXMPUtils_ConvertToInt_1(strValue, &wResult));
     return wResult.int32Result;
 }
 
-template <class tStringObj>
-XMP_Int32 TXMPUtils<tStringObj>::ConvertToInt(const tStringObj& strValue)
+template <class tStringObj> XMP_Int32 TXMPUtils<tStringObj>::ConvertToInt(const tStringObj& strValue)
 {
     return ConvertToInt(strValue.c_str());
 }
 
-template <class tStringObj>
-XMP_Int64 TXMPUtils<tStringObj>::ConvertToInt64(XMP_StringPtr strValue)
+template <class tStringObj> XMP_Int64 TXMPUtils<tStringObj>::ConvertToInt64(XMP_StringPtr strValue)
 {
     XMP_CALL(WXMPUtils_ConvertToInt64_1(strValue, &wResult));
     return wResult.int64Result;
 }
 
-template <class tStringObj>
-XMP_Int64 TXMPUtils<tStringObj>::ConvertToInt64(const tStringObj& strValue)
+template <class tStringObj> XMP_Int64 TXMPUtils<tStringObj>::ConvertToInt64(const tStringObj& strValue)
 {
     return ConvertToInt64(strValue.c_str());
 }
 
-template <class tStringObj>
-void TXMPUtils<tStringObj>::ConvertToDate(XMP_StringPtr strValue, XMP_DateTime* binValue)
+template <class tStringObj> void TXMPUtils<tStringObj>::ConvertToDate(XMP_StringPtr strValue, XMP_DateTime* binValue)
 {
     XMP_CALL(WXMPUtils_ConvertToDate_1(strValue, binValue, &wResult));
 }
@@ -104,14 +96,12 @@ void TXMPUtils<tStringObj>::ConvertToDate(const tStringObj& strValue, XMP_DateTi
     ConvertToDate(strValue.c_str(), binValue);
 }
 
-template <class tStringObj>
-void TXMPUtils<tStringObj>::CurrentDateTime(XMP_DateTime* time)
+template <class tStringObj> void TXMPUtils<tStringObj>::CurrentDateTime(XMP_DateTime* time)
 {
     XMP_CALL(WXMPUtils_CurrentDateTime_1(time, &wResult));
 }
 
-template <class tStringObj>
-void TXMPUtils<tStringObj>::ConvertToUTCTime(XMP_DateTime* time)
+template <class tStringObj> void TXMPUtils<tStringObj>::ConvertToUTCTime(XMP_DateTime* time)
 {
     XMP_CALL(WXMPUtils_ConvertToUTCTime_1(time, &wResult));
 }
@@ -132,8 +122,7 @@ void TXMPUtils<tStringObj>::PackageForJPEG(const Meta& xmpObj, tStringObj* stand
                                         SetClientString, &wResult));
 }
 
-template <class tStringObj>
-void TXMPUtils<tStringObj>::MergeFromJPEG(Meta* fullXMP, const Meta& extendedXMP)
+template <class tStringObj> void TXMPUtils<tStringObj>::MergeFromJPEG(Meta* fullXMP, const Meta& extendedXMP)
 {
     if (!fullXMP)
         throw XMP_Error(kXMPErr_BadParam, "Output XMP pointer is null");
@@ -155,8 +144,8 @@ void TXMPUtils<tStringObj>::SeparateArrayItems(Meta* xmpObj, XMP_StringPtr schem
 {
     if (!xmpObj)
         throw XMP_Error(kXMPErr_BadParam, "Null output SXMPMeta pointer");
-    XMP_CALL(WXMPUtils_SeparateArrayItems_1(xmpObj->GetInternalRef(), schemaNS, arrayName, options, catedStr,
-                                            &wResult));
+    XMP_CALL(
+        WXMPUtils_SeparateArrayItems_1(xmpObj->GetInternalRef(), schemaNS, arrayName, options, catedStr, &wResult));
 }
 
 template <class tStringObj>

@@ -5,8 +5,7 @@
 
 #include "model/xmp/xmp_sdk/xmpcore/TXMPMeta.hpp"
 
-template <class tStringObj>
-class TXMPUtils {
+template <class tStringObj> class TXMPUtils {
 public:
     using Meta = TXMPMeta<tStringObj>;
 

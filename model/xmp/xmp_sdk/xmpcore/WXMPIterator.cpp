@@ -22,8 +22,8 @@ XMPMeta* MetaOf(const XMPIterator* iter)
 
 extern "C" {
 
-void WXMPIterator_PropCTor_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName,
-                             XMP_OptionBits options, WrapperResult* wResult)
+void WXMPIterator_PropCTor_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName, XMP_OptionBits options,
+                             WrapperResult* wResult)
 {
     XMPMeta* meta = WXMP_Meta(xmpRef);
     XMP_AutoLock metaLock(&meta->lock, false);
@@ -70,8 +70,8 @@ void WXMPIterator_Next_1(XMPIteratorRef iterRef, void* schemaNS, void* propPath,
         XMP_AutoLock metaLock(meta ? &meta->lock : nullptr, false);
         XMP_StringPtr ns = nullptr, path = nullptr, value = nullptr;
         XMP_StringLen nsLen = 0, pathLen = 0, valueLen = 0;
-        const bool found = iter->Next(&ns, &nsLen, &path, &pathLen, &value, &valueLen,
-                                      propOptions ? propOptions : &voidOptionBits);
+        const bool found =
+            iter->Next(&ns, &nsLen, &path, &pathLen, &value, &valueLen, propOptions ? propOptions : &voidOptionBits);
         wResult->int32Result = found;
         if (found) {
             WXMP_Deliver(schemaNS, SetClientString, ns, nsLen);

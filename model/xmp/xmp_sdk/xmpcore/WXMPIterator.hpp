@@ -6,8 +6,8 @@
 
 extern "C" {
 
-void WXMPIterator_PropCTor_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName,
-                             XMP_OptionBits options, WrapperResult* wResult);
+void WXMPIterator_PropCTor_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName, XMP_OptionBits options,
+                             WrapperResult* wResult);
 void WXMPIterator_IncrementRefCount_1(XMPIteratorRef iterRef);
 void WXMPIterator_DecrementRefCount_1(XMPIteratorRef iterRef);
 void WXMPIterator_Next_1(XMPIteratorRef iterRef, void* schemaNS, void* propPath, void* propValue,

@@ -166,8 +166,8 @@ void WXMPMeta_GetQualifier_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_Stri
     });
 }
 
-void WXMPMeta_SetProperty_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName,
-                            XMP_StringPtr propValue, XMP_OptionBits options, WrapperResult* wResult)
+void WXMPMeta_SetProperty_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName, XMP_StringPtr propValue,
+                            XMP_OptionBits options, WrapperResult* wResult)
 {
     ObjLock obj(xmpRef, true);
     WXMP_Bridge(wResult, [&] {
@@ -327,8 +327,8 @@ void WXMPMeta_DeleteLocalizedText_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, X
     });
 }
 
-void WXMPMeta_GetProperty_Bool_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName,
-                                 XMP_Bool* propValue, XMP_OptionBits* options, WrapperResult* wResult)
+void WXMPMeta_GetProperty_Bool_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName, XMP_Bool* propValue,
+                                 XMP_OptionBits* options, WrapperResult* wResult)
 {
     ObjLock obj(xmpRef, false);
     WXMP_Bridge(wResult, [&] {
@@ -342,8 +342,8 @@ void WXMPMeta_GetProperty_Bool_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_
     });
 }
 
-void WXMPMeta_GetProperty_Int_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName,
-                                XMP_Int32* propValue, XMP_OptionBits* options, WrapperResult* wResult)
+void WXMPMeta_GetProperty_Int_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName, XMP_Int32* propValue,
+                                XMP_OptionBits* options, WrapperResult* wResult)
 {
     ObjLock obj(xmpRef, false);
     WXMP_Bridge(wResult, [&] {
@@ -366,8 +366,8 @@ void WXMPMeta_GetProperty_Int64_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP
     });
 }
 
-void WXMPMeta_GetProperty_Float_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName,
-                                  double* propValue, XMP_OptionBits* options, WrapperResult* wResult)
+void WXMPMeta_GetProperty_Float_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName, double* propValue,
+                                  XMP_OptionBits* options, WrapperResult* wResult)
 {
     ObjLock obj(xmpRef, false);
     WXMP_Bridge(wResult, [&] {
@@ -471,8 +471,7 @@ void WXMPMeta_SerializeToBuffer_1(XMPMetaRef xmpRef, void* pktString, XMP_Option
     ObjLock obj(xmpRef, true);
     WXMP_Bridge(wResult, [&] {
         XMP_VarString packet;
-        obj.meta->SerializeToBuffer(&packet, options, padding, WXMP_OrEmpty(newline), WXMP_OrEmpty(indent),
-                                    baseIndent);
+        obj.meta->SerializeToBuffer(&packet, options, padding, WXMP_OrEmpty(newline), WXMP_OrEmpty(indent), baseIndent);
         WXMP_Deliver(pktString, SetClientString, packet);
     });
 }

@@ -27,8 +27,8 @@ void WXMPMeta_GetQualifier_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_Stri
                              XMP_StringPtr qualName, void* qualValue, XMP_OptionBits* options,
                              SetClientStringProc SetClientString, WrapperResult* wResult);
 
-void WXMPMeta_SetProperty_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName,
-                            XMP_StringPtr propValue, XMP_OptionBits options, WrapperResult* wResult);
+void WXMPMeta_SetProperty_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName, XMP_StringPtr propValue,
+                            XMP_OptionBits options, WrapperResult* wResult);
 void WXMPMeta_SetArrayItem_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr arrayName, XMP_Index itemIndex,
                              XMP_StringPtr itemValue, XMP_OptionBits options, WrapperResult* wResult);
 void WXMPMeta_AppendArrayItem_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr arrayName,
@@ -60,14 +60,14 @@ void WXMPMeta_SetLocalizedText_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_
 void WXMPMeta_DeleteLocalizedText_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr altTextName,
                                     XMP_StringPtr genericLang, XMP_StringPtr specificLang, WrapperResult* wResult);
 
-void WXMPMeta_GetProperty_Bool_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName,
-                                 XMP_Bool* propValue, XMP_OptionBits* options, WrapperResult* wResult);
-void WXMPMeta_GetProperty_Int_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName,
-                                XMP_Int32* propValue, XMP_OptionBits* options, WrapperResult* wResult);
+void WXMPMeta_GetProperty_Bool_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName, XMP_Bool* propValue,
+                                 XMP_OptionBits* options, WrapperResult* wResult);
+void WXMPMeta_GetProperty_Int_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName, XMP_Int32* propValue,
+                                XMP_OptionBits* options, WrapperResult* wResult);
 void WXMPMeta_GetProperty_Int64_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName,
                                   XMP_Int64* propValue, XMP_OptionBits* options, WrapperResult* wResult);
-void WXMPMeta_GetProperty_Float_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName,
-                                  double* propValue, XMP_OptionBits* options, WrapperResult* wResult);
+void WXMPMeta_GetProperty_Float_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName, double* propValue,
+                                  XMP_OptionBits* options, WrapperResult* wResult);
 void WXMPMeta_GetProperty_Date_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName,
                                  XMP_DateTime* propValue, XMP_OptionBits* options, WrapperResult* wResult);
 

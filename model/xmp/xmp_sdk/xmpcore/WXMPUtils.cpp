@@ -227,9 +227,9 @@ void WXMPUtils_RemoveProperties_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP
     });
 }
 
-void WXMPUtils_DuplicateSubtree_1(XMPMetaRef source, XMPMetaRef dest, XMP_StringPtr sourceNS,
-                                  XMP_StringPtr sourceRoot, XMP_StringPtr destNS, XMP_StringPtr destRoot,
-                                  XMP_OptionBits options, WrapperResult* wResult)
+void WXMPUtils_DuplicateSubtree_1(XMPMetaRef source, XMPMetaRef dest, XMP_StringPtr sourceNS, XMP_StringPtr sourceRoot,
+                                  XMP_StringPtr destNS, XMP_StringPtr destRoot, XMP_OptionBits options,
+                                  WrapperResult* wResult)
 {
     WXMP_Bridge(wResult, [&] {
         CheckOutputObject(dest);

@@ -44,8 +44,8 @@ void WXMPUtils_ApplyTemplate_1(XMPMetaRef workingXMP, XMPMetaRef templateXMP, XM
                                WrapperResult* wResult);
 void WXMPUtils_RemoveProperties_1(XMPMetaRef xmpRef, XMP_StringPtr schemaNS, XMP_StringPtr propName,
                                   XMP_OptionBits options, WrapperResult* wResult);
-void WXMPUtils_DuplicateSubtree_1(XMPMetaRef source, XMPMetaRef dest, XMP_StringPtr sourceNS,
-                                  XMP_StringPtr sourceRoot, XMP_StringPtr destNS, XMP_StringPtr destRoot,
-                                  XMP_OptionBits options, WrapperResult* wResult);
+void WXMPUtils_DuplicateSubtree_1(XMPMetaRef source, XMPMetaRef dest, XMP_StringPtr sourceNS, XMP_StringPtr sourceRoot,
+                                  XMP_StringPtr destNS, XMP_StringPtr destRoot, XMP_OptionBits options,
+                                  WrapperResult* wResult);
 
 } // extern "C"

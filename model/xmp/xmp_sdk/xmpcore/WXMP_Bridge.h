@@ -21,8 +21,7 @@ extern thread_local double voidDouble;
 extern thread_local XMP_DateTime voidDateTime;
 extern thread_local WrapperResult void_wResult;
 
-template <class Body>
-void WXMP_Bridge(WrapperResult* wResult, Body&& body) noexcept
+template <class Body> void WXMP_Bridge(WrapperResult* wResult, Body&& body) noexcept
 {
     wResult->errMessage = nullptr;
     try {

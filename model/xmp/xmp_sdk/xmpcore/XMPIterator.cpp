@@ -130,8 +130,7 @@ const XMP_Node* GetNextXMPNode(IterInfo& info)
 
 } // namespace
 
-XMPIterator::XMPIterator(const XMPMeta& xmpObj, XMP_StringPtr schemaNS, XMP_StringPtr propName,
-                         XMP_OptionBits options)
+XMPIterator::XMPIterator(const XMPMeta& xmpObj, XMP_StringPtr schemaNS, XMP_StringPtr propName, XMP_OptionBits options)
 {
     if (options & kXMP_IterClassMask)
         XMP_Throw("Unsupported iteration kind", kXMPErr_BadOptions);
@@ -190,9 +189,8 @@ XMPIterator::XMPIterator(const XMPMeta& xmpObj, XMP_StringPtr schemaNS, XMP_Stri
 
 XMPIterator::~XMPIterator() = default;
 
-bool XMPIterator::Next(XMP_StringPtr* schemaNS, XMP_StringLen* nsSize, XMP_StringPtr* propPath,
-                       XMP_StringLen* pathSize, XMP_StringPtr* propValue, XMP_StringLen* valueSize,
-                       XMP_OptionBits* propOptions)
+bool XMPIterator::Next(XMP_StringPtr* schemaNS, XMP_StringLen* nsSize, XMP_StringPtr* propPath, XMP_StringLen* pathSize,
+                       XMP_StringPtr* propValue, XMP_StringLen* valueSize, XMP_OptionBits* propOptions)
 {
     if (info.currPos.AtEnd() && info.ancestors.empty())
         return false;

@@ -31,13 +31,13 @@ void ClassifyCharacter(XMP_StringPtr fullString, size_t fullLength, size_t offse
     const UniCodePoint cp = *uniChar;
     if (cp == 0x20 || (cp >= 0x2000 && cp <= 0x200B) || cp == 0x3000 || cp == 0x303F)
         *charKind = UCK_space;
-    else if (cp == 0x2C || cp == 0x55D || cp == 0x60C || cp == 0x3001 || cp == 0xFE50 || cp == 0xFE51 ||
-             cp == 0xFF0C || cp == 0xFF64)
+    else if (cp == 0x2C || cp == 0x55D || cp == 0x60C || cp == 0x3001 || cp == 0xFE50 || cp == 0xFE51 || cp == 0xFF0C ||
+             cp == 0xFF64)
         *charKind = UCK_comma;
     else if (cp == 0x3B || cp == 0x37E || cp == 0x61B || cp == 0xFE54 || cp == 0xFF1B)
         *charKind = UCK_semicolon;
-    else if (cp == 0x22 || cp == 0xAB || cp == 0xBB || cp == 0x2015 || (cp >= 0x2018 && cp <= 0x201F) ||
-             cp == 0x2039 || cp == 0x203A || (cp >= 0x3008 && cp <= 0x300F) || (cp >= 0x301D && cp <= 0x301F))
+    else if (cp == 0x22 || cp == 0xAB || cp == 0xBB || cp == 0x2015 || (cp >= 0x2018 && cp <= 0x201F) || cp == 0x2039 ||
+             cp == 0x203A || (cp >= 0x3008 && cp <= 0x300F) || (cp >= 0x301D && cp <= 0x301F))
         *charKind = UCK_quote;
     else if (cp <= 0x1F || cp == 0x2028 || cp == 0x2029)
         *charKind = UCK_control;
@@ -48,22 +48,38 @@ void ClassifyCharacter(XMP_StringPtr fullString, size_t fullLength, size_t offse
 UniCodePoint GetClosingQuote(UniCodePoint openQuote)
 {
     switch (openQuote) {
-    case 0x0022: return 0x0022;
-    case 0x2015: return 0x2015;
-    case 0x00AB: return 0x00BB;
-    case 0x00BB: return 0x00AB;
-    case 0x2018: return 0x2019;
-    case 0x201A: return 0x201B;
-    case 0x201C: return 0x201D;
-    case 0x201E: return 0x201F;
-    case 0x2039: return 0x203A;
-    case 0x203A: return 0x2039;
-    case 0x3008: return 0x3009;
-    case 0x300A: return 0x300B;
-    case 0x300C: return 0x300D;
-    case 0x300E: return 0x300F;
-    case 0x301D: return 0x301F;
-    default: return 0;
+    case 0x0022:
+        return 0x0022;
+    case 0x2015:
+        return 0x2015;
+    case 0x00AB:
+        return 0x00BB;
+    case 0x00BB:
+        return 0x00AB;
+    case 0x2018:
+        return 0x2019;
+    case 0x201A:
+        return 0x201B;
+    case 0x201C:
+        return 0x201D;
+    case 0x201E:
+        return 0x201F;
+    case 0x2039:
+        return 0x203A;
+    case 0x203A:
+        return 0x2039;
+    case 0x3008:
+        return 0x3009;
+    case 0x300A:
+        return 0x300B;
+    case 0x300C:
+        return 0x300D;
+    case 0x300E:
+        return 0x300F;
+    case 0x301D:
+        return 0x301F;
+    default:
+        return 0;
     }
 }
 

@@ -11,14 +11,38 @@ namespace {
 
 // The external properties of the dynamic-media schema, in byte order for the binary search.
 const char* const kExternalDMProps[] = {
-    "xmpDM:album",          "xmpDM:altTapeName",   "xmpDM:altTimecode",         "xmpDM:artist",
-    "xmpDM:cameraAngle",    "xmpDM:cameraLabel",   "xmpDM:cameraModel",         "xmpDM:cameraMove",
-    "xmpDM:client",         "xmpDM:comment",       "xmpDM:composer",            "xmpDM:director",
-    "xmpDM:directorPhotography", "xmpDM:engineer", "xmpDM:genre",               "xmpDM:good",
-    "xmpDM:instrument",     "xmpDM:logComment",    "xmpDM:projectName",         "xmpDM:releaseDate",
-    "xmpDM:scene",          "xmpDM:shotDate",      "xmpDM:shotDay",             "xmpDM:shotLocation",
-    "xmpDM:shotName",       "xmpDM:shotNumber",    "xmpDM:shotSize",            "xmpDM:speakerPlacement",
-    "xmpDM:takeNumber",     "xmpDM:tapeName",      "xmpDM:trackNumber",         "xmpDM:videoAlphaMode",
+    "xmpDM:album",
+    "xmpDM:altTapeName",
+    "xmpDM:altTimecode",
+    "xmpDM:artist",
+    "xmpDM:cameraAngle",
+    "xmpDM:cameraLabel",
+    "xmpDM:cameraModel",
+    "xmpDM:cameraMove",
+    "xmpDM:client",
+    "xmpDM:comment",
+    "xmpDM:composer",
+    "xmpDM:director",
+    "xmpDM:directorPhotography",
+    "xmpDM:engineer",
+    "xmpDM:genre",
+    "xmpDM:good",
+    "xmpDM:instrument",
+    "xmpDM:logComment",
+    "xmpDM:projectName",
+    "xmpDM:releaseDate",
+    "xmpDM:scene",
+    "xmpDM:shotDate",
+    "xmpDM:shotDay",
+    "xmpDM:shotLocation",
+    "xmpDM:shotName",
+    "xmpDM:shotNumber",
+    "xmpDM:shotSize",
+    "xmpDM:speakerPlacement",
+    "xmpDM:takeNumber",
+    "xmpDM:tapeName",
+    "xmpDM:trackNumber",
+    "xmpDM:videoAlphaMode",
     "xmpDM:videoAlphaPremultipleColor",
 };
 
@@ -103,8 +127,8 @@ void AppendSubtree(const XMP_Node* sourceNode, XMP_Node* destParent, bool mergeC
                              ? nullptr
                              : FindChildNode(destParent, sourceNode->name.c_str(), false, &destPos);
 
-    const bool valueIsEmpty = (sourceNode->options & kXMP_PropCompositeMask) ? sourceNode->children.empty()
-                                                                               : sourceNode->value.empty();
+    const bool valueIsEmpty =
+        (sourceNode->options & kXMP_PropCompositeMask) ? sourceNode->children.empty() : sourceNode->value.empty();
     if (valueIsEmpty) {
         if (deleteEmpty && destNode)
             DeleteSubtree(destPos);
@@ -161,10 +185,9 @@ void AppendSubtree(const XMP_Node* sourceNode, XMP_Node* destParent, bool mergeC
             DeleteSubtree(destPos);
     } else {
         for (const XMP_Node* sourceItem : sourceNode->children) {
-            const bool matched = std::any_of(destNode->children.begin(), destNode->children.end(),
-                                             [&](const XMP_Node* destItem) {
-                                                 return ItemValuesMatch(sourceItem, destItem);
-                                             });
+            const bool matched =
+                std::any_of(destNode->children.begin(), destNode->children.end(),
+                            [&](const XMP_Node* destItem) { return ItemValuesMatch(sourceItem, destItem); });
             if (!matched)
                 CloneSubtree(sourceItem, destNode, true);
         }
@@ -210,8 +233,8 @@ bool IsInternalProperty(const XMP_VarString& schema, const XMP_VarString& prop)
     if (schema == kXMP_NS_DC)
         return IsOneOf(prop, {"dc:format", "dc:language"});
     if (schema == kXMP_NS_XMP)
-        return IsOneOf(prop, {"xmp:BaseURL", "xmp:CreatorTool", "xmp:Format", "xmp:Locale", "xmp:MetadataDate",
-                              "xmp:ModifyDate"});
+        return IsOneOf(
+            prop, {"xmp:BaseURL", "xmp:CreatorTool", "xmp:Format", "xmp:Locale", "xmp:MetadataDate", "xmp:ModifyDate"});
     if (schema == kXMP_NS_PDF)
         return IsOneOf(prop, {"pdf:BaseURL", "pdf:Creator", "pdf:ModDate", "pdf:PDFVersion", "pdf:Producer"});
     if (schema == kXMP_NS_Tamsor)
@@ -227,8 +250,8 @@ bool IsInternalProperty(const XMP_VarString& schema, const XMP_VarString& prop)
                                    [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
     }
     if (schema == kXMP_NS_Script)
-        return !IsOneOf(prop, {"xmpScript:action", "xmpScript:character", "xmpScript:dialog",
-                               "xmpScript:sceneSetting", "xmpScript:sceneTimeOfDay"});
+        return !IsOneOf(prop, {"xmpScript:action", "xmpScript:character", "xmpScript:dialog", "xmpScript:sceneSetting",
+                               "xmpScript:sceneTimeOfDay"});
     if (schema == kXMP_NS_BWF)
         return prop == "bext:version";
     return schema == kXMP_NS_BMSP || schema == kXMP_NS_XMP_MM || schema == kXMP_NS_XMP_PagedFile ||
@@ -242,7 +265,8 @@ void XMPUtils::ApplyTemplate(XMPMeta* workingXMP, const XMPMeta& templateXMP, XM
     XMP_Node* templateTree = Tree(templateXMP);
     const bool doClear = (actions & kXMPTemplate_ClearUnnamedProperties) != 0;
     const bool doAdd = (actions & kXMPTemplate_AddNewProperties) != 0;
-    const bool doReplace = (actions & (kXMPTemplate_ReplaceExistingProperties | kXMPTemplate_ReplaceWithDeleteEmpty)) != 0;
+    const bool doReplace =
+        (actions & (kXMPTemplate_ReplaceExistingProperties | kXMPTemplate_ReplaceWithDeleteEmpty)) != 0;
     const bool deleteEmpty = (actions & kXMPTemplate_ReplaceWithDeleteEmpty) && !doClear;
     const bool doAll = (actions & kXMPTemplate_IncludeInternalProperties) != 0;
 
@@ -254,8 +278,7 @@ void XMPUtils::ApplyTemplate(XMPMeta* workingXMP, const XMPMeta& templateXMP, XM
                 const XMP_Node* prop = workingSchema->children[p];
                 if (!doAll && IsInternalProperty(workingSchema->name, prop->name))
                     continue;
-                if (templateSchema &&
-                    FindChildNode(const_cast<XMP_Node*>(templateSchema), prop->name.c_str(), false))
+                if (templateSchema && FindChildNode(const_cast<XMP_Node*>(templateSchema), prop->name.c_str(), false))
                     continue;
                 DeleteChild(workingSchema, p);
             }
@@ -268,7 +291,8 @@ void XMPUtils::ApplyTemplate(XMPMeta* workingXMP, const XMPMeta& templateXMP, XM
         for (const XMP_Node* templateSchema : templateTree->children) {
             XMP_Node* workingSchema = FindSchemaNode(&workingTree, templateSchema->name.c_str(), false);
             if (!workingSchema) {
-                workingSchema = new XMP_Node(&workingTree, templateSchema->name, templateSchema->value, kXMP_SchemaNode);
+                workingSchema =
+                    new XMP_Node(&workingTree, templateSchema->name, templateSchema->value, kXMP_SchemaNode);
                 workingTree.children.push_back(workingSchema);
             }
             for (const XMP_Node* templateProp : templateSchema->children) {
@@ -281,8 +305,7 @@ void XMPUtils::ApplyTemplate(XMPMeta* workingXMP, const XMPMeta& templateXMP, XM
     }
 }
 
-void XMPUtils::RemoveProperties(XMPMeta* xmpObj, XMP_StringPtr schemaNS, XMP_StringPtr propName,
-                                XMP_OptionBits options)
+void XMPUtils::RemoveProperties(XMPMeta* xmpObj, XMP_StringPtr schemaNS, XMP_StringPtr propName, XMP_OptionBits options)
 {
     const bool doAll = (options & kXMPUtil_DoAllProperties) != 0;
     XMP_Node* tree = &xmpObj->tree;
@@ -326,9 +349,8 @@ void XMPUtils::RemoveProperties(XMPMeta* xmpObj, XMP_StringPtr schemaNS, XMP_Str
         RemoveSchemaChildren(XMP_NodePtrPos{&tree->children, tree->children[s]}, doAll);
 }
 
-void XMPUtils::DuplicateSubtree(const XMPMeta& source, XMPMeta* dest, XMP_StringPtr sourceNS,
-                                XMP_StringPtr sourceRoot, XMP_StringPtr destNS, XMP_StringPtr destRoot,
-                                XMP_OptionBits options)
+void XMPUtils::DuplicateSubtree(const XMPMeta& source, XMPMeta* dest, XMP_StringPtr sourceNS, XMP_StringPtr sourceRoot,
+                                XMP_StringPtr destNS, XMP_StringPtr destRoot, XMP_OptionBits options)
 {
     const XMP_VarString srcNS = sourceNS ? sourceNS : "";
     const XMP_VarString srcRoot = sourceRoot ? sourceRoot : "";

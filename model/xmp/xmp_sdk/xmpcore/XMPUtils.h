@@ -52,9 +52,8 @@ public:
     static void ApplyTemplate(XMPMeta* workingXMP, const XMPMeta& templateXMP, XMP_OptionBits actions);
     static void RemoveProperties(XMPMeta* xmpObj, XMP_StringPtr schemaNS, XMP_StringPtr propName,
                                  XMP_OptionBits options);
-    static void DuplicateSubtree(const XMPMeta& source, XMPMeta* dest, XMP_StringPtr sourceNS,
-                                 XMP_StringPtr sourceRoot, XMP_StringPtr destNS, XMP_StringPtr destRoot,
-                                 XMP_OptionBits options);
+    static void DuplicateSubtree(const XMPMeta& source, XMPMeta* dest, XMP_StringPtr sourceNS, XMP_StringPtr sourceRoot,
+                                 XMP_StringPtr destNS, XMP_StringPtr destRoot, XMP_OptionBits options);
 
     // ---- JPEG files: one standard packet of at most 65000 bytes, the rest in an extended packet.
 

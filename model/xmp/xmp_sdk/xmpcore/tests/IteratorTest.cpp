@@ -30,26 +30,50 @@ struct WalkCase {
 TEST_F(IteratorTest, WalksOfTheTitle)
 {
     const std::vector<WalkCase> cases = {
-        {"whole object", "", "", 0,
+        {"whole object",
+         "",
+         "",
+         0,
          {DC + "||" + "|80000000", DC + "|dc:title||1E00", DC + "|dc:title[1]|Hello|50",
           DC + "|dc:title[1]/?xml:lang|x-default|20"}},
-        {"one schema", kXMP_NS_DC, "", 0,
+        {"one schema",
+         kXMP_NS_DC,
+         "",
+         0,
          {DC + "||" + "|80000000", DC + "|dc:title||1E00", DC + "|dc:title[1]|Hello|50",
           DC + "|dc:title[1]/?xml:lang|x-default|20"}},
-        {"one property", kXMP_NS_DC, "title", 0,
+        {"one property",
+         kXMP_NS_DC,
+         "title",
+         0,
          {DC + "|dc:title||1E00", DC + "|dc:title[1]|Hello|50", DC + "|dc:title[1]/?xml:lang|x-default|20"}},
-        {"leaf nodes", "", "", kXMP_IterJustLeafNodes,
+        {"leaf nodes",
+         "",
+         "",
+         kXMP_IterJustLeafNodes,
          {DC + "|dc:title[1]|Hello|50", DC + "|dc:title[1]/?xml:lang|x-default|20"}},
-        {"leaf names carry their own namespace", "", "", kXMP_IterJustLeafName,
+        {"leaf names carry their own namespace",
+         "",
+         "",
+         kXMP_IterJustLeafName,
          {DC + "||" + "|80000000", DC + "|dc:title||1E00", "|[1]|Hello|50", XML + "|xml:lang|x-default|20"}},
-        {"leaf nodes by leaf name", kXMP_NS_DC, "", kXMP_IterJustLeafNodes | kXMP_IterJustLeafName,
+        {"leaf nodes by leaf name",
+         kXMP_NS_DC,
+         "",
+         kXMP_IterJustLeafNodes | kXMP_IterJustLeafName,
          {"|[1]|Hello|50", XML + "|xml:lang|x-default|20"}},
-        {"without qualifiers", "", "", kXMP_IterOmitQualifiers,
+        {"without qualifiers",
+         "",
+         "",
+         kXMP_IterOmitQualifiers,
          {DC + "||" + "|80000000", DC + "|dc:title||1E00", DC + "|dc:title[1]|Hello|50"}},
         {"children of a schema", kXMP_NS_DC, "", kXMP_IterJustChildren, {DC + "|dc:title||1E00"}},
         {"children of the object are its schemas", "", "", kXMP_IterJustChildren, {DC + "||" + "|80000000"}},
         {"children of a property", kXMP_NS_DC, "title", kXMP_IterJustChildren, {DC + "|dc:title[1]|Hello|50"}},
-        {"an item by its path", kXMP_NS_DC, "title[1]", 0,
+        {"an item by its path",
+         kXMP_NS_DC,
+         "title[1]",
+         0,
          {DC + "|dc:title[1]|Hello|50", DC + "|dc:title[1]/?xml:lang|x-default|20"}},
         {"a missing property", kXMP_NS_DC, "creator", 0, {}},
         {"a missing schema", kNS, "", 0, {}},
@@ -66,9 +90,9 @@ TEST_F(IteratorTest, StructFieldsAndSeveralSchemas)
     EXPECT_EQ(Walk(meta, "", "", kXMP_IterJustLeafNodes),
               (std::vector<std::string>{DC + "|dc:title[1]|Hello|50", DC + "|dc:title[1]/?xml:lang|x-default|20",
                                         T + "|tst:s/tst:f|1|0", T + "|tst:bag[1]|a|0"}));
-    EXPECT_EQ(Walk(meta, "", "", kXMP_IterJustLeafNodes | kXMP_IterJustLeafName),
-              (std::vector<std::string>{"|[1]|Hello|50", XML + "|xml:lang|x-default|20", T + "|tst:f|1|0",
-                                        "|[1]|a|0"}));
+    EXPECT_EQ(
+        Walk(meta, "", "", kXMP_IterJustLeafNodes | kXMP_IterJustLeafName),
+        (std::vector<std::string>{"|[1]|Hello|50", XML + "|xml:lang|x-default|20", T + "|tst:f|1|0", "|[1]|a|0"}));
 }
 
 TEST_F(IteratorTest, ChangesBetweenCallsAreSeenLive)
@@ -99,8 +123,8 @@ TEST_F(IteratorTest, Skips)
     ASSERT_TRUE(subtree.Next(nullptr, &path));
     ASSERT_EQ(path, "dc:title");
     subtree.Skip(kXMP_IterSkipSubtree);
-    EXPECT_EQ(Walk(subtree), (std::vector<std::string>{DC + "|dc:format|image/png|0", T + "||" + "|80000000",
-                                                       T + "|tst:p|1|0"}));
+    EXPECT_EQ(Walk(subtree),
+              (std::vector<std::string>{DC + "|dc:format|image/png|0", T + "||" + "|80000000", T + "|tst:p|1|0"}));
 
     SXMPIterator siblings(meta);
     ASSERT_TRUE(siblings.Next());

@@ -171,9 +171,10 @@ TEST_F(JPEGPackagingTest, LargeCameraSettingsMoveToTheExtendedPacket)
         const size_t end = p.standard.find("</rdf:RDF>");
         ASSERT_NE(end, std::string::npos);
         const std::string file = WriteFile("standard.xmp", p.standard.substr(begin, end + 10 - begin));
-        EXPECT_EQ(RunCommand("exiftool -s3 -sep '|' -XMP-dc:Title -XMP-dc:Title-fr-FR -XMP-dc:Creator -XMP-dc:Subject " +
-                             file),
-                  "Sunset\nCoucher de soleil\nAnn Example\nsky|evening");
+        EXPECT_EQ(
+            RunCommand("exiftool -s3 -sep '|' -XMP-dc:Title -XMP-dc:Title-fr-FR -XMP-dc:Creator -XMP-dc:Subject " +
+                       file),
+            "Sunset\nCoucher de soleil\nAnn Example\nsky|evening");
     } else {
         GTEST_LOG_(WARNING) << "exiftool not installed; standard packet not read by it";
     }
@@ -182,8 +183,7 @@ TEST_F(JPEGPackagingTest, LargeCameraSettingsMoveToTheExtendedPacket)
     std::vector<std::string> together = SortedLeaves(standard);
     const std::vector<std::string> moved = SortedLeaves(extended);
     together.insert(together.end(), moved.begin(), moved.end());
-    together.erase(std::remove(together.begin(), together.end(), "xmpNote:HasExtendedXMP=" + p.digest),
-                   together.end());
+    together.erase(std::remove(together.begin(), together.end(), "xmpNote:HasExtendedXMP=" + p.digest), together.end());
     std::sort(together.begin(), together.end());
     EXPECT_TRUE(together == SortedLeaves(source));
 
@@ -214,7 +214,8 @@ TEST_F(JPEGPackagingTest, WhatMovesAndWhatCannot)
     const Package s = PackageOf(single);
     SXMPMeta sStd(s.standard.data(), static_cast<XMP_StringLen>(s.standard.size()));
     SXMPMeta sExt(s.extended.data(), static_cast<XMP_StringLen>(s.extended.size()));
-    EXPECT_EQ(SortedLeaves(sExt), (std::vector<std::string>{"tamsor:History=edited", "tst:big=" + std::string(70000, 'B')}));
+    EXPECT_EQ(SortedLeaves(sExt),
+              (std::vector<std::string>{"tamsor:History=edited", "tst:big=" + std::string(70000, 'B')}));
     EXPECT_TRUE(sStd.DoesPropertyExist(kXMP_NS_DC, "title"));
     EXPECT_EQ(s.digest.size(), 32u);
     EXPECT_EQ(s.digest.find_first_not_of("0123456789ABCDEF"), std::string::npos);
@@ -223,7 +224,8 @@ TEST_F(JPEGPackagingTest, WhatMovesAndWhatCannot)
     const std::string about(70000, 'n');
     const std::string packet = "<x:xmpmeta xmlns:x='voruza:ns:meta/'><rdf:RDF "
                                "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='" +
-                               about + "' xmlns:dc='http://purl.org/dc/elements/1.1/' dc:format='image/png'/>"
+                               about +
+                               "' xmlns:dc='http://purl.org/dc/elements/1.1/' dc:format='image/png'/>"
                                "</rdf:RDF></x:xmpmeta>";
     SXMPMeta named(packet.data(), static_cast<XMP_StringLen>(packet.size()));
     Package kept{"a", "b", "c"};
@@ -233,9 +235,9 @@ TEST_F(JPEGPackagingTest, WhatMovesAndWhatCannot)
 
     // The core clears its outputs before it fails.
     XMP_VarString standard = "a", extended = "b", digest = "c";
-    EXPECT_THROW(XMPUtils::PackageForJPEG(*reinterpret_cast<XMPMeta*>(named.GetInternalRef()), &standard, &extended,
-                                          &digest),
-                 XMP_Error);
+    EXPECT_THROW(
+        XMPUtils::PackageForJPEG(*reinterpret_cast<XMPMeta*>(named.GetInternalRef()), &standard, &extended, &digest),
+        XMP_Error);
     EXPECT_EQ(standard + extended + digest, "");
 }
 

@@ -108,9 +108,8 @@ TEST_F(TemplateTest, MergingCompositeValues)
 
     SXMPUtils::ApplyTemplate(&working, tmpl, 0x04 | 0x08);
     EXPECT_EQ(Leaves(working), (Texts{"dc:title[1]=Hello", "dc:title[1]/?xml:lang=x-default", "dc:title[2]=Bonjour",
-                                       "dc:title[2]/?xml:lang=fr-FR", "dc:title[3]=Hallo",
-                                       "dc:title[3]/?xml:lang=de-DE", "dc:subject[1]=a", "dc:subject[2]=b",
-                                       "dc:subject[3]=c", "tst:kept/tst:f2=new"}));
+                                      "dc:title[2]/?xml:lang=fr-FR", "dc:title[3]=Hallo", "dc:title[3]/?xml:lang=de-DE",
+                                      "dc:subject[1]=a", "dc:subject[2]=b", "dc:subject[3]=c", "tst:kept/tst:f2=new"}));
     EXPECT_FALSE(working.DoesPropertyExist(kNS, "emptied"));
 }
 
@@ -132,9 +131,8 @@ TEST_F(TemplateTest, RemoveProperties)
     SXMPUtils::RemoveProperties(&byName, kXMP_NS_DC, "format");
     SXMPUtils::RemoveProperties(&byName, kNS, "p");
     SXMPUtils::RemoveProperties(&byName, kNS, "missing");
-    EXPECT_EQ(Leaves(byName),
-              (Texts{"dc:title[1]=T", "dc:title[1]/?xml:lang=x-default", "dc:format=image/png",
-                      "xmp:ModifyDate=2026-12-17"}));
+    EXPECT_EQ(Leaves(byName), (Texts{"dc:title[1]=T", "dc:title[1]/?xml:lang=x-default", "dc:format=image/png",
+                                     "xmp:ModifyDate=2026-12-17"}));
     EXPECT_EQ(Dump(byName).find("client/"), std::string::npos);
     SXMPUtils::RemoveProperties(&byName, kXMP_NS_DC, "format", kXMPUtil_DoAllProperties);
     EXPECT_FALSE(byName.DoesPropertyExist(kXMP_NS_DC, "format"));
@@ -185,10 +183,9 @@ TEST_F(TemplateTest, DuplicateSubtree)
     // A full destination is refused unless it may be cleared.
     SXMPMeta replaced;
     replaced.SetProperty(kNS, "old", "o");
-    EXPECT_EQ(Raised([&] {
-                  SXMPUtils::DuplicateSubtree(holder, &replaced, kNS, "all", "*", nullptr, kXMP_DeleteExisting);
-              }),
-              Failure{});
+    EXPECT_EQ(
+        Raised([&] { SXMPUtils::DuplicateSubtree(holder, &replaced, kNS, "all", "*", nullptr, kXMP_DeleteExisting); }),
+        Failure{});
     EXPECT_EQ(Leaves(replaced), Leaves(meta));
 
     struct Refusal {
@@ -207,10 +204,26 @@ TEST_F(TemplateTest, DuplicateSubtree)
         {"a simple value to a tree", &full, kNS, "plain", "*", "x", {102, "Source must be an existing struct"}},
         {"a struct to a full tree", &full, kNS, "s", "*", "x", {102, "Destination tree must be empty"}},
         {"a missing source", &meta, kNS, "missing", kNS, "new", {102, "Can't find source subtree"}},
-        {"an existing destination", &meta, kXMP_NS_DC, "creator", kXMP_NS_DC, "contributor",
+        {"an existing destination",
+         &meta,
+         kXMP_NS_DC,
+         "creator",
+         kXMP_NS_DC,
+         "contributor",
          {102, "Destination subtree must not exist"}},
-        {"into itself", &meta, kNS, "s", kNS, "s/tst:inner/tst:deeper", {102, "Destination subtree is within the source subtree"}},
-        {"into its own item", &meta, kXMP_NS_DC, "creator", kXMP_NS_DC, "creator[1]/?tst:copy",
+        {"into itself",
+         &meta,
+         kNS,
+         "s",
+         kNS,
+         "s/tst:inner/tst:deeper",
+         {102, "Destination subtree is within the source subtree"}},
+        {"into its own item",
+         &meta,
+         kXMP_NS_DC,
+         "creator",
+         kXMP_NS_DC,
+         "creator[1]/?tst:copy",
          {102, "Destination subtree is within the source subtree"}},
         {"no source schema", &meta, "", "s", kNS, "t", {101, "Empty source schema URI"}},
         {"no source root", &meta, kNS, "", kNS, "t", {102, "Empty source root name"}},
