@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -120,12 +122,13 @@ bool ItemValuesMatch(const XMP_Node* leftNode, const XMP_Node* rightNode)
 }
 
 void AppendSubtree(const XMP_Node* sourceNode, XMP_Node* destParent, bool mergeCompound, bool replaceOld,
-                   bool deleteEmpty)
+                   bool deleteEmpty);
+
+// `destNode` is the parent's child of the source's name, or null when it has none.
+void AppendSubtree(const XMP_Node* sourceNode, XMP_Node* destParent, XMP_Node* destNode, bool mergeCompound,
+                   bool replaceOld, bool deleteEmpty)
 {
-    XMP_NodePtrPos destPos;
-    XMP_Node* destNode = (destParent->options & kXMP_PropValueIsArray)
-                             ? nullptr
-                             : FindChildNode(destParent, sourceNode->name.c_str(), false, &destPos);
+    const XMP_NodePtrPos destPos{&destParent->children, destNode};
 
     const bool valueIsEmpty =
         (sourceNode->options & kXMP_PropCompositeMask) ? sourceNode->children.empty() : sourceNode->value.empty();
@@ -192,6 +195,24 @@ void AppendSubtree(const XMP_Node* sourceNode, XMP_Node* destParent, bool mergeC
                 CloneSubtree(sourceItem, destNode, true);
         }
     }
+}
+
+void AppendSubtree(const XMP_Node* sourceNode, XMP_Node* destParent, bool mergeCompound, bool replaceOld,
+                   bool deleteEmpty)
+{
+    XMP_Node* destNode = FindChildNode(destParent, sourceNode->name.c_str(), false);
+    AppendSubtree(sourceNode, destParent, destNode, mergeCompound, replaceOld, deleteEmpty);
+}
+
+// The children of a schema by name. Each template property is merged once and touches only the
+// working property of its own name, so the table stays right for the names still to come.
+std::unordered_map<std::string_view, XMP_Node*> ChildrenByName(const XMP_Node* parent)
+{
+    std::unordered_map<std::string_view, XMP_Node*> byName;
+    byName.reserve(parent->children.size());
+    for (XMP_Node* child : parent->children)
+        byName.emplace(child->name, child);
+    return byName;
 }
 
 // Deletes the schema's properties, sparing internal ones unless asked; true when the schema went too.
@@ -274,11 +295,13 @@ void XMPUtils::ApplyTemplate(XMPMeta* workingXMP, const XMPMeta& templateXMP, XM
         for (size_t s = workingTree.children.size(); s-- > 0;) {
             XMP_Node* workingSchema = workingTree.children[s];
             const XMP_Node* templateSchema = FindSchemaNode(templateTree, workingSchema->name.c_str(), false);
+            const auto templateProps =
+                templateSchema ? ChildrenByName(templateSchema) : std::unordered_map<std::string_view, XMP_Node*>();
             for (size_t p = workingSchema->children.size(); p-- > 0;) {
                 const XMP_Node* prop = workingSchema->children[p];
                 if (!doAll && IsInternalProperty(workingSchema->name, prop->name))
                     continue;
-                if (templateSchema && FindChildNode(const_cast<XMP_Node*>(templateSchema), prop->name.c_str(), false))
+                if (templateProps.count(prop->name) != 0)
                     continue;
                 DeleteChild(workingSchema, p);
             }
@@ -295,9 +318,17 @@ void XMPUtils::ApplyTemplate(XMPMeta* workingXMP, const XMPMeta& templateXMP, XM
                     new XMP_Node(&workingTree, templateSchema->name, templateSchema->value, kXMP_SchemaNode);
                 workingTree.children.push_back(workingSchema);
             }
+            auto workingProps = ChildrenByName(workingSchema);
             for (const XMP_Node* templateProp : templateSchema->children) {
-                if (doAll || !IsInternalProperty(templateSchema->name, templateProp->name))
-                    AppendSubtree(templateProp, workingSchema, doAdd, doReplace, deleteEmpty);
+                if (!doAll && IsInternalProperty(templateSchema->name, templateProp->name))
+                    continue;
+                XMP_Node* destNode = nullptr;
+                // Taken out first: the merge may delete the node whose name the key points at.
+                if (auto found = workingProps.find(templateProp->name); found != workingProps.end()) {
+                    destNode = found->second;
+                    workingProps.erase(found);
+                }
+                AppendSubtree(templateProp, workingSchema, destNode, doAdd, doReplace, deleteEmpty);
             }
             if (workingSchema->children.empty())
                 DeleteEmptySchema(workingSchema);
