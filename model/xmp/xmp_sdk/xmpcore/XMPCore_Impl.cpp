@@ -176,10 +176,9 @@ void NormalizeLangArray(XMP_Node* array)
         if (item->qualifiers.empty() || item->qualifiers[0]->name != "xml:lang")
             XMP_Throw("AltText array items must have an xml:lang qualifier", kXMPErr_BadXMP);
         if (item->qualifiers[0]->value == "x-default") {
+            // Only the order changes: the other language keeps its own text.
             if (i != 0)
                 std::swap(items[0], items[i]);
-            if (items.size() == 2)
-                items[1]->value = items[0]->value;
             return;
         }
     }

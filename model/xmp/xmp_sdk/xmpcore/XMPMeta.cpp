@@ -9,13 +9,14 @@
 
 XMPMeta::ErrorCallbackInfo sDefaultErrorCallback;
 
+// The document operations keep a process-wide text and a lock that nothing else here uses. Outside
+// the anonymous namespace, so the optimiser keeps them and LeakSanitizer sees them held.
+XMP_VarString* sDocOpsVoidStr = nullptr;
+XMP_ReadWriteLock* sDocOpsLock = nullptr;
+
 namespace {
 
 XMP_Int32 sXMP_InitCount = 0;
-
-// The document operations keep a process-wide text and a lock that nothing else here uses.
-XMP_VarString* sDocOpsVoidStr = nullptr;
-XMP_ReadWriteLock* sDocOpsLock = nullptr;
 
 bool InitializeDocOps()
 {

@@ -120,6 +120,10 @@ public:
 
 XMP_Int32 DetermineInputEncoding(const XMP_Uns8* buffer, size_t length);
 
+// Made by XMPMeta::Initialize for the document operations.
+extern XMP_VarString* sDocOpsVoidStr;
+extern XMP_ReadWriteLock* sDocOpsLock;
+
 // Copied into each new object when it has a client procedure; nothing sets it yet.
 extern XMPMeta::ErrorCallbackInfo sDefaultErrorCallback;
 

@@ -128,6 +128,27 @@ constexpr XMP_OptionBits kXMP_StepIsAlias = 0x10;
 
 constexpr XMP_Index kXMP_ArrayLastItem = -1;
 
+// ---- Iteration and skip options.
+
+constexpr XMP_OptionBits kXMP_IterClassMask = 0x00FF;
+constexpr XMP_OptionBits kXMP_IterProperties = 0x0000;
+constexpr XMP_OptionBits kXMP_IterJustChildren = 0x0100;
+constexpr XMP_OptionBits kXMP_IterJustLeafNodes = 0x0200;
+constexpr XMP_OptionBits kXMP_IterJustLeafName = 0x0400;
+constexpr XMP_OptionBits kXMP_IterOmitQualifiers = 0x1000;
+
+constexpr XMP_OptionBits kXMP_IterSkipSubtree = 0x0001;
+constexpr XMP_OptionBits kXMP_IterSkipSiblings = 0x0002;
+
+// Options of ApplyTemplate, RemoveProperties and DuplicateSubtree.
+constexpr XMP_OptionBits kXMPTemplate_IncludeInternalProperties = 0x01;
+constexpr XMP_OptionBits kXMPTemplate_ReplaceExistingProperties = 0x02;
+constexpr XMP_OptionBits kXMPTemplate_ReplaceWithDeleteEmpty = 0x04;
+constexpr XMP_OptionBits kXMPTemplate_AddNewProperties = 0x08;
+constexpr XMP_OptionBits kXMPTemplate_ClearUnnamedProperties = 0x10;
+constexpr XMP_OptionBits kXMPUtil_DoAllProperties = 0x01;
+constexpr XMP_OptionBits kXMPUtil_IncludeAliases = 0x800;
+
 // ---- Error ids and severities.
 
 enum {

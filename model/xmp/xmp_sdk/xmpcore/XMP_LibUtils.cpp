@@ -125,6 +125,8 @@ void XMP_HomeGrownLock::GetWaiting(XMP_Int32* readers, XMP_Int32* writers)
     *writers = writersWaiting;
 }
 
+// Only a writer touches the flag: readers share the lock, and one writing it under another's read
+// would race. A reader sees it false, as the last writer left it.
 void XMP_ReadWriteLock::Acquire(bool forWriting)
 {
     if (forWriting) {
@@ -132,18 +134,17 @@ void XMP_ReadWriteLock::Acquire(bool forWriting)
         beingWritten = true;
     } else {
         lock.AcquireForRead();
-        beingWritten = false;
     }
 }
 
 void XMP_ReadWriteLock::Release()
 {
-    const bool wasWriting = beingWritten;
-    beingWritten = false;
-    if (wasWriting)
+    if (beingWritten) {
+        beingWritten = false;
         lock.ReleaseFromWrite();
-    else
+    } else {
         lock.ReleaseFromRead();
+    }
 }
 
 XMP_AutoLock::XMP_AutoLock(XMP_ReadWriteLock* lock, bool forWriting) : lock(lock)

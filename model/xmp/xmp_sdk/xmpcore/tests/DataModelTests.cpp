@@ -92,7 +92,8 @@ TEST_F(DataModelTest, NormalizeLangArrayPutsXDefaultFirst)
     AddLangItem(&two, "fr-FR", "A");
     AddLangItem(&two, "x-default", "B");
     NormalizeLangArray(&two);
-    EXPECT_EQ(Langs(two), (std::vector<std::string>{"x-default=B", "fr-FR=B"}));
+    // The other language keeps its own text; copying the x-default text over it lost a translation.
+    EXPECT_EQ(Langs(two), (std::vector<std::string>{"x-default=B", "fr-FR=A"}));
 
     XMP_Node three(nullptr, "a", kXMP_PropArrayFormMask);
     AddLangItem(&three, "fr-FR", "A");
@@ -121,7 +122,7 @@ TEST_F(DataModelTest, NormalizeLangArrayPutsXDefaultFirst)
     AddLangItem(&detect, "x-default", "2");
     DetectAltText(&detect);
     EXPECT_EQ(detect.options, kXMP_PropArrayFormMask);
-    EXPECT_EQ(Langs(detect), (std::vector<std::string>{"x-default=2", "de=2"}));
+    EXPECT_EQ(Langs(detect), (std::vector<std::string>{"x-default=2", "de=1"}));
 }
 
 TEST_F(DataModelTest, CloneEraseAndCount)
