@@ -1,6 +1,5 @@
 #include "kit/utils/fuzz/KitXMLFuzzCheck.h"
 #include "platform/foundation/testing/FuzzCorpus.h"
-#include "platform/foundation/testing/FuzzMutate.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,7 @@ TEST(KitXMLFuzzTest, MutatedDocumentsKeepTheReadersInvariants)
     for (const auto& seed : corpus)
         check(seed);
     for (int i = 0; i < 2000; ++i)
-        check(ns::testing::mutate(corpus[random() % corpus.size()], corpus, random, "<>/=\"'&;!?[]- \n\t\0,MLCz#"));
+        check(ns::testing::mutateInput(corpus[random() % corpus.size()], corpus, random, "<>/=\"'&;!?[]- \n\t\0,MLCz#"));
     // Shapes the mutations rarely reach: deep nesting, an entity bomb, a huge attribute.
     std::string deep;
     for (int i = 0; i < 20000; ++i)

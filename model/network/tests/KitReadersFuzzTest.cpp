@@ -16,40 +16,11 @@ std::vector<std::string> readCorpus()
     return ns::testing::readCorpus(PELLOC_SOURCE_DIR "/model/network/fuzz/corpus");
 }
 
-// Flips, insertions of bytes that matter to these readers, deletions, duplicated slices, splices and cuts.
+// The suite's stand-in for a fuzzer's mutations, with the bytes that matter to these readers.
 std::string mutate(std::string text, const std::vector<std::string>& corpus, std::minstd_rand0& random)
 {
     static const char interesting[] = "=?:;\r\n\t {}[]\"%-_+/wbBqQ\0\xff\xc3";
-    const int steps = 1 + int(random() % 4);
-    for (int step = 0; step < steps; ++step) {
-        const std::size_t at = text.empty() ? 0 : random() % (text.size() + 1);
-        switch (random() % 6) {
-        case 0:
-            if (at < text.size())
-                text[at] = char(text[at] ^ (1u << (random() % 8)));
-            break;
-        case 1:
-            text.insert(at, 1, interesting[random() % (sizeof(interesting) - 1)]);
-            break;
-        case 2:
-            if (at < text.size())
-                text.erase(at, 1 + random() % 3);
-            break;
-        case 3:
-            if (at < text.size())
-                text.insert(at, text.substr(at, 1 + random() % 8));
-            break;
-        case 4: {
-            const std::string& other = corpus[random() % corpus.size()];
-            text = text.substr(0, at) + other.substr(random() % (other.size() + 1));
-            break;
-        }
-        default:
-            text.resize(at);
-            break;
-        }
-    }
-    return text;
+    return ns::testing::mutateInput(std::move(text), corpus, random, {interesting, sizeof(interesting) - 1});
 }
 
 void check(const std::string& input)

@@ -44,36 +44,11 @@ TEST(HTTPHeaderReaderTest, StatusLinesAndFields)
     EXPECT_EQ(reader.headers().size(), 2u);
 }
 
-// Flips, cuts, splices and the bytes that matter to header lines, over the seeds.
+// The suite's stand-in for a fuzzer's mutations, with the bytes that matter to these readers.
 std::string mutate(std::string text, const std::vector<std::string>& corpus, std::minstd_rand0& random)
 {
     static const char interesting[] = ":\r\n\t HTTP/1.-09\0\xff";
-    const int steps = 1 + int(random() % 4);
-    for (int step = 0; step < steps; ++step) {
-        const std::size_t at = text.empty() ? 0 : random() % (text.size() + 1);
-        switch (random() % 5) {
-        case 0:
-            if (at < text.size())
-                text[at] = char(text[at] ^ (1u << (random() % 8)));
-            break;
-        case 1:
-            text.insert(at, 1, interesting[random() % (sizeof(interesting) - 1)]);
-            break;
-        case 2:
-            if (at < text.size())
-                text.erase(at, 1 + random() % 8);
-            break;
-        case 3: {
-            const std::string& other = corpus[random() % corpus.size()];
-            text = text.substr(0, at) + other.substr(random() % (other.size() + 1));
-            break;
-        }
-        default:
-            text.resize(at);
-            break;
-        }
-    }
-    return text;
+    return ns::testing::mutateInput(std::move(text), corpus, random, {interesting, sizeof(interesting) - 1});
 }
 
 TEST(HTTPHeaderReaderFuzz, SeedsAndMutationsPassTheChecks)
