@@ -2,6 +2,8 @@
 
 #include "engine/base/JobQueue.h"
 #include "engine/renderer/AppleGLRenderGroupSequenceLayer.h"
+#include "engine/renderer/CARenderGroup.h"
+#include "platform/ca/Compositor.h"
 #include "engine/renderer/Content.h"
 #include "engine/renderer/GPURenderGroupSequence.h"
 #include "engine/renderer/GPURenderGroupUniverse.h"
@@ -189,6 +191,47 @@ TEST_F(GPUSequenceCompositeTest, AFrameIsTheGroupsOverTheBackgroundInOrder)
         }
     }
     EXPECT_LE(worst, 2);
+}
+
+TEST_F(GPUSequenceCompositeTest, TheTexturedLayerShowsTheDirectRenderUpright)
+{
+    auto strokes = someStrokes();
+    auto host = ca::Layer::create();
+    host->setBounds({0, 0, kWidth, kHeight});
+    renderer::RenderGroup group = renderer::RenderGroupFactory::CA::createGroup(host, renderer::kTexturedContent, true);
+    auto& layer = static_cast<renderer::CAGLRenderGroupLayer&>(
+        *static_cast<renderer::AnyCALayerRenderGroup&>(*group.impl()).layer());
+    group.setContent(strokes);
+    group.setNeedsUpdate();
+    const cg::Image shown = ca::Compositor::renderImage(*host).converted(cg::PixelFormat::RGBA8Premultiplied);
+    Picture ours{kWidth, kHeight, {}};
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint8_t* p = shown.row(y) + x * 4;
+            ours.pixels.push_back({p[0], p[1], p[2], p[3]});
+        }
+    }
+    const Picture reference = direct(*strokes);
+    writeForInspection("ca_textured_layer", ours);
+    writeForInspection("ca_textured_direct", reference);
+    int worst = 0, inked = 0;
+    for (std::size_t i = 0; i < ours.pixels.size(); ++i) {
+        for (int k = 0; k < 4; ++k) {
+            worst = std::max(worst, std::abs(int(ours.pixels[i][k]) - int(reference.pixels[i][k])));
+        }
+        inked += reference.pixels[i][3] > 0;
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(inked, 2000);
+
+    // A layout drops the surface; the next render makes one at the new size.
+    host->setBounds({0, 0, kWidth / 2, kHeight / 2});
+    layer.setBounds(host->bounds());
+    host->layoutIfNeeded();
+    EXPECT_FALSE(layer.surface());
+    ca::Compositor::renderImage(*host);
+    ASSERT_TRUE(layer.surface());
+    EXPECT_EQ(int(layer.surface()->colorBuffer()->width()), kWidth / 2);
 }
 
 } // namespace
