@@ -121,5 +121,30 @@ TEST_F(TexturedImageTargetTest, TexturedContentMatchesTheSameContentInATexturedS
     EXPECT_LE(worst, 1);
 }
 
+TEST_F(TexturedImageTargetTest, ImagesOfTexturedContentAreTheWayUpOfVectorContent)
+{
+    Strokes above;
+    above.figures.push_back(penFigure({V2{-30, -20}, V2{0, -22}, V2{30, -20}}, 4, 0.8f, V4{0.2f, 0.3f, 0.9f, 1},
+                                      shapes::BlendModeNormal::get()));
+    renderer::ImageRenderTarget image(true);
+    image.initialize(80, 60, 1);
+    image.drawBackground();
+    image.drawContent(renderer::kTexturedContent, above, geom::Affinity<float>::identity(),
+                      geom::Affinity<float>::identity());
+    auto picture = image.getAppleImage(80, 60);
+    ASSERT_TRUE(picture);
+    const cg::Image rgba = picture->converted(cg::PixelFormat::RGBA8Premultiplied);
+    int top = 0, bottom = 0;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            (y < 30 ? top : bottom) += rgba.row(y)[x * 4 + 3] > 0;
+        }
+    }
+    // As vector content lands on either kind of target (the bitmap's y grows upwards), so that a page's
+    // textured and vector layers agree: negative y is the image's lower half.
+    EXPECT_GT(bottom, 50);
+    EXPECT_EQ(top, 0);
+}
+
 } // namespace
 } // namespace strokes_test
