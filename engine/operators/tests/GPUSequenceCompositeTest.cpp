@@ -193,6 +193,49 @@ TEST_F(GPUSequenceCompositeTest, AFrameIsTheGroupsOverTheBackgroundInOrder)
     EXPECT_LE(worst, 2);
 }
 
+TEST_F(GPUSequenceCompositeTest, AsynchronousFramesReportTheMarkAfterTheTilesAreShown)
+{
+    auto layer = std::static_pointer_cast<renderer::AppleGLRenderGroupSequenceLayer>(
+        renderer::RenderGroupFactory::GPU::sequenceClass());
+    layer->setBounds({0, 0, kWidth, kHeight});
+    renderer::RenderGroup::Sequence sequence = renderer::RenderGroupFactory::GPU::createSequence(layer);
+    layer->layoutIfNeeded();
+    struct Marks {
+        std::vector<std::int32_t> seen;
+        void observe(const renderer::RenderGroup::ObserverMsg& m) { seen.push_back(m.mark); }
+    } marks;
+    sequence.setObserver(renderer::RenderGroup::Observer(
+        base::Closure<Marks, renderer::RenderGroup::ObserverMsg, renderer::RenderGroup::ObserverMsg>(&marks,
+                                                                                                    &Marks::observe)));
+    renderer::RenderGroup vector = sequence.createGroup(renderer::kVectorContent, 0, 0, 0);
+    vector.setContent(std::make_shared<Rects>());
+    sequence.append(vector);
+    const std::int32_t mark = sequence.mark();
+    base::JobQueue& queue = renderer::GPURenderGroupUniverse::instance().queue;
+    auto frame = [&] {
+        renderer::RenderGroup::Coordinator::instance().updateGroups();
+        queue.acquire();
+        queue.wait_empty();
+        queue.release();
+    };
+    frame(); // lays out and queues the tiles; nothing valid to show yet
+    EXPECT_TRUE(marks.seen.empty());
+    for (int i = 0; i < 4 && marks.seen.empty(); ++i) {
+        frame();
+    }
+    EXPECT_EQ(marks.seen, (std::vector<std::int32_t>{mark}));
+    EXPECT_GE(layer->presentCount(), 1);
+    std::vector<Pixel> raw(std::size_t(kWidth) * kHeight);
+    renderer::RenderGroupFactory::GPU::readPixels(layer.get(), 0, 0, kWidth, kHeight, raw.data());
+    const Picture ours = topDown(raw);
+    // Inside the opaque red rectangle, away from the translucent blue one.
+    const Pixel red{230, 26, 26, 255};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(ours.at(40, 30)[std::size_t(k)], red[std::size_t(k)], 1);
+    }
+    EXPECT_EQ(ours.at(5, 5), (Pixel{51, 51, 51, 255})); // the grey background
+}
+
 TEST_F(GPUSequenceCompositeTest, TheTexturedLayerShowsTheDirectRenderUpright)
 {
     auto strokes = someStrokes();
