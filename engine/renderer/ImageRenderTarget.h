@@ -1,60 +1,199 @@
 #pragma once
 
 #include "engine/geom/Affinity.h"
+#include "engine/geom/Vector.h"
 #include "engine/renderer/Content.h"
+#include "platform/graphics/Image.h"
 
-#include <functional>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace cg {
-class Image;
-}
+class BitmapContext;
+} // namespace cg
+
+namespace gpu {
+class RenderContext;
+class Texture;
+} // namespace gpu
 
 namespace renderer {
 
 class ContentDescriptor;
+class GPUTargetFactory;
 
-// An offscreen target that renditions draw into. The drawing itself is done by a back end that the GPU
-// renderer installs (textured or vector); without one the target refuses to draw.
+// Renders content into an off-screen texture for the textured image targets; all calls make the calling
+// thread's target current first.
+class TexturedImageRenderer {
+public:
+    explicit TexturedImageRenderer(GPUTargetFactory& factory);
+    virtual ~TexturedImageRenderer();
+    TexturedImageRenderer(const TexturedImageRenderer&) = delete;
+    TexturedImageRenderer& operator=(const TexturedImageRenderer&) = delete;
+
+    unsigned long maxSize() const;
+    // Throws std::logic_error when already initialised, std::bad_alloc when the texture cannot be had.
+    void initialize(unsigned long width, unsigned long height, float scale);
+    unsigned long imgwidth() const { return imgwidth_; }
+    unsigned long imgheight() const { return imgheight_; }
+    float scale() const { return scale_; }
+    void drawBackground(const geom::Vector<4, float>& color);
+    void drawBackground(const std::string& path);
+    void drawContent(const ContentDescriptor* descriptor, const Content& content,
+                     const geom::Affinity<float>& contentTransform, const geom::Affinity<float>& mediaTransform);
+    void drawVectorContent(const Content& content, const geom::Affinity<float>& contentTransform);
+    void drawTexturedContent(const Content& content, const geom::Affinity<float>& contentTransform,
+                             const geom::Affinity<float>& mediaTransform);
+    void drawDirectGLContent(const ContentDescriptor* descriptor, const Content& content);
+    // Returns the byte size of the pixels (RGBA, rows bottom-up), copying them only when they fit.
+    std::size_t readPixels(void* destination, std::size_t capacity);
+    // The CPU's view of the pixels: BGRA premultiplied, the top row first.
+    std::uint8_t* lockPixels(std::size_t& stride);
+    void unlockPixels();
+
+protected:
+    virtual void drawImage(gpu::RenderContext& context, const std::shared_ptr<gpu::Texture>& texture,
+                           const std::string& path, const geom::Box<float>& box) = 0;
+    virtual void drawVector(gpu::RenderContext& context, const std::shared_ptr<gpu::Texture>& texture,
+                            const Content& content, const geom::Affinity<float>& transform,
+                            const geom::Box<float>& box, float scale) = 0;
+
+private:
+    gpu::RenderContext& current() const;
+
+    GPUTargetFactory* factory_;
+    std::shared_ptr<gpu::Texture> texture_;
+    unsigned long imgwidth_ = 0;
+    unsigned long imgheight_ = 0;
+    float scale_ = 1.0f;
+};
+
+// Draws images and vector content into the texture with Core Graphics.
+class AppleTexturedImageRenderer final : public TexturedImageRenderer {
+public:
+    using TexturedImageRenderer::TexturedImageRenderer;
+
+protected:
+    void drawImage(gpu::RenderContext& context, const std::shared_ptr<gpu::Texture>& texture, const std::string& path,
+                   const geom::Box<float>& box) override;
+    void drawVector(gpu::RenderContext& context, const std::shared_ptr<gpu::Texture>& texture, const Content& content,
+                    const geom::Affinity<float>& transform, const geom::Box<float>& box, float scale) override;
+};
+
+// An off-screen target that renditions draw into, vector (Core Graphics) or textured (GPU). All calls on the
+// thread that made it.
 class ImageRenderTarget {
 public:
-    class Backend {
+    class Impl {
     public:
-        virtual ~Backend() = default;
+        virtual ~Impl() = default;
+        virtual unsigned long maxSize() const = 0;
         virtual void initialize(unsigned long width, unsigned long height, float scale) = 0;
-        // An empty path draws the plain background.
+        virtual void drawBackground() { drawBackground(geom::Vector<4, float>{0, 0, 0, 0}); }
+        virtual void drawBackground(const geom::Vector<4, float>& color) = 0;
         virtual void drawBackground(const std::string& path) = 0;
-        virtual void drawContent(const ContentDescriptor* type, const Content& content,
-                                 const geom::Affinity<float>& transform,
-                                 const geom::Affinity<float>& contentTransform) = 0;
-        virtual std::shared_ptr<const cg::Image> getAppleImage(unsigned long width, unsigned long height) = 0;
+        virtual void drawContent(const ContentDescriptor* descriptor, const Content& content,
+                                 const geom::Affinity<float>& contentTransform,
+                                 const geom::Affinity<float>& mediaTransform) = 0;
+        virtual std::size_t readPixels(void* destination, std::size_t capacity) = 0;
+        // The pixels so far, upright; null when they cannot be had.
+        virtual std::unique_ptr<cg::Image> newImageFromBackingStore() = 0;
+
+        // Unresized when either side already matches.
+        std::unique_ptr<cg::Image> newCGImage(unsigned long width, unsigned long height);
+        std::shared_ptr<const cg::Image> getAppleImage(unsigned long width, unsigned long height);
+        static std::unique_ptr<cg::Image> newResizedImage(const cg::Image& image, unsigned long width,
+                                                          unsigned long height);
+
+        class Vector;
+        class Textured;
     };
-    using BackendMaker = std::function<std::unique_ptr<Backend>(bool textured)>;
 
-    static void setBackendMaker(BackendMaker maker);
-
-    // Throws std::logic_error "ImageRenderTarget: no back end" when none is installed.
     explicit ImageRenderTarget(bool textured);
     ~ImageRenderTarget();
+    ImageRenderTarget(const ImageRenderTarget&) = delete;
+    ImageRenderTarget& operator=(const ImageRenderTarget&) = delete;
 
     bool textured() const { return textured_; }
-    void initialize(unsigned long width, unsigned long height, float scale) { backend_->initialize(width, height, scale); }
-    void drawBackground() { backend_->drawBackground({}); }
-    void drawBackground(const std::string& path) { backend_->drawBackground(path); }
-    void drawContent(const ContentDescriptor* type, const Content& content, const geom::Affinity<float>& transform,
-                     const geom::Affinity<float>& contentTransform)
+    unsigned long maxSize() const { return impl_->maxSize(); }
+    // width × scale by height × scale pixels; throws std::logic_error
+    // "ImageRenderTarget::initialize - already initialized" the second time.
+    void initialize(unsigned long width, unsigned long height, float scale) { impl_->initialize(width, height, scale); }
+    void drawBackground() { impl_->drawBackground(); }
+    void drawBackground(const geom::Vector<4, float>& color) { impl_->drawBackground(color); }
+    void drawBackground(const std::string& path) { impl_->drawBackground(path); }
+    // The content origin lands on the image centre.
+    void drawContent(const ContentDescriptor* descriptor, const Content& content,
+                     const geom::Affinity<float>& contentTransform, const geom::Affinity<float>& mediaTransform)
     {
-        backend_->drawContent(type, content, transform, contentTransform);
+        impl_->drawContent(descriptor, content, contentTransform, mediaTransform);
+    }
+    std::size_t readPixels(void* destination, std::size_t capacity) { return impl_->readPixels(destination, capacity); }
+    std::unique_ptr<cg::Image> newCGImage(unsigned long width, unsigned long height)
+    {
+        return impl_->newCGImage(width, height);
     }
     std::shared_ptr<const cg::Image> getAppleImage(unsigned long width, unsigned long height)
     {
-        return backend_->getAppleImage(width, height);
+        return impl_->getAppleImage(width, height);
     }
+    Impl& impl() { return *impl_; }
 
 private:
     bool textured_;
-    std::unique_ptr<Backend> backend_;
+    std::unique_ptr<Impl> impl_;
+};
+
+class ImageRenderTarget::Impl::Vector final : public ImageRenderTarget::Impl {
+public:
+    Vector();
+    ~Vector() override;
+    unsigned long maxSize() const override { return 2147483647ul; }
+    void initialize(unsigned long width, unsigned long height, float scale) override;
+    using Impl::drawBackground;
+    void drawBackground(const geom::Vector<4, float>& color) override;
+    void drawBackground(const std::string& path) override;
+    void drawContent(const ContentDescriptor* descriptor, const Content& content,
+                     const geom::Affinity<float>& contentTransform,
+                     const geom::Affinity<float>& mediaTransform) override;
+    std::size_t readPixels(void* destination, std::size_t capacity) override;
+    std::unique_ptr<cg::Image> newImageFromBackingStore() override;
+
+private:
+    std::vector<std::uint8_t> pixels_;
+    std::unique_ptr<cg::BitmapContext> bitmap_;
+    unsigned long width_ = 0;
+    unsigned long height_ = 0;
+    float scale_ = 1.0f;
+};
+
+class ImageRenderTarget::Impl::Textured final : public ImageRenderTarget::Impl {
+public:
+    explicit Textured(GPUTargetFactory& factory) : renderer_(factory) {}
+    unsigned long maxSize() const override { return renderer_.maxSize(); }
+    void initialize(unsigned long width, unsigned long height, float scale) override
+    {
+        renderer_.initialize(width, height, scale);
+    }
+    using Impl::drawBackground;
+    void drawBackground(const geom::Vector<4, float>& color) override { renderer_.drawBackground(color); }
+    void drawBackground(const std::string& path) override { renderer_.drawBackground(path); }
+    void drawContent(const ContentDescriptor* descriptor, const Content& content,
+                     const geom::Affinity<float>& contentTransform,
+                     const geom::Affinity<float>& mediaTransform) override
+    {
+        renderer_.drawContent(descriptor, content, contentTransform, mediaTransform);
+    }
+    std::size_t readPixels(void* destination, std::size_t capacity) override
+    {
+        return renderer_.readPixels(destination, capacity);
+    }
+    std::unique_ptr<cg::Image> newImageFromBackingStore() override;
+
+private:
+    AppleTexturedImageRenderer renderer_;
 };
 
 } // namespace renderer

@@ -64,7 +64,10 @@ void drawLayerContent(Layer& layer, cg::BitmapContext& ctx)
         ctx.setFillColor(*color);
         ctx.fill(shape);
     }
-    cg::Image contents = layer.contentsForCompositing();
+    cg::Image contents;
+    if (!layer.drawForCompositing(ctx)) {
+        contents = layer.contentsForCompositing();
+    }
     if (contents && layer.bounds().width() > 0 && layer.bounds().height() > 0) {
         ctx.saveGState();
         ctx.setInterpolationQuality(cg::InterpolationQuality::Medium);
@@ -126,6 +129,8 @@ void Compositor::renderInContext(Layer& layer, cg::BitmapContext& context)
     if (layer.isHidden() || layer.opacity() <= 0) {
         return;
     }
+    // The layout pass runs before anything is displayed.
+    layer.layoutIfNeeded();
     context.saveGState();
     drawLayerContent(layer, context);
     context.restoreGState();

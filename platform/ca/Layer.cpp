@@ -34,6 +34,9 @@ LayerPtr Layer::create()
 void Layer::setBounds(const cg::Rect& bounds)
 {
     AnimationValue old = bounds_;
+    if (bounds.width() != bounds_.width() || bounds.height() != bounds_.height()) {
+        needsLayout_ = true;
+    }
     setObservedValue("bounds", bounds_, bounds);
     runActionForKey("bounds", old);
 }
@@ -176,6 +179,7 @@ void Layer::setContents(cg::Image contents)
     AnimationValue old = contents_;
     setObservedValue("contents", contents_, std::move(contents));
     runActionForKey("contents", old);
+    contentsDidChange();
 }
 
 void Layer::setContentsScale(double scale)
@@ -313,6 +317,62 @@ Layer* Layer::hitTest(cg::Point point)
 void Layer::setNeedsDisplay()
 {
     needsDisplay_ = true;
+    dirtyRect_.reset();
+}
+
+void Layer::setNeedsDisplayInRect(const cg::Rect& rect)
+{
+    if (rect.width() <= 0 || rect.height() <= 0) {
+        return;
+    }
+    const cg::Rect r{rect.minX(), rect.minY(), rect.width(), rect.height()};
+    if (!needsDisplay_) {
+        needsDisplay_ = true;
+        dirtyRect_ = r;
+    } else if (dirtyRect_) {
+        const double x0 = std::min(dirtyRect_->minX(), r.minX()), y0 = std::min(dirtyRect_->minY(), r.minY());
+        const double x1 = std::max(dirtyRect_->maxX(), r.maxX()), y1 = std::max(dirtyRect_->maxY(), r.maxY());
+        dirtyRect_ = cg::Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+}
+
+cg::Rect Layer::needsDisplayRect() const
+{
+    return dirtyRect_ ? *dirtyRect_ : bounds_;
+}
+
+void Layer::layoutIfNeeded()
+{
+    if (needsLayout_) {
+        needsLayout_ = false;
+        layoutSublayers();
+    }
+    // A copy: layout may change the tree.
+    const std::vector<LayerPtr> subs = sublayers_;
+    for (const auto& sub : subs) {
+        sub->layoutIfNeeded();
+    }
+}
+
+bool Layer::drawsInContext() const
+{
+    auto d = delegate();
+    return d && d->implementsDrawLayer();
+}
+
+void Layer::drawInContext(cg::BitmapContext& context)
+{
+    if (auto d = delegate(); d && d->implementsDrawLayer()) {
+        d->drawLayer(*this, context);
+    }
+}
+
+std::optional<std::shared_ptr<Animation>> Layer::actionForKey(const std::string& key)
+{
+    if (auto d = delegate()) {
+        return d->actionForLayer(*this, key);
+    }
+    return std::nullopt;
 }
 
 void Layer::displayIfNeeded()
@@ -325,22 +385,33 @@ void Layer::displayIfNeeded()
 void Layer::display()
 {
     needsDisplay_ = false;
-    auto d = delegate();
-    if (!d || !d->implementsDrawLayer()) {
+    const std::optional<cg::Rect> dirty = dirtyRect_;
+    dirtyRect_.reset();
+    if (!drawsInContext()) {
         return;
     }
     int w = static_cast<int>(std::ceil(bounds_.width() * contentsScale_));
     int h = static_cast<int>(std::ceil(bounds_.height() * contentsScale_));
     if (w <= 0 || h <= 0) {
         contents_ = cg::Image();
+        contentsDidChange();
         return;
     }
     auto context =
         cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, contentsScale_);
     context->translateCTM(-bounds_.minX(), -bounds_.minY());
-    d->drawLayer(*this, *context);
+    // A partial redraw keeps the contents outside the marked part.
+    if (dirty && contents_ && contents_.width() == w && contents_.height() == h) {
+        context->setBlendMode(cg::BlendMode::Copy);
+        context->drawImage(contents_, bounds_);
+        context->setBlendMode(cg::BlendMode::Normal);
+        context->clipToRect(*dirty);
+        context->clearRect(*dirty);
+    }
+    drawInContext(*context);
     // Drawn contents are not an animated change.
     setObservedValue("contents", contents_, context->makeImage());
+    contentsDidChange();
 }
 
 void Layer::runActionForKey(const std::string& key, AnimationValue oldValue)
@@ -349,10 +420,7 @@ void Layer::runActionForKey(const std::string& key, AnimationValue oldValue)
         return;
     }
     std::shared_ptr<Animation> action;
-    std::optional<std::shared_ptr<Animation>> fromDelegate;
-    if (auto d = delegate()) {
-        fromDelegate = d->actionForLayer(*this, key);
-    }
+    std::optional<std::shared_ptr<Animation>> fromDelegate = actionForKey(key);
     if (fromDelegate) {
         action = *fromDelegate;
     } else {

@@ -125,9 +125,46 @@ public:
 
     // The compositor's hook for layers whose pixels come from elsewhere (GL).
     virtual cg::Image contentsForCompositing() { return contents_; }
+    // The compositor's hook for layers that draw themselves at compositing time, in bounds coordinates, in
+    // place of their contents (tiled layers); false draws the contents.
+    virtual bool drawForCompositing(cg::BitmapContext&) { return false; }
+
+    // Layout: a marked layer's layoutSublayers runs before the compositor displays the tree, top down.
+    // A change of the bounds' size marks the layer.
+    void setNeedsLayout() { needsLayout_ = true; }
+    bool needsLayout() const { return needsLayout_; }
+    // This layer's pending layout, then its sublayers'.
+    void layoutIfNeeded();
+    virtual void layoutSublayers() {}
+
+    // A promise that the layer covers its bounds with opaque pixels.
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
+
+    // Marks part of the bounds for drawing: display keeps the rest of the contents and draws only the union
+    // of the marked parts (whole when setNeedsDisplay was called, or when there are no contents to keep).
+    void setNeedsDisplayInRect(const cg::Rect& rect);
+    // The part display will draw, in bounds coordinates.
+    cg::Rect needsDisplayRect() const;
+
+    // Drawing of a layer that draws itself; by default the delegate's drawLayer, when it has one.
+    virtual bool drawsInContext() const;
+    virtual void drawInContext(cg::BitmapContext& context);
+
+    // The action for a change of `key`: nullopt runs the default animation, a null animation none. By
+    // default the delegate's answer.
+    virtual std::optional<std::shared_ptr<Animation>> actionForKey(const std::string& key);
 
 protected:
     Layer();
+    // After contents were set, drawn or cleared.
+    virtual void contentsDidChange() {}
+    // For layers with a display of their own.
+    void clearNeedsDisplay()
+    {
+        needsDisplay_ = false;
+        dirtyRect_.reset();
+    }
     // Runs the action for a change of `key` from `oldValue`.
     void runActionForKey(const std::string& key, AnimationValue oldValue);
 
@@ -154,6 +191,9 @@ private:
     double contentsScale_ = 1;
     std::string name_;
     bool needsDisplay_ = false;
+    std::optional<cg::Rect> dirtyRect_; // none: the whole bounds
+    bool needsLayout_ = false;
+    bool opaque_ = false;
     std::weak_ptr<LayerDelegate> delegate_;
     Layer* superlayer_ = nullptr;
     std::vector<LayerPtr> sublayers_;

@@ -8,6 +8,14 @@
 #include "engine/renderer/RenderGroup.h"
 #include "engine/view/LayeredViewSource.h"
 
+#include "engine/operators/PenStroker.h"
+#include "engine/operators/SimpleStroker.h"
+#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/TexturedContext.h"
+#include "engine/renderer/testing/RendererTestSupport.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/graphics/Image.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -18,57 +26,36 @@ using namespace artwork;
 
 namespace {
 
-struct CountingContext : renderer::Context {
-    int figures = 0;
-    void pushMatrix(const geom::Affinity<float>&) override {}
-    void popMatrix() override {}
-    void beginLayer(float) override {}
-    void endLayer() override {}
-    void draw(const shapes::Simulation&) override {}
-    void draw(const shapes::Figure&) override { ++figures; }
-    void draw(const shapes::Image&, const geom::Affinity<float>&, float) override {}
+// Red pixels (straight red above half, little green) and pixels with any coverage.
+struct Census {
+    int red = 0;
+    int covered = 0;
 };
 
-struct Drawn {
-    const renderer::ContentDescriptor* type;
-    int figures;
-    geom::Affinity<float> transform;
-};
-
-struct Record {
-    std::vector<bool> targets;
-    std::vector<std::string> backgrounds;
-    std::vector<Drawn> drawn;
-};
-
-class RecordingBackend : public renderer::ImageRenderTarget::Backend {
-public:
-    explicit RecordingBackend(Record& r) : r_(r) {}
-    void initialize(unsigned long, unsigned long, float) override {}
-    void drawBackground(const std::string& path) override { r_.backgrounds.push_back(path); }
-    void drawContent(const renderer::ContentDescriptor* type, const renderer::Content& content,
-                     const geom::Affinity<float>& transform, const geom::Affinity<float>& second) override
-    {
-        CountingContext context;
-        content.draw(context, geom::Box<float>::unbounded());
-        (void)second;
-        r_.drawn.push_back({type, context.figures, transform});
+Census census(const cg::Image& image)
+{
+    const cg::Image rgba = image.converted(cg::PixelFormat::RGBA8Premultiplied);
+    Census c;
+    for (int y = 0; y < rgba.height(); ++y) {
+        for (int x = 0; x < rgba.width(); ++x) {
+            const std::uint8_t* p = rgba.row(y) + x * 4;
+            c.covered += p[3] != 0;
+            c.red += p[3] > 128 && p[0] > 128 && p[1] < 64;
+        }
     }
-    std::shared_ptr<const cg::Image> getAppleImage(unsigned long, unsigned long) override { return nullptr; }
+    return c;
+}
 
-private:
-    Record& r_;
-};
-
-struct Backends {
-    explicit Backends(Record& r)
+// Real targets: vector ones on cairo, textured ones on the process's GPU factory with the strokers.
+struct RealTargets : ::testing::Test {
+    void SetUp() override
     {
-        renderer::ImageRenderTarget::setBackendMaker([&r](bool textured) {
-            r.targets.push_back(textured);
-            return std::make_unique<RecordingBackend>(r);
-        });
+        renderer::SimpleStroker::require();
+        renderer::TexturedContext::require();
+        renderer::PenStroker::require();
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        ASSERT_TRUE(renderer::GPUTargetFactory::instance().initialize());
     }
-    ~Backends() { renderer::ImageRenderTarget::setBackendMaker(nullptr); }
 };
 
 // A group of the live view: only its backing store matters to the renditions.
@@ -82,7 +69,7 @@ struct PaintedGroup : renderer::RenderGroup::Impl {
         void draw(renderer::Context& c, renderer::Context::StateMediator*, const geom::Box<float>&, unsigned long,
                   const ResumeState&, unsigned long) const override
         {
-            static_cast<CountingContext&>(c).figures += 3;
+            c.fillRect(0, 0, 1, 1, {1, 0, 0, 1});
         }
     };
 
@@ -115,7 +102,7 @@ struct LiveView : Renditions::LayerGroupProvider {
     {
         return index == 1 ? renderer::RenderGroup(std::make_shared<PaintedGroup>()) : renderer::RenderGroup();
     }
-    geom::Affinity<float> groupTransform(int) override { return {1, 0, 0, 1, 5, 6}; }
+    geom::Affinity<float> groupTransform(int) override { return {1, 0, 0, 1, -2, -1}; }
 };
 
 void addStroke(graphics::Group& layer)
@@ -130,10 +117,8 @@ void addStroke(graphics::Group& layer)
 
 } // namespace
 
-TEST(Renditions, ThePageIsDrawnLayerByLayer)
+TEST_F(RealTargets, ThePageIsDrawnLayerByLayer)
 {
-    Record record;
-    Backends backends(record);
     Artwork artwork{ZintelConfiguration()};
     auto& drawing = static_cast<graphics::Group&>(artwork.layers().childAt(1));
     addStroke(drawing);
@@ -142,33 +127,33 @@ TEST(Renditions, ThePageIsDrawnLayerByLayer)
     const ZintelConfiguration::FullRendition full;
     const geom::Affinity<float> t{2, 0, 0, 2, 0, 0};
 
+    // The drawing layer is textured, so the page goes onto the GPU; its pixels are handed back BGRA.
     Renditions plain(artwork, nullptr);
     EXPECT_TRUE(plain.useTexturedRendering(full));
-    plain.getImage(t, 10, 10, 2, "", final);
-    EXPECT_EQ(record.targets, (std::vector<bool>{true}));
-    EXPECT_EQ(record.backgrounds, (std::vector<std::string>{""}));
-    ASSERT_EQ(record.drawn.size(), 2u); // the background image layer is left out
-    EXPECT_EQ(record.drawn[0].type, renderer::kTexturedContent);
-    EXPECT_EQ(record.drawn[0].figures, 1);
-    EXPECT_EQ(record.drawn[1].type, renderer::kVectorContent);
+    auto page = plain.getImage(t, 10, 10, 2, "", final);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->width(), 20);
+    EXPECT_EQ(page->height(), 20);
+    EXPECT_EQ(page->format(), cg::PixelFormat::BGRA8Premultiplied);
+    const Census strokes = census(*page);
+    EXPECT_GT(strokes.covered, 0);
+    EXPECT_EQ(strokes.red, 0);
 
-    // With a live view the drawing layer comes from its painted buffer.
+    // With a live view the drawing layer comes from its painted buffer (red), under the view's transform.
     LiveView view;
-    record = {};
     Renditions live(artwork, &view);
-    live.getImage(t, 10, 10, 1, "paper.png", full);
-    EXPECT_EQ(record.backgrounds, (std::vector<std::string>{"paper.png"}));
-    ASSERT_EQ(record.drawn.size(), 3u);
-    EXPECT_EQ(record.drawn[1].figures, 3);
-    EXPECT_EQ(record.drawn[1].transform, (geom::Affinity<float>{2, 0, 0, 2, 10, 12}));
+    auto painted = live.getImage(t, 10, 10, 1, "no-such-paper.png", full);
+    ASSERT_TRUE(painted);
+    renderer::test::writeForInspection("renditions_live", painted->converted(cg::PixelFormat::RGBA8Premultiplied).data(), 10,
+                             10);
+    EXPECT_GT(census(*painted).red, 0);
 
-    // One graphic that is not a layer is drawn as given, without the view.
-    record = {};
-    live.getImage(drawing.getFirstChild(), renderer::kVectorContent, t, 4, 4, 1);
-    EXPECT_EQ(record.targets, (std::vector<bool>{false}));
-    ASSERT_EQ(record.drawn.size(), 1u);
-    EXPECT_EQ(record.drawn[0].figures, 1);
-    EXPECT_EQ(record.drawn[0].type, renderer::kVectorContent);
+    // One graphic that is not a layer is drawn as given, on a vector target.
+    auto one = live.getImage(drawing.getFirstChild(), renderer::kVectorContent, t, 4, 4, 1);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->format(), cg::PixelFormat::RGBA8Premultiplied);
+    EXPECT_GT(census(*one).covered, 0);
+    EXPECT_EQ(census(*one).red, 0);
 
     struct NotTheDrawingLayer : graphics::GraphicPredicate {
         const graphics::Graphic* drawing;
@@ -176,6 +161,10 @@ TEST(Renditions, ThePageIsDrawnLayerByLayer)
     } rejects;
     rejects.drawing = &drawing;
     EXPECT_FALSE(plain.useTexturedRendering(rejects));
+    // Without the drawing layer nothing is textured: a vector page.
+    auto vectorPage = plain.getImage(t, 10, 10, 1, "", rejects);
+    ASSERT_TRUE(vectorPage);
+    EXPECT_EQ(vectorPage->format(), cg::PixelFormat::RGBA8Premultiplied);
 }
 
 TEST(Renditions, TheApplicationTakesOnlyTheDrawingLayerFromTheView)
@@ -220,9 +209,4 @@ TEST(Renditions, TheApplicationTakesOnlyTheDrawingLayerFromTheView)
     EXPECT_FALSE(provider.groupForLayer(2).valid());
     EXPECT_EQ(provider.groupTransform(1), (geom::Affinity<float>{1, 0, 0, 1, 3, 4}));
     EXPECT_EQ(provider.groupTransform(2), geom::Affinity<float>::identity());
-}
-
-TEST(Renditions, NoBackEndNoTarget)
-{
-    EXPECT_THROW(renderer::ImageRenderTarget(false), std::logic_error);
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/base/MultiEventDispatcher.h"
+#include "engine/geom/Box.h"
+
+namespace gpu {
+class RenderContext;
+}
+
+namespace renderer {
+
+// The frame buffer changed (a new layer or a new size): the sequence lays it out again.
+struct GPUOutputBufferChanged : base::Event {};
+
+// The frame buffer a GPU sequence composites into.
+class GPUOutputBuffer : public base::MultiEventDispatcher<GPUOutputBufferChanged> {
+public:
+    ~GPUOutputBuffer() override = default;
+    // A frame buffer exists.
+    virtual bool isValid() const = 0;
+    // The pixels stay between frames.
+    virtual bool isRetained() const = 0;
+    virtual void detach(gpu::RenderContext& context) = 0;
+    // (Re)creates the frame buffer at the current size.
+    virtual void layout(gpu::RenderContext& context) = 0;
+    // Binds the frame buffer and sets the viewport.
+    virtual void bind(gpu::RenderContext& context) = 0;
+    virtual bool canPresent() const = 0;
+    virtual void present(gpu::RenderContext& context) = 0;
+    virtual void setOpaque(bool opaque) = 0;
+    // In points.
+    virtual geom::Box<float> bounds() const = 0;
+    // Pixels per point.
+    virtual float scale() const = 0;
+};
+
+} // namespace renderer

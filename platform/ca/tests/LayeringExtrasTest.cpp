@@ -1,0 +1,153 @@
+#include "platform/ca/Compositor.h"
+#include "platform/ca/GLBackedLayer.h"
+#include "platform/ca/Layer.h"
+#include "platform/ca/TiledLayer.h"
+#include "platform/gl/Context.h"
+#include "platform/gl/GL.h"
+#include "platform/graphics/BitmapContext.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Draws its bounds' fill colour and counts what it was asked to draw.
+class Painter : public ca::TiledLayer {
+public:
+    static std::shared_ptr<Painter> make() { return std::shared_ptr<Painter>(new Painter()); }
+    bool drawsInContext() const override { return true; }
+    void drawInContext(cg::BitmapContext& context) override
+    {
+        ++draws;
+        context.setFillColor({1, 0, 0, 1});
+        context.fillRect(bounds());
+    }
+    int draws = 0;
+};
+
+class LaidOut : public ca::Layer {
+public:
+    static std::shared_ptr<LaidOut> make() { return std::shared_ptr<LaidOut>(new LaidOut()); }
+    void layoutSublayers() override
+    {
+        order.push_back("layout");
+        if (sublayers().empty()) {
+            addSublayer(ca::Layer::create());
+        }
+        sublayers()[0]->setFrame(bounds());
+    }
+    bool drawsInContext() const override { return true; }
+    void drawInContext(cg::BitmapContext& context) override
+    {
+        order.push_back("draw");
+        rects.push_back(context.cairo() ? needsDisplayRectSeen : cg::Rect());
+        context.setFillColor(colour);
+        context.fillRect(bounds());
+    }
+    void display() override
+    {
+        needsDisplayRectSeen = needsDisplayRect();
+        ca::Layer::display();
+    }
+    std::vector<std::string> order;
+    std::vector<cg::Rect> rects;
+    cg::Rect needsDisplayRectSeen;
+    cg::Color colour{0, 0, 1, 1};
+};
+
+TEST(LayoutPass, RunsBeforeDisplayAndPartialDisplayKeepsTheRest)
+{
+    auto layer = LaidOut::make();
+    layer->setBounds({0, 0, 20, 10});
+    EXPECT_TRUE(layer->needsLayout()); // a new size
+    layer->setNeedsDisplay();
+    cg::Image first = ca::Compositor::renderImage(*layer);
+    EXPECT_EQ(layer->order, (std::vector<std::string>{"layout", "draw"}));
+    ASSERT_EQ(layer->sublayers().size(), 1u);
+    EXPECT_EQ(layer->sublayers()[0]->frame(), (cg::Rect{0, 0, 20, 10}));
+
+    // Only the marked part is redrawn; the rest keeps the earlier pixels.
+    layer->colour = {0, 1, 0, 1};
+    layer->setNeedsDisplayInRect({0, 0, 5, 10});
+    layer->setNeedsDisplayInRect({2, 0, 4, 10});
+    cg::Image second = ca::Compositor::renderImage(*layer);
+    EXPECT_EQ(layer->rects.back(), (cg::Rect{0, 0, 6, 10}));
+    const auto rgba = second.converted(cg::PixelFormat::RGBA8Premultiplied);
+    EXPECT_EQ(rgba.row(5)[1 * 4 + 1], 255); // green inside
+    EXPECT_EQ(rgba.row(5)[15 * 4 + 2], 255); // still blue outside
+    EXPECT_EQ(rgba.row(5)[15 * 4 + 1], 0);
+    layer->setOpaque(true);
+    EXPECT_TRUE(layer->isOpaque());
+}
+
+TEST(TiledLayer, DrawsOnlyTheVisibleTilesAndDropsThemWithItsContents)
+{
+    auto root = ca::Layer::create();
+    root->setBounds({0, 0, 300, 200});
+    auto strip = Painter::make();
+    strip->setLevelsOfDetail(8);
+    strip->setAnchorPoint({0, 0});
+    strip->setBounds({-3200, -3220, 6500, 3220}); // far larger than the view
+    strip->setPosition({-3200, -3220 + 100});
+    root->addSublayer(strip);
+
+    ca::Compositor::renderImage(*root);
+    // The view shows 300 × 100 points of it: two 256-point tiles by one.
+    EXPECT_EQ(strip->tilesDrawn(), 2u);
+    EXPECT_EQ(strip->cachedTileCount(), 2u);
+    ca::Compositor::renderImage(*root);
+    EXPECT_EQ(strip->tilesDrawn(), 2u); // cached
+
+    strip->setNeedsDisplayInRect({-1, -1, 2, 2}); // one tile: marked, kept, redrawn
+    ca::Compositor::renderImage(*root);
+    EXPECT_EQ(strip->tilesDrawn(), 3u);
+    EXPECT_EQ(strip->cachedTileCount(), 2u);
+
+    strip->setContents(cg::Image());
+    EXPECT_EQ(strip->cachedTileCount(), 0u);
+
+    // Seen from afar, a coarser level: fewer pixels per tile, still only what is shown.
+    root->setAffineTransform(cg::AffineTransform::scale(0.25, 0.25));
+    ca::Compositor::renderImage(*root);
+    EXPECT_LE(strip->cachedTileCount(), 2u);
+}
+
+TEST(GLBackedLayer, PresentsItsRetainedPixelsUpright)
+{
+    auto context = gles::Context::create();
+    ASSERT_TRUE(context);
+    ASSERT_TRUE(gles::Context::setCurrentContext(context));
+    auto layer = ca::GLBackedLayer::create();
+    layer->setBounds({0, 0, 8, 4});
+    layer->setContentsScale(2);
+    ASSERT_EQ(layer->createFramebuffer(), unsigned(GL_FRAMEBUFFER_COMPLETE));
+    EXPECT_EQ(layer->backingWidth(), 16);
+    EXPECT_EQ(layer->backingHeight(), 8);
+    layer->bindFramebuffer();
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 16, 2); // the bottom two rows red
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    ASSERT_TRUE(layer->presentFramebuffer());
+    EXPECT_EQ(layer->presentCount(), 1);
+    const cg::Image rgba = layer->contents().converted(cg::PixelFormat::RGBA8Premultiplied);
+    EXPECT_EQ(rgba.row(7)[0], 255);
+    EXPECT_EQ(rgba.row(0)[2], 255);
+    EXPECT_EQ(layer->contents().size().width, 8);
+
+    // The pixels stay between frames.
+    ASSERT_TRUE(layer->presentFramebuffer());
+    EXPECT_EQ(layer->contents().converted(cg::PixelFormat::RGBA8Premultiplied).row(7)[0], 255);
+    std::vector<std::uint8_t> px(4);
+    layer->readPixels(px.data(), 0, 0, 1, 1);
+    EXPECT_EQ(px, (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    layer->destroyFramebuffer();
+    EXPECT_FALSE(layer->hasFramebuffer());
+    gles::Context::setCurrentContext(nullptr);
+}
+
+} // namespace
