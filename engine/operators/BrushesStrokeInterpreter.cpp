@@ -134,6 +134,11 @@ float BrushesStrokeInterpreter::reach() const
     return impl_->reach;
 }
 
+const std::vector<float>& BrushesStrokeInterpreter::sampleTimes() const
+{
+    return impl_->times;
+}
+
 void BrushesStrokeInterpreter::setupStroke(graphics::Group* group, const shapes::StrokeLayer& layer)
 {
     if (!layer.shading().is<shapes::BrushesShading>()) {

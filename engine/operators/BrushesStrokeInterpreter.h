@@ -2,6 +2,8 @@
 
 #include "engine/operators/MediaStrokeInterpreter.h"
 
+#include <vector>
+
 namespace graphics {
 class Group;
 }
@@ -36,8 +38,9 @@ public:
     // The layer's shading must be a ribbon-brush shading, whose brush has been configured.
     virtual void setupStroke(graphics::Group* group, const shapes::StrokeLayer& layer);
 
-    // The width bound of the ribbon set by the last setupStroke.
+    // The width bound of the ribbon set by the last setupStroke, and the stored sample times (ms).
     float reach() const;
+    const std::vector<float>& sampleTimes() const;
 
     class Impl;
 

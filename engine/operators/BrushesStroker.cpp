@@ -134,6 +134,28 @@ std::shared_ptr<gpu::Texture> BrushesStroker::UploadTextureAndResampleIfNeeded(R
     return texture;
 }
 
+BrushesProgram& BrushesStroker::programFor(AllBrushesPrograms& programs, BrushEngine::StrokeMode mode,
+                                           BrushEngine::WrapMode wrap, float L)
+{
+    const bool longRibbon = !(L <= 1); // NaN counts as long
+    if (mode == BrushEngine::kStrokeModeSplat) {
+        return programs.unweighted;
+    }
+    if (mode == BrushEngine::kStrokeModeVector) {
+        return longRibbon ? static_cast<BrushesProgram&>(programs.vectorStretch) : programs.vectorShort;
+    }
+    if (!longRibbon) {
+        return programs.endedShort;
+    }
+    if (wrap == BrushEngine::kWrapModeMirror) {
+        return programs.endedMirror;
+    }
+    if (wrap == BrushEngine::kWrapModeStretch) {
+        return programs.endedStretch;
+    }
+    return programs.endedRepeat;
+}
+
 std::uint32_t BrushesStroker::packedColor(const geom::Vector<4, float>& color, bool ink)
 {
     if (ink) {
@@ -216,21 +238,7 @@ public:
         const BrushEngine::StrokeMode mode = p.ReadStrokeMode("mode", BrushEngine::kStrokeModeEnded);
         const BrushEngine::WrapMode wrap = p.ReadWrapMode("wrapmode", BrushEngine::kWrapModeRepeat);
         const float L = mesh.ribbonLength;
-        const bool longRibbon = !(L <= 1); // NaN counts as long
-        BrushesProgram* program;
-        if (mode == BrushEngine::kStrokeModeSplat) {
-            program = &programs.unweighted;
-        } else if (mode == BrushEngine::kStrokeModeVector) {
-            program = longRibbon ? static_cast<BrushesProgram*>(&programs.vectorStretch) : &programs.vectorShort;
-        } else if (!longRibbon) {
-            program = &programs.endedShort;
-        } else if (wrap == BrushEngine::kWrapModeMirror) {
-            program = &programs.endedMirror;
-        } else if (wrap == BrushEngine::kWrapModeStretch) {
-            program = &programs.endedStretch;
-        } else {
-            program = &programs.endedRepeat;
-        }
+        BrushesProgram* program = &programFor(programs, mode, wrap, L);
         target.useProgram(*program);
         program->setUp(*record, state_.viewMatrix(), mode, wrap, L);
         program->setCurrentMatrix(state_.currentMatrix());

@@ -45,6 +45,9 @@ public:
                           const shapes::StrokeLayer& layer, geom::Box<float>& bounds, bool tail,
                           const CompositingParameters& parameters) const override;
 
+    // The program a ribbon of length L (in texture lengths) draws with.
+    static BrushesProgram& programFor(AllBrushesPrograms& programs, BrushEngine::StrokeMode mode,
+                                      BrushEngine::WrapMode wrap, float L);
     // The packed "color" a draw writes for a layer colour.
     static std::uint32_t packedColor(const geom::Vector<4, float>& color, bool ink);
 

@@ -21,7 +21,9 @@ vec4 sampleAt(float u) {
 vec4 shade(vec4 texel) {
     vec4 base = mix(texel, vec4(vec3(dot(texel.rgb, rgb2luma)), texel.a), mono);
     vec4 color = base * v_mul + v_add * base.a;
-    float coverage = clamp(v_edge * 2.0 / aascale, 0.0, 1.0);
+    // A ramp of 1.2 antialiase units inside the edge, so that slanted edges get as many partly covered pixels
+    // as an area-sampled outline.
+    float coverage = clamp(v_edge * aascale / 2.4, 0.0, 1.0);
     float grain = texture2D(t_noisetex, v_noise).r;
     return color * coverage * (1.0 - noiseamount * (1.0 - grain));
 }
