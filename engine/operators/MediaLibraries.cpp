@@ -1,6 +1,7 @@
 #include "engine/operators/MediaLibraries.h"
 
 #include "engine/graphics/GraphicsSVGSchema.h"
+#include "engine/operators/BrushesStroker.h"
 #include "engine/operators/PenStroker.h"
 #include "engine/operators/SVGSchemaInitializers.h"
 #include "engine/operators/SimpleStroker.h"
@@ -27,6 +28,9 @@ namespace voruzabrushes {
 
 void VoruzaBrushes::require()
 {
+    // The ribbon renderer: settings group per factory, stroker per context group.
+    static std::once_flag renderer;
+    std::call_once(renderer, [] { static BrushesRendererInitializer initializer; });
     static std::once_flag schema;
     std::call_once(schema, [] { BrushesSVGSchemaInitializer::initialize(graphics::GraphicsSVGSchema::instance()); });
 }
