@@ -2,6 +2,8 @@
 
 #include "engine/graphics/GraphicsSVGSchema.h"
 #include "engine/operators/PenStroker.h"
+#include "engine/operators/PencilStroker.h"
+#include "engine/operators/PigmentCompositors.h"
 #include "engine/operators/SVGSchemaInitializers.h"
 #include "engine/operators/SimpleStroker.h"
 
@@ -9,14 +11,21 @@
 
 namespace voruzapelloc {
 
-void VoruzaPelloc::require(bool)
+PellocRendererInitializer::PellocRendererInitializer(bool withMinMul)
 {
-    // The min-multiply compositor, the pencil and the marker strokers join here when their media are built.
+    // The marker stroker and the pigment compositor join here, ahead of the pencil, when the marker is built.
+    renderer::SimpleStroker::require();
+    renderer::PencilStroker::require();
+    renderer::PenStroker::require();
+    if (withMinMul) {
+        renderer::MinMulCompositor::require("pelloc.bundle");
+    }
+}
+
+void VoruzaPelloc::require(bool withMinMul)
+{
     static std::once_flag renderer;
-    std::call_once(renderer, [] {
-        renderer::SimpleStroker::require();
-        renderer::PenStroker::require();
-    });
+    std::call_once(renderer, [withMinMul] { static PellocRendererInitializer initializer(withMinMul); });
     static std::once_flag schema;
     std::call_once(schema, [] { PellocSVGSchemaInitializer::initialize(graphics::GraphicsSVGSchema::instance()); });
 }
