@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the pencil's paper grain as a seamless mip strip (level 0 at the left, each next level half the size
-to its right), deterministic from a fixed seed.
+to its right) and the marker's seamless paper, deterministic from fixed seeds.
 
     python3 tools/make_media_textures.py resources/pelloc.bundle
 """
@@ -98,10 +98,20 @@ def pencil_grain(size=1024):
     return grain
 
 
+def marker_paper(size=512):
+    rnd = lcg(4)
+    fibres = periodic_noise(size, 16, rnd)
+    fine = periodic_noise(size, 4, rnd)
+    return [[int(round(255 * min(1.0, max(0.0, 0.35 * fibres[y][x] + 0.65 * fine[y][x])))) for x in range(size)]
+            for y in range(size)]
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "resources/pelloc.bundle"
     width, height, rows = mip_strip(pencil_grain())
     write_png(os.path.join(out, "pencil_s2-50_30b.png"), width, height, rows)
+    paper = marker_paper()
+    write_png(os.path.join(out, "marker_4.png"), len(paper), len(paper), paper)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "engine/operators/MediaLibraries.h"
 
 #include "engine/graphics/GraphicsSVGSchema.h"
+#include "engine/operators/CopicStroker.h"
 #include "engine/operators/PenStroker.h"
 #include "engine/operators/PencilStroker.h"
 #include "engine/operators/PigmentCompositors.h"
@@ -13,10 +14,11 @@ namespace voruzapelloc {
 
 PellocRendererInitializer::PellocRendererInitializer(bool withMinMul)
 {
-    // The marker stroker and the pigment compositor join here, ahead of the pencil, when the marker is built.
     renderer::SimpleStroker::require();
+    renderer::CopicStroker::require();
     renderer::PencilStroker::require();
     renderer::PenStroker::require();
+    renderer::PigmentCompositor::require();
     if (withMinMul) {
         renderer::MinMulCompositor::require("pelloc.bundle");
     }

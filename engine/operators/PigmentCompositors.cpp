@@ -1,6 +1,7 @@
 #include "engine/operators/PigmentCompositors.h"
 
 #include "engine/gpu/RenderContext.h"
+#include "engine/operators/CopicStroker.h"
 #include "engine/gpu/Texture.h"
 #include "engine/renderer/TexturedContextState.h"
 #include "engine/renderer/TexturedSurface.h"
@@ -11,6 +12,41 @@
 #include <mutex>
 
 namespace renderer {
+
+void PigmentCompositor::require()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static PigmentCompositorInitializer initializer;
+        TexturedContextGroup::Class::instance().addEventListener(
+            initializer, &PigmentCompositorInitializer::handleContextGroupConstructed);
+    });
+}
+
+void PigmentCompositorInitializer::handleContextGroupConstructed(const TexturedContextGroup::Constructed& event)
+{
+    base::adopt_ptr<TexturedContextCompositor> compositor(new PigmentCompositor);
+    event.group.defineCompositor(shapes::BlendModePigment::get(), compositor);
+}
+
+void PigmentCompositor::blend(TexturedContextState& state, gpu::Texture& stroke, gpu::Texture& destination,
+                              const shapes::BlendModeDefinition&, const CompositingParameters& parameters) const
+{
+    GPUTarget& target = state.target();
+    const float orientation = target.renderContext()->ndcOrientation();
+    const MarkerSettings& settings = MarkerSettings::instance(target.factory(), 0);
+    MarkerColorProgram& program = MarkerColorProgram::instance(target);
+    // Device coordinates back to the paper, shifted by the stroke's own offset.
+    geom::Affinity<float> toPaper = (state.viewMatrix() * state.mediaMatrix()).inverse();
+    toPaper.tx += parameters.paperOffset[0];
+    toPaper.ty += parameters.paperOffset[1];
+    const int inkForm = parameters.ink ? (parameters.markerInk ? 2 : 1) : 0;
+    target.useProgram(program);
+    const gpu::Texture* paper = parameters.paper ? parameters.paper : target.nullTexture().get();
+    program.setUp(settings, toPaper, parameters.color, paper, inkForm);
+    program.setTextures(&destination, &stroke);
+    program.draw(orientation);
+}
 
 const GPUTarget::Key& MinMulCompositor::key()
 {

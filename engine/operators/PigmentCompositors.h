@@ -10,6 +10,22 @@
 
 namespace renderer {
 
+// Mixes a pigment stroke into the colour buffer piece by piece with the marker's colour pass.
+class PigmentCompositor : public TexturedContextCompositor {
+public:
+    static void require();
+
+    bool supportsInk() const override { return true; }
+    bool pieceWise() const override { return true; }
+    void blend(TexturedContextState& state, gpu::Texture& stroke, gpu::Texture& destination,
+               const shapes::BlendModeDefinition& mode, const CompositingParameters& parameters) const override;
+};
+
+class PigmentCompositorInitializer {
+public:
+    void handleContextGroupConstructed(const TexturedContextGroup::Constructed& event);
+};
+
 // Mixes a min-multiply stroke, drawn in colour, into the colour buffer once per figure: the layer is
 // multiplied by the stroke, so no channel gets lighter.
 class MinMulCompositor : public TexturedContextCompositor {

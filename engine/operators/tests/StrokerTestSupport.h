@@ -5,6 +5,8 @@
 #include "engine/shapes/PenShading.h"
 #include "engine/operators/PenStroker.h"
 #include "engine/operators/PencilStroker.h"
+#include "engine/operators/CopicStroker.h"
+#include "engine/operators/PigmentCompositors.h"
 #include "engine/operators/SimpleStroker.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/renderer/TexturedContext.h"
@@ -71,6 +73,8 @@ protected:
         renderer::TexturedContext::require();
         renderer::PenStroker::require();
         renderer::PencilStroker::require();
+        renderer::CopicStroker::require();
+        renderer::PigmentCompositor::require();
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         factory = std::make_unique<renderer::GPUTargetFactory>();
         ASSERT_TRUE(factory->initialize());
