@@ -2,6 +2,7 @@
 
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/MarkerShading.h"
+#include "platform/gl/GL.h"
 
 namespace strokes_test {
 namespace {
@@ -182,6 +183,25 @@ TEST_F(CopicStrokerTest, SettingsRebuildOnlyWhatChanged)
     EXPECT_FLOAT_EQ(slot.flowrate, 0.9f);
     EXPECT_THROW(MarkerSettings::instance(*factory, 4), std::logic_error);
     factory->removeEventListener<ChangeCounter>(counter, &ChangeCounter::onChanged);
+}
+
+TEST_F(CopicStrokerTest, InkIsDrawnBareWithTheSeparateFactors)
+{
+    makeSurface(16, 16);
+    renderer::MarkerStrokeProgram& program = renderer::MarkerStrokeProgram::instance(target());
+    target().useProgram(program);
+    auto factors = [] {
+        GLint f[4] = {};
+        glGetIntegerv(GL_BLEND_SRC_RGB, &f[0]);
+        glGetIntegerv(GL_BLEND_DST_RGB, &f[1]);
+        glGetIntegerv(GL_BLEND_SRC_ALPHA, &f[2]);
+        glGetIntegerv(GL_BLEND_DST_ALPHA, &f[3]);
+        return std::vector<GLint>(f, f + 4);
+    };
+    program.setCurrentColor(V4{0, 0, 0, 0});
+    EXPECT_EQ(factors(), (std::vector<GLint>{GL_ONE, GL_ONE_MINUS_SRC_COLOR, GL_ONE, GL_ONE_MINUS_SRC_ALPHA}));
+    program.setCurrentColor(V4{1, 0, 0, 0.5f});
+    EXPECT_EQ(factors(), (std::vector<GLint>{GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA}));
 }
 
 TEST_F(CopicStrokerTest, DefaultMarkers)
