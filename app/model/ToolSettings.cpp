@@ -1,7 +1,7 @@
 #include "app/model/ToolSettings.h"
 
 #include "app/model/AppSettingsStorage.h"
-#include "engine/operators/ColorMixingTables.h"
+#include "engine/operators/ColorMixing.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Scanner.h"
@@ -253,8 +253,9 @@ std::array<float, 26> MarkerSettings::lambda() const
     // A set text that does not begin with an integer keeps the default set.
     int set = 5;
     ns::Scanner(textOrDefault("prefMarkerPigmentParametersSet")).scanInt(&set);
-    const float* pigments = renderer::ColorMixingTables::lambda_set(set);
-    std::copy(pigments, pigments + renderer::PigmentSets::kValuesPerSet, slots.begin());
+    const float* pigments = renderer::ColorMixing::lambda_set(set);
+    // The scalar slots that follow the hue entries come from the settings below.
+    std::copy(pigments, pigments + 18, slots.begin());
 
     // One number fills all three slots; a second and third replace the later two.
     auto triple = [&](const std::string& key, std::size_t first) {

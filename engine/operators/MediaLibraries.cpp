@@ -2,7 +2,10 @@
 
 #include "engine/graphics/GraphicsSVGSchema.h"
 #include "engine/operators/BrushesStroker.h"
+#include "engine/operators/CopicStroker.h"
 #include "engine/operators/PenStroker.h"
+#include "engine/operators/PencilStroker.h"
+#include "engine/operators/PigmentCompositors.h"
 #include "engine/operators/SVGSchemaInitializers.h"
 #include "engine/operators/SimpleStroker.h"
 
@@ -10,14 +13,22 @@
 
 namespace voruzapelloc {
 
-void VoruzaPelloc::require(bool)
+PellocRendererInitializer::PellocRendererInitializer(bool withMinMul)
 {
-    // The min-multiply compositor, the pencil and the marker strokers join here when their media are built.
+    renderer::SimpleStroker::require();
+    renderer::CopicStroker::require();
+    renderer::PencilStroker::require();
+    renderer::PenStroker::require();
+    renderer::PigmentCompositor::require();
+    if (withMinMul) {
+        renderer::MinMulCompositor::require("pelloc.bundle");
+    }
+}
+
+void VoruzaPelloc::require(bool withMinMul)
+{
     static std::once_flag renderer;
-    std::call_once(renderer, [] {
-        renderer::SimpleStroker::require();
-        renderer::PenStroker::require();
-    });
+    std::call_once(renderer, [withMinMul] { static PellocRendererInitializer initializer(withMinMul); });
     static std::once_flag schema;
     std::call_once(schema, [] { PellocSVGSchemaInitializer::initialize(graphics::GraphicsSVGSchema::instance()); });
 }

@@ -11,6 +11,12 @@ public:
     // The first call wins; later calls do nothing.
     static void require(bool withMinMul);
 };
+
+// Registers the media's strokers and compositors for every factory and context group made afterwards.
+class PellocRendererInitializer {
+public:
+    explicit PellocRendererInitializer(bool withMinMul);
+};
 } // namespace voruzapelloc
 
 namespace voruzabrushes {

@@ -4,9 +4,11 @@
 
 namespace renderer {
 
-geom::Box<float> circularSweep(const TriDataReceiver& receiver, const shapes::Curve& curve,
-                               const shapes::CurveData& data, geom::Box<float>& clip, float scaleFactor, float width,
-                               float dotFlowFactor, float dotScale)
+namespace {
+
+template <bool ortho>
+geom::Box<float> sweep(const TriDataReceiver& receiver, const shapes::Curve& curve, const shapes::CurveData& data,
+                       geom::Box<float>& clip, float scaleFactor, float width, float dotFlowFactor, float dotScale)
 {
     if (curve.points.empty() || data.values.empty() || curve.degree <= 0) {
         return geom::Box<float>::empty();
@@ -19,8 +21,29 @@ geom::Box<float> circularSweep(const TriDataReceiver& receiver, const shapes::Cu
         return geom::Box<float>::empty();
     }
     SweptCurveRenderer renderer(receiver, curve.degree, data.degree, &clip);
-    return renderer.circularStroke(curve.points.data(), tolerance, data.values.data(), tolerances, segments, width,
-                                   dotFlowFactor, dotScale);
+    if constexpr (ortho) {
+        return renderer.orthoStroke(curve.points.data(), tolerance, data.values.data(), tolerances, segments, width,
+                                    dotFlowFactor, dotScale);
+    } else {
+        return renderer.circularStroke(curve.points.data(), tolerance, data.values.data(), tolerances, segments,
+                                       width, dotFlowFactor, dotScale);
+    }
+}
+
+} // namespace
+
+geom::Box<float> circularSweep(const TriDataReceiver& receiver, const shapes::Curve& curve,
+                               const shapes::CurveData& data, geom::Box<float>& clip, float scaleFactor, float width,
+                               float dotFlowFactor, float dotScale)
+{
+    return sweep<false>(receiver, curve, data, clip, scaleFactor, width, dotFlowFactor, dotScale);
+}
+
+geom::Box<float> orthoSweep(const TriDataReceiver& receiver, const shapes::Curve& curve,
+                            const shapes::CurveData& data, geom::Box<float>& clip, float scaleFactor, float width,
+                            float dotFlowFactor, float dotScale)
+{
+    return sweep<true>(receiver, curve, data, clip, scaleFactor, width, dotFlowFactor, dotScale);
 }
 
 } // namespace renderer

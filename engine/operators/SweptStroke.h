@@ -12,4 +12,9 @@ geom::Box<float> circularSweep(const TriDataReceiver& receiver, const shapes::Cu
                                const shapes::CurveData& data, geom::Box<float>& clip, float scaleFactor, float width,
                                float dotFlowFactor, float dotScale);
 
+// The same through the orthogonal (flat-tip) triangulation.
+geom::Box<float> orthoSweep(const TriDataReceiver& receiver, const shapes::Curve& curve,
+                            const shapes::CurveData& data, geom::Box<float>& clip, float scaleFactor, float width,
+                            float dotFlowFactor, float dotScale);
+
 } // namespace renderer

@@ -1,7 +1,7 @@
 #include "app/model/AppSettings.h"
 #include "app/model/AppSettingsStorage.h"
 #include "app/model/ToolSettings.h"
-#include "engine/operators/ColorMixingTables.h"
+#include "engine/operators/ColorMixing.h"
 
 #include "DefaultsFixture.h"
 
@@ -128,36 +128,14 @@ TEST_F(AppSettingsTest, KappaFollowsTheMixingMethod)
     }
 }
 
-// Records the set numbers asked for; set n holds the values n*100 + i.
-class RecordingPigmentSets : public renderer::PigmentSets {
-public:
-    RecordingPigmentSets()
-    {
-        for (int s = 0; s < kSetCount; ++s)
-            for (int i = 0; i < kValuesPerSet; ++i)
-                values_[s][i] = float(s * 100 + i);
-    }
-    const float* pigmentSet(std::int32_t set) const override
-    {
-        asked.push_back(set);
-        return values_[set];
-    }
-    mutable std::vector<int> asked;
-
-private:
-    float values_[kSetCount][kValuesPerSet];
-};
-
 TEST_F(AppSettingsTest, LambdaCopiesTheClampedPigmentSetAndTheScalarSlots)
 {
-    auto sets = std::make_shared<RecordingPigmentSets>();
-    renderer::ColorMixingTables::install(sets);
     AppSettings settings;
     auto& marker = *settings.marker();
 
     auto lambda = marker.lambda();
-    EXPECT_EQ(lambda[0], 500);
-    EXPECT_EQ(lambda[17], 517);
+    const float* five = renderer::ColorMixing::lambda_set(5);
+    EXPECT_EQ(std::vector<float>(lambda.begin(), lambda.begin() + 18), std::vector<float>(five, five + 18));
     EXPECT_EQ(std::vector<float>(lambda.begin() + 18, lambda.end()),
               (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 8.0f, 1.0f}));
 
@@ -167,9 +145,10 @@ TEST_F(AppSettingsTest, LambdaCopiesTheClampedPigmentSetAndTheScalarSlots)
     } cases[] = {{"12", 8}, {"-3", 0}, {"0", 0}, {"8", 8}, {" 2", 2}, {"", 5}};
     for (const Case& c : cases) {
         setPref("prefMarkerPigmentParametersSet", ns::Value(c.set));
-        sets->asked.clear();
-        EXPECT_EQ(marker.lambda()[1], float(c.used * 100 + 1)) << c.set;
-        EXPECT_EQ(sets->asked, std::vector<int>{c.used}) << c.set;
+        const float* used = renderer::ColorMixing::lambda_set(c.used);
+        lambda = marker.lambda();
+        EXPECT_EQ(std::vector<float>(lambda.begin(), lambda.begin() + 18), std::vector<float>(used, used + 18))
+            << c.set;
     }
 
     setPref("prefMarkerPigmentParametersSk", ns::Value("0.2 0.3"));
@@ -179,7 +158,6 @@ TEST_F(AppSettingsTest, LambdaCopiesTheClampedPigmentSetAndTheScalarSlots)
     lambda = marker.lambda();
     EXPECT_EQ(std::vector<float>(lambda.begin() + 18, lambda.end()),
               (std::vector<float>{0.2f, 0.3f, 0.2f, 1, 2, 3, 4, 0.25f}));
-    renderer::ColorMixingTables::install(nullptr);
 }
 
 TEST_F(AppSettingsTest, WatercolorTextHoldsOnlyTheGivenValues)

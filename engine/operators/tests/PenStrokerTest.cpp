@@ -34,96 +34,6 @@ TipModel modelOf(const renderer::TipShape& tip)
     return m;
 }
 
-AlphaImage alphaOf(const Picture& picture)
-{
-    AlphaImage image(picture.width, picture.height);
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            image.at(x, y) = picture.at(x, y)[3] / 255.0f;
-        }
-    }
-    return image;
-}
-
-// A stroke in device pixels, with its own width per sample.
-struct DeviceStroke {
-    std::vector<StrokeSample> samples;
-    int width = 0, height = 0;
-};
-
-// Shapes of the table, scaled to the device width D so that each has the same proportions at every size.
-DeviceStroke makeStroke(const std::string& kind, float D)
-{
-    std::vector<V3> p; // x, y, width
-    if (kind == "straight") {
-        p = {{0, 0, D}, {3 * D + 20, D + 8, D}};
-    } else if (kind == "sine") {
-        const float length = 4 * D + 40, amplitude = D + 4;
-        const int n = std::max(16, int(length / std::max(1.0f, D / 4)));
-        for (int i = 0; i <= n; ++i) {
-            const float x = length * float(i) / float(n);
-            p.push_back({x, amplitude * std::sin(2 * float(M_PI) * x / length), D});
-        }
-    } else if (kind == "right_angle") {
-        p = {{0, 0, D}, {2 * D + 16, 0, D}, {2 * D + 16, 2 * D + 16, D}};
-    } else if (kind == "hairpin") {
-        p = {{0, 0, D}, {3 * D + 24, 0.4f * D + 2, D}, {0, 0.8f * D + 4, D}};
-    } else if (kind == "ramp") {
-        const int n = 12;
-        for (int i = 0; i <= n; ++i) {
-            const float t = float(i) / n;
-            p.push_back({t * (3 * D + 24), 0, D * (0.25f + 0.75f * t)});
-        }
-    } else {
-        p = {{0, 0, D}};
-    }
-    float xmin = 1e9f, ymin = 1e9f, xmax = -1e9f, ymax = -1e9f;
-    for (const V3& q : p) {
-        xmin = std::min(xmin, q[0]);
-        ymin = std::min(ymin, q[1]);
-        xmax = std::max(xmax, q[0]);
-        ymax = std::max(ymax, q[1]);
-    }
-    // A fractional offset keeps the edges off the pixel grid.
-    const float margin = D / 2 + 4.3f;
-    DeviceStroke s;
-    for (const V3& q : p) {
-        s.samples.push_back({q[0] - xmin + margin, q[1] - ymin + margin + 0.37f, q[2], 1});
-    }
-    s.width = int(std::ceil(xmax - xmin + 2 * margin));
-    s.height = int(std::ceil(ymax - ymin + 2 * margin + 1));
-    return s;
-}
-
-// The same stroke as a pen figure in artwork units under a view that scales by `scale`.
-shapes::Figure figureOf(const DeviceStroke& stroke, float scale, const V4& color,
-                        const shapes::BlendModeDefinition* mode, int slot)
-{
-    shapes::Figure figure;
-    figure.mutablePaint().assign(
-        shapes::StrokeLayer(color, stroke.samples[0].width / scale, shapes::Shading(shapes::PenShading(slot)), mode));
-    shapes::Path& path = figure.mutablePath();
-    shapes::PathData& data = figure.mutableData();
-    float distance = 0;
-    for (std::size_t i = 0; i < stroke.samples.size(); ++i) {
-        const StrokeSample& s = stroke.samples[i];
-        const V2 point{s.x / scale, s.y / scale};
-        if (i > 0) {
-            const StrokeSample& r = stroke.samples[i - 1];
-            distance += std::hypot(s.x - r.x, s.y - r.y) / scale;
-        }
-        const V3 attrs{s.width / scale, s.flow, distance};
-        if (i == 0) {
-            path.moveTo(point, 1);
-            data.moveTo(attrs, 3, 1);
-        } else {
-            path.lineTo(point);
-            data.lineTo(attrs);
-        }
-    }
-    return figure;
-}
-
 class PenStrokerTest : public StrokerTest {
 protected:
     AlphaImage drawStroke(const DeviceStroke& stroke, float scale, int slot = 1,
@@ -131,7 +41,7 @@ protected:
     {
         makeSurface(stroke.width, stroke.height);
         textured->pushMatrix(geom::Affinity<float>{scale, 0, 0, scale, 0, 0});
-        textured->draw(figureOf(stroke, scale, color, shapes::BlendModeNormal::get(), slot));
+        textured->draw(figureOf(stroke, scale, color, shapes::BlendModeNormal::get(), shapes::Shading(shapes::PenShading(slot))));
         textured->popMatrix();
         return alphaOf(read());
     }

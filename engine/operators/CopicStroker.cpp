@@ -1,0 +1,514 @@
+#include "engine/operators/CopicStroker.h"
+
+#include "engine/base/Fault.h"
+#include "engine/base/Random.h"
+#include "engine/gpu/RenderContext.h"
+#include "engine/gpu/Texture.h"
+#include "engine/operators/KubelkaMunk.h"
+#include "engine/operators/ShaderSnippets.h"
+#include "engine/operators/SweptCurveTriDrawer.h"
+#include "engine/operators/SweptFringe.h"
+#include "engine/operators/SweptStampTextureProvider.h"
+#include "engine/operators/SweptStroke.h"
+#include "engine/renderer/EmptyTextureProvider.h"
+#include "engine/shapes/BlendMode.h"
+#include "engine/shapes/MarkerShading.h"
+#include "engine/shapes/PaintLayer.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace renderer {
+
+using gpu::ProgramBridge;
+using gpu::RenderContext;
+using B = RenderContext::BlendType;
+
+namespace {
+
+const char kPaper[] = "pelloc.bundle/marker_4.png";
+
+const GPUTarget::Key& sharedKey()
+{
+    static const GPUTarget::Key key("default.marker.shared");
+    return key;
+}
+
+const GPUTarget::Key& slotKey(int slot)
+{
+    static const GPUTarget::Key keys[4] = {GPUTarget::Key("default.marker.0"), GPUTarget::Key("default.marker.1"),
+                                           GPUTarget::Key("default.marker.2"), GPUTarget::Key("default.marker.3")};
+    base::require(slot >= 0 && slot < 4, "Marker slot %d out of range", slot);
+    return keys[slot];
+}
+
+const GPUTarget::Key& strokeKey()
+{
+    static const GPUTarget::Key key("default.marker.stroke");
+    return key;
+}
+
+const GPUTarget::Key& colorKey()
+{
+    static const GPUTarget::Key key("default.marker.color");
+    return key;
+}
+
+MarkerParameters marker(const char* shape, float scale, float radius, float spread, float edge, float rate,
+                        float resolution)
+{
+    TipShape tip(shape);
+    tip.setAngle(0).setScale(scale).setRadius(radius).setSpread(spread).setRate(rate).setGamma(1).setResolution(
+        resolution);
+    if (edge > 0) {
+        tip.setEdge(edge);
+    }
+    return MarkerParameters(tip, ColorMixing::basic(), kPaper);
+}
+
+template <class P> bool loadInto(GPUTarget& target, const GPUTarget::Key& key)
+{
+    if (target.findResource(key)) {
+        return true;
+    }
+    std::unique_ptr<P> program(new P);
+    if (!program->load(*target.renderContext())) {
+        return false;
+    }
+    base::adopt_ptr<GPUTarget::Resource> resource(program.release());
+    target.putResource(key, resource);
+    return true;
+}
+
+const shapes::MarkerShading& shadingOf(const shapes::StrokeLayer& layer)
+{
+    static const shapes::MarkerShading none;
+    const auto* shading = dynamic_cast<const shapes::MarkerShading*>(layer.shading().value());
+    return shading ? *shading : none;
+}
+
+geom::Vector<2, float> offsetFor(int seed, unsigned index)
+{
+    const base::RandomPermutation permutation(static_cast<unsigned>(seed));
+    return {float((double(permutation.fvalue(index)) - 0.5) * 1.4),
+            float((double(permutation.fvalue(index + 1)) - 0.5) * 1.4)};
+}
+
+} // namespace
+
+// --- parameters
+
+const MarkerParameters& MarkerParameters::default_flat_marker()
+{
+    static const MarkerParameters p = marker("flat-4.0", 2, 16, 0.8f, 0, 1.4f, 2);
+    return p;
+}
+
+const MarkerParameters& MarkerParameters::default_flat_marker2()
+{
+    static const MarkerParameters p = marker("flat-4.0", 2, 64, 0, 2, 1.4f, 2);
+    return p;
+}
+
+const MarkerParameters& MarkerParameters::default_round_marker()
+{
+    static const MarkerParameters p = marker("circle", 1, 16, 0.85f, 0, 0.9f, 2);
+    return p;
+}
+
+const MarkerParameters& MarkerParameters::default_round_marker2()
+{
+    static const MarkerParameters p = marker("circle", 1, 16, 0, 1.125f, 0.9f, 4);
+    return p;
+}
+
+// --- settings
+
+void MarkerSettings::Shared::destroy()
+{
+    gpu::Texture::destroy(texture);
+}
+
+void MarkerSettings::destroy()
+{
+    gpu::Texture::destroy(stamp);
+    gpu::Texture::destroy(extra);
+    gpu::Texture::destroy(kmlut);
+}
+
+bool MarkerSettings::initialize(GPUTarget& target)
+{
+    const bool stroke = MarkerStrokeProgram::load(target);
+    const bool color = MarkerColorProgram::load(target);
+    return stroke && color;
+}
+
+bool MarkerSettings::define(GPUTargetFactory& factory)
+{
+    auto* shared = new Shared;
+    base::adopt_ptr<GPUTargetFactory::ResourceGroup> sharedGroup(shared);
+    bool ok = factory.defineResourceGroup(sharedKey(), sharedGroup);
+    for (int slot = 0; slot < 4; ++slot) {
+        base::adopt_ptr<GPUTargetFactory::ResourceGroup> group(new MarkerSettings(shared));
+        ok = factory.defineResourceGroup(slotKey(slot), group) && ok;
+    }
+    return ok;
+}
+
+MarkerSettings& MarkerSettings::instance(GPUTargetFactory& factory, int slot)
+{
+    return dynamic_cast<MarkerSettings&>(factory.getResourceGroup(slotKey(slot)));
+}
+
+bool MarkerSettings::setTextures(RenderContext& context, const gpu::TextureProvider& stampProvider,
+                                 const gpu::TextureProvider& secondProvider, const std::string& paperName,
+                                 int method_, const float* kappa_, const float* lambda_, float rate, float gamma_,
+                                 float diameter)
+{
+    const float newDiameter = stampProvider.levels() == 1 ? 0 : diameter;
+    bool changed = rate != flowrate || gamma_ != gamma || newDiameter != diameter0;
+    flowrate = rate;
+    gamma = gamma_;
+    diameter0 = newDiameter;
+    if (shared->textureName != paperName) {
+        if (std::shared_ptr<gpu::Texture> paper = context.createTexture(gpu::shaderResourcePath(paperName), 2)) {
+            gpu::Texture::replace(shared->texture, paper);
+            shared->texture->setWrap(false);
+            shared->textureName = paperName;
+            changed = true;
+        }
+    }
+    if (stampName != stampProvider.name()) {
+        if (std::shared_ptr<gpu::Texture> texture = context.createTexture(stampProvider)) {
+            gpu::Texture::replace(stamp, texture);
+            stampName = stampProvider.name();
+            changed = true;
+        }
+    }
+    const std::string second = secondProvider.name();
+    if (second != extraName && !second.empty()) {
+        if (std::shared_ptr<gpu::Texture> texture = context.createTexture(secondProvider)) {
+            gpu::Texture::replace(extra, texture);
+            extraName = second;
+            changed = true;
+        }
+    }
+    if (method_ != method) {
+        method = method_;
+        changed = true;
+    }
+    if (constantsSet && std::equal(kappa.begin(), kappa.end(), kappa_) &&
+        std::equal(lambda.begin(), lambda.end(), lambda_)) {
+        return changed;
+    }
+    std::copy(kappa_, kappa_ + 4, kappa.begin());
+    std::copy(lambda_, lambda_ + ColorMixing::kLambdaSize, lambda.begin());
+    constantsSet = true;
+    if (method == 3) {
+        gpu::Texture::destroy(kmlut);
+        return true;
+    }
+    const KMVabLUTProvider table(true, kappa.data(), lambda.data(), "km");
+    if (std::shared_ptr<gpu::Texture> texture = context.createTexture(table)) {
+        gpu::Texture::replace(kmlut, texture);
+    }
+    return true;
+}
+
+// --- stroke pass
+
+bool MarkerStrokeProgram::load(GPUTarget& target)
+{
+    return loadInto<MarkerStrokeProgram>(target, strokeKey());
+}
+
+MarkerStrokeProgram& MarkerStrokeProgram::instance(GPUTarget& target)
+{
+    return dynamic_cast<MarkerStrokeProgram&>(target.getResource(strokeKey()));
+}
+
+bool MarkerStrokeProgram::load(RenderContext& context)
+{
+    return gpu::Program::load(context, "pelloc.bundle/marker1.vsh", "pelloc.bundle/marker1.fsh", *this);
+}
+
+bool MarkerStrokeProgram::use()
+{
+    if (!gpu::Program::use()) {
+        return false;
+    }
+    renderContext()->enableBlending();
+    renderContext()->setBlendModeSeparate(B::One, B::OneMinusSrcColor, B::One, B::OneMinusSrcAlpha);
+    return true;
+}
+
+bool MarkerStrokeProgram::preprocess(std::string& vertex, std::string& fragment)
+{
+    return insertShaderSnippets(vertex) && insertShaderSnippets(fragment);
+}
+
+void MarkerStrokeProgram::bindAttributes()
+{
+    static const ProgramBridge::AttributeDesc attributes[] = {
+        {"xy", ProgramBridge::Type::Vec2, 1, 0},
+        {"uvrs", ProgramBridge::Type::Vec3, 2, 8},
+        {"abcd", ProgramBridge::Type::Vec3, 3, 20},
+    };
+    bridge()->declareAttributes(attributes, 3);
+}
+
+void MarkerStrokeProgram::getUniforms()
+{
+    static const ProgramBridge::UniformDesc vertex[] = {{"modelViewMatrix", ProgramBridge::Type::Mat4}};
+    static const ProgramBridge::UniformDesc fragment[] = {
+        {"coverscale", ProgramBridge::Type::Float}, {"flowrate", ProgramBridge::Type::Float},
+        {"gamma", ProgramBridge::Type::Float},      {"diameter0", ProgramBridge::Type::Float},
+        {"color", ProgramBridge::Type::Vec4},
+    };
+    bridge()->declareVSUniforms(vertex, 1);
+    bridge()->declareFSUniforms(fragment, 5);
+    bridge()->declareTexture("texture", 0);
+}
+
+void MarkerStrokeProgram::setUp(const MarkerSettings& settings, const geom::Affinity<float>& view, float coverscale)
+{
+    viewMatrix_ = view;
+    if (settings.stamp) {
+        bridge()->setTexture("texture", settings.stamp.get());
+    } else {
+        bridge()->setNullTexture("texture");
+    }
+    bridge()->setUniform1f("coverscale", coverscale);
+    bridge()->setUniform1f("flowrate", settings.flowrate);
+    bridge()->setUniform1f("gamma", settings.gamma);
+    bridge()->setUniform1f("diameter0", settings.diameter0);
+}
+
+void MarkerStrokeProgram::setCurrentMatrix(const geom::Affinity<float>& m)
+{
+    bridge()->setUniformMat4f("modelViewMatrix", viewMatrix_ * m);
+}
+
+void MarkerStrokeProgram::setCurrentColor(const geom::Vector<4, float>& c)
+{
+    const float a = c[3];
+    bridge()->setUniform4f("color", c[0] * a, c[1] * a, c[2] * a, a);
+    if (a != 0) {
+        renderContext()->setBlendMode(B::One, B::OneMinusSrcAlpha);
+    } else {
+        renderContext()->setBlendModeSeparate(B::One, B::OneMinusSrcColor, B::One, B::OneMinusSrcAlpha);
+    }
+}
+
+// --- colour pass
+
+bool MarkerColorProgram::load(GPUTarget& target)
+{
+    return loadInto<MarkerColorProgram>(target, colorKey());
+}
+
+MarkerColorProgram& MarkerColorProgram::instance(GPUTarget& target)
+{
+    return dynamic_cast<MarkerColorProgram&>(target.getResource(colorKey()));
+}
+
+bool MarkerColorProgram::load(RenderContext& context)
+{
+    return gpu::Program::load(context, "pelloc.bundle/marker2.vsh", "pelloc.bundle/marker2.fsh", *this);
+}
+
+bool MarkerColorProgram::use()
+{
+    if (!gpu::Program::use()) {
+        return false;
+    }
+    renderContext()->disableBlending();
+    return true;
+}
+
+void MarkerColorProgram::bindAttributes()
+{
+    bridge()->declareAttributes(kAttributes, 2);
+}
+
+void MarkerColorProgram::getUniforms()
+{
+    static const ProgramBridge::UniformDesc vertex[] = {{"viewMediaMatrix", ProgramBridge::Type::Mat4}};
+    static const ProgramBridge::UniformDesc fragment[] = {
+        {"inkForm", ProgramBridge::Type::Int},  {"inkScale", ProgramBridge::Type::Float},
+        {"inkMinT", ProgramBridge::Type::Float}, {"method", ProgramBridge::Type::Int},
+        {"color", ProgramBridge::Type::Vec4},    {"colorK", ProgramBridge::Type::Vec4},
+        {"colorS", ProgramBridge::Type::Vec4},   {"kappa", ProgramBridge::Type::Vec4},
+        {"Sb", ProgramBridge::Type::Vec4},
+    };
+    bridge()->declareVSUniforms(vertex, 1);
+    bridge()->declareFSUniforms(fragment, 9);
+    bridge()->declareTexture("texture", 0);
+    bridge()->declareTexture("paper", 1);
+    bridge()->declareTexture("kmlut", 2);
+    bridge()->declareTexture("lastFragTexture", 3);
+}
+
+void MarkerColorProgram::setUp(const MarkerSettings& settings, const geom::Affinity<float>& viewMediaMatrix,
+                               const geom::Vector<4, float>& c, const gpu::Texture* paper, int inkForm)
+{
+    if (settings.kmlut) {
+        bridge()->setTexture("kmlut", settings.kmlut.get());
+    } else {
+        bridge()->setNullTexture("kmlut");
+    }
+    bridge()->setTexture("paper", paper);
+    bridge()->setUniform1i("inkForm", inkForm);
+    bridge()->setUniform1f("inkScale", inkForm == 2 ? -0.43429448f : -2.0f);
+    bridge()->setUniform1f("inkMinT", inkForm == 2 ? 1e-16f : 0.0019607844f);
+    bridge()->setUniform1i("method", settings.method);
+    bridge()->setUniformMat4f("viewMediaMatrix", viewMediaMatrix);
+    const float a = c[3];
+    const int method = settings.method;
+    if (method >= 0 && method <= 2) {
+        const KubelkaMunkSynth model(settings.kappa.data(), settings.lambda.data());
+        gpu::glsl::vec4 K, S;
+        model.rgb_to_K_S({c[0], c[1], c[2]}, K, S);
+        const auto& k = settings.kappa;
+        const auto& l = settings.lambda;
+        bridge()->setUniform4f("kappa", k[0], k[1], k[2], l[24]);
+        bridge()->setUniform4f("color", c[0] * a, c[1] * a, c[2] * a, a);
+        bridge()->setUniform4f("colorK", K.x, K.y, K.z, K.w);
+        bridge()->setUniform4f("colorS", S.x, S.y, S.z, S.w);
+        bridge()->setUniform4f("Sb", 64 * l[18], 64 * l[19], 64 * l[20], 0);
+    } else if (method == 3) {
+        const float L = 0.21f * c[0] + 0.72f * c[1] + 0.07f * c[2];
+        bridge()->setUniform4f("kappa", (1 - L) * settings.kappa[0] + L * settings.kappa[1], 0, 0, 0);
+        bridge()->setUniform4f("color", c[0] * a, c[1] * a, c[2] * a, a);
+    }
+}
+
+void MarkerColorProgram::setTextures(const gpu::Texture*, const gpu::Texture* second)
+{
+    bridge()->setTexture("texture", second);
+}
+
+// --- stroker
+
+class CopicStroker::Instance {
+public:
+    explicit Instance(TexturedContextState& state) : state_(state) {}
+
+    geom::Box<float> draw(const shapes::Curve& curve, const shapes::CurveData& data, const shapes::StrokeLayer& layer,
+                          const CompositingParameters& parameters)
+    {
+        GPUTarget& target = state_.target();
+        const shapes::MarkerShading& shading = shadingOf(layer);
+        const bool seeded = shading.seed() >= 0;
+        const MarkerSettings& settings = MarkerSettings::instance(target.factory(), shading.type());
+        const int segments = curve.numSegments();
+        MarkerStrokeProgram& program = MarkerStrokeProgram::instance(target);
+        target.useProgram(program);
+        program.setUp(settings, state_.viewMatrix(), segments == 0 && seeded ? 4.0f : 1.0f);
+        program.setCurrentMatrix(state_.currentMatrix());
+        program.setCurrentColor(parameters.ink ? geom::Vector<4, float>{0, 0, 0, 0} : layer.color());
+        const SweptCurveTriDrawer drawer(*target.renderContext(), *program.bridge());
+        // A device pixel of fringe gives the antialiased rim room outside the outline.
+        const float scale = state_.scaleFactor();
+        const float f = scale > 0 ? 1 / scale : 0;
+        const SweptFringe fringe(drawer, f);
+        geom::Box<float> clip = state_.localClip();
+        geom::Box<float> drawn =
+            orthoSweep(fringe, curve, data, clip, scale, layer.width(), 1.4f, seeded ? 0.025f : 0.1f);
+        if (drawn.xmin <= drawn.xmax) {
+            drawn.xmin -= f;
+            drawn.ymin -= f;
+            drawn.xmax += f;
+            drawn.ymax += f;
+        }
+        return drawn;
+    }
+
+private:
+    TexturedContextState& state_;
+};
+
+void CopicStroker::require()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { static CopicStrokerInitializer initializer; });
+}
+
+void CopicStroker::configure(int slot, const MarkerParameters& parameters)
+{
+    configure(GPUTargetFactory::instance(), slot, parameters);
+}
+
+void CopicStroker::configure(GPUTargetFactory& factory, int slot, const MarkerParameters& parameters)
+{
+    MarkerSettings& settings = MarkerSettings::instance(factory, slot);
+    RenderContext& context = *factory.localTarget().renderContext();
+    context.makeCurrent();
+    const TipShape& tip = parameters.tip;
+    const SweptStampTextureProvider stamp(tip.shape, tip.angle, tip.scale, 0.5f, tip.spread, tip.edge0, tip.edge1,
+                                          tip.radius, tip.resolution);
+    const EmptyTextureProvider second;
+    const ColorMixing& mixing = parameters.mixing;
+    if (settings.setTextures(context, stamp, second, parameters.texture, mixing.method, mixing.kappa.data(),
+                             mixing.lambda.data(), tip.rate, tip.gamma, 2 * tip.radius)) {
+        context.finish();
+        factory.dispatchEvent(GPUFactoryChanged());
+    }
+}
+
+CompositingParameters CopicStroker::compositingParameters(const TexturedContextState& state,
+                                                          const TexturedContextCompositor& compositor,
+                                                          const shapes::StrokeLayer& layer) const
+{
+    CompositingParameters p = TexturedContextStroker::compositingParameters(state, compositor, layer);
+    if (p.ink) {
+        p.markerInk = true;
+    }
+    if (layer.blendMode() != shapes::BlendModePigment::get()) {
+        return p;
+    }
+    const shapes::MarkerShading& shading = shadingOf(layer);
+    p.paper = MarkerSettings::instance(state.target().factory(), shading.type()).shared->texture.get();
+    if (shading.seed() >= 0) {
+        p.paperOffset = offsetFor(shading.seed(), 0);
+    }
+    return p;
+}
+
+void CopicStroker::updateParametersForPiece(const TexturedContextState&, const TexturedContextCompositor&,
+                                            const shapes::StrokeLayer& layer, int piece,
+                                            CompositingParameters& parameters) const
+{
+    const shapes::MarkerShading& shading = shadingOf(layer);
+    if (shading.seed() >= 0) {
+        parameters.paperOffset = offsetFor(shading.seed(), 2 * unsigned(piece));
+    }
+}
+
+geom::Box<float> CopicStroker::draw(TexturedContextState& state, const shapes::Curve& curve,
+                                    const shapes::CurveData& data, const shapes::StrokeLayer& layer,
+                                    geom::Box<float>& bounds, bool, const CompositingParameters& parameters) const
+{
+    bounds = Instance(state).draw(curve, data, layer, parameters);
+    return bounds;
+}
+
+CopicStrokerInitializer::CopicStrokerInitializer()
+{
+    GPUTargetFactory::Class::instance().addEventListener(*this, &CopicStrokerInitializer::handleFactoryConstructed);
+    TexturedContextGroup::Class::instance().addEventListener(*this,
+                                                             &CopicStrokerInitializer::handleContextGroupConstructed);
+}
+
+void CopicStrokerInitializer::handleFactoryConstructed(const GPUTargetFactory::Constructed& event)
+{
+    MarkerSettings::define(event.factory);
+}
+
+void CopicStrokerInitializer::handleContextGroupConstructed(const TexturedContextGroup::Constructed& event)
+{
+    base::adopt_ptr<TexturedContextStroker> stroker(new CopicStroker);
+    event.group.defineStroker(&typeid(shapes::MarkerShading), stroker);
+}
+
+} // namespace renderer
