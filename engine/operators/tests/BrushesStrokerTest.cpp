@@ -72,17 +72,6 @@ BrushEngine::ImageRef grey(unsigned width, unsigned height)
     return BrushEngine::ImageRef(std::move(image));
 }
 
-stroke_testing::AlphaImage alphaOf(const Picture& picture)
-{
-    stroke_testing::AlphaImage image(picture.width, picture.height);
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            image.at(x, y) = picture.at(x, y)[3] / 255.0f;
-        }
-    }
-    return image;
-}
-
 shapes::BrushesShading shadingOf(const std::string& guid)
 {
     return shapes::BrushesShading(guid, "file:///brushes/" + guid + ".brush");
