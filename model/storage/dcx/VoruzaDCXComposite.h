@@ -17,6 +17,7 @@
 class VoruzaDCXCompositeBranch;
 class VoruzaDCXCompositeMutableBranch;
 class VoruzaDCXController;
+class VoruzaDCXSyncGroupMonitorBase;
 class VoruzaDCXManifest;
 class VoruzaDCXManifestNode;
 class VoruzaDCXComponent;
@@ -194,6 +195,19 @@ public:
     // Nil manifest: the current one. Also drops the component's storage id, source href and UCID.
     std::shared_ptr<VoruzaDCXComponent> removeComponent(const std::shared_ptr<VoruzaDCXComponent>& component,
                                                         const ManifestPtr& fromManifest);
+
+    // Outcomes. A commit writes the current manifest; an accept folds a finished push back into the local
+    // manifests; a resolve makes a pulled or merged manifest the current one. Each tells the controller.
+    bool commitChangesWithError(ns::ErrorPtr* withError);
+    // Raises for a scheme whose component files are changed in place.
+    bool acceptPushWithError(ns::ErrorPtr* withError);
+    // The branch takes the merged manifest only on success; with a path it is also written there first.
+    bool mergePushedStateIntoBranch(const BranchPtr& branch, const OptString& writeManifestToPath,
+                                    ns::ErrorPtr* withError);
+    bool resolvePullWithBranch(const MutableBranchPtr& branch, ns::ErrorPtr* withError);
+    bool internalResolvePulledBranch(const MutableBranchPtr& branch, ns::ErrorPtr* withError, bool updateInMemory,
+                                     const std::shared_ptr<VoruzaDCXSyncGroupMonitorBase>& notifyMonitor);
+    bool mergeMetadataToBranch(const MutableBranchPtr& branch, const BranchPtr& fromBranch, ns::ErrorPtr* withError);
 
     // Local files.
     bool removeLocalStorage(ns::ErrorPtr* withError);
