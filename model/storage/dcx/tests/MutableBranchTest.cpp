@@ -366,3 +366,45 @@ TEST(MutableBranchTest, CopiesNodesAndReplacesThem)
     EXPECT_EQ(storageId(*b1->manifest(), "B"), "");
     EXPECT_FALSE(storageId(*b1->manifest(), "A").empty()) << "within one composite the ids stay";
 }
+
+TEST(MutableBranchTest, RoundTripInCopyOnWrite)
+{
+    TempDir dir;
+    auto composite = newComposite(dir, "c", "C-1");
+    Branch branch = composite->current();
+    auto node = VoruzaDCXMutableManifestNode::nodeWithId(std::string("N"));
+    node->setPath(std::string("pages"));
+    ASSERT_NE(branch->addChild(node, nullptr, nullptr), nullptr);
+    std::string moved = named(dir, "moved.png", "moved"), copied = named(dir, "copied.png", "copied");
+    ASSERT_NE(branch->addComponent(component("A", "a.png"), nullptr, moved, false, nullptr), nullptr);
+    ASSERT_NE(branch->addComponent(component("B", "b.png"), branch->getChildWithId("N"), copied, true, nullptr), nullptr);
+    ASSERT_NE(branch->addComponent(component("C", "c.png"), nullptr, named(dir, "cfile", "c"), false, nullptr), nullptr);
+    ns::ErrorPtr error;
+    ASSERT_TRUE(composite->commitChangesWithError(&error)) << error->description();
+
+    // Reopened, the manifest reads the same to an independent reader, the save id aside.
+    const std::string dump = "import json,sys\nd=json.load(open(sys.argv[1]))\nd['local'].pop('manifestSaveId',None)\n"
+                             "print(json.dumps(d, sort_keys=True))\n";
+    std::string first = python(dir, dump, "'" + dir / "c/manifest" + "'");
+    auto reopened = VoruzaDCXComposite::createWithPath(dir / "c", nullptr, &error);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_TRUE(reopened->current()->writeManifestTo(dir / "again/manifest", &error));
+    EXPECT_EQ(python(dir, dump, "'" + dir / "again/manifest" + "'"), first);
+
+    // Remove one component, commit, date the files behind the cut-off, clean up.
+    auto current = reopened->current();
+    ASSERT_NE(current->removeComponent(current->getComponentWithId("C")), nullptr);
+    ASSERT_TRUE(reopened->commitChangesWithError(&error));
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "c/components"))
+        touchAt(entry.path().string(), 1600000000);
+    touchAt(dir / "c/manifest", 1700000000);
+    reopened->setCurrentBranchCommittedAtDate(ns::Date::dateWithTimeIntervalSince1970(1700000000.0));
+    ASSERT_TRUE(reopened->removeUnusedLocalFilesWithError(&error));
+    EXPECT_EQ(python(dir, "import json,os,sys\nd=json.load(open(os.path.join(sys.argv[1],'manifest')))\n"
+                          "print(sorted(os.listdir(os.path.join(sys.argv[1],'components'))) == "
+                          "sorted(d['local']['copyOnWrite#storageIds'].values()), len(d['local']['copyOnWrite#storageIds']))\n",
+                     "'" + dir / "c" + "'"),
+              "True 2\n");
+    EXPECT_FALSE(exists(moved));
+    EXPECT_EQ(readFile(copied), "copied");
+}
