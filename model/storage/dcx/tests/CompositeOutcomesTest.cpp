@@ -44,11 +44,13 @@ def patch(path, top=None, local=None):
     doc.setdefault('local', {}).update(local or {})
     with open(p, 'w') as f: json.dump(doc, f)
 cur = [comp('A', 'a.png', 'modified'), comp('B', 'b.png', 'modified', length=9), comp('P', 'p.png', 'pendingDelete'),
-       comp('D', 'd.png'), comp('Q', 'q.png'), comp('S', 's.png', 'modified')]
-manifest('c/manifest', comps=cur, storage={'A': 'A1', 'B': 'B2', 'S': 'S2'}, href='/c', srchref={'S': '/src/s'})
+       comp('D', 'd.png'), comp('Q', 'q.png'), comp('S', 's.png', 'modified'), comp('US', 'us.png', 'modified'),
+       comp('UD', 'ud.png', 'modified')]
+manifest('c/manifest', comps=cur, storage={'A': 'A1', 'B': 'B2', 'S': 'S2'}, href='/c', srchref={'S': '/src/s'},
+         ucids={'US': 'X', 'UD': 'Y2'})
 for name in ['c/push.manifest', 'c/push.manifest.base']:
     manifest(name, comps=cur, storage={'A': 'A1', 'B': 'B1', 'S': 'S1'}, href='/c', srchref={'S': '/src/s'},
-             etag='E-M')
+             etag='E-M', ucids={'US': 'X', 'UD': 'Y1'})
 for f in ['A1', 'B1', 'B2', 'S1', 'S2']: data('c/components/' + f)
 data('c/push.journal', text='{}')
 patch('c/manifest', top={'state': 'modified'}, local={'manifestSaveId': 'SAVE-1'})
@@ -64,7 +66,7 @@ void buildPushed(const TempDir& dir, const std::string& baseSave)
 std::shared_ptr<Journal> journalOfThePush()
 {
     auto j = completeJournal();
-    for (const char* id : {"A", "B", "P", "S"})
+    for (const char* id : {"A", "B", "P", "S", "US", "UD"})
         j->recordUploadedComponent(id, {std::string("e") + id, ns::Value(100), std::string("md5"), std::string("v1")});
     j->recordPendingDeletion("Q");
     j->recordDeletion("D");
@@ -199,6 +201,8 @@ TEST(CompositeOutcomesTest, AcceptFoldsTheServiceAnswersIntoTheManifests)
         EXPECT_EQ(state(current, "D"), "(gone)");
         EXPECT_EQ(state(current, "S"), "unmodified") << "a server-side copy";
         EXPECT_FALSE(current->manifest()->sourceHrefOfComponent(*current->getComponentWithId("S")));
+        EXPECT_EQ(state(current, "US"), "unmodified") << "unmanaged, the same UCID as pushed";
+        EXPECT_EQ(state(current, "UD"), "modified") << "unmanaged, a new UCID since the push";
         EXPECT_EQ(current->etag(), std::string("E-M"));
         EXPECT_EQ(current->compositeState(), std::string(sameSave ? "unmodified" : "modified"));
 
