@@ -17,7 +17,10 @@
 class VoruzaDCXCompositeBranch;
 class VoruzaDCXCompositeMutableBranch;
 class VoruzaDCXController;
+class VoruzaDCXSyncGroupMonitorBase;
 class VoruzaDCXManifest;
+class VoruzaDCXManifestNode;
+class VoruzaDCXComponent;
 class VoruzaDCXMutableMetadata;
 class VoruzaStorageResourceItem;
 
@@ -173,6 +176,38 @@ public:
     bool discardPushedBranchWithError(ns::ErrorPtr* withError);
     bool discardEverythingButCurrentWithError(ns::ErrorPtr* withError);
     void updateLocalStorageDataInManifest(VoruzaDCXManifest& manifest, VoruzaDCXManifest& fromManifest);
+
+    // Copies between composites. The destination manifest must be one of this composite's. Files of another
+    // composite are copied in under new names; within one composite the file is shared. A nil child or
+    // parent is the root. Nil with the error when the manifest or the scheme refuses; files copied for the
+    // call are then removed again.
+    std::shared_ptr<VoruzaDCXComponent> addComponent(const std::shared_ptr<VoruzaDCXComponent>& component,
+                                                     const ManifestPtr& fromManifest, const Ptr& ofComposite,
+                                                     const std::shared_ptr<VoruzaDCXManifestNode>& toChild,
+                                                     const ManifestPtr& ofManifest, bool replaceExisting,
+                                                     const OptString& newPath, ns::ErrorPtr* withError);
+    std::shared_ptr<VoruzaDCXManifestNode> addChild(const std::shared_ptr<VoruzaDCXManifestNode>& node,
+                                                    const ManifestPtr& fromManifest, const Ptr& ofComposite,
+                                                    const std::shared_ptr<VoruzaDCXManifestNode>& to,
+                                                    unsigned long atIndex, const ManifestPtr& ofManifest,
+                                                    bool replaceExisting, const OptString& newPath,
+                                                    ns::ErrorPtr* withError);
+    // Nil manifest: the current one. Also drops the component's storage id, source href and UCID.
+    std::shared_ptr<VoruzaDCXComponent> removeComponent(const std::shared_ptr<VoruzaDCXComponent>& component,
+                                                        const ManifestPtr& fromManifest);
+
+    // Outcomes. A commit writes the current manifest; an accept folds a finished push back into the local
+    // manifests; a resolve makes a pulled or merged manifest the current one. Each tells the controller.
+    bool commitChangesWithError(ns::ErrorPtr* withError);
+    // Raises for a scheme whose component files are changed in place.
+    bool acceptPushWithError(ns::ErrorPtr* withError);
+    // The branch takes the merged manifest only on success; with a path it is also written there first.
+    bool mergePushedStateIntoBranch(const BranchPtr& branch, const OptString& writeManifestToPath,
+                                    ns::ErrorPtr* withError);
+    bool resolvePullWithBranch(const MutableBranchPtr& branch, ns::ErrorPtr* withError);
+    bool internalResolvePulledBranch(const MutableBranchPtr& branch, ns::ErrorPtr* withError, bool updateInMemory,
+                                     const std::shared_ptr<VoruzaDCXSyncGroupMonitorBase>& notifyMonitor);
+    bool mergeMetadataToBranch(const MutableBranchPtr& branch, const BranchPtr& fromBranch, ns::ErrorPtr* withError);
 
     // Local files.
     bool removeLocalStorage(ns::ErrorPtr* withError);

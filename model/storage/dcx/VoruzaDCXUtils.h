@@ -12,4 +12,13 @@ public:
     static bool isValidPath(const std::optional<std::string>& path);
     // 1 is the directories scheme; every other number copy-on-write.
     static VoruzaDCXLocalStorageClass localStorageClassForScheme(long scheme);
+    // 1 when the folder holds a directory named "current", else 0.
+    static long guessLocalStorageSchemeOfCompositeAtPath(const std::string& path);
+    // Rebuilds the folder's current and base manifests and current component files in the target scheme in
+    // a private working folder, commits it there, then puts it at the destination. Pulled and pushed state
+    // is not carried over. With preserve NO the source component files are moved, otherwise copied; the
+    // source is otherwise never changed, and on failure the destination is untouched.
+    static bool convertLocalStorageScheme(long sourceScheme, const std::string& ofCompositeAtPath, long toStorageScheme,
+                                          const std::string& atDestinationPath, bool preserveSourceComponents,
+                                          ns::ErrorPtr* withError);
 };

@@ -1,7 +1,9 @@
 #include "model/storage/dcx/testing/TextMetadata.h"
 
 #include "model/storage/dcx/VoruzaDCXComponent.h"
-#include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
+#include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
+#include "model/storage/base/VoruzaStorageErrorUtils.h"
+#include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/dcx/VoruzaDCXManifest.h"
 #include "model/storage/dcx/VoruzaDCXManifestNode.h"
 #include "platform/foundation/Data.h"
@@ -223,6 +225,66 @@ bool TextMetadataFactory::updateMetadataInFile(const VoruzaDCXMetadata& metadata
 {
     auto text = dynamic_cast<const TextMetadata*>(&metadata);
     return text && ns::FileManager::defaultManager()->writeString(text->text(), path, true, error);
+}
+
+namespace {
+std::optional<std::string> writeTemporary(const TextMetadata& metadata, ns::ErrorPtr* error)
+{
+    auto fm = ns::FileManager::defaultManager();
+    std::string path = ns::path::appendingComponent(fm->temporaryDirectory(), VoruzaStorageUtils::generateUuid());
+    if (!fm->writeString(metadata.text(), path, true, error))
+        return std::nullopt;
+    return path;
+}
+bool refused(ns::ErrorPtr* error)
+{
+    if (error)
+        *error = VoruzaStorageErrorUtils::ErrorWithCode(2, "VoruzaDCXErrorDomain", std::string("save refused"));
+    return false;
+}
+} // namespace
+
+bool TextMetadata::saveInCompositeBranch(VoruzaDCXCompositeMutableBranch& branch, ns::ErrorPtr* error)
+{
+    if (failSaves_)
+        return refused(error);
+    auto existing = VoruzaDCXMetadata::getMetadataComponentInBranch(branch);
+    auto saved = existing ? updateComponent(existing, branch, error)
+                          : saveAsComponentOf(nullptr, branch, "META-INF/metadata.xml", error);
+    if (saved)
+        dirty_ = false;
+    return saved != nullptr;
+}
+
+std::shared_ptr<VoruzaDCXComponent> TextMetadata::saveAsComponentOf(const std::shared_ptr<VoruzaDCXManifestNode>& parent,
+                                                                    VoruzaDCXCompositeMutableBranch& inBranch,
+                                                                    const std::string& withPath, ns::ErrorPtr* error)
+{
+    if (failSaves_)
+        return refused(error), nullptr;
+    auto file = writeTemporary(*this, error);
+    if (!file)
+        return nullptr;
+    auto added = inBranch.addComponent(std::string("xmp-metadata"), std::nullopt, std::string("application/rdf+xml"),
+                                       std::string("metadata"), withPath, parent, file, false, error);
+    if (!added)
+        ns::FileManager::defaultManager()->removeItemAtPath(*file);
+    return added;
+}
+
+std::shared_ptr<VoruzaDCXComponent> TextMetadata::updateComponent(const std::shared_ptr<VoruzaDCXComponent>& component,
+                                                                  VoruzaDCXCompositeMutableBranch& inBranch,
+                                                                  ns::ErrorPtr* error)
+{
+    if (failSaves_)
+        return refused(error), nullptr;
+    auto file = writeTemporary(*this, error);
+    if (!file)
+        return nullptr;
+    auto updated = inBranch.updateComponent(component, file, false, error);
+    if (ns::FileManager::defaultManager()->fileExistsAtPath(*file))
+        ns::FileManager::defaultManager()->removeItemAtPath(*file);
+    return updated;
 }
 
 } // namespace dcxtesting

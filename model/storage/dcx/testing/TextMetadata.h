@@ -48,18 +48,15 @@ public:
     bool isDirty() const override { return dirty_; }
     void setDirty(bool dirty) { dirty_ = dirty; }
     std::shared_ptr<VoruzaDCXMutableMetadata> mutableCopy() const override;
-    bool saveInCompositeBranch(VoruzaDCXCompositeMutableBranch&, ns::ErrorPtr*) override { return false; }
-    std::shared_ptr<VoruzaDCXComponent> saveAsComponentOf(const std::shared_ptr<VoruzaDCXManifestNode>&,
-                                                          VoruzaDCXCompositeMutableBranch&, const std::string&,
-                                                          ns::ErrorPtr*) override
-    {
-        return nullptr;
-    }
-    std::shared_ptr<VoruzaDCXComponent> updateComponent(const std::shared_ptr<VoruzaDCXComponent>&,
-                                                        VoruzaDCXCompositeMutableBranch&, ns::ErrorPtr*) override
-    {
-        return nullptr;
-    }
+    // Saved as text files through the branch, as the real metadata is; refused with error 2 when told.
+    bool saveInCompositeBranch(VoruzaDCXCompositeMutableBranch& branch, ns::ErrorPtr* error) override;
+    std::shared_ptr<VoruzaDCXComponent> saveAsComponentOf(const std::shared_ptr<VoruzaDCXManifestNode>& parent,
+                                                          VoruzaDCXCompositeMutableBranch& inBranch,
+                                                          const std::string& withPath, ns::ErrorPtr* error) override;
+    std::shared_ptr<VoruzaDCXComponent> updateComponent(const std::shared_ptr<VoruzaDCXComponent>& component,
+                                                        VoruzaDCXCompositeMutableBranch& inBranch,
+                                                        ns::ErrorPtr* error) override;
+    void setFailSaves(bool fail) { failSaves_ = fail; }
     void _appendSavedEvent() override { events_.push_back("saved"); }
     void _markAsCompositeMetadata() override { compositeMetadata_ = true; }
     std::shared_ptr<VoruzaDCXXMPMeta> _getXMPMeta() const override;
@@ -84,6 +81,7 @@ private:
     bool mutable_;
     bool dirty_;
     bool compositeMetadata_ = false;
+    bool failSaves_ = false;
     std::vector<std::string> events_;
     std::shared_ptr<VoruzaDCXXMPMeta> scripted_;
 };

@@ -1,0 +1,201 @@
+#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/VoruzaDCXComposite.h"
+#include "model/storage/dcx/VoruzaDCXLocalStoragePaths.h"
+#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/FileManager.h"
+
+#include <map>
+
+namespace {
+
+[[noreturn]] void raiseNilArgument(const char* name)
+{
+    ns::raise(ns::kInvalidArgumentException, "Argument '%@' must not be nil.", {std::string(name)});
+}
+
+ns::FileManager& files()
+{
+    return *ns::FileManager::defaultManager();
+}
+
+} // namespace
+
+namespace {
+void checkCopyArguments(const VoruzaDCXComposite& self, bool hasElement, const char* elementName,
+                        const VoruzaDCXComposite::ManifestPtr& fromManifest, const VoruzaDCXComposite::Ptr& ofComposite,
+                        const VoruzaDCXComposite::ManifestPtr& ofManifest)
+{
+    if (!hasElement)
+        raiseNilArgument(elementName);
+    if (!fromManifest)
+        raiseNilArgument("sourceManifest");
+    if (!ofComposite)
+        raiseNilArgument("sourceComposite");
+    if (!ofManifest)
+        raiseNilArgument("destManifest");
+    if (ofManifest->compositeId() != self.compositeId())
+        ns::raise(ns::kInvalidArgumentException, "Argument 'destManifest' must be a manifest of the composite");
+}
+} // namespace
+
+std::shared_ptr<VoruzaDCXComponent>
+VoruzaDCXComposite::addComponent(const std::shared_ptr<VoruzaDCXComponent>& component, const ManifestPtr& fromManifest,
+                                 const Ptr& ofComposite, const std::shared_ptr<VoruzaDCXManifestNode>& toChild,
+                                 const ManifestPtr& ofManifest, bool replaceExisting, const OptString& newPath,
+                                 ns::ErrorPtr* withError)
+{
+    checkCopyArguments(*this, component != nullptr, "component", fromManifest, ofComposite, ofManifest);
+    bool sameComposite = ofComposite.get() == this;
+    auto scheme = localStorage();
+    auto ucid = fromManifest->UCIDOfComponent(*component);
+
+    OptString file;
+    OptString copied;
+    if (!ucid) {
+        auto sourceFile =
+            ofComposite->localStorage()->pathOfComponent(*component, *fromManifest, *ofComposite, false, withError);
+        if (sameComposite) {
+            file = sourceFile;
+        } else if (sourceFile && voruzadcx::existsAt(*sourceFile)) {
+            auto target = scheme->newPathOfComponent(*component, *ofManifest, *this, withError);
+            if (!target)
+                return nullptr;
+            files().createDirectoryAtPath(ns::path::deletingLastComponent(*target), true);
+            addPathToInflightLocalComponents(*target);
+            if (!files().copyItemAtPath(*sourceFile, *target, withError)) {
+                removePathFromInflightLocalComponents(*target);
+                return nullptr;
+            }
+            copied = file = target;
+        }
+    }
+    auto dropCopy = [&] {
+        if (copied) {
+            files().removeItemAtPath(*copied);
+            removePathFromInflightLocalComponents(*copied);
+        }
+    };
+
+    OptString pathToUse = newPath;
+    if (!sameComposite && !pathToUse)
+        pathToUse = component->path();
+    std::shared_ptr<VoruzaDCXComponent> added;
+    if (replaceExisting)
+        added = ofManifest->replaceComponent(component, fromManifest, withError);
+    else if (toChild)
+        added = ofManifest->addComponent(component, fromManifest, toChild, pathToUse, withError);
+    else
+        added = ofManifest->addComponent(component, fromManifest, pathToUse, withError);
+    if (!added) {
+        dropCopy();
+        return nullptr;
+    }
+    auto record = added->mutableCopy();
+    if (!scheme->updateComponent(*record, *ofManifest, *this, file, withError)) {
+        // The entry stays as a component without a file of its own; the copy must not stay protected.
+        dropCopy();
+        return nullptr;
+    }
+    ofManifest->setUCID(ucid, *added);
+    if (copied)
+        removePathFromInflightLocalComponents(*copied);
+    return added;
+}
+
+std::shared_ptr<VoruzaDCXManifestNode>
+VoruzaDCXComposite::addChild(const std::shared_ptr<VoruzaDCXManifestNode>& node, const ManifestPtr& fromManifest,
+                             const Ptr& ofComposite, const std::shared_ptr<VoruzaDCXManifestNode>& to,
+                             unsigned long atIndex, const ManifestPtr& ofManifest, bool replaceExisting,
+                             const OptString& newPath, ns::ErrorPtr* withError)
+{
+    checkCopyArguments(*this, node != nullptr, "node", fromManifest, ofComposite, ofManifest);
+    bool sameComposite = ofComposite.get() == this;
+    auto scheme = localStorage();
+
+    VoruzaDCXManifest::ComponentList sources;
+    fromManifest->componentsDescendedFromParent(*node, sources);
+    std::map<std::string, std::string> copyMap;
+    auto undo = [&] {
+        if (sameComposite)
+            return;
+        for (const auto& [id, path] : copyMap) {
+            files().removeItemAtPath(path);
+            removePathFromInflightLocalComponents(path);
+        }
+    };
+    for (const auto& c : sources) {
+        auto id = c->componentId();
+        if (!id)
+            continue;
+        auto sourceFile = ofComposite->localStorage()->pathOfComponent(*c, *fromManifest, *ofComposite, false, nullptr);
+        if (!sourceFile || !voruzadcx::existsAt(*sourceFile))
+            continue;
+        if (sameComposite) {
+            copyMap[*id] = *sourceFile;
+            continue;
+        }
+        auto target = scheme->newPathOfComponent(*c, *ofManifest, *this, withError);
+        if (!target) {
+            undo();
+            return nullptr;
+        }
+        files().createDirectoryAtPath(ns::path::deletingLastComponent(*target), true);
+        addPathToInflightLocalComponents(*target);
+        if (!files().copyItemAtPath(*sourceFile, *target, withError)) {
+            removePathFromInflightLocalComponents(*target);
+            undo();
+            return nullptr;
+        }
+        copyMap[*id] = *target;
+    }
+
+    VoruzaDCXManifest::ComponentList added, removed;
+    std::vector<std::string> addedOrgIds;
+    auto inserted = ofManifest->insertChild(node, fromManifest, to, atIndex, replaceExisting, newPath, !sameComposite,
+                                            &added, &addedOrgIds, &removed, withError);
+    if (!inserted) {
+        undo();
+        return nullptr;
+    }
+    for (const auto& c : removed)
+        scheme->didRemoveComponent(*c, *ofManifest);
+    for (size_t i = 0; i < added.size(); ++i) {
+        const auto& record = added[i];
+        const std::string orgId = i < addedOrgIds.size() ? addedOrgIds[i] : std::string();
+        auto mapped = copyMap.find(orgId);
+        if (mapped != copyMap.end()) {
+            auto editable = record->mutableCopy();
+            if (!scheme->updateComponent(*editable, *ofManifest, *this, mapped->second, withError)) {
+                // The entries stay as components without files of their own; no copy stays protected.
+                undo();
+                return nullptr;
+            }
+            ofManifest->setUCID(std::nullopt, *record);
+        } else if (auto source = fromManifest->allComponents().find(orgId);
+                   source != fromManifest->allComponents().end()) {
+            if (auto ucid = fromManifest->UCIDOfComponent(*source->second))
+                ofManifest->setUCID(ucid, *record);
+        }
+    }
+    if (!sameComposite)
+        for (const auto& [id, path] : copyMap)
+            removePathFromInflightLocalComponents(path);
+    return inserted;
+}
+
+std::shared_ptr<VoruzaDCXComponent> VoruzaDCXComposite::removeComponent(const std::shared_ptr<VoruzaDCXComponent>& component,
+                                                                        const ManifestPtr& fromManifest)
+{
+    auto m = fromManifest ? fromManifest : manifest();
+    if (!m || !component)
+        return nullptr;
+    auto removed = m->removeComponent(component);
+    if (removed) {
+        localStorage()->didRemoveComponent(*removed, *m);
+        m->setSourceHref(std::nullopt, *removed);
+        m->setUCID(std::nullopt, *removed);
+    }
+    return removed;
+}
