@@ -66,20 +66,6 @@ MarkerParameters marker(const char* shape, float scale, float radius, float spre
     return MarkerParameters(tip, ColorMixing::basic(), kPaper);
 }
 
-template <class P> bool loadInto(GPUTarget& target, const GPUTarget::Key& key)
-{
-    if (target.findResource(key)) {
-        return true;
-    }
-    std::unique_ptr<P> program(new P);
-    if (!program->load(*target.renderContext())) {
-        return false;
-    }
-    base::adopt_ptr<GPUTarget::Resource> resource(program.release());
-    target.putResource(key, resource);
-    return true;
-}
-
 const shapes::MarkerShading& shadingOf(const shapes::StrokeLayer& layer)
 {
     static const shapes::MarkerShading none;
@@ -219,7 +205,8 @@ bool MarkerSettings::setTextures(RenderContext& context, const gpu::TextureProvi
 
 bool MarkerStrokeProgram::load(GPUTarget& target)
 {
-    return loadInto<MarkerStrokeProgram>(target, strokeKey());
+    return target.loadProgramResource(strokeKey(),
+                                      [] { return std::unique_ptr<MarkerStrokeProgram>(new MarkerStrokeProgram); });
 }
 
 MarkerStrokeProgram& MarkerStrokeProgram::instance(GPUTarget& target)
@@ -249,12 +236,7 @@ bool MarkerStrokeProgram::preprocess(std::string& vertex, std::string& fragment)
 
 void MarkerStrokeProgram::bindAttributes()
 {
-    static const ProgramBridge::AttributeDesc attributes[] = {
-        {"xy", ProgramBridge::Type::Vec2, 1, 0},
-        {"uvrs", ProgramBridge::Type::Vec3, 2, 8},
-        {"abcd", ProgramBridge::Type::Vec3, 3, 20},
-    };
-    bridge()->declareAttributes(attributes, 3);
+    declareSweptCurveAttributes(*bridge());
 }
 
 void MarkerStrokeProgram::getUniforms()
@@ -304,7 +286,8 @@ void MarkerStrokeProgram::setCurrentColor(const geom::Vector<4, float>& c)
 
 bool MarkerColorProgram::load(GPUTarget& target)
 {
-    return loadInto<MarkerColorProgram>(target, colorKey());
+    return target.loadProgramResource(colorKey(),
+                                      [] { return std::unique_ptr<MarkerColorProgram>(new MarkerColorProgram); });
 }
 
 MarkerColorProgram& MarkerColorProgram::instance(GPUTarget& target)

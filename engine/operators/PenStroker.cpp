@@ -149,16 +149,7 @@ const GPUTarget::Key& PenProgram::key()
 
 bool PenProgram::load(GPUTarget& target)
 {
-    if (target.findResource(key())) {
-        return true;
-    }
-    std::unique_ptr<PenProgram> program(new PenProgram);
-    if (!program->load(*target.renderContext())) {
-        return false;
-    }
-    base::adopt_ptr<GPUTarget::Resource> resource(program.release());
-    target.putResource(key(), resource);
-    return true;
+    return target.loadProgramResource(key(), [] { return std::unique_ptr<PenProgram>(new PenProgram); });
 }
 
 PenProgram& PenProgram::instance(GPUTarget& target)
@@ -178,12 +169,7 @@ bool PenProgram::preprocess(std::string& vertex, std::string& fragment)
 
 void PenProgram::bindAttributes()
 {
-    static const ProgramBridge::AttributeDesc attributes[] = {
-        {"xy", ProgramBridge::Type::Vec2, 1, 0},
-        {"uvrs", ProgramBridge::Type::Vec3, 2, 8},
-        {"abcd", ProgramBridge::Type::Vec3, 3, 20},
-    };
-    bridge()->declareAttributes(attributes, 3);
+    declareSweptCurveAttributes(*bridge());
 }
 
 void PenProgram::getUniforms()

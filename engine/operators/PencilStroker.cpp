@@ -137,16 +137,7 @@ const GPUTarget::Key& PencilProgram::key()
 
 bool PencilProgram::load(GPUTarget& target)
 {
-    if (target.findResource(key())) {
-        return true;
-    }
-    std::unique_ptr<PencilProgram> program(new PencilProgram);
-    if (!program->load(*target.renderContext())) {
-        return false;
-    }
-    base::adopt_ptr<GPUTarget::Resource> resource(program.release());
-    target.putResource(key(), resource);
-    return true;
+    return target.loadProgramResource(key(), [] { return std::unique_ptr<PencilProgram>(new PencilProgram); });
 }
 
 PencilProgram& PencilProgram::instance(GPUTarget& target)
@@ -166,12 +157,7 @@ bool PencilProgram::preprocess(std::string& vertex, std::string& fragment)
 
 void PencilProgram::bindAttributes()
 {
-    static const ProgramBridge::AttributeDesc attributes[] = {
-        {"xy", ProgramBridge::Type::Vec2, 1, 0},
-        {"uvrs", ProgramBridge::Type::Vec3, 2, 8},
-        {"abcd", ProgramBridge::Type::Vec3, 3, 20},
-    };
-    bridge()->declareAttributes(attributes, 3);
+    declareSweptCurveAttributes(*bridge());
 }
 
 void PencilProgram::getUniforms()

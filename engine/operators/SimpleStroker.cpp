@@ -116,16 +116,8 @@ bool SimpleStrokeSettings::define(GPUTargetFactory& factory)
 
 bool SimpleStrokeProgram::load(GPUTarget& target)
 {
-    if (target.findResource(SimpleStrokeSettings::key())) {
-        return true;
-    }
-    std::unique_ptr<SimpleStrokeProgram> program(new SimpleStrokeProgram);
-    if (!program->load(*target.renderContext())) {
-        return false;
-    }
-    base::adopt_ptr<GPUTarget::Resource> resource(program.release());
-    target.putResource(SimpleStrokeSettings::key(), resource);
-    return true;
+    return target.loadProgramResource(SimpleStrokeSettings::key(),
+                                      [] { return std::unique_ptr<SimpleStrokeProgram>(new SimpleStrokeProgram); });
 }
 
 SimpleStrokeProgram& SimpleStrokeProgram::instance(GPUTarget& target)

@@ -1,5 +1,7 @@
 #include "engine/operators/SweptStroke.h"
 
+#include "engine/gpu/Program.h"
+
 #include "engine/operators/SweptCurveRenderer.h"
 
 namespace renderer {
@@ -44,6 +46,16 @@ geom::Box<float> orthoSweep(const TriDataReceiver& receiver, const shapes::Curve
                             float dotFlowFactor, float dotScale)
 {
     return sweep<true>(receiver, curve, data, clip, scaleFactor, width, dotFlowFactor, dotScale);
+}
+
+void declareSweptCurveAttributes(gpu::ProgramBridge& bridge)
+{
+    static const gpu::ProgramBridge::AttributeDesc attributes[] = {
+        {"xy", gpu::ProgramBridge::Type::Vec2, 1, 0},
+        {"uvrs", gpu::ProgramBridge::Type::Vec3, 2, 8},
+        {"abcd", gpu::ProgramBridge::Type::Vec3, 3, 20},
+    };
+    bridge.declareAttributes(attributes, 3);
 }
 
 } // namespace renderer

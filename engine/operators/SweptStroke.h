@@ -5,7 +5,15 @@
 #include "engine/operators/TriDataReceiver.h"
 #include "engine/shapes/Curve.h"
 
+namespace gpu {
+class ProgramBridge;
+}
+
 namespace renderer {
+
+// The vertex layout of swept-curve triangles (position, strip coordinates, stamp data) that the swept-stamp
+// programs read.
+void declareSweptCurveAttributes(gpu::ProgramBridge& bridge);
 
 // One circular sweep of a stroke piece through the swept-curve renderer; returns the drawn bounds.
 geom::Box<float> circularSweep(const TriDataReceiver& receiver, const shapes::Curve& curve,

@@ -45,6 +45,21 @@ public:
     // Throws std::out_of_range "key not found".
     Resource& getResource(const Key& key) const;
     Resource* findResource(const Key& key) const;
+    // Keeps under `key` the program `make` builds, loaded into this target's context, unless one is there
+    // already; false, keeping nothing, when it does not load.
+    template <class Make> bool loadProgramResource(const Key& key, Make make)
+    {
+        if (findResource(key)) {
+            return true;
+        }
+        auto program = make();
+        if (!program->load(*context_)) {
+            return false;
+        }
+        base::adopt_ptr<Resource> resource(program.release());
+        putResource(key, resource);
+        return true;
+    }
 
     GPUBlendProgram& blendProgram() { return blend_; }
     GPUBlitProgram& blitProgram() { return blit_; }
