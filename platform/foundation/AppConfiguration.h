@@ -28,6 +28,9 @@ public:
     static constexpr const char* kFallbackStorageStagingURL = "FallbackStorageStagingURL";
     static constexpr const char* kFallbackImageServiceStagingURL = "FallbackImageServiceStagingURL";
     static constexpr const char* kFallbackPhotoServiceQAURL = "FallbackPhotoServiceQAURL";
+    // The send-to-desktop notification service's hosts; the service's path is fixed.
+    static constexpr const char* kNotificationServiceProductionHost = "NotificationServiceProductionHost";
+    static constexpr const char* kNotificationServiceStagingHost = "NotificationServiceStagingHost";
 };
 
 } // namespace ns
