@@ -90,11 +90,10 @@ std::shared_ptr<VoruzaNetworkHTTPService> VoruzaNetworkHTTPService::initWithUrl(
 void VoruzaNetworkHTTPService::configure(std::optional<ns::URL> url, std::string application,
                                          Headers additionalHTTPHeaders, const std::string& backgroundIdentifier)
 {
-    auto service = this;
-    service->queue_ = ns::OperationQueue::create();
-    service->queue_->setMaxConcurrentOperationCount(5);
-    service->baseURL_ = std::move(url);
-    service->application_ = std::move(application);
+    queue_ = ns::OperationQueue::create();
+    queue_->setMaxConcurrentOperationCount(5);
+    baseURL_ = std::move(url);
+    application_ = std::move(application);
 
     ns::URLSessionConfiguration configuration =
         !backgroundIdentifier.empty() && ns::Device::compareVersions(ns::Device::systemVersion(), "8.0") >= 0
@@ -110,7 +109,7 @@ void VoruzaNetworkHTTPService::configure(std::optional<ns::URL> url, std::string
     // A memory cache of 4 MiB with no disk part.
     configuration.setURLCache(VoruzaURLCache::initWithCache(std::make_shared<ns::URLCache>(4 * 1024 * 1024)));
     // A background identifier has one session, shared by every service that names it.
-    service->session_ = VoruzaNetworkBackgroundTransferManager::sharedManager()->backgroundSessionWithConfiguration(
+    session_ = VoruzaNetworkBackgroundTransferManager::sharedManager()->backgroundSessionWithConfiguration(
         configuration, shared_from_this());
     VoruzaNetworkReachability::sharedNetworkReachability()->startNotifier();
 }
