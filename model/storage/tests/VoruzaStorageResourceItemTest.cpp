@@ -107,6 +107,9 @@ TEST(VoruzaStorageResourceItemTest, EscapingKeepsUnicodeLettersAndDigits)
         {"e\xCC\x81", "e%CC%81"},                 // a combining accent
         {"a+b", "a%2Bb"},
         {"\xFF", "%FF"}, // a stray byte
+        {".", "%2E"},
+        {"..", "%2E%2E"},
+        {"...", "..."},
     };
     for (const auto& [name, escaped] : cases)
         EXPECT_EQ(VoruzaStorageResourceItem::escapeAssetName(std::string(name)), std::string(escaped)) << name;
