@@ -2,7 +2,9 @@
 // The next wet pigment. Pigment moves with the water by upwind fluxes between neighbouring pixels: each
 // pixel sends a share of its pigment to the neighbours its velocity points at, and every receiver reckons
 // that share with the same formula, so what leaves one pixel arrives in another and nothing is made or lost.
-// Pigment that InkDry settled into the layer leaves, pigment it lifted comes back.
+// Pigment that InkDry settled into the layer leaves, pigment it lifted comes back. The result is rounded to the
+// nearest half float here: a target that rounds by itself (towards zero, on some drivers) would lose a little
+// pigment at every step.
 precision highp float;
 uniform vec2 u_texel2FragCoord;
 uniform float u_length_scale;
@@ -49,6 +51,12 @@ vec4 from(ivec2 q, int direction)
     vec4 pigment = texelFetch(s_pppp, q, 0);
     return pigment * shares(q, pigment.a)[direction];
 }
+float toHalfGrid(float v)
+{
+    float a = abs(v);
+    float spacing = a < 6.103515625e-05 ? 5.9604644775390625e-08 : exp2(floor(log2(a)) - 10.0);
+    return sign(v) * floor(a / spacing + 0.5) * spacing;
+}
 void main()
 {
     size = textureSize(s_pppp, 0);
@@ -72,5 +80,6 @@ void main()
             next += vec4(layer.rgb / layer.a * taken, taken);
         }
     }
-    fragColor = max(next, vec4(0.0));
+    next = max(next, vec4(0.0));
+    fragColor = vec4(toHalfGrid(next.r), toHalfGrid(next.g), toHalfGrid(next.b), toHalfGrid(next.a));
 }
