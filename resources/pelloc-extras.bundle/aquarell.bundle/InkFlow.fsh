@@ -34,7 +34,10 @@ vec4 shares(ivec2 q, float amount)
     if (settles(q, amount)) {
         return vec4(0.0);
     }
-    vec2 v = texture(s_uvfc, (vec2(q) + 0.5) * u_texel2FragCoord).xy * u_length_scale;
+    // A thin film of water carries little: pigment comes to rest before the paper dries under it, so the
+    // drying front leaves no spots behind.
+    vec4 flow = texture(s_uvfc, (vec2(q) + 0.5) * u_texel2FragCoord);
+    vec2 v = flow.xy * u_length_scale * smoothstep(0.1, 0.8, flow.z);
     v = clamp(v, -kMaxShift, kMaxShift);
     vec4 s = vec4(max(v.x, 0.0), max(-v.x, 0.0), max(v.y, 0.0), max(-v.y, 0.0));
     if (!inside(q + ivec2(1, 0))) s.x = 0.0;
