@@ -441,7 +441,7 @@ TEST_F(AquarellTest, APenStrokeAfterAWatercolourStrokeDrawsAsAlone)
         fill(*wet, paper);
         textured->draw(pen(20));
         if (withWatercolour) {
-            textured->draw(aquarellFigure({V2{-40, -20}, V2{40, -20}}, 20, 1, V4{0.1f, 0.3f, 0.8f, 1}));
+            textured->draw(aquarellFigure({V2{-40, 20}, V2{40, 20}}, 20, 1, V4{0.1f, 0.3f, 0.8f, 1}));
         }
         textured->draw(pen(30));
         (withWatercolour ? after : alone) = readSurface(*wet);
