@@ -3,6 +3,7 @@
 #include "engine/aql/IAquarell2.h"
 #include "engine/gpu/GLAnyTexture.h"
 #include "engine/renderer/GPUTarget.h"
+#include "platform/gl/GL.h"
 
 #include <cmath>
 #include <typeinfo>
@@ -81,7 +82,13 @@ void AquarellPigmentBuffer::dry(GPUTarget& target, gpu::Texture&)
     }
     const float W = float(aquarell_->width()), H = float(aquarell_->height());
     const float matrix[16] = {2 / W, 0, 0, 0, 0, 2 / H, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+    // The sheet is cleared next: a scissor left by the caller's clip would lose the pigment outside it.
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
     aquarell_->draw(matrix, false);
+    if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+    }
     aquarell_->clear();
     target.resetProgram();
     touched_ = 0;

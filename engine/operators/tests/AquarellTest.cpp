@@ -427,6 +427,23 @@ TEST_F(AquarellTest, ADriedStrokeLeavesItsPigmentInsideItsDiscsAndNothingBeyond)
     EXPECT_EQ(tinted, coreCount);
 }
 
+TEST_F(AquarellTest, DryingUnderAClipKeepsThePigmentOutsideIt)
+{
+    const int W = 240, H = 160;
+    makeWetSurface(W, H);
+    fill(*wet, Pixel{255, 255, 255, 255});
+    textured->draw(aquarellFigure({V2{-50, 0}, V2{50, 0}}, 20, 1, V4{0.1f, 0.3f, 0.8f, 1}));
+    textured->draw(shapes::Simulation(0.25f, false));
+    // Finished early, while everything is still wet, under a clip of the left half only.
+    textured->setClip(geom::Box<float>{0, float(W) / 2, 0, float(H)});
+    textured->draw(shapes::Simulation(0, true));
+    const Picture dried = readSurface(*wet);
+    writeForInspection("aquarell_dried_under_clip", dried);
+    for (int x : {40, 80, 160, 200}) {
+        EXPECT_LT(dried.at(x, H / 2)[0], 200) << x;
+    }
+}
+
 TEST_F(AquarellTest, APenStrokeAfterAWatercolourStrokeDrawsAsAlone)
 {
     const Pixel paper{240, 240, 240, 255};
