@@ -35,6 +35,6 @@ void main()
     f.y = arrive(p, ivec2(-1, 1), b, own.w, 1);
     f.z = arrive(p, ivec2(-1, -1), b, own.x, 2);
     f.w = arrive(p, ivec2(1, -1), b, own.y, 3);
-    f *= 1.0 - clamp(u_Evap_b * 0.06 * cell.y, 0.0, 1.0);
+    f *= 1.0 - clamp(u_Evap_b * 0.15 * cell.y, 0.0, 1.0);
     fragColor = max(f, vec4(0.0));
 }
