@@ -29,8 +29,8 @@ std::string copyShader(int taps)
     std::string s = "#version 300 es\nprecision highp float;\nuniform sampler2D s_in;\nout vec4 fragColor;\n"
                     "void main() {\n    ivec2 p = ivec2(gl_FragCoord.xy);\n    vec4 sum = vec4(0.0);\n";
     for (int i = 0; i < taps; ++i) {
-        s += "    sum += texelFetch(s_in, p + ivec2(" + std::to_string(i % 3 - 1) + ", " + std::to_string(i / 3 % 3 - 1) +
-             "), 0);\n";
+        s += "    sum += texelFetch(s_in, p + ivec2(" + std::to_string(i % 3 - 1) + ", " +
+             std::to_string(i / 3 % 3 - 1) + "), 0);\n";
     }
     s += "    fragColor = sum;\n}\n";
     return s;

@@ -169,8 +169,8 @@ void Aquarell2::clear()
 {
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    for (const Surface* s : {&flow_, &block_, &dist1_.front, &dist1_.back, &dist2_.front, &dist2_.back,
-                             &pigment_.front, &pigment_.back}) {
+    for (const Surface* s :
+         {&flow_, &block_, &dist1_.front, &dist1_.back, &dist2_.front, &dist2_.back, &pigment_.front, &pigment_.back}) {
         if (s->framebuffer) {
             s->clear(0, 0, 0, 0);
         }

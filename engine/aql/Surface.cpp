@@ -130,17 +130,27 @@ void Surface::release()
 }
 
 std::vector<std::uint8_t> Surface::composePixelsFromImages(unsigned format, unsigned type,
-                                                          const std::vector<std::string>& images,
-                                                          const std::vector<std::pair<int, int>>& sources,
-                                                          int width, int height)
+                                                           const std::vector<std::string>& images,
+                                                           const std::vector<std::pair<int, int>>& sources, int width,
+                                                           int height)
 {
     int channels = 0;
     switch (format) {
-    case GL_RGB: channels = 3; break;
-    case GL_RGBA: channels = 4; break;
-    case GL_LUMINANCE: channels = 1; break;
-    case GL_LUMINANCE_ALPHA: channels = 2; break;
-    default: channels = 0; break;
+    case GL_RGB:
+        channels = 3;
+        break;
+    case GL_RGBA:
+        channels = 4;
+        break;
+    case GL_LUMINANCE:
+        channels = 1;
+        break;
+    case GL_LUMINANCE_ALPHA:
+        channels = 2;
+        break;
+    default:
+        channels = 0;
+        break;
     }
     const std::size_t pixels = std::size_t(width > 0 ? width : 0) * std::size_t(height > 0 ? height : 0);
     // Every image drawn at the output size, R G B and a skipped byte per pixel.
@@ -173,8 +183,8 @@ std::vector<std::uint8_t> Surface::composePixelsFromImages(unsigned format, unsi
     std::vector<std::uint8_t> out(pixels * std::size_t(channels) * size, 0);
     for (std::size_t p = 0; p < pixels; ++p) {
         for (int c = 0; c < channels; ++c) {
-            const std::pair<int, int> source = std::size_t(c) < sources.size() ? sources[std::size_t(c)]
-                                                                               : std::pair<int, int>{-1, 0};
+            const std::pair<int, int> source =
+                std::size_t(c) < sources.size() ? sources[std::size_t(c)] : std::pair<int, int>{-1, 0};
             const std::uint8_t b = byteAt(source.first, source.second, p);
             std::uint8_t* at = out.data() + (p * std::size_t(channels) + std::size_t(c)) * size;
             if (size == 4) {

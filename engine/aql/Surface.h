@@ -36,8 +36,8 @@ struct Surface {
     // channel count, as bytes, floats or half floats by type.
     static std::vector<std::uint8_t> composePixelsFromImages(unsigned format, unsigned type,
                                                              const std::vector<std::string>& images,
-                                                             const std::vector<std::pair<int, int>>& sources,
-                                                             int width, int height);
+                                                             const std::vector<std::pair<int, int>>& sources, int width,
+                                                             int height);
 };
 
 // Ping-pong buffers: passes read the front and render into the back, then swap.

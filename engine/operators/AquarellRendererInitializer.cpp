@@ -23,7 +23,8 @@ void AquarellRendererInitializer::handleFactoryConstructed(const renderer::GPUTa
     event.factory.defineResourceGroup(ResourceGroup::key(), group);
 }
 
-void AquarellRendererInitializer::handleContextGroupConstructed(const renderer::TexturedContextGroup::Constructed& event)
+void AquarellRendererInitializer::handleContextGroupConstructed(
+    const renderer::TexturedContextGroup::Constructed& event)
 {
     base::adopt_ptr<renderer::TexturedSurface::Factory> factory(new renderer::AquarellSurfaceFactory);
     event.group.defineSurfaceFactory(factory);

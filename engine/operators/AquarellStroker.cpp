@@ -14,8 +14,8 @@
 namespace renderer {
 
 AquarellStrokeDrawer::AquarellStrokeDrawer(aql::IAquarell2& aquarell, bool startsStrokes)
-    : aquarell_(aquarell), startsStrokes_(startsStrokes),
-      centre_{float(aquarell.width() / 2), float(aquarell.height() / 2)}
+    : aquarell_(aquarell),
+      startsStrokes_(startsStrokes), centre_{float(aquarell.width() / 2), float(aquarell.height() / 2)}
 {
 }
 

@@ -102,9 +102,9 @@ TEST_F(ShaderTest, UseRemembersOnlyAnotherProgram)
 TEST_F(ShaderTest, EveryProgramOfTheBundleLinks)
 {
     Captured log;
-    for (const char* file : {"Draw.fsh", "Stamp_water.fsh", "Stamp_pigment.fsh", "LBM1-collide0_block_seep.fsh",
-                             "LBM1-collide1.fsh", "LBM1-collide2.fsh", "LBM2-prop1.fsh", "LBM2-prop2.fsh",
-                             "LBM2-velDen.fsh", "InkFlow.fsh", "InkDry.fsh"}) {
+    for (const char* file :
+         {"Draw.fsh", "Stamp_water.fsh", "Stamp_pigment.fsh", "LBM1-collide0_block_seep.fsh", "LBM1-collide1.fsh",
+          "LBM1-collide2.fsh", "LBM2-prop1.fsh", "LBM2-prop2.fsh", "LBM2-velDen.fsh", "InkFlow.fsh", "InkDry.fsh"}) {
         aql::Shader shader(file);
         shader.bindAttribLocation(0, "aPosition");
         shader.compileAndLinkFromFiles("GPGPU.vsh", file);

@@ -118,9 +118,7 @@ TEST_F(SimulationTest, ShortStepsRunAsOneHundredth)
     aql_test::Layer layer(32, 32);
     front().create(32, 32, layer.texture);
     front().setEvaporation(1);
-    auto meanWater = [] {
-        return aql_test::channelSum(aql_test::readFloats(sim().flow()), 2) / double(16 * 16);
-    };
+    auto meanWater = [] { return aql_test::channelSum(aql_test::readFloats(sim().flow()), 2) / double(16 * 16); };
     aql::Surface f = sim().flow();
     f.clear(0, 0, 2, 0);
     front().simulate(0.001f, false);
@@ -209,7 +207,8 @@ TEST_F(SimulationTest, TransportNeitherMakesNorLosesPigment)
         const double wet = aql_test::channelSum(aql_test::readFloats(sim().pigment().back), 3);
         settled = settledDensity(layer);
         EXPECT_NEAR(wet + settled, stamped, 0.02 * stamped) << step;
-        if (std::getenv("I34DBG")) printf("%d wet %f settled %f\n", step, wet, settled);
+        if (std::getenv("I34DBG"))
+            printf("%d wet %f settled %f\n", step, wet, settled);
     }
     EXPECT_GT(settled, 0.0); // the edges dried and took some of it
     writeLayer("aquarell_transport_wet", layer, true);

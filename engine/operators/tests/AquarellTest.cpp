@@ -115,7 +115,10 @@ protected:
         textured = std::make_unique<renderer::TexturedContext>(*group);
         textured->setTarget(target(), *wet, width, height, true);
     }
-    renderer::AquarellPigmentBuffer& buffer() { return dynamic_cast<renderer::AquarellPigmentBuffer&>(wet->pigmentBuffer()); }
+    renderer::AquarellPigmentBuffer& buffer()
+    {
+        return dynamic_cast<renderer::AquarellPigmentBuffer&>(wet->pigmentBuffer());
+    }
 
     void fill(renderer::TexturedSurface& s, const Pixel& colour)
     {
