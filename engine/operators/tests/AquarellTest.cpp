@@ -334,6 +334,13 @@ TEST_F(AquarellTest, FlattenedPointsMapToSimulationPixels)
     EXPECT_FLOAT_EQ(front().simulation().pigmentLevel, 0.5f);
     EXPECT_FLOAT_EQ(front().simulation().waterLevel, 1.0f);
 
+    // A figure of one point, a tap, stamps once where it landed.
+    stamps.clear();
+    textured->draw(aquarellFigure({V2{5, -5}}, 24, 1, V4{0.2f, 0.3f, 0.8f, 1}));
+    ASSERT_EQ(stamps.size(), 1u);
+    EXPECT_EQ(stamps[0].centre, Eigen::Vector2f(110, 80));
+    EXPECT_FLOAT_EQ(stamps[0].water, 1.0f);
+
     const renderer::AquarellStroker::Flattening f = renderer::AquarellStroker::flattening(2);
     EXPECT_FLOAT_EQ(f.tolerance, 0.25f);
     EXPECT_EQ(f.dataTolerances, (V3{0.25f, 0.1f, 25}));
