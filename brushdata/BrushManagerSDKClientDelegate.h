@@ -6,7 +6,7 @@ class BrushesManager;
 
 // Turns the design-library client's reports into the brushes manager's delegate messages. It takes no
 // lock of the manager: it runs wherever the client reports and only reads the weak delegate.
-class BrushManagerSDKClientDelegate : public brushdata::DesignLibraryClientDelegate {
+class BrushManagerSDKClientDelegate final : public brushdata::DesignLibraryClientDelegate {
 public:
     explicit BrushManagerSDKClientDelegate(BrushesManager* manager) : manager_(manager) {}
 
