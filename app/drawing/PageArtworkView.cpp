@@ -1,5 +1,6 @@
 #include "app/drawing/PageArtworkView.h"
 
+#include "app/drawing/StateKeys.h"
 #include "app/model/AppData.h"
 #include "app/model/AppDataConstants.h"
 #include "app/model/AppSettings.h"
@@ -15,7 +16,6 @@
 #include "kit/Paths.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -33,13 +33,6 @@ geom::Box<float> canvasBox()
 {
     const AppDataConstants::ArtworkBox box = AppDataConstants::canvasSizeArtworkCoordinates();
     return {box.xmin, box.xmax, box.ymin, box.ymax};
-}
-
-std::string stateKey(std::uint64_t position)
-{
-    char key[48];
-    std::snprintf(key, sizeof key, "state_%lu_", static_cast<unsigned long>(position));
-    return key;
 }
 
 } // namespace
@@ -178,22 +171,11 @@ void PageArtworkView::updateStates(const ns::DictionaryPtr& states)
         const std::string* path = value.string();
         if (!path)
             continue;
-        std::vector<std::string> parts;
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t underscore = key.find('_', start);
-            parts.push_back(key.substr(start, underscore == std::string::npos ? std::string::npos : underscore - start));
-            if (underscore == std::string::npos)
-                break;
-            start = underscore + 1;
-        }
-        if (parts.size() <= 2)
+        std::uint64_t position = 0;
+        std::string name;
+        if (!parseStateKey(key, position, name))
             continue;
-        char* end = nullptr;
-        const unsigned long long position = std::strtoull(parts[1].c_str(), &end, 10);
-        if (parts[1].empty() || *end != '\0')
-            continue;
-        view_->loadJournal(kDrawingLayer, position, parts[2], *path);
+        view_->loadJournal(kDrawingLayer, position, name, *path);
     }
 }
 
@@ -269,7 +251,7 @@ bool PageArtworkView::enumerateStates(
                         [&](std::uint64_t position, const std::optional<std::string>& name,
                             const std::optional<std::string>& path) {
                             if (block)
-                                block(stateKey(position) + name.value_or(""), path);
+                                block(stateKeyPrefix(position) + name.value_or(""), path);
                         });
     return true;
 }
