@@ -1,5 +1,6 @@
 #include "app/core/ZintelAppDelegate.h"
 #include "device/STYStylusApplication.h"
+#include "kit/assets/TWKAssetKitInstallation.h"
 #include "model/network/VoruzaViverorezevUession.h"
 #include "platform/ui/Application.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
 {
     // Session classes are registered by explicit calls: a static library's link may drop static initialisers.
     VoruzaViverorezevUession::registerSessionClass();
+    TWKInstallAssetKit();
     // Without a display the application runs headless until it is asked to terminate.
     return ui::ApplicationMain([] { return STYStylusApplication::create(); },
                                ZintelAppDelegate::create(std::vector<std::string>(argv, argv + argc)));
