@@ -82,7 +82,8 @@ protected:
         FILE* f = fopen(file.c_str(), "w");
         fputs(script.c_str(), f);
         fclose(f);
-        return run("python3 '" + file + "' 2>&1");
+        // The system interpreter: a version-manager shim in front of it costs seconds a call.
+        return run(std::string(access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3") + " '" + file + "' 2>&1");
     }
 
     // A project composite folder with one component holding `text`.
