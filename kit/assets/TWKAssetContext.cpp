@@ -126,6 +126,7 @@ std::shared_ptr<TWKAssetContext> TWKAssetContext::initWithPath(
                 baseURL = service->baseURL();
     }
     context->dcxService_ = VoruzaNetworkHTTPService::initWithUrl(baseURL, appName, {{"x-api-key", clientID}});
+    context->dcxService_->setDelegate(std::static_pointer_cast<VoruzaNetworkHTTPServiceDelegate>(context));
 
     std::weak_ptr<TWKAssetContext> weak = context;
     auto& center = ns::NotificationCenter::defaultCenter();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/TWKAssetContext.h"
+#include "model/network/VoruzaNetworkHTTPService.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
@@ -25,7 +26,6 @@ class TWKAccountToken;
 class TWKCollectionAsset;
 class TWKProjectAsset;
 class VoruzaCloud;
-class VoruzaNetworkHTTPService;
 class VoruzaStorageSession;
 class VoruzaDCXSyncGroupMonitor;
 
@@ -33,7 +33,7 @@ class VoruzaDCXSyncGroupMonitor;
 // project and one manifest per collection, the root information file naming the root collection, and a
 // cache database with one row per asset. It hands out the asset records and indexes those alive. Main
 // thread only.
-class TWKAssetContext : public ns::Object {
+class TWKAssetContext : public ns::Object, public VoruzaNetworkHTTPServiceDelegate {
 public:
     static const char* GUID_ATTRIBUTE() { return "guid"; }
     static const char* TYPE_ATTRIBUTE() { return "type"; }
@@ -125,6 +125,11 @@ public:
     void enterBackground();
     void enterForeground();
     void networkStateChanged();
+
+    // The storage service's reports; answered with the synchronisation, which is not here yet.
+    bool HTTPServiceAuthenticationDidFail(VoruzaNetworkHTTPService&) override { return false; }
+    void HTTPServiceDidDisconnect(VoruzaNetworkHTTPService&) override {}
+    bool HTTPAllowConnectionToContinueWithCertificate(const std::string&) override { return false; }
 
     // Whether synchronisation messages are logged; off at start.
     static bool syncLoggingEnabled();

@@ -182,8 +182,9 @@ TEST_F(StoreTest, DatesReadBothPatternsAndWriteTheFirst)
     for (auto& c : cases) {
         auto date = context->parseDate(std::string(c.text));
         ASSERT_EQ(date.has_value(), c.seconds.has_value()) << c.text;
-        if (date)
+        if (date) {
             EXPECT_DOUBLE_EQ(date->timeIntervalSince1970(), *c.seconds) << c.text;
+        }
     }
     EXPECT_EQ(context->dateToString(ns::Date::dateWithTimeIntervalSince1970(1394014830.25)), "2014-03-05T10:20:30Z");
     EXPECT_FALSE(context->parseDate(std::nullopt));
@@ -247,4 +248,24 @@ TEST_F(StoreTest, ShutdownDropsTheConnectionAndKeepsLocalWork)
     EXPECT_FALSE(context->dcxService());
     addProject("P-1", context->rootCollection());
     EXPECT_EQ(context->rootCollection()->assetCount(), 1);
+}
+
+// A cache file the store cannot open goes with the failed start, so the next start rebuilds it.
+TEST_F(StoreTest, AnUnreadableCacheIsRemovedAndRebuiltAtTheNextStart)
+{
+    open();
+    addProject("P-1", context->rootCollection());
+    close();
+    std::string cache = root + "/AssetContextCache.sqlite";
+    for (auto suffix : {"", "-wal", "-shm"})
+        fs::remove(cache + suffix);
+    ns::FileManager::defaultManager()->writeString("this is not a database file, whatever its name says", cache);
+    ns::ErrorPtr error;
+    open(&error);
+    EXPECT_TRUE(error);
+    EXPECT_FALSE(fs::exists(cache));
+    close();
+    open();
+    EXPECT_EQ(context->rootCollection()->assetCount(), 1);
+    EXPECT_EQ(sql("SELECT guid FROM TWKAssetManagedObject WHERE type = 1;"), "P-1\n");
 }
