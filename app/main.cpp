@@ -2,6 +2,7 @@
 #include "device/STYStylusApplication.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "model/network/VoruzaViverorezevUession.h"
+#include "model/storage/VoruzaStorageSession.h"
 #include "platform/ui/Application.h"
 
 #include <string>
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
 {
     // Session classes are registered by explicit calls: a static library's link may drop static initialisers.
     VoruzaViverorezevUession::registerSessionClass();
+    VoruzaStorageSession::registerSessionClass();
     TWKInstallAssetKit();
     // Without a display the application runs headless until it is asked to terminate.
     return ui::ApplicationMain([] { return STYStylusApplication::create(); },

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr const char* kUser = "BENCH0000@VoruzaID";
-std::string hashOf() { return VoruzaAuthKeychain::hashOfVoruzaID(kUser); }
 
 // A signed-in user, without the identity subsystem.
 class BenchAuth : public VoruzaUXAuthManager, public VoruzaAuthKeychain {

@@ -7,8 +7,6 @@
 
 namespace {
 
-std::string number(double v) { return ns::format("%f", {v}); }
-
 // The platform path applier's SVG form: quadratic pieces write nothing.
 std::string pathData(const cg::Path& path)
 {

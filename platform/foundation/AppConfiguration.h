@@ -28,6 +28,10 @@ public:
     static constexpr const char* kFallbackStorageStagingURL = "FallbackStorageStagingURL";
     static constexpr const char* kFallbackImageServiceStagingURL = "FallbackImageServiceStagingURL";
     static constexpr const char* kFallbackPhotoServiceQAURL = "FallbackPhotoServiceQAURL";
+    // The storage service's hosts of the production, stage and labs environments (base URLs ending in "/").
+    static constexpr const char* kStorageServiceProductionURL = "StorageServiceProductionURL";
+    static constexpr const char* kStorageServiceStageURL = "StorageServiceStageURL";
+    static constexpr const char* kStorageServiceLabsURL = "StorageServiceLabsURL";
 };
 
 } // namespace ns

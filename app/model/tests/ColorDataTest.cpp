@@ -104,7 +104,7 @@ TEST(OrderedCacheTest, CapacityOverflowAndReinsertion)
     cache.put(std::any(), "nil");
     for (const char* key : {"a", "b", "c"})
         cache.put(std::string(key), key);
-        cache.put(std::string("A"), "a");
+    cache.put(std::string("A"), "a");
     EXPECT_EQ(cache.keys(), (std::vector<std::string>{"c", "b", "a"}));
     EXPECT_EQ(std::any_cast<std::string>(cache.get("a")), "A");
 

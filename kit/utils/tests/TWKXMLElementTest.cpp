@@ -115,8 +115,9 @@ TEST(TWKXMLElementTest, ExternalEntitiesAreNeverRead)
     std::string doc = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secret.string() +
                       "\"><!ENTITY n SYSTEM \"http://127.0.0.1:9/x\">]><a>&e;&n;</a>";
     auto root = parsed(doc);
-    if (root)
+    if (root) {
         EXPECT_EQ(root->contents().find("SECRET"), std::string::npos);
+    }
     std::filesystem::remove(secret);
 }
 

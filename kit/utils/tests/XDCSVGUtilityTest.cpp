@@ -43,8 +43,9 @@ TEST(XDCSVGUtilityTest, PathDataTable)
     for (const auto& c : cases) {
         auto path = XDCSVGUtility::getUIBezierPathFromString(c.data);
         EXPECT_EQ(path != nullptr, c.accepted) << '"' << c.data << '"';
-        if (path)
+        if (path) {
             EXPECT_EQ(typesOf(*path), c.types) << c.data;
+        }
     }
     auto path = XDCSVGUtility::getUIBezierPathFromString("M10 20 L30 40 C1 2 3 4 5 6 z");
     const auto& curve = path->path().elements()[2];

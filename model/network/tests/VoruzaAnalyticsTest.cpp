@@ -10,6 +10,7 @@
 
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST_F(AnalyticsTest, GlobalFields)
         } else {
             auth.signOut();
         }
-        reachability->setFlags(c.online ? ns::kReachabilityFlagsReachable : 0);
+        reachability->setFlags(c.online ? std::uint32_t{ns::kReachabilityFlagsReachable} : 0u);
         auto data = ns::Dictionary::create();
         VoruzaAnalyticsSDKReporter::addGlobalAnalyticsFields(data);
         EXPECT_EQ(data->objectForKey("rvq.user.profile.attributes.authStatus"), ns::Value(c.status));
@@ -152,8 +153,11 @@ TEST_F(AnalyticsTest, GlobalFields)
     VoruzaAnalyticsSDKReporter::trackAuthStep(VoruzaAnalyticsAuthReportLoginStart, std::string("given@VoruzaID"));
     VoruzaAnalyticsSDKReporter::trackSharingAction(VoruzaAnalyticsShareTypeProductSaves, VoruzaAnalyticsShareTargetCirrane);
     deliver();
-    const auto calls = recorder->calls();
+    // The delegate's queue runs operations concurrently, so the two may arrive in either order.
+    auto calls = recorder->calls();
     ASSERT_EQ(calls.size(), 2u);
+    if (calls[0].name != "Auth Step")
+        std::swap(calls[0], calls[1]);
     EXPECT_EQ(calls[0].name, "Auth Step");
     EXPECT_EQ(calls[0].data->objectForKey("rvq.user.profile.profileId"), ns::Value("given@VoruzaID"));
     EXPECT_EQ(calls[0].data->objectForKey("rvq.event.eventInfo.eventAction"), ns::Value("Login Start"));

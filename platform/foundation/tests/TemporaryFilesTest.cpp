@@ -42,7 +42,7 @@ TEST(TemporaryFiles, TheNextSaveRemovesOnlyStaleTemporariesOfOurs)
     nstest::TempDir dir;
     const std::string gone = std::to_string(goneProcess());
     const std::string live = std::to_string(::getpid());
-    for (const std::string name : {".a.plist.pelloc-" + gone + "-1-x.tmp",   // a crashed writer of a.plist
+    for (const std::string& name : {".a.plist.pelloc-" + gone + "-1-x.tmp",   // a crashed writer of a.plist
                                    ".pelloc-" + gone + "-3-0badf00d.tmp",     // the older engine form
                                    ".a.plist.pelloc-" + live + "-2-y.tmp",    // a writer still running
                                    ".b.plist.pelloc-" + gone + "-1-z.tmp",    // another file's, swept by its own save

@@ -131,7 +131,7 @@ TEST(VoruzaDCXManifestNodeEdits, Table)
          }},
         {"a move under a node without a path takes that node's parent path",
          [](VoruzaDCXManifest& m, ns::ErrorPtr* e) { return m.moveChild(node(m, "n-p1"), node(m, "n-loose"), 0, e); },
-         0, "", [](VoruzaDCXManifest& m, const Result& r) { EXPECT_EQ(r->absolutePath(), "/page1"); }},
+         0, "", [](VoruzaDCXManifest&, const Result& r) { EXPECT_EQ(r->absolutePath(), "/page1"); }},
         {"a move of a subtree whose component lands on a taken path",
          [](VoruzaDCXManifest& m, ns::ErrorPtr* e) {
              return m.moveChild(node(m, "n-group"), node(m, "n-other"), 0, e);

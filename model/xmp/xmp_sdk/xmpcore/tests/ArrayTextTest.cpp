@@ -67,8 +67,9 @@ TEST_F(ArrayTextTest, CatenateQuotesOnlyWhereNeeded)
         EXPECT_EQ(Catenate("; ", c.quotes, c.options), c.expected) << c.items[0];
         // Every text we write comes back as the same items.
         Separate(c.expected, c.options);
-        if (!c.items[0].empty())
+        if (!c.items[0].empty()) {
             EXPECT_EQ(Items(), c.items) << c.expected;
+        }
     }
 
     // The client interface's defaults are "; " and the double quote.

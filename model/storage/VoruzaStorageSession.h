@@ -1,0 +1,145 @@
+#pragma once
+
+#include "model/network/VoruzaCloudServiceSession.h"
+#include "model/storage/VoruzaStorageResource.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Value.h"
+#include "platform/net/URLRequest.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ns {
+class OperationQueue;
+}
+class VoruzaNetworkHTTPRequest;
+class VoruzaNetworkHTTPResponse;
+class VoruzaStorageResourceItem;
+class VoruzaStorageResourceCollection;
+
+// The wait before the first poll of a job the service accepted with 202.
+inline constexpr std::uint64_t DEFAULT_202_DELAY_SECS = 10;
+inline constexpr const char VoruzaStorageSessionCacheID[] = "com.voruza.qj.storage";
+inline constexpr const char VoruzaStorageServiceDisconnectedNotification[] = "VoruzaStorageServiceDisconnected";
+
+// The client of the cloud storage service (service type 4): routes each storage path to the HTTP service
+// of its schema id, builds requests from storage resources, sends them, follows jobs answered with 202,
+// and maps failed answers to kit errors. The service operations live in further source files of the class.
+class VoruzaStorageSession : public VoruzaCloudServiceSession {
+public:
+    using OptString = std::optional<std::string>;
+    using ResponsePtr = std::shared_ptr<VoruzaNetworkHTTPResponse>;
+    using RequestPtr = std::shared_ptr<VoruzaNetworkHTTPRequest>;
+    using Queue = std::shared_ptr<ns::OperationQueue>;
+    using ItemPtr = std::shared_ptr<VoruzaStorageResourceItem>;
+    using CollectionPtr = std::shared_ptr<VoruzaStorageResourceCollection>;
+    using ResponseHandler = std::function<void(const ResponsePtr&)>;
+    using DataHandler = std::function<void(const std::optional<ns::Data>&, const ns::ErrorPtr&)>;
+    using ResourceHandler = std::function<void(const ItemPtr&, const ns::ErrorPtr&)>;
+    using CollectionHandler = std::function<void(const CollectionPtr&, const ns::ErrorPtr&)>;
+    // Used, available and quota as the service gives them; null where it gave none.
+    using QuotaHandler = std::function<void(const ns::Value& used, const ns::Value& available, const ns::Value& quota)>;
+    using ErrorHandler = std::function<void(const ns::ErrorPtr&)>;
+
+    static constexpr std::int64_t kCacheMemorySize = 16777216;
+    static constexpr std::int64_t kCacheDiskSize = 134217728;
+    static constexpr const char* kQuotaPath = "/profile/quota";
+
+    // Type 4 with one base URL (the environment's storage host) under all four schema ids; no URLs for an
+    // environment without a storage host.
+    static VoruzaCloudEndpointPtr serviceEndpoint();
+    // Given none, the default endpoint, except inside the maker's own applications (no session).
+    static std::shared_ptr<VoruzaStorageSession> sessionForCloudEndpoint(const VoruzaCloudEndpointPtr& endpoint);
+    // Registers the class for service type 4 with the session registry.
+    static void registerSessionClass();
+    // One for the process, on the default endpoint.
+    static std::shared_ptr<VoruzaStorageSession> sharedSession();
+    // Tests: forgets the shared session.
+    static void resetSharedSessionForTesting();
+
+    VoruzaStorageSession() = default;
+
+    void setUpService() override;
+    std::optional<std::string> cacheID() const override { return std::string(VoruzaStorageSessionCacheID); }
+    // The session has no single service: every request finds its own through serviceForURI.
+    std::shared_ptr<VoruzaNetworkHTTPService> service() const { return nullptr; }
+
+    // The HTTP service of the schema id the path belongs to (archive, libraries, assets, else files);
+    // nullptr when the session has none of that id.
+    std::shared_ptr<VoruzaNetworkHTTPService> serviceForURI(const std::string& uri) const;
+
+    // A request for the resource, not yet sent: its href resolved against the routed service's base URL,
+    // a directory's listing query on a GET, the etag (or "*") under `etagHeaderField`, its type as
+    // "Content-Type" when asked, "X-Update" when values are given.
+    ns::URLRequest requestFor(VoruzaStorageResource& resource, const std::string& withMethod,
+                              const OptString& etagHeaderField, bool setContentType,
+                              const std::optional<std::vector<std::string>>& xUpdateValues, bool ignoreCache) const;
+    ns::URLRequest requestFor(VoruzaStorageResource& resource, const std::string& withMethod,
+                              const OptString& etagHeaderField, bool setContentType) const;
+    // With "Link" set to `link` when given.
+    ns::URLRequest requestFor(VoruzaStorageResource& resource, const std::string& withMethod,
+                              const OptString& etagHeaderField, bool setContentType, const OptString& link) const;
+
+    // Sends the request: a download (GET) or upload (other methods) through `streamToOrFrom`, else a data
+    // request with `data` as body. The handler runs once on the HTTP service's thread; without a service
+    // for the URL it runs at once, here, with network error 9, and nothing is returned.
+    RequestPtr getResponseFor(const ns::URLRequest& request, const OptString& streamToOrFrom,
+                              const std::optional<ns::Data>& data, long requestPriority,
+                              ResponseHandler completionHandler);
+    // The same, waiting for the response.
+    ResponsePtr getResponseFor(const ns::URLRequest& request, const OptString& streamToOrFrom,
+                               const std::optional<ns::Data>& data, long requestPriority);
+
+    // Follows the job a 202 answer started until the service gives its final response. Another status
+    // raises an invalid-argument exception.
+    void handle202Response(const ResponsePtr& response, const RequestPtr& forDataRequest,
+                           std::uint64_t defaultSecsToWaitForRetry, ResponseHandler completionHandler);
+    // One poll, sent no sooner than `atFrequencyInSecs` from now under the first request's handle.
+    void pollForAsyncResponseFrom(const std::string& href, std::uint64_t atFrequencyInSecs,
+                                  const RequestPtr& forDataRequest, ResponseHandler completionHandler);
+    // The first request's response rebuilt from the HTTP message in the final poll answer's body.
+    static ResponsePtr parseAsyncResponse(const ResponsePtr& response, const ns::URLRequest& forURLRequest,
+                                          ns::ErrorPtr* withError);
+
+    // The kit error of a failed response.
+    static ns::ErrorPtr errorFromResponse(const ResponsePtr& response, const OptString& andPath,
+                                          const OptString& details);
+    // Call the handler on the queue, or on the global queue without one; never on the calling thread.
+    static void callCompletionHandler(const DataHandler& handler, const Queue& onQueue,
+                                      const std::optional<ns::Data>& withData, const ns::ErrorPtr& andError);
+    static void callCompletionHandler(const ResourceHandler& handler, const Queue& onQueue, const ItemPtr& withResource,
+                                      const ns::ErrorPtr& andError);
+    static void callCompletionHandler(const CollectionHandler& handler, const Queue& onQueue,
+                                      const CollectionPtr& withCollection, const ns::ErrorPtr& andError);
+
+    // The user's storage quota; both handlers on the main queue. Without a valid token the error handler
+    // runs at once, here, and nothing is sent.
+    void quotaInformationOnCompletion(QuotaHandler onCompletion, ErrorHandler error);
+
+    // Sync groups and their assets.
+    static CollectionPtr collectionOfSyncGroups();
+    static OptString hrefForSyncGroup(const OptString& syncGroupName);
+    static CollectionPtr collectionForSyncGroup(const std::string& syncGroupName);
+    // One page of the user's sync groups into the directory (a new one when none is given).
+    RequestPtr getSyncGroups(CollectionPtr collection, VoruzaStoragePagingMode pagingMode, long requestPriority,
+                             const Queue& handlerQueue, CollectionHandler completionHandler);
+    // One page of the assets of a sync group into its directory (required).
+    RequestPtr getAssetsInSyncGroup(const CollectionPtr& collection, VoruzaStoragePagingMode pagingMode,
+                                    long requestPriority, const Queue& handlerQueue,
+                                    CollectionHandler completionHandler);
+    CollectionPtr getSyncGroups(CollectionPtr collection, VoruzaStoragePagingMode pagingMode, long requestPriority,
+                                ns::ErrorPtr* withError);
+    CollectionPtr getAssetsInSyncGroup(const CollectionPtr& collection, VoruzaStoragePagingMode pagingMode,
+                                       long requestPriority, ns::ErrorPtr* withError);
+
+private:
+    void initStorageSession(const VoruzaCloudEndpointPtr& endpoint);
+    std::shared_ptr<VoruzaStorageSession> self();
+    RequestPtr listPage(const CollectionPtr& collection, VoruzaStoragePagingMode pagingMode, long requestPriority,
+                        const Queue& handlerQueue, CollectionHandler completionHandler, bool emptyBodyIsResponseError);
+};
+using VoruzaStorageSessionPtr = std::shared_ptr<VoruzaStorageSession>;

@@ -1,0 +1,255 @@
+#include "model/storage/testing/ScriptedStorageServer.h"
+
+#include "platform/net/testing/TestServer.h"
+
+#include <cctype>
+
+namespace voruza::testing {
+
+namespace {
+
+std::string lower(std::string text)
+{
+    for (char& c : text) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+} // namespace
+
+std::optional<std::string> RecordedRequest::header(const std::string& lowerCaseName) const
+{
+    auto it = headers.find(lowerCaseName);
+    return it == headers.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+std::map<std::string, std::string> RecordedRequest::queryPairs() const
+{
+    std::map<std::string, std::string> pairs;
+    std::size_t start = 0;
+    while (start < query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string::npos) {
+            end = query.size();
+        }
+        const std::string pair = query.substr(start, end - start);
+        const std::size_t equals = pair.find('=');
+        if (!pair.empty()) {
+            pairs[pair.substr(0, equals)] = equals == std::string::npos ? std::string() : pair.substr(equals + 1);
+        }
+        start = end + 1;
+    }
+    return pairs;
+}
+
+StorageAnswer StorageAnswer::accepted(const std::string& statusHref, std::optional<int> retryAfter)
+{
+    StorageAnswer answer;
+    answer.status = 202;
+    answer.body = "{\"href\":\"" + statusHref + "\"}";
+    if (retryAfter) {
+        answer.headers["Retry-After"] = std::to_string(*retryAfter);
+    }
+    return answer;
+}
+
+StorageAnswer StorageAnswer::finalMessage(const std::string& statusLine,
+                                          const std::vector<std::pair<std::string, std::string>>& headers,
+                                          const std::string& body)
+{
+    StorageAnswer answer;
+    answer.contentType = "application/http";
+    answer.body = statusLine + "\r\n";
+    for (const auto& [name, value] : headers) {
+        answer.body += name + ": " + value + "\r\n";
+    }
+    answer.body += "\r\n" + body;
+    return answer;
+}
+
+ScriptedStorageServer::ScriptedStorageServer() : server_(std::make_unique<TestServer>())
+{
+    const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+        RecordedRequest recorded;
+        recorded.method = req.method;
+        recorded.path = req.target.substr(0, req.target.find('?'));
+        if (const auto q = req.target.find('?'); q != std::string::npos) {
+            recorded.query = req.target.substr(q + 1);
+        }
+        for (const auto& [name, value] : req.headers) {
+            recorded.headers[lower(name)] = value;
+        }
+        recorded.body = req.body;
+        recorded.time = ns::Clock::current()->now();
+        StorageAnswer answer = this->answer(recorded);
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(recorded);
+            arrived_.notify_all();
+        }
+        res.status = answer.status;
+        for (const auto& [name, value] : answer.headers) {
+            res.set_header(name, value);
+        }
+        if (!answer.body.empty()) {
+            res.set_content(answer.body, answer.contentType);
+        }
+    };
+    const char* any = R"(/.*)";
+    server_->server.Get(any, handler);
+    server_->server.Put(any, handler);
+    server_->server.Post(any, handler);
+    server_->server.Delete(any, handler);
+    server_->server.Patch(any, handler);
+    server_->server.Options(any, handler);
+    server_->start();
+}
+
+ScriptedStorageServer::~ScriptedStorageServer()
+{
+    server_->stop();
+}
+
+int ScriptedStorageServer::port() const
+{
+    return server_->port;
+}
+
+std::string ScriptedStorageServer::baseURL(const std::string& path) const
+{
+    return server_->url("/" + (path.rfind('/', 0) == 0 ? path.substr(1) : path));
+}
+
+void ScriptedStorageServer::on(const std::string& method, const std::string& path, StorageAnswer answer)
+{
+    on(method, path, std::vector<StorageAnswer>{std::move(answer)});
+}
+
+void ScriptedStorageServer::on(const std::string& method, const std::string& path, std::vector<StorageAnswer> answers)
+{
+    std::lock_guard lock(mutex_);
+    auto& queue = queued_[{method, path}];
+    queue.insert(queue.end(), answers.begin(), answers.end());
+}
+
+void ScriptedStorageServer::route(const std::string& method, const std::string& path, Route handler)
+{
+    std::lock_guard lock(mutex_);
+    routes_[{method, path}] = std::move(handler);
+}
+
+void ScriptedStorageServer::serveFile(const std::string& path, const std::string& body, const std::string& etag,
+                                      const std::string& contentType)
+{
+    StorageAnswer answer;
+    answer.body = body;
+    answer.contentType = contentType;
+    answer.headers["ETag"] = etag;
+    on("GET", path, answer);
+    on("HEAD", path, answer);
+}
+
+void ScriptedStorageServer::serveDirectory(const std::string& path, std::vector<DirectoryPage> pages)
+{
+    route("GET", path, [pages](const RecordedRequest& request) {
+        const auto query = request.queryPairs();
+        const auto start = query.find("start");
+        std::size_t index = 0;
+        if (start != query.end()) {
+            index = pages.size();
+            for (std::size_t i = 0; i + 1 < pages.size(); ++i) {
+                if (pages[i].nextStart == start->second) {
+                    index = i + 1;
+                }
+            }
+        }
+        StorageAnswer answer;
+        if (index >= pages.size()) {
+            answer.status = 404;
+            answer.body = R"({"reason":"no such page"})";
+            return answer;
+        }
+        const DirectoryPage& page = pages[index];
+        if (page.etag) {
+            answer.headers["ETag"] = *page.etag;
+            if (index == 0 && request.header("if-none-match") == page.etag) {
+                answer.status = 304;
+                return answer;
+            }
+        }
+        if (page.nextStart) {
+            answer.headers["X-Children-Next-Start"] = *page.nextStart;
+        }
+        answer.body = page.body;
+        return answer;
+    });
+}
+
+void ScriptedStorageServer::acceptJob(const std::string& method, const std::string& path,
+                                      const std::string& statusPath, std::optional<int> retryAfter,
+                                      std::vector<StorageAnswer> polls)
+{
+    on(method, path, StorageAnswer::accepted(statusPath, retryAfter));
+    on("GET", statusPath, std::move(polls));
+}
+
+StorageAnswer ScriptedStorageServer::answer(const RecordedRequest& request)
+{
+    std::unique_lock lock(mutex_);
+    const std::pair<std::string, std::string> key{request.method, request.path};
+    if (auto it = routes_.find(key); it != routes_.end()) {
+        Route handler = it->second;
+        lock.unlock();
+        return handler(request);
+    }
+    if (auto it = queued_.find(key); it != queued_.end() && !it->second.empty()) {
+        StorageAnswer answer = it->second.front();
+        if (it->second.size() > 1) {
+            it->second.erase(it->second.begin());
+        }
+        return answer;
+    }
+    StorageAnswer missing;
+    missing.status = 404;
+    missing.body = R"({"reason":"not scripted"})";
+    return missing;
+}
+
+std::vector<RecordedRequest> ScriptedStorageServer::requests() const
+{
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::vector<RecordedRequest> ScriptedStorageServer::requestsTo(const std::string& path) const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<RecordedRequest> matching;
+    for (const auto& r : requests_) {
+        if (r.path == path) {
+            matching.push_back(r);
+        }
+    }
+    return matching;
+}
+
+std::size_t ScriptedStorageServer::count() const
+{
+    std::lock_guard lock(mutex_);
+    return requests_.size();
+}
+
+bool ScriptedStorageServer::waitForRequests(std::size_t count, std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, limit, [&] { return requests_.size() >= count; });
+}
+
+void ScriptedStorageServer::clearRequests()
+{
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+}
+
+} // namespace voruza::testing

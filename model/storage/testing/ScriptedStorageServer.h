@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/foundation/Clock.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TestServer;
+
+namespace voruza::testing {
+
+// One request as the scripted storage server saw it, with the process clock's time of arrival.
+struct RecordedRequest {
+    std::string method;
+    std::string path;  // as sent, percent-encoded, without the query
+    std::string query; // raw, without "?"
+    std::map<std::string, std::string> headers; // names lower-cased
+    std::string body;
+    ns::Clock::TimePoint time;
+
+    std::optional<std::string> header(const std::string& lowerCaseName) const;
+    // The query's name=value pairs, as sent (not decoded).
+    std::map<std::string, std::string> queryPairs() const;
+};
+
+// One scripted answer.
+struct StorageAnswer {
+    int status = 200;
+    std::map<std::string, std::string> headers;
+    std::string body;
+    std::string contentType = "application/json";
+
+    // 202 with {"href": statusHref} and, when given, "retry-after".
+    static StorageAnswer accepted(const std::string& statusHref, std::optional<int> retryAfter = std::nullopt);
+    // 200 whose body is the job's final HTTP message: status line, header lines, an empty line, the body.
+    static StorageAnswer finalMessage(const std::string& statusLine,
+                                      const std::vector<std::pair<std::string, std::string>>& headers = {},
+                                      const std::string& body = {});
+};
+
+// One page of a directory listing: its JSON body, its etag, and the next page's start (none on the last).
+struct DirectoryPage {
+    std::string body;
+    std::optional<std::string> etag;
+    std::optional<std::string> nextStart;
+};
+
+// A storage service double on the loopback address: answers are scripted per method and path, every
+// request is recorded with its headers. Later test suites add their own routes through `route`.
+class ScriptedStorageServer {
+public:
+    using Route = std::function<StorageAnswer(const RecordedRequest&)>;
+
+    ScriptedStorageServer();
+    ~ScriptedStorageServer();
+    ScriptedStorageServer(const ScriptedStorageServer&) = delete;
+    ScriptedStorageServer& operator=(const ScriptedStorageServer&) = delete;
+
+    int port() const;
+    // "http://127.0.0.1:<port>/" followed by `path` (without its leading "/").
+    std::string baseURL(const std::string& path = {}) const;
+
+    // Answers queued for one method and path (without query), given in turn; the last one repeats.
+    void on(const std::string& method, const std::string& path, StorageAnswer answer);
+    void on(const std::string& method, const std::string& path, std::vector<StorageAnswer> answers);
+    // A route of its own for a method and path; it takes the place of queued answers there.
+    void route(const std::string& method, const std::string& path, Route handler);
+    // A file: GET and HEAD answer its body and etag.
+    void serveFile(const std::string& path, const std::string& body, const std::string& etag,
+                   const std::string& contentType = "application/octet-stream");
+    // A directory listed page by page: the page after the one whose next start the request's "start"
+    // names; a first page whose etag equals "If-None-Match" answers 304.
+    void serveDirectory(const std::string& path, std::vector<DirectoryPage> pages);
+    // An accepted job: `method` on `path` answers 202 with the status href, and each poll of the status
+    // path gives the next of `polls`.
+    void acceptJob(const std::string& method, const std::string& path, const std::string& statusPath,
+                   std::optional<int> retryAfter, std::vector<StorageAnswer> polls);
+
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requestsTo(const std::string& path) const;
+    std::size_t count() const;
+    // False when fewer than `count` requests arrived within the (wall-clock) limit.
+    bool waitForRequests(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+    void clearRequests();
+
+private:
+    StorageAnswer answer(const RecordedRequest& request);
+
+    std::unique_ptr<TestServer> server_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable arrived_;
+    std::vector<RecordedRequest> requests_;
+    std::map<std::pair<std::string, std::string>, std::vector<StorageAnswer>> queued_;
+    std::map<std::pair<std::string, std::string>, Route> routes_;
+};
+
+} // namespace voruza::testing
