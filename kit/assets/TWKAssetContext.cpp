@@ -7,6 +7,7 @@
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudServiceSession.h"
 #include "model/network/VoruzaNetworkHTTPService.h"
+#include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/dcx/VoruzaDCXUtils.h"
 #include "platform/data/ManagedObjectContext.h"
 #include "platform/foundation/AppConfiguration.h"
@@ -118,8 +119,8 @@ std::shared_ptr<TWKAssetContext> TWKAssetContext::initWithPath(
     // The storage service: the configured endpoint of the environment, or the cloud's own for a private
     // cloud or one read from the service.
     std::optional<ns::URL> baseURL = ns::URL::URLWithString(ns::AppConfiguration::stringForKey(
-        environment != 0 ? ns::AppConfiguration::kFallbackStorageProductionURL
-                         : ns::AppConfiguration::kFallbackStorageStagingURL));
+        environment != 0 ? ns::AppConfiguration::kStorageServiceProductionURL
+                         : ns::AppConfiguration::kStorageServiceStageURL));
     if (cloud && (cloud->isPrivateCloud() || cloud->eTag())) {
         if (auto session = cloud->sessionForService(kStorageServiceType))
             if (auto service = session->serviceForSchemaId(std::string("assets")))
@@ -127,6 +128,10 @@ std::shared_ptr<TWKAssetContext> TWKAssetContext::initWithPath(
     }
     context->dcxService_ = VoruzaNetworkHTTPService::initWithUrl(baseURL, appName, {{"x-api-key", clientID}});
     context->dcxService_->setDelegate(std::static_pointer_cast<VoruzaNetworkHTTPServiceDelegate>(context));
+    // The context sets the service's token itself, so the session follows no sign-in notices.
+    context->dcxSession_ = std::make_shared<VoruzaStorageSession>();
+    context->dcxSession_->initWithHTTPService(context->dcxService_, std::string("assets"));
+    ns::NotificationCenter::defaultCenter().removeObserver(context->dcxSession_.get());
 
     std::weak_ptr<TWKAssetContext> weak = context;
     auto& center = ns::NotificationCenter::defaultCenter();
