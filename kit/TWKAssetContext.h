@@ -11,8 +11,9 @@
 #include <utility>
 
 // The asset kit as the application uses it: the local project store of one user and cloud, its
-// storage folders, the kept contexts and the design-library facade. The kit installs its
-// implementation with TWKAssetKit::setShared at start-up; tests install doubles.
+// storage folders, the kept contexts and the design-library facade, as TWKAny… interfaces. The store's
+// own classes (kit/assets) sit behind them once TWKInstallAssetKit has set TWKAssetKit::setShared at
+// start-up; tests install doubles.
 
 class VoruzaCloud;
 class TWKAnyAssetContext;
