@@ -71,7 +71,8 @@ std::size_t ManagedObject::relationshipIndex(const std::string& key, bool toMany
 std::int64_t ManagedObject::targetKey(std::size_t relation) const
 {
     auto& ref = toOnes_[relation];
-    return ref.object ? ref.object->primaryKey_ : ref.primaryKey;
+    auto target = ref.object.lock();
+    return target ? target->primaryKey_ : ref.primaryKey;
 }
 
 void ManagedObject::willChange()
@@ -99,16 +100,19 @@ ManagedObjectPtr ManagedObject::objectForKey(const std::string& key) const
 {
     std::size_t index = relationshipIndex(key, false);
     auto& ref = toOnes_[index];
-    if (ref.object || ref.primaryKey == 0)
-        return ref.object;
+    if (auto target = ref.object.lock())
+        return target->isDeleted() ? nullptr : target;
+    if (ref.primaryKey == 0)
+        return nullptr;
     auto context = context_.lock();
     if (!context)
         return nullptr;
     auto* destination = context->coordinator_->managedObjectModel()->entity(entity_->relationships()[index].destinationEntity);
-    ref.object = context->objectWithPrimaryKey(*destination, ref.primaryKey, nullptr);
-    if (!ref.object)
+    auto target = context->objectWithPrimaryKey(*destination, ref.primaryKey, nullptr);
+    if (!target)
         ref.primaryKey = 0; // the row it named is gone
-    return ref.object;
+    ref.object = target;
+    return target;
 }
 
 void ManagedObject::setObject(const ManagedObjectPtr& object, const std::string& key)

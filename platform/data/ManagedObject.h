@@ -43,10 +43,12 @@ public:
 private:
     friend class ManagedObjectContext;
     enum class State { Clean, Inserted, Updated, Deleted };
+    // The target is held weakly (the context holds every object), so rows that name each other, or
+    // themselves, never keep one another alive.
     struct ToOne {
         std::int64_t primaryKey = 0;
-        std::shared_ptr<ManagedObject> object;
-        bool empty() const { return !object && primaryKey == 0; }
+        std::weak_ptr<ManagedObject> object;
+        bool empty() const { return primaryKey == 0 && object.expired(); }
     };
 
     std::size_t attributeIndex(const std::string& key) const;

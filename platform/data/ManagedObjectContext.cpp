@@ -265,8 +265,8 @@ bool ManagedObjectContext::evaluate(const Predicate& p, const ManagedObject& obj
         auto& ref = object.toOnes_[object.relationshipIndex(p.key(), false)];
         if (!p.object())
             return ref.empty();
-        if (ref.object)
-            return ref.object == p.object();
+        if (auto target = ref.object.lock())
+            return target == p.object();
         return ref.primaryKey != 0 && ref.primaryKey == p.object()->primaryKey();
     }
     case Predicate::Kind::And:
@@ -345,8 +345,9 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
                 continue;
             std::int64_t target = sqlite3_column_int64(statement.get(), column++);
             auto& ref = slot->toOnes_[i];
-            if (ref.primaryKey != target || !ref.object || ref.object->primaryKey_ != target)
-                ref = {target, nullptr};
+            auto current = ref.object.lock();
+            if (ref.primaryKey != target || !current || current->primaryKey_ != target)
+                ref = {target, {}};
         }
         result.push_back(slot);
     }
@@ -403,7 +404,7 @@ ManagedObjectPtr ManagedObjectContext::objectWithPrimaryKey(const EntityDescript
         object->values_[i] = readColumn(row.get(), column++, entity.attributes()[i].type);
     for (std::size_t i = 0; i < entity.relationships().size(); ++i)
         if (!entity.relationships()[i].toMany)
-            object->toOnes_[i] = {sqlite3_column_int64(row.get(), column++), nullptr};
+            object->toOnes_[i] = {sqlite3_column_int64(row.get(), column++), {}};
     registered_[{entity.name(), key}] = object;
     return object;
 }
@@ -564,8 +565,8 @@ bool ManagedObjectContext::save(ErrorPtr* error)
     for (auto* list : {&inserted_, &updated_})
         for (auto& o : *list)
             for (std::size_t i = 0; i < o->toOnes_.size(); ++i)
-                if (o->toOnes_[i].object)
-                    o->toOnes_[i].primaryKey = o->toOnes_[i].object->primaryKey_;
+                if (auto target = o->toOnes_[i].object.lock())
+                    o->toOnes_[i].primaryKey = target->primaryKey_;
     inserted_.clear();
     updated_.clear();
     deleted_.clear();

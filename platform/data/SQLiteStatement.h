@@ -12,7 +12,7 @@ namespace ns::detail {
 // A prepared statement, finalised with its owner. Values are only ever bound, never spliced into the text.
 class SQLiteStatement {
 public:
-    SQLiteStatement(sqlite3* db, const std::string& sql) : db_(db)
+    SQLiteStatement(sqlite3* db, const std::string& sql)
     {
         rc_ = sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &stmt_, nullptr);
     }
@@ -39,7 +39,6 @@ public:
     }
 
 private:
-    sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
     int rc_ = SQLITE_ERROR;
 };

@@ -305,3 +305,22 @@ TEST(DataModelTest, NamesAndInversesAreChecked)
     e.addToMany("children", "E", "parent");
     EXPECT_NO_THROW(PersistentStoreCoordinator::create(model));
 }
+
+// Rows that name each other, or themselves, go with their context.
+TEST_F(DataTest, RowsNamingEachOtherAreFreedWithTheContext)
+{
+    std::weak_ptr<ManagedObject> a, b, self;
+    {
+        auto context = open();
+        auto x = add(*context, "x", 1), y = add(*context, "y", 2), z = add(*context, "z", 3);
+        x->setObject(y, "owner");
+        y->setObject(x, "owner");
+        z->setObject(z, "owner");
+        ASSERT_TRUE(context->save());
+        EXPECT_EQ(z->objectsForKey("members"), std::vector<ManagedObjectPtr>{z});
+        a = x, b = y, self = z;
+    }
+    EXPECT_TRUE(a.expired());
+    EXPECT_TRUE(b.expired());
+    EXPECT_TRUE(self.expired());
+}
