@@ -1,5 +1,6 @@
 #include "app/core/ZintelAppDelegate.h"
 #include "device/STYStylusApplication.h"
+#include "kit/assets/TWKAssetKitInstallation.h"
 #include "model/network/VoruzaViverorezevUession.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/VoruzaNotificationSession.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     VoruzaViverorezevUession::registerSessionClass();
     VoruzaStorageSession::registerSessionClass();
     VoruzaNotificationSession::registerSessionClass();
+    TWKInstallAssetKit();
     // Without a display the application runs headless until it is asked to terminate.
     return ui::ApplicationMain([] { return STYStylusApplication::create(); },
                                ZintelAppDelegate::create(std::vector<std::string>(argv, argv + argc)));

@@ -11,16 +11,17 @@
 #include <utility>
 
 // The asset kit as the application uses it: the local project store of one user and cloud, its
-// storage folders, the kept contexts and the design-library facade. The kit installs its
-// implementation with TWKAssetKit::setShared at start-up; tests install doubles.
+// storage folders, the kept contexts and the design-library facade, as TWKAny… interfaces. The store's
+// own classes (kit/assets) sit behind them once TWKInstallAssetKit has set TWKAssetKit::setShared at
+// start-up; tests install doubles.
 
 class VoruzaCloud;
-class TWKAssetContext;
+class TWKAnyAssetContext;
 
 // The not-found index of a collection.
 inline constexpr std::int64_t kTWKNotFound = std::numeric_limits<std::int64_t>::max();
 
-class TWKProjectAsset : public ns::Object {
+class TWKAnyProjectAsset : public ns::Object {
 public:
     virtual std::string guid() const = 0;
     // The project's mutable metadata, saved with the project; nullptr when it has none.
@@ -29,26 +30,26 @@ public:
 };
 
 // The root project list.
-class TWKCollectionAsset {
+class TWKAnyCollectionAsset {
 public:
-    virtual ~TWKCollectionAsset() = default;
+    virtual ~TWKAnyCollectionAsset() = default;
     virtual std::int64_t assetCount() const = 0;
-    virtual std::shared_ptr<TWKProjectAsset> assetAtIndex(std::int64_t index) const = 0;
+    virtual std::shared_ptr<TWKAnyProjectAsset> assetAtIndex(std::int64_t index) const = 0;
     // kTWKNotFound when the asset is absent or nil.
-    virtual std::int64_t indexOfAsset(const std::shared_ptr<TWKProjectAsset>& asset) const = 0;
+    virtual std::int64_t indexOfAsset(const std::shared_ptr<TWKAnyProjectAsset>& asset) const = 0;
     virtual void setSortedByCreationDate(bool sorted) = 0;
 };
 
 class TWKAssetContextDelegate {
 public:
     virtual ~TWKAssetContextDelegate() = default;
-    virtual void TWKAssetContextTokenInvalid(TWKAssetContext& context) = 0;
-    virtual void TWKAssetContextDownloadedChanges(TWKAssetContext& context,
-                                                  const std::shared_ptr<TWKProjectAsset>& project) = 0;
-    virtual void TWKAssetContextQuotaExceeded(TWKAssetContext& context) = 0;
-    virtual void TWKAssetContextDownloadedBytes(TWKAssetContext&, std::int64_t /*bytes*/) {}
-    virtual void TWKAssetContextUploadedBytes(TWKAssetContext&, std::int64_t /*bytes*/) {}
-    virtual void TWKAssetContextWillMergeComposite(TWKAssetContext&) {}
+    virtual void TWKAssetContextTokenInvalid(TWKAnyAssetContext& context) = 0;
+    virtual void TWKAssetContextDownloadedChanges(TWKAnyAssetContext& context,
+                                                  const std::shared_ptr<TWKAnyProjectAsset>& project) = 0;
+    virtual void TWKAssetContextQuotaExceeded(TWKAnyAssetContext& context) = 0;
+    virtual void TWKAssetContextDownloadedBytes(TWKAnyAssetContext&, std::int64_t /*bytes*/) {}
+    virtual void TWKAssetContextUploadedBytes(TWKAnyAssetContext&, std::int64_t /*bytes*/) {}
+    virtual void TWKAssetContextWillMergeComposite(TWKAnyAssetContext&) {}
 };
 
 struct TWKAssetContextParameters {
@@ -65,11 +66,11 @@ struct TWKAssetContextParameters {
 };
 
 // A storage scheme ("AssetContext" or "DesignLibraries").
-class TWKStorage {
+class TWKAnyStorage {
 public:
-    virtual ~TWKStorage() = default;
-    static std::shared_ptr<TWKStorage> storageForAssetContext();
-    static std::shared_ptr<TWKStorage> storageForDesignLibraries();
+    virtual ~TWKAnyStorage() = default;
+    static std::shared_ptr<TWKAnyStorage> storageForAssetContext();
+    static std::shared_ptr<TWKAnyStorage> storageForDesignLibraries();
     // base / user / cloud / storage type.
     virtual std::string storagePathUser(const std::string& basePath, const std::string& userId) const = 0;
     // Moves an older layout's storage into place when needed; the error or nullptr.
@@ -78,14 +79,14 @@ public:
     virtual void cleanStorage(const std::string& basePath, const std::string& userId) = 0;
 };
 
-class TWKAssetContext : public ns::Object {
+class TWKAnyAssetContext : public ns::Object {
 public:
     // Opens or creates the store; nullptr and the error on failure. Runs off the main thread.
-    static std::shared_ptr<TWKAssetContext> createContextAtPath(const TWKAssetContextParameters& parameters,
+    static std::shared_ptr<TWKAnyAssetContext> createContextAtPath(const TWKAssetContextParameters& parameters,
                                                                 ns::ErrorPtr* error);
     static bool storageRequiresConversion(const std::string& path);
 
-    virtual std::shared_ptr<TWKCollectionAsset> rootCollection() const = 0;
+    virtual std::shared_ptr<TWKAnyCollectionAsset> rootCollection() const = 0;
     virtual std::string rootPath() const = 0;
     virtual std::string userId() const = 0;
     virtual std::shared_ptr<VoruzaCloud> cloud() const = 0;
@@ -97,14 +98,14 @@ public:
 };
 
 // Keeps contexts of earlier clouds alive while they still upload.
-class TWKAssetContextManager {
+class TWKAnyAssetContextManager {
 public:
-    virtual ~TWKAssetContextManager() = default;
-    static std::shared_ptr<TWKAssetContextManager> instance();
+    virtual ~TWKAnyAssetContextManager() = default;
+    static std::shared_ptr<TWKAnyAssetContextManager> instance();
     // Returns and forgets a kept context of that user and cloud.
-    virtual std::shared_ptr<TWKAssetContext> fetchAssetContextForUserID(const std::string& userId,
+    virtual std::shared_ptr<TWKAnyAssetContext> fetchAssetContextForUserID(const std::string& userId,
                                                                         const std::shared_ptr<VoruzaCloud>& cloud) = 0;
-    virtual void trackAssetContext(const std::shared_ptr<TWKAssetContext>& context) = 0;
+    virtual void trackAssetContext(const std::shared_ptr<TWKAnyAssetContext>& context) = 0;
 };
 
 class TWKVoruzaLibraryFacade {
@@ -124,11 +125,11 @@ public:
     static std::shared_ptr<TWKAssetKit> shared() { return slot(); }
     static void setShared(std::shared_ptr<TWKAssetKit> kit) { slot() = std::move(kit); }
 
-    virtual std::shared_ptr<TWKAssetContext> createContext(const TWKAssetContextParameters& parameters,
+    virtual std::shared_ptr<TWKAnyAssetContext> createContext(const TWKAssetContextParameters& parameters,
                                                            ns::ErrorPtr* error) = 0;
     virtual bool storageRequiresConversion(const std::string& path) = 0;
-    virtual std::shared_ptr<TWKStorage> storage(const std::string& scheme) = 0;
-    virtual std::shared_ptr<TWKAssetContextManager> assetContextManager() = 0;
+    virtual std::shared_ptr<TWKAnyStorage> storage(const std::string& scheme) = 0;
+    virtual std::shared_ptr<TWKAnyAssetContextManager> assetContextManager() = 0;
     virtual std::shared_ptr<TWKVoruzaLibraryFacade> createFacade(const std::string& root,
                                                                  const std::shared_ptr<VoruzaCloud>& cloud) = 0;
     // +[TWKAccountModel compareCloud:toCloud:]: nil stands for the public cloud.
@@ -142,32 +143,32 @@ private:
     }
 };
 
-inline std::shared_ptr<TWKStorage> TWKStorage::storageForAssetContext()
+inline std::shared_ptr<TWKAnyStorage> TWKAnyStorage::storageForAssetContext()
 {
     auto kit = TWKAssetKit::shared();
     return kit ? kit->storage("AssetContext") : nullptr;
 }
 
-inline std::shared_ptr<TWKStorage> TWKStorage::storageForDesignLibraries()
+inline std::shared_ptr<TWKAnyStorage> TWKAnyStorage::storageForDesignLibraries()
 {
     auto kit = TWKAssetKit::shared();
     return kit ? kit->storage("DesignLibraries") : nullptr;
 }
 
-inline std::shared_ptr<TWKAssetContext> TWKAssetContext::createContextAtPath(const TWKAssetContextParameters& parameters,
+inline std::shared_ptr<TWKAnyAssetContext> TWKAnyAssetContext::createContextAtPath(const TWKAssetContextParameters& parameters,
                                                                              ns::ErrorPtr* error)
 {
     auto kit = TWKAssetKit::shared();
     return kit ? kit->createContext(parameters, error) : nullptr;
 }
 
-inline bool TWKAssetContext::storageRequiresConversion(const std::string& path)
+inline bool TWKAnyAssetContext::storageRequiresConversion(const std::string& path)
 {
     auto kit = TWKAssetKit::shared();
     return kit && kit->storageRequiresConversion(path);
 }
 
-inline std::shared_ptr<TWKAssetContextManager> TWKAssetContextManager::instance()
+inline std::shared_ptr<TWKAnyAssetContextManager> TWKAnyAssetContextManager::instance()
 {
     auto kit = TWKAssetKit::shared();
     return kit ? kit->assetContextManager() : nullptr;

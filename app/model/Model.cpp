@@ -47,7 +47,7 @@ std::string Model::userOrDefault(const std::optional<std::string>& userId)
 
 std::string Model::designLibraryRoot(const std::string& user) const
 {
-    auto storage = TWKStorage::storageForDesignLibraries();
+    auto storage = TWKAnyStorage::storageForDesignLibraries();
     return storage ? storage->storagePathUser(storagePath_, user) : std::string();
 }
 
@@ -64,16 +64,16 @@ std::shared_ptr<Model> Model::createWithStoragePath(const std::string& storagePa
     if (error)
         *error = nullptr;
 
-    if (auto contexts = TWKStorage::storageForAssetContext()) {
+    if (auto contexts = TWKAnyStorage::storageForAssetContext()) {
         if (auto moveError = contexts->perhapsMoveStorage(storagePath, user)) {
             if (error)
                 *error = moveError;
             return model;
         }
         model->storageRequiresConversion_ =
-            TWKAssetContext::storageRequiresConversion(contexts->storagePathUser(storagePath, user));
+            TWKAnyAssetContext::storageRequiresConversion(contexts->storagePathUser(storagePath, user));
     }
-    if (auto libraries = TWKStorage::storageForDesignLibraries()) {
+    if (auto libraries = TWKAnyStorage::storageForDesignLibraries()) {
         if (auto moveError = libraries->perhapsMoveStorage(storagePath, user)) {
             if (error)
                 *error = moveError;
@@ -94,7 +94,7 @@ ns::ErrorPtr Model::setupAssetContextForUserId(const std::optional<std::string>&
                                                const std::shared_ptr<VoruzaCloud>& cloud)
 {
     std::string user = userOrDefault(userId);
-    auto storage = TWKStorage::storageForAssetContext();
+    auto storage = TWKAnyStorage::storageForAssetContext();
     TWKAssetContextParameters parameters;
     parameters.path = storage ? storage->storagePathUser(storagePath_, user) : std::string();
     parameters.userId = user;
@@ -108,7 +108,7 @@ ns::ErrorPtr Model::setupAssetContextForUserId(const std::optional<std::string>&
     parameters.delegate = std::static_pointer_cast<Model>(shared_from_this());
 
     ns::ErrorPtr error;
-    auto context = TWKAssetContext::createContextAtPath(parameters, &error);
+    auto context = TWKAnyAssetContext::createContextAtPath(parameters, &error);
     if (context && !error) {
         if (auto root = context->rootCollection())
             root->setSortedByCreationDate(true);
@@ -132,7 +132,7 @@ ns::ErrorPtr Model::updateAssetContextWithUserId(const std::optional<std::string
     std::string user = userOrDefault(userId);
     auto oldContext = assetContext_;
 
-    auto manager = TWKAssetContextManager::instance();
+    auto manager = TWKAnyAssetContextManager::instance();
     preparedContext_ = manager ? manager->fetchAssetContextForUserID(user, cloud) : nullptr;
     if (!preparedContext_) {
         if (auto error = setupAssetContextForUserId(userId, cloud))
@@ -165,13 +165,13 @@ ns::ErrorPtr Model::updateAssetContextWithUserId(const std::optional<std::string
         voruzaLibraryFacade_->shutdown();
     voruzaLibraryFacade_ = TWKVoruzaLibraryFacade::createFacadeAtRoot(designLibraryRoot(user), cloud);
 
-    for (auto storage : {TWKStorage::storageForAssetContext(), TWKStorage::storageForDesignLibraries()})
+    for (auto storage : {TWKAnyStorage::storageForAssetContext(), TWKAnyStorage::storageForDesignLibraries()})
         if (storage)
             storage->cleanStorage(storagePath_, user);
     return nullptr;
 }
 
-std::shared_ptr<TWKCollectionAsset> Model::rootCollection() const
+std::shared_ptr<TWKAnyCollectionAsset> Model::rootCollection() const
 {
     return assetContext_ ? assetContext_->rootCollection() : nullptr;
 }
@@ -182,7 +182,7 @@ void Model::save()
         appData_->save();
 }
 
-void Model::setProject(std::shared_ptr<TWKProjectAsset> project)
+void Model::setProject(std::shared_ptr<TWKAnyProjectAsset> project)
 {
     bool differs = project != project_;
     if (differs) {
@@ -204,7 +204,7 @@ ns::Value Model::publishedAssetId() const
     return metadata ? metadata->objectForKey(kPublishedProjectKey) : ns::Value();
 }
 
-bool Model::setPublishedAssetId(const ns::Value& assetId, const std::shared_ptr<TWKProjectAsset>& project)
+bool Model::setPublishedAssetId(const ns::Value& assetId, const std::shared_ptr<TWKAnyProjectAsset>& project)
 {
     if (!project || project->isDeleted())
         return false;
@@ -263,31 +263,31 @@ std::shared_ptr<ns::Object> Model::objectValueForKey(const std::string& key) con
     return nullptr;
 }
 
-void Model::TWKAssetContextTokenInvalid(TWKAssetContext& context)
+void Model::TWKAssetContextTokenInvalid(TWKAnyAssetContext& context)
 {
     if (auto delegate = contextDelegate())
         delegate->TWKAssetContextTokenInvalid(context);
 }
 
-void Model::TWKAssetContextDownloadedChanges(TWKAssetContext& context, const std::shared_ptr<TWKProjectAsset>& project)
+void Model::TWKAssetContextDownloadedChanges(TWKAnyAssetContext& context, const std::shared_ptr<TWKAnyProjectAsset>& project)
 {
     if (auto delegate = contextDelegate())
         delegate->TWKAssetContextDownloadedChanges(context, project);
 }
 
-void Model::TWKAssetContextQuotaExceeded(TWKAssetContext& context)
+void Model::TWKAssetContextQuotaExceeded(TWKAnyAssetContext& context)
 {
     if (auto delegate = contextDelegate())
         delegate->TWKAssetContextQuotaExceeded(context);
 }
 
-void Model::TWKAssetContextDownloadedBytes(TWKAssetContext& context, std::int64_t bytes)
+void Model::TWKAssetContextDownloadedBytes(TWKAnyAssetContext& context, std::int64_t bytes)
 {
     if (auto delegate = contextDelegate())
         delegate->TWKAssetContextDownloadedBytes(context, bytes);
 }
 
-void Model::TWKAssetContextUploadedBytes(TWKAssetContext& context, std::int64_t bytes)
+void Model::TWKAssetContextUploadedBytes(TWKAnyAssetContext& context, std::int64_t bytes)
 {
     if (auto delegate = contextDelegate())
         delegate->TWKAssetContextUploadedBytes(context, bytes);

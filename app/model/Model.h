@@ -51,13 +51,13 @@ public:
     // Switches to another user's or cloud's context and library facade; on error nothing changes.
     ns::ErrorPtr updateAssetContextWithUserId(const std::optional<std::string>& userId,
                                               const std::shared_ptr<VoruzaCloud>& cloud);
-    std::shared_ptr<TWKCollectionAsset> rootCollection() const;
+    std::shared_ptr<TWKAnyCollectionAsset> rootCollection() const;
     void save();
 
     // The focused project's published portfolio id; a null value when there is none.
     ns::Value publishedAssetId() const;
     // True when the stored value changed.
-    bool setPublishedAssetId(const ns::Value& assetId, const std::shared_ptr<TWKProjectAsset>& project);
+    bool setPublishedAssetId(const ns::Value& assetId, const std::shared_ptr<TWKAnyProjectAsset>& project);
     bool projectHasCompatibleFormat() const;
 
     const std::string& storagePath() const { return storagePath_; }
@@ -68,15 +68,15 @@ public:
     {
         setObservedValue("storageRequiresConversion", storageRequiresConversion_, v);
     }
-    const std::shared_ptr<TWKAssetContext>& assetContext() const { return assetContext_; }
-    void setAssetContext(std::shared_ptr<TWKAssetContext> v) { setObservedValue("assetContext", assetContext_, std::move(v)); }
+    const std::shared_ptr<TWKAnyAssetContext>& assetContext() const { return assetContext_; }
+    void setAssetContext(std::shared_ptr<TWKAnyAssetContext> v) { setObservedValue("assetContext", assetContext_, std::move(v)); }
     std::shared_ptr<TWKAssetContextDelegate> contextDelegate() const { return contextDelegate_.lock(); }
     void setContextDelegate(std::weak_ptr<TWKAssetContextDelegate> v) { contextDelegate_ = std::move(v); }
     const std::shared_ptr<TWKVoruzaLibraryFacade>& voruzaLibraryFacade() const { return voruzaLibraryFacade_; }
-    const std::shared_ptr<TWKProjectAsset>& project() const { return project_; }
-    void setProject(std::shared_ptr<TWKProjectAsset> project);
-    const std::shared_ptr<TWKProjectAsset>& publishProjectInProgress() const { return publishProjectInProgress_; }
-    void setPublishProjectInProgress(std::shared_ptr<TWKProjectAsset> v)
+    const std::shared_ptr<TWKAnyProjectAsset>& project() const { return project_; }
+    void setProject(std::shared_ptr<TWKAnyProjectAsset> project);
+    const std::shared_ptr<TWKAnyProjectAsset>& publishProjectInProgress() const { return publishProjectInProgress_; }
+    void setPublishProjectInProgress(std::shared_ptr<TWKAnyProjectAsset> v)
     {
         setObservedValue("publishProjectInProgress", publishProjectInProgress_, std::move(v));
     }
@@ -122,12 +122,12 @@ public:
     std::shared_ptr<ns::Object> objectValueForKey(const std::string& key) const override;
 
     // The context's calls, passed on to contextDelegate.
-    void TWKAssetContextTokenInvalid(TWKAssetContext& context) override;
-    void TWKAssetContextDownloadedChanges(TWKAssetContext& context,
-                                          const std::shared_ptr<TWKProjectAsset>& project) override;
-    void TWKAssetContextQuotaExceeded(TWKAssetContext& context) override;
-    void TWKAssetContextDownloadedBytes(TWKAssetContext& context, std::int64_t bytes) override;
-    void TWKAssetContextUploadedBytes(TWKAssetContext& context, std::int64_t bytes) override;
+    void TWKAssetContextTokenInvalid(TWKAnyAssetContext& context) override;
+    void TWKAssetContextDownloadedChanges(TWKAnyAssetContext& context,
+                                          const std::shared_ptr<TWKAnyProjectAsset>& project) override;
+    void TWKAssetContextQuotaExceeded(TWKAnyAssetContext& context) override;
+    void TWKAssetContextDownloadedBytes(TWKAnyAssetContext& context, std::int64_t bytes) override;
+    void TWKAssetContextUploadedBytes(TWKAnyAssetContext& context, std::int64_t bytes) override;
 
 private:
     template <class T>
@@ -155,12 +155,12 @@ private:
     std::int32_t environment_ = 1;
     std::string clientID_;
     bool storageRequiresConversion_ = false;
-    std::shared_ptr<TWKAssetContext> assetContext_;
-    std::shared_ptr<TWKAssetContext> preparedContext_;
+    std::shared_ptr<TWKAnyAssetContext> assetContext_;
+    std::shared_ptr<TWKAnyAssetContext> preparedContext_;
     std::weak_ptr<TWKAssetContextDelegate> contextDelegate_;
     std::shared_ptr<TWKVoruzaLibraryFacade> voruzaLibraryFacade_;
-    std::shared_ptr<TWKProjectAsset> project_;
-    std::shared_ptr<TWKProjectAsset> publishProjectInProgress_;
+    std::shared_ptr<TWKAnyProjectAsset> project_;
+    std::shared_ptr<TWKAnyProjectAsset> publishProjectInProgress_;
     bool sharingInProgress_ = false;
     IdSet wipsWithUnreadComments_;
     IdSet wipsWithNoUnreadComments_;

@@ -1,5 +1,7 @@
 #include "kit/account/TWKAccountModel.h"
 
+#include "model/network/VoruzaCloud.h"
+
 namespace {
 
 std::shared_ptr<TWKAccountModel>& slot()
@@ -23,4 +25,15 @@ void TWKAccountModel::setInstance(std::shared_ptr<TWKAccountModel> model)
     cls->willChangeValueForKey("instance");
     slot() = std::move(model);
     cls->didChangeValueForKey("instance");
+}
+
+bool TWKAccountModel::compareCloud(const std::shared_ptr<VoruzaCloud>& cloud, const std::shared_ptr<VoruzaCloud>& toCloud)
+{
+    if (cloud && toCloud)
+        return cloud == toCloud || (cloud->GUID() && toCloud->GUID() && *cloud->GUID() == *toCloud->GUID());
+    if (cloud)
+        return !cloud->isPrivateCloud();
+    if (toCloud)
+        return !toCloud->isPrivateCloud();
+    return true;
 }

@@ -3,6 +3,7 @@
 #include "platform/foundation/Object.h"
 
 #include <memory>
+class VoruzaCloud;
 #include <optional>
 #include <string>
 
@@ -20,6 +21,12 @@ public:
     void setNetworkState(long state) { setObservedValue("networkState", networkState_, state); }
     bool isAuthenticatedAndOnline() const { return authenticationState_ == 2 && networkState_ != 0; }
 
+    // The cloud in use; none before one is known.
+    const std::shared_ptr<VoruzaCloud>& defaultCloud() const { return defaultCloud_; }
+    void setDefaultCloud(std::shared_ptr<VoruzaCloud> cloud) { setObservedValue("defaultCloud", defaultCloud_, std::move(cloud)); }
+    // Whether two clouds are the same one; none stands for a public cloud.
+    static bool compareCloud(const std::shared_ptr<VoruzaCloud>& cloud, const std::shared_ptr<VoruzaCloud>& toCloud);
+
     const std::optional<std::string>& userId() const { return userId_; }
     void setUserId(std::optional<std::string> userId) { userId_ = std::move(userId); }
     const std::optional<std::string>& profileEmail() const { return profileEmail_; }
@@ -28,6 +35,7 @@ public:
 private:
     long authenticationState_ = 0;
     long networkState_ = 0;
+    std::shared_ptr<VoruzaCloud> defaultCloud_;
     std::optional<std::string> userId_;
     std::optional<std::string> profileEmail_;
 };

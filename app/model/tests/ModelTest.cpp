@@ -114,7 +114,7 @@ TEST_F(ModelTest, SwitchingCloudKeepsTheOldContextAliveAndSwitchingUserShutsItDo
     EXPECT_EQ(model->updateAssetContextWithUserId(std::string("u1"), cloudB), nullptr);
     auto second = kit->lastContext;
     EXPECT_EQ(model->assetContext(), second);
-    EXPECT_EQ(kit->manager->tracked, std::vector<std::shared_ptr<TWKAssetContext>>{first});
+    EXPECT_EQ(kit->manager->tracked, std::vector<std::shared_ptr<TWKAnyAssetContext>>{first});
     EXPECT_FALSE(first->isShutDown);
     EXPECT_EQ(second->minimumNetworkStateForSynchronizing(), 2);
     EXPECT_EQ(model->project(), nullptr);
@@ -220,17 +220,17 @@ TEST_F(ModelTest, PublishedIdChangesOnlyWhenItsIntegerValueDoes)
 
 class RecordingContextDelegate : public TWKAssetContextDelegate {
 public:
-    void TWKAssetContextTokenInvalid(TWKAssetContext&) override { calls.push_back("token"); }
-    void TWKAssetContextDownloadedChanges(TWKAssetContext&, const std::shared_ptr<TWKProjectAsset>& p) override
+    void TWKAssetContextTokenInvalid(TWKAnyAssetContext&) override { calls.push_back("token"); }
+    void TWKAssetContextDownloadedChanges(TWKAnyAssetContext&, const std::shared_ptr<TWKAnyProjectAsset>& p) override
     {
         calls.push_back("changes " + p->guid());
     }
-    void TWKAssetContextQuotaExceeded(TWKAssetContext&) override { calls.push_back("quota"); }
-    void TWKAssetContextDownloadedBytes(TWKAssetContext&, std::int64_t n) override
+    void TWKAssetContextQuotaExceeded(TWKAnyAssetContext&) override { calls.push_back("quota"); }
+    void TWKAssetContextDownloadedBytes(TWKAnyAssetContext&, std::int64_t n) override
     {
         calls.push_back("down " + std::to_string(n));
     }
-    void TWKAssetContextUploadedBytes(TWKAssetContext&, std::int64_t n) override
+    void TWKAssetContextUploadedBytes(TWKAnyAssetContext&, std::int64_t n) override
     {
         calls.push_back("up " + std::to_string(n));
     }

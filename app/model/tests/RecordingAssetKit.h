@@ -16,7 +16,7 @@ inline std::shared_ptr<VoruzaCloud> makeTestCloud()
     return std::shared_ptr<VoruzaCloud>(owner, reinterpret_cast<VoruzaCloud*>(owner.get()));
 }
 
-class FakeProject : public TWKProjectAsset {
+class FakeProject : public TWKAnyProjectAsset {
 public:
     explicit FakeProject(std::string guid) : guid_(std::move(guid)) {}
     std::string guid() const override { return guid_; }
@@ -28,14 +28,14 @@ public:
     bool deleted = false;
 };
 
-class FakeCollection : public TWKCollectionAsset {
+class FakeCollection : public TWKAnyCollectionAsset {
 public:
     std::int64_t assetCount() const override { return std::int64_t(projects.size()); }
-    std::shared_ptr<TWKProjectAsset> assetAtIndex(std::int64_t index) const override
+    std::shared_ptr<TWKAnyProjectAsset> assetAtIndex(std::int64_t index) const override
     {
         return index >= 0 && index < assetCount() ? projects[std::size_t(index)] : nullptr;
     }
-    std::int64_t indexOfAsset(const std::shared_ptr<TWKProjectAsset>& asset) const override
+    std::int64_t indexOfAsset(const std::shared_ptr<TWKAnyProjectAsset>& asset) const override
     {
         for (std::size_t i = 0; i < projects.size(); ++i)
             if (asset && projects[i] == asset)
@@ -44,14 +44,14 @@ public:
     }
     void setSortedByCreationDate(bool v) override { sorted = v; }
 
-    std::vector<std::shared_ptr<TWKProjectAsset>> projects;
+    std::vector<std::shared_ptr<TWKAnyProjectAsset>> projects;
     bool sorted = false;
 };
 
-class FakeContext : public TWKAssetContext {
+class FakeContext : public TWKAnyAssetContext {
 public:
     explicit FakeContext(TWKAssetContextParameters p) : parameters(std::move(p)) {}
-    std::shared_ptr<TWKCollectionAsset> rootCollection() const override { return root; }
+    std::shared_ptr<TWKAnyCollectionAsset> rootCollection() const override { return root; }
     std::string rootPath() const override { return parameters.path; }
     std::string userId() const override { return parameters.userId; }
     std::shared_ptr<VoruzaCloud> cloud() const override { return parameters.cloud; }
@@ -70,7 +70,7 @@ public:
     bool isShutDown = false;
 };
 
-class FakeStorage : public TWKStorage {
+class FakeStorage : public TWKAnyStorage {
 public:
     FakeStorage(std::string scheme, std::vector<std::string>& log) : scheme_(std::move(scheme)), log_(log) {}
     std::string storagePathUser(const std::string& base, const std::string& user) const override
@@ -92,9 +92,9 @@ public:
     ns::ErrorPtr moveError;
 };
 
-class FakeContextManager : public TWKAssetContextManager {
+class FakeContextManager : public TWKAnyAssetContextManager {
 public:
-    std::shared_ptr<TWKAssetContext> fetchAssetContextForUserID(const std::string& user,
+    std::shared_ptr<TWKAnyAssetContext> fetchAssetContextForUserID(const std::string& user,
                                                                 const std::shared_ptr<VoruzaCloud>& cloud) override
     {
         for (auto it = kept.begin(); it != kept.end(); ++it) {
@@ -106,10 +106,10 @@ public:
         }
         return nullptr;
     }
-    void trackAssetContext(const std::shared_ptr<TWKAssetContext>& context) override { tracked.push_back(context); }
+    void trackAssetContext(const std::shared_ptr<TWKAnyAssetContext>& context) override { tracked.push_back(context); }
 
-    std::vector<std::shared_ptr<TWKAssetContext>> kept;
-    std::vector<std::shared_ptr<TWKAssetContext>> tracked;
+    std::vector<std::shared_ptr<TWKAnyAssetContext>> kept;
+    std::vector<std::shared_ptr<TWKAnyAssetContext>> tracked;
 };
 
 class FakeFacade : public TWKVoruzaLibraryFacade {
@@ -126,7 +126,7 @@ public:
 
 class RecordingAssetKit : public TWKAssetKit {
 public:
-    std::shared_ptr<TWKAssetContext> createContext(const TWKAssetContextParameters& p, ns::ErrorPtr* error) override
+    std::shared_ptr<TWKAnyAssetContext> createContext(const TWKAssetContextParameters& p, ns::ErrorPtr* error) override
     {
         created.push_back(p);
         if (createError) {
@@ -141,11 +141,11 @@ public:
         conversionChecks.push_back(path);
         return requiresConversion;
     }
-    std::shared_ptr<TWKStorage> storage(const std::string& scheme) override
+    std::shared_ptr<TWKAnyStorage> storage(const std::string& scheme) override
     {
         return scheme == "AssetContext" ? contexts : libraries;
     }
-    std::shared_ptr<TWKAssetContextManager> assetContextManager() override { return manager; }
+    std::shared_ptr<TWKAnyAssetContextManager> assetContextManager() override { return manager; }
     std::shared_ptr<TWKVoruzaLibraryFacade> createFacade(const std::string& root,
                                                          const std::shared_ptr<VoruzaCloud>& cloud) override
     {

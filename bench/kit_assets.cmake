@@ -1,0 +1,7 @@
+# Opening a store of 1,000 projects with its cache and without it (the rebuild), and the upload query,
+# beside the same work done through SQLite directly on the same file.
+add_executable(bench_kit_assets ${CMAKE_CURRENT_SOURCE_DIR}/kit_assets.cpp)
+target_link_libraries(bench_kit_assets PRIVATE kit_assets benchmark::benchmark benchmark::benchmark_main)
+pelloc_link_pkgs(bench_kit_assets PRIVATE sqlite3)
+target_compile_definitions(bench_kit_assets PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_kit_assets)

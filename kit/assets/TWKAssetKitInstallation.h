@@ -1,0 +1,14 @@
+#pragma once
+
+#include "kit/TWKAssetContext.h"
+
+class TWKAssetContext;
+
+// Puts the store's classes behind the application's view of the kit (TWKAssetKit::setShared).
+// The program calls it once at start-up.
+void TWKInstallAssetKit();
+
+// The store behind one of the kit's context handles; nullptr for another kind of handle.
+std::shared_ptr<TWKAssetContext> TWKAssetContextBehind(const std::shared_ptr<TWKAnyAssetContext>& handle);
+// The handle the application sees for a context, one per context while it lives.
+std::shared_ptr<TWKAnyAssetContext> TWKAssetContextHandle(const std::shared_ptr<TWKAssetContext>& context);
