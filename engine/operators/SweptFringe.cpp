@@ -176,10 +176,16 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         const P2 nA = left(j.tA), nB = left(j.tB);
         const P2 outerA = j.centre + outer * hf * nA, outerB = j.centre + outer * hf * nB;
         const P2 inner = j.centre - (outer * hf / (1 + along)) * (nA + nB);
+        // The inner vertex slides along its strip to the mitre point, its u and w with it: the strip's
+        // coordinates stay one affine map over both triangles of its last quad, which can reach back to the
+        // strip's start cap.
         for (const std::size_t e : {j.a, j.b}) {
             float* q = vertex(vertices_, e, innerSide);
+            const float s = dot(inner - P2{q[0], q[1]}, e == j.a ? j.tA : j.tB);
             q[0] = inner.x;
             q[1] = inner.y;
+            q[2] += s;
+            q[4] -= s;
         }
         const float angleA = std::atan2(outer * nA.y, outer * nA.x);
         float delta = std::atan2(outer * nB.y, outer * nB.x) - angleA;
@@ -199,7 +205,7 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         };
         // The wedges between each strip's last edge and the centre keep that strip's own coordinates.
         for (const std::size_t e : {j.a, j.b}) {
-            const float* q = vertex(vertices_, e, 0);
+            const float* q = vertex(vertices_, e, 1 - innerSide);
             const std::uint16_t c = push(j.centre, q[2], 0, q[4]);
             const std::uint16_t plus = std::uint16_t(2 * e), minus = std::uint16_t(2 * e + 1);
             indices_.insert(indices_.end(), {c, plus, minus});
