@@ -19,8 +19,7 @@ in float centreMean;
 
 void main() {
     float h = max(stroke.x * 0.5, 1e-4);
-    vec2 coverage = sweptCoverage(texture, strip, h, coverscale > 1.0, sweptPixelsPerUnit(strip.y), diameter0,
-                                  centreMean);
-    float alpha = sweptAlpha(stroke.y, coverage.x, max(flowrate, 1e-3), gamma, lawScale) * coverage.y;
+    float alpha = sweptCoverage(texture, strip, h, coverscale > 1.0, sweptPixelsPerUnit(strip.y), diameter0,
+                                centreMean, stroke.y, max(flowrate, 1e-3), gamma, lawScale);
     fragColor = color.a > 0.0 ? color * alpha : vec4(alpha);
 }

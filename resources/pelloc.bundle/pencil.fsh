@@ -21,9 +21,8 @@ in float centreMean;
 
 void main() {
     float h = max(stroke.x * 0.5, 1e-4);
-    vec2 coverage = sweptCoverage(texture2, strip, h, coverscale > 1.0, sweptPixelsPerUnit(strip.y), diameter0,
-                                  centreMean);
-    float alpha = sweptAlpha(stroke.y, coverage.x, max(flowrate, 1e-3), gamma, lawScale) * coverage.y;
+    float alpha = sweptCoverage(texture2, strip, h, coverscale > 1.0, sweptPixelsPerUnit(strip.y), diameter0,
+                                centreMean, stroke.y, max(flowrate, 1e-3), gamma, lawScale);
     // Premultiplied grey: red is the tooth. Heavy lead fills the shallower pits.
     float tooth = texture(texture1, paper).r;
     float grain = clamp(tooth + (1.0 - tooth) * alpha * alpha * 0.5, 0.0, 1.0);
