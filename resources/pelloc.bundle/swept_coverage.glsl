@@ -68,7 +68,10 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     float gg = dot(g, g);
     vec2 n = gg > 1e-24 ? g * inversesqrt(gg) : vec2(1.0, 0.0);
     float ca = max(n.x, n.y), cb = min(n.x, n.y);
-    float share = clamp(sweptPixelShare(hp - rp, ca, cb) - sweptPixelShare(-hp - rp, ca, cb), 0.0, 1.0);
+    // Round ends bend away from the straight edge over the pixel, on average by 1/24 of a pixel over their
+    // radius in pixels: the edge moves in by that much.
+    float bend = along > 0.0 ? 1.0 / (24.0 * max(hp, 0.5)) : 0.0;
+    float share = clamp(sweptPixelShare(hp - bend - rp, ca, cb) - sweptPixelShare(-hp - rp, ca, cb), 0.0, 1.0);
     // The middle of the pixel's covered part along r, never further out than the fragment.
     float reach = 0.5 * (ca + cb);
     float middle = abs(0.5 * (max(rp - reach, -hp) + min(rp + reach, hp)));
