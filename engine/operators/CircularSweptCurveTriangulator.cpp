@@ -43,6 +43,7 @@ void CircularSweptCurveTriangulator::moveTo(const Vec2& point, const Vec2& norma
     A_ = B_ = C_ = {point, normal, data};
     Q_ = point;
     capFlag_ = cap ? 1 : 0;
+    resume_ = false;
 }
 
 bool CircularSweptCurveTriangulator::check_convex(const Vec2& minus, const Vec2& plus, const Vec2& normal)
@@ -101,6 +102,27 @@ void CircularSweptCurveTriangulator::applycap(const PointRecord& p, const Vec2& 
     builder_.assign_back(q - h * n, q + h * n, data, u0_ + h + u, h, u1_ - (h + u));
 }
 
+void CircularSweptCurveTriangulator::splitBatch()
+{
+    // The index batch is full. The strip goes on in the next batch without caps, the two meeting edge to edge at
+    // B, so a translucent stroke gets no double ink where it was cut.
+    endStrip(B_.data[0] / 2);
+    builder_.output(receiver_);
+    builder_.clear();
+    T_ = 0;
+    capFlag_ = 0;
+    A_ = B_;
+    resume_ = true;
+}
+
+void CircularSweptCurveTriangulator::resume(const PointRecord& p)
+{
+    // The same edge as the one the last batch ended on.
+    const float h = p.data[0] / 2;
+    builder_.begin(p.point - h * p.normal, p.point + h * p.normal, p.data, u0_, h, u1_);
+    resume_ = false;
+}
+
 void CircularSweptCurveTriangulator::endStrip(float endOffset)
 {
     builder_.end_strip(capFlag_ ? 0.0f : A_.data[0] / 2, 100, endOffset, 100, 2);
@@ -118,13 +140,11 @@ void CircularSweptCurveTriangulator::lineTo(const Vec2& point, const Vec2& norma
                 Q_ = B_.point;
                 B_ = C_;
                 committed = true;
-            } else if (!room || T_ > B_.data[0] * params_.minStripFactor) {
+            } else if (!room) {
+                splitBatch();
+            } else if (T_ > B_.data[0] * params_.minStripFactor) {
                 applycap(B_, Q_, T_);
                 endStrip(0);
-                if (!room) {
-                    builder_.output(receiver_);
-                    builder_.clear();
-                }
                 T_ = 0;
                 capFlag_ = 1;
                 A_ = B_;
@@ -141,7 +161,11 @@ void CircularSweptCurveTriangulator::lineTo(const Vec2& point, const Vec2& norma
                 builder_.output(receiver_);
                 builder_.clear();
             }
-            begin(B_, C_.point, capFlag_ != 0);
+            if (resume_) {
+                resume(B_);
+            } else {
+                begin(B_, C_.point, capFlag_ != 0);
+            }
             const float s = T_ + dist;
             if (append(C_, s)) {
                 T_ = s;
@@ -167,6 +191,10 @@ void CircularSweptCurveTriangulator::lineTo(const Vec2& point, const Vec2& norma
 void CircularSweptCurveTriangulator::end(bool cap)
 {
     const float dist = geom::distance(B_.point, C_.point);
+    if (builder_.stripEdges() > 0 && !builder_.reserveEdges(1)) {
+        splitBatch();
+        resume(B_);
+    }
     if (builder_.stripEdges() > 0 && !end(C_, B_.point, T_ + dist, cap)) {
         applycap(B_, Q_, T_);
         endStrip(0);
@@ -175,6 +203,10 @@ void CircularSweptCurveTriangulator::end(bool cap)
         A_ = B_;
     }
     if (builder_.stripEdges() == 0) {
+        if (!builder_.reserveEdges(2)) {
+            builder_.output(receiver_);
+            builder_.clear();
+        }
         begin(B_, C_.point, capFlag_ != 0);
         end(C_, B_.point, dist, cap);
     }

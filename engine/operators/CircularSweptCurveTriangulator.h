@@ -48,6 +48,9 @@ private:
     void begin(const PointRecord& p, const Vec2& next, bool cap);
     bool end(const PointRecord& p, const Vec2& previous, float u, bool cap);
     void applycap(const PointRecord& p, const Vec2& previous, float u);
+    // Ends the open strip at B without a cap and sends the full batch; the next strip resumes there.
+    void splitBatch();
+    void resume(const PointRecord& p);
     bool check_convex(const Vec2& minus, const Vec2& plus, const Vec2& normal);
     void endStrip(float endOffset);
 
@@ -59,6 +62,8 @@ private:
     float T_ = 0;
     PointRecord A_{};
     int capFlag_ = 0;
+    // The next strip continues the one a full batch cut off.
+    bool resume_ = false;
     PointRecord B_{};
     Vec2 Q_{};
     PointRecord C_{};

@@ -258,6 +258,17 @@ TEST(SweptCurveTriangulators, LongStrokeFlushesBeforeIndicesOverflow)
         // Nothing is lost at the flushes: the strips still cover the stroke.
         EXPECT_NEAR(summedArea(*r), (L + w) * w, 0.005 * (L + w) * w);
     }
+    // The circular strips meet edge to edge where a batch ends, with no caps overlapping there: a translucent
+    // stroke would show a blot at every cut.
+    for (std::size_t k = 0; k + 1 < circular.flushes.size(); ++k) {
+        auto extent = [](const RecordingReceiver::Flush& f, bool last) {
+            float x = last ? -1e9f : 1e9f;
+            for (std::size_t i = 0; i < f.vertices.size(); i += 8)
+                x = last ? std::max(x, f.vertices[i]) : std::min(x, f.vertices[i]);
+            return x;
+        };
+        EXPECT_FLOAT_EQ(extent(circular.flushes[k], true), extent(circular.flushes[k + 1], false)) << "batch " << k;
+    }
 }
 
 TEST(SweptCurveTriangulators, OrthoJoinThatMustFlushFirstLeavesTheClosedStripAlone)
