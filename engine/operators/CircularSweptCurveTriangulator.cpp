@@ -4,6 +4,7 @@
 #include "engine/operators/SweptGeometry.h"
 #include "engine/operators/TriDataReceiver.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace renderer {
@@ -44,6 +45,7 @@ void CircularSweptCurveTriangulator::moveTo(const Vec2& point, const Vec2& norma
     Q_ = point;
     capFlag_ = cap ? 1 : 0;
     resume_ = false;
+    merged_.clear();
 }
 
 bool CircularSweptCurveTriangulator::check_convex(const Vec2& minus, const Vec2& plus, const Vec2& normal)
@@ -128,8 +130,54 @@ void CircularSweptCurveTriangulator::endStrip(float endOffset)
     builder_.end_strip(capFlag_ ? 0.0f : A_.data[0] / 2, 100, endOffset, 100, 2);
 }
 
+bool CircularSweptCurveTriangulator::mergeable(const PointRecord& next) const
+{
+    constexpr std::size_t kMostMerged = 16;
+    if (builder_.stripEdges() == 0 || resume_ || merged_.size() >= kMostMerged) {
+        return false;
+    }
+    const float h = B_.data[0] / 2;
+    const Vec2 chord = next.point - B_.point;
+    const float length = geom::length(chord);
+    // Short enough that the quad's outer side stays on the swept disc's rim, and no sharper a turn than the
+    // strip allows between edges.
+    if (length <= 0 || length > std::max(h, 8 * params_.minStep) ||
+        geom::dot(B_.normal, next.normal) < params_.straightCos) {
+        return false;
+    }
+    const Vec2 along = chord / length;
+    const float tolerance = params_.minStep / 4;
+    auto onChord = [&](const PointRecord& p) {
+        const Vec2 d = p.point - B_.point;
+        const float t = std::clamp(geom::dot(d, along) / length, 0.0f, 1.0f);
+        if (std::fabs(d[0] * along[1] - d[1] * along[0]) > tolerance ||
+            geom::dot(B_.normal, p.normal) < params_.straightCos) {
+            return false;
+        }
+        const Vec3 ramp = B_.data + (next.data - B_.data) * t;
+        return std::fabs(p.data[0] - ramp[0]) <= 0.01f * std::max(ramp[0], 1e-6f) &&
+               std::fabs(p.data[1] - ramp[1]) <= 0.01f;
+    };
+    if (!onChord(C_)) {
+        return false;
+    }
+    for (const PointRecord& p : merged_) {
+        if (!onChord(p)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void CircularSweptCurveTriangulator::lineTo(const Vec2& point, const Vec2& normal, float, const Vec3& data)
 {
+    const PointRecord next{point, normal, data};
+    if (mergeable(next)) {
+        merged_.push_back(C_);
+        C_ = next;
+        return;
+    }
+    merged_.clear();
     float dist = geom::distance(B_.point, C_.point);
     if (dist >= params_.minStep) {
         bool committed = false;

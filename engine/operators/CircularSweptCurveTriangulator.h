@@ -4,6 +4,8 @@
 #include "engine/operators/QuadStripBuilder.h"
 #include "engine/shapes/CurveFlattener.h"
 
+#include <vector>
+
 namespace renderer {
 
 class TriDataReceiver;
@@ -53,6 +55,9 @@ private:
     void resume(const PointRecord& p);
     bool check_convex(const Vec2& minus, const Vec2& plus, const Vec2& normal);
     void endStrip(float endOffset);
+    // Whether the pending point C may give way to the next point: C and the points it already replaced lie on
+    // the chord from B, with their data on its ramp, so one quad draws them all.
+    bool mergeable(const PointRecord& next) const;
 
     const TriDataReceiver& receiver_;
     const Params& params_;
@@ -67,6 +72,8 @@ private:
     PointRecord B_{};
     Vec2 Q_{};
     PointRecord C_{};
+    // Points between B and C that C replaced.
+    std::vector<PointRecord> merged_;
 };
 
 } // namespace renderer
