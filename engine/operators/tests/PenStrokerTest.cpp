@@ -76,19 +76,16 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
                 const stroke_testing::Difference d = stroke_testing::difference(ours, expected);
                 std::printf("%-28s iou %.3f partly %.2f mean %5.2f max %5.1f at %d,%d of %dx%d\n", name.c_str(), iou,
                             partly, d.mean * 255, d.max * 255, d.maxX, d.maxY, ours.width, ours.height);
-                // The issue-level bounds hold from 8 device pixels up. Thinner strokes are judged a little
-                // more loosely: there the one-dimensional box across the rim differs most from the area
-                // cairo and the model measure, and a one-pixel dot has no pixel above half coverage to compare.
+                // The full shape bounds hold from 8 device pixels up; thinner strokes have too few pixels
+                // above half coverage for the intersection over union to say much. The model's 4 x 4 samples
+                // step in quarters across an edge that runs along the pixel grid, so the mean difference is
+                // held to 3/255 from 32 device pixels up, where rims are a small share of the pixels. A dot's
+                // rim, one resting stamp whose flow falls within a pixel, stays within 8/255.
                 const float device = width * scale;
                 const bool dot = std::string(kind) == "dot";
-                if (device >= 8) {
-                    EXPECT_GE(iou, 0.97);
-                    EXPECT_GE(partly, dot ? 0.8 : 0.9);
-                } else {
-                    EXPECT_GE(iou, dot ? (device < 2 ? 0.0 : 0.8) : 0.9);
-                    EXPECT_GE(partly, 0.8);
-                }
-                EXPECT_LE(d.mean, (device >= 4 ? 8 : 24) / 255.0);
+                EXPECT_GE(iou, device >= 8 ? 0.97 : 0.9);
+                EXPECT_GE(partly, 0.9);
+                EXPECT_LE(d.mean, (device >= 32 && !dot ? 3 : device >= 4 ? 8 : 24) / 255.0);
                 surface->destroy();
                 surface.reset();
             }
@@ -96,33 +93,6 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
     }
 }
 
-
-TEST_F(PenStrokerTest, DebugDump)
-{
-    const char* env = std::getenv("PEN_DEBUG");
-    if (!env) GTEST_SKIP();
-    char kind[64]; float width, scale; int x0, y0, w, h;
-    std::sscanf(env, "%63[^,],%f,%f,%d,%d,%d,%d", kind, &width, &scale, &x0, &y0, &w, &h);
-    renderer::PenParameters tip = hardPen();
-    const char* t = std::getenv("PEN_TIP");
-    if (t && std::string(t) == "pen") { static_cast<renderer::TipShape&>(tip) = renderer::PenParameters::default_pen(); }
-    if (t && std::string(t) == "pen2") { static_cast<renderer::TipShape&>(tip) = renderer::PenParameters::default_pen2(); }
-    if (t && std::string(t) == "er") { static_cast<renderer::TipShape&>(tip) = renderer::EraserParameters::default_eraser(); }
-    if (t && std::string(t) == "er2") { static_cast<renderer::TipShape&>(tip) = renderer::EraserParameters::default_eraser2(); }
-    PenStroker::configure(*factory, 1, tip);
-    DeviceStroke stroke = makeStroke(kind, width * scale);
-    if (std::string(kind) == "profile") { stroke.samples = {{8, 24.37f, 32, 1}, {120, 24.37f, 32, 1}}; stroke.width = 128; stroke.height = 48; }
-    const AlphaImage ours = drawStroke(stroke, scale);
-    const AlphaImage discs = stroke_testing::discUnion(stroke.width, stroke.height, stroke.samples);
-    const AlphaImage model = stroke_testing::sweptModel(stroke.width, stroke.height, stroke.samples, modelOf(tip));
-    for (const StrokeSample& s : stroke.samples) std::printf("sample %.2f %.2f w %.2f\n", s.x, s.y, s.width);
-    const stroke_testing::Difference d = stroke_testing::difference(ours, model);
-    std::printf("mean %.2f max %.1f at %d,%d\n", d.mean*255, d.max*255, d.maxX, d.maxY);
-    for (int y = y0; y < y0 + h && y < ours.height; ++y) {
-        for (int x = x0; x < x0 + w && x < ours.width; ++x) std::printf("%3d/%3d/%3d ", int(std::lround(ours.at(x,y)*255)), int(std::lround(model.at(x,y)*255)), int(std::lround(discs.at(x,y)*255)));
-        std::printf("  y=%d\n", y);
-    }
-}
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PenInkTable,
                          ::testing::Values("straight", "sine", "right_angle", "hairpin", "ramp", "dot"));
