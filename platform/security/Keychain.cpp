@@ -1,0 +1,102 @@
+#include "platform/security/Keychain.h"
+
+#include <libsecret/secret.h>
+
+#include <mutex>
+
+namespace sec {
+
+namespace {
+
+const SecretSchema* schema()
+{
+    // Not matched by name, so that items written by other Secret Service clients with the same
+    // attributes are the same items.
+    static const SecretSchema s = {"org.pelloc.GenericPassword",
+                                   SECRET_SCHEMA_DONT_MATCH_NAME,
+                                   {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                    {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                    {"group", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                    {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                   0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return &s;
+}
+
+// The calls share one service connection; one at a time keeps its set-up simple.
+std::mutex& serviceMutex()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+class Attributes {
+public:
+    explicit Attributes(const GenericPasswordQuery& query)
+        : table_(g_hash_table_new(g_str_hash, g_str_equal))
+    {
+        g_hash_table_insert(table_, const_cast<char*>("service"), const_cast<char*>(query.service.c_str()));
+        g_hash_table_insert(table_, const_cast<char*>("account"), const_cast<char*>(query.account.c_str()));
+        g_hash_table_insert(table_, const_cast<char*>("group"), const_cast<char*>(query.accessGroup.c_str()));
+    }
+    ~Attributes() { g_hash_table_unref(table_); }
+    Attributes(const Attributes&) = delete;
+    Attributes& operator=(const Attributes&) = delete;
+    GHashTable* get() const { return table_; }
+
+private:
+    GHashTable* table_;
+};
+
+OSStatus statusOf(GError* error)
+{
+    const bool locked = error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED;
+    g_error_free(error);
+    return locked ? errSecInteractionNotAllowed : errSecNotAvailable;
+}
+
+} // namespace
+
+OSStatus Keychain::copyMatching(const GenericPasswordQuery& query, std::string& data)
+{
+    Attributes attributes(query);
+    GError* error = nullptr;
+    std::lock_guard lock(serviceMutex());
+    SecretValue* value = secret_password_lookupv_binary_sync(schema(), attributes.get(), nullptr, &error);
+    if (error)
+        return statusOf(error);
+    if (!value)
+        return errSecItemNotFound;
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value, &length);
+    data.assign(bytes ? bytes : "", bytes ? length : 0);
+    secret_value_unref(value);
+    return errSecSuccess;
+}
+
+OSStatus Keychain::store(const GenericPasswordQuery& query, std::string_view data)
+{
+    Attributes attributes(query);
+    const std::string label = query.service + " " + query.account;
+    SecretValue* value = secret_value_new(data.data(), gssize(data.size()), "text/plain");
+    GError* error = nullptr;
+    std::lock_guard lock(serviceMutex());
+    const gboolean stored = secret_password_storev_binary_sync(schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                                               label.c_str(), value, nullptr, &error);
+    secret_value_unref(value);
+    if (error)
+        return statusOf(error);
+    return stored ? errSecSuccess : errSecNotAvailable;
+}
+
+OSStatus Keychain::deleteMatching(const GenericPasswordQuery& query)
+{
+    Attributes attributes(query);
+    GError* error = nullptr;
+    std::lock_guard lock(serviceMutex());
+    const gboolean removed = secret_password_clearv_sync(schema(), attributes.get(), nullptr, &error);
+    if (error)
+        return statusOf(error);
+    return removed ? errSecSuccess : errSecItemNotFound;
+}
+
+} // namespace sec
