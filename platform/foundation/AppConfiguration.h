@@ -28,6 +28,18 @@ public:
     static constexpr const char* kFallbackStorageStagingURL = "FallbackStorageStagingURL";
     static constexpr const char* kFallbackImageServiceStagingURL = "FallbackImageServiceStagingURL";
     static constexpr const char* kFallbackPhotoServiceQAURL = "FallbackPhotoServiceQAURL";
+    // The identity service: the hosts of its four environments (the client appends "/ims"), the client
+    // secret, the sign-in redirect address (empty means "signin://complete") and whether sign-in attempts
+    // carry a PKCE verifier ("YES"); the keychain's shared service prefix and the device-identifier key.
+    static constexpr const char* kIMSHostQA1 = "IMSHostQA1";
+    static constexpr const char* kIMSHostQA2 = "IMSHostQA2";
+    static constexpr const char* kIMSHostStage = "IMSHostStage";
+    static constexpr const char* kIMSHostProduction = "IMSHostProduction";
+    static constexpr const char* kIMSClientSecret = "IMSClientSecret";
+    static constexpr const char* kIMSRedirectURL = "IMSRedirectURL";
+    static constexpr const char* kIMSUsePKCE = "IMSUsePKCE";
+    static constexpr const char* kSharedKeychainPrefix = "SharedKeychainPrefix";
+    static constexpr const char* kDeviceIdentifierKey = "DeviceIdentifierKey";
 };
 
 } // namespace ns

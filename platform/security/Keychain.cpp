@@ -8,20 +8,6 @@ namespace sec {
 
 namespace {
 
-const SecretSchema* schema()
-{
-    // Not matched by name, so that items written by other Secret Service clients with the same
-    // attributes are the same items.
-    static const SecretSchema s = {"org.pelloc.GenericPassword",
-                                   SECRET_SCHEMA_DONT_MATCH_NAME,
-                                   {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                    {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                    {"group", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                    {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                   0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    return &s;
-}
-
 // The calls share one service connection; one at a time keeps its set-up simple.
 std::mutex& serviceMutex()
 {
@@ -47,6 +33,22 @@ private:
     GHashTable* table_;
 };
 
+// Items carry exactly the three attributes, without a schema name, so that they are the same items that
+// other Secret Service clients (secret-tool) read and write with the same attributes.
+SecretService* connect(OSStatus& status)
+{
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (error) {
+        g_error_free(error);
+        status = errSecNotAvailable;
+        return nullptr;
+    }
+    if (!service)
+        status = errSecNotAvailable;
+    return service;
+}
+
 OSStatus statusOf(GError* error)
 {
     const bool locked = error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED;
@@ -61,7 +63,12 @@ OSStatus Keychain::copyMatching(const GenericPasswordQuery& query, std::string& 
     Attributes attributes(query);
     GError* error = nullptr;
     std::lock_guard lock(serviceMutex());
-    SecretValue* value = secret_password_lookupv_binary_sync(schema(), attributes.get(), nullptr, &error);
+    OSStatus status = errSecSuccess;
+    SecretService* service = connect(status);
+    if (!service)
+        return status;
+    SecretValue* value = secret_service_lookup_sync(service, nullptr, attributes.get(), nullptr, &error);
+    g_object_unref(service);
     if (error)
         return statusOf(error);
     if (!value)
@@ -80,9 +87,16 @@ OSStatus Keychain::store(const GenericPasswordQuery& query, std::string_view dat
     SecretValue* value = secret_value_new(data.data(), gssize(data.size()), "text/plain");
     GError* error = nullptr;
     std::lock_guard lock(serviceMutex());
-    const gboolean stored = secret_password_storev_binary_sync(schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-                                                               label.c_str(), value, nullptr, &error);
+    OSStatus status = errSecSuccess;
+    SecretService* service = connect(status);
+    if (!service) {
+        secret_value_unref(value);
+        return status;
+    }
+    const gboolean stored = secret_service_store_sync(service, nullptr, attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                                      label.c_str(), value, nullptr, &error);
     secret_value_unref(value);
+    g_object_unref(service);
     if (error)
         return statusOf(error);
     return stored ? errSecSuccess : errSecNotAvailable;
@@ -93,7 +107,12 @@ OSStatus Keychain::deleteMatching(const GenericPasswordQuery& query)
     Attributes attributes(query);
     GError* error = nullptr;
     std::lock_guard lock(serviceMutex());
-    const gboolean removed = secret_password_clearv_sync(schema(), attributes.get(), nullptr, &error);
+    OSStatus status = errSecSuccess;
+    SecretService* service = connect(status);
+    if (!service)
+        return status;
+    const gboolean removed = secret_service_clear_sync(service, nullptr, attributes.get(), nullptr, &error);
+    g_object_unref(service);
     if (error)
         return statusOf(error);
     return removed ? errSecSuccess : errSecItemNotFound;

@@ -56,7 +56,7 @@ TEST_F(KeychainTest, StoredBytesReadBackHereAndThroughTheSecretServicePeer)
         ++items;
     EXPECT_EQ(items, 1u);
 
-    // The peer's writes are ours too.
+    // The peer's writes are the same items.
     sec::testing::runCommand("printf peer | secret-tool store --label=x service " + shellQuoted(service_) +
                              " account Peer group ''");
     ASSERT_EQ(sec::Keychain::copyMatching(query("Peer"), read), sec::errSecSuccess);
