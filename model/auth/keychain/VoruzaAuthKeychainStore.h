@@ -117,6 +117,10 @@ public:
     void setUtcOffset(std::optional<std::string> v) { remember(VoruzaAuthKeychainUtcOffset, std::move(v)); }
     void setLanguages(std::vector<std::string> v);
 
+    // A text or date field by its key name, read, converted and remembered as the named getters do.
+    std::optional<std::string> textForKey(const std::string& key) { return text(key); }
+    std::optional<ns::Date> dateForKey(const std::string& key) { return date(key); }
+
     VoruzaAuthKeychainStore();
 
 private:

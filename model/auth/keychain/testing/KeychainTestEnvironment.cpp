@@ -75,6 +75,11 @@ KeychainTestEnvironment::KeychainTestEnvironment(const std::string& name, Keycha
     if (options.accessGroup)
         info["com.voruza.qjkit.sharedKeychainGroup"] = *options.accessGroup;
     writePlist(bundlePath_ + "/Info.plist", info);
+    if (!options.resourcesFrom.empty()) {
+        for (const auto& entry : std::filesystem::directory_iterator(options.resourcesFrom))
+            if (entry.path().filename() != "Info.plist")
+                std::filesystem::create_symlink(entry.path(), bundlePath_ + "/" + entry.path().filename().string());
+    }
     auto settings = options.settings;
     settings.emplace(ns::AppConfiguration::kSharedKeychainPrefix, prefix_);
     settings.emplace(ns::AppConfiguration::kDeviceIdentifierKey, deviceKey_);

@@ -15,6 +15,8 @@ struct KeychainTestOptions {
     std::optional<std::string> accessGroup;
     // More entries of the settings file.
     std::map<std::string, std::string> settings;
+    // A resources folder whose entries (all but its Info.plist) the test bundle links to.
+    std::string resourcesFrom;
 };
 
 // For a test's lifetime: the process's Secret Service, a main bundle with a bundle identifier of the
