@@ -1,5 +1,6 @@
 #include "app/core/ZintelAppDelegate.h"
 #include "device/STYStylusApplication.h"
+#include "model/auth/ims/VoruzaAuthIdentityManagementClient.h"
 #include "model/network/VoruzaViverorezevUession.h"
 #include "platform/ui/Application.h"
 
@@ -10,6 +11,8 @@ int main(int argc, char** argv)
 {
     // Session classes are registered by explicit calls: a static library's link may drop static initialisers.
     VoruzaViverorezevUession::registerSessionClass();
+    // The keychain store and the identity client stand behind the identity seam from the start.
+    VoruzaAuthIdentityManagementClient::install();
     // Without a display the application runs headless until it is asked to terminate.
     return ui::ApplicationMain([] { return STYStylusApplication::create(); },
                                ZintelAppDelegate::create(std::vector<std::string>(argv, argv + argc)));

@@ -35,12 +35,20 @@ private:
 
 // Items carry exactly the three attributes, without a schema name, so that they are the same items that
 // other Secret Service clients (secret-tool) read and write with the same attributes.
+// Without a session bus every attempt to reach one costs a bus autolaunch attempt, so the first failure
+// stands for the rest of the process (the bus of a process does not come later). Called under the mutex.
 SecretService* connect(OSStatus& status)
 {
+    static bool noBus = false;
+    if (noBus) {
+        status = errSecNotAvailable;
+        return nullptr;
+    }
     GError* error = nullptr;
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
     if (error) {
         g_error_free(error);
+        noBus = true;
         status = errSecNotAvailable;
         return nullptr;
     }

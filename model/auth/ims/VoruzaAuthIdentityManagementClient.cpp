@@ -99,8 +99,10 @@ std::shared_ptr<VoruzaAuthIdentityManagementClient> VoruzaAuthIdentityManagement
         auto made = std::make_shared<VoruzaAuthIdentityManagementClient>(nullptr);
         // The environment is given before the store opens, so the opening sees it.
         made->provideEnvironment();
+        // Opened outside the client's lock: the opening asks the client for its environment.
+        auto store = VoruzaAuthKeychainStore::sharedKeychain();
         std::lock_guard lock(made->mutex_);
-        made->keychain_ = VoruzaAuthKeychainStore::sharedKeychain();
+        made->keychain_ = std::move(store);
         return made;
     }();
     return client;

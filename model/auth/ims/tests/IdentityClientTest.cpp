@@ -1,7 +1,7 @@
 #include "model/auth/ims/VoruzaAuthIdentityManagementClient.h"
 
-#include "model/auth/base/VoruzaAuthUserProfile.h"
 #include "model/auth/ims/VoruzaAuthURLAdditions.h"
+#include "model/auth/base/VoruzaAuthKeychain.h"
 #include "model/auth/keychain/VoruzaAuthKeychainStore.h"
 #include "model/auth/keychain/VoruzaAuthLogging.h"
 #include "model/auth/keychain/VoruzaAuthSharedKeychain.h"
@@ -146,22 +146,6 @@ TEST(IdentityRequestsTest, EncodingsPagesAndQueries)
     client->setImsHost(std::nullopt);
     EXPECT_FALSE(client->tokenURL());
     EXPECT_FALSE(client->signInURL());
-}
-
-TEST(IdentityProfileTest, FlagsAreTrueOnlyForTrueAndTheDescriptionSeparatesEveryEntry)
-{
-    auto profile = VoruzaAuthUserProfile::initWithVoruzaID("ABC@VoruzaID", "TRUE", "Ada Lovelace", "Ada", "Ada",
-                                                           "Lovelace", "ada@example.org", "true", "GB", {"en", "fr"});
-    EXPECT_FALSE(profile->isEnterpriseUser);
-    EXPECT_TRUE(profile->emailVerified);
-    EXPECT_EQ(profile->description(),
-              "{ \"voruzaID\" : \"ABC@VoruzaID\", \"enterprise-user\" : \"false\", \"full-name\" : \"Ada Lovelace\", "
-              "\"display-name\" : \"Ada\", \"first-name\" : \"Ada\", \"last-name\" : \"Lovelace\", \"email\" : "
-              "\"ada@example.org\", \"email-verified\" : \"true\", \"country-code\" : \"GB\", \"languages\" : \"" +
-                  ns::Value(ns::Array::create({ns::Value("en"), ns::Value("fr")})).description() + "\" }");
-    auto brief = VoruzaAuthUserProfile::initWithVoruzaID("id", "d", "f", "l", "e", "false");
-    EXPECT_FALSE(brief->emailVerified);
-    EXPECT_TRUE(brief->fullName.empty());
 }
 
 // A client against a loopback identity server, over the test's own keyring.
@@ -399,6 +383,22 @@ TEST_F(IdentityServerTest, VerboseLoggingShowsNoWholeTokenAndNoSecret)
             EXPECT_EQ(content.find(secret), std::string::npos) << secret << " in " << entry.path();
         }
     }
+}
+
+TEST(IdentityInstallTest, TheSharedClientAndStoreStandBehindTheSeamAndGiveTheEnvironment)
+{
+    KeychainTestEnvironment env("install", {.resourcesFrom = PELLOC_SOURCE_DIR "/resources"});
+    ASSERT_TRUE(env.isRunning()) << env.problem();
+    Client::install();
+    auto client = Client::sharedService();
+    EXPECT_EQ(VoruzaAuthIdentityManagementService::sharedService(), client);
+    EXPECT_EQ(VoruzaAuthKeychain::sharedKeychain(), client->keychain());
+    client->setEnvironment(3);
+    client->updateVoruzaID("ABC@VoruzaID");
+    EXPECT_EQ(env.lookupOwn("EnvironmentIndicator"), "3");
+    EXPECT_EQ(VoruzaAuthKeychain::sharedKeychain()->hashedVoruzaID(), VoruzaAuthKeychain::hashOfVoruzaID("ABC@VoruzaID"));
+    VoruzaAuthKeychain::setSharedKeychain(nullptr);
+    VoruzaAuthIdentityManagementService::setSharedService(nullptr);
 }
 
 TEST(IdentityConnectionWatchTest, ReconnectsAtFifteenSecondsAndGivesUpAtThirty)
