@@ -46,7 +46,6 @@ MD5Digest md5(std::string_view text)
     return md5(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-
 namespace {
 
 std::span<const std::uint8_t> bytesOf(std::string_view text)

@@ -17,8 +17,7 @@ std::mutex& serviceMutex()
 
 class Attributes {
 public:
-    explicit Attributes(const GenericPasswordQuery& query)
-        : table_(g_hash_table_new(g_str_hash, g_str_equal))
+    explicit Attributes(const GenericPasswordQuery& query) : table_(g_hash_table_new(g_str_hash, g_str_equal))
     {
         g_hash_table_insert(table_, const_cast<char*>("service"), const_cast<char*>(query.service.c_str()));
         g_hash_table_insert(table_, const_cast<char*>("account"), const_cast<char*>(query.account.c_str()));

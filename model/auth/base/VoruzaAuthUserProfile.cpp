@@ -17,11 +17,9 @@ VoruzaAuthUserProfile::initWithVoruzaID(std::string voruzaID, const std::string&
     return profile;
 }
 
-std::shared_ptr<VoruzaAuthUserProfile> VoruzaAuthUserProfile::initWithVoruzaID(std::string voruzaID,
-                                                                               std::string displayName,
-                                                                               std::string firstName,
-                                                                               std::string lastName, std::string email,
-                                                                               const std::string& emailVerified)
+std::shared_ptr<VoruzaAuthUserProfile>
+VoruzaAuthUserProfile::initWithVoruzaID(std::string voruzaID, std::string displayName, std::string firstName,
+                                        std::string lastName, std::string email, const std::string& emailVerified)
 {
     auto profile = std::make_shared<VoruzaAuthUserProfile>();
     profile->voruzaID = std::move(voruzaID);

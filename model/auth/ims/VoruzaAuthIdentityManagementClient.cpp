@@ -80,14 +80,15 @@ bool isValidUTF8(std::string_view text)
 
 } // namespace
 
-VoruzaAuthIdentityManagementClient::VoruzaAuthIdentityManagementClient(std::shared_ptr<VoruzaAuthKeychainStore> keychain)
+VoruzaAuthIdentityManagementClient::VoruzaAuthIdentityManagementClient(
+    std::shared_ptr<VoruzaAuthKeychainStore> keychain)
     : keychain_(std::move(keychain))
 {
     setAdditionalClientScopesWith(std::nullopt);
 }
 
-std::shared_ptr<VoruzaAuthIdentityManagementClient> VoruzaAuthIdentityManagementClient::create(
-    std::shared_ptr<VoruzaAuthKeychainStore> keychain)
+std::shared_ptr<VoruzaAuthIdentityManagementClient>
+VoruzaAuthIdentityManagementClient::create(std::shared_ptr<VoruzaAuthKeychainStore> keychain)
 {
     return std::make_shared<VoruzaAuthIdentityManagementClient>(keychain ? std::move(keychain)
                                                                          : VoruzaAuthKeychainStore::sharedKeychain());
@@ -134,19 +135,18 @@ std::int64_t VoruzaAuthIdentityManagementClient::environment()
 
 void VoruzaAuthIdentityManagementClient::setEnvironment(std::int64_t environment)
 {
-    static const std::map<std::int64_t, const char*> hosts = {
-        {1, ns::AppConfiguration::kIMSHostQA1},
-        {2, ns::AppConfiguration::kIMSHostQA2},
-        {3, ns::AppConfiguration::kIMSHostStage},
-        {4, ns::AppConfiguration::kIMSHostProduction}};
+    static const std::map<std::int64_t, const char*> hosts = {{1, ns::AppConfiguration::kIMSHostQA1},
+                                                              {2, ns::AppConfiguration::kIMSHostQA2},
+                                                              {3, ns::AppConfiguration::kIMSHostStage},
+                                                              {4, ns::AppConfiguration::kIMSHostProduction}};
     if (auto it = hosts.find(environment); it != hosts.end()) {
         const std::string host = ns::AppConfiguration::stringForKey(it->second);
         setImsHost(host.empty() ? std::nullopt : std::optional<std::string>(host + "/ims"));
     }
     const std::string application = deviceName().value_or(ns::Bundle::mainBundle()->bundleIdentifier());
     const auto host = imsHost();
-    auto service = VoruzaNetworkHTTPService::initWithUrl(host ? ns::URL::URLWithString(*host) : std::nullopt,
-                                                         application, {});
+    auto service =
+        VoruzaNetworkHTTPService::initWithUrl(host ? ns::URL::URLWithString(*host) : std::nullopt, application, {});
     service->setDelegate(weak_from_this());
     std::lock_guard lock(mutex_);
     networkService_ = std::move(service);
@@ -844,9 +844,9 @@ std::string VoruzaAuthIdentityManagementClient::timeInLocalZone(const ns::Date& 
 
 // MARK: expiry
 
-void VoruzaAuthIdentityManagementClient::setExpiration(const std::optional<std::string>& token, double lifetime,
-                                                       void (VoruzaAuthIdentityManagementClient::*update)(
-                                                           std::optional<ns::Date>))
+void VoruzaAuthIdentityManagementClient::setExpiration(
+    const std::optional<std::string>& token, double lifetime,
+    void (VoruzaAuthIdentityManagementClient::*update)(std::optional<ns::Date>))
 {
     if (!token)
         return;
@@ -889,8 +889,7 @@ void VoruzaAuthIdentityManagementClient::setSharedDeviceTokenExpiration(const st
 
 void VoruzaAuthIdentityManagementClient::setRefreshTokenExpiration(const std::optional<std::string>& token)
 {
-    setExpiration(token, kRefreshTokenLifetime,
-                  &VoruzaAuthIdentityManagementClient::updateRefreshTokenExpirationTime);
+    setExpiration(token, kRefreshTokenLifetime, &VoruzaAuthIdentityManagementClient::updateRefreshTokenExpirationTime);
 }
 
 void VoruzaAuthIdentityManagementClient::getTokenExpirationTime(const std::optional<std::string>& token,
@@ -901,15 +900,13 @@ void VoruzaAuthIdentityManagementClient::getTokenExpirationTime(const std::optio
     if (id && secret && token) {
         // The secret is required but never sent with a validation.
         auto parameters = ns::Dictionary::create({{"client_id", ns::Value(*id)}, {"token", ns::Value(*token)}});
-        makeHTTPOperationForURL(validateTokenURL(), "GET", parameters, std::nullopt,
-                                [onSuccess, onError](const ResponsePtr& response) {
-                                    deliver(response, onSuccess, onError);
-                                });
+        makeHTTPOperationForURL(
+            validateTokenURL(), "GET", parameters, std::nullopt,
+            [onSuccess, onError](const ResponsePtr& response) { deliver(response, onSuccess, onError); });
         return;
     }
     ns::ErrorPtr error =
-        token ? authError(5)
-              : authError(6, ns::Dictionary::create({{kErrorDetailsKey, ns::Value("token is nil")}}));
+        token ? authError(5) : authError(6, ns::Dictionary::create({{kErrorDetailsKey, ns::Value("token is nil")}}));
     if (onError) {
         onError(error);
     } else if (VoruzaAuthLogging::sharedLogger()->verboseAuthLogging()) {
@@ -956,12 +953,12 @@ void VoruzaAuthIdentityManagementClient::resetLocalAuthState()
     if (auto store = keychain())
         store->resetTokens();
     std::lock_guard lock(mutex_);
-    for (const char* key : {VoruzaAuthKeychainAccessToken, VoruzaAuthKeychainDeviceToken, VoruzaAuthKeychainRefreshToken,
-                            VoruzaAuthKeychainContinuationToken, VoruzaAuthKeychainVoruzaID,
-                            VoruzaAuthKeychainIsEnterprise, VoruzaAuthKeychainFullName, VoruzaAuthKeychainDisplayName,
-                            VoruzaAuthKeychainFirstName, VoruzaAuthKeychainLastName, VoruzaAuthKeychainEmailAddress,
-                            VoruzaAuthKeychainEmailVerified, VoruzaAuthKeychainPhoneNumber,
-                            VoruzaAuthKeychainCountryCode, VoruzaAuthKeychainUtcOffset})
+    for (const char* key :
+         {VoruzaAuthKeychainAccessToken, VoruzaAuthKeychainDeviceToken, VoruzaAuthKeychainRefreshToken,
+          VoruzaAuthKeychainContinuationToken, VoruzaAuthKeychainVoruzaID, VoruzaAuthKeychainIsEnterprise,
+          VoruzaAuthKeychainFullName, VoruzaAuthKeychainDisplayName, VoruzaAuthKeychainFirstName,
+          VoruzaAuthKeychainLastName, VoruzaAuthKeychainEmailAddress, VoruzaAuthKeychainEmailVerified,
+          VoruzaAuthKeychainPhoneNumber, VoruzaAuthKeychainCountryCode, VoruzaAuthKeychainUtcOffset})
         texts_[key].reset();
     for (const char* key : {VoruzaAuthKeychainAccessTokenExpiration, VoruzaAuthKeychainDeviceTokenExpiration,
                             VoruzaAuthKeychainRefreshTokenExpiration})
@@ -1008,8 +1005,8 @@ void VoruzaAuthIdentityManagementClient::signOut(bool keepShared, std::function<
                                         onError);
                                 });
     } else if (onError) {
-        onError(authError(404, ns::Dictionary::create(
-                                   {{ns::kLocalizedDescriptionKey, ns::Value("No access token found.")}})));
+        onError(authError(
+            404, ns::Dictionary::create({{ns::kLocalizedDescriptionKey, ns::Value("No access token found.")}})));
     }
     if (keepShared)
         resetLocalAuthState();
@@ -1033,12 +1030,12 @@ void VoruzaAuthIdentityManagementClient::setupConnectionTimer(double interval,
     if (connectionTimer_)
         return;
     std::weak_ptr<VoruzaAuthIdentityManagementClient> weak = weak_from_this();
-    connectionTimer_ = ns::Timer::create(
-        std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(interval)), true,
-        [weak](ns::Timer& timer) {
-            if (auto self = weak.lock())
-                self->checkServiceConnection(timer.shared_from_this());
-        });
+    connectionTimer_ =
+        ns::Timer::create(std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(interval)),
+                          true, [weak](ns::Timer& timer) {
+                              if (auto self = weak.lock())
+                                  self->checkServiceConnection(timer.shared_from_this());
+                          });
     ns::RunLoop::main().addTimer(connectionTimer_, ns::RunLoopMode::Common);
 }
 

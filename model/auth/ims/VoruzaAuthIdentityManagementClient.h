@@ -42,7 +42,8 @@ public:
     // The one client of the process; it also gives the keychain stores their environment.
     static std::shared_ptr<VoruzaAuthIdentityManagementClient> sharedService();
     // A client over `keychain` (the process's store when null), with the default scopes.
-    static std::shared_ptr<VoruzaAuthIdentityManagementClient> create(std::shared_ptr<VoruzaAuthKeychainStore> keychain = nullptr);
+    static std::shared_ptr<VoruzaAuthIdentityManagementClient>
+    create(std::shared_ptr<VoruzaAuthKeychainStore> keychain = nullptr);
     // Installs the shared client and the shared store in the identity seam.
     static void install();
     // From now on the keychain stores read this client's environment.

@@ -8,9 +8,8 @@ namespace voruza::auth {
 inline constexpr std::array<const char*, 8> kTokenKeys = {
     "AccessToken",           "DeviceToken",           "RefreshToken",           "ContinuationToken",
     "AccessTokenExpiration", "DeviceTokenExpiration", "RefreshTokenExpiration", "VoruzaID"};
-inline constexpr std::array<const char*, 11> kProfileKeys = {"IsEnterprise", "FullName",    "DisplayName",
-                                                             "FirstName",    "LastName",    "Email",
-                                                             "EmailVerified", "PhoneNumber", "CountryCode",
-                                                             "UtcOffset",    "Languages"};
+inline constexpr std::array<const char*, 11> kProfileKeys = {
+    "IsEnterprise",  "FullName",    "DisplayName", "FirstName", "LastName", "Email",
+    "EmailVerified", "PhoneNumber", "CountryCode", "UtcOffset", "Languages"};
 
 } // namespace voruza::auth

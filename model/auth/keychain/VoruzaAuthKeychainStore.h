@@ -99,8 +99,14 @@ public:
     {
         remember(VoruzaAuthKeychainContinuationToken, std::move(v));
     }
-    void setAccessTokenExpiration(std::optional<ns::Date> v) { rememberDate(VoruzaAuthKeychainAccessTokenExpiration, v); }
-    void setDeviceTokenExpiration(std::optional<ns::Date> v) { rememberDate(VoruzaAuthKeychainDeviceTokenExpiration, v); }
+    void setAccessTokenExpiration(std::optional<ns::Date> v)
+    {
+        rememberDate(VoruzaAuthKeychainAccessTokenExpiration, v);
+    }
+    void setDeviceTokenExpiration(std::optional<ns::Date> v)
+    {
+        rememberDate(VoruzaAuthKeychainDeviceTokenExpiration, v);
+    }
     void setRefreshTokenExpiration(std::optional<ns::Date> v)
     {
         rememberDate(VoruzaAuthKeychainRefreshTokenExpiration, v);

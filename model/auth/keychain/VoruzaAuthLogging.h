@@ -31,5 +31,5 @@ private:
 #define VORUZA_AUTH_DEBUG(format, ...)                                                                                 \
     do {                                                                                                               \
         if (VoruzaAuthLogging::sharedLogger()->verboseAuthLogging())                                                   \
-            VORUZA_LOG(VoruzaCommonLogging::sharedLogger(), 7, (format)__VA_OPT__(, ) __VA_ARGS__);                                 \
+            VORUZA_LOG(VoruzaCommonLogging::sharedLogger(), 7, (format)__VA_OPT__(, ) __VA_ARGS__);                    \
     } while (0)

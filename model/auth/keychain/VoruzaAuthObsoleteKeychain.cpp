@@ -155,8 +155,8 @@ void VoruzaAuthObsoleteKeychain::printContents()
     languagesText += ")";
     VORUZA_AUTH_DEBUG("VoruzaAuthObsoleteKeychain contents:");
     VORUZA_AUTH_DEBUG("");
-    VORUZA_AUTH_DEBUG("Keychain version: %@",
-                      describe(ns::UserDefaults::standardUserDefaults()->stringForKey(VoruzaAuthObsoleteKeychainVersion)));
+    VORUZA_AUTH_DEBUG("Keychain version: %@", describe(ns::UserDefaults::standardUserDefaults()->stringForKey(
+                                                  VoruzaAuthObsoleteKeychainVersion)));
     VORUZA_AUTH_DEBUG("accessToken: %@", mask(accessToken()));
     VORUZA_AUTH_DEBUG("accessTokenExpiration: %@", when(accessTokenExpiration()));
     VORUZA_AUTH_DEBUG("refreshToken: %@", mask(refreshToken()));

@@ -13,14 +13,14 @@ constexpr const char kDeviceUUIDAccount[] = "A0AE4879-A8D3-5ABE-BA05-5A2E95813E2
 
 } // namespace
 
-sec::GenericPasswordQuery VoruzaCirraneKitPrivateInternalAppLib::constructQueryWithSSOGroup(
-    const std::optional<std::string>& group)
+sec::GenericPasswordQuery
+VoruzaCirraneKitPrivateInternalAppLib::constructQueryWithSSOGroup(const std::optional<std::string>& group)
 {
     return {VoruzaAuthSharedKeychainKey(), kDeviceUUIDAccount, group.value_or("")};
 }
 
-std::optional<std::string> VoruzaCirraneKitPrivateInternalAppLib::readStoredUUIDWithSSOGroup(
-    const std::optional<std::string>& group)
+std::optional<std::string>
+VoruzaCirraneKitPrivateInternalAppLib::readStoredUUIDWithSSOGroup(const std::optional<std::string>& group)
 {
     std::string data;
     if (sec::Keychain::copyMatching(constructQueryWithSSOGroup(group), data) != sec::errSecSuccess || data.empty())

@@ -68,10 +68,9 @@ SecretServiceSession::SecretServiceSession()
     std::random_device random;
     const std::string password = std::to_string(random()) + std::to_string(random());
     // The bus lives while `cat` waits on our pipe, which closes when this process ends.
-    const std::string script =
-        "printf %s " + shellQuoted(password) +
-        " | gnome-keyring-daemon --unlock --daemonize --components=secrets >/dev/null 2>&1 && "
-        "echo \"$DBUS_SESSION_BUS_ADDRESS\" && exec cat >/dev/null";
+    const std::string script = "printf %s " + shellQuoted(password) +
+                               " | gnome-keyring-daemon --unlock --daemonize --components=secrets >/dev/null 2>&1 && "
+                               "echo \"$DBUS_SESSION_BUS_ADDRESS\" && exec cat >/dev/null";
     int toChild[2];
     int fromChild[2];
     if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) {

@@ -35,10 +35,13 @@ TEST(DigestTest, MD5MatchesThePublishedVectorsWholeAndStreamed)
 TEST(DigestTest, SHA256AndHMACMatchOpenSSL)
 {
     const std::vector<std::pair<std::string, std::string>> table = {
-        {"", "key"}, {"abc", ""}, {"6E0C2B7A-1B1C-4F1D-9E0A-2C3D4E5F6A7B_iOS_", "0D1C5A7E-93B2-4C16-8F0E-11A2B3C4D5E6"}};
+        {"", "key"},
+        {"abc", ""},
+        {"6E0C2B7A-1B1C-4F1D-9E0A-2C3D4E5F6A7B_iOS_", "0D1C5A7E-93B2-4C16-8F0E-11A2B3C4D5E6"}};
     for (const auto& [message, key] : table) {
         using sec::testing::shellQuoted;
-        const auto digest = sec::testing::runCommand("printf %s " + shellQuoted(message) + " | openssl dgst -sha256 -r");
+        const auto digest =
+            sec::testing::runCommand("printf %s " + shellQuoted(message) + " | openssl dgst -sha256 -r");
         EXPECT_EQ(sec::hexString(sec::sha256(message)), digest.output.substr(0, 64)) << message;
         const auto mac = sec::testing::runCommand("printf %s " + shellQuoted(message) +
                                                   " | openssl dgst -sha256 -r -hmac " + shellQuoted(key));

@@ -85,12 +85,12 @@ TEST_F(KeychainTest, WithoutABusEveryCallFailsAndNothingIsWritten)
 {
     const std::string home = SecretServiceSession::shared().home() + "/nobus-home";
     std::filesystem::create_directories(home);
-    auto result = SecretServiceSession::shared().runSelf(
-        "", {{"PELLOC_KEYCHAIN_CHILD", "nobus"},
-             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home + "/no-such-bus"},
-             {"HOME", home},
-             {"XDG_DATA_HOME", home + "/data"},
-             {"XDG_RUNTIME_DIR", home}});
+    auto result =
+        SecretServiceSession::shared().runSelf("", {{"PELLOC_KEYCHAIN_CHILD", "nobus"},
+                                                    {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home + "/no-such-bus"},
+                                                    {"HOME", home},
+                                                    {"XDG_DATA_HOME", home + "/data"},
+                                                    {"XDG_RUNTIME_DIR", home}});
     EXPECT_EQ(result.output, "-25291 -25291 -25291\n");
     EXPECT_TRUE(std::filesystem::is_empty(home));
 }

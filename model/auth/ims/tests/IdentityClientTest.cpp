@@ -75,9 +75,8 @@ TEST(IdentityRequestsTest, EncodingsPagesAndQueries)
     const std::vector<std::pair<ns::DictionaryPtr, std::string>> dictionaries = {
         {ns::Dictionary::create({{"b", ns::Value("x y")}, {"a", ns::Value(1)}}), "a=1&b=x%20y"},
         {ns::Dictionary::create({{"p", ns::Value(ns::Dictionary::create({{"q", ns::Value("v")}}))}}), "p[q]=v"},
-        {ns::Dictionary::create(
-             {{"p", ns::Value(ns::Dictionary::create(
-                        {{"q", ns::Value(ns::Dictionary::create({{"r", ns::Value("v")}}))}}))}}),
+        {ns::Dictionary::create({{"p", ns::Value(ns::Dictionary::create(
+                                           {{"q", ns::Value(ns::Dictionary::create({{"r", ns::Value("v")}}))}}))}}),
          "p%5Bq%5D[r]=v"},
         {ns::Dictionary::create({{"t", ns::Value(ns::Array::create({ns::Value("u"), ns::Value("w")}))}}),
          "t%5B%5D=u&t%5B%5D=w"},
@@ -89,7 +88,8 @@ TEST(IdentityRequestsTest, EncodingsPagesAndQueries)
     for (const auto& [dictionary, expected] : dictionaries)
         EXPECT_EQ(Client::encodedDictionary(dictionary), expected);
     EXPECT_EQ(Client::encodedString("a+b/c~d"), "a%2Bb%2Fc~d");
-    EXPECT_EQ(Client::encodedString("\xC3\xA9:?#[]@!$&'()*,;="), "%C3%A9%3A%3F%23%5B%5D%40%21%24%26%27%28%29%2A%2C%3B%3D");
+    EXPECT_EQ(Client::encodedString("\xC3\xA9:?#[]@!$&'()*,;="),
+              "%C3%A9%3A%3F%23%5B%5D%40%21%24%26%27%28%29%2A%2C%3B%3D");
     EXPECT_EQ(Client::encodedString(std::nullopt), "");
 
     // Split before decoding: an escaped "&" or "=" stays inside its value.
@@ -153,11 +153,12 @@ class IdentityServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server_.server.Get("/ims/validate_token/v1", [this](const httplib::Request& request, httplib::Response& response) {
-            record(request);
-            response.status = validateStatus_;
-            response.set_content(R"({"expires_at": 1700000000000})", "application/json");
-        });
+        server_.server.Get("/ims/validate_token/v1",
+                           [this](const httplib::Request& request, httplib::Response& response) {
+                               record(request);
+                               response.status = validateStatus_;
+                               response.set_content(R"({"expires_at": 1700000000000})", "application/json");
+                           });
         server_.server.Post("/ims/logout/v1", [this](const httplib::Request& request, httplib::Response& response) {
             record(request);
             server_.hold();
@@ -305,7 +306,8 @@ TEST_F(IdentityServerTest, SignOutClearsLocalStateBeforeTheServerAnswers)
         signIn();
         const auto sent = requests().size();
         Signal answered;
-        client_->signOut(keepShared, [&] { answered.notify(); }, [&](const ns::ErrorPtr&) { answered.notify(); });
+        client_->signOut(
+            keepShared, [&] { answered.notify(); }, [&](const ns::ErrorPtr&) { answered.notify(); });
         ASSERT_TRUE(waitForRequests(sent + 1));
         server_.waitUntilHeld(int(sent + 1));
         const auto request = requests().back();
@@ -371,8 +373,9 @@ TEST_F(IdentityServerTest, VerboseLoggingShowsNoWholeTokenAndNoSecret)
     std::lock_guard lock(linesMutex);
     EXPECT_NE(lines.find("set accessToken: ...6789abcdef"), std::string::npos) << lines;
     EXPECT_NE(lines.find("VoruzaAuthKeychain contents:"), std::string::npos);
-    for (const std::string& secret : std::vector<std::string>{"access-token-0123456789abcdef", "device-token-0123456789abcdef",
-                                     "shared-device-token-0123456789", kClientSecret}) {
+    for (const std::string& secret :
+         std::vector<std::string>{"access-token-0123456789abcdef", "device-token-0123456789abcdef",
+                                  "shared-device-token-0123456789", kClientSecret}) {
         EXPECT_EQ(lines.find(secret), std::string::npos) << secret;
         for (const auto& entry :
              std::filesystem::recursive_directory_iterator(sec::testing::SecretServiceSession::shared().home())) {
@@ -396,7 +399,8 @@ TEST(IdentityInstallTest, TheSharedClientAndStoreStandBehindTheSeamAndGiveTheEnv
     client->setEnvironment(3);
     client->updateVoruzaID("ABC@VoruzaID");
     EXPECT_EQ(env.lookupOwn("EnvironmentIndicator"), "3");
-    EXPECT_EQ(VoruzaAuthKeychain::sharedKeychain()->hashedVoruzaID(), VoruzaAuthKeychain::hashOfVoruzaID("ABC@VoruzaID"));
+    EXPECT_EQ(VoruzaAuthKeychain::sharedKeychain()->hashedVoruzaID(),
+              VoruzaAuthKeychain::hashOfVoruzaID("ABC@VoruzaID"));
     VoruzaAuthKeychain::setSharedKeychain(nullptr);
     VoruzaAuthIdentityManagementService::setSharedService(nullptr);
 }
@@ -413,11 +417,11 @@ TEST(IdentityConnectionWatchTest, ReconnectsAtFifteenSecondsAndGivesUpAtThirty)
     service->setRecentErrorThresholdToDisconnect(0);
     int notices = 0;
     bool onMain = false;
-    auto observer = ns::NotificationCenter::defaultCenter().addObserverForName(
-        VoruzaAuthIMSDisconnectedNotification, nullptr, [&](const ns::Notification&) {
-            ++notices;
-            onMain = ns::RunLoop::isMainThread();
-        });
+    auto observer = ns::NotificationCenter::defaultCenter().addObserverForName(VoruzaAuthIMSDisconnectedNotification,
+                                                                               nullptr, [&](const ns::Notification&) {
+                                                                                   ++notices;
+                                                                                   onMain = ns::RunLoop::isMainThread();
+                                                                               });
 
     client->HTTPServiceDidDisconnect(*service);
     const auto timer = client->connectionTimer();

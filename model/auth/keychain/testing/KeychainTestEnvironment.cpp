@@ -149,7 +149,8 @@ std::optional<std::string> KeychainTestEnvironment::adoptParentSetUp()
     adopt(std::getenv(kBundleVariable) ? std::getenv(kBundleVariable) : "",
           std::getenv(kRootsVariable) ? std::getenv(kRootsVariable) : "",
           std::getenv("PELLOC_CONFIGURATION") ? std::getenv("PELLOC_CONFIGURATION") : "");
-    const std::int64_t environment = std::atoll(std::getenv(kEnvironmentVariable) ? std::getenv(kEnvironmentVariable) : "0");
+    const std::int64_t environment =
+        std::atoll(std::getenv(kEnvironmentVariable) ? std::getenv(kEnvironmentVariable) : "0");
     VoruzaAuthEnvironment::setProvider([environment] { return environment; });
     return std::string(mode);
 }

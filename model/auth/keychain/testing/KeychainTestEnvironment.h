@@ -12,11 +12,11 @@ namespace voruza::testing {
 
 struct KeychainTestOptions {
     // The shared access group in the bundle's information dictionary; none leaves the key out.
-    std::optional<std::string> accessGroup;
+    std::optional<std::string> accessGroup{};
     // More entries of the settings file.
-    std::map<std::string, std::string> settings;
+    std::map<std::string, std::string> settings{};
     // A resources folder whose entries (all but its Info.plist) the test bundle links to.
-    std::string resourcesFrom;
+    std::string resourcesFrom{};
 };
 
 // For a test's lifetime: the process's Secret Service, a main bundle with a bundle identifier of the
@@ -42,7 +42,10 @@ public:
     // The peer's view: secret-tool's lookup of an item, nullopt when it finds none.
     std::optional<std::string> lookup(const std::string& service, const std::string& account,
                                       const std::optional<std::string>& group = std::nullopt) const;
-    std::optional<std::string> lookupOwn(const std::string& account) const { return lookup(bundleIdentifier_, account); }
+    std::optional<std::string> lookupOwn(const std::string& account) const
+    {
+        return lookup(bundleIdentifier_, account);
+    }
     // Stores an item through the peer, with the empty group unless one is given.
     void storeThroughPeer(const std::string& service, const std::string& account, const std::string& value,
                           const std::string& group = {}) const;

@@ -22,10 +22,25 @@ namespace {
 using voruza::testing::KeychainTestEnvironment;
 using voruza::testing::KeychainTestOptions;
 
-const std::vector<std::string> kTokenAndProfileKeys = {
-    "AccessToken", "DeviceToken", "RefreshToken", "ContinuationToken", "AccessTokenExpiration",
-    "DeviceTokenExpiration", "RefreshTokenExpiration", "VoruzaID", "IsEnterprise", "FullName", "DisplayName",
-    "FirstName", "LastName", "Email", "EmailVerified", "PhoneNumber", "CountryCode", "UtcOffset", "Languages"};
+const std::vector<std::string> kTokenAndProfileKeys = {"AccessToken",
+                                                       "DeviceToken",
+                                                       "RefreshToken",
+                                                       "ContinuationToken",
+                                                       "AccessTokenExpiration",
+                                                       "DeviceTokenExpiration",
+                                                       "RefreshTokenExpiration",
+                                                       "VoruzaID",
+                                                       "IsEnterprise",
+                                                       "FullName",
+                                                       "DisplayName",
+                                                       "FirstName",
+                                                       "LastName",
+                                                       "Email",
+                                                       "EmailVerified",
+                                                       "PhoneNumber",
+                                                       "CountryCode",
+                                                       "UtcOffset",
+                                                       "Languages"};
 
 // Enciphers as a readable wrapper that names the password, so a test sees which password was used.
 class DecipheringDouble : public VoruzaAuthDataEncryptor {
@@ -116,12 +131,17 @@ TEST_F(KeychainStoreTest, OpeningCases)
              auto d = t.defaults();
              d->setInteger(8, "KeychainVersion");
              d->setObject(ns::Value("6F9619FF-8B86-D011-B42D-00C04FC964FF"), "UUID");
-             const std::map<std::string, std::string> earlier = {
-                 {"EnvironmentIndicator", "4"}, {"AccessToken", "old-access"}, {"DeviceToken", "old-device"},
-                 {"RefreshToken", "old-refresh"}, {"AccessTokenExpiration", "1700000000.500000"},
-                 {"RefreshTokenExpiration", "1800000000.000000"}, {"VoruzaID", "ABC@VoruzaID"},
-                 {"FirstName", "Ada"}, {"Email", "ada@example.org"}, {"Languages", "en-GB,fr"},
-                 {"PhoneNumber", "+44 1"}};
+             const std::map<std::string, std::string> earlier = {{"EnvironmentIndicator", "4"},
+                                                                 {"AccessToken", "old-access"},
+                                                                 {"DeviceToken", "old-device"},
+                                                                 {"RefreshToken", "old-refresh"},
+                                                                 {"AccessTokenExpiration", "1700000000.500000"},
+                                                                 {"RefreshTokenExpiration", "1800000000.000000"},
+                                                                 {"VoruzaID", "ABC@VoruzaID"},
+                                                                 {"FirstName", "Ada"},
+                                                                 {"Email", "ada@example.org"},
+                                                                 {"Languages", "en-GB,fr"},
+                                                                 {"PhoneNumber", "+44 1"}};
              for (const auto& [key, value] : earlier)
                  d->setObject(ns::Value(DecipheringDouble::blob(value, pass)), key);
              // This installation's own store already holds a device token expiration.
@@ -149,9 +169,11 @@ TEST_F(KeychainStoreTest, OpeningCases)
          }},
         {"shared 6 becomes 7",
          [](KeychainStoreTest&, KeychainTestEnvironment& e) {
-             for (const auto& [key, value] : std::map<std::string, std::string>{
-                      {"KeychainVersion", "6"}, {"EnvironmentIndicator", "4"}, {"DeviceToken", "shared-device"},
-                      {"DeviceTokenExpiration", "1900000000.000000"}})
+             for (const auto& [key, value] :
+                  std::map<std::string, std::string>{{"KeychainVersion", "6"},
+                                                     {"EnvironmentIndicator", "4"},
+                                                     {"DeviceToken", "shared-device"},
+                                                     {"DeviceTokenExpiration", "1900000000.000000"}})
                  e.storeThroughPeer(e.sharedPrefix(), key, value);
          },
          [](KeychainStoreTest&, KeychainTestEnvironment& e) {
@@ -255,7 +277,8 @@ TEST_F(KeychainStoreTest, HashedVoruzaIDIsTheMD5OfTheAccountIdAndAResetClearsIt)
     auto store = VoruzaAuthKeychainStore::create();
     EXPECT_EQ(store->hashedVoruzaID(), std::nullopt);
     store->updateOrAddKeyById("VoruzaID", ns::Value("ABC123@VoruzaID"));
-    const auto md5 = sec::testing::runCommand("printf %s 'ABC123@VoruzaID' | openssl dgst -md5 -r").output.substr(0, 32);
+    const auto md5 =
+        sec::testing::runCommand("printf %s 'ABC123@VoruzaID' | openssl dgst -md5 -r").output.substr(0, 32);
     EXPECT_EQ(store->hashedVoruzaID(), md5);
     store->resetTokens();
     EXPECT_EQ(store->hashedVoruzaID(), std::nullopt);
@@ -296,15 +319,15 @@ TEST_F(KeychainStoreTest, DeviceIdentifierIsTheHMACOfTheStoredUUID)
 {
     start({.accessGroup = "PELLOCGRP.com.voruza.shared"});
     const std::string id = VoruzaCirraneKitPrivateInternalAppLib::getDeviceID();
-    const auto uuid = env_->lookup(env_->sharedPrefix(), "A0AE4879-A8D3-5ABE-BA05-5A2E95813E2E",
-                                   "PELLOCGRP.com.voruza.shared");
+    const auto uuid =
+        env_->lookup(env_->sharedPrefix(), "A0AE4879-A8D3-5ABE-BA05-5A2E95813E2E", "PELLOCGRP.com.voruza.shared");
     ASSERT_TRUE(uuid);
     EXPECT_EQ(uuid->size(), 36u);
     using sec::testing::shellQuoted;
-    const auto expected = sec::testing::runCommand("printf %s " + shellQuoted(*uuid + "_iOS_") +
-                                                   " | openssl dgst -sha256 -r -hmac " +
-                                                   shellQuoted(env_->deviceIdentifierKey()))
-                              .output.substr(0, 64);
+    const auto expected =
+        sec::testing::runCommand("printf %s " + shellQuoted(*uuid + "_iOS_") + " | openssl dgst -sha256 -r -hmac " +
+                                 shellQuoted(env_->deviceIdentifierKey()))
+            .output.substr(0, 64);
     EXPECT_EQ(id, expected);
     EXPECT_EQ(id.size(), 64u);
     EXPECT_TRUE(std::all_of(id.begin(), id.end(), [](char c) { return std::isdigit(c) || (c >= 'a' && c <= 'f'); }));
