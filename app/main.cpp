@@ -4,6 +4,7 @@
 #include "model/network/VoruzaViverorezevUession.h"
 #include "platform/ui/Application.h"
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@ int main(int argc, char** argv)
 {
     // Session classes are registered by explicit calls: a static library's link may drop static initialisers.
     VoruzaViverorezevUession::registerSessionClass();
+    // A termination request that comes while the keychain opens waits for the application's entry to take it.
+    sigset_t requests;
+    sigemptyset(&requests);
+    sigaddset(&requests, SIGTERM);
+    sigaddset(&requests, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &requests, nullptr);
     // The keychain store and the identity client stand behind the identity seam from the start.
     VoruzaAuthIdentityManagementClient::install();
     // Without a display the application runs headless until it is asked to terminate.

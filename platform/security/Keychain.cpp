@@ -4,9 +4,33 @@
 
 #include <mutex>
 
+#include <pthread.h>
+#include <signal.h>
+
 namespace sec {
 
 namespace {
+
+// GLib starts its bus threads inside these calls, and a thread inherits the signal mask of the one that
+// starts it: they are started with the process's signals blocked, so a termination request still reaches
+// the thread that waits for it rather than killing the process.
+class SignalsBlocked {
+public:
+    SignalsBlocked()
+    {
+        sigset_t all;
+        sigfillset(&all);
+        for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+            sigdelset(&all, fault);
+        pthread_sigmask(SIG_BLOCK, &all, &previous_);
+    }
+    ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 // The calls share one service connection; one at a time keeps its set-up simple.
 std::mutex& serviceMutex()
@@ -70,6 +94,7 @@ OSStatus Keychain::copyMatching(const GenericPasswordQuery& query, std::string& 
     Attributes attributes(query);
     GError* error = nullptr;
     std::lock_guard lock(serviceMutex());
+    const SignalsBlocked blocked;
     OSStatus status = errSecSuccess;
     SecretService* service = connect(status);
     if (!service)
@@ -94,6 +119,7 @@ OSStatus Keychain::store(const GenericPasswordQuery& query, std::string_view dat
     SecretValue* value = secret_value_new(data.data(), gssize(data.size()), "text/plain");
     GError* error = nullptr;
     std::lock_guard lock(serviceMutex());
+    const SignalsBlocked blocked;
     OSStatus status = errSecSuccess;
     SecretService* service = connect(status);
     if (!service) {
@@ -114,6 +140,7 @@ OSStatus Keychain::deleteMatching(const GenericPasswordQuery& query)
     Attributes attributes(query);
     GError* error = nullptr;
     std::lock_guard lock(serviceMutex());
+    const SignalsBlocked blocked;
     OSStatus status = errSecSuccess;
     SecretService* service = connect(status);
     if (!service)

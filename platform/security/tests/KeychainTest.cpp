@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -79,6 +81,30 @@ TEST_F(KeychainTest, TheAccessGroupSeparatesItemsAndNotFoundIsItsOwnStatus)
     EXPECT_EQ(sec::Keychain::deleteMatching(query("DeviceToken", "group.one")), sec::errSecItemNotFound);
     ASSERT_EQ(sec::Keychain::copyMatching(query("DeviceToken"), read), sec::errSecSuccess);
     EXPECT_EQ(read, "own");
+}
+
+// A termination request must reach the thread that waits for it, never a bus thread started here.
+TEST_F(KeychainTest, BusThreadsStartWithTerminationRequestsBlocked)
+{
+    ASSERT_EQ(sec::Keychain::store(query("Threads"), "x"), sec::errSecSuccess);
+    int busThreads = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream commFile(task.path() / "comm");
+        std::string comm;
+        std::getline(commFile, comm);
+        if (comm != "gmain" && comm != "gdbus")
+            continue;
+        ++busThreads;
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        unsigned long long blocked = 0;
+        while (std::getline(status, line))
+            if (line.rfind("SigBlk:", 0) == 0)
+                blocked = std::stoull(line.substr(7), nullptr, 16);
+        EXPECT_TRUE(blocked & (1ull << (SIGTERM - 1))) << comm;
+        EXPECT_TRUE(blocked & (1ull << (SIGINT - 1))) << comm;
+    }
+    EXPECT_GT(busThreads, 0);
 }
 
 TEST_F(KeychainTest, WithoutABusEveryCallFailsAndNothingIsWritten)
