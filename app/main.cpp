@@ -1,21 +1,32 @@
 #include "app/core/ZintelAppDelegate.h"
 #include "device/STYStylusApplication.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
+#include "model/auth/ims/VoruzaAuthIdentityManagementClient.h"
 #include "model/network/VoruzaViverorezevUession.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/VoruzaNotificationSession.h"
 #include "platform/ui/Application.h"
 
+#include <csignal>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    // A termination request that comes while start-up threads open waits for the application's entry to take it;
+    // threads started from here on inherit the mask.
+    sigset_t requests;
+    sigemptyset(&requests);
+    sigaddset(&requests, SIGTERM);
+    sigaddset(&requests, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &requests, nullptr);
     // Session classes are registered by explicit calls: a static library's link may drop static initialisers.
     VoruzaViverorezevUession::registerSessionClass();
     VoruzaStorageSession::registerSessionClass();
     VoruzaNotificationSession::registerSessionClass();
     TWKInstallAssetKit();
+    // The keychain store and the identity client stand behind the identity seam from the start.
+    VoruzaAuthIdentityManagementClient::install();
     // Without a display the application runs headless until it is asked to terminate.
     return ui::ApplicationMain([] { return STYStylusApplication::create(); },
                                ZintelAppDelegate::create(std::vector<std::string>(argv, argv + argc)));

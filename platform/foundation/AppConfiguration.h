@@ -35,6 +35,18 @@ public:
     // The send-to-desktop notification service's hosts; the service's path is fixed.
     static constexpr const char* kNotificationServiceProductionHost = "NotificationServiceProductionHost";
     static constexpr const char* kNotificationServiceStagingHost = "NotificationServiceStagingHost";
+    // The identity service: the hosts of its four environments (the client appends "/ims"), the client
+    // secret, the sign-in redirect address (empty means "signin://complete") and whether sign-in attempts
+    // carry a PKCE verifier ("YES"); the keychain's shared service prefix and the device-identifier key.
+    static constexpr const char* kIMSHostQA1 = "IMSHostQA1";
+    static constexpr const char* kIMSHostQA2 = "IMSHostQA2";
+    static constexpr const char* kIMSHostStage = "IMSHostStage";
+    static constexpr const char* kIMSHostProduction = "IMSHostProduction";
+    static constexpr const char* kIMSClientSecret = "IMSClientSecret";
+    static constexpr const char* kIMSRedirectURL = "IMSRedirectURL";
+    static constexpr const char* kIMSUsePKCE = "IMSUsePKCE";
+    static constexpr const char* kSharedKeychainPrefix = "SharedKeychainPrefix";
+    static constexpr const char* kDeviceIdentifierKey = "DeviceIdentifierKey";
 };
 
 } // namespace ns

@@ -1,6 +1,7 @@
 #include "platform/security/Digest.h"
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include <stdexcept>
 
@@ -43,6 +44,46 @@ MD5Digest md5(std::span<const std::uint8_t> bytes)
 MD5Digest md5(std::string_view text)
 {
     return md5(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+namespace {
+
+std::span<const std::uint8_t> bytesOf(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+} // namespace
+
+SHA256Digest sha256(std::span<const std::uint8_t> bytes)
+{
+    SHA256Digest out{};
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), out.data(), &length, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 is not available");
+    return out;
+}
+
+SHA256Digest sha256(std::string_view text)
+{
+    return sha256(bytesOf(text));
+}
+
+SHA256Digest hmacSHA256(std::span<const std::uint8_t> key, std::span<const std::uint8_t> message)
+{
+    SHA256Digest out{};
+    unsigned int length = 0;
+    // An empty key still needs a valid pointer.
+    static const std::uint8_t none = 0;
+    if (!HMAC(EVP_sha256(), key.empty() ? &none : key.data(), int(key.size()), message.data(), message.size(),
+              out.data(), &length))
+        throw std::runtime_error("HMAC-SHA256 is not available");
+    return out;
+}
+
+SHA256Digest hmacSHA256(std::string_view key, std::string_view message)
+{
+    return hmacSHA256(bytesOf(key), bytesOf(message));
 }
 
 std::string hexString(std::span<const std::uint8_t> bytes)

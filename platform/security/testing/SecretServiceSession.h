@@ -1,0 +1,46 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace sec::testing {
+
+struct CommandResult {
+    int status = -1; // the exit status, -1 when the command could not run
+    std::string output;
+};
+
+// Runs a shell command and collects its standard output.
+CommandResult runCommand(const std::string& command);
+
+// Quotes a text for the shell.
+std::string shellQuoted(const std::string& text);
+
+// One Secret Service for the whole test process: a temporary HOME (with its XDG folders), a session bus
+// started with dbus-run-session and gnome-keyring-daemon unlocked on it. The process's environment points
+// at them, so libsecret and commands such as secret-tool reach the same keyring. It must start before the
+// process first talks to a bus, because the bus connection is kept for the life of the process. The bus
+// ends when the process ends.
+class SecretServiceSession {
+public:
+    static SecretServiceSession& shared();
+
+    bool isRunning() const { return !busAddress_.empty(); }
+    const std::string& home() const { return home_; }
+    const std::string& busAddress() const { return busAddress_; }
+    // Why the session could not start.
+    const std::string& problem() const { return problem_; }
+
+    // Runs this test executable again with `arguments` and extra environment, on the same bus unless the
+    // environment says otherwise.
+    CommandResult runSelf(const std::string& arguments, const std::map<std::string, std::string>& environment = {});
+
+private:
+    SecretServiceSession();
+
+    std::string home_;
+    std::string busAddress_;
+    std::string problem_;
+};
+
+} // namespace sec::testing
