@@ -185,8 +185,10 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::createComposite(const Com
         resource->setEtag(std::nullopt);
     }
     const std::vector<std::string> update{"content"};
-    const ns::URLRequest request =
+    ns::URLRequest request =
         requestFor(*resource, "PUT", overwriteExisting ? OptString("If-Match") : std::nullopt, true, update, false);
+    // No content, said as "Content-Length: 0": servers may refuse a PUT that states no length at all.
+    request.setHTTPBody(ns::Data());
 
     auto slot = std::make_shared<HandleSlot>();
     auto session = self();
@@ -210,7 +212,8 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::createComposite(const Com
         }
         auto parent = VoruzaStorageResourceItem::create();
         parent->setHref(parentHref(*resource->href()));
-        const ns::URLRequest parentRequest = session->requestFor(*parent, "PUT", std::nullopt, false);
+        ns::URLRequest parentRequest = session->requestFor(*parent, "PUT", std::nullopt, false);
+        parentRequest.setHTTPBody(ns::Data());
         const ns::URLRequest again = withoutHeader(request, "If-Match");
         service->getResponseForDataRequest(
             parentRequest, requestPriority, {},
@@ -233,7 +236,7 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::createComposite(const Com
     };
 
     slot->sending();
-    RequestPtr handle = getResponseFor(request, std::nullopt, std::nullopt, requestPriority,
+    RequestPtr handle = getResponseFor(request, std::nullopt, ns::Data(), requestPriority,
                                        [finish, retryAfterParent](const ResponsePtr& response) {
                                            const std::int32_t status = response->statusCode();
                                            if (!response->error() && status <= 403) {

@@ -283,6 +283,8 @@ VoruzaStorageSession::uploadServerAssetWithHref(const std::string& href, const C
         appendQuery(request, "intermediates=false");
     }
     request.setValue("<" + href + ">;rel=source", "Link");
+    // No content, said as "Content-Length: 0".
+    request.setHTTPBody(ns::Data());
 
     auto slot = std::make_shared<HandleSlot>();
     auto session = self();
