@@ -91,6 +91,9 @@ ScriptedStorageServer::ScriptedStorageServer() : server_(std::make_unique<TestSe
         {
             std::lock_guard lock(mutex_);
             --inFlight_;
+            if (!recordsBodies_) {
+                recorded.body.clear();
+            }
             requests_.push_back(recorded);
             arrived_.notify_all();
         }
@@ -263,6 +266,12 @@ void ScriptedStorageServer::enableStore()
 {
     std::lock_guard lock(mutex_);
     storeEnabled_ = true;
+}
+
+void ScriptedStorageServer::setRecordsBodies(bool records)
+{
+    std::lock_guard lock(mutex_);
+    recordsBodies_ = records;
 }
 
 void ScriptedStorageServer::setCopiesAccepted(bool accepted)

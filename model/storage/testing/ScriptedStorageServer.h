@@ -95,6 +95,8 @@ public:
     void storeFile(const std::string& path, const std::string& body, const std::string& etag);
     std::optional<std::string> storedFile(const std::string& path) const;
     bool storedDirectory(const std::string& path) const;
+    // Recorded requests keep their bodies unless told otherwise (benchmarks send hundreds of MiB).
+    void setRecordsBodies(bool records);
     // The most requests the server was answering at one time.
     std::size_t maxInFlight() const;
 
@@ -126,6 +128,7 @@ private:
     std::map<std::pair<std::string, std::string>, std::vector<StorageAnswer>> queued_;
     std::map<std::pair<std::string, std::string>, Route> routes_;
     bool storeEnabled_ = false;
+    bool recordsBodies_ = true;
     bool copiesAccepted_ = false;
     long nextEtag_ = 0;
     long nextJob_ = 0;
