@@ -132,7 +132,7 @@ Phase runCurl(Bench& bench, bool download)
                 out << "upload-file = \"" << bench.file(i) << "\"\noutput = \"/dev/null\"\n";
         }
     }
-    std::vector<std::string> args = {"curl", "--silent", "--fail", "--parallel", "--parallel-max", "5", "-K", config};
+    std::vector<std::string> args = {"curl", "--silent", "--no-progress-meter", "--fail", "--parallel", "--parallel-max", "5", "-K", config};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
