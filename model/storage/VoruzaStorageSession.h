@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/network/VoruzaCloudServiceSession.h"
+#include "model/storage/VoruzaDCXTransferSessionProtocol.h"
 #include "model/storage/VoruzaStorageResource.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Value.h"
@@ -29,7 +30,7 @@ inline constexpr const char VoruzaStorageServiceDisconnectedNotification[] = "Vo
 // The client of the cloud storage service (service type 4): routes each storage path to the HTTP service
 // of its schema id, builds requests from storage resources, sends them, follows jobs answered with 202,
 // and maps failed answers to kit errors. The service operations live in further source files of the class.
-class VoruzaStorageSession : public VoruzaCloudServiceSession {
+class VoruzaStorageSession : public VoruzaCloudServiceSession, public VoruzaDCXTransferSessionProtocol {
 public:
     using OptString = std::optional<std::string>;
     using ResponsePtr = std::shared_ptr<VoruzaNetworkHTTPResponse>;
@@ -135,6 +136,79 @@ public:
                                 ns::ErrorPtr* withError);
     CollectionPtr getAssetsInSyncGroup(const CollectionPtr& collection, VoruzaStoragePagingMode pagingMode,
                                        long requestPriority, ns::ErrorPtr* withError);
+
+    // Composites, manifests and components (the transfer engine's requests). Without a handler queue the
+    // composite, manifest and component completions run on the thread that delivered the response.
+    OptString getSyncGroupNameForComposite(const CompositePtr& composite) override;
+    RequestPtr createComposite(const CompositePtr& composite, bool overwriteExisting, long requestPriority,
+                               const Queue& handlerQueue, CompositeHandler completionHandler);
+    bool createComposite(const CompositePtr& composite, bool overwriteExisting, long requestPriority,
+                         ns::ErrorPtr* withError) override;
+    RequestPtr deleteComposite(const CompositePtr& composite, long requestPriority, const Queue& handlerQueue,
+                               CompositeHandler completionHandler) override;
+    bool deleteComposite(const CompositePtr& composite, long requestPriority, ns::ErrorPtr* withError) override;
+    RequestPtr leaveSharedComposite(const CompositePtr& composite, long requestPriority, const Queue& handlerQueue,
+                                    CompositeHandler completionHandler) override;
+    bool leaveSharedComposite(const CompositePtr& composite, long requestPriority, ns::ErrorPtr* withError) override;
+    ItemPtr resourceForManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite) override;
+    RequestPtr updateManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite, bool overwriteExisting,
+                              long requestPriority, const Queue& handlerQueue,
+                              ManifestHandler completionHandler) override;
+    ManifestPtr updateManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite, bool overwriteExisting,
+                               long requestPriority, ns::ErrorPtr* withError) override;
+    RequestPtr getManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite, long requestPriority,
+                           const Queue& handlerQueue, ManifestHandler completionHandler);
+    ManifestPtr getManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite, long requestPriority,
+                            ns::ErrorPtr* withError) override;
+    RequestPtr getHeaderInfoForManifestOfComposite(const CompositePtr& composite, long requestPriority,
+                                                   const Queue& handlerQueue,
+                                                   ManifestResourceHandler completionHandler) override;
+    ItemPtr getHeaderInfoForManifestOfComposite(const CompositePtr& composite, long requestPriority,
+                                                ns::ErrorPtr* withError) override;
+    RequestPtr uploadComponent(const ComponentPtr& component, const CompositePtr& ofComposite,
+                               const OptString& fromPath, bool componentIsNew, long requestPriority,
+                               const Queue& handlerQueue, ComponentHandler completionHandler) override;
+    ComponentPtr uploadComponent(const ComponentPtr& component, const CompositePtr& ofComposite,
+                                 const OptString& fromPath, bool componentIsNew, long requestPriority,
+                                 ns::ErrorPtr* withError);
+    RequestPtr uploadServerAssetWithHref(const std::string& href, const ComponentPtr& toComponent,
+                                         const CompositePtr& ofComposite, bool componentIsNew, long requestPriority,
+                                         const Queue& handlerQueue, ComponentHandler completionHandler) override;
+    ComponentPtr uploadServerAssetWithHref(const std::string& href, const ComponentPtr& toComponent,
+                                           const CompositePtr& ofComposite, bool componentIsNew, long requestPriority,
+                                           ns::ErrorPtr* withError);
+    RequestPtr downloadComponent(const ComponentPtr& component, const CompositePtr& ofComposite,
+                                 const OptString& toPath, long requestPriority, const Queue& handlerQueue,
+                                 ComponentHandler completionHandler) override;
+    bool downloadComponent(const ComponentPtr& component, const CompositePtr& ofComposite, const OptString& toPath,
+                           long requestPriority, ns::ErrorPtr* withError);
+    RequestPtr downloadFromHref(const std::string& href, const ComponentPtr& toComponent,
+                                const CompositePtr& ofComposite, const OptString& withPath, long requestPriority,
+                                const Queue& handlerQueue, ComponentHandler completionHandler) override;
+    RequestPtr deleteComponent(const ComponentPtr& component, const CompositePtr& ofComposite, long requestPriority,
+                               const Queue& handlerQueue, ComponentHandler completionHandler) override;
+    bool deleteComponent(const ComponentPtr& component, const CompositePtr& ofComposite, long requestPriority,
+                         ns::ErrorPtr* withError);
+
+    void setComponentManager(std::shared_ptr<void> manager) override { componentManager_ = std::move(manager); }
+    std::shared_ptr<void> getComponentManager() const override { return componentManager_; }
+    void setComponentManagerDelegateQueue(Queue queue) override { componentManagerDelegateQueue_ = std::move(queue); }
+    Queue getComponentManagerDelegateQueue() const override { return componentManagerDelegateQueue_; }
+
+    // With a queue as one operation on it; without one at once, on this thread.
+    static void callCompositeCompletionHandler(const CompositeHandler& handler, const Queue& onQueue,
+                                               const CompositePtr& withComposite, const ns::ErrorPtr& andError);
+    static void callManifestCompletionHandler(const ManifestHandler& handler, const Queue& onQueue,
+                                              const ManifestPtr& withManifest, const ns::ErrorPtr& andError);
+    static void callComponentCompletionHandler(const ComponentHandler& handler, const Queue& onQueue,
+                                               const ComponentPtr& withComponent, const ns::ErrorPtr& andError);
+
+private:
+    RequestPtr sendServerCopy(const ns::URLRequest& request, bool ifMatch, const RequestPtr& reuse,
+                              long requestPriority, ResponseHandler handler);
+
+    std::shared_ptr<void> componentManager_;
+    Queue componentManagerDelegateQueue_;
 
 private:
     void initStorageSession(const VoruzaCloudEndpointPtr& endpoint);
