@@ -148,6 +148,9 @@ struct HandleCell {
     }
 };
 
+// Bodiless PUTs go with an empty body, so they carry "Content-Length: 0" and no server waits for a body.
+const std::optional<ns::Data> kNoBody = ns::Data();
+
 } // namespace
 
 // Directories.
@@ -163,7 +166,7 @@ Session::RequestPtr Session::createDirectory(const CollectionPtr& directory, lon
                                              const Queue& handlerQueue, CollectionHandler completionHandler)
 {
     const ns::URLRequest request = requestFor(*directory, "PUT", std::nullopt, true);
-    return getResponseFor(request, std::nullopt, std::nullopt, requestPriority,
+    return getResponseFor(request, std::nullopt, kNoBody, requestPriority,
                           [directory, handlerQueue, completionHandler](const ResponsePtr& response) {
                               if (isStatus(response, {200, 201})) {
                                   directory->setEtag(headerValue(response, "etag"));
@@ -178,7 +181,7 @@ Session::RequestPtr Session::createDirectory(const CollectionPtr& directory, lon
 Session::RequestPtr Session::archiveDirectory(const CollectionPtr& directory, bool ifExists, long requestPriority,
                                               const Queue& handlerQueue, CollectionHandler completionHandler)
 {
-    return getResponseFor(archiveRequest(*this, *directory, true), std::nullopt, std::nullopt, requestPriority,
+    return getResponseFor(archiveRequest(*this, *directory, true), std::nullopt, kNoBody, requestPriority,
                           [directory, ifExists, handlerQueue, completionHandler](const ResponsePtr& response) {
                               callCompletionHandler(completionHandler, handlerQueue, directory,
                                                     archiveOutcome(response, ifExists));
@@ -224,7 +227,7 @@ Session::RequestPtr Session::updateFile(const ItemPtr& file, bool overrideRemote
     if (overrideRemoteChanges) {
         request.setValue("*", "If-Match");
     }
-    return getResponseFor(request, file->path(), file->path() ? std::nullopt : file->data(), requestPriority,
+    return getResponseFor(request, file->path(), file->path() ? std::nullopt : std::optional<ns::Data>(file->data().value_or(ns::Data())), requestPriority,
                           [file, handlerQueue, completionHandler](const ResponsePtr& response) {
                               ns::ErrorPtr error;
                               if (isStatus(response, {200, 201, 204})) {
@@ -271,7 +274,7 @@ Session::RequestPtr Session::getFile(const ItemPtr& file, long requestPriority, 
 Session::RequestPtr Session::archiveFile(const ItemPtr& file, bool ifExists, long requestPriority,
                                          const Queue& handlerQueue, ResourceHandler completionHandler)
 {
-    return getResponseFor(archiveRequest(*this, *file, false), std::nullopt, std::nullopt, requestPriority,
+    return getResponseFor(archiveRequest(*this, *file, false), std::nullopt, kNoBody, requestPriority,
                           [file, ifExists, handlerQueue, completionHandler](const ResponsePtr& response) {
                               callCompletionHandler(completionHandler, handlerQueue, file,
                                                     archiveOutcome(response, ifExists));
@@ -370,7 +373,7 @@ Session::RequestPtr Session::transferFile(const ItemPtr& file, const ItemPtr& to
         auto created = fileFromTransferAnswer(response, destinationHref, &error);
         callCompletionHandler(completionHandler, handlerQueue, created, error);
     };
-    auto sent = getResponseFor(request, std::nullopt, std::nullopt, requestPriority,
+    auto sent = getResponseFor(request, std::nullopt, kNoBody, requestPriority,
                                [session, cell, finish](const ResponsePtr& response) {
                                    if (!response->error() && response->statusCode() == 202) {
                                        session->handle202Response(response, cell->wait(), DEFAULT_202_DELAY_SECS,
