@@ -46,14 +46,19 @@ template <class Draw> cg::testing::PngPixels reference(int width, int height, co
     return cg::testing::PngPixels::read(path);
 }
 
-// The largest channel difference between two pictures of one size, -1 when the sizes differ.
+// The largest difference of premultiplied channels between two pictures of one size (the colour of a
+// transparent pixel does not count), -1 when the sizes differ.
 inline int maxDifference(const cg::testing::PngPixels& a, const cg::testing::PngPixels& b)
 {
     if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size())
         return -1;
     int worst = 0;
-    for (std::size_t i = 0; i < a.rgba.size(); ++i)
-        worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4) {
+        const int alphaA = a.rgba[i + 3], alphaB = b.rgba[i + 3];
+        worst = std::max(worst, std::abs(alphaA - alphaB));
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(a.rgba[i + c] * alphaA - b.rgba[i + c] * alphaB) / 255);
+    }
     return worst;
 }
 
