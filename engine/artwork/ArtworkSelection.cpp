@@ -57,7 +57,7 @@ void ArtworkSelection::deselect(graphics::Graphic& graphic)
 }
 
 void ArtworkSelection::SelectedSubtree::Traversal::visitChildren(const graphics::Group& group,
-                                                                  graphics::Graphic::ConstVisitor& visitor) const
+                                                                 graphics::Graphic::ConstVisitor& visitor) const
 {
     for (const auto& child : group.children())
         if (owner_.onPath(*child))

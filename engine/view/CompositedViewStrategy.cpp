@@ -35,9 +35,10 @@ graphics::Handle<graphics::Graphic> handleOf(graphics::Graphic* graphic)
 class CompositedViewStrategy::Impl : public GraphicViewStrategy::BaseImpl {
 public:
     explicit Impl(const renderer::RenderGroup::Sequence& sequence)
-        : partitionView(sequence, renderer::RenderGroup::Observer(
-                                      base::Closure<Impl, renderer::RenderGroup::ObserverMsg,
-                                                    renderer::RenderGroup::ObserverMsg>(this, &Impl::handleRenderGroupMsg)))
+        : partitionView(sequence,
+                        renderer::RenderGroup::Observer(
+                            base::Closure<Impl, renderer::RenderGroup::ObserverMsg, renderer::RenderGroup::ObserverMsg>(
+                                this, &Impl::handleRenderGroupMsg)))
     {
         collector.setDelegate(graphics::Damage::Delegate(
             base::Closure<Impl, graphics::Damage::BaseCollector, graphics::Damage::BaseCollector>(
@@ -89,7 +90,8 @@ public:
         collector.listener().update();
         auto next = std::make_unique<impl::Partition>();
         if (!frame.isEmpty())
-            next->add(impl::DrawableBackground(backgroundChanged, frame, backgroundImage, backgroundColor, borderColor));
+            next->add(
+                impl::DrawableBackground(backgroundChanged, frame, backgroundImage, backgroundColor, borderColor));
         backgroundChanged = false;
         if (showGrid)
             next->add(impl::DrawableGrid());

@@ -61,8 +61,8 @@ void IOSCompositedGraphicView::setFrameRect(const std::optional<cg::Rect>& rect)
         return;
     }
     const cg::Rect& r = *rect;
-    strategy_.setFrame({float(r.origin.x), float(r.origin.x + r.size.width), float(r.origin.y),
-                        float(r.origin.y + r.size.height)});
+    strategy_.setFrame(
+        {float(r.origin.x), float(r.origin.x + r.size.width), float(r.origin.y), float(r.origin.y + r.size.height)});
 }
 
 void IOSCompositedGraphicView::setBorderFill(const Color& color)

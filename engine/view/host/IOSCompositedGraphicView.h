@@ -31,7 +31,10 @@ public:
     Color borderFill() const;
     void setBackgroundFill(const Color& color) { strategy_.setBackgroundColor(color); }
     Color backgroundFill() const { return strategy_.backgroundColor(); }
-    void setBackgroundImageFilePath(const std::optional<std::string>& path) { strategy_.setBackgroundImageFilePath(path.value_or("")); }
+    void setBackgroundImageFilePath(const std::optional<std::string>& path)
+    {
+        strategy_.setBackgroundImageFilePath(path.value_or(""));
+    }
     std::string backgroundImageFilePath() const { return strategy_.backgroundImageFilePath(); }
     void setShowGrid(bool show) { strategy_.setShowGrid(show); }
     bool showGrid() const { return strategy_.showGrid(); }

@@ -61,7 +61,8 @@ cg::AffineTransform IOSPellocGraphicView::targetToViewTransform() const
 
 void IOSPellocGraphicView::setTargetToViewTransform(const cg::AffineTransform& t)
 {
-    strategy().setTransform(geom::Affinity<float>{float(t.a), float(t.c), float(t.b), float(t.d), float(t.tx), float(t.ty)});
+    strategy().setTransform(
+        geom::Affinity<float>{float(t.a), float(t.c), float(t.b), float(t.d), float(t.tx), float(t.ty)});
 }
 
 cg::AffineTransform IOSPellocGraphicView::viewToTargetTransform() const

@@ -69,7 +69,10 @@ TEST_F(BasicViewStrategyTest, WholeTreeChangesMarkTheWholeGroup)
     EXPECT_EQ(group->marks[0].xmin, Box::unbounded().xmin) << "a target change is not a mapped box";
 
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
-        {"transform", [&] { strategy.setTransform({2, 0, 0, 2, 5, 5}); }},
+        {"transform",
+         [&] {
+             strategy.setTransform({2, 0, 0, 2, 5, 5});
+         }},
         {"ignore root", [&] { strategy.setIgnoresRootProperties(true); }},
     };
     for (const auto& [name, change] : changes) {
