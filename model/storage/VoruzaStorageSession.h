@@ -291,7 +291,6 @@ private:
     std::shared_ptr<void> componentManager_;
     Queue componentManagerDelegateQueue_;
 
-private:
     void initStorageSession(const VoruzaCloudEndpointPtr& endpoint);
     std::shared_ptr<VoruzaStorageSession> self();
     RequestPtr listPage(const CollectionPtr& collection, VoruzaStoragePagingMode pagingMode, long requestPriority,
