@@ -1,6 +1,8 @@
 #include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
 
 #include "model/network/base/VoruzaNetworkCompositeRequest.h"
+#include "model/network/base/VoruzaNetworkError.h"
+#include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/dcx/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "platform/foundation/OperationQueue.h"
@@ -66,4 +68,25 @@ VoruzaDCXCompositeXfer::accountTransfer(const std::shared_ptr<VoruzaNetworkCompo
         compositeRequest->addComponentRequest(request);
     }
     return request;
+}
+
+ns::ErrorPtr VoruzaDCXCompositeXfer::combinedError(const std::vector<ns::ErrorPtr>& errors)
+{
+    if (errors.empty() || !errors.front())
+        return nullptr;
+    const auto& first = errors.front();
+    const auto& domain = first->domain();
+    bool kitDomain = domain == VoruzaAssetErrorDomain || domain == VoruzaDCXErrorDomain ||
+                     domain == VoruzaNetworkErrorDomain;
+    constexpr long kAssetUnexpectedResponse = 2;
+    auto info = first->userInfo() ? first->userInfo()->deepCopy() : ns::Dictionary::create();
+    if (errors.size() > 1) {
+        auto others = ns::Array::create();
+        for (std::size_t i = 1; i < errors.size(); ++i)
+            if (errors[i])
+                others->addObject(ns::Value(errors[i]));
+        info->setObject(others, VoruzaErrorOtherErrorsKey);
+    }
+    return ns::Error::create(kitDomain ? domain : std::string(VoruzaAssetErrorDomain),
+                             kitDomain ? first->code() : kAssetUnexpectedResponse, info);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/foundation/Error.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ns {
 class OperationQueue;
@@ -14,6 +17,9 @@ class VoruzaDCXComponent;
 class VoruzaDCXComposite;
 class VoruzaNetworkCompositeRequest;
 class VoruzaNetworkHTTPRequest;
+
+// User-info key under which the further errors of one operation are listed.
+inline constexpr const char VoruzaErrorOtherErrorsKey[] = "VoruzaErrorOtherErrorsKey";
 
 // Moves composites between their local folder and cloud storage. Class operations only: every transfer
 // runs as one operation on a queue and returns its composite request at once.
@@ -43,4 +49,8 @@ public:
     accountTransfer(const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
                     std::optional<std::int64_t> byteLength,
                     const std::function<std::shared_ptr<VoruzaNetworkHTTPRequest>()>& start);
+
+    // One error for a transfer's many: the first one's code and details (its domain when it is one of the
+    // kit's, else asset code 2), the rest under `VoruzaErrorOtherErrorsKey`. Nil for none.
+    static ns::ErrorPtr combinedError(const std::vector<ns::ErrorPtr>& errors);
 };

@@ -287,3 +287,28 @@ TEST(TransferEngineTest, TheComponentManagerIsCalledOnItsQueueAndEachRequestEnds
     manager->pendingUpload(std::string("/f"), nullptr);
     EXPECT_EQ(ended, 1);
 }
+
+TEST(TransferEngineTest, ManyErrorsCombineIntoTheFirst)
+{
+    EXPECT_EQ(Xfer::combinedError({}), nullptr);
+    auto quota = errorWith(VoruzaAssetErrorDomain, 10, 507);
+    auto other = errorWith(VoruzaNetworkErrorDomain, 4);
+    auto third = errorWith(VoruzaDCXErrorDomain, 7);
+    auto combined = Xfer::combinedError({quota, other, third});
+    ASSERT_NE(combined, nullptr);
+    EXPECT_EQ(combined->domain(), VoruzaAssetErrorDomain);
+    EXPECT_EQ(combined->code(), 10);
+    EXPECT_EQ(combined->userInfo()->objectForKey(VoruzaNetworkHTTPStatusKey).integerValue(), 507);
+    auto others = combined->userInfo()->objectForKey(VoruzaErrorOtherErrorsKey).array();
+    ASSERT_NE(others, nullptr);
+    ASSERT_EQ(others->count(), 2u);
+    EXPECT_EQ((*others)[0].error(), other);
+    EXPECT_EQ((*others)[1].error(), third);
+    EXPECT_FALSE(quota->userInfo()->containsKey(VoruzaErrorOtherErrorsKey)) << "the first error is not changed";
+
+    // One error outside the kit's domains: an unexpected response, no list.
+    auto single = Xfer::combinedError({errorWith("NSURLErrorDomain", -1001)});
+    EXPECT_EQ(single->domain(), VoruzaAssetErrorDomain);
+    EXPECT_EQ(single->code(), 2);
+    EXPECT_FALSE(single->userInfo()->containsKey(VoruzaErrorOtherErrorsKey));
+}
