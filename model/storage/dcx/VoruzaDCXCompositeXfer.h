@@ -12,7 +12,13 @@
 
 namespace ns {
 class OperationQueue;
-}
+class Progress;
+} // namespace ns
+class ComponentManagerWrapper;
+class VoruzaDCXComponentManagerProtocol;
+class VoruzaDCXManifest;
+class VoruzaDCXPushJournal;
+class VoruzaDCXTransferSessionProtocol;
 class VoruzaDCXComponent;
 class VoruzaDCXComposite;
 class VoruzaNetworkCompositeRequest;
@@ -53,4 +59,50 @@ public:
     // One error for a transfer's many: the first one's code and details (its domain when it is one of the
     // kit's, else asset code 2), the rest under `VoruzaErrorOtherErrorsKey`. Nil for none.
     static ns::ErrorPtr combinedError(const std::vector<ns::ErrorPtr>& errors);
+
+    using SessionPtr = std::shared_ptr<VoruzaDCXTransferSessionProtocol>;
+    using ManifestPtr = std::shared_ptr<VoruzaDCXManifest>;
+    using CompositePtr = std::shared_ptr<VoruzaDCXComposite>;
+    using PushCompletion = std::function<void(bool success, const ns::ErrorPtr& error)>;
+    // Starts the manifest upload with (manifest, overwrite flag, completion) and returns its request.
+    using UpdateManifestBlock = std::function<std::shared_ptr<VoruzaNetworkHTTPRequest>(
+        const ManifestPtr& manifest, bool overwriteExisting,
+        std::function<void(const ManifestPtr& returned, const ns::ErrorPtr& error)> completionHandler)>;
+
+    // A push of the committed manifest on the transfer queue, or on the given one; the request comes back at
+    // once. The completion runs on the handler queue, else on the operation's thread.
+    static std::shared_ptr<VoruzaNetworkCompositeRequest>
+    pushComposite(const CompositePtr& composite, bool overwriteExisting, const SessionPtr& usingSession,
+                  long requestPriority, const std::shared_ptr<ns::OperationQueue>& handlerQueue,
+                  PushCompletion completionHandler);
+    static std::shared_ptr<VoruzaNetworkCompositeRequest>
+    pushComposite(const CompositePtr& composite, bool overwriteExisting, const SessionPtr& usingSession,
+                  const std::shared_ptr<ns::OperationQueue>& onQueue, long requestPriority,
+                  const std::shared_ptr<ns::OperationQueue>& handlerQueue, PushCompletion completionHandler);
+    static std::shared_ptr<VoruzaNetworkCompositeRequest>
+    _pushComposite(const CompositePtr& composite, bool overwriteExisting, const SessionPtr& usingSession,
+                   const std::shared_ptr<ns::OperationQueue>& onQueue, long requestPriority,
+                   const std::shared_ptr<ns::OperationQueue>& handlerQueue, PushCompletion completionHandler);
+    // On the calling thread; raises for a composite with a controller.
+    static bool pushComposite(const CompositePtr& composite, bool overwriteExisting, const SessionPtr& usingSession,
+                              long requestPriority, ns::ErrorPtr* withError);
+
+    // The whole push on the calling thread.
+    static bool internalPushComposite(const CompositePtr& composite, const ManifestPtr& pushManifest,
+                                      const ns::ErrorPtr& pushManifestReadError, bool overwriteExisting,
+                                      const SessionPtr& usingSession,
+                                      const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
+                                      ns::ErrorPtr* withError, const UpdateManifestBlock& updateManifestBlock);
+    // Uploads and deletes the manifest's components in parallel; on success the manifest is updated.
+    static bool pushComponentsInManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite,
+                                         const SessionPtr& usingSession,
+                                         const std::shared_ptr<VoruzaDCXPushJournal>& withJournal,
+                                         const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
+                                         std::vector<ns::ErrorPtr>* errorList);
+    static std::shared_ptr<VoruzaDCXComponentManagerProtocol> getComponentManagerFromSession(const SessionPtr& session);
+    static std::shared_ptr<ComponentManagerWrapper>
+    componentManagerWrapperForSession(const SessionPtr& session, const std::shared_ptr<ns::Progress>& withProgress);
+    // The normal entry points' manifest upload through the session.
+    static UpdateManifestBlock sessionManifestUpload(const SessionPtr& session, const CompositePtr& composite,
+                                                     long priority);
 };
