@@ -2,7 +2,7 @@
 
 #include "model/network/base/VoruzaNetworkCompositeRequest.h"
 #include "model/network/base/VoruzaNetworkError.h"
-#include "model/storage/dcx/testing/VoruzaDCXTransferSessionProtocol.h"
+#include "model/storage/VoruzaDCXTransferSessionProtocol.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"

@@ -8,7 +8,7 @@
 #include "model/storage/dcx/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXManifest.h"
-#include "model/storage/dcx/testing/VoruzaDCXTransferSessionProtocol.h"
+#include "model/storage/VoruzaDCXTransferSessionProtocol.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Progress.h"
 
