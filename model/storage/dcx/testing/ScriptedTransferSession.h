@@ -101,7 +101,7 @@ public:
             set(withError, error);
             return nullptr;
         }
-        auto copy = manifest->copy();
+        auto copy = manifest->manifestCopy();
         std::lock_guard lock(mutex_);
         copy->setEtag("m" + std::to_string(++etags_));
         return copy;
@@ -137,6 +137,62 @@ public:
     {
         auto error = note("copy " + component->componentId().value_or("") + " " + href);
         return answer(component, error, std::string("(copy of ") + href + ")", completionHandler, false);
+    }
+
+    // The requests a push never makes: refused, and logged so a test sees any that were.
+    OptString getSyncGroupNameForComposite(const CompositePtr&) override { return std::nullopt; }
+    RequestPtr deleteComposite(const CompositePtr& composite, long, const Queue&,
+                               CompositeHandler completionHandler) override
+    {
+        note("delete (async)");
+        if (completionHandler)
+            completionHandler(composite, httpError(501));
+        return nullptr;
+    }
+    RequestPtr leaveSharedComposite(const CompositePtr& composite, long, const Queue&,
+                                    CompositeHandler completionHandler) override
+    {
+        note("leave");
+        if (completionHandler)
+            completionHandler(composite, httpError(501));
+        return nullptr;
+    }
+    bool leaveSharedComposite(const CompositePtr&, long, ns::ErrorPtr* withError) override
+    {
+        note("leave");
+        set(withError, httpError(501));
+        return false;
+    }
+    ItemPtr resourceForManifest(const ManifestPtr&, const CompositePtr&) override { return nullptr; }
+    RequestPtr getHeaderInfoForManifestOfComposite(const CompositePtr&, long, const Queue&,
+                                                   ManifestResourceHandler completionHandler) override
+    {
+        note("head");
+        if (completionHandler)
+            completionHandler(nullptr, httpError(404));
+        return nullptr;
+    }
+    ManifestPtr getManifest(const ManifestPtr&, const CompositePtr&, long, ns::ErrorPtr* withError) override
+    {
+        note("get manifest");
+        set(withError, httpError(501));
+        return nullptr;
+    }
+    RequestPtr downloadComponent(const ComponentPtr& component, const CompositePtr&, const OptString&, long,
+                                 const Queue&, ComponentHandler completionHandler) override
+    {
+        note("get " + component->componentId().value_or(""));
+        if (completionHandler)
+            completionHandler(component, httpError(501));
+        return nullptr;
+    }
+    RequestPtr downloadFromHref(const std::string& href, const ComponentPtr& component, const CompositePtr&,
+                                const OptString&, long, const Queue&, ComponentHandler completionHandler) override
+    {
+        note("get " + href);
+        if (completionHandler)
+            completionHandler(component, httpError(501));
+        return nullptr;
     }
 
 private:
