@@ -3,6 +3,7 @@
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "model/network/VoruzaViverorezevUession.h"
 #include "model/storage/VoruzaStorageSession.h"
+#include "model/storage/VoruzaNotificationSession.h"
 #include "platform/ui/Application.h"
 
 #include <string>
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     // Session classes are registered by explicit calls: a static library's link may drop static initialisers.
     VoruzaViverorezevUession::registerSessionClass();
     VoruzaStorageSession::registerSessionClass();
+    VoruzaNotificationSession::registerSessionClass();
     TWKInstallAssetKit();
     // Without a display the application runs headless until it is asked to terminate.
     return ui::ApplicationMain([] { return STYStylusApplication::create(); },

@@ -1,6 +1,7 @@
 #include "app/model/MarkingTool.h"
 
 #include "brushdata/BrushesManager.h"
+#include "engine/brushengine/Parameters.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Scanner.h"
@@ -244,7 +245,8 @@ void MarkingTool::warmForUse() const
         return;
     std::string guid = *brushGuid_;
     ns::dispatch::async(ns::dispatch::globalQueue(), [manager, guid] {
-        // The scratch set only makes the manager resolve the brush before its first stroke.
-        manager->setParams(ns::Dictionary::create(), guid);
+        // The scratch record only makes the manager resolve the brush before its first stroke.
+        BrushEngine::Parameters scratch;
+        manager->setParams(scratch, guid);
     });
 }

@@ -254,6 +254,12 @@ std::shared_ptr<ns::Object> Model::objectValueForKey(const std::string& key) con
         return assetContext_;
     if (key == "publishProjectInProgress")
         return publishProjectInProgress_;
+    if (key == "pageContents")
+        return pageContentsObject_;
+    if (key == "pageEditState")
+        return pageEditStateObject_;
+    if (key == "pageArtworkView")
+        return pageArtworkViewObject_;
     return nullptr;
 }
 

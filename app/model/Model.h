@@ -4,6 +4,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -92,12 +93,20 @@ public:
     // The open page's objects belong to the page subsystems, which install them.
     const std::shared_ptr<PageRenditionManager>& pageRenditions() const { return pageRenditions_; }
     void setPageRenditions(std::shared_ptr<PageRenditionManager> v) { setObservedValue("pageRenditions", pageRenditions_, std::move(v)); }
+    // The page objects' classes sit above the model, so their setters are templates, instantiated where the
+    // class is known; key paths hop through the same objects.
     const std::shared_ptr<PageContents>& pageContents() const { return pageContents_; }
-    void setPageContents(std::shared_ptr<PageContents> v) { setObservedValue("pageContents", pageContents_, std::move(v)); }
+    template <class T> void setPageContents(std::shared_ptr<T> v) { setPageObject("pageContents", pageContents_, pageContentsObject_, std::move(v)); }
+    void setPageContents(std::nullptr_t) { clearPageObject("pageContents", pageContents_, pageContentsObject_); }
     const std::shared_ptr<PageEditState>& pageEditState() const { return pageEditState_; }
-    void setPageEditState(std::shared_ptr<PageEditState> v) { setObservedValue("pageEditState", pageEditState_, std::move(v)); }
+    template <class T> void setPageEditState(std::shared_ptr<T> v) { setPageObject("pageEditState", pageEditState_, pageEditStateObject_, std::move(v)); }
+    void setPageEditState(std::nullptr_t) { clearPageObject("pageEditState", pageEditState_, pageEditStateObject_); }
     const std::shared_ptr<PageArtworkView>& pageArtworkView() const { return pageArtworkView_; }
-    void setPageArtworkView(std::shared_ptr<PageArtworkView> v) { setObservedValue("pageArtworkView", pageArtworkView_, std::move(v)); }
+    template <class T> void setPageArtworkView(std::shared_ptr<T> v)
+    {
+        setPageObject("pageArtworkView", pageArtworkView_, pageArtworkViewObject_, std::move(v));
+    }
+    void setPageArtworkView(std::nullptr_t) { clearPageObject("pageArtworkView", pageArtworkView_, pageArtworkViewObject_); }
     std::int32_t appMode() const { return appMode_; }
     void setAppMode(std::int32_t v) { setObservedValue("appMode", appMode_, v); }
     const std::shared_ptr<AppData>& appData() const { return appData_; }
@@ -121,6 +130,24 @@ public:
     void TWKAssetContextUploadedBytes(TWKAnyAssetContext& context, std::int64_t bytes) override;
 
 private:
+    template <class T>
+    void setPageObject(std::string_view key, std::shared_ptr<T>& field, std::shared_ptr<ns::Object>& object,
+                       std::shared_ptr<T> value)
+    {
+        willChangeValueForKey(key);
+        object = value;
+        field = std::move(value);
+        didChangeValueForKey(key);
+    }
+    template <class T>
+    void clearPageObject(std::string_view key, std::shared_ptr<T>& field, std::shared_ptr<ns::Object>& object)
+    {
+        willChangeValueForKey(key);
+        object.reset();
+        field.reset();
+        didChangeValueForKey(key);
+    }
+
     static std::string userOrDefault(const std::optional<std::string>& userId);
     std::string designLibraryRoot(const std::string& user) const;
 
@@ -141,6 +168,7 @@ private:
     std::shared_ptr<PageContents> pageContents_;
     std::shared_ptr<PageEditState> pageEditState_;
     std::shared_ptr<PageArtworkView> pageArtworkView_;
+    std::shared_ptr<ns::Object> pageContentsObject_, pageEditStateObject_, pageArtworkViewObject_;
     std::int32_t appMode_ = 0;
     std::shared_ptr<AppData> appData_;
     bool projectsScrolling_ = false;

@@ -4,6 +4,7 @@
 #include "engine/operators/SweptGeometry.h"
 #include "engine/operators/TriDataReceiver.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace renderer {
@@ -43,6 +44,8 @@ void CircularSweptCurveTriangulator::moveTo(const Vec2& point, const Vec2& norma
     A_ = B_ = C_ = {point, normal, data};
     Q_ = point;
     capFlag_ = cap ? 1 : 0;
+    resume_ = false;
+    merged_.clear();
 }
 
 bool CircularSweptCurveTriangulator::check_convex(const Vec2& minus, const Vec2& plus, const Vec2& normal)
@@ -101,13 +104,80 @@ void CircularSweptCurveTriangulator::applycap(const PointRecord& p, const Vec2& 
     builder_.assign_back(q - h * n, q + h * n, data, u0_ + h + u, h, u1_ - (h + u));
 }
 
+void CircularSweptCurveTriangulator::splitBatch()
+{
+    // The index batch is full. The strip goes on in the next batch without caps, the two meeting edge to edge at
+    // B, so a translucent stroke gets no double ink where it was cut.
+    endStrip(B_.data[0] / 2);
+    builder_.output(receiver_);
+    builder_.clear();
+    T_ = 0;
+    capFlag_ = 0;
+    A_ = B_;
+    resume_ = true;
+}
+
+void CircularSweptCurveTriangulator::resume(const PointRecord& p)
+{
+    // The same edge as the one the last batch ended on.
+    const float h = p.data[0] / 2;
+    builder_.begin(p.point - h * p.normal, p.point + h * p.normal, p.data, u0_, h, u1_);
+    resume_ = false;
+}
+
 void CircularSweptCurveTriangulator::endStrip(float endOffset)
 {
     builder_.end_strip(capFlag_ ? 0.0f : A_.data[0] / 2, 100, endOffset, 100, 2);
 }
 
+bool CircularSweptCurveTriangulator::mergeable(const PointRecord& next) const
+{
+    constexpr std::size_t kMostMerged = 16;
+    if (builder_.stripEdges() == 0 || resume_ || merged_.size() >= kMostMerged) {
+        return false;
+    }
+    const float h = B_.data[0] / 2;
+    const Vec2 chord = next.point - B_.point;
+    const float length = geom::length(chord);
+    // Short enough that the quad's outer side stays on the swept disc's rim, and no sharper a turn than the
+    // strip allows between edges.
+    if (length <= 0 || length > std::max(h, 8 * params_.minStep) ||
+        geom::dot(B_.normal, next.normal) < params_.straightCos) {
+        return false;
+    }
+    const Vec2 along = chord / length;
+    const float tolerance = params_.minStep / 4;
+    auto onChord = [&](const PointRecord& p) {
+        const Vec2 d = p.point - B_.point;
+        const float t = std::clamp(geom::dot(d, along) / length, 0.0f, 1.0f);
+        if (std::fabs(d[0] * along[1] - d[1] * along[0]) > tolerance ||
+            geom::dot(B_.normal, p.normal) < params_.straightCos) {
+            return false;
+        }
+        const Vec3 ramp = B_.data + (next.data - B_.data) * t;
+        return std::fabs(p.data[0] - ramp[0]) <= 0.01f * std::max(ramp[0], 1e-6f) &&
+               std::fabs(p.data[1] - ramp[1]) <= 0.01f;
+    };
+    if (!onChord(C_)) {
+        return false;
+    }
+    for (const PointRecord& p : merged_) {
+        if (!onChord(p)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void CircularSweptCurveTriangulator::lineTo(const Vec2& point, const Vec2& normal, float, const Vec3& data)
 {
+    const PointRecord next{point, normal, data};
+    if (mergeable(next)) {
+        merged_.push_back(C_);
+        C_ = next;
+        return;
+    }
+    merged_.clear();
     float dist = geom::distance(B_.point, C_.point);
     if (dist >= params_.minStep) {
         bool committed = false;
@@ -118,13 +188,11 @@ void CircularSweptCurveTriangulator::lineTo(const Vec2& point, const Vec2& norma
                 Q_ = B_.point;
                 B_ = C_;
                 committed = true;
-            } else if (!room || T_ > B_.data[0] * params_.minStripFactor) {
+            } else if (!room) {
+                splitBatch();
+            } else if (T_ > B_.data[0] * params_.minStripFactor) {
                 applycap(B_, Q_, T_);
                 endStrip(0);
-                if (!room) {
-                    builder_.output(receiver_);
-                    builder_.clear();
-                }
                 T_ = 0;
                 capFlag_ = 1;
                 A_ = B_;
@@ -141,7 +209,11 @@ void CircularSweptCurveTriangulator::lineTo(const Vec2& point, const Vec2& norma
                 builder_.output(receiver_);
                 builder_.clear();
             }
-            begin(B_, C_.point, capFlag_ != 0);
+            if (resume_) {
+                resume(B_);
+            } else {
+                begin(B_, C_.point, capFlag_ != 0);
+            }
             const float s = T_ + dist;
             if (append(C_, s)) {
                 T_ = s;
@@ -167,6 +239,10 @@ void CircularSweptCurveTriangulator::lineTo(const Vec2& point, const Vec2& norma
 void CircularSweptCurveTriangulator::end(bool cap)
 {
     const float dist = geom::distance(B_.point, C_.point);
+    if (builder_.stripEdges() > 0 && !builder_.reserveEdges(1)) {
+        splitBatch();
+        resume(B_);
+    }
     if (builder_.stripEdges() > 0 && !end(C_, B_.point, T_ + dist, cap)) {
         applycap(B_, Q_, T_);
         endStrip(0);
@@ -175,6 +251,10 @@ void CircularSweptCurveTriangulator::end(bool cap)
         A_ = B_;
     }
     if (builder_.stripEdges() == 0) {
+        if (!builder_.reserveEdges(2)) {
+            builder_.output(receiver_);
+            builder_.clear();
+        }
         begin(B_, C_.point, capFlag_ != 0);
         end(C_, B_.point, dist, cap);
     }

@@ -4,6 +4,8 @@
 #include "engine/operators/QuadStripBuilder.h"
 #include "engine/shapes/CurveFlattener.h"
 
+#include <vector>
+
 namespace renderer {
 
 class TriDataReceiver;
@@ -48,8 +50,14 @@ private:
     void begin(const PointRecord& p, const Vec2& next, bool cap);
     bool end(const PointRecord& p, const Vec2& previous, float u, bool cap);
     void applycap(const PointRecord& p, const Vec2& previous, float u);
+    // Ends the open strip at B without a cap and sends the full batch; the next strip resumes there.
+    void splitBatch();
+    void resume(const PointRecord& p);
     bool check_convex(const Vec2& minus, const Vec2& plus, const Vec2& normal);
     void endStrip(float endOffset);
+    // Whether the pending point C may give way to the next point: C and the points it already replaced lie on
+    // the chord from B, with their data on its ramp, so one quad draws them all.
+    bool mergeable(const PointRecord& next) const;
 
     const TriDataReceiver& receiver_;
     const Params& params_;
@@ -59,9 +67,13 @@ private:
     float T_ = 0;
     PointRecord A_{};
     int capFlag_ = 0;
+    // The next strip continues the one a full batch cut off.
+    bool resume_ = false;
     PointRecord B_{};
     Vec2 Q_{};
     PointRecord C_{};
+    // Points between B and C that C replaced.
+    std::vector<PointRecord> merged_;
 };
 
 } // namespace renderer

@@ -241,14 +241,15 @@ void MarkerStrokeProgram::bindAttributes()
 
 void MarkerStrokeProgram::getUniforms()
 {
-    static const ProgramBridge::UniformDesc vertex[] = {{"modelViewMatrix", ProgramBridge::Type::Mat4}};
+    static const ProgramBridge::UniformDesc vertex[] = {{"modelViewMatrix", ProgramBridge::Type::Mat4},
+                                                        {"pixelScale", ProgramBridge::Type::Float}};
     static const ProgramBridge::UniformDesc fragment[] = {
         {"coverscale", ProgramBridge::Type::Float}, {"flowrate", ProgramBridge::Type::Float},
         {"gamma", ProgramBridge::Type::Float},      {"diameter0", ProgramBridge::Type::Float},
-        {"color", ProgramBridge::Type::Vec4},
+        {"color", ProgramBridge::Type::Vec4},       {"lawScale", ProgramBridge::Type::Float},
     };
-    bridge()->declareVSUniforms(vertex, 1);
-    bridge()->declareFSUniforms(fragment, 5);
+    bridge()->declareVSUniforms(vertex, 2);
+    bridge()->declareFSUniforms(fragment, 6);
     bridge()->declareTexture("texture", 0);
 }
 
@@ -262,6 +263,7 @@ void MarkerStrokeProgram::setUp(const MarkerSettings& settings, const geom::Affi
     }
     bridge()->setUniform1f("coverscale", coverscale);
     bridge()->setUniform1f("flowrate", settings.flowrate);
+    bridge()->setUniform1f("lawScale", sweptLawScale(settings.flowrate));
     bridge()->setUniform1f("gamma", settings.gamma);
     bridge()->setUniform1f("diameter0", settings.diameter0);
 }
@@ -393,6 +395,7 @@ public:
         const SweptCurveTriDrawer drawer(*target.renderContext(), *program.bridge());
         // A device pixel of fringe gives the antialiased rim room outside the outline.
         const float scale = state_.scaleFactor();
+        program.bridge()->setUniform1f("pixelScale", scale);
         const float f = scale > 0 ? 1 / scale : 0;
         const SweptFringe fringe(drawer, f);
         geom::Box<float> clip = state_.localClip();

@@ -1,6 +1,10 @@
 #include "engine/operators/MediaLibraries.h"
 
+#include "engine/aql/IAquarell2.h"
 #include "engine/graphics/GraphicsSVGSchema.h"
+#include "engine/operators/AquarellParameters.h"
+#include "engine/operators/AquarellPigmentBuffer.h"
+#include "engine/operators/AquarellRendererInitializer.h"
 #include "engine/operators/BrushesStroker.h"
 #include "engine/operators/CopicStroker.h"
 #include "engine/operators/PenStroker.h"
@@ -52,14 +56,26 @@ namespace voruzaaql {
 
 bool VoruzaAquarell::available()
 {
-    // The watercolour simulation's resources are not part of this build yet.
-    return false;
+    static const bool present = aql::IAquarell2::available("pelloc-extras.bundle/aquarell.bundle");
+    return present;
 }
 
 void VoruzaAquarell::require()
 {
+    static std::once_flag renderer;
+    std::call_once(renderer, [] { static AquarellRendererInitializer initializer; });
     static std::once_flag schema;
     std::call_once(schema, [] { AquarellSVGSchemaInitializer::initialize(graphics::GraphicsSVGSchema::instance()); });
+}
+
+void VoruzaAquarell::setParameters(const Parameters& parameters)
+{
+    renderer::AquarellSurfaceFactory::pool().setParameters(parameters);
+}
+
+const Parameters& VoruzaAquarell::parameters()
+{
+    return renderer::AquarellSurfaceFactory::pool().parameters();
 }
 
 } // namespace voruzaaql

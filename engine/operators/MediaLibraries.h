@@ -28,10 +28,15 @@ public:
 } // namespace voruzabrushes
 
 namespace voruzaaql {
+struct Parameters;
+
 // Watercolour, which needs resources of its own.
 class VoruzaAquarell {
 public:
+    // Whether the watercolour bundle is there, asked once per run.
     static bool available();
     static void require();
+    static void setParameters(const Parameters& parameters);
+    static const Parameters& parameters();
 };
 } // namespace voruzaaql

@@ -163,14 +163,16 @@ void PencilProgram::bindAttributes()
 void PencilProgram::getUniforms()
 {
     static const ProgramBridge::UniformDesc vertex[] = {{"modelViewMatrix", ProgramBridge::Type::Mat4},
-                                                        {"viewMediaMatrix", ProgramBridge::Type::Mat4}};
+                                                        {"viewMediaMatrix", ProgramBridge::Type::Mat4},
+                                                        {"pixelScale", ProgramBridge::Type::Float}};
     static const ProgramBridge::UniformDesc fragment[] = {
         {"coverscale", ProgramBridge::Type::Float}, {"flowrate", ProgramBridge::Type::Float},
         {"gamma", ProgramBridge::Type::Float},      {"color0", ProgramBridge::Type::Vec4},
         {"color1", ProgramBridge::Type::Vec4},      {"diameter0", ProgramBridge::Type::Float},
+        {"lawScale", ProgramBridge::Type::Float},
     };
-    bridge()->declareVSUniforms(vertex, 2);
-    bridge()->declareFSUniforms(fragment, 6);
+    bridge()->declareVSUniforms(vertex, 3);
+    bridge()->declareFSUniforms(fragment, 7);
     bridge()->declareTexture("texture1", 0);
     bridge()->declareTexture("texture2", 1);
 }
@@ -180,6 +182,7 @@ void PencilProgram::setUp(const PencilSettings& settings, const geom::Affinity<f
     viewMatrix_ = view;
     bridge()->setUniform1f("coverscale", coverscale);
     bridge()->setUniform1f("flowrate", settings.flowrate);
+    bridge()->setUniform1f("lawScale", sweptLawScale(settings.flowrate));
     bridge()->setUniform1f("gamma", settings.gamma);
     bridge()->setUniform1f("diameter0", settings.diameter0);
     if (settings.shared && settings.shared->texture) {
@@ -236,6 +239,7 @@ public:
         const SweptCurveTriDrawer drawer(*target.renderContext(), *program.bridge());
         // A device pixel of fringe gives the shader's antialiased rim room outside the outline, as for the pen.
         const float scale = state_.scaleFactor();
+        program.bridge()->setUniform1f("pixelScale", scale);
         const float f = scale > 0 ? 1 / scale : 0;
         const SweptFringe fringe(drawer, f);
         geom::Box<float> clip = state_.localClip();

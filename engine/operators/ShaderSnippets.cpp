@@ -3,6 +3,9 @@
 #include "engine/gpu/RenderContext.h"
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace renderer {
 
 bool insertShaderSnippets(std::string& source)
@@ -29,6 +32,11 @@ bool insertShaderSnippets(std::string& source)
         at += text.size();
     }
     return true;
+}
+
+float sweptLawScale(float flowrate)
+{
+    return 1 / (1 - std::exp(-std::max(flowrate, 1e-3f)));
 }
 
 } // namespace renderer

@@ -1,5 +1,7 @@
 #include "engine/operators/SweptFringe.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace renderer {
@@ -7,6 +9,7 @@ namespace renderer {
 namespace {
 
 constexpr std::size_t kFloats = 8;
+constexpr std::size_t kNoTriangle = std::size_t(-1);
 // Strip coordinates that put a fragment deep inside a strip: the whole row of the tip has passed over it.
 constexpr float kInside = 1e6f;
 
@@ -80,6 +83,59 @@ struct Join {
 
 } // namespace
 
+template <class First, class Last>
+void SweptFringe::insertCapCentres(std::size_t edges, const First& isFirst, const Last& isLast) const
+{
+    // The two triangles of the quad after each edge, found once.
+    std::vector<std::array<std::size_t, 2>> quads(edges, {kNoTriangle, kNoTriangle});
+    for (std::size_t t = 0; t + 2 < indices_.size(); t += 3) {
+        const std::size_t a = indices_[t] / 2, b = indices_[t + 1] / 2, c = indices_[t + 2] / 2;
+        const std::size_t lo = std::min({a, b, c}), hi = std::max({a, b, c});
+        if (hi == lo + 1 && hi < edges) {
+            std::array<std::size_t, 2>& q = quads[lo];
+            (q[0] == kNoTriangle ? q[0] : q[1]) = t;
+        }
+    }
+    for (std::size_t e = 0; e < edges; ++e) {
+        const bool first = isFirst(e), last = isLast(e);
+        if (first == last) {
+            continue;
+        }
+        const std::size_t neighbour = first ? e + 1 : e - 1;
+        const float h = std::fabs(vertex(vertices_, e, 0)[3]);
+        // Only a capped end, whose coordinate along the strip is 0 there; a dot's ends are not.
+        const float offset = first ? vertex(vertices_, e, 0)[2] : vertex(vertices_, e, 0)[4];
+        const P2 span = midpoint(vertices_, e) - midpoint(vertices_, neighbour);
+        const std::array<std::size_t, 2>& quad = quads[first ? e : e - 1];
+        if (offset != 0 || h <= 0 || length(span) <= 1.001f * h || quad[1] == kNoTriangle ||
+            vertices_.size() / kFloats + 2 > 65536) {
+            continue;
+        }
+        const P2 back = (-h / length(span)) * span;
+        const std::uint16_t centre = std::uint16_t(vertices_.size() / kFloats);
+        for (int side = 0; side < 2; ++side) {
+            float q[kFloats];
+            std::copy(vertex(vertices_, e, side), vertex(vertices_, e, side) + kFloats, q);
+            q[0] += back.x;
+            q[1] += back.y;
+            q[2] += first ? h : -h;
+            q[4] += first ? -h : h;
+            q[7] += first ? h : -h;
+            vertices_.insert(vertices_.end(), q, q + kFloats);
+        }
+        const std::uint16_t plus = std::uint16_t(2 * e), minus = std::uint16_t(2 * e + 1);
+        for (const std::size_t t : quad) {
+            for (std::size_t k = t; k < t + 3; ++k) {
+                if (indices_[k] == plus || indices_[k] == minus) {
+                    indices_[k] = std::uint16_t(centre + (indices_[k] - plus));
+                }
+            }
+        }
+        indices_.insert(indices_.end(), {plus, centre, std::uint16_t(centre + 1), std::uint16_t(centre + 1),
+                                         minus, plus});
+    }
+}
+
 void SweptFringe::operator()(const float* vertices, std::size_t floatCount, const std::uint16_t* indices,
                              std::size_t indexCount) const
 {
@@ -139,8 +195,11 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         joins.push_back({centreA, tA, tB, h, lengthA, lengthB, a, b});
     }
 
+    insertCapCentres(edges, isFirst, isLast);
+
     const float f = fringe_;
-    for (std::size_t e = 0; e < edges; ++e) {
+    const std::size_t allEdges = vertices_.size() / (2 * kFloats);
+    for (std::size_t e = 0; e < allEdges; ++e) {
         float* p = vertex(vertices_, e, 0);
         float* m = vertex(vertices_, e, 1);
         const P2 n = unit(P2{p[0] - m[0], p[1] - m[1]});
@@ -176,10 +235,16 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         const P2 nA = left(j.tA), nB = left(j.tB);
         const P2 outerA = j.centre + outer * hf * nA, outerB = j.centre + outer * hf * nB;
         const P2 inner = j.centre - (outer * hf / (1 + along)) * (nA + nB);
+        // The inner vertex slides along its strip to the mitre point, its u and w with it: the strip's
+        // coordinates stay one affine map over both triangles of its last quad, which can reach back to the
+        // strip's start cap.
         for (const std::size_t e : {j.a, j.b}) {
             float* q = vertex(vertices_, e, innerSide);
+            const float s = dot(inner - P2{q[0], q[1]}, e == j.a ? j.tA : j.tB);
             q[0] = inner.x;
             q[1] = inner.y;
+            q[2] += s;
+            q[4] -= s;
         }
         const float angleA = std::atan2(outer * nA.y, outer * nA.x);
         float delta = std::atan2(outer * nB.y, outer * nB.x) - angleA;
@@ -199,7 +264,7 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         };
         // The wedges between each strip's last edge and the centre keep that strip's own coordinates.
         for (const std::size_t e : {j.a, j.b}) {
-            const float* q = vertex(vertices_, e, 0);
+            const float* q = vertex(vertices_, e, 1 - innerSide);
             const std::uint16_t c = push(j.centre, q[2], 0, q[4]);
             const std::uint16_t plus = std::uint16_t(2 * e), minus = std::uint16_t(2 * e + 1);
             indices_.insert(indices_.end(), {c, plus, minus});

@@ -22,6 +22,11 @@ public:
                     std::size_t indexCount) const override;
 
 private:
+    // A capped end's quad spreads the end's width over the half width beyond its stamp centre: an edge at the
+    // centre keeps the width (and flow) ramp on the body and the cap at the end's own width.
+    template <class First, class Last>
+    void insertCapCentres(std::size_t edges, const First& isFirst, const Last& isLast) const;
+
     const TriDataReceiver& next_;
     float fringe_;
     mutable std::vector<float> vertices_;

@@ -8,6 +8,7 @@
 #include "engine/renderer/TexturedContextGroup.h"
 
 #include <exception>
+#include <new>
 #include <limits>
 
 namespace renderer {
@@ -286,8 +287,12 @@ void TexturedGPURenderGroupTile::saveState(GPUTarget& target, base::KeyValueStor
     if (surface) {
         try {
             TexturedSurface::StateMediator(target, *surface, false).save(store);
-        } catch (const std::exception&) {
+        } catch (const std::bad_alloc&) {
             // A busy scratch texture leaves the store without the entry.
+        } catch (...) {
+            // A store that cannot take the image (a full disk, a missing folder) must not pass for a saved state.
+            f->release(context, true);
+            throw;
         }
     }
     f->release(context, true);

@@ -370,8 +370,14 @@ void TexturedSurface::StateMediator::save(base::KeyValueStore& store) const
                     rgba[i + 2] = pixels[i];
                     rgba[i + 3] = pixels[i + 3];
                 }
-                store.put(kColorKey,
-                          base::ImageDataProvider::create(width, height, 4, 4, stride, 8, false, rgba.get()));
+                try {
+                    store.put(kColorKey,
+                              base::ImageDataProvider::create(width, height, 4, 4, stride, 8, false, rgba.get()));
+                } catch (...) {
+                    texture.unlockPixels(context, false);
+                    clearBound(context, texture);
+                    throw;
+                }
             }
             texture.unlockPixels(context, false);
         }

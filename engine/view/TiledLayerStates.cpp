@@ -22,12 +22,6 @@ std::mutex& cache_mutex()
     return mutex;
 }
 
-base::AsynchronousJobQueue& drop_queue()
-{
-    static auto* queue = new base::AsynchronousJobQueue;
-    return *queue;
-}
-
 void push(base::AsynchronousJobQueue& queue, const std::shared_ptr<base::Job>& job)
 {
     queue.acquire();
@@ -168,6 +162,12 @@ private:
 };
 
 } // namespace
+
+base::AsynchronousJobQueue& drop_queue()
+{
+    static auto* queue = new base::AsynchronousJobQueue;
+    return *queue;
+}
 
 base::AsynchronousJobQueue& write_queue()
 {

@@ -14,6 +14,8 @@ namespace view::impl {
 
 // Shared by every layer; its one worker runs the saves and the closing of states in push order.
 base::AsynchronousJobQueue& write_queue();
+// Its one worker merges thinned states into their successors.
+base::AsynchronousJobQueue& drop_queue();
 // The one state, process-wide, whose full images are held in memory.
 LayerStates::StateCache& state_cache();
 bool equal_size(const base::TiledImageDataProvider& a, const base::TiledImageDataProvider& b);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/network/VoruzaCloudEndpoint.h"
+#include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
@@ -16,7 +17,6 @@
 class VoruzaCloudServiceSession;
 
 inline constexpr const char VoruzaCloudErrorDomain[] = "VoruzaCloudErrorDomain";
-inline constexpr const char VoruzaErrorDetailsStringKey[] = "VoruzaErrorDetailsStringKey";
 
 // One deployment of the maker's cloud services the user may use: its identity, one endpoint per service
 // type, and the sessions it makes lazily, one per service type.

@@ -10,10 +10,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
 
-#include <chrono>
 
 namespace {
 
@@ -58,24 +55,25 @@ VoruzaCloudServiceSessionRegistry::sessionForCloudEndpoint(VoruzaCloudServiceTyp
     return factory(endpoint);
 }
 
-VoruzaCloudServiceSession::VoruzaCloudServiceSession() : checks_(ns::dispatch::Group::create()) {}
+VoruzaCloudServiceSession::VoruzaCloudServiceSession()
+    : watch_(VoruzaServiceConnectionWatch::create(
+          {[this] {
+               VoruzaServiceConnectionWatch::Services services;
+               for (const auto& [schemaId, service] : httpServices()) {
+                   services.push_back(service);
+               }
+               return services;
+           },
+           [this] { return disconnectionNotifier(); }},
+          false))
+{
+}
 
 VoruzaCloudServiceSession::~VoruzaCloudServiceSession()
 {
+    watch_->detach();
     if (observing_) {
         ns::NotificationCenter::defaultCenter().removeObserver(this);
-    }
-    std::shared_ptr<ns::Timer> connection, ongoing;
-    {
-        std::lock_guard lock(mutex_);
-        connection.swap(connectionTimer_);
-        ongoing.swap(ongoingConnectionTimer_);
-    }
-    if (connection) {
-        connection->invalidate();
-    }
-    if (ongoing) {
-        ongoing->invalidate();
     }
     cacheConfigured_ = false; // tearDownService, without the subclass (already gone)
 }
@@ -212,194 +210,59 @@ void VoruzaCloudServiceSession::removeAllHTTPServices()
     dropped.swap(httpServices_);
 }
 
-// Timers live on the main run loop in the common modes.
-
-void VoruzaCloudServiceSession::onMain(std::function<void()> block)
-{
-    if (ns::RunLoop::isMainThread()) {
-        block();
-    } else {
-        ns::dispatch::async(ns::dispatch::mainQueue(), std::move(block));
-    }
-}
-
-std::shared_ptr<ns::Timer> VoruzaCloudServiceSession::makeTimer(double interval,
-                                                                void (VoruzaCloudServiceSession::*tick)())
-{
-    std::weak_ptr<VoruzaCloudServiceSession> weak = weak_from_this();
-    const auto duration = std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(interval));
-    return ns::Timer::create(duration, true, [weak, tick](ns::Timer& timer) {
-        if (auto self = weak.lock()) {
-            ((*self).*tick)();
-        } else {
-            timer.invalidate();
-        }
-    });
-}
+// Connection checks.
 
 bool VoruzaCloudServiceSession::hasConnectionTimer() const
 {
-    std::lock_guard lock(mutex_);
-    return connectionTimer_ != nullptr;
+    return watch_->connectionTimer() != nullptr;
 }
 
 bool VoruzaCloudServiceSession::hasOngoingConnectionTimer() const
 {
-    std::lock_guard lock(mutex_);
-    return ongoingConnectionTimer_ != nullptr;
+    return watch_->ongoingConnectionTimer() != nullptr;
 }
 
 void VoruzaCloudServiceSession::setupConnectionTimer(double interval,
                                                      const std::shared_ptr<VoruzaNetworkHTTPService>&)
 {
-    if (useOngoingTimer_) {
-        return;
-    }
-    auto self = shared_from_this();
-    onMain([self, interval] {
-        std::shared_ptr<ns::Timer> timer;
-        {
-            std::lock_guard lock(self->mutex_);
-            if (self->connectionTimer_ || self->useOngoingTimer_) {
-                return;
-            }
-            timer = self->makeTimer(interval, &VoruzaCloudServiceSession::checkServiceConnection);
-            self->connectionTimer_ = timer;
-        }
-        ns::RunLoop::main().addTimer(timer, ns::RunLoopMode::Common);
-    });
+    watch_->setupConnectionTimer(interval);
 }
 
 void VoruzaCloudServiceSession::stopConnectionTimer()
 {
-    std::shared_ptr<ns::Timer> timer;
-    {
-        std::lock_guard lock(mutex_);
-        timer.swap(connectionTimer_);
-    }
-    if (timer) {
-        onMain([timer] { timer->invalidate(); });
-    }
-    triedReconnecting_ = false;
+    watch_->stopConnectionTimer();
 }
 
 void VoruzaCloudServiceSession::checkServiceConnection()
 {
-    if (!VoruzaUXAuthManager::sharedManager()->isAuthenticated()) {
-        stopConnectionTimer();
-        return;
-    }
-    if (useOngoingTimer_) {
-        return;
-    }
-    auto self = shared_from_this();
-    ns::dispatch::async(checks_, ns::dispatch::globalQueue(), [self] {
-        const auto notifier = self->disconnectionNotifier();
-        for (const auto& [schemaId, service] : self->httpServices()) {
-            if (!notifier || !service) {
-                continue;
-            }
-            if (service->isConnected()) {
-                self->onMainDropConnectionTimer();
-            } else if (!self->triedReconnecting_) {
-                service->reconnect();
-                self->triedReconnecting_ = true;
-            } else {
-                const std::string name = *notifier;
-                ns::dispatch::async(ns::dispatch::mainQueue(),
-                                    [name] { ns::NotificationCenter::defaultCenter().postNotificationName(name); });
-                service->reconnect();
-                self->onMainDropConnectionTimer();
-                self->triedReconnecting_ = false;
-            }
-        }
-    });
-}
-
-void VoruzaCloudServiceSession::onMainDropConnectionTimer()
-{
-    std::shared_ptr<ns::Timer> timer;
-    {
-        std::lock_guard lock(mutex_);
-        timer.swap(connectionTimer_);
-    }
-    if (timer) {
-        ns::dispatch::async(ns::dispatch::mainQueue(), [timer] { timer->invalidate(); });
-    }
+    watch_->checkServiceConnection();
 }
 
 void VoruzaCloudServiceSession::setupOngoingConnectionTimer(double interval, bool onlyIfAuthenticated)
 {
-    useOngoingTimer_ = true;
-    checkIsAuthenticated_ = onlyIfAuthenticated;
-    auto self = shared_from_this();
-    onMain([self, interval] {
-        std::shared_ptr<ns::Timer> timer;
-        {
-            std::lock_guard lock(self->mutex_);
-            if (self->ongoingConnectionTimer_) {
-                return;
-            }
-            timer = self->makeTimer(interval, &VoruzaCloudServiceSession::ongoingCheckServiceConnection);
-            self->ongoingConnectionTimer_ = timer;
-        }
-        ns::RunLoop::main().addTimer(timer, ns::RunLoopMode::Common);
-    });
+    watch_->setupOngoingConnectionTimer(interval, onlyIfAuthenticated);
 }
 
 void VoruzaCloudServiceSession::stopOngoingConnectionTimer()
 {
-    useOngoingTimer_ = false;
-    std::shared_ptr<ns::Timer> timer;
-    {
-        std::lock_guard lock(mutex_);
-        timer.swap(ongoingConnectionTimer_);
-    }
-    if (timer) {
-        onMain([timer] { timer->invalidate(); });
-    }
+    watch_->stopOngoingConnectionTimer();
 }
 
 void VoruzaCloudServiceSession::ongoingCheckServiceConnection()
 {
-    if (checkIsAuthenticated_ && !VoruzaUXAuthManager::sharedManager()->isAuthenticated()) {
-        stopOngoingConnectionTimer();
-        return;
-    }
-    if (!useOngoingTimer_) {
-        return;
-    }
-    auto self = shared_from_this();
-    ns::dispatch::async(checks_, ns::dispatch::globalQueue(), [self] {
-        if (!self->disconnectionNotifier()) {
-            return;
-        }
-        for (const auto& [schemaId, service] : self->httpServices()) {
-            if (service && !service->isConnected()) {
-                service->reconnect();
-            }
-        }
-    });
+    watch_->ongoingCheckServiceConnection();
 }
 
 void VoruzaCloudServiceSession::waitForConnectionChecks()
 {
-    checks_->wait();
+    watch_->waitForConnectionChecks();
 }
 
 // Tokens.
 
 bool VoruzaCloudServiceSession::refreshAccessTokenForService(VoruzaNetworkHTTPService& service)
 {
-    auto manager = VoruzaUXAuthManager::sharedManager();
-    if (manager->reauthenticate()) {
-        service.setSuspended(false);
-        return true;
-    }
-    if (manager->isAuthenticated()) {
-        manager->setupReauthenticateTimer(kConnectionCheckInterval);
-    }
-    return false;
+    return VoruzaServiceConnectionWatch::refreshAccessTokenForService(service);
 }
 
 bool VoruzaCloudServiceSession::HTTPServiceAuthenticationDidFail(VoruzaNetworkHTTPService& service)

@@ -2,6 +2,7 @@
 
 #include "model/network/VoruzaCloudEndpoint.h"
 #include "model/network/VoruzaNetworkHTTPService.h"
+#include "model/network/VoruzaServiceConnectionWatch.h"
 
 #include <atomic>
 #include <functional>
@@ -11,10 +12,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace ns {
-class Timer;
-}
 
 // The base of every service session: one HTTP service per schema id of its endpoint with the kit's
 // headers, the delegate of those services, two connection checks, and the services kept in step with
@@ -66,7 +63,7 @@ public:
     void ongoingCheckServiceConnection();
     bool hasConnectionTimer() const;
     bool hasOngoingConnectionTimer() const;
-    bool useOngoingTimer() const { return useOngoingTimer_; }
+    bool useOngoingTimer() const { return watch_->useOngoingTimer(); }
 
     bool refreshAccessTokenForService(VoruzaNetworkHTTPService& service);
 
@@ -89,23 +86,15 @@ public:
     void waitForConnectionChecks();
 
 private:
-    void onMain(std::function<void()> block);
-    void onMainDropConnectionTimer();
-    std::shared_ptr<ns::Timer> makeTimer(double interval, void (VoruzaCloudServiceSession::*tick)());
-
     mutable std::mutex mutex_;
     std::atomic<bool> privateService_{false};
     std::map<std::string, std::shared_ptr<VoruzaNetworkHTTPService>> httpServices_;
     std::optional<std::string> disconnectionNotifier_;
     std::atomic<bool> cacheConfigured_{false};
     VoruzaCloudEndpointPtr endpoint_;
-    std::shared_ptr<ns::Timer> connectionTimer_;
-    std::shared_ptr<ns::Timer> ongoingConnectionTimer_;
-    std::atomic<bool> useOngoingTimer_{false};
-    std::atomic<bool> triedReconnecting_{false};
-    std::atomic<bool> checkIsAuthenticated_{false};
     bool observing_ = false;
-    std::shared_ptr<ns::dispatch::Group> checks_;
+    // Both timers and their state; each tick visits every service of the table.
+    std::shared_ptr<VoruzaServiceConnectionWatch> watch_;
 };
 
 // The session classes by service type. Each library registers its classes with an explicit call at

@@ -82,10 +82,18 @@ std::shared_ptr<VoruzaNetworkHTTPService> VoruzaNetworkHTTPService::initWithUrl(
                                                                                 std::string backgroundIdentifier)
 {
     auto service = std::make_shared<VoruzaNetworkHTTPService>();
-    service->queue_ = ns::OperationQueue::create();
-    service->queue_->setMaxConcurrentOperationCount(5);
-    service->baseURL_ = std::move(url);
-    service->application_ = std::move(application);
+    service->configure(std::move(url), std::move(application), std::move(additionalHTTPHeaders),
+                       backgroundIdentifier);
+    return service;
+}
+
+void VoruzaNetworkHTTPService::configure(std::optional<ns::URL> url, std::string application,
+                                         Headers additionalHTTPHeaders, const std::string& backgroundIdentifier)
+{
+    queue_ = ns::OperationQueue::create();
+    queue_->setMaxConcurrentOperationCount(5);
+    baseURL_ = std::move(url);
+    application_ = std::move(application);
 
     ns::URLSessionConfiguration configuration =
         !backgroundIdentifier.empty() && ns::Device::compareVersions(ns::Device::systemVersion(), "8.0") >= 0
@@ -95,15 +103,15 @@ std::shared_ptr<VoruzaNetworkHTTPService> VoruzaNetworkHTTPService::initWithUrl(
     ns::HTTPHeaderFields headers;
     for (const auto& [name, value] : additionalHTTPHeaders)
         headers[name] = value;
-    headers["User-Agent"] = userAgent();
+    if (auto agent = buildUserAgent())
+        headers["User-Agent"] = *agent;
     configuration.setHTTPAdditionalHeaders(std::move(headers));
     // A memory cache of 4 MiB with no disk part.
     configuration.setURLCache(VoruzaURLCache::initWithCache(std::make_shared<ns::URLCache>(4 * 1024 * 1024)));
     // A background identifier has one session, shared by every service that names it.
-    service->session_ =
-        VoruzaNetworkBackgroundTransferManager::sharedManager()->backgroundSessionWithConfiguration(configuration, service);
+    session_ = VoruzaNetworkBackgroundTransferManager::sharedManager()->backgroundSessionWithConfiguration(
+        configuration, shared_from_this());
     VoruzaNetworkReachability::sharedNetworkReachability()->startNotifier();
-    return service;
 }
 
 VoruzaNetworkHTTPService::~VoruzaNetworkHTTPService()

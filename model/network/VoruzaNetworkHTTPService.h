@@ -70,6 +70,8 @@ public:
 
     // The process-wide user agent, built on first use.
     static std::string userAgent();
+    // The "User-Agent" of this service's session; none sends no such header.
+    virtual std::optional<std::string> buildUserAgent() const { return userAgent(); }
 
     std::optional<ns::URL> baseURL() const;
     void setBaseURL(std::optional<ns::URL> url);
@@ -101,24 +103,23 @@ public:
     void setSuspended(bool suspended);
     void clearQueuedRequests();
 
-    std::shared_ptr<VoruzaNetworkHTTPRequest> getResponseForDataRequest(const ns::URLRequest& request, long priority,
-                                                                        const VoruzaNetworkRequestOptions& options,
-                                                                        Completion completionHandler);
-    std::shared_ptr<VoruzaNetworkHTTPRequest> getResponseForDownloadRequest(const ns::URLRequest& request,
-                                                                            const std::string& toPath, long priority,
-                                                                            const VoruzaNetworkRequestOptions& options,
-                                                                            Completion completionHandler);
-    std::shared_ptr<VoruzaNetworkHTTPRequest> getResponseForDownloadRequestWithBodyStreamFactory(
+    // The request operations are virtual so that a stand-in service (the mock) can answer them.
+    virtual std::shared_ptr<VoruzaNetworkHTTPRequest> getResponseForDataRequest(
+        const ns::URLRequest& request, long priority, const VoruzaNetworkRequestOptions& options,
+        Completion completionHandler);
+    virtual std::shared_ptr<VoruzaNetworkHTTPRequest> getResponseForDownloadRequest(
+        const ns::URLRequest& request, const std::string& toPath, long priority,
+        const VoruzaNetworkRequestOptions& options, Completion completionHandler);
+    virtual std::shared_ptr<VoruzaNetworkHTTPRequest> getResponseForDownloadRequestWithBodyStreamFactory(
         const ns::URLRequest& request, std::shared_ptr<VoruzaNetworkHTTPBodyStreamFactory> factory,
         const std::string& toPath, long priority, const VoruzaNetworkRequestOptions& options,
         Completion completionHandler);
-    std::shared_ptr<VoruzaNetworkHTTPRequest> getResponseForUploadRequest(const ns::URLRequest& request,
-                                                                          const std::string& fromPath, long priority,
-                                                                          const VoruzaNetworkRequestOptions& options,
-                                                                          Completion completionHandler);
+    virtual std::shared_ptr<VoruzaNetworkHTTPRequest> getResponseForUploadRequest(
+        const ns::URLRequest& request, const std::string& fromPath, long priority,
+        const VoruzaNetworkRequestOptions& options, Completion completionHandler);
     // Waiting forms: never on this service's own queue or session delegate queue.
-    ResponsePtr getResponseForDataRequest(const ns::URLRequest& request, long priority,
-                                          const VoruzaNetworkRequestOptions& options);
+    virtual ResponsePtr getResponseForDataRequest(const ns::URLRequest& request, long priority,
+                                                  const VoruzaNetworkRequestOptions& options);
     ResponsePtr getResponseForDownloadRequest(const ns::URLRequest& request, const std::string& toPath, long priority,
                                               const VoruzaNetworkRequestOptions& options);
     ResponsePtr getResponseForUploadRequest(const ns::URLRequest& request, const std::string& fromPath, long priority,
@@ -154,6 +155,11 @@ public:
     void URLSessionDidFinishEventsForBackgroundURLSession(ns::URLSession&) override;
 
     VoruzaNetworkHTTPService();
+
+protected:
+    // The body of initWithUrl, for services made as a subclass.
+    void configure(std::optional<ns::URL> url, std::string application, Headers additionalHTTPHeaders,
+                   const std::string& backgroundIdentifier);
 
 private:
     ResponsePtr waitForRequest(const ns::URLRequest& request, std::int64_t ofType, const std::string& withPath,

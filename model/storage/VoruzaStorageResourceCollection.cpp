@@ -201,7 +201,8 @@ bool VoruzaStorageResourceCollection::updateFromDictionary(const ns::DictionaryP
             auto e = entry.dictionary();
             const bool isDirectory = e && stringMember(*e, "type") == std::string(VoruzaStorageDirectoryContentType);
             const auto entryName = e ? stringMember(*e, "name") : std::nullopt;
-            if (!entryName) {
+            // An empty name is no path segment: its href would be the directory's own.
+            if (!entryName || entryName->empty()) {
                 error = unexpected(isDirectory ? "Collection doesn't have a name." : "Item doesn't have a name.");
                 break;
             }

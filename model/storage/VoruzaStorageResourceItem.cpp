@@ -90,6 +90,11 @@ VoruzaStorageResource::OptString VoruzaStorageResourceItem::escapeAssetName(cons
         return std::nullopt;
     }
     const std::string& text = *name;
+    // "." and ".." would be dot segments, which URL resolution removes: a child named so would stand for
+    // its own directory or the one above it.
+    if (text == "." || text == "..") {
+        return text == "." ? std::string("%2E") : std::string("%2E%2E");
+    }
     std::string out;
     out.reserve(text.size());
     const auto length = static_cast<int32_t>(text.size());

@@ -31,7 +31,7 @@ public:
     }
 
     // Every character but - . _ ~ and letters and digits of the Unicode categories Lu, Ll and Nd, as %XX
-    // per UTF-8 byte.
+    // per UTF-8 byte; "." and ".." are escaped whole, so they never act as dot segments.
     static OptString escapeAssetName(const OptString& name);
     static bool validAssetName(const std::string& name);
 

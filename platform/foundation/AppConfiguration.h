@@ -32,6 +32,9 @@ public:
     static constexpr const char* kStorageServiceProductionURL = "StorageServiceProductionURL";
     static constexpr const char* kStorageServiceStageURL = "StorageServiceStageURL";
     static constexpr const char* kStorageServiceLabsURL = "StorageServiceLabsURL";
+    // The send-to-desktop notification service's hosts; the service's path is fixed.
+    static constexpr const char* kNotificationServiceProductionHost = "NotificationServiceProductionHost";
+    static constexpr const char* kNotificationServiceStagingHost = "NotificationServiceStagingHost";
 };
 
 } // namespace ns

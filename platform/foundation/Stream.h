@@ -10,7 +10,41 @@
 
 namespace ns {
 
+class RunLoop;
+enum class RunLoopMode;
+class Stream;
+class InputStream;
+
 enum class StreamStatus { NotOpen, Opening, Open, Reading, Writing, AtEnd, Closed, Error };
+
+// The stream event bits (NSStreamEvent), also the client callback's event mask.
+enum StreamEvent : unsigned long {
+    StreamEventNone = 0,
+    StreamEventOpenCompleted = 1,
+    StreamEventHasBytesAvailable = 2,
+    StreamEventHasSpaceAvailable = 4,
+    StreamEventErrorOccurred = 8,
+    StreamEventEndEncountered = 16,
+};
+
+// NSStreamDelegate: a delegate that does not implement the event message says so.
+class StreamDelegate {
+public:
+    virtual ~StreamDelegate() = default;
+    virtual bool implementsStreamHandleEvent() const { return false; }
+    virtual void streamHandleEvent(Stream&, StreamEvent) {}
+};
+
+// The read-stream client of the platform's URL-loading system: a callback with an event mask and a
+// context whose information pointer the stream retains while it holds it.
+using ReadStreamClientCallBack = void (*)(InputStream& stream, StreamEvent event, void* info);
+struct StreamClientContext {
+    long version = 0;
+    void* info = nullptr;
+    const void* (*retain)(const void* info) = nullptr;
+    void (*release)(const void* info) = nullptr;
+    std::string (*copyDescription)(const void* info) = nullptr;
+};
 
 // A stream of bytes (NSStream), used synchronously: open, read or write until done, close. Subclasses
 // (body streams, test streams) override the operations and report through setStatus/setError.
@@ -46,6 +80,16 @@ public:
     // or when the stream is not open.
     virtual long read(std::uint8_t* buffer, std::size_t maxLength) = 0;
     virtual bool hasBytesAvailable() const;
+
+    // Streams here are read synchronously, so plain streams ignore scheduling and refuse clients;
+    // composite body streams pass them on to their parts.
+    virtual void scheduleInRunLoop(RunLoop& runLoop, RunLoopMode mode) { scheduleInCFRunLoop(runLoop, mode); }
+    virtual void removeFromRunLoop(RunLoop& runLoop, RunLoopMode mode) { unscheduleFromCFRunLoop(runLoop, mode); }
+    // The hooks through which the URL-loading system drives a custom body stream.
+    virtual void scheduleInCFRunLoop(RunLoop&, RunLoopMode) {}
+    virtual void unscheduleFromCFRunLoop(RunLoop&, RunLoopMode) {}
+    // A missing callback unregisters the client; the context (when given) is copied.
+    virtual bool setCFClientFlags(unsigned long, ReadStreamClientCallBack, const StreamClientContext*) { return false; }
 };
 
 // Bytes written to memory or a file (NSOutputStream).

@@ -134,6 +134,10 @@ std::shared_ptr<View> View::create(const Rect& frame)
 
 void View::attachLayer()
 {
+    if (ca::LayerPtr own = layerClass()) {
+        own->setContentsScale(layer_->contentsScale());
+        layer_ = std::move(own);
+    }
     layer_->setDelegate(std::static_pointer_cast<View>(shared_from_this()));
     // Drawn views draw before they are first shown.
     if (implementsDrawRect()) {

@@ -173,6 +173,9 @@ protected:
     View();
     // Every create() calls this once the view is shared.
     void attachLayer();
+    // The backing layer, made once when the view is made; nothing means a plain layer. A view that
+    // overrides it leaves its layer alone until its create() has returned.
+    virtual ca::LayerPtr layerClass() const { return nullptr; }
     template <class T, class... Args> static std::shared_ptr<T> make(Args&&... args)
     {
         std::shared_ptr<T> view(new T(std::forward<Args>(args)...));

@@ -6,6 +6,8 @@ precision highp float;
 uniform float coverscale;
 uniform float flowrate;
 uniform float gamma;
+// 1 / (1 - e^-flowrate), the flow law's normaliser.
+uniform float lawScale;
 uniform float diameter0;
 uniform vec4 color0;
 uniform vec4 color1;
@@ -13,15 +15,13 @@ uniform sampler2D texture;
 out vec4 fragColor;
 in vec3 strip;  // distance from the strip's start, signed half width, distance to its end
 in vec3 stroke; // width, flow, distance
-in float lawScale;
-in float centreMean;
+in vec2 level;
 
 #pragma pelloc_include "pelloc.bundle/swept_coverage.glsl"
 
 void main() {
     float h = max(stroke.x * 0.5, 1e-4);
-    vec2 coverage = sweptCoverage(texture, strip, h, coverscale > 1.0, sweptPixelsPerUnit(strip.y), diameter0,
-                                  centreMean);
-    float alpha = sweptAlpha(stroke.y, coverage.x, max(flowrate, 1e-3), gamma, lawScale) * coverage.y;
+    float alpha = sweptCoverage(texture, strip, h, coverscale > 1.0, level, stroke.y, max(flowrate, 1e-3), gamma,
+                                lawScale);
     fragColor = mix(color1, color0, alpha);
 }

@@ -3,6 +3,7 @@
 #include "engine/graphics/GraphicsSVGSchema.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/renderer/TexturedContext.h"
+#include "engine/shapes/AquarellShading.h"
 #include "engine/shapes/ConstantShading.h"
 #include "engine/shapes/MarkerShading.h"
 #include "engine/shapes/PenShading.h"
@@ -31,7 +32,10 @@ TEST(ZintelPellocLibraryInitializer, RegistersTheMediaBeforeTheFirstDocument)
     EXPECT_NO_THROW(group.getStroker(&typeid(shapes::PenShading)));
     EXPECT_NO_THROW(group.getStroker(&typeid(shapes::ConstantShading)));
 
-    artwork::ZintelPellocLibraryInitializer::requireAquarell(); // no watercolour resources here: nothing
+    // The watercolour bundle is among the resources: its medium comes in for groups made from now on.
+    artwork::ZintelPellocLibraryInitializer::requireAquarell();
+    renderer::TexturedContextGroup later;
+    EXPECT_NO_THROW(later.getStroker(&typeid(shapes::AquarellShading)));
 
     EXPECT_TRUE(artwork::ZintelPellocLibraryInitializer::initializePellocLibrary());
     EXPECT_TRUE(artwork::ZintelPellocLibraryInitializer::initializePellocLibrary());

@@ -195,10 +195,13 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
             const float h = std::max(std::min(a.width, b.width) / 2, 0.1f);
             const float ds = std::clamp(h / 16, 0.05f, 1.0f);
             const int n = std::max(1, int(std::ceil(l / ds)));
-            for (int k = 0; k < n; ++k) {
-                const float u = (k + 0.5f) / n;
+            // The sweep runs from stamp centre to stamp centre, ends included: the trapezoid rule, so the
+            // discs about the path's ends carry the ink of their stamps rather than falling short of them.
+            for (int k = 0; k <= n; ++k) {
+                const float u = float(k) / float(n);
+                const float weight = (k == 0 || k == n ? 0.5f : 1.0f) * l / float(n);
                 stamp(a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u, a.width + (b.width - a.width) * u,
-                      a.flow + (b.flow - a.flow) * u, l / n);
+                      a.flow + (b.flow - a.flow) * u, weight);
             }
         }
         // The ends' own discs belong to the outline; they add no ink of their own.

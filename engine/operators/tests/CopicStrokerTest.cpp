@@ -71,12 +71,11 @@ TEST_P(MarkerEdgeTable, RoundMarkerHasTheDiscUnionsRim)
         const double partly =
             double(stroke_testing::partlyCovered(ours)) / std::max(1, stroke_testing::partlyCovered(discs));
         std::printf("%-28s iou %.3f partly %.2f\n", name.c_str(), iou, partly);
-        const bool dot = std::string(kind) == "dot";
         // The crosswise strips break at a corner and bridge it with stamps; the leg after a right angle sits
         // up to a pixel off the disc union on one side (see marker_right_angle_*_difference.png).
         const bool corner = std::string(kind) == "right_angle";
-        EXPECT_GE(iou, corner ? (width >= 8 ? 0.95 : 0.85) : width >= 8 ? 0.97 : (dot ? 0.8 : 0.9));
-        EXPECT_GE(partly, dot || width < 8 ? 0.8 : 0.9);
+        EXPECT_GE(iou, corner ? (width >= 8 ? 0.95 : 0.85) : 0.97);
+        EXPECT_GE(partly, 0.9);
         dropSurface();
     }
 }

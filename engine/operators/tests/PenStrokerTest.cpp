@@ -76,25 +76,23 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
                 const stroke_testing::Difference d = stroke_testing::difference(ours, expected);
                 std::printf("%-28s iou %.3f partly %.2f mean %5.2f max %5.1f at %d,%d of %dx%d\n", name.c_str(), iou,
                             partly, d.mean * 255, d.max * 255, d.maxX, d.maxY, ours.width, ours.height);
-                // The issue-level bounds hold from 8 device pixels up. Thinner strokes are judged a little
-                // more loosely: there the one-dimensional box across the rim differs most from the area
-                // cairo and the model measure, and a one-pixel dot has no pixel above half coverage to compare.
+                // The full shape bounds hold from 8 device pixels up; thinner strokes have too few pixels
+                // above half coverage for the intersection over union to say much. The model's 4 x 4 samples
+                // step in quarters across an edge that runs along the pixel grid, so the mean difference is
+                // held to 3/255 from 32 device pixels up, where rims are a small share of the pixels. A dot's
+                // rim, one resting stamp whose flow falls within a pixel, stays within 8/255.
                 const float device = width * scale;
                 const bool dot = std::string(kind) == "dot";
-                if (device >= 8) {
-                    EXPECT_GE(iou, 0.97);
-                    EXPECT_GE(partly, dot ? 0.8 : 0.9);
-                } else {
-                    EXPECT_GE(iou, dot ? (device < 2 ? 0.0 : 0.8) : 0.9);
-                    EXPECT_GE(partly, 0.8);
-                }
-                EXPECT_LE(d.mean, (device >= 4 ? 8 : 24) / 255.0);
+                EXPECT_GE(iou, device >= 8 ? 0.97 : 0.9);
+                EXPECT_GE(partly, 0.9);
+                EXPECT_LE(d.mean, (device >= 32 && !dot ? 3 : device >= 4 ? 8 : 24) / 255.0);
                 surface->destroy();
                 surface.reset();
             }
         }
     }
 }
+
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PenInkTable,
                          ::testing::Values("straight", "sine", "right_angle", "hairpin", "ramp", "dot"));
@@ -281,3 +279,4 @@ TEST_F(PenStrokerTest, SlotsOutsideTheTableAreRefused)
 
 } // namespace
 } // namespace strokes_test
+

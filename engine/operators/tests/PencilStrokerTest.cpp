@@ -96,9 +96,8 @@ TEST_P(PencilEdgeTable, FlatGrainHasTheDiscUnionsAntialiasedRim)
         const double partly =
             double(stroke_testing::partlyCovered(ours)) / std::max(1, stroke_testing::partlyCovered(discs));
         std::printf("%-32s iou %.3f partly %.2f\n", name.c_str(), iou, partly);
-        const bool dot = std::string(kind) == "dot";
-        EXPECT_GE(iou, width >= 8 ? 0.97 : (dot ? 0.8 : 0.9));
-        EXPECT_GE(partly, dot || width < 8 ? 0.8 : 0.9);
+        EXPECT_GE(iou, 0.97);
+        EXPECT_GE(partly, 0.9);
         dropSurface();
     }
 }

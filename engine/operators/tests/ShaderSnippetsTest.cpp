@@ -51,7 +51,7 @@ TEST(PenShaders, TheBundledPenProgramIncludesTheSharedCoverage)
     ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
     std::string fragment = "#pragma pelloc_include \"pelloc.bundle/swept_coverage.glsl\"\n";
     ASSERT_TRUE(renderer::insertShaderSnippets(fragment));
-    EXPECT_NE(fragment.find("vec2 sweptCoverage("), std::string::npos);
+    EXPECT_NE(fragment.find("float sweptCoverage("), std::string::npos);
 }
 
 } // namespace

@@ -232,7 +232,8 @@ TEST(SweptCurveTriangulators, DotIsAnAxisAlignedSquareOfTheWidth)
 
 TEST(SweptCurveTriangulators, LongStrokeFlushesBeforeIndicesOverflow)
 {
-    const int n = 100000;
+    // Enough points for several batches even where the circular strips merge collinear points four to an edge.
+    const int n = 300000;
     std::vector<V2> points;
     points.reserve(n);
     for (int i = 0; i < n; ++i)
@@ -257,6 +258,17 @@ TEST(SweptCurveTriangulators, LongStrokeFlushesBeforeIndicesOverflow)
         }
         // Nothing is lost at the flushes: the strips still cover the stroke.
         EXPECT_NEAR(summedArea(*r), (L + w) * w, 0.005 * (L + w) * w);
+    }
+    // The circular strips meet edge to edge where a batch ends, with no caps overlapping there: a translucent
+    // stroke would show a blot at every cut.
+    for (std::size_t k = 0; k + 1 < circular.flushes.size(); ++k) {
+        auto extent = [](const RecordingReceiver::Flush& f, bool last) {
+            float x = last ? -1e9f : 1e9f;
+            for (std::size_t i = 0; i < f.vertices.size(); i += 8)
+                x = last ? std::max(x, f.vertices[i]) : std::min(x, f.vertices[i]);
+            return x;
+        };
+        EXPECT_FLOAT_EQ(extent(circular.flushes[k], true), extent(circular.flushes[k + 1], false)) << "batch " << k;
     }
 }
 
@@ -284,4 +296,42 @@ TEST(SweptCurveTriangulators, OrthoJoinThatMustFlushFirstLeavesTheClosedStripAlo
     RecordingReceiver second;
     second.flushes.push_back(r.flushes[1]);
     EXPECT_EQ(stripCount(second), 20u);
+}
+
+TEST(SweptCurveTriangulators, DenseCollinearSamplesShareQuadsButKeepTheirWidthRamp)
+{
+    const float L = 100, w = 8;
+    const auto points = polyline({{0, 0}, {L, 0}}, 0.25f);
+    // The width swells and shrinks again, so only runs of a near-constant slope may share a quad.
+    auto widthAt = [&](float x) { return w * (1 + 0.5f * std::sin(float(M_PI) * x / L)); };
+    RecordingReceiver r;
+    {
+        CircularSweptCurveTriangulator tri(r, circularParams, w, 2 * (L + w));
+        auto normalOf = [](V2 a, V2 b) {
+            const V2 d = b - a;
+            return V2{-d[1], d[0]} / geom::length(d);
+        };
+        tri.moveTo(points[0], normalOf(points[0], points[1]), {widthAt(0), 1, 0}, true);
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            tri.lineTo(points[i], normalOf(points[i - 1], points[i]), 0, {widthAt(points[i][0]), 1, points[i][0]});
+        }
+        tri.end(true);
+    }
+    ASSERT_EQ(r.flushes.size(), 1u);
+    const auto& v = r.flushes[0].vertices;
+    EXPECT_LT(v.size() / 16, points.size() / 4) << "edges";
+    // Every edge inside the stroke sits at the width the samples give there.
+    for (std::size_t i = 0; i < v.size(); i += 8) {
+        if (v[i] > 0 && v[i] < L) {
+            EXPECT_NEAR(std::fabs(v[i + 3]), widthAt(v[i]) / 2, 0.01f * widthAt(v[i])) << "at x " << v[i];
+        }
+    }
+    // Between edges the width is linear: halfway along each quad it is within 1% of the ramp.
+    for (std::size_t i = 16; i + 16 <= v.size(); i += 16) {
+        const float x0 = v[i - 16], x1 = v[i];
+        if (x0 > 0 && x1 < L) {
+            const float mid = (std::fabs(v[i - 16 + 3]) + std::fabs(v[i + 3])) / 2;
+            EXPECT_NEAR(mid, widthAt((x0 + x1) / 2) / 2, 0.01f * widthAt((x0 + x1) / 2)) << "quad at x " << x0;
+        }
+    }
 }

@@ -103,6 +103,8 @@ ScriptedStorageServer::ScriptedStorageServer() : server_(std::make_unique<TestSe
     server_->server.Delete(any, handler);
     server_->server.Patch(any, handler);
     server_->server.Options(any, handler);
+    // One answer per connection: stopping the server then never waits for a client's pooled connection.
+    server_->server.set_keep_alive_max_count(1);
     server_->start();
 }
 

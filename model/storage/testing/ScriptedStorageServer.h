@@ -48,8 +48,8 @@ struct StorageAnswer {
 // One page of a directory listing: its JSON body, its etag, and the next page's start (none on the last).
 struct DirectoryPage {
     std::string body;
-    std::optional<std::string> etag;
-    std::optional<std::string> nextStart;
+    std::optional<std::string> etag = std::nullopt;
+    std::optional<std::string> nextStart = std::nullopt;
 };
 
 // A storage service double on the loopback address: answers are scripted per method and path, every

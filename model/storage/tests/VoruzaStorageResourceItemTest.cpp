@@ -107,6 +107,9 @@ TEST(VoruzaStorageResourceItemTest, EscapingKeepsUnicodeLettersAndDigits)
         {"e\xCC\x81", "e%CC%81"},                 // a combining accent
         {"a+b", "a%2Bb"},
         {"\xFF", "%FF"}, // a stray byte
+        {".", "%2E"},
+        {"..", "%2E%2E"},
+        {"...", "..."},
     };
     for (const auto& [name, escaped] : cases)
         EXPECT_EQ(VoruzaStorageResourceItem::escapeAssetName(std::string(name)), std::string(escaped)) << name;
@@ -341,6 +344,8 @@ TEST(VoruzaStorageResourceCollectionTest, UnreadableListings)
         {std::string(R"({"name":"n","modified":"m"})"), 2, "Collection doesn't have an etag."},
         {std::string(R"({"name":"n","etag":"e"})"), 2, "Collection doesn't have a modified time."},
         {std::string(R"({"name":"n","etag":"e","modified":"m","children":["x"]})"), 2, "Item doesn't have a name."},
+        {std::string(R"({"name":"n","etag":"e","modified":"m","children":[{"name":"","type":"t","modified":"m"}]})"), 2,
+         "Item doesn't have a name."},
         {std::string(R"({"name":"n","etag":"e","modified":"m","children":[
             {"type":"application/vnd.voruza.directory+json"}]})"), 2, "Collection doesn't have a name."},
         {std::string(R"({"name":"n","etag":"e","modified":"m","children":[

@@ -58,7 +58,38 @@ struct Diagonal : View {
     }
 };
 
+// A view backed by a layer class of its own, counting how often it is asked.
+struct OwnLayer : View {
+    struct Marked : ca::Layer {};
+    static std::shared_ptr<OwnLayer> create(const Rect& frame)
+    {
+        auto v = make<OwnLayer>();
+        v->setFrame(frame);
+        return v;
+    }
+    ca::LayerPtr layerClass() const override
+    {
+        ++asked;
+        return std::make_shared<Marked>();
+    }
+    mutable int asked = 0;
+};
+
 } // namespace
+
+TEST(ViewTest, TheLayerClassHookMakesTheBackingLayerOnce)
+{
+    auto v = OwnLayer::create({0, 0, 30, 20});
+    auto parent = View::create({0, 0, 100, 100});
+    parent->addSubview(v);
+    EXPECT_TRUE(dynamic_cast<OwnLayer::Marked*>(v->layer().get()));
+    EXPECT_EQ(v->asked, 1);
+    EXPECT_EQ(v->layer()->delegate().get(), v.get()) << "the view is its own layer's delegate";
+    EXPECT_EQ(v->layer()->contentsScale(), parent->layer()->contentsScale());
+    EXPECT_EQ(v->bounds().size, (Size{30, 20}));
+    ASSERT_EQ(parent->layer()->sublayers().size(), 1u);
+    EXPECT_EQ(parent->layer()->sublayers()[0], v->layer());
+}
 
 TEST(ViewTest, HierarchyKeepsLayersInStepAndHitTestingFollowsIt)
 {

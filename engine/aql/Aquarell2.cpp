@@ -1,0 +1,368 @@
+#include "engine/aql/Aquarell2.h"
+
+#include "engine/aql/IAquarell2.h"
+#include "engine/aql/Shader.h"
+#include "platform/gl/Context.h"
+#include "platform/gl/GL.h"
+
+#include <cmath>
+#include <memory>
+
+namespace aql {
+
+float Aquarell2::AQL_SIMULATION_SPATIAL_GRANULARITY = 2.0f;
+
+namespace {
+
+constexpr float kWaterMaxLevel = 4.0f;
+
+// The programs live as long as the process; their GL names belong to the share group they were built in.
+struct Programs {
+    Shader draw{"DrawShader"};
+    Shader stampWater{"StampWaterShader"};
+    Shader stampPigment{"StampPigmentShader"};
+    Shader collide0{"LBM1Shader_collide0_block_seep"};
+    Shader collide1{"LBM1Shader_collide1"};
+    Shader collide2{"LBM1Shader_collide2"};
+    Shader prop1{"LBM2Shader_prop1"};
+    Shader prop2{"LBM2Shader_prop2"};
+    Shader velDen{"LBM2Shader_velDen"};
+    Shader inkFlow{"InkFlowShader"};
+    Shader inkDry{"InkDryShader"};
+    Model quad = Model::QuadModel();
+};
+
+Programs*& programsPointer()
+{
+    static Programs* p = new Programs;
+    return p;
+}
+
+Programs& programs()
+{
+    return *programsPointer();
+}
+
+const char* const kBrushes[9] = {"brush.png",  "brush1.png", "brush2.png", "brush3.png", "brush4.png",
+                                 "brush5.png", "brush6.png", "brush7.png", "brush8.png"};
+
+float evaporationExponent()
+{
+    return std::log(0.4f) / std::log(0.5f);
+}
+
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+void runPass(Shader& shader, const Surface& output)
+{
+    output.bindAsTarget();
+    shader.setUniformMatrix4f("u_mvp", kIdentity);
+    programs().quad.draw();
+}
+
+// The share group the simulation's GL objects were made in: programs and grid are made again, never deleted,
+// when the current context belongs to another one (each test's factory makes a share group of its own).
+std::weak_ptr<gles::ShareGroup>& builtIn()
+{
+    static std::weak_ptr<gles::ShareGroup> group;
+    return group;
+}
+
+std::shared_ptr<gles::ShareGroup> currentGroup()
+{
+    const std::shared_ptr<gles::Context> context = gles::Context::currentContext();
+    return context ? context->sharegroup() : nullptr;
+}
+
+} // namespace
+
+Aquarell2& Aquarell2::singleton()
+{
+    static Aquarell2* simulation = new Aquarell2;
+    return *simulation;
+}
+
+void Aquarell2::init()
+{
+    const std::shared_ptr<gles::ShareGroup> group = currentGroup();
+    if (initialized_ && builtIn().lock() == group) {
+        return;
+    }
+    if (initialized_) {
+        // The old names mean nothing here; forget the grid without deleting anything.
+        flow_ = block_ = paper_ = disorder_ = checker_ = brush_ = Surface();
+        dist1_ = dist2_ = pigment_ = Slab();
+        width_ = height_ = 0;
+        brushIndex_ = -1;
+        // Leaked on purpose: deleting would free names that may now belong to someone else.
+        programsPointer() = new Programs;
+    }
+    initialized_ = true;
+    builtIn() = group;
+    Programs& p = programs();
+    for (Shader* s : {&p.draw, &p.stampWater, &p.stampPigment}) {
+        s->bindAttribLocation(0, "aPosition");
+    }
+    p.draw.compileAndLinkFromFiles("GPGPU.vsh", "Draw.fsh");
+    p.stampWater.compileAndLinkFromFiles("GPGPU.vsh", "Stamp_water.fsh");
+    p.stampPigment.compileAndLinkFromFiles("GPGPU.vsh", "Stamp_pigment.fsh");
+    p.collide0.compileAndLinkFromFiles("GPGPU.vsh", "LBM1-collide0_block_seep.fsh");
+    p.collide1.compileAndLinkFromFiles("GPGPU.vsh", "LBM1-collide1.fsh");
+    p.collide2.compileAndLinkFromFiles("GPGPU.vsh", "LBM1-collide2.fsh");
+    p.prop1.compileAndLinkFromFiles("GPGPU.vsh", "LBM2-prop1.fsh");
+    p.prop2.compileAndLinkFromFiles("GPGPU.vsh", "LBM2-prop2.fsh");
+    p.velDen.compileAndLinkFromFiles("GPGPU.vsh", "LBM2-velDen.fsh");
+    p.inkFlow.compileAndLinkFromFiles("GPGPU.vsh", "InkFlow.fsh");
+    p.inkDry.compileAndLinkFromFiles("GPGPU.vsh", "InkDry.fsh");
+    p.quad = Model::QuadModel();
+}
+
+void Aquarell2::create(int width, int height, int brush)
+{
+    init();
+    destroy();
+    width_ = width;
+    height_ = height;
+    const float g = AQL_SIMULATION_SPATIAL_GRANULARITY;
+    const int wc = int(float(width) / g), hc = int(float(height) / g);
+    flow_ = Surface(wc, hc, GL_RGBA, GL_HALF_FLOAT_OES, nullptr);
+    block_ = Surface(wc, hc, GL_RGBA, GL_HALF_FLOAT_OES, nullptr);
+    dist1_ = Slab(wc, hc, GL_RGBA, GL_HALF_FLOAT_OES, nullptr);
+    dist2_ = Slab(wc, hc, GL_RGBA, GL_HALF_FLOAT_OES, nullptr);
+    pigment_ = Slab(width, height, GL_RGBA, GL_HALF_FLOAT_OES, nullptr);
+    paper_ = Surface(std::string("paper2.png"));
+    checker_ = Surface(std::string("checker.png"));
+    const std::vector<std::uint8_t> disorder =
+        Surface::composePixelsFromImages(GL_RGBA, GL_UNSIGNED_BYTE, {"fibers.png", "alum_1024x768.png", "felt.png"},
+                                         {{0, 0}, {-1, 0}, {1, 0}, {2, 0}}, wc, hc);
+    disorder_ = Surface(wc, hc, GL_RGBA, GL_UNSIGNED_BYTE, disorder.empty() ? nullptr : disorder.data());
+    brush_ = Surface(512, 512, GL_LUMINANCE, GL_UNSIGNED_BYTE, nullptr);
+    brushIndex_ = -1;
+    if (brush >= 0) {
+        setBrush(brush);
+    }
+    clear();
+}
+
+void Aquarell2::destroy()
+{
+    // Only what the grid made for itself; the layer texture is wrapped by the front, never here.
+    for (Surface* s : {&flow_, &block_, &paper_, &disorder_, &checker_, &brush_}) {
+        s->release();
+    }
+    for (Slab* s : {&dist1_, &dist2_, &pigment_}) {
+        s->release();
+    }
+    width_ = height_ = 0;
+}
+
+void Aquarell2::setBrush(int index)
+{
+    if (index == brushIndex_ || index < 0 || index > 8) {
+        return;
+    }
+    brushIndex_ = index;
+    brush_.loadFromImage(kBrushes[index]);
+}
+
+void Aquarell2::clear()
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    for (const Surface* s :
+         {&flow_, &block_, &dist1_.front, &dist1_.back, &dist2_.front, &dist2_.back, &pigment_.front, &pigment_.back}) {
+        if (s->framebuffer) {
+            s->clear(0, 0, 0, 0);
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+}
+
+void Aquarell2::simulate(float dt, const Surface& target, bool)
+{
+    if (!width_ || !height_) {
+        return;
+    }
+    Programs& p = programs();
+    const float g = AQL_SIMULATION_SPATIAL_GRANULARITY;
+    const float evap = 2 * std::pow(evaporation, evaporationExponent()) * dt;
+    auto texel = [](const Surface& s) { return std::array<float, 2>{1.0f / float(s.width), 1.0f / float(s.height)}; };
+    auto uniformTexel = [&](Shader& s, const Surface& of) {
+        const auto t = texel(of);
+        s.setUniformFloat("u_texel2FragCoord", t[0], t[1]);
+    };
+
+    // 1. Blocking, seeping and the rest population.
+    p.collide0.use();
+    p.collide0.bindTexture2D(flow_.texture, 0, "s_uvfc", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.collide0.bindTexture2D(pigment_.front.texture, 1, "s_pppp", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.collide0.bindTexture2D(target.texture, 2, "s_qqqq", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.collide0.bindTexture2D(disorder_.texture, 3, "s_disorder", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    uniformTexel(p.collide0, dist1_.front);
+    runPass(p.collide0, block_);
+    // 2, 3. Collision.
+    p.collide1.use();
+    p.collide1.bindTexture2D(flow_.texture, 0, "s_uvfc", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    uniformTexel(p.collide1, dist1_.front);
+    runPass(p.collide1, dist1_.back);
+    p.collide2.use();
+    p.collide2.bindTexture2D(flow_.texture, 0, "s_uvfc", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    uniformTexel(p.collide2, dist1_.front);
+    runPass(p.collide2, dist2_.back);
+    dist1_.swap();
+    dist2_.swap();
+    // 4, 5. Propagation.
+    p.prop1.use();
+    p.prop1.bindTexture2D(block_.texture, 0, "s_block", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.prop1.bindTexture2D(dist1_.front.texture, 1, "s_dist1", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    uniformTexel(p.prop1, dist1_.front);
+    p.prop1.setUniformFloat("u_Evap_b", 10.5f * dt);
+    runPass(p.prop1, dist1_.back);
+    p.prop2.use();
+    p.prop2.bindTexture2D(block_.texture, 0, "s_block", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.prop2.bindTexture2D(dist2_.front.texture, 1, "s_dist2", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    uniformTexel(p.prop2, dist2_.front);
+    p.prop2.setUniformFloat("u_Evap_b", 10.5f * dt);
+    runPass(p.prop2, dist2_.back);
+    dist1_.swap();
+    dist2_.swap();
+    // 6. Velocity, density and evaporation.
+    p.velDen.use();
+    p.velDen.bindTexture2D(block_.texture, 0, "s_block", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.velDen.bindTexture2D(dist1_.front.texture, 1, "s_dist1", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.velDen.bindTexture2D(dist2_.front.texture, 2, "s_dist2", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    uniformTexel(p.velDen, dist2_.front);
+    p.velDen.setUniformFloat("u_Evap", evap);
+    runPass(p.velDen, flow_);
+    pigment_.swap();
+    // 7. Pigment settles into the layer where the paper has dried.
+    p.inkDry.use();
+    p.inkDry.bindTexture2D(flow_.texture, 0, "s_uvfc", GL_LINEAR, GL_CLAMP_TO_EDGE);
+    p.inkDry.bindTexture2D(block_.texture, 1, "s_block", GL_LINEAR, GL_CLAMP_TO_EDGE);
+    p.inkDry.bindTexture2D(paper_.texture, 2, "s_hxxx", GL_LINEAR, GL_CLAMP_TO_EDGE);
+    p.inkDry.bindTexture2D(pigment_.front.texture, 5, "s_pppp", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.inkDry.setUniformFloat("u_paperWeight", paperWeight);
+    p.inkDry.setUniformFloat("u_rewetting", rewetting);
+    runPass(p.inkDry, target);
+    // 8. The rest moves with the water.
+    p.inkFlow.use();
+    p.inkFlow.bindTexture2D(flow_.texture, 0, "s_uvfc", GL_LINEAR, GL_CLAMP_TO_EDGE);
+    p.inkFlow.bindTexture2D(block_.texture, 1, "s_block", GL_LINEAR, GL_CLAMP_TO_EDGE);
+    p.inkFlow.bindTexture2D(pigment_.front.texture, 5, "s_pppp", GL_LINEAR, GL_CLAMP_TO_EDGE);
+    p.inkFlow.bindTexture2D(target.texture, 6, "s_qqqq", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    uniformTexel(p.inkFlow, pigment_.front);
+    p.inkFlow.setUniformFloat("u_length_scale", g);
+    p.inkFlow.setUniformFloat("u_rewetting", rewetting);
+    runPass(p.inkFlow, pigment_.back);
+}
+
+void Aquarell2::draw(const Eigen::Matrix4f& mvp, bool visualise)
+{
+    Programs& p = programs();
+    Shader& s = p.draw;
+    s.use();
+    const float gain = 1.0f / std::pow(10.0f, 5 * 0.4f - 2);
+    s.setUniformFloat("u_drawCenter", 0, 0, 0, 0);
+    s.setUniformFloat("u_drawGain", gain, gain, gain, gain);
+    s.setUniformFloat("u_paperWeight", paperWeight);
+    s.setUniformMatrix4f("u_mvp", mvp.data());
+    s.setUniformInt("u_drawWhat", 0);
+    s.setUniformInt("u_visualizeWater", visualise ? 1 : 0);
+    s.bindTexture2D(pigment_.back.texture, 6, "s_pppp", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    s.bindTexture2D(paper_.texture, 0, "s_texture", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    s.bindTexture2D(flow_.texture, 1, "s_uvfc", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    s.bindTexture2D(checker_.texture, 4, "s_checker", GL_NEAREST, GL_REPEAT);
+    p.quad.draw();
+}
+
+void Aquarell2::startStroke(const Eigen::Vector2f& point, float)
+{
+    penPosition_ = point;
+    penSize_ = size;
+    noStampYet_ = true;
+}
+
+void Aquarell2::moveStroke(const Eigen::Vector2f& point, float, NoiseFunction&)
+{
+    const float a = penSize_, b = size;
+    const float average = (diameter(a) + diameter(b)) / 2;
+    const float spacing = std::max(average / 40, 1.0f);
+    const Eigen::Vector2f start = penPosition_;
+    const float d = (point - start).norm();
+    if (d < spacing) {
+        return;
+    }
+    noStampYet_ = false;
+    const int n = int(d / spacing);
+    const float water = waterLevel / (average / spacing);
+    for (int i = 0; i < n; ++i) {
+        penPosition_ += (point - start) / float(n);
+        penSize_ += (b - a) / float(n);
+        stampBrush(penPosition_, Eigen::Vector4f(water, 0, 0, 0), penSize_);
+    }
+    // The last stamp lands on the point itself, whatever the rounding of the steps.
+    penPosition_ = point;
+    penSize_ = b;
+}
+
+void Aquarell2::endStroke(const Eigen::Vector2f& point, float)
+{
+    if (noStampYet_) {
+        stampBrush(point, Eigen::Vector4f(waterLevel, 0, 0, 0), penSize_);
+    }
+}
+
+Eigen::Matrix4f Aquarell2::buildRectMVP(float x0, float y0, float x1, float y1) const
+{
+    // Orthographic projection of the pixel rectangle (0, 0)-(W, H), z scaled by -1.
+    Eigen::Matrix4f ortho = Eigen::Matrix4f::Identity();
+    ortho(0, 0) = 2.0f / float(width_);
+    ortho(1, 1) = 2.0f / float(height_);
+    ortho(2, 2) = -1;
+    ortho(0, 3) = -1;
+    ortho(1, 3) = -1;
+    // The quad's [-1, 1] square onto the rectangle.
+    Eigen::Matrix4f rect = Eigen::Matrix4f::Identity();
+    rect(0, 0) = (x1 - x0) / 2;
+    rect(1, 1) = (y1 - y0) / 2;
+    rect(0, 3) = (x0 + x1) / 2;
+    rect(1, 3) = (y0 + y1) / 2;
+    return ortho * rect;
+}
+
+void Aquarell2::stampBrush(const Eigen::Vector2f& point, const Eigen::Vector4f& stamp, float s)
+{
+    const float water = stamp[0];
+    if (stampLog) {
+        stampLog->push_back({point, water, s});
+    }
+    if (!width_ || !height_) {
+        return;
+    }
+    const float r = diameter(s) / 2;
+    const Eigen::Matrix4f mvp = buildRectMVP(point.x() - r, point.y() - r, point.x() + r, point.y() + r);
+    Programs& p = programs();
+    p.stampPigment.use();
+    p.stampPigment.setUniformMatrix4f("u_mvp", mvp.data());
+    p.stampPigment.setUniformFloat("u_dw", water);
+    p.stampPigment.setUniformFloat("u_rgba", color[0], color[1], color[2], pigmentLevel);
+    p.stampPigment.setUniformFloat("AQL_FLOW_WATER_MAX_LEVEL", kWaterMaxLevel);
+    pigment_.back.bindAsTarget();
+    p.stampPigment.bindTexture2D(brush_.texture, 0, "s_brush", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.stampPigment.bindTexture2D(flow_.texture, 1, "s_uvfc", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.quad.draw();
+    p.stampWater.use();
+    p.stampWater.setUniformMatrix4f("u_mvp", mvp.data());
+    p.stampWater.setUniformFloat("u_dw", water);
+    p.stampWater.setUniformFloat("AQL_FLOW_WATER_MAX_LEVEL", kWaterMaxLevel);
+    flow_.bindAsTarget();
+    p.stampWater.bindTexture2D(brush_.texture, 0, "s_brush", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.quad.draw();
+}
+
+float Aquarell2::dryingTimeUpperBound(float evaporation)
+{
+    return 4.0f / (2 * std::pow(evaporation, evaporationExponent()) + 0.0001f);
+}
+
+} // namespace aql

@@ -1,0 +1,88 @@
+#version 300 es
+// The next wet pigment. Pigment moves with the water by upwind fluxes between neighbouring pixels: each
+// pixel sends a share of its pigment to the neighbours its velocity points at, and every receiver reckons
+// that share with the same formula, so what leaves one pixel arrives in another and nothing is made or lost.
+// Pigment that InkDry settled into the layer leaves, pigment it lifted comes back. The result is rounded to the
+// nearest half float here: a target that rounds by itself (towards zero, on some drivers) would lose a little
+// pigment at every step.
+precision highp float;
+uniform vec2 u_texel2FragCoord;
+uniform float u_length_scale;
+uniform float u_rewetting;
+uniform sampler2D s_uvfc;
+uniform sampler2D s_block;
+uniform sampler2D s_pppp;
+uniform sampler2D s_qqqq;
+out vec4 fragColor;
+const float kDry = 0.01;
+const float kQuantum = 0.02;
+const float kMaxShift = 0.45;
+ivec2 size;
+bool inside(ivec2 q)
+{
+    return q.x >= 0 && q.y >= 0 && q.x < size.x && q.y < size.y;
+}
+// As InkDry decides it.
+bool settles(ivec2 q, float amount)
+{
+    vec2 uv = (vec2(q) + 0.5) / vec2(textureSize(s_pppp, 0));
+    return texture(s_uvfc, uv).z < kDry && amount >= kQuantum;
+}
+// Shares sent towards +x, -x, +y, -y.
+vec4 shares(ivec2 q, float amount)
+{
+    if (settles(q, amount)) {
+        return vec4(0.0);
+    }
+    // A thin film of water carries little: pigment comes to rest before the paper dries under it, so the
+    // drying front leaves no spots behind.
+    vec4 flow = texture(s_uvfc, (vec2(q) + 0.5) * u_texel2FragCoord);
+    vec2 v = flow.xy * u_length_scale * smoothstep(0.1, 0.8, flow.z);
+    v = clamp(v, -kMaxShift, kMaxShift);
+    vec4 s = vec4(max(v.x, 0.0), max(-v.x, 0.0), max(v.y, 0.0), max(-v.y, 0.0));
+    if (!inside(q + ivec2(1, 0))) s.x = 0.0;
+    if (!inside(q - ivec2(1, 0))) s.y = 0.0;
+    if (!inside(q + ivec2(0, 1))) s.z = 0.0;
+    if (!inside(q - ivec2(0, 1))) s.w = 0.0;
+    return s;
+}
+vec4 from(ivec2 q, int direction)
+{
+    if (!inside(q)) {
+        return vec4(0.0);
+    }
+    vec4 pigment = texelFetch(s_pppp, q, 0);
+    return pigment * shares(q, pigment.a)[direction];
+}
+float toHalfGrid(float v)
+{
+    float a = abs(v);
+    float spacing = a < 6.103515625e-05 ? 5.9604644775390625e-08 : exp2(floor(log2(a)) - 10.0);
+    return sign(v) * floor(a / spacing + 0.5) * spacing;
+}
+void main()
+{
+    size = textureSize(s_pppp, 0);
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec4 own = texelFetch(s_pppp, p, 0);
+    vec4 next = vec4(0.0);
+    if (!settles(p, own.a)) {
+        vec4 s = shares(p, own.a);
+        next = own * (1.0 - s.x - s.y - s.z - s.w);
+    }
+    next += from(p - ivec2(1, 0), 0) + from(p + ivec2(1, 0), 1) + from(p - ivec2(0, 1), 2) + from(p + ivec2(0, 1), 3);
+
+    vec2 uv = (vec2(p) + 0.5) / vec2(size);
+    float water = texture(s_uvfc, uv).z;
+    if (water >= kDry) {
+        float lift = u_rewetting * 0.2 * smoothstep(kDry, 1.0, water) * (1.0 - texture(s_block, uv).x);
+        vec4 layer = texelFetch(s_qqqq, p, 0);
+        float before = layer.a / max(1.0 - lift, 1e-6);
+        if (lift > 0.0 && before < 0.9 && before * lift * 255.0 >= 1.0 && layer.a > 0.0) {
+            float taken = log(1.0 - layer.a) - log(1.0 - before);
+            next += vec4(layer.rgb / layer.a * taken, taken);
+        }
+    }
+    next = max(next, vec4(0.0));
+    fragColor = vec4(toHalfGrid(next.r), toHalfGrid(next.g), toHalfGrid(next.b), toHalfGrid(next.a));
+}
