@@ -172,6 +172,7 @@ public:
 private:
     std::shared_ptr<TWKDocumentAsset> makeDocument(const NodePtr& node);
     void refreshChildNodes();
+    void reindex(TWKAssetContext& context, const std::string& newGuid);
     void rebuildComponentMap();
     std::string namingSchemeKey() const;
     void renameComponentsWithPrefix(const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& branch,

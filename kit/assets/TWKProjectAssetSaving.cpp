@@ -301,7 +301,9 @@ ns::ErrorPtr TWKProjectAsset::updateGuid(const std::string& newGuid)
         components_[newGuid] = std::move(components_[oldGuid]);
         components_.erase(oldGuid);
         dcxComposite_->setCompositeId(newGuid);
-        setGuid(newGuid);
+        // The context indexes records by GUID: a lookup of the new one must find this record, not load a
+        // second one over the same folder.
+        reindex(*context, newGuid);
         dcxComposite_->setPath(newPath);
         error = saveAndSyncNow(false);
         if (!error)
@@ -313,7 +315,7 @@ ns::ErrorPtr TWKProjectAsset::updateGuid(const std::string& newGuid)
     if (!fm->fileExistsAtPath(oldPath))
         fm->moveItemAtPath(newPath, oldPath);
     dcxComposite_->setPath(oldPath);
-    setGuid(oldGuid);
+    reindex(*context, oldGuid);
     dcxComposite_->setCompositeId(oldGuid);
     if (auto entry = components_.find(newGuid); entry != components_.end() && newGuid != oldGuid) {
         components_[oldGuid] = std::move(entry->second);
@@ -323,6 +325,16 @@ ns::ErrorPtr TWKProjectAsset::updateGuid(const std::string& newGuid)
     row->setValue(oldGuid, TWKAssetContext::GUID_ATTRIBUTE());
     context->saveCache();
     return error;
+}
+
+void TWKProjectAsset::reindex(TWKAssetContext& context, const std::string& newGuid)
+{
+    if (guid() == newGuid)
+        return;
+    auto self = std::static_pointer_cast<TWKAsset>(shared_from_this());
+    context.assetReleased(self);
+    setGuid(newGuid);
+    context.assetAcquired(self);
 }
 
 // Naming scheme

@@ -50,6 +50,7 @@ TEST_F(ProjectTest, UpdateGuidRenamesProjectComponentsAndMovesTheFolder)
 
     ASSERT_FALSE(project->updateGuid(newGuid));
     EXPECT_EQ(project->guid(), newGuid);
+    EXPECT_EQ(context->fetchAsset(newGuid), project);
     EXPECT_EQ(project->getDCXComposite()->compositeId(), newGuid);
     EXPECT_EQ(run("ls '" + root + "/projects'"), newGuid + "\n");
     EXPECT_EQ(project->getComponent("cover.svg")->name(), newGuid + "+cover.svg");
@@ -59,7 +60,7 @@ TEST_F(ProjectTest, UpdateGuidRenamesProjectComponentsAndMovesTheFolder)
     EXPECT_EQ(python("import json\nm = json.load(open('" + root + "/projects/" + newGuid +
                      "/manifest'))\nprint(m['id'], sorted(c['name'] for c in m['components']))\n"),
               newGuid + " ['" + newGuid + "+cover.svg']\n");
-    (void)oldGuid;
+    EXPECT_FALSE(context->fetchAsset(oldGuid));
 }
 
 // A failed move, then a failed save: folder, composite id, GUID and cache row all go back.
@@ -90,6 +91,7 @@ TEST_F(ProjectTest, FailedUpdateGuidRollsEverythingBack)
 
         EXPECT_TRUE(project->updateGuid(newGuid));
         EXPECT_EQ(project->guid(), oldGuid);
+        EXPECT_EQ(context->fetchAsset(oldGuid), project);
         EXPECT_EQ(project->getDCXComposite()->compositeId(), oldGuid);
         EXPECT_EQ(project->getDCXComposite()->path(), projectFolder(project));
         EXPECT_EQ(run("ls '" + root + "/projects'"), oldGuid + "\n");
