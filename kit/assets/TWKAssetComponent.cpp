@@ -3,8 +3,9 @@
 #include "model/storage/dcx/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
 
-std::shared_ptr<TWKAssetComponent> TWKAssetComponent::initWithCompositeBranch(
-    std::shared_ptr<VoruzaDCXCompositeBranch> branch, std::shared_ptr<VoruzaDCXComponent> dcxComponent)
+std::shared_ptr<TWKAssetComponent>
+TWKAssetComponent::initWithCompositeBranch(std::shared_ptr<VoruzaDCXCompositeBranch> branch,
+                                           std::shared_ptr<VoruzaDCXComponent> dcxComponent)
 {
     return std::make_shared<TWKAssetComponent>(std::move(branch), std::move(dcxComponent));
 }

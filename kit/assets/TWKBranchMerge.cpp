@@ -199,9 +199,9 @@ ns::ErrorPtr mergeBranches(const std::shared_ptr<VoruzaDCXCompositeBranch>& curr
     for (auto& page : currentPages) {
         auto id = page->nodeId().value_or("");
         auto pulled = result->getChildWithId(id);
-        int code = compareComponents(current->getComponentsOf(page), current,
-                                     pulled ? std::optional(result->getComponentsOf(pulled)) : std::nullopt, result,
-                                     base);
+        int code =
+            compareComponents(current->getComponentsOf(page), current,
+                              pulled ? std::optional(result->getComponentsOf(pulled)) : std::nullopt, result, base);
         if (code == 0)
             code = compareCurrentNode(page, base, metadataKey);
         ns::ErrorPtr error;
@@ -244,8 +244,8 @@ ns::ErrorPtr mergeBranches(const std::shared_ptr<VoruzaDCXCompositeBranch>& curr
             result->removeChild(page);
     }
 
-    int code = compareComponents(current->getComponentsOf(nullptr), current, result->getComponentsOf(nullptr), result,
-                                 base);
+    int code =
+        compareComponents(current->getComponentsOf(nullptr), current, result->getComponentsOf(nullptr), result, base);
     if (code == 0)
         code = !base || current->name() != base->name() ||
                        metadataDiffers(current->valueForKey(metadataKey), base->valueForKey(metadataKey))

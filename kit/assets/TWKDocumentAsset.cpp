@@ -4,8 +4,9 @@
 #include "model/storage/dcx/VoruzaDCXManifestNode.h"
 #include "platform/graphics/Image.h"
 
-std::shared_ptr<TWKDocumentAsset> TWKDocumentAsset::initWithParentProject(
-    const std::shared_ptr<TWKProjectAsset>& project, std::shared_ptr<VoruzaDCXMutableManifestNode> dcxNode)
+std::shared_ptr<TWKDocumentAsset>
+TWKDocumentAsset::initWithParentProject(const std::shared_ptr<TWKProjectAsset>& project,
+                                        std::shared_ptr<VoruzaDCXMutableManifestNode> dcxNode)
 {
     return std::make_shared<TWKDocumentAsset>(project, std::move(dcxNode));
 }
@@ -38,9 +39,8 @@ ns::DictionaryPtr TWKDocumentAsset::metadata()
     return fresh;
 }
 
-std::shared_ptr<TWKAssetComponent> TWKDocumentAsset::addComponentWithFile(const std::string& file,
-                                                                          const std::string& mimetype,
-                                                                          const std::string& name)
+std::shared_ptr<TWKAssetComponent>
+TWKDocumentAsset::addComponentWithFile(const std::string& file, const std::string& mimetype, const std::string& name)
 {
     auto project = parentProject();
     return project ? project->addComponentWithFile(file, mimetype, name, guid()) : nullptr;

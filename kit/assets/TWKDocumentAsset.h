@@ -19,8 +19,9 @@ class VoruzaDCXMutableManifestNode;
 // of the project. Component and thumbnail operations are the project's with the page's GUID as owner.
 class TWKDocumentAsset {
 public:
-    static std::shared_ptr<TWKDocumentAsset> initWithParentProject(const std::shared_ptr<TWKProjectAsset>& project,
-                                                                   std::shared_ptr<VoruzaDCXMutableManifestNode> dcxNode);
+    static std::shared_ptr<TWKDocumentAsset>
+    initWithParentProject(const std::shared_ptr<TWKProjectAsset>& project,
+                          std::shared_ptr<VoruzaDCXMutableManifestNode> dcxNode);
 
     std::shared_ptr<TWKProjectAsset> parentProject() const { return parentProject_.lock(); }
     const std::shared_ptr<VoruzaDCXMutableManifestNode>& dcxNode() const { return dcxNode_; }

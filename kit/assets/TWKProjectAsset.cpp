@@ -89,16 +89,17 @@ std::shared_ptr<TWKProjectAsset> TWKProjectAsset::initWithMimetype(const std::op
     return project;
 }
 
-std::shared_ptr<TWKProjectAsset> TWKProjectAsset::initFromManifestWithGuid(const std::string& guid,
-                                                                           const std::weak_ptr<TWKAssetContext>& context)
+std::shared_ptr<TWKProjectAsset>
+TWKProjectAsset::initFromManifestWithGuid(const std::string& guid, const std::weak_ptr<TWKAssetContext>& context)
 {
     auto project = initWithMimetype(std::nullopt, guid, std::nullopt, context);
     project->readManifestFromDisk();
     return project;
 }
 
-std::shared_ptr<TWKProjectAsset> TWKProjectAsset::createProjectWithName(
-    const std::optional<std::string>& name, const std::shared_ptr<TWKCollectionAsset>& inCollection, ns::ErrorPtr* error)
+std::shared_ptr<TWKProjectAsset>
+TWKProjectAsset::createProjectWithName(const std::optional<std::string>& name,
+                                       const std::shared_ptr<TWKCollectionAsset>& inCollection, ns::ErrorPtr* error)
 {
     auto context = inCollection ? inCollection->context() : nullptr;
     if (!context) {
@@ -122,10 +123,10 @@ std::shared_ptr<TWKProjectAsset> TWKProjectAsset::createProjectWithName(
     return project;
 }
 
-std::shared_ptr<TWKProjectAsset> TWKProjectAsset::createProjectWithName(const std::optional<std::string>& name,
-                                                                        const std::shared_ptr<TWKAssetContext>& inContext,
-                                                                        const ns::Date& withCreationDate,
-                                                                        ns::ErrorPtr* error)
+std::shared_ptr<TWKProjectAsset>
+TWKProjectAsset::createProjectWithName(const std::optional<std::string>& name,
+                                       const std::shared_ptr<TWKAssetContext>& inContext,
+                                       const ns::Date& withCreationDate, ns::ErrorPtr* error)
 {
     if (!inContext) {
         if (error)
@@ -145,9 +146,10 @@ std::shared_ptr<TWKProjectAsset> TWKProjectAsset::createProjectWithName(const st
     return project;
 }
 
-std::shared_ptr<TWKProjectAsset> TWKProjectAsset::createProjectFromExisting(
-    const std::string& folderPath, const std::string& withGUID, const std::shared_ptr<TWKCollectionAsset>& inCollection,
-    bool localOnly, ns::ErrorPtr* error)
+std::shared_ptr<TWKProjectAsset>
+TWKProjectAsset::createProjectFromExisting(const std::string& folderPath, const std::string& withGUID,
+                                           const std::shared_ptr<TWKCollectionAsset>& inCollection, bool localOnly,
+                                           ns::ErrorPtr* error)
 {
     auto context = inCollection ? inCollection->context() : nullptr;
     if (!context) {

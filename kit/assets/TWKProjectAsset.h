@@ -43,16 +43,17 @@ public:
     // Reads the composite; a read error is dropped (the caller finds an empty project).
     static std::shared_ptr<TWKProjectAsset> initFromManifestWithGuid(const std::string& guid,
                                                                      const std::weak_ptr<TWKAssetContext>& context);
-    static std::shared_ptr<TWKProjectAsset> createProjectWithName(const std::optional<std::string>& name,
-                                                                  const std::shared_ptr<TWKCollectionAsset>& inCollection,
-                                                                  ns::ErrorPtr* error);
+    static std::shared_ptr<TWKProjectAsset>
+    createProjectWithName(const std::optional<std::string>& name,
+                          const std::shared_ptr<TWKCollectionAsset>& inCollection, ns::ErrorPtr* error);
     static std::shared_ptr<TWKProjectAsset> createProjectWithName(const std::optional<std::string>& name,
                                                                   const std::shared_ptr<TWKAssetContext>& inContext,
-                                                                  const ns::Date& withCreationDate, ns::ErrorPtr* error);
-    static std::shared_ptr<TWKProjectAsset> createProjectFromExisting(const std::string& folderPath,
-                                                                      const std::string& withGUID,
-                                                                      const std::shared_ptr<TWKCollectionAsset>& inCollection,
-                                                                      bool localOnly, ns::ErrorPtr* error);
+                                                                  const ns::Date& withCreationDate,
+                                                                  ns::ErrorPtr* error);
+    static std::shared_ptr<TWKProjectAsset>
+    createProjectFromExisting(const std::string& folderPath, const std::string& withGUID,
+                              const std::shared_ptr<TWKCollectionAsset>& inCollection, bool localOnly,
+                              ns::ErrorPtr* error);
 
     long assetType() const override { return 1; }
     const std::shared_ptr<VoruzaDCXComposite>& dcxComposite() const { return dcxComposite_; }
@@ -106,7 +107,10 @@ public:
     {
         return addComponentWithFile(file, mimetype, name, guid());
     }
-    std::shared_ptr<TWKAssetComponent> getComponent(const std::string& name) const { return getComponent(name, guid()); }
+    std::shared_ptr<TWKAssetComponent> getComponent(const std::string& name) const
+    {
+        return getComponent(name, guid());
+    }
     std::vector<std::string> allComponentNames() const { return allComponentNamesForGuid(guid()); }
     std::vector<std::string> allComponentNamesWithPrefix(const std::string& prefix) const
     {
@@ -161,8 +165,8 @@ public:
     void removedFromParentAsset() override;
 
     // Brings the branches of a merge onto one naming scheme; returns the base branch to merge against.
-    std::shared_ptr<VoruzaDCXCompositeBranch> reconcileNamingSchemeVersionInBranch(
-        const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& branch);
+    std::shared_ptr<VoruzaDCXCompositeBranch>
+    reconcileNamingSchemeVersionInBranch(const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& branch);
     void updateNamingSchemeInBranch(const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& branch);
 
     TWKProjectAsset(const std::optional<std::string>& mimetype, const std::optional<std::string>& guid,
@@ -175,8 +179,8 @@ private:
     void reindex(TWKAssetContext& context, const std::string& newGuid);
     void rebuildComponentMap();
     std::string namingSchemeKey() const;
-    void renameComponentsWithPrefix(const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& branch,
-                                    const NodePtr& node, const std::string& prefix, ComponentMap* wrappers);
+    void renameComponentsWithPrefix(const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& branch, const NodePtr& node,
+                                    const std::string& prefix, ComponentMap* wrappers);
 
     std::shared_ptr<VoruzaDCXComposite> dcxComposite_;
     std::vector<NodePtr> dcxChildNodes_;

@@ -170,7 +170,8 @@ void TWKProjectAsset::uploadCompletedWithError(const ns::ErrorPtr& error)
     if (!uploadingComposite_)
         return;
     auto current = dcxComposite_->current();
-    bool pendingDelete = current && current->compositeState() == std::optional<std::string>(VoruzaDCXAssetStatePendingDelete);
+    bool pendingDelete =
+        current && current->compositeState() == std::optional<std::string>(VoruzaDCXAssetStatePendingDelete);
     if (error) {
         if (pendingDelete && !dcxComposite_->isBound())
             deleteAsset();
@@ -226,7 +227,8 @@ void TWKProjectAsset::downloadCompletedWithError(const ns::ErrorPtr& error)
         return;
     if (!error && dcxComposite_->pulled()) {
         if (auto folder = privateDataFolderPath())
-            ns::FileManager::defaultManager()->writeData(ns::Data(), ns::path::appendingComponent(*folder, kDownloadCompleteMarker));
+            ns::FileManager::defaultManager()->writeData(
+                ns::Data(), ns::path::appendingComponent(*folder, kDownloadCompleteMarker));
         commitToCache();
         if (auto context = this->context())
             context->saveCache();
@@ -237,7 +239,8 @@ void TWKProjectAsset::downloadCompletedWithError(const ns::ErrorPtr& error)
 void TWKProjectAsset::projectMerged()
 {
     if (auto folder = dcxComposite_ ? dcxComposite_->clientDataPath() : std::nullopt)
-        ns::FileManager::defaultManager()->removeItemAtPath(ns::path::appendingComponent(*folder, kDownloadCompleteMarker));
+        ns::FileManager::defaultManager()->removeItemAtPath(
+            ns::path::appendingComponent(*folder, kDownloadCompleteMarker));
     commitToCache();
     if (auto context = this->context())
         context->saveCache();
@@ -339,8 +342,8 @@ void TWKProjectAsset::reindex(TWKAssetContext& context, const std::string& newGu
 
 // Naming scheme
 
-std::shared_ptr<VoruzaDCXCompositeBranch> TWKProjectAsset::reconcileNamingSchemeVersionInBranch(
-    const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& branch)
+std::shared_ptr<VoruzaDCXCompositeBranch>
+TWKProjectAsset::reconcileNamingSchemeVersionInBranch(const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& branch)
 {
     auto incoming = branch ? branch->valueForKey(namingSchemeKey()).integerValue() : 0;
     auto base = dcxComposite_ ? dcxComposite_->base() : nullptr;
@@ -358,8 +361,7 @@ std::shared_ptr<VoruzaDCXCompositeBranch> TWKProjectAsset::reconcileNamingScheme
 }
 
 void TWKProjectAsset::renameComponentsWithPrefix(const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& branch,
-                                                 const NodePtr& node, const std::string& prefix,
-                                                 ComponentMap* wrappers)
+                                                 const NodePtr& node, const std::string& prefix, ComponentMap* wrappers)
 {
     for (auto& component : branch->getComponentsOf(node)) {
         auto name = component->name().value_or("");

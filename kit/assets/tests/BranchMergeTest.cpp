@@ -50,9 +50,9 @@ struct World {
         auto added = branch->addChild(node, nullptr, nullptr);
         auto id = *added->nodeId();
         labels[label] = id;
-        auto component = branch->addComponent(name(id, "artwork.svg"), std::nullopt, std::string("image/svg+xml"),
-                                              std::nullopt, std::string(label + ".svg"), added, write("art " + label),
-                                              false, nullptr);
+        auto component =
+            branch->addComponent(name(id, "artwork.svg"), std::nullopt, std::string("image/svg+xml"), std::nullopt,
+                                 std::string(label + ".svg"), added, write("art " + label), false, nullptr);
         labels[label + ".art"] = *component->componentId();
     }
     std::shared_ptr<VoruzaDCXComponent> art(const std::shared_ptr<VoruzaDCXCompositeBranch>& branch,
@@ -136,16 +136,14 @@ const MergeCase kCases[] = {
          w.localChange("A");
          w.rename(w.current, "A", "Mine");
      },
-     "A:Mine:A.art B:Page B:B.art | thumb",
-     false,
+     "A:Mine:A.art B:Page B:B.art | thumb", false,
      [](World& w) { EXPECT_EQ(readFile(*w.result->pathForComponent(*w.art(w.result, "A"), nullptr)), "local A"); }},
     {"both sides changed: the conflict copy sits just before the pulled page",
      [](World& w) {
          w.localChange("A");
          w.remoteChange(w.labels["A.art"]);
      },
-     "new:Page A:new A:Page A:A.art B:Page B:B.art | thumb",
-     false,
+     "new:Page A:new A:Page A:A.art B:Page B:B.art | thumb", false,
      [](World& w) {
          auto copy = w.result->getChildrenOf(nullptr)[0];
          auto component = w.result->getComponentsOf(copy)[0];
@@ -194,13 +192,11 @@ const MergeCase kCases[] = {
          ASSERT_TRUE(w.current->updateComponent(thumb, w.write("local thumb", "png"), false, nullptr));
          ASSERT_TRUE(w.current->addComponent(w.name(World::projectId, "xmp"), std::nullopt,
                                              std::string("application/rdf+xml"), std::string("metadata"),
-                                             std::string("meta.xml"), nullptr, w.write("<x/>", "xml"), false,
-                                             nullptr));
+                                             std::string("meta.xml"), nullptr, w.write("<x/>", "xml"), false, nullptr));
          w.result->removeComponent(w.result->getComponentWithId(w.labels["thumb"]));
-         auto theirs = w.result->addComponent(w.name(World::projectId, "thumbnail"), std::nullopt,
-                                              std::string("image/png"), std::string("rendition"),
-                                              std::string("their-thumb.png"), nullptr, w.write("their thumb", "png"),
-                                              false, nullptr);
+         auto theirs = w.result->addComponent(
+             w.name(World::projectId, "thumbnail"), std::nullopt, std::string("image/png"), std::string("rendition"),
+             std::string("their-thumb.png"), nullptr, w.write("their thumb", "png"), false, nullptr);
          theirs->dict()->setObject("unmodified", "state");
          theirs->dict()->setObject("1", "version");
      },

@@ -12,7 +12,8 @@ namespace {
 struct DocumentPosts {
     explicit DocumentPosts(const std::shared_ptr<TWKProjectAsset>& project)
     {
-        for (auto name : {kTWKDocumentAddedNotification, kTWKDocumentRemovedNotification, kTWKDocumentMovedNotification})
+        for (auto name :
+             {kTWKDocumentAddedNotification, kTWKDocumentRemovedNotification, kTWKDocumentMovedNotification})
             project->addObserver(
                 this,
                 [this, name](const ns::Notification& n) {
@@ -22,7 +23,8 @@ struct DocumentPosts {
                     if (n.userInfo->containsKey(kTWKDocumentIndexKey))
                         text += " " + std::to_string(n.userInfo->objectForKey(kTWKDocumentIndexKey).unsignedValue());
                     else
-                        text += " " + std::to_string(n.userInfo->objectForKey(kTWKDocumentSrcIndexKey).unsignedValue()) +
+                        text += " " +
+                                std::to_string(n.userInfo->objectForKey(kTWKDocumentSrcIndexKey).unsignedValue()) +
                                 ">" + std::to_string(n.userInfo->objectForKey(kTWKDocumentDstIndexKey).unsignedValue());
                     seen.push_back(text);
                 },
@@ -50,8 +52,8 @@ TEST_F(ProjectTest, ThreePagesSaveUnderNamingSchemeZeroAndReopen)
     for (int i = 0; i < 3; ++i) {
         auto page = project->addDocument();
         page->setName("Page " + std::to_string(i));
-        ASSERT_TRUE(page->addComponentWithFile(file("<svg>" + std::to_string(i) + "</svg>"), "image/svg+xml",
-                                               "artwork.svg"));
+        ASSERT_TRUE(
+            page->addComponentWithFile(file("<svg>" + std::to_string(i) + "</svg>"), "image/svg+xml", "artwork.svg"));
         auto thumb = image(std::uint8_t(40 * (i + 1)));
         ASSERT_FALSE(page->setThumbnail(&thumb));
         page->metadata()->setObject(std::int64_t(i), "index");
@@ -103,7 +105,8 @@ TEST_F(ProjectTest, LocalOnlyProjectGetsNoHrefAndNeedsNoUpload)
     // An adopted folder, made local-only before its first write.
     std::string guid = "3B2E8F10-6C4D-4E7A-9A1B-2C3D4E5F6A7B";
     auto folder = (dir / "import").string();
-    auto composite = VoruzaDCXComposite::createWithName(std::string("Local"), std::string(kProjectType), folder, 0, guid);
+    auto composite =
+        VoruzaDCXComposite::createWithName(std::string("Local"), std::string(kProjectType), folder, 0, guid);
     ASSERT_TRUE(composite->current()->addComponent(guid + "+cover.svg", std::nullopt, std::string("image/svg+xml"),
                                                    std::nullopt, std::string("cover.svg"), nullptr, file("x"), false,
                                                    nullptr));

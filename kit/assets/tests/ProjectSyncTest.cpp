@@ -29,8 +29,8 @@ struct FinishedPushJournal {
         for (auto& c : project.getDCXComposite()->current()->getAllComponents())
             journal->recordUploadedComponent(*c->componentId(),
                                              {std::string("e-2"), ns::Value(3), std::string("md5"), std::string("2")});
-        VoruzaDCXPushJournal::setReader(
-            [journal](const VoruzaDCXComposite&, const std::string&, const ns::Data&, ns::ErrorPtr*) { return journal; });
+        VoruzaDCXPushJournal::setReader([journal](const VoruzaDCXComposite&, const std::string&, const ns::Data&,
+                                                  ns::ErrorPtr*) { return journal; });
         std::ofstream(folder + "/push.journal") << "{}";
     }
     ~FinishedPushJournal() { VoruzaDCXPushJournal::setReader(nullptr); }
@@ -284,7 +284,8 @@ TEST_F(ProjectTest, NamingSchemeReconciliation)
     };
     EXPECT_EQ(described(composite->current()), "cover.svg artwork.svg meta meta v1");
     EXPECT_EQ(described(base), "cover.svg artwork.svg meta meta v1");
-    EXPECT_EQ(described(composite->base()), project->guid() + "+cover.svg " + page->guid() + "+artwork.svg - plain - v0");
+    EXPECT_EQ(described(composite->base()),
+              project->guid() + "+cover.svg " + page->guid() + "+artwork.svg - plain - v0");
     EXPECT_EQ(project->getComponent("cover.svg")->name(), "cover.svg");
     EXPECT_EQ(project->metadata()->objectForKey("title").stringOr(), "Trip");
     EXPECT_EQ(page->metadata()->objectForKey("size").stringOr(), "A4");

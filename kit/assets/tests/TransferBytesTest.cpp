@@ -20,8 +20,8 @@ TEST_F(ProjectTest, TransferByteCounts)
     for (long scheme : {0L, 1L}) {
         SCOPED_TRACE(scheme == 0 ? "copy-on-write" : "directories");
         auto folder = (dir / ("c" + std::to_string(scheme))).string();
-        auto composite = VoruzaDCXComposite::createWithName(std::string("P"), std::string(kProjectType), folder,
-                                                            scheme, std::string("9F8E7D6C-5B4A-4938-8271-605F4E3D2C1B"));
+        auto composite = VoruzaDCXComposite::createWithName(std::string("P"), std::string(kProjectType), folder, scheme,
+                                                            std::string("9F8E7D6C-5B4A-4938-8271-605F4E3D2C1B"));
         auto current = composite->current();
         for (auto [name, text] : {std::pair{"A", "aaaa"}, std::pair{"B", "bbbbbbbb"}})
             ASSERT_TRUE(current->addComponent(std::string(name), std::nullopt, std::string("text/plain"), std::nullopt,
