@@ -209,9 +209,10 @@ TEST_F(ProjectTest, SyncOutcomes)
         EXPECT_EQ(fs::exists(folder + "/_downloadComplete") ||
                       fs::exists(project->getDCXComposite()->clientDataPath().value_or("") + "/_downloadComplete"),
                   c.marker);
-        if (!c.deleted)
+        if (!c.deleted) {
             EXPECT_EQ(sql("SELECT requiresMerge FROM TWKAssetManagedObject WHERE guid = '" + guid + "';"),
                       c.marker ? "1\n" : "0\n");
+        }
         EXPECT_EQ(project->projectMergedCount(), c.merged);
         EXPECT_FALSE(project->uploadingComposite());
         EXPECT_FALSE(project->downloadingComposite());
