@@ -1,5 +1,6 @@
 #include "ProjectTestSupport.h"
 
+#include "model/storage/dcx/VoruzaDCXManifest.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
 
 #include <functional>
@@ -18,22 +19,27 @@ void writePushed(TWKProjectAsset& project, const std::string& folder, const std:
     ASSERT_TRUE(pushed->writeManifestTo(folder + "/push.manifest.base", nullptr));
 }
 
-// The transfer's journal of a finished push: every component uploaded, the manifest's new etag.
+// The transfer's journal of a finished push, written where the push leaves it: every component uploaded,
+// the manifest's new etag.
 struct FinishedPushJournal {
     FinishedPushJournal(TWKProjectAsset& project, const std::string& folder)
     {
-        auto journal = std::make_shared<VoruzaDCXPushJournal>();
-        journal->setCompositeHref(project.getDCXComposite()->href());
-        journal->setComplete(true);
-        journal->setManifestEtag(std::string("E-2"));
-        for (auto& c : project.getDCXComposite()->current()->getAllComponents())
-            journal->recordUploadedComponent(*c->componentId(),
-                                             {std::string("e-2"), ns::Value(3), std::string("md5"), std::string("2")});
-        VoruzaDCXPushJournal::setReader([journal](const VoruzaDCXComposite&, const std::string&, const ns::Data&,
-                                                  ns::ErrorPtr*) { return journal; });
-        std::ofstream(folder + "/push.journal") << "{}";
+        auto composite = project.getDCXComposite();
+        auto journal = VoruzaDCXPushJournal::createWithComposite(composite, std::nullopt, folder + "/push.journal",
+                                                                 false, nullptr);
+        journal->setCompositeHref(composite->href());
+        for (auto& c : composite->current()->getAllComponents()) {
+            auto uploaded = c->mutableCopy();
+            uploaded->setEtag(std::string("e-2"));
+            uploaded->setLength(ns::Value(3));
+            uploaded->setMd5(std::string("md5"));
+            uploaded->setVersion(std::string("2"));
+            journal->recordUploadedComponent(*uploaded, std::nullopt, std::nullopt);
+        }
+        auto manifest = composite->current()->manifest()->copy();
+        manifest->setEtag(std::string("E-2"));
+        journal->recordUploadedManifest(*manifest);
     }
-    ~FinishedPushJournal() { VoruzaDCXPushJournal::setReader(nullptr); }
 };
 
 } // namespace
