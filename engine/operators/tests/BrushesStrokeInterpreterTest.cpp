@@ -1,4 +1,5 @@
 #include "StrokerTestSupport.h"
+#include "SharedFactory.h"
 
 #include "engine/graphics/Collective.h"
 #include "engine/graphics/FigureGraphic.h"
@@ -31,7 +32,7 @@ renderer::GPUTargetFactory& brushesFactory()
     ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
     voruzabrushes::VoruzaBrushes::require();
     renderer::TexturedContext::require();
-    renderer::GPUTargetFactory& factory = renderer::GPUTargetFactory::instance();
+    renderer::GPUTargetFactory& factory = sharedFactory();
     if (!factory.hasResourceGroup(renderer::settingsKey())) {
         // Another test of this process made the factory before the registration.
         AllBrushesSettings::define(factory);
