@@ -231,8 +231,9 @@ TEST_F(ManifestRequestsTest, UpdateFailures)
         ns::ErrorPtr error;
         EXPECT_FALSE(s->updateManifest(manifest, composite("assets/g/c", manifest), false, 0, &error));
         EXPECT_TRUE(hasCode(error, row.domain, row.code)) << row.answer.status << " " << (error ? error->description() : "");
-        if (!row.details.empty())
+        if (!row.details.empty()) {
             EXPECT_EQ(details(error), row.details);
+        }
         EXPECT_EQ(manifest->writes, 0);
     }
 }
