@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -37,13 +39,25 @@ private:
     std::string thumb_, preview_;
 };
 
-std::string png(int w, int h)
+std::string encodePNG(int w, int h)
 {
     auto context = cg::BitmapContext::create(w, h, cg::PixelFormat::RGBA8Premultiplied);
     context->setFillColor({0, 0.5, 1, 1});
     context->fillRect(cg::Rect(0, 0, w, h));
     auto bytes = cg::encodeImage(context->makeImage(), cg::ImageType::PNG);
     return std::string(bytes.begin(), bytes.end());
+}
+
+// Encoding the large pictures takes seconds on a busy machine: each size is made once.
+std::string png(int w, int h)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<int, int>, std::string> made;
+    std::lock_guard lock(mutex);
+    auto& bytes = made[{w, h}];
+    if (bytes.empty())
+        bytes = encodePNG(w, h);
+    return bytes;
 }
 
 struct Delivery {
@@ -109,13 +123,17 @@ protected:
         return requests;
     }
 
-    // Runs the main loop until both queues and both pending arrays are empty.
+    // Runs the main loop until both queues and both pending arrays are empty, and the queues run again.
+    // The cache outlives the test but each test has its own main run loop: the restart that a
+    // finished last load posts to the main thread (which lifts the previews' suspension) must run
+    // here, or it is lost with this loop and the next test's previews never start.
     void drain()
     {
         pollUntil([&] {
             return cache->operationQueueForThumbs()->operationCount() == 0 &&
                    cache->operationQueueForPreviews()->operationCount() == 0 && cache->queueForThumbs().empty() &&
-                   cache->queueForPreviews().empty();
+                   cache->queueForPreviews().empty() && !cache->operationQueueForThumbs()->isSuspended() &&
+                   !cache->operationQueueForPreviews()->isSuspended();
         });
     }
     // For a state that changes on the queues' threads without a perform on the main run loop, which a
