@@ -466,6 +466,33 @@ TEST_F(AuthManagerTest, GuardsAndSignedInEndingsOfTheSignIn)
     EXPECT_TRUE(grants().empty());
 }
 
+TEST_F(AuthManagerTest, ADroppedConnectionKeepsBothTokensAndAFailedSignOutStillEndsReauthentication)
+{
+    setUp();
+    storeRefreshToken();
+    client_->updateAccessToken("access-old-0123456789");
+    // A server that is gone: the connection fails at the transport.
+    TestServer gone;
+    gone.start();
+    const std::string goneHost = gone.url("/ims");
+    gone.stop();
+    client_->setImsHost(goneHost);
+    const Outcome o = signIn(0);
+    ASSERT_TRUE(o.error);
+    EXPECT_TRUE(Client::isNetworkDisconnectedError(o.error));
+    EXPECT_EQ(client_->refreshToken(), "refresh-token-0123456789abcdef");
+    EXPECT_EQ(VoruzaAuthKeychainStore::create()->accessToken(), "access-old-0123456789");
+
+    // Signed in, no credentials left, online, and the sign-out fails: the caller is not left waiting.
+    client_->resetKeys();
+    manager_->setAuthenticated(true);
+    presenter_->signOutSucceeds = false;
+    auto result = std::async(std::launch::async, [this] { return manager_->reauthenticate(); });
+    ASSERT_TRUE(turnUntil([&] { return result.wait_for(0s) == std::future_status::ready; }));
+    EXPECT_FALSE(result.get());
+    EXPECT_EQ(presenter_->alerts.size(), 1u);
+}
+
 TEST_F(AuthManagerTest, FlagsValidityEndpointsNotificationsAndGuards)
 {
     // A first run with nothing stored.
