@@ -19,6 +19,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <chrono>
+#include <exception>
 #include <unistd.h>
 
 namespace {
@@ -83,7 +84,11 @@ std::shared_ptr<VoruzaUXAuthIdentityManager> VoruzaUXAuthIdentityManager::shared
     ns::dispatch::once(flag, [] {
         // Held for the whole process: workers may still ask for it while main() returns.
         shared = new std::shared_ptr<Manager>(create(VoruzaAuthIdentityManagementClient::sharedService()));
-        VoruzaCirraneKitVersion::frameworkVersions();
+        // The version records only inform; a build without them still signs in.
+        try {
+            VoruzaCirraneKitVersion::frameworkVersions();
+        } catch (const std::exception&) {
+        }
     });
     return *shared;
 }
@@ -105,7 +110,12 @@ VoruzaUXAuthIdentityManager::VoruzaUXAuthIdentityManager(std::shared_ptr<VoruzaA
     if (verbose())
         VoruzaCommonLogging::sharedLogger()->changeLogLevel(7);
     accountSwitchability_ = 0;
-    setAuthenticationEndpoint(1);
+    // The identity client's service reads the kit's version records; without them start-up goes on signed out.
+    try {
+        setAuthenticationEndpoint(1);
+    } catch (const std::exception& error) {
+        VORUZA_LOG(VoruzaCommonLogging::sharedLogger(), 3, "Identity endpoint not set: %@", std::string(error.what()));
+    }
     showAlerts_ = false;
 }
 
