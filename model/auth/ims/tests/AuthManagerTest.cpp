@@ -648,8 +648,12 @@ TEST_F(AuthManagerTest, TheReauthenticationTimerRetriesOnTheClockUntilItSucceeds
     ASSERT_TRUE(manager_->reauthenticateTimer());
 
     profileFails_ = false;
+    const int refreshed = mainNotes(VoruzaAuthManagerRefreshedTokenNotification);
     ASSERT_TRUE(tick(grants().size()));
     ASSERT_TRUE(settle([&] { return manager_->reauthenticateTimer() == nullptr; }));
+    // The success's own main-thread steps (signed in again) have run before the user leaves.
+    ASSERT_TRUE(settle([&] { return mainNotes(VoruzaAuthManagerRefreshedTokenNotification) >= refreshed + 2; }));
+    ns::RunLoop::main().runUntilIdle();
 
     // A sign-out stops a running timer at its next tick.
     manager_->setupReauthenticateTimer(15);
