@@ -80,6 +80,10 @@ public:
     // What a record's destructor calls: it can no longer hand out a pointer to itself.
     void assetReleasedWithGuid(const std::string& guid);
     bool hasPendingUploads();
+    // Asks for the waiting uploads to start. The uploads come with the synchronisation; until then only
+    // the asks are counted.
+    void scheduleUploads() { ++scheduleUploadsCount_; }
+    std::uint64_t scheduleUploadsCount() const { return scheduleUploadsCount_; }
     ns::ErrorPtr saveCache();
 
     std::optional<ns::Date> parseDate(const std::optional<std::string>& text) const;
@@ -166,4 +170,5 @@ private:
     std::string syncGroupName_;
     std::shared_ptr<ns::ManagedObjectContext> cacheContext_;
     bool observing_ = false;
+    std::uint64_t scheduleUploadsCount_ = 0;
 };

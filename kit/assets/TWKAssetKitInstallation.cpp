@@ -30,7 +30,7 @@ class ProjectHandle : public TWKAnyProjectAsset {
 public:
     explicit ProjectHandle(std::shared_ptr<TWKProjectAsset> project) : project(std::move(project)) {}
     std::string guid() const override { return project->guid(); }
-    ns::DictionaryPtr metadata() const override { return nullptr; }
+    ns::DictionaryPtr metadata() const override { return project->metadata(); }
     bool isDeleted() const override { return project->isDeleted(); }
 
     std::shared_ptr<TWKProjectAsset> project;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/network/VoruzaCloudServiceSession.h"
+#include "model/storage/VoruzaDCXTransferSessionProtocol.h"
 #include "model/storage/VoruzaStorageResource.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Value.h"
@@ -21,6 +22,8 @@ class VoruzaNetworkHTTPResponse;
 class VoruzaStorageResourceItem;
 class VoruzaStorageResourceCollection;
 
+inline constexpr const char kVoruzaMimeTypeVideoMetadata[] = "application/vnd.voruza.qjv.videometadata";
+
 // The wait before the first poll of a job the service accepted with 202.
 inline constexpr std::uint64_t DEFAULT_202_DELAY_SECS = 10;
 inline constexpr const char VoruzaStorageSessionCacheID[] = "com.voruza.qj.storage";
@@ -29,7 +32,7 @@ inline constexpr const char VoruzaStorageServiceDisconnectedNotification[] = "Vo
 // The client of the cloud storage service (service type 4): routes each storage path to the HTTP service
 // of its schema id, builds requests from storage resources, sends them, follows jobs answered with 202,
 // and maps failed answers to kit errors. The service operations live in further source files of the class.
-class VoruzaStorageSession : public VoruzaCloudServiceSession {
+class VoruzaStorageSession : public VoruzaCloudServiceSession, public VoruzaDCXTransferSessionProtocol {
 public:
     using OptString = std::optional<std::string>;
     using ResponsePtr = std::shared_ptr<VoruzaNetworkHTTPResponse>;
@@ -136,7 +139,158 @@ public:
     CollectionPtr getAssetsInSyncGroup(const CollectionPtr& collection, VoruzaStoragePagingMode pagingMode,
                                        long requestPriority, ns::ErrorPtr* withError);
 
+    // Plain files and directories. Completions run on the handler queue, else on the global queue.
+    RequestPtr getDirectory(const CollectionPtr& directory, VoruzaStoragePagingMode pagingMode, long requestPriority,
+                            const Queue& handlerQueue, CollectionHandler completionHandler);
+    RequestPtr createDirectory(const CollectionPtr& directory, long requestPriority, const Queue& handlerQueue,
+                               CollectionHandler completionHandler);
+    RequestPtr archiveDirectory(const CollectionPtr& directory, bool ifExists, long requestPriority,
+                                const Queue& handlerQueue, CollectionHandler completionHandler);
+    // Deleting is archiving; the service has no recursive delete of its own.
+    RequestPtr deleteDirectory(const CollectionPtr& directory, bool ifExists, bool recursive, long requestPriority,
+                               const Queue& handlerQueue, CollectionHandler completionHandler);
+    RequestPtr updateFile(const ItemPtr& file, bool overrideRemoteChanges, long requestPriority,
+                          const Queue& handlerQueue, ResourceHandler completionHandler);
+    RequestPtr getFile(const ItemPtr& file, long requestPriority, const Queue& handlerQueue,
+                       ResourceHandler completionHandler);
+    RequestPtr archiveFile(const ItemPtr& file, bool ifExists, long requestPriority, const Queue& handlerQueue,
+                           ResourceHandler completionHandler);
+    RequestPtr deleteFile(const ItemPtr& file, bool ifExists, long requestPriority, const Queue& handlerQueue,
+                          ResourceHandler completionHandler);
+    // A copy or move on the server; the completion gets a new file for the destination.
+    RequestPtr transferFile(const ItemPtr& file, const ItemPtr& toDestination, bool overwriteExisting,
+                            bool createIntermediateDirs, bool preserveSource, long requestPriority,
+                            const Queue& handlerQueue, ResourceHandler completionHandler);
+    RequestPtr copyFile(const ItemPtr& file, const ItemPtr& toDestination, bool createIntermediateDirs,
+                        long requestPriority, const Queue& handlerQueue, ResourceHandler completionHandler);
+    RequestPtr moveFile(const ItemPtr& file, const ItemPtr& toDestination, bool createIntermediateDirs,
+                        long requestPriority, const Queue& handlerQueue, ResourceHandler completionHandler);
+
+    // The same, waiting for the completion on the calling thread.
+    CollectionPtr getDirectory(const CollectionPtr& directory, VoruzaStoragePagingMode pagingMode,
+                               long requestPriority, ns::ErrorPtr* withError);
+    CollectionPtr createDirectory(const CollectionPtr& directory, long requestPriority, ns::ErrorPtr* withError);
+    bool archiveDirectory(const CollectionPtr& directory, bool ifExists, long requestPriority, ns::ErrorPtr* withError);
+    bool deleteDirectory(const CollectionPtr& directory, bool ifExists, bool recursive, long requestPriority,
+                         ns::ErrorPtr* withError);
+    bool updateFile(const ItemPtr& file, bool overrideRemoteChanges, long requestPriority, ns::ErrorPtr* withError);
+    bool getFile(const ItemPtr& file, long requestPriority, ns::ErrorPtr* withError);
+    bool archiveFile(const ItemPtr& file, bool ifExists, long requestPriority, ns::ErrorPtr* withError);
+    bool deleteFile(const ItemPtr& file, bool ifExists, long requestPriority, ns::ErrorPtr* withError);
+    ItemPtr copyFile(const ItemPtr& file, const ItemPtr& toDestination, bool createIntermediateDirs,
+                     ns::ErrorPtr* withError);
+    ItemPtr moveFile(const ItemPtr& file, const ItemPtr& toDestination, bool createIntermediateDirs,
+                     ns::ErrorPtr* withError);
+
+    // Renditions, metadata, headers and the quota.
+    using QuotaCompletionHandler = std::function<void(const ns::Value& used, const ns::Value& available,
+                                                      const ns::Value& quota, const ns::ErrorPtr& error)>;
+    ns::URLRequest requestRenditionFor(const VoruzaStorageResourceItem& file, const std::string& type,
+                                       std::uint64_t longestSideInPixels, std::uint64_t page,
+                                       const OptString& etagHeaderField) const;
+    ns::URLRequest requestVideoMetadataFor(const VoruzaStorageResourceItem& file,
+                                           const OptString& etagHeaderField) const;
+    ns::URLRequest requestFileMetadataFor(const VoruzaStorageResourceItem& file,
+                                          const OptString& etagHeaderField) const;
+    // (nil, nil) at once, with nothing sent, for a file that cannot be rendered.
+    RequestPtr getRendition(const ItemPtr& file, std::uint64_t longestSideInPixels, const std::string& type,
+                            std::uint64_t page, long requestPriority, const Queue& handlerQueue,
+                            DataHandler completionHandler);
+    RequestPtr getVideoMetadata(const ItemPtr& file, const std::string& type, long requestPriority,
+                                const Queue& handlerQueue, DataHandler completionHandler);
+    RequestPtr refreshFile(const ItemPtr& file, long requestPriority, const Queue& handlerQueue,
+                           ResourceHandler completionHandler);
+    RequestPtr getHeaderInfoForFile(const ItemPtr& file, long requestPriority, const Queue& handlerQueue,
+                                    ResourceHandler completionHandler);
+    bool getHeaderInfoForFile(const ItemPtr& file, long requestPriority, ns::ErrorPtr* withError);
+    // Always on the main queue; the handler queue is not used.
+    RequestPtr getQuota(long requestPriority, const Queue& handlerQueue, QuotaCompletionHandler completionHandler);
+    // The quota at priority 0, one of the two handlers called on the main queue.
+    void getQuota(QuotaHandler quotaHandler, ErrorHandler onError);
+
+    // Readers of the answers, public for the fuzz target. The upload answer fills the file when it is a
+    // JSON object; the transfer answer makes the destination's new file, or gives nullptr and the error.
+    static void applyUploadAnswer(VoruzaStorageResourceItem& file, const std::optional<ns::Data>& body);
+    static ItemPtr fileFromTransferAnswer(const ResponsePtr& response, const std::string& destinationHref,
+                                          ns::ErrorPtr* withError);
+    static void applyMetadataAnswer(VoruzaStorageResourceItem& file, const std::optional<ns::Data>& body);
+    // Used, available and quota from the quota answer's body; false and the error when it is no JSON object.
+    static bool readQuotaAnswer(const std::optional<ns::Data>& body, ns::Value* used, ns::Value* available,
+                                ns::Value* quota, ns::ErrorPtr* withError);
+
+    // Composites, manifests and components (the transfer engine's requests). Without a handler queue the
+    // composite, manifest and component completions run on the thread that delivered the response.
+    OptString getSyncGroupNameForComposite(const CompositePtr& composite) override;
+    RequestPtr createComposite(const CompositePtr& composite, bool overwriteExisting, long requestPriority,
+                               const Queue& handlerQueue, CompositeHandler completionHandler);
+    bool createComposite(const CompositePtr& composite, bool overwriteExisting, long requestPriority,
+                         ns::ErrorPtr* withError) override;
+    RequestPtr deleteComposite(const CompositePtr& composite, long requestPriority, const Queue& handlerQueue,
+                               CompositeHandler completionHandler) override;
+    bool deleteComposite(const CompositePtr& composite, long requestPriority, ns::ErrorPtr* withError) override;
+    RequestPtr leaveSharedComposite(const CompositePtr& composite, long requestPriority, const Queue& handlerQueue,
+                                    CompositeHandler completionHandler) override;
+    bool leaveSharedComposite(const CompositePtr& composite, long requestPriority, ns::ErrorPtr* withError) override;
+    ItemPtr resourceForManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite) override;
+    RequestPtr updateManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite, bool overwriteExisting,
+                              long requestPriority, const Queue& handlerQueue,
+                              ManifestHandler completionHandler) override;
+    ManifestPtr updateManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite, bool overwriteExisting,
+                               long requestPriority, ns::ErrorPtr* withError) override;
+    RequestPtr getManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite, long requestPriority,
+                           const Queue& handlerQueue, ManifestHandler completionHandler);
+    ManifestPtr getManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite, long requestPriority,
+                            ns::ErrorPtr* withError) override;
+    RequestPtr getHeaderInfoForManifestOfComposite(const CompositePtr& composite, long requestPriority,
+                                                   const Queue& handlerQueue,
+                                                   ManifestResourceHandler completionHandler) override;
+    ItemPtr getHeaderInfoForManifestOfComposite(const CompositePtr& composite, long requestPriority,
+                                                ns::ErrorPtr* withError) override;
+    RequestPtr uploadComponent(const ComponentPtr& component, const CompositePtr& ofComposite,
+                               const OptString& fromPath, bool componentIsNew, long requestPriority,
+                               const Queue& handlerQueue, ComponentHandler completionHandler) override;
+    ComponentPtr uploadComponent(const ComponentPtr& component, const CompositePtr& ofComposite,
+                                 const OptString& fromPath, bool componentIsNew, long requestPriority,
+                                 ns::ErrorPtr* withError);
+    RequestPtr uploadServerAssetWithHref(const std::string& href, const ComponentPtr& toComponent,
+                                         const CompositePtr& ofComposite, bool componentIsNew, long requestPriority,
+                                         const Queue& handlerQueue, ComponentHandler completionHandler) override;
+    ComponentPtr uploadServerAssetWithHref(const std::string& href, const ComponentPtr& toComponent,
+                                           const CompositePtr& ofComposite, bool componentIsNew, long requestPriority,
+                                           ns::ErrorPtr* withError);
+    RequestPtr downloadComponent(const ComponentPtr& component, const CompositePtr& ofComposite,
+                                 const OptString& toPath, long requestPriority, const Queue& handlerQueue,
+                                 ComponentHandler completionHandler) override;
+    bool downloadComponent(const ComponentPtr& component, const CompositePtr& ofComposite, const OptString& toPath,
+                           long requestPriority, ns::ErrorPtr* withError);
+    RequestPtr downloadFromHref(const std::string& href, const ComponentPtr& toComponent,
+                                const CompositePtr& ofComposite, const OptString& withPath, long requestPriority,
+                                const Queue& handlerQueue, ComponentHandler completionHandler) override;
+    RequestPtr deleteComponent(const ComponentPtr& component, const CompositePtr& ofComposite, long requestPriority,
+                               const Queue& handlerQueue, ComponentHandler completionHandler) override;
+    bool deleteComponent(const ComponentPtr& component, const CompositePtr& ofComposite, long requestPriority,
+                         ns::ErrorPtr* withError);
+
+    void setComponentManager(std::shared_ptr<void> manager) override { componentManager_ = std::move(manager); }
+    std::shared_ptr<void> getComponentManager() const override { return componentManager_; }
+    void setComponentManagerDelegateQueue(Queue queue) override { componentManagerDelegateQueue_ = std::move(queue); }
+    Queue getComponentManagerDelegateQueue() const override { return componentManagerDelegateQueue_; }
+
+    // With a queue as one operation on it; without one at once, on this thread.
+    static void callCompositeCompletionHandler(const CompositeHandler& handler, const Queue& onQueue,
+                                               const CompositePtr& withComposite, const ns::ErrorPtr& andError);
+    static void callManifestCompletionHandler(const ManifestHandler& handler, const Queue& onQueue,
+                                              const ManifestPtr& withManifest, const ns::ErrorPtr& andError);
+    static void callComponentCompletionHandler(const ComponentHandler& handler, const Queue& onQueue,
+                                               const ComponentPtr& withComponent, const ns::ErrorPtr& andError);
+
 private:
+    RequestPtr sendServerCopy(const ns::URLRequest& request, bool ifMatch, const RequestPtr& reuse,
+                              long requestPriority, ResponseHandler handler);
+
+    std::shared_ptr<void> componentManager_;
+    Queue componentManagerDelegateQueue_;
+
     void initStorageSession(const VoruzaCloudEndpointPtr& endpoint);
     std::shared_ptr<VoruzaStorageSession> self();
     RequestPtr listPage(const CollectionPtr& collection, VoruzaStoragePagingMode pagingMode, long requestPriority,

@@ -1,4 +1,5 @@
 #include "StrokerTestSupport.h"
+#include "SharedFactory.h"
 
 #include "engine/graphics/Collective.h"
 #include "engine/graphics/FigureGraphic.h"
@@ -10,9 +11,14 @@
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/BrushesShading.h"
 
+#include "engine/base/Job.h"
+#include "engine/base/JobQueue.h"
+#include "engine/renderer/GPURenderGroupUniverse.h"
+
 #include <atomic>
+#include <functional>
+#include <future>
 #include <cmath>
-#include <thread>
 
 namespace strokes_test {
 namespace {
@@ -26,7 +32,7 @@ renderer::GPUTargetFactory& brushesFactory()
     ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
     voruzabrushes::VoruzaBrushes::require();
     renderer::TexturedContext::require();
-    renderer::GPUTargetFactory& factory = renderer::GPUTargetFactory::instance();
+    renderer::GPUTargetFactory& factory = sharedFactory();
     if (!factory.hasResourceGroup(renderer::settingsKey())) {
         // Another test of this process made the factory before the registration.
         AllBrushesSettings::define(factory);
@@ -213,9 +219,25 @@ TEST_F(BrushesInterpreterTest, SetUpAndDrawingOnTwoThreads)
     renderer::TexturedContextGroup contexts;
     std::atomic<bool> done{false};
     std::atomic<int> drawn{0};
-    std::thread worker([&] {
+    std::atomic<bool> current{true};
+    std::promise<void> finished;
+    // The drawing runs as a job of the render queue: the background context belongs to its one thread, which
+    // keeps it current between jobs, so no other thread could take it.
+    struct Draws : base::Job {
+        std::function<void()> body;
+        void run() override { body(); }
+    };
+    auto draws = std::make_shared<Draws>();
+    draws->body = [&] {
+        struct Finish {
+            std::promise<void>& p;
+            ~Finish() { p.set_value(); }
+        } finish{finished};
         renderer::GPUTarget& target = factory->localTarget();
-        ASSERT_TRUE(target.renderContext()->makeCurrent());
+        if (!target.renderContext()->makeCurrent()) {
+            current = false;
+            return;
+        }
         renderer::AllBrushesPrograms::load(target);
         auto surface = renderer::TexturedSurface::Factory().create(target, 96, 96, false);
         ASSERT_TRUE(surface);
@@ -234,7 +256,11 @@ TEST_F(BrushesInterpreterTest, SetUpAndDrawingOnTwoThreads)
         }
         target.renderContext()->finish();
         surface->destroy();
-    });
+    };
+    base::JobQueue& queue = renderer::GPURenderGroupUniverse::instance().queue;
+    queue.acquire();
+    queue.push(draws);
+    queue.release();
     for (int i = 0; i < 20; ++i) {
         const std::string guid = "main" + std::to_string(i);
         const shapes::BrushesShading shading(guid, "");
@@ -247,7 +273,8 @@ TEST_F(BrushesInterpreterTest, SetUpAndDrawingOnTwoThreads)
         EXPECT_FLOAT_EQ(interpreter.reach(), 2 * (6 + 0.5f * 6 * 8));
     }
     done = true;
-    worker.join();
+    finished.get_future().wait();
+    EXPECT_TRUE(current) << "the render thread takes the background context";
     EXPECT_GE(drawn.load(), 10);
     renderer::BrushesStroker::setBrushResolver(nullptr);
 }

@@ -1,4 +1,5 @@
 #include "StrokerTestSupport.h"
+#include "SharedFactory.h"
 
 #include "engine/graphics/Collective.h"
 #include "engine/graphics/FigureGraphic.h"
@@ -107,7 +108,7 @@ protected:
     void SetUp() override
     {
         StrokerTest::SetUp();
-        renderer::GPUTargetFactory::instance();
+        sharedFactory();
         ASSERT_TRUE(context().makeCurrent());
     }
 

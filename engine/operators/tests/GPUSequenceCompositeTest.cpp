@@ -1,4 +1,5 @@
 #include "StrokerTestSupport.h"
+#include "SharedFactory.h"
 
 #include "engine/base/JobQueue.h"
 #include "engine/renderer/AppleGLRenderGroupSequenceLayer.h"
@@ -76,7 +77,7 @@ protected:
         renderer::TexturedContext::require();
         renderer::PenStroker::require();
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        renderer::GPUTargetFactory& factory = renderer::GPUTargetFactory::instance();
+        renderer::GPUTargetFactory& factory = sharedFactory();
         ASSERT_TRUE(factory.initialize());
         renderer::PenStroker::configure(factory, 0, renderer::PenParameters::default_pen());
         ASSERT_TRUE(context().makeCurrent());

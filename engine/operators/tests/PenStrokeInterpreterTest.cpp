@@ -1,4 +1,5 @@
 #include "StrokerTestSupport.h"
+#include "SharedFactory.h"
 
 #include "engine/graphics/Collective.h"
 #include "engine/graphics/FigureGraphic.h"
@@ -22,7 +23,7 @@ protected:
     {
         StrokerTest::SetUp();
         // The interpreter reads the slot's scalars from the process-wide factory; the drawing target is ours.
-        renderer::GPUTargetFactory::instance();
+        sharedFactory();
         ASSERT_TRUE(context().makeCurrent());
     }
 
@@ -185,7 +186,7 @@ TEST_F(PenInterpreterTest, BulbsShapeBothEnds)
 
 TEST_F(PenInterpreterTest, OpacityBecomesFlowWithTheSlotScalars)
 {
-    renderer::GPUTargetFactory& shared = renderer::GPUTargetFactory::instance();
+    renderer::GPUTargetFactory& shared = sharedFactory();
     renderer::PenStroker::configure(shared, 0, renderer::EraserParameters::default_eraser());
     ASSERT_TRUE(context().makeCurrent());
     const renderer::PenSettings& pen = renderer::PenSettings::penInstance(shared, 0);

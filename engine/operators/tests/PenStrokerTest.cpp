@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 namespace strokes_test {
 namespace {
@@ -47,8 +48,8 @@ protected:
     }
 };
 
-// One shape of the table per case, so each runs in its own share of time.
-class PenInkTable : public PenStrokerTest, public ::testing::WithParamInterface<const char*> {};
+// One shape and width of the table per case, so each runs in its own share of time.
+class PenInkTable : public PenStrokerTest, public ::testing::WithParamInterface<std::tuple<const char*, float>> {};
 
 TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
 {
@@ -56,8 +57,9 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
     PenStroker::configure(*factory, 1, tip);
     const TipModel model = modelOf(tip);
     {
-        const char* kind = GetParam();
-        for (const float width : {2.0f, 4.0f, 16.0f, 64.0f}) {
+        const char* kind = std::get<0>(GetParam());
+        {
+            const float width = std::get<1>(GetParam());
             for (const float scale : {0.5f, 1.0f, 4.0f}) {
                 const std::string name = std::string("pen_") + kind + "_w" + std::to_string(int(width)) + "_s" +
                                          std::to_string(int(scale * 10));
@@ -95,7 +97,13 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
 
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PenInkTable,
-                         ::testing::Values("straight", "sine", "right_angle", "hairpin", "ramp", "dot"));
+                         ::testing::Combine(::testing::Values("straight", "sine", "right_angle", "hairpin", "ramp",
+                                                              "dot"),
+                                            ::testing::Values(2.0f, 4.0f, 16.0f, 64.0f)),
+                         [](const ::testing::TestParamInfo<PenInkTable::ParamType>& info) {
+                             return std::string(std::get<0>(info.param)) + "_w" +
+                                    std::to_string(int(std::get<1>(info.param)));
+                         });
 
 // A translucent pen lays its ink down once: no blotches where the geometry turns, at most two passes' build-up
 // where the stroke crosses itself.

@@ -1,4 +1,5 @@
 #include "StrokerTestSupport.h"
+#include "SharedFactory.h"
 
 #include "engine/graphics/Collective.h"
 #include "engine/graphics/Group.h"
@@ -87,7 +88,7 @@ class PencilInterpreterTest : public StrokerTest {};
 
 TEST_F(PencilInterpreterTest, BaseFlowIsTheOpacityThroughTheSlotGamma)
 {
-    renderer::GPUTargetFactory& shared = renderer::GPUTargetFactory::instance();
+    renderer::GPUTargetFactory& shared = sharedFactory();
     renderer::TipShape tip = renderer::PencilParameters::default_pencil().tip;
     tip.setGamma(2);
     renderer::PencilStroker::configure(shared, 1,

@@ -69,6 +69,11 @@ void IOSComponentCoordinator::init()
     renderPending_ = false;
     renderCoordinator_->addEventListener(*this, &IOSComponentCoordinator::scheduleRender);
     listening_ = true;
+    // A loop that went before answering leaves its coordinators pending; they would never notify again.
+    if (viewCoordinator_->pending())
+        scheduleViews(view::PendingViews());
+    if (renderCoordinator_->pending())
+        scheduleRender(renderer::PendingGroups());
 
     animationInterval_ = 1.0 / animationCoordinator_->maximumRate();
     setFrameInterval();

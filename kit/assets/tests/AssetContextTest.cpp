@@ -155,6 +155,8 @@ TEST_F(StoreTest, PendingUploadsCountOnlyProjectRowsThatNeedOne)
 {
     open();
     ASSERT_FALSE(context->rootCollection()->addAsset(recordProject("P-1", 1), 0));
+    // A saved project has its first commit to push; start from a row without the flag.
+    context->fetchAssetManagedObject("P-1")->setValue(false, TWKAssetContext::REQUIRES_UPLOAD_ATTRIBUTE());
     EXPECT_FALSE(context->hasPendingUploads());
     auto rootRow = context->fetchAssetManagedObject(context->rootCollection()->guid());
     rootRow->setValue(true, TWKAssetContext::REQUIRES_UPLOAD_ATTRIBUTE());

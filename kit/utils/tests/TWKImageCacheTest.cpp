@@ -112,11 +112,22 @@ protected:
     // Runs the main loop until both queues and both pending arrays are empty.
     void drain()
     {
-        ns::RunLoop::main().runUntil([&] {
+        pollUntil([&] {
             return cache->operationQueueForThumbs()->operationCount() == 0 &&
                    cache->operationQueueForPreviews()->operationCount() == 0 && cache->queueForThumbs().empty() &&
                    cache->queueForPreviews().empty();
         });
+    }
+    // For a state that changes on the queues' threads without a perform on the main run loop, which a
+    // run-loop wait would never wake up for.
+    void pollUntil(const std::function<bool()>& done)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < giveUp) {
+            ns::RunLoop::main().runUntilIdle();
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(done());
     }
     void runUntil(const std::function<bool()>& done) { ns::RunLoop::main().runUntil(done); }
 
@@ -235,7 +246,7 @@ TEST_F(TWKImageCacheTest, ARushAnswersEmptyAfterThreeChecksAndRestoresTheQueues)
     EXPECT_EQ(cache->operationQueueForPreviews()->isSuspended(), suspendedBefore);
 
     server.release();
-    runUntil([&] { return bool(cache->getCachedImage(held, 1)); });
+    pollUntil([&] { return bool(cache->getCachedImage(held, 1)); });
     drain();
     EXPECT_EQ(logged(), std::vector<std::string>{"/held"}) << "one load; its image still lands in the cache";
     EXPECT_EQ(d.calls, 1);

@@ -168,10 +168,14 @@ protected:
     {
         return service->getResponseForDataRequest(request(path), priority, options, into.add(std::move(name)));
     }
-    // Moves the manual clock in small steps until the server has seen `count` requests.
+    // Moves the manual clock in small steps until the server has seen `count` requests. Time stands still
+    // while a request is on the wire, so a loaded machine does not make an answer or a retry look late.
     void advanceUntilHits(std::size_t count, ns::Clock::Duration step = 10ms, int maxSteps = 100000)
     {
         for (int i = 0; i < maxSteps && recorder.count() < count; ++i) {
+            const auto giveUp = std::chrono::steady_clock::now() + 10s;
+            while (service->session()->activeTaskCount() > 0 && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
             clock.advance(step);
             recorder.waitFor(count, 20ms);
         }

@@ -11,6 +11,11 @@ enum VoruzaDCXErrorCode : long {
     VoruzaDCXErrorInvalidManifest = 3,
     VoruzaDCXErrorInvalidLocalStoragePath = 4,
     VoruzaDCXErrorComponentFileExists = 8,
+    // Codes of the composite requests.
+    VoruzaDCXErrorMissingComponentFile = 7,
+    VoruzaDCXErrorComponentWriteFailure = 8,
+    VoruzaDCXErrorUnknownComposite = 11,
+    VoruzaDCXErrorCompositeAlreadyExists = 18,
     VoruzaDCXErrorComponentPathOutsideComposite = 17,
     VoruzaDCXErrorDuplicateId = 19,
     VoruzaDCXErrorDuplicatePath = 21,

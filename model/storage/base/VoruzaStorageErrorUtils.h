@@ -10,6 +10,8 @@ class VoruzaNetworkHTTPResponse;
 inline constexpr const char VoruzaAssetErrorDomain[] = "VoruzaAssetErrorDomain";
 // The composite documents' domain; the composite requests build their errors in it.
 inline constexpr const char VoruzaDCXErrorDomain[] = "VoruzaDCXErrorDomain";
+// The content type of a composite's manifest on the storage service.
+inline constexpr const char VoruzaDCXManifestType[] = "application/vnd.voruza.dcx-manifest+json";
 
 // User-information keys of every kit error, beside the network keys of VoruzaNetworkError.h.
 inline constexpr const char VoruzaErrorDetailsStringKey[] = "VoruzaErrorDetailsStringKey";

@@ -99,6 +99,11 @@ std::shared_ptr<VoruzaDCXMutableComponent> VoruzaDCXComponent::mutableCopy() con
                                                            manifest_, parentPath_);
 }
 
+std::shared_ptr<VoruzaDCXAbstractMutableComponent> VoruzaDCXComponent::mutableComponentCopy() const
+{
+    return mutableCopy();
+}
+
 std::string VoruzaDCXComponent::description() const
 {
     return "<VoruzaDCXComponent id=" + voruzadcx::orNull(componentId()) + " path=" + voruzadcx::orNull(path()) +

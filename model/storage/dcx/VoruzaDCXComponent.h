@@ -12,7 +12,7 @@ class VoruzaDCXMutableComponent;
 
 // A read-only view of one component of a manifest: the tree's own dictionary, the parent path and the
 // manifest, held weakly.
-class VoruzaDCXComponent : public VoruzaDCXAbstractComponent {
+class VoruzaDCXComponent : public virtual VoruzaDCXAbstractComponent {
 public:
     VoruzaDCXComponent(ns::DictionaryPtr dictionary, std::weak_ptr<VoruzaDCXManifest> manifest, std::string parentPath);
     static std::shared_ptr<VoruzaDCXComponent> componentFromDictionary(ns::DictionaryPtr dictionary,
@@ -45,6 +45,7 @@ public:
     bool isBound() const;
     // A component over a deep copy of the dictionary, with the same manifest and parent path.
     std::shared_ptr<VoruzaDCXMutableComponent> mutableCopy() const;
+    std::shared_ptr<VoruzaDCXAbstractMutableComponent> mutableComponentCopy() const override;
 
     std::string description() const;
 
@@ -54,7 +55,7 @@ protected:
     std::string parentPath_;
 };
 
-class VoruzaDCXMutableComponent : public VoruzaDCXComponent {
+class VoruzaDCXMutableComponent : public VoruzaDCXComponent, public VoruzaDCXAbstractMutableComponent {
 public:
     // An empty component over a new dictionary.
     VoruzaDCXMutableComponent();
@@ -83,12 +84,12 @@ public:
     void setName(const std::optional<std::string>& v);
     void setType(const std::optional<std::string>& v);
     void setRelationship(const std::optional<std::string>& v);
-    void setEtag(const std::optional<std::string>& v);
-    void setMd5(const std::optional<std::string>& v);
-    void setVersion(const std::optional<std::string>& v);
+    void setEtag(const std::optional<std::string>& v) override;
+    void setMd5(const std::optional<std::string>& v) override;
+    void setVersion(const std::optional<std::string>& v) override;
     void setState(const std::optional<std::string>& v);
     // A null value removes the key.
-    void setLength(const ns::Value& v);
+    void setLength(const ns::Value& v) override;
     void setWidth(const ns::Value& v);
     void setHeight(const ns::Value& v);
     void setLinks(const ns::DictionaryPtr& v);

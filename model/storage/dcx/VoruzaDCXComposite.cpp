@@ -405,6 +405,17 @@ VoruzaDCXComposite::ManifestPtr VoruzaDCXComposite::manifest() const
     return current_ ? current_->manifest() : nullptr;
 }
 
+std::shared_ptr<VoruzaDCXAbstractManifest> VoruzaDCXComposite::currentManifest() const
+{
+    return manifest();
+}
+
+std::shared_ptr<VoruzaDCXAbstractManifest> VoruzaDCXComposite::manifestFromData(const ns::Data& data,
+                                                                                ns::ErrorPtr* withError) const
+{
+    return VoruzaDCXManifest::createWithData(data, withError);
+}
+
 void VoruzaDCXComposite::updateCurrentBranchWithManifest(const ManifestPtr& manifest, bool updateCommittedAtDate)
 {
     if (!manifest) {

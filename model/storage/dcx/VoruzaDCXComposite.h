@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/storage/VoruzaDCXAbstractComposite.h"
 #include "model/storage/dcx/VoruzaDCXLocalStorage.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Value.h"
@@ -28,7 +29,7 @@ class VoruzaStorageResourceItem;
 // to five branches (current, local committed, pulled, pushed, base), each a cache of its branch file.
 // Callers serialise the operations on one composite; only the background clean-up runs beside them, and
 // it reads just the in-flight set, the committed date, the active push manifest and the files.
-class VoruzaDCXComposite : public std::enable_shared_from_this<VoruzaDCXComposite> {
+class VoruzaDCXComposite : public std::enable_shared_from_this<VoruzaDCXComposite>, public VoruzaDCXAbstractComposite {
 public:
     using Ptr = std::shared_ptr<VoruzaDCXComposite>;
     using ControllerPtr = std::shared_ptr<VoruzaDCXController>;
@@ -90,11 +91,11 @@ public:
     // Identity: the current manifest's while a current branch is held, the composite's own otherwise.
     OptString compositeId() const;
     void setCompositeId(const OptString& compositeId);
-    OptString href() const;
+    OptString href() const override;
     // Raises on a current manifest that already has an href.
     void setHref(const OptString& href);
     bool isBound() const;
-    std::int64_t collaborationType() const;
+    std::int64_t collaborationType() const override;
     void setCollaborationType(std::int64_t type);
     void resetBinding();
     void resetIdentity();
@@ -113,6 +114,9 @@ public:
     BranchPtr heldPulled() const;
     // The held current manifest; nothing is loaded.
     ManifestPtr manifest() const;
+    std::shared_ptr<VoruzaDCXAbstractManifest> currentManifest() const override;
+    std::shared_ptr<VoruzaDCXAbstractManifest> manifestFromData(const ns::Data& data,
+                                                                ns::ErrorPtr* withError) const override;
     void updateCurrentBranchWithManifest(const ManifestPtr& manifest, bool updateCommittedAtDate);
     void updatePulledBranchWithManifest(const ManifestPtr& manifest);
     void updatePushedBranchWithManifest(const ManifestPtr& manifest);
@@ -141,7 +145,7 @@ public:
     OptString classicPullComponentsPath() const;
     OptString classicPushComponentsPath() const;
     VoruzaDCXLocalStorageClass localStorage() const { return localStorage_; }
-    bool localComponentAssetsAreImmutable() const;
+    bool localComponentAssetsAreImmutable() const override;
 
     // Names of component files being written, which the clean-up leaves alone; a copy.
     std::set<std::string> inflightLocalComponentFiles() const;

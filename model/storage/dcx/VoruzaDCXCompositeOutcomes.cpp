@@ -138,7 +138,7 @@ bool VoruzaDCXComposite::mergePushedStateIntoBranch(const BranchPtr& branch, con
                                                                    VoruzaDCXErrorDomain, std::nullopt));
         return false;
     }
-    auto journal = VoruzaDCXPushJournal::journalForComposite(*this, *journalFile, withError);
+    auto journal = VoruzaDCXPushJournal::journalForComposite(shared_from_this(), *journalFile, withError);
     if (!journal)
         return false;
     auto ownHref = href();

@@ -36,7 +36,6 @@ inline constexpr const char VoruzaDCXFormatVersionManifestKey[] = "manifest-form
 
 inline constexpr unsigned long VoruzaDCXManifestFormatVersion = 5;
 inline constexpr const char VoruzaDCXManifestName[] = "manifest";
-inline constexpr const char VoruzaDCXManifestType[] = "application/vnd.voruza.dcx-manifest+json";
 
 // States of a composite and of its components.
 inline constexpr const char VoruzaDCXAssetStateUnmodified[] = "unmodified";

@@ -6,6 +6,7 @@
 #include <string>
 
 class VoruzaDCXComposite;
+class VoruzaNetworkCompositeRequest;
 
 // What a composite tells its sync controller. The sync controller derives from this; a composite holds
 // its controller weakly.
@@ -24,4 +25,10 @@ public:
                                                    const ns::ErrorPtr& withError) = 0;
     virtual void reportDiscardedPulledBranchForCompositeWithID(const std::string& compositeId) = 0;
     virtual void reportDiscardedPushedBranchForCompositeWithID(const std::string& compositeId) = 0;
+    // A push started with the request: the controller keeps it as the composite's active request, or
+    // cancels its progress at once when it does not allow the push now.
+    virtual void reportPushStartedForCompositeWithID(const std::string& compositeId,
+                                                     const std::shared_ptr<VoruzaNetworkCompositeRequest>& withRequest) = 0;
+    virtual void reportPushFinishedForComposite(const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                                const ns::ErrorPtr& withError) = 0;
 };

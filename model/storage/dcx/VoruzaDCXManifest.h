@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/storage/VoruzaDCXAbstractComposite.h"
 #include "model/storage/dcx/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "model/storage/dcx/VoruzaDCXManifestNode.h"
@@ -26,7 +27,7 @@ struct VoruzaDCXPathEntry {
 
 // A composite's manifest in memory: the JSON document as a tree of shared containers, edited in place,
 // with tables by node id, component id and lower-cased absolute path. One thread at a time.
-class VoruzaDCXManifest : public std::enable_shared_from_this<VoruzaDCXManifest> {
+class VoruzaDCXManifest : public std::enable_shared_from_this<VoruzaDCXManifest>, public VoruzaDCXAbstractManifest {
 public:
     using ComponentTable = std::unordered_map<std::string, std::shared_ptr<VoruzaDCXComponent>>;
     using NodeTable = std::unordered_map<std::string, std::shared_ptr<VoruzaDCXManifestNode>>;
@@ -59,16 +60,17 @@ public:
     bool verifyWithError(ns::ErrorPtr* error = nullptr) const;
     // A manifest read back from this one's local data: nothing shared, not dirty, no `modified`.
     std::shared_ptr<VoruzaDCXManifest> copy() const;
+    std::shared_ptr<VoruzaDCXAbstractManifest> manifestCopy() const override { return copy(); }
 
     // Atomic: readers see the old or the new file. On failure error 2, still dirty, the new save id kept.
     bool writeToFile(const std::string& path, bool generateNewSaveId, ns::ErrorPtr* withError = nullptr);
     // The whole document, "local" included, indented.
     ns::Data localData() const;
     // The document without "local", compact: what the storage service receives.
-    ns::Data remoteData() const;
+    ns::Data remoteData() const override;
 
     // Root properties.
-    std::string compositeId() const;
+    std::string compositeId() const override;
     void setCompositeId(const std::string& compositeId);
     std::optional<std::string> name() const;
     void setName(const std::optional<std::string>& name);
@@ -78,14 +80,14 @@ public:
     void setLinks(const ns::DictionaryPtr& links);
     std::string compositeState() const;
     void setCompositeState(const std::string& state);
-    std::optional<std::string> etag() const;
-    void setEtag(const std::optional<std::string>& etag);
+    std::optional<std::string> etag() const override;
+    void setEtag(const std::optional<std::string>& etag) override;
     bool isBound() const { return etag().has_value(); }
-    std::optional<std::string> compositeHref() const;
+    std::optional<std::string> compositeHref() const override;
     // Raises while an href is stored, even the same one: reset first.
-    void setCompositeHref(const std::optional<std::string>& href);
+    void setCompositeHref(const std::optional<std::string>& href) override;
     long collaborationType() const;
-    void setCollaborationType(long type);
+    void setCollaborationType(long type) override;
     std::optional<std::string> saveId() const;
     ns::DictionaryPtr unmanagedComponents() const;
     const std::shared_ptr<VoruzaDCXMutableManifestNode>& rootNode() const { return rootNode_; }

@@ -3,70 +3,109 @@
 #include "platform/foundation/Value.h"
 
 #include <functional>
-#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
+#include <vector>
 
 class VoruzaDCXComponent;
 class VoruzaDCXComposite;
 class VoruzaDCXManifest;
 class VoruzaDCXMutableComponent;
 
-// What a push left behind: the service's answers for the uploaded components, the components it deleted
-// or left pending deletion, and the uploaded manifest's etag. Read from the composite's journal file by
-// the installed reader; the queries are safe from any thread once the journal is built.
+// Every step of a push that reached the service, kept as one JSON object in the composite's journal
+// file, so that an interrupted push resumes where it stopped and the accept step can fold the service's
+// answers into the current branch. The dictionary is the file's exact content; keys this class does not
+// know are carried along. Each record rewrites the whole file atomically.
+//
+// Component records and queries are safe from the transfers' completion threads; the rest is called from
+// the push's own thread.
 class VoruzaDCXPushJournal {
 public:
-    struct UploadedComponent {
-        std::optional<std::string> etag;
-        ns::Value length;
-        std::optional<std::string> md5;
-        std::optional<std::string> version;
-    };
     using Ptr = std::shared_ptr<VoruzaDCXPushJournal>;
-    // Parses the journal file's data for the composite; nil with an error 13 when it does not read.
-    using Reader = std::function<Ptr(const VoruzaDCXComposite& composite, const std::string& path,
-                                     const ns::Data& data, ns::ErrorPtr* error)>;
+    using CompositePtr = std::shared_ptr<VoruzaDCXComposite>;
+    using OptString = std::optional<std::string>;
+    // Parses a journal file's data for the composite (the strict rule); nil with an error 13.
+    using Reader =
+        std::function<Ptr(const CompositePtr& composite, const std::string& path, const ns::Data& data, ns::ErrorPtr* error)>;
 
-    virtual ~VoruzaDCXPushJournal() = default;
+    static constexpr long kFormatVersion = 4;
+    static constexpr long kOldestFormatVersion = 3;
 
-    // Reads the file through the installed reader: error 13 when the file is missing ("Could not find
-    // journal file."), unreadable, or when no reader is installed ("Failed to parse the journal data.").
-    static Ptr journalForComposite(const VoruzaDCXComposite& composite, const std::string& fromFile,
-                                   ns::ErrorPtr* error);
-    // Nil restores the default, which parses nothing.
+    VoruzaDCXPushJournal(const ns::DictionaryPtr& dictionary, std::string path, const CompositePtr& composite);
+
+    // The start of every push: a readable, valid file gives its journal; anything else an empty one at
+    // the same path (an unreadable or invalid file is reported through the error all the same).
+    static Ptr journalForCompositePersistedAt(const CompositePtr& composite, const std::string& path,
+                                              ns::ErrorPtr* error);
+    // The accept step: nil with an error 13 when the file is missing, unreadable or invalid. Goes through
+    // the installed reader.
+    static Ptr journalForComposite(const CompositePtr& composite, const std::string& fromFile, ns::ErrorPtr* error);
+    // Nil restores the strict parser.
     static void setReader(Reader reader);
 
-    const std::optional<std::string>& compositeHref() const { return compositeHref_; }
-    bool isComplete() const { return compositeHasBeenDeleted_ || (complete_ && manifestEtag_.has_value()); }
-    bool compositeHasBeenDeleted() const { return compositeHasBeenDeleted_; }
-    // A copy of the component with the service's etag, length, md5 and version; nil when not uploaded.
+    // Nil data when lenient gives an empty journal without an error; invalid data gives nil when strict
+    // and an empty journal when lenient, with the error either way.
+    static Ptr createWithComposite(const CompositePtr& composite, const std::optional<ns::Data>& data,
+                                   const std::string& path, bool failIfInvalid, ns::ErrorPtr* withError);
+    // Takes a deep copy of the dictionary and upgrades format 3.
+    static Ptr createWithDictionary(const ns::DictionaryPtr& dictionary, const std::string& andPath,
+                                    const CompositePtr& andComposite);
+    static ns::DictionaryPtr emptyJournalDictForComposite(const CompositePtr& composite);
+
+    // Records; each writes the file (write errors are not reported: memory stays authoritative).
+    void recordUploadedComponent(const VoruzaDCXComponent& component, const OptString& fromImmutablePath,
+                                 const OptString& toHref);
+    void clearComponent(const VoruzaDCXComponent& component);
+    void recordDeletionOfComponent(const VoruzaDCXComponent& component);
+    void recordPendingDeletionOfComponent(const VoruzaDCXComponent& component);
+    void recordCurrentBranchEtag(const OptString& etag);
+    void recordUploadedManifest(const VoruzaDCXManifest& manifest);
+    void recordCompositeHasBeenCreated(bool created);
+    void recordCompositeHasBeenDeleted(bool deleted);
+    void setCompositeHref(const OptString& href);
+
+    // A copy of the component with the recorded etag, length, md5 and version; nil when not uploaded.
     std::shared_ptr<VoruzaDCXMutableComponent> getUploadedComponent(const VoruzaDCXComponent& component) const;
-    bool componentIsPendingDeletion(const VoruzaDCXComponent& component) const;
+    OptString hrefForUploadedComponent(const VoruzaDCXComponent& component) const;
+    OptString hrefForPath(const std::string& path) const;
     bool componentHasBeenDeleted(const VoruzaDCXComponent& component) const;
+    bool componentIsPendingDeletion(const VoruzaDCXComponent& component) const;
+    std::vector<std::string> deletedComponentIds() const;
+    OptString pathOfDeletedComponentWithId(const std::string& componentId) const;
     // Sets the manifest's etag from the journal's manifest data; no without such data.
     bool updateManifestWithJournalEtag(VoruzaDCXManifest& manifest) const;
 
-    // Building, for the reader.
-    void setCompositeHref(std::optional<std::string> href) { compositeHref_ = std::move(href); }
-    void setComplete(bool complete) { complete_ = complete; }
-    void setCompositeHasBeenDeleted(bool deleted) { compositeHasBeenDeleted_ = deleted; }
-    void setManifestEtag(std::optional<std::string> etag) { manifestEtag_ = std::move(etag); }
-    void recordUploadedComponent(const std::string& componentId, UploadedComponent uploaded)
-    {
-        uploaded_[componentId] = std::move(uploaded);
-    }
-    void recordPendingDeletion(const std::string& componentId) { pendingDeletion_.insert(componentId); }
-    void recordDeletion(const std::string& componentId) { deleted_.insert(componentId); }
+    bool hasManifestData() const;
+    bool isEmpty() const;
+    bool isComplete() const;
+    bool compositeHasBeenCreated() const;
+    bool compositeHasBeenDeleted() const;
+    OptString compositeHref() const;
+    OptString currentBranchEtag() const;
+    // The dictionary as compact JSON.
+    std::string data() const;
+    ns::DictionaryPtr dict() const { return dict_; }
+    const std::string& filePath() const { return filePath_; }
+
+    bool writeToFileWithError(ns::ErrorPtr* error) const;
+    bool deleteFileWithError(ns::ErrorPtr* error) const;
 
 private:
-    std::optional<std::string> compositeHref_;
-    bool complete_ = false;
-    bool compositeHasBeenDeleted_ = false;
-    std::optional<std::string> manifestEtag_;
-    std::map<std::string, UploadedComponent> uploaded_;
-    std::set<std::string> pendingDeletion_;
-    std::set<std::string> deleted_;
+    void bindViews();
+    void upgrade();
+    void clearPushCompleted();
+    void writeIgnoringErrors() const;
+    OptString stringOrNothing(const std::string& key) const;
+    void removePendingDeletion(const std::string& componentId);
+
+    mutable std::recursive_mutex lock_;
+    ns::DictionaryPtr dict_;
+    std::string filePath_;
+    std::weak_ptr<VoruzaDCXComposite> composite_;
+    ns::DictionaryPtr uploaded_;
+    ns::DictionaryPtr deleted_;
+    ns::ArrayPtr pendingDelete_;
+    ns::DictionaryPtr pathToHref_;
 };

@@ -13,7 +13,8 @@
 namespace voruzastorage::fuzz {
 
 // Feeds the bytes to every reader of the storage service's answers: a directory listing (replacing, then
-// appending), a file entry, and the final HTTP message of a job. Returns a description of the first broken
+// appending), a file entry, the final HTTP message of a job, the answers of uploads, copies and moves, a
+// file's metadata and the quota. Returns a description of the first broken
 // promise, or the empty string.
 inline std::string readStorageAnswers(const std::uint8_t* bytes, std::size_t size)
 {
@@ -54,6 +55,45 @@ inline std::string readStorageAnswers(const std::uint8_t* bytes, std::size_t siz
     auto rebuilt = VoruzaStorageSession::parseAsyncResponse(poll, ns::URLRequest(), &error);
     if ((rebuilt == nullptr) == (error == nullptr))
         return "a job's final message gave both or neither of a response and an error";
+
+    auto uploaded = VoruzaStorageResourceItem::resourceFromHref("files/x");
+    VoruzaStorageSession::applyUploadAnswer(*uploaded, data);
+    if (auto metadata = uploaded->optionalMetadata()) {
+        for (const char* key : {"pages", "width", "height"})
+            if (!metadata->objectForKey(key).isNumber())
+                return "an upload answer left a page count or size that is no number";
+    }
+    if (!uploaded->length().isNull() && !uploaded->length().isNumber())
+        return "an upload answer left a length that is no number";
+
+    for (const char* type : {"application/vnd.voruza.file+json", "text/plain"}) {
+        auto answer = VoruzaNetworkHTTPResponse::create();
+        answer->setStatusCode(201);
+        auto headers = ns::Dictionary::create();
+        headers->setObject(std::string(type), "content-type");
+        answer->setHeaders(headers);
+        answer->setData(data);
+        ns::ErrorPtr transferError;
+        auto created = VoruzaStorageSession::fileFromTransferAnswer(answer, "files/dest", &transferError);
+        if ((created == nullptr) == (transferError == nullptr))
+            return "a transfer answer gave both or neither of a file and an error";
+        if (created && created->href() != std::string("files/dest"))
+            return "a transferred file left its destination";
+    }
+
+    auto refreshed = VoruzaStorageResourceItem::resourceFromHref("files/x");
+    VoruzaStorageSession::applyMetadataAnswer(*refreshed, data);
+    if (refreshed->href() != std::string("files/x"))
+        return "a metadata answer moved the file";
+
+    ns::Value used, available, quota;
+    ns::ErrorPtr quotaError;
+    const bool read = VoruzaStorageSession::readQuotaAnswer(data, &used, &available, &quota, &quotaError);
+    if (read == (quotaError != nullptr))
+        return "a quota answer's result and error disagree";
+    for (const ns::Value* v : {&used, &available, &quota})
+        if (!v->isNull() && !v->isNumber())
+            return "a quota value is no number";
 
     const std::string text(reinterpret_cast<const char*>(bytes), size);
     const std::string escaped = *VoruzaStorageResourceItem::escapeAssetName(text);

@@ -1,6 +1,7 @@
 #include "model/storage/testing/ScriptedStorageServer.h"
 
 #include "platform/net/testing/TestServer.h"
+#include "platform/security/Digest.h"
 
 #include <cctype>
 
@@ -82,9 +83,17 @@ ScriptedStorageServer::ScriptedStorageServer() : server_(std::make_unique<TestSe
         }
         recorded.body = req.body;
         recorded.time = ns::Clock::current()->now();
+        {
+            std::lock_guard lock(mutex_);
+            maxInFlight_ = std::max(maxInFlight_, ++inFlight_);
+        }
         StorageAnswer answer = this->answer(recorded);
         {
             std::lock_guard lock(mutex_);
+            --inFlight_;
+            if (!recordsBodies_) {
+                recorded.body.clear();
+            }
             requests_.push_back(recorded);
             arrived_.notify_all();
         }
@@ -212,10 +221,215 @@ StorageAnswer ScriptedStorageServer::answer(const RecordedRequest& request)
         }
         return answer;
     }
+    if (storeEnabled_) {
+        return storeAnswer(request);
+    }
     StorageAnswer missing;
     missing.status = 404;
     missing.body = R"({"reason":"not scripted"})";
     return missing;
+}
+
+// The store.
+
+namespace {
+
+constexpr const char kDirectoryType[] = "application/vnd.voruza.directory+json";
+
+// A stored item's key: the path without trailing "/" and without a ";version=" pin.
+std::string storeKey(std::string path)
+{
+    if (const auto pin = path.find(";version="); pin != std::string::npos) {
+        path.erase(pin);
+    }
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+std::string parentKey(const std::string& key)
+{
+    const auto slash = key.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string() : key.substr(0, slash);
+}
+
+StorageAnswer status(int code, const std::string& reason)
+{
+    StorageAnswer answer;
+    answer.status = code;
+    answer.body = "{\"reason\":\"" + reason + "\"}";
+    return answer;
+}
+
+} // namespace
+
+void ScriptedStorageServer::enableStore()
+{
+    std::lock_guard lock(mutex_);
+    storeEnabled_ = true;
+}
+
+void ScriptedStorageServer::setRecordsBodies(bool records)
+{
+    std::lock_guard lock(mutex_);
+    recordsBodies_ = records;
+}
+
+void ScriptedStorageServer::setCopiesAccepted(bool accepted)
+{
+    std::lock_guard lock(mutex_);
+    copiesAccepted_ = accepted;
+}
+
+void ScriptedStorageServer::storeDirectory(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    directories_.insert(storeKey(path));
+}
+
+void ScriptedStorageServer::storeFile(const std::string& path, const std::string& body, const std::string& etag)
+{
+    std::lock_guard lock(mutex_);
+    files_[storeKey(path)] = StoredFile{body, etag, "application/octet-stream", 1};
+}
+
+std::optional<std::string> ScriptedStorageServer::storedFile(const std::string& path) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = files_.find(storeKey(path));
+    return it == files_.end() ? std::nullopt : std::optional<std::string>(it->second.body);
+}
+
+bool ScriptedStorageServer::storedDirectory(const std::string& path) const
+{
+    std::lock_guard lock(mutex_);
+    return directoryExists(storeKey(path));
+}
+
+std::size_t ScriptedStorageServer::maxInFlight() const
+{
+    std::lock_guard lock(mutex_);
+    return maxInFlight_;
+}
+
+bool ScriptedStorageServer::directoryExists(const std::string& key) const
+{
+    return key == "/assets" || directories_.count(key) > 0;
+}
+
+StorageAnswer ScriptedStorageServer::storeFileAnswer(const RecordedRequest& request, const std::string& key,
+                                                     const std::string& body, const std::string& contentType)
+{
+    if (!directoryExists(parentKey(key))) {
+        return status(404, "no parent directory");
+    }
+    const auto existing = files_.find(key);
+    const std::optional<std::string> ifMatch = request.header("if-match");
+    if (!ifMatch && existing != files_.end()) {
+        return status(409, "exists");
+    }
+    if (ifMatch && (existing == files_.end() || (*ifMatch != "*" && *ifMatch != existing->second.etag))) {
+        return status(412, "precondition failed");
+    }
+    StoredFile& file = files_[key];
+    const bool created = file.etag.empty();
+    file.body = body;
+    file.contentType = contentType;
+    file.etag = "e" + std::to_string(++nextEtag_);
+    ++file.version;
+    StorageAnswer answer;
+    answer.status = created ? 201 : 200;
+    answer.headers["ETag"] = file.etag;
+    answer.headers["X-Latest-Version"] = std::to_string(file.version);
+    answer.contentType = "application/vnd.voruza.file+json";
+    answer.body = "{\"md5\":\"" + sec::hexString(sec::md5(body)) +
+                  "\",\"size\":" + std::to_string(body.size()) + "}";
+    return answer;
+}
+
+StorageAnswer ScriptedStorageServer::storeAnswer(const RecordedRequest& request)
+{
+    const std::string key = storeKey(request.path);
+    const bool directoryRequest = request.path.size() > 1 && request.path.back() == '/';
+    if (request.method == "PUT") {
+        if (const auto link = request.header("link")) {
+            // "<href>;rel=source": the href may be a full URL or a path of this server.
+            std::string source = link->substr(link->find('<') + 1);
+            source = source.substr(0, source.find('>'));
+            if (const auto scheme = source.find("://"); scheme != std::string::npos) {
+                const auto pathStart = source.find('/', scheme + 3);
+                source = pathStart == std::string::npos ? "/" : source.substr(pathStart);
+            }
+            if (!source.empty() && source.front() != '/') {
+                source.insert(source.begin(), '/');
+            }
+            const auto found = files_.find(storeKey(source));
+            StorageAnswer answer = found == files_.end()
+                                       ? status(404, "no copy source")
+                                       : storeFileAnswer(request, key, found->second.body, found->second.contentType);
+            if (!copiesAccepted_) {
+                return answer;
+            }
+            const std::string job = "/jobs/" + std::to_string(++nextJob_);
+            std::vector<std::pair<std::string, std::string>> headers(answer.headers.begin(), answer.headers.end());
+            headers.emplace_back("Content-Type", answer.contentType);
+            queued_[{"GET", job}] = {StorageAnswer::finalMessage(
+                "HTTP/1.1 " + std::to_string(answer.status) + " Done", headers, answer.body)};
+            return StorageAnswer::accepted(job);
+        }
+        const std::string contentType = request.header("content-type").value_or(std::string());
+        if (directoryRequest || contentType == kDirectoryType || (contentType.empty() && request.body.empty())) {
+            if (!directoryExists(parentKey(key))) {
+                return status(404, "no parent directory");
+            }
+            if (directoryExists(key)) {
+                return request.header("if-match") ? status(200, "overwritten") : status(409, "exists");
+            }
+            directories_.insert(key);
+            return status(201, "created");
+        }
+        return storeFileAnswer(request, key, request.body, contentType);
+    }
+    if (request.method == "GET" || request.method == "HEAD") {
+        const auto found = files_.find(key);
+        if (found == files_.end()) {
+            return status(404, "not found");
+        }
+        StorageAnswer answer;
+        answer.headers["ETag"] = found->second.etag;
+        answer.headers["X-Latest-Version"] = std::to_string(found->second.version);
+        answer.headers["Content-MD5"] = sec::hexString(sec::md5(found->second.body));
+        if (request.header("if-none-match") == found->second.etag) {
+            answer.status = 304;
+            return answer;
+        }
+        answer.contentType = found->second.contentType;
+        answer.body = found->second.body;
+        return answer;
+    }
+    if (request.method == "DELETE") {
+        if (request.queryPairs().count("recursive") && directoryExists(key)) {
+            for (auto it = files_.begin(); it != files_.end();) {
+                it = it->first.rfind(key + "/", 0) == 0 ? files_.erase(it) : std::next(it);
+            }
+            for (auto it = directories_.begin(); it != directories_.end();) {
+                it = (*it == key || it->rfind(key + "/", 0) == 0) ? directories_.erase(it) : std::next(it);
+            }
+            return status(200, "deleted");
+        }
+        const auto found = files_.find(key);
+        if (found == files_.end()) {
+            return status(404, "not found");
+        }
+        const std::optional<std::string> ifMatch = request.header("if-match");
+        if (ifMatch && *ifMatch != "*" && *ifMatch != found->second.etag) {
+            return status(412, "precondition failed");
+        }
+        files_.erase(found);
+        return status(200, "deleted");
+    }
+    return status(405, "not allowed");
 }
 
 std::vector<RecordedRequest> ScriptedStorageServer::requests() const

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,22 @@ public:
     void acceptJob(const std::string& method, const std::string& path, const std::string& statusPath,
                    std::optional<int> retryAfter, std::vector<StorageAnswer> polls);
 
+    // From here on, requests nothing is scripted for go to a store that keeps what it is sent:
+    // directories (a parent must exist), files with etags, versions ("x-latest-version") and MD5s,
+    // If-Match checks (409 when a file exists and none was sent, 412 when "*" finds nothing or an etag
+    // differs), "Link" copies of stored files, and recursive deletes. "/assets" always exists.
+    void enableStore();
+    // Copies answer 202 and leave the final answer to a poll of a job of their own.
+    void setCopiesAccepted(bool accepted);
+    void storeDirectory(const std::string& path);
+    void storeFile(const std::string& path, const std::string& body, const std::string& etag);
+    std::optional<std::string> storedFile(const std::string& path) const;
+    bool storedDirectory(const std::string& path) const;
+    // Recorded requests keep their bodies unless told otherwise (benchmarks send hundreds of MiB).
+    void setRecordsBodies(bool records);
+    // The most requests the server was answering at one time.
+    std::size_t maxInFlight() const;
+
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;
     std::size_t count() const;
@@ -91,7 +108,18 @@ public:
     void clearRequests();
 
 private:
+    struct StoredFile {
+        std::string body;
+        std::string etag;
+        std::string contentType;
+        long version = 0;
+    };
+
     StorageAnswer answer(const RecordedRequest& request);
+    StorageAnswer storeAnswer(const RecordedRequest& request);
+    StorageAnswer storeFileAnswer(const RecordedRequest& request, const std::string& key, const std::string& body,
+                                  const std::string& contentType);
+    bool directoryExists(const std::string& key) const;
 
     std::unique_ptr<TestServer> server_;
     mutable std::mutex mutex_;
@@ -99,6 +127,15 @@ private:
     std::vector<RecordedRequest> requests_;
     std::map<std::pair<std::string, std::string>, std::vector<StorageAnswer>> queued_;
     std::map<std::pair<std::string, std::string>, Route> routes_;
+    bool storeEnabled_ = false;
+    bool recordsBodies_ = true;
+    bool copiesAccepted_ = false;
+    long nextEtag_ = 0;
+    long nextJob_ = 0;
+    std::set<std::string> directories_;
+    std::map<std::string, StoredFile> files_;
+    std::size_t inFlight_ = 0;
+    std::size_t maxInFlight_ = 0;
 };
 
 } // namespace voruza::testing

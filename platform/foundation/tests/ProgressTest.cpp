@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -54,6 +55,58 @@ TEST(Progress, CancelOnceNotifiesAndCallsTheHandler)
     EXPECT_TRUE(p->isCancelled());
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(notices, 1);
+}
+
+TEST(Progress, AProgressMadeWhileOneIsCurrentJoinsItForThePendingUnits)
+{
+    auto parent = ns::Progress::create(30);
+    parent->becomeCurrentWithPendingUnitCount(20);
+    EXPECT_EQ(ns::Progress::currentProgress(), parent);
+    auto child = ns::Progress::create(4);
+    auto apart = ns::Progress::create(4); // the pending count is taken by the first child only
+    parent->resignCurrent();
+    EXPECT_EQ(ns::Progress::currentProgress(), nullptr);
+    auto later = ns::Progress::create(4);
+
+    child->setCompletedUnitCount(2);
+    EXPECT_DOUBLE_EQ(parent->fractionCompleted(), 10.0 / 30.0);
+    EXPECT_EQ(parent->completedUnitCount(), 0);
+    apart->setCompletedUnitCount(4);
+    later->setCompletedUnitCount(4);
+    child->setCompletedUnitCount(4);
+    EXPECT_EQ(parent->completedUnitCount(), 20) << "a finished child adds its units once";
+    child->setCompletedUnitCount(4);
+    EXPECT_EQ(parent->completedUnitCount(), 20);
+
+    // Another thread has its own current progress.
+    parent->becomeCurrentWithPendingUnitCount(10);
+    std::shared_ptr<ns::Progress> elsewhere;
+    std::thread([&] { elsewhere = ns::Progress::currentProgress(); }).join();
+    parent->resignCurrent();
+    EXPECT_EQ(elsewhere, nullptr);
+}
+
+TEST(Progress, CancellingAParentCancelsItsChildrenAndRunsTheirHandlers)
+{
+    auto parent = ns::Progress::create(-1);
+    std::vector<std::string> handled;
+    parent->becomeCurrentWithPendingUnitCount(-1);
+    auto child = ns::Progress::create(-1);
+    parent->resignCurrent();
+    auto grandchild = ns::Progress::create(5);
+    child->addChild(grandchild, 1);
+    child->setCancellationHandler([&] { handled.push_back("child"); });
+    grandchild->setCancellationHandler([&] { handled.push_back("grandchild"); });
+    parent->cancel();
+    EXPECT_TRUE(child->isCancelled());
+    EXPECT_TRUE(grandchild->isCancelled());
+    EXPECT_EQ(handled, (std::vector<std::string>{"child", "grandchild"}));
+
+    // A child that joins a cancelled progress starts cancelled.
+    parent->becomeCurrentWithPendingUnitCount(1);
+    auto late = ns::Progress::create(1);
+    parent->resignCurrent();
+    EXPECT_TRUE(late->isCancelled());
 }
 
 } // namespace

@@ -158,6 +158,24 @@ TEST_F(FrameLoopTest, TenHostViewsInOneCycleGiveOneUpdate)
     EXPECT_FALSE(ns::RunLoop::main().hasPendingSources());
 }
 
+TEST_F(FrameLoopTest, ANewLoopAnswersWhatAGoneLoopLeftPending)
+{
+    HostView host(views);
+    host.ask();
+    render.notifyPending();
+    loop.reset(); // closed before its next cycle: both coordinators stay pending
+    EXPECT_TRUE(views.pending());
+    EXPECT_TRUE(RecordingRender::coordinator().pending());
+    loop = IOSComponentCoordinator::create(animations, views);
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(host.updates, 1);
+    EXPECT_EQ(render.updates, 1);
+    // And the coordinators notify again afterwards.
+    host.ask();
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(host.updates, 2);
+}
+
 TEST_F(FrameLoopTest, SuspendedUpdatesRunOnceOnResume)
 {
     HostView host(views);

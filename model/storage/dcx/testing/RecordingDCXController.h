@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/network/base/VoruzaNetworkCompositeRequest.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXController.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Progress.h"
 
 #include <mutex>
 #include <string>
@@ -11,7 +13,8 @@
 namespace dcxtesting {
 
 // Writes every report as one line: "change:<id>", "localStorage:<id>", "accept:<id>:<code or ok>",
-// "resolve:<id>:<code or ok>", "discardPulled:<id>", "discardPushed:<id>".
+// "resolve:<id>:<code or ok>", "discardPulled:<id>", "discardPushed:<id>", "pushStarted:<id>",
+// "pushFinished:<id>:<code or ok>". Set to cancel, it refuses every push at its start report.
 class RecordingDCXController : public VoruzaDCXController {
 public:
     static std::shared_ptr<RecordingDCXController> create() { return std::make_shared<RecordingDCXController>(); }
@@ -30,6 +33,20 @@ public:
     }
     void reportDiscardedPulledBranchForCompositeWithID(const std::string& id) override { record("discardPulled:" + id); }
     void reportDiscardedPushedBranchForCompositeWithID(const std::string& id) override { record("discardPushed:" + id); }
+
+    void reportPushStartedForCompositeWithID(const std::string& id,
+                                             const std::shared_ptr<VoruzaNetworkCompositeRequest>& request) override
+    {
+        record("pushStarted:" + id);
+        if (cancelsAtStart_ && request)
+            request->progress()->cancel();
+    }
+    void reportPushFinishedForComposite(const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                        const ns::ErrorPtr& error) override
+    {
+        record("pushFinished:" + idOf(composite) + ":" + outcome(error));
+    }
+    void setCancelsAtStart(bool cancels) { cancelsAtStart_ = cancels; }
 
     std::vector<std::string> reports() const
     {
@@ -51,6 +68,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<std::string> reports_;
+    bool cancelsAtStart_ = false;
 };
 
 } // namespace dcxtesting

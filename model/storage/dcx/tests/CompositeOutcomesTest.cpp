@@ -19,19 +19,28 @@ using Journal = VoruzaDCXPushJournal;
 struct JournalReaderScope {
     explicit JournalReaderScope(std::shared_ptr<Journal> journal)
     {
-        Journal::setReader([journal](const VoruzaDCXComposite&, const std::string&, const ns::Data&,
+        Journal::setReader([journal](const Journal::CompositePtr&, const std::string&, const ns::Data&,
                                      ns::ErrorPtr*) { return journal; });
     }
     ~JournalReaderScope() { Journal::setReader(nullptr); }
 };
 
-std::shared_ptr<Journal> completeJournal(const std::string& href = "/c")
+ns::DictionaryPtr journalDict(const std::string& href)
 {
-    auto j = std::make_shared<Journal>();
-    j->setCompositeHref(href);
-    j->setComplete(true);
-    j->setManifestEtag(std::string("E-M"));
-    return j;
+    auto d = Journal::emptyJournalDictForComposite(nullptr);
+    d->setObject(href, "composite-href");
+    return d;
+}
+
+std::shared_ptr<Journal> completeJournal(const std::string& href = "/c",
+                                         const std::function<void(ns::Dictionary&)>& extra = {})
+{
+    auto d = journalDict(href);
+    d->setObject("E-M", "etag");
+    d->setObject(1, "push-completed");
+    if (extra)
+        extra(*d);
+    return Journal::createWithDictionary(d, "", nullptr);
 }
 
 // A pushed composite: current manifest, push.manifest and its base, a journal file and the component
@@ -65,12 +74,17 @@ void buildPushed(const TempDir& dir, const std::string& baseSave)
 
 std::shared_ptr<Journal> journalOfThePush()
 {
-    auto j = completeJournal();
-    for (const char* id : {"A", "B", "P", "S", "US", "UD"})
-        j->recordUploadedComponent(id, {std::string("e") + id, ns::Value(100), std::string("md5"), std::string("v1")});
-    j->recordPendingDeletion("Q");
-    j->recordDeletion("D");
-    return j;
+    return completeJournal("/c", [](ns::Dictionary& d) {
+        auto uploaded = d.objectForKey("uploaded-components").dictionary();
+        for (const char* id : {"A", "B", "P", "S", "US", "UD"})
+            uploaded->setObject(ns::Dictionary::create({{"etag", std::string("e") + id},
+                                                        {"length", 100},
+                                                        {"md5", "md5"},
+                                                        {"version", "v1"}}),
+                                id);
+        d.objectForKey("pending-delete-components").array()->addObject("Q");
+        d.objectForKey("deleted-components").dictionary()->setObject("d.png", "D");
+    });
 }
 
 std::string state(const VoruzaDCXComposite::BranchPtr& b, const std::string& id)
@@ -151,10 +165,10 @@ TEST(CompositeOutcomesTest, AcceptWithNothingPushedOrWithABadJournal)
     EXPECT_EQ(errorCode(error), 13);
     EXPECT_EQ(details(error), "Could not find journal file.");
 
-    // No reader installed: a journal file does not parse.
+    // The file's own reader refuses a journal without a format.
     writeFile(dir / "c/push.journal", "{}");
     EXPECT_FALSE(composite->acceptPushWithError(&error));
-    EXPECT_EQ(details(error), "Failed to parse the journal data.");
+    EXPECT_EQ(details(error), "Format version expected: 3 -- found: (null).");
 
     struct Case {
         std::shared_ptr<Journal> journal;
@@ -162,9 +176,8 @@ TEST(CompositeOutcomesTest, AcceptWithNothingPushedOrWithABadJournal)
         std::string details;
     } cases[] = {
         {completeJournal("/other"), 13, "Composite href in journal (/other) doesn't match the href from the composite (/c)"},
-        {std::make_shared<Journal>(), 14, "Journal is not complete."},
+        {Journal::createWithDictionary(journalDict("/c"), "", nullptr), 14, "Journal is not complete."},
     };
-    cases[1].journal->setCompositeHref(std::string("/c"));
     for (const auto& c : cases) {
         JournalReaderScope scope(c.journal);
         EXPECT_FALSE(composite->acceptPushWithError(&error));
@@ -243,10 +256,10 @@ TEST(CompositeOutcomesTest, AcceptOfAPushThatDeletedTheComposite)
 {
     TempDir dir;
     buildPushed(dir, "SAVE-1");
-    auto journal = completeJournal();
-    journal->setCompositeHasBeenDeleted(true);
-    journal->recordDeletion("D");
-    JournalReaderScope scope(journal);
+    JournalReaderScope scope(completeJournal("/c", [](ns::Dictionary& d) {
+        d.setObject(1, "composite-deleted");
+        d.objectForKey("deleted-components").dictionary()->setObject("d.png", "D");
+    }));
     auto composite = VoruzaDCXComposite::createWithPath(dir / "c", nullptr, nullptr);
     ASSERT_TRUE(composite->acceptPushWithError(nullptr));
     EXPECT_EQ(composite->current()->compositeState(), std::string("committedDelete"));

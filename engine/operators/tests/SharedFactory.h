@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/operators/CopicStroker.h"
+#include "engine/operators/PenStroker.h"
+#include "engine/operators/PencilStroker.h"
+#include "engine/operators/PigmentCompositors.h"
+#include "engine/operators/SimpleStroker.h"
+#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/TexturedContext.h"
+
+namespace strokes_test {
+
+// The process-wide factory. The media define their settings on a factory when it is made, so every medium
+// these tests draw with registers first, whichever test happens to make the factory.
+inline renderer::GPUTargetFactory& sharedFactory()
+{
+    renderer::SimpleStroker::require();
+    renderer::TexturedContext::require();
+    renderer::PenStroker::require();
+    renderer::PencilStroker::require();
+    renderer::CopicStroker::require();
+    renderer::PigmentCompositor::require();
+    return renderer::GPUTargetFactory::instance();
+}
+
+} // namespace strokes_test

@@ -1,0 +1,296 @@
+#include "kit/assets/TWKBranchMerge.h"
+
+#include "kit/Paths.h"
+#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
+#include "model/storage/dcx/VoruzaDCXConstants.h"
+#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "platform/foundation/FileManager.h"
+
+#include <map>
+#include <set>
+
+namespace twk {
+
+namespace {
+
+using ComponentPtr = std::shared_ptr<VoruzaDCXComponent>;
+using NodePtr = std::shared_ptr<VoruzaDCXManifestNode>;
+
+const std::optional<std::string> kUnmodified(VoruzaDCXAssetStateUnmodified);
+const std::optional<std::string> kModified(VoruzaDCXAssetStateModified);
+const std::optional<std::string> kPendingDelete(VoruzaDCXAssetStatePendingDelete);
+const std::optional<std::string> kCommittedDelete(VoruzaDCXAssetStateCommittedDelete);
+
+enum Change { Local, Remote, Conflict };
+
+void record(int& code, Change change)
+{
+    if (change == Conflict)
+        code = 3;
+    else if (change == Local)
+        code = code == 0 ? 1 : code == 2 ? 3 : code;
+    else
+        code = code == 0 ? 2 : code == 1 ? 3 : code;
+}
+
+// An absent version, or the version of an absent component, never equals anything.
+bool sameVersion(const ComponentPtr& a, const ComponentPtr& b)
+{
+    if (!a || !b)
+        return false;
+    auto va = a->version();
+    auto vb = b->version();
+    return va && vb && *va == *vb;
+}
+
+ComponentPtr lookup(const std::shared_ptr<VoruzaDCXCompositeBranch>& branch, const std::optional<std::string>& id)
+{
+    return branch && id ? branch->getComponentWithId(*id) : nullptr;
+}
+
+bool metadataDiffers(const ns::Value& mine, const ns::Value& theirs)
+{
+    if (!mine.isNull())
+        return theirs.isNull() || !(mine == theirs);
+    return !theirs.isNull();
+}
+
+int compareCurrentNode(const NodePtr& node, const std::shared_ptr<VoruzaDCXCompositeBranch>& base,
+                       const std::string& key)
+{
+    auto old = base && node->nodeId() ? base->getChildWithId(*node->nodeId()) : nullptr;
+    if (!old || node->name() != old->name() || metadataDiffers(node->valueForKey(key), old->valueForKey(key)))
+        return 1;
+    return 0;
+}
+
+int comparePulledNode(const NodePtr& node, const std::shared_ptr<VoruzaDCXCompositeBranch>& base,
+                      const std::string& key)
+{
+    auto old = base && node->nodeId() ? base->getChildWithId(*node->nodeId()) : nullptr;
+    if (!old || node->name() != old->name() || metadataDiffers(node->valueForKey(key), old->valueForKey(key)))
+        return 2;
+    return 1;
+}
+
+ns::ErrorPtr failure(const ns::ErrorPtr& error)
+{
+    return error ? error : ns::Error::create(ns::kCocoaErrorDomain, ns::kFileWriteUnknownError);
+}
+
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+int compareComponents(const std::optional<std::vector<ComponentPtr>>& currentComponents,
+                      const std::shared_ptr<VoruzaDCXCompositeBranch>& current,
+                      const std::optional<std::vector<ComponentPtr>>& pulledComponents,
+                      const std::shared_ptr<VoruzaDCXCompositeBranch>& pulled,
+                      const std::shared_ptr<VoruzaDCXCompositeBranch>& base)
+{
+    int code = 0;
+    std::set<std::string> seen;
+    if (currentComponents)
+        for (auto& mine : *currentComponents) {
+            auto id = mine->componentId();
+            auto theirs = lookup(pulled, id);
+            auto old = lookup(base, id);
+            auto state = mine->state();
+            auto theirState = theirs ? theirs->state() : std::nullopt;
+            if (state == kUnmodified) {
+                if (!theirs || theirState == kCommittedDelete)
+                    record(code, Remote);
+                else if (theirState == kUnmodified && !sameVersion(mine, theirs))
+                    record(code, Remote);
+            } else if (state == kModified) {
+                if (!theirs)
+                    record(code, mine->isBound() ? Conflict : Local);
+                else if (theirState == kUnmodified)
+                    record(code, sameVersion(theirs, old) ? Local : Conflict);
+                else if (theirState == kCommittedDelete)
+                    record(code, Conflict);
+            } else {
+                continue;
+            }
+            if (id)
+                seen.insert(*id);
+            if (code == 3)
+                return 3;
+        }
+    if (pulledComponents)
+        for (auto& theirs : *pulledComponents) {
+            auto id = theirs->componentId();
+            if (id && seen.count(*id))
+                continue;
+            if (theirs->state() != kUnmodified)
+                continue;
+            auto mine = lookup(current, id);
+            auto old = lookup(base, id);
+            if (mine) {
+                // A local "committedDelete" records nothing, as "unmodified" and "modified" do.
+                if (mine->state() == kPendingDelete)
+                    record(code, sameVersion(theirs, old) ? Local : Conflict);
+            } else if (old) {
+                record(code, sameVersion(theirs, old) ? Local : Conflict);
+            } else {
+                record(code, Remote);
+            }
+            if (code == 3)
+                return 3;
+        }
+    return code;
+}
+
+ns::ErrorPtr resolveNodeConflict(const std::shared_ptr<VoruzaDCXCompositeBranch>& current, const NodePtr& node,
+                                 const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& result, long index,
+                                 const std::string& metadataKey)
+{
+    auto copy = VoruzaDCXMutableManifestNode::createWithId(twk::GuidString(), node->name());
+    auto metadata = node->valueForKey(metadataKey);
+    if (!metadata.isNull())
+        copy->setValue(metadata.deepCopy(), metadataKey);
+    NodePtr target = result->insertChild(copy, nullptr, (unsigned long)index, nullptr);
+    if (!target)
+        target = copy;
+    auto oldPrefix = node->nodeId().value_or("") + "+";
+    auto newPrefix = copy->nodeId().value_or("") + "+";
+    auto fm = ns::FileManager::defaultManager();
+    for (auto& component : current->getComponentsOf(node)) {
+        auto path = twk::GuidString();
+        auto extension = ns::path::extension(component->path().value_or(""));
+        if (!extension.empty())
+            path += "." + extension;
+        auto added = VoruzaDCXMutableComponent::createWithId(twk::GuidString(), path, std::nullopt, component->type(),
+                                                             nullptr, std::string(VoruzaDCXAssetStateModified));
+        added->setRelationship(component->relationship());
+        ns::ErrorPtr error;
+        auto source = current->pathForComponent(*component, &error);
+        auto temporary = ns::path::appendingComponent(fm->temporaryDirectory(), path);
+        if (!source)
+            return failure(error);
+        if (!fm->copyItemAtPath(*source, temporary, &error))
+            return failure(error);
+        auto name = component->name().value_or("");
+        if (startsWith(name, oldPrefix))
+            name = newPrefix + name.substr(oldPrefix.size());
+        added->setName(name);
+        if (!result->addComponent(added, target, temporary, false, std::optional<std::string>(), &error)) {
+            if (fm->fileExistsAtPath(temporary))
+                fm->removeItemAtPath(temporary);
+            return failure(error);
+        }
+    }
+    return nullptr;
+}
+
+ns::ErrorPtr mergeBranches(const std::shared_ptr<VoruzaDCXCompositeBranch>& current,
+                           const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& result,
+                           const std::shared_ptr<VoruzaDCXCompositeBranch>& base, const std::string& metadataKey)
+{
+    auto currentPages = current->getChildrenOf(nullptr);
+    auto pulledPages = result->getChildrenOf(nullptr);
+    long index = 0;
+    std::set<std::string> handled;
+
+    for (auto& page : currentPages) {
+        auto id = page->nodeId().value_or("");
+        auto pulled = result->getChildWithId(id);
+        int code =
+            compareComponents(current->getComponentsOf(page), current,
+                              pulled ? std::optional(result->getComponentsOf(pulled)) : std::nullopt, result, base);
+        if (code == 0)
+            code = compareCurrentNode(page, base, metadataKey);
+        ns::ErrorPtr error;
+        if (code == 3) {
+            error = resolveNodeConflict(current, page, result, index, metadataKey);
+        } else if (code == 1 && pulled) {
+            result->updateChild(page, nullptr);
+            for (auto& theirs : result->getComponentsOf(pulled)) {
+                auto mine = lookup(current, theirs->componentId());
+                if (!mine || mine->state() == kPendingDelete)
+                    result->removeComponent(theirs);
+            }
+            for (auto& mine : current->getComponentsOf(page)) {
+                ComponentPtr done = lookup(result, mine->componentId())
+                                        ? result->updateComponent(mine, current, &error)
+                                        : result->copyComponent(mine, current, pulled, &error);
+                if (!done) {
+                    error = failure(error);
+                    break;
+                }
+            }
+        } else if (code == 1) {
+            if (!result->copyChild(page, current, nullptr, (unsigned long)index, &error))
+                error = failure(error);
+        }
+        if (error)
+            return error;
+        handled.insert(id);
+        if (pulled)
+            ++index;
+    }
+
+    for (auto& page : pulledPages) {
+        if (handled.count(page->nodeId().value_or("")))
+            continue;
+        int code = compareComponents(std::nullopt, current, result->getComponentsOf(page), result, base);
+        if (code == 0)
+            code = comparePulledNode(page, base, metadataKey);
+        if (code == 1)
+            result->removeChild(page);
+    }
+
+    int code =
+        compareComponents(current->getComponentsOf(nullptr), current, result->getComponentsOf(nullptr), result, base);
+    if (code == 0)
+        code = !base || current->name() != base->name() ||
+                       metadataDiffers(current->valueForKey(metadataKey), base->valueForKey(metadataKey))
+                   ? 1
+                   : 0;
+    if (code != 1 && code != 3)
+        return nullptr;
+
+    std::map<std::string, ComponentPtr> mine, theirs;
+    for (auto& component : current->getComponentsOf(nullptr))
+        mine[component->name().value_or("")] = component;
+    for (auto& component : result->getComponentsOf(nullptr))
+        theirs[component->name().value_or("")] = component;
+    if (code == 1)
+        for (auto& component : result->getComponentsOf(nullptr)) {
+            auto local = mine.find(component->name().value_or(""));
+            if (local == mine.end() || local->second->state() == kPendingDelete)
+                result->removeComponent(component);
+        }
+    ns::ErrorPtr error;
+    for (auto& component : current->getComponentsOf(nullptr)) {
+        if (component->relationship() == std::optional<std::string>("metadata") || component->state() != kModified)
+            continue;
+        ComponentPtr found;
+        if (auto pulled = theirs.find(component->name().value_or("")); pulled != theirs.end()) {
+            found = pulled->second;
+            if (found->componentId() != component->componentId()) {
+                result->removeComponent(found);
+                found = lookup(result, component->componentId());
+            }
+        }
+        ComponentPtr done = found ? result->updateComponent(component, current, &error)
+                                  : result->copyComponent(component, current, nullptr, &error);
+        if (!done) {
+            error = failure(error);
+            break;
+        }
+    }
+    result->setName(current->name());
+    auto metadata = current->valueForKey(metadataKey);
+    if (metadata.isNull())
+        result->removeValueForKey(metadataKey);
+    else
+        result->setValue(metadata.deepCopy(), metadataKey);
+    return error;
+}
+
+} // namespace twk

@@ -1,0 +1,244 @@
+#include "ProjectTestSupport.h"
+
+#include "kit/assets/TWKBranchMerge.h"
+
+#include <functional>
+
+using namespace assettest;
+
+namespace {
+
+// Base, current and pulled branches of one composite, built with the composite API. Pages "A" and "B", each
+// with its "artwork.svg", and the root's "thumbnail" start pushed and unchanged on all three.
+struct World {
+    World(const fs::path& dir, long scheme) : dir(dir), scheme(scheme)
+    {
+        composite = VoruzaDCXComposite::createWithName(std::string("Project"), std::string(kProjectType),
+                                                       (dir / "composite").string(), scheme, std::string(projectId));
+        current = composite->current();
+        addPage(current, "A");
+        addPage(current, "B");
+        labels["thumb"] = *current
+                               ->addComponent(name(projectId, "thumbnail"), std::nullopt, std::string("image/png"),
+                                              std::string("rendition"), std::string("thumb.png"), nullptr,
+                                              write("thumb", "png"), false, nullptr)
+                               ->componentId();
+        EXPECT_TRUE(composite->commitChangesWithError(nullptr));
+        current->setEtag(std::string("E-1"));
+        for (auto& c : current->getAllComponents()) {
+            c->dict()->setObject("unmodified", "state");
+            c->dict()->setObject("1", "version");
+            c->dict()->setObject("e-1", "etag");
+        }
+        base = current->mutableCopy();
+        result = current->mutableCopy();
+    }
+
+    std::string name(const std::string& owner, const std::string& file) const
+    {
+        return scheme == 0 ? owner + "+" + file : file;
+    }
+    std::string write(const std::string& text, const std::string& extension = "svg")
+    {
+        auto path = (dir / ("f" + std::to_string(++files) + "." + extension)).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+    void addPage(const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& branch, const std::string& label)
+    {
+        auto node = VoruzaDCXMutableManifestNode::nodeWithName("Page " + label);
+        auto added = branch->addChild(node, nullptr, nullptr);
+        auto id = *added->nodeId();
+        labels[label] = id;
+        auto component =
+            branch->addComponent(name(id, "artwork.svg"), std::nullopt, std::string("image/svg+xml"), std::nullopt,
+                                 std::string(label + ".svg"), added, write("art " + label), false, nullptr);
+        labels[label + ".art"] = *component->componentId();
+    }
+    std::shared_ptr<VoruzaDCXComponent> art(const std::shared_ptr<VoruzaDCXCompositeBranch>& branch,
+                                            const std::string& label)
+    {
+        return branch->getComponentWithId(labels.at(label + ".art"));
+    }
+    // A new local version of the file: "modified", still bound.
+    void localChange(const std::string& label)
+    {
+        auto changed = art(current, label)->mutableCopy();
+        changed->setPath(label + "-2.svg");
+        ASSERT_TRUE(current->updateComponent(changed, write("local " + label), false, nullptr));
+        ASSERT_EQ(art(current, label)->state(), std::optional<std::string>("modified"));
+    }
+    void remoteChange(const std::string& id) { result->getComponentWithId(id)->dict()->setObject("2", "version"); }
+    void rename(const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& branch, const std::string& label,
+                const std::string& to)
+    {
+        auto node = branch->getChildWithId(labels.at(label))->mutableCopy();
+        node->setName(to);
+        branch->updateChild(node, nullptr);
+    }
+    void removePage(const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& branch, const std::string& label)
+    {
+        branch->removeChild(branch->getChildWithId(labels.at(label)));
+    }
+
+    std::string label(const std::optional<std::string>& id) const
+    {
+        for (auto& [label, known] : labels)
+            if (id == known)
+                return label;
+        return "new";
+    }
+    // "label:name:component labels" per page, then the root's component labels.
+    std::string describe() const
+    {
+        std::string text;
+        for (auto& page : result->getChildrenOf(nullptr)) {
+            text += label(page->nodeId()) + ":" + page->name().value_or("") + ":";
+            for (auto& c : result->getComponentsOf(page))
+                text += label(c->componentId());
+            text += " ";
+        }
+        text += "|";
+        for (auto& c : result->getComponentsOf(nullptr))
+            text += " " + label(c->componentId());
+        return text;
+    }
+
+    static constexpr const char* projectId = "7C1D4E2A-9B3F-4A6C-8E5D-0F1A2B3C4D5E";
+    fs::path dir;
+    long scheme;
+    int files = 0;
+    std::map<std::string, std::string> labels;
+    std::shared_ptr<VoruzaDCXComposite> composite;
+    std::shared_ptr<VoruzaDCXCompositeMutableBranch> current, base, result;
+};
+
+struct MergeCase {
+    const char* rule;
+    std::function<void(World&)> arrange;
+    const char* expected;
+    bool fails = false;
+    std::function<void(World&)> check = nullptr;
+};
+
+const std::string unchanged = "A:Page A:A.art B:Page B:B.art | thumb";
+
+const MergeCase kCases[] = {
+    {"current identical to base: the pulled branch stands", [](World&) {}, "A:Page A:A.art B:Page B:B.art | thumb"},
+    {"local adds go in at the insertion index, so two in a row land in reverse order",
+     [](World& w) {
+         w.addPage(w.current, "C");
+         w.addPage(w.current, "D");
+     },
+     "A:Page A:A.art B:Page B:B.art D:Page D:D.art C:Page C:C.art | thumb"},
+    {"a local change only: local components replace the pulled ones and the local name is taken",
+     [](World& w) {
+         w.localChange("A");
+         w.rename(w.current, "A", "Mine");
+     },
+     "A:Mine:A.art B:Page B:B.art | thumb", false,
+     [](World& w) { EXPECT_EQ(readFile(*w.result->pathForComponent(*w.art(w.result, "A"), nullptr)), "local A"); }},
+    {"both sides changed: the conflict copy sits just before the pulled page",
+     [](World& w) {
+         w.localChange("A");
+         w.remoteChange(w.labels["A.art"]);
+     },
+     "new:Page A:new A:Page A:A.art B:Page B:B.art | thumb", false,
+     [](World& w) {
+         auto copy = w.result->getChildrenOf(nullptr)[0];
+         auto component = w.result->getComponentsOf(copy)[0];
+         EXPECT_EQ(component->name(), w.name(*copy->nodeId(), "artwork.svg"));
+         EXPECT_EQ(component->state(), std::optional<std::string>("modified"));
+         EXPECT_EQ(run("cmp '" + *w.result->pathForComponent(*component, nullptr) + "' '" +
+                       *w.current->pathForComponent(*w.art(w.current, "A"), nullptr) + "' && echo same"),
+                   "same\n");
+         EXPECT_EQ(w.art(w.result, "A")->version(), std::optional<std::string>("2"));
+     }},
+    {"a remote change only: the pulled version stands", [](World& w) { w.remoteChange(w.labels["A.art"]); },
+     "A:Page A:A.art B:Page B:B.art | thumb", false,
+     [](World& w) { EXPECT_EQ(w.art(w.result, "A")->version(), std::optional<std::string>("2")); }},
+    {"a remote delete of unbound modified components copies the page back",
+     [](World& w) {
+         auto c = w.art(w.current, "A");
+         c->dict()->removeObjectForKey("etag");
+         c->dict()->setObject("modified", "state");
+         w.removePage(w.result, "A");
+     },
+     "A:Page A:A.art B:Page B:B.art | thumb"},
+    {"a remote delete of a bound modified component leaves only the conflict copy",
+     [](World& w) {
+         w.localChange("A");
+         w.removePage(w.result, "A");
+     },
+     "new:Page A:new B:Page B:B.art | thumb"},
+    {"a local delete of an unchanged page removes it", [](World& w) { w.removePage(w.current, "A"); },
+     "B:Page B:B.art | thumb"},
+    {"a local delete of a remotely changed page keeps it",
+     [](World& w) {
+         w.removePage(w.current, "A");
+         w.remoteChange(w.labels["A.art"]);
+     },
+     "A:Page A:A.art B:Page B:B.art | thumb"},
+    {"new names on both sides: the local name wins without a conflict",
+     [](World& w) {
+         w.rename(w.current, "A", "Mine");
+         w.rename(w.result, "A", "Theirs");
+     },
+     "A:Mine:A.art B:Page B:B.art | thumb"},
+    {"root level: a same-named pulled component with another id is replaced, metadata is never carried",
+     [](World& w) {
+         auto thumb = w.current->getComponentWithId(w.labels["thumb"])->mutableCopy();
+         thumb->setPath("thumb-2.png");
+         ASSERT_TRUE(w.current->updateComponent(thumb, w.write("local thumb", "png"), false, nullptr));
+         ASSERT_TRUE(w.current->addComponent(w.name(World::projectId, "xmp"), std::nullopt,
+                                             std::string("application/rdf+xml"), std::string("metadata"),
+                                             std::string("meta.xml"), nullptr, w.write("<x/>", "xml"), false, nullptr));
+         w.result->removeComponent(w.result->getComponentWithId(w.labels["thumb"]));
+         auto theirs = w.result->addComponent(
+             w.name(World::projectId, "thumbnail"), std::nullopt, std::string("image/png"), std::string("rendition"),
+             std::string("their-thumb.png"), nullptr, w.write("their thumb", "png"), false, nullptr);
+         theirs->dict()->setObject("unmodified", "state");
+         theirs->dict()->setObject("1", "version");
+     },
+     "A:Page A:A.art B:Page B:B.art | thumb", false,
+     [](World& w) {
+         EXPECT_EQ(readFile(*w.result->pathForComponent(*w.result->getComponentWithId(w.labels["thumb"]), nullptr)),
+                   "local thumb");
+     }},
+    {"an error in a conflict copy's file copy is returned, with the changes made before it kept",
+     [](World& w) {
+         w.localChange("A");
+         w.remoteChange(w.labels["A.art"]);
+         w.localChange("B");
+         w.remoteChange(w.labels["B.art"]);
+         fs::remove(*w.current->pathForComponent(*w.art(w.current, "B"), nullptr));
+     },
+     // Conflict copies never move the insertion index, so B's lands before A's pulled page.
+     "new:Page A:new new:Page B: A:Page A:A.art B:Page B:B.art | thumb", true},
+};
+
+class BranchMergeTest : public StoreTest, public ::testing::WithParamInterface<std::tuple<int, long>> {};
+
+} // namespace
+
+// Storage and naming scheme go together here: 0 copy-on-write with prefixed names, 1 directories with plain ones.
+TEST_P(BranchMergeTest, MergesThreeWays)
+{
+    auto [row, scheme] = GetParam();
+    auto& c = kCases[row];
+    SCOPED_TRACE(c.rule);
+    World world(dir, scheme);
+    ASSERT_EQ(world.describe(), unchanged);
+    c.arrange(world);
+    auto error = twk::mergeBranches(world.current, world.result, world.base, "metadata");
+    EXPECT_EQ(bool(error), c.fails);
+    EXPECT_EQ(world.describe(), c.expected);
+    for (auto& page : world.result->getChildrenOf(nullptr))
+        for (auto& component : world.result->getComponentsOf(page))
+            EXPECT_EQ(component->name(), world.name(*page->nodeId(), "artwork.svg"));
+    if (c.check)
+        c.check(world);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, BranchMergeTest,
+                         ::testing::Combine(::testing::Range(0, int(std::size(kCases))), ::testing::Values(0L, 1L)));

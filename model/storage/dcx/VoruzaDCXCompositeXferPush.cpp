@@ -1,0 +1,343 @@
+#include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
+
+#include "model/network/base/VoruzaNetworkCompositeRequest.h"
+#include "model/network/base/VoruzaNetworkError.h"
+#include "model/storage/VoruzaDCXTransferSessionProtocol.h"
+#include "model/storage/VoruzaStorageResourceItem.h"
+#include "model/storage/base/VoruzaStorageErrorUtils.h"
+#include "model/storage/dcx/VoruzaDCXComposite.h"
+#include "model/storage/dcx/VoruzaDCXConstants.h"
+#include "model/storage/dcx/VoruzaDCXController.h"
+#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/VoruzaDCXPushJournal.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/Operation.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Progress.h"
+
+#include <condition_variable>
+
+namespace {
+
+using ManifestPtr = std::shared_ptr<VoruzaDCXManifest>;
+
+constexpr long kDCXWriteFailed = 1;
+constexpr long kDCXInvalidManifest = 3;
+constexpr long kDCXInvalidLocalManifest = 4;
+constexpr long kDCXDeletedOnServer = 11;
+constexpr long kDCXAlreadyDeleted = 12;
+constexpr long kDCXBaseWriteFailed = 15;
+constexpr long kDCXCompositeExists = 18;
+constexpr long kDCXNoHref = 20;
+constexpr long kDCXDeleteOfShared = 24;
+constexpr long kAssetUnexpectedResponse = 2;
+
+void setError(ns::ErrorPtr* out, const ns::ErrorPtr& error)
+{
+    if (out)
+        *out = error;
+}
+
+long httpStatusOf(const ns::ErrorPtr& error)
+{
+    auto info = error ? error->userInfo() : nullptr;
+    if (!info)
+        return 0;
+    const auto& status = info->objectForKey(VoruzaNetworkHTTPStatusKey);
+    return status.isNumber() ? static_cast<long>(status.integerValue()) : 0;
+}
+
+bool isDCX(const ns::ErrorPtr& error, long code)
+{
+    return error && error->domain() == VoruzaDCXErrorDomain && error->code() == code;
+}
+
+// The composite has no manifest on the service (as after an interrupted first push).
+bool manifestIsMissing(const VoruzaDCXCompositeXfer::SessionPtr& session,
+                       const std::shared_ptr<VoruzaDCXComposite>& composite, long priority)
+{
+    ns::ErrorPtr error;
+    auto item = session->getHeaderInfoForManifestOfComposite(composite, priority, &error);
+    return !item && httpStatusOf(error) == 404;
+}
+
+// Writes the pushed manifest and its base copy: code 1 for the first, 15 for the second.
+bool writePushedManifest(VoruzaDCXManifest& manifest, const VoruzaDCXComposite& composite, ns::ErrorPtr* error,
+                         bool* firstWritten = nullptr)
+{
+    auto path = composite.pushedManifestPath();
+    ns::ErrorPtr writeError;
+    if (!path || !manifest.writeToFile(*path, false, &writeError)) {
+        setError(error, VoruzaStorageErrorUtils::ErrorWithCode(kDCXWriteFailed, VoruzaDCXErrorDomain, writeError,
+                                                               path.value_or(""), std::nullopt));
+        return false;
+    }
+    if (firstWritten)
+        *firstWritten = true;
+    auto basePath = composite.pushedManifestBasePath();
+    if (!basePath || !manifest.writeToFile(*basePath, false, &writeError)) {
+        setError(error, VoruzaStorageErrorUtils::ErrorWithCode(kDCXBaseWriteFailed, VoruzaDCXErrorDomain, writeError,
+                                                               basePath.value_or(""), std::nullopt));
+        return false;
+    }
+    return true;
+}
+
+std::int64_t remoteLength(const VoruzaDCXManifest& manifest)
+{
+    return static_cast<std::int64_t>(manifest.remoteData().length());
+}
+
+} // namespace
+
+bool VoruzaDCXCompositeXfer::internalPushComposite(const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                                   const ManifestPtr& pushManifest,
+                                                   const ns::ErrorPtr& pushManifestReadError, bool overwriteExisting,
+                                                   const SessionPtr& usingSession,
+                                                   const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
+                                                   ns::ErrorPtr* withError,
+                                                   const UpdateManifestBlock& updateManifestBlock)
+{
+    if (!composite)
+        ns::raise(ns::kInvalidArgumentException, "Argument '%@' must not be nil.", {"composite"});
+    if (!composite->path())
+        ns::raise(ns::kInternalInconsistencyException, "Property '%@' must not be nil.", {"composite.path"});
+
+    auto finish = [&] { compositeRequest->allComponentsHaveBeenAdded(); };
+    auto fail = [&](const ns::ErrorPtr& error) {
+        setError(withError, error);
+        return false;
+    };
+
+    auto journal = VoruzaDCXPushJournal::journalForCompositePersistedAt(
+        composite, composite->pushJournalPath().value_or(""), nullptr);
+
+    if (!pushManifest) {
+        if (isDCX(pushManifestReadError, kDCXInvalidManifest))
+            return fail(VoruzaStorageErrorUtils::ErrorWithCode(kDCXInvalidLocalManifest, VoruzaDCXErrorDomain,
+                                                               pushManifestReadError->userInfo()));
+        return fail(pushManifestReadError);
+    }
+    auto& manifest = pushManifest;
+    composite->setActivePushManifest(manifest);
+    if (!composite->href())
+        return fail(VoruzaStorageErrorUtils::ErrorWithCode(kDCXNoHref, VoruzaDCXErrorDomain, std::nullopt));
+    auto state = manifest->compositeState();
+    if (state == VoruzaDCXAssetStateCommittedDelete)
+        return fail(VoruzaStorageErrorUtils::ErrorWithCode(kDCXAlreadyDeleted, VoruzaDCXErrorDomain, std::nullopt));
+    bool boundAtStart = composite->isBound();
+    if (boundAtStart && state == VoruzaDCXAssetStateUnmodified) {
+        finish();
+        return true;
+    }
+
+    // An earlier attempt of the same push may have uploaded the manifest: condition on what it produced.
+    if (auto etag = manifest->etag()) {
+        if (etag == journal->currentBranchEtag())
+            journal->updateManifestWithJournalEtag(*manifest);
+        else
+            journal->recordCurrentBranchEtag(etag);
+    } else {
+        journal->updateManifestWithJournalEtag(*manifest);
+    }
+
+    long priority = compositeRequest->priority();
+    if (state == VoruzaDCXAssetStatePendingDelete) {
+        if (composite->collaborationType() == 2)
+            return fail(VoruzaStorageErrorUtils::ErrorWithCode(
+                kDCXDeleteOfShared, VoruzaDCXErrorDomain,
+                "It is not permitted to delete a composite that has been shared with the current user."));
+        manifest->setCompositeState(VoruzaDCXAssetStateCommittedDelete);
+        auto deleted = manifest;
+        if (composite->isBound()) {
+            ns::ErrorPtr error;
+            auto returned = std::dynamic_pointer_cast<VoruzaDCXManifest>(
+                usingSession->updateManifest(manifest, composite, overwriteExisting, priority, &error));
+            if (!returned || !usingSession->deleteComposite(composite, priority, &error)) {
+                finish();
+                return fail(error);
+            }
+            deleted = returned;
+        }
+        journal->recordCompositeHasBeenDeleted(true);
+        deleted->setCompositeHref(std::nullopt);
+        ns::ErrorPtr error;
+        bool firstWritten = false;
+        bool written = writePushedManifest(*deleted, *composite, &error, &firstWritten);
+        if (firstWritten)
+            composite->setHref(std::nullopt);
+        finish();
+        return written ? true : fail(error);
+    }
+
+    if (!composite->isBound() && !journal->compositeHasBeenCreated()) {
+        ns::ErrorPtr error;
+        if (usingSession->createComposite(composite, overwriteExisting, priority, &error)) {
+            journal->recordCompositeHasBeenCreated(true);
+        } else if (isDCX(error, kDCXCompositeExists) &&
+                   (overwriteExisting || manifestIsMissing(usingSession, composite, priority))) {
+            journal->recordCompositeHasBeenCreated(true);
+        } else {
+            return fail(error);
+        }
+    }
+
+    auto progress = compositeRequest->progress();
+    std::int64_t length = remoteLength(*manifest);
+    progress->setTotalUnitCount(length + kProgressCompletionFudge);
+    progress->setCompletedUnitCount(0);
+
+    ns::ErrorPtr pushError;
+    std::vector<ns::ErrorPtr> componentErrors;
+    if (pushComponentsInManifest(manifest, composite, usingSession, journal, compositeRequest, &componentErrors)) {
+        manifest->setCompositeState(VoruzaDCXAssetStateUnmodified);
+        std::int64_t newLength = remoteLength(*manifest);
+        progress->setTotalUnitCount(progress->totalUnitCount() + newLength - length);
+
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        ManifestPtr returned;
+        ns::ErrorPtr uploadError;
+        progress->becomeCurrentWithPendingUnitCount(newLength + kProgressCompletionFudge);
+        auto request = updateManifestBlock(manifest, overwriteExisting,
+                                           [&](const ManifestPtr& result, const ns::ErrorPtr& error) {
+                                               std::lock_guard lock(m);
+                                               returned = result;
+                                               uploadError = error;
+                                               done = true;
+                                               cv.notify_all();
+                                           });
+        progress->resignCurrent();
+        if (request) {
+            std::lock_guard lock(accessLock());
+            compositeRequest->addComponentRequest(request);
+        }
+        {
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return done; });
+        }
+        pushError = uploadError;
+        if (returned) {
+            finish();
+            journal->recordUploadedManifest(*returned);
+            if (writePushedManifest(*returned, *composite, &pushError)) {
+                composite->updatePushedBranchWithManifest(returned);
+                return true;
+            }
+        }
+    } else {
+        auto combined = combinedError(componentErrors);
+        if (combined && boundAtStart && combined->domain() == VoruzaAssetErrorDomain &&
+            combined->code() == kAssetUnexpectedResponse && manifestIsMissing(usingSession, composite, priority))
+            combined = VoruzaStorageErrorUtils::ErrorWithCode(kDCXDeletedOnServer, VoruzaDCXErrorDomain, std::nullopt);
+        pushError = combined;
+    }
+
+    // A failed first push leaves no empty composite and no empty journal behind.
+    if (!boundAtStart && journal->isEmpty()) {
+        journal->setCompositeHref(std::nullopt);
+        usingSession->deleteComposite(composite, priority, nullptr);
+    }
+    if (journal->isEmpty())
+        journal->deleteFileWithError(nullptr);
+    return fail(pushError);
+}
+
+VoruzaDCXCompositeXfer::UpdateManifestBlock
+VoruzaDCXCompositeXfer::sessionManifestUpload(const SessionPtr& session, const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                              long priority)
+{
+    return [session, composite, priority](const ManifestPtr& manifest, bool overwrite,
+                                          std::function<void(const ManifestPtr&, const ns::ErrorPtr&)> completion) {
+        return session->updateManifest(manifest, composite, overwrite, priority, nullptr,
+                                       [completion](const VoruzaDCXTransferSessionProtocol::ManifestPtr& result,
+                                                    const ns::ErrorPtr& error) {
+                                           completion(std::dynamic_pointer_cast<VoruzaDCXManifest>(result), error);
+                                       });
+    };
+}
+
+std::shared_ptr<VoruzaNetworkCompositeRequest>
+VoruzaDCXCompositeXfer::pushComposite(const std::shared_ptr<VoruzaDCXComposite>& composite, bool overwriteExisting,
+                                      const SessionPtr& usingSession, long requestPriority,
+                                      const std::shared_ptr<ns::OperationQueue>& handlerQueue,
+                                      PushCompletion completionHandler)
+{
+    return _pushComposite(composite, overwriteExisting, usingSession, transferQueue(), requestPriority, handlerQueue,
+                          std::move(completionHandler));
+}
+
+std::shared_ptr<VoruzaNetworkCompositeRequest>
+VoruzaDCXCompositeXfer::pushComposite(const std::shared_ptr<VoruzaDCXComposite>& composite, bool overwriteExisting,
+                                      const SessionPtr& usingSession, const std::shared_ptr<ns::OperationQueue>& onQueue,
+                                      long requestPriority, const std::shared_ptr<ns::OperationQueue>& handlerQueue,
+                                      PushCompletion completionHandler)
+{
+    if (!onQueue)
+        ns::raise(ns::kInvalidArgumentException, "Argument '%@' must not be nil.", {"onQueue"});
+    return _pushComposite(composite, overwriteExisting, usingSession, onQueue, requestPriority, handlerQueue,
+                          std::move(completionHandler));
+}
+
+std::shared_ptr<VoruzaNetworkCompositeRequest>
+VoruzaDCXCompositeXfer::_pushComposite(const std::shared_ptr<VoruzaDCXComposite>& composite, bool overwriteExisting,
+                                       const SessionPtr& usingSession, const std::shared_ptr<ns::OperationQueue>& onQueue,
+                                       long requestPriority, const std::shared_ptr<ns::OperationQueue>& handlerQueue,
+                                       PushCompletion completionHandler)
+{
+    if (!onQueue)
+        ns::raise(ns::kInvalidArgumentException, "Argument '%@' must not be nil.", {"onQueue"});
+    if (!composite)
+        ns::raise(ns::kInvalidArgumentException, "Argument '%@' must not be nil.", {"composite"});
+    ns::ErrorPtr readError;
+    auto manifest = composite->copyCommittedManifestWithError(&readError);
+    auto upload = sessionManifestUpload(usingSession, composite, requestPriority);
+
+    auto compositeId = composite->compositeId().value_or("");
+    auto controller = composite->controller();
+    PushCompletion completion = std::move(completionHandler);
+    if (controller) {
+        completion = [caller = std::move(completion), controller, weak = std::weak_ptr(composite)](
+                         bool success, const ns::ErrorPtr& error) {
+            if (caller)
+                caller(success, error);
+            controller->reportPushFinishedForComposite(weak.lock(), error);
+        };
+    }
+
+    auto request = VoruzaNetworkCompositeRequest::create(requestPriority);
+    auto operation = ns::BlockOperation::create([=]() mutable {
+        ns::ErrorPtr error;
+        bool success = internalPushComposite(composite, manifest, readError, overwriteExisting, usingSession, request,
+                                             &error, upload);
+        manifest.reset();
+        if (!completion)
+            return;
+        if (handlerQueue)
+            handlerQueue->addOperationWithBlock([completion, success, error] { completion(success, error); });
+        else
+            completion(success, error);
+    });
+    operation->setQueuePriority(static_cast<ns::OperationQueuePriority>(requestPriority));
+    onQueue->addOperation(operation);
+    if (controller)
+        controller->reportPushStartedForCompositeWithID(compositeId, request);
+    return request;
+}
+
+bool VoruzaDCXCompositeXfer::pushComposite(const std::shared_ptr<VoruzaDCXComposite>& composite, bool overwriteExisting,
+                                           const SessionPtr& usingSession, long requestPriority, ns::ErrorPtr* withError)
+{
+    if (!composite)
+        ns::raise(ns::kInvalidArgumentException, "Argument '%@' must not be nil.", {"composite"});
+    if (composite->controller())
+        ns::raise(ns::kInternalInconsistencyException,
+                  "The synchronous pushComposite method is not supported when the composite's controller property "
+                  "is non-nil.");
+    ns::ErrorPtr readError;
+    auto manifest = composite->copyCommittedManifestWithError(&readError);
+    auto request = VoruzaNetworkCompositeRequest::create(requestPriority);
+    return internalPushComposite(composite, manifest, readError, overwriteExisting, usingSession, request, withError,
+                                 sessionManifestUpload(usingSession, composite, requestPriority));
+}

@@ -1,0 +1,104 @@
+#include "CompositeTestSupport.h"
+
+#include "model/auth/testing/VoruzaAuthDouble.h"
+#include "model/network/VoruzaCloudEndpoint.h"
+#include "model/network/base/VoruzaNetworkCompositeRequest.h"
+#include "model/storage/VoruzaStorageSession.h"
+#include "model/storage/cache/VoruzaCommonCache.h"
+#include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
+#include "model/storage/dcx/VoruzaDCXPushJournal.h"
+#include "model/storage/testing/ScriptedStorageServer.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/net/Reachability.h"
+
+using namespace dcxtest;
+
+namespace {
+
+using Xfer = VoruzaDCXCompositeXfer;
+
+// Five modified components of the copy-on-write scheme under an href on the scripted server.
+constexpr const char kFiveComponents[] = R"PY(
+comps = [comp(c, c.lower() + '.bin', 'modified') for c in 'ABCDE']
+manifest('c/manifest', comps=comps, storage={c: c + '1' for c in 'ABCDE'}, href='assets/g/c/')
+for i, c in enumerate('ABCDE'): data('c/components/' + c + '1', size=100 + i)
+print('ok')
+)PY";
+
+class PushLoopbackTest : public ::testing::Test {
+protected:
+    PushLoopbackTest()
+    {
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        ns::setReachabilityProvider(reachability);
+        ns::FileManager::setRootsForTesting(roots.path());
+        auth.signIn("user@VoruzaID", "token-1");
+        server.enableStore();
+        server.storeDirectory("/assets/g");
+        auto e = VoruzaCloudEndpoint::create();
+        e->setServiceType(4);
+        for (const char* id : {"files", "archive", "assets", "libraries"})
+            e->addServiceSchemaId(id, ns::URL::URLWithString(server.baseURL()));
+        session = VoruzaStorageSession::sessionForCloudEndpoint(e);
+        for (const auto& [id, service] : session->httpServices())
+            service->setRetryOn5xxDelays({});
+    }
+    ~PushLoopbackTest() override
+    {
+        session->stopOngoingConnectionTimer();
+        session.reset();
+        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::setReachabilityProvider(nullptr);
+        ns::FileManager::setRootsForTesting("");
+        ns::Bundle::setMainBundlePath("");
+    }
+
+    ns::testing::ManualClockScope clock;
+    voruza::testing::AuthScope auth;
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability = std::make_shared<ns::SettableReachabilityProvider>();
+    TempDir roots;
+    TempDir dir;
+    voruza::testing::ScriptedStorageServer server;
+    std::shared_ptr<VoruzaStorageSession> session;
+};
+
+} // namespace
+
+TEST_F(PushLoopbackTest, AFirstPushCreatesUploadsAndRecordsEveryStep)
+{
+    ASSERT_EQ(py(dir, kFiveComponents), "ok\n");
+    auto composite = VoruzaDCXComposite::createWithPath(dir / "c", nullptr, nullptr);
+    ASSERT_NE(composite, nullptr);
+    const std::string manifestBefore = readFile(dir / "c/manifest");
+
+    ns::ErrorPtr error;
+    ASSERT_TRUE(Xfer::pushComposite(composite, false, session, 0, &error)) << (error ? error->description() : "");
+
+    auto sent = server.requests();
+    ASSERT_FALSE(sent.empty());
+    std::vector<std::string> lines;
+    for (const auto& r : sent)
+        lines.push_back(r.method + " " + r.path);
+    for (const auto& l : lines)
+        std::cerr << l << "\n";
+    for (char c : std::string("ABCDE")) {
+        std::string id(1, c);
+        EXPECT_EQ(server.storedFile("/assets/g/c/" + id), readFile(dir / ("c/components/" + id + "1"))) << id;
+    }
+    EXPECT_EQ(readFile(dir / "c/manifest"), manifestBefore);
+    EXPECT_EQ(python(dir, R"PY(
+import json, sys
+j = json.load(open(sys.argv[1] + '/c/push.journal'))
+print(j.get('composite-created'), sorted(j['uploaded-components']), 'etag' in j, j.get('composite-href'), j.get('push-completed'))
+)PY",
+                     "'" + dir.path() + "'"),
+              "1 ['A', 'B', 'C', 'D', 'E'] True assets/g/c/ 1\n");
+    EXPECT_TRUE(exists(dir / "c/push.manifest"));
+    EXPECT_TRUE(exists(dir / "c/push.manifest.base"));
+    EXPECT_NE(composite->pushed(), nullptr);
+
+    ASSERT_TRUE(composite->acceptPushWithError(&error)) << (error ? error->description() : "");
+    EXPECT_FALSE(exists(dir / "c/push.journal"));
+    EXPECT_FALSE(exists(dir / "c/push.manifest"));
+}
