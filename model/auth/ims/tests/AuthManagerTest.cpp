@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -74,6 +75,41 @@ public:
     std::atomic<int> prompts{0};
 };
 
+// Counts the re-authentications that have ended, so that a test waits for the one a tick started and
+// leaves only once no worker is still signing in against its server and keychain.
+class CountingManager : public Manager {
+public:
+    using Manager::Manager;
+    bool reauthenticate() override
+    {
+        {
+            std::lock_guard lock(countMutex_);
+            ++started_;
+        }
+        const bool result = Manager::reauthenticate();
+        {
+            std::lock_guard lock(countMutex_);
+            ++ended_;
+        }
+        return result;
+    }
+    int ended()
+    {
+        std::lock_guard lock(countMutex_);
+        return ended_;
+    }
+    bool isIdle()
+    {
+        std::lock_guard lock(countMutex_);
+        return started_ == ended_;
+    }
+
+private:
+    std::mutex countMutex_;
+    int started_ = 0;
+    int ended_ = 0;
+};
+
 struct Outcome {
     std::optional<std::string> token;
     std::optional<std::int64_t> info;
@@ -123,9 +159,11 @@ protected:
             auto profile = ns::Dictionary::create({{"userId", ns::Value("U1@VoruzaID")},
                                                    {"displayName", ns::Value("Ada")}});
             ns::ErrorPtr error = profileFails_ ? ns::Error::create("ProfileDomain", 7) : nullptr;
-            std::thread([completion, profile, error] { completion(profile, false, error); }).detach();
+            // The completion runs the rest of the sign-in on this thread; TearDown joins it.
+            std::lock_guard lock(mutex_);
+            profileThreads_.emplace_back([completion, profile, error] { completion(profile, false, error); });
         });
-        manager_ = Manager::create(client_);
+        manager_ = std::make_shared<CountingManager>(client_);
         manager_->setPresenter(presenter_);
         manager_->setStepTracker([this](const std::string& step, const std::optional<std::string>&) {
             std::lock_guard lock(mutex_);
@@ -145,10 +183,24 @@ protected:
     {
         for (const void* observer : observers_)
             ns::NotificationCenter::defaultCenter().removeObserver(observer);
-        if (manager_)
+        if (manager_) {
             manager_->stopReauthenticateTimer();
-        server_.stop();
+            // A re-authentication still signing in would outlive the server, the keychain and this fixture.
+            EXPECT_TRUE(turnUntil([&] { return manager_->isIdle(); }));
+        }
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(mutex_);
+            threads.swap(profileThreads_);
+        }
+        for (auto& thread : threads)
+            thread.join();
         VoruzaUXAuthManager::setSharedManager(nullptr);
+        // The timer's worker block lets go of the manager once its re-authentication has returned.
+        if (manager_) {
+            EXPECT_TRUE(turnUntil([&] { return manager_.use_count() == 1; }));
+        }
+        server_.stop();
         ns::setReachabilityProvider(nullptr);
         manager_.reset();
         client_.reset();
@@ -157,7 +209,7 @@ protected:
 
     void setOnline(bool online)
     {
-        reachability_->setFlags(online ? ns::kReachabilityFlagsReachable : 0);
+        reachability_->setFlags(online ? std::uint32_t{ns::kReachabilityFlagsReachable} : 0u);
         VoruzaNetworkReachability::sharedNetworkReachability()->handleNetworkChange(0);
     }
     void setUp(const std::optional<std::string>& deviceID = std::string("device-1"))
@@ -247,7 +299,7 @@ protected:
     std::shared_ptr<ns::SettableReachabilityProvider> reachability_ =
         std::make_shared<ns::SettableReachabilityProvider>();
     std::shared_ptr<Client> client_;
-    std::shared_ptr<Manager> manager_;
+    std::shared_ptr<CountingManager> manager_;
     std::shared_ptr<RecordingPresenter> presenter_ = std::make_shared<RecordingPresenter>();
     std::atomic<bool> holdGrants_{false};
     std::atomic<bool> profileFails_{false};
@@ -258,6 +310,7 @@ protected:
     std::vector<std::pair<std::string, bool>> notes_;
     std::vector<std::string> steps_;
     std::vector<const void*> observers_;
+    std::vector<std::thread> profileThreads_;
 };
 
 TEST_F(AuthManagerTest, LoginTradesTheStoredRefreshTokenOnceAndStoresTheNewTokens)
@@ -631,28 +684,25 @@ TEST_F(AuthManagerTest, TheReauthenticationTimerRetriesOnTheClockUntilItSucceeds
     manager_->setupReauthenticateTimer(15);
     EXPECT_EQ(manager_->reauthenticateTimer(), timer);
 
-    const auto tick = [&](std::size_t grantsBefore) {
+    // Each tick starts one re-authentication; the clock stays put until it has ended, so no second tick
+    // starts another while it runs.
+    const auto tick = [&] {
+        const int ended = manager_->ended();
+        const auto sent = grants().size();
         clock.advance(15s);
         ns::RunLoop::main().runUntilIdle();
-        return turnUntil([&] { return grants().size() > grantsBefore; });
+        return turnUntil([&] { return manager_->ended() > ended; }) && grants().size() > sent;
     };
-    // The service's answers may wait on the clock too; move it on a little while waiting.
-    const auto settle = [&](auto done) {
-        return turnUntil([&] {
-            clock.advance(1ms);
-            return done();
-        });
-    };
-    ASSERT_TRUE(tick(0));
-    settle([&] { return true; });
+    ASSERT_TRUE(tick());
+    ns::RunLoop::main().runUntilIdle();
     ASSERT_TRUE(manager_->reauthenticateTimer());
 
     profileFails_ = false;
     const int refreshed = mainNotes(VoruzaAuthManagerRefreshedTokenNotification);
-    ASSERT_TRUE(tick(grants().size()));
-    ASSERT_TRUE(settle([&] { return manager_->reauthenticateTimer() == nullptr; }));
+    ASSERT_TRUE(tick());
+    ASSERT_TRUE(turnUntil([&] { return manager_->reauthenticateTimer() == nullptr; }));
     // The success's own main-thread steps (signed in again) have run before the user leaves.
-    ASSERT_TRUE(settle([&] { return mainNotes(VoruzaAuthManagerRefreshedTokenNotification) >= refreshed + 2; }));
+    ASSERT_TRUE(turnUntil([&] { return mainNotes(VoruzaAuthManagerRefreshedTokenNotification) >= refreshed + 2; }));
     ns::RunLoop::main().runUntilIdle();
 
     // A sign-out stops a running timer at its next tick.
