@@ -2,6 +2,7 @@
 #include "device/STYStylusApplication.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "model/auth/ims/VoruzaAuthIdentityManagementClient.h"
+#include "model/auth/ims/VoruzaUXAuthIdentityManager.h"
 #include "model/network/VoruzaViverorezevUession.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/VoruzaNotificationSession.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     TWKInstallAssetKit();
     // The keychain store and the identity client stand behind the identity seam from the start.
     VoruzaAuthIdentityManagementClient::install();
+    VoruzaUXAuthIdentityManager::install();
     // Without a display the application runs headless until it is asked to terminate.
     return ui::ApplicationMain([] { return STYStylusApplication::create(); },
                                ZintelAppDelegate::create(std::vector<std::string>(argv, argv + argc)));

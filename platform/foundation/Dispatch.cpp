@@ -506,6 +506,58 @@ bool Group::wait(Clock::Duration timeout)
     return emptied;
 }
 
+void Semaphore::signal()
+{
+    {
+        std::lock_guard lock(mutex_);
+        ++value_;
+        for (Wakeup* w : timedWaiters_) {
+            w->signal();
+        }
+    }
+    available_.notify_one();
+}
+
+void Semaphore::wait()
+{
+    std::unique_lock lock(mutex_);
+    available_.wait(lock, [this] { return value_ > 0; });
+    --value_;
+}
+
+bool Semaphore::wait(Clock::Duration timeout)
+{
+    std::shared_ptr<Clock> clock = Clock::current();
+    const Clock::TimePoint deadline = clock->now() + timeout;
+    Wakeup wakeup;
+    {
+        std::lock_guard lock(mutex_);
+        if (value_ > 0) {
+            --value_;
+            return true;
+        }
+        timedWaiters_.insert(&wakeup);
+    }
+    bool taken = false;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (value_ > 0) {
+                --value_;
+                taken = true;
+                break;
+            }
+        }
+        if (clock->now() >= deadline) {
+            break;
+        }
+        clock->waitUntil(wakeup, deadline);
+    }
+    std::lock_guard lock(mutex_);
+    timedWaiters_.erase(&wakeup);
+    return taken;
+}
+
 void async(const GroupPtr& group, const QueuePtr& queue, std::function<void()> block)
 {
     if (!group || !queue || !block) {

@@ -111,6 +111,25 @@ private:
 };
 using TimerSourcePtr = std::shared_ptr<TimerSource>;
 
+// A counting semaphore (dispatch_semaphore): wait() takes one unit, blocking until one is there.
+class Semaphore {
+public:
+    static std::shared_ptr<Semaphore> create(long value = 0) { return std::make_shared<Semaphore>(value); }
+    explicit Semaphore(long value) : value_(value) {}
+
+    void signal();
+    void wait();
+    // Waits at most `timeout` on the clock; true when a unit was taken.
+    bool wait(Clock::Duration timeout);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable available_;
+    long value_;
+    std::set<Wakeup*> timedWaiters_;
+};
+using SemaphorePtr = std::shared_ptr<Semaphore>;
+
 // Drops after-blocks not yet due (test fixtures, with a fresh clock).
 void dropPendingAfterBlocksForTesting();
 

@@ -61,6 +61,14 @@ bool VoruzaUXAuthManager::isBogusCharlesProxyCertificate(const std::string& subj
     return subjectSummary == kCharlesProxySubject;
 }
 
+void VoruzaUXAuthManager::logoutWithAlert(const std::string&, const std::string&, std::function<void()>,
+                                          ErrorBlock onError)
+{
+    if (onError) {
+        onError(notAuthenticatedError(std::string("No sign-out screen is available.")));
+    }
+}
+
 bool VoruzaUXAuthManager::refuseSSLCertificateIfBogusCharlesProxy(const std::string& subjectSummary)
 {
     return sharedManager()->isBogusCharlesProxyCertificate(subjectSummary);

@@ -38,6 +38,10 @@ public:
     // Renews the sign-in without interface; blocks until the identity service answers.
     virtual bool reauthenticate() = 0;
     virtual void setupReauthenticateTimer(double interval) = 0;
+    virtual void stopReauthenticateTimer() {}
+    // Signs out after an alert (title, message); without a sign-out screen the sign-out fails.
+    virtual void logoutWithAlert(const std::string& title, const std::string& additionalInfo,
+                                 std::function<void()> onSuccess, ErrorBlock onError);
     // The subject summary of a debugging proxy's root certificate, refused by every session.
     virtual bool isBogusCharlesProxyCertificate(const std::string& subjectSummary);
 

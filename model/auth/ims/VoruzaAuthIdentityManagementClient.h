@@ -179,6 +179,30 @@ public:
     void setRefreshTokenExpiration(const std::optional<std::string>& token);
     void getTokenExpirationTime(const std::optional<std::string>& token, SuccessBlock onSuccess, ErrorBlock onError);
 
+    // Sign-in: which stored credential is traded for an access token, and the grants that trade them.
+    using SignInSuccess =
+        std::function<void(const std::optional<std::string>& voruzaID, const std::optional<std::string>& accessToken)>;
+    using InfoNeeded = std::function<void(std::int64_t kind)>;
+    using ProfileCompletion = std::function<void(const ns::DictionaryPtr& profile, bool changed, const ns::ErrorPtr&)>;
+    // Asks for the signed-in user's profile; may deliver more than once.
+    using ProfileFetcher = std::function<void(ProfileCompletion)>;
+
+    // Interaction 1 may use the shared device token; anything else is silent.
+    void signIn(std::int64_t interaction, SignInSuccess onSuccess, InfoNeeded onInfoNeeded, ErrorBlock onError);
+    void signInWithAuthCode(const std::string& code, SignInSuccess onSuccess, ErrorBlock onError);
+    void signInWithDeviceToken(const std::string& deviceToken, SignInSuccess onSuccess, ErrorBlock onError);
+    void getAccessToken(SuccessBlock onSuccess, ErrorBlock onError);
+    void getAccessTokenWithAuthCode(const std::string& code, SuccessBlock onSuccess, ErrorBlock onError);
+    void getAccessTokenWithDeviceToken(const std::string& deviceToken, SuccessBlock onSuccess, ErrorBlock onError);
+    void refreshAccessTokenWithRefreshToken(const std::string& refreshToken, SuccessBlock onSuccess,
+                                            ErrorBlock onError);
+    void parseResponse(const ns::DictionaryPtr& response);
+    void profileFromServiceOnSuccess(std::function<void()> onSuccess, ErrorBlock onError);
+    static std::int64_t imsError(const std::string& error);
+    static bool isNetworkDisconnectedError(const ns::ErrorPtr& error);
+    // The profile service by default; tests put their own.
+    void setProfileFetcher(ProfileFetcher fetcher);
+
     void prepareForDeviceTokenLogin(const std::string& deviceToken);
     void completeDeviceTokenLogin(const std::string& deviceToken);
     void stuffCredentialsWithAccessToken(const std::string& accessToken, const std::string& voruzaID,
@@ -219,6 +243,12 @@ private:
     void setExpiration(const std::optional<std::string>& token, double lifetime,
                        void (VoruzaAuthIdentityManagementClient::*update)(std::optional<ns::Date>));
     std::optional<ns::URL> endpoint(const char* suffix);
+    void postGrant(const std::optional<ns::URL>& url, const ns::DictionaryPtr& parameters, SuccessBlock onSuccess,
+                   ErrorBlock onError);
+    void finishSignInGrant(const ResponsePtr& response, const char* trace, std::function<void()> store,
+                           SignInSuccess onSuccess, ErrorBlock onError);
+    void signInWithCredential(std::int64_t interaction, int credential, const std::string& token,
+                              SignInSuccess onSuccess, InfoNeeded onInfoNeeded, ErrorBlock onError);
     std::optional<ns::URL> page(bool signUp);
 
     mutable std::mutex mutex_;
@@ -242,6 +272,8 @@ private:
     std::optional<std::vector<std::string>> languages_;
     std::optional<std::string> username_;
     std::optional<std::string> password_;
+
+    ProfileFetcher profileFetcher_;
 
     std::mutex timerMutex_;
     std::shared_ptr<ns::Timer> connectionTimer_;

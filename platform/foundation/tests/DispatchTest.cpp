@@ -153,6 +153,30 @@ TEST_F(DispatchTest, GroupTimedWaitEndsWhenTheClockPassesTheTimeout)
     group->leave();
 }
 
+TEST_F(DispatchTest, SemaphoreCountsSignalsAndItsTimedWaitEndsOnTheClock)
+{
+    // Signals before the waits are kept, one unit each.
+    auto semaphore = dispatch::Semaphore::create(0);
+    semaphore->signal();
+    semaphore->signal();
+    EXPECT_TRUE(semaphore->wait(0s));
+    semaphore->wait();
+    EXPECT_FALSE(semaphore->wait(0s));
+
+    auto waited = std::async(std::launch::async, [&] { return semaphore->wait(30s); });
+    while (waited.wait_for(0s) != std::future_status::ready) {
+        scope.advance(1s);
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(waited.get());
+
+    // A blocked waiter is released by a signal from another thread.
+    auto blocked = std::async(std::launch::async, [&] { semaphore->wait(); });
+    dispatch::async(dispatch::globalQueue(), [semaphore] { semaphore->signal(); });
+    blocked.get();
+    EXPECT_FALSE(semaphore->wait(0s));
+}
+
 TEST_F(DispatchTest, AThrowingGroupBlockStillLeavesAndIsReported)
 {
     // On the main queue the exception reaches whoever runs the loop.
