@@ -46,9 +46,7 @@ void ExtractColorsTask::extractColors()
 void ExtractColorsTask::extractColorsOperation()
 {
     try {
-        const cg::Size size = image_.size();
-        const double factor = std::max(1.0, size.width * size.height / 1048576.0);
-        auto pixels = TWKImagePixelData::createFromImage(image_, factor);
+        auto pixels = TWKImagePixelData::createFromImage(image_, reductionFactor(image_.size()));
         if (!pixels)
             throw std::bad_alloc();
         std::int32_t coords[2 * 5];
@@ -91,6 +89,11 @@ void ExtractColorsTask::addImageDone()
     if (error_ && responder_)
         responder_->fault(error_);
     performStep(finishSelector());
+}
+
+double ExtractColorsTask::reductionFactor(cg::Size size)
+{
+    return std::max(1.0, size.width * size.height / 1048576.0);
 }
 
 ns::ArrayPtr ExtractColorsTask::getColorArray(const std::uint32_t* colors, std::uint32_t count)

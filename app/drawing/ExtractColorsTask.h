@@ -38,6 +38,8 @@ public:
     void finishExtract();
     void addImageDone();
 
+    // Each side of the image is divided by it: a picture of more than 1,048,576 pixels is analysed smaller.
+    static double reductionFactor(cg::Size size);
     // The "colors" array: 5 entries of red, green and blue from 0 to 1, the last colour repeated to fill
     // them; empty for no colour.
     static ns::ArrayPtr getColorArray(const std::uint32_t* colors, std::uint32_t count);

@@ -36,6 +36,7 @@ constexpr double kShortestSideFloor = 40;
 constexpr double kSnapStepDegrees = 45;
 constexpr double kSnapToleranceDegrees = 3;
 constexpr float kMinimumOverlap = 5;
+constexpr double kAngleRounding = 1e-9;
 
 std::shared_ptr<PageContents> pageContents()
 {
@@ -55,12 +56,7 @@ std::shared_ptr<TWKDocumentAsset> page()
     return contents ? contents->page() : nullptr;
 }
 
-// The page's drawing bounds in page units: the canvas centred on the origin.
-cg::Rect drawingBounds()
-{
-    const cg::Size canvas = AppDataConstants::canvasSize();
-    return {-canvas.width / 2, -canvas.height / 2, canvas.width, canvas.height};
-}
+cg::Rect drawingBounds() { return PageContents::drawingBounds(); }
 
 cg::Rect boundingRect(const cg::Rect& rect, const cg::AffineTransform& t)
 {
@@ -136,7 +132,7 @@ ns::ErrorPtr ImageOperations::addImage(const cg::Image& image, artwork::Layer* l
         if (!component || !component->filePath())
             throw base::Fault(BaseFault::PlatformError);
         shapes::Image engineImage =
-            shapes::Image::createFromFile(*component->filePath(), kZintelImageComponentPrefix + imageName);
+            shapes::Image::createFromFile(*component->filePath(), artwork::kZintelImageComponentPrefix + imageName);
 
         const geom::Affinity<float> start{float(transform.a), float(transform.c), float(transform.b),
                                           float(transform.d), 0, 0};
@@ -271,7 +267,7 @@ std::string ImageOperations::getImageComponentUrl(const graphics::ImageGraphic& 
 std::string ImageOperations::getImageComponentName(const graphics::ImageGraphic& image)
 {
     const std::string url = getImageComponentUrl(image);
-    const std::string prefix = kZintelImageComponentPrefix;
+    const std::string prefix = artwork::kZintelImageComponentPrefix;
     if (url.compare(0, prefix.size(), prefix) != 0)
         return {};
     return url.substr(prefix.size());
@@ -282,7 +278,7 @@ void ImageOperations::removeImageComponentFromPage(const std::string& url)
     auto document = page();
     if (!document)
         return;
-    const std::string prefix = kZintelImageComponentPrefix;
+    const std::string prefix = artwork::kZintelImageComponentPrefix;
     if (url.compare(0, prefix.size(), prefix) == 0) {
         // The URL comes from the page document, which a synced page may have written: it must not reach the
         // artwork, the raster states or anything outside the placed images.
@@ -440,7 +436,9 @@ double ImageOperations::snapAngle(double angle, double initialAngle, double snap
 {
     const double u = (angle + initialAngle) * 180 / M_PI / snapAngle;
     const double n = std::round(u);
-    if (std::abs(u - n) < epsilon / snapAngle)
+    // Measured in degrees with the conversions' rounding taken off, so an angle exactly the tolerance away
+    // (42 degrees) stays as it is.
+    if (std::abs(u - n) * snapAngle < epsilon - kAngleRounding)
         return n * snapAngle * M_PI / 180 - initialAngle;
     return angle;
 }

@@ -79,7 +79,7 @@ inline void writePng(const cg::Image& image, const std::string& name)
 // A loaded page of a project in a fresh store, its edit state and a model in drawing mode, with failures
 // collected instead of shown.
 class ImagePageTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         dir = fs::temp_directory_path() /
@@ -99,8 +99,8 @@ protected:
         document = project->addDocument();
         ASSERT_TRUE(document);
 
-        contents->setArtwork(std::make_shared<artwork::Artwork>(artwork::ZintelConfiguration()));
-        contents->setPage(document);
+        contents = PageContents::initWithPage(document, nullptr);
+        contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
         contents->setStatus(PageContents::Loaded);
         editState = PageEditState::createWithContents(contents);
         model->setPageContents(contents);
@@ -152,7 +152,7 @@ protected:
     std::shared_ptr<TWKAssetContext> context;
     std::shared_ptr<TWKProjectAsset> project;
     std::shared_ptr<TWKDocumentAsset> document;
-    std::shared_ptr<PageContents> contents = PageContents::create();
+    std::shared_ptr<PageContents> contents;
     std::shared_ptr<PageEditState> editState;
     std::shared_ptr<Model> model = std::make_shared<Model>();
     std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();

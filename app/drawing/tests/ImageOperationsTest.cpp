@@ -354,7 +354,7 @@ TEST_F(ImagePageTest, GestureTransformMovesScalesRotatesWithinItsLimits)
 
     ASSERT_EQ(ImageOperations::endTransformImage(), nullptr);
     EXPECT_FALSE(editState->editInProgress());
-    EXPECT_EQ(journalBack(background), 0);
+    EXPECT_EQ(editState->undoCountDrawingLayers(), 0);
     EXPECT_EQ(ImageOperations::continueTransformImage({0, 0}, {300, 0}, 1, 0), nullptr);
     EXPECT_NEAR(image->transform().tx, 512 * (1 + 2 * AppDataConstants::canvasMinimumZoom()) - 5.5, 1e-3)
         << "no edit open: nothing moves";
