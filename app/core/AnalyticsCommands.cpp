@@ -1,7 +1,7 @@
 #include "app/core/AnalyticsCommands.h"
 
-#include "app/core/AnalyticConstants.h"
-#include "app/core/AnalyticService.h"
+#include "app/analytics/AnalyticConstants.h"
+#include "app/analytics/AnalyticService.h"
 #include "app/core/CrashReporter.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"

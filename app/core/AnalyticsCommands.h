@@ -1,13 +1,13 @@
 #pragma once
 
-#include "kit/TWKAnyCommand.h"
+#include "app/model/AnyCommand.h"
 #include "platform/foundation/Date.h"
 
 #include <optional>
 #include <string>
 
 // The opt-in switch shared by analytics and crash reporting, and the once-a-day stylus event.
-class AnalyticsCommands : public TWKAnyCommand {
+class AnalyticsCommands : public AnyCommand {
 public:
     static void setOptIn(bool optIn);
     static bool optIn();

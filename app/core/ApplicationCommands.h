@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/TWKAnyCommand.h"
+#include "app/model/AnyCommand.h"
 
 #include <memory>
 #include <string>
@@ -20,7 +20,7 @@ public:
 };
 
 // The commands the application delegate calls at launch and on every lifecycle event. Main thread.
-class ApplicationCommands : public TWKAnyCommand {
+class ApplicationCommands : public AnyCommand {
 public:
     static void initializeWithStoragePath(const std::string& storagePath, const TWKCommandResponderPtr& responder,
                                           bool async);

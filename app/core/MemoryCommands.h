@@ -1,9 +1,9 @@
 #pragma once
 
-#include "kit/TWKAnyCommand.h"
+#include "app/model/AnyCommand.h"
 
 // Frees caches when the system is low on memory.
-class MemoryCommands : public TWKAnyCommand {
+class MemoryCommands : public AnyCommand {
 public:
     static void respondToMemoryWarning();
     static void flushCaches();

@@ -1,5 +1,6 @@
 #include "app/drawing/PageArtworkView.h"
 
+#include "app/drawing/PageRenditionDataProvider.h"
 #include "app/drawing/StateKeys.h"
 #include "app/model/AppData.h"
 #include "app/model/AppDataConstants.h"
@@ -125,7 +126,7 @@ void PageArtworkView::attachPage(std::shared_ptr<PageContents> contents, std::sh
     if (contents && contents->artwork()) {
         view_->clearJournal(kDrawingLayer, acquireTemporaryDirectory());
         updateStates(states);
-        updateUndoPositions(contents->artwork().get());
+        updateUndoPositions(contents->artwork());
         view_->setTarget(&contents->artwork()->layers());
         view_->setTargetToViewTransform(viewFromCenteredTransform());
         setContentsAreReady(view_->contentsAreReady());
@@ -192,13 +193,13 @@ bool PageArtworkView::shouldSaveState() const
 {
     if (!enableJournal_ || !contents_)
         return false;
-    const artwork::Layer* layer = drawingLayerOf(contents_->artwork().get());
+    const artwork::Layer* layer = drawingLayerOf(contents_->artwork());
     return layer && layer->numChildren() > 0 && shouldSaveState(layer->getLastChild());
 }
 
 std::uint64_t PageArtworkView::currentPosition() const
 {
-    const artwork::Layer* layer = contents_ ? drawingLayerOf(contents_->artwork().get()) : nullptr;
+    const artwork::Layer* layer = contents_ ? drawingLayerOf(contents_->artwork()) : nullptr;
     return layer ? layer->numChildren() : 0;
 }
 
@@ -297,7 +298,7 @@ void PageArtworkView::endUndoGroup(int layer)
     if (layer != kDrawingLayer)
         return;
     view_->endUndoGroup(kDrawingLayer, false);
-    updateUndoForCommit(contents_ ? contents_->artwork().get() : nullptr);
+    updateUndoForCommit(contents_ ? contents_->artwork() : nullptr);
 }
 
 void PageArtworkView::abortUndoGroup(int layer)
@@ -344,4 +345,10 @@ bool PageArtworkView::validHistoryPosition()
     if (!enableJournal_)
         return true;
     return std::binary_search(undoPositions_.begin(), undoPositions_.end(), currentPosition());
+}
+
+std::shared_ptr<PageRenditionDataProvider> PageArtworkView::createRenditionDataProvider()
+{
+    return PageRenditionDataProvider::initWithView(std::static_pointer_cast<PageArtworkView>(shared_from_this()),
+                                                   view_->strategy().source());
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "kit/TWKAnyCommand.h"
+#include "app/model/AnyCommand.h"
 
 #include <functional>
 
 // Page commands as far as start-up uses them.
-class PageCommands : public TWKAnyCommand {
+class PageCommands : public AnyCommand {
 public:
     // Recovers the page of the autosave backup and answers the responder.
     static void recoverBackups(const TWKCommandResponderPtr& responder);

@@ -1,7 +1,7 @@
 #include "CoreTestSupport.h"
 
-#include "app/core/AnalyticConstants.h"
-#include "app/core/AnalyticsSessionDelegate.h"
+#include "app/analytics/AnalyticConstants.h"
+#include "app/analytics/AnalyticsSessionDelegate.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "platform/foundation/Bundle.h"

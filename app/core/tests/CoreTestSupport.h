@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analytics/RVQMobileRecorder.h"
-#include "app/core/AnalyticService.h"
+#include "app/analytics/AnalyticService.h"
 #include "app/core/AnalyticsCommands.h"
 #include "app/core/CrashReporter.h"
 #include "app/core/CrashReporterKit.h"

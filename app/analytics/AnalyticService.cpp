@@ -1,7 +1,7 @@
-#include "app/core/AnalyticService.h"
+#include "app/analytics/AnalyticService.h"
 
 #include "analytics/RVQMobile.h"
-#include "app/core/AnalyticsSessionDelegate.h"
+#include "app/analytics/AnalyticsSessionDelegate.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"

@@ -1,4 +1,4 @@
-#include "app/core/AnalyticConstants.h"
+#include "app/analytics/AnalyticConstants.h"
 
 const char* const kAnalyticProjectWorkflow = "Project-Workflow";
 const char* const kAnalyticProjectActionFirstPageOpenedValue = "firstPageOpened";

@@ -1,7 +1,7 @@
-#include "app/core/AnalyticsSessionDelegate.h"
+#include "app/analytics/AnalyticsSessionDelegate.h"
 
 #include "analytics/RVQMobile.h"
-#include "app/core/AnalyticService.h"
+#include "app/analytics/AnalyticService.h"
 
 void AnalyticsSessionDelegate::updateUserID(const ns::DictionaryPtr& data)
 {

@@ -1,0 +1,7 @@
+#include "app/drawing/ImageTransformState.h"
+
+ImageTransformState& ImageTransformState::instance()
+{
+    static ImageTransformState state;
+    return state;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "model/assets/VoruzaAssetFile.h"
+#include "platform/foundation/Dispatch.h"
+
+#include <optional>
+#include <variant>
+
+namespace voruza::testing {
+
+// What a scripted download ends with.
+struct Cancelled {};
+using DownloadOutcome = std::variant<ns::Data, ns::ErrorPtr, Cancelled>;
+
+// Ends a download later, on the main queue, the way a real asset does: never inside the request.
+inline void deliverLater(DownloadOutcome outcome, std::function<void(const ns::Data&)> completion,
+                         std::function<void()> cancellation, std::function<void(const ns::ErrorPtr&)> error)
+{
+    ns::dispatch::async(ns::dispatch::mainQueue(), [=] {
+        if (auto* data = std::get_if<ns::Data>(&outcome))
+            completion(*data);
+        else if (auto* failure = std::get_if<ns::ErrorPtr>(&outcome))
+            error(*failure);
+        else
+            cancellation();
+    });
+}
+
+// A cloud file whose renditions end as scripted, recording what was asked.
+class ScriptedAssetFile : public VoruzaAssetFile {
+public:
+    ScriptedAssetFile(std::string name, DownloadOutcome outcome) : name_(std::move(name)), outcome_(std::move(outcome)) {}
+
+    std::string name() const override { return name_; }
+    void getRenditionWithType(int type, cg::Size withSize, int withPriority, ProgressBlock onProgress,
+                              CompletionBlock onCompletion, CancellationBlock onCancellation,
+                              ErrorBlock onError) override
+    {
+        requestedType = type;
+        requestedSize = withSize;
+        requestedPriority = withPriority;
+        askedForProgress = bool(onProgress);
+        deliverLater(outcome_, std::move(onCompletion), std::move(onCancellation), std::move(onError));
+    }
+
+    std::optional<int> requestedType;
+    cg::Size requestedSize;
+    int requestedPriority = -1;
+    bool askedForProgress = false;
+
+private:
+    std::string name_;
+    DownloadOutcome outcome_;
+};
+
+} // namespace voruza::testing
