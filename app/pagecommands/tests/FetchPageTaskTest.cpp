@@ -162,19 +162,19 @@ protected:
         artwork::Journal& journal = drawingJournal(original);
         int i = 0;
         for (int strokes : steps) {
-          journal.beginGroup();
-          journal.mark();
-          for (int n = 0; n < strokes; ++n, ++i) {
-            auto pen = graphics::FigureGraphic::create(layerOf(original, 1).collective());
-            shapes::Figure figure;
-            figure.mutablePaint().setStroke(shapes::StrokeLayer({0.1f, 0.2f, 0.6f, 1}, 6, shapes::PenShading(0),
-                                                                shapes::BlendModeNormal::get()));
-            const float y = 10.f + 20.f * float(i);
-            figure.mutablePath().push_back(shapes::Curve{3, {{10, y}, {40, y + 5}, {70, y + 5}, {100, y}}});
-            pen->setFigure(figure);
-            layerOf(original, 1).addChild(*pen);
-          }
-          journal.endGroup();
+            journal.beginGroup();
+            journal.mark();
+            for (int n = 0; n < strokes; ++n, ++i) {
+                auto pen = graphics::FigureGraphic::create(layerOf(original, 1).collective());
+                shapes::Figure figure;
+                figure.mutablePaint().setStroke(shapes::StrokeLayer({0.1f, 0.2f, 0.6f, 1}, 6, shapes::PenShading(0),
+                                                                    shapes::BlendModeNormal::get()));
+                const float y = 10.f + 20.f * float(i);
+                figure.mutablePath().push_back(shapes::Curve{3, {{10, y}, {40, y + 5}, {70, y + 5}, {100, y}}});
+                pen->setFigure(figure);
+                layerOf(original, 1).addChild(*pen);
+            }
+            journal.endGroup();
         }
         undoCount = journal.numBack(true);
 
@@ -317,12 +317,14 @@ TEST_F(FetchPageTaskTest, TheArtworkComponentChoosesTheReader)
     struct Case {
         const char* label;
         std::vector<std::array<std::string, 3>> components; // name, type, content ("svg" or "fxg")
-        std::string type;                                  // the type the task settles on; empty: no read
-        std::vector<std::uint64_t> foreground;             // ids of layer 2 after the open
+        std::string type;                                   // the type the task settles on; empty: no read
+        std::vector<std::uint64_t> foreground;              // ids of layer 2 after the open
     };
     const std::vector<Case> cases = {
-        {"svg and fxg", {{"artwork.fxg", "image/fxg", "fxg"}, {"artwork.svg", "image/svg+xml", "svg"}},
-         "image/svg+xml", {}},
+        {"svg and fxg",
+         {{"artwork.fxg", "image/fxg", "fxg"}, {"artwork.svg", "image/svg+xml", "svg"}},
+         "image/svg+xml",
+         {}},
         {"fxg only", {{"artwork.fxg", "image/fxg", "fxg"}}, "image/fxg", {21}},
         {"fxg named, svg typed", {{"artwork.fxg", "image/svg+xml", "svg"}}, "image/svg+xml", {}},
         {"other type", {{"artwork.svg", "application/octet-stream", "svg"}}, "application/octet-stream", {}},
@@ -440,12 +442,11 @@ TEST_F(FetchPageTaskTest, RecoveryPutsTheRecordedComponentListsBack)
     const std::string keptFile = fs::path(*page->getComponent("kept")->filePath()).filename().string();
 
     auto pageList = ns::Dictionary::create({
-        {"artwork.svg", ns::Array::create({"image/svg+xml", fs::path(*page->getComponent("artwork.svg")->filePath())
-                                                                .filename()
-                                                                .string()})},
-        {imageName, ns::Array::create({"image/png", fs::path(*page->getComponent(imageName)->filePath())
-                                                        .filename()
-                                                        .string()})},
+        {"artwork.svg",
+         ns::Array::create(
+             {"image/svg+xml", fs::path(*page->getComponent("artwork.svg")->filePath()).filename().string()})},
+        {imageName,
+         ns::Array::create({"image/png", fs::path(*page->getComponent(imageName)->filePath()).filename().string()})},
         {"kept", ns::Array::create({"text/plain", keptFile})},
         {"state_0_old", ns::Array::create({"image/tiff", "old-state.tiff"})},
         {"escape", ns::Array::create({"text/plain", escape})},
@@ -454,7 +455,8 @@ TEST_F(FetchPageTaskTest, RecoveryPutsTheRecordedComponentListsBack)
         {"short", ns::Array::create({"text/plain"})},
         {"numbers", ns::Array::create({1, 2})},
     });
-    auto projectList = ns::Dictionary::create({{"brush_old", ns::Array::create({"application/json", "brush-file.json"})}});
+    auto projectList =
+        ns::Dictionary::create({{"brush_old", ns::Array::create({"application/json", "brush-file.json"})}});
     auto lists = ns::Dictionary::create({{"project", projectList}, {"page", pageList}});
 
     std::vector<std::string> warnings;
