@@ -2,8 +2,8 @@
 
 #include "app/drawing/PageArtworkView.h"
 
-std::shared_ptr<PageRenditionDataProvider> PageRenditionDataProvider::initWithView(std::shared_ptr<PageArtworkView> view,
-                                                                                   const view::LayeredViewSource& strategy)
+std::shared_ptr<PageRenditionDataProvider>
+PageRenditionDataProvider::initWithView(std::shared_ptr<PageArtworkView> view, const view::LayeredViewSource& strategy)
 {
     return std::make_shared<PageRenditionDataProvider>(std::move(view), strategy);
 }

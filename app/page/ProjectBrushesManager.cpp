@@ -8,7 +8,8 @@ ProjectBrushesManager::Maker& maker()
 }
 } // namespace
 
-std::shared_ptr<ProjectBrushesManager> ProjectBrushesManager::initForProject(const std::shared_ptr<TWKProjectAsset>& project)
+std::shared_ptr<ProjectBrushesManager>
+ProjectBrushesManager::initForProject(const std::shared_ptr<TWKProjectAsset>& project)
 {
     return maker() ? maker()(project) : nullptr;
 }

@@ -16,7 +16,6 @@
 #include "engine/base/Fault.h"
 #include "engine/base/Progress.h"
 #include "engine/shapes/BrushesShading.h"
-#include "kit/Localization.h"
 #include "kit/Paths.h"
 #include "kit/TWKCommandError.h"
 #include "kit/assets/TWKAssetComponent.h"
@@ -99,12 +98,12 @@ void restoreList(const ComponentOwner& owner, const ns::Value& recorded)
         // The composite takes the file it is given; it gets a copy, so the recorded file stays where other
         // states of the composite may still refer to it.
         const std::string extension = source.extension().string();
-        std::string copy = twk::NSTemporaryFilePath(extension.size() > 1 ? std::optional(extension.substr(1))
-                                                                           : std::nullopt);
+        std::string copy =
+            twk::NSTemporaryFilePath(extension.size() > 1 ? std::optional(extension.substr(1)) : std::nullopt);
         if (copy.empty() ||
             !std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing, ec)) {
-            ns::logWarning("Backup recovery: could not copy the file of the " + owner.label + " component \"" +
-                           name + "\"");
+            ns::logWarning("Backup recovery: could not copy the file of the " + owner.label + " component \"" + name +
+                           "\"");
             std::filesystem::remove(copy, ec);
             continue;
         }
@@ -185,25 +184,23 @@ void FetchPageTask::restoreComponents()
     auto page = contents_ ? contents_->page() : nullptr;
     auto project = page ? page->parentProject() : nullptr;
     if (!skipping() && components_ && page && project) {
-        ComponentOwner projectOwner{
-            "project",
-            [&] { return project->allComponentNames(); },
-            [&](const std::string& name) { return project->getComponent(name) != nullptr; },
-            [&](const std::string& name) { project->removeComponentWithName(name); },
-            [&](const std::string& file, const std::string& type, const std::string& name) {
-                return project->addComponentWithFile(file, type, name) != nullptr;
-            },
-            project->componentDirectory()};
+        ComponentOwner projectOwner{"project",
+                                    [&] { return project->allComponentNames(); },
+                                    [&](const std::string& name) { return project->getComponent(name) != nullptr; },
+                                    [&](const std::string& name) { project->removeComponentWithName(name); },
+                                    [&](const std::string& file, const std::string& type, const std::string& name) {
+                                        return project->addComponentWithFile(file, type, name) != nullptr;
+                                    },
+                                    project->componentDirectory()};
         restoreList(projectOwner, components_->objectForKey("project"));
-        ComponentOwner pageOwner{
-            "page",
-            [&] { return page->allComponentNames(); },
-            [&](const std::string& name) { return page->getComponent(name) != nullptr; },
-            [&](const std::string& name) { page->removeComponentWithName(name); },
-            [&](const std::string& file, const std::string& type, const std::string& name) {
-                return page->addComponentWithFile(file, type, name) != nullptr;
-            },
-            page->componentDirectory()};
+        ComponentOwner pageOwner{"page",
+                                 [&] { return page->allComponentNames(); },
+                                 [&](const std::string& name) { return page->getComponent(name) != nullptr; },
+                                 [&](const std::string& name) { page->removeComponentWithName(name); },
+                                 [&](const std::string& file, const std::string& type, const std::string& name) {
+                                     return page->addComponentWithFile(file, type, name) != nullptr;
+                                 },
+                                 page->componentDirectory()};
         restoreList(pageOwner, components_->objectForKey("page"));
         if (auto brushes = contents_->brushesManager())
             brushes->refreshBrushes();
@@ -318,8 +315,7 @@ void FetchPageTask::fetchDone()
 
     if (error_) {
         if (error_->domain() != twk::kCommandErrorDomain)
-            error_ = twk::NSCommandFailed(twk::LocalizeZString("$$$/EditPageHandler/OpenFailed=Could not open the page."),
-                                          error_);
+            error_ = twk::NSCommandFailed("$$$/EditPageHandler/OpenFailed=Could not open the page.", error_);
         if (responder_)
             responder_->fault(error_);
     } else if (responder_) {

@@ -1,4 +1,4 @@
-#include "PageStoreTest.h"
+#include "app/page/testing/PageStoreTest.h"
 
 #include "app/page/PageRendition.h"
 #include "app/page/PageRenditionManager.h"
@@ -76,9 +76,8 @@ TEST(PageRenditionSizes, ViewWidthsPickTheSizeOfTheirPixels)
         double scale;
         std::uint64_t size;
     };
-    const Case cases[] = {{35, 1, 64},   {70, 1, 128},  {100, 1, 128}, {280, 1, 512}, {560, 1, 1024},
-                          {35, 2, 128},  {70, 2, 256},  {100, 2, 256}, {280, 2, 1024}, {560, 2, 1024},
-                          {139.5, 1, 128}, {140, 1, 256}};
+    const Case cases[] = {{35, 1, 64},  {70, 1, 128},  {100, 1, 128},  {280, 1, 512},  {560, 1, 1024},  {35, 2, 128},
+                          {70, 2, 256}, {100, 2, 256}, {280, 2, 1024}, {560, 2, 1024}, {139.5, 1, 128}, {140, 1, 256}};
     for (const Case& c : cases) {
         ui::Screen::mainScreen()->setScale(c.scale);
         EXPECT_EQ(PageRendition::imageSizeForViewWidth(c.points), c.size) << c.points << " points at " << c.scale;

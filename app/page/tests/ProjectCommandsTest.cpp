@@ -1,4 +1,4 @@
-#include "PageStoreTest.h"
+#include "app/page/testing/PageStoreTest.h"
 
 #include "app/page/PageRendition.h"
 #include "app/page/PageRenditionManager.h"
@@ -63,11 +63,14 @@ TEST_F(ProjectCommandsTest, ANewProjectHasFivePagesAndGoesBeforeTheFocusedOne)
     EXPECT_TRUE(presenter->errors.empty());
 
     auto third = byName("Third");
-    EXPECT_EQ(python("import json\n"
-                     "m = json.load(open('" + manifestPath(third) + "'))\n"
-                     "print(m['name'], [c['name'] for c in m['children']])\n"
-                     "print([v['projectVersion'] for k, v in m.items() if isinstance(v, dict) and 'projectVersion' in v])\n"),
-              "Third ['Pelloc', 'Pelloc', 'Pelloc', 'Pelloc', 'Pelloc']\n[2]\n");
+    EXPECT_EQ(
+        python("import json\n"
+               "m = json.load(open('" +
+               manifestPath(third) +
+               "'))\n"
+               "print(m['name'], [c['name'] for c in m['children']])\n"
+               "print([v['projectVersion'] for k, v in m.items() if isinstance(v, dict) and 'projectVersion' in v])\n"),
+        "Third ['Pelloc', 'Pelloc', 'Pelloc', 'Pelloc', 'Pelloc']\n[2]\n");
 }
 
 TEST_F(ProjectCommandsTest, RemovingFocusesTheNextOrThePreviousProject)
@@ -137,10 +140,10 @@ TEST_F(ProjectCommandsTest, RenameSavesOnlyARealChangeOfAValidName)
 TEST(ProjectOperationsNames, ControlCharactersAndReservedPunctuationAreRejected)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"", true},          {"Sketches 2", true}, {"日本語", true},   {"emoji 🎨", true},  {"tab\there", false},
-        {"nl\n", false},     {"del\x7f", false},   {"q\"", false},    {"a*b", false},     {"a/b", false},
-        {"a:b", false},      {"<", false},         {">", false},      {"why?", false},    {"back\\slash", false},
-        {"dot.ok", true},    {"pipe|ok", true},    {"\xff\xfe", false}};
+        {"", true},       {"Sketches 2", true}, {"日本語", true},   {"emoji 🎨", true}, {"tab\there", false},
+        {"nl\n", false},  {"del\x7f", false},   {"q\"", false},     {"a*b", false},    {"a/b", false},
+        {"a:b", false},   {"<", false},         {">", false},       {"why?", false},   {"back\\slash", false},
+        {"dot.ok", true}, {"pipe|ok", true},    {"\xff\xfe", false}};
     for (const auto& [name, valid] : cases)
         EXPECT_EQ(ProjectOperations::isValidName(name), valid) << name;
 }

@@ -41,9 +41,8 @@ class PageStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("pelloc-page-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("pelloc-page-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         ns::FileManager::setRootsForTesting((dir / "roots").string());
@@ -92,8 +91,8 @@ protected:
         FILE* f = fopen(file.c_str(), "w");
         fputs(script.c_str(), f);
         fclose(f);
-        return run(std::string(access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3") + " '" +
-                   file + "' 2>&1");
+        return run(std::string(access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3") + " '" + file +
+                   "' 2>&1");
     }
     std::string manifestPath(const std::shared_ptr<TWKProjectAsset>& project) const
     {
