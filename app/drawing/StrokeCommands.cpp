@@ -160,6 +160,12 @@ void dropOrphanedStroke()
     s.artwork.reset();
 }
 
+operators::MediaStrokeInterpreter*& interpreterOverride()
+{
+    static operators::MediaStrokeInterpreter* interpreter = nullptr;
+    return interpreter;
+}
+
 float rounded100(double value)
 {
     return float(std::round(value * 100));
@@ -473,6 +479,8 @@ operators::MediaStrokeInterpreter* StrokeCommands::setupStrokeInterpreter(artwor
                                                                           const std::shared_ptr<MarkingTool>& markingTool,
                                                                           double scale, bool, bool isStamped)
 {
+    if (interpreterOverride())
+        return interpreterOverride();
     if (markingTool->isEraser())
         return setupEraseStrokeInterpreter(layer, scale, isStamped);
     switch (markingTool->markingType()) {
@@ -692,6 +700,11 @@ operators::MediaStrokeInterpreter* StrokeCommands::setupWatercolorStrokeInterpre
                                                shapes::BlendModeNormal::get()),
                             float(tool->flow()));
     return &interpreter;
+}
+
+void StrokeCommands::setInterpreterOverride(operators::MediaStrokeInterpreter* interpreter)
+{
+    interpreterOverride() = interpreter;
 }
 
 std::vector<float> StrokeCommands::toolColor(const std::shared_ptr<MarkingTool>& tool)
