@@ -125,7 +125,7 @@ void PageArtworkView::attachPage(std::shared_ptr<PageContents> contents, std::sh
     if (contents && contents->artwork()) {
         view_->clearJournal(kDrawingLayer, acquireTemporaryDirectory());
         updateStates(states);
-        updateUndoPositions(contents->artwork().get());
+        updateUndoPositions(contents->artwork());
         view_->setTarget(&contents->artwork()->layers());
         view_->setTargetToViewTransform(viewFromCenteredTransform());
         setContentsAreReady(view_->contentsAreReady());
@@ -192,13 +192,13 @@ bool PageArtworkView::shouldSaveState() const
 {
     if (!enableJournal_ || !contents_)
         return false;
-    const artwork::Layer* layer = drawingLayerOf(contents_->artwork().get());
+    const artwork::Layer* layer = drawingLayerOf(contents_->artwork());
     return layer && layer->numChildren() > 0 && shouldSaveState(layer->getLastChild());
 }
 
 std::uint64_t PageArtworkView::currentPosition() const
 {
-    const artwork::Layer* layer = contents_ ? drawingLayerOf(contents_->artwork().get()) : nullptr;
+    const artwork::Layer* layer = contents_ ? drawingLayerOf(contents_->artwork()) : nullptr;
     return layer ? layer->numChildren() : 0;
 }
 
@@ -297,7 +297,7 @@ void PageArtworkView::endUndoGroup(int layer)
     if (layer != kDrawingLayer)
         return;
     view_->endUndoGroup(kDrawingLayer, false);
-    updateUndoForCommit(contents_ ? contents_->artwork().get() : nullptr);
+    updateUndoForCommit(contents_ ? contents_->artwork() : nullptr);
 }
 
 void PageArtworkView::abortUndoGroup(int layer)

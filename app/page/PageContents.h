@@ -1,31 +1,93 @@
 #pragma once
 
 #include "platform/foundation/Object.h"
+#include "platform/foundation/Value.h"
+#include "platform/graphics/Geometry.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace artwork {
 class Artwork;
-}
+struct Modified;
+} // namespace artwork
+class PageRendition;
+class PageRenditionManager;
+class ProjectBrushesManager;
+class TWKDocumentAsset;
+class TWKProjectAsset;
 
-// The loaded page: its artwork, its load status and the page tasks running on it. Main thread.
+// The loaded state of one page: its artwork, its load status, the page tasks running on it, its rendition
+// and the project's brushes, with the page's metadata and the names of its component files. "artwork",
+// "status" and "wipId" are observable. Main thread only, except that a page task's worker reads the
+// component names while the main thread waits for it.
 class PageContents : public ns::Object {
 public:
     enum Status : std::int32_t { Loading = 0, Loaded = 1, Closed = 2 };
 
-    static std::shared_ptr<PageContents> create() { return std::make_shared<PageContents>(); }
+    // -initWithPage:renditionManager:; the page and the manager may be nil.
+    static std::shared_ptr<PageContents> initWithPage(const std::shared_ptr<TWKDocumentAsset>& page,
+                                                      const std::shared_ptr<PageRenditionManager>& renditionManager);
+    // Contents of no page, for the drawing code's own use.
+    static std::shared_ptr<PageContents> create() { return initWithPage(nullptr, nullptr); }
+    PageContents(const std::shared_ptr<TWKDocumentAsset>& page,
+                 const std::shared_ptr<PageRenditionManager>& renditionManager);
+    ~PageContents() override;
 
-    // Null while there is none.
-    const std::shared_ptr<artwork::Artwork>& artwork() const { return artwork_; }
-    void setArtwork(std::shared_ptr<artwork::Artwork> artwork) { setObservedValue("artwork", artwork_, std::move(artwork)); }
+    static std::string artworkSVGFilename() { return "artwork.svg"; }
+    static std::string artworkSVGMimetype() { return "image/svg+xml"; }
+    static std::string artworkFXGFilename() { return "artwork.fxg"; }
+    static std::string artworkFXGMimetype() { return "image/fxg"; }
+    static std::string historyFilename() { return "history.txt"; }
+    static std::string historyMimetype() { return "application/vnd.voruza.pelloc.history"; }
+    static std::string artworkStateMimetype() { return "image/tiff"; }
+    static std::string imageMimetype() { return "image/png"; }
+    // "image", a new GUID, ".png".
+    static std::string imageNewName();
+
+    const std::shared_ptr<TWKProjectAsset>& project() const { return project_; }
+    const std::string& documentGuid() const { return documentGuid_; }
+    // Looked up at every call; nil once the page has left the project.
+    std::shared_ptr<TWKDocumentAsset> page() const;
+
+    // Owned; null before one is set.
+    artwork::Artwork* artwork() const { return artwork_.get(); }
+    // Takes ownership and destroys the artwork it replaces.
+    void setArtwork(std::unique_ptr<artwork::Artwork> artwork);
     std::int32_t status() const { return status_; }
     void setStatus(std::int32_t status) { setObservedValue("status", status_, status); }
     std::int64_t taskCount() const { return taskCount_; }
     void setTaskCount(std::int64_t count) { setObservedValue("taskCount", taskCount_, count); }
+    const std::shared_ptr<PageRendition>& rendition() const { return rendition_; }
+    void setRendition(std::shared_ptr<PageRendition> rendition) { rendition_ = std::move(rendition); }
+    const std::shared_ptr<ProjectBrushesManager>& brushesManager() const { return brushesManager_; }
+    void setBrushesManager(std::shared_ptr<ProjectBrushesManager> manager) { brushesManager_ = std::move(manager); }
+
+    // The canvas centred on the origin: (-512, -384, 1024, 768).
+    static cg::Rect drawingBounds();
+    std::vector<std::string> getImageComponentNames() const;
+
+    // Page metadata; without a page a getter answers nil, NO or 0 and a setter does nothing.
+    ns::Value wipId() const;
+    // A null value removes it; a number of the same integer value changes nothing.
+    void setWipId(const ns::Value& wipId);
+    bool everSaved() const;
+    void setEverSaved(bool everSaved);
+    std::int32_t revisionCount() const;
+    void setRevisionCount(std::int32_t count);
+
+    void handleArtworkModified(const artwork::Modified& event);
 
 private:
-    std::shared_ptr<artwork::Artwork> artwork_;
+    ns::DictionaryPtr pageMetadata() const;
+
+    std::shared_ptr<TWKProjectAsset> project_;
+    std::string documentGuid_;
+    std::unique_ptr<artwork::Artwork> artwork_;
     std::int32_t status_ = Loading;
     std::int64_t taskCount_ = 0;
+    std::shared_ptr<PageRendition> rendition_;
+    std::shared_ptr<ProjectBrushesManager> brushesManager_;
 };

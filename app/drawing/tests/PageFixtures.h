@@ -56,7 +56,7 @@ inline shapes::Figure watercolourLine(float x0, float y0, float x1, float y1, co
 struct Page {
     Page()
     {
-        contents->setArtwork(std::make_shared<artwork::Artwork>(artwork::ZintelConfiguration()));
+        contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
         contents->setStatus(PageContents::Loaded);
         editState = PageEditState::createWithContents(contents);
     }

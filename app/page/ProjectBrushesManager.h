@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class TWKProjectAsset;
+namespace shapes {
+class BrushesShading;
+}
+
+// The brush definitions a project stores as its "brush" components. The editing tools make the real one;
+// until a maker is installed, projects have none.
+class ProjectBrushesManager {
+public:
+    using BrushMap = std::map<std::string, shapes::BrushesShading>;
+    using Maker = std::function<std::shared_ptr<ProjectBrushesManager>(const std::shared_ptr<TWKProjectAsset>&)>;
+
+    virtual ~ProjectBrushesManager() = default;
+
+    // -initForProject: through the installed maker; nullptr without one.
+    static std::shared_ptr<ProjectBrushesManager> initForProject(const std::shared_ptr<TWKProjectAsset>& project);
+    static void setMaker(Maker maker);
+
+    virtual bool hasBrushes() = 0;
+    // Adds the project's brushes by GUID.
+    virtual void getBrushMap(BrushMap* map) = 0;
+    // Reloads the definitions from the project's current "brush" components.
+    virtual void refreshBrushes() = 0;
+    // Removes the brush components no page uses and marks the project as needing a save when any went.
+    virtual void collectUnused() = 0;
+};
