@@ -1,7 +1,7 @@
 #include "app/drawing/ActiveStrokingState.h"
 
 #include "app/model/MarkingTool.h"
-#include "engine/artwork/Artwork.h"
+#include "app/page/PageContents.h"
 
 ActiveStrokingState& ActiveStrokingState::instance()
 {

@@ -5,10 +5,8 @@
 #include <memory>
 
 class MarkingTool;
+class PageContents;
 
-namespace artwork {
-class Artwork;
-}
 namespace operators {
 class MediaStrokeInterpreter;
 }
@@ -31,5 +29,5 @@ public:
     // Kept after the stroke ends.
     std::shared_ptr<MarkingTool> tool;
     // The page the running stroke draws on, kept so that its layer outlives a page closed mid-stroke.
-    std::shared_ptr<artwork::Artwork> artwork;
+    std::shared_ptr<PageContents> page;
 };

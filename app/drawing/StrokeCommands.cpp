@@ -11,6 +11,7 @@
 #include "app/model/Model.h"
 #include "app/model/ToolSettings.h"
 #include "app/page/PageContents.h"
+#include "app/page/ProjectBrushesManager.h"
 #include "brushdata/BrushesManager.h"
 #include "engine/artwork/Artwork.h"
 #include "engine/artwork/Layer.h"
@@ -157,7 +158,7 @@ void dropOrphanedStroke()
         }
     }
     s.drawingPhase = ActiveStrokingState::NoStroke;
-    s.artwork.reset();
+    s.page.reset();
 }
 
 operators::MediaStrokeInterpreter*& interpreterOverride()
@@ -227,7 +228,7 @@ void StrokeCommands::addCurve(const std::vector<cg::Point>& points, int count, d
         edit->setIsStroking(false);
         edit->abortEditing();
         s.drawingPhase = ActiveStrokingState::NoStroke;
-        s.artwork.reset();
+        s.page.reset();
         presentException(e);
     }
 }
@@ -322,7 +323,7 @@ void StrokeCommands::beginStrokeAtPoint(cg::Point point, double timestamp, doubl
         s.tool = markingTool;
         if (!isTour) {
             auto edit = editState();
-            s.artwork = edit && edit->contents() ? edit->contents()->artwork() : nullptr;
+            s.page = edit ? edit->contents() : nullptr;
         }
         s.strokeInterpreter = setupStrokeInterpreter(layer, markingTool, scale, strokeData.isSyntheticPressure, stamped);
         if (!s.strokeInterpreter)
@@ -334,7 +335,7 @@ void StrokeCommands::beginStrokeAtPoint(cg::Point point, double timestamp, doubl
     } catch (const std::exception& e) {
         abortEditingLayer(layer, isTour);
         s.drawingPhase = ActiveStrokingState::NoStroke;
-        s.artwork.reset();
+        s.page.reset();
         presentException(e);
     }
 }
@@ -351,7 +352,7 @@ void StrokeCommands::addStrokePoint(cg::Point point, double timestamp, const Str
     } catch (const std::exception& e) {
         abortEditingLayer(layer, isTour);
         s.drawingPhase = ActiveStrokingState::NoStroke;
-        s.artwork.reset();
+        s.page.reset();
         presentException(e);
     }
 }
@@ -385,12 +386,12 @@ void StrokeCommands::endStroke(double timestamp, const StrokeData& strokeData, c
         } catch (const std::exception& e) {
             abortEditingLayer(layer, isTour);
             s.drawingPhase = ActiveStrokingState::NoStroke;
-            s.artwork.reset();
+            s.page.reset();
             presentException(e);
         }
     }
     s.drawingPhase = ActiveStrokingState::NoStroke;
-    s.artwork.reset();
+    s.page.reset();
     if (!isTour && s.tool && !s.tool->isEraser()) {
         if (auto app = appState(); app && app->colorData())
             app->colorData()->addColorToHistory(s.tool->color());
@@ -409,7 +410,7 @@ void StrokeCommands::cancelStrokeOnLayer(artwork::Layer* layer, bool isTour)
         abortEditingLayer(layer, isTour);
     }
     s.drawingPhase = ActiveStrokingState::NoStroke;
-    s.artwork.reset();
+    s.page.reset();
 }
 
 bool StrokeCommands::beginEditingLayer(artwork::Layer* layer, const std::shared_ptr<MarkingTool>& markingTool,
@@ -673,7 +674,11 @@ operators::MediaStrokeInterpreter* StrokeCommands::setupBrushesStrokeInterpreter
     const auto tool = toolOfType(kMarkingTypeBrush);
 
     std::optional<shapes::BrushesShading> shading;
-    {
+    auto model = Model::instance();
+    auto contents = model ? model->pageContents() : nullptr;
+    if (auto project = contents ? contents->brushesManager() : nullptr) {
+        shading = project->brushWithGUID(brushGuid);
+    } else {
         auto library = BrushesManager::instance();
         std::optional<ns::URL> archive = library ? library->archiveForGUID(brushGuid) : std::nullopt;
         shading = archive ? shapes::BrushesShading(brushGuid, archive->path()) : shapes::BrushesShading("", "");

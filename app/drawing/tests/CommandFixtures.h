@@ -93,14 +93,22 @@ struct PlainRibbonResolver : renderer::BrushesStroker::BrushResolver {
 };
 
 
+// The media register for the factories made afterwards, so this runs before any test makes the
+// process-wide factory (see the environment in the stroke tests). Watercolour joins later, in the suites
+// that need it: the open-page tests draw it as flat ink.
+inline void requireMedia()
+{
+    ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+    static artwork::ZintelPellocLibraryInitializer media(true);
+}
+
 // A model with an open, empty page shown in a canvas; the GPU, the media and the engine loop as the
 // application has them, on the manual clock.
 class DrawingCommandsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        static artwork::ZintelPellocLibraryInitializer media(true);
+        requireMedia();
         artwork::ZintelPellocLibraryInitializer::requireAquarell();
         ASSERT_TRUE(artwork::ZintelPellocLibraryInitializer::initializePellocLibrary());
         // The tips the media configuration sets at start-up, in the slots the commands' shadings name.

@@ -77,6 +77,11 @@ const shapes::Figure& lastFigure(artwork::Layer& layer)
     return dynamic_cast<graphics::FigureGraphic&>(layer.getLastChild()).figure();
 }
 
+struct MediaEnvironment : ::testing::Environment {
+    void SetUp() override { requireMedia(); }
+};
+const auto* const kMedia = ::testing::AddGlobalTestEnvironment(new MediaEnvironment);
+
 class StrokeCommandsTest : public DrawingCommandsTest {
 protected:
     std::string saveSVG(Page& page, const std::string& name)
