@@ -183,13 +183,16 @@ protected:
     }
 
     // A stylus stroke along a straight line: `samples` at `rate` Hz, pressure rising from `p0` to `p1`.
-    void drawLine(cg::Point from, cg::Point to, int samples = 60, double rate = 120, double p0 = 0.2, double p1 = 0.8)
+    void drawLine(cg::Point from, cg::Point to, int samples = 60, double rate = 120, double p0 = 0.2, double p1 = 0.8,
+                  const std::shared_ptr<MarkingTool>& with = nullptr)
     {
         for (int i = 0; i < samples; ++i) {
             const double t = double(i) / (samples - 1);
             const cg::Point p{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
             const StrokeData data = StrokeDataMake(false, p0 + (p1 - p0) * t, 0.5, false, 0);
-            if (i == 0)
+            if (i == 0 && with)
+                StrokeCommands::begin(p, 0, 1, data, with);
+            else if (i == 0)
                 StrokeCommands::begin(p, 0, 1, data);
             else
                 StrokeCommands::addPoint(p, i / rate, data);
