@@ -20,6 +20,7 @@
 #include "engine/operators/PencilStroker.h"
 #include "engine/operators/MediaStrokeInterpreter.h"
 #include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/TexturedContextGroup.h"
 #include "engine/view/ViewCoordinator.h"
 #include "engine/view/host/IOSComponentCoordinator.h"
 #include "engine/view/host/IOSLayeredGraphicView.h"
@@ -94,12 +95,14 @@ struct PlainRibbonResolver : renderer::BrushesStroker::BrushResolver {
 
 
 // The media register for the factories made afterwards, so this runs before any test makes the
-// process-wide factory (see the environment in the stroke tests). Watercolour joins later, in the suites
-// that need it: the open-page tests draw it as flat ink.
+// process-wide factory (see the environment in the stroke tests), and makes it. Watercolour joins later,
+// outside that factory: the open-page tests draw it as flat ink, whatever order the suites run in.
 inline void requireMedia()
 {
     ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
     static artwork::ZintelPellocLibraryInitializer media(true);
+    artwork::ZintelPellocLibraryInitializer::initializePellocLibrary();
+    renderer::TexturedContextGroup::instance();
 }
 
 // A model with an open, empty page shown in a canvas; the GPU, the media and the engine loop as the
