@@ -1,7 +1,7 @@
 #include "app/drawing/ActiveStrokingState.h"
 
 #include "app/model/MarkingTool.h"
-#include "app/page/PageContents.h"
+#include "engine/artwork/Layer.h"
 
 ActiveStrokingState& ActiveStrokingState::instance()
 {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "engine/graphics/Handle.h"
 #include "platform/graphics/Geometry.h"
 
 #include <memory>
 
 class MarkingTool;
-class PageContents;
+
+namespace artwork {
+class Layer;
+}
 
 namespace operators {
 class MediaStrokeInterpreter;
@@ -28,6 +32,6 @@ public:
     operators::MediaStrokeInterpreter* strokeInterpreter = nullptr;
     // Kept after the stroke ends.
     std::shared_ptr<MarkingTool> tool;
-    // The page the running stroke draws on, kept so that its layer outlives a page closed mid-stroke.
-    std::shared_ptr<PageContents> page;
+    // The layer the running stroke draws on: a page may close, or change its artwork, under the stroke.
+    graphics::Handle<artwork::Layer> layer;
 };

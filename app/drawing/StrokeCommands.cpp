@@ -145,12 +145,13 @@ void presentException(const std::exception& e)
     StrokeCommands::presentError(base::NSErrorWithException(e));
 }
 
-// A page that closed or changed under a running stroke, or an edit that never opened: the interpreter is
-// cancelled on the layer it was set up for, so the next stroke starts afresh.
+// A page that closed or changed under a running stroke: the interpreter is cancelled on the layer it was
+// set up for while that layer lives (else its figure went with it), so the next stroke starts afresh.
 void dropOrphanedStroke()
 {
     ActiveStrokingState& s = state();
-    if (s.drawingPhase != ActiveStrokingState::NoStroke && s.strokeInterpreter) {
+    const std::shared_ptr<artwork::Layer> layer = s.layer.get();
+    if (s.drawingPhase != ActiveStrokingState::NoStroke && s.strokeInterpreter && layer) {
         try {
             s.strokeInterpreter->cancelStroke();
         } catch (const std::exception&) {
@@ -158,7 +159,7 @@ void dropOrphanedStroke()
         }
     }
     s.drawingPhase = ActiveStrokingState::NoStroke;
-    s.page.reset();
+    s.layer = {};
 }
 
 operators::MediaStrokeInterpreter*& interpreterOverride()
@@ -228,7 +229,7 @@ void StrokeCommands::addCurve(const std::vector<cg::Point>& points, int count, d
         edit->setIsStroking(false);
         edit->abortEditing();
         s.drawingPhase = ActiveStrokingState::NoStroke;
-        s.page.reset();
+        s.layer = {};
         presentException(e);
     }
 }
@@ -321,10 +322,7 @@ void StrokeCommands::beginStrokeAtPoint(cg::Point point, double timestamp, doubl
         s.initialTouchTime = timestamp;
         s.viewScale = scale;
         s.tool = markingTool;
-        if (!isTour) {
-            auto edit = editState();
-            s.page = edit ? edit->contents() : nullptr;
-        }
+        s.layer = graphics::Handle<artwork::Layer>(*layer);
         s.strokeInterpreter = setupStrokeInterpreter(layer, markingTool, scale, strokeData.isSyntheticPressure, stamped);
         if (!s.strokeInterpreter)
             throw std::logic_error("Stroke Interpreter is NULL");
@@ -335,7 +333,7 @@ void StrokeCommands::beginStrokeAtPoint(cg::Point point, double timestamp, doubl
     } catch (const std::exception& e) {
         abortEditingLayer(layer, isTour);
         s.drawingPhase = ActiveStrokingState::NoStroke;
-        s.page.reset();
+        s.layer = {};
         presentException(e);
     }
 }
@@ -352,7 +350,7 @@ void StrokeCommands::addStrokePoint(cg::Point point, double timestamp, const Str
     } catch (const std::exception& e) {
         abortEditingLayer(layer, isTour);
         s.drawingPhase = ActiveStrokingState::NoStroke;
-        s.page.reset();
+        s.layer = {};
         presentException(e);
     }
 }
@@ -386,12 +384,12 @@ void StrokeCommands::endStroke(double timestamp, const StrokeData& strokeData, c
         } catch (const std::exception& e) {
             abortEditingLayer(layer, isTour);
             s.drawingPhase = ActiveStrokingState::NoStroke;
-            s.page.reset();
+            s.layer = {};
             presentException(e);
         }
     }
     s.drawingPhase = ActiveStrokingState::NoStroke;
-    s.page.reset();
+    s.layer = {};
     if (!isTour && s.tool && !s.tool->isEraser()) {
         if (auto app = appState(); app && app->colorData())
             app->colorData()->addColorToHistory(s.tool->color());
@@ -410,7 +408,7 @@ void StrokeCommands::cancelStrokeOnLayer(artwork::Layer* layer, bool isTour)
         abortEditingLayer(layer, isTour);
     }
     s.drawingPhase = ActiveStrokingState::NoStroke;
-    s.page.reset();
+    s.layer = {};
 }
 
 bool StrokeCommands::beginEditingLayer(artwork::Layer* layer, const std::shared_ptr<MarkingTool>& markingTool,

@@ -451,6 +451,19 @@ TEST_F(StrokeCommandsTest, APageClosedInTheMiddleOfAStrokeLeavesTheNextPageDrawa
     drawLine({-100, 50}, {100, 50});
     EXPECT_EQ(next.layer(1).numChildren(), 1u);
     EXPECT_TRUE(presenter->errors.empty());
+
+    // A page swapped for another while it lives: the stroke is cancelled on its own layer.
+    StrokeCommands::begin({-100, 0}, 0, 1, StrokeDataMake(false, 0.5, 0.5, false, 0));
+    StrokeCommands::addPoint({0, 10}, 0.05, StrokeDataMake(false, 0.5, 0.5, false, 0));
+    StrokeCommands::addPoint({100, 10}, 0.1, StrokeDataMake(false, 0.5, 0.5, false, 0));
+    EXPECT_EQ(next.layer(1).numChildren(), 2u) << "the stroke in progress";
+    Page third;
+    open(third);
+    StrokeCommands::end(0.15, StrokeDataMake(false, 0.5, 0.5, false, 0));
+    EXPECT_EQ(next.layer(1).numChildren(), 1u);
+    EXPECT_EQ(third.layer(1).numChildren(), 0u);
+    drawLine({-100, 50}, {100, 50});
+    EXPECT_EQ(third.layer(1).numChildren(), 1u);
 }
 
 TEST_F(StrokeCommandsTest, TourStrokesUseTheLayersOwnJournalAndLeaveTheColourHistoryAlone)
