@@ -254,6 +254,10 @@ TEST_F(StrokeCommandsTest, EachToolDrawsWithItsMediumShadingAndBlend)
         ASSERT_EQ(page.layer(1).numChildren(), erases ? 2u : 1u);
         const shapes::StrokeLayer& layer = lastFigure(page.layer(1)).paint().strokeLayer();
         EXPECT_EQ(layer.blendMode(), row.blend);
+        render();
+        std::string name = std::string("stroke_commands_medium_") + row.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        canvasPixels(name);
 
         if (!erases) {
             const std::string text = readFile(saveSVG(page, "medium"));
