@@ -1,5 +1,7 @@
 #include "app/page/ProjectBrushesManager.h"
 
+#include "engine/shapes/BrushesShading.h"
+
 namespace {
 ProjectBrushesManager::Maker& maker()
 {
@@ -17,4 +19,9 @@ ProjectBrushesManager::initForProject(const std::shared_ptr<TWKProjectAsset>& pr
 void ProjectBrushesManager::setMaker(Maker m)
 {
     maker() = std::move(m);
+}
+
+shapes::BrushesShading ProjectBrushesManager::brushWithGUID(const std::string&)
+{
+    return shapes::BrushesShading("", "");
 }
