@@ -46,6 +46,59 @@ float sweptAlpha(float flow, float ink, float flowrate, float gamma, float lawSc
     return clamp((1.0 - exp(-flowrate * pow(f, gamma))) * lawScale, 0.0, 1.0);
 }
 
+// The row segment [lo, hi] of the tip, in its normalised coordinates, that the stamps dragged over a point
+// `pull` times the fragment's offset from the nearest stamp centre (along, strip.y), and that point's row.
+vec3 sweptSegment(vec3 strip, float h, float hp, float along, bool nearEnd, float c, bool resting, float pull) {
+    float pulled = h - along * pull;
+    float qx = along > 0.0 && !nearEnd ? pulled : strip.x;
+    float qz = along > 0.0 && nearEnd ? pulled : strip.z;
+    float x = c / (2.0 * h) * pull;
+    float lo = resting ? x : clamp((h - qz) / h, -1.0, 1.0);
+    float hi = resting ? x : clamp((qx - h) / h, -1.0, 1.0);
+    // At least a quarter pixel of the tip, within the bounds half floats can measure.
+    float centre = 0.5 * (lo + hi), span = max(0.5 * (hi - lo), clamp(0.25 / hp, 0.002, resting ? 0.03 : 0.01));
+    return vec3(max(centre - span, -1.0), min(centre + span, 1.0), clamp(strip.y * pull / h, -1.0, 1.0));
+}
+
+// The ink of the segment seg = (lo, hi, row), with the texture's own linear filtering between rows.
+float sweptInk(sampler2D stamp, vec3 seg, vec2 level) {
+    bool mirror = seg.x > 0.0;
+    float fetchRow = (mirror ? -seg.z : seg.z) * 0.5 + 0.5;
+    float from = mirror ? -seg.y : seg.x, to = mirror ? -seg.x : seg.y;
+    vec2 d = textureLod(stamp, vec2(to * 0.5 + 0.5, fetchRow), level.x).rg -
+             textureLod(stamp, vec2(from * 0.5 + 0.5, fetchRow), level.x).rg;
+    return d.r > 1e-7 ? clamp(d.g / (d.r * level.y), 0.0, 1.0) : 0.0;
+}
+
+// The square root of the ink on texel row k of the fetched rows, signed so that it runs through 0 at the
+// outline: rows beyond the texture reflect the rows inside with their sign turned.
+float sweptRowRoot(sampler2D stamp, float from, float to, float k, float rows, vec2 level) {
+    float sign = k < 0.0 || k > rows - 1.0 ? -1.0 : 1.0;
+    k = k < 0.0 ? -1.0 - k : (k > rows - 1.0 ? 2.0 * rows - 1.0 - k : k);
+    float y = (k + 0.5) / rows;
+    vec2 d = textureLod(stamp, vec2(to * 0.5 + 0.5, y), level.x).rg -
+             textureLod(stamp, vec2(from * 0.5 + 0.5, y), level.x).rg;
+    return sign * (d.r > 1e-7 ? sqrt(clamp(d.g / (d.r * level.y), 0.0, 1.0)) : 0.0);
+}
+
+// The same ink, interpolated between four rows as a cubic in its square root. Across a rim a few rows wide the
+// ink rises with the square of the distance from the outline and bends where the rim meets the body: straight
+// lines between two rows miss both by up to a tenth of the ink, a cubic through the roots follows them.
+float sweptRimInk(sampler2D stamp, vec3 seg, vec2 level) {
+    bool mirror = seg.x > 0.0;
+    float from = mirror ? -seg.y : seg.x, to = mirror ? -seg.x : seg.y;
+    float rows = float(textureSize(stamp, int(level.x)).y);
+    float u = ((mirror ? -seg.z : seg.z) * 0.5 + 0.5) * rows - 0.5;
+    float k = floor(u), f = u - k;
+    float p0 = sweptRowRoot(stamp, from, to, k - 1.0, rows, level);
+    float p1 = sweptRowRoot(stamp, from, to, k, rows, level);
+    float p2 = sweptRowRoot(stamp, from, to, k + 1.0, rows, level);
+    float p3 = sweptRowRoot(stamp, from, to, k + 2.0, rows, level);
+    float root = p1 + 0.5 * f * (p2 - p0 + f * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3 + f * (3.0 * (p1 - p2) + p3 - p0)));
+    root = max(root, 0.0);
+    return min(root * root, 1.0);
+}
+
 // The fragment's alpha. strip: (u, v, w) of the swept geometry; h: half width; resting: a dot's one stamp;
 // level: the stamp's level and its centre-row mean, from the vertex stage; flow, flowrate, gamma and
 // lawScale: the flow law.
@@ -72,27 +125,24 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // radius in pixels: the edge moves in by that much.
     float bend = along > 0.0 ? 1.0 / (24.0 * max(hp, 0.5)) : 0.0;
     float share = clamp(sweptPixelShare(hp - bend - rp, ca, cb) - sweptPixelShare(-hp - rp, ca, cb), 0.0, 1.0);
-    // The middle of the pixel's covered part along r, never further out than the fragment.
+    // The pixel's covered part along r. Its ink is read at the middle; where the ink may bend within the pixel
+    // (a pixel and a half from the outline, where a rim's ink can rise from nothing to full, or where it changes
+    // by more than a twenty-fifth from one pixel to the next) it is the mean of the two Gauss points of the part.
     float reach = 0.5 * (ca + cb);
-    float middle = abs(0.5 * (max(rp - reach, -hp) + min(rp + reach, hp)));
-    float pull = rp > 1e-6 ? min(middle / rp, 1.0) : 1.0;
-    float row = clamp(strip.y * pull / h, -1.0, 1.0) * 0.5 + 0.5;
-    // The row segment that passed over that point.
-    float pulled = h - along * pull;
-    float qx = along > 0.0 && !nearEnd ? pulled : strip.x;
-    float qz = along > 0.0 && nearEnd ? pulled : strip.z;
-    float x = c / (2.0 * h) * pull;
-    float lo = resting ? x : clamp((h - qz) / h, -1.0, 1.0);
-    float hi = resting ? x : clamp((qx - h) / h, -1.0, 1.0);
-    // At least a quarter pixel of the tip, within the bounds half floats can measure.
-    float centre = 0.5 * (lo + hi), span = max(0.5 * (hi - lo), clamp(0.25 / hp, 0.002, resting ? 0.03 : 0.01));
-    lo = max(centre - span, -1.0);
-    hi = min(centre + span, 1.0);
-    bool mirror = lo > 0.0;
-    float fetchRow = mirror ? 1.0 - row : row;
-    float from = mirror ? -hi : lo, to = mirror ? -lo : hi;
-    vec2 d = textureLod(stamp, vec2(to * 0.5 + 0.5, fetchRow), level.x).rg -
-             textureLod(stamp, vec2(from * 0.5 + 0.5, fetchRow), level.x).rg;
-    float ink = d.r > 1e-7 ? clamp(d.g / (d.r * level.y), 0.0, 1.0) : 0.0;
-    return share * sweptAlpha(flow, ink, flowrate, gamma, lawScale);
+    float near = max(rp - reach, -hp), far = min(rp + reach, hp);
+    float middle = 0.5 * (near + far);
+    float inv = rp > 1e-6 ? 1.0 / rp : 0.0;
+    float pull = rp > 1e-6 ? min(abs(middle) * inv, 1.0) : 1.0;
+    float a = sweptAlpha(flow, sweptInk(stamp, sweptSegment(strip, h, hp, along, nearEnd, c, resting, pull), level),
+                         flowrate, gamma, lawScale);
+    if ((rp + reach > hp - 1.5 || fwidth(a) > 0.04) && far > near) {
+        float q = 0.28867513 * (far - near);
+        float p1 = rp > 1e-6 ? abs(middle - q) * inv : 1.0;
+        float p2 = rp > 1e-6 ? abs(middle + q) * inv : 1.0;
+        vec3 s1 = sweptSegment(strip, h, hp, along, nearEnd, c, resting, p1);
+        vec3 s2 = sweptSegment(strip, h, hp, along, nearEnd, c, resting, p2);
+        a = 0.5 * (sweptAlpha(flow, sweptRimInk(stamp, s1, level), flowrate, gamma, lawScale) +
+                   sweptAlpha(flow, sweptRimInk(stamp, s2, level), flowrate, gamma, lawScale));
+    }
+    return share * a;
 }
