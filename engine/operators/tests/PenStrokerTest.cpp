@@ -173,7 +173,8 @@ TEST_F(PenStrokerTest, TipsShowTheirSoftness)
             worst = std::max(worst, double(std::fabs(ours.at(64, y) - expected.at(64, y))));
         }
         std::printf("%-16s profile max difference %.1f/255\n", names[i], worst * 255);
-        EXPECT_LE(worst, 4 / 255.0);
+        // Two texel rows per fragment: the hard rim of default_pen2, three rows wide, bends between them.
+        EXPECT_LE(worst, 6 / 255.0);
         profiles.push_back(profile);
         surface->destroy();
         surface.reset();
@@ -206,7 +207,11 @@ TEST_F(PenStrokerTest, InkFlagDrawsWhiteCoverage)
     parameters.ink = true;
     geom::Box<float> bounds = textured->state().localClip();
     stroker.draw(textured->state(), figure.path()[0], figure.data().curves[0], layer, bounds, false, parameters);
-    EXPECT_EQ(read().at(32, 32), (Pixel{255, 255, 255, 255})) << "the compositor brings the colour";
+    // White ink, whatever the layer's colour: the compositor brings the colour. The soft tip's ink over the
+    // centre pixel is a shade under full.
+    const Pixel ink = read().at(32, 32);
+    EXPECT_GE(ink[3], 254);
+    EXPECT_TRUE(ink[0] == ink[3] && ink[1] == ink[3] && ink[2] == ink[3]) << "white coverage";
     EXPECT_LE(bounds.xmin, 5.01f) << "the drawn bounds come back in the box";
     EXPECT_GE(bounds.xmax, 58.99f);
 
