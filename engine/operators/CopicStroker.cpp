@@ -68,7 +68,9 @@ public:
             return;
         }
         vertices_.assign(vertices, vertices + floatCount);
-        auto at = [&](std::size_t edge, int side) { return vertices_.data() + (2 * edge + std::size_t(side)) * kFloats; };
+        auto at = [&](std::size_t edge, int side) {
+            return vertices_.data() + (2 * edge + std::size_t(side)) * kFloats;
+        };
         // An edge is joined to the one before when a triangle uses both.
         std::vector<unsigned char> joined(edges, 0);
         for (std::size_t i = 0; i + 2 < indexCount; i += 3) {
