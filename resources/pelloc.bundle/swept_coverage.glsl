@@ -24,17 +24,18 @@
 // the two texel rows about the fragment; between them it runs as the square of a straight line through their
 // square roots. Across a rim the ink grows with the square of the distance from the outline, which this follows
 // and a straight line between the two rows' deposits does not; rows beyond the texture's edge are the rows
-// inside it reflected with their roots' sign turned, so the ink reaches 0 at the outline. In caps, where the
-// segment is part of a row, one read at the fragment's row gives both ends' prefixes through the texture's
-// filtering.
+// inside it reflected with their roots' sign turned, so the ink reaches 0 at the outline. Where the texel rows
+// are more than three to a pixel, each Gauss point reads its own row through the texture's filtering instead.
+// In caps, where the segment is part of a row, one read at the fragment's row gives both ends' prefixes, and
+// both Gauss points take that ink.
 //
 // Precision. The prefix integrals are half floats, too coarse to tell apart two values near a row's total.
 // Every tip is point-symmetric, so the deposit of [a, b] on row t is that of [-b, -a] on row -t: a segment in
 // the right half of a row is read from the mirrored row, where the prefixes are small and exact enough.
 //
-// Flow to alpha. alpha = share * (1 - e^(-k (flow ink)^g)) * lawScale, with k = flowrate, g = gamma and
-// lawScale = 1 / (1 - e^(-k)) (a uniform), so flow 1 on the body is full coverage; the premultiplied colour is
-// scaled by alpha.
+// Flow to alpha. The law is L(ink) = (1 - e^(-k (flow ink)^g)) * lawScale, with k = flowrate, g = gamma and
+// lawScale = 1 / (1 - e^(-k)) (a uniform), so flow 1 on the body is full coverage; alpha = share times the mean
+// of L over the two Gauss points, and the premultiplied colour is scaled by alpha.
 //
 // Cost. Every fragment runs the same straight line of arithmetic and two texture reads: the GPU runs both
 // sides of a branch, so there is none. Along the body the row segment's start is the row's left edge, whose
