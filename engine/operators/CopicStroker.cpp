@@ -16,6 +16,10 @@
 #include "engine/shapes/PaintLayer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 #include <mutex>
 
 namespace renderer {
@@ -27,6 +31,119 @@ using B = RenderContext::BlendType;
 namespace {
 
 const char kPaper[] = "pelloc.bundle/marker_4.png";
+
+// Whether a stamp of this name looks the same turned any way: a circle (any outline that is not square,
+// pointed or flat) not stretched. The name joins shape, angle, scale and spread with colons.
+bool turnsFreely(const std::string& stampName)
+{
+    const std::size_t a = stampName.find(':');
+    if (a == std::string::npos)
+        return false;
+    const std::string shape = stampName.substr(0, a);
+    if (shape == "square" || shape == "pointed" || shape.compare(0, 5, "flat-") == 0)
+        return false;
+    const std::size_t b = stampName.find(':', a + 1);
+    if (b == std::string::npos)
+        return false;
+    const std::size_t c = stampName.find(':', b + 1);
+    return std::strtof(stampName.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1).c_str(),
+                       nullptr) == 1.0f;
+}
+
+// The corner stamps of the crosswise sweep turn the tip from the old normal to the new one while they step
+// along the line between the two points, each dragged along its own turned direction. A round tip looks the
+// same turned, so its stamps are laid along the line they step on instead: their row of stadiums then keeps
+// the stroke's width, where turned ones stick out sideways by up to half a step.
+class RoundStampAligner final : public TriDataReceiver {
+public:
+    explicit RoundStampAligner(const TriDataReceiver& next) : next_(next) {}
+
+    void operator()(const float* vertices, std::size_t floatCount, const std::uint16_t* indices,
+                    std::size_t indexCount) const override
+    {
+        constexpr std::size_t kFloats = 8;
+        const std::size_t edges = floatCount / (2 * kFloats);
+        if (edges * 2 * kFloats != floatCount) {
+            next_(vertices, floatCount, indices, indexCount);
+            return;
+        }
+        vertices_.assign(vertices, vertices + floatCount);
+        auto at = [&](std::size_t edge, int side) {
+            return vertices_.data() + (2 * edge + std::size_t(side)) * kFloats;
+        };
+        // An edge is joined to the one before when a triangle uses both.
+        std::vector<unsigned char> joined(edges, 0);
+        for (std::size_t i = 0; i + 2 < indexCount; i += 3) {
+            const std::size_t a = indices[i] / 2, b = indices[i + 1] / 2, c = indices[i + 2] / 2;
+            const std::size_t lo = std::min({a, b, c}), hi = std::max({a, b, c});
+            if (hi == lo + 1 && hi < edges)
+                joined[hi] = 1;
+        }
+        // A stamp is a strip of one quad whose coordinates run from 0 at its first edge to 0 at its last.
+        std::vector<std::size_t> stamps;
+        for (std::size_t e = 0; e + 1 < edges; ++e) {
+            const bool single = !joined[e] && joined[e + 1] && (e + 2 == edges || !joined[e + 2]);
+            if (single && at(e, 0)[2] == 0 && at(e + 1, 0)[4] == 0 && at(e, 0)[4] > 0)
+                stamps.push_back(e);
+        }
+        struct P {
+            float x, y;
+        };
+        auto centre = [&](std::size_t e) {
+            const float* p0 = at(e, 0);
+            const float* m0 = at(e, 1);
+            const float* p1 = at(e + 1, 0);
+            const float* m1 = at(e + 1, 1);
+            return P{(p0[0] + m0[0] + p1[0] + m1[0]) / 4, (p0[1] + m0[1] + p1[1] + m1[1]) / 4};
+        };
+        for (std::size_t k = 0; k < stamps.size(); ++k) {
+            // The stamps of one corner follow each other; the line they step on runs between their centres.
+            const bool hasNext = k + 1 < stamps.size() && stamps[k + 1] == stamps[k] + 2;
+            const bool hasPrevious = k > 0 && stamps[k - 1] + 2 == stamps[k];
+            if (!hasNext && !hasPrevious)
+                continue;
+            const P c = centre(stamps[k]);
+            const P from = hasNext ? c : centre(stamps[k - 1]);
+            const P to = hasNext ? centre(stamps[k + 1]) : c;
+            float tx = to.x - from.x, ty = to.y - from.y;
+            const float step = std::hypot(tx, ty);
+            if (!(step > 0))
+                continue;
+            tx /= step;
+            ty /= step;
+            const std::size_t e = stamps[k];
+            float* p0 = at(e, 0);
+            float* m0 = at(e, 1);
+            float* p1 = at(e + 1, 0);
+            float* m1 = at(e + 1, 1);
+            const float h = std::hypot(p0[0] - m0[0], p0[1] - m0[1]) / 2;
+            const float half = std::hypot((p1[0] + m1[0] - p0[0] - m0[0]) / 2, (p1[1] + m1[1] - p0[1] - m0[1]) / 2) / 2;
+            // Keep the stamp's sides and ends where they were: plus on the plus side, start behind.
+            if (tx * (p1[0] + m1[0] - p0[0] - m0[0]) + ty * (p1[1] + m1[1] - p0[1] - m0[1]) < 0) {
+                tx = -tx;
+                ty = -ty;
+            }
+            float nx = -ty, ny = tx;
+            if (nx * (p0[0] - m0[0]) + ny * (p0[1] - m0[1]) < 0) {
+                nx = -nx;
+                ny = -ny;
+            }
+            p0[0] = c.x - half * tx + h * nx;
+            p0[1] = c.y - half * ty + h * ny;
+            m0[0] = c.x - half * tx - h * nx;
+            m0[1] = c.y - half * ty - h * ny;
+            p1[0] = c.x + half * tx + h * nx;
+            p1[1] = c.y + half * ty + h * ny;
+            m1[0] = c.x + half * tx - h * nx;
+            m1[1] = c.y + half * ty - h * ny;
+        }
+        next_(vertices_.data(), vertices_.size(), indices, indexCount);
+    }
+
+private:
+    const TriDataReceiver& next_;
+    mutable std::vector<float> vertices_;
+};
 
 const GPUTarget::Key& sharedKey()
 {
@@ -398,9 +515,12 @@ public:
         program.bridge()->setUniform1f("pixelScale", scale);
         const float f = scale > 0 ? 1 / scale : 0;
         const SweptFringe fringe(drawer, f);
+        const RoundStampAligner aligned(fringe);
+        const TriDataReceiver& receiver = turnsFreely(settings.stampName) ? static_cast<const TriDataReceiver&>(aligned)
+                                                                          : static_cast<const TriDataReceiver&>(fringe);
         geom::Box<float> clip = state_.localClip();
         geom::Box<float> drawn =
-            orthoSweep(fringe, curve, data, clip, scale, layer.width(), 1.4f, seeded ? 0.025f : 0.1f);
+            orthoSweep(receiver, curve, data, clip, scale, layer.width(), 1.4f, seeded ? 0.025f : 0.1f);
         if (drawn.xmin <= drawn.xmax) {
             drawn.xmin -= f;
             drawn.ymin -= f;

@@ -16,20 +16,30 @@
 // distance to the nearest one (|v| along the body, from the end stamp in a cap). The swept geometry is widened
 // by a device pixel. The outline is taken as straight over a pixel: the pixel's square, seen along the
 // direction of r's screen gradient, spreads over a trapezoid of offsets, and its share inside the band
-// [-h, h] is the area the stroke covers. A partly covered pixel takes the ink of the middle of its covered
-// part, towards the nearest stamp centre. A stroke thinner than a pixel keeps its share: it fades, it does not
-// break.
+// [-h, h] is the area the stroke covers. The covered part's ink is the mean of the flow law at its two Gauss
+// points along r (towards the nearest stamp centre), since across a rim the ink can rise from nothing to full
+// within the pixel. A stroke thinner than a pixel keeps its share: it fades, it does not break.
+//
+// Between rows. Along the body of a strip the whole row passes, and the ink of a row is read at the centres of
+// the two texel rows about the fragment; between them it runs as the square of a straight line through their
+// square roots. Across a rim the ink grows with the square of the distance from the outline, which this follows
+// and a straight line between the two rows' deposits does not; rows beyond the texture's edge are the rows
+// inside it reflected with their roots' sign turned, so the ink reaches 0 at the outline. Where the texel rows
+// are more than three to a pixel, each Gauss point reads its own row through the texture's filtering instead.
+// In caps, where the segment is part of a row, one read at the fragment's row gives both ends' prefixes, and
+// both Gauss points take that ink.
 //
 // Precision. The prefix integrals are half floats, too coarse to tell apart two values near a row's total.
 // Every tip is point-symmetric, so the deposit of [a, b] on row t is that of [-b, -a] on row -t: a segment in
 // the right half of a row is read from the mirrored row, where the prefixes are small and exact enough.
 //
-// Flow to alpha. alpha = share * (1 - e^(-k (flow ink)^g)) * lawScale, with k = flowrate, g = gamma and
-// lawScale = 1 / (1 - e^(-k)) (a uniform), so flow 1 on the body is full coverage; the premultiplied colour is
-// scaled by alpha.
+// Flow to alpha. The law is L(ink) = (1 - e^(-k (flow ink)^g)) * lawScale, with k = flowrate, g = gamma and
+// lawScale = 1 / (1 - e^(-k)) (a uniform), so flow 1 on the body is full coverage; alpha = share times the mean
+// of L over the two Gauss points, and the premultiplied colour is scaled by alpha.
 //
 // Cost. Every fragment runs the same straight line of arithmetic and two texture reads: the GPU runs both
-// sides of a branch, so there is none.
+// sides of a branch, so there is none. Along the body the row segment's start is the row's left edge, whose
+// prefix is 0, so the second read goes to the next row instead.
 
 // The share of a square pixel on the near side of a line d pixels beyond its centre, the line's normal making
 // cosines a >= b with the pixel's sides: the pixel's shadow on the normal is a trapezoid.
@@ -44,6 +54,25 @@ float sweptPixelShare(float d, float a, float b) {
 float sweptAlpha(float flow, float ink, float flowrate, float gamma, float lawScale) {
     float f = max(flow * ink, 1e-12);
     return clamp((1.0 - exp(-flowrate * pow(f, gamma))) * lawScale, 0.0, 1.0);
+}
+
+// The row segment [lo, hi] of the tip, in its normalised coordinates, that the stamps dragged over a point
+// `pull` times the fragment's offset from the nearest stamp centre (along, strip.y), and that point's row.
+vec3 sweptSegment(vec3 strip, float h, float hp, float along, bool nearEnd, float c, bool resting, float pull) {
+    float pulled = h - along * pull;
+    float qx = along > 0.0 && !nearEnd ? pulled : strip.x;
+    float qz = along > 0.0 && nearEnd ? pulled : strip.z;
+    float x = c / (2.0 * h) * pull;
+    float lo = resting ? x : clamp((h - qz) / h, -1.0, 1.0);
+    float hi = resting ? x : clamp((qx - h) / h, -1.0, 1.0);
+    // At least a quarter pixel of the tip, within the bounds half floats can measure.
+    float centre = 0.5 * (lo + hi), span = max(0.5 * (hi - lo), clamp(0.25 / hp, 0.002, resting ? 0.03 : 0.01));
+    return vec3(max(centre - span, -1.0), min(centre + span, 1.0), clamp(strip.y * pull / h, -1.0, 1.0));
+}
+
+// The signed square root of a deposit's ink relative to the centre-row mean.
+float sweptRoot(vec2 d, float mean, float sign) {
+    return sign * (d.r > 1e-7 ? sqrt(clamp(d.g / (d.r * mean), 0.0, 1.0)) : 0.0);
 }
 
 // The fragment's alpha. strip: (u, v, w) of the swept geometry; h: half width; resting: a dot's one stamp;
@@ -72,27 +101,39 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // radius in pixels: the edge moves in by that much.
     float bend = along > 0.0 ? 1.0 / (24.0 * max(hp, 0.5)) : 0.0;
     float share = clamp(sweptPixelShare(hp - bend - rp, ca, cb) - sweptPixelShare(-hp - rp, ca, cb), 0.0, 1.0);
-    // The middle of the pixel's covered part along r, never further out than the fragment.
+    // The pixel's covered part along r, its middle and its two Gauss points, as fractions of the fragment's r.
     float reach = 0.5 * (ca + cb);
-    float middle = abs(0.5 * (max(rp - reach, -hp) + min(rp + reach, hp)));
-    float pull = rp > 1e-6 ? min(middle / rp, 1.0) : 1.0;
-    float row = clamp(strip.y * pull / h, -1.0, 1.0) * 0.5 + 0.5;
-    // The row segment that passed over that point.
-    float pulled = h - along * pull;
-    float qx = along > 0.0 && !nearEnd ? pulled : strip.x;
-    float qz = along > 0.0 && nearEnd ? pulled : strip.z;
-    float x = c / (2.0 * h) * pull;
-    float lo = resting ? x : clamp((h - qz) / h, -1.0, 1.0);
-    float hi = resting ? x : clamp((qx - h) / h, -1.0, 1.0);
-    // At least a quarter pixel of the tip, within the bounds half floats can measure.
-    float centre = 0.5 * (lo + hi), span = max(0.5 * (hi - lo), clamp(0.25 / hp, 0.002, resting ? 0.03 : 0.01));
-    lo = max(centre - span, -1.0);
-    hi = min(centre + span, 1.0);
-    bool mirror = lo > 0.0;
-    float fetchRow = mirror ? 1.0 - row : row;
-    float from = mirror ? -hi : lo, to = mirror ? -lo : hi;
-    vec2 d = textureLod(stamp, vec2(to * 0.5 + 0.5, fetchRow), level.x).rg -
-             textureLod(stamp, vec2(from * 0.5 + 0.5, fetchRow), level.x).rg;
-    float ink = d.r > 1e-7 ? clamp(d.g / (d.r * level.y), 0.0, 1.0) : 0.0;
-    return share * sweptAlpha(flow, ink, flowrate, gamma, lawScale);
+    float near = max(rp - reach, -hp), far = min(rp + reach, hp);
+    float middle = 0.5 * (near + far), q = 0.28867513 * max(far - near, 0.0);
+    float inv = rp > 1e-6 ? 1.0 / rp : 0.0;
+    float pull = rp > 1e-6 ? min(abs(middle) * inv, 1.0) : 1.0;
+    float pull1 = rp > 1e-6 ? abs(middle - q) * inv : 1.0, pull2 = rp > 1e-6 ? abs(middle + q) * inv : 1.0;
+    vec3 seg = sweptSegment(strip, h, hp, along, nearEnd, c, resting, pull);
+    // Along the body: the texel rows k and k + 1 about the middle's row, reflected beyond the texture's edges.
+    bool body = seg.x <= -0.9999 && seg.y >= 0.9999;
+    float rows = float(textureSize(stamp, int(level.x)).y);
+    float k = floor((seg.z * 0.5 + 0.5) * rows - 0.5);
+    float k0 = k < 0.0 ? -1.0 - k : k, k1 = k + 1.0 > rows - 1.0 ? 2.0 * rows - 2.0 - k : k + 1.0;
+    // In caps: one row, both ends of the segment, a right-half segment read from the mirrored row.
+    bool mirror = seg.x > 0.0;
+    float fetchRow = (mirror ? -seg.z : seg.z) * 0.5 + 0.5;
+    float from = mirror ? -seg.y : seg.x, to = mirror ? -seg.x : seg.y;
+    // Each Gauss point's row, in texel rows.
+    float u1 = (clamp(strip.y * pull1 / h, -1.0, 1.0) * 0.5 + 0.5) * rows - 0.5;
+    float u2 = (clamp(strip.y * pull2 / h, -1.0, 1.0) * 0.5 + 0.5) * rows - 0.5;
+    // Where the points lie more than three rows apart the texture's own filtering between the rows about each
+    // point is close enough, and the straight line through two rows' roots would reach too far.
+    bool dense = rows > 6.0 * max(hp, 1e-3);
+    vec2 at1 = dense ? vec2(1.0, (u1 + 0.5) / rows) : vec2(1.0, (k0 + 0.5) / rows);
+    vec2 at2 = dense ? vec2(1.0, (u2 + 0.5) / rows) : vec2(1.0, (k1 + 0.5) / rows);
+    vec2 first = textureLod(stamp, body ? at1 : vec2(to * 0.5 + 0.5, fetchRow), level.x).rg;
+    vec2 second = textureLod(stamp, body ? at2 : vec2(from * 0.5 + 0.5, fetchRow), level.x).rg;
+    float root0 = sweptRoot(first, level.y, !dense && k < 0.0 ? -1.0 : 1.0);
+    float root1 = sweptRoot(second, level.y, !dense && k + 1.0 > rows - 1.0 ? -1.0 : 1.0);
+    float capRoot = sweptRoot(first - second, level.y, 1.0);
+    float s1 = body ? (dense ? root0 : max(mix(root0, root1, u1 - k), 0.0)) : capRoot;
+    float s2 = body ? (dense ? root1 : max(mix(root0, root1, u2 - k), 0.0)) : capRoot;
+    float a = 0.5 * (sweptAlpha(flow, min(s1 * s1, 1.0), flowrate, gamma, lawScale) +
+                     sweptAlpha(flow, min(s2 * s2, 1.0), flowrate, gamma, lawScale));
+    return share * a;
 }

@@ -71,10 +71,8 @@ TEST_P(MarkerEdgeTable, RoundMarkerHasTheDiscUnionsRim)
         const double partly =
             double(stroke_testing::partlyCovered(ours)) / std::max(1, stroke_testing::partlyCovered(discs));
         std::printf("%-28s iou %.3f partly %.2f\n", name.c_str(), iou, partly);
-        // The crosswise strips break at a corner and bridge it with stamps; the leg after a right angle sits
-        // up to a pixel off the disc union on one side (see marker_right_angle_*_difference.png).
-        const bool corner = std::string(kind) == "right_angle";
-        EXPECT_GE(iou, corner ? (width >= 8 ? 0.95 : 0.85) : 0.97);
+        // The crosswise strips break at a corner and bridge it with stamps, which keep to the disc union.
+        EXPECT_GE(iou, 0.97);
         EXPECT_GE(partly, 0.9);
         dropSurface();
     }

@@ -76,8 +76,10 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
                 const double partly =
                     double(stroke_testing::partlyCovered(ours)) / std::max(1, stroke_testing::partlyCovered(discs));
                 const stroke_testing::Difference d = stroke_testing::difference(ours, expected);
-                std::printf("%-28s iou %.3f partly %.2f mean %5.2f max %5.1f at %d,%d of %dx%d\n", name.c_str(), iou,
-                            partly, d.mean * 255, d.max * 255, d.maxX, d.maxY, ours.width, ours.height);
+                const stroke_testing::Difference fromDiscs = stroke_testing::difference(ours, discs);
+                std::printf("%-28s iou %.3f partly %.2f mean %5.2f max %5.1f at %d,%d of %dx%d (discs mean %5.2f)\n",
+                            name.c_str(), iou, partly, d.mean * 255, d.max * 255, d.maxX, d.maxY, ours.width,
+                            ours.height, fromDiscs.mean * 255);
                 // The full shape bounds hold from 8 device pixels up; thinner strokes have too few pixels
                 // above half coverage for the intersection over union to say much. The model's 4 x 4 samples
                 // step in quarters across an edge that runs along the pixel grid, so the mean difference is
@@ -143,7 +145,8 @@ TEST_F(PenStrokerTest, TranslucentInkHasNoBlotches)
     }
 }
 
-// Each built-in tip's profile across a straight stroke follows the model, and the four differ.
+// Each built-in tip's profile across a straight stroke follows the model, and the pens' edges differ from each
+// other and from the erasers'.
 TEST_F(PenStrokerTest, TipsShowTheirSoftness)
 {
     const renderer::TipShape tips[] = {renderer::PenParameters::default_pen(), renderer::PenParameters::default_pen2(),
@@ -170,7 +173,8 @@ TEST_F(PenStrokerTest, TipsShowTheirSoftness)
             worst = std::max(worst, double(std::fabs(ours.at(64, y) - expected.at(64, y))));
         }
         std::printf("%-16s profile max difference %.1f/255\n", names[i], worst * 255);
-        EXPECT_LE(worst, 24 / 255.0);
+        // Two texel rows per fragment: the hard rim of default_pen2, three rows wide, bends between them.
+        EXPECT_LE(worst, 6 / 255.0);
         profiles.push_back(profile);
         surface->destroy();
         surface.reset();
@@ -181,7 +185,13 @@ TEST_F(PenStrokerTest, TipsShowTheirSoftness)
             for (int y = 0; y < 48; ++y) {
                 apart = std::max(apart, double(std::fabs(profiles[i][y] - profiles[j][y])));
             }
-            EXPECT_GT(apart, 4 / 255.0) << names[i] << " and " << names[j] << " draw the same edge";
+            // The erasers share one fall-off: spread 0.3 over an edge of 5.5 begins 3.85 in from the rim and runs
+            // to it, which is the second eraser's edge of 3.85 without spread, at every level.
+            if (i == 2 && j == 3) {
+                EXPECT_LE(apart, 3 / 255.0) << "the two erasers' edges part";
+            } else {
+                EXPECT_GT(apart, 4 / 255.0) << names[i] << " and " << names[j] << " draw the same edge";
+            }
         }
     }
 }
@@ -197,7 +207,11 @@ TEST_F(PenStrokerTest, InkFlagDrawsWhiteCoverage)
     parameters.ink = true;
     geom::Box<float> bounds = textured->state().localClip();
     stroker.draw(textured->state(), figure.path()[0], figure.data().curves[0], layer, bounds, false, parameters);
-    EXPECT_EQ(read().at(32, 32), (Pixel{255, 255, 255, 255})) << "the compositor brings the colour";
+    // White ink, whatever the layer's colour: the compositor brings the colour. The soft tip's ink over the
+    // centre pixel is a shade under full.
+    const Pixel ink = read().at(32, 32);
+    EXPECT_GE(ink[3], 254);
+    EXPECT_TRUE(ink[0] == ink[3] && ink[1] == ink[3] && ink[2] == ink[3]) << "white coverage";
     EXPECT_LE(bounds.xmin, 5.01f) << "the drawn bounds come back in the box";
     EXPECT_GE(bounds.xmax, 58.99f);
 
