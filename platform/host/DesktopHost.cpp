@@ -156,6 +156,11 @@ void DesktopHost::tick()
 
 void DesktopHost::presentFrame()
 {
+    present(composite());
+}
+
+cg::Image DesktopHost::composite()
+{
     cg::Image picture;
     if (auto window = ui::Application::sharedApplication()->keyWindow()) {
         try {
@@ -165,6 +170,11 @@ void DesktopHost::presentFrame()
         }
     }
     lastChange_ = ca::Layer::changeCount();
+    return picture;
+}
+
+void DesktopHost::present(const cg::Image& picture)
+{
     if (!makeCurrent()) {
         ns::log(ns::LogLevel::Error, std::string("desktop host: ") + SDL_GetError());
         releaseCurrent();

@@ -8,6 +8,10 @@
 
 struct SDL_Window;
 
+namespace cg {
+class Image;
+}
+
 namespace ns {
 class Timer;
 }
@@ -40,6 +44,10 @@ public:
     void tick();
     // Composites the key window, uploads, draws and swaps, whatever changed.
     void presentFrame();
+    // The two halves of a frame: the key window's layer tree as pixels (empty without a key window), and
+    // those pixels on the screen.
+    cg::Image composite();
+    void present(const cg::Image& picture);
     std::uint64_t framesPresented() const { return frames_; }
     double scale() const { return scale_; }
     // The GL version string of the host's context.
