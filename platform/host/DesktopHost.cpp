@@ -17,6 +17,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 
 namespace desktop {
@@ -47,8 +48,20 @@ bool DesktopHost::open(std::string& failure)
     // Each pointer arrives once: no mouse made from touches, no touches made from the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Without a window system to talk to, SDL would fall back to its offscreen driver, and probing for one
+    // that is not there prints complaints of its own; a driver the user names is tried as asked.
+    const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        failure = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         failure = SDL_GetError();
+        return false;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+        failure = "SDL found no window system, only its " + driver + " driver";
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
