@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace desktop {
 
@@ -23,9 +24,15 @@ double now()
     return std::chrono::duration<double>(ns::Clock::current()->now().time_since_epoch()).count();
 }
 
+// A device may report no number at all; that presses with nothing.
 double clampedPressure(float pressure)
 {
-    return std::clamp(static_cast<double>(pressure), 0.0, 1.0);
+    return std::isfinite(pressure) ? std::clamp(static_cast<double>(pressure), 0.0, 1.0) : 0.0;
+}
+
+double finiteOrZero(float value)
+{
+    return std::isfinite(value) ? static_cast<double>(value) : 0.0;
 }
 } // namespace
 
@@ -38,7 +45,7 @@ ui::Point TouchMapper::fingerLocation(float x, float y) const
     ui::Size size{0, 0};
     if (auto window = ui::Application::sharedApplication()->keyWindow())
         size = window->bounds().size;
-    return {static_cast<double>(x) * size.width, static_cast<double>(y) * size.height};
+    return {finiteOrZero(x) * size.width, finiteOrZero(y) * size.height};
 }
 
 long TouchMapper::fingerTapCount(ui::Point location)

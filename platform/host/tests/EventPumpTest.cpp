@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,6 +186,15 @@ TEST_F(EventPumpTest, FingersAreTouchesWithTheirPressureAsForce)
     EXPECT_EQ(s[4].call, "ended");
     EXPECT_EQ(s[4].inEvent, 1u) << "an ended touch leaves the next events";
     EXPECT_EQ(pump->touches().touchCount(), 0u);
+
+    // A device that reports no number presses with nothing, at the window's corner.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    finger(SDL_FINGERDOWN, 3, nan, 0.5f, nan);
+    pump->pump();
+    ASSERT_EQ(s.size(), 6u);
+    EXPECT_EQ(s[5].force, 0);
+    EXPECT_EQ(s[5].x, 0);
+    EXPECT_DOUBLE_EQ(s[5].y, 384);
 }
 
 TEST_F(EventPumpTest, TheLeftButtonIsOneTouchWithoutForceAndSynthesizedPointersAreDropped)
