@@ -1,4 +1,5 @@
 #include "app/core/ZintelAppDelegate.h"
+#include "app/desktop/DesktopPen.h"
 #include "device/STYStylusApplication.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "model/auth/ims/VoruzaAuthIdentityManagementClient.h"
@@ -6,9 +7,12 @@
 #include "model/network/VoruzaViverorezevUession.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/VoruzaNotificationSession.h"
+#include "platform/host/DesktopHost.h"
 #include "platform/ui/Application.h"
 
 #include <csignal>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +33,21 @@ int main(int argc, char** argv)
     // The keychain store and the identity client stand behind the identity seam from the start.
     VoruzaAuthIdentityManagementClient::install();
     VoruzaUXAuthIdentityManager::install();
-    // Without a display the application runs headless until it is asked to terminate.
-    return ui::ApplicationMain([] { return STYStylusApplication::create(); },
-                               ZintelAppDelegate::create(std::vector<std::string>(argv, argv + argc)));
+
+    // With a display the application runs in a window, where the mouse, touches and the simulated pen draw;
+    // without one it runs headless until it is asked to terminate.
+    std::string failure;
+    std::unique_ptr<desktop::DesktopHost> host = desktop::DesktopHost::start(&failure);
+    std::shared_ptr<DesktopPen> pen;
+    if (host) {
+        pen = DesktopPen::install();
+        host->setOtherInputHandler(pen->inputHandler());
+    } else {
+        std::fprintf(stderr, "pelloc: no display (%s): running headless; Ctrl-C or SIGTERM stops it\n",
+                     failure.c_str());
+    }
+    int status = ui::ApplicationMain([] { return STYStylusApplication::create(); },
+                                     ZintelAppDelegate::create(std::vector<std::string>(argv, argv + argc)));
+    host.reset();
+    return status;
 }

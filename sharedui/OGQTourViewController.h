@@ -8,7 +8,13 @@ public:
     virtual ~OGQTourDelegate() = default;
 };
 
-// The first-run tour with its sign-in page.
+namespace ui {
+class Button;
+}
+
+// The first-run tour with its sign-in page. Until the tour is built, and while sign-in cannot complete
+// on the desktop, it is one button that continues without signing in: it pops the tour, with animation,
+// back to the screen below.
 class OGQTourViewController : public ui::ViewController {
 public:
     static std::shared_ptr<OGQTourViewController> createWithDelegate(const std::shared_ptr<OGQTourDelegate>& delegate);
@@ -19,6 +25,11 @@ public:
     virtual void authenticationStateChanged() { ++authenticationStateChanges_; }
     int authenticationStateChanges() const { return authenticationStateChanges_; }
 
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+    const std::shared_ptr<ui::Button>& continueButton() const { return continueButton_; }
+    void continueWithoutSigningIn();
+
 protected:
     friend class ui::ViewController;
     OGQTourViewController() = default;
@@ -26,4 +37,5 @@ protected:
 private:
     std::weak_ptr<OGQTourDelegate> delegate_;
     int authenticationStateChanges_ = 0;
+    std::shared_ptr<ui::Button> continueButton_;
 };

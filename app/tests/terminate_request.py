@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The application runs headless until a terminate request, then quits cleanly."""
+"""Without a display the application says once that it runs headless, runs until a terminate request, then
+quits cleanly."""
 import os
 import signal
 import subprocess
@@ -21,7 +22,9 @@ def blocked_signals(pid):
 def run(executable, arguments, request):
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache")
-        process = subprocess.Popen([executable, *arguments], env=env)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+            env.pop(name, None)
+        process = subprocess.Popen([executable, *arguments], env=env, stderr=subprocess.PIPE, text=True)
         try:
             # Ready for the request once the entry has taken it over; a process that ends on its own fails.
             deadline = time.monotonic() + 30
@@ -33,7 +36,12 @@ def run(executable, arguments, request):
                 return f"{arguments}: ended with {process.returncode} before the request"
             process.send_signal(request)
             code = process.wait(timeout=30)
-            return None if code == 0 else f"{arguments}, {request.name}: exit code {code}"
+            if code != 0:
+                return f"{arguments}, {request.name}: exit code {code}"
+            said = [line for line in process.stderr.read().splitlines() if "headless" in line]
+            if len(said) != 1 or "Ctrl-C" not in said[0] or "SIGTERM" not in said[0]:
+                return f"{arguments}: the headless notice was {said}"
+            return None
         finally:
             if process.poll() is None:
                 process.kill()

@@ -3,9 +3,102 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <vector>
 
 namespace ca {
+
+namespace {
+std::atomic<bool> hostFrames{false};
+
+// Every link that was put on a run loop, for the host's frames.
+struct Registry {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<DisplayLink>> links;
+
+    std::vector<std::shared_ptr<DisplayLink>> live()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<std::shared_ptr<DisplayLink>> out;
+        std::erase_if(links, [](const std::weak_ptr<DisplayLink>& weak) { return weak.expired(); });
+        for (const auto& weak : links)
+            if (auto link = weak.lock())
+                out.push_back(std::move(link));
+        return out;
+    }
+    void add(const std::weak_ptr<DisplayLink>& link)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto found = std::find_if(links.begin(), links.end(), [&](const std::weak_ptr<DisplayLink>& w) {
+            return !w.owner_before(link) && !link.owner_before(w);
+        });
+        if (found == links.end())
+            links.push_back(link);
+    }
+};
+
+Registry& registry()
+{
+    static Registry* r = new Registry; // links may go during static destruction
+    return *r;
+}
+} // namespace
+
+void DisplayLink::setFramesPresentedByHost(bool presented)
+{
+    if (hostFrames.exchange(presented) == presented)
+        return;
+    for (auto& link : registry().live()) {
+        std::lock_guard<std::mutex> lock(link->mutex_);
+        link->framesCounted_ = 0;
+        link->reschedule();
+    }
+}
+
+bool DisplayLink::framesPresentedByHost()
+{
+    return hostFrames.load();
+}
+
+void DisplayLink::framePresented()
+{
+    const ns::RunLoopMode running = ns::RunLoop::main().currentMode();
+    for (auto& link : registry().live()) {
+        bool due = false;
+        {
+            std::lock_guard<std::mutex> lock(link->mutex_);
+            due = link->countsFrame(running) && link->countFrame();
+        }
+        if (due)
+            link->fire();
+    }
+}
+
+bool DisplayLink::hasRunningLinks()
+{
+    const ns::RunLoopMode running = ns::RunLoop::main().currentMode();
+    for (auto& link : registry().live()) {
+        std::lock_guard<std::mutex> lock(link->mutex_);
+        if (link->countsFrame(running))
+            return true;
+    }
+    return false;
+}
+
+bool DisplayLink::countsFrame(ns::RunLoopMode running) const
+{
+    return valid_ && !paused_ && loop_ == &ns::RunLoop::main() && modes_.contains(running);
+}
+
+bool DisplayLink::countFrame()
+{
+    if (++framesCounted_ < frameInterval_)
+        return false;
+    framesCounted_ = 0;
+    return true;
+}
 
 double mediaTime()
 {
@@ -35,6 +128,7 @@ void DisplayLink::addToRunLoop(ns::RunLoop& loop, ns::RunLoopModes modes)
     loop_ = &loop;
     modes_ = modes;
     reschedule();
+    registry().add(self_);
 }
 
 bool DisplayLink::isPaused() const
@@ -100,7 +194,9 @@ void DisplayLink::reschedule()
         timer_->invalidate();
         timer_.reset();
     }
-    if (!valid_ || paused_ || !loop_)
+    if (paused_)
+        framesCounted_ = 0;
+    if (!valid_ || paused_ || !loop_ || hostFrames.load())
         return;
     auto interval = std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(
         static_cast<double>(frameInterval_) / kFramesPerSecond));

@@ -16,10 +16,21 @@ namespace ca {
 double mediaTime();
 
 // A CADisplayLink: sends its action once every `frameInterval` frames of a 60 Hz display while it is on a
-// run loop and not paused. Frames are timed on the run loop's clock, so a manual clock drives it in tests.
+// run loop and not paused. Frames are timed on the run loop's clock, so a manual clock drives it in tests;
+// while a host presents frames to a window, each presented frame is one display frame instead.
 class DisplayLink {
 public:
     static constexpr int kFramesPerSecond = 60;
+
+    // The host that shows the main window turns this on while it presents frames: links then keep no timers
+    // and count the frames the host reports. Off, links time themselves on the run loop's clock.
+    static void setFramesPresentedByHost(bool presented);
+    static bool framesPresentedByHost();
+    // One frame presented, reported on the main thread: each valid, unpaused link on the main loop, in a
+    // mode the loop runs in now, counts it and fires once `frameInterval` frames have passed.
+    static void framePresented();
+    // Whether any link would count the next frame, so the host knows frames are wanted.
+    static bool hasRunningLinks();
 
     // displayLinkWithTarget:selector: -- the selector names the target and its action.
     static std::shared_ptr<DisplayLink> create(ns::Selector action);
@@ -44,6 +55,8 @@ private:
     explicit DisplayLink(ns::Selector action);
     void reschedule();
     void fire();
+    bool countsFrame(ns::RunLoopMode running) const;
+    bool countFrame();
 
     std::weak_ptr<DisplayLink> self_;
     mutable std::mutex mutex_;
@@ -54,6 +67,7 @@ private:
     bool paused_ = false;
     bool valid_ = true;
     int frameInterval_ = 1;
+    int framesCounted_ = 0;
     double timestamp_ = 0;
 };
 

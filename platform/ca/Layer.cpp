@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace ca {
@@ -13,7 +14,21 @@ struct Layer::Running {
     std::shared_ptr<Transaction::Group> group;
 };
 
+namespace {
+std::atomic<std::uint64_t> changes{0};
+}
+
 Layer::Layer() = default;
+
+std::uint64_t Layer::changeCount()
+{
+    return changes.load(std::memory_order_relaxed);
+}
+
+void Layer::noteChange()
+{
+    changes.fetch_add(1, std::memory_order_relaxed);
+}
 
 Layer::~Layer()
 {
@@ -149,11 +164,13 @@ void Layer::setBorderColor(const cg::Color& color)
 
 void Layer::setMasksToBounds(bool masks)
 {
+    noteChange();
     setObservedValue("masksToBounds", masksToBounds_, masks);
 }
 
 void Layer::setMask(LayerPtr mask)
 {
+    noteChange();
     setObservedValue("mask", mask_, std::move(mask));
 }
 
@@ -164,6 +181,7 @@ std::shared_ptr<ShapeLayer> ShapeLayer::create()
 
 void ShapeLayer::setPath(cg::Path path)
 {
+    noteChange();
     willChangeValueForKey("path");
     path_ = std::move(path);
     didChangeValueForKey("path");
@@ -171,6 +189,7 @@ void ShapeLayer::setPath(cg::Path path)
 
 void ShapeLayer::setFillColor(std::optional<cg::Color> color)
 {
+    noteChange();
     setObservedValue("fillColor", fillColor_, color);
 }
 
@@ -184,12 +203,14 @@ void Layer::setContents(cg::Image contents)
 
 void Layer::setContentsScale(double scale)
 {
+    noteChange();
     setObservedValue("contentsScale", contentsScale_, scale > 0 ? scale : 1.0);
 }
 
 void Layer::detach(const LayerPtr& layer)
 {
     if (Layer* parent = layer->superlayer_) {
+        noteChange();
         auto& siblings = parent->sublayers_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), layer), siblings.end());
         layer->superlayer_ = nullptr;
@@ -213,6 +234,7 @@ void Layer::insertSublayer(const LayerPtr& layer, std::size_t index)
     }
     LayerPtr keep = layer; // the old superlayer may hold the only reference
     detach(keep);
+    noteChange();
     index = std::min(index, sublayers_.size());
     sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), keep);
     adopt(keep);
@@ -316,6 +338,7 @@ Layer* Layer::hitTest(cg::Point point)
 
 void Layer::setNeedsDisplay()
 {
+    noteChange();
     needsDisplay_ = true;
     dirtyRect_.reset();
 }
@@ -325,6 +348,7 @@ void Layer::setNeedsDisplayInRect(const cg::Rect& rect)
     if (rect.width() <= 0 || rect.height() <= 0) {
         return;
     }
+    noteChange();
     const cg::Rect r{rect.minX(), rect.minY(), rect.width(), rect.height()};
     if (!needsDisplay_) {
         needsDisplay_ = true;
@@ -384,6 +408,7 @@ void Layer::displayIfNeeded()
 
 void Layer::display()
 {
+    noteChange();
     needsDisplay_ = false;
     const std::optional<cg::Rect> dirty = dirtyRect_;
     dirtyRect_.reset();
@@ -416,6 +441,7 @@ void Layer::display()
 
 void Layer::runActionForKey(const std::string& key, AnimationValue oldValue)
 {
+    noteChange();
     if (Transaction::disableActions()) {
         return;
     }

@@ -7,6 +7,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -120,6 +121,10 @@ public:
     void removeAnimationForKey(const std::string& key);
     void removeAllAnimations();
 
+    // Counts every change of any layer that can alter a composited picture (properties, the tree, drawing),
+    // so a presenter can tell that nothing has changed since its last frame. Main thread.
+    static std::uint64_t changeCount();
+
     // The model values are final at once, so the presentation is the model.
     const Layer& presentationLayer() const { return *this; }
 
@@ -157,6 +162,7 @@ public:
 
 protected:
     Layer();
+    static void noteChange();
     // After contents were set, drawn or cleared.
     virtual void contentsDidChange() {}
     // For layers with a display of their own.

@@ -90,14 +90,16 @@ int ApplicationMain(const std::function<std::shared_ptr<Application>()>& makeApp
         if (ending.exchange(true)) {
             return;
         }
+        // Common modes: a request that comes while a touch is tracked is not held back.
         ns::RunLoop::performOnMainThread(
             [weak] {
                 if (auto application = weak.lock()) {
-                    application->terminate();
+                    application->requestClose();
+                } else {
+                    ns::RunLoop::main().stop();
                 }
-                ns::RunLoop::main().stop();
             },
-            false);
+            false, ns::RunLoopMode::Common);
     });
 
     app->launch(std::move(launchOptions));
@@ -215,6 +217,17 @@ void Application::terminate()
         delegate_->applicationWillTerminate(*this);
     }
     post(ApplicationWillTerminateNotification);
+}
+
+void Application::requestClose()
+{
+    if (closing_) {
+        return;
+    }
+    closing_ = true;
+    enterBackground();
+    terminate();
+    ns::RunLoop::main().stop();
 }
 
 bool Application::handleOpenURL(const std::string& url, ns::DictionaryPtr options)

@@ -88,6 +88,11 @@ public:
     void becomeActive();
     void receiveMemoryWarning();
     void terminate();
+    // The desktop's one way to quit, whether asked by the window, SIGTERM or Ctrl-C: resigns active, enters
+    // the background (where open work is saved), terminates and stops the main loop. Later requests are
+    // ignored.
+    void requestClose();
+    bool isClosing() const { return closing_; }
     // A URL handed to the application from outside.
     bool handleOpenURL(const std::string& url, ns::DictionaryPtr options = nullptr);
 
@@ -145,6 +150,7 @@ private:
     std::shared_ptr<ApplicationDelegate> delegate_;
     ApplicationState state_ = ApplicationState::Inactive;
     bool launched_ = false;
+    bool closing_ = false;
     std::map<BackgroundTaskIdentifier, std::function<void()>> tasks_;
     BackgroundTaskIdentifier nextTask_ = 1;
     double backgroundAllowance_ = 180;
@@ -162,9 +168,9 @@ private:
 
 // The program's entry: installs the application object made by `makeApplication` (a plain one when
 // empty) with the delegate, launches it and runs the main loop until it is stopped. A terminate request
-// to the process (SIGTERM, or SIGINT from a terminal) ends the run as the platform ends an application:
-// the delegate hears that it will terminate, then the loop stops. Call it before any other thread is
-// started, so that those requests reach it. Returns 0.
+// to the process (SIGTERM, or SIGINT from a terminal) is a close request (Application::requestClose):
+// the delegate hears the application resign, go to the background and terminate, then the loop stops.
+// Call it before any other thread is started, so that those requests reach it. Returns 0.
 int ApplicationMain(const std::function<std::shared_ptr<Application>()>& makeApplication,
                     std::shared_ptr<ApplicationDelegate> delegate, ns::DictionaryPtr launchOptions = nullptr);
 

@@ -67,3 +67,54 @@ TEST(DisplayLinkTest, MediaTimeReadsTheClock)
 }
 
 } // namespace
+
+TEST(DisplayLinkTest, PresentedFramesDriveLinksWhileTheHostPresents)
+{
+    ns::testing::ManualClockScope scope;
+    Counter every, third, tracking;
+    auto link = ca::DisplayLink::create(every.selector());
+    link->addToRunLoop(ns::RunLoop::main(), ns::RunLoopMode::Common);
+    auto slow = ca::DisplayLink::create(third.selector());
+    slow->addToRunLoop(ns::RunLoop::main(), ns::RunLoopMode::Common);
+    slow->setFrameInterval(3);
+    auto defaultOnly = ca::DisplayLink::create(tracking.selector());
+    defaultOnly->addToRunLoop(ns::RunLoop::main(), ns::RunLoopMode::Default);
+    defaultOnly->setPaused(true);
+    EXPECT_TRUE(ns::RunLoop::main().hasPendingSources());
+
+    struct Presenting {
+        Presenting() { ca::DisplayLink::setFramesPresentedByHost(true); }
+        ~Presenting() { ca::DisplayLink::setFramesPresentedByHost(false); }
+    } presenting;
+    EXPECT_FALSE(ns::RunLoop::main().hasPendingSources()) << "the links gave up their timers";
+    ns::RunLoop::main().runFor(1s);
+    EXPECT_EQ(every.count, 0) << "the clock alone no longer fires them";
+
+    for (int frame = 0; frame < 7; ++frame)
+        ca::DisplayLink::framePresented();
+    EXPECT_EQ(every.count, 7) << "one fire per presented frame";
+    EXPECT_EQ(third.count, 2) << "every third frame";
+    EXPECT_EQ(tracking.count, 0) << "paused";
+    EXPECT_TRUE(ca::DisplayLink::hasRunningLinks());
+
+    link->setPaused(true);
+    slow->invalidate();
+    ca::DisplayLink::framePresented();
+    EXPECT_EQ(every.count, 7);
+    EXPECT_EQ(third.count, 2);
+    EXPECT_FALSE(ca::DisplayLink::hasRunningLinks());
+
+    // A link of the default mode only counts frames presented while the loop runs in it.
+    defaultOnly->setPaused(false);
+    ns::RunLoop::main().performBlock([] { ca::DisplayLink::framePresented(); }, ns::RunLoopMode::Common);
+    ns::RunLoop::main().runUntilIdle(ns::RunLoopMode::Tracking);
+    EXPECT_EQ(tracking.count, 0);
+    ns::RunLoop::main().performBlock([] { ca::DisplayLink::framePresented(); }, ns::RunLoopMode::Common);
+    ns::RunLoop::main().runUntilIdle(ns::RunLoopMode::Default);
+    EXPECT_EQ(tracking.count, 1);
+
+    link->setPaused(false);
+    ca::DisplayLink::setFramesPresentedByHost(false);
+    ns::RunLoop::main().runFor(100ms);
+    EXPECT_EQ(every.count, 13) << "back on the clock once the host stops presenting";
+}

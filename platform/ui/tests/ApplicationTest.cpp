@@ -192,7 +192,7 @@ TEST(ApplicationTest, InstalledSubclassSeesEveryEventAroundTheInterface)
     EXPECT_EQ(log, (std::vector<std::string>{"launched state=1", "didBecomeActive"}));
 }
 
-TEST(ApplicationTest, TerminateRequestEndsTheEntryThroughTheDelegate)
+TEST(ApplicationTest, TerminateRequestClosesTheApplicationOnce)
 {
     // Each request runs in a child process of its own: the signal goes to the whole process.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -206,12 +206,20 @@ TEST(ApplicationTest, TerminateRequestEndsTheEntryThroughTheDelegate)
             ::kill(::getpid(), signal);
             return true;
         }
-        void applicationWillTerminate(Application&) override { log.push_back("willTerminate"); }
+        void applicationWillResignActive(Application&) override { log.push_back("willResignActive"); }
+        void applicationDidEnterBackground(Application&) override { log.push_back("didEnterBackground"); }
+        void applicationWillTerminate(Application&) override
+        {
+            log.push_back("willTerminate");
+            // A second request while closing changes nothing.
+            Application::sharedApplication()->requestClose();
+        }
     };
     auto runUntilRequested = [](int signal) {
         auto delegate = std::make_shared<Requester>(signal);
         int result = ApplicationMain(nullptr, delegate);
-        const std::vector<std::string> expected{"launched", "willTerminate"};
+        const std::vector<std::string> expected{"launched", "willResignActive", "didEnterBackground",
+                                                "willTerminate"};
         std::exit(result == 0 && delegate->log == expected && !Application::sharedApplication()->delegate() ? 0 : 1);
     };
     for (int signal : {SIGTERM, SIGINT}) {

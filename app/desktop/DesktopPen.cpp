@@ -1,0 +1,42 @@
+#include "app/desktop/DesktopPen.h"
+
+#include "device/plugins/VoruzaDeviceSimulatedPenFeed.h"
+#include "device/plugins/VoruzaDeviceSimulatedPenPlugin.h"
+
+#include <optional>
+
+std::shared_ptr<DesktopPen> DesktopPen::install()
+{
+    VoruzaDeviceSimulatedPenFeed::useDesktopModelIdentifier();
+    auto pen = std::make_shared<DesktopPen>();
+    pen->plugin_ = VoruzaDeviceSimulatedPenPlugin::install();
+    pen->feed_ = std::make_shared<VoruzaDeviceSimulatedPenFeed>(pen->plugin_);
+    return pen;
+}
+
+desktop::OtherInputHandler DesktopPen::inputHandler()
+{
+    std::weak_ptr<DesktopPen> weak = weak_from_this();
+    return [weak](const desktop::OtherInput& input) {
+        if (auto pen = weak.lock())
+            pen->input(input);
+    };
+}
+
+void DesktopPen::input(const desktop::OtherInput& input)
+{
+    using Input = VoruzaDeviceSimulatedPenFeed::Input;
+    std::optional<Input> which;
+    if (input.kind == desktop::OtherInput::Kind::MouseButton) {
+        if (input.button == 2)
+            which = Input::MouseButton2;
+        else if (input.button == 3)
+            which = Input::MouseButton3;
+    } else if (input.key == VoruzaDeviceSimulatedPenFeed::kPenButton1Key) {
+        which = Input::PenButton1Key;
+    } else if (input.key == VoruzaDeviceSimulatedPenFeed::kPenButton2Key) {
+        which = Input::PenButton2Key;
+    }
+    if (which && feed_)
+        feed_->input(*which, input.pressed);
+}

@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Under Xvfb the program opens one 1024x768 window, and both the window's close and SIGTERM end it with 0."""
+import ctypes
+import os
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+
+def start_xvfb():
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                              pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read)
+    return server, ":" + number.decode().strip()
+
+
+def xdotool(display, *arguments):
+    result = subprocess.run(["xdotool", *arguments], env=dict(os.environ, DISPLAY=display), capture_output=True,
+                            text=True)
+    return result.returncode, result.stdout
+
+
+def find_windows(display, deadline):
+    while time.monotonic() < deadline:
+        code, out = xdotool(display, "search", "--name", "^Pelloc$")
+        if code == 0 and out.split():
+            return out.split()
+        time.sleep(0.1)
+    return []
+
+
+def screenshot_png(display, path):
+    """The root window through xwd, written as a PNG with zlib, for a person to look at."""
+    data = subprocess.run(["xwd", "-root", "-silent"], env=dict(os.environ, DISPLAY=display), check=True,
+                          capture_output=True).stdout
+    header = struct.unpack(">25I", data[:100])
+    width, height, bits_per_pixel, bytes_per_line, colours = header[4], header[5], header[11], header[12], header[19]
+    assert bits_per_pixel == 32, bits_per_pixel
+    offset = header[0] + colours * 12
+    rows = []
+    for y in range(height):
+        line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * 4]
+        rgb = bytearray(width * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
+        rows.append(b"\x00" + bytes(rgb))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                  chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) + chunk(b"IEND", b""))
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+
+def close_window(display, window):
+    """What a window manager's close button does: WM_DELETE_WINDOW to the window."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        return False
+    event = ClientMessage()
+    event.type = 33  # ClientMessage
+    event.send_event = 1
+    event.window = int(window)
+    event.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+    event.format = 32
+    event.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    event.data[1] = 0  # CurrentTime
+    sent = x11.XSendEvent(connection, int(window), 0, 0, ctypes.byref(event))
+    x11.XFlush(connection)
+    x11.XCloseDisplay(connection)
+    return sent != 0
+
+
+def run(executable, display, close, png_dir):
+    with tempfile.TemporaryDirectory() as home:
+        # No session bus: nothing may ask the user for a keyring password on the test's display.
+        env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
+                   DISPLAY=display, DBUS_SESSION_BUS_ADDRESS="unix:path=" + home + "/no-bus")
+        env.pop("WAYLAND_DISPLAY", None)
+        process = subprocess.Popen([executable], env=env, stderr=subprocess.PIPE, text=True)
+        try:
+            windows = find_windows(display, time.monotonic() + 60)
+            if len(windows) != 1:
+                return f"{len(windows)} windows named Pelloc"
+            code, out = xdotool(display, "getwindowgeometry", windows[0])
+            if "Geometry: 1024x768" not in out:
+                return "window geometry: " + out.strip()
+            if png_dir:
+                time.sleep(0.5)  # a few frames, so the picture is the launched window's
+                screenshot_png(display, os.path.join(png_dir, f"desktop_window_{close}.png"))
+            if close == "sigterm":
+                process.send_signal(signal.SIGTERM)
+            elif not close_window(display, windows[0]):
+                return "could not send the close request"
+            code = process.wait(timeout=60)
+            errors = process.stderr.read()
+            if "headless" in errors:
+                return "ran headless on a display: " + errors
+            return None if code == 0 else f"{close}: exit code {code}"
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+
+
+def main():
+    executable = sys.argv[1]
+    png_dir = os.environ.get("PELLOC_TEST_PNG_DIR")
+    server, display = start_xvfb()
+    try:
+        failures = [f for f in (run(executable, display, close, png_dir) for close in ("sigterm", "window")) if f]
+    finally:
+        server.terminate()
+        server.wait()
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

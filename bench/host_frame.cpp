@@ -1,0 +1,103 @@
+// One desktop-host frame of the 1024 x 768 window (composite the layer tree, upload, draw, swap), against a
+// memcpy of the frame's bytes and the engine's full-surface blit of a surface that size, as ratios of one
+// run, and against the 60 Hz frame budget. Needs a display (run it under Xvfb).
+#include "engine/gpu/RenderContext.h"
+#include "engine/gpu/Texture.h"
+#include "engine/renderer/GPUTargetFactory.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/graphics/Image.h"
+#include "platform/host/DesktopHost.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void HostFrame(benchmark::State& state)
+{
+    std::string failure;
+    auto host = desktop::DesktopHost::start(&failure);
+    if (!host) {
+        state.SkipWithError(("no display: " + failure).c_str());
+        return;
+    }
+    ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+    renderer::GPUTargetFactory factory;
+    if (!factory.initialize() || !factory.mainTarget().renderContext()->makeCurrent()) {
+        state.SkipWithError("no GL context for the engine");
+        return;
+    }
+    renderer::GPUTarget& target = factory.mainTarget();
+    gpu::RenderContext& context = *target.renderContext();
+
+    // A window like the drawing screen's: a page over a background, with a bar of controls.
+    auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+    window->setBackgroundColor(ui::Color{0.2, 0.2, 0.2, 1});
+    auto page = ui::View::create({112, 84, 800, 600});
+    page->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    window->addSubview(page);
+    auto bar = ui::View::create({0, 0, 1024, 44});
+    bar->setBackgroundColor(ui::Color{0.9, 0.9, 0.9, 0.95});
+    window->addSubview(bar);
+    for (int i = 0; i < 12; ++i) {
+        auto button = ui::View::create({8.0 + 48 * i, 6, 32, 32});
+        button->setBackgroundColor(ui::Color{0.1 * (i % 10), 0.3, 0.6, 1});
+        bar->addSubview(button);
+    }
+    window->makeKeyAndVisible();
+
+    const int width = desktop::DesktopHost::kWindowWidth, height = desktop::DesktopHost::kWindowHeight;
+    const std::size_t bytes = std::size_t(width) * height * 4;
+    std::vector<unsigned char> from(bytes, 0x80), to(bytes);
+    std::shared_ptr<gpu::Texture> source = context.createTexture(width, height, from.data());
+    std::shared_ptr<gpu::Texture> destination = context.createTexture(width, height, nullptr);
+
+    Clock::duration frame{}, compositing{}, copy{}, blit{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        cg::Image picture = host->composite();
+        auto tc = Clock::now();
+        host->present(picture);
+        auto t1 = Clock::now();
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        auto t2 = Clock::now();
+        context.bindBuffer(gpu::RenderContext::BufferName::Color, *destination, 0);
+        renderer::GPUBlitProgram& program = target.blitProgram();
+        target.useProgram(program);
+        program.setBlitMatrix(geom::Affinity<float>::identity(), true, false);
+        program.draw(geom::Box<float>{-1, 1, -1, 1}, context.ndcOrientation(), *source);
+        context.finish();
+        auto t3 = Clock::now();
+        frame += t1 - t0;
+        compositing += tc - t0;
+        copy += t2 - t1;
+        blit += t3 - t2;
+    }
+    const double n = static_cast<double>(state.iterations());
+    auto ms = [n](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count() / n; };
+    state.counters["frame_ms"] = ms(frame);
+    state.counters["composite_ms"] = ms(compositing);
+    state.counters["memcpy_ms"] = ms(copy);
+    state.counters["blit_ms"] = ms(blit);
+    state.counters["frame_per_memcpy"] = ms(frame) / ms(copy);
+    state.counters["frame_per_blit"] = ms(frame) / ms(blit);
+    state.counters["frame_per_60Hz"] = ms(frame) / (1000.0 / 60);
+    gpu::Texture::destroy(source);
+    gpu::Texture::destroy(destination);
+    window = nullptr;
+    ui::Application::resetSharedApplicationForTesting();
+}
+BENCHMARK(HostFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/host/EventPump.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace cg {
+class Image;
+}
+
+namespace ns {
+class Timer;
+}
+
+namespace desktop {
+
+class FramePresenter;
+
+// The application on a desktop: one SDL window of 1024 x 768 points with its own GLES 3 context on the
+// window system's display (the engine renders apart, on platform/gl's headless display; frames cross as
+// pixels). A 60 Hz timer on the main run loop, in the common modes, pumps SDL's events and presents the key
+// window's layer tree whenever it changed or a display link runs; each presented frame is one frame of the
+// display links. Main thread only.
+class DesktopHost {
+public:
+    static constexpr int kWindowWidth = 1024;
+    static constexpr int kWindowHeight = 768;
+
+    // Starts SDL's video, opens the window and its context and sets the screen's bounds and scale. Empty,
+    // with the reason in `failure`, when there is no display to open a window on.
+    static std::unique_ptr<DesktopHost> start(std::string* failure = nullptr);
+    ~DesktopHost();
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    EventPump& events() { return pump_; }
+    void setOtherInputHandler(OtherInputHandler handler) { pump_.touches().setOtherInputHandler(std::move(handler)); }
+
+    // One turn of the frame timer: events, then a frame when one is due.
+    void tick();
+    // Composites the key window, uploads, draws and swaps, whatever changed.
+    void presentFrame();
+    // The two halves of a frame: the key window's layer tree as pixels (empty without a key window), and
+    // those pixels on the screen.
+    cg::Image composite();
+    void present(const cg::Image& picture);
+    std::uint64_t framesPresented() const { return frames_; }
+    double scale() const { return scale_; }
+    // The GL version string of the host's context.
+    const std::string& glVersion() const { return glVersion_; }
+
+private:
+    DesktopHost() = default;
+    bool open(std::string& failure);
+    bool makeCurrent();
+    void releaseCurrent();
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    std::unique_ptr<FramePresenter> presenter_;
+    EventPump pump_;
+    std::shared_ptr<ns::Timer> timer_;
+    int drawableWidth_ = 0;
+    int drawableHeight_ = 0;
+    double scale_ = 1;
+    std::uint64_t frames_ = 0;
+    std::uint64_t lastChange_ = 0;
+    std::string glVersion_;
+    // The EGL binding that was current before the host's context, put back after each frame.
+    void* previousDisplay_ = nullptr;
+    void* previousDraw_ = nullptr;
+    void* previousRead_ = nullptr;
+    void* previousContext_ = nullptr;
+};
+
+} // namespace desktop

@@ -1,0 +1,204 @@
+#include "platform/host/TouchMapper.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace desktop {
+
+namespace {
+const std::pair<std::int64_t, std::int64_t> kMouse{-1, -1};
+// A finger that lands again this soon and this near counts as a repeated tap, as on the device.
+constexpr double kTapInterval = 0.35;
+constexpr double kTapDistance = 10;
+
+double now()
+{
+    return std::chrono::duration<double>(ns::Clock::current()->now().time_since_epoch()).count();
+}
+
+// A device may report no number at all; that presses with nothing.
+double clampedPressure(float pressure)
+{
+    return std::isfinite(pressure) ? std::clamp(static_cast<double>(pressure), 0.0, 1.0) : 0.0;
+}
+
+double finiteOrZero(float value)
+{
+    return std::isfinite(value) ? static_cast<double>(value) : 0.0;
+}
+} // namespace
+
+TouchMapper::TouchMapper() = default;
+TouchMapper::~TouchMapper() = default;
+
+ui::Point TouchMapper::fingerLocation(float x, float y) const
+{
+    // SDL gives fingers in units of the window's size.
+    ui::Size size{0, 0};
+    if (auto window = ui::Application::sharedApplication()->keyWindow())
+        size = window->bounds().size;
+    return {finiteOrZero(x) * size.width, finiteOrZero(y) * size.height};
+}
+
+long TouchMapper::fingerTapCount(ui::Point location)
+{
+    double time = now();
+    bool repeat = lastTapTime_ >= 0 && time - lastTapTime_ <= kTapInterval &&
+                  ui::distance(location, lastTapPoint_) <= kTapDistance;
+    return repeat ? lastTapCount_ + 1 : 1;
+}
+
+bool TouchMapper::handle(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const SDL_MouseButtonEvent& b = event.button;
+        if (b.which == SDL_TOUCH_MOUSEID)
+            return true;
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        const ui::Point location{static_cast<double>(b.x), static_cast<double>(b.y)};
+        if (b.button == SDL_BUTTON_LEFT) {
+            if (down)
+                begin(kMouse, location, 0, 0, std::max<long>(1, b.clicks));
+            else
+                end(kMouse, location, 0);
+        } else if (other_) {
+            other_(OtherInput{OtherInput::Kind::MouseButton, b.button, 0, down});
+        }
+        return true;
+    }
+    case SDL_MOUSEMOTION: {
+        const SDL_MouseMotionEvent& m = event.motion;
+        if (m.which != SDL_TOUCH_MOUSEID)
+            move(kMouse, {static_cast<double>(m.x), static_cast<double>(m.y)}, 0);
+        return true;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        const SDL_TouchFingerEvent& f = event.tfinger;
+        if (f.touchId == SDL_MOUSE_TOUCHID)
+            return true;
+        const Key key{static_cast<std::int64_t>(f.touchId), static_cast<std::int64_t>(f.fingerId)};
+        const ui::Point location = fingerLocation(f.x, f.y);
+        const double force = clampedPressure(f.pressure);
+        if (event.type == SDL_FINGERDOWN)
+            begin(key, location, force, 1, fingerTapCount(location));
+        else if (event.type == SDL_FINGERMOTION)
+            move(key, location, force);
+        else
+            end(key, location, force);
+        return true;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        // Held keys repeat; only the press and the release count.
+        if (!event.key.repeat && other_)
+            other_(OtherInput{OtherInput::Kind::Key, 0, static_cast<int>(event.key.keysym.sym),
+                              event.type == SDL_KEYDOWN});
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TouchMapper::begin(const Key& key, ui::Point location, double force, double maximumForce, long tapCount)
+{
+    auto window = ui::Application::sharedApplication()->keyWindow();
+    if (!window)
+        return;
+    auto found = std::find_if(active_.begin(), active_.end(), [&](const auto& a) { return a.first == key; });
+    if (found != active_.end())
+        return; // a second press of a touch that is down
+    auto touch = ui::Touch::create();
+    touch->setWindow(window);
+    touch->setWindowLocation(location);
+    touch->setPhase(ui::TouchPhase::Began);
+    touch->setType(ui::TouchType::Direct);
+    touch->setForce(force, maximumForce);
+    touch->setTapCount(tapCount);
+    active_.emplace_back(key, touch);
+    send(touch);
+}
+
+void TouchMapper::move(const Key& key, ui::Point location, double force)
+{
+    auto found = std::find_if(active_.begin(), active_.end(), [&](const auto& a) { return a.first == key; });
+    if (found == active_.end())
+        return;
+    auto touch = found->second;
+    touch->setWindowLocation(location);
+    touch->setPhase(ui::TouchPhase::Moved);
+    if (touch->maximumPossibleForce() > 0)
+        touch->setForce(force, touch->maximumPossibleForce());
+    send(touch);
+}
+
+void TouchMapper::end(const Key& key, ui::Point location, double force)
+{
+    auto found = std::find_if(active_.begin(), active_.end(), [&](const auto& a) { return a.first == key; });
+    if (found == active_.end())
+        return;
+    auto touch = found->second;
+    touch->setWindowLocation(location);
+    touch->setPhase(ui::TouchPhase::Ended);
+    if (touch->maximumPossibleForce() > 0)
+        touch->setForce(force, touch->maximumPossibleForce());
+    if (key != kMouse) {
+        lastTapTime_ = now();
+        lastTapPoint_ = location;
+        lastTapCount_ = touch->tapCount();
+    }
+    send(touch);
+}
+
+void TouchMapper::cancelAll()
+{
+    if (active_.empty())
+        return;
+    const double time = now();
+    ui::Event event;
+    event.setTimestamp(time);
+    ui::TouchSet touches;
+    for (auto& [key, touch] : active_) {
+        touch->setPhase(ui::TouchPhase::Cancelled);
+        touch->setTimestamp(time);
+        touches.push_back(touch);
+    }
+    active_.clear();
+    event.setTouches(std::move(touches));
+    ui::Application::sharedApplication()->sendEvent(event);
+}
+
+void TouchMapper::send(const std::shared_ptr<ui::Touch>& changed)
+{
+    const double time = now();
+    ui::Event event;
+    event.setTimestamp(time);
+    ui::TouchSet touches;
+    for (auto& [key, touch] : active_) {
+        if (touch == changed)
+            touch->setTimestamp(time);
+        else
+            touch->setPhase(ui::TouchPhase::Stationary);
+        touches.push_back(touch);
+    }
+    event.setTouches(std::move(touches));
+    // Delivery may start a nested run or end touches; the list is settled first.
+    std::erase_if(active_, [](const auto& a) {
+        auto phase = a.second->phase();
+        return phase == ui::TouchPhase::Ended || phase == ui::TouchPhase::Cancelled;
+    });
+    ui::Application::sharedApplication()->sendEvent(event);
+}
+
+} // namespace desktop

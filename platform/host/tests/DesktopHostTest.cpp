@@ -1,0 +1,222 @@
+#include "platform/host/DesktopHost.h"
+
+#include "platform/ca/DisplayLink.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// A private X server for the test's lifetime; empty when Xvfb is not installed.
+class Xvfb {
+public:
+    Xvfb()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                              nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+            pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        // The server writes its display number once it accepts clients.
+        std::string number;
+        char c;
+        while (pid_ && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty())
+            display_ = ":" + number;
+    }
+    ~Xvfb()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+// The root window as xwd, an independent reader of the server's pixels, dumps it (32-bit TrueColor).
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<std::array<int, 3>> rgb;
+    std::array<int, 3> at(int x, int y) const { return rgb[std::size_t(y) * width + x]; }
+
+    static Screenshot take(const std::string& display)
+    {
+        Screenshot shot;
+        std::string command = "DISPLAY=" + display + " xwd -root -silent";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return shot;
+        std::vector<unsigned char> data;
+        unsigned char buffer[65536];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            data.insert(data.end(), buffer, buffer + n);
+        pclose(pipe);
+        auto word = [&](int i) {
+            const unsigned char* p = &data[std::size_t(i) * 4];
+            return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+        };
+        if (data.size() < 100 || word(11) != 32)
+            return shot;
+        const std::uint32_t headerSize = word(0), bytesPerLine = word(12), colours = word(19);
+        const bool msbFirst = word(7) != 0;
+        shot.width = int(word(4));
+        shot.height = int(word(5));
+        const std::size_t offset = headerSize + std::size_t(colours) * 12;
+        if (data.size() < offset + std::size_t(bytesPerLine) * shot.height)
+            return Screenshot{};
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                const unsigned char* p = &data[offset + std::size_t(y) * bytesPerLine + std::size_t(x) * 4];
+                shot.rgb.push_back(msbFirst ? std::array<int, 3>{p[1], p[2], p[3]}
+                                            : std::array<int, 3>{p[2], p[1], p[0]});
+            }
+        return shot;
+    }
+
+    void save(const std::string& name) const
+    {
+        const char* dir = std::getenv("PELLOC_TEST_PNG_DIR");
+        if (!dir || rgb.empty())
+            return;
+        std::vector<std::uint8_t> pixels;
+        for (const auto& p : rgb)
+            pixels.insert(pixels.end(), {std::uint8_t(p[0]), std::uint8_t(p[1]), std::uint8_t(p[2])});
+        cg::writeImageFile(cg::Image::create(width, height, cg::PixelFormat::RGB8, std::move(pixels)),
+                           (std::filesystem::path(dir) / name).string(), cg::ImageType::PNG);
+    }
+};
+
+class DesktopHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (server.display().empty())
+            GTEST_SKIP() << "no Xvfb here";
+        const char* old = std::getenv("DISPLAY");
+        if (old)
+            oldDisplay = old;
+        setenv("DISPLAY", server.display().c_str(), 1);
+        std::string failure;
+        host = desktop::DesktopHost::start(&failure);
+        ASSERT_TRUE(host) << failure;
+    }
+    void TearDown() override
+    {
+        host.reset();
+        if (oldDisplay)
+            setenv("DISPLAY", oldDisplay->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+    Xvfb server;
+    std::optional<std::string> oldDisplay;
+    ui::testing::ApplicationScope scope;
+    std::unique_ptr<desktop::DesktopHost> host;
+};
+
+TEST_F(DesktopHostTest, TheKeyWindowsLayersReachTheScreenAsPixels)
+{
+    EXPECT_EQ(host->glVersion().rfind("OpenGL ES 3", 0), 0u) << host->glVersion();
+    auto screen = ui::Screen::mainScreen();
+    EXPECT_EQ(screen->bounds().size.width, 1024);
+    EXPECT_EQ(screen->bounds().size.height, 768);
+    EXPECT_EQ(screen->scale(), 1) << "the drawable has the window's size under Xvfb";
+
+    auto window = ui::Window::create(screen->bounds());
+    window->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    auto red = ui::View::create({100, 50, 200, 100});
+    red->setBackgroundColor(ui::Color{1, 0, 0, 1});
+    window->addSubview(red);
+    auto blue = ui::View::create({700, 600, 50, 50});
+    blue->setBackgroundColor(ui::Color{0, 0, 1, 0.5});
+    window->addSubview(blue);
+    window->makeKeyAndVisible();
+
+    host->tick();
+    EXPECT_EQ(host->framesPresented(), 1u);
+    host->tick();
+    EXPECT_EQ(host->framesPresented(), 1u) << "nothing changed, nothing presented";
+
+    auto shot = Screenshot::take(server.display());
+    shot.save("desktop_host_window.png");
+    ASSERT_EQ(shot.width, 1024);
+    ASSERT_EQ(shot.height, 768);
+    using RGB = std::array<int, 3>;
+    EXPECT_EQ(shot.at(150, 100), (RGB{255, 0, 0}));
+    EXPECT_EQ(shot.at(99, 100), (RGB{255, 255, 255})) << "the red view starts at x = 100";
+    EXPECT_EQ(shot.at(100, 100), (RGB{255, 0, 0}));
+    EXPECT_EQ(shot.at(299, 149), (RGB{255, 0, 0}));
+    EXPECT_EQ(shot.at(300, 149), (RGB{255, 255, 255}));
+    EXPECT_EQ(shot.at(10, 10), (RGB{255, 255, 255}));
+    // Half blue over white, within rounding.
+    RGB half = shot.at(720, 620);
+    EXPECT_NEAR(half[0], 128, 2);
+    EXPECT_NEAR(half[1], 128, 2);
+    EXPECT_EQ(half[2], 255);
+
+    // A change shows in the next frame.
+    red->setBackgroundColor(ui::Color{0, 1, 0, 1});
+    host->tick();
+    EXPECT_EQ(host->framesPresented(), 2u);
+    EXPECT_EQ(Screenshot::take(server.display()).at(150, 100), (RGB{0, 255, 0}));
+}
+
+TEST_F(DesktopHostTest, TheFrameTimerPumpsAndDrivesTheDisplayLinks)
+{
+    auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+    window->makeKeyAndVisible();
+    int fired = 0;
+    auto link = ca::DisplayLink::create(ns::Selector(&fired, "frame", [&] { ++fired; }));
+    link->addToRunLoop(ns::RunLoop::main(), ns::RunLoopMode::Common);
+    link->setFrameInterval(2);
+    scope.advance(1.0);
+    EXPECT_NEAR(double(host->framesPresented()), 60, 1) << "a running link asks for every frame";
+    EXPECT_NEAR(fired, 30, 1);
+    link->setPaused(true);
+    const auto frames = host->framesPresented();
+    scope.advance(1.0);
+    EXPECT_EQ(host->framesPresented(), frames) << "idle: nothing to present";
+    link->invalidate();
+}
+
+} // namespace

@@ -1,0 +1,322 @@
+#include "platform/host/EventPump.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What a view saw: one line per touch per event, in the order the event lists them.
+struct Seen {
+    std::string call;
+    ui::TouchPhase phase;
+    ui::TouchType type;
+    double force, maximumForce, x, y, timestamp;
+    std::size_t inEvent;
+    long tapCount;
+};
+
+class RecordingView : public ui::View {
+public:
+    std::vector<Seen> seen;
+
+    void touchesBegan(const ui::TouchSet& touches, ui::Event* event) override { record("began", touches, event); }
+    void touchesMoved(const ui::TouchSet& touches, ui::Event* event) override { record("moved", touches, event); }
+    void touchesEnded(const ui::TouchSet& touches, ui::Event* event) override { record("ended", touches, event); }
+    void touchesCancelled(const ui::TouchSet& touches, ui::Event* event) override
+    {
+        record("cancelled", touches, event);
+    }
+
+private:
+    void record(const char* call, const ui::TouchSet& touches, ui::Event* event)
+    {
+        for (const auto& t : touches) {
+            auto p = t->locationInView(nullptr);
+            seen.push_back({call, t->phase(), t->type(), t->force(), t->maximumPossibleForce(), p.x, p.y,
+                            t->timestamp(), event ? event->allTouches().size() : 0, t->tapCount()});
+        }
+    }
+};
+
+class Lifecycle : public ui::ApplicationDelegate {
+public:
+    std::vector<std::string> log;
+    void applicationWillResignActive(ui::Application&) override { log.push_back("resign"); }
+    void applicationDidEnterBackground(ui::Application&) override { log.push_back("background"); }
+    void applicationWillEnterForeground(ui::Application&) override { log.push_back("foreground"); }
+    void applicationDidBecomeActive(ui::Application&) override { log.push_back("active"); }
+    void applicationWillTerminate(ui::Application&) override { log.push_back("terminate"); }
+};
+
+// SDL's event queue without video: the host's input and window events are pushed as the window system
+// would send them.
+class EventPumpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        window = ui::Window::create({0, 0, 1024, 768});
+        window->makeKeyAndVisible();
+        view = std::make_shared<RecordingView>();
+        view->setFrame({0, 0, 1024, 768});
+        window->addSubview(view);
+        pump = std::make_unique<desktop::EventPump>();
+    }
+    void TearDown() override
+    {
+        pump.reset();
+        view = nullptr;
+        window = nullptr;
+        SDL_Quit();
+    }
+
+    static void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+    static void finger(Uint32 type, SDL_FingerID id, float x, float y, float pressure, SDL_TouchID device = 7)
+    {
+        SDL_Event e{};
+        e.tfinger.type = type;
+        e.tfinger.touchId = device;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        e.tfinger.pressure = pressure;
+        push(e);
+    }
+    static void mouseButton(Uint32 type, Uint8 button, int x, int y, Uint32 which = 0, Uint8 clicks = 1)
+    {
+        SDL_Event e{};
+        e.button.type = type;
+        e.button.which = which;
+        e.button.button = button;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = clicks;
+        e.button.x = x;
+        e.button.y = y;
+        push(e);
+    }
+    static void mouseMotion(int x, int y, Uint32 which = 0)
+    {
+        SDL_Event e{};
+        e.motion.type = SDL_MOUSEMOTION;
+        e.motion.which = which;
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = x;
+        e.motion.y = y;
+        push(e);
+    }
+    static void key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0)
+    {
+        SDL_Event e{};
+        e.key.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat;
+        e.key.keysym.sym = sym;
+        push(e);
+    }
+    static void windowEvent(Uint8 which)
+    {
+        SDL_Event e{};
+        e.window.type = SDL_WINDOWEVENT;
+        e.window.event = which;
+        push(e);
+    }
+    void advance(double seconds) { scope.advance(seconds); }
+    double now() const
+    {
+        return std::chrono::duration<double>(ns::Clock::current()->now().time_since_epoch()).count();
+    }
+
+    ui::testing::ApplicationScope scope;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<RecordingView> view;
+    std::unique_ptr<desktop::EventPump> pump;
+};
+
+TEST_F(EventPumpTest, FingersAreTouchesWithTheirPressureAsForce)
+{
+    finger(SDL_FINGERDOWN, 1, 0.25f, 0.5f, 0.25f);
+    EXPECT_EQ(pump->pump(), 1);
+    advance(0.01);
+    finger(SDL_FINGERDOWN, 2, 0.75f, 0.5f, 0.75f);
+    pump->pump();
+    advance(0.01);
+    const double moved = now();
+    finger(SDL_FINGERMOTION, 2, 0.5f, 0.25f, 1.5f); // beyond SDL's range: the most a touch can carry
+    pump->pump();
+    advance(0.01);
+    finger(SDL_FINGERUP, 1, 0.25f, 0.5f, 0.f);
+    finger(SDL_FINGERUP, 2, 0.5f, 0.25f, 0.f);
+    EXPECT_EQ(pump->pump(), 2);
+
+    ASSERT_EQ(view->seen.size(), 5u);
+    const auto& s = view->seen;
+    EXPECT_EQ(s[0].call, "began");
+    EXPECT_DOUBLE_EQ(s[0].force, 0.25);
+    EXPECT_DOUBLE_EQ(s[0].maximumForce, 1);
+    EXPECT_DOUBLE_EQ(s[0].x, 256);
+    EXPECT_DOUBLE_EQ(s[0].y, 384);
+    EXPECT_EQ(s[0].type, ui::TouchType::Direct);
+    EXPECT_EQ(s[1].call, "began");
+    EXPECT_DOUBLE_EQ(s[1].force, 0.75);
+    EXPECT_DOUBLE_EQ(s[1].x, 768);
+    EXPECT_EQ(s[1].inEvent, 2u) << "the first finger rides along, stationary";
+    EXPECT_EQ(s[2].call, "moved");
+    EXPECT_DOUBLE_EQ(s[2].force, 1);
+    EXPECT_DOUBLE_EQ(s[2].x, 512);
+    EXPECT_DOUBLE_EQ(s[2].y, 192);
+    EXPECT_DOUBLE_EQ(s[2].timestamp, moved) << "stamped with the run loop's clock";
+    EXPECT_EQ(s[2].inEvent, 2u);
+    EXPECT_EQ(s[3].call, "ended");
+    EXPECT_EQ(s[3].inEvent, 2u);
+    EXPECT_EQ(s[4].call, "ended");
+    EXPECT_EQ(s[4].inEvent, 1u) << "an ended touch leaves the next events";
+    EXPECT_EQ(pump->touches().touchCount(), 0u);
+
+    // A device that reports no number presses with nothing, at the window's corner.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    finger(SDL_FINGERDOWN, 3, nan, 0.5f, nan);
+    pump->pump();
+    ASSERT_EQ(s.size(), 6u);
+    EXPECT_EQ(s[5].force, 0);
+    EXPECT_EQ(s[5].x, 0);
+    EXPECT_DOUBLE_EQ(s[5].y, 384);
+}
+
+TEST_F(EventPumpTest, TheLeftButtonIsOneTouchWithoutForceAndSynthesizedPointersAreDropped)
+{
+    std::vector<desktop::OtherInput> other;
+    pump->touches().setOtherInputHandler([&](const desktop::OtherInput& input) { other.push_back(input); });
+
+    mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 200);
+    // What SDL makes of a finger for the mouse, and of the mouse for a finger: neither is a touch.
+    mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 600, 600, SDL_TOUCH_MOUSEID);
+    mouseMotion(610, 610, SDL_TOUCH_MOUSEID);
+    mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 600, 600, SDL_TOUCH_MOUSEID);
+    finger(SDL_FINGERDOWN, 0, 0.1f, 0.1f, 1.f, SDL_MOUSE_TOUCHID);
+    pump->pump();
+    advance(0.02);
+    mouseMotion(130, 220);
+    pump->pump();
+    advance(0.02);
+    mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 140, 230);
+    mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 600, 600, SDL_TOUCH_MOUSEID);
+    finger(SDL_FINGERUP, 0, 0.1f, 0.1f, 0.f, SDL_MOUSE_TOUCHID);
+    pump->pump();
+
+    ASSERT_EQ(view->seen.size(), 3u);
+    for (const auto& s : view->seen) {
+        EXPECT_EQ(s.type, ui::TouchType::Direct);
+        EXPECT_EQ(s.force, 0);
+        EXPECT_EQ(s.maximumForce, 0) << "no force: the finger stylus takes pressure from speed";
+        EXPECT_EQ(s.inEvent, 1u);
+    }
+    EXPECT_EQ(view->seen[0].call, "began");
+    EXPECT_EQ(view->seen[1].call, "moved");
+    EXPECT_DOUBLE_EQ(view->seen[1].x, 130);
+    EXPECT_DOUBLE_EQ(view->seen[1].y, 220);
+    EXPECT_EQ(view->seen[2].call, "ended");
+    EXPECT_TRUE(other.empty()) << "a synthesized right button is dropped as well";
+
+    // A double click is a touch with a tap count of two.
+    mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 10, 0, 2);
+    mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 10, 0, 2);
+    pump->pump();
+    ASSERT_EQ(view->seen.size(), 5u);
+    EXPECT_EQ(view->seen[3].tapCount, 2);
+}
+
+TEST_F(EventPumpTest, OtherButtonsAndKeysGoToTheHandlerOncePerEdge)
+{
+    std::vector<std::string> other;
+    pump->touches().setOtherInputHandler([&](const desktop::OtherInput& input) {
+        other.push_back((input.kind == desktop::OtherInput::Kind::MouseButton ? "button " + std::to_string(input.button)
+                                                                              : "key " + std::string(1, char(input.key))) +
+                        (input.pressed ? " down" : " up"));
+    });
+    mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 5, 5);
+    mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 5, 5);
+    mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 5);
+    mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 5, 5);
+    key(SDL_KEYDOWN, SDLK_LEFTBRACKET);
+    key(SDL_KEYDOWN, SDLK_LEFTBRACKET, 1); // held: the window system repeats it
+    key(SDL_KEYUP, SDLK_LEFTBRACKET);
+    pump->pump();
+    EXPECT_EQ(other, (std::vector<std::string>{"button 2 down", "button 2 up", "button 3 down", "button 3 up",
+                                               "key [ down", "key [ up"}));
+    EXPECT_TRUE(view->seen.empty());
+}
+
+TEST_F(EventPumpTest, WindowEventsAreTheLifecycle)
+{
+    auto delegate = std::make_shared<Lifecycle>();
+    auto app = ui::Application::sharedApplication();
+    app->setDelegate(delegate);
+    app->launch();
+    delegate->log.clear();
+
+    struct Case {
+        std::vector<Uint8> events;
+        std::vector<std::string> expected;
+        ui::ApplicationState state;
+    };
+    const std::vector<Case> cases{
+        {{SDL_WINDOWEVENT_FOCUS_LOST}, {"resign"}, ui::ApplicationState::Inactive},
+        {{SDL_WINDOWEVENT_FOCUS_GAINED}, {"active"}, ui::ApplicationState::Active},
+        {{SDL_WINDOWEVENT_MINIMIZED}, {"resign", "background"}, ui::ApplicationState::Background},
+        {{SDL_WINDOWEVENT_FOCUS_GAINED}, {}, ui::ApplicationState::Background},
+        {{SDL_WINDOWEVENT_RESTORED}, {"foreground", "active"}, ui::ApplicationState::Active},
+        {{SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED}, {}, ui::ApplicationState::Active},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.expected));
+        delegate->log.clear();
+        for (Uint8 e : c.events)
+            windowEvent(e);
+        pump->pump();
+        EXPECT_EQ(delegate->log, c.expected);
+        EXPECT_EQ(app->applicationState(), c.state);
+    }
+    app->setDelegate(nullptr);
+}
+
+TEST_F(EventPumpTest, AWindowCloseResignsGoesToTheBackgroundAndTerminatesOnce)
+{
+    auto delegate = std::make_shared<Lifecycle>();
+    auto app = ui::Application::sharedApplication();
+    app->setDelegate(delegate);
+    app->launch();
+    delegate->log.clear();
+
+    // A touch that is down when the window closes ends as cancelled, before the application resigns.
+    finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, 0.5f);
+    pump->pump();
+    // SDL sends both when the last window closes; then more input that must not arrive.
+    windowEvent(SDL_WINDOWEVENT_CLOSE);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    finger(SDL_FINGERDOWN, 2, 0.5f, 0.5f, 0.5f);
+    pump->pump();
+    EXPECT_EQ(delegate->log, (std::vector<std::string>{"resign", "background", "terminate"}));
+    ASSERT_EQ(view->seen.size(), 2u);
+    EXPECT_EQ(view->seen[1].call, "cancelled");
+    EXPECT_TRUE(app->isClosing());
+    app->setDelegate(nullptr);
+}
+
+} // namespace
