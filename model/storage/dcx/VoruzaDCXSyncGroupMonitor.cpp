@@ -15,6 +15,7 @@
 #include "platform/foundation/Progress.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <limits>
 
@@ -59,6 +60,8 @@ struct Comparison {
     std::condition_variable condition;
     long outstanding = 0;
     Children result;
+    // A header request failed: the next first page must be listed afresh, or a 304 would hide what it missed.
+    std::atomic<bool> recheck{false};
 
     void begin()
     {
@@ -328,14 +331,20 @@ bool VoruzaDCXSyncGroupMonitor::updateSyncGroupCollection(const CollectionPtr& c
                 sendDelegateMessage(Message::Updated, r);
         } else if (r->isCollection()) {
             auto knownEtag = k->etag();
-            headerOf(r, [self, r, knownEtag, collaborationChanged](const VoruzaDCXTransferSessionProtocol::ItemPtr& item,
-                                                                    const ns::ErrorPtr& error) {
+            auto knownModified = k->modified();
+            headerOf(r, [self, r, knownEtag, knownModified, collaborationChanged,
+                         comparison](const VoruzaDCXTransferSessionProtocol::ItemPtr& item, const ns::ErrorPtr& error) {
                 if (item && !error && item->etag() != knownEtag) {
                     r->setEtag(item->etag());
                     self->sendDelegateMessage(Message::Updated, r);
                     return;
                 }
                 r->setEtag(knownEtag);
+                if (!item || error) {
+                    // Unchecked: keep the old date, so that the next poll checks the manifest again.
+                    r->setModified(knownModified);
+                    comparison->recheck = true;
+                }
                 if (collaborationChanged)
                     self->sendDelegateMessage(Message::Updated, r);
             });
@@ -351,8 +360,10 @@ bool VoruzaDCXSyncGroupMonitor::updateSyncGroupCollection(const CollectionPtr& c
             headerOf(n, [self, n, comparison](const VoruzaDCXTransferSessionProtocol::ItemPtr& item,
                                               const ns::ErrorPtr& error) {
                 // A failed check leaves the composite unknown, so a later poll finds it new again.
-                if (!item || error)
+                if (!item || error) {
+                    comparison->recheck = true;
                     return;
+                }
                 n->setEtag(item->etag());
                 self->sendDelegateMessage(Message::Added, n);
                 comparison->keep(n);
@@ -365,6 +376,8 @@ bool VoruzaDCXSyncGroupMonitor::updateSyncGroupCollection(const CollectionPtr& c
 
     comparison->wait();
     collection->setChildren(std::make_shared<Children>(std::move(comparison->result)));
+    if (comparison->recheck)
+        collection->setEtag(std::nullopt);
 
     lock.lock();
     if (currentUpdateId_ == updateId) {

@@ -1,0 +1,256 @@
+#include "StorageLoopback.h"
+
+#include "model/network/base/VoruzaNetworkCompositeRequest.h"
+#include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
+#include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
+#include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
+#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/testing/RecordingDCXController.h"
+
+#include <nlohmann/json.hpp>
+
+#include <future>
+#include <sys/ioctl.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <unistd.h>
+
+using namespace dcxtest;
+
+namespace {
+
+using Xfer = VoruzaDCXCompositeXfer;
+
+// Client A's composite: the metadata component and nine others, each with bytes of its own, all new.
+constexpr const char kTenComponents[] = R"PY(
+ids = ['M'] + ['K%d' % i for i in range(9)]
+comps = [comp('M', 'META-INF/metadata.xml', 'modified')] + [comp(c, c.lower() + '.bin', 'modified') for c in ids[1:]]
+manifest('a/manifest', comps=comps, storage={c: c + '1' for c in ids}, href='assets/g/c/')
+for i, c in enumerate(ids): data('a/components/' + c + '1', text=(c + '-') * (40 + 9 * i))
+print('ok')
+)PY";
+
+// Client B: a composite of the directories scheme bound to the same href, with nothing of its own yet.
+constexpr const char kEmptyB[] = R"PY(
+manifest('b/current/manifest', href='assets/g/c/')
+print('ok')
+)PY";
+
+const std::vector<std::string> kPaths = {"META-INF/metadata.xml", "k0.bin", "k1.bin", "k2.bin", "k3.bin",
+                                         "k4.bin", "k5.bin", "k6.bin", "k7.bin", "k8.bin"};
+
+class PullLoopbackTest : public StorageLoopbackTest {
+protected:
+    // A pushes its ten components and accepts the push.
+    std::shared_ptr<VoruzaDCXComposite> pushA()
+    {
+        EXPECT_EQ(py(dir, kTenComponents), "ok\n");
+        auto a = VoruzaDCXComposite::createWithPath(dir / "a", nullptr, nullptr);
+        EXPECT_NE(a, nullptr);
+        ns::ErrorPtr error;
+        EXPECT_TRUE(Xfer::pushComposite(a, false, session, 0, &error)) << describe(error);
+        EXPECT_TRUE(a->acceptPushWithError(&error)) << describe(error);
+        return a;
+    }
+    std::shared_ptr<VoruzaDCXComposite> openB()
+    {
+        ns::ErrorPtr error;
+        auto b = VoruzaDCXComposite::createWithPath(dir / "b", VoruzaDCXLocalStorageSchemeDirectories, std::nullopt,
+                                                    std::nullopt, nullptr, &error);
+        EXPECT_NE(b, nullptr) << describe(error);
+        return b;
+    }
+    std::shared_ptr<VoruzaDCXComposite> newB()
+    {
+        EXPECT_EQ(py(dir, kEmptyB), "ok\n");
+        return openB();
+    }
+    // A's bytes of the component at that path.
+    std::string bytesOfA(const std::string& path)
+    {
+        for (const auto& [id, component] : a->manifest()->allComponents())
+            if (component->path() == path)
+                return readFile(dir / ("a/components/" + id + "1"));
+        return "(none)";
+    }
+    std::vector<std::string> componentGets() const
+    {
+        std::vector<std::string> gets;
+        for (const auto& line : sent())
+            if (line.rfind("GET /assets/g/c/", 0) == 0 && line.find("/manifest") == std::string::npos)
+                gets.push_back(line);
+        return gets;
+    }
+    std::string serverManifestPath() const { return "/assets/g/c/manifest"; }
+
+    std::shared_ptr<VoruzaDCXComposite> a;
+};
+
+} // namespace
+
+TEST_F(PullLoopbackTest, APullBringsAsBytesAndARepullBeforeResolvingFetchesNothing)
+{
+    a = pushA();
+    auto b = newB();
+    ns::ErrorPtr error;
+    auto pulled = Xfer::pullComposite(b, session, 0, &error);
+    ASSERT_NE(pulled, nullptr) << describe(error);
+    EXPECT_EQ(pulled, b->pulled());
+    for (const auto& path : kPaths)
+        EXPECT_EQ(readFile(dir / ("b/pull/" + path)), bytesOfA(path)) << path;
+    EXPECT_EQ(python(dir, R"PY(
+import json, sys
+m = json.load(open(sys.argv[1] + '/b/pull/manifest')); base = json.load(open(sys.argv[1] + '/b/pull/manifest.base'))
+ids = lambda j: sorted(c['id'] for c in j['components'])
+print(m['id'] == base['id'], ids(m) == ids(base), m['local']['manifestEtag'] == base['local']['manifestEtag'], len(ids(m)))
+)PY",
+                     "'" + dir.path() + "'"),
+              "True True True 10\n");
+    auto etag = pulled->etag();
+    ASSERT_TRUE(etag);
+    EXPECT_EQ(etag, a->manifest()->etag());
+
+    server.clearRequests();
+    pulled = Xfer::pullComposite(b, session, 0, &error);
+    ASSERT_NE(pulled, nullptr) << describe(error);
+    EXPECT_EQ(pulled->etag(), etag);
+    ASSERT_EQ(sent(), std::vector<std::string>{"GET " + serverManifestPath()}) << "present files are checked locally";
+    EXPECT_EQ(server.requests()[0].header("if-none-match"), etag);
+    for (const auto& path : kPaths)
+        EXPECT_EQ(readFile(dir / ("b/pull/" + path)), bytesOfA(path)) << path;
+}
+
+
+TEST_F(PullLoopbackTest, ACompositeHoldingTheServersEtagGetsNothingAndLosesItsPulledFiles)
+{
+    a = pushA();
+    auto b = newB();
+    ns::ErrorPtr error;
+    ASSERT_NE(Xfer::pullComposite(b, session, 0, &error), nullptr) << describe(error);
+    // B's current manifest now carries the server's etag, as after resolving the pull.
+    ASSERT_EQ(py(dir, "import shutil\nshutil.copy(D + '/b/pull/manifest', D + '/b/current/manifest')\nprint('ok')\n"),
+              "ok\n");
+    b = openB();
+    server.clearRequests();
+    auto controller = dcxtesting::RecordingDCXController::create();
+    b->setController(controller);
+    std::promise<std::pair<Xfer::BranchPtr, ns::ErrorPtr>> outcome;
+    Xfer::pullComposite(b, session, 0, nullptr, [&](const Xfer::BranchPtr& branch, const ns::ErrorPtr& e) {
+        outcome.set_value({branch, e});
+    });
+    auto [branch, pullError] = outcome.get_future().get();
+    EXPECT_EQ(branch, nullptr);
+    EXPECT_EQ(pullError, nullptr) << describe(pullError);
+    EXPECT_EQ(sent(), std::vector<std::string>{"GET " + serverManifestPath()});
+    EXPECT_FALSE(exists(dir / "b/pull/manifest"));
+    EXPECT_FALSE(exists(dir / "b/pull/k0.bin"));
+    EXPECT_EQ(b->pulled(), nullptr);
+    EXPECT_EQ(readFile(dir / "b/current/manifest").empty(), false);
+    auto reports = controller->reports();
+    EXPECT_NE(std::find(reports.begin(), reports.end(), "discardPulled:C-1"), reports.end());
+    EXPECT_EQ(reports.back(), "pullFinished:C-1:ok");
+}
+
+TEST_F(PullLoopbackTest, AMinimalPullFetchesTheManifestAndTheMetadataOnly)
+{
+    a = pushA();
+    auto b = newB();
+    server.clearRequests();
+    ns::ErrorPtr error;
+    auto pulled = Xfer::pullMinimalComposite(b, session, 0, &error);
+    ASSERT_NE(pulled, nullptr) << describe(error);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"GET " + serverManifestPath(), "GET /assets/g/c/M;version=1"}));
+    EXPECT_EQ(readFile(dir / "b/pull/META-INF/metadata.xml"), bytesOfA("META-INF/metadata.xml"));
+    EXPECT_FALSE(exists(dir / "b/pull/k0.bin"));
+}
+
+TEST_F(PullLoopbackTest, EveryPullOfACompositeWithoutHrefFailsBeforeAnyRequest)
+{
+    ASSERT_EQ(py(dir, "manifest('b/current/manifest')\nprint('ok')\n"), "ok\n");
+    auto b = openB();
+    ASSERT_FALSE(b->href());
+    using Async = std::function<void(Xfer::BranchCompletion)>;
+    using Sync = std::function<Xfer::BranchPtr(ns::ErrorPtr*)>;
+    const std::vector<std::pair<Async, Sync>> forms = {
+        {[&](Xfer::BranchCompletion c) { Xfer::pullMinimalComposite(b, session, 0, nullptr, std::move(c)); },
+         [&](ns::ErrorPtr* e) { return Xfer::pullMinimalComposite(b, session, 0, e); }},
+        {[&](Xfer::BranchCompletion c) { Xfer::pullComposite(b, session, 0, nullptr, std::move(c)); },
+         [&](ns::ErrorPtr* e) { return Xfer::pullComposite(b, session, 0, e); }},
+    };
+    for (const auto& [async, sync] : forms) {
+        std::promise<ns::ErrorPtr> asyncError;
+        async([&](const Xfer::BranchPtr& branch, const ns::ErrorPtr& e) {
+            EXPECT_EQ(branch, nullptr);
+            asyncError.set_value(e);
+        });
+        auto e = asyncError.get_future().get();
+        EXPECT_EQ(errorCode(e), 20) << describe(e);
+        ns::ErrorPtr syncError;
+        EXPECT_EQ(sync(&syncError), nullptr);
+        EXPECT_EQ(errorCode(syncError), 20) << describe(syncError);
+        EXPECT_EQ(syncError ? syncError->domain() : "", VoruzaDCXErrorDomain);
+    }
+    EXPECT_EQ(server.count(), 0u);
+}
+
+TEST_F(PullLoopbackTest, AMissingComponentFailsAloneAndTheRetryFetchesOnlyWhatIsMissingOrWrong)
+{
+    a = pushA();
+    auto b = newB();
+    const std::string before = readFile(dir / "b/current/manifest");
+    voruza::testing::StorageAnswer missing;
+    missing.status = 404;
+    missing.body = R"({"reason":"gone"})";
+    server.failOnce("GET", "/assets/g/c/K3;version=1", missing);
+    ns::ErrorPtr error;
+    EXPECT_EQ(Xfer::pullComposite(b, session, 0, &error), nullptr);
+    EXPECT_EQ(errorCode(error), 10) << describe(error);
+    for (const auto& path : kPaths)
+        if (path != "k3.bin")
+            EXPECT_EQ(readFile(dir / ("b/pull/" + path)), bytesOfA(path)) << path;
+    EXPECT_EQ(readFile(dir / "b/current/manifest"), before);
+
+    // A file of the right size with other bytes is fetched again too.
+    std::string k5 = readFile(dir / "b/pull/k5.bin");
+    std::reverse(k5.begin(), k5.end());
+    writeFile(dir / "b/pull/k5.bin", k5);
+    server.clearRequests();
+    ASSERT_NE(Xfer::pullComposite(b, session, 0, &error), nullptr) << describe(error);
+    auto gets = componentGets();
+    std::sort(gets.begin(), gets.end());
+    EXPECT_EQ(gets, (std::vector<std::string>{"GET /assets/g/c/K3;version=1", "GET /assets/g/c/K5;version=1"}));
+    for (const auto& path : kPaths)
+        EXPECT_EQ(readFile(dir / ("b/pull/" + path)), bytesOfA(path)) << path;
+}
+
+TEST_F(PullLoopbackTest, UnchangedComponentsAreCopiedFromTheCurrentBranch)
+{
+    a = pushA();
+    auto b = newB();
+    ns::ErrorPtr error;
+    ASSERT_NE(Xfer::pullComposite(b, session, 0, &error), nullptr) << describe(error);
+    ASSERT_TRUE(b->resolvePullWithBranch(b->pulled()->mutableCopy(), &error)) << describe(error);
+    ASSERT_EQ(readFile(dir / "b/current/k2.bin"), bytesOfA("k2.bin"));
+
+    // A changes one component and pushes again.
+    ASSERT_EQ(py(dir, R"PY(
+m = json.load(open(D + '/a/manifest'))
+for c in m['components']:
+    if c['id'] == 'K2': c['state'] = 'modified'; c.pop('md5', None); c.pop('length', None)
+m['local']['copyOnWrite#storageIds']['K2'] = 'K2-2'
+m['state'] = 'modified'
+json.dump(m, open(D + '/a/manifest', 'w'))
+data('a/components/K2-2', text='changed by A')
+print('ok')
+)PY"),
+              "ok\n");
+    a = VoruzaDCXComposite::createWithPath(dir / "a", nullptr, nullptr);
+    ASSERT_TRUE(Xfer::pushComposite(a, false, session, 0, &error)) << describe(error);
+
+    server.clearRequests();
+    ASSERT_NE(Xfer::pullComposite(b, session, 0, &error), nullptr) << describe(error);
+    EXPECT_EQ(componentGets(), std::vector<std::string>{"GET /assets/g/c/K2;version=2"});
+    EXPECT_EQ(readFile(dir / "b/pull/k2.bin"), "changed by A");
+    EXPECT_EQ(readFile(dir / "b/pull/k4.bin"), bytesOfA("k4.bin"));
+    EXPECT_EQ(readFile(dir / "b/current/k2.bin"), readFile(dir / "a/components/K21"));
+}
