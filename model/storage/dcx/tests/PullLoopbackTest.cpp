@@ -254,3 +254,135 @@ print('ok')
     EXPECT_EQ(readFile(dir / "b/pull/k4.bin"), bytesOfA("k4.bin"));
     EXPECT_EQ(readFile(dir / "b/current/k2.bin"), readFile(dir / "a/components/K21"));
 }
+
+TEST_F(PullLoopbackTest, BadServerManifestsFailWithTheirCodesAndTouchNothing)
+{
+    a = pushA();
+    const std::string stored = *server.storedFile(serverManifestPath());
+    auto withState = [&](const char* state) {
+        auto j = nlohmann::json::parse(stored);
+        j["state"] = state;
+        return j.dump();
+    };
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        long code;
+        long collaboration;
+        std::vector<std::string> expectedAfterGet;
+    };
+    const std::vector<Case> cases = {
+        {"not a manifest", 200, "[1, 2, 3]", 5, 0, {}},
+        {"no manifest", 404, R"({"reason":"none"})", 6, 0, {}},
+        {"deleted by another client", 200, withState("committedDelete"), 11, 0, {"DELETE /assets/g/c/"}},
+        {"deleted, shared with the user", 200, withState("committedDelete"), 11, 2, {"DELETE /assets/g/c/"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "b");
+        ASSERT_EQ(py(dir, std::string("manifest('b/current/manifest', href='assets/g/c/'") +
+                              (c.collaboration ? ", collab=" + std::to_string(c.collaboration) : "") +
+                              ")\ndata('b/current/own.bin', text='mine')\nprint('ok')\n"),
+                  "ok\n");
+        auto b = openB();
+        const std::string before = readFile(dir / "b/current/manifest");
+        voruza::testing::StorageAnswer answer{c.status, {{"ETag", "e-bad"}}, c.body};
+        server.failOnce("GET", serverManifestPath(), answer);
+        // The deletion itself is answered without touching the store, so that every case starts alike.
+        server.failOnce("DELETE", "/assets/g/c/", voruza::testing::StorageAnswer{200, {}, "{}"});
+        server.clearRequests();
+        ns::ErrorPtr error;
+        EXPECT_EQ(Xfer::pullComposite(b, session, 0, &error), nullptr);
+        EXPECT_EQ(errorCode(error), c.code) << describe(error);
+        auto lines = sent();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], "GET " + serverManifestPath());
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.expectedAfterGet);
+        EXPECT_EQ(readFile(dir / "b/current/manifest"), before);
+        EXPECT_EQ(readFile(dir / "b/current/own.bin"), "mine");
+        EXPECT_FALSE(exists(dir / "b/pull/manifest"));
+    }
+}
+
+TEST_F(PullLoopbackTest, AComponentPathLeavingTheFolderFailsThatComponentAndWritesNothingOutside)
+{
+    a = pushA();
+    auto j = nlohmann::json::parse(*server.storedFile(serverManifestPath()));
+    j["components"].push_back({{"id", "X"},
+                               {"path", "../../x"},
+                               {"type", "application/octet-stream"},
+                               {"state", "unmodified"},
+                               {"etag", "eX"},
+                               {"length", 3}});
+    server.storeFile(serverManifestPath(), j.dump(), "e-escape");
+    server.storeFile("/assets/g/c/X", "abc", "eX");
+    auto b = newB();
+    ns::ErrorPtr error;
+    EXPECT_EQ(Xfer::pullComposite(b, session, 0, &error), nullptr);
+    EXPECT_EQ(errorCode(error), 5) << describe(error);
+    EXPECT_FALSE(exists(dir / "x"));
+    EXPECT_FALSE(exists(dir / "b/x"));
+    for (const auto& line : sent())
+        EXPECT_EQ(line.find("/assets/g/c/X"), std::string::npos) << line;
+    EXPECT_EQ(readFile(dir / "b/pull/k1.bin"), bytesOfA("k1.bin")) << "the other components complete";
+}
+
+TEST_F(PullLoopbackTest, ASourceHrefOnAnotherHostGetsNoBearerToken)
+{
+    voruza::testing::ScriptedStorageServer other;
+    other.serveFile("/files/s.bin", "from elsewhere", "es");
+    ASSERT_EQ(py(dir, "manifest('b/current/manifest', href='assets/g/c/', comps=[comp('S', 's.bin')], srchref={'S': '" +
+                          other.baseURL("files/s.bin") + "'})\nprint('ok')\n"),
+              "ok\n");
+    auto b = openB();
+    ns::ErrorPtr error;
+    auto current = Xfer::downloadComponents(std::nullopt, b->current(), session, 0, &error);
+    ASSERT_NE(current, nullptr) << describe(error);
+    EXPECT_EQ(current, b->current());
+    ASSERT_EQ(other.requests().size(), 1u);
+    EXPECT_EQ(other.requests()[0].header("authorization"), std::nullopt);
+    EXPECT_EQ(readFile(dir / "b/current/s.bin"), "from elsewhere");
+    EXPECT_EQ(server.count(), 0u);
+}
+
+// The pulled area holds an older file that cannot be removed before the current branch's copy.
+TEST_F(PullLoopbackTest, AStaleFileThatCannotBeReplacedFailsTheCopy)
+{
+    a = pushA();
+    auto b = newB();
+    ns::ErrorPtr error;
+    ASSERT_NE(Xfer::pullComposite(b, session, 0, &error), nullptr) << describe(error);
+    ASSERT_TRUE(b->resolvePullWithBranch(b->pulled()->mutableCopy(), &error)) << describe(error);
+    ASSERT_EQ(py(dir, R"PY(
+m = json.load(open(D + '/a/manifest'))
+m['state'] = 'modified'
+for c in m['components']:
+    if c['id'] == 'K2': c['state'] = 'modified'; c.pop('md5', None); c.pop('length', None)
+m['local']['copyOnWrite#storageIds']['K2'] = 'K2-2'
+json.dump(m, open(D + '/a/manifest', 'w'))
+data('a/components/K2-2', text='changed by A')
+data('b/pull/k4.bin', text='an older version')
+print('ok')
+)PY"),
+              "ok\n");
+    a = VoruzaDCXComposite::createWithPath(dir / "a", nullptr, nullptr);
+    ASSERT_TRUE(Xfer::pushComposite(a, false, session, 0, &error)) << describe(error);
+
+    // An immutable file cannot be unlinked, not even by root.
+    int stale = ::open((dir / "b/pull/k4.bin").c_str(), O_RDONLY);
+    ASSERT_GE(stale, 0);
+    int flags = 0;
+    ::ioctl(stale, FS_IOC_GETFLAGS, &flags);
+    int locked = flags | FS_IMMUTABLE_FL;
+    if (::ioctl(stale, FS_IOC_SETFLAGS, &locked) != 0) {
+        ::close(stale);
+        GTEST_SKIP() << "the file system or the user cannot make a file immutable here";
+    }
+    auto pulled = Xfer::pullComposite(b, session, 0, &error);
+    ::ioctl(stale, FS_IOC_SETFLAGS, &flags);
+    ::close(stale);
+    EXPECT_EQ(pulled, nullptr);
+    EXPECT_EQ(errorCode(error), 9) << describe(error);
+    EXPECT_EQ(readFile(dir / "b/pull/k4.bin"), "an older version");
+}
