@@ -327,6 +327,9 @@ bool VoruzaDCXSyncGroupMonitor::updateSyncGroupCollection(const CollectionPtr& c
         bool changed = !sameModified(*k, *r) || r->collaboration() != 0;
         bool collaborationChanged = k->collaboration() != r->collaboration();
         if (!changed) {
+            // The listing names the directory's etag; what is known of a composite is its manifest's.
+            if (r->isCollection())
+                r->setEtag(k->etag());
             if (collaborationChanged)
                 sendDelegateMessage(Message::Updated, r);
         } else if (r->isCollection()) {

@@ -313,6 +313,19 @@ void ScriptedStorageServer::storeFile(const std::string& path, const std::string
     changedLocked(storeKey(path));
 }
 
+void ScriptedStorageServer::removeStoredDirectory(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    const std::string key = storeKey(path);
+    for (auto it = files_.begin(); it != files_.end();) {
+        it = it->first.rfind(key + "/", 0) == 0 ? files_.erase(it) : std::next(it);
+    }
+    for (auto it = directories_.begin(); it != directories_.end();) {
+        it = (*it == key || it->rfind(key + "/", 0) == 0) ? directories_.erase(it) : std::next(it);
+    }
+    changedLocked(parentKey(key));
+}
+
 void ScriptedStorageServer::setListingPageSize(std::size_t pageSize)
 {
     std::lock_guard lock(mutex_);

@@ -104,6 +104,8 @@ public:
     void setCopiesAccepted(bool accepted);
     void storeDirectory(const std::string& path);
     void storeFile(const std::string& path, const std::string& body, const std::string& etag);
+    // Removes a stored directory with everything below it.
+    void removeStoredDirectory(const std::string& path);
     std::optional<std::string> storedFile(const std::string& path) const;
     bool storedDirectory(const std::string& path) const;
     // Recorded requests keep their bodies unless told otherwise (benchmarks send hundreds of MiB).
