@@ -224,6 +224,7 @@ void fetch(const ItemPtr& item)
     if (attributes && length.isNumber() && !length.isBool() &&
         static_cast<std::int64_t>(attributes->size) == length.integerValue()) {
         VoruzaStorageUtils::MD5HashOfFile(path, [item](std::optional<std::string> md5, std::int64_t, ns::ErrorPtr error) {
+            std::lock_guard access(VoruzaDCXCompositeXfer::accessLock());
             if (!md5) {
                 item->report(error);
                 return;

@@ -386,3 +386,54 @@ print('ok')
     EXPECT_EQ(errorCode(error), 9) << describe(error);
     EXPECT_EQ(readFile(dir / "b/pull/k4.bin"), "an older version");
 }
+
+TEST_F(PullLoopbackTest, ACopyOnWriteCompositeKeepsItsImmutableFilesAcrossPulls)
+{
+    a = pushA();
+    auto b = VoruzaDCXComposite::compositeFromHref(std::string("assets/g/c/"), std::string("C-1"), dir / "cow",
+                                                   VoruzaDCXComposite::ControllerPtr());
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->localComponentAssetsAreImmutable());
+    ns::ErrorPtr error;
+    auto pulled = Xfer::pullComposite(b, session, 0, &error);
+    ASSERT_NE(pulled, nullptr) << describe(error);
+    for (const auto& [id, component] : pulled->manifest()->allComponents()) {
+        auto path = pulled->pathForComponent(*component, &error);
+        ASSERT_TRUE(path) << id << " " << describe(error);
+        EXPECT_EQ(readFile(*path), bytesOfA(component->path().value_or(""))) << id;
+    }
+    server.clearRequests();
+    ASSERT_NE(Xfer::pullComposite(b, session, 0, &error), nullptr) << describe(error);
+    EXPECT_TRUE(componentGets().empty());
+}
+
+TEST_F(PullLoopbackTest, DownloadsIntoTheCurrentBranchLeaveLocalChangesAloneAndNeedAManagerForUnmanagedFiles)
+{
+    ASSERT_EQ(py(dir, R"PY(
+comps = [comp('E', 'edited.bin', 'modified', etag='e1', length=4), comp('D', 'gone.bin', 'committedDelete', etag='e2'),
+         comp('F', 'fresh.bin', etag='e3', length=5)]
+manifest('b/current/manifest', href='assets/g/c/', comps=comps, etag='m1')
+data('b/current/edited.bin', text='mine')
+print('ok')
+)PY"),
+              "ok\n");
+    server.storeDirectory("/assets/g/c");
+    server.storeFile("/assets/g/c/E", "theirs", "e1");
+    server.storeFile("/assets/g/c/F", "fresh", "e3");
+    auto b = openB();
+    ns::ErrorPtr error;
+    ASSERT_NE(Xfer::downloadComponents(std::nullopt, b->current(), session, 0, &error), nullptr) << describe(error);
+    EXPECT_EQ(readFile(dir / "b/current/edited.bin"), "mine");
+    EXPECT_EQ(readFile(dir / "b/current/fresh.bin"), "fresh");
+    EXPECT_FALSE(exists(dir / "b/current/gone.bin"));
+    ASSERT_EQ(componentGets().size(), 1u);
+    EXPECT_EQ(componentGets()[0].rfind("GET /assets/g/c/F", 0), 0u);
+
+    // An unmanaged component with no component manager in the session.
+    ASSERT_EQ(py(dir, "manifest('b/current/manifest', href='assets/g/c/', comps=[comp('U', 'u.bin', etag='e4')], "
+                      "etag='m1', ucids={'U': 'ucid-1'})\nprint('ok')\n"),
+              "ok\n");
+    b = openB();
+    EXPECT_EQ(Xfer::downloadComponents(std::nullopt, b->current(), session, 0, &error), nullptr);
+    EXPECT_EQ(errorCode(error), 28) << describe(error);
+}
