@@ -1,11 +1,15 @@
 #include "StorageLoopback.h"
 
 #include "model/network/base/VoruzaNetworkCompositeRequest.h"
+#include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
 #include "model/storage/dcx/VoruzaDCXManifest.h"
 #include "model/storage/dcx/testing/RecordingDCXController.h"
+
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/OperationQueue.h"
 
 #include <nlohmann/json.hpp>
 
@@ -135,10 +139,12 @@ TEST_F(PullLoopbackTest, ACompositeHoldingTheServersEtagGetsNothingAndLosesItsPu
     auto controller = dcxtesting::RecordingDCXController::create();
     b->setController(controller);
     std::promise<std::pair<Xfer::BranchPtr, ns::ErrorPtr>> outcome;
-    Xfer::pullComposite(b, session, 0, nullptr, [&](const Xfer::BranchPtr& branch, const ns::ErrorPtr& e) {
+    auto queue = ns::OperationQueue::create();
+    Xfer::pullComposite(b, session, queue, 0, nullptr, [&](const Xfer::BranchPtr& branch, const ns::ErrorPtr& e) {
         outcome.set_value({branch, e});
     });
     auto [branch, pullError] = outcome.get_future().get();
+    queue->waitUntilAllOperationsAreFinished();
     EXPECT_EQ(branch, nullptr);
     EXPECT_EQ(pullError, nullptr) << describe(pullError);
     EXPECT_EQ(sent(), std::vector<std::string>{"GET " + serverManifestPath()});
@@ -436,4 +442,29 @@ print('ok')
     b = openB();
     EXPECT_EQ(Xfer::downloadComponents(std::nullopt, b->current(), session, 0, &error), nullptr);
     EXPECT_EQ(errorCode(error), 28) << describe(error);
+}
+
+TEST_F(PullLoopbackTest, AControllerThatRefusesThePullCancelsIt)
+{
+    a = pushA();
+    auto b = newB();
+    auto controller = dcxtesting::RecordingDCXController::create();
+    controller->setCancelsAtStart(true);
+    b->setController(controller);
+    // The queue waits until the start has been reported, as a busy transfer queue would.
+    auto queue = ns::OperationQueue::create();
+    queue->setSuspended(true);
+    std::promise<ns::ErrorPtr> outcome;
+    Xfer::pullComposite(b, session, queue, 0, nullptr,
+                        [&](const Xfer::BranchPtr&, const ns::ErrorPtr& e) { outcome.set_value(e); });
+    queue->setSuspended(false);
+    auto error = outcome.get_future().get();
+    // The controller hears of the end after the caller's completion, on the same operation.
+    queue->waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(errorCode(error), 4) << describe(error);
+    EXPECT_EQ(error ? error->domain() : "", VoruzaNetworkErrorDomain);
+    EXPECT_FALSE(exists(dir / "b/pull/manifest"));
+    EXPECT_EQ(controller->reports(), (std::vector<std::string>{"pullStarted:C-1", "pullFinished:C-1:4"}));
+    EXPECT_THROW(Xfer::pullComposite(b, session, 0, nullptr), ns::InternalInconsistencyException)
+        << "the synchronous form refuses a composite with a controller";
 }
