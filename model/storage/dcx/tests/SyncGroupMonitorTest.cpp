@@ -115,6 +115,9 @@ protected:
         if (monitor)
             monitor->stop();
         gate.open();
+        // Reports still queued hold the watcher for a moment: let them end before the session goes.
+        if (queue)
+            queue->waitUntilAllOperationsAreFinished();
     }
     void addComposite(const std::string& name, const std::string& manifestEtag)
     {
@@ -123,7 +126,6 @@ protected:
     }
     std::shared_ptr<VoruzaDCXSyncGroupMonitor> makeMonitor(bool serialQueue = true)
     {
-        std::shared_ptr<ns::OperationQueue> queue;
         if (serialQueue) {
             queue = ns::OperationQueue::create();
             queue->setMaxConcurrentOperationCount(1);
@@ -178,6 +180,7 @@ protected:
     }
 
     std::shared_ptr<RecordingMonitorDelegate> delegate = std::make_shared<RecordingMonitorDelegate>();
+    std::shared_ptr<ns::OperationQueue> queue;
     std::shared_ptr<VoruzaDCXSyncGroupMonitor> monitor;
     Gate gate;
     int polls = 0;
