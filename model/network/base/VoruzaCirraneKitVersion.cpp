@@ -111,7 +111,9 @@ void VoruzaCirraneKitVersion::validateFrameworkAndDependencies(const ns::Diction
     if (!record || !hasRecordKeys(*record))
         mismatch("Invalid version record for %@", {record ? nameOf(*record) : ns::Value("nil")});
     const ns::Value name = nameOf(*record);
-    for (const ns::Value& entry : *dependenciesOf(*record)) {
+    // Held here: a range over the temporary's array would outlive the array of a record without dependencies.
+    const ns::ArrayPtr dependencies = dependenciesOf(*record);
+    for (const ns::Value& entry : *dependencies) {
         auto dependency = entry.dictionary();
         if (!dependency || !hasRecordKeys(*dependency))
             mismatch("Invalid dependency record %@ for %@",
