@@ -1062,14 +1062,15 @@ void VoruzaAuthIdentityManagementClient::checkServiceConnection(const std::share
         if (service->isConnected()) {
             endTimer();
         } else if (self->triedReconnecting_) {
+            service->reconnect();
+            endTimer();
+            self->triedReconnecting_ = false;
+            // Posted once the watch has ended, so that whoever hears it finds no watch running.
             ns::RunLoop::performOnMainThread(
                 [] {
                     ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaAuthIMSDisconnectedNotification);
                 },
                 false);
-            service->reconnect();
-            endTimer();
-            self->triedReconnecting_ = false;
         } else {
             service->reconnect();
             self->triedReconnecting_ = true;
