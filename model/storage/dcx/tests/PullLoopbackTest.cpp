@@ -211,9 +211,11 @@ TEST_F(PullLoopbackTest, AMissingComponentFailsAloneAndTheRetryFetchesOnlyWhatIs
     ns::ErrorPtr error;
     EXPECT_EQ(Xfer::pullComposite(b, session, 0, &error), nullptr);
     EXPECT_EQ(errorCode(error), 10) << describe(error);
-    for (const auto& path : kPaths)
-        if (path != "k3.bin")
+    for (const auto& path : kPaths) {
+        if (path != "k3.bin") {
             EXPECT_EQ(readFile(dir / ("b/pull/" + path)), bytesOfA(path)) << path;
+        }
+    }
     EXPECT_EQ(readFile(dir / "b/current/manifest"), before);
 
     // A file of the right size with other bytes is fetched again too.
