@@ -159,3 +159,14 @@ std::shared_ptr<TWKAnyAssetContext> TWKAssetContextHandle(const std::shared_ptr<
 {
     return handleFor<ContextHandle>(context);
 }
+
+std::shared_ptr<TWKProjectAsset> TWKProjectAssetBehind(const std::shared_ptr<TWKAnyProjectAsset>& handle)
+{
+    auto h = std::dynamic_pointer_cast<ProjectHandle>(handle);
+    return h ? h->project : nullptr;
+}
+
+std::shared_ptr<TWKAnyProjectAsset> TWKProjectAssetHandle(const std::shared_ptr<TWKProjectAsset>& project)
+{
+    return handleFor<ProjectHandle>(project);
+}
