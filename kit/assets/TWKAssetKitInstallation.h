@@ -13,7 +13,7 @@ void TWKInstallAssetKit();
 std::shared_ptr<TWKAssetContext> TWKAssetContextBehind(const std::shared_ptr<TWKAnyAssetContext>& handle);
 // The handle the application sees for a context, one per context while it lives.
 std::shared_ptr<TWKAnyAssetContext> TWKAssetContextHandle(const std::shared_ptr<TWKAssetContext>& context);
-// The project behind one of the kit's project handles; nullptr for another kind of handle.
+
+// The project behind one of the kit's project handles, and the one handle of a project; nullptr for none.
 std::shared_ptr<TWKProjectAsset> TWKProjectAssetBehind(const std::shared_ptr<TWKAnyProjectAsset>& handle);
-// The handle the application sees for a project, one per project while it lives.
 std::shared_ptr<TWKAnyProjectAsset> TWKProjectAssetHandle(const std::shared_ptr<TWKProjectAsset>& project);
