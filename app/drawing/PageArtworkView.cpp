@@ -1,5 +1,6 @@
 #include "app/drawing/PageArtworkView.h"
 
+#include "app/drawing/PageRenditionDataProvider.h"
 #include "app/drawing/StateKeys.h"
 #include "app/model/AppData.h"
 #include "app/model/AppDataConstants.h"
@@ -344,4 +345,10 @@ bool PageArtworkView::validHistoryPosition()
     if (!enableJournal_)
         return true;
     return std::binary_search(undoPositions_.begin(), undoPositions_.end(), currentPosition());
+}
+
+std::shared_ptr<PageRenditionDataProvider> PageArtworkView::createRenditionDataProvider()
+{
+    return PageRenditionDataProvider::initWithView(std::static_pointer_cast<PageArtworkView>(shared_from_this()),
+                                                   view_->strategy().source());
 }

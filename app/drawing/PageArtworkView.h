@@ -14,6 +14,7 @@
 
 class IOSLayeredGraphicView;
 class PageContents;
+class PageRenditionDataProvider;
 
 namespace artwork {
 class Artwork;
@@ -51,6 +52,8 @@ public:
     cg::Point targetToView(cg::Point point) const;
     static cg::AffineTransform viewFromCenteredTransform();
 
+    // A provider of the view's layer groups for a new rendition; it holds the rendition lock until invalidated.
+    std::shared_ptr<PageRenditionDataProvider> createRenditionDataProvider();
     void lockForRendition() { ++renditionLock_; }
     void unlockForRendition() { --renditionLock_; }
     std::int64_t renditionLock() const { return renditionLock_; }

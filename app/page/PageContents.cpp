@@ -51,8 +51,11 @@ std::shared_ptr<TWKDocumentAsset> PageContents::page() const
 
 void PageContents::setArtwork(std::unique_ptr<artwork::Artwork> artwork)
 {
-    if (artwork.get() == artwork_.get())
+    if (artwork.get() == artwork_.get()) {
+        // Handed the artwork it already owns: it stays, with one owner.
+        (void)artwork.release();
         return;
+    }
     willChangeValueForKey("artwork");
     artwork_.reset();
     artwork_ = std::move(artwork);
