@@ -4,6 +4,7 @@
 #include "app/autosave/PageAutoSaveMonitor.h"
 #include "app/model/Model.h"
 #include "app/page/PageContents.h"
+#include "app/page/PageRenditionManager.h"
 #include "engine/artwork/Artwork.h"
 #include "engine/artwork/Layer.h"
 #include "engine/artwork/ZintelConfiguration.h"
@@ -89,7 +90,8 @@ protected:
                                                        "application/vnd.voruza.pelloc.project+dcx", "metadata",
                                                        "voruzapelloc", "pelloc", {}, &error);
         ASSERT_FALSE(error) << error->description();
-        model = std::make_shared<Model>();
+        model = Model::createWithStoragePath((dir / "model").string(), 1, "client", std::nullopt, nullptr, &error);
+        ASSERT_TRUE(model);
         model->setAssetContext(TWKAssetContextHandle(context));
         Model::setInstance(model);
         project = TWKProjectAsset::createProjectWithName("Trip", context->rootCollection(), &error);
@@ -118,7 +120,7 @@ protected:
     // Loaded contents of the page with an empty artwork of the application's layers.
     std::shared_ptr<PageContents> openContents()
     {
-        auto contents = PageContents::initWithPage(page, nullptr);
+        auto contents = PageContents::initWithPage(page, model->pageRenditions());
         auto art = std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration());
         art->setChanged(false);
         contents->setArtwork(std::move(art));
