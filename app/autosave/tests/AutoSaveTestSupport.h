@@ -50,6 +50,12 @@ inline std::string run(const std::string& command)
     return out;
 }
 
+// The system interpreter: a version-manager shim in front of it costs seconds a call.
+inline std::string python3()
+{
+    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
+
 // A pen stroke of constant width from (x0, y0) to (x1, y1), in artwork points.
 inline shapes::Figure penLine(float x0, float y0, float x1, float y1, float width = 12)
 {
