@@ -3,7 +3,11 @@
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/page/ProjectBrushesManager.h"
+#include "app/drawing/PageEditState.h"
+#include "engine/artwork/Animation.h"
 #include "engine/graphics/ImageGraphic.h"
+#include "kit/TWKModelTaskQueue.h"
+#include "kit/TWKModelTaskStep.h"
 #include "engine/operators/BrushesStroker.h"
 #include "engine/shapes/AquarellShading.h"
 #include "engine/shapes/BrushesShading.h"
@@ -403,6 +407,54 @@ TEST_F(SavePageTaskTest, AFailedComponentCopyIsReportedAndWrittenAgainNextTime)
     Answer again = save(contents);
     ASSERT_FALSE(again.fault) << again.fault->description();
     EXPECT_TRUE(componentFile("artwork.svg"));
+}
+
+} // namespace
+
+namespace {
+
+using namespace page_testing;
+
+// The frame loop keeps drying the newest watercolour stroke while the page is closed; the writer on the
+// operation queue must never read the stroke while the drying changes it.
+TEST_F(PageTaskTest, ClosingAPageWhileAWatercolourStrokeDries)
+{
+    auto contents = openContents();
+    auto editState = PageEditState::createWithContents(contents);
+    for (int i = 0; i < 50; ++i)
+        draw(*contents->artwork(), penLine(-400, -300 + 12 * i, 400, -300 + 12 * i, 6));
+    shapes::Figure wet = penLine(-300, 0, 300, 0, 40);
+    wet.mutablePaint().assign(shapes::StrokeLayer({0.2f, 0.4f, 0.8f, 1}, 40, shapes::AquarellShading(),
+                                                  shapes::BlendModeNormal::get()));
+    draw(*contents->artwork(), wet);
+    editState->beginAnimating(30);
+    auto& coordinator = artwork::AnimationCoordinator::instance();
+    ASSERT_TRUE(coordinator.enabled());
+
+    Answer answer;
+    auto task = SavePageTask::initForPage(contents, nullptr, answer.responder());
+    task->setClosing(true);
+    // The frame loop: a drying step on every turn of the main loop while the save runs.
+    int frames = 0, framesDuringWrite = 0, updatesDuringWrite = 0;
+    std::function<void()> frame = [&] {
+        ++frames;
+        if (std::dynamic_pointer_cast<TWKThreadModelTaskStep>(task->currentStep())) {
+            ++framesDuringWrite;
+            updatesDuringWrite += coordinator.enabled();
+        }
+        coordinator.updateAnimations(frames / 60.0);
+        if (!answer.results && !answer.fault)
+            ns::RunLoop::main().performBlock(frame);
+    };
+    ns::RunLoop::main().performBlock(frame);
+    TWKModelTaskQueue::mainQueue()->scheduleTask(task);
+    ns::RunLoop::main().runUntil([&] { return answer.results || answer.fault; });
+
+    ASSERT_FALSE(answer.fault) << answer.fault->description();
+    EXPECT_GT(framesDuringWrite, 0) << "the frame loop turned while the writer ran";
+    EXPECT_EQ(updatesDuringWrite, 0) << "the drying waits while the writer reads the page";
+    EXPECT_TRUE(coordinator.enabled()) << "and goes on afterwards";
+    editState->endAnimating(true);
 }
 
 } // namespace
