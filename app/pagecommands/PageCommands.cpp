@@ -11,6 +11,7 @@
 #include "app/page/PageRenditionManager.h"
 #include "app/page/ProjectBrushesManager.h"
 #include "app/page/ProjectOperations.h"
+#include "app/pagecommands/AutoSaveBackup.h"
 #include "app/pagecommands/FetchPageTask.h"
 #include "app/pagecommands/PageRecoveryTask.h"
 #include "app/pagecommands/SavePageTask.h"
@@ -60,13 +61,6 @@ void setMode(std::int32_t mode)
     auto model = Model::instance();
     if (model && model->appMode() != mode)
         model->setAppMode(mode);
-}
-
-// A file name recorded in a backup must stay inside the backup folder.
-bool isPlainFileName(const std::string* name)
-{
-    return name && !name->empty() && *name != "." && *name != ".." && name->find('/') == std::string::npos &&
-           name->find('\0') == std::string::npos;
 }
 
 } // namespace
@@ -281,22 +275,18 @@ void PageCommands::recoverBackups(const TWKCommandResponderPtr& responder)
         none();
         return;
     }
-    auto entry = backups->objectAtIndex(0).dictionary();
-    const std::string* projectGuid = entry ? entry->objectForKey("project").string() : nullptr;
-    const std::string* pageGuid = entry ? entry->objectForKey("page").string() : nullptr;
-    const std::string* svg = entry ? entry->objectForKey("svg").string() : nullptr;
-    auto components = entry ? entry->objectForKey("components").dictionary() : nullptr;
     // A backup whose names are not what the writer writes counts as none.
-    if (!projectGuid || !pageGuid || !isPlainFileName(svg) || !components) {
+    auto backup = AutoSaveBackup::fromEntry(backups->objectAtIndex(0));
+    if (!backup) {
         none();
         return;
     }
-    const std::string svgPath = (std::filesystem::path(manager->backUpPath()) / *svg).string();
+    const std::string svgPath = (std::filesystem::path(manager->backUpPath()) / backup->svgName).string();
 
     auto context = TWKAssetContextBehind(model->assetContext());
     auto collection = context ? context->rootCollection() : nullptr;
-    auto project = collection ? std::dynamic_pointer_cast<TWKProjectAsset>(collection->assetWithGuid(*projectGuid)) : nullptr;
-    auto page = project ? project->documentWithGuid(*pageGuid) : nullptr;
+    auto project = collection ? std::dynamic_pointer_cast<TWKProjectAsset>(collection->assetWithGuid(backup->projectGuid)) : nullptr;
+    auto page = project ? project->documentWithGuid(backup->pageGuid) : nullptr;
     if (!page) {
         // The files stay: the page may come back with a download.
         none();
@@ -329,7 +319,7 @@ void PageCommands::recoverBackups(const TWKCommandResponderPtr& responder)
                     presenter->fault(error);
             }));
     *task = recovery;
-    recovery->setComponents(components);
+    recovery->setComponents(backup->components);
     recovery->setSvgPath(svgPath);
     recovery->execute();
 }
