@@ -400,6 +400,11 @@ void SavePageTask::saveDone()
         if (artworkView_)
             artworkView_->detachPage();
     }
+    // What the project did not take in is left in the temporary folder.
+    auto files = ns::FileManager::defaultManager();
+    for (const auto& temporary : {artworkPath_, historyPath_})
+        if (temporary && files->fileExistsAtPath(*temporary))
+            files->removeItemAtPath(*temporary);
     contents_->setTaskCount(contents_->taskCount() - 1);
     if (error_) {
         if (error_->domain() != twk::kCommandErrorDomain)

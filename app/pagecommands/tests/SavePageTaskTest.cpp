@@ -399,6 +399,9 @@ TEST_F(SavePageTaskTest, AFailedComponentCopyIsReportedAndWrittenAgainNextTime)
     EXPECT_NE(answer.fault->localizedDescription().find("Could not save the page."), std::string::npos);
     EXPECT_FALSE(page->getComponent("artwork.svg"));
     EXPECT_TRUE(contents->artwork()->changed()) << "the next save must write the SVG again";
+    for (const auto& entry : fs::directory_iterator(ns::FileManager::defaultManager()->temporaryDirectory()))
+        EXPECT_TRUE(entry.path().extension() != ".svg" && entry.path().extension() != ".txt")
+            << "left behind: " << entry.path();
     EXPECT_FALSE(contents->everSaved());
 
     fs::remove(components);
