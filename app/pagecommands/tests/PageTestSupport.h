@@ -41,14 +41,6 @@ struct Answer {
 // The page store with the started autosave manager, a recording analytics client and the GPU targets.
 class PageTaskTest : public PageStoreTest {
 protected:
-    // Every medium registers before the GPU targets are made.
-    static void SetUpTestSuite()
-    {
-        PageStoreTest::SetUpTestSuite();
-        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        artwork::ZintelPellocLibraryInitializer::requireAquarell();
-        ns::Bundle::setMainBundlePath("");
-    }
     void SetUp() override
     {
         PageStoreTest::SetUp();
