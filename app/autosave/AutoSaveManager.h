@@ -1,22 +1,49 @@
 #pragma once
 
+#include "platform/foundation/Value.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
+class PageAutoSaveMonitor;
 class PageContents;
 
 // The process-wide autosave manager, made by the model set-up; none before that or after a failed set-up.
+// It keeps one backup of the open page in the current store's "backups" folder. Main thread only. The members
+// are virtual so that start-up tests can record the calls.
 class AutoSaveManager {
 public:
-    virtual ~AutoSaveManager() = default;
-    virtual bool isStarted() const = 0;
-    virtual void start() = 0;
-    // Watches an opened page for changes to back up; ignored while the manager is stopped.
-    virtual void registerPage(const std::shared_ptr<PageContents>& contents) = 0;
+    static std::shared_ptr<AutoSaveManager> create();
+    AutoSaveManager();
+    virtual ~AutoSaveManager();
 
     static std::shared_ptr<AutoSaveManager> instance();
     static void setInstance(std::shared_ptr<AutoSaveManager> manager);
+
+    // The current store's root path followed by "backups"; empty while there is no store.
+    virtual std::string backUpPath() const;
+    virtual bool isStarted() const { return started_; }
+    virtual void start() { started_ = true; }
+    virtual void stop() { started_ = false; }
+
+    // Only while started: the page is monitored from now on.
+    virtual void registerPage(const std::shared_ptr<PageContents>& contents);
+    // With keepBackup (a close whose save failed) the backup stays for the next launch's recovery.
+    virtual void unregisterPage(const std::shared_ptr<PageContents>& contents, bool keepBackup = false);
+    virtual bool isPageRegistered(const std::shared_ptr<PageContents>& contents) const;
+    virtual void savingPage(const std::shared_ptr<PageContents>& contents);
+    virtual void savedPage(const std::shared_ptr<PageContents>& contents);
+
+    // The backup's dictionary as the only entry, or nullptr when there is no readable backup.
+    virtual ns::ArrayPtr getBackups() const;
+    virtual void removeBackups(const ns::ArrayPtr& backups);
+
+    const std::shared_ptr<PageAutoSaveMonitor>& monitor() const { return monitor_; }
+
+private:
+    std::shared_ptr<PageAutoSaveMonitor> monitor_;
+    bool started_ = false;
 };
 
 // Keeps the calls it receives, in order, in a log that may be shared with other stand-ins.
@@ -32,11 +59,22 @@ public:
         log_->push_back("AutoSaveManager.start");
         started_ = true;
     }
+    void stop() override
+    {
+        log_->push_back("AutoSaveManager.stop");
+        started_ = false;
+    }
     void registerPage(const std::shared_ptr<PageContents>& contents) override
     {
         log_->push_back("AutoSaveManager.registerPage");
         registered_.push_back(contents);
     }
+    void unregisterPage(const std::shared_ptr<PageContents>&, bool) override
+    {
+        log_->push_back("AutoSaveManager.unregisterPage");
+    }
+    void savingPage(const std::shared_ptr<PageContents>&) override { log_->push_back("AutoSaveManager.savingPage"); }
+    void savedPage(const std::shared_ptr<PageContents>&) override { log_->push_back("AutoSaveManager.savedPage"); }
     const std::vector<std::shared_ptr<PageContents>>& registeredPages() const { return registered_; }
     const std::vector<std::string>& log() const { return *log_; }
 

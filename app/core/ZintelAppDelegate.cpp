@@ -14,7 +14,7 @@
 #include "platform/foundation/TemporaryFiles.h"
 #include "app/organizer/OrganizerViewDelegate.h"
 #include "app/organizer/TourDelegate.h"
-#include "app/page/PageCommands.h"
+#include "app/pagecommands/PageCommands.h"
 #include "app/sync/TransitionSignIn.h"
 #include "device/STYStylusStateVendorHUD.h"
 #include "device/kit/VoruzaDevice.h"

@@ -84,6 +84,10 @@ public:
     // the asks are counted.
     void scheduleUploads() { ++scheduleUploadsCount_; }
     std::uint64_t scheduleUploadsCount() const { return scheduleUploadsCount_; }
+    // Asks for the sync group to be refreshed and the waiting transfers to start; counted likewise until the
+    // synchronisation comes.
+    void updateAssets() { ++updateAssetsCount_; }
+    std::uint64_t updateAssetsCount() const { return updateAssetsCount_; }
     ns::ErrorPtr saveCache();
 
     std::optional<ns::Date> parseDate(const std::optional<std::string>& text) const;
@@ -171,4 +175,5 @@ private:
     std::shared_ptr<ns::ManagedObjectContext> cacheContext_;
     bool observing_ = false;
     std::uint64_t scheduleUploadsCount_ = 0;
+    std::uint64_t updateAssetsCount_ = 0;
 };

@@ -6,7 +6,7 @@
 #include "app/core/ZintelAppDelegate.h"
 #include "app/drawing/StylusDelegate.h"
 #include "app/organizer/OrganizerViewDelegate.h"
-#include "app/page/PageCommands.h"
+#include "app/pagecommands/PageCommands.h"
 #include "app/sync/SyncManager.h"
 #include "device/STYStylusStateVendorHUD.h"
 #include "imagepanel/MYRActivityCancelView.h"

@@ -1,0 +1,210 @@
+// A page of 5,000 pen strokes closed and saved into its project (SVG and history written on the operation
+// queue, components committed, the rendition drawn, the project saved twice) beside the SVG writer alone on
+// the same page and a plain copy of the files the save stores; and the autosave monitor's Touched handler on
+// an idle page (a backup already pending) beside a bare dispatch of the same event to an empty listener.
+// Each pair is read as a ratio of one run.
+#include "app/autosave/AutoSaveManager.h"
+#include "app/autosave/PageAutoSaveMonitor.h"
+#include "app/model/Model.h"
+#include "app/page/PageContents.h"
+#include "app/page/PageRenditionManager.h"
+#include "app/pagecommands/SavePageTask.h"
+#include "engine/artwork/Artwork.h"
+#include "engine/artwork/Layer.h"
+#include "engine/artwork/Serialization.h"
+#include "engine/artwork/ZintelConfiguration.h"
+#include "engine/artwork/ZintelPellocLibraryInitializer.h"
+#include "engine/graphics/FigureGraphic.h"
+#include "engine/operators/PenStroker.h"
+#include "engine/shapes/BlendMode.h"
+#include "engine/shapes/PenShading.h"
+#include "kit/assets/TWKAssetComponent.h"
+#include "kit/assets/TWKAssetContext.h"
+#include "kit/assets/TWKAssetKitInstallation.h"
+#include "kit/assets/TWKCollectionAsset.h"
+#include "kit/assets/TWKDocumentAsset.h"
+#include "kit/assets/TWKProjectAsset.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/testing/ManualClockScope.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kStrokes = 5000;
+
+shapes::Figure penLine(float x0, float y0, float x1, float y1)
+{
+    shapes::Figure figure;
+    figure.mutablePaint().assign(
+        shapes::StrokeLayer({0.1f, 0.2f, 0.6f, 1}, 4, shapes::PenShading(0), shapes::BlendModeNormal::get()));
+    for (int i = 0; i <= 16; ++i) {
+        const float t = i / 16.0f;
+        const geom::Vector<2, float> p{x0 + (x1 - x0) * t, y0 + (y1 - y0) * t + 6 * std::sin(t * 6.28f)};
+        const geom::Vector<3, float> attrs{4, 1, std::hypot(x1 - x0, y1 - y0) * t};
+        if (i == 0) {
+            figure.mutablePath().moveTo(p, 1);
+            figure.mutableData().moveTo(attrs, 3, 1);
+        } else {
+            figure.mutablePath().lineTo(p);
+            figure.mutableData().lineTo(attrs);
+        }
+    }
+    return figure;
+}
+
+artwork::Layer& drawingLayer(artwork::Artwork& artwork)
+{
+    return static_cast<artwork::Layer&>(artwork.layers().childAt(1));
+}
+
+void draw(artwork::Artwork& artwork, const shapes::Figure& figure)
+{
+    auto& layer = drawingLayer(artwork);
+    auto graphic = graphics::FigureGraphic::create(layer.collective());
+    graphic->setFigure(figure);
+    layer.addChild(*graphic);
+}
+
+// One store with one page of 5,000 strokes, open in its contents.
+struct Page {
+    ns::testing::ManualClockScope clock;
+    fs::path dir;
+    std::shared_ptr<TWKAssetContext> context;
+    std::shared_ptr<Model> model;
+    std::shared_ptr<TWKProjectAsset> project;
+    std::shared_ptr<TWKDocumentAsset> page;
+    std::shared_ptr<PageContents> contents;
+
+    Page()
+    {
+        dir = fs::temp_directory_path() / ("pelloc-bench-page-save-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ns::FileManager::setRootsForTesting((dir / "roots").string());
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        static artwork::ZintelPellocLibraryInitializer media(true);
+        artwork::ZintelPellocLibraryInitializer::initializePellocLibrary();
+        renderer::PenStroker::configure(0, renderer::PenParameters::default_pen());
+        ns::ErrorPtr error;
+        context = TWKAssetContext::createContextAtPath((dir / "store").string(), "user", 1, nullptr, "client",
+                                                       "application/vnd.voruza.pelloc.project+dcx", "metadata",
+                                                       "voruzapelloc", "pelloc", {}, &error);
+        model = Model::createWithStoragePath((dir / "model").string(), 1, "client", std::nullopt, nullptr, &error);
+        model->setAssetContext(TWKAssetContextHandle(context));
+        model->setPageRenditions(PageRenditionManager::create());
+        Model::setInstance(model);
+        project = TWKProjectAsset::createProjectWithName(std::string("Bench"), context->rootCollection(), &error);
+        page = project->addDocument();
+        project->save();
+        contents = PageContents::initWithPage(page, model->pageRenditions());
+        contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
+        contents->setStatus(PageContents::Loaded);
+        for (int i = 0; i < kStrokes; ++i)
+            draw(*contents->artwork(), penLine(-500 + (i % 50) * 20, -380 + (i / 50) * 7.6f, -440 + (i % 50) * 20,
+                                               -370 + (i / 50) * 7.6f));
+    }
+    ~Page()
+    {
+        AutoSaveManager::setInstance(nullptr);
+        Model::setInstance(nullptr);
+        contents = nullptr;
+        page = nullptr;
+        project = nullptr;
+        model = nullptr;
+        context = nullptr;
+        ns::FileManager::setRootsForTesting("");
+        fs::remove_all(dir);
+    }
+    std::string componentFile(const std::string& name) const
+    {
+        auto component = page->getComponent(name);
+        return component ? component->filePath().value_or("") : "";
+    }
+};
+
+Page& page()
+{
+    static Page p;
+    return p;
+}
+
+void BM_CloseSave(benchmark::State& state)
+{
+    Page& p = page();
+    for (auto _ : state) {
+        p.contents->artwork()->setChanged(true);
+        auto task = SavePageTask::initForPage(p.contents, nullptr, nullptr);
+        task->setClosing(true);
+        task->runToCompletion();
+        if (task->error())
+            state.SkipWithError(task->error()->description().c_str());
+    }
+}
+BENCHMARK(BM_CloseSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SVGWriterAlone(benchmark::State& state)
+{
+    Page& p = page();
+    const std::string path = (p.dir / "alone.svg").string();
+    const std::string base = p.page->componentDirectory() + "/";
+    for (auto _ : state)
+        artwork::SVGSerialization(*p.contents->artwork()).save(path, &base);
+}
+BENCHMARK(BM_SVGWriterAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlainCopyOfTheStoredFiles(benchmark::State& state)
+{
+    Page& p = page();
+    if (p.componentFile("artwork.svg").empty()) {
+        auto task = SavePageTask::initForPage(p.contents, nullptr, nullptr);
+        p.contents->artwork()->setChanged(true);
+        task->runToCompletion();
+    }
+    const std::string files[] = {p.componentFile("artwork.svg"), p.componentFile("history.txt"),
+                                 p.componentFile("thumbnail")};
+    for (auto _ : state)
+        for (int i = 0; i < 3; ++i)
+            fs::copy_file(files[i], p.dir / ("copy" + std::to_string(i)), fs::copy_options::overwrite_existing);
+}
+BENCHMARK(BM_PlainCopyOfTheStoredFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TouchedHandlerIdle(benchmark::State& state)
+{
+    Page& p = page();
+    auto manager = AutoSaveManager::create();
+    AutoSaveManager::setInstance(manager);
+    manager->start();
+    manager->registerPage(p.contents);
+    manager->monitor()->saveAfterDelay(10); // the pending backup every change finds
+    const artwork::Touched touched;
+    for (auto _ : state)
+        p.contents->artwork()->dispatchEvent(touched);
+    manager->unregisterPage(p.contents);
+}
+BENCHMARK(BM_TouchedHandlerIdle);
+
+struct EmptyListener {
+    void handle(const artwork::Touched&) { benchmark::ClobberMemory(); }
+};
+
+void BM_BareEventDispatch(benchmark::State& state)
+{
+    struct Source : base::MultiEventDispatcher<artwork::Touched> {};
+    Source source;
+    EmptyListener listener;
+    source.addEventListener(listener, &EmptyListener::handle);
+    const artwork::Touched touched;
+    for (auto _ : state)
+        source.dispatchEvent(touched);
+}
+BENCHMARK(BM_BareEventDispatch);
+
+} // namespace
