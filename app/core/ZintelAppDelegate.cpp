@@ -1,5 +1,6 @@
 #include "app/core/ZintelAppDelegate.h"
 
+#include "app/core/AnalyticsCommands.h"
 #include "app/core/ApplicationCommands.h"
 #include "app/core/CrashReporter.h"
 #include "app/core/MemoryCommands.h"
@@ -85,6 +86,8 @@ bool ZintelAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application
             CrashReporter::startCrashReporter(AppDataConstants::nonDeployCrashReportID(), true,
                                               account ? account->profileEmail() : std::nullopt);
         }
+        StylusDelegate::setConnectionReporter(
+            [](const std::optional<std::string>& modelName) { AnalyticsCommands::trackStylusConnected(modelName); });
         StylusDelegate::instance()->initiate();
         VoruzaDevice::sharedInstance()->setAccentColor(accent);
         navigationController_ =

@@ -3,28 +3,49 @@
 #include "device/STYStylusManagerDelegate.h"
 #include "device/STYStylusStateVendorHUD.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-// The application's stylus delegate: starts, suspends and resumes the stylus manager.
-class StylusDelegate : public STYStylusManagerDelegate, public STYStylusStateVendorHUDDelegate {
+// The application's stylus policy: which brands may connect, which connections are reported, and that the
+// pressure pen goes when the user signs out. The application delegate starts, resumes and suspends it, and
+// the stylus heads-up display takes its texts from it. Main thread only.
+class StylusDelegate : public STYStylusManagerDelegate,
+                       public STYStylusStateVendorHUDDelegate,
+                       public std::enable_shared_from_this<StylusDelegate> {
 public:
+    using ConnectionReporter = std::function<void(const std::optional<std::string>& modelName)>;
+
     static std::shared_ptr<StylusDelegate> instance();
     static void setInstance(std::shared_ptr<StylusDelegate> delegate);
+    // The analytics commands sit above the drawing library; the application installs their report here.
+    static void setConnectionReporter(ConnectionReporter reporter);
+
+    StylusDelegate() = default;
+    ~StylusDelegate() override;
+    StylusDelegate(const StylusDelegate&) = delete;
+    StylusDelegate& operator=(const StylusDelegate&) = delete;
 
     // Only the finger and the maker's pen.
     bool allowStylusBrand(std::int32_t brand) override { return brand == 0 || brand == 1; }
     std::string stylusStateVendorHUDConnectedString() override;
     std::string stylusStateVendorHUDDisonnectedString() override;
 
-    virtual void initiate() = 0;
-    virtual void suspend() = 0;
-    virtual void resume() = 0;
+    // Observes the active stylus and the sign-in state, then starts the stylus manager with this delegate.
+    virtual void initiate();
+    virtual void suspend();
+    virtual void resume();
+
+private:
+    void activeStylusChanged();
+    void authenticationStateChanged();
+
+    bool observing_ = false;
 };
 
-// Keeps each call, in order, in a log that may be shared with other stand-ins. The process's stylus
-// delegate until the stylus manager is built.
+// Keeps each call, in order, in a log that may be shared with other stand-ins; starts nothing.
 class RecordingStylusDelegate : public StylusDelegate {
 public:
     explicit RecordingStylusDelegate(std::shared_ptr<std::vector<std::string>> log = nullptr)

@@ -1,5 +1,7 @@
 #include "app/page/ProjectBrushesManager.h"
 
+#include "engine/shapes/BrushesShading.h"
+
 namespace {
 ProjectBrushesManager::Maker& maker()
 {
@@ -16,4 +18,9 @@ std::shared_ptr<ProjectBrushesManager> ProjectBrushesManager::initForProject(con
 void ProjectBrushesManager::setMaker(Maker m)
 {
     maker() = std::move(m);
+}
+
+shapes::BrushesShading ProjectBrushesManager::brushWithGUID(const std::string&)
+{
+    return shapes::BrushesShading("", "");
 }

@@ -30,4 +30,7 @@ public:
     virtual void refreshBrushes() = 0;
     // Removes the brush components no page uses and marks the project as needing a save when any went.
     virtual void collectUnused() = 0;
+    // The shading of one of the project's brushes for a stroke; the editing tools' manager takes a brush it
+    // lacks into the project through the brush library's archive. Without that manager: an empty shading.
+    virtual shapes::BrushesShading brushWithGUID(const std::string& guid);
 };

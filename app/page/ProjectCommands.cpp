@@ -3,7 +3,6 @@
 #include "app/model/Model.h"
 #include "app/page/PageRenditionManager.h"
 #include "app/page/ProjectOperations.h"
-#include "kit/Localization.h"
 #include "kit/TWKCommandError.h"
 #include "kit/TWKModelTaskQueue.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
@@ -20,7 +19,7 @@ std::shared_ptr<Model> organizerModel()
 
 void presentFailure(const char* message, const ns::ErrorPtr& error)
 {
-    AnyCommand::presentError(twk::NSCommandFailed(twk::LocalizeZString(message), error));
+    AnyCommand::presentError(twk::NSCommandFailed(message, error));
 }
 
 } // namespace

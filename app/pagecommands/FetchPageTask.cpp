@@ -16,7 +16,6 @@
 #include "engine/base/Fault.h"
 #include "engine/base/Progress.h"
 #include "engine/shapes/BrushesShading.h"
-#include "kit/Localization.h"
 #include "kit/Paths.h"
 #include "kit/TWKCommandError.h"
 #include "kit/assets/TWKAssetComponent.h"
@@ -318,7 +317,7 @@ void FetchPageTask::fetchDone()
 
     if (error_) {
         if (error_->domain() != twk::kCommandErrorDomain)
-            error_ = twk::NSCommandFailed(twk::LocalizeZString("$$$/EditPageHandler/OpenFailed=Could not open the page."),
+            error_ = twk::NSCommandFailed("$$$/EditPageHandler/OpenFailed=Could not open the page.",
                                           error_);
         if (responder_)
             responder_->fault(error_);

@@ -1,4 +1,4 @@
-#include "PageStoreTest.h"
+#include "app/page/testing/PageStoreTest.h"
 
 #include "app/page/PageContents.h"
 #include "app/page/PageRendition.h"

@@ -1,0 +1,10 @@
+#include "app/drawing/ActiveStrokingState.h"
+
+#include "app/model/MarkingTool.h"
+#include "engine/artwork/Layer.h"
+
+ActiveStrokingState& ActiveStrokingState::instance()
+{
+    static ActiveStrokingState state;
+    return state;
+}
