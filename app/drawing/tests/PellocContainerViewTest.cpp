@@ -32,6 +32,10 @@ ui::Point throughLayer(const ui::View& view, ui::Point q)
 
 TEST_F(ScreenTest, TheContainerStacksThePageArea)
 {
+    // As the root view controller makes it, before any page is open.
+    container.reset();
+    full->setPageContents(nullptr);
+    container = PellocContainerView::initWithFrame({0, 0, 1024, 768});
     std::string tree = ui::testing::describeViewTree(*container);
     // The spinner's own dots are its business.
     tree = tree.substr(0, tree.find("hidden\n", tree.find("MYRActivityIndicatorView")) + 7);
@@ -64,7 +68,7 @@ TEST_F(ScreenTest, TheContainerStacksThePageArea)
     EXPECT_EQ(ruler->gestureView.lock(), container->canvasView());
     EXPECT_EQ(ruler->presentationView.lock(), container->rulerView());
     container.reset();
-    EXPECT_EQ(ruler->unregistered, 1);
+    EXPECT_EQ(ruler->unregistered, 2);
     EXPECT_EQ(stylus->buttonDelegate(), nullptr);
     EXPECT_EQ(pasteboard->pasteboardDelegate(), nullptr);
     EXPECT_EQ(clipboard->clipboardDelegate(), nullptr);

@@ -118,6 +118,8 @@ public:
         device->setPasteboard(pasteboard);
         device->setClipboardViewController(clipboard);
         container = PellocContainerView::initWithFrame({0, 0, 1024, 768});
+        // The page opens once the container exists, as in the program.
+        full->setPageContents(contents);
     }
     void TearDown() override
     {
