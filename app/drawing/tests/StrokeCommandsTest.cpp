@@ -200,12 +200,12 @@ std::vector<MediumCase> mediumCases()
          {"stroke-shading:pen"}, shapes::BlendModePigment::get()},
         {"eraser", kMarkingTypeEraser, false, "", kBlendModeNormal, [] { return &EraseStrokeInterpreter::instance(); },
          {}, shapes::BlendModeErase::get()},
-        {"large marker", kMarkingTypeLargeCopic, false, "", kBlendModeMinMul,
+        {"large marker", kMarkingTypeLargeCopic, false, "", kBlendModeNormal,
          [] { return &CopicStrokeInterpreter::instance(); }, {"stroke-shading:marker", "stroke-marker-type:3"},
-         shapes::BlendModeMinMul::get()},
-        {"small marker", kMarkingTypeSmallCopic, false, "", kBlendModeNormal,
-         [] { return &CopicStrokeInterpreter::instance(); }, {"stroke-shading:marker", "stroke-marker-type:2"},
          shapes::BlendModeNormal::get()},
+        {"small marker", kMarkingTypeSmallCopic, false, "", kBlendModeMinMul,
+         [] { return &CopicStrokeInterpreter::instance(); }, {"stroke-shading:marker", "stroke-marker-type:2"},
+         shapes::BlendModeMinMul::get()},
         {"brush", kMarkingTypeBrush, false, "6F1C2D7E-0000-4000-8000-0000000000B1", kBlendModeNormal,
          [] { return &BrushesStrokeInterpreter::instance(); },
          {"stroke-shading:ribbon", "stroke-ribbon-guid:6F1C2D7E-0000-4000-8000-0000000000B1"},
@@ -213,7 +213,7 @@ std::vector<MediumCase> mediumCases()
         // The large marker draws with its own tool's settings: the min-mul blend of the row above.
         {"brush without a brush", kMarkingTypeBrush, false, "", kBlendModeNormal,
          [] { return &CopicStrokeInterpreter::instance(); }, {"stroke-shading:marker", "stroke-marker-type:3"},
-         shapes::BlendModeMinMul::get()},
+         shapes::BlendModeNormal::get()},
         {"watercolour", kMarkingTypeWatercolor, false, "", kBlendModeNormal,
          [] { return &AquarellStrokeInterpreter::instance(); }, {"stroke-shading:aquarell"},
          shapes::BlendModeNormal::get()},
@@ -254,6 +254,10 @@ TEST_F(StrokeCommandsTest, EachToolDrawsWithItsMediumShadingAndBlend)
         ASSERT_EQ(page.layer(1).numChildren(), erases ? 2u : 1u);
         const shapes::StrokeLayer& layer = lastFigure(page.layer(1)).paint().strokeLayer();
         EXPECT_EQ(layer.blendMode(), row.blend);
+        render();
+        std::string name = std::string("stroke_commands_medium_") + row.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        canvasPixels(name);
 
         if (!erases) {
             const std::string text = readFile(saveSVG(page, "medium"));
