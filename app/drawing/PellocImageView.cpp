@@ -381,7 +381,9 @@ void PellocImageView::addPellocImage(const PellocImage& entry)
 
 void PellocImageView::removeAllPellocImages()
 {
-    for (const auto& entry : pellocImages_)
-        if (entry->imageView)
+    // Removing a view can reach observers that rebuild the list, so walk a copy of it.
+    const auto entries = pellocImages_;
+    for (const auto& entry : entries)
+        if (entry && entry->imageView)
             entry->imageView->removeFromSuperview();
 }
