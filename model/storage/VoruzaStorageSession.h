@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/network/VoruzaCloudServiceSession.h"
-#include "model/storage/VoruzaDCXTransferSessionProtocol.h"
+#include "model/storage/VoruzaDCXSyncSessionProtocol.h"
 #include "model/storage/VoruzaStorageResource.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Value.h"
@@ -32,7 +32,7 @@ inline constexpr const char VoruzaStorageServiceDisconnectedNotification[] = "Vo
 // The client of the cloud storage service (service type 4): routes each storage path to the HTTP service
 // of its schema id, builds requests from storage resources, sends them, follows jobs answered with 202,
 // and maps failed answers to kit errors. The service operations live in further source files of the class.
-class VoruzaStorageSession : public VoruzaCloudServiceSession, public VoruzaDCXTransferSessionProtocol {
+class VoruzaStorageSession : public VoruzaCloudServiceSession, public VoruzaDCXSyncSessionProtocol {
 public:
     using OptString = std::optional<std::string>;
     using ResponsePtr = std::shared_ptr<VoruzaNetworkHTTPResponse>;
@@ -133,7 +133,7 @@ public:
     // One page of the assets of a sync group into its directory (required).
     RequestPtr getAssetsInSyncGroup(const CollectionPtr& collection, VoruzaStoragePagingMode pagingMode,
                                     long requestPriority, const Queue& handlerQueue,
-                                    CollectionHandler completionHandler);
+                                    CollectionHandler completionHandler) override;
     CollectionPtr getSyncGroups(CollectionPtr collection, VoruzaStoragePagingMode pagingMode, long requestPriority,
                                 ns::ErrorPtr* withError);
     CollectionPtr getAssetsInSyncGroup(const CollectionPtr& collection, VoruzaStoragePagingMode pagingMode,

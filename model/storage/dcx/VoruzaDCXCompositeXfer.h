@@ -16,6 +16,7 @@ class Progress;
 } // namespace ns
 class ComponentManagerWrapper;
 class VoruzaDCXComponentManagerProtocol;
+class VoruzaDCXCompositeBranch;
 class VoruzaDCXManifest;
 class VoruzaDCXPushJournal;
 class VoruzaDCXTransferSessionProtocol;
@@ -102,6 +103,90 @@ public:
     static std::shared_ptr<VoruzaDCXComponentManagerProtocol> getComponentManagerFromSession(const SessionPtr& session);
     static std::shared_ptr<ComponentManagerWrapper>
     componentManagerWrapperForSession(const SessionPtr& session, const std::shared_ptr<ns::Progress>& withProgress);
+
+    using BranchPtr = std::shared_ptr<VoruzaDCXCompositeBranch>;
+    using ComponentList = std::vector<std::shared_ptr<VoruzaDCXComponent>>;
+    // (pulled branch, or the current one for a download into it; none when nothing changed or on failure)
+    using BranchCompletion = std::function<void(const BranchPtr& branch, const ns::ErrorPtr& error)>;
+    // Given the previously pulled manifest, the service's newest manifest or none (not modified, or an error).
+    using GetManifestBlock = std::function<ManifestPtr(const ManifestPtr& previouslyPulled, ns::ErrorPtr* error)>;
+
+    // Pulls: the newest manifest into the pulled branch, with every component (full) or only the metadata
+    // component (minimal). Asynchronous forms return the request at once; the completion runs on the handler
+    // queue, else on the operation's thread.
+    static std::shared_ptr<VoruzaNetworkCompositeRequest>
+    pullComposite(const CompositePtr& composite, const SessionPtr& usingSession, long requestPriority,
+                  const std::shared_ptr<ns::OperationQueue>& handlerQueue, BranchCompletion completionHandler);
+    static std::shared_ptr<VoruzaNetworkCompositeRequest>
+    pullComposite(const CompositePtr& composite, const SessionPtr& usingSession,
+                  const std::shared_ptr<ns::OperationQueue>& onQueue, long requestPriority,
+                  const std::shared_ptr<ns::OperationQueue>& handlerQueue, BranchCompletion completionHandler);
+    static std::shared_ptr<VoruzaNetworkCompositeRequest>
+    _pullComposite(const CompositePtr& composite, const SessionPtr& usingSession,
+                   const std::shared_ptr<ns::OperationQueue>& onQueue, long requestPriority,
+                   const std::shared_ptr<ns::OperationQueue>& handlerQueue, BranchCompletion completionHandler);
+    static BranchPtr pullComposite(const CompositePtr& composite, const SessionPtr& usingSession, long requestPriority,
+                                   ns::ErrorPtr* error);
+
+    static std::shared_ptr<VoruzaNetworkCompositeRequest>
+    pullMinimalComposite(const CompositePtr& composite, const SessionPtr& usingSession, long requestPriority,
+                         const std::shared_ptr<ns::OperationQueue>& handlerQueue, BranchCompletion completionHandler);
+    static std::shared_ptr<VoruzaNetworkCompositeRequest>
+    pullMinimalComposite(const CompositePtr& composite, const SessionPtr& usingSession,
+                         const std::shared_ptr<ns::OperationQueue>& onQueue, long requestPriority,
+                         const std::shared_ptr<ns::OperationQueue>& handlerQueue, BranchCompletion completionHandler);
+    static std::shared_ptr<VoruzaNetworkCompositeRequest>
+    _pullMinimalComposite(const CompositePtr& composite, const SessionPtr& usingSession,
+                          const std::shared_ptr<ns::OperationQueue>& onQueue, long requestPriority,
+                          const std::shared_ptr<ns::OperationQueue>& handlerQueue, BranchCompletion completionHandler);
+    static BranchPtr pullMinimalComposite(const CompositePtr& composite, const SessionPtr& usingSession,
+                                          long requestPriority, ns::ErrorPtr* error);
+
+    // Downloads the components (none: all) of a branch: the current branch's into the current area, any
+    // other's into the pulled area.
+    static std::shared_ptr<VoruzaNetworkCompositeRequest>
+    downloadComponents(const std::optional<ComponentList>& components, const BranchPtr& ofCompositeBranch,
+                       const SessionPtr& usingSession, long requestPriority,
+                       const std::shared_ptr<ns::OperationQueue>& handlerQueue, BranchCompletion completionHandler);
+    static std::shared_ptr<VoruzaNetworkCompositeRequest>
+    downloadComponents(const std::optional<ComponentList>& components, const BranchPtr& ofCompositeBranch,
+                       const SessionPtr& usingSession, const std::shared_ptr<ns::OperationQueue>& onQueue,
+                       long requestPriority, const std::shared_ptr<ns::OperationQueue>& handlerQueue,
+                       BranchCompletion completionHandler);
+    static std::shared_ptr<VoruzaNetworkCompositeRequest>
+    _downloadComponents(const std::optional<ComponentList>& components, const BranchPtr& ofCompositeBranch,
+                        const SessionPtr& usingSession, const std::shared_ptr<ns::OperationQueue>& onQueue,
+                        long requestPriority, const std::shared_ptr<ns::OperationQueue>& handlerQueue,
+                        BranchCompletion completionHandler);
+    static BranchPtr downloadComponents(const std::optional<ComponentList>& components,
+                                        const BranchPtr& ofCompositeBranch, const SessionPtr& usingSession,
+                                        long requestPriority, ns::ErrorPtr* error);
+
+    // The cores, on the calling thread.
+    static BranchPtr internalPullComposite(const CompositePtr& composite, const SessionPtr& usingSession,
+                                           const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
+                                           ns::ErrorPtr* error);
+    static BranchPtr internalPullMinimalComposite(const CompositePtr& composite, const SessionPtr& usingSession,
+                                                  const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
+                                                  ns::ErrorPtr* withError, const GetManifestBlock& getManifestBlock);
+    // No pulled manifest: into the current branch.
+    static BranchPtr internalDownloadComponents(const std::optional<ComponentList>& components,
+                                                const CompositePtr& ofComposite, const ManifestPtr& usingPulledManifest,
+                                                const SessionPtr& usingSession,
+                                                const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
+                                                ns::ErrorPtr* error);
+    static BranchPtr finalizePullManifestOfComposite(const CompositePtr& composite,
+                                                     const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
+                                                     const ManifestPtr& withPulledManifest,
+                                                     const ManifestPtr& andPreviouslyPulledManifest, ns::ErrorPtr* error);
+    static ManifestPtr getPreviouslyPulledManifestOfComposite(const CompositePtr& composite);
+    static ManifestPtr getCurrentManifestOfComposite(const CompositePtr& composite, ns::ErrorPtr* error);
+    static ns::ErrorPtr adjustErrorFromPulledManifest(const ns::ErrorPtr& error,
+                                                      const std::shared_ptr<VoruzaNetworkCompositeRequest>& withRequest);
+    // The normal entry points' manifest fetch through the session: code 20 without an href.
+    static GetManifestBlock sessionManifestFetch(const SessionPtr& session, const CompositePtr& composite,
+                                                 long priority);
+
     // The normal entry points' manifest upload through the session.
     static UpdateManifestBlock sessionManifestUpload(const SessionPtr& session, const CompositePtr& composite,
                                                      long priority);

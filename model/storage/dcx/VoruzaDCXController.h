@@ -31,4 +31,14 @@ public:
                                                      const std::shared_ptr<VoruzaNetworkCompositeRequest>& withRequest) = 0;
     virtual void reportPushFinishedForComposite(const std::shared_ptr<VoruzaDCXComposite>& composite,
                                                 const ns::ErrorPtr& withError) = 0;
+    // The same for pulls (full and minimal) and component downloads.
+    virtual void reportPullStartedForCompositeWithID(const std::string& compositeId,
+                                                     const std::shared_ptr<VoruzaNetworkCompositeRequest>& withRequest) = 0;
+    virtual void reportPullFinishedForComposite(const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                                const ns::ErrorPtr& withError) = 0;
+    virtual void
+    reportDownloadComponentsStartedForCompositeWithID(const std::string& compositeId,
+                                                      const std::shared_ptr<VoruzaNetworkCompositeRequest>& withRequest) = 0;
+    virtual void reportDownloadComponentsFinishedForCompositeWithID(const std::string& compositeId,
+                                                                    const ns::ErrorPtr& withError) = 0;
 };

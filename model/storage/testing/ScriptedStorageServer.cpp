@@ -3,7 +3,12 @@
 #include "platform/net/testing/TestServer.h"
 #include "platform/security/Digest.h"
 
+#include "platform/foundation/Data.h"
+
+#include <nlohmann/json.hpp>
+
 #include <cctype>
+#include <ctime>
 
 namespace voruza::testing {
 
@@ -15,6 +20,13 @@ std::string lower(std::string text)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     }
     return text;
+}
+
+// The service's checksums, like the client's, are the Base64 text of the MD5 digest.
+std::string base64MD5(const std::string& body)
+{
+    const auto digest = sec::md5(body);
+    return ns::Data(digest.data(), digest.size()).base64EncodedString();
 }
 
 } // namespace
@@ -209,6 +221,11 @@ StorageAnswer ScriptedStorageServer::answer(const RecordedRequest& request)
 {
     std::unique_lock lock(mutex_);
     const std::pair<std::string, std::string> key{request.method, request.path};
+    if (auto it = once_.find(key); it != once_.end() && !it->second.empty()) {
+        StorageAnswer answer = it->second.front();
+        it->second.erase(it->second.begin());
+        return answer;
+    }
     if (auto it = routes_.find(key); it != routes_.end()) {
         Route handler = it->second;
         lock.unlock();
@@ -286,12 +303,143 @@ void ScriptedStorageServer::storeDirectory(const std::string& path)
 {
     std::lock_guard lock(mutex_);
     directories_.insert(storeKey(path));
+    changedLocked(storeKey(path));
 }
 
 void ScriptedStorageServer::storeFile(const std::string& path, const std::string& body, const std::string& etag)
 {
     std::lock_guard lock(mutex_);
     files_[storeKey(path)] = StoredFile{body, etag, "application/octet-stream", 1};
+    changedLocked(storeKey(path));
+}
+
+void ScriptedStorageServer::removeStoredDirectory(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    const std::string key = storeKey(path);
+    for (auto it = files_.begin(); it != files_.end();) {
+        it = it->first.rfind(key + "/", 0) == 0 ? files_.erase(it) : std::next(it);
+    }
+    for (auto it = directories_.begin(); it != directories_.end();) {
+        it = (*it == key || it->rfind(key + "/", 0) == 0) ? directories_.erase(it) : std::next(it);
+    }
+    changedLocked(parentKey(key));
+}
+
+void ScriptedStorageServer::setListingPageSize(std::size_t pageSize)
+{
+    std::lock_guard lock(mutex_);
+    pageSize_ = pageSize;
+}
+
+void ScriptedStorageServer::touchDirectory(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    changedLocked(storeKey(path));
+}
+
+void ScriptedStorageServer::setCollaboration(const std::string& path, int collaboration)
+{
+    std::lock_guard lock(mutex_);
+    collaboration_[storeKey(path)] = collaboration;
+    changedLocked(storeKey(path));
+}
+
+void ScriptedStorageServer::failOnce(const std::string& method, const std::string& path, StorageAnswer answer)
+{
+    std::lock_guard lock(mutex_);
+    once_[{method, path}].push_back(std::move(answer));
+}
+
+void ScriptedStorageServer::changedLocked(const std::string& key)
+{
+    const long change = ++changes_;
+    if (auto file = files_.find(key); file != files_.end()) {
+        file->second.revision = change;
+    }
+    for (std::string k = key; !k.empty(); k = parentKey(k)) {
+        if (directoryExists(k)) {
+            revisions_[k] = change;
+        }
+    }
+}
+
+namespace {
+
+// A listing date that moves one second with every change of the store.
+std::string modifiedText(long revision)
+{
+    const std::time_t when = 1767225600 + revision; // 2026-01-01T00:00:00Z
+    std::tm tm{};
+    gmtime_r(&when, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return text;
+}
+
+std::string lastComponent(const std::string& key)
+{
+    return key.substr(key.rfind('/') + 1);
+}
+
+} // namespace
+
+StorageAnswer ScriptedStorageServer::listingAnswer(const RecordedRequest& request, const std::string& key)
+{
+    const long revision = revisions_.count(key) ? revisions_.at(key) : 0;
+    const std::string etag = "d" + std::to_string(revision);
+    const auto query = request.queryPairs();
+    const auto start = query.find("start");
+    StorageAnswer answer;
+    answer.headers["ETag"] = etag;
+    if (start == query.end() && request.header("if-none-match") == etag) {
+        answer.status = 304;
+        return answer;
+    }
+    std::vector<nlohmann::json> children;
+    const std::string prefix = key + "/";
+    for (const auto& dir : directories_) {
+        if (dir.rfind(prefix, 0) == 0 && dir.find('/', prefix.size()) == std::string::npos) {
+            const long r = revisions_.count(dir) ? revisions_.at(dir) : 0;
+            nlohmann::json child = {{"name", lastComponent(dir)},
+                                    {"type", kDirectoryType},
+                                    {"etag", "d" + std::to_string(r)},
+                                    {"modified", modifiedText(r)}};
+            if (auto c = collaboration_.find(dir); c != collaboration_.end() && c->second != 0) {
+                child["collaboration"] = c->second == 1 ? "outgoing" : "incoming";
+            }
+            children.push_back(child);
+        }
+    }
+    for (const auto& [path, file] : files_) {
+        if (path.rfind(prefix, 0) == 0 && path.find('/', prefix.size()) == std::string::npos) {
+            children.push_back({{"name", lastComponent(path)},
+                                {"type", file.contentType},
+                                {"etag", file.etag},
+                                {"modified", modifiedText(file.revision)},
+                                {"md5", base64MD5(file.body)},
+                                {"size", file.body.size()}});
+        }
+    }
+    std::sort(children.begin(), children.end(),
+              [](const nlohmann::json& a, const nlohmann::json& b) { return a["name"] < b["name"]; });
+    std::size_t first = start == query.end() ? 0 : std::stoul(start->second);
+    std::size_t count = pageSize_ == 0 ? children.size() : pageSize_;
+    std::size_t end = std::min(children.size(), first + count);
+    nlohmann::json page = nlohmann::json::array();
+    for (std::size_t i = first; i < end; ++i) {
+        page.push_back(children[i]);
+    }
+    if (end < children.size()) {
+        answer.headers["X-Children-Next-Start"] = std::to_string(end);
+    }
+    answer.contentType = kDirectoryType;
+    answer.body = nlohmann::json{{"name", lastComponent(key)},
+                                 {"etag", etag},
+                                 {"modified", modifiedText(revision)},
+                                 {"children", page}}
+                      .dump();
+    return answer;
 }
 
 std::optional<std::string> ScriptedStorageServer::storedFile(const std::string& path) const
@@ -338,12 +486,13 @@ StorageAnswer ScriptedStorageServer::storeFileAnswer(const RecordedRequest& requ
     file.contentType = contentType;
     file.etag = "e" + std::to_string(++nextEtag_);
     ++file.version;
+    changedLocked(key);
     StorageAnswer answer;
     answer.status = created ? 201 : 200;
     answer.headers["ETag"] = file.etag;
     answer.headers["X-Latest-Version"] = std::to_string(file.version);
     answer.contentType = "application/vnd.voruza.file+json";
-    answer.body = "{\"md5\":\"" + sec::hexString(sec::md5(body)) +
+    answer.body = "{\"md5\":\"" + base64MD5(body) +
                   "\",\"size\":" + std::to_string(body.size()) + "}";
     return answer;
 }
@@ -387,11 +536,15 @@ StorageAnswer ScriptedStorageServer::storeAnswer(const RecordedRequest& request)
                 return request.header("if-match") ? status(200, "overwritten") : status(409, "exists");
             }
             directories_.insert(key);
+            changedLocked(key);
             return status(201, "created");
         }
         return storeFileAnswer(request, key, request.body, contentType);
     }
     if (request.method == "GET" || request.method == "HEAD") {
+        if (files_.find(key) == files_.end() && directoryExists(key) && key != "/assets") {
+            return listingAnswer(request, key);
+        }
         const auto found = files_.find(key);
         if (found == files_.end()) {
             return status(404, "not found");
@@ -399,7 +552,7 @@ StorageAnswer ScriptedStorageServer::storeAnswer(const RecordedRequest& request)
         StorageAnswer answer;
         answer.headers["ETag"] = found->second.etag;
         answer.headers["X-Latest-Version"] = std::to_string(found->second.version);
-        answer.headers["Content-MD5"] = sec::hexString(sec::md5(found->second.body));
+        answer.headers["Content-MD5"] = base64MD5(found->second.body);
         if (request.header("if-none-match") == found->second.etag) {
             answer.status = 304;
             return answer;
@@ -416,6 +569,7 @@ StorageAnswer ScriptedStorageServer::storeAnswer(const RecordedRequest& request)
             for (auto it = directories_.begin(); it != directories_.end();) {
                 it = (*it == key || it->rfind(key + "/", 0) == 0) ? directories_.erase(it) : std::next(it);
             }
+            changedLocked(parentKey(key));
             return status(200, "deleted");
         }
         const auto found = files_.find(key);
@@ -427,6 +581,7 @@ StorageAnswer ScriptedStorageServer::storeAnswer(const RecordedRequest& request)
             return status(412, "precondition failed");
         }
         files_.erase(found);
+        changedLocked(parentKey(key));
         return status(200, "deleted");
     }
     return status(405, "not allowed");

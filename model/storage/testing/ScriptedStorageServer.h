@@ -89,10 +89,23 @@ public:
     // If-Match checks (409 when a file exists and none was sent, 412 when "*" finds nothing or an etag
     // differs), "Link" copies of stored files, and recursive deletes. "/assets" always exists.
     void enableStore();
+    // Stored directories list their children on GET (name, type, etag, "modified" and collaboration; files
+    // also "md5" and "size"), pages of `pageSize` children (0: all) with "x-children-next-start", and 304 for
+    // a first page whose "If-None-Match" is the directory's etag. Any change below a directory gives it a new
+    // etag and modification date.
+    void setListingPageSize(std::size_t pageSize);
+    // A new modification date and etag for a stored directory (and those above it), its contents unchanged.
+    void touchDirectory(const std::string& path);
+    // How a stored directory's listing entry names its sharing: 0 private, 1 "outgoing", 2 "incoming".
+    void setCollaboration(const std::string& path, int collaboration);
+    // One answer for the next request of that method and path only; later ones go where they went before.
+    void failOnce(const std::string& method, const std::string& path, StorageAnswer answer);
     // Copies answer 202 and leave the final answer to a poll of a job of their own.
     void setCopiesAccepted(bool accepted);
     void storeDirectory(const std::string& path);
     void storeFile(const std::string& path, const std::string& body, const std::string& etag);
+    // Removes a stored directory with everything below it.
+    void removeStoredDirectory(const std::string& path);
     std::optional<std::string> storedFile(const std::string& path) const;
     bool storedDirectory(const std::string& path) const;
     // Recorded requests keep their bodies unless told otherwise (benchmarks send hundreds of MiB).
@@ -113,6 +126,7 @@ private:
         std::string etag;
         std::string contentType;
         long version = 0;
+        long revision = 0;
     };
 
     StorageAnswer answer(const RecordedRequest& request);
@@ -120,6 +134,9 @@ private:
     StorageAnswer storeFileAnswer(const RecordedRequest& request, const std::string& key, const std::string& body,
                                   const std::string& contentType);
     bool directoryExists(const std::string& key) const;
+    // Marks the item and every directory above it changed.
+    void changedLocked(const std::string& key);
+    StorageAnswer listingAnswer(const RecordedRequest& request, const std::string& key);
 
     std::unique_ptr<TestServer> server_;
     mutable std::mutex mutex_;
@@ -134,6 +151,11 @@ private:
     long nextJob_ = 0;
     std::set<std::string> directories_;
     std::map<std::string, StoredFile> files_;
+    std::map<std::string, long> revisions_;
+    std::map<std::string, int> collaboration_;
+    std::map<std::pair<std::string, std::string>, std::vector<StorageAnswer>> once_;
+    std::size_t pageSize_ = 0;
+    long changes_ = 0;
     std::size_t inFlight_ = 0;
     std::size_t maxInFlight_ = 0;
 };

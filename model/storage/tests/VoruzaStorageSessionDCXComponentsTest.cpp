@@ -47,7 +47,7 @@ TEST_F(ComponentRequestsTest, UploadsSendIfMatchOnlyForExistingComponentsAndRetu
     EXPECT_EQ(sent[0].body, "0123456789");
     EXPECT_EQ(created->version(), "1");
     EXPECT_EQ(again->version(), "2");
-    EXPECT_EQ(created->md5(), "781e5e245d69b566979b86e28d23f2c7");
+    EXPECT_EQ(created->md5(), "eB5eJF1ptWaXm4bijSPyxw==") << "Base64, as the client computes it";
     EXPECT_EQ(created->length(), ns::Value(std::int64_t(10)));
     EXPECT_TRUE(created->etag());
     EXPECT_EQ(original->writes, 0) << "the component passed in is left alone";

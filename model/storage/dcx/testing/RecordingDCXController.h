@@ -14,7 +14,8 @@ namespace dcxtesting {
 
 // Writes every report as one line: "change:<id>", "localStorage:<id>", "accept:<id>:<code or ok>",
 // "resolve:<id>:<code or ok>", "discardPulled:<id>", "discardPushed:<id>", "pushStarted:<id>",
-// "pushFinished:<id>:<code or ok>". Set to cancel, it refuses every push at its start report.
+// "pushFinished:<id>:<code or ok>", and the same with "pull" and "download" for pulls and component downloads.
+// Set to cancel, it refuses every transfer at its start report.
 class RecordingDCXController : public VoruzaDCXController {
 public:
     static std::shared_ptr<RecordingDCXController> create() { return std::make_shared<RecordingDCXController>(); }
@@ -46,6 +47,25 @@ public:
     {
         record("pushFinished:" + idOf(composite) + ":" + outcome(error));
     }
+    void reportPullStartedForCompositeWithID(const std::string& id,
+                                             const std::shared_ptr<VoruzaNetworkCompositeRequest>& request) override
+    {
+        started("pullStarted:" + id, request);
+    }
+    void reportPullFinishedForComposite(const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                        const ns::ErrorPtr& error) override
+    {
+        record("pullFinished:" + idOf(composite) + ":" + outcome(error));
+    }
+    void reportDownloadComponentsStartedForCompositeWithID(
+        const std::string& id, const std::shared_ptr<VoruzaNetworkCompositeRequest>& request) override
+    {
+        started("downloadStarted:" + id, request);
+    }
+    void reportDownloadComponentsFinishedForCompositeWithID(const std::string& id, const ns::ErrorPtr& error) override
+    {
+        record("downloadFinished:" + id + ":" + outcome(error));
+    }
     void setCancelsAtStart(bool cancels) { cancelsAtStart_ = cancels; }
 
     std::vector<std::string> reports() const
@@ -55,6 +75,12 @@ public:
     }
 
 private:
+    void started(std::string line, const std::shared_ptr<VoruzaNetworkCompositeRequest>& request)
+    {
+        record(std::move(line));
+        if (cancelsAtStart_ && request)
+            request->progress()->cancel();
+    }
     void record(std::string line)
     {
         std::lock_guard lock(mutex_);
