@@ -36,3 +36,8 @@ std::string NSTemporaryFilePath(const std::optional<std::string>& extension)
 }
 
 } // namespace twk
+
+std::string twk::UserProfileImageFilePath()
+{
+    return ns::path::appendingComponent(NSPrivateDocumentsDirectory(), "folivoProfileImage.jpg");
+}

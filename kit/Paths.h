@@ -13,6 +13,8 @@ std::string GuidString();
 std::optional<std::string> NSGetUserDirectory(ns::SearchPathDirectory which);
 // The user's Library folder with "Private Documents" appended.
 std::string NSPrivateDocumentsDirectory();
+// The signed-in user's portfolio avatar, in the private documents folder.
+std::string UserProfileImageFilePath();
 // A new, empty file in the private temporary folder named "temp" + the current time ("%f") + a unique
 // part, with "." and the extension when one is given. Unique so two writers never share a file; empty
 // when the folder cannot be written.

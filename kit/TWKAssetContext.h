@@ -116,6 +116,8 @@ public:
     virtual void shutdown() = 0;
     virtual void refreshLibraries() = 0;
     virtual void updateCloud(const std::shared_ptr<VoruzaCloud>& cloud) = 0;
+    // A library sync is running.
+    virtual bool isSynchronizing() const { return false; }
 };
 
 // The kit's class-level operations, installed once.

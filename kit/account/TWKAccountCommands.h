@@ -1,18 +1,30 @@
 #pragma once
 
+#include "kit/TWKAnyCommand.h"
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 class VoruzaCloud;
+class TWKFolivoUser;
 
-// Account commands as far as start-up uses them.
-class TWKAccountCommands {
+// The commands that change the account model singleton: sign-in, account creation, sign-out, the
+// account data, the portfolio profile, the default cloud and the loss of cloud access. Main thread.
+class TWKAccountCommands : public TWKAnyCommand {
 public:
-    // Makes the cloud the signed-in account's default.
-    static void setDefaultCloud(const std::shared_ptr<VoruzaCloud>& cloud);
-    // Signs the user out: the account model's state becomes 0.
-    static void signOut();
+    using Completion = std::function<void(bool outcome)>;
 
-    // What setDefaultCloud does until the account's cloud handling is built; tests put a recorder here.
-    static void setDefaultCloudHandler(std::function<void(const std::shared_ptr<VoruzaCloud>&)> handler);
+    static void signInWithCompletionBlock(Completion completion);
+    static void createIDWithCompletionBlock(Completion completion);
+    // The model is signed out at once; the identity service's sign-out follows.
+    static void signOut();
+    static void updateAllAccountData();
+    static void updateAccountProfileData(std::int64_t retry = 0);
+    static void updateAccountQuotaData(std::int64_t retry = 0);
+    // A silent token refresh, then `callback` whatever the outcome.
+    static void retryRequest(std::function<void()> callback);
+    static void setFolivoUser(const std::shared_ptr<TWKFolivoUser>& user);
+    static void setDefaultCloud(const std::shared_ptr<VoruzaCloud>& cloud);
+    static void cloudAccessHasExpired();
 };

@@ -4,6 +4,7 @@
 #include "kit/assets/TWKAssetContext.h"
 #include "kit/assets/TWKAssetContextManager.h"
 #include "kit/assets/TWKCollectionAsset.h"
+#include "kit/assets/TWKLibraryFacade.h"
 #include "kit/assets/TWKProjectAsset.h"
 #include "kit/assets/TWKStorage.h"
 
@@ -131,10 +132,10 @@ public:
         return std::make_shared<StorageHandle>(scheme);
     }
     std::shared_ptr<TWKAnyAssetContextManager> assetContextManager() override { return manager_; }
-    // The design-library facade comes with the libraries.
-    std::shared_ptr<TWKVoruzaLibraryFacade> createFacade(const std::string&, const std::shared_ptr<VoruzaCloud>&) override
+    std::shared_ptr<TWKVoruzaLibraryFacade> createFacade(const std::string& root,
+                                                         const std::shared_ptr<VoruzaCloud>& cloud) override
     {
-        return nullptr;
+        return TWKLibraryFacade::createFacadeAtRoot(root, cloud);
     }
     bool compareCloud(const std::shared_ptr<VoruzaCloud>& a, const std::shared_ptr<VoruzaCloud>& b) override
     {

@@ -9,7 +9,7 @@
 
 std::string TWKStorage::filePathForUserProfileImage()
 {
-    return ns::path::appendingComponent(twk::NSPrivateDocumentsDirectory(), "folivoProfileImage.jpg");
+    return twk::UserProfileImageFilePath();
 }
 
 std::string TWKStorage::userFolderName(const std::string& userId)

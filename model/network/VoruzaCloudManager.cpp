@@ -50,6 +50,12 @@ void VoruzaCloudManager::resetSharedManagerForTesting()
     dropped.swap(slot().manager);
 }
 
+void VoruzaCloudManager::setSharedManagerForTesting(std::shared_ptr<VoruzaCloudManager> manager)
+{
+    std::lock_guard lock(slot().mutex);
+    slot().manager.swap(manager);
+}
+
 VoruzaCloudManager::VoruzaCloudManager()
 {
     VoruzaCloud::registerArchiveClasses();

@@ -30,15 +30,17 @@ public:
     static std::shared_ptr<VoruzaCloudManager> sharedManager();
     // Tests: forgets the shared manager, so the next sharedManager() starts afresh.
     static void resetSharedManagerForTesting();
+    // Tests: puts `manager` (a double) in the shared slot.
+    static void setSharedManagerForTesting(std::shared_ptr<VoruzaCloudManager> manager);
 
     VoruzaCloudManager();
-    ~VoruzaCloudManager();
+    virtual ~VoruzaCloudManager();
 
-    Clouds clouds() const;
+    virtual Clouds clouds() const;
     void setClouds(Clouds clouds);
     // Chosen on first need; may be null.
-    VoruzaCloudPtr defaultCloud();
-    void setDefaultCloud(const VoruzaCloudPtr& cloud);
+    virtual VoruzaCloudPtr defaultCloud();
+    virtual void setDefaultCloud(const VoruzaCloudPtr& cloud);
 
     void refreshClouds(SuccessBlock success, ErrorBlock error);
     void refreshCloudsWithHandlerQueue(const std::shared_ptr<ns::OperationQueue>& queue, SuccessBlock success,
@@ -54,7 +56,7 @@ public:
     void removeCloud(const VoruzaCloudPtr& cloud);
     void updateClouds(const Clouds& clouds);
     std::optional<Clouds> cloudsFromCache();
-    void refreshCloudsFromCache();
+    virtual void refreshCloudsFromCache();
 
 private:
     void start();

@@ -153,4 +153,10 @@ void VoruzaNetworkReachability::handleNetworkChange(std::uint32_t)
             ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaNetworkReachabilityOfflineNotification);
         });
     }
+    std::weak_ptr<VoruzaNetworkReachability> weak = weak_from_this();
+    ns::dispatch::async(ns::dispatch::mainQueue(), [weak] {
+        if (auto self = weak.lock())
+            ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaNetworkReachabilityChangedNotification,
+                                                                         self.get());
+    });
 }

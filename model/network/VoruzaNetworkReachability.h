@@ -18,6 +18,9 @@ inline constexpr const char VoruzaNetworkReachabilityOnlineNotification[] =
     "VoruzaNetworkReachabilityOnlineNotification";
 inline constexpr const char VoruzaNetworkReachabilityOfflineNotification[] =
     "VoruzaNetworkReachabilityOfflineNotification";
+// Posted on the main thread after every change the monitor hears; its object is the monitor.
+inline constexpr const char VoruzaNetworkReachabilityChangedNotification[] =
+    "VoruzaNetworkReachabilityChangedNotification";
 inline constexpr const char VoruzaNetworkReachabilityStatusKey[] = "VoruzaNetworkReachabilityNetworkStatus";
 
 // Whether the device can reach the network, and over which kind of link; notifications on the main thread.

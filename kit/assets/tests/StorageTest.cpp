@@ -4,6 +4,7 @@
 #include "kit/assets/TWKAssetContextManager.h"
 #include "kit/assets/TWKStorage.h"
 #include "model/network/VoruzaCloud.h"
+#include "model/network/VoruzaCloudManager.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <chrono>
@@ -28,12 +29,15 @@ protected:
     {
         StoreTest::SetUp();
         base = (dir / "ModelStorage").string();
+        // The model hands its default cloud on to the cloud manager; a bare one keeps it here.
+        VoruzaCloudManager::setSharedManagerForTesting(std::make_shared<VoruzaCloudManager>());
         account = TWKAccountModel::create();
         TWKAccountModel::setInstance(account);
     }
     void TearDown() override
     {
         TWKAccountModel::setInstance(nullptr);
+        VoruzaCloudManager::setSharedManagerForTesting(nullptr);
         StoreTest::TearDown();
     }
     void touch(const std::string& path)

@@ -1,6 +1,7 @@
 #include "model/auth/base/VoruzaAuthIdentityManagementService.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Error.h"
 
 #include <mutex>
@@ -59,6 +60,38 @@ void VoruzaUXAuthManager::setSharedManager(std::shared_ptr<VoruzaUXAuthManager> 
 bool VoruzaUXAuthManager::isBogusCharlesProxyCertificate(const std::string& subjectSummary)
 {
     return subjectSummary == kCharlesProxySubject;
+}
+
+void VoruzaUXAuthManager::setAuthenticationParametersWithClientID(const std::string&, const std::string&,
+                                                                 const std::optional<std::string>&,
+                                                                 const std::optional<std::string>&, std::uint64_t,
+                                                                 const std::optional<std::vector<std::string>>&)
+{
+}
+
+namespace {
+
+// Nobody can sign in here: the user's input would be needed (code 3).
+void failSignIn(const VoruzaUXAuthManager::ErrorBlock& onError)
+{
+    if (onError)
+        ns::dispatch::async(ns::dispatch::mainQueue(), [onError] { onError(ns::Error::create(VoruzaAuthErrorDomain, 3)); });
+}
+
+} // namespace
+
+void VoruzaUXAuthManager::refreshAccess(ProfileBlock, ErrorBlock onError) { failSignIn(onError); }
+
+void VoruzaUXAuthManager::login(const ParentPtr&, ProfileBlock, ErrorBlock onError) { failSignIn(onError); }
+
+void VoruzaUXAuthManager::promptForSignUp(const ParentPtr&, bool, ProfileBlock, ErrorBlock onError)
+{
+    failSignIn(onError);
+}
+
+void VoruzaUXAuthManager::logout(std::function<void()> onSuccess, ErrorBlock onError)
+{
+    logoutWithAlert({}, {}, std::move(onSuccess), std::move(onError));
 }
 
 void VoruzaUXAuthManager::logoutWithAlert(const std::string&, const std::string&, std::function<void()>,

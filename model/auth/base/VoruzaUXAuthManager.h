@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/auth/base/VoruzaAuthLoginDelegate.h"
+
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
@@ -7,6 +9,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace ui {
+class ViewController;
+}
+class VoruzaAuthUserProfile;
 
 inline constexpr const char VoruzaAuthErrorDomain[] = "com.voruza.eco.auth";
 inline constexpr const char VoruzaAuthManagerLoggedInNotification[] = "VoruzaAuthManagerLoggedInNotification";
@@ -20,6 +28,8 @@ inline constexpr const char VoruzaAuthManagerRefreshedTokenNotification[] =
 class VoruzaUXAuthManager {
 public:
     using ErrorBlock = std::function<void(const ns::ErrorPtr&)>;
+    using ProfileBlock = std::function<void(const std::shared_ptr<VoruzaAuthUserProfile>&)>;
+    using ParentPtr = std::shared_ptr<ui::ViewController>;
 
     virtual ~VoruzaUXAuthManager() = default;
 
@@ -42,6 +52,25 @@ public:
     // Signs out after an alert (title, message); without a sign-out screen the sign-out fails.
     virtual void logoutWithAlert(const std::string& title, const std::string& additionalInfo,
                                  std::function<void()> onSuccess, ErrorBlock onError);
+    // Set-up and sign-in as the application's account classes call them. The signed-out manager keeps
+    // nothing, has no device token or profile, and fails every sign-in with code 3 on the main queue.
+    virtual void setAuthenticationEndpoint(std::int64_t) {}
+    virtual void setAuthenticationParametersWithClientID(const std::string& clientID, const std::string& clientSecret,
+                                                         const std::optional<std::string>& clientState,
+                                                         const std::optional<std::string>& deviceID,
+                                                         std::uint64_t options,
+                                                         const std::optional<std::vector<std::string>>& additionalScopes);
+    virtual void setAccountSwitchability(std::int64_t) {}
+    virtual void setRedirectURL(std::optional<std::string>) {}
+    virtual void setLoginDelegate(std::weak_ptr<VoruzaAuthLoginDelegate>) {}
+    virtual std::optional<std::string> deviceToken() { return std::nullopt; }
+    virtual std::shared_ptr<VoruzaAuthUserProfile> userProfile() { return nullptr; }
+    virtual void refreshAccess(ProfileBlock onSuccess, ErrorBlock onError);
+    virtual void login(const ParentPtr& parent, ProfileBlock onSuccess, ErrorBlock onError);
+    virtual void promptForSignUp(const ParentPtr& parent, bool animate, ProfileBlock onSuccess, ErrorBlock onError);
+    // Signs out at the identity service; without a sign-out screen the sign-out fails.
+    virtual void logout(std::function<void()> onSuccess, ErrorBlock onError);
+
     // The subject summary of a debugging proxy's root certificate, refused by every session.
     virtual bool isBogusCharlesProxyCertificate(const std::string& subjectSummary);
 

@@ -22,6 +22,12 @@ public:
 
     virtual void promptForUsernameAndPassword(const std::shared_ptr<ui::ViewController>& parent, bool animateOnStart,
                                               bool animateOnComplete, SignInBlock onSuccess, ErrorBlock onError) = 0;
+    // The sign-in screens opened on sign-up; the account id on success. Without them nothing is shown.
+    virtual void promptForSignUp(const std::shared_ptr<ui::ViewController>& /*parent*/, bool /*animate*/,
+                                 std::function<void(const std::optional<std::string>& voruzaID)> /*onSuccess*/,
+                                 ErrorBlock /*onError*/)
+    {
+    }
     virtual void logout(std::function<void()> onSuccess, ErrorBlock onError) = 0;
     virtual void logoutWithAlert(const std::string& title, const std::string& additionalInfo,
                                  std::function<void()> onSuccess, ErrorBlock onError) = 0;

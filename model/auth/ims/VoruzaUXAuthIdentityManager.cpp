@@ -779,6 +779,36 @@ void VoruzaUXAuthIdentityManager::promptForUsernameAndPassword(const ParentPtr& 
                                                 std::move(onError));
 }
 
+void VoruzaUXAuthIdentityManager::promptForSignUp(const ParentPtr& parent, bool animate, ProfileBlock onSuccess,
+                                                  ErrorBlock onError)
+{
+    track("Signup Start");
+    std::shared_ptr<VoruzaUXAuthPresenter> presenter;
+    {
+        std::lock_guard lock(mutex_);
+        presenter = presenter_;
+    }
+    if (!presenter || !parent)
+        return;
+    auto self = shared_from_this();
+    presenter->promptForSignUp(
+        parent, animate,
+        [self, onSuccess](const std::optional<std::string>& id) {
+            self->track("Signup Success");
+            onMain([self] {
+                self->setAuthenticated(true);
+                self->sendLoggedInNotification();
+            });
+            if (onSuccess)
+                onSuccess(self->rebuildUserProfile(id));
+        },
+        [self, onError](const ns::ErrorPtr& error) {
+            self->track(didUserCancel(error) ? "Signup Cancel" : "Signup Failure");
+            if (onError)
+                onError(error);
+        });
+}
+
 void VoruzaUXAuthIdentityManager::logout(std::function<void()> onSuccess, ErrorBlock onError)
 {
     std::shared_ptr<VoruzaUXAuthPresenter> presenter;

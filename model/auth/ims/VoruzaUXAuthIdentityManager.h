@@ -24,14 +24,6 @@ class VoruzaAuthUserProfile;
 inline constexpr const char VoruzaAuthManagerTooManyAuthErrorsNotification[] = "VoruzaAuthManagerTooManyAuthErrors";
 inline constexpr const char VoruzaAuthManagerAuthenticatedKey[] = "VoruzaAuthManagerAuthenticatedKey";
 
-// Asked before the sign-in interface is shown.
-class VoruzaAuthLoginDelegate {
-public:
-    virtual ~VoruzaAuthLoginDelegate() = default;
-    virtual bool promptUserWithLoginUI() = 0;
-    virtual bool handleDismissLoginUI() { return false; }
-};
-
 // The authentication manager over the identity client: set-up, the persisted sign-in flags and their
 // notifications, login, refresh and the blocking re-authentication the cloud clients use. Installed at
 // start-up as the identity seam's manager.
@@ -39,7 +31,6 @@ class VoruzaUXAuthIdentityManager : public VoruzaUXAuthManager,
                                     public std::enable_shared_from_this<VoruzaUXAuthIdentityManager> {
 public:
     using ProfilePtr = std::shared_ptr<VoruzaAuthUserProfile>;
-    using ProfileBlock = std::function<void(const ProfilePtr&)>;
     using SignInBlock = VoruzaUXAuthPresenter::SignInBlock;
     using ParentPtr = std::shared_ptr<ui::ViewController>;
     using StepTracker = std::function<void(const std::string& step, const std::optional<std::string>& voruzaID)>;
@@ -57,16 +48,16 @@ public:
     void setAuthenticationParametersWithClientID(const std::string& clientID, const std::string& clientSecret,
                                                  const std::optional<std::string>& clientState,
                                                  const std::optional<std::string>& deviceID, std::uint64_t options,
-                                                 const std::optional<std::vector<std::string>>& additionalScopes);
+                                                 const std::optional<std::vector<std::string>>& additionalScopes) override;
     void setAuthenticationParametersWithClientID(const std::string& clientID, const std::string& clientSecret,
                                                  bool enableSignUp);
     void setAuthenticationParametersWithClientID(const std::string& clientID, const std::string& clientSecret);
     void setAuthenticationUIOptions(std::uint64_t options) { authUIOptions_ = options; }
-    void setAuthenticationEndpoint(std::int64_t endpoint);
-    void setAccountSwitchability(std::int64_t value) { accountSwitchability_ = value; }
+    void setAuthenticationEndpoint(std::int64_t endpoint) override;
+    void setAccountSwitchability(std::int64_t value) override { accountSwitchability_ = value; }
     void setShowAlerts(bool value) { showAlerts_ = value; }
-    void setLoginDelegate(std::weak_ptr<VoruzaAuthLoginDelegate> delegate);
-    void setRedirectURL(std::optional<std::string> url);
+    void setLoginDelegate(std::weak_ptr<VoruzaAuthLoginDelegate> delegate) override;
+    void setRedirectURL(std::optional<std::string> url) override;
     void setUserProfile(ProfilePtr profile);
     void setParentViewController(std::weak_ptr<ui::ViewController> parent);
     // The sign-in screens and sign-out.
@@ -76,9 +67,9 @@ public:
 
     // Identity and tokens, from any thread.
     std::optional<std::string> accessToken() override;
-    std::optional<std::string> deviceToken();
+    std::optional<std::string> deviceToken() override;
     std::optional<std::string> voruzaID() override;
-    ProfilePtr userProfile();
+    ProfilePtr userProfile() override;
     bool willAccessTokenBeValidIn(std::int64_t seconds);
     bool hasValidAccessToken() override;
     bool canRefreshAccessToken();
@@ -116,7 +107,7 @@ public:
     bool isBogusCharlesProxyCertificate(const std::string& subjectSummary) override;
 
     // Login, refresh and re-authentication.
-    void login(const ParentPtr& parent, ProfileBlock onSuccess, ErrorBlock onError);
+    void login(const ParentPtr& parent, ProfileBlock onSuccess, ErrorBlock onError) override;
     void login(const ParentPtr& parent, bool animateOnStart, bool animateOnComplete, ProfileBlock onSuccess,
                ErrorBlock onError);
     void loginInternal(std::int64_t kind, bool animateOnStart, bool animateOnComplete, SignInBlock onSuccess,
@@ -126,7 +117,7 @@ public:
                                          const std::string& displayName, const std::string& firstName,
                                          const std::string& lastName, const std::string& emailAddress,
                                          const std::string& emailVerified);
-    void refreshAccess(ProfileBlock onSuccess, ErrorBlock onError);
+    void refreshAccess(ProfileBlock onSuccess, ErrorBlock onError) override;
     void forceRefreshAccess(ProfileBlock onSuccess, ErrorBlock onError);
     void internalRefreshAccess(ProfileBlock onSuccess, ErrorBlock onError, bool checkExpiration);
     bool reauthenticate() override;
@@ -138,7 +129,8 @@ public:
     // The screens' steps, handed to the presenter.
     void promptForUsernameAndPassword(const ParentPtr& parent, bool animateOnStart, bool animateOnComplete,
                                       SignInBlock onSuccess, ErrorBlock onError);
-    void logout(std::function<void()> onSuccess, ErrorBlock onError);
+    void promptForSignUp(const ParentPtr& parent, bool animate, ProfileBlock onSuccess, ErrorBlock onError) override;
+    void logout(std::function<void()> onSuccess, ErrorBlock onError) override;
     void logoutWithAlert(const std::string& title, const std::string& additionalInfo, std::function<void()> onSuccess,
                          ErrorBlock onError) override;
 

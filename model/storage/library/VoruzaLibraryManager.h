@@ -6,9 +6,41 @@
 #include <string>
 #include <vector>
 
+namespace ns {
+class OperationQueue;
+}
+class VoruzaCloud;
 class VoruzaLibraryComposite;
 class VoruzaLibraryElement;
 class VoruzaLibraryRepresentation;
+
+inline constexpr const char VoruzaLibraryErrorDomain[] = "VoruzaLibraryErrorDomain";
+// Sync suspended after an authentication error, or no storage service.
+inline constexpr long VoruzaLibraryErrorSyncSuspended = 31;
+
+// What a delegate asks of the manager at start-up.
+class VoruzaLibraryDelegateStartupOptions {
+public:
+    const std::vector<std::string>& elementTypesFilter() const { return elementTypesFilter_; }
+    void setElementTypesFilter(std::vector<std::string> types) { elementTypesFilter_ = std::move(types); }
+
+private:
+    std::vector<std::string> elementTypesFilter_;
+};
+
+// Told of the manager's syncs, on the delegate's own queue.
+class VoruzaLibraryDelegate {
+public:
+    virtual ~VoruzaLibraryDelegate() = default;
+    virtual std::shared_ptr<ns::OperationQueue> libraryQueue() = 0;
+    // Which libraries' assets download; null for all.
+    virtual std::shared_ptr<std::vector<std::string>> assetDownloadLibraryFilter() = 0;
+    virtual bool autoSyncDownloadedAssets() = 0;
+    virtual bool syncOnCommit() = 0;
+    virtual void syncStarted() {}
+    virtual void syncFinished() {}
+    virtual void library(const std::shared_ptr<VoruzaLibraryComposite>& /*library*/, const ns::ErrorPtr& /*onSyncError*/) {}
+};
 
 // The process's design-library manager as its callers see it. The design-library subsystem installs the
 // real one; until then there is none.
@@ -35,6 +67,22 @@ public:
     virtual bool sync() = 0;
     // Stops monitoring and transfers and returns to not started.
     virtual void shutdown() = 0;
+
+    // Start-up and the sync switch. Until the design-library subsystem is here, a manager that does not
+    // implement them never starts.
+    virtual void setSyncEnabled(bool /*enabled*/) {}
+    virtual bool startWithFolder(const std::string& /*folder*/, const std::shared_ptr<VoruzaCloud>& /*inCloud*/,
+                                 ns::ErrorPtr* /*error*/)
+    {
+        return false;
+    }
+    // Registers `delegate` once, without owning it, with a copy of `options`.
+    virtual void registerDelegate(const std::weak_ptr<VoruzaLibraryDelegate>& /*delegate*/,
+                                  const VoruzaLibraryDelegateStartupOptions& /*options*/)
+    {
+    }
+    virtual bool isSyncSuspendedDueToAuthenticationError() { return false; }
+    virtual void unsuspendSyncDueToNewAuthenticationStatus() {}
     // Sends an element-use report; `representation` may be null.
     virtual void reportElementUsed(const std::shared_ptr<VoruzaLibraryComposite>& library,
                                    const std::shared_ptr<VoruzaLibraryElement>& element,

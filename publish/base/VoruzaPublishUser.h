@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/URL.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+// A person or place on the portfolio network.
+class VoruzaPublishProfile {
+public:
+    virtual ~VoruzaPublishProfile() = default;
+
+    std::optional<std::int64_t> uniqueID;
+    std::optional<std::string> displayName;
+    std::optional<std::string> location;
+    std::optional<ns::URL> avatarURL;
+    std::optional<std::string> website;
+};
+
+class VoruzaPublishUser : public VoruzaPublishProfile {
+public:
+    using Completion = std::function<void(const std::shared_ptr<class VoruzaPublishNetworkResponse>&)>;
+
+    static std::shared_ptr<VoruzaPublishUser> create() { return std::make_shared<VoruzaPublishUser>(); }
+
+    // The signed-in person's record, called back on the main queue. Not signed in: nothing is called.
+    // Without an account identifier: an empty unsuccessful response.
+    static void meWithCompletion(Completion completion);
+
+    std::optional<std::string> occupation;
+    std::optional<std::string> company;
+    bool isFollowing = false;
+};
+
+// One answer of the portfolio network: a result or an error (both empty for an empty answer).
+class VoruzaPublishNetworkResponse {
+public:
+    std::shared_ptr<VoruzaPublishUser> result;
+    ns::ErrorPtr error;
+};
+
+// The request behind meWithCompletion, installed by the portfolio client (or a test). It is asked only
+// for a signed-in person with an account identifier.
+class VoruzaPublishUserService {
+public:
+    virtual ~VoruzaPublishUserService() = default;
+    virtual void me(const std::string& voruzaID, VoruzaPublishUser::Completion completion) = 0;
+
+    static std::shared_ptr<VoruzaPublishUserService> shared();
+    static void setShared(std::shared_ptr<VoruzaPublishUserService> service);
+};
