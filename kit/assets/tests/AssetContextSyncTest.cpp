@@ -6,6 +6,8 @@
 #include "kit/assets/TWKCompositeTransfer.h"
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
+#include "model/storage/VoruzaStorageSession.h"
+#include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
 #include "model/storage/dcx/VoruzaDCXManifest.h"
@@ -387,7 +389,6 @@ TEST_F(AssetContextSyncTest, PushConflictsPullAndQuotaReachesTheDelegate)
     signIn();
     runUntil([&] { return context->dcxScheduledUploads().size() == 1; });
     EXPECT_EQ(delegate->quota, 1);
-    transfer->fail("P-1", "none", 0);
     transfer->release("P-1");
     runUntil([&] { return context->dcxScheduledUploads().empty(); });
     bool logged = false;
@@ -462,6 +463,7 @@ TEST_F(AssetContextSyncTest, PulledChangesMergeWithLocalOnesAndGoBackToTheServer
     signIn();
     auto project = rootProject("P-1");
     runUntilTransfersEnd();
+    auto pages = project->documentCount();
     // Another device adds a page on the server; this one adds one locally.
     {
         auto manifest = VoruzaDCXManifest::manifestWithContentsOfFile((dir / "server" / "P-1" / "manifest").string());
@@ -476,11 +478,13 @@ TEST_F(AssetContextSyncTest, PulledChangesMergeWithLocalOnesAndGoBackToTheServer
     runUntilTransfersEnd();
     ASSERT_TRUE(project->requiresMergeFromCloud());
     context->mergeDownloadedAsset(project);
-    EXPECT_EQ(project->documentCount(), 3);
+    EXPECT_EQ(project->documentCount(), pages + 2);
+    EXPECT_TRUE(project->documentWithGuid("REMOTE-PAGE"));
     runUntilTransfersEnd();
     auto server = VoruzaDCXManifest::manifestWithContentsOfFile((dir / "server" / "P-1" / "manifest").string());
     ASSERT_TRUE(server);
-    EXPECT_EQ(server->children().size(), 3u);
+    EXPECT_EQ(server->children().size(), std::size_t(pages + 2));
+    EXPECT_TRUE(server->findNodeById("REMOTE-PAGE")) << "the server holds both pages";
 }
 
 TEST_F(AssetContextSyncTest, RemoteDeletions)
@@ -545,4 +549,25 @@ TEST_F(AssetContextSyncTest, DeleteReportsWithoutARowOrDuringAPush)
     EXPECT_FALSE(context->dcxPendingDownloads().count("P-1"));
     transfer->release("P-1");
     runUntilTransfersEnd();
+}
+
+TEST_F(AssetContextSyncTest, AServerChangeBringsBackAProjectDeletedOnTheDevice)
+{
+    signIn();
+    rootProject("OTHER");
+    auto project = rootProject("P-1");
+    runUntilTransfersEnd();
+    context->setAccountToken(nullptr);
+    ASSERT_FALSE(context->rootCollection()->removeAsset(project));
+    ASSERT_TRUE(context->isProjectDeleted(project));
+    context->downloadProject(resource("P-1", "changed-elsewhere"));
+    EXPECT_TRUE(context->dcxPendingDownloads().count("P-1"));
+
+    signIn();
+    runUntilTransfersEnd();
+    EXPECT_EQ(transfer->pulls, 1);
+    auto root = context->rootCollection();
+    EXPECT_EQ(root->indexOfAsset(project), root->assetCount() - 1);
+    EXPECT_FALSE(context->isProjectDeleted(project));
+    EXPECT_TRUE(fs::exists(fs::path(root->context()->projectsPath()) / "P-1"));
 }
