@@ -24,7 +24,10 @@ bool isDeletedState(const std::optional<std::string>& state)
            state == std::optional<std::string>(VoruzaDCXAssetStateCommittedDelete);
 }
 
-std::string describe(const ns::ErrorPtr& error) { return error ? error->localizedDescription() : std::string(); }
+std::string describe(const ns::ErrorPtr& error)
+{
+    return error ? error->localizedDescription() : std::string();
+}
 
 } // namespace
 
@@ -153,8 +156,9 @@ void TWKAssetContext::updateAsset(const std::shared_ptr<TWKProjectAsset>& projec
     project->revert();
     auto composite = project->dcxComposite();
     auto pulled = composite->pulled();
-    bool deleted = pulled && (pulled->compositeState() == std::optional<std::string>(VoruzaDCXAssetStateCommittedDelete) ||
-                              !pulled->valueForKey("deletedProject").isNull());
+    bool deleted =
+        pulled && (pulled->compositeState() == std::optional<std::string>(VoruzaDCXAssetStateCommittedDelete) ||
+                   !pulled->valueForKey("deletedProject").isNull());
     if (deleted)
         updateDeletedAssset(project, composite);
     else

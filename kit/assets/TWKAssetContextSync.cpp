@@ -30,9 +30,15 @@ constexpr long kPullPriority = 0;
 constexpr long kPushPriority = 4;
 constexpr auto kSchedulingInterval = std::chrono::seconds(60);
 
-bool isIn(const std::set<std::string>& set, const std::string& guid) { return set.count(guid) != 0; }
+bool isIn(const std::set<std::string>& set, const std::string& guid)
+{
+    return set.count(guid) != 0;
+}
 
-std::string describe(const ns::ErrorPtr& error) { return error ? error->localizedDescription() : std::string(); }
+std::string describe(const ns::ErrorPtr& error)
+{
+    return error ? error->localizedDescription() : std::string();
+}
 
 } // namespace
 
@@ -48,14 +54,14 @@ void TWKAssetContext::logSync(std::string_view format, std::initializer_list<ns:
 }
 
 std::vector<std::shared_ptr<ns::ManagedObject>> TWKAssetContext::fetchProjectRows(const char* flagAttribute,
-                                                                                 bool* failed)
+                                                                                  bool* failed)
 {
     *failed = true;
     if (!cacheContext_)
         return {};
     auto predicate = ns::Predicate::andPredicate(
-        {ns::Predicate::equal(TYPE_ATTRIBUTE(), 1),
-         std::string(flagAttribute) == ETAG_ATTRIBUTE() ? ns::Predicate::present(flagAttribute)
+        {ns::Predicate::equal(TYPE_ATTRIBUTE(), 1), std::string(flagAttribute) == ETAG_ATTRIBUTE()
+                                                        ? ns::Predicate::present(flagAttribute)
                                                         : ns::Predicate::isTrue(flagAttribute)});
     auto rows = cacheContext_->executeFetchRequest({ENTITY_NAME(), predicate});
     if (!rows)
@@ -260,7 +266,7 @@ void TWKAssetContext::scheduleDownloadForProjectID(const std::string& guid,
     compositeTransfer_->pullComposite(
         composite, dcxSession_, dcxOperationQueue_, kPullPriority,
         [context, guid, project, composite, folder, madeFolder](const TWKCompositeTransfer::BranchPtr& branch,
-                                                              const ns::ErrorPtr& error) {
+                                                                const ns::ErrorPtr& error) {
             if (!branch && madeFolder)
                 ns::FileManager::defaultManager()->removeItemAtPath(folder);
             PullResult result{guid, composite, branch, project, error};

@@ -16,8 +16,8 @@ public:
     void pushComposite(const CompositePtr& composite, bool overwriteExisting, const SessionPtr& session,
                        const QueuePtr& onQueue, long requestPriority, PushCompletion completion) override
     {
-        VoruzaDCXCompositeXfer::pushComposite(composite, overwriteExisting, session, onQueue, requestPriority,
-                                              nullptr, std::move(completion));
+        VoruzaDCXCompositeXfer::pushComposite(composite, overwriteExisting, session, onQueue, requestPriority, nullptr,
+                                              std::move(completion));
     }
 };
 

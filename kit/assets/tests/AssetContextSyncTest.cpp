@@ -199,8 +199,9 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        auto config = ns::Dictionary::create({{ns::AppConfiguration::kStorageServiceProductionURL, storage.baseURL("prod/")},
-                                              {ns::AppConfiguration::kStorageServiceStageURL, storage.baseURL("stage/")}});
+        auto config =
+            ns::Dictionary::create({{ns::AppConfiguration::kStorageServiceProductionURL, storage.baseURL("prod/")},
+                                    {ns::AppConfiguration::kStorageServiceStageURL, storage.baseURL("stage/")}});
         std::string plist = (dir / "Configuration.plist").string();
         ns::PropertyListSerialization::writePropertyList(ns::Value(config), plist, ns::PropertyListFormat::XML);
         ns::AppConfiguration::setPathForTesting(plist);
@@ -239,7 +240,8 @@ protected:
         auto composite = VoruzaDCXComposite::createWithName("Remote " + guid, std::string(kProjectType),
                                                             (dir / "server" / guid).string(), 0, guid);
         for (int i = 0; i < pages; ++i)
-            composite->current()->addChild(VoruzaDCXMutableManifestNode::createWithId(std::nullopt, std::nullopt), nullptr, nullptr);
+            composite->current()->addChild(VoruzaDCXMutableManifestNode::createWithId(std::nullopt, std::nullopt),
+                                           nullptr, nullptr);
         ns::ErrorPtr error;
         ASSERT_TRUE(composite->commitChangesWithError(&error));
     }
@@ -350,15 +352,24 @@ TEST_F(AssetContextSyncTest, PullErrorsQueueTheProjectWhereTheirRowSays)
         const char* set; // "downloads", "deletions" or nothing
     };
     const Row rows[] = {
-        {VoruzaNetworkErrorDomain, 1, "downloads"}, {VoruzaNetworkErrorDomain, 3, "downloads"},
-        {VoruzaNetworkErrorDomain, 4, "downloads"}, {VoruzaNetworkErrorDomain, 5, "downloads"},
-        {VoruzaNetworkErrorDomain, 6, "downloads"}, {VoruzaAssetErrorDomain, 2, "downloads"},
-        {VoruzaAssetErrorDomain, 9, "downloads"},   {VoruzaAssetErrorDomain, 11, "downloads"},
-        {VoruzaDCXErrorDomain, 1, "downloads"},     {VoruzaDCXErrorDomain, 2, "downloads"},
-        {VoruzaDCXErrorDomain, 8, "downloads"},     {VoruzaDCXErrorDomain, 9, "downloads"},
-        {VoruzaDCXErrorDomain, 15, "downloads"},    {VoruzaDCXErrorDomain, 6, "deletions"},
-        {VoruzaDCXErrorDomain, 3, ""},              {VoruzaNetworkErrorDomain, 7, ""},
-        {VoruzaAssetErrorDomain, 7, ""},            {"SomeOtherDomain", 1, ""},
+        {VoruzaNetworkErrorDomain, 1, "downloads"},
+        {VoruzaNetworkErrorDomain, 3, "downloads"},
+        {VoruzaNetworkErrorDomain, 4, "downloads"},
+        {VoruzaNetworkErrorDomain, 5, "downloads"},
+        {VoruzaNetworkErrorDomain, 6, "downloads"},
+        {VoruzaAssetErrorDomain, 2, "downloads"},
+        {VoruzaAssetErrorDomain, 9, "downloads"},
+        {VoruzaAssetErrorDomain, 11, "downloads"},
+        {VoruzaDCXErrorDomain, 1, "downloads"},
+        {VoruzaDCXErrorDomain, 2, "downloads"},
+        {VoruzaDCXErrorDomain, 8, "downloads"},
+        {VoruzaDCXErrorDomain, 9, "downloads"},
+        {VoruzaDCXErrorDomain, 15, "downloads"},
+        {VoruzaDCXErrorDomain, 6, "deletions"},
+        {VoruzaDCXErrorDomain, 3, ""},
+        {VoruzaNetworkErrorDomain, 7, ""},
+        {VoruzaAssetErrorDomain, 7, ""},
+        {"SomeOtherDomain", 1, ""},
     };
     signIn();
     for (auto& row : rows) {
@@ -431,7 +442,9 @@ TEST_F(AssetContextSyncTest, ResourceNamesThatLeaveTheStoreAreIgnored)
         EXPECT_TRUE(context->dcxPendingDeletions().empty());
     }
     runUntilTransfersEnd();
-    EXPECT_EQ(run("find '" + dir.string() + "' -newer '" + root + "/rootInfo.json.txt' -not -path '" + root + "*' -not -name 'Configuration.plist'"), "");
+    EXPECT_EQ(run("find '" + dir.string() + "' -newer '" + root + "/rootInfo.json.txt' -not -path '" + root +
+                  "*' -not -name 'Configuration.plist'"),
+              "");
     EXPECT_EQ(transfer->pulls, 0);
 }
 
@@ -469,8 +482,10 @@ TEST_F(AssetContextSyncTest, PulledChangesMergeWithLocalOnesAndGoBackToTheServer
         auto manifest = VoruzaDCXManifest::manifestWithContentsOfFile((dir / "server" / "P-1" / "manifest").string());
         ASSERT_TRUE(manifest);
         auto composite = VoruzaDCXComposite::compositeFromManifest(manifest, (dir / "remote").string(), 0);
-        composite->current()->addChild(VoruzaDCXMutableManifestNode::createWithId(std::string("REMOTE-PAGE"), std::nullopt), nullptr, nullptr);
-        ASSERT_TRUE(composite->current()->manifest()->writeToFile((dir / "server" / "P-1" / "manifest").string(), true));
+        composite->current()->addChild(
+            VoruzaDCXMutableManifestNode::createWithId(std::string("REMOTE-PAGE"), std::nullopt), nullptr, nullptr);
+        ASSERT_TRUE(
+            composite->current()->manifest()->writeToFile((dir / "server" / "P-1" / "manifest").string(), true));
     }
     project->addDocument();
     project->saveAndSyncNow(false);
