@@ -459,6 +459,7 @@ TEST_F(AssetContextSyncTest, AFailedRenewalDropsTheTokenAndPauses)
     std::thread worker([&] {
         answer = context->HTTPServiceAuthenticationDidFail(*context->dcxService());
         answered = true;
+        ns::RunLoop::performOnMainThread([] {}, false); // wakes the loop to look
     });
     runUntil([&] { return answered && !context->accountToken(); });
     worker.join();
