@@ -16,6 +16,8 @@
 // start-up; tests install doubles.
 
 class VoruzaCloud;
+class VoruzaDCXComposite;
+class VoruzaDCXCompositeMutableBranch;
 class TWKAnyAssetContext;
 
 // The not-found index of a collection.
@@ -49,7 +51,12 @@ public:
     virtual void TWKAssetContextQuotaExceeded(TWKAnyAssetContext& context) = 0;
     virtual void TWKAssetContextDownloadedBytes(TWKAnyAssetContext&, std::int64_t /*bytes*/) {}
     virtual void TWKAssetContextUploadedBytes(TWKAnyAssetContext&, std::int64_t /*bytes*/) {}
-    virtual void TWKAssetContextWillMergeComposite(TWKAnyAssetContext&) {}
+    // The branch to resolve a pull of the composite with; nullptr leaves the choice to the context.
+    virtual std::shared_ptr<VoruzaDCXCompositeMutableBranch>
+    TWKAssetContextWillMergeComposite(const std::shared_ptr<VoruzaDCXComposite>&)
+    {
+        return nullptr;
+    }
 };
 
 struct TWKAssetContextParameters {

@@ -3,6 +3,7 @@
 #include "kit/Paths.h"
 #include "kit/account/TWKAccountModel.h"
 #include "kit/assets/TWKCollectionAsset.h"
+#include "kit/assets/TWKCompositeTransfer.h"
 #include "kit/assets/TWKProjectAsset.h"
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudServiceSession.h"
@@ -17,6 +18,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/Application.h"
 
 #include <atomic>
@@ -114,6 +116,7 @@ std::shared_ptr<TWKAssetContext> TWKAssetContext::initWithPath(
     context->cacheModel_ = cacheModel();
 
     context->dcxOperationQueue_ = ns::OperationQueue::create();
+    context->compositeTransfer_ = TWKCompositeTransfer::defaultTransfer();
     context->dcxOperationQueue_->setMaxConcurrentOperationCount(2);
 
     // The storage service: the configured endpoint of the environment, or the cloud's own for a private
@@ -160,19 +163,15 @@ TWKAssetContext::~TWKAssetContext()
         ns::ClassObject::named("TWKAccountModel")->removeObserver(this, "instance.networkState");
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
     ns::NotificationCenter::defaultCenter().removeObserver(this);
+    if (dcxSchedulingTimer_)
+        dcxSchedulingTimer_->invalidate();
+    if (dcxSyncGroupMonitor_)
+        dcxSyncGroupMonitor_->stop();
+    if (backgroundTaskID_ != ui::BackgroundTaskInvalid)
+        if (auto app = ui::Application::sharedApplicationIfMade())
+            app->endBackgroundTask(backgroundTaskID_);
 }
 
-void TWKAssetContext::enterBackground() {}
-void TWKAssetContext::enterForeground() {}
-void TWKAssetContext::networkStateChanged() {}
-
-void TWKAssetContext::setAccountToken(std::shared_ptr<TWKAccountToken> token) { accountToken_ = std::move(token); }
-
-void TWKAssetContext::setMinimumNetworkStateForSynchronizing(std::int32_t state)
-{
-    if (state == 1 || state == 2)
-        minimumNetworkStateForSynchronizing_ = state;
-}
 
 std::string TWKAssetContext::rootInfoFilePath() const { return ns::path::appendingComponent(rootPath_, ROOT_INFO_FILE_NAME()); }
 std::string TWKAssetContext::collectionsPath() const { return ns::path::appendingComponent(rootPath_, "collections"); }
@@ -510,5 +509,7 @@ void TWKAssetContext::shutdown()
         dcxService_ = nullptr;
     }
     dcxSession_ = nullptr;
+    if (dcxSyncGroupMonitor_)
+        dcxSyncGroupMonitor_->stop();
     dcxSyncGroupMonitor_ = nullptr;
 }

@@ -2,11 +2,17 @@
 
 #include "kit/TWKAssetContext.h"
 #include "model/network/VoruzaNetworkHTTPService.h"
+#include "model/storage/dcx/VoruzaDCXSyncGroupMonitor.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/Object.h"
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,14 +33,34 @@ class TWKCollectionAsset;
 class TWKProjectAsset;
 class VoruzaCloud;
 class VoruzaStorageSession;
-class VoruzaDCXSyncGroupMonitor;
+class TWKCompositeTransfer;
+class VoruzaDCXComposite;
+class VoruzaDCXCompositeBranch;
+class VoruzaStorageResourceItem;
 
 // The local store of one user's projects on one cloud: a root folder with one composite folder per
 // project and one manifest per collection, the root information file naming the root collection, and a
 // cache database with one row per asset. It hands out the asset records and indexes those alive. Main
 // thread only.
-class TWKAssetContext : public ns::Object, public VoruzaNetworkHTTPServiceDelegate {
+class TWKAssetContext : public ns::Object,
+                        public VoruzaNetworkHTTPServiceDelegate,
+                        public VoruzaDCXSyncGroupMonitorDelegate {
 public:
+    // What a finished pull hands to the main thread.
+    struct PullResult {
+        std::string projectID;
+        std::shared_ptr<VoruzaDCXComposite> dcxComposite;
+        std::shared_ptr<VoruzaDCXCompositeBranch> dcxBranch;
+        std::shared_ptr<TWKProjectAsset> project;
+        ns::ErrorPtr error;
+    };
+    // What a finished push hands to the main thread.
+    struct PushResult {
+        std::shared_ptr<TWKProjectAsset> project;
+        std::shared_ptr<VoruzaDCXComposite> composite;
+        ns::ErrorPtr error;
+    };
+
     static const char* GUID_ATTRIBUTE() { return "guid"; }
     static const char* TYPE_ATTRIBUTE() { return "type"; }
     static const char* CREATION_DATE_ATTRIBUTE() { return "creationDate"; }
@@ -80,13 +106,10 @@ public:
     // What a record's destructor calls: it can no longer hand out a pointer to itself.
     void assetReleasedWithGuid(const std::string& guid);
     bool hasPendingUploads();
-    // Asks for the waiting uploads to start. The uploads come with the synchronisation; until then only
-    // the asks are counted.
-    void scheduleUploads() { ++scheduleUploadsCount_; }
+    // Starts every push that is due; each call is counted.
+    void scheduleUploads();
     std::uint64_t scheduleUploadsCount() const { return scheduleUploadsCount_; }
-    // Asks for the sync group to be refreshed and the waiting transfers to start; counted likewise until the
-    // synchronisation comes.
-    void updateAssets() { ++updateAssetsCount_; }
+    // Each request to refresh the sync group and start the waiting transfers is counted.
     std::uint64_t updateAssetsCount() const { return updateAssetsCount_; }
     ns::ErrorPtr saveCache();
 
@@ -128,26 +151,77 @@ public:
     const std::shared_ptr<VoruzaStorageSession>& dcxSession() const { return dcxSession_; }
     const std::shared_ptr<ns::OperationQueue>& dcxOperationQueue() const { return dcxOperationQueue_; }
 
-    // Handlers of the application's notices and of the network state; their work comes with the
-    // synchronisation.
+    const std::shared_ptr<VoruzaDCXSyncGroupMonitor>& dcxSyncGroupMonitor() const { return dcxSyncGroupMonitor_; }
+    const std::shared_ptr<ns::Timer>& dcxSchedulingTimer() const { return dcxSchedulingTimer_; }
+    const std::set<std::string>& dcxPendingDownloads() const { return dcxPendingDownloads_; }
+    const std::set<std::string>& dcxScheduledDownloads() const { return dcxScheduledDownloads_; }
+    const std::set<std::string>& dcxScheduledUploads() const { return dcxScheduledUploads_; }
+    const std::set<std::string>& dcxPendingDeletions() const { return dcxPendingDeletions_; }
+    const std::set<std::string>& dcxScheduledDeletions() const { return dcxScheduledDeletions_; }
+    std::int64_t backgroundTaskID() const { return backgroundTaskID_; }
+    // Pulls and pushes go through it; the transfer engine by default.
+    const std::shared_ptr<TWKCompositeTransfer>& compositeTransfer() const { return compositeTransfer_; }
+    void setCompositeTransfer(std::shared_ptr<TWKCompositeTransfer> transfer) { compositeTransfer_ = std::move(transfer); }
+
+    // Synchronisation.
+    bool isMinimumNetworkStateAchieved() const;
+    void updateSyncState();
+    void handleTimer(ns::Timer* timer);
+    void updateAssets();
+    void startSyncGroupMonitor();
+    void monitorAssetWasAdded(const MonitorPtr& monitor, const ResourcePtr& resource) override;
+    void monitorAssetWasUpdated(const MonitorPtr& monitor, const ResourcePtr& resource) override;
+    void monitorAssetWasDeleted(const MonitorPtr& monitor, const ResourcePtr& resource) override;
+    void downloadProject(const ResourcePtr& resource);
+    void scheduleDownloads();
+    void scheduleDownloadWithProjectID(const std::string& guid);
+    void scheduleDownloadForProjectID(const std::string& guid, const std::shared_ptr<TWKProjectAsset>& project,
+                                      std::shared_ptr<VoruzaDCXComposite> composite);
+    void downloadCompleted(const PullResult& result);
+    void uploadCompleted(const PushResult& result);
     void enterBackground();
     void enterForeground();
-    void networkStateChanged();
+    void networkStateChanged() { updateSyncState(); }
+    void clearAccountToken();
 
-    // The storage service's reports; answered with the synchronisation, which is not here yet.
-    bool HTTPServiceAuthenticationDidFail(VoruzaNetworkHTTPService&) override { return false; }
+    // Deletions and merges of pulled projects.
+    void deleteProject(const ResourcePtr& resource);
+    void scheduleDeletions();
+    void processDeletion(const std::string& guid);
+    bool isProjectDeleted(const std::shared_ptr<TWKProjectAsset>& project) const;
+    void mergeDownloadedAsset(const std::shared_ptr<TWKProjectAsset>& project);
+    void mergeAllDownloadedAssets(const std::function<void(const std::vector<std::shared_ptr<TWKProjectAsset>>&)>& callback);
+    void updateAsset(const std::shared_ptr<TWKProjectAsset>& project);
+    void updateDeletedAssset(const std::shared_ptr<TWKProjectAsset>& project,
+                             const std::shared_ptr<VoruzaDCXComposite>& dcxComposite);
+    void updateModifiedAsset(const std::shared_ptr<TWKProjectAsset>& project,
+                             const std::shared_ptr<VoruzaDCXComposite>& dcxComposite);
+    void createAssetWithComposite(const std::shared_ptr<VoruzaDCXComposite>& composite);
+
+    // The storage service's reports. The 401 report blocks the service's thread while the token renews.
+    bool HTTPServiceAuthenticationDidFail(VoruzaNetworkHTTPService& service) override;
     void HTTPServiceDidDisconnect(VoruzaNetworkHTTPService&) override {}
-    bool HTTPAllowConnectionToContinueWithCertificate(const std::string&) override { return false; }
+    // Only lets the service's own verification go on; it never turns it off.
+    bool HTTPAllowConnectionToContinueWithCertificate(const std::string&) override { return true; }
 
     // Whether synchronisation messages are logged; off at start.
+    static void logSyncMessages(bool enabled) { setSyncLoggingEnabled(enabled); }
     static bool syncLoggingEnabled();
     static void setSyncLoggingEnabled(bool enabled);
+    // A message through the checked formatter, while logging is on.
+    static void logSync(std::string_view format, std::initializer_list<ns::FormatArg> args);
 
     TWKAssetContext();
 
 private:
     void dropCache();
     std::optional<std::string> guidFromEntry(const std::string& name) const;
+    std::string hrefForGuid(const std::string& guid) const { return "assets/" + syncGroupName_ + "/" + guid; }
+    std::shared_ptr<TWKAssetContext> self() { return std::static_pointer_cast<TWKAssetContext>(shared_from_this()); }
+    void applyPullError(const std::string& guid, const ns::Error& error, const std::shared_ptr<TWKProjectAsset>& project);
+    void applyPushError(const std::string& guid, const ns::Error& error);
+    void transferEnded(bool failed);
+    std::vector<std::shared_ptr<ns::ManagedObject>> fetchProjectRows(const char* flagAttribute, bool* failed);
 
     std::int32_t minimumNetworkStateForSynchronizing_ = 1;
     std::string appName_;
@@ -176,4 +250,5 @@ private:
     bool observing_ = false;
     std::uint64_t scheduleUploadsCount_ = 0;
     std::uint64_t updateAssetsCount_ = 0;
+    std::shared_ptr<TWKCompositeTransfer> compositeTransfer_;
 };
