@@ -37,3 +37,18 @@ bool TWKAccountModel::compareCloud(const std::shared_ptr<VoruzaCloud>& cloud, co
         return !toCloud->isPrivateCloud();
     return true;
 }
+
+std::shared_ptr<TWKAccountModel> TWKAccountModel::createWithClientID(const std::string& clientID,
+                                                                     const std::string& clientSecret,
+                                                                     const std::string& clientState,
+                                                                     std::int32_t environment,
+                                                                     const std::string& redirectURL)
+{
+    auto model = create();
+    model->clientID_ = clientID;
+    model->clientSecret_ = clientSecret;
+    model->clientState_ = clientState;
+    model->environment_ = environment;
+    model->redirectURL_ = redirectURL;
+    return model;
+}

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Object.h"
 
+#include <cstdint>
 #include <memory>
 class VoruzaCloud;
 #include <optional>
@@ -12,6 +13,16 @@ class VoruzaCloud;
 class TWKAccountModel : public ns::Object {
 public:
     static std::shared_ptr<TWKAccountModel> create() { return std::make_shared<TWKAccountModel>(); }
+    // The account of one identity client; the secret is held only to sign in with, never logged.
+    static std::shared_ptr<TWKAccountModel> createWithClientID(const std::string& clientID,
+                                                               const std::string& clientSecret,
+                                                               const std::string& clientState,
+                                                               std::int32_t environment, const std::string& redirectURL);
+    const std::string& clientID() const { return clientID_; }
+    const std::string& clientState() const { return clientState_; }
+    const std::string& redirectURL() const { return redirectURL_; }
+    bool hasClientSecret() const { return !clientSecret_.empty(); }
+    std::int32_t environment() const { return environment_; }
     static std::shared_ptr<TWKAccountModel> instance();
     static void setInstance(std::shared_ptr<TWKAccountModel> model);
 
@@ -33,6 +44,11 @@ public:
     void setProfileEmail(std::optional<std::string> email) { profileEmail_ = std::move(email); }
 
 private:
+    std::string clientID_;
+    std::string clientSecret_;
+    std::string clientState_;
+    std::string redirectURL_;
+    std::int32_t environment_ = 1;
     long authenticationState_ = 0;
     long networkState_ = 0;
     std::shared_ptr<VoruzaCloud> defaultCloud_;
