@@ -11,6 +11,7 @@
 #include "engine/operators/MediaLibraries.h"
 #include "engine/operators/PenStroker.h"
 #include "engine/operators/PencilStroker.h"
+#include "platform/foundation/Log.h"
 
 #include <numbers>
 
@@ -18,11 +19,11 @@ namespace {
 
 class EngineMediaConfigurationTarget : public MediaConfigurationTarget {
 public:
-    void initializeLibrary() override
+    bool initializeLibrary() override
     {
         // The process-wide initialiser requires the media once; the call below starts the GPU targets.
         static artwork::ZintelPellocLibraryInitializer initializer(true);
-        artwork::ZintelPellocLibraryInitializer::initializePellocLibrary();
+        return artwork::ZintelPellocLibraryInitializer::initializePellocLibrary();
     }
     void configurePencil(int slot, const renderer::PencilParameters& p) override
     {
@@ -87,7 +88,10 @@ void MediaConfigurationTarget::setCurrent(std::shared_ptr<MediaConfigurationTarg
 void preparePellocLibrary()
 {
     auto target = MediaConfigurationTarget::current();
-    target->initializeLibrary();
+    if (!target->initializeLibrary()) {
+        ns::logWarning("The drawing media could not be started; their slots stay unset");
+        return;
+    }
 
     auto model = Model::instance();
     auto appData = model ? model->appData() : nullptr;

@@ -17,7 +17,8 @@ struct Parameters;
 class MediaConfigurationTarget {
 public:
     virtual ~MediaConfigurationTarget() = default;
-    virtual void initializeLibrary() = 0;
+    // False when the GPU targets could not be made: the slots are then left alone.
+    virtual bool initializeLibrary() = 0;
     virtual void configurePencil(int slot, const renderer::PencilParameters& parameters) = 0;
     virtual void configurePen(int slot, const renderer::PenParameters& parameters) = 0;
     virtual void configureEraser(int slot, const renderer::EraserParameters& parameters) = 0;

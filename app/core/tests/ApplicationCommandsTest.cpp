@@ -147,7 +147,7 @@ namespace {
 
 class NoMedia : public MediaConfigurationTarget {
 public:
-    void initializeLibrary() override {}
+    bool initializeLibrary() override { return true; }
     void configurePencil(int, const renderer::PencilParameters&) override {}
     void configurePen(int, const renderer::PenParameters&) override {}
     void configureEraser(int, const renderer::EraserParameters&) override {}

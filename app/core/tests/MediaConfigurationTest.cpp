@@ -17,7 +17,11 @@ namespace {
 // Keeps the last parameters of each slot and the order of the calls.
 class RecordingMediaTarget : public MediaConfigurationTarget {
 public:
-    void initializeLibrary() override { calls.push_back("initialize"); }
+    bool initializeLibrary() override
+    {
+        calls.push_back("initialize");
+        return true;
+    }
     void configurePencil(int slot, const renderer::PencilParameters& p) override
     {
         calls.push_back("pencil " + std::to_string(slot));

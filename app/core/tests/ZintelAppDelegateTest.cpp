@@ -76,7 +76,7 @@ void drainTasks()
 // The engine's GPU targets are not part of these tests.
 class IgnoredMedia : public MediaConfigurationTarget {
 public:
-    void initializeLibrary() override {}
+    bool initializeLibrary() override { return true; }
     void configurePencil(int, const renderer::PencilParameters&) override {}
     void configurePen(int, const renderer::PenParameters&) override {}
     void configureEraser(int, const renderer::EraserParameters&) override {}
