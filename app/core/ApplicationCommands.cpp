@@ -1,12 +1,40 @@
 #include "app/core/ApplicationCommands.h"
 
+#include "app/analytics/AnalyticService.h"
 #include "app/autosave/AutoSaveManager.h"
+#include "app/core/MediaConfiguration.h"
+#include "app/languagepacks/Dld.h"
+#include "app/model/AppConfiguration.h"
+#include "app/model/AppData.h"
+#include "app/model/AppDataConstants.h"
+#include "app/model/AppSettings.h"
+#include "app/model/AppState.h"
+#include "app/model/MarkingTool.h"
+#include "app/tools/ToolOperations.h"
+#include "brushdata/BrushesManager.h"
+#include "engine/brushengine/Parameters.h"
+#include "engine/artwork/ZintelPellocLibraryInitializer.h"
+#include "kit/Localization.h"
+#include "kit/Paths.h"
+#include "kit/TWKAnyCommand.h"
+#include "kit/TWKCommandError.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/JSON.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/UserDefaults.h"
 #include "app/model/Model.h"
 #include "app/sync/SyncManager.h"
 #include "kit/TWKAssetContext.h"
 #include "kit/account/TWKAccountModel.h"
 #include "kit/TWKModelTask.h"
 #include "kit/TWKModelTaskQueue.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 
 namespace {
 
@@ -16,23 +44,195 @@ std::shared_ptr<ApplicationCommandsImplementation>& slot()
     return impl;
 }
 
-// Reports the end of initialisation to the responder as a step of the task queue.
+constexpr std::uint32_t kBrushTool = 5;
+constexpr char kFailedMessage[] = "$$$/InitializeApplicationCommand/Failed=Failed to initialize application";
+constexpr char kAllowStagingKey[] = "com.voruza.AllowCirraneStagingServer";
+
+bool infoAllowsStaging()
+{
+    const ns::Value& value = ns::Bundle::mainBundle()->infoValue(kAllowStagingKey);
+    return value.isBool() && value.boolValue();
+}
+
+std::string shortVersion()
+{
+    return ns::Bundle::mainBundle()->infoValue("CFBundleShortVersionString").stringOr();
+}
+
+std::shared_ptr<AppState> appState()
+{
+    auto model = Model::instance();
+    return model && model->appData() ? model->appData()->appState() : nullptr;
+}
+
+std::shared_ptr<MarkingTool> brushTool()
+{
+    auto state = appState();
+    if (!state)
+        return nullptr;
+    auto tool = state->availableMarkingTools().find(kBrushTool);
+    return tool == state->availableMarkingTools().end() ? nullptr : tool->second;
+}
+
+bool signedIn()
+{
+    auto account = TWKAccountModel::instance();
+    return account && account->authenticationState() == 2;
+}
+
+// Configures the media, prepares the user's asset context off the main thread, installs the default
+// brushes and tells the responder. Not cancelled on suspension: a launch interrupted by the background
+// runs to the end.
 class InitializeApplicationTask : public TWKModelTask {
 public:
     explicit InitializeApplicationTask(TWKCommandResponderPtr responder) : responder_(std::move(responder))
     {
         setCancelOnSuspend(false);
     }
-    void start() override { performStep(selector(&InitializeApplicationTask::initDone, "initDone")); }
+    void start() override { performStep(selector(&InitializeApplicationTask::initializePellocLib, "initializePellocLib")); }
+
+    void initializePellocLib()
+    {
+        if (!error_)
+            preparePellocLibrary();
+        performStep(selector(&InitializeApplicationTask::initializeAssetContext, "initializeAssetContext"));
+    }
+
+    void initializeAssetContext()
+    {
+        std::shared_ptr<ns::Operation> operation;
+        if (!error_) {
+            auto account = TWKAccountModel::instance();
+            userId_ = account ? account->userId() : std::nullopt;
+            cloud_ = account ? account->defaultCloud() : nullptr;
+            model_ = Model::instance();
+            operation = invocationOperation(&InitializeApplicationTask::setupAssetContext, "setupAssetContext");
+        }
+        performStep(selector(&InitializeApplicationTask::initializeDefaultBrushes, "initializeDefaultBrushes"),
+                    operation);
+    }
+
+    // On the task operation queue: touches only the task's error and the model's prepared context.
+    void setupAssetContext()
+    {
+        if (!model_) {
+            error_ = twk::NSCommandFailed(kFailedMessage, nullptr);
+            return;
+        }
+        error_ = model_->setupAssetContextForUserId(userId_, cloud_);
+        model_.reset();
+        cloud_.reset();
+    }
+
+    void initializeDefaultBrushes()
+    {
+        if (!error_)
+            installDefaultBrushes();
+        performStep(selector(&InitializeApplicationTask::initDone, "initDone"));
+    }
+
     void initDone()
     {
-        if (responder_)
-            responder_->result(std::any());
+        if (error_) {
+            if (error_->domain() != twk::kCommandErrorDomain)
+                error_ = twk::NSCommandFailed(kFailedMessage, error_);
+            if (responder_)
+                responder_->fault(error_);
+        } else {
+            auto model = Model::instance();
+            if (model)
+                model->assignAssetContext();
+            if (auto state = appState()) {
+                state->loadAssetContextInfo();
+                state->setLastVersionLaunched(shortVersion());
+            }
+            if (responder_)
+                responder_->result(std::any());
+        }
         performStep(finishSelector());
     }
 
 private:
+    void installDefaultBrushes()
+    {
+        auto brushes = BrushesManager::instance();
+        auto model = Model::instance();
+        if (!brushes || !model)
+            return;
+        std::set<std::string> stored;
+        if (auto list = brushes->getBrushList(true))
+            for (const auto& guid : *list)
+                if (const std::string* text = guid.string())
+                    stored.insert(*text);
+
+        const std::string folder = ns::path::appendingComponent(ns::Bundle::mainBundle()->resourcePath(), "brushes");
+        ns::ErrorPtr parseError;
+        ns::ArrayPtr entries;
+        std::ifstream file(ns::path::appendingComponent(folder, "Brushes.json"), std::ios::binary);
+        if (!file) {
+            parseError = ns::Error::posix(ENOENT, "Brushes.json is missing");
+        } else {
+            std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            auto json = ns::JSONSerialization::JSONObjectWithData(text, &parseError);
+            if (json && json->dictionary())
+                entries = json->dictionary()->objectForKey("brushes").array();
+            else if (!parseError)
+                parseError = ns::Error::create(ns::kCocoaErrorDomain, ns::kPropertyListReadCorruptError);
+        }
+
+        std::set<std::string> keep;
+        if (entries) {
+            for (const auto& entry : *entries) {
+                auto fields = entry.dictionary();
+                if (!fields)
+                    continue;
+                std::string fileName = fields->objectForKey("file").stringOr();
+                // A name from the list never leaves the brushes folder.
+                if (fileName.empty() || fileName.find('/') != std::string::npos || fileName.starts_with("."))
+                    continue;
+                std::string guid = std::filesystem::path(fileName).stem().string();
+                if (!stored.contains(guid)) {
+                    BrushEngine::Parameters overrides;
+                    auto imported =
+                        brushes->setParamsFromURL(overrides, ns::URL::fileURLWithPath(ns::path::appendingComponent(folder, fileName)));
+                    if (!imported)
+                        continue;
+                    guid = *imported;
+                }
+                auto info = brushes->getBrushInfo(guid);
+                if (!info)
+                    continue;
+                auto copy = info->deepCopy();
+                copy->setObject(ns::Value(guid), "brushGUID");
+                copy->setObject(ns::Value(twk::LocalizeZString(fields->objectForKey("name").stringOr())), "title");
+                model->defaultBrushes()->addObject(ns::Value(copy));
+                keep.insert(guid);
+            }
+        }
+
+        auto tool = brushTool();
+        if (tool) {
+            const auto& guid = tool->brushGuid();
+            if (!guid || guid->empty() || !signedIn())
+                ToolOperations::setCurrentBrushToDefault();
+            else
+                keep.insert(*guid);
+        }
+
+        if (auto list = brushes->getBrushList(true))
+            for (const auto& guid : *list)
+                if (const std::string* text = guid.string(); text && !keep.contains(*text))
+                    brushes->purgeGUID(*text);
+
+        if (parseError)
+            error_ = parseError;
+    }
+
     TWKCommandResponderPtr responder_;
+    ns::ErrorPtr error_;
+    std::optional<std::string> userId_;
+    std::shared_ptr<VoruzaCloud> cloud_;
+    std::shared_ptr<Model> model_;
 };
 
 } // namespace
@@ -74,9 +274,100 @@ void ApplicationCommands::suspendApplication()
     implementation()->suspendApplication();
 }
 
-void BasicApplicationCommands::initializeWithStoragePath(const std::string&, const TWKCommandResponderPtr& responder,
-                                                         bool async)
+IdentityCredentials chooseIdentityCredentials(const std::string& bundleIdentifier, bool allowsStaging,
+                                              bool prefUseStagingServer, bool prefUseExpiringTokens)
 {
+    using Config = AppConfiguration;
+    const bool staging =
+        bundleIdentifier.find("automation") != std::string::npos || (allowsStaging && prefUseStagingServer);
+    IdentityCredentials credentials;
+    credentials.clientID = Config::stringForKey(Config::kIMSClientID);
+    credentials.redirectURL = Config::stringForKey(Config::kIMSRedirectURL);
+    if (!staging) {
+        credentials.clientSecret = Config::stringForKey(Config::kIMSClientSecret);
+        credentials.environment = 1;
+        return credentials;
+    }
+    credentials.environment = 0;
+    if (prefUseExpiringTokens) {
+        credentials.clientID = Config::stringForKey(Config::kIMSTestClientID);
+        credentials.clientSecret = Config::stringForKey(Config::kIMSTestClientSecret);
+        credentials.redirectURL = Config::stringForKey(Config::kIMSTestRedirectURL);
+    } else {
+        credentials.clientSecret = Config::stringForKey(Config::kIMSStagingClientSecret);
+    }
+    return credentials;
+}
+
+ns::ErrorPtr BasicApplicationCommands::setupModel(const std::string& storagePath)
+{
+    auto defaults = ns::UserDefaults::standardUserDefaults();
+    auto credentials =
+        chooseIdentityCredentials(ns::Bundle::mainBundle()->bundleIdentifier(), infoAllowsStaging(),
+                                  defaults->boolForKey("prefUseStagingServer"), defaults->boolForKey("prefUseExpiringTokens"));
+    auto account = TWKAccountModel::createWithClientID(credentials.clientID, credentials.clientSecret,
+                                                       "{\"ac\":\"Pelloc_app\"}", credentials.environment,
+                                                       ns::Dictionary::create({{kTWKAccountModelRedirectURL,
+                                                                                ns::Value(credentials.redirectURL)}}));
+    TWKAccountModel::setInstance(account);
+
+    ns::ErrorPtr error;
+    auto model = Model::createWithStoragePath(storagePath, credentials.environment, credentials.clientID,
+                                              account->userId(), account->defaultCloud(), &error);
+    if (error || !model) {
+        auto failure = twk::NSCommandFailed(kFailedMessage, error);
+        TWKAnyCommand::presentError(failure);
+        return failure;
+    }
+    Model::setInstance(model);
+    model->appData()->load();
+
+    auto settings = model->appData()->appSettings();
+    if (settings->enableWatercolor())
+        artwork::ZintelPellocLibraryInitializer::requireAquarell();
+    auto state = model->appData()->appState();
+    if (account->authenticationState() == 2)
+        state->setHasLaunchedApplication(true);
+
+    auto brushes = BrushesManager::initWithDataDirectory(twk::NSPrivateDocumentsDirectory());
+    BrushesManager::setInstance(brushes);
+    if (!state->currentBrushesLibraryGUID().empty() && account->authenticationState() == 2)
+        brushes->updateFromLibrary(state->currentBrushesLibraryGUID());
+    if (auto tool = brushTool())
+        tool->warmForUse();
+
+    // The managers are installed by their own libraries' set-up; the model hands context changes to sync.
+    if (auto sync = std::dynamic_pointer_cast<TWKAssetContextDelegate>(SyncManager::instance()))
+        model->setContextDelegate(sync);
+
+    AnalyticService::startDataCollectionWithProductVersion(AppDataConstants::version(),
+                                                           AppDataConstants::analyticsAppNameSpace(),
+                                                           AppDataConstants::imsClientId());
+    return nullptr;
+}
+
+void BasicApplicationCommands::setupDLD()
+{
+    auto dld = Dld::shared();
+    auto state = appState();
+    const std::string version = shortVersion();
+    if (state && state->lastVersionLaunched() != version)
+        dld->deleteAllLanguagePacks();
+    dld->configure(AppConfiguration::stringForKey(AppConfiguration::kLanguagePackServiceURL), infoAllowsStaging(),
+                   version);
+    dld->loadResources(true);
+    dld->downloadResources();
+}
+
+void BasicApplicationCommands::initializeWithStoragePath(const std::string& storagePath,
+                                                         const TWKCommandResponderPtr& responder, bool async)
+{
+    if (auto error = setUpModel(storagePath)) {
+        if (responder)
+            responder->fault(error);
+        return;
+    }
+    setUpLanguagePacks();
     auto task = std::make_shared<InitializeApplicationTask>(responder);
     if (async)
         TWKModelTaskQueue::mainQueue()->scheduleTask(task);
@@ -99,9 +390,23 @@ void BasicApplicationCommands::finishInitialization()
         model->voruzaLibraryFacade()->refreshLibraries();
 }
 
+void BasicApplicationCommands::resumeApplication()
+{
+    if (auto model = Model::instance(); model && model->appData())
+        model->appData()->resume();
+    Dld::shared()->downloadResources();
+    preparePellocLibrary();
+}
+
 void BasicApplicationCommands::suspendApplication()
 {
+    // Early in launch there is no asset context yet: nothing to save.
+    auto model = Model::instance();
+    const bool hasContext = model && model->assetContext();
+    // Drained also without a context: the initialisation task of an interrupted launch runs to its end here.
     TWKModelTaskQueue::mainQueue()->prepareAllTasksForSuspend();
+    if (hasContext)
+        model->save();
 }
 
 void RecordingApplicationCommands::initializeWithStoragePath(const std::string& storagePath,

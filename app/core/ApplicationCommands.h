@@ -2,6 +2,7 @@
 
 #include "app/model/AnyCommand.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,14 +38,33 @@ public:
     static void setImplementation(std::shared_ptr<ApplicationCommandsImplementation> implementation);
 };
 
-// The built-in commands: the model set-up is not part of them yet, so initialising schedules a task that
-// only reports success; finishing starts the sync and autosave managers when they exist.
+// The identity-service client the launch signs in with, chosen from the configuration.
+struct IdentityCredentials {
+    std::string clientID;
+    std::string clientSecret;
+    std::string redirectURL;
+    std::int32_t environment = 1; // 1 production, 0 staging
+};
+
+// Staging when the bundle identifier contains "automation", or when the bundle allows the staging servers
+// and the user asked for them; the expiring-token test client only on staging.
+IdentityCredentials chooseIdentityCredentials(const std::string& bundleIdentifier, bool allowsStaging,
+                                              bool prefUseStagingServer, bool prefUseExpiringTokens);
+
+// The built-in commands: the model set-up, the language packs and the initialisation task.
 class BasicApplicationCommands : public ApplicationCommandsImplementation {
 public:
+    // Returns the error after presenting it; nothing else is set up then.
+    static ns::ErrorPtr setupModel(const std::string& storagePath);
+    static void setupDLD();
+    // The two set-up steps of initialising; tests of the launch replace them to keep their own model.
+    virtual ns::ErrorPtr setUpModel(const std::string& storagePath) { return setupModel(storagePath); }
+    virtual void setUpLanguagePacks() { setupDLD(); }
+
     void initializeWithStoragePath(const std::string& storagePath, const TWKCommandResponderPtr& responder,
                                    bool async) override;
     void finishInitialization() override;
-    void resumeApplication() override {}
+    void resumeApplication() override;
     void applicationDidBecomeActive() override {}
     void applicationWillResignActive() override {}
     void suspendApplication() override;

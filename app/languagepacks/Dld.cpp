@@ -16,7 +16,8 @@ constexpr const char kLocaleKey[] = "dldLocale";
 constexpr const char kLastCheckDateKey[] = "dld_lastCheckDate";
 
 std::mutex gSharedMutex;
-std::shared_ptr<Dld> gShared;
+// Never destroyed: the service outlives the notification centre it unregisters from at exit.
+std::shared_ptr<Dld>& gShared = *new std::shared_ptr<Dld>();
 
 bool endsWith(std::string_view text, std::string_view suffix)
 {

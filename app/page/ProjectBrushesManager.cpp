@@ -25,3 +25,22 @@ shapes::BrushesShading ProjectBrushesManager::brushWithGUID(const std::string&)
 {
     return shapes::BrushesShading("", "");
 }
+
+namespace {
+std::function<void()>& registrar()
+{
+    static std::function<void()> r;
+    return r;
+}
+} // namespace
+
+void ProjectBrushesManager::registerPellocLibraryBrushResolver()
+{
+    if (registrar())
+        registrar()();
+}
+
+void ProjectBrushesManager::setBrushResolverRegistrar(std::function<void()> r)
+{
+    registrar() = std::move(r);
+}

@@ -22,6 +22,10 @@ public:
     // -initForProject: through the installed maker; nullptr without one.
     static std::shared_ptr<ProjectBrushesManager> initForProject(const std::shared_ptr<TWKProjectAsset>& project);
     static void setMaker(Maker maker);
+    // Lets the ribbon-brush medium resolve a stroke's brush GUID through the projects' brushes. The editing
+    // tools install what it registers; until then it does nothing.
+    static void registerPellocLibraryBrushResolver();
+    static void setBrushResolverRegistrar(std::function<void()> registrar);
 
     virtual bool hasBrushes() = 0;
     // Adds the project's brushes by GUID.

@@ -45,6 +45,14 @@ public:
     static constexpr const char* kIMSClientSecret = "IMSClientSecret";
     static constexpr const char* kIMSRedirectURL = "IMSRedirectURL";
     static constexpr const char* kIMSUsePKCE = "IMSUsePKCE";
+    // The application's other identity clients: staging shares the production client identifier and
+    // redirect address with a secret of its own; the expiring-token test client has all three of its own.
+    static constexpr const char* kIMSStagingClientSecret = "IMSStagingClientSecret";
+    static constexpr const char* kIMSTestClientID = "IMSTestClientID";
+    static constexpr const char* kIMSTestClientSecret = "IMSTestClientSecret";
+    static constexpr const char* kIMSTestRedirectURL = "IMSTestRedirectURL";
+    // The address feedback mail goes to.
+    static constexpr const char* kFeedbackMailRecipient = "FeedbackMailRecipient";
     static constexpr const char* kSharedKeychainPrefix = "SharedKeychainPrefix";
     static constexpr const char* kDeviceIdentifierKey = "DeviceIdentifierKey";
 };

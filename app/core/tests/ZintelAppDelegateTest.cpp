@@ -23,6 +23,9 @@
 #include "model/network/VoruzaCloudManager.h"
 #include "model/network/VoruzaViverorezevUession.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
+#include "app/core/MediaConfiguration.h"
+#include "kit/TWKModelTask.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/testing/ApplicationScope.h"
@@ -31,16 +34,63 @@
 #include "sharedui/OGQHUDView.h"
 #include "sharedui/OGQTourViewController.h"
 
+#include <thread>
+
 namespace {
 
 using Log = std::vector<std::string>;
 using ui::testing::LifecycleEvent;
+
+// The built-in commands over the fixture's own model and account: the launch, not the set-up, is tested.
+class LaunchOnlyCommands : public BasicApplicationCommands {
+public:
+    explicit LaunchOnlyCommands(std::shared_ptr<Model> model) : model_(std::move(model)) {}
+    ns::ErrorPtr setUpModel(const std::string&) override
+    {
+        if (!Model::instance())
+            Model::setInstance(model_);
+        return nullptr;
+    }
+    void setUpLanguagePacks() override {}
+
+private:
+    std::shared_ptr<Model> model_;
+};
+
+// Runs the queued tasks, their operations and the main-thread steps after them until the queue is empty.
+void drainTasks()
+{
+    auto queue = TWKModelTaskQueue::mainQueue();
+    for (int round = 0; round < 1000 && queue->unfinishedCount() > 0; ++round) {
+        ns::RunLoop::main().runUntilIdle();
+        TWKModelTask::operations()->waitUntilAllOperationsAreFinished();
+        // The operation's thread posts the next step just after it finishes.
+        for (int i = 0; i < 10'000'000 && queue->unfinishedCount() > 0 &&
+                        !ns::RunLoop::main().hasPendingSources(ns::RunLoopMode::Default);
+             ++i)
+            std::this_thread::yield();
+    }
+    ns::RunLoop::main().runUntilIdle();
+}
+
+// The engine's GPU targets are not part of these tests.
+class IgnoredMedia : public MediaConfigurationTarget {
+public:
+    bool initializeLibrary() override { return true; }
+    void configurePencil(int, const renderer::PencilParameters&) override {}
+    void configurePen(int, const renderer::PenParameters&) override {}
+    void configureEraser(int, const renderer::EraserParameters&) override {}
+    void configureMarker(int, const renderer::MarkerParameters&) override {}
+    void registerBrushResolver() override {}
+    void setWatercolorParameters(const voruzaaql::Parameters&) override {}
+};
 
 class ZintelAppDelegateTest : public CoreTest {
 protected:
     void SetUp() override
     {
         CoreTest::SetUp();
+        MediaConfigurationTarget::setCurrent(std::make_shared<IgnoredMedia>());
         Model::setInstance(nullptr);
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         commands = std::make_shared<RecordingApplicationCommands>(log);
@@ -62,7 +112,11 @@ protected:
             delegate->removeObservers();
         delegate = nullptr;
         ui::Application::sharedApplication()->setDelegate(nullptr);
+        // A launch left halfway must not run into the next case.
+        TWKModelTask::operations()->waitUntilAllOperationsAreFinished();
+        TWKModelTaskQueue::mainQueue()->cancelAll();
         ApplicationCommands::setImplementation(nullptr);
+        MediaConfigurationTarget::setCurrent(nullptr);
         StylusDelegate::setInstance(nullptr);
         PageCommands::setRecoverBackupsHandler(nullptr);
         TWKAccountModel::setInstance(nullptr);
@@ -177,7 +231,7 @@ TEST_F(ZintelAppDelegateTest, LifecycleEventsReachTheCommandsInOrder)
 
 TEST_F(ZintelAppDelegateTest, GoingToTheBackgroundDuringLaunchRunsTheInitialisationToItsEnd)
 {
-    ApplicationCommands::setImplementation(nullptr);
+    ApplicationCommands::setImplementation(std::make_shared<LaunchOnlyCommands>(model));
     auto sync = std::make_shared<RecordingSyncManager>(log);
     SyncManager::setInstance(sync);
     launch();
@@ -214,7 +268,7 @@ TEST_F(ZintelAppDelegateTest, AFailedSetUpStillEndsTheLaunch)
 
 TEST_F(ZintelAppDelegateTest, TheBusyViewCoversTheLaunchUntilTheBackupIsRecovered)
 {
-    ApplicationCommands::setImplementation(nullptr);
+    ApplicationCommands::setImplementation(std::make_shared<LaunchOnlyCommands>(model));
     account->setAuthenticationState(2);
     VoruzaCloudManager::sharedManager()->setClouds({cloud("one")});
     TWKCommandResponderPtr recovery;
@@ -226,7 +280,7 @@ TEST_F(ZintelAppDelegateTest, TheBusyViewCoversTheLaunchUntilTheBackupIsRecovere
     EXPECT_EQ(busy->label(), "Initializing...");
     EXPECT_FALSE(busy->isShowing());
 
-    ns::RunLoop::main().runUntilIdle();
+    drainTasks();
     ASSERT_TRUE(recovery) << "the task reported and the recovery started";
     EXPECT_EQ(busy->label(), "Recovering Pelloc...");
     EXPECT_EQ(log->back(), "Organizer.projectsLoaded");
@@ -242,7 +296,7 @@ TEST_F(ZintelAppDelegateTest, TheBusyViewCoversTheLaunchUntilTheBackupIsRecovere
 
 TEST_F(ZintelAppDelegateTest, StorageToConvertIsNamedOnTheBusyView)
 {
-    ApplicationCommands::setImplementation(nullptr);
+    ApplicationCommands::setImplementation(std::make_shared<LaunchOnlyCommands>(model));
     account->setAuthenticationState(2);
     model->setStorageRequiresConversion(true);
     Model::setInstance(model);
@@ -255,7 +309,7 @@ TEST_F(ZintelAppDelegateTest, StorageToConvertIsNamedOnTheBusyView)
 
 TEST_F(ZintelAppDelegateTest, SignedOutTheTourShowsUntilASyncLocationIsChosen)
 {
-    ApplicationCommands::setImplementation(nullptr);
+    ApplicationCommands::setImplementation(std::make_shared<LaunchOnlyCommands>(model));
     TWKCommandResponderPtr recovery;
     PageCommands::setRecoverBackupsHandler([&](const TWKCommandResponderPtr& r) { recovery = r; });
     launch();
@@ -263,7 +317,7 @@ TEST_F(ZintelAppDelegateTest, SignedOutTheTourShowsUntilASyncLocationIsChosen)
     ASSERT_TRUE(delegate->tourViewController());
     EXPECT_EQ(nav->topViewController(), delegate->tourViewController()) << "pushed at once";
     EXPECT_EQ(delegate->activityView(), nullptr) << "signed out: shown only for the recovery";
-    ns::RunLoop::main().runUntilIdle();
+    drainTasks();
     ASSERT_TRUE(delegate->activityView());
     EXPECT_EQ(delegate->activityView()->delay(), 0.1);
     EXPECT_EQ(delegate->activityView()->label(), "Recovering Pelloc...");

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+namespace renderer {
+struct PencilParameters;
+struct PenParameters;
+struct EraserParameters;
+struct MarkerParameters;
+} // namespace renderer
+namespace voruzaaql {
+struct Parameters;
+}
+
+// Where the media configuration lands: the engine's slot configuration functions, or a recording
+// double in tests, since the engine keeps no readable copy of what a slot was given.
+class MediaConfigurationTarget {
+public:
+    virtual ~MediaConfigurationTarget() = default;
+    // False when the GPU targets could not be made: the slots are then left alone.
+    virtual bool initializeLibrary() = 0;
+    virtual void configurePencil(int slot, const renderer::PencilParameters& parameters) = 0;
+    virtual void configurePen(int slot, const renderer::PenParameters& parameters) = 0;
+    virtual void configureEraser(int slot, const renderer::EraserParameters& parameters) = 0;
+    virtual void configureMarker(int slot, const renderer::MarkerParameters& parameters) = 0;
+    virtual void registerBrushResolver() = 0;
+    virtual void setWatercolorParameters(const voruzaaql::Parameters& parameters) = 0;
+
+    // The engine's by default; null puts it back.
+    static std::shared_ptr<MediaConfigurationTarget> current();
+    static void setCurrent(std::shared_ptr<MediaConfigurationTarget> target);
+};
+
+// Fills the drawing media's slots from the current application settings, each from the engine's default
+// for that slot. Runs at launch and on every return to the foreground. Main thread.
+void preparePellocLibrary();
