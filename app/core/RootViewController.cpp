@@ -1,6 +1,13 @@
 #include "app/core/RootViewController.h"
 
+#include "app/drawing/PellocCanvasView.h"
+#include "app/drawing/PellocContainerView.h"
+#include "app/drawing/PellocUtils.h"
+#include "app/model/ViewConstants.h"
 #include "app/organizer/OrganizerViewDelegate.h"
+#include "imagepanel/MYRActivityIndicatorView.h"
+
+#include <cmath>
 
 namespace {
 std::shared_ptr<RootViewController>& slot()
@@ -14,8 +21,16 @@ RootViewController::RootViewController() : organizer_(std::make_shared<Recording
 
 std::shared_ptr<RootViewController> RootViewController::instance()
 {
-    if (!slot())
+    if (!slot()) {
         slot() = make<RootViewController>();
+        DrawingScreenHost::setCurrent(slot());
+        // The drawing commands reach the canvas through the page container.
+        PellocUtils::setCanvasViewAccessor([]() -> std::shared_ptr<PellocCanvasView> {
+            auto root = slot();
+            auto container = root ? root->pellocContainerView() : nullptr;
+            return container ? container->canvasView() : nullptr;
+        });
+    }
     return slot();
 }
 
@@ -30,4 +45,41 @@ ZintelNavigationController::createWithRootViewController(const std::shared_ptr<u
     auto nav = make<ZintelNavigationController>();
     nav->setViewControllers({root}, false);
     return nav;
+}
+
+void RootViewController::createPellocContainerView(const ui::Rect& frame)
+{
+    if (pellocContainerView_)
+        return;
+    pellocContainerView_ = PellocContainerView::initWithFrame(frame);
+    pellocContainerView_->setHidden(true);
+    view()->addSubview(pellocContainerView_);
+}
+
+void RootViewController::showProgressIndicator()
+{
+    if (!progressView_) {
+        progressView_ = ui::View::create();
+        progressView_->setBackgroundColor(ui::Color{0, 0, 0, 0.3});
+        progressView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
+        progressSpinner_ = MYRActivityIndicatorView::init();
+        progressSpinner_->setAccentColor(ViewConstants::accentColor());
+        progressSpinner_->setAutoresizingMask(
+            ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin |
+            ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleBottomMargin);
+        progressView_->addSubview(progressSpinner_);
+    }
+    const ui::Rect b = view()->bounds();
+    progressView_->setFrame(b);
+    progressSpinner_->setCenter({std::round(b.width() / 2), std::round(b.height() / 2)});
+    view()->addSubview(progressView_);
+    progressSpinner_->startAnimating();
+}
+
+void RootViewController::hideProgressIndicator()
+{
+    if (!progressView_)
+        return;
+    progressSpinner_->stopAnimating();
+    progressView_->removeFromSuperview();
 }

@@ -13,6 +13,7 @@
 class PellocCanvasView : public ui::View {
 public:
     static std::shared_ptr<PellocCanvasView> create(const ui::Rect& frame);
+    const char* className() const override { return "PellocCanvasView"; }
     ~PellocCanvasView() override;
 
     bool contentsAreReady() const { return contentsAreReady_; }

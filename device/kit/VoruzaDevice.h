@@ -5,7 +5,9 @@
 #include <memory>
 #include <optional>
 
+class VoruzaDeviceClipboardViewController;
 class VoruzaDevicePenManager;
+class VoruzaDevicePenPasteboard;
 class VoruzaDeviceStraven;
 
 namespace ui {
@@ -33,8 +35,17 @@ public:
     ~VoruzaDevice();
 
     const std::shared_ptr<VoruzaDevicePenManager>& penManager() const { return penManager_; }
-    // The ruler controller; none until the ruler is part of the kit.
-    std::shared_ptr<VoruzaDeviceStraven> straven() const { return nullptr; }
+    // The ruler controller, the pen pasteboard and the clipboard browser: none until their kits are part
+    // of the device kit; tests set stand-ins.
+    std::shared_ptr<VoruzaDeviceStraven> straven() const { return straven_; }
+    void setStraven(std::shared_ptr<VoruzaDeviceStraven> straven) { straven_ = std::move(straven); }
+    std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard() const { return pasteboard_; }
+    void setPasteboard(std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard) { pasteboard_ = std::move(pasteboard); }
+    std::shared_ptr<VoruzaDeviceClipboardViewController> clipboardViewController() const { return clipboard_; }
+    void setClipboardViewController(std::shared_ptr<VoruzaDeviceClipboardViewController> clipboard)
+    {
+        clipboard_ = std::move(clipboard);
+    }
     std::shared_ptr<ui::Window> window() const { return window_.lock(); }
 
     const std::optional<cg::Color>& accentColor() const { return accentColor_; }
@@ -45,4 +56,7 @@ private:
     std::weak_ptr<ui::Window> window_;
     bool started_ = false;
     std::optional<cg::Color> accentColor_;
+    std::shared_ptr<VoruzaDeviceStraven> straven_;
+    std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard_;
+    std::shared_ptr<VoruzaDeviceClipboardViewController> clipboard_;
 };

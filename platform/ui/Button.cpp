@@ -76,6 +76,24 @@ Color Button::titleColorForState(unsigned long state) const
     return type_ == ButtonType::System ? tintColor() : Color{1, 1, 1, 1};
 }
 
+void Button::setImage(cg::Image image, unsigned long state, ImageRenderingMode mode)
+{
+    imageModes_[state] = mode;
+    setImage(std::move(image), state);
+}
+
+void Button::setAdjustsImageWhenHighlighted(bool v)
+{
+    adjustsImageWhenHighlighted_ = v;
+    refresh();
+}
+
+void Button::setAdjustsImageWhenDisabled(bool v)
+{
+    adjustsImageWhenDisabled_ = v;
+    refresh();
+}
+
 void Button::setImage(cg::Image image, unsigned long state)
 {
     if (image) {
@@ -110,7 +128,13 @@ void Button::refresh()
         titleLabel_->setTextColor(titleColorForState(state()));
     }
     if (imageView_) {
-        imageView_->setImage(imageForState(state()));
+        const unsigned long now = state();
+        auto mode = imageModes_.find(images_.count(now) ? now : ControlStateNormal);
+        imageView_->setRenderingMode(mode != imageModes_.end() ? mode->second : ImageRenderingMode::Automatic);
+        imageView_->setImage(imageForState(now));
+        const bool dim = type_ == ButtonType::Custom && (((now & ControlStateHighlighted) && adjustsImageWhenHighlighted_) ||
+                                                         ((now & ControlStateDisabled) && adjustsImageWhenDisabled_));
+        imageView_->setAlpha(dim ? 0.4 : 1);
     }
     setNeedsLayout();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ImageView.h"
 
 #include <map>
 #include <optional>
@@ -27,7 +28,14 @@ public:
     void setTitleColor(std::optional<Color> color, unsigned long state);
     Color titleColorForState(unsigned long state) const;
     void setImage(cg::Image image, unsigned long state);
+    // A template image is drawn in the button's tint.
+    void setImage(cg::Image image, unsigned long state, ImageRenderingMode mode);
     cg::Image imageForState(unsigned long state) const;
+    // Custom buttons dim their image while pressed or disabled unless told not to.
+    bool adjustsImageWhenHighlighted() const { return adjustsImageWhenHighlighted_; }
+    void setAdjustsImageWhenHighlighted(bool v);
+    bool adjustsImageWhenDisabled() const { return adjustsImageWhenDisabled_; }
+    void setAdjustsImageWhenDisabled(bool v);
 
     const std::shared_ptr<Label>& titleLabel();
     const std::shared_ptr<ImageView>& imageView();
@@ -46,6 +54,9 @@ private:
     std::map<unsigned long, std::string> titles_;
     std::map<unsigned long, Color> titleColors_;
     std::map<unsigned long, cg::Image> images_;
+    std::map<unsigned long, ImageRenderingMode> imageModes_;
+    bool adjustsImageWhenHighlighted_ = true;
+    bool adjustsImageWhenDisabled_ = true;
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<ImageView> imageView_;
 };

@@ -152,7 +152,7 @@ void View::setFrame(const Rect& frame)
     layer_->setFrame(frame);
     didChangeValueForKey("frame");
     if (!(old == bounds().size)) {
-        sizeChanged();
+        sizeChanged(old);
     }
 }
 
@@ -163,17 +163,57 @@ void View::setBounds(const Rect& bounds)
     layer_->setBounds(bounds);
     didChangeValueForKey("bounds");
     if (!(old == bounds.size)) {
-        sizeChanged();
+        sizeChanged(old);
     }
 }
 
-void View::sizeChanged()
+void View::sizeChanged(Size oldSize)
 {
     setNeedsLayout();
+    if (autoresizesSubviews_) {
+        for (const auto& sub : std::vector<std::shared_ptr<View>>(subviews_)) {
+            sub->resizeWithOldSuperviewSize(oldSize);
+        }
+    }
     // Drawn contents are drawn again at the new size rather than stretched.
     if (implementsDrawRect()) {
         layer_->setNeedsDisplay();
     }
+}
+
+// The platform's rule: the change of the superview's size is shared out evenly among the flexible parts
+// of each axis, in proportion to their present lengths when more than one is flexible.
+void View::resizeWithOldSuperviewSize(Size oldSize)
+{
+    if (autoresizingMask_ == ViewAutoresizingNone || !superview_) {
+        return;
+    }
+    const Size newSize = superview_->bounds().size;
+    Rect f = frame();
+    auto share = [](double delta, double before, double length, double after, bool flexBefore, bool flexLength,
+                    bool flexAfter, double& origin, double& size) {
+        double total = (flexBefore ? before : 0) + (flexLength ? length : 0) + (flexAfter ? after : 0);
+        int count = int(flexBefore) + int(flexLength) + int(flexAfter);
+        if (count == 0) {
+            return;
+        }
+        auto part = [&](bool flex, double len) {
+            if (!flex) {
+                return 0.0;
+            }
+            return total > 0 ? delta * len / total : delta / count;
+        };
+        origin += part(flexBefore, before);
+        size += part(flexLength, length);
+    };
+    double x = f.origin.x, w = f.size.width, y = f.origin.y, h = f.size.height;
+    share(newSize.width - oldSize.width, f.origin.x, f.size.width, oldSize.width - f.maxX(),
+          autoresizingMask_ & ViewAutoresizingFlexibleLeftMargin, autoresizingMask_ & ViewAutoresizingFlexibleWidth,
+          autoresizingMask_ & ViewAutoresizingFlexibleRightMargin, x, w);
+    share(newSize.height - oldSize.height, f.origin.y, f.size.height, oldSize.height - f.maxY(),
+          autoresizingMask_ & ViewAutoresizingFlexibleTopMargin, autoresizingMask_ & ViewAutoresizingFlexibleHeight,
+          autoresizingMask_ & ViewAutoresizingFlexibleBottomMargin, y, h);
+    setFrame({x, y, w, h});
 }
 
 void View::setCenter(const Point& center)

@@ -34,6 +34,17 @@ enum ViewAnimationOptions : unsigned long {
     ViewAnimationOptionCurveLinear = 3 << 16,
 };
 
+// Which edges and sizes follow the superview when its size changes, with the platform's bits.
+enum ViewAutoresizing : unsigned long {
+    ViewAutoresizingNone = 0,
+    ViewAutoresizingFlexibleLeftMargin = 1 << 0,
+    ViewAutoresizingFlexibleWidth = 1 << 1,
+    ViewAutoresizingFlexibleRightMargin = 1 << 2,
+    ViewAutoresizingFlexibleTopMargin = 1 << 3,
+    ViewAutoresizingFlexibleHeight = 1 << 4,
+    ViewAutoresizingFlexibleBottomMargin = 1 << 5,
+};
+
 // The drawing context of the drawRect() or image context under way, nullptr outside one.
 cg::BitmapContext* graphicsGetCurrentContext();
 // Image contexts: drawing in points, y down, `scale` pixels a point (0 means the screen's scale).
@@ -62,11 +73,22 @@ public:
     void setCenter(const Point& center);
     AffineTransform transform() const { return layer_->affineTransform(); }
     void setTransform(const AffineTransform& transform);
+    // The layer's: the unit point of the bounds that sits at the centre and that the transform turns about.
+    Point anchorPoint() const { return layer_->anchorPoint(); }
+    void setAnchorPoint(const Point& anchorPoint) { layer_->setAnchorPoint(anchorPoint); }
+    // Applied to this view's frame whenever the superview's bounds change size.
+    unsigned long autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(unsigned long mask) { autoresizingMask_ = mask; }
+    bool autoresizesSubviews() const { return autoresizesSubviews_; }
+    void setAutoresizesSubviews(bool v) { autoresizesSubviews_ = v; }
+    // What assistive technology reads out; also how tests find controls.
+    const std::optional<std::string>& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::optional<std::string> label) { accessibilityLabel_ = std::move(label); }
 
     double alpha() const { return layer_->opacity(); }
     void setAlpha(double alpha);
     bool isHidden() const { return layer_->isHidden(); }
-    void setHidden(bool hidden);
+    virtual void setHidden(bool hidden);
     // Whether the view promises to fill its bounds with opaque pixels; a hint only.
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool opaque) { opaque_ = opaque; }
@@ -195,7 +217,8 @@ public:
 private:
     friend class Window;
     void tintChanged();
-    void sizeChanged();
+    void sizeChanged(Size oldSize);
+    void resizeWithOldSuperviewSize(Size oldSize);
     void detachFromSuperview(bool notify);
 
     ca::LayerPtr layer_;
@@ -209,6 +232,9 @@ private:
     long interactionBlockingAnimations_ = 0;
     bool needsLayout_ = true;
     bool opaque_ = true;
+    unsigned long autoresizingMask_ = ViewAutoresizingNone;
+    bool autoresizesSubviews_ = true;
+    std::optional<std::string> accessibilityLabel_;
     std::optional<Color> tintColor_;
     ViewController* controller_ = nullptr;
     std::vector<LayoutConstraintPtr> constraints_;

@@ -1,0 +1,331 @@
+#include "app/drawing/ImageControllerView.h"
+
+#include "app/drawing/AppModeCommands.h"
+#include "app/drawing/ImageCommands.h"
+#include "app/drawing/ImageSourceDelegate.h"
+#include "app/drawing/PageEditState.h"
+#include "app/drawing/PellocContainerView.h"
+#include "app/model/Model.h"
+#include "app/model/ViewConstants.h"
+#include "app/tools/base/BasePopoverMenuBackgroundView.h"
+#include "engine/artwork/Layer.h"
+#include "engine/graphics/ImageGraphic.h"
+#include "kit/Localization.h"
+#include "kit/utils/TWKUIUtilities.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TapGestureRecognizer.h"
+
+#include <cmath>
+
+namespace {
+
+const char* const kAppModePath = "instance.appMode";
+const char* const kStatePaths[] = {"instance.pageEditState.selectedImage", "instance.pageEditState.selectedImageLayer",
+                                   "instance.pageEditState.editInProgress"};
+constexpr int kImageMode = 6;
+constexpr double kIconWidth = 48;
+const unsigned kDividerColor = 0xEDEDED;
+
+std::shared_ptr<PageEditState> editState()
+{
+    auto model = Model::instance();
+    return model ? model->pageEditState() : nullptr;
+}
+
+std::shared_ptr<ui::Button> iconButton(const std::string& image, double x)
+{
+    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    button->setFrame({x, 0, kIconWidth, ImageControllerView::kStripHeight});
+    button->setImage(pellocBundleImage(image), ui::ControlStateNormal, ui::ImageRenderingMode::AlwaysTemplate);
+    return button;
+}
+
+bool layerHasImages(artwork::Layer* layer)
+{
+    return layer && layer->numChildren() > 0;
+}
+
+} // namespace
+
+std::shared_ptr<ImageControllerView> ImageControllerView::initWithFrame(const ui::Rect& frame)
+{
+    auto bar = make<ImageControllerView>();
+    bar->setFrame(frame);
+    bar->sendToBackgroundImage_ = pellocBundleImage("pelloc_sendToBackground.png");
+    bar->sendToForegroundImage_ = pellocBundleImage("pelloc_sendToForeground.png");
+    bar->createViews(bar->bounds());
+    bar->updateViewVisibilityAndInteraction();
+    bar->addObservers();
+    return bar;
+}
+
+ImageControllerView::~ImageControllerView()
+{
+    removeObservers();
+}
+
+std::shared_ptr<ui::View> ImageControllerView::addDivider(double x)
+{
+    auto divider = ui::View::create({x, 0, 1, kStripHeight});
+    divider->setBackgroundColor(twk::UIColorWithHex(kDividerColor, 1));
+    divider->setUserInteractionEnabled(false);
+    containerView_->addSubview(divider);
+    return divider;
+}
+
+void ImageControllerView::createViews(const ui::Rect& bounds)
+{
+    std::weak_ptr<ImageControllerView> weak = std::static_pointer_cast<ImageControllerView>(shared_from_this());
+    const cg::Color accent = ViewConstants::accentColor();
+    containerView_ = ui::View::create();
+    addSubview(containerView_);
+
+    addButton_ = iconButton("pelloc_add.png", 10);
+    addButton_->setAccessibilityLabel("addImageButton");
+    addButton_->addTarget(ns::Selector(this, "addButtonUp:",
+                                       [weak] {
+                                           if (auto bar = weak.lock())
+                                               bar->addButtonUp(bar->addButton_);
+                                       }),
+                          ui::ControlEventTouchUpInside);
+    containerView_->addSubview(addButton_);
+    const double divider1 = addButton_->frame().maxX();
+    addDivider(divider1);
+
+    opacityButton_ = iconButton("pelloc_opacity.png", divider1 + 1 + 19);
+    opacityButton_->setUserInteractionEnabled(false);
+    containerView_->addSubview(opacityButton_);
+
+    opacitySlider_ = ui::Slider::create({opacityButton_->frame().maxX() + 16, 5, 225, ui::Slider::kHeight});
+    opacitySlider_->setMinimumTrackTintColor(accent);
+    opacitySlider_->setMaximumTrackTintColor(twk::UIColorWithHex(0xB5B5B6, 1));
+    opacitySlider_->addTarget(ns::Selector(this, "sliderValueChanged:",
+                                           [weak] {
+                                               if (auto bar = weak.lock())
+                                                   bar->sliderValueChanged(*bar->opacitySlider_);
+                                           }),
+                              ui::ControlEventValueChanged);
+    auto tap = ui::TapGestureRecognizer::create();
+    tap->addTarget(this, "handleSliderTap:", [weak](ui::GestureRecognizer& recognizer) {
+        if (auto bar = weak.lock())
+            bar->handleSliderTap(recognizer);
+    });
+    opacitySlider_->addGestureRecognizer(tap);
+    containerView_->addSubview(opacitySlider_);
+    const double divider2 = opacitySlider_->frame().maxX() + 15;
+    addDivider(divider2);
+
+    sendToButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    sendToButton_->setFrame({divider2 + 1, 0, kIconWidth, kStripHeight});
+    sendToButton_->setAdjustsImageWhenHighlighted(false);
+    sendToButton_->addTarget(ns::Selector(this, "sendToButtonUp:",
+                                          [weak] {
+                                              if (auto bar = weak.lock())
+                                                  bar->sendToButtonUp();
+                                          }),
+                             ui::ControlEventTouchUpInside);
+    containerView_->addSubview(sendToButton_);
+    const double divider3 = sendToButton_->frame().maxX();
+    addDivider(divider3);
+
+    deleteButton_ = iconButton("pelloc_remove.png", divider3 + 1);
+    deleteButton_->setAccessibilityLabel("deleteImageButton");
+    deleteButton_->addTarget(ns::Selector(this, "deleteButtonUp:",
+                                          [weak] {
+                                              if (auto bar = weak.lock())
+                                                  bar->deleteButtonUp();
+                                          }),
+                             ui::ControlEventTouchUpInside);
+    containerView_->addSubview(deleteButton_);
+    const double divider4 = deleteButton_->frame().maxX();
+    addDivider(divider4);
+
+    const std::string title = twk::LocalizeZString("$$$/ImageControllerView/Done=Done");
+    const cg::Font font = ViewConstants::uiLightFontWithSize(17);
+    doneButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    doneButton_->setTitle(title, ui::ControlStateNormal);
+    doneButton_->titleLabel()->setFont(font);
+    doneButton_->setTitleColor(accent, ui::ControlStateNormal);
+    doneButton_->setFrame({divider4 + 1 + 18, 0, std::ceil(twk::sizeForString(title, font).width), kStripHeight});
+    doneButton_->addTarget(ns::Selector(this, "doneButtonTapped:",
+                                        [weak] {
+                                            if (auto bar = weak.lock())
+                                                bar->doneButtonTapped();
+                                        }),
+                           ui::ControlEventTouchUpInside);
+    containerView_->addSubview(doneButton_);
+
+    const double width = doneButton_->frame().maxX() + 21;
+    // Halves round away from zero, as the platform's rounding does.
+    containerView_->setFrame({std::round((bounds.width() - width) / 2), bounds.height() - kStripHeight - 30, width,
+                              kStripHeight});
+    containerView_->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    containerView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleTopMargin);
+    twk::UIViewApplyRoundedCornersMaskWithBorder(*containerView_, 22, twk::UIColorWithHex(kDividerColor, 1), 1);
+}
+
+void ImageControllerView::addObservers()
+{
+    if (observing_)
+        return;
+    observing_ = true;
+    auto model = ns::ClassObject::named("Model");
+    model->addObserver(this, kAppModePath, [this](const std::string&, ns::Object&) { appModeChanged(); });
+    for (const char* path : kStatePaths)
+        model->addObserver(this, path,
+                           [this](const std::string&, ns::Object&) { updateViewVisibilityAndInteraction(); });
+}
+
+void ImageControllerView::removeObservers()
+{
+    if (!observing_)
+        return;
+    observing_ = false;
+    auto model = ns::ClassObject::named("Model");
+    model->removeObserver(this, kAppModePath);
+    for (const char* path : kStatePaths)
+        model->removeObserver(this, path);
+}
+
+void ImageControllerView::updateViewVisibilityAndInteraction()
+{
+    auto state = editState();
+    graphics::ImageGraphic* image = state ? state->selectedImage() : nullptr;
+    artwork::Layer* layer = state ? state->selectedImageLayer() : nullptr;
+    const bool enabled = image && layer;
+    sendToButton_->setEnabled(enabled);
+    deleteButton_->setEnabled(enabled);
+    opacitySlider_->setEnabled(enabled);
+    opacityButton_->setEnabled(enabled);
+    addButton_->setEnabled(true);
+    doneButton_->setEnabled(true);
+    if (image)
+        opacitySlider_->setValue(image->opacity());
+    if (layer && layer != state->backgroundImageLayer()) {
+        sendToButton_->setImage(sendToBackgroundImage_, ui::ControlStateNormal, ui::ImageRenderingMode::AlwaysTemplate);
+        sendToButton_->setAccessibilityLabel("sendToBackgroundButton");
+    } else {
+        sendToButton_->setImage(sendToForegroundImage_, ui::ControlStateNormal, ui::ImageRenderingMode::AlwaysTemplate);
+        sendToButton_->setAccessibilityLabel("sendToForegroundButton");
+    }
+}
+
+ui::AffineTransform ImageControllerView::offscreenTransform() const
+{
+    const ui::View* root = this;
+    while (root->superview())
+        root = root->superview();
+    const ui::Rect strip = containerView_->convertRectToView(containerView_->bounds(), root);
+    return ui::AffineTransform::translation(0, root->frame().height() - strip.minY());
+}
+
+void ImageControllerView::show(bool show, bool animate)
+{
+    if (isHidden() == !show)
+        return;
+    if (!animate) {
+        setHidden(!show);
+        return;
+    }
+    const ui::AffineTransform off = offscreenTransform();
+    if (show) {
+        setTransform(off);
+        setHidden(false);
+    }
+    std::weak_ptr<ImageControllerView> weak = std::static_pointer_cast<ImageControllerView>(shared_from_this());
+    ui::View::animateWithDuration(
+        0.25, 0, show ? ui::ViewAnimationOptionCurveEaseOut : ui::ViewAnimationOptionLayoutSubviews,
+        [weak, show, off] {
+            if (auto bar = weak.lock())
+                bar->setTransform(show ? ui::AffineTransform::identity() : off);
+        },
+        [weak, show](bool) {
+            auto bar = weak.lock();
+            if (!bar)
+                return;
+            if (show) {
+                auto state = editState();
+                // A page without pictures opens the sources at once.
+                if (state && !layerHasImages(state->foregroundImageLayer()) &&
+                    !layerHasImages(state->backgroundImageLayer()))
+                    bar->addButtonUp(bar->addButton_);
+                return;
+            }
+            bar->setHidden(true);
+            bar->setTransform(ui::AffineTransform::identity());
+        });
+}
+
+void ImageControllerView::appModeChanged()
+{
+    auto model = Model::instance();
+    show(model && model->appMode() == kImageMode, true);
+}
+
+void ImageControllerView::addButtonUp(const std::shared_ptr<ui::View>& sender)
+{
+    auto self = std::static_pointer_cast<ImageControllerView>(shared_from_this());
+    imageSourceDelegate_ = ImageSourceDelegate::create();
+    auto menu = MYRImageSourceMenuViewController::initWithViewControllerDelegate(self, imageSourceDelegate_, false);
+    auto popover = VoruzaCommonPopoverController::initWithContentViewController(menu);
+    popover->setDelegate(std::weak_ptr<VoruzaCommonPopoverControllerDelegate>(self));
+    popover->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    popover->setPopoverBackgroundViewClass({"BasePopoverMenuBackgroundView", [] { return BasePopoverMenuBackgroundView::create(); }});
+    menu->setPresentingPopover(popover);
+    imageMenuPopover_ = popover;
+    popover->presentPopoverFromRect(sender ? sender->frame() : ui::Rect{}, containerView_, PopoverArrowDirectionDown,
+                                    true);
+}
+
+void ImageControllerView::viewControllerDoneImagePicking()
+{
+    imageMenuPopover_.reset();
+    imageSourceDelegate_.reset();
+}
+
+void ImageControllerView::deleteButtonUp()
+{
+    ImageCommands::deleteImage();
+}
+
+void ImageControllerView::doneButtonTapped()
+{
+    AppModeCommands::setAppMode(5);
+}
+
+void ImageControllerView::sendToButtonUp()
+{
+    auto state = editState();
+    if (!state || !state->selectedImage() || !state->selectedImageLayer())
+        return;
+    if (state->selectedImageLayer() == state->backgroundImageLayer())
+        ImageCommands::sendImageToForeground();
+    else if (state->selectedImageLayer() == state->foregroundImageLayer())
+        ImageCommands::sendImageToBackground();
+}
+
+void ImageControllerView::sliderValueChanged(ui::Slider& slider)
+{
+    ImageCommands::setImageOpacity(slider.value());
+}
+
+void ImageControllerView::handleSliderTap(ui::GestureRecognizer& recognizer)
+{
+    ui::Slider& slider = *opacitySlider_;
+    if (slider.isHighlighted())
+        return;
+    const ui::Point p = recognizer.locationInView(&slider);
+    const double value =
+        slider.minimumValue() + p.x / slider.bounds().width() * (slider.maximumValue() - slider.minimumValue());
+    slider.setValue(value, true);
+    sliderValueChanged(slider);
+}
+
+std::shared_ptr<ui::View> ImageControllerView::hitTest(ui::Point point, ui::Event* event)
+{
+    auto hit = ui::View::hitTest(point, event);
+    // The bar's own area lets touches through to the canvas; only its controls take them.
+    return hit.get() == this ? nullptr : hit;
+}

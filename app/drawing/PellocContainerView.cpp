@@ -1,0 +1,494 @@
+#include "app/drawing/PellocContainerView.h"
+
+#include "app/drawing/HistoryCommands.h"
+#include "app/drawing/ImageCommands.h"
+#include "app/drawing/PageEditState.h"
+#include "app/drawing/PellocCanvasView.h"
+#include "app/drawing/StravenCommands.h"
+#include "app/model/AppData.h"
+#include "app/model/AppState.h"
+#include "app/model/MarkingTool.h"
+#include "app/model/Model.h"
+#include "app/model/ViewConstants.h"
+#include "app/organizer/PellocRenditionView.h"
+#include "app/organizer/SendToCommands.h"
+#include "app/page/PageContents.h"
+#include "device/STYStylus.h"
+#include "device/STYStylusManager.h"
+#include "device/kit/VoruzaDevice.h"
+#include "device/kit/VoruzaDevicePenPasteboardItem.h"
+#include "device/ruler/VoruzaDeviceStraven.h"
+#include "engine/graphics/ImageGraphic.h"
+#include "imagepanel/MYRActivityIndicatorView.h"
+#include "kit/utils/TWKUIUtilities.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/ImageIO.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+const char* const kStatusPath = "instance.pageContents.status";
+const char* const kViewTransformPath = "instance.pageEditState.viewTransform";
+const char* const kSelectedImagePath = "instance.pageEditState.selectedImage";
+const char* const kAppModePath = "instance.appMode";
+const char* const kStrokingPath = "instance.pageEditState.isStroking";
+const char* const kContentsReadyPath = "canvasView.contentsAreReady";
+const char* const kUpdateActivityIndicator = "updateActivityIndicator";
+
+constexpr int kImageMode = 6;
+constexpr int kEraser = 2;
+
+PellocContainerView::GestureControllerFactory& gestureFactory()
+{
+    static PellocContainerView::GestureControllerFactory factory;
+    return factory;
+}
+
+std::shared_ptr<PageEditState> editState()
+{
+    auto model = Model::instance();
+    return model ? model->pageEditState() : nullptr;
+}
+
+std::shared_ptr<VoruzaDeviceStraven> straven()
+{
+    auto device = VoruzaDevice::sharedInstanceIfMade();
+    return device ? device->straven() : nullptr;
+}
+
+ui::AffineTransform platformTransform(const geom::Affinity<float>& m)
+{
+    return {m.a, m.c, m.b, m.d, m.tx, m.ty};
+}
+
+} // namespace
+
+cg::Image pellocBundleImage(const std::string& name)
+{
+    const std::string path = ns::Bundle::mainBundle()->resourcePath() + "/pelloc.bundle/" + name;
+    try {
+        // The icons are drawn at twice their size in points.
+        return cg::decodeImageFile(path).withScale(2, cg::ImageOrientation::Up);
+    } catch (const std::exception& e) {
+        ns::logWarning("Image " + path + " is unreadable: " + e.what());
+        return {};
+    }
+}
+
+void PellocContainerView::setGestureControllerFactory(GestureControllerFactory factory)
+{
+    gestureFactory() = std::move(factory);
+}
+
+std::shared_ptr<PellocContainerView> PellocContainerView::initWithFrame(const ui::Rect& frame)
+{
+    auto view = make<PellocContainerView>();
+    view->setFrame(frame);
+    view->setUp(frame);
+    return view;
+}
+
+void PellocContainerView::setUp(const ui::Rect& frame)
+{
+    setBackgroundColor(ui::Color{0, 0, 0, 0});
+    const ui::Rect rect{0, 0, frame.width(), frame.height()};
+    createPaperBackgroundView(rect);
+    createRenditionView(rect);
+    createContentsView(rect);
+    createCanvasView(rect);
+    createBackgroundImageView(rect);
+    createBorderView(rect);
+    createForegroundImageView(rect);
+    createRulerView(rect);
+    createEraserIndicator();
+    createImageSelectionIndicator();
+    createActivityView(rect);
+    createGestureController();
+
+    auto self = std::static_pointer_cast<PellocContainerView>(shared_from_this());
+    if (auto stylus = STYStylusManager::instance())
+        stylus->setButtonDelegate(std::weak_ptr<STYStylusManagerButtonDelegate>(self));
+    auto device = VoruzaDevice::sharedInstance();
+    if (auto clipboard = device->clipboardViewController())
+        clipboard->setClipboardDelegate(std::weak_ptr<VoruzaDeviceClipboardDelegate>(self));
+    if (auto pasteboard = device->pasteboard())
+        pasteboard->setPasteboardDelegate(std::weak_ptr<VoruzaDevicePenPasteboardDelegate>(self));
+    enableRuler();
+    addObservers();
+}
+
+PellocContainerView::~PellocContainerView()
+{
+    if (auto stylus = STYStylusManager::instance())
+        stylus->setButtonDelegate({});
+    if (auto device = VoruzaDevice::sharedInstanceIfMade()) {
+        if (auto clipboard = device->clipboardViewController())
+            clipboard->setClipboardDelegate({});
+        if (auto pasteboard = device->pasteboard())
+            pasteboard->setPasteboardDelegate({});
+    }
+    disableRuler();
+    removeObservers();
+    ns::RunLoop::main().cancelPreviousPerformRequests(this);
+}
+
+void PellocContainerView::createPaperBackgroundView(const ui::Rect& rect)
+{
+    paperBackgroundView_ = ui::ImageView::create(ViewConstants::paperBackgroundImage().value_or(cg::Image()));
+    paperBackgroundView_->setFrame(rect);
+    addSubview(paperBackgroundView_);
+}
+
+void PellocContainerView::createRenditionView(const ui::Rect& rect)
+{
+    renditionView_ = PellocRenditionView::initWithFrame(rect);
+    renditionView_->setAnchorPoint({0, 0.5});
+    renditionView_->setFrame(rect);
+    renditionView_->setHidden(true);
+    addSubview(renditionView_);
+}
+
+void PellocContainerView::createContentsView(const ui::Rect& rect)
+{
+    contentsView_ = ui::View::create(rect);
+    contentsView_->setAnchorPoint({0, 0.5});
+    contentsView_->setFrame(rect);
+    addSubview(contentsView_);
+}
+
+void PellocContainerView::createCanvasView(const ui::Rect& rect)
+{
+    canvasView_ = PellocCanvasView::create(rect);
+    contentsView_->addSubview(canvasView_);
+}
+
+void PellocContainerView::createBackgroundImageView(const ui::Rect& rect)
+{
+    auto self = std::static_pointer_cast<PellocContainerView>(shared_from_this());
+    backgroundImageView_ = PellocImageView::initWithFrame(rect, 0, canvasView_, self);
+    contentsView_->insertSubviewBelow(backgroundImageView_, canvasView_.get());
+}
+
+void PellocContainerView::createBorderView(const ui::Rect& rect)
+{
+    const cg::Rect app = ViewConstants::appFrame();
+    const double e = std::max(app.width(), app.height());
+    borderView_ = ui::View::create({rect.minX() - e, rect.minY() - e, rect.width() + 2 * e, rect.height() + 2 * e});
+    borderView_->setBackgroundColor(ui::Color{0, 0, 0, 0});
+    borderView_->setOpaque(false);
+    borderView_->setUserInteractionEnabled(false);
+    borderView_->setAnchorPoint({0.5, 0.5});
+    borderView_->layer()->setBorderColor(ui::Color{0.2, 0.2, 0.2, 0.5});
+    borderView_->layer()->setBorderWidth(e);
+    contentsView_->insertSubviewBelow(borderView_, canvasView_.get());
+}
+
+void PellocContainerView::createForegroundImageView(const ui::Rect& rect)
+{
+    auto self = std::static_pointer_cast<PellocContainerView>(shared_from_this());
+    foregroundImageView_ = PellocImageView::initWithFrame(rect, 2, canvasView_, self);
+    contentsView_->addSubview(foregroundImageView_);
+}
+
+void PellocContainerView::createRulerView(const ui::Rect& rect)
+{
+    rulerView_ = ui::View::create(rect);
+    rulerView_->setBackgroundColor(ui::Color{0, 0, 0, 0});
+    rulerView_->setOpaque(false);
+    rulerView_->setUserInteractionEnabled(false);
+    rulerView_->setClipsToBounds(true);
+    contentsView_->addSubview(rulerView_);
+}
+
+void PellocContainerView::createEraserIndicator()
+{
+    eraserIndicatorView_ = ui::View::create();
+    eraserIndicatorView_->setHidden(true);
+    eraserIndicatorView_->setCenter(eraserIndicatorOffscreenPoint());
+    addSubview(eraserIndicatorView_);
+}
+
+void PellocContainerView::createImageSelectionIndicator()
+{
+    imageSelectionIndicator_ = ui::ImageView::create(pellocBundleImage("pelloc_move.png"));
+    imageSelectionIndicator_->setHidden(true);
+    addSubview(imageSelectionIndicator_);
+}
+
+void PellocContainerView::createActivityView(const ui::Rect& rect)
+{
+    activityView_ = ui::View::create({0, 0, rect.width(), rect.height()});
+    activityView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin);
+    activityView_->setBackgroundColor(ui::Color{1, 1, 1, 0.7});
+    activityIndicatorView_ = MYRActivityIndicatorView::init();
+    activityIndicatorView_->setAccentColor(ViewConstants::accentColor());
+    const ui::Rect b = activityView_->bounds();
+    activityIndicatorView_->setCenter({std::round(b.minX() + b.width() / 2), std::round(b.minY() + b.height() / 2)});
+    activityIndicatorView_->setHidden(true);
+    activityView_->addSubview(activityIndicatorView_);
+    addSubview(activityView_);
+}
+
+void PellocContainerView::createGestureController()
+{
+    if (auto& factory = gestureFactory())
+        gestureController_ = factory(*this);
+}
+
+void PellocContainerView::enableRuler()
+{
+    if (auto ruler = straven())
+        ruler->addStravenGestureToView(canvasView_, rulerView_);
+}
+
+void PellocContainerView::disableRuler()
+{
+    if (auto ruler = straven())
+        ruler->unregisterViews();
+}
+
+void PellocContainerView::willExitPellocMode()
+{
+    auto ruler = straven();
+    if (!ruler)
+        return;
+    StravenCommands::setStravenEnabled(ruler->touchStravenOn());
+    ruler->setTouchStravenOn(false);
+}
+
+void PellocContainerView::updateEraserIndicatorSize(double size, ui::Point centeredAt)
+{
+    eraserIndicatorView_->setFrame({0, 0, size, size});
+    eraserIndicatorView_->setCenter(centeredAt);
+    twk::UIViewApplyRoundedCornersMaskWithBorder(*eraserIndicatorView_, std::floor(float(size) * 0.5f),
+                                                 twk::UIColorWithHex(0xCCCCCC, 1), 1);
+}
+
+void PellocContainerView::addObservers()
+{
+    if (observing_)
+        return;
+    observing_ = true;
+    auto model = ns::ClassObject::named("Model");
+    model->addObserver(this, kStatusPath, [this](const std::string&, ns::Object&) {
+        updateViewVisibility();
+        updatePellocContents();
+    });
+    model->addObserver(this, kViewTransformPath, [this](const std::string&, ns::Object&) { updateViewTransform(); });
+    model->addObserver(this, kSelectedImagePath,
+                       [this](const std::string&, ns::Object&) { updateSelectedImageIndicator(); });
+    model->addObserver(this, kAppModePath, [this](const std::string&, ns::Object&) {
+        updateViewVisibility();
+        updateSelectedImageIndicator();
+    });
+    model->addObserver(this, kStrokingPath,
+                       [this](const std::string&, ns::Object&) { updateEraserIndicatorVisibility(); });
+    canvasView_->addObserver(this, "contentsAreReady",
+                             [this](const std::string&, ns::Object&) { updatePellocContents(); });
+}
+
+void PellocContainerView::removeObservers()
+{
+    if (!observing_)
+        return;
+    observing_ = false;
+    auto model = ns::ClassObject::named("Model");
+    for (const char* path : {kStatusPath, kViewTransformPath, kSelectedImagePath, kAppModePath, kStrokingPath})
+        model->removeObserver(this, path);
+    canvasView_->removeObserver(this, "contentsAreReady");
+}
+
+void PellocContainerView::updatePellocContents()
+{
+    auto model = Model::instance();
+    auto contents = model ? model->pageContents() : nullptr;
+    const int status = contents ? contents->status() : PageContents::Loaded;
+    if (contents && renditionView_->rendition() != contents->rendition())
+        renditionView_->setRendition(contents->rendition());
+    if (status != PageContents::Loading && canvasView_->contentsAreReady()) {
+        renditionView_->setHidden(true);
+        contentsView_->setHidden(false);
+        foregroundImageView_->setCanBeSeen(!isHidden());
+        updateActivityIndicator();
+        return;
+    }
+    renditionView_->setHidden(false);
+    contentsView_->setHidden(true);
+    foregroundImageView_->setCanBeSeen(false);
+    activityView_->setHidden(false);
+    auto& loop = ns::RunLoop::main();
+    loop.cancelPreviousPerformRequests(this, kUpdateActivityIndicator);
+    loop.performSelector(ns::Selector::weak(std::static_pointer_cast<PellocContainerView>(shared_from_this()),
+                                            kUpdateActivityIndicator, &PellocContainerView::updateActivityIndicator),
+                         std::chrono::milliseconds(100));
+}
+
+void PellocContainerView::updateActivityIndicator()
+{
+    ns::RunLoop::main().cancelPreviousPerformRequests(this, kUpdateActivityIndicator);
+    if (!renditionView_->isHidden()) {
+        activityView_->setHidden(false);
+        activityIndicatorView_->startAnimating();
+        return;
+    }
+    std::weak_ptr<ui::View> veil = activityView_;
+    ui::View::animateWithDuration(
+        0.25, 0, ui::ViewAnimationOptionCurveEaseOut, [veil] {
+            if (auto v = veil.lock())
+                v->setAlpha(0);
+        },
+        [veil](bool) {
+            if (auto v = veil.lock()) {
+                v->setHidden(true);
+                v->setAlpha(1);
+            }
+        });
+    activityIndicatorView_->stopAnimating();
+}
+
+void PellocContainerView::updateViewTransform()
+{
+    auto state = editState();
+    if (!state)
+        return;
+    const ui::AffineTransform& v = state->viewTransform();
+    const ui::Rect b = bounds();
+    const double midX = b.minX() + b.width() / 2, midY = b.minY() + b.height() / 2;
+    auto about = [&v](double x, double y) {
+        return ui::AffineTransform::translation(x, y).concat(v).concat(ui::AffineTransform::translation(-x, -y));
+    };
+    renditionView_->setTransform(about(0, midY));
+    borderView_->setTransform(about(midX, midY));
+}
+
+void PellocContainerView::updateSelectedImageIndicator()
+{
+    auto model = Model::instance();
+    auto state = editState();
+    graphics::ImageGraphic* image = state ? state->selectedImage() : nullptr;
+    imageSelectionIndicator_->setHidden(!(image && model && model->appMode() == kImageMode));
+    if (!image)
+        return;
+    const ui::AffineTransform m = platformTransform(image->transform())
+                                      .concat(canvasView_->viewFromCenteredTransform())
+                                      .concat(state->viewTransform());
+    const geom::Box<float> box = image->bounds();
+    const float cx = (box.xmin + box.xmax) * 0.5f, cy = (box.ymin + box.ymax) * 0.5f;
+    const ui::Point c = m.apply({cx, cy});
+    imageSelectionIndicator_->setCenter({std::round(float(c.x)), std::round(float(c.y))});
+    imageSelectionIndicator_->setTransform(ui::AffineTransform::rotation(twk::CGAffineTransformGetRotation(m)));
+}
+
+void PellocContainerView::updateEraserIndicatorVisibility()
+{
+    auto model = Model::instance();
+    auto state = editState();
+    std::shared_ptr<MarkingTool> tool;
+    if (model && model->appData() && model->appData()->appState())
+        tool = model->appData()->appState()->currentMarkingTool();
+    if (state && state->isStroking() && tool && tool->markingType() == kEraser) {
+        eraserIndicatorView_->setHidden(false);
+        return;
+    }
+    eraserIndicatorView_->setHidden(true);
+    eraserIndicatorView_->setCenter(eraserIndicatorOffscreenPoint());
+}
+
+void PellocContainerView::updateViewVisibility()
+{
+    auto model = Model::instance();
+    auto contents = model ? model->pageContents() : nullptr;
+    if (contents && contents->status() == PageContents::Loaded)
+        canvasView_->showBackgroundLayer(model->appMode() != kImageMode);
+}
+
+bool PellocContainerView::isFullScreen() const
+{
+    auto state = editState();
+    return state && state->viewTransform() == ui::AffineTransform::identity();
+}
+
+ns::Data PellocContainerView::pngDataForCurrentPageCopy() const
+{
+    auto model = Model::instance();
+    const cg::Image image =
+        SendToCommands::createShareImageFromPelloc(model ? model->pageContents() : nullptr, true, false);
+    if (!image)
+        return {};
+    return ns::Data(cg::encodeImage(image, cg::ImageType::PNG));
+}
+
+void PellocContainerView::pasteItemOnPage(const std::shared_ptr<VoruzaDevicePenPasteboardItem>& item,
+                                          ui::Point position)
+{
+    if (!item)
+        return;
+    cg::Image image;
+    try {
+        image = cg::decodeImage(item->content().vector());
+    } catch (const std::exception& e) {
+        ns::logWarning(std::string("Pen clipboard item is not a picture: ") + e.what());
+        return;
+    }
+    const std::string name = ns::format("img%f", {item->timestamp().timeIntervalSince1970()});
+    ImageCommands::insertImage(image, name, canvasView_->bounds().size, canvasView_->viewToTargetTransform(), position);
+}
+
+void PellocContainerView::stylusHardwareButtonClick(std::int64_t button)
+{
+    auto stylus = STYStylusManager::instance();
+    auto active = stylus ? stylus->activeStylus() : nullptr;
+    // Button 2 of the maker's pressure pen undoes a step; other buttons and pens have no use here.
+    if (active && active->brand() == 1 && button == 2)
+        HistoryCommands::undo(1);
+}
+
+void PellocContainerView::clipboardItemSelected(const std::shared_ptr<VoruzaDevicePenPasteboardItem>& item)
+{
+    const ui::Rect f = frame();
+    pasteItemOnPage(item, {std::floor(float(f.width()) * 0.5f), std::floor(float(f.height()) * 0.5f)});
+}
+
+bool PellocContainerView::pasteboard(VoruzaDevicePenPasteboard&, long canPerformAction, cg::Point,
+                                     const ui::View* inView)
+{
+    return (canPerformAction == 0 || canPerformAction == 1) && canvasView_->shouldAcceptCopyOrPasteInView(inView);
+}
+
+std::shared_ptr<VoruzaDevicePenPasteboardItem>
+PellocContainerView::pasteboardWillPerformCopyAction(VoruzaDevicePenPasteboard&, cg::Point, const ui::View*, long)
+{
+    ns::Data png;
+    // The page is read on the main thread; a synchronous hop onto the queue already running would never
+    // return, so a call made there is answered inline.
+    if (ns::RunLoop::isMainThread())
+        png = pngDataForCurrentPageCopy();
+    else
+        ns::dispatch::sync(ns::dispatch::mainQueue(), [this, &png] { png = pngDataForCurrentPageCopy(); });
+    return VoruzaDevicePenPasteboardItem::initWithContent(std::move(png), "image/png");
+}
+
+std::string PellocContainerView::pasteboardWillPerformPasteAction(VoruzaDevicePenPasteboard&, cg::Point,
+                                                                  const ui::View*, long, const std::string&)
+{
+    return "image/png";
+}
+
+void PellocContainerView::pasteboardDidFinishPerformAction(VoruzaDevicePenPasteboard&, long action,
+                                                           cg::Point atPosition, const ui::View*, long,
+                                                           const std::shared_ptr<VoruzaDevicePenPasteboardItem>& item)
+{
+    if (action != 1)
+        return;
+    std::weak_ptr<PellocContainerView> weak = std::static_pointer_cast<PellocContainerView>(shared_from_this());
+    ns::dispatch::async(ns::dispatch::mainQueue(), [weak, item, atPosition] {
+        if (auto self = weak.lock())
+            self->pasteItemOnPage(item, atPosition);
+    });
+}

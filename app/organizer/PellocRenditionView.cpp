@@ -1,0 +1,8 @@
+#include "app/organizer/PellocRenditionView.h"
+
+std::shared_ptr<PellocRenditionView> PellocRenditionView::initWithFrame(const ui::Rect& frame)
+{
+    auto view = make<PellocRenditionView>();
+    view->setFrame(frame);
+    return view;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class VoruzaCommonPopoverController;
+namespace ui {
+class View;
+class ViewController;
+} // namespace ui
+
+class VoruzaCommonPopoverControllerDelegate {
+public:
+    virtual ~VoruzaCommonPopoverControllerDelegate() = default;
+    // The user dismissed the popover (not sent for dismissPopoverAnimated).
+    virtual void popoverControllerDidDismissPopover(VoruzaCommonPopoverController&) {}
+};
+
+// With the platform's bits.
+enum PopoverArrowDirection : unsigned long {
+    PopoverArrowDirectionUp = 1 << 0,
+    PopoverArrowDirectionDown = 1 << 1,
+    PopoverArrowDirectionLeft = 1 << 2,
+    PopoverArrowDirectionRight = 1 << 3,
+};
+
+// A view class handed over by name with the means to make one.
+struct PopoverBackgroundViewClass {
+    std::string name;
+    std::function<std::shared_ptr<ui::View>()> make;
+};
+
+// The common popover: shows a content controller next to a rectangle of a view. Only its record is kept
+// until the common interface's presentation lands.
+class VoruzaCommonPopoverController {
+public:
+    static std::shared_ptr<VoruzaCommonPopoverController>
+    initWithContentViewController(std::shared_ptr<ui::ViewController> content);
+
+    const std::shared_ptr<ui::ViewController>& contentViewController() const { return content_; }
+    std::shared_ptr<VoruzaCommonPopoverControllerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<VoruzaCommonPopoverControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+    const std::optional<ui::Color>& backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(std::optional<ui::Color> color) { backgroundColor_ = color; }
+    const PopoverBackgroundViewClass& popoverBackgroundViewClass() const { return backgroundViewClass_; }
+    void setPopoverBackgroundViewClass(PopoverBackgroundViewClass viewClass) { backgroundViewClass_ = std::move(viewClass); }
+
+    void presentPopoverFromRect(const ui::Rect& rect, const std::shared_ptr<ui::View>& inView,
+                                unsigned long permittedArrowDirections, bool animated);
+    void dismissPopoverAnimated(bool animated);
+    // What the user's tap outside the popover does: dismiss and tell the delegate.
+    void dismissByUser();
+
+    bool isPopoverVisible() const { return visible_; }
+    const ui::Rect& presentedFromRect() const { return fromRect_; }
+    std::shared_ptr<ui::View> presentedInView() const { return inView_.lock(); }
+    unsigned long permittedArrowDirections() const { return arrowDirections_; }
+
+private:
+    std::shared_ptr<ui::ViewController> content_;
+    std::weak_ptr<VoruzaCommonPopoverControllerDelegate> delegate_;
+    std::optional<ui::Color> backgroundColor_;
+    PopoverBackgroundViewClass backgroundViewClass_;
+    ui::Rect fromRect_;
+    std::weak_ptr<ui::View> inView_;
+    unsigned long arrowDirections_ = 0;
+    bool visible_ = false;
+};
