@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/graphics/Geometry.h"
+
 #include <memory>
 
 class PellocContainerView;
@@ -12,6 +14,11 @@ public:
     virtual std::shared_ptr<PellocContainerView> pellocContainerView() const = 0;
     virtual void showProgressIndicator() = 0;
     virtual void hideProgressIndicator() = 0;
+    // The heads-up display's signs and the tool bar's history slider; the point is in the display's view.
+    virtual void showPanHUDCenteredAt(cg::Point) {}
+    virtual void showUndoHUD() {}
+    virtual void showRedoHUD() {}
+    virtual void showHistorySlider(bool /*show*/, bool /*animate*/) {}
 
     static std::shared_ptr<DrawingScreenHost> current();
     static void setCurrent(std::weak_ptr<DrawingScreenHost> host);
