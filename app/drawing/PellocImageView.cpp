@@ -256,13 +256,23 @@ void PellocImageView::deleteImages(artwork::Layer& layer)
                     ui::AffineTransform::translation(u.x, u.y).concat(entry->imageView->transform()));
             }
         },
-        [weak, handle](bool) {
+        [weak, handle](bool finished) {
             auto view = weak.lock();
             if (!view)
                 return;
-            if (auto layer = handle.get())
-                view->resyncImages(*layer);
-            view->deleteFlickDirection_ = {0, 0};
+            auto rebuild = [weak, handle] {
+                auto view = weak.lock();
+                if (!view)
+                    return;
+                if (auto layer = handle.get())
+                    view->resyncImages(*layer);
+                view->deleteFlickDirection_ = {0, 0};
+            };
+            // A flight cut short is cut while its views are being taken away: rebuild on the next turn.
+            if (finished)
+                rebuild();
+            else
+                ns::RunLoop::main().performBlock(rebuild);
         });
 }
 
@@ -381,7 +391,9 @@ void PellocImageView::addPellocImage(const PellocImage& entry)
 
 void PellocImageView::removeAllPellocImages()
 {
-    for (const auto& entry : pellocImages_)
-        if (entry->imageView)
+    // Removing a view can reach observers that rebuild the list, so walk a copy of it.
+    const auto entries = pellocImages_;
+    for (const auto& entry : entries)
+        if (entry && entry->imageView)
             entry->imageView->removeFromSuperview();
 }

@@ -204,3 +204,27 @@ TEST_F(ImageLayerViewTest, ClosingThePageKeepsTheImagesOnlyOfAVisibleView)
     EXPECT_EQ(foreground->pellocImages(), nullptr);
     EXPECT_TRUE(foreground->subviews().empty());
 }
+
+TEST_F(ImageLayerViewTest, LettingGoDuringAFlightRebuildsOnTheNextTurn)
+{
+    full->setAppMode(6);
+    ImageCommands::selectImage(first);
+    ImageCommands::sendImageToForeground();
+    runFor(0.5);
+    foreground->setCanBeSeen(true);
+    ASSERT_EQ(foreground->imagesCount(), 1u);
+    // Back behind the drawing: the foreground view's picture flies off.
+    ImageCommands::sendImageToBackground();
+    turn();
+    ASSERT_EQ(foreground->imagesCount(), 1u) << "flying";
+    // The page closes while the view is visible, and then the view is hidden: taking its views away
+    // cuts the flight short, and the rebuild waits for the next turn.
+    contents->setArtwork(nullptr);
+    foreground->setCanBeSeen(false);
+    EXPECT_TRUE(foreground->subviews().empty());
+    EXPECT_EQ(foreground->pellocImages(), nullptr);
+    turn();
+    runFor(1);
+    EXPECT_TRUE(foreground->subviews().empty());
+    EXPECT_EQ(foreground->deleteFlickDirection(), (ui::Point{0, 0}));
+}
