@@ -19,6 +19,11 @@ public:
     virtual void showUndoHUD() {}
     virtual void showRedoHUD() {}
     virtual void showHistorySlider(bool /*show*/, bool /*animate*/) {}
+    // The tool bar's eyedropper loupe; points are in the canvas view.
+    virtual void beginMoveEyedropperToPosition(cg::Point) {}
+    virtual void continueMoveEyedropperToPosition(cg::Point) {}
+    virtual void endMoveEyedropperToPosition(cg::Point) {}
+    virtual void cancelMoveEyedropper() {}
 
     static std::shared_ptr<DrawingScreenHost> current();
     static void setCurrent(std::weak_ptr<DrawingScreenHost> host);

@@ -1,6 +1,7 @@
 #include "app/drawing/GestureController.h"
 
 #include "app/drawing/CanvasGestureHandlers.h"
+#include "app/drawing/EyedropperGestureHandlers.h"
 #include "app/drawing/GestureHandlerDelegate.h"
 #include "app/drawing/ImageOperations.h"
 #include "app/drawing/MultiFingerPressGestureRecognizer.h"
@@ -68,6 +69,7 @@ void GestureController::setUp(PellocContainerView& containerView)
     containerView_ = std::static_pointer_cast<PellocContainerView>(containerView.shared_from_this());
     activeGestureHandler_.reset();
     canvasGestureHandlers_ = CanvasGestureHandlers::initWithController(shared_from_this());
+    eyedropperGestureHandlers_ = EyedropperGestureHandlers::initWithController(shared_from_this());
     stroking_ = false;
     numActiveContinuousGestures_ = 0;
     if (auto ruler = straven()) {

@@ -34,6 +34,16 @@ public:
     void showUndoHUD() override { ++undoSigns; }
     void showRedoHUD() override { ++redoSigns; }
     void showHistorySlider(bool show, bool) override { slider.push_back(show); }
+    void beginMoveEyedropperToPosition(cg::Point) override { loupe.push_back('b'); }
+    void continueMoveEyedropperToPosition(cg::Point) override { loupe.push_back('c'); }
+    void endMoveEyedropperToPosition(cg::Point p) override
+    {
+        loupe.push_back('e');
+        loupeEnd = p;
+    }
+    void cancelMoveEyedropper() override { loupe.push_back('x'); }
+    std::string loupe;
+    cg::Point loupeEnd;
     int panSigns = 0, undoSigns = 0, redoSigns = 0;
     std::vector<bool> slider;
 };
@@ -235,6 +245,25 @@ TEST_F(GestureTest, FortyRedoStepsAskBeforeTheStrokeIsCommitted)
         turn();
         EXPECT_EQ(strokes() - before, c.strokesAdded);
     }
+}
+
+TEST_F(GestureTest, InEyedropperModeADragMovesTheLoupe)
+{
+    full->setAppMode(7);
+    driver->drag({300, 300}, {400, 350}, 5, 0.1);
+    turn();
+    ASSERT_FALSE(host->loupe.empty());
+    EXPECT_EQ(host->loupe.front(), 'b');
+    EXPECT_EQ(host->loupe.back(), 'e');
+    EXPECT_NE(host->loupe.find('c'), std::string::npos);
+    EXPECT_NEAR(host->loupeEnd.x, 400, 1e-9);
+    EXPECT_EQ(strokes(), 0u);
+
+    host->loupe.clear();
+    full->setAppMode(5);
+    driver->drag({300, 300}, {400, 350}, 5, 0.1);
+    turn();
+    EXPECT_EQ(host->loupe, "") << "no other mode moves the loupe";
 }
 
 } // namespace
