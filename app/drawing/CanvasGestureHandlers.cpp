@@ -281,8 +281,8 @@ void CanvasGestureHandlers::continueStroke(PellocCanvasView& view, ui::GestureRe
 void CanvasGestureHandlers::endStroke(PellocCanvasView&, ui::GestureRecognizer& sender)
 {
     auto& stroke = static_cast<STYUIStylusStrokeGestureRecognizer&>(sender);
-    const StrokeData data = strokeDataAndStylusUpdate(stroke.firstTouchPoint(), ca::mediaTime(), false, false, false,
-                                                      sender);
+    const StrokeData data =
+        strokeDataAndStylusUpdate(stroke.firstTouchPoint(), ca::mediaTime(), false, false, false, sender);
     auto editState = Model::instance()->pageEditState();
     if (editState && editState->redoCountDrawingLayers() >= kRedoStepsWorthAsking) {
         tailPathPointsBeforeAlert_.clear();
@@ -589,8 +589,8 @@ void CanvasGestureHandlers::handleThreeFingerPressGesture(ui::GestureRecognizer&
         historyScaleCoefficient_ = std::max(u / std::max(x - 200, 1.0), redo / std::max(w - x - 200, 1.0));
         historyInitialUndoCount_ = u;
     } else if (r.state() == State::Changed) {
-        const float steps = static_cast<float>(historyScaleCoefficient_) *
-                            static_cast<float>(historyInitialPoint_.x - location.x);
+        const float steps =
+            static_cast<float>(historyScaleCoefficient_) * static_cast<float>(historyInitialPoint_.x - location.x);
         const double n = std::round(steps);
         const double target = historyInitialUndoCount_ - n;
         const double current = editState ? static_cast<double>(editState->undoCountDrawingLayers()) : 0;

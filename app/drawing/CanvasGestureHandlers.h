@@ -22,7 +22,8 @@ class CanvasGestureHandlers : public GestureHandlerDelegate,
                               public ui::AlertViewDelegate,
                               public std::enable_shared_from_this<CanvasGestureHandlers> {
 public:
-    static std::shared_ptr<CanvasGestureHandlers> initWithController(const std::shared_ptr<GestureController>& controller);
+    static std::shared_ptr<CanvasGestureHandlers>
+    initWithController(const std::shared_ptr<GestureController>& controller);
 
     bool gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) override;
     bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer& recognizer,

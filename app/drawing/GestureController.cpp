@@ -191,7 +191,7 @@ const char* GestureController::handlerForGestureRecognizer(const ui::GestureReco
 }
 
 graphics::ImageGraphic* GestureController::hitImageWithGesture(ui::GestureRecognizer& recognizer,
-                                                              artwork::Layer* onLayer) const
+                                                               artwork::Layer* onLayer) const
 {
     if (recognizer.numberOfTouches() == 0) {
         return nullptr;
@@ -271,8 +271,9 @@ bool GestureController::gestureRecognizerShouldBegin(ui::GestureRecognizer& reco
     if (auto handler = activeGestureHandler()) {
         return handler->gestureRecognizerShouldBegin(recognizer);
     }
-    for (const auto& handler : {imageGestureHandlers_, std::static_pointer_cast<GestureHandlerDelegate>(canvasGestureHandlers_),
-                                eyedropperGestureHandlers_}) {
+    for (const auto& handler :
+         {imageGestureHandlers_, std::static_pointer_cast<GestureHandlerDelegate>(canvasGestureHandlers_),
+          eyedropperGestureHandlers_}) {
         if (handler && handler->gestureRecognizerShouldBegin(recognizer)) {
             activeGestureHandler_ = handler;
             return true;
@@ -373,13 +374,14 @@ void GestureController::addObservers()
     }
     observing_ = true;
     std::weak_ptr<GestureController> weakSelf = weak_from_this();
-    ns::ClassObject::named("Model")->addObserver(this, kTriggerDistancePath, [weakSelf](const std::string&, ns::Object&) {
-        auto self = weakSelf.lock();
-        auto data = Model::instance()->appData();
-        if (self && self->stylusStrokeGesture_ && data && data->appSettings()) {
-            self->stylusStrokeGesture_->setGestureTriggerDistance(data->appSettings()->strokeTriggerDistance());
-        }
-    });
+    ns::ClassObject::named("Model")->addObserver(
+        this, kTriggerDistancePath, [weakSelf](const std::string&, ns::Object&) {
+            auto self = weakSelf.lock();
+            auto data = Model::instance()->appData();
+            if (self && self->stylusStrokeGesture_ && data && data->appSettings()) {
+                self->stylusStrokeGesture_->setGestureTriggerDistance(data->appSettings()->strokeTriggerDistance());
+            }
+        });
     auto update = [weakSelf](const std::string&, ns::Object&) {
         if (auto self = weakSelf.lock()) {
             self->updateGesturesForPalmRejectionAndMode();

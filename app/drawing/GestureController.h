@@ -101,8 +101,7 @@ public:
     bool stravenGestureShouldBegin(ui::GestureRecognizer&) override;
     bool stravenGestureShouldCancelGestureForPotentialDetection(ui::GestureRecognizer&,
                                                                 ui::GestureRecognizer& other) override;
-    bool stravenGestureShouldCancelGestureForConfirmedDetection(ui::GestureRecognizer&,
-                                                                ui::GestureRecognizer&) override
+    bool stravenGestureShouldCancelGestureForConfirmedDetection(ui::GestureRecognizer&, ui::GestureRecognizer&) override
     {
         return true;
     }
@@ -121,7 +120,8 @@ private:
     void addObservers();
     void removeObservers();
     void didBecomeActive();
-    void forwardDiscrete(ui::GestureRecognizer& recognizer, void (GestureHandlerDelegate::*handle)(ui::GestureRecognizer&));
+    void forwardDiscrete(ui::GestureRecognizer& recognizer,
+                         void (GestureHandlerDelegate::*handle)(ui::GestureRecognizer&));
     void forwardContinuous(ui::GestureRecognizer& recognizer,
                            void (GestureHandlerDelegate::*handle)(ui::GestureRecognizer&), bool isStroke);
 

@@ -70,8 +70,7 @@ void MultiFingerPressGestureRecognizer::touchesCancelled(const ui::TouchSet& tou
     endOrCancelTouches(touches, GestureRecognizerState::Cancelled);
 }
 
-void MultiFingerPressGestureRecognizer::endOrCancelTouches(const ui::TouchSet& touches,
-                                                           GestureRecognizerState endState)
+void MultiFingerPressGestureRecognizer::endOrCancelTouches(const ui::TouchSet& touches, GestureRecognizerState endState)
 {
     for (const auto& t : touches) {
         gestureTouches_.erase(t.get());
@@ -110,5 +109,5 @@ void MultiFingerPressGestureRecognizer::pressDurationComplete()
         return;
     }
     setState(gestureTouches_.size() == numberOfTouchesRequired_ ? GestureRecognizerState::Began
-                                                                 : GestureRecognizerState::Failed);
+                                                                : GestureRecognizerState::Failed);
 }
