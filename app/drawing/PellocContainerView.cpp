@@ -1,5 +1,6 @@
 #include "app/drawing/PellocContainerView.h"
 
+#include "app/drawing/GestureController.h"
 #include "app/drawing/HistoryCommands.h"
 #include "app/drawing/ImageCommands.h"
 #include "app/drawing/PageEditState.h"
@@ -46,7 +47,9 @@ constexpr int kEraser = 2;
 
 PellocContainerView::GestureControllerFactory& gestureFactory()
 {
-    static PellocContainerView::GestureControllerFactory factory;
+    static PellocContainerView::GestureControllerFactory factory = [](PellocContainerView& view) {
+        return GestureController::initWithPellocContainerView(view);
+    };
     return factory;
 }
 

@@ -33,8 +33,8 @@ public:
     // Where the eraser circle waits while no eraser stroke runs.
     static ui::Point eraserIndicatorOffscreenPoint() { return {-100, -100}; }
 
-    // The gesture controller is made through this hook, which the gestures install; without one there is
-    // none.
+    // The gesture controller is made through this hook: the drawing screen's own controller unless a test
+    // sets another (or an empty one, for none).
     using GestureControllerFactory = std::function<std::shared_ptr<GestureController>(PellocContainerView&)>;
     static void setGestureControllerFactory(GestureControllerFactory factory);
 

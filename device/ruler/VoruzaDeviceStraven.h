@@ -1,10 +1,44 @@
 #pragma once
 
+#include "platform/graphics/Geometry.h"
+
 #include <memory>
 
 namespace ui {
+class GestureRecognizer;
+class Touch;
 class View;
-}
+} // namespace ui
+
+class VoruzaDeviceStraven;
+class VoruzaDeviceVectorPath;
+class VoruzaDeviceVectorShape;
+
+// What the ruler asks of whoever shows the page it lies on. Every answer defaults to "not implemented".
+class VoruzaDeviceStravenDelegate {
+public:
+    virtual ~VoruzaDeviceStravenDelegate() = default;
+    virtual bool stravenGestureShouldBegin(ui::GestureRecognizer&) { return true; }
+    virtual bool stravenGestureShouldCancelGestureForPotentialDetection(ui::GestureRecognizer&,
+                                                                        ui::GestureRecognizer& /*other*/)
+    {
+        return false;
+    }
+    virtual bool stravenGestureShouldCancelGestureForConfirmedDetection(ui::GestureRecognizer&,
+                                                                        ui::GestureRecognizer& /*other*/)
+    {
+        return false;
+    }
+    virtual bool voruzaStravenShouldSnapToAngles(VoruzaDeviceStraven&) { return false; }
+    virtual long voruzaStravenNumSnappingAngles(VoruzaDeviceStraven&) { return 0; }
+    virtual double voruzaStravenSnapAngleThreshold(VoruzaDeviceStraven&) { return 0; }
+    virtual std::shared_ptr<ui::View> viewForShapeStampingWithStraven(VoruzaDeviceStraven&) { return nullptr; }
+    virtual void voruzaStravenStampedShape(VoruzaDeviceStraven&, const std::shared_ptr<VoruzaDeviceVectorShape>&,
+                                           cg::Point /*atPoint*/, const ui::View* /*inView*/)
+    {
+    }
+    virtual void voruzaStravenBeganShapeResize(VoruzaDeviceStraven&) {}
+};
 
 // The ruler device: the physical ruler laid on the screen and its on-screen stand-in. The controller
 // itself comes with the ruler kit; until then the device kit has none and callers skip it.
@@ -20,4 +54,28 @@ public:
     // Whether the on-screen ruler is shown.
     virtual bool touchStravenOn() const = 0;
     virtual void setTouchStravenOn(bool on) = 0;
+
+    // Held weakly.
+    virtual void setDelegate(std::weak_ptr<VoruzaDeviceStravenDelegate> delegate) { delegate_ = std::move(delegate); }
+    std::shared_ptr<VoruzaDeviceStravenDelegate> delegate() const { return delegate_.lock(); }
+
+    // Vetoes on gestures and touches that belong to the ruler itself.
+    virtual bool gestureRecognizerShouldBegin(ui::GestureRecognizer&) { return true; }
+    virtual bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, ui::Touch&) { return true; }
+    // The physical ruler lies on the screen.
+    virtual bool stravenOn() const { return false; }
+    // False when the gesture's fingers are the ruler's own contacts.
+    virtual bool gestureRecognizerIsNotStraven(ui::GestureRecognizer&) { return true; }
+    // The on-screen ruler's rings.
+    virtual bool touchIsOnTouchStravenRings(const ui::Touch&) const { return false; }
+    // The stamp tap on a ruler shape; stylus taps wait for it to fail.
+    virtual std::shared_ptr<ui::GestureRecognizer> shapeStampGesture() const { return nullptr; }
+
+    // Tracing strokes along the ruler's shapes, in the gesture view's coordinates.
+    virtual void beginDrawingUsingStravenAtPoint(cg::Point, const ui::View*) {}
+    virtual void endDrawingUsingStraven() {}
+    virtual std::shared_ptr<VoruzaDeviceVectorPath> currentTracePath() const { return nullptr; }
+
+private:
+    std::weak_ptr<VoruzaDeviceStravenDelegate> delegate_;
 };

@@ -159,6 +159,35 @@ void GestureRecognizer::deliverTouches(const TouchSet& began, const TouchSet& mo
 {
     auto self = std::static_pointer_cast<GestureRecognizer>(shared_from_this());
     track(self);
+    if (!ignored_.empty()) {
+        auto keep = [&](const TouchSet& set) {
+            TouchSet kept;
+            for (const auto& t : set) {
+                if (std::find(ignored_.begin(), ignored_.end(), t) == ignored_.end()) {
+                    kept.push_back(t);
+                }
+            }
+            return kept;
+        };
+        auto b = keep(began), m = keep(moved), e = keep(ended), c = keep(cancelled);
+        std::erase_if(ignored_, [](const auto& t) { return isOver(*t); });
+        deliverKept(b, m, e, c, event);
+        return;
+    }
+    deliverKept(began, moved, ended, cancelled, event);
+}
+
+void GestureRecognizer::ignoreTouch(const std::shared_ptr<Touch>& touch, Event*)
+{
+    if (touch && !isOver(*touch) && std::find(ignored_.begin(), ignored_.end(), touch) == ignored_.end()) {
+        ignored_.push_back(touch);
+    }
+    std::erase(touches_, touch);
+}
+
+void GestureRecognizer::deliverKept(const TouchSet& began, const TouchSet& moved, const TouchSet& ended,
+                                    const TouchSet& cancelled, Event* event)
+{
     for (const auto& t : began) {
         if (std::find(touches_.begin(), touches_.end(), t) == touches_.end()) {
             touches_.push_back(t);

@@ -74,6 +74,8 @@ public:
     // Resets finished recognisers whose touches are over; the window calls it after each event.
     static void resetFinishedRecognizers();
     const TouchSet& trackedTouches() const { return touches_; }
+    // This recogniser sees no more of the touch for the rest of its sequence.
+    void ignoreTouch(const std::shared_ptr<Touch>& touch, Event* event);
 
     // Whether this one and `other` may recognise at the same time.
     bool canRecognizeSimultaneouslyWith(GestureRecognizer& other);
@@ -101,6 +103,8 @@ private:
         std::string name;
         Action action;
     };
+    void deliverKept(const TouchSet& began, const TouchSet& moved, const TouchSet& ended, const TouchSet& cancelled,
+                     Event* event);
     void commitState(GestureRecognizerState state);
     void stop();
     void sendActions();
@@ -120,6 +124,7 @@ private:
     std::vector<std::weak_ptr<GestureRecognizer>> requiredToFail_;
     std::vector<std::weak_ptr<GestureRecognizer>> dependents_; // those that require this one to fail
     TouchSet touches_;
+    TouchSet ignored_;
     unsigned long timerGeneration_ = 0;
 };
 
