@@ -305,10 +305,21 @@ ns::ErrorPtr BasicApplicationCommands::setupModel(const std::string& storagePath
     auto credentials =
         chooseIdentityCredentials(ns::Bundle::mainBundle()->bundleIdentifier(), infoAllowsStaging(),
                                   defaults->boolForKey("prefUseStagingServer"), defaults->boolForKey("prefUseExpiringTokens"));
-    auto account = TWKAccountModel::createWithClientID(credentials.clientID, credentials.clientSecret,
-                                                       "{\"ac\":\"Pelloc_app\"}", credentials.environment,
-                                                       ns::Dictionary::create({{kTWKAccountModelRedirectURL,
-                                                                                ns::Value(credentials.redirectURL)}}));
+    std::shared_ptr<TWKAccountModel> account;
+    try {
+        account = TWKAccountModel::createWithClientID(credentials.clientID, credentials.clientSecret,
+                                                      "{\"ac\":\"Pelloc_app\"}", credentials.environment,
+                                                      ns::Dictionary::create({{kTWKAccountModelRedirectURL,
+                                                                               ns::Value(credentials.redirectURL)}}));
+    } catch (const std::exception& exception) {
+        // The cloud kits refuse to start (no endpoint, no version records): the launch fails, it does not abort.
+        auto cause = ns::Error::create(
+            "VoruzaAccount", 1,
+            ns::Dictionary::create({{ns::kLocalizedDescriptionKey, ns::Value(std::string(exception.what()))}}));
+        auto failure = twk::NSCommandFailed(kFailedMessage, cause);
+        TWKAnyCommand::presentError(failure);
+        return failure;
+    }
     TWKAccountModel::setInstance(account);
 
     ns::ErrorPtr error;

@@ -110,12 +110,7 @@ VoruzaUXAuthIdentityManager::VoruzaUXAuthIdentityManager(std::shared_ptr<VoruzaA
     if (verbose())
         VoruzaCommonLogging::sharedLogger()->changeLogLevel(7);
     accountSwitchability_ = 0;
-    // The identity client's service reads the kit's version records; without them start-up goes on signed out.
-    try {
-        setAuthenticationEndpoint(1);
-    } catch (const std::exception& error) {
-        VORUZA_LOG(VoruzaCommonLogging::sharedLogger(), 3, "Identity endpoint not set: %@", std::string(error.what()));
-    }
+    setAuthenticationEndpoint(1);
     showAlerts_ = false;
 }
 
@@ -188,7 +183,14 @@ void VoruzaUXAuthIdentityManager::setAuthenticationParametersWithClientID(const 
 
 void VoruzaUXAuthIdentityManager::setAuthenticationEndpoint(std::int64_t endpoint)
 {
-    ims_->setEnvironment(environmentForEndpoint(endpoint));
+    // The identity client's service reads the kit's version records; without them the application goes on
+    // signed out, whoever sets the endpoint (start-up, the account model).
+    try {
+        ims_->setEnvironment(environmentForEndpoint(endpoint));
+    } catch (const std::exception& error) {
+        VORUZA_LOG(VoruzaCommonLogging::sharedLogger(), 3, "Identity endpoint not set: %@", std::string(error.what()));
+        return;
+    }
     endpoint_ = endpoint;
 }
 
