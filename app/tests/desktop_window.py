@@ -106,6 +106,9 @@ def run(executable, display, close, png_dir):
         try:
             windows = find_windows(display, time.monotonic() + 60)
             if len(windows) != 1:
+                if process.poll() is not None:
+                    return f"{len(windows)} windows named Pelloc; it ended with {process.returncode}: " + \
+                        process.stderr.read()
                 return f"{len(windows)} windows named Pelloc"
             code, out = xdotool(display, "getwindowgeometry", windows[0])
             if "Geometry: 1024x768" not in out:
