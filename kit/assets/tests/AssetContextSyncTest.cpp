@@ -22,6 +22,8 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
+#include "platform/foundation/URL.h"
+#include "platform/net/URLRequest.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -30,6 +32,7 @@
 #include <thread>
 
 using namespace assettest;
+using voruza::testing::StorageAnswer;
 
 namespace {
 
@@ -183,6 +186,14 @@ public:
     std::vector<std::shared_ptr<TWKProjectAsset>> downloaded;
 };
 
+StorageAnswer status(int code, std::string body = {})
+{
+    StorageAnswer answer;
+    answer.status = code;
+    answer.body = std::move(body);
+    return answer;
+}
+
 std::shared_ptr<VoruzaStorageResourceItem> resource(const std::string& guid, std::optional<std::string> etag = {})
 {
     auto r = VoruzaStorageResourceItem::resourceFromHref("assets/voruzapelloc/" + guid);
@@ -251,6 +262,18 @@ protected:
         auto project = addProject(guid, context->rootCollection());
         context->scheduleUploads();
         return project;
+    }
+
+    // One request of the context's own service to the storage host; its answer comes back by the main loop.
+    std::shared_ptr<VoruzaNetworkHTTPResponse> sendThroughService(const std::string& path)
+    {
+        std::shared_ptr<VoruzaNetworkHTTPResponse> answer;
+        ns::URLRequest request(*ns::URL::URLWithString(storage.baseURL(path)));
+        context->dcxService()->getResponseForDataRequest(request, 0, {}, [&answer](const auto& response) {
+            ns::RunLoop::performOnMainThread([&answer, response] { answer = response; }, false);
+        });
+        runUntil([&] { return answer != nullptr; });
+        return answer;
     }
 
     ns::testing::ManualClockScope clock;
@@ -470,6 +493,74 @@ TEST_F(AssetContextSyncTest, AFailedRenewalDropsTheTokenAndPauses)
     EXPECT_TRUE(context->dcxService()->isSuspended());
     EXPECT_TRUE(context->dcxOperationQueue()->isSuspended());
     EXPECT_EQ(delegate->tokenInvalid, 1);
+}
+
+TEST_F(AssetContextSyncTest, AnUnauthorisedRequestRenewsTheTokenAndGoesAgain)
+{
+    signIn();
+    storage.on("GET", "/prod/renewed", {status(401), status(200, "{}")});
+    auto response = sendThroughService("prod/renewed");
+    EXPECT_EQ(response->statusCode(), 200);
+    EXPECT_FALSE(response->error());
+    auto seen = storage.requestsTo("/prod/renewed");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].header("authorization"), std::optional<std::string>("Bearer token-1"));
+    EXPECT_EQ(seen[1].header("authorization"), std::optional<std::string>("Bearer token-2"));
+    EXPECT_EQ(token->refreshes, 1);
+    EXPECT_FALSE(context->dcxService()->isSuspended());
+    EXPECT_TRUE(context->dcxSchedulingTimer());
+    EXPECT_EQ(delegate->tokenInvalid, 0);
+
+    // The renewed token is refused too and no newer one comes: the context lets go of it and pauses. The
+    // token is dropped on the main loop before the request's answer is posted there.
+    token->refreshSucceeds = false;
+    storage.on("GET", "/prod/refused", status(401));
+    response = sendThroughService("prod/refused");
+    EXPECT_EQ(response->statusCode(), 401);
+    ASSERT_TRUE(response->error());
+    EXPECT_EQ(response->error()->code(), VoruzaNetworkErrorAuthenticationFailed);
+    EXPECT_EQ(storage.requestsTo("/prod/refused").size(), 1u);
+    EXPECT_EQ(token->refreshes, 2);
+    EXPECT_FALSE(context->accountToken());
+    EXPECT_FALSE(context->dcxSchedulingTimer());
+    EXPECT_TRUE(context->dcxService()->isSuspended());
+    EXPECT_TRUE(context->dcxOperationQueue()->isSuspended());
+    EXPECT_EQ(delegate->tokenInvalid, 1);
+}
+
+TEST_F(AssetContextSyncTest, UnavailableOrDroppedAnswersNeverRenewTheToken)
+{
+    struct Row {
+        const char* name;
+        StorageAnswer answer;
+        std::size_t requests;
+    };
+    // Retries wait on the process clock, which only the test moves: without delays they go at once.
+    const std::vector<double> delays{0, 0};
+    const Row rows[] = {
+        {"503", status(503, "{}"), 1 + delays.size()},
+        {"dropped", StorageAnswer::dropped(), 1},
+    };
+    signIn();
+    context->dcxService()->setRetryOn5xxDelays(delays);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = std::string("/prod/") + row.name;
+        storage.on("GET", path, row.answer);
+        auto response = sendThroughService(path.substr(1));
+        EXPECT_EQ(storage.requestsTo(path).size(), row.requests);
+        EXPECT_TRUE(response->statusCode() == 503 || response->error());
+        if (auto error = response->error()) {
+            EXPECT_NE(error->code(), VoruzaNetworkErrorAuthenticationFailed);
+        }
+        for (auto& request : storage.requestsTo(path))
+            EXPECT_EQ(request.header("authorization"), std::optional<std::string>("Bearer token-1"));
+    }
+    EXPECT_EQ(token->refreshes, 0);
+    EXPECT_EQ(delegate->tokenInvalid, 0);
+    EXPECT_TRUE(context->accountToken());
+    EXPECT_FALSE(context->dcxService()->isSuspended());
+    EXPECT_TRUE(context->dcxSchedulingTimer());
 }
 
 TEST_F(AssetContextSyncTest, PulledChangesMergeWithLocalOnesAndGoBackToTheServer)

@@ -81,6 +81,14 @@ StorageAnswer StorageAnswer::finalMessage(const std::string& statusLine,
     return answer;
 }
 
+StorageAnswer StorageAnswer::dropped()
+{
+    StorageAnswer answer;
+    answer.body = "{\"partial\":";
+    answer.dropsConnection = true;
+    return answer;
+}
+
 ScriptedStorageServer::ScriptedStorageServer() : server_(std::make_unique<TestServer>())
 {
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
@@ -113,7 +121,19 @@ ScriptedStorageServer::ScriptedStorageServer() : server_(std::make_unique<TestSe
         for (const auto& [name, value] : answer.headers) {
             res.set_header(name, value);
         }
-        if (!answer.body.empty()) {
+        if (answer.dropsConnection) {
+            // A length the body never reaches: the provider's refusal after the first bytes closes the socket.
+            auto sent = std::make_shared<bool>(false);
+            res.set_content_provider(answer.body.size() + 1024, answer.contentType,
+                                     [body = answer.body, sent](size_t, size_t, httplib::DataSink& sink) {
+                                         if (*sent) {
+                                             return false;
+                                         }
+                                         *sent = true;
+                                         sink.write(body.data(), body.size());
+                                         return true;
+                                     });
+        } else if (!answer.body.empty()) {
             res.set_content(answer.body, answer.contentType);
         }
     };

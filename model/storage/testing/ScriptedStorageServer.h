@@ -37,6 +37,8 @@ struct StorageAnswer {
     std::map<std::string, std::string> headers;
     std::string body;
     std::string contentType = "application/json";
+    // The status line, the headers and the first bytes of the body go out, then the connection closes.
+    bool dropsConnection = false;
 
     // 202 with {"href": statusHref} and, when given, "retry-after".
     static StorageAnswer accepted(const std::string& statusHref, std::optional<int> retryAfter = std::nullopt);
@@ -44,6 +46,8 @@ struct StorageAnswer {
     static StorageAnswer finalMessage(const std::string& statusLine,
                                       const std::vector<std::pair<std::string, std::string>>& headers = {},
                                       const std::string& body = {});
+    // A 200 whose body is cut off: the client sees the connection lost mid-answer.
+    static StorageAnswer dropped();
 };
 
 // One page of a directory listing: its JSON body, its etag, and the next page's start (none on the last).
