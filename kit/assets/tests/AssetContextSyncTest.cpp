@@ -411,6 +411,35 @@ TEST_F(AssetContextSyncTest, PullErrorsQueueTheProjectWhereTheirRowSays)
     }
 }
 
+TEST_F(AssetContextSyncTest, AMissingCompositeQueuesADeletionOnlyForAChangedProject)
+{
+    signIn();
+    auto project = rootProject("P-1");
+    runUntilTransfersEnd();
+    auto& pendingDeletions = const_cast<std::set<std::string>&>(context->dcxPendingDeletions());
+    for (bool changed : {false, true}) {
+        for (long code : {3, 5, 10}) {
+            SCOPED_TRACE(std::to_string(code) + (changed ? " changed" : " unchanged"));
+            pendingDeletions.clear();
+            transfer->fail("P-1", VoruzaDCXErrorDomain, code);
+            transfer->hold("P-1");
+            context->downloadProject(resource("P-1", "newer-" + std::to_string(code)));
+            ASSERT_TRUE(context->dcxScheduledDownloads().count("P-1"));
+            if (changed) {
+                // Edited while the pull runs: the push waits for the pull to end.
+                project->addDocument();
+                project->save();
+            }
+            ASSERT_EQ(project->requiresUploadToCloud(), changed);
+            transfer->release("P-1");
+            runUntil([&] { return context->dcxScheduledDownloads().empty(); });
+            EXPECT_EQ(pendingDeletions.count("P-1"), changed ? 1u : 0u);
+            EXPECT_FALSE(context->dcxPendingDownloads().count("P-1"));
+            EXPECT_TRUE(context->dcxScheduledUploads().empty());
+        }
+    }
+}
+
 TEST_F(AssetContextSyncTest, PushConflictsPullAndQuotaReachesTheDelegate)
 {
     std::vector<std::string> lines;
