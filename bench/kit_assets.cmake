@@ -5,3 +5,11 @@ target_link_libraries(bench_kit_assets PRIVATE kit_assets benchmark::benchmark b
 pelloc_link_pkgs(bench_kit_assets PRIVATE sqlite3)
 target_compile_definitions(bench_kit_assets PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 pelloc_warnings(bench_kit_assets)
+
+# The minute timer's scheduling pass over 1,000 projects with 10 due, beside the cache's upload query alone.
+add_executable(bench_kit_assets_sync ${CMAKE_CURRENT_SOURCE_DIR}/kit_assets_sync.cpp)
+target_link_libraries(bench_kit_assets_sync PRIVATE kit_assets model_storage_testing platform_foundation_testing
+                                                    benchmark::benchmark benchmark::benchmark_main)
+pelloc_link_pkgs(bench_kit_assets_sync PRIVATE sqlite3)
+target_compile_definitions(bench_kit_assets_sync PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_kit_assets_sync)
