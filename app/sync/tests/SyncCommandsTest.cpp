@@ -77,7 +77,6 @@ protected:
     {
         SyncCommands::signIn();
         answerSignIn(true);
-        EXPECT_FALSE(hasLaunched() && store->rootCollection()->assetCount() == 0);
         ns::RunLoop::main().runUntilIdle();
         EXPECT_TRUE(hasLaunched());
     }
@@ -145,8 +144,12 @@ TEST_F(SyncCommandsTest, ACancelledSignInLeavesTheFirstLaunchFlag)
 
 TEST_F(SyncCommandsTest, TheFirstSignInMakesOneUnfocusedProjectInAnEmptyStore)
 {
-    signInOnce();
+    SyncCommands::signIn();
+    answerSignIn(true);
     EXPECT_EQ(f.account->authenticationState(), 2);
+    EXPECT_FALSE(hasLaunched()) << "the check follows on a later turn";
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(hasLaunched());
     ASSERT_EQ(store->rootCollection()->assetCount(), 1);
     EXPECT_EQ(projectName(0), "Project");
     EXPECT_FALSE(f.model->project());
