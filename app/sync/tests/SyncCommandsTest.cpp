@@ -208,3 +208,32 @@ TEST_F(SyncCommandsTest, SignOutResetsTheToolsOnlyWhenSignedIn)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SyncCommandsOnContextTest, NetworkConditionAndImmediateSyncsReachTheContextAndFacade)
+{
+    SyncFixture f;
+    f.startSignedIn();
+    SyncCommands::setMinimumNetworkStateForSynchronizing(1);
+    EXPECT_EQ(f.context().networkStateSets, 0) << "the current value changes nothing";
+    SyncCommands::setMinimumNetworkStateForSynchronizing(2);
+    EXPECT_EQ(f.context().networkStateSets, 1);
+    EXPECT_EQ(f.context().networkState, 2);
+
+    SyncCommands::updateSyncAssets();
+    EXPECT_EQ(f.context().updates, 1);
+    const int refreshes = f.facade().refreshes;
+    SyncCommands::updateDesignLibraries();
+    EXPECT_EQ(f.facade().refreshes, refreshes + 1);
+
+    // After a failed set-up there is no model: nothing happens.
+    Model::setInstance(nullptr);
+    SyncCommands::setMinimumNetworkStateForSynchronizing(1);
+    SyncCommands::updateSyncAssets();
+    SyncCommands::updateDesignLibraries();
+    SyncCommands::verifyFirstLaunch();
+    EXPECT_EQ(f.context().updates, 1);
+}
+
+} // namespace
