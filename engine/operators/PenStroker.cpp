@@ -11,7 +11,10 @@
 #include "engine/operators/SweptStroke.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/PaintLayer.h"
+#include "engine/renderer/TexturedSurface.h"
+#include "platform/gl/GL.h"
 
+#include <algorithm>
 #include <limits>
 #include <mutex>
 
@@ -59,6 +62,67 @@ void configureSlot(GPUTargetFactory& factory, PenSettings& settings, const TipSh
         factory.dispatchEvent(GPUFactoryChanged());
     }
 }
+
+// The coverage one stroke has laid so far, kept as what it leaves (1 - coverage) in the red channel of a second
+// colour attachment, which the pen's fragments read back. Where the stroke's geometry overlaps itself (caps,
+// restarts, joins, the inner side of a turn tighter than the half width) a fragment only tops the ink up to its
+// own coverage, so a translucent stroke lays its ink once.
+class StrokeCoverage : public GPUTarget::Resource {
+public:
+    static const GPUTarget::Key& key()
+    {
+        static const GPUTarget::Key key("default.pen.coverage");
+        return key;
+    }
+
+    static StrokeCoverage& instance(GPUTarget& target)
+    {
+        if (GPUTarget::Resource* found = target.findResource(key())) {
+            return dynamic_cast<StrokeCoverage&>(*found);
+        }
+        base::adopt_ptr<GPUTarget::Resource> made(new StrokeCoverage);
+        StrokeCoverage& coverage = dynamic_cast<StrokeCoverage&>(*made);
+        target.putResource(key(), made);
+        return coverage;
+    }
+
+    void destroy() override { gpu::Texture::destroy(texture_); }
+
+    // Attaches the buffer, at least `width` x `height`, beside the bound colour buffer and fills what the
+    // scissor leaves open with "nothing laid yet".
+    bool begin(RenderContext& context, unsigned width, unsigned height)
+    {
+        if (!texture_ || texture_->width() < width || texture_->height() < height) {
+            const unsigned w = std::max(width, texture_ ? unsigned(texture_->width()) : 0u);
+            const unsigned h = std::max(height, texture_ ? unsigned(texture_->height()) : 0u);
+            std::shared_ptr<gpu::Texture> made = context.createTexture(w, h, nullptr);
+            if (!made) {
+                return false;
+            }
+            gpu::Texture::replace(texture_, made);
+        }
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, texture_->textureId(), 0);
+        static const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+        glDrawBuffers(2, both);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            end();
+            return false;
+        }
+        static const GLfloat untouched[4] = {1, 1, 1, 1};
+        glClearBufferfv(GL_COLOR, 1, untouched);
+        return true;
+    }
+
+    void end()
+    {
+        static const GLenum first[1] = {GL_COLOR_ATTACHMENT0};
+        glDrawBuffers(1, first);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, 0, 0);
+    }
+
+private:
+    std::shared_ptr<gpu::Texture> texture_;
+};
 
 } // namespace
 
@@ -180,10 +244,10 @@ void PenProgram::getUniforms()
         {"coverscale", ProgramBridge::Type::Float}, {"flowrate", ProgramBridge::Type::Float},
         {"gamma", ProgramBridge::Type::Float},      {"diameter0", ProgramBridge::Type::Float},
         {"color0", ProgramBridge::Type::Vec4},      {"color1", ProgramBridge::Type::Vec4},
-        {"lawScale", ProgramBridge::Type::Float},
+        {"lawScale", ProgramBridge::Type::Float},   {"coverageKept", ProgramBridge::Type::Float},
     };
     bridge()->declareVSUniforms(vertex, 2);
-    bridge()->declareFSUniforms(fragment, 7);
+    bridge()->declareFSUniforms(fragment, 8);
     bridge()->declareTexture("texture", 0);
 }
 
@@ -245,7 +309,28 @@ public:
         const float f = scale > 0 ? 1 / scale : 0;
         const SweptFringe fringe(drawer, f);
         geom::Box<float> clip = state_.localClip();
+        const gpu::Texture& buffer = *state_.surface().colorBuffer();
+        StrokeCoverage& coverage = StrokeCoverage::instance(target);
+        // Only the part the stroke can reach starts afresh: the control points' hull with room for the widest
+        // sample, the fringe and the joins' fans.
+        float widest = layer.width();
+        for (const geom::Vector<3, float>& v : data.values) {
+            widest = std::max({widest, v[0], v[0] * layer.width()});
+        }
+        geom::Box<float> reach = geom::Box<float>::empty();
+        for (const geom::Vector<2, float>& p : curve.points) {
+            reach.add(p);
+        }
+        const float room = 0.75f * widest + 4 * f;
+        reach = {reach.xmin - room, reach.xmax + room, reach.ymin - room, reach.ymax + room};
+        state_.pushClip(reach, true);
+        const bool once = coverage.begin(*target.renderContext(), unsigned(buffer.width()), unsigned(buffer.height()));
+        state_.popClip();
+        program.bridge()->setUniform1f("coverageKept", once ? 1.0f : 0.0f);
         geom::Box<float> drawn = circularSweep(fringe, curve, data, clip, scale, layer.width(), 1.4f, 0.025f);
+        if (once) {
+            coverage.end();
+        }
         if (drawn.xmin <= drawn.xmax) {
             drawn.xmin -= f;
             drawn.ymin -= f;

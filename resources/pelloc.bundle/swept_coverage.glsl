@@ -81,7 +81,7 @@ float sweptRoot(vec2 d, float mean, float sign) {
 // level: the stamp's level and its centre-row mean, from the vertex stage; flow, flowrate, gamma and
 // lawScale: the flow law.
 float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 level, float flow, float flowrate,
-                    float gamma, float lawScale) {
+                    float gamma, float lawScale, out float share) {
     vec3 sx = dFdx(strip), sy = dFdy(strip);
     // Device pixels per unit: v runs at one unit per unit across the strip.
     float ppu = inversesqrt(max(sx.y * sx.y + sy.y * sy.y, 1e-12));
@@ -102,7 +102,7 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // Round ends bend away from the straight edge over the pixel, on average by 1/24 of a pixel over their
     // radius in pixels: the edge moves in by that much.
     float bend = along > 0.0 ? 1.0 / (24.0 * max(hp, 0.5)) : 0.0;
-    float share = clamp(sweptPixelShare(hp - bend - rp, ca, cb) - sweptPixelShare(-hp - rp, ca, cb), 0.0, 1.0);
+    share = clamp(sweptPixelShare(hp - bend - rp, ca, cb) - sweptPixelShare(-hp - rp, ca, cb), 0.0, 1.0);
     // The pixel's covered part along r, its middle and its two Gauss points, as fractions of the fragment's r.
     float reach = 0.5 * (ca + cb);
     float near = max(rp - reach, -hp), far = min(rp + reach, hp);
@@ -157,4 +157,11 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     float a = 0.5 * (sweptAlpha(flow, min(s1 * s1, 1.0), flowrate, gamma, lawScale) +
                      sweptAlpha(flow, min(s2 * s2, 1.0), flowrate, gamma, lawScale));
     return share * a;
+}
+
+// The same, without the pixel's share inside the outline.
+float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 level, float flow, float flowrate,
+                    float gamma, float lawScale) {
+    float share;
+    return sweptCoverage(stamp, strip, h, resting, level, flow, flowrate, gamma, lawScale, share);
 }
