@@ -177,6 +177,42 @@ TEST_F(PenStrokerTest, CrossingStrokesEachLayTheirInk)
     EXPECT_NEAR(picture.at(48, 48)[3], (1 - (1 - body) * (1 - body)) * 255, 3) << "the second stroke's ink over the first";
 }
 
+// The soft eraser across an opaque layer: nothing left in its core, a ramp at its edge, the rest untouched;
+// a half-strength eraser turning a tight corner takes the same share everywhere it passes.
+TEST_F(PenStrokerTest, EraserClearsItsCoreSoftlyAndOnce)
+{
+    makeSurface(128, 128);
+    textured->fillRect(0, 0, 128, 128, V4{0.2f, 0.4f, 0.8f, 1});
+    const Picture before = read();
+    const shapes::BlendModeDefinition* erase = shapes::BlendModeErase::get();
+    textured->draw(penFigure({V2{10, 40}, V2{118, 40}}, 32, 1, V4{1, 1, 1, 1}, erase, 0));
+    const float half = operators::pelloc::flowForScaledOpacity(0.5f, renderer::EraserParameters::default_eraser().rate,
+                                                               renderer::EraserParameters::default_eraser().gamma);
+    textured->draw(penFigure({V2{20, 90}, V2{90, 90}, V2{94, 94}, V2{94, 124}}, 24, half, V4{1, 1, 1, 1}, erase, 0));
+    const Picture after = read();
+    writeForInspection("pen_eraser", after);
+    EXPECT_LE(after.at(64, 40)[3], 0) << "the core is cleared";
+    int ramp = 0;
+    for (int y = 20; y < 40; ++y) {
+        ramp += after.at(64, y)[3] > 0 && after.at(64, y)[3] < 255;
+    }
+    EXPECT_GE(ramp, 3) << "a soft edge";
+    for (const int y : {4, 60, 70}) {
+        EXPECT_EQ(after.at(64, y), before.at(64, y)) << "row " << y;
+    }
+    // The half eraser's body, on its first leg and on its second, and nowhere below it at the turn.
+    const int body = after.at(50, 90)[3];
+    EXPECT_NEAR(body, 128, 8);
+    EXPECT_NEAR(after.at(94, 116)[3], body, 2);
+    int lowest = 255;
+    for (int y = 80; y < 110; ++y) {
+        for (int x = 80; x < 110; ++x) {
+            lowest = std::min<int>(lowest, after.at(x, y)[3]);
+        }
+    }
+    EXPECT_GE(lowest, body - 2) << "erased twice where the eraser turns";
+}
+
 // Each built-in tip's profile across a straight stroke follows the model, and the pens' edges differ from each
 // other and from the erasers'.
 TEST_F(PenStrokerTest, TipsShowTheirSoftness)
