@@ -109,6 +109,12 @@ public:
             gpu::Texture::replace(texture_, made);
             stale_ = true;
         }
+        // The window's own framebuffer takes no second attachment.
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        if (bound == 0) {
+            return -1;
+        }
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, texture_->textureId(), 0);
         static const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
         glDrawBuffers(2, both);
