@@ -132,6 +132,12 @@ void BM_PenStroke(benchmark::State& state)
     context.bindBuffer(gpu::RenderContext::BufferName::Color, *surface->colorBuffer(), 0);
     surface->clear(target, false);
     renderer::TexturedContext textured(renderer::TexturedContextGroup::instance());
+    // Once untimed: the first stroke on a target makes its coverage buffer and the rasteriser's first variant
+    // of the program.
+    textured.setTarget(target, *surface, kWidth, kHeight, true);
+    textured.draw(figure);
+    textured.finish();
+    context.finish();
     double drawn = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();

@@ -11,7 +11,11 @@
 #include "engine/operators/SweptStroke.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/PaintLayer.h"
+#include "engine/renderer/TexturedSurface.h"
+#include "platform/gl/GL.h"
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <mutex>
 
@@ -59,6 +63,100 @@ void configureSlot(GPUTargetFactory& factory, PenSettings& settings, const TipSh
         factory.dispatchEvent(GPUFactoryChanged());
     }
 }
+
+// The coverage one stroke has laid so far, kept as what it leaves (1 - coverage) in the red channel of a second
+// colour attachment, which the pen's fragments read back. Where the stroke's geometry overlaps itself (caps,
+// restarts, joins, the inner side of a turn tighter than the half width) a fragment only tops the ink up to its
+// own coverage, so a translucent stroke lays its ink once. A normal stroke writes its number (1 to 254) in
+// green beside what it leaves, and a pixel that holds another number is one it has not been to yet, so nothing
+// needs clearing between strokes until the numbers come round again. An erasing stroke's blend can only scale
+// what is there: it clears the part it can reach first, and what it leaves in green is cleared before the next
+// normal stroke.
+class StrokeCoverage : public GPUTarget::Resource {
+public:
+    static const GPUTarget::Key& key()
+    {
+        static const GPUTarget::Key key("default.pen.coverage");
+        return key;
+    }
+
+    static StrokeCoverage& instance(GPUTarget& target)
+    {
+        if (GPUTarget::Resource* found = target.findResource(key())) {
+            return dynamic_cast<StrokeCoverage&>(*found);
+        }
+        base::adopt_ptr<GPUTarget::Resource> made(new StrokeCoverage);
+        StrokeCoverage& coverage = dynamic_cast<StrokeCoverage&>(*made);
+        target.putResource(key(), made);
+        return coverage;
+    }
+
+    void destroy() override { gpu::Texture::destroy(texture_); }
+
+    // Attaches the buffer, at least `width` x `height`, beside the bound colour buffer. An erasing stroke first
+    // fills what the scissor leaves open with "nothing laid yet". Returns the stroke's number as the fragments
+    // compare it (0 for an erasing stroke, which reads what is there), or a negative number when there is no
+    // buffer.
+    float begin(RenderContext& context, unsigned width, unsigned height, bool erase, const std::function<void()>& reach)
+    {
+        if (!texture_ || texture_->width() < width || texture_->height() < height) {
+            const unsigned w = std::max(width, texture_ ? unsigned(texture_->width()) : 0u);
+            const unsigned h = std::max(height, texture_ ? unsigned(texture_->height()) : 0u);
+            std::shared_ptr<gpu::Texture> made = context.createTexture(w, h, nullptr);
+            if (!made) {
+                return -1;
+            }
+            gpu::Texture::replace(texture_, made);
+            stale_ = true;
+        }
+        // The window's own framebuffer takes no second attachment.
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        if (bound == 0) {
+            return -1;
+        }
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, texture_->textureId(), 0);
+        static const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+        glDrawBuffers(2, both);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            end();
+            return -1;
+        }
+        static const GLfloat untouched[4] = {1, 1, 1, 1};
+        if (erase) {
+            reach();
+            glClearBufferfv(GL_COLOR, 1, untouched);
+            stale_ = true;
+            return 0;
+        }
+        if (++number_ > 254) {
+            number_ = 1;
+            stale_ = true;
+        }
+        if (stale_) {
+            const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
+            glDisable(GL_SCISSOR_TEST);
+            glClearBufferfv(GL_COLOR, 1, untouched);
+            if (scissor) {
+                glEnable(GL_SCISSOR_TEST);
+            }
+            stale_ = false;
+        }
+        return float(number_);
+    }
+
+    void end()
+    {
+        static const GLenum first[1] = {GL_COLOR_ATTACHMENT0};
+        glDrawBuffers(1, first);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, 0, 0);
+    }
+
+private:
+    std::shared_ptr<gpu::Texture> texture_;
+    int number_ = 0;
+    bool stale_ = true;
+};
 
 } // namespace
 
@@ -180,10 +278,11 @@ void PenProgram::getUniforms()
         {"coverscale", ProgramBridge::Type::Float}, {"flowrate", ProgramBridge::Type::Float},
         {"gamma", ProgramBridge::Type::Float},      {"diameter0", ProgramBridge::Type::Float},
         {"color0", ProgramBridge::Type::Vec4},      {"color1", ProgramBridge::Type::Vec4},
-        {"lawScale", ProgramBridge::Type::Float},
+        {"lawScale", ProgramBridge::Type::Float},   {"coverageKept", ProgramBridge::Type::Float},
+        {"strokeNumber", ProgramBridge::Type::Float},
     };
     bridge()->declareVSUniforms(vertex, 2);
-    bridge()->declareFSUniforms(fragment, 7);
+    bridge()->declareFSUniforms(fragment, 9);
     bridge()->declareTexture("texture", 0);
 }
 
@@ -245,7 +344,33 @@ public:
         const float f = scale > 0 ? 1 / scale : 0;
         const SweptFringe fringe(drawer, f);
         geom::Box<float> clip = state_.localClip();
+        const gpu::Texture& buffer = *state_.surface().colorBuffer();
+        StrokeCoverage& coverage = StrokeCoverage::instance(target);
+        // An erasing stroke clears the part it can reach: the control points' hull with room for the widest
+        // sample, the fringe and the joins' fans.
+        auto clearReach = [&] {
+            float widest = layer.width();
+            for (const geom::Vector<3, float>& v : data.values) {
+                widest = std::max({widest, v[0], v[0] * layer.width()});
+            }
+            geom::Box<float> reach = geom::Box<float>::empty();
+            for (const geom::Vector<2, float>& p : curve.points) {
+                reach.add(p);
+            }
+            const float room = 0.75f * widest + 4 * f;
+            state_.pushClip({reach.xmin - room, reach.xmax + room, reach.ymin - room, reach.ymax + room}, true);
+        };
+        const float number = coverage.begin(*target.renderContext(), unsigned(buffer.width()),
+                                            unsigned(buffer.height()), parameters.blendMode == GPUDrawingProgram::Erase, clearReach);
+        if (number == 0) {
+            state_.popClip();
+        }
+        program.bridge()->setUniform1f("coverageKept", number >= 0 ? 1.0f : 0.0f);
+        program.bridge()->setUniform1f("strokeNumber", std::max(number, 0.0f) / 255);
         geom::Box<float> drawn = circularSweep(fringe, curve, data, clip, scale, layer.width(), 1.4f, 0.025f);
+        if (number >= 0) {
+            coverage.end();
+        }
         if (drawn.xmin <= drawn.xmax) {
             drawn.xmin -= f;
             drawn.ymin -= f;

@@ -2,6 +2,18 @@
 // Pen ink: the coverage of the shared swept-stamp model (swept_coverage.glsl says how the prefix integrals
 // give the ink, how the rim is antialiased over a device pixel and how flow maps to alpha), scaling the
 // premultiplied colour.
+//
+// A stroke lays its ink once. With coverageKept, the second colour buffer holds in red what the stroke has
+// left of each pixel so far, q = 1 - a, and a normal stroke's number in green (strokeNumber, in 255ths; a pixel
+// holding another number is one this stroke has not been to, q = 1). A fragment whose ink is L over a share s
+// of the pixel tops the pixel up from a to b, L times the union of the two shares, a / L and s, taken as
+// independent: a fragment inside the outline (s = 1), or one over a pixel the stroke already covers, adds
+// nothing where its ink is no more than the pixel's, so the caps, restarts, joins and the folded inner side
+// of a tight turn lay nothing twice, while two rims that part a pixel between them add up as two coverages.
+// Drawn with the stroke's blend at e = (b - a) / q, it gives the layer what one layer of coverage b would. A
+// normal stroke's blend, (One, OneMinusSrcAlpha), writes an opaque output as it is, so the second buffer takes
+// min(q, 1 - b) and the number; an erasing stroke's, (Zero, OneMinusSrcAlpha), leaves q (1 - e) = 1 - b there.
+#extension GL_EXT_shader_framebuffer_fetch : require
 precision highp float;
 uniform float coverscale;
 uniform float flowrate;
@@ -11,8 +23,11 @@ uniform float lawScale;
 uniform float diameter0;
 uniform vec4 color0;
 uniform vec4 color1;
+uniform float coverageKept;
+uniform float strokeNumber;
 uniform sampler2D texture;
-out vec4 fragColor;
+layout(location = 0) out vec4 fragColor;
+layout(location = 1) inout vec4 strokeLeft;
 in vec3 strip;  // distance from the strip's start, signed half width, distance to its end
 in vec3 stroke; // width, flow, distance
 in vec2 level;
@@ -21,7 +36,16 @@ in vec2 level;
 
 void main() {
     float h = max(stroke.x * 0.5, 1e-4);
+    float share;
     float alpha = sweptCoverage(texture, strip, h, coverscale > 1.0, level, stroke.y, max(flowrate, 1e-3), gamma,
-                                lawScale);
-    fragColor = mix(color1, color0, alpha);
+                                lawScale, share);
+    bool mine = strokeNumber <= 0.0 || abs(strokeLeft.g - strokeNumber) < 0.5 / 255.0;
+    float left = coverageKept > 0.5 && mine ? strokeLeft.r : 1.0;
+    float before = 1.0 - left;
+    float ink = share > 1e-6 ? alpha / share : 0.0;
+    float beforeShare = ink > 1e-6 ? min(before / ink, 1.0) : 1.0;
+    float b = ink * (1.0 - (1.0 - beforeShare) * (1.0 - share));
+    float e = clamp((b - before) / max(left, 1e-4), 0.0, 1.0);
+    fragColor = mix(color1, color0, e);
+    strokeLeft = strokeNumber > 0.0 ? vec4(min(left, 1.0 - b), strokeNumber, 0.0, 1.0) : vec4(0.0, 0.0, 0.0, e);
 }

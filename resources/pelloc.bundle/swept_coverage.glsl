@@ -21,13 +21,15 @@
 // within the pixel. A stroke thinner than a pixel keeps its share: it fades, it does not break.
 //
 // Between rows. Along the body of a strip the whole row passes, and the ink of a row is read at the centres of
-// the two texel rows about the fragment; between them it runs as the square of a straight line through their
-// square roots. Across a rim the ink grows with the square of the distance from the outline, which this follows
-// and a straight line between the two rows' deposits does not; rows beyond the texture's edge are the rows
-// inside it reflected with their roots' sign turned, so the ink reaches 0 at the outline. Where the texel rows
-// are more than three to a pixel, each Gauss point reads its own row through the texture's filtering instead.
-// In caps, where the segment is part of a row, one read at the fragment's row gives both ends' prefixes, and
-// both Gauss points take that ink.
+// the three texel rows about the middle of the covered part; between them its square root runs as the parabola
+// through their square roots. Across a rim the ink grows with the square of the distance from the outline,
+// which this follows, and where a finite edge bends within a row or two the parabola follows the bend that a
+// straight line between two rows cuts; rows beyond the texture's edge are the rows inside it reflected with
+// their roots' sign turned, so the ink reaches 0 at the outline. Where the texel rows are more than three to a
+// pixel, each Gauss point reads its own row through the texture's filtering instead. In caps the segment is
+// part of a row: where it starts at the row's left edge (every cap of a strip longer than the tip), each Gauss
+// point reads its own row's prefix at its own segment's end; in caps of shorter strips and in dots, one read at
+// each end of the middle's segment gives the ink that both Gauss points take.
 //
 // Precision. The prefix integrals are half floats, too coarse to tell apart two values near a row's total.
 // Every tip is point-symmetric, so the deposit of [a, b] on row t is that of [-b, -a] on row -t: a segment in
@@ -37,9 +39,9 @@
 // lawScale = 1 / (1 - e^(-k)) (a uniform), so flow 1 on the body is full coverage; alpha = share times the mean
 // of L over the two Gauss points, and the premultiplied colour is scaled by alpha.
 //
-// Cost. Every fragment runs the same straight line of arithmetic and two texture reads: the GPU runs both
+// Cost. Every fragment runs the same straight line of arithmetic and three texture reads: the GPU runs both
 // sides of a branch, so there is none. Along the body the row segment's start is the row's left edge, whose
-// prefix is 0, so the second read goes to the next row instead.
+// prefix is 0, so the reads go to the neighbouring rows instead.
 
 // The share of a square pixel on the near side of a line d pixels beyond its centre, the line's normal making
 // cosines a >= b with the pixel's sides: the pixel's shadow on the normal is a trapezoid.
@@ -79,7 +81,7 @@ float sweptRoot(vec2 d, float mean, float sign) {
 // level: the stamp's level and its centre-row mean, from the vertex stage; flow, flowrate, gamma and
 // lawScale: the flow law.
 float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 level, float flow, float flowrate,
-                    float gamma, float lawScale) {
+                    float gamma, float lawScale, out float share) {
     vec3 sx = dFdx(strip), sy = dFdy(strip);
     // Device pixels per unit: v runs at one unit per unit across the strip.
     float ppu = inversesqrt(max(sx.y * sx.y + sy.y * sy.y, 1e-12));
@@ -100,7 +102,7 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // Round ends bend away from the straight edge over the pixel, on average by 1/24 of a pixel over their
     // radius in pixels: the edge moves in by that much.
     float bend = along > 0.0 ? 1.0 / (24.0 * max(hp, 0.5)) : 0.0;
-    float share = clamp(sweptPixelShare(hp - bend - rp, ca, cb) - sweptPixelShare(-hp - rp, ca, cb), 0.0, 1.0);
+    share = clamp(sweptPixelShare(hp - bend - rp, ca, cb) - sweptPixelShare(-hp - rp, ca, cb), 0.0, 1.0);
     // The pixel's covered part along r, its middle and its two Gauss points, as fractions of the fragment's r.
     float reach = 0.5 * (ca + cb);
     float near = max(rp - reach, -hp), far = min(rp + reach, hp);
@@ -109,31 +111,57 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     float pull = rp > 1e-6 ? min(abs(middle) * inv, 1.0) : 1.0;
     float pull1 = rp > 1e-6 ? abs(middle - q) * inv : 1.0, pull2 = rp > 1e-6 ? abs(middle + q) * inv : 1.0;
     vec3 seg = sweptSegment(strip, h, hp, along, nearEnd, c, resting, pull);
-    // Along the body: the texel rows k and k + 1 about the middle's row, reflected beyond the texture's edges.
+    vec3 seg1 = sweptSegment(strip, h, hp, along, nearEnd, c, resting, pull1);
+    vec3 seg2 = sweptSegment(strip, h, hp, along, nearEnd, c, resting, pull2);
+    // Along the body: the texel rows k - 1, k and k + 1 about the middle's row, reflected beyond the texture's
+    // edges.
     bool body = seg.x <= -0.9999 && seg.y >= 0.9999;
     float rows = float(textureSize(stamp, int(level.x)).y);
-    float k = floor((seg.z * 0.5 + 0.5) * rows - 0.5);
-    float k0 = k < 0.0 ? -1.0 - k : k, k1 = k + 1.0 > rows - 1.0 ? 2.0 * rows - 2.0 - k : k + 1.0;
-    // In caps: one row, both ends of the segment, a right-half segment read from the mirrored row.
+    float k = floor((seg.z * 0.5 + 0.5) * rows);
+    float km = k - 1.0, kp = k + 1.0;
+    float rowM = km < 0.0 ? -1.0 - km : (km > rows - 1.0 ? 2.0 * rows - 1.0 - km : km);
+    float row0 = k < 0.0 ? -1.0 - k : (k > rows - 1.0 ? 2.0 * rows - 1.0 - k : k);
+    float rowP = kp < 0.0 ? -1.0 - kp : (kp > rows - 1.0 ? 2.0 * rows - 1.0 - kp : kp);
+    // In caps: a right-half segment is read from the mirrored row. Where the segment starts at the row's left
+    // edge, whose prefix is 0, each Gauss point reads its own row; otherwise one row gives both ends' prefixes.
     bool mirror = seg.x > 0.0;
     float fetchRow = (mirror ? -seg.z : seg.z) * 0.5 + 0.5;
     float from = mirror ? -seg.y : seg.x, to = mirror ? -seg.x : seg.y;
+    bool open = !resting && from <= -0.9999;
+    vec2 at1 = mirror ? vec2(-seg1.x, -seg1.z) : seg1.yz;
+    vec2 at2 = mirror ? vec2(-seg2.x, -seg2.z) : seg2.yz;
     // Each Gauss point's row, in texel rows.
     float u1 = (clamp(strip.y * pull1 / h, -1.0, 1.0) * 0.5 + 0.5) * rows - 0.5;
     float u2 = (clamp(strip.y * pull2 / h, -1.0, 1.0) * 0.5 + 0.5) * rows - 0.5;
     // Where the points lie more than three rows apart the texture's own filtering between the rows about each
-    // point is close enough, and the straight line through two rows' roots would reach too far.
+    // point is close enough, and a curve through three rows would reach too far.
     bool dense = rows > 6.0 * max(hp, 1e-3);
-    vec2 at1 = dense ? vec2(1.0, (u1 + 0.5) / rows) : vec2(1.0, (k0 + 0.5) / rows);
-    vec2 at2 = dense ? vec2(1.0, (u2 + 0.5) / rows) : vec2(1.0, (k1 + 0.5) / rows);
-    vec2 first = textureLod(stamp, body ? at1 : vec2(to * 0.5 + 0.5, fetchRow), level.x).rg;
-    vec2 second = textureLod(stamp, body ? at2 : vec2(from * 0.5 + 0.5, fetchRow), level.x).rg;
-    float root0 = sweptRoot(first, level.y, !dense && k < 0.0 ? -1.0 : 1.0);
-    float root1 = sweptRoot(second, level.y, !dense && k + 1.0 > rows - 1.0 ? -1.0 : 1.0);
+    vec2 capA = open ? at1 * 0.5 + 0.5 : vec2(to * 0.5 + 0.5, fetchRow);
+    vec2 capB = open ? at2 * 0.5 + 0.5 : vec2(from * 0.5 + 0.5, fetchRow);
+    vec2 bodyA = dense ? vec2(1.0, (u1 + 0.5) / rows) : vec2(1.0, (rowM + 0.5) / rows);
+    vec2 bodyB = dense ? vec2(1.0, (u2 + 0.5) / rows) : vec2(1.0, (row0 + 0.5) / rows);
+    vec2 first = textureLod(stamp, body ? bodyA : capA, level.x).rg;
+    vec2 second = textureLod(stamp, body ? bodyB : capB, level.x).rg;
+    vec2 third = textureLod(stamp, vec2(1.0, (rowP + 0.5) / rows), level.x).rg;
+    float rootM = sweptRoot(first, level.y, !dense && rowM != km ? -1.0 : 1.0);
+    float root0 = sweptRoot(second, level.y, !dense && row0 != k ? -1.0 : 1.0);
+    float rootP = sweptRoot(third, level.y, rowP != kp ? -1.0 : 1.0);
+    // The ink's root between rows: the parabola through the three rows' roots, at each point's offset from k.
+    float x1 = u1 - k, x2 = u2 - k;
+    float slope = 0.5 * (rootP - rootM), bend2 = 0.5 * (rootP - 2.0 * root0 + rootM);
+    float curve1 = max(root0 + x1 * (slope + x1 * bend2), 0.0);
+    float curve2 = max(root0 + x2 * (slope + x2 * bend2), 0.0);
     float capRoot = sweptRoot(first - second, level.y, 1.0);
-    float s1 = body ? (dense ? root0 : max(mix(root0, root1, u1 - k), 0.0)) : capRoot;
-    float s2 = body ? (dense ? root1 : max(mix(root0, root1, u2 - k), 0.0)) : capRoot;
+    float s1 = body ? (dense ? rootM : curve1) : (open ? sweptRoot(first, level.y, 1.0) : capRoot);
+    float s2 = body ? (dense ? root0 : curve2) : (open ? sweptRoot(second, level.y, 1.0) : capRoot);
     float a = 0.5 * (sweptAlpha(flow, min(s1 * s1, 1.0), flowrate, gamma, lawScale) +
                      sweptAlpha(flow, min(s2 * s2, 1.0), flowrate, gamma, lawScale));
     return share * a;
+}
+
+// The same, without the pixel's share inside the outline.
+float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 level, float flow, float flowrate,
+                    float gamma, float lawScale) {
+    float share;
+    return sweptCoverage(stamp, strip, h, resting, level, flow, flowrate, gamma, lawScale, share);
 }

@@ -11,7 +11,6 @@ namespace stroke_testing {
 
 namespace {
 
-constexpr int kSub = 4;
 
 float smoothFall(float a, float b, float d)
 {
@@ -144,6 +143,13 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
     if (path.empty()) {
         return image;
     }
+    // 4 x 4 samples step in sixteenths of a pixel's area, which across a rim a few pixels long is most of what
+    // a thin stroke has: thinner strokes take finer samples, so the model's own steps stay under a level.
+    float thinnest = path.front().width;
+    for (const StrokeSample& p : path) {
+        thinnest = std::min(thinnest, p.width);
+    }
+    const int kSub = thinnest < 8 ? 16 : thinnest < 32 ? 8 : 4;
     const int sw = width * kSub, sh = height * kSub;
     const std::size_t count = std::size_t(sw) * std::size_t(sh);
     std::vector<unsigned char> inside(count, 0);

@@ -81,15 +81,16 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
                             name.c_str(), iou, partly, d.mean * 255, d.max * 255, d.maxX, d.maxY, ours.width,
                             ours.height, fromDiscs.mean * 255);
                 // The full shape bounds hold from 8 device pixels up; thinner strokes have too few pixels
-                // above half coverage for the intersection over union to say much. The model's 4 x 4 samples
-                // step in quarters across an edge that runs along the pixel grid, so the mean difference is
-                // held to 3/255 from 32 device pixels up, where rims are a small share of the pixels. A dot's
-                // rim, one resting stamp whose flow falls within a pixel, stays within 8/255.
+                // above half coverage for the intersection over union to say much. From 32 device pixels up the
+                // mean difference is held to 3/255. Thinner strokes are mostly rim, and the outer pixel of a
+                // sharp turn's join, where two legs' outlines meet inside one pixel, is more than the pixel's
+                // straight-edge share can follow: 5/255. A dot's rim, one resting stamp whose flow falls within
+                // a pixel, stays within 4.5/255, and a dot one pixel across within 8/255.
                 const float device = width * scale;
                 const bool dot = std::string(kind) == "dot";
                 EXPECT_GE(iou, device >= 8 ? 0.97 : 0.9);
                 EXPECT_GE(partly, 0.9);
-                EXPECT_LE(d.mean, (device >= 32 && !dot ? 3 : device >= 4 ? 8 : 24) / 255.0);
+                EXPECT_LE(d.mean, (dot ? (device >= 2 ? 4.5 : 8) : device >= 32 ? 3 : 5) / 255.0);
                 surface->destroy();
                 surface.reset();
             }
@@ -115,9 +116,22 @@ TEST_F(PenStrokerTest, TranslucentInkHasNoBlotches)
     PenStroker::configure(*factory, 1, tip);
     const float body = 0.4f;
     const float flow = operators::pelloc::flowForScaledOpacity(body, tip.rate, tip.gamma);
-    for (const char* kind : {"sine", "right_angle", "hairpin"}) {
+    for (const char* kind : {"sine", "right_angle", "hairpin", "tight_turn"}) {
         SCOPED_TRACE(kind);
-        DeviceStroke stroke = makeStroke(kind, 16);
+        DeviceStroke stroke;
+        if (std::string(kind) == "tight_turn") {
+            // A quarter turn on a radius under the half width: the inner side of the swept strip folds over
+            // itself, yet every place is passed once.
+            stroke.width = stroke.height = 200;
+            stroke.samples.push_back({40.3f, 60.4f, 64, 1});
+            for (int i = 0; i <= 12; ++i) {
+                const float angle = float(M_PI) / 2 * float(i) / 12;
+                stroke.samples.push_back({110.3f + 10 * std::sin(angle), 70.4f - 10 * std::cos(angle), 64, 1});
+            }
+            stroke.samples.push_back({120.3f, 150.4f, 64, 1});
+        } else {
+            stroke = makeStroke(kind, 16);
+        }
         for (StrokeSample& s : stroke.samples) {
             s.flow = flow;
         }
@@ -143,6 +157,60 @@ TEST_F(PenStrokerTest, TranslucentInkHasNoBlotches)
         surface->destroy();
         surface.reset();
     }
+}
+
+// Laying ink once holds within a stroke: a second stroke over the first lays its own.
+TEST_F(PenStrokerTest, CrossingStrokesEachLayTheirInk)
+{
+    const renderer::PenParameters tip = hardPen();
+    PenStroker::configure(*factory, 1, tip);
+    const float body = 0.4f;
+    const float flow = operators::pelloc::flowForScaledOpacity(body, tip.rate, tip.gamma);
+    makeSurface(96, 96);
+    const V4 colour{0.2f, 0.4f, 0.8f, 1};
+    textured->draw(penFigure({V2{8, 48}, V2{88, 48}}, 24, flow, colour, shapes::BlendModeNormal::get(), 1));
+    textured->draw(penFigure({V2{48, 8}, V2{48, 88}}, 24, flow, colour, shapes::BlendModeNormal::get(), 1));
+    const Picture picture = read();
+    writeForInspection("pen_translucent_crossing", picture);
+    EXPECT_NEAR(picture.at(20, 48)[3], body * 255, 3);
+    EXPECT_NEAR(picture.at(48, 20)[3], body * 255, 3);
+    EXPECT_NEAR(picture.at(48, 48)[3], (1 - (1 - body) * (1 - body)) * 255, 3) << "the second stroke's ink over the first";
+}
+
+// The soft eraser across an opaque layer: nothing left in its core, a ramp at its edge, the rest untouched;
+// a half-strength eraser turning a tight corner takes the same share everywhere it passes.
+TEST_F(PenStrokerTest, EraserClearsItsCoreSoftlyAndOnce)
+{
+    makeSurface(128, 128);
+    textured->fillRect(0, 0, 128, 128, V4{0.2f, 0.4f, 0.8f, 1});
+    const Picture before = read();
+    const shapes::BlendModeDefinition* erase = shapes::BlendModeErase::get();
+    textured->draw(penFigure({V2{10, 40}, V2{118, 40}}, 32, 1, V4{1, 1, 1, 1}, erase, 0));
+    const float half = operators::pelloc::flowForScaledOpacity(0.5f, renderer::EraserParameters::default_eraser().rate,
+                                                               renderer::EraserParameters::default_eraser().gamma);
+    textured->draw(penFigure({V2{20, 90}, V2{90, 90}, V2{94, 94}, V2{94, 124}}, 24, half, V4{1, 1, 1, 1}, erase, 0));
+    const Picture after = read();
+    writeForInspection("pen_eraser", after);
+    EXPECT_LE(after.at(64, 40)[3], 0) << "the core is cleared";
+    int ramp = 0;
+    for (int y = 20; y < 40; ++y) {
+        ramp += after.at(64, y)[3] > 0 && after.at(64, y)[3] < 255;
+    }
+    EXPECT_GE(ramp, 3) << "a soft edge";
+    for (const int y : {4, 60, 70}) {
+        EXPECT_EQ(after.at(64, y), before.at(64, y)) << "row " << y;
+    }
+    // The half eraser's body, on its first leg and on its second, and nowhere below it at the turn.
+    const int body = after.at(50, 90)[3];
+    EXPECT_NEAR(body, 128, 8);
+    EXPECT_NEAR(after.at(94, 116)[3], body, 2);
+    int lowest = 255;
+    for (int y = 80; y < 110; ++y) {
+        for (int x = 80; x < 110; ++x) {
+            lowest = std::min<int>(lowest, after.at(x, y)[3]);
+        }
+    }
+    EXPECT_GE(lowest, body - 2) << "erased twice where the eraser turns";
 }
 
 // Each built-in tip's profile across a straight stroke follows the model, and the pens' edges differ from each
@@ -173,8 +241,7 @@ TEST_F(PenStrokerTest, TipsShowTheirSoftness)
             worst = std::max(worst, double(std::fabs(ours.at(64, y) - expected.at(64, y))));
         }
         std::printf("%-16s profile max difference %.1f/255\n", names[i], worst * 255);
-        // Two texel rows per fragment: the hard rim of default_pen2, three rows wide, bends between them.
-        EXPECT_LE(worst, 6 / 255.0);
+        EXPECT_LE(worst, 4 / 255.0);
         profiles.push_back(profile);
         surface->destroy();
         surface.reset();

@@ -3,6 +3,7 @@
 #include "engine/operators/MediaLibraries.h"
 #include "engine/operators/PigmentCompositors.h"
 #include "engine/shapes/BlendMode.h"
+#include "engine/shapes/MarkerShading.h"
 #include "engine/shapes/PencilShading.h"
 
 namespace strokes_test {
@@ -72,6 +73,42 @@ TEST_F(MinMulTest, StrokesMultiplyTheLayerAndNeverLightenIt)
     EXPECT_NEAR(centre[0], 0.9 * 0.3 * 255, 3);
     EXPECT_NEAR(centre[1], 0.6 * 0.4 * 255, 3);
     EXPECT_NEAR(centre[2], 0.3 * 0.9 * 255, 3);
+}
+
+// A layer of a layered canvas starts transparent: a min-multiply stroke on it shows as the stroke's colour
+// multiplying the white paper, and over a half-covered layer it multiplies what the layer shows over white.
+TEST_F(MinMulTest, StrokesOnATransparentLayerShowTheirColour)
+{
+    renderer::TipShape tip("circle");
+    tip.setRadius(16).setSpread(0.98f).setRate(1.5f).setGamma(2).setResolution(8);
+    renderer::CopicStroker::configure(
+        *factory, 1, renderer::MarkerParameters(tip, renderer::ColorMixing::basic(), "pelloc.bundle/marker_4.png"));
+    const V4 blue{0.3f, 0.4f, 0.9f, 1};
+    shapes::Figure pen = penFigure({V2{8, 32}, V2{88, 32}}, 16, 1, blue, shapes::BlendModeMinMul::get(), 1);
+    shapes::Figure marker = pen;
+    marker.mutablePaint().assign(shapes::StrokeLayer(blue, 16, shapes::Shading(shapes::MarkerShading(1, 7)),
+                                                     shapes::BlendModeMinMul::get()));
+    for (const shapes::Figure* figure : {&pen, &marker}) {
+        SCOPED_TRACE(figure == &pen ? "pen" : "marker");
+        makeSurface(96, 64);
+        textured->fillRect(64, 0, 32, 64, V4{1, 1, 1, 0.5f});
+        textured->draw(*figure);
+        const Picture picture = read();
+        writeForInspection(figure == &pen ? "minmul_transparent_pen" : "minmul_transparent_marker", picture);
+        // On the empty part, seen over white paper, the stroke's own colour; the marker's paper may shade it a
+        // little. Over half-covered white the same: white times the stroke's colour.
+        const Pixel centre = picture.at(32, 32), half = picture.at(80, 32);
+        const double expected[3] = {0.3 * 255, 0.4 * 255, 0.9 * 255};
+        EXPECT_GE(centre[3], 0.6 * 255) << "the ink shows";
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(centre[c] + (255 - centre[3]), expected[c], 12) << "channel " << c;
+            EXPECT_NEAR(half[c] + (255 - half[3]), expected[c], 12) << "channel " << c;
+        }
+        EXPECT_EQ(picture.at(32, 4)[3], 0) << "nothing outside the stroke";
+        EXPECT_EQ(picture.at(80, 4)[3], 128) << "the layer outside the stroke as it was";
+        surface->destroy();
+        surface.reset();
+    }
 }
 
 TEST(MinMulPaperTest, LongerSideSpansThePaper)
