@@ -1,6 +1,7 @@
 #include "app/drawing/StrokeCommands.h"
 #include "app/drawing/tests/GestureFixtures.h"
 #include "engine/graphics/FigureGraphic.h"
+#include "platform/ca/DisplayLink.h"
 
 #include <algorithm>
 
@@ -135,6 +136,47 @@ TEST_F(RulerTest, TheAlertKeepsTheTracedTailForOK)
             EXPECT_EQ(names.back(), "cancelStroke");
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace gesture_testing;
+
+class ViewGestureTest : public GestureTest {
+public:
+    // Two fingers about a centre, their distance growing from `from` to `to` over `steps` moves of 20 ms.
+    std::vector<int> pinch(ui::Point centre, double from, double to, int steps = 10, bool lift = true)
+    {
+        auto f = driver->downAll({{centre.x - from / 2, centre.y}, {centre.x + from / 2, centre.y}});
+        for (int i = 1; i <= steps; ++i) {
+            driver->advance(0.02);
+            const double d = from + (to - from) * i / steps;
+            driver->move({{f[0], {centre.x - d / 2, centre.y}}, {f[1], {centre.x + d / 2, centre.y}}});
+        }
+        if (lift)
+            driver->up(f);
+        return f;
+    }
+    double zoom() const { return twk::CGAffineTransformGetScale(editState->viewTransform()); }
+};
+
+// Two fingers spreading evenly about a point do not swipe: the swipes fail at once and the pinch zooms
+// while the fingers move, not half a second later.
+TEST_F(ViewGestureTest, ASymmetricPinchZoomsAtOnce)
+{
+    double beganAt = -1;
+    const double start = ca::mediaTime();
+    controller->pinchGesture()->addTarget(this, "watch", [&](ui::GestureRecognizer& r) {
+        if (r.state() == State::Began)
+            beganAt = ca::mediaTime() - start;
+    });
+    auto f = pinch({512, 384}, 100, 300, 10, false);
+    EXPECT_GE(beganAt, 0) << "the pinch began while the fingers spread";
+    EXPECT_LT(beganAt, 0.1);
+    EXPECT_GT(zoom(), 1.5);
+    driver->up(f);
 }
 
 } // namespace
