@@ -4,18 +4,98 @@ namespace {
 
 using namespace gesture_testing;
 
-TEST_F(GestureTest, APenDragCommitsOneStrokeAndAHeldButtonDrawsNothing)
+// The main road: a pen drag on the canvas commits one stroke, which independent readers of the saved
+// artwork accept and draw where the pen went, and which the canvas shows. With the pen's button held the
+// same drag draws nothing, while two fingers still pan the page.
+TEST_F(GestureTest, APenDragIsOneStrokeDrawnWhereThePenWent)
 {
-    penDrag({300, 300}, {600, 400});
-    EXPECT_EQ(strokes(), 1u);
+    artworkView->attachPage(contents, editState, nullptr);
+    render();
+    const std::vector<std::uint8_t> before = canvasPixels("gesture_spine_before");
+
+    const ui::Point from{300, 300}, to{600, 400};
+    penDrag(from, to);
+    ASSERT_EQ(strokes(), 1u);
+    editState->updateUndoRedoCounts();
     EXPECT_EQ(editState->undoCountDrawingLayers(), 1);
     EXPECT_FALSE(controller->stroking());
     EXPECT_EQ(controller->numActiveContinuousGestures(), 0u);
     EXPECT_FALSE(controller->activeGestureHandler());
 
+    const std::string svg = (dir / "spine.svg").string();
+    artwork::SVGSerialization(*contents->artwork()).save(svg, nullptr);
+    EXPECT_EQ(run("xmllint --noout '" + svg + "'"), 0);
+    // rsvg-convert draws the file, whose view box is the artwork's box around the drawing, y up.
+    std::ifstream in(svg);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t box = text.find("pelloc:viewSource=\"");
+    ASSERT_NE(box, std::string::npos);
+    double x0 = 0, y0 = 0, w = 0, h = 0;
+    std::istringstream(text.substr(box + 19)) >> x0 >> y0 >> w >> h;
+    const std::string png = (dir / "spine.png").string();
+    ASSERT_EQ(run("rsvg-convert -b white '" + svg + "' -o '" + png + "'"), 0);
+    const cg::Image drawn = cg::decodeImageFile(png).converted(cg::PixelFormat::RGBA8Premultiplied);
+    ASSERT_NEAR(drawn.width(), w, 1);
+    image_testing::writePng(drawn, "gesture_spine_rsvg");
+    auto canvas = container->canvasView();
+    const cg::Point a = canvas->viewToTarget(from), b = canvas->viewToTarget(to);
+    const cg::Point pa{a.x - x0, y0 + h - a.y}, pb{b.x - x0, y0 + h - b.y};
+    auto inked = [](const std::uint8_t* p) { return p[0] < 200 || p[1] < 200 || p[2] < 200; };
+    int near = 0, inkedNear = 0, stray = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const std::uint8_t* p = drawn.row(y) + std::size_t(x) * 4;
+            const double d = distanceToSegment({x + 0.5, y + 0.5}, pa, pb);
+            if (d < 1 && std::hypot(x - pa.x, y - pa.y) > 20 && std::hypot(x - pb.x, y - pb.y) > 20) {
+                ++near;
+                inkedNear += inked(p);
+            } else if (d > 15) {
+                stray += inked(p);
+            }
+        }
+    }
+    EXPECT_GT(near, 200);
+    EXPECT_GT(inkedNear, near * 9 / 10) << "of " << near << " pixels on the drag's line";
+    EXPECT_EQ(stray, 0);
+
+    // The canvas shows it along the drag, and nowhere far from it.
+    render();
+    const std::vector<std::uint8_t> after = canvasPixels("gesture_spine_after");
+    const int width = int(canvas->bounds().width()), height = int(canvas->bounds().height());
+    auto change = [&](int x, int y) {
+        const std::size_t i = (std::size_t(y) * width + x) * 4;
+        return std::abs(int(after[i]) - int(before[i]));
+    };
+    // Every point along the drag has ink within a pixel of it: no gap.
+    const double length = std::hypot(to.x - from.x, to.y - from.y);
+    int gaps = 0;
+    for (double s = 20; s < length - 20; s += 1) {
+        const int cx = int(from.x + (to.x - from.x) * s / length), cy = int(from.y + (to.y - from.y) * s / length);
+        int most = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                most = std::max(most, change(cx + dx, cy + dy));
+        gaps += most < 60;
+    }
+    EXPECT_EQ(gaps, 0);
+    int changedFar = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            changedFar += distanceToSegment({x + 0.5, y + 0.5}, from, to) > 15 && change(x, y) > 30;
+    EXPECT_EQ(changedFar, 0);
+
     pen->held = true;
     penDrag({300, 500}, {600, 600});
     EXPECT_EQ(strokes(), 1u) << "the stylus recognisers get no touches while the button is held";
+    auto f = driver->downAll({{400, 300}, {400, 360}});
+    driver->advance(0.6);
+    for (int i = 1; i <= 5; ++i) {
+        driver->advance(0.02);
+        driver->move({{f[0], {400, 300.0 + 20 * i}}, {f[1], {400, 360.0 + 20 * i}}});
+    }
+    driver->up(f);
+    EXPECT_NEAR(editState->viewTransform().ty, 100, 1e-9) << "fingers still pan";
+    artworkView->detachPage();
 }
 
 TEST_F(GestureTest, PalmRejectionDisablesTheViewGesturesInDrawingModeOnly)

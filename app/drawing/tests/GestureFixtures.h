@@ -18,8 +18,18 @@
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/TouchDriver.h"
+#include "engine/artwork/Serialization.h"
+#include "engine/renderer/testing/RendererTestSupport.h"
+#include "platform/graphics/ImageIO.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace gesture_testing {
 
@@ -59,6 +69,14 @@ public:
 
 class GestureTest : public ScreenTest {
 public:
+    static void SetUpTestSuite()
+    {
+        ScreenTest::SetUpTestSuite();
+        // The tips the media configuration sets at start-up.
+        renderer::PenStroker::configure(1, renderer::PenParameters::default_pen());
+        renderer::PenStroker::configure(1, renderer::EraserParameters::default_eraser());
+        renderer::PencilStroker::configure(1, renderer::PencilParameters::default_pencil());
+    }
     void SetUp() override
     {
         ScreenTest::SetUp();
@@ -103,7 +121,36 @@ public:
     }
     std::size_t strokes() { return layer(1).numChildren(); }
 
+    // Runs the main loop on the manual clock until the engine view reports a fresh mark as rendered.
+    void render()
+    {
+        IOSLayeredGraphicView& view = *artworkView->view();
+        const std::int32_t mark = view.createRenderMark();
+        renderer::RenderGroup::Coordinator::instance().notifyPending();
+        ns::RunLoop::main().runUntil([&] { return view.currentRenderMark() >= mark; });
+    }
+    // The canvas's pixels, top row first, also written for inspection.
+    std::vector<std::uint8_t> canvasPixels(const std::string& name)
+    {
+        const cg::Image image = container->canvasView()->artworkImage();
+        std::vector<std::uint8_t> rows(std::size_t(image.width()) * image.height() * 4);
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(rows.data() + std::size_t(y) * image.width() * 4, image.row(image.height() - 1 - y),
+                        std::size_t(image.width()) * 4);
+        renderer::test::writeForInspection(name, rows.data(), image.width(), image.height());
+        return rows;
+    }
+    static int run(const std::string& command) { return std::system(command.c_str()); }
+    static double distanceToSegment(ui::Point p, ui::Point a, ui::Point b)
+    {
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+    }
+
     ns::testing::ManualClockScope clock;
+    std::shared_ptr<IOSComponentCoordinator> loop =
+        IOSComponentCoordinator::create(artwork::AnimationCoordinator::instance(), view::ViewCoordinator::instance());
     std::shared_ptr<ButtonStylus> pen = std::make_shared<ButtonStylus>();
     std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
     std::shared_ptr<ui::Window> window;
