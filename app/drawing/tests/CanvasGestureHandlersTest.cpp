@@ -179,4 +179,96 @@ TEST_F(ViewGestureTest, ASymmetricPinchZoomsAtOnce)
     driver->up(f);
 }
 
+// A pinch within 0.9 to 1.15 of its start changes nothing; beyond that the page zooms about the fingers,
+// from the scale the pinch reached, and never past 4 or below 1/sqrt(2).
+TEST_F(ViewGestureTest, ThePinchHasADeadZoneAndZoomLimits)
+{
+    struct Case {
+        double to; // finger distance reached, from 200
+        double zoom;
+    };
+    for (const Case c : {Case{210, 1}, Case{185, 1}, Case{300, 1.5}, Case{1000, 4}, Case{100, 0.7071067811865476}}) {
+        SCOPED_TRACE(c.to);
+        editState->setViewTransform(cg::AffineTransform::identity());
+        pinch({512, 384}, 200, c.to);
+        EXPECT_NEAR(zoom(), c.zoom, 1e-9);
+        // Scaled about the fingers' centre, which stays where it was.
+        const cg::Point centre = editState->viewTransform().apply({512, 384});
+        EXPECT_NEAR(centre.x, 512, 1e-6);
+        EXPECT_NEAR(centre.y, 384, 1e-6);
+        EXPECT_FALSE(editState->viewBeingTransformed());
+    }
+}
+
+// Two fingers that travel 50 points before the press is recognised cancel the pan and the pinch; held
+// until it is, they pan the page, which never leaves the centre of the view uncovered.
+TEST_F(ViewGestureTest, TwoFingersPanOnlyOnceHeldAndThePageKeepsCoveringTheCentre)
+{
+    std::vector<State> pan;
+    controller->twoFingerPanGesture()->addTarget(this, "watch", [&](ui::GestureRecognizer& r) { pan.push_back(r.state()); });
+    auto drag = [&](double dx, double dy, double hold) {
+        auto f = driver->downAll({{300, 300}, {300, 360}});
+        driver->advance(hold);
+        for (int i = 1; i <= 10; ++i) {
+            driver->advance(0.02);
+            driver->move({{f[0], {300 + dx * i / 10, 300 + dy * i / 10}}, {f[1], {300 + dx * i / 10, 360 + dy * i / 10}}});
+        }
+        driver->up(f);
+        turn();
+    };
+    drag(0, 100, 0);
+    EXPECT_EQ(editState->viewTransform(), cg::AffineTransform::identity());
+    ASSERT_FALSE(pan.empty());
+    EXPECT_EQ(pan.back(), State::Cancelled);
+    EXPECT_EQ(host->panSigns, 0);
+
+    drag(0, 100, 0.6);
+    EXPECT_EQ(host->panSigns, 1);
+    EXPECT_NEAR(editState->viewTransform().tx, 0, 1e-9);
+    EXPECT_NEAR(editState->viewTransform().ty, 100, 1e-9);
+
+    // Far to the right: the page's left edge stops at the view's centre.
+    editState->setViewTransform(cg::AffineTransform::identity());
+    auto f = driver->downAll({{100, 300}, {100, 360}});
+    driver->advance(0.6);
+    for (int i = 1; i <= 16; ++i) {
+        driver->advance(0.02);
+        driver->move({{f[0], {100.0 + 50 * i, 300}}, {f[1], {100.0 + 50 * i, 360}}});
+    }
+    driver->up(f);
+    EXPECT_EQ(editState->viewTransform().tx, 512);
+    EXPECT_EQ(editState->viewTransform().ty, 0);
+}
+
+// A pinch closed fast zooms back to the whole page over ten frames.
+TEST_F(ViewGestureTest, AFastClosingPinchAnimatesBackToTheIdentity)
+{
+    editState->setViewTransform({2, 0, 0, 2, -512, -384});
+    auto f = pinch({512, 384}, 600, 580, 2, false);
+    std::vector<cg::AffineTransform> frames;
+    editState->addObserver(this, "viewTransform",
+                           [&](const std::string&, ns::Object&) { frames.push_back(editState->viewTransform()); });
+    for (int i = 1; i <= 4; ++i) {
+        driver->advance(0.02);
+        const double d = 580 - 120.0 * i;
+        driver->move({{f[0], {512 - d / 2, 384}}, {f[1], {512 + d / 2, 384}}});
+    }
+    EXPECT_LT(controller->pinchGesture()->velocity(), -4);
+    const std::size_t whilePinching = frames.size();
+    driver->up(f);
+    runFor(1);
+    editState->removeObserver(this, "viewTransform");
+    EXPECT_EQ(editState->viewTransform(), cg::AffineTransform::identity());
+    // Ten steps from where the pinch left it (held at the smallest zoom), the tenth the identity.
+    ASSERT_GE(frames.size(), whilePinching + 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NEAR(frames[whilePinching + i].a, 0.7071067811865476 + (1 - 0.7071067811865476) * (i + 1) / 10, 1e-9);
+    EXPECT_EQ(frames[whilePinching + 9], cg::AffineTransform::identity());
+
+    // The same pinch closed slowly stays where it was left.
+    editState->setViewTransform({2, 0, 0, 2, -512, -384});
+    pinch({512, 384}, 600, 200, 40);
+    EXPECT_NEAR(zoom(), 2.0 / 3, 0.05);
+}
+
 } // namespace
