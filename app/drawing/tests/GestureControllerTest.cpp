@@ -201,11 +201,18 @@ TEST_F(GestureTest, FortyRedoStepsAskBeforeTheStrokeIsCommitted)
         long answer; // -1: no alert expected
         std::size_t strokesAdded;
     };
+    for (const bool tap : {false, true}) {
     for (const Case c : {Case{39, -1, 1}, Case{40, 0, 1}, Case{40, 1, 0}}) {
-        SCOPED_TRACE(c.redo * 10 + c.answer);
+        SCOPED_TRACE(c.redo * 10 + c.answer + (tap ? 1000 : 0));
         const std::size_t before = strokes();
         editState->setRedoCountDrawingLayers(c.redo);
-        penDrag({300, 300}, {600, 400}, 10, 0.1);
+        if (tap) {
+            ui::testing::TouchDetails d{{400, 300}, ui::TouchType::Stylus, 2, 4};
+            driver->up(driver->downWith(d));
+            driver->advance(0.5);
+        } else {
+            penDrag({300, 300}, {600, 400}, 10, 0.1);
+        }
         auto alerts = ui::AlertView::visibleAlerts();
         if (c.answer < 0) {
             EXPECT_TRUE(alerts.empty());
@@ -218,6 +225,7 @@ TEST_F(GestureTest, FortyRedoStepsAskBeforeTheStrokeIsCommitted)
         }
         turn();
         EXPECT_EQ(strokes() - before, c.strokesAdded);
+    }
     }
 }
 
@@ -233,11 +241,144 @@ TEST_F(GestureTest, InEyedropperModeADragMovesTheLoupe)
     EXPECT_NEAR(host->loupeEnd.x, 400, 1e-9);
     EXPECT_EQ(strokes(), 0u);
 
+    // A drag the platform cancels stops the loupe's tracking.
+    host->loupe.clear();
+    const int f = driver->down({300, 300});
+    for (int i = 1; i <= 3; ++i) {
+        driver->advance(0.02);
+        driver->move(f, {300.0 + 20 * i, 300});
+    }
+    driver->cancelAll();
+    EXPECT_EQ(host->loupe, "bccx");
+
     host->loupe.clear();
     full->setAppMode(5);
     driver->drag({300, 300}, {400, 350}, 5, 0.1);
     turn();
     EXPECT_EQ(host->loupe, "") << "no other mode moves the loupe";
+}
+
+// With palm rejection on in drawing mode, fingers neither pan nor zoom the page, but they still swipe and
+// scrub; image mode gives them the page back.
+TEST_F(GestureTest, PalmRejectionLeavesFingersTheSwipesAndTheScrubOnly)
+{
+    penDrag({300, 300}, {600, 300}, 8, 0.1);
+    ASSERT_EQ(editState->undoCountDrawingLayers(), 1);
+    stylus->setPalmRejectionEnabled(true);
+    auto heldPan = [&] {
+        auto f = driver->downAll({{400, 300}, {400, 360}});
+        driver->advance(0.6);
+        for (int i = 1; i <= 5; ++i) {
+            driver->advance(0.02);
+            driver->move({{f[0], {400, 300.0 + 20 * i}}, {f[1], {400, 360.0 + 20 * i}}});
+        }
+        driver->up(f);
+        turn();
+    };
+    heldPan();
+    EXPECT_EQ(editState->viewTransform(), cg::AffineTransform::identity());
+    EXPECT_EQ(host->panSigns, 0);
+    auto f = driver->downAll({{400, 300}, {600, 300}});
+    for (int i = 1; i <= 5; ++i) {
+        driver->advance(0.02);
+        driver->move({{f[0], {400.0 - 20 * i, 300}}, {f[1], {600.0 + 20 * i, 300}}});
+    }
+    driver->up(f);
+    EXPECT_EQ(editState->viewTransform(), cg::AffineTransform::identity()) << "no zoom";
+
+    // A two-finger swipe left undoes.
+    f = driver->downAll({{500, 300}, {500, 360}});
+    for (int i = 1; i <= 4; ++i) {
+        driver->advance(0.02);
+        driver->move({{f[0], {500.0 - 40 * i, 300}}, {f[1], {500.0 - 40 * i, 360}}});
+    }
+    driver->up(f);
+    EXPECT_EQ(editState->undoCountDrawingLayers(), 0);
+    EXPECT_EQ(host->undoSigns, 1);
+    // Three fingers still scrub.
+    std::vector<State> scrub;
+    controller->threeFingerPressGesture()->addTarget(this, "watch",
+                                                     [&](ui::GestureRecognizer& r) { scrub.push_back(r.state()); });
+    f = driver->downAll({{600, 400}, {620, 400}, {640, 400}});
+    driver->advance(0.11);
+    driver->move({{f[0], {750, 400}}, {f[1], {770, 400}}, {f[2], {790, 400}}});
+    driver->up(f);
+    EXPECT_EQ(scrub, (std::vector<State>{State::Began, State::Changed, State::Ended}));
+    EXPECT_EQ(editState->undoCountDrawingLayers(), 1) << "dragging right redoes";
+
+    full->setAppMode(6);
+    heldPan();
+    EXPECT_NEAR(editState->viewTransform().ty, 100, 1e-9);
+}
+
+// The handler that took a running gesture takes those that join it, even where another would take them
+// alone; and image mode asks the image handlers first.
+TEST_F(GestureTest, AGestureJoiningARunningOneGoesToItsHandler)
+{
+    full->setAppMode(6);
+    auto* image = insert(300, 300, 0xC03030, {250, 384});
+    turn();
+    const geom::Affinity<float> placed = image->transform();
+    auto images = controller->imageGestureHandlers();
+    // A pinch beside the image goes to the canvas; the fingers then jump onto the image together.
+    auto f = driver->downAll({{700, 384}, {760, 384}});
+    driver->advance(0.02);
+    driver->move({{f[0], {688, 384}}, {f[1], {772, 384}}});
+    ASSERT_EQ(controller->pinchGesture()->state(), State::Began);
+    EXPECT_EQ(controller->activeGestureHandler(), controller->canvasGestureHandlers());
+    // Zooming lets two fingers move the page at once.
+    driver->advance(0.02);
+    driver->move({{f[0], {680, 384}}, {f[1], {780, 384}}});
+    ASSERT_TRUE(controller->canvasGestureHandlers()->scaling());
+    driver->advance(0.02);
+    driver->move({{f[0], {200, 384}}, {f[1], {300, 384}}});
+    EXPECT_TRUE(controller->twoFingerPanGesture()->state() == State::Began ||
+                controller->twoFingerPanGesture()->state() == State::Changed);
+    EXPECT_EQ(controller->activeGestureHandler(), controller->canvasGestureHandlers());
+    driver->up(f);
+    EXPECT_EQ(image->transform(), placed);
+    EXPECT_FALSE(controller->activeGestureHandler());
+
+    // The same fingers landing on the image move the image.
+    editState->setViewTransform(cg::AffineTransform::identity());
+    f = driver->downAll({{220, 384}, {300, 384}});
+    std::shared_ptr<GestureHandlerDelegate> during;
+    for (int i = 1; i <= 5; ++i) {
+        driver->advance(0.02);
+        driver->move({{f[0], {220, 384.0 + 10 * i}}, {f[1], {300, 384.0 + 10 * i}}});
+        during = controller->activeGestureHandler();
+    }
+    driver->up(f);
+    EXPECT_EQ(during, images);
+    EXPECT_NE(image->transform(), placed);
+    EXPECT_EQ(editState->viewTransform(), cg::AffineTransform::identity());
+}
+
+// The ruler's own touches start nothing: its rings, and the fingers of a ruler lying on the screen.
+TEST_F(GestureTest, TheRulersTouchesStartNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    for (const Case& c : {Case{"on the rings", [&] { ruler->rings = [](ui::Point p) { return p.x < 400; }; }},
+                          Case{"the ruler lying", [&] {
+                                   ruler->lying = true;
+                                   ruler->fingersAreRuler = true;
+                               }}}) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        penDrag({100, 300}, {300, 400}, 10, 0.1);
+        driver->tap({200, 200});
+        turn();
+        EXPECT_EQ(strokes(), 0u);
+        EXPECT_FALSE(controller->activeGestureHandler());
+        EXPECT_EQ(controller->numActiveContinuousGestures(), 0u);
+        ruler->rings = nullptr;
+        ruler->lying = ruler->fingersAreRuler = false;
+    }
+    penDrag({100, 300}, {300, 400}, 10, 0.1);
+    EXPECT_EQ(strokes(), 1u) << "and once the ruler is away, the pen draws";
 }
 
 } // namespace
