@@ -51,6 +51,8 @@ public:
 
 TEST_F(RulerTest, AStrokeAlongTheRulerFollowsItsLineTailIncluded)
 {
+    artworkView->attachPage(contents, editState, nullptr);
+    render();
     wobblyDragAlongTheRuler();
     ASSERT_EQ(strokes(), 1u);
     EXPECT_EQ(ruler->drawingStarts.size(), 1u);
@@ -74,6 +76,9 @@ TEST_F(RulerTest, AStrokeAlongTheRulerFollowsItsLineTailIncluded)
     // The last pen sample projects to about 0.75 of the way; the traced tail carries it on.
     EXPECT_GT(furthest, 0.76);
     EXPECT_LE(furthest, 1.0 + 1e-6);
+    render();
+    canvasPixels("gesture_ruler_traced_stroke");
+    artworkView->detachPage();
 }
 
 TEST_F(RulerTest, TracedSamplesArriveAsCurvesAndTheTailWithTheEnd)
