@@ -5,17 +5,18 @@
 namespace ui {
 
 using gesture::activeCount;
-using gesture::centroidOf;
 
-void LongPressGestureRecognizer::touchesBegan(const TouchSet&, Event*)
+void LongPressGestureRecognizer::touchesBegan(const TouchSet& touches, Event*)
 {
+    for (const auto& t : touches) {
+        starts_.emplace(t.get(), t->windowLocation());
+    }
     auto count = static_cast<long>(activeCount(trackedTouches()));
     if (state() == GestureRecognizerState::Possible && count > touchesRequired_) {
         setState(GestureRecognizerState::Failed);
         return;
     }
     if (count == touchesRequired_ && state() == GestureRecognizerState::Possible) {
-        start_ = centroidOf(trackedTouches(), true);
         cancelTimers();
         performAfter(minimumPressDuration_, [this] {
             if (state() == GestureRecognizerState::Possible) {
@@ -28,8 +29,13 @@ void LongPressGestureRecognizer::touchesBegan(const TouchSet&, Event*)
 void LongPressGestureRecognizer::touchesMoved(const TouchSet&, Event*)
 {
     if (state() == GestureRecognizerState::Possible) {
-        if (distance(centroidOf(trackedTouches(), true), start_) > allowableMovement_) {
-            setState(GestureRecognizerState::Failed);
+        // Fingers spreading apart leave their centroid in place but are no press.
+        for (const auto& t : trackedTouches()) {
+            auto start = starts_.find(t.get());
+            if (start != starts_.end() && distance(t->windowLocation(), start->second) > allowableMovement_) {
+                setState(GestureRecognizerState::Failed);
+                return;
+            }
         }
     } else {
         setState(GestureRecognizerState::Changed);

@@ -4,8 +4,8 @@
 
 namespace ui {
 
-// A press held for `minimumPressDuration` on the clock without moving beyond `allowableMovement`; then
-// continuous until the fingers lift.
+// A press held for `minimumPressDuration` on the clock without any finger moving beyond `allowableMovement`
+// from where it went down; then continuous until the fingers lift.
 class LongPressGestureRecognizer : public GestureRecognizer {
 public:
     static std::shared_ptr<LongPressGestureRecognizer> create()
@@ -25,12 +25,13 @@ protected:
     void touchesBegan(const TouchSet&, Event*) override;
     void touchesMoved(const TouchSet&, Event*) override;
     void touchesEnded(const TouchSet&, Event*) override;
+    void reset() override { starts_.clear(); }
 
 private:
+    std::map<const Touch*, Point> starts_;
     double minimumPressDuration_ = 0.5;
     double allowableMovement_ = 10;
     long touchesRequired_ = 1;
-    Point start_;
 };
 
 } // namespace ui

@@ -15,8 +15,27 @@ Point SwipeGestureRecognizer::centroid() const
     return centroidOf(trackedTouches(), true);
 }
 
-void SwipeGestureRecognizer::touchesBegan(const TouchSet&, Event*)
+bool SwipeGestureRecognizer::alongAllowedDirection(Point moved) const
 {
+    unsigned heading;
+    double along, across;
+    if (std::abs(moved.x) >= std::abs(moved.y)) {
+        heading = moved.x > 0 ? SwipeGestureRecognizerDirectionRight : SwipeGestureRecognizerDirectionLeft;
+        along = std::abs(moved.x);
+        across = std::abs(moved.y);
+    } else {
+        heading = moved.y > 0 ? SwipeGestureRecognizerDirectionDown : SwipeGestureRecognizerDirectionUp;
+        along = std::abs(moved.y);
+        across = std::abs(moved.x);
+    }
+    return (direction_ & heading) && std::atan2(across, along) <= std::numbers::pi / 6;
+}
+
+void SwipeGestureRecognizer::touchesBegan(const TouchSet& touches, Event*)
+{
+    for (const auto& t : touches) {
+        starts_.emplace(t.get(), t->windowLocation());
+    }
     if (static_cast<long>(activeCount(trackedTouches())) > touchesRequired_) {
         setState(GestureRecognizerState::Failed);
         return;
@@ -34,25 +53,23 @@ void SwipeGestureRecognizer::touchesMoved(const TouchSet&, Event*)
         setState(GestureRecognizerState::Failed);
         return;
     }
+    for (const auto& t : trackedTouches()) {
+        auto start = starts_.find(t.get());
+        if (start == starts_.end()) {
+            continue;
+        }
+        const Point moved{t->windowLocation().x - start->second.x, t->windowLocation().y - start->second.y};
+        if (std::hypot(moved.x, moved.y) > kFingerTolerance && !alongAllowedDirection(moved)) {
+            setState(GestureRecognizerState::Failed);
+            return;
+        }
+    }
     Point c = centroid();
     double dx = c.x - start_.x, dy = c.y - start_.y;
-    double length = std::hypot(dx, dy);
-    if (length < kMinimumDistance) {
+    if (std::hypot(dx, dy) < kMinimumDistance) {
         return;
     }
-    unsigned moved;
-    double along, across;
-    if (std::abs(dx) >= std::abs(dy)) {
-        moved = dx > 0 ? SwipeGestureRecognizerDirectionRight : SwipeGestureRecognizerDirectionLeft;
-        along = std::abs(dx);
-        across = std::abs(dy);
-    } else {
-        moved = dy > 0 ? SwipeGestureRecognizerDirectionDown : SwipeGestureRecognizerDirectionUp;
-        along = std::abs(dy);
-        across = std::abs(dx);
-    }
-    bool straight = std::atan2(across, along) <= std::numbers::pi / 6;
-    setState((direction_ & moved) && straight ? GestureRecognizerStateRecognized : GestureRecognizerState::Failed);
+    setState(alongAllowedDirection({dx, dy}) ? GestureRecognizerStateRecognized : GestureRecognizerState::Failed);
 }
 
 void SwipeGestureRecognizer::touchesEnded(const TouchSet&, Event*)

@@ -12,7 +12,8 @@ enum SwipeGestureRecognizerDirection : unsigned {
 };
 
 // A quick stroke: recognised once the fingers have moved 50 points in an allowed direction within 0.5 s
-// of going down, mostly along it (within 30 degrees); fails on anything else.
+// of going down, mostly along it (within 30 degrees); fails on anything else. Every finger must go that
+// way: one that has moved 10 points elsewhere fails it at once, so fingers spreading in a pinch are no swipe.
 class SwipeGestureRecognizer : public GestureRecognizer {
 public:
     static std::shared_ptr<SwipeGestureRecognizer> create()
@@ -27,15 +28,20 @@ public:
 
     static constexpr double kMinimumDistance = 50;
     static constexpr double kMaximumDuration = 0.5;
+    static constexpr double kFingerTolerance = 10;
 
 protected:
     SwipeGestureRecognizer() = default;
     void touchesBegan(const TouchSet&, Event*) override;
     void touchesMoved(const TouchSet&, Event*) override;
     void touchesEnded(const TouchSet&, Event*) override;
+    void reset() override { starts_.clear(); }
 
 private:
     Point centroid() const;
+    // Whether a movement heads in an allowed direction, within 30 degrees.
+    bool alongAllowedDirection(Point moved) const;
+    std::map<const Touch*, Point> starts_;
     unsigned direction_ = SwipeGestureRecognizerDirectionRight;
     long touchesRequired_ = 1;
     Point start_;

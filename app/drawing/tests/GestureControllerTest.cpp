@@ -1,127 +1,101 @@
-#include "app/drawing/CanvasGestureHandlers.h"
-#include "app/drawing/DrawingScreenHost.h"
-#include "app/drawing/GestureController.h"
-#include "app/drawing/MultiFingerPressGestureRecognizer.h"
-#include "app/drawing/PageEditState.h"
-#include "app/drawing/tests/ScreenFixtures.h"
-#include "device/STYUIStylusStrokeGestureRecognizer.h"
-#include "device/STYUIStylusTapGestureRecognizer.h"
-#include "kit/utils/TWKUIUtilities.h"
-#include "platform/foundation/testing/ManualClockScope.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/LongPressGestureRecognizer.h"
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/PinchGestureRecognizer.h"
-#include "platform/ui/RotationGestureRecognizer.h"
-#include "platform/ui/SwipeGestureRecognizer.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/testing/TouchDriver.h"
-
-#include <gtest/gtest.h>
+#include "app/drawing/tests/GestureFixtures.h"
 
 namespace {
 
-using namespace screen_testing;
-using State = ui::GestureRecognizerState;
+using namespace gesture_testing;
 
-// The root view controller's signs, as asked.
-class RecordingHost : public DrawingScreenHost {
-public:
-    std::shared_ptr<PellocContainerView> pellocContainerView() const override { return nullptr; }
-    void showProgressIndicator() override {}
-    void hideProgressIndicator() override {}
-    void showPanHUDCenteredAt(cg::Point) override { ++panSigns; }
-    void showUndoHUD() override { ++undoSigns; }
-    void showRedoHUD() override { ++redoSigns; }
-    void showHistorySlider(bool show, bool) override { slider.push_back(show); }
-    void beginMoveEyedropperToPosition(cg::Point) override { loupe.push_back('b'); }
-    void continueMoveEyedropperToPosition(cg::Point) override { loupe.push_back('c'); }
-    void endMoveEyedropperToPosition(cg::Point p) override
-    {
-        loupe.push_back('e');
-        loupeEnd = p;
-    }
-    void cancelMoveEyedropper() override { loupe.push_back('x'); }
-    std::string loupe;
-    cg::Point loupeEnd;
-    int panSigns = 0, undoSigns = 0, redoSigns = 0;
-    std::vector<bool> slider;
-};
-
-// A stylus whose button the test holds.
-class ButtonStylus : public STYStylus {
-public:
-    bool isButton1Pressed() const override { return held; }
-    bool held = false;
-};
-
-class GestureTest : public ScreenTest {
-public:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        stylus->stylus = pen;
-        DrawingScreenHost::setCurrent(host);
-        window = ui::Window::create({0, 0, 1024, 768});
-        window->addSubview(container);
-        window->makeKeyAndVisible();
-        driver = std::make_unique<ui::testing::TouchDriver>(window);
-        controller = container->gestureController();
-        ASSERT_TRUE(controller);
-        // The loading veil fades once the page is in.
-        contents->setStatus(PageContents::Loaded);
-        container->canvasView()->setContentsAreReady(true);
-        driver->advance(0.5);
-        ASSERT_TRUE(container->activityView()->isHidden());
-    }
-    void TearDown() override
-    {
-        for (const auto& alert : ui::AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(1, false);
-        driver.reset();
-        controller.reset();
-        window.reset();
-        DrawingScreenHost::setCurrent({});
-        ScreenTest::TearDown();
-    }
-
-    // A pen drag: force rising from 0.2 to 0.8 of its maximum over `moves` moves.
-    void penDrag(ui::Point from, ui::Point to, int moves = 40, double seconds = 0.3, bool lift = true)
-    {
-        ui::testing::TouchDetails d{from, ui::TouchType::Stylus, 0.2 * 4, 4};
-        pen_ = driver->downWith(d);
-        for (int i = 1; i <= moves; ++i) {
-            const double f = double(i) / moves;
-            driver->advance(seconds / moves);
-            driver->move(pen_, {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f}, (0.2 + 0.6 * f) * 4);
-        }
-        if (lift)
-            driver->up(pen_);
-        turn();
-    }
-    std::size_t strokes() { return layer(1).numChildren(); }
-
-    ns::testing::ManualClockScope clock;
-    std::shared_ptr<ButtonStylus> pen = std::make_shared<ButtonStylus>();
-    std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
-    std::shared_ptr<ui::Window> window;
-    std::unique_ptr<ui::testing::TouchDriver> driver;
-    std::shared_ptr<GestureController> controller;
-    int pen_ = 0;
-};
-
-TEST_F(GestureTest, APenDragCommitsOneStrokeAndAHeldButtonDrawsNothing)
+// The main road: a pen drag on the canvas commits one stroke, which independent readers of the saved
+// artwork accept and draw where the pen went, and which the canvas shows. With the pen's button held the
+// same drag draws nothing, while two fingers still pan the page.
+TEST_F(GestureTest, APenDragIsOneStrokeDrawnWhereThePenWent)
 {
-    penDrag({300, 300}, {600, 400});
-    EXPECT_EQ(strokes(), 1u);
+    artworkView->attachPage(contents, editState, nullptr);
+    render();
+    const std::vector<std::uint8_t> before = canvasPixels("gesture_spine_before");
+
+    const ui::Point from{300, 300}, to{600, 400};
+    penDrag(from, to);
+    ASSERT_EQ(strokes(), 1u);
+    editState->updateUndoRedoCounts();
     EXPECT_EQ(editState->undoCountDrawingLayers(), 1);
     EXPECT_FALSE(controller->stroking());
     EXPECT_EQ(controller->numActiveContinuousGestures(), 0u);
     EXPECT_FALSE(controller->activeGestureHandler());
 
+    const std::string svg = (dir / "spine.svg").string();
+    artwork::SVGSerialization(*contents->artwork()).save(svg, nullptr);
+    EXPECT_EQ(run("xmllint --noout '" + svg + "'"), 0);
+    // rsvg-convert draws the file, whose view box is the artwork's box around the drawing, y up.
+    std::ifstream in(svg);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t box = text.find("pelloc:viewSource=\"");
+    ASSERT_NE(box, std::string::npos);
+    double x0 = 0, y0 = 0, w = 0, h = 0;
+    std::istringstream(text.substr(box + 19)) >> x0 >> y0 >> w >> h;
+    const std::string png = (dir / "spine.png").string();
+    ASSERT_EQ(run("rsvg-convert -b white '" + svg + "' -o '" + png + "'"), 0);
+    const cg::Image drawn = cg::decodeImageFile(png).converted(cg::PixelFormat::RGBA8Premultiplied);
+    ASSERT_NEAR(drawn.width(), w, 1);
+    image_testing::writePng(drawn, "gesture_spine_rsvg");
+    auto canvas = container->canvasView();
+    const cg::Point a = canvas->viewToTarget(from), b = canvas->viewToTarget(to);
+    const cg::Point pa{a.x - x0, y0 + h - a.y}, pb{b.x - x0, y0 + h - b.y};
+    auto inked = [](const std::uint8_t* p) { return p[0] < 200 || p[1] < 200 || p[2] < 200; };
+    int near = 0, inkedNear = 0, stray = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const std::uint8_t* p = drawn.row(y) + std::size_t(x) * 4;
+            const double d = distanceToSegment({x + 0.5, y + 0.5}, pa, pb);
+            if (d < 1 && std::hypot(x - pa.x, y - pa.y) > 20 && std::hypot(x - pb.x, y - pb.y) > 20) {
+                ++near;
+                inkedNear += inked(p);
+            } else if (d > 15) {
+                stray += inked(p);
+            }
+        }
+    }
+    EXPECT_GT(near, 200);
+    EXPECT_GT(inkedNear, near * 9 / 10) << "of " << near << " pixels on the drag's line";
+    EXPECT_EQ(stray, 0);
+
+    // The canvas shows it along the drag, and nowhere far from it.
+    render();
+    const std::vector<std::uint8_t> after = canvasPixels("gesture_spine_after");
+    const int width = int(canvas->bounds().width()), height = int(canvas->bounds().height());
+    auto change = [&](int x, int y) {
+        const std::size_t i = (std::size_t(y) * width + x) * 4;
+        return std::abs(int(after[i]) - int(before[i]));
+    };
+    // Every point along the drag has ink within a pixel of it: no gap.
+    const double length = std::hypot(to.x - from.x, to.y - from.y);
+    int gaps = 0;
+    for (double s = 20; s < length - 20; s += 1) {
+        const int cx = int(from.x + (to.x - from.x) * s / length), cy = int(from.y + (to.y - from.y) * s / length);
+        int most = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                most = std::max(most, change(cx + dx, cy + dy));
+        gaps += most < 60;
+    }
+    EXPECT_EQ(gaps, 0);
+    int changedFar = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            changedFar += distanceToSegment({x + 0.5, y + 0.5}, from, to) > 15 && change(x, y) > 30;
+    EXPECT_EQ(changedFar, 0);
+
     pen->held = true;
     penDrag({300, 500}, {600, 600});
     EXPECT_EQ(strokes(), 1u) << "the stylus recognisers get no touches while the button is held";
+    auto f = driver->downAll({{400, 300}, {400, 360}});
+    driver->advance(0.6);
+    for (int i = 1; i <= 5; ++i) {
+        driver->advance(0.02);
+        driver->move({{f[0], {400, 300.0 + 20 * i}}, {f[1], {400, 360.0 + 20 * i}}});
+    }
+    driver->up(f);
+    EXPECT_NEAR(editState->viewTransform().ty, 100, 1e-9) << "fingers still pan";
+    artworkView->detachPage();
 }
 
 TEST_F(GestureTest, PalmRejectionDisablesTheViewGesturesInDrawingModeOnly)
@@ -227,11 +201,18 @@ TEST_F(GestureTest, FortyRedoStepsAskBeforeTheStrokeIsCommitted)
         long answer; // -1: no alert expected
         std::size_t strokesAdded;
     };
+    for (const bool tap : {false, true}) {
     for (const Case c : {Case{39, -1, 1}, Case{40, 0, 1}, Case{40, 1, 0}}) {
-        SCOPED_TRACE(c.redo * 10 + c.answer);
+        SCOPED_TRACE(c.redo * 10 + c.answer + (tap ? 1000 : 0));
         const std::size_t before = strokes();
         editState->setRedoCountDrawingLayers(c.redo);
-        penDrag({300, 300}, {600, 400}, 10, 0.1);
+        if (tap) {
+            ui::testing::TouchDetails d{{400, 300}, ui::TouchType::Stylus, 2, 4};
+            driver->up(driver->downWith(d));
+            driver->advance(0.5);
+        } else {
+            penDrag({300, 300}, {600, 400}, 10, 0.1);
+        }
         auto alerts = ui::AlertView::visibleAlerts();
         if (c.answer < 0) {
             EXPECT_TRUE(alerts.empty());
@@ -244,6 +225,7 @@ TEST_F(GestureTest, FortyRedoStepsAskBeforeTheStrokeIsCommitted)
         }
         turn();
         EXPECT_EQ(strokes() - before, c.strokesAdded);
+    }
     }
 }
 
@@ -259,11 +241,144 @@ TEST_F(GestureTest, InEyedropperModeADragMovesTheLoupe)
     EXPECT_NEAR(host->loupeEnd.x, 400, 1e-9);
     EXPECT_EQ(strokes(), 0u);
 
+    // A drag the platform cancels stops the loupe's tracking.
+    host->loupe.clear();
+    const int f = driver->down({300, 300});
+    for (int i = 1; i <= 3; ++i) {
+        driver->advance(0.02);
+        driver->move(f, {300.0 + 20 * i, 300});
+    }
+    driver->cancelAll();
+    EXPECT_EQ(host->loupe, "bccx");
+
     host->loupe.clear();
     full->setAppMode(5);
     driver->drag({300, 300}, {400, 350}, 5, 0.1);
     turn();
     EXPECT_EQ(host->loupe, "") << "no other mode moves the loupe";
+}
+
+// With palm rejection on in drawing mode, fingers neither pan nor zoom the page, but they still swipe and
+// scrub; image mode gives them the page back.
+TEST_F(GestureTest, PalmRejectionLeavesFingersTheSwipesAndTheScrubOnly)
+{
+    penDrag({300, 300}, {600, 300}, 8, 0.1);
+    ASSERT_EQ(editState->undoCountDrawingLayers(), 1);
+    stylus->setPalmRejectionEnabled(true);
+    auto heldPan = [&] {
+        auto f = driver->downAll({{400, 300}, {400, 360}});
+        driver->advance(0.6);
+        for (int i = 1; i <= 5; ++i) {
+            driver->advance(0.02);
+            driver->move({{f[0], {400, 300.0 + 20 * i}}, {f[1], {400, 360.0 + 20 * i}}});
+        }
+        driver->up(f);
+        turn();
+    };
+    heldPan();
+    EXPECT_EQ(editState->viewTransform(), cg::AffineTransform::identity());
+    EXPECT_EQ(host->panSigns, 0);
+    auto f = driver->downAll({{400, 300}, {600, 300}});
+    for (int i = 1; i <= 5; ++i) {
+        driver->advance(0.02);
+        driver->move({{f[0], {400.0 - 20 * i, 300}}, {f[1], {600.0 + 20 * i, 300}}});
+    }
+    driver->up(f);
+    EXPECT_EQ(editState->viewTransform(), cg::AffineTransform::identity()) << "no zoom";
+
+    // A two-finger swipe left undoes.
+    f = driver->downAll({{500, 300}, {500, 360}});
+    for (int i = 1; i <= 4; ++i) {
+        driver->advance(0.02);
+        driver->move({{f[0], {500.0 - 40 * i, 300}}, {f[1], {500.0 - 40 * i, 360}}});
+    }
+    driver->up(f);
+    EXPECT_EQ(editState->undoCountDrawingLayers(), 0);
+    EXPECT_EQ(host->undoSigns, 1);
+    // Three fingers still scrub.
+    std::vector<State> scrub;
+    controller->threeFingerPressGesture()->addTarget(this, "watch",
+                                                     [&](ui::GestureRecognizer& r) { scrub.push_back(r.state()); });
+    f = driver->downAll({{600, 400}, {620, 400}, {640, 400}});
+    driver->advance(0.11);
+    driver->move({{f[0], {750, 400}}, {f[1], {770, 400}}, {f[2], {790, 400}}});
+    driver->up(f);
+    EXPECT_EQ(scrub, (std::vector<State>{State::Began, State::Changed, State::Ended}));
+    EXPECT_EQ(editState->undoCountDrawingLayers(), 1) << "dragging right redoes";
+
+    full->setAppMode(6);
+    heldPan();
+    EXPECT_NEAR(editState->viewTransform().ty, 100, 1e-9);
+}
+
+// The handler that took a running gesture takes those that join it, even where another would take them
+// alone; and image mode asks the image handlers first.
+TEST_F(GestureTest, AGestureJoiningARunningOneGoesToItsHandler)
+{
+    full->setAppMode(6);
+    auto* image = insert(300, 300, 0xC03030, {250, 384});
+    turn();
+    const geom::Affinity<float> placed = image->transform();
+    auto images = controller->imageGestureHandlers();
+    // A pinch beside the image goes to the canvas; the fingers then jump onto the image together.
+    auto f = driver->downAll({{700, 384}, {760, 384}});
+    driver->advance(0.02);
+    driver->move({{f[0], {688, 384}}, {f[1], {772, 384}}});
+    ASSERT_EQ(controller->pinchGesture()->state(), State::Began);
+    EXPECT_EQ(controller->activeGestureHandler(), controller->canvasGestureHandlers());
+    // Zooming lets two fingers move the page at once.
+    driver->advance(0.02);
+    driver->move({{f[0], {680, 384}}, {f[1], {780, 384}}});
+    ASSERT_TRUE(controller->canvasGestureHandlers()->scaling());
+    driver->advance(0.02);
+    driver->move({{f[0], {200, 384}}, {f[1], {300, 384}}});
+    EXPECT_TRUE(controller->twoFingerPanGesture()->state() == State::Began ||
+                controller->twoFingerPanGesture()->state() == State::Changed);
+    EXPECT_EQ(controller->activeGestureHandler(), controller->canvasGestureHandlers());
+    driver->up(f);
+    EXPECT_EQ(image->transform(), placed);
+    EXPECT_FALSE(controller->activeGestureHandler());
+
+    // The same fingers landing on the image move the image.
+    editState->setViewTransform(cg::AffineTransform::identity());
+    f = driver->downAll({{220, 384}, {300, 384}});
+    std::shared_ptr<GestureHandlerDelegate> during;
+    for (int i = 1; i <= 5; ++i) {
+        driver->advance(0.02);
+        driver->move({{f[0], {220, 384.0 + 10 * i}}, {f[1], {300, 384.0 + 10 * i}}});
+        during = controller->activeGestureHandler();
+    }
+    driver->up(f);
+    EXPECT_EQ(during, images);
+    EXPECT_NE(image->transform(), placed);
+    EXPECT_EQ(editState->viewTransform(), cg::AffineTransform::identity());
+}
+
+// The ruler's own touches start nothing: its rings, and the fingers of a ruler lying on the screen.
+TEST_F(GestureTest, TheRulersTouchesStartNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    for (const Case& c : {Case{"on the rings", [&] { ruler->rings = [](ui::Point p) { return p.x < 400; }; }},
+                          Case{"the ruler lying", [&] {
+                                   ruler->lying = true;
+                                   ruler->fingersAreRuler = true;
+                               }}}) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        penDrag({100, 300}, {300, 400}, 10, 0.1);
+        driver->tap({200, 200});
+        turn();
+        EXPECT_EQ(strokes(), 0u);
+        EXPECT_FALSE(controller->activeGestureHandler());
+        EXPECT_EQ(controller->numActiveContinuousGestures(), 0u);
+        ruler->rings = nullptr;
+        ruler->lying = ruler->fingersAreRuler = false;
+    }
+    penDrag({100, 300}, {300, 400}, 10, 0.1);
+    EXPECT_EQ(strokes(), 1u) << "and once the ruler is away, the pen draws";
 }
 
 } // namespace

@@ -227,6 +227,47 @@ TEST(GestureRecognizerTest, TouchSequencesGiveThePlatformsStateSequences)
              s.touches.up(f);
          },
          {{"right", {"ended", "possible"}}, {"left", {"failed", "possible"}}}},
+        {"two fingers spreading apart: no swipe either way, and no press",
+         [](Stage& s) {
+             auto left = SwipeGestureRecognizer::create();
+             left->setDirection(SwipeGestureRecognizerDirectionLeft);
+             left->setNumberOfTouchesRequired(2);
+             s.add("left", left);
+             auto right = SwipeGestureRecognizer::create();
+             right->setNumberOfTouchesRequired(2);
+             s.add("right", right);
+             auto press = LongPressGestureRecognizer::create();
+             press->setNumberOfTouchesRequired(2);
+             s.add("press", press);
+         },
+         [](Stage& s) {
+             // Their centroid stays put while each finger moves 12 points.
+             auto f = s.touches.downAll(std::vector<Point>{{150, 200}, {250, 200}});
+             s.touches.advance(0.05);
+             s.touches.move({{f[0], {138, 200}}, {f[1], {262, 200}}});
+             EXPECT_EQ(s.states["left"], Strings{"failed"}) << "at once, not after half a second";
+             EXPECT_EQ(s.states["right"], Strings{"failed"});
+             EXPECT_EQ(s.states["press"], Strings{"failed"});
+             s.touches.advance(1);
+             s.touches.up(f);
+         },
+         {{"left", {"failed", "possible"}}, {"right", {"failed", "possible"}}, {"press", {"failed", "possible"}}}},
+        {"two fingers swiping together",
+         [](Stage& s) {
+             auto left = SwipeGestureRecognizer::create();
+             left->setDirection(SwipeGestureRecognizerDirectionLeft);
+             left->setNumberOfTouchesRequired(2);
+             s.add("left", left);
+         },
+         [](Stage& s) {
+             auto f = s.touches.downAll(std::vector<Point>{{300, 180}, {300, 220}});
+             for (int i = 1; i <= 4; ++i) {
+                 s.touches.advance(0.02);
+                 s.touches.move({{f[0], {300.0 - 20 * i, 180.0 - i}}, {f[1], {300.0 - 20 * i, 220.0 + i}}});
+             }
+             s.touches.up(f);
+         },
+         {{"left", {"ended", "possible"}}}},
         {"swipe too slow",
          [](Stage& s) { s.add("right", SwipeGestureRecognizer::create()); },
          [](Stage& s) {
