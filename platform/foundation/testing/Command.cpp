@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace ns::testing {
 
@@ -27,6 +28,11 @@ std::string run(const std::string& command, int* status)
     if (status)
         *status = result.status;
     return std::move(result.output);
+}
+
+std::string python3()
+{
+    return ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
 }
 
 std::string shellQuoted(const std::string& text)

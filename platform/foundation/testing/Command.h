@@ -16,6 +16,9 @@ CommandResult runCommand(const std::string& command);
 // The same, for tests that want the output alone; the exit status goes through `status` when given.
 std::string run(const std::string& command, int* status = nullptr);
 
+// The system's python3 where there is one: a version-manager shim in front of it costs seconds a start.
+std::string python3();
+
 // Quotes a text for the shell.
 std::string shellQuoted(const std::string& text);
 
