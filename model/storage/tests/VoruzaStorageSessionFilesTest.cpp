@@ -35,15 +35,6 @@ std::string listing(const std::vector<std::string>& children)
     return body + "]}";
 }
 
-std::string names(const VoruzaStorageSession::CollectionPtr& collection)
-{
-    std::string out;
-    if (auto children = collection ? collection->children() : nullptr)
-        for (const auto& child : *children)
-            out += child->name().value_or("?");
-    return out;
-}
-
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
