@@ -2,6 +2,8 @@
 
 #include "PngTestSupport.h"
 
+#include "platform/foundation/testing/Command.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -303,14 +305,12 @@ TEST(PngDecoderTest, GammaNearOneChangesNothingAndOtherwiseFollowsTheTable)
 
     s.gamma = 100000;
     const Bytes gamma = pngtest::write(s, rows);
-    FILE* python = ::popen("python3 -c 'e = 1 / (1.0 * 2.2)\n"
-                           "print(\" \".join(str(int(255 * (i / 255) ** e)) for i in range(256)))'",
-                           "r");
-    ASSERT_NE(python, nullptr);
+    std::istringstream python(
+        ns::testing::run("python3 -c 'e = 1 / (1.0 * 2.2)\n"
+                         "print(\" \".join(str(int(255 * (i / 255) ** e)) for i in range(256)))'"));
     std::vector<int> table(256);
     for (int& entry : table)
-        ASSERT_EQ(std::fscanf(python, "%d", &entry), 1);
-    ::pclose(python);
+        ASSERT_TRUE(python >> entry);
     const Bytes reference = pngtest::readBGRA(plain), got = Decoded(gamma).packed();
     ASSERT_EQ(got.size(), reference.size());
     for (std::size_t i = 0; i < got.size(); i += 4) {

@@ -2,6 +2,8 @@
 
 #include "PngTestSupport.h"
 
+#include "platform/foundation/testing/Command.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -94,19 +96,6 @@ inline fs::path scratch(const std::string& name)
     return dir;
 }
 
-inline std::string run(const std::string& command, int* status = nullptr)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        const int rc = ::pclose(p);
-        if (status)
-            *status = rc;
-    }
-    return out;
-}
+using ns::testing::run;
 
 } // namespace storetest

@@ -6,6 +6,7 @@
 #include "brushdata/Texture.h"
 #include "brushdata/VectorBrush.h"
 #include "brushdata/tests/TestSupport.h"
+#include "platform/foundation/testing/Command.h"
 
 #include <gtest/gtest.h>
 
@@ -72,16 +73,9 @@ protected:
     ::testing::AssertionResult matchGolden()
     {
         const std::string command = "python3 " + (dir_ / "compare.py").string() + arguments_ + " 2>&1";
-        std::string output;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe)
-            return ::testing::AssertionFailure() << "cannot run python3";
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        const int status = ::pclose(pipe);
-        if (status != 0)
-            return ::testing::AssertionFailure() << output;
+        const auto result = ns::testing::runCommand(command);
+        if (result.status != 0)
+            return ::testing::AssertionFailure() << result.output;
         return ::testing::AssertionSuccess();
     }
 

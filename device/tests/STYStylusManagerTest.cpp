@@ -2,6 +2,7 @@
 
 #include "device/STYFingerStylus.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/testing/Command.h"
 #include "platform/ui/View.h"
 
 #include <cstdio>
@@ -252,12 +253,7 @@ TEST_F(Manager, SettingsRoundTripThroughAPropertyList)
         "type(d['shouldConnectToFirstAvailableStylus']).__name__, "
         "type(d['stylusPressCountData']['3F2A']).__name__, d['stylusPressCountData']['3F2A'])\" " +
         path;
-    FILE* out = popen(script.c_str(), "r");
-    ASSERT_TRUE(out);
-    char line[256] = {};
-    ASSERT_TRUE(fgets(line, sizeof line, out));
-    pclose(out);
-    EXPECT_STREQ(line, "bool True bool int 2\n");
+    EXPECT_EQ(ns::testing::run(script), "bool True bool int 2\n");
     std::remove(path.c_str());
     rmdir(dir);
 

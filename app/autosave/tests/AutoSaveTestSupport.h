@@ -5,6 +5,7 @@
 #include "app/model/Model.h"
 #include "app/page/PageContents.h"
 #include "app/page/PageRenditionManager.h"
+#include "app/page/testing/PageStoreTest.h"
 #include "engine/artwork/Artwork.h"
 #include "engine/artwork/Layer.h"
 #include "engine/artwork/ZintelConfiguration.h"
@@ -19,42 +20,23 @@
 #include "kit/assets/TWKCollectionAsset.h"
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/testing/Command.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace autosave_testing {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-inline std::string run(const std::string& command)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-// The system interpreter: a version-manager shim in front of it costs seconds a call.
-inline std::string python3()
-{
-    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-}
+using ns::testing::python3;
+using ns::testing::run;
 
 // A pen stroke of constant width from (x0, y0) to (x1, y1), in artwork points.
 inline shapes::Figure penLine(float x0, float y0, float x1, float y1, float width = 12)
@@ -78,24 +60,18 @@ inline shapes::Figure penLine(float x0, float y0, float x1, float y1, float widt
     return figure;
 }
 
-// A fresh store with one project of one page, installed in a model of its own, on the manual clock.
-class PageStoreTest : public ::testing::Test {
+// The page store with one project of one page, the current project of a model made as the launch makes it.
+class PageStoreTest : public pagetest::PageStoreTest {
 protected:
     static void SetUpTestSuite() { static artwork::ZintelPellocLibraryInitializer media(true); }
 
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("pelloc-page-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        ns::FileManager::setRootsForTesting((dir / "roots").string());
-        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        pagetest::PageStoreTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // A model as the launch makes it, with its app data, in place of the bare one.
         ns::ErrorPtr error;
-        context = TWKAssetContext::createContextAtPath((dir / "store").string(), "user", 1, nullptr, "client",
-                                                       "application/vnd.voruza.pelloc.project+dcx", "metadata",
-                                                       "voruzapelloc", "pelloc", {}, &error);
-        ASSERT_FALSE(error) << error->description();
         model = Model::createWithStoragePath((dir / "model").string(), 1, "client", std::nullopt, nullptr, &error);
         ASSERT_TRUE(model);
         model->setAssetContext(TWKAssetContextHandle(context));
@@ -113,14 +89,9 @@ protected:
         if (auto manager = AutoSaveManager::instance())
             manager->monitor()->stopMonitoring();
         AutoSaveManager::setInstance(nullptr);
-        Model::setInstance(nullptr);
-        model = nullptr;
         page = nullptr;
         project = nullptr;
-        context = nullptr;
-        ns::FileManager::setRootsForTesting("");
-        ns::Bundle::setMainBundlePath("");
-        fs::remove_all(dir);
+        pagetest::PageStoreTest::TearDown();
     }
 
     // Loaded contents of the page with an empty artwork of the application's layers.
@@ -154,10 +125,6 @@ protected:
     }
     static void runFor(ns::Clock::Duration duration) { ns::RunLoop::main().runFor(duration); }
 
-    ns::testing::ManualClockScope clock;
-    fs::path dir;
-    std::shared_ptr<TWKAssetContext> context;
-    std::shared_ptr<Model> model;
     std::shared_ptr<TWKProjectAsset> project;
     std::shared_ptr<TWKDocumentAsset> page;
 };

@@ -7,6 +7,7 @@
 #include "device/STYStylusManager.h"
 #include "kit/TWKOrderedCache.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/Command.h"
 
 #include "DefaultsFixture.h"
 #include "RecordingAssetKit.h"
@@ -237,18 +238,7 @@ void fillState(Model& model, AppState& state)
     state.setStravenEnabled(true);
 }
 
-std::string run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
+using ns::testing::run;
 
 TEST_F(AppStateTest, StateSavedByOneProcessLoadsInAnotherAndReadsAsTypedPropertyList)
 {

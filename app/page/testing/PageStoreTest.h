@@ -9,6 +9,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/Command.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
@@ -23,17 +24,7 @@ namespace pagetest {
 
 namespace fs = std::filesystem;
 
-inline std::string run(const std::string& command)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
+using ns::testing::run;
 
 // A real project store in a fresh folder, the model that sees it and a foreground application, on the
 // manual clock.
@@ -91,8 +82,7 @@ protected:
         FILE* f = fopen(file.c_str(), "w");
         fputs(script.c_str(), f);
         fclose(f);
-        return run(std::string(access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3") + " '" + file +
-                   "' 2>&1");
+        return run(ns::testing::python3() + " '" + file + "' 2>&1");
     }
     std::string manifestPath(const std::shared_ptr<TWKProjectAsset>& project) const
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/testing/Command.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,21 +45,7 @@ inline void writeFile(const std::string& path, const std::string& contents)
     std::ofstream(path, std::ios::binary) << contents;
 }
 
-// Runs a shell command with a fixed, test-built argument list; returns its standard output and exit status.
-inline std::string run(const std::string& command, int* status = nullptr)
-{
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    int rc = ::pclose(pipe);
-    if (status)
-        *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return output;
-}
+using ns::testing::run;
 
 inline std::vector<std::string> listDirectory(const std::string& path)
 {

@@ -1,5 +1,6 @@
 #include "engine/brushengine/Geometry.h"
 #include "engine/brushengine/Image.h"
+#include "platform/foundation/testing/Command.h"
 
 #include <gtest/gtest.h>
 
@@ -156,16 +157,7 @@ std::vector<std::string> pythonNoise(const std::vector<NoiseCase>& cases)
         command += " " + std::to_string(c.size) + (c.rgba ? " 1 " : " 0 ") + std::to_string(c.seed);
     }
     std::vector<std::string> lines;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return lines;
-    }
-    std::string out;
-    char buffer[4096];
-    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) {
-        out.append(buffer, got);
-    }
-    pclose(pipe);
+    const std::string out = ns::testing::run(command);
     for (std::size_t at = 0; at < out.size();) {
         const std::size_t end = out.find('\n', at);
         lines.push_back(out.substr(at, end - at));

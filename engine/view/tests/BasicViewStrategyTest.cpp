@@ -6,6 +6,7 @@
 #include "engine/renderer/ContentDescriptor.h"
 #include "engine/view/tests/RecordingContext.h"
 #include "engine/view/tests/RecordingGroups.h"
+#include "engine/view/tests/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,10 @@
 
 namespace {
 
+using view::testing::Counter;
+using view::testing::line;
 using Box = geom::Box<float>;
 using view::testing::RecordingGroup;
-
-shapes::Figure line(float x0, float x1, float y)
-{
-    shapes::Figure figure;
-    figure.mutablePaint().setStroke(shapes::StrokeLayer({0, 0, 0, 1}, 2, false));
-    figure.mutablePath().push_back(shapes::Curve{1, {{x0, y}, {x1, y}}});
-    return figure;
-}
-
-struct Counter {
-    void heard(const view::GraphicViewStrategy&) { ++count; }
-    int count = 0;
-};
 
 // A group of one stroke, shown through a group that only records what it is told.
 class BasicViewStrategyTest : public ::testing::Test {

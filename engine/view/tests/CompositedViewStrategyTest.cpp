@@ -4,6 +4,7 @@
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/Group.h"
 #include "engine/view/tests/RecordingGroups.h"
+#include "engine/view/tests/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,9 @@
 namespace {
 
 using view::CompositedViewStrategy;
+using view::testing::Counter;
+using view::testing::line;
 using view::testing::RecordingSequence;
-
-shapes::Figure line(float x0, float x1, float y)
-{
-    shapes::Figure figure;
-    figure.mutablePaint().setStroke(shapes::StrokeLayer({0, 0, 0, 1}, 2, false));
-    figure.mutablePath().push_back(shapes::Curve{1, {{x0, y}, {x1, y}}});
-    return figure;
-}
-
-struct Counter {
-    void heard(const view::GraphicViewStrategy&) { ++count; }
-    int count = 0;
-};
 
 // A target of four children, each a group with two strokes, shown with strategy 1 over a page frame.
 class CompositedViewStrategyTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "engine/view/TiledLayerStates.h"
 #include "engine/view/tests/RecordingGroups.h"
 #include "engine/view/tests/StateImages.h"
+#include "engine/view/tests/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,9 @@
 namespace {
 
 using base::testing::TemporaryDirectory;
-using view::LayerStates;
 using view::LayeredViewStrategy;
+using view::LayerStates;
+using view::testing::Counter;
 using view::testing::RecordingSequence;
 
 class ImageWriter : public view::impl::TiledLayerStates::Writer {
@@ -39,11 +41,6 @@ struct Visits : LayeredViewStrategy::JournalVisitor {
         seen.emplace_back(index, name, path);
     }
     std::vector<std::tuple<std::uint64_t, std::string, std::string>> seen;
-};
-
-struct Counter {
-    void heard(const view::GraphicViewStrategy&) { ++count; }
-    int count = 0;
 };
 
 // A page of two layer groups, shown by a strategy over a sequence that only records.

@@ -10,6 +10,7 @@
 #include "engine/view/tests/RecordingContext.h"
 #include "engine/view/tests/RecordingGroups.h"
 #include "engine/view/tests/StateImages.h"
+#include "engine/view/tests/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,13 @@
 
 namespace {
 
+using view::testing::line;
 using namespace view::impl;
 using view::testing::RecordingContext;
 using view::testing::RecordingGroup;
 using view::testing::RecordingSequence;
 using Affinity = geom::Affinity<float>;
 using Box = geom::Box<float>;
-
-shapes::Figure line(float x0, float x1, float y)
-{
-    shapes::Figure figure;
-    figure.mutablePaint().setStroke(shapes::StrokeLayer({0, 0, 0, 1}, 2, false));
-    figure.mutablePath().push_back(shapes::Curve{1, {{x0, y}, {x1, y}}});
-    return figure;
-}
 
 // A page of three layer groups, one stroke each, watched by a damage collector.
 struct Page {

@@ -5,6 +5,7 @@
 #include "model/network/VoruzaNetworkReachability.h"
 #include "publish/base/VoruzaPublishUser.h"
 
+#include "platform/foundation/testing/Command.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/Reachability.h"
 
@@ -263,13 +264,7 @@ TEST_F(AccountModelTest, TheProfileAndAvatarAreStoredForOtherReadersAndRemovedAt
         "python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb'))['folivoUserProfile']; "
         "print(','.join(k+'='+d[k] for k in sorted(d)) if all(isinstance(v,str) for v in d.values()) else 'not text')\" '" +
         plist + "'";
-    std::string text;
-    if (FILE* p = popen(script.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p))
-            text += buf;
-        pclose(p);
-    }
+    const std::string text = ns::testing::run(script);
     EXPECT_EQ(text, "avatarURL=https://portfolio.example/a.jpg,company=,display_name=Ada,id=12345,location=,"
                     "occupation=,website=\n");
 

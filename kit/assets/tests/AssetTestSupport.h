@@ -8,6 +8,7 @@
 #include "platform/data/ManagedObjectContext.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 
 #include <gtest/gtest.h>
@@ -22,17 +23,7 @@ namespace assettest {
 
 namespace fs = std::filesystem;
 
-inline std::string run(const std::string& command)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
+using ns::testing::run;
 
 inline const char* kProjectType = "application/vnd.voruza.pelloc.project+dcx";
 
@@ -82,8 +73,7 @@ protected:
         FILE* f = fopen(file.c_str(), "w");
         fputs(script.c_str(), f);
         fclose(f);
-        // The system interpreter: a version-manager shim in front of it costs seconds a call.
-        return run(std::string(access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3") + " '" + file + "' 2>&1");
+        return run(ns::testing::python3() + " '" + file + "' 2>&1");
     }
 
     // A project composite folder with one component holding `text`.

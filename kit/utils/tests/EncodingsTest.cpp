@@ -1,9 +1,9 @@
 #include "kit/utils/TWKBase64Encoding.h"
 #include "kit/utils/TWKCopyUtils.h"
+#include "platform/foundation/testing/Command.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -23,13 +23,7 @@ std::string runPython(const std::string& program)
 {
     std::string file = "/tmp/pelloc-b64-" + std::to_string(::getpid()) + ".py";
     std::ofstream(file) << program;
-    FILE* pipe = ::popen(("python3 " + file).c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
-        out.append(buffer.data(), n);
-    }
-    ::pclose(pipe);
+    std::string out = ns::testing::run("python3 " + file);
     std::remove(file.c_str());
     return out;
 }

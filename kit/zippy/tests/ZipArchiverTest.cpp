@@ -13,7 +13,7 @@
 using ziptest::python;
 using ziptest::quote;
 using ziptest::readFile;
-using ziptest::run;
+using ziptest::runCommand;
 
 namespace {
 
@@ -129,7 +129,7 @@ TEST_F(ZipArchiverTest, FileSizeLimitFailsWithWriteErrorAndLeavesNoFile)
         ASSERT_TRUE(WIFEXITED(status));
         if (limit == full) {
             EXPECT_EQ(WEXITSTATUS(status), 0);
-            EXPECT_EQ(run("unzip -tq " + quote(archive)).status, 0);
+            EXPECT_EQ(runCommand("unzip -tq " + quote(archive)).status, 0);
         } else {
             EXPECT_EQ(WEXITSTATUS(status), 1) << "limit " << limit;
             EXPECT_FALSE(std::filesystem::exists(archive)) << "limit " << limit;
@@ -201,7 +201,7 @@ open(name, "wb").write(raw)
             EXPECT_EQ(error->code(), c.code);
             EXPECT_EQ(error->userInfo()->objectForKey(ns::kFilePathErrorKey).stringOr(), folder + "/in.zip");
         }
-        auto found = run("cd " + quote(folder + "/parent") + " && find . | sort");
+        auto found = runCommand("cd " + quote(folder + "/parent") + " && find . | sort");
         std::string expected = ".\n./dest\n";
         if (std::string(c.label) == "nested") {
             expected += "./dest/a\n./dest/a/b\n./dest/a/b/c.txt\n";

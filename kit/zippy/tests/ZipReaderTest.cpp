@@ -9,7 +9,7 @@ using namespace twk::zippy;
 using ziptest::python;
 using ziptest::quote;
 using ziptest::readFile;
-using ziptest::run;
+using ziptest::runCommand;
 
 namespace {
 
@@ -62,7 +62,7 @@ protected:
             }
             ReadStreamPtr entry = reader->OpenSubStream(name);
             ASSERT_TRUE(entry) << name;
-            auto expected = run("unzip -p " + quote(archive) + " " + quote(name));
+            auto expected = runCommand("unzip -p " + quote(archive) + " " + quote(name));
             ASSERT_EQ(expected.status, 0);
             EXPECT_EQ(readAll(entry), expected.output) << name;
             ++files;
@@ -75,10 +75,12 @@ TEST_F(ZipReaderTest, ReadsArchivesOfZipAndPipeAndPython)
 {
     makeSourceTree();
     // zip -r: the local extra fields differ in length from the central ones.
-    ASSERT_EQ(run("cd " + quote(path("src")) + " && zip -q -r ../r.zip .").status, 0);
+    ASSERT_EQ(runCommand("cd " + quote(path("src")) + " && zip -q -r ../r.zip .").status, 0);
     expectEntriesMatchUnzip(path("r.zip"), 4);
     // zip to a pipe: data descriptors, sizes 0 in the local headers.
-    ASSERT_EQ(run("cd " + quote(path("src")) + " && zip -q - a.png b.svg deep/c.txt empty | cat > ../p.zip").status, 0);
+    ASSERT_EQ(
+        runCommand("cd " + quote(path("src")) + " && zip -q - a.png b.svg deep/c.txt empty | cat > ../p.zip").status,
+        0);
     ASSERT_EQ(readFile(path("p.zip"))[6] & 8, 8) << "expected a data descriptor";
     expectEntriesMatchUnzip(path("p.zip"), 4);
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/foundation/testing/Command.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,28 +40,8 @@ protected:
     static inline int counter_ = 0;
 };
 
-struct CommandResult {
-    int status = -1;
-    std::string output;
-};
-
-// Runs a shell command and gathers its standard output (and standard error, with 2>&1 in the command).
-inline CommandResult run(const std::string& command)
-{
-    CommandResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        return result;
-    }
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        result.output.append(buffer.data(), n);
-    }
-    int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using ns::testing::CommandResult;
+using ns::testing::runCommand;
 
 // Runs a python3 program given as text, with arguments.
 inline CommandResult python(const std::string& program, const std::string& args = "")
@@ -71,7 +52,7 @@ inline CommandResult python(const std::string& program, const std::string& args 
         std::ofstream out(file);
         out << program;
     }
-    auto result = run("python3 " + file + " " + args + " 2>&1");
+    auto result = runCommand("python3 " + file + " " + args + " 2>&1");
     std::filesystem::remove(file);
     return result;
 }

@@ -13,7 +13,7 @@ using namespace twk::zippy;
 using ziptest::python;
 using ziptest::quote;
 using ziptest::readFile;
-using ziptest::run;
+using ziptest::runCommand;
 
 namespace {
 
@@ -94,11 +94,11 @@ TEST_F(ZipWriterTest, ArchivePassesUnzipZipinfoAndPythonByteForByte)
     ziptest::writeFile(path("src/pages/a.bin"), big);
     ziptest::writeFile(path("src/notes.txt"), text);
 
-    auto tested = run("unzip -t " + quote(archive) + " 2>&1");
+    auto tested = runCommand("unzip -t " + quote(archive) + " 2>&1");
     EXPECT_EQ(tested.status, 0) << tested.output;
     EXPECT_THAT(tested.output, ::testing::HasSubstr("No errors detected"));
 
-    auto info = run("zipinfo -v " + quote(archive) + " 2>&1");
+    auto info = runCommand("zipinfo -v " + quote(archive) + " 2>&1");
     EXPECT_EQ(info.status, 0) << info.output;
     EXPECT_THAT(info.output, ::testing::HasSubstr("minimum software version required to extract:   2.0"));
     EXPECT_THAT(info.output, ::testing::HasSubstr("compression method:                             none (stored)"));

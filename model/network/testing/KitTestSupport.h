@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/testing/Command.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,22 +17,7 @@
 
 namespace kittest {
 
-// Runs a shell command and returns its standard output; exit status through `status`.
-inline std::string run(const std::string& command, int* status = nullptr)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        throw std::runtime_error("popen failed");
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    int rc = pclose(p);
-    if (status)
-        *status = rc;
-    return out;
-}
+using ns::testing::run;
 
 // A fresh folder removed when the test ends.
 class TempDir {
@@ -75,9 +62,7 @@ private:
 inline std::string python(const TempDir& dir, const std::string& script, int* status = nullptr)
 {
     std::string file = dir.write("script.py", script);
-    // The system's interpreter when there is one: version-manager shims cost seconds a start.
-    const char* interpreter = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    return run(std::string(interpreter) + " '" + file + "' 2>&1", status);
+    return run(ns::testing::python3() + " '" + file + "' 2>&1", status);
 }
 
 // The errno a real connect() gets from a loopback port nobody listens on (ECONNREFUSED), or 0 when the

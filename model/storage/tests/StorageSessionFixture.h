@@ -3,6 +3,7 @@
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloudEndpoint.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
+#include "model/storage/VoruzaStorageResourceCollection.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "model/storage/testing/ScriptedStorageServer.h"
@@ -66,6 +67,16 @@ inline VoruzaCloudEndpointPtr endpoint(const std::vector<std::pair<std::string, 
 inline VoruzaCloudEndpointPtr endpoint(const std::string& url)
 {
     return endpoint({{"files", url}, {"archive", url}, {"assets", url}, {"libraries", url}});
+}
+
+// The names of a collection's children, run together.
+inline std::string names(const VoruzaStorageSession::CollectionPtr& collection)
+{
+    std::string out;
+    if (auto children = collection ? collection->children() : nullptr)
+        for (const auto& child : *children)
+            out += child->name().value_or("?");
+    return out;
 }
 
 inline std::string details(const ns::ErrorPtr& error)

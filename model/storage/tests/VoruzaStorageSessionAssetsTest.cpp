@@ -24,15 +24,6 @@ std::string listing(const std::string& name, const std::string& etag, const std:
     return body + "]}";
 }
 
-std::string names(const VoruzaStorageSession::CollectionPtr& collection)
-{
-    std::string out;
-    if (auto children = collection ? collection->children() : nullptr)
-        for (const auto& child : *children)
-            out += child->name().value_or("?");
-    return out;
-}
-
 } // namespace
 
 TEST_F(StorageSessionTest, SyncGroupHrefs)

@@ -6,8 +6,8 @@
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/testing/Command.h"
 
-#include <cstdio>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -35,15 +35,6 @@ std::string listing(const std::vector<std::string>& children)
     return body + "]}";
 }
 
-std::string names(const VoruzaStorageSession::CollectionPtr& collection)
-{
-    std::string out;
-    if (auto children = collection ? collection->children() : nullptr)
-        for (const auto& child : *children)
-            out += child->name().value_or("?");
-    return out;
-}
-
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -58,14 +49,7 @@ std::string pythonQueryValue(const std::string& query, const std::string& key)
     const std::string command = "python3 -c 'import sys, urllib.parse; "
                                 "print(urllib.parse.parse_qs(sys.argv[1])[sys.argv[2]][0], end=\"\")' '" +
                                 query + "' '" + key + "'";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
+    return ns::testing::run(command);
 }
 
 // One asynchronous completion, handed to the test thread.

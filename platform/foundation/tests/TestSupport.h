@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/testing/Command.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,22 +10,7 @@
 
 namespace nstest {
 
-// Runs a shell command and returns its standard output; exit status through `status`.
-inline std::string run(const std::string& command, int* status = nullptr)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        throw std::runtime_error("popen failed");
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    int rc = pclose(p);
-    if (status)
-        *status = rc;
-    return out;
-}
+using ns::testing::run;
 
 // Runs python3 with `script` (passed through a file, so quoting never matters).
 inline std::string python(const std::string& dir, const std::string& script, int* status = nullptr)

@@ -1,6 +1,7 @@
 #include "platform/host/DesktopHost.h"
 
 #include "platform/ca/DisplayLink.h"
+#include "platform/foundation/testing/Command.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -81,15 +82,8 @@ struct Screenshot {
     static Screenshot take(const std::string& display)
     {
         Screenshot shot;
-        std::string command = "DISPLAY=" + display + " xwd -root -silent";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return shot;
-        std::vector<unsigned char> data;
-        unsigned char buffer[65536];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            data.insert(data.end(), buffer, buffer + n);
-        pclose(pipe);
+        const std::string dump = ns::testing::run("DISPLAY=" + display + " xwd -root -silent");
+        const std::vector<unsigned char> data(dump.begin(), dump.end());
         auto word = [&](int i) {
             const unsigned char* p = &data[std::size_t(i) * 4];
             return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];

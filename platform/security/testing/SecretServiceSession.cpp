@@ -1,41 +1,14 @@
 #include "platform/security/testing/SecretServiceSession.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace sec::testing {
 
-std::string shellQuoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
-
-CommandResult runCommand(const std::string& command)
-{
-    CommandResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using ns::testing::shellQuoted;
 
 SecretServiceSession& SecretServiceSession::shared()
 {
@@ -110,14 +83,14 @@ SecretServiceSession::SecretServiceSession()
     ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress_.c_str(), 1);
 }
 
-CommandResult SecretServiceSession::runSelf(const std::string& arguments,
-                                            const std::map<std::string, std::string>& environment)
+ns::testing::CommandResult SecretServiceSession::runSelf(const std::string& arguments,
+                                                         const std::map<std::string, std::string>& environment)
 {
     std::string command = "env";
     for (const auto& [name, value] : environment)
         command += " " + name + "=" + shellQuoted(value);
     command += " " + shellQuoted(std::filesystem::read_symlink("/proc/self/exe").string()) + " " + arguments;
-    return runCommand(command);
+    return ns::testing::runCommand(command);
 }
 
 } // namespace sec::testing

@@ -1,20 +1,11 @@
 #pragma once
 
+#include "platform/foundation/testing/Command.h"
+
 #include <map>
 #include <string>
 
 namespace sec::testing {
-
-struct CommandResult {
-    int status = -1; // the exit status, -1 when the command could not run
-    std::string output;
-};
-
-// Runs a shell command and collects its standard output.
-CommandResult runCommand(const std::string& command);
-
-// Quotes a text for the shell.
-std::string shellQuoted(const std::string& text);
 
 // One Secret Service for the whole test process: a temporary HOME (with its XDG folders), a session bus
 // started with dbus-run-session and gnome-keyring-daemon unlocked on it. The process's environment points
@@ -33,7 +24,8 @@ public:
 
     // Runs this test executable again with `arguments` and extra environment, on the same bus unless the
     // environment says otherwise.
-    CommandResult runSelf(const std::string& arguments, const std::map<std::string, std::string>& environment = {});
+    ns::testing::CommandResult runSelf(const std::string& arguments,
+                                       const std::map<std::string, std::string>& environment = {});
 
 private:
     SecretServiceSession();

@@ -39,12 +39,11 @@ TEST(DigestTest, SHA256AndHMACMatchOpenSSL)
         {"abc", ""},
         {"6E0C2B7A-1B1C-4F1D-9E0A-2C3D4E5F6A7B_iOS_", "0D1C5A7E-93B2-4C16-8F0E-11A2B3C4D5E6"}};
     for (const auto& [message, key] : table) {
-        using sec::testing::shellQuoted;
-        const auto digest =
-            sec::testing::runCommand("printf %s " + shellQuoted(message) + " | openssl dgst -sha256 -r");
+        using ns::testing::shellQuoted;
+        const auto digest = ns::testing::runCommand("printf %s " + shellQuoted(message) + " | openssl dgst -sha256 -r");
         EXPECT_EQ(sec::hexString(sec::sha256(message)), digest.output.substr(0, 64)) << message;
-        const auto mac = sec::testing::runCommand("printf %s " + shellQuoted(message) +
-                                                  " | openssl dgst -sha256 -r -hmac " + shellQuoted(key));
+        const auto mac = ns::testing::runCommand("printf %s " + shellQuoted(message) +
+                                                 " | openssl dgst -sha256 -r -hmac " + shellQuoted(key));
         EXPECT_EQ(sec::hexString(sec::hmacSHA256(key, message)), mac.output.substr(0, 64)) << message << key;
     }
     // RFC 4231, case 2.

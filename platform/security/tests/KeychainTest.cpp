@@ -14,8 +14,8 @@
 
 namespace {
 
+using ns::testing::shellQuoted;
 using sec::testing::SecretServiceSession;
-using sec::testing::shellQuoted;
 
 class KeychainTest : public ::testing::Test {
 protected:
@@ -25,7 +25,7 @@ protected:
         ASSERT_TRUE(session.isRunning()) << session.problem();
         service_ = std::string("org.pelloc.test.") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     }
-    void TearDown() override { sec::testing::runCommand("secret-tool clear service " + shellQuoted(service_)); }
+    void TearDown() override { ns::testing::runCommand("secret-tool clear service " + shellQuoted(service_)); }
 
     sec::GenericPasswordQuery query(const std::string& account, const std::string& group = {}) const
     {
@@ -33,8 +33,7 @@ protected:
     }
     std::string lookup(const std::string& attributes)
     {
-        return sec::testing::runCommand("secret-tool lookup service " + shellQuoted(service_) + " " + attributes)
-            .output;
+        return ns::testing::runCommand("secret-tool lookup service " + shellQuoted(service_) + " " + attributes).output;
     }
 
     std::string service_;
@@ -52,15 +51,15 @@ TEST_F(KeychainTest, StoredBytesReadBackHereAndThroughTheSecretServicePeer)
     // A second store replaces the item: one item, the new value.
     ASSERT_EQ(sec::Keychain::store(query("AccessToken"), "second"), sec::errSecSuccess);
     EXPECT_EQ(lookup("account AccessToken"), "second");
-    auto search = sec::testing::runCommand("secret-tool search --all service " + shellQuoted(service_) + " 2>&1");
+    auto search = ns::testing::runCommand("secret-tool search --all service " + shellQuoted(service_) + " 2>&1");
     std::size_t items = 0;
     for (std::size_t at = search.output.find("[/"); at != std::string::npos; at = search.output.find("[/", at + 1))
         ++items;
     EXPECT_EQ(items, 1u);
 
     // The peer's writes are the same items.
-    sec::testing::runCommand("printf peer | secret-tool store --label=x service " + shellQuoted(service_) +
-                             " account Peer group ''");
+    ns::testing::runCommand("printf peer | secret-tool store --label=x service " + shellQuoted(service_) +
+                            " account Peer group ''");
     ASSERT_EQ(sec::Keychain::copyMatching(query("Peer"), read), sec::errSecSuccess);
     EXPECT_EQ(read, "peer");
 }

@@ -1,4 +1,5 @@
 #include "app/drawing/tintara/Color.h"
+#include "platform/foundation/testing/Command.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,9 @@ std::vector<double> colorsysHSV(const std::vector<unsigned>& colours)
                                 "    print(repr(h), repr(s), repr(v))' " +
                                 input;
     std::vector<double> values;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        double x;
-        while (fscanf(p, "%lf", &x) == 1)
-            values.push_back(x);
-        pclose(p);
-    }
+    std::istringstream output(ns::testing::run(command));
+    for (double x; output >> x;)
+        values.push_back(x);
     std::filesystem::remove(input);
     return values;
 }

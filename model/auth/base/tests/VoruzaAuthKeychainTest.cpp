@@ -1,9 +1,9 @@
 #include "model/auth/base/VoruzaAuthKeychain.h"
 #include "model/auth/testing/VoruzaAuthKeychainDouble.h"
+#include "platform/foundation/testing/Command.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -12,12 +12,7 @@ std::string pythonMD5(const std::string& text)
 {
     const std::string command = "python3 -c \"import hashlib,sys; print(hashlib.md5(sys.argv[1].encode()).hexdigest())\" '" +
                                 text + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    char line[64] = {};
-    if (!pipe || !std::fgets(line, sizeof line, pipe.get())) {
-        return {};
-    }
-    std::string out(line);
+    std::string out = ns::testing::run(command);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
         out.pop_back();
     }

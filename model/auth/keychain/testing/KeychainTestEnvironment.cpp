@@ -16,9 +16,9 @@ namespace voruza::testing {
 
 namespace {
 
-using sec::testing::runCommand;
+using ns::testing::runCommand;
+using ns::testing::shellQuoted;
 using sec::testing::SecretServiceSession;
-using sec::testing::shellQuoted;
 
 constexpr const char kModeVariable[] = "PELLOC_KEYCHAIN_TEST_MODE";
 constexpr const char kBundleVariable[] = "PELLOC_KEYCHAIN_TEST_BUNDLE";
@@ -129,8 +129,8 @@ void KeychainTestEnvironment::storeThroughPeer(const std::string& service, const
                " account " + shellQuoted(account) + " group " + shellQuoted(group));
 }
 
-sec::testing::CommandResult KeychainTestEnvironment::runSecondProcess(const std::string& mode,
-                                                                      std::map<std::string, std::string> environment)
+ns::testing::CommandResult KeychainTestEnvironment::runSecondProcess(const std::string& mode,
+                                                                     std::map<std::string, std::string> environment)
 {
     ns::UserDefaults::standardUserDefaults()->synchronize();
     environment.emplace(kModeVariable, mode);

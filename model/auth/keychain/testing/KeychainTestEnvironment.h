@@ -52,8 +52,8 @@ public:
 
     // Runs this test executable as a second process on the same bus, bundle, settings and folders; its
     // main calls `adoptParentSetUp` first.
-    sec::testing::CommandResult runSecondProcess(const std::string& mode,
-                                                 std::map<std::string, std::string> environment = {});
+    ns::testing::CommandResult runSecondProcess(const std::string& mode,
+                                                std::map<std::string, std::string> environment = {});
     // In a second process: the parent's bundle, settings and folders. Returns the mode, or nullopt when
     // this is no second process.
     static std::optional<std::string> adoptParentSetUp();

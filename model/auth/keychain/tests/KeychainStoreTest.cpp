@@ -277,8 +277,7 @@ TEST_F(KeychainStoreTest, HashedVoruzaIDIsTheMD5OfTheAccountIdAndAResetClearsIt)
     auto store = VoruzaAuthKeychainStore::create();
     EXPECT_EQ(store->hashedVoruzaID(), std::nullopt);
     store->updateOrAddKeyById("VoruzaID", ns::Value("ABC123@VoruzaID"));
-    const auto md5 =
-        sec::testing::runCommand("printf %s 'ABC123@VoruzaID' | openssl dgst -md5 -r").output.substr(0, 32);
+    const auto md5 = ns::testing::runCommand("printf %s 'ABC123@VoruzaID' | openssl dgst -md5 -r").output.substr(0, 32);
     EXPECT_EQ(store->hashedVoruzaID(), md5);
     store->resetTokens();
     EXPECT_EQ(store->hashedVoruzaID(), std::nullopt);
@@ -323,10 +322,10 @@ TEST_F(KeychainStoreTest, DeviceIdentifierIsTheHMACOfTheStoredUUID)
         env_->lookup(env_->sharedPrefix(), "A0AE4879-A8D3-5ABE-BA05-5A2E95813E2E", "PELLOCGRP.com.voruza.shared");
     ASSERT_TRUE(uuid);
     EXPECT_EQ(uuid->size(), 36u);
-    using sec::testing::shellQuoted;
+    using ns::testing::shellQuoted;
     const auto expected =
-        sec::testing::runCommand("printf %s " + shellQuoted(*uuid + "_iOS_") + " | openssl dgst -sha256 -r -hmac " +
-                                 shellQuoted(env_->deviceIdentifierKey()))
+        ns::testing::runCommand("printf %s " + shellQuoted(*uuid + "_iOS_") + " | openssl dgst -sha256 -r -hmac " +
+                                shellQuoted(env_->deviceIdentifierKey()))
             .output.substr(0, 64);
     EXPECT_EQ(id, expected);
     EXPECT_EQ(id.size(), 64u);
@@ -335,8 +334,8 @@ TEST_F(KeychainStoreTest, DeviceIdentifierIsTheHMACOfTheStoredUUID)
     EXPECT_EQ(VoruzaCirraneKitPrivateInternalAppLib::getDeviceID(), id);
     EXPECT_EQ(env_->runSecondProcess("deviceid").output, id + "\n");
 
-    sec::testing::runCommand("secret-tool clear service " + shellQuoted(env_->sharedPrefix()) +
-                             " account A0AE4879-A8D3-5ABE-BA05-5A2E95813E2E");
+    ns::testing::runCommand("secret-tool clear service " + shellQuoted(env_->sharedPrefix()) +
+                            " account A0AE4879-A8D3-5ABE-BA05-5A2E95813E2E");
     const std::string fresh = VoruzaCirraneKitPrivateInternalAppLib::getDeviceID();
     EXPECT_NE(fresh, id);
     EXPECT_EQ(fresh.size(), 64u);

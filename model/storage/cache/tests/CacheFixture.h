@@ -9,6 +9,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 
 #include <gtest/gtest.h>
@@ -23,21 +24,7 @@
 
 namespace cachetest {
 
-inline std::string run(const std::string& command)
-{
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) {
-        return out;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) {
-        out.append(buf, n);
-    }
-    ::pclose(p);
-    return out;
-}
+using ns::testing::run;
 
 // A fresh world for the registry: its own folders, defaults, bundle identifier, keychain and clock.
 class CacheTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include "model/storage/dcx/testing/RecordingDCXController.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/testing/Command.h"
 
 #include <condition_variable>
 #include <future>
@@ -94,12 +95,7 @@ print('ok')
     EXPECT_FALSE(corrupt->removeUnusedLocalFilesWithError(&error));
     EXPECT_EQ(errorCode(error), VoruzaDCXErrorInvalidManifest);
     EXPECT_FALSE(corrupt->removeUnusedLocalFiles(nullptr));
-    std::string found;
-    FILE* p = popen(("cd '" + dir / "corrupt" + "' && find . -type f | sort").c_str(), "r");
-    char buf[512];
-    while (fgets(buf, sizeof buf, p))
-        found += buf;
-    pclose(p);
+    const std::string found = ns::testing::run("cd '" + dir / "corrupt" + "' && find . -type f | sort");
     EXPECT_EQ(found, "./components/A.png\n./components/OLD.png\n./manifest\n./pull.manifest\n");
 
     // The directories scheme keeps its files in place: nothing to clean.

@@ -3,6 +3,7 @@
 #include "model/storage/dcx/VoruzaDCXManifest.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/testing/Command.h"
 
 #include <gtest/gtest.h>
 
@@ -55,16 +56,7 @@ inline std::string python(const TempDir& dir, const std::string& script, const s
 {
     std::string file = dir / "check.py";
     writeFile(file, script);
-    std::string out;
-    FILE* p = popen(("python3 '" + file + "' " + args + " 2>&1").c_str(), "r");
-    if (!p)
-        return "popen failed";
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
+    return ns::testing::run("python3 '" + file + "' " + args + " 2>&1");
 }
 
 inline std::shared_ptr<VoruzaDCXManifest> manifestFrom(const std::string& json, ns::ErrorPtr* error = nullptr)

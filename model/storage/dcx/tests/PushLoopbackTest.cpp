@@ -1,16 +1,8 @@
-#include "CompositeTestSupport.h"
+#include "StorageLoopback.h"
 
-#include "model/auth/testing/VoruzaAuthDouble.h"
-#include "model/network/VoruzaCloudEndpoint.h"
 #include "model/network/base/VoruzaNetworkCompositeRequest.h"
-#include "model/storage/VoruzaStorageSession.h"
-#include "model/storage/cache/VoruzaCommonCache.h"
 #include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
-#include "model/storage/testing/ScriptedStorageServer.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/testing/ManualClockScope.h"
-#include "platform/net/Reachability.h"
 
 using namespace dcxtest;
 
@@ -26,42 +18,7 @@ for i, c in enumerate('ABCDE'): data('c/components/' + c + '1', size=100 + i)
 print('ok')
 )PY";
 
-class PushLoopbackTest : public ::testing::Test {
-protected:
-    PushLoopbackTest()
-    {
-        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        ns::setReachabilityProvider(reachability);
-        ns::FileManager::setRootsForTesting(roots.path());
-        auth.signIn("user@VoruzaID", "token-1");
-        server.enableStore();
-        server.storeDirectory("/assets/g");
-        auto e = VoruzaCloudEndpoint::create();
-        e->setServiceType(4);
-        for (const char* id : {"files", "archive", "assets", "libraries"})
-            e->addServiceSchemaId(id, ns::URL::URLWithString(server.baseURL()));
-        session = VoruzaStorageSession::sessionForCloudEndpoint(e);
-        for (const auto& [id, service] : session->httpServices())
-            service->setRetryOn5xxDelays({});
-    }
-    ~PushLoopbackTest() override
-    {
-        session->stopOngoingConnectionTimer();
-        session.reset();
-        VoruzaCommonCache::resetSharedCacheForTesting();
-        ns::setReachabilityProvider(nullptr);
-        ns::FileManager::setRootsForTesting("");
-        ns::Bundle::setMainBundlePath("");
-    }
-
-    ns::testing::ManualClockScope clock;
-    voruza::testing::AuthScope auth;
-    std::shared_ptr<ns::SettableReachabilityProvider> reachability = std::make_shared<ns::SettableReachabilityProvider>();
-    TempDir roots;
-    TempDir dir;
-    voruza::testing::ScriptedStorageServer server;
-    std::shared_ptr<VoruzaStorageSession> session;
-};
+class PushLoopbackTest : public StorageLoopbackTest {};
 
 } // namespace
 

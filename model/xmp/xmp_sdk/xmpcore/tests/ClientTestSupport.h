@@ -4,6 +4,7 @@
 // the tree byte for byte.
 
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
+#include "model/xmp/xmp_sdk/xmpcore/tests/FailureTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,32 +24,9 @@ inline void InitializeToolkit()
     SXMPMeta::RegisterNamespace(kNS, "tst", &prefix);
 }
 
-struct Failure {
-    XMP_Int32 id = -1;
-    std::string message;
-    bool operator==(const Failure&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const Failure& f)
-{
-    return os << "(" << f.id << ", \"" << f.message << "\")";
-}
-
-inline Failure Raised(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const XMP_Error& e) {
-        return {e.GetID(), e.GetErrMsg()};
-    }
-    return {};
-}
-
-inline XMP_Status AppendText(void* refCon, XMP_StringPtr buffer, XMP_StringLen size)
-{
-    static_cast<std::string*>(refCon)->append(buffer, size);
-    return 0;
-}
+using xmptest::AppendText;
+using xmptest::Failure;
+using xmptest::Raised;
 
 inline std::string Dump(const SXMPMeta& meta)
 {

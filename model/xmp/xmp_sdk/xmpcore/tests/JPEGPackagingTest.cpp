@@ -5,10 +5,9 @@
 
 #include "model/xmp/xmp_sdk/xmpcore/XMPMeta.h"
 #include "model/xmp/xmp_sdk/xmpcore/XMPUtils.h"
+#include "platform/foundation/testing/Command.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <unistd.h>
@@ -38,15 +37,7 @@ std::string WriteFile(const std::string& name, const std::string& bytes)
 
 std::string RunCommand(const std::string& command)
 {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        out.append(buffer.data(), n);
-    pclose(pipe);
+    std::string out = ns::testing::run(command);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
         out.pop_back();
     return out;

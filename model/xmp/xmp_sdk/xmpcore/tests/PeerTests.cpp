@@ -4,9 +4,10 @@
 
 #include "model/xmp/xmp_sdk/xmpcore/tests/PacketTestSupport.h"
 
+#include "platform/foundation/testing/Command.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <sstream>
 
 using namespace xmptest;
+using ns::testing::run;
 
 namespace {
 
@@ -89,18 +91,6 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    // The command's standard output, and its exit status in `status`.
-    static std::string Run(const std::string& command, int* status)
-    {
-        std::string out;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char chunk[4096];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0)
-            out.append(chunk, n);
-        *status = ::pclose(pipe);
-        return out;
-    }
     std::string Quoted(const fs::path& path) const { return "'" + path.string() + "'"; }
 
     // ExifTool's reading of some packets, in one run since each start of it is slow.
@@ -111,7 +101,7 @@ protected:
         for (const fs::path& packet : packets)
             command += " " + Quoted(packet);
         int status = 0;
-        WriteFile(json, Run(command + " 2>/dev/null", &status));
+        WriteFile(json, run(command + " 2>/dev/null", &status));
         EXPECT_EQ(status, 0) << ReadFile(json);
         return json;
     }
@@ -124,7 +114,7 @@ protected:
         for (const std::string& name : wrapped)
             command += " '" + name + "'";
         int status = 0;
-        const std::string out = Run(command + " 2>&1", &status);
+        const std::string out = run(command + " 2>&1", &status);
         EXPECT_EQ(status, 0) << out;
     }
 
@@ -214,7 +204,7 @@ TEST_F(PeerTest, ExifToolReadsEveryFormWeWrite)
             wrapped.push_back(file.filename().string());
         if (!(form.options & _XMP_UTF16_Bit)) {
             int status = 0;
-            const std::string out = Run("xmllint --noout " + Quoted(file) + " 2>&1", &status);
+            const std::string out = run("xmllint --noout " + Quoted(file) + " 2>&1", &status);
             EXPECT_EQ(status, 0) << form.label << "\n" << out;
         }
         // Our own reader gives back the whole tree, the host's namespaces included.
@@ -230,7 +220,7 @@ TEST_F(PeerTest, PacketsExifToolWritesReadBackAndGoOutAgain)
 {
     const fs::path original = dir / "exiftool.xmp";
     int status = 0;
-    const std::string out = Run(
+    const std::string out = run(
         "exiftool -q -o " + Quoted(original) +
             " -XMP-dc:Title=Hello '-XMP-dc:Title-fr=Bonjour' '-XMP-dc:Title-de=Hallo' -XMP-dc:Subject=one "
             "-XMP-dc:Subject='two & three' -XMP-dc:Creator=Ann -XMP-dc:Creator=Bob '-XMP-dc:Rights=R <r>' "
@@ -287,7 +277,7 @@ TEST_F(PeerTest, TheRDFHashIsTheMD5OfTheBody)
     const size_t end = packet.find("</rdf:RDF>") + std::strlen("</rdf:RDF>");
     WriteFile(dir / "body", packet.substr(begin, end - begin));
     int status = 0;
-    std::string digest = Run("openssl md5 -r " + Quoted(dir / "body"), &status);
+    std::string digest = run("openssl md5 -r " + Quoted(dir / "body"), &status);
     ASSERT_EQ(status, 0);
     digest = digest.substr(0, 32);
     for (char& c : digest)

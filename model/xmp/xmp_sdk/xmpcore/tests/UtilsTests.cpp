@@ -1,6 +1,7 @@
 #include "model/xmp/xmp_sdk/xmpcore/tests/XMPTestSupport.h"
 
 #include "model/xmp/xmp_sdk/xmpcore/XMPUtils.h"
+#include "platform/foundation/testing/Command.h"
 
 #include <atomic>
 #include <clocale>
@@ -343,12 +344,7 @@ std::string ZoneOfDate(const char* when)
     if (when)
         command += std::string("-d '") + when + "' ";
     command += "+%z";
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[32] = {};
-    if (!pipe || !std::fgets(buffer, sizeof(buffer), pipe))
-        return "";
-    pclose(pipe);
-    std::string out = buffer;
+    std::string out = ns::testing::run(command);
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;
