@@ -3,8 +3,10 @@
 #include "app/drawing/PellocCanvasView.h"
 #include "app/drawing/PellocContainerView.h"
 #include "app/drawing/PellocUtils.h"
+#include "app/model/Model.h"
 #include "app/model/ViewConstants.h"
-#include "app/organizer/OrganizerViewDelegate.h"
+#include "app/organizer/OrganizerView.h"
+#include "app/pagecommands/PageCommands.h"
 #include "imagepanel/MYRActivityIndicatorView.h"
 
 #include <cmath>
@@ -17,7 +19,14 @@ std::shared_ptr<RootViewController>& slot()
 }
 } // namespace
 
-RootViewController::RootViewController() : organizer_(std::make_shared<RecordingOrganizerViewDelegate>()) {}
+RootViewController::RootViewController() = default;
+
+std::shared_ptr<OrganizerViewDelegate> RootViewController::organizerViewDelegate() const
+{
+    if (organizer_)
+        return organizer_;
+    return organizerView_;
+}
 
 std::shared_ptr<RootViewController> RootViewController::instance()
 {
@@ -45,6 +54,31 @@ ZintelNavigationController::createWithRootViewController(const std::shared_ptr<u
     auto nav = make<ZintelNavigationController>();
     nav->setViewControllers({root}, false);
     return nav;
+}
+
+void RootViewController::loadView()
+{
+    setView(ui::View::create(ViewConstants::appFrame()));
+    const ui::Rect frame{0, 0, view()->bounds().width(), view()->bounds().height()};
+    createOrganizerView(frame);
+    createPellocContainerView(frame);
+}
+
+void RootViewController::createOrganizerView(const ui::Rect& frame)
+{
+    if (organizerView_)
+        return;
+    organizerView_ = OrganizerView::initWithFrame(frame);
+    // The home screen opens a page through the page commands, and the drawing area shows once it is open.
+    std::weak_ptr<RootViewController> weak = std::static_pointer_cast<RootViewController>(shared_from_this());
+    organizerView_->setPageOpener([weak](const std::string& pageGuid) {
+        PageCommands::openPageWithGuid(pageGuid, true);
+        auto self = weak.lock();
+        auto model = Model::instance();
+        if (self && self->pellocContainerView_ && model && model->appMode() == 5)
+            self->pellocContainerView_->setHidden(false);
+    });
+    view()->addSubview(organizerView_);
 }
 
 void RootViewController::createPellocContainerView(const ui::Rect& frame)

@@ -5,22 +5,28 @@
 #include "platform/ui/ViewController.h"
 
 class MYRActivityIndicatorView;
+class OrganizerView;
 class OrganizerViewDelegate;
 class PellocContainerView;
 
-// The root of the view hierarchy. Until the organizer is built it shows an empty view, and its organizer
-// delegate only records what it is told.
+// The root of the view hierarchy: the home screen behind the page container.
 class RootViewController : public ui::ViewController, public DrawingScreenHost {
 public:
     static std::shared_ptr<RootViewController> instance();
     static void resetInstanceForTesting();
     const char* className() const override { return "RootViewController"; }
 
-    std::shared_ptr<OrganizerViewDelegate> organizerViewDelegate() const { return organizer_; }
+    // The organizer view, unless a test has put another delegate in its place.
+    std::shared_ptr<OrganizerViewDelegate> organizerViewDelegate() const;
     void setOrganizerViewDelegate(std::shared_ptr<OrganizerViewDelegate> organizer)
     {
         organizer_ = std::move(organizer);
     }
+    const std::shared_ptr<OrganizerView>& organizerView() const { return organizerView_; }
+
+    void loadView() override;
+    // The home screen, made once, over the whole of the given frame of the root view.
+    void createOrganizerView(const ui::Rect& frame);
 
     // The page container, made once, hidden, over the whole of the given frame of the root view.
     void createPellocContainerView(const ui::Rect& frame);
@@ -36,6 +42,7 @@ protected:
 
 private:
     std::shared_ptr<OrganizerViewDelegate> organizer_;
+    std::shared_ptr<OrganizerView> organizerView_;
     std::shared_ptr<PellocContainerView> pellocContainerView_;
     std::shared_ptr<ui::View> progressView_;
     std::shared_ptr<MYRActivityIndicatorView> progressSpinner_;
