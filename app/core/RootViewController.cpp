@@ -12,6 +12,7 @@
 #include "app/organizer/OrganizerView.h"
 #include "app/organizer/SettingsDelegate.h"
 #include "app/organizer/ShareMenuDelegate.h"
+#include "app/pagecommands/PageCommands.h"
 #include "app/tools/HUDView.h"
 #include "app/tools/PellocToolsView.h"
 #include "kit/Localization.h"
@@ -148,6 +149,15 @@ void RootViewController::loadView()
 void RootViewController::createOrganizerView(const ui::Rect& frame)
 {
     organizerView_ = OrganizerView::initWithFrame(frame);
+    // The home screen opens a page through the page commands, and the drawing area shows once it is open.
+    std::weak_ptr<RootViewController> weak = std::static_pointer_cast<RootViewController>(shared_from_this());
+    organizerView_->setPageOpener([weak](const std::string& pageGuid) {
+        PageCommands::openPageWithGuid(pageGuid, true);
+        auto self = weak.lock();
+        auto model = Model::instance();
+        if (self && self->pellocContainerView_ && model && model->appMode() == 5)
+            self->pellocContainerView_->setHidden(false);
+    });
     view()->addSubview(organizerView_);
 }
 

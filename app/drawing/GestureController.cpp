@@ -137,7 +137,7 @@ void GestureController::createGestures(const std::shared_ptr<ui::View>& view)
     rotateGesture_ = ui::RotationGestureRecognizer::create();
     stylusStrokeGesture_ = STYUIStylusStrokeGestureRecognizer::create();
     stylusStrokeGesture_->setCancelsTouchesInView(false);
-    // After a failed set-up there is no model.
+    // The page container may be made before the launch has a model.
     auto model = Model::instance();
     if (auto settings = model && model->appData() ? model->appData()->appSettings() : nullptr) {
         stylusStrokeGesture_->setGestureTriggerDistance(settings->strokeTriggerDistance());
@@ -380,7 +380,8 @@ void GestureController::addObservers()
     ns::ClassObject::named("Model")->addObserver(
         this, kTriggerDistancePath, [weakSelf](const std::string&, ns::Object&) {
             auto self = weakSelf.lock();
-            auto data = Model::instance()->appData();
+            auto model = Model::instance();
+            auto data = model ? model->appData() : nullptr;
             if (self && self->stylusStrokeGesture_ && data && data->appSettings()) {
                 self->stylusStrokeGesture_->setGestureTriggerDistance(data->appSettings()->strokeTriggerDistance());
             }
