@@ -2,6 +2,7 @@
 
 #include "app/analytics/AnalyticService.h"
 #include "app/autosave/AutoSaveManager.h"
+#include "app/core/DefaultBrushList.h"
 #include "app/core/MediaConfiguration.h"
 #include "app/languagepacks/Dld.h"
 #include "app/model/AppConfiguration.h"
@@ -34,7 +35,6 @@
 #include "kit/TWKModelTaskQueue.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -183,47 +183,34 @@ private:
 
         const std::string folder = ns::path::appendingComponent(ns::Bundle::mainBundle()->resourcePath(), "brushes");
         ns::ErrorPtr parseError;
-        ns::ArrayPtr entries;
+        std::vector<DefaultBrushEntry> entries;
         std::ifstream file(ns::path::appendingComponent(folder, "Brushes.json"), std::ios::binary);
         if (!file) {
             parseError = ns::Error::posix(ENOENT, "Brushes.json is missing");
         } else {
             std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            auto json = ns::JSONSerialization::JSONObjectWithData(text, &parseError);
-            if (json && json->dictionary())
-                entries = json->dictionary()->objectForKey("brushes").array();
-            else if (!parseError)
-                parseError = ns::Error::create(ns::kCocoaErrorDomain, ns::kPropertyListReadCorruptError);
+            entries = parseDefaultBrushList(text, &parseError);
         }
 
         std::set<std::string> keep;
-        if (entries) {
-            for (const auto& entry : *entries) {
-                auto fields = entry.dictionary();
-                if (!fields)
+        for (const auto& entry : entries) {
+            std::string guid = entry.guid;
+            if (!stored.contains(guid)) {
+                BrushEngine::Parameters overrides;
+                auto imported = brushes->setParamsFromURL(
+                    overrides, ns::URL::fileURLWithPath(ns::path::appendingComponent(folder, entry.file)));
+                if (!imported)
                     continue;
-                std::string fileName = fields->objectForKey("file").stringOr();
-                // A name from the list never leaves the brushes folder.
-                if (fileName.empty() || fileName.find('/') != std::string::npos || fileName.starts_with("."))
-                    continue;
-                std::string guid = std::filesystem::path(fileName).stem().string();
-                if (!stored.contains(guid)) {
-                    BrushEngine::Parameters overrides;
-                    auto imported =
-                        brushes->setParamsFromURL(overrides, ns::URL::fileURLWithPath(ns::path::appendingComponent(folder, fileName)));
-                    if (!imported)
-                        continue;
-                    guid = *imported;
-                }
-                auto info = brushes->getBrushInfo(guid);
-                if (!info)
-                    continue;
-                auto copy = info->deepCopy();
-                copy->setObject(ns::Value(guid), "brushGUID");
-                copy->setObject(ns::Value(twk::LocalizeZString(fields->objectForKey("name").stringOr())), "title");
-                model->defaultBrushes()->addObject(ns::Value(copy));
-                keep.insert(guid);
+                guid = *imported;
             }
+            auto info = brushes->getBrushInfo(guid);
+            if (!info)
+                continue;
+            auto copy = info->deepCopy();
+            copy->setObject(ns::Value(guid), "brushGUID");
+            copy->setObject(ns::Value(twk::LocalizeZString(entry.name)), "title");
+            model->defaultBrushes()->addObject(ns::Value(copy));
+            keep.insert(guid);
         }
 
         auto tool = brushTool();
