@@ -5,6 +5,8 @@
 #include "platform/foundation/OperationQueue.h"
 #include "app/core/ApplicationCommands.h"
 #include "app/core/DefaultBrushList.h"
+#include "app/languagepacks/Dld.h"
+#include "platform/foundation/Date.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/MarkingTool.h"
@@ -323,4 +325,67 @@ TEST_F(ApplicationCommandsTest, TheStoreKeepsTheDefaultBrushesAndTheSignedInTool
         ns::FileManager::setRootsForTesting("");
         std::filesystem::remove_all(dir);
     }
+}
+
+TEST_F(ApplicationCommandsTest, LanguagePacksFollowTheBundleAndANewVersionDropsThem)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("pelloc-dld-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto write = [](const std::filesystem::path& path, const ns::DictionaryPtr& values) {
+        auto data = ns::PropertyListSerialization::dataWithPropertyList(ns::Value(values), ns::PropertyListFormat::XML);
+        ASSERT_TRUE(data && data->writeToFile(path.string(), true));
+    };
+    write(dir / "Configuration.plist",
+          ns::Dictionary::create({{"LanguagePackServiceURL", ns::Value("https://packs.pelloc.invalid/")}}));
+    ns::AppConfiguration::setPathForTesting((dir / "Configuration.plist").string());
+    ns::FileManager::setRootsForTesting(dir.string());
+
+    struct Case {
+        const char* what;
+        bool infoKey;
+        const char* lastVersion;
+        const char* url;
+        std::int64_t quietPeriod;
+        bool packsDeleted;
+    };
+    const Case cases[] = {
+        {"no information key, same version", false, "2.5",
+         "https://packs.pelloc.invalid/public/v1/2.5/Voruza%20Zintel/current", 86400, false},
+        {"staging allowed, a new version", true, "2.4",
+         "https://packs.pelloc.invalid/private/v1/2.5/Voruza%20Zintel/current", 60, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto info = ns::Dictionary::create({{"CFBundleShortVersionString", ns::Value("2.5")},
+                                            {"CFBundleIdentifier", ns::Value("com.voruza.pelloc")}});
+        if (c.infoKey)
+            info->setObject(ns::Value(true), "com.voruza.AllowCirraneStagingServer");
+        // A folder of its own: bundles are read once per path.
+        const auto resources = dir / (c.infoKey ? "staging" : "production");
+        std::filesystem::create_directories(resources);
+        write(resources / "Info.plist", info);
+        ns::Bundle::setMainBundlePath(resources.string());
+        ns::ErrorPtr error;
+        auto model = Model::createWithStoragePath((dir / "store").string(), 1, "client", std::nullopt, nullptr, &error);
+        ASSERT_TRUE(model);
+        Model::setInstance(model);
+        model->appData()->appState()->setLastVersionLaunched(c.lastVersion);
+        Dld::resetSharedForTesting();
+        // A check just made: only deleting the packs forgets it, so nothing is downloaded here.
+        Dld::shared()->setLastCheckDate(ns::Date::now());
+
+        BasicApplicationCommands::setupDLD();
+        auto dld = Dld::shared();
+        EXPECT_EQ(dld->url(), std::optional<std::string>(c.url));
+        EXPECT_EQ(dld->quietPeriod(), c.quietPeriod);
+        EXPECT_EQ(!dld->lastCheckDate().has_value(), c.packsDeleted);
+
+        Dld::resetSharedForTesting();
+        Model::setInstance(nullptr);
+        ns::Bundle::setMainBundlePath("");
+    }
+    ns::AppConfiguration::setPathForTesting("");
+    ns::FileManager::setRootsForTesting("");
+    std::filesystem::remove_all(dir);
 }
