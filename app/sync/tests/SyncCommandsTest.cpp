@@ -77,7 +77,6 @@ protected:
     {
         SyncCommands::signIn();
         answerSignIn(true);
-        EXPECT_FALSE(hasLaunched() && store->rootCollection()->assetCount() == 0);
         ns::RunLoop::main().runUntilIdle();
         EXPECT_TRUE(hasLaunched());
     }
@@ -145,8 +144,12 @@ TEST_F(SyncCommandsTest, ACancelledSignInLeavesTheFirstLaunchFlag)
 
 TEST_F(SyncCommandsTest, TheFirstSignInMakesOneUnfocusedProjectInAnEmptyStore)
 {
-    signInOnce();
+    SyncCommands::signIn();
+    answerSignIn(true);
     EXPECT_EQ(f.account->authenticationState(), 2);
+    EXPECT_FALSE(hasLaunched()) << "the check follows on a later turn";
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(hasLaunched());
     ASSERT_EQ(store->rootCollection()->assetCount(), 1);
     EXPECT_EQ(projectName(0), "Project");
     EXPECT_FALSE(f.model->project());
@@ -202,6 +205,35 @@ TEST_F(SyncCommandsTest, SignOutResetsTheToolsOnlyWhenSignedIn)
     EXPECT_EQ(pen->width(), pen->defaultWidth());
     EXPECT_EQ(pen->color(), MarkingTool::defaultColor());
     EXPECT_EQ(f.model->appData()->appState()->currentMarkingTool(), tools.at(0)) << "the pencil again";
+}
+
+} // namespace
+
+namespace {
+
+TEST(SyncCommandsOnContextTest, NetworkConditionAndImmediateSyncsReachTheContextAndFacade)
+{
+    SyncFixture f;
+    f.startSignedIn();
+    SyncCommands::setMinimumNetworkStateForSynchronizing(1);
+    EXPECT_EQ(f.context().networkStateSets, 0) << "the current value changes nothing";
+    SyncCommands::setMinimumNetworkStateForSynchronizing(2);
+    EXPECT_EQ(f.context().networkStateSets, 1);
+    EXPECT_EQ(f.context().networkState, 2);
+
+    SyncCommands::updateSyncAssets();
+    EXPECT_EQ(f.context().updates, 1);
+    const int refreshes = f.facade().refreshes;
+    SyncCommands::updateDesignLibraries();
+    EXPECT_EQ(f.facade().refreshes, refreshes + 1);
+
+    // After a failed set-up there is no model: nothing happens.
+    Model::setInstance(nullptr);
+    SyncCommands::setMinimumNetworkStateForSynchronizing(1);
+    SyncCommands::updateSyncAssets();
+    SyncCommands::updateDesignLibraries();
+    SyncCommands::verifyFirstLaunch();
+    EXPECT_EQ(f.context().updates, 1);
 }
 
 } // namespace

@@ -139,6 +139,26 @@ const Case kCases[] = {
          f.account->setNetworkState(2);
          EXPECT_EQ(f.auth->refreshes, 2);
      }},
+    {"WithoutAnAccountTokenNoRefreshIsLeftOutstanding",
+     [](SyncFixture& f) {
+         f.auth->setTokens("device-1", std::nullopt);
+         f.makeAccount("U1", f.cloudA);
+         auto service = f.account->accountService();
+         f.account->setAccountService(nullptr);
+         f.makeModel("U1", f.cloudA);
+         f.account->setAuthenticationState(2);
+         f.makeSyncManager();
+         f.sync->start();
+         EXPECT_TRUE(f.sync->tokenNeedsRefresh());
+         EXPECT_FALSE(f.sync->isRefreshingToken()) << "nothing could answer such a refresh";
+
+         // Once the account has its service again, the network's return refreshes.
+         f.account->setAccountService(service);
+         f.account->setNetworkState(0);
+         f.account->setNetworkState(1);
+         EXPECT_EQ(f.auth->refreshes, 1);
+         EXPECT_TRUE(f.sync->isRefreshingToken());
+     }},
     {"FailedCloudListRetriesAfterThirtySeconds",
      [](SyncFixture& f) {
          f.startSignedIn();

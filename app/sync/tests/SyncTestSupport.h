@@ -13,6 +13,7 @@
 #include "model/network/VoruzaCloudServiceSession.h"
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/storage/library/testing/VoruzaLibraryDouble.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
@@ -223,6 +224,8 @@ public:
         fs::create_directories(dir);
         ns::FileManager::setRootsForTesting(dir.string());
         ns::UserDefaults::resetStandardUserDefaults();
+        // The storage session's headers read the kit's version from the resources.
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         previousReachability = ns::reachabilityProvider();
         ns::setReachabilityProvider(std::make_shared<ns::SettableReachabilityProvider>());
         VoruzaUXAuthManager::setSharedManager(auth);
@@ -251,6 +254,7 @@ public:
         VoruzaUXAuthManager::setSharedManager(nullptr);
         ns::setReachabilityProvider(previousReachability);
         ns::UserDefaults::resetStandardUserDefaults();
+        ns::Bundle::setMainBundlePath("");
         ns::FileManager::setRootsForTesting("");
         fs::remove_all(dir);
     }
