@@ -105,6 +105,8 @@ public:
     virtual std::int32_t minimumNetworkStateForSynchronizing() const = 0;
     virtual void setMinimumNetworkStateForSynchronizing(std::int32_t state) = 0;
     virtual void shutdown() = 0;
+    // A context opened on a worker is used on the main thread once installed there.
+    virtual void moveToCurrentThread() {}
 
     // Synchronisation as the sync manager drives it; a context that does not synchronise ignores it.
     // Sync runs only with a token; nil drops it.

@@ -2,6 +2,7 @@
 
 #include "app/analytics/AnalyticService.h"
 #include "app/autosave/AutoSaveManager.h"
+#include "app/core/DefaultBrushList.h"
 #include "app/core/MediaConfiguration.h"
 #include "app/languagepacks/Dld.h"
 #include "app/model/AppConfiguration.h"
@@ -11,7 +12,9 @@
 #include "app/model/AppState.h"
 #include "app/model/MarkingTool.h"
 #include "app/tools/ToolOperations.h"
+#include "app/pagecommands/PageCommands.h"
 #include "brushdata/BrushesManager.h"
+#include "engine/view/host/IOSComponentCoordinator.h"
 #include "engine/brushengine/Parameters.h"
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "kit/Localization.h"
@@ -26,12 +29,12 @@
 #include "app/model/Model.h"
 #include "app/sync/SyncManager.h"
 #include "kit/TWKAssetContext.h"
+#include "kit/assets/TWKAssetContext.h"
 #include "kit/account/TWKAccountModel.h"
 #include "kit/TWKModelTask.h"
 #include "kit/TWKModelTaskQueue.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -45,6 +48,19 @@ std::shared_ptr<ApplicationCommandsImplementation>& slot()
 }
 
 constexpr std::uint32_t kBrushTool = 5;
+
+std::shared_ptr<IOSComponentCoordinator>& frameLoopSlot()
+{
+    static std::shared_ptr<IOSComponentCoordinator> loop;
+    return loop;
+}
+
+void setSyncLogging()
+{
+    auto model = Model::instance();
+    if (model && model->appData())
+        TWKAssetContext::logSyncMessages(model->appData()->appSettings()->logSyncMessages());
+}
 constexpr char kFailedMessage[] = "$$$/InitializeApplicationCommand/Failed=Failed to initialize application";
 constexpr char kAllowStagingKey[] = "com.voruza.AllowCirraneStagingServer";
 
@@ -167,47 +183,34 @@ private:
 
         const std::string folder = ns::path::appendingComponent(ns::Bundle::mainBundle()->resourcePath(), "brushes");
         ns::ErrorPtr parseError;
-        ns::ArrayPtr entries;
+        std::vector<DefaultBrushEntry> entries;
         std::ifstream file(ns::path::appendingComponent(folder, "Brushes.json"), std::ios::binary);
         if (!file) {
             parseError = ns::Error::posix(ENOENT, "Brushes.json is missing");
         } else {
             std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            auto json = ns::JSONSerialization::JSONObjectWithData(text, &parseError);
-            if (json && json->dictionary())
-                entries = json->dictionary()->objectForKey("brushes").array();
-            else if (!parseError)
-                parseError = ns::Error::create(ns::kCocoaErrorDomain, ns::kPropertyListReadCorruptError);
+            entries = parseDefaultBrushList(text, &parseError);
         }
 
         std::set<std::string> keep;
-        if (entries) {
-            for (const auto& entry : *entries) {
-                auto fields = entry.dictionary();
-                if (!fields)
+        for (const auto& entry : entries) {
+            std::string guid = entry.guid;
+            if (!stored.contains(guid)) {
+                BrushEngine::Parameters overrides;
+                auto imported = brushes->setParamsFromURL(
+                    overrides, ns::URL::fileURLWithPath(ns::path::appendingComponent(folder, entry.file)));
+                if (!imported)
                     continue;
-                std::string fileName = fields->objectForKey("file").stringOr();
-                // A name from the list never leaves the brushes folder.
-                if (fileName.empty() || fileName.find('/') != std::string::npos || fileName.starts_with("."))
-                    continue;
-                std::string guid = std::filesystem::path(fileName).stem().string();
-                if (!stored.contains(guid)) {
-                    BrushEngine::Parameters overrides;
-                    auto imported =
-                        brushes->setParamsFromURL(overrides, ns::URL::fileURLWithPath(ns::path::appendingComponent(folder, fileName)));
-                    if (!imported)
-                        continue;
-                    guid = *imported;
-                }
-                auto info = brushes->getBrushInfo(guid);
-                if (!info)
-                    continue;
-                auto copy = info->deepCopy();
-                copy->setObject(ns::Value(guid), "brushGUID");
-                copy->setObject(ns::Value(twk::LocalizeZString(fields->objectForKey("name").stringOr())), "title");
-                model->defaultBrushes()->addObject(ns::Value(copy));
-                keep.insert(guid);
+                guid = *imported;
             }
+            auto info = brushes->getBrushInfo(guid);
+            if (!info)
+                continue;
+            auto copy = info->deepCopy();
+            copy->setObject(ns::Value(guid), "brushGUID");
+            copy->setObject(ns::Value(twk::LocalizeZString(entry.name)), "title");
+            model->defaultBrushes()->addObject(ns::Value(copy));
+            keep.insert(guid);
         }
 
         auto tool = brushTool();
@@ -236,6 +239,18 @@ private:
 };
 
 } // namespace
+
+IOSComponentCoordinator& ApplicationCommands::frameLoop()
+{
+    if (auto& loop = frameLoopSlot())
+        return *loop;
+    return IOSComponentCoordinator::instance();
+}
+
+void ApplicationCommands::setFrameLoopForTesting(std::shared_ptr<IOSComponentCoordinator> loop)
+{
+    frameLoopSlot() = std::move(loop);
+}
 
 std::shared_ptr<ApplicationCommandsImplementation> ApplicationCommands::implementation()
 {
@@ -347,13 +362,15 @@ ns::ErrorPtr BasicApplicationCommands::setupModel(const std::string& storagePath
     if (auto tool = brushTool())
         tool->warmForUse();
 
-    // The managers are installed by their own libraries' set-up; the model hands context changes to sync.
-    if (auto sync = std::dynamic_pointer_cast<TWKAssetContextDelegate>(SyncManager::instance()))
-        model->setContextDelegate(sync);
+    AutoSaveManager::setInstance(AutoSaveManager::create());
+    auto sync = SyncManager::create();
+    SyncManager::setInstance(sync);
+    model->setContextDelegate(sync);
 
     AnalyticService::startDataCollectionWithProductVersion(AppDataConstants::version(),
                                                            AppDataConstants::analyticsAppNameSpace(),
                                                            AppDataConstants::imsClientId());
+    setSyncLogging();
     return nullptr;
 }
 
@@ -407,6 +424,14 @@ void BasicApplicationCommands::resumeApplication()
         model->appData()->resume();
     Dld::shared()->downloadResources();
     preparePellocLibrary();
+    setSyncLogging();
+    ApplicationCommands::frameLoop().resume();
+}
+
+void BasicApplicationCommands::applicationDidBecomeActive()
+{
+    // The commands drive the loop through the lifecycle from now on.
+    ApplicationCommands::frameLoop().setRespondsToApplicationStateChanges(false);
 }
 
 void BasicApplicationCommands::suspendApplication()
@@ -417,7 +442,12 @@ void BasicApplicationCommands::suspendApplication()
     // Drained also without a context: the initialisation task of an interrupted launch runs to its end here.
     TWKModelTaskQueue::mainQueue()->prepareAllTasksForSuspend();
     if (hasContext)
+        saveCurrentPage(false);
+    auto& loop = ApplicationCommands::frameLoop();
+    loop.prepareToSuspend();
+    if (hasContext)
         model->save();
+    loop.suspend();
 }
 
 void RecordingApplicationCommands::initializeWithStoragePath(const std::string& storagePath,

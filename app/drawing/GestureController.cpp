@@ -139,7 +139,9 @@ void GestureController::createGestures(const std::shared_ptr<ui::View>& view)
     rotateGesture_ = ui::RotationGestureRecognizer::create();
     stylusStrokeGesture_ = STYUIStylusStrokeGestureRecognizer::create();
     stylusStrokeGesture_->setCancelsTouchesInView(false);
-    if (auto settings = Model::instance()->appData() ? Model::instance()->appData()->appSettings() : nullptr) {
+    // The page container may be made before the launch has a model.
+    auto model = Model::instance();
+    if (auto settings = model && model->appData() ? model->appData()->appSettings() : nullptr) {
         stylusStrokeGesture_->setGestureTriggerDistance(settings->strokeTriggerDistance());
     }
 
@@ -313,7 +315,8 @@ void GestureController::updateGesturesForPalmRejectionAndMode()
 {
     bool enabled = true;
     if (STYStylusManager::instance()->palmRejectionEnabled()) {
-        enabled = Model::instance()->appMode() == kImageMode;
+        auto model = Model::instance();
+        enabled = model && model->appMode() == kImageMode;
     }
     for (ui::GestureRecognizer* r : {static_cast<ui::GestureRecognizer*>(twoFingerPressGesture_.get()),
                                      static_cast<ui::GestureRecognizer*>(twoFingerPanGesture_.get()),
@@ -379,7 +382,8 @@ void GestureController::addObservers()
     ns::ClassObject::named("Model")->addObserver(
         this, kTriggerDistancePath, [weakSelf](const std::string&, ns::Object&) {
             auto self = weakSelf.lock();
-            auto data = Model::instance()->appData();
+            auto model = Model::instance();
+            auto data = model ? model->appData() : nullptr;
             if (self && self->stylusStrokeGesture_ && data && data->appSettings()) {
                 self->stylusStrokeGesture_->setGestureTriggerDistance(data->appSettings()->strokeTriggerDistance());
             }

@@ -121,6 +121,8 @@ void Model::assignAssetContext()
 {
     if (!preparedContext_)
         return;
+    // It may have been opened on the task operation queue; from here on the main thread uses it.
+    preparedContext_->moveToCurrentThread();
     setAssetContext(std::move(preparedContext_));
     preparedContext_ = nullptr;
     setStorageRequiresConversion(false);

@@ -178,6 +178,12 @@ std::string TWKAssetContext::collectionsPath() const { return ns::path::appendin
 std::string TWKAssetContext::projectsPath() const { return ns::path::appendingComponent(rootPath_, "projects"); }
 std::string TWKAssetContext::cachePath() const { return ns::path::appendingComponent(rootPath_, CACHE_FILE_NAME()); }
 
+void TWKAssetContext::moveToCurrentThread()
+{
+    if (cacheContext_)
+        cacheContext_->moveToCurrentThread();
+}
+
 void TWKAssetContext::dropCache()
 {
     auto coordinator = cacheContext_ ? cacheContext_->persistentStoreCoordinator() : nullptr;

@@ -146,6 +146,8 @@ public:
     void setMinimumNetworkStateForSynchronizing(std::int32_t state);
     const std::shared_ptr<ns::ManagedObjectContext>& cacheContext() const { return cacheContext_; }
     void setCacheContext(std::shared_ptr<ns::ManagedObjectContext> context) { cacheContext_ = std::move(context); }
+    // The cache is confined to one thread: the calling one from now on.
+    void moveToCurrentThread();
 
     const std::shared_ptr<VoruzaNetworkHTTPService>& dcxService() const { return dcxService_; }
     const std::shared_ptr<VoruzaStorageSession>& dcxSession() const { return dcxSession_; }

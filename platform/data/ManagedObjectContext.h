@@ -40,6 +40,9 @@ public:
     bool save(ErrorPtr* error = nullptr);
     // Forgets every object and every unsaved change.
     void reset();
+    // Confines the context to the calling thread from now on: a context opened on a worker is handed to the
+    // thread that goes on with it once the worker is done.
+    void moveToCurrentThread() { thread_ = std::this_thread::get_id(); }
 
 private:
     friend class ManagedObject;

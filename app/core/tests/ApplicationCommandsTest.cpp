@@ -4,7 +4,16 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/OperationQueue.h"
 #include "app/core/ApplicationCommands.h"
+#include "app/core/DefaultBrushList.h"
+#include "app/languagepacks/Dld.h"
+#include "platform/foundation/Date.h"
+#include "app/model/AppData.h"
+#include "app/model/AppState.h"
+#include "app/model/MarkingTool.h"
 #include "app/model/Model.h"
+#include "engine/brushengine/Parameters.h"
+#include "kit/TWKCommandResponder.h"
+#include "platform/foundation/URL.h"
 #include "app/sync/SyncManager.h"
 #include "kit/TWKCommandError.h"
 #include "kit/TWKErrorPresenter.h"
@@ -20,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <thread>
 #include <unistd.h>
@@ -203,5 +213,179 @@ TEST_F(ApplicationCommandsTest, AMalformedBrushListFailsTheLaunchWithoutAContext
     MediaConfigurationTarget::setCurrent(nullptr);
     BrushesManager::setInstance(nullptr);
     Model::setInstance(nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DefaultBrushListTest, EntriesKeepTheirOrderAndNeverNameAFileOutsideTheFolder)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        std::vector<std::string> guids;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"two brushes", R"({"brushes": [{"file": "A-1.brush", "name": "$$$/B/A=Ann"}, {"file": "b.2.brush"}]})",
+         {"A-1", "b.2"}, false},
+        {"unsafe or missing names are skipped",
+         R"({"brushes": [{"file": "../up.brush"}, {"file": "a/b.brush"}, {"file": ".hidden"}, {"name": "x"},
+                         {"file": 7}, "text", {"file": "ok.brush"}]})",
+         {"ok"}, false},
+        {"no list", R"({"other": []})", {}, false},
+        {"a list of another kind", R"({"brushes": {"file": "a.brush"}})", {}, false},
+        {"an array at the top", R"([{"file": "a.brush"}])", {}, true},
+        {"cut short", R"({"brushes": [)", {}, true},
+        {"empty", "", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ns::ErrorPtr error;
+        auto entries = parseDefaultBrushList(c.text, &error);
+        std::vector<std::string> guids;
+        for (const auto& e : entries)
+            guids.push_back(e.guid);
+        EXPECT_EQ(guids, c.guids);
+        EXPECT_EQ(static_cast<bool>(error), c.fails);
+    }
+    ns::ErrorPtr error;
+    auto entries = parseDefaultBrushList(R"({"brushes": [{"file": "A-1.brush", "name": "$$$/B/A=Ann"}]})", &error);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].file, "A-1.brush");
+    EXPECT_EQ(entries[0].name, "$$$/B/A=Ann");
+}
+
+TEST_F(ApplicationCommandsTest, TheStoreKeepsTheDefaultBrushesAndTheSignedInToolsOwn)
+{
+    // Two of our brushes are the defaults; the third was brought in by a document and is the brush tool's.
+    const std::string first = "5E0C1A52-7D0B-4A3E-9C61-0B7E1D2F3A41";
+    const std::string second = "6A9F2C13-2B4D-4F8A-8E17-3C5D7E9F0B52";
+    const std::string own = "7B1E3D24-9C5E-4A0B-9F28-4D6E8F0A1C63";
+    struct Case {
+        const char* what;
+        long authenticationState;
+        std::set<std::string> kept;
+        std::string tool;
+    };
+    const Case cases[] = {
+        {"signed in", 2, {first, second, own}, own},
+        {"signed out", 0, {first, second}, first},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto dir = std::filesystem::temp_directory_path() / ("pelloc-purge-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        const auto brushes = dir / "resources/brushes";
+        std::filesystem::create_directories(brushes);
+        std::filesystem::create_directories(dir / "brushdata");
+        for (const auto& guid : {first, second, own})
+            std::filesystem::copy_file(PELLOC_SOURCE_DIR "/resources/brushes/" + guid + ".brush",
+                                       brushes / (guid + ".brush"));
+        std::ofstream(brushes / "Brushes.json") << R"({"brushes": [{"file": ")" << first
+                                                << R"(.brush", "name": "$$$/B/One=One"}, {"file": ")" << second
+                                                << R"(.brush", "name": "$$$/B/Two=Two"}]})";
+        ns::FileManager::setRootsForTesting(dir.string());
+        ns::Bundle::setMainBundlePath((dir / "resources").string());
+        MediaConfigurationTarget::setCurrent(std::make_shared<NoMedia>());
+        ns::ErrorPtr error;
+        auto model = Model::createWithStoragePath((dir / "store").string(), 1, "client", std::nullopt, nullptr, &error);
+        Model::setInstance(model);
+        auto account = TWKAccountModel::create();
+        account->setAuthenticationState(c.authenticationState);
+        TWKAccountModel::setInstance(account);
+        auto store = BrushesManager::initWithDataDirectory((dir / "brushdata").string());
+        BrushesManager::setInstance(store);
+        BrushEngine::Parameters params;
+        ASSERT_EQ(store->setParamsFromURL(params, ns::URL::fileURLWithPath((brushes / (own + ".brush")).string())),
+                  own);
+        auto tool = model->appData()->appState()->availableMarkingTools().at(5);
+        tool->setBrushGuid(own);
+        ApplicationCommands::setImplementation(std::make_shared<TaskOnlyCommands>());
+
+        bool done = false;
+        ApplicationCommands::initializeWithStoragePath(
+            (dir / "store").string(),
+            TWKCommandResponder::withResult([&](const std::any&) { done = true; }, [&](const ns::ErrorPtr&) { done = true; }),
+            false);
+        EXPECT_TRUE(done);
+        std::set<std::string> kept;
+        const auto list = store->getBrushList(true);
+        for (const auto& guid : *list)
+            kept.insert(guid.stringOr());
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(tool->brushGuid(), c.tool);
+        ASSERT_EQ(model->defaultBrushes()->count(), 2u);
+        auto titled = (*model->defaultBrushes())[0].dictionary();
+        EXPECT_EQ(titled->objectForKey("brushGUID").stringOr(), first);
+        EXPECT_EQ(titled->objectForKey("title").stringOr(), "One");
+
+        MediaConfigurationTarget::setCurrent(nullptr);
+        BrushesManager::setInstance(nullptr);
+        Model::setInstance(nullptr);
+        ns::Bundle::setMainBundlePath("");
+        ns::FileManager::setRootsForTesting("");
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST_F(ApplicationCommandsTest, LanguagePacksFollowTheBundleAndANewVersionDropsThem)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("pelloc-dld-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto write = [](const std::filesystem::path& path, const ns::DictionaryPtr& values) {
+        auto data = ns::PropertyListSerialization::dataWithPropertyList(ns::Value(values), ns::PropertyListFormat::XML);
+        ASSERT_TRUE(data && data->writeToFile(path.string(), true));
+    };
+    write(dir / "Configuration.plist",
+          ns::Dictionary::create({{"LanguagePackServiceURL", ns::Value("https://packs.pelloc.invalid/")}}));
+    ns::AppConfiguration::setPathForTesting((dir / "Configuration.plist").string());
+    ns::FileManager::setRootsForTesting(dir.string());
+
+    struct Case {
+        const char* what;
+        bool infoKey;
+        const char* lastVersion;
+        const char* url;
+        std::int64_t quietPeriod;
+        bool packsDeleted;
+    };
+    const Case cases[] = {
+        {"no information key, same version", false, "2.5",
+         "https://packs.pelloc.invalid/public/v1/2.5/Voruza%20Zintel/current", 86400, false},
+        {"staging allowed, a new version", true, "2.4",
+         "https://packs.pelloc.invalid/private/v1/2.5/Voruza%20Zintel/current", 60, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto info = ns::Dictionary::create({{"CFBundleShortVersionString", ns::Value("2.5")},
+                                            {"CFBundleIdentifier", ns::Value("com.voruza.pelloc")}});
+        if (c.infoKey)
+            info->setObject(ns::Value(true), "com.voruza.AllowCirraneStagingServer");
+        // A folder of its own: bundles are read once per path.
+        const auto resources = dir / (c.infoKey ? "staging" : "production");
+        std::filesystem::create_directories(resources);
+        write(resources / "Info.plist", info);
+        ns::Bundle::setMainBundlePath(resources.string());
+        ns::ErrorPtr error;
+        auto model = Model::createWithStoragePath((dir / "store").string(), 1, "client", std::nullopt, nullptr, &error);
+        ASSERT_TRUE(model);
+        Model::setInstance(model);
+        model->appData()->appState()->setLastVersionLaunched(c.lastVersion);
+        Dld::resetSharedForTesting();
+        // A check just made: only deleting the packs forgets it, so nothing is downloaded here.
+        Dld::shared()->setLastCheckDate(ns::Date::now());
+
+        BasicApplicationCommands::setupDLD();
+        auto dld = Dld::shared();
+        EXPECT_EQ(dld->url(), std::optional<std::string>(c.url));
+        EXPECT_EQ(dld->quietPeriod(), c.quietPeriod);
+        EXPECT_EQ(!dld->lastCheckDate().has_value(), c.packsDeleted);
+
+        Dld::resetSharedForTesting();
+        Model::setInstance(nullptr);
+        ns::Bundle::setMainBundlePath("");
+    }
+    ns::AppConfiguration::setPathForTesting("");
+    ns::FileManager::setRootsForTesting("");
     std::filesystem::remove_all(dir);
 }

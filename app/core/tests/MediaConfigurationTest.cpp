@@ -1,6 +1,11 @@
 #include "app/core/MediaConfiguration.h"
 
 #include "CoreTestSupport.h"
+#include "app/core/ApplicationCommands.h"
+#include "engine/artwork/Animation.h"
+#include "engine/view/ViewCoordinator.h"
+#include "engine/view/host/IOSComponentCoordinator.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 #include "engine/operators/AquarellParameters.h"
 #include "engine/operators/CopicStroker.h"
 #include "engine/operators/PenStroker.h"
@@ -117,12 +122,17 @@ TEST_F(MediaConfigurationTest, SettingsReachTheirSlotsConverted)
     EXPECT_EQ(target->pen.at(1).rate, 0.25f);
 }
 
-TEST_F(MediaConfigurationTest, AChangedPaperReachesBothPencilSlotsOnTheNextRun)
+TEST_F(MediaConfigurationTest, AChangedPaperReachesBothPencilSlotsOnTheReturnToTheForeground)
 {
     preparePellocLibrary();
     ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(std::string("rough")), "prefPencilPaperTextureName");
     target->calls.clear();
-    preparePellocLibrary();
+    ns::testing::ManualClockScope clock;
+    ApplicationCommands::setFrameLoopForTesting(
+        IOSComponentCoordinator::create(artwork::AnimationCoordinator::instance(), view::ViewCoordinator::instance()));
+    ApplicationCommands::resumeApplication();
+    ApplicationCommands::setFrameLoopForTesting(nullptr);
+    EXPECT_EQ(target->calls.front(), "initialize");
     EXPECT_EQ(target->pencil.at(0).texture, "pelloc.bundle/pencil_rough.png");
     EXPECT_EQ(target->pencil.at(1).texture, "pelloc.bundle/pencil_rough.png");
 }

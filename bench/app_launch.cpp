@@ -1,0 +1,157 @@
+// The real program's launch, headless, on a store of 50 projects, from its start to the interactive window
+// (its "Launch finished" line), beside one read of every file of the same store: the disk's ceiling for
+// a launch that must at least look at what it has. The ratio counter is launch time over read time, both
+// measured in the same run on a warm page cache.
+#include "app/model/Model.h"
+#include "kit/Paths.h"
+#include "kit/assets/TWKAssetContext.h"
+#include "kit/assets/TWKAssetKitInstallation.h"
+#include "kit/assets/TWKCollectionAsset.h"
+#include "kit/assets/TWKProjectAsset.h"
+#include "platform/foundation/Bundle.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr int kProjects = 50;
+
+// A home of its own with a store of 50 one-page projects, made once through the model as the program makes it.
+const fs::path& home()
+{
+    static const fs::path made = [] {
+        fs::path dir = fs::temp_directory_path() / ("pelloc-bench-launch-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "tmp");
+        ::setenv("HOME", dir.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("PELLOC_LOG_LEVEL", "debug", 1);
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        TWKInstallAssetKit();
+        ns::ErrorPtr error;
+        auto model = Model::createWithStoragePath(twk::NSPrivateDocumentsDirectory() + "/ModelStorage", 1, "", std::nullopt,
+                                                  nullptr, &error);
+        if (!model || model->setupAssetContextForUserId(std::nullopt, nullptr)) {
+            std::fprintf(stderr, "no store\n");
+            std::exit(1);
+        }
+        model->assignAssetContext();
+        auto context = TWKAssetContextBehind(model->assetContext());
+        for (int i = 0; i < kProjects; ++i) {
+            auto project = TWKProjectAsset::createProjectWithName("Project " + std::to_string(i),
+                                                                  context->rootCollection(), &error);
+            if (!project || !project->addDocument() || project->saveAndSyncNow(false)) {
+                std::fprintf(stderr, "project %d not made\n", i);
+                std::exit(1);
+            }
+        }
+        model->assetContext()->shutdown();
+        return dir;
+    }();
+    return made;
+}
+
+// Starts the program and answers how long it took to say its launch finished; then asks it to quit.
+double launchSeconds()
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        std::abort();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    char program[] = PELLOC_PROGRAM;
+    char* argv[] = {program, nullptr};
+    pid_t pid = 0;
+    const auto start = Clock::now();
+    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0)
+        std::abort();
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    std::string said;
+    char buffer[4096];
+    double seconds = -1;
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(n));
+        if (said.find("[debug] Launch finished\n") != std::string::npos) {
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            break;
+        }
+    }
+    ::kill(pid, SIGTERM);
+    // Drained so the program never blocks on a full pipe while it quits.
+    while (::read(pipeFds[0], buffer, sizeof buffer) > 0) {
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (seconds < 0) {
+        std::fprintf(stderr, "the launch did not finish:\n%s\n", said.c_str());
+        std::abort();
+    }
+    return seconds;
+}
+
+// Every file of the program's data folder read once.
+double readStoreSeconds(std::size_t* bytes)
+{
+    const auto start = Clock::now();
+    std::size_t total = 0;
+    std::vector<char> buffer(1 << 16);
+    for (const auto& entry : fs::recursive_directory_iterator(home() / "data")) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+            total += static_cast<std::size_t>(in.gcount());
+    }
+    if (bytes)
+        *bytes = total;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_LaunchOnFiftyProjects(benchmark::State& state)
+{
+    home();
+    launchSeconds(); // the first start fills the shader and page caches
+    double launch = 0, read = 0;
+    for (auto _ : state) {
+        const double seconds = launchSeconds();
+        state.SetIterationTime(seconds);
+        launch += seconds;
+        read += readStoreSeconds(nullptr);
+    }
+    state.counters["ratio_to_store_read"] = launch / read;
+}
+BENCHMARK(BM_LaunchOnFiftyProjects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ReadStoreCeiling(benchmark::State& state)
+{
+    home();
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        state.SetIterationTime(readStoreSeconds(&bytes));
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ReadStoreCeiling)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
