@@ -4,11 +4,13 @@
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 // The asset kit as the application uses it: the local project store of one user and cloud, its
 // storage folders, the kept contexts and the design-library facade, as TWKAny… interfaces. The store's
@@ -19,6 +21,7 @@ class VoruzaCloud;
 class VoruzaDCXComposite;
 class VoruzaDCXCompositeMutableBranch;
 class TWKAnyAssetContext;
+class TWKAccountToken;
 
 // The not-found index of a collection.
 inline constexpr std::int64_t kTWKNotFound = std::numeric_limits<std::int64_t>::max();
@@ -102,6 +105,16 @@ public:
     virtual std::int32_t minimumNetworkStateForSynchronizing() const = 0;
     virtual void setMinimumNetworkStateForSynchronizing(std::int32_t state) = 0;
     virtual void shutdown() = 0;
+
+    // Synchronisation as the sync manager drives it; a context that does not synchronise ignores it.
+    // Sync runs only with a token; nil drops it.
+    virtual void setAccountToken(const std::shared_ptr<TWKAccountToken>& /*token*/) {}
+    virtual void updateAssets() {}
+    // Merges the project's downloaded changes when it needs a merge from the cloud.
+    virtual void mergeDownloadedAsset(const std::shared_ptr<TWKAnyProjectAsset>& /*project*/) {}
+    // Hands `callback` the projects that need a merge, then merges each.
+    using MergedProjects = std::vector<std::shared_ptr<TWKAnyProjectAsset>>;
+    virtual void mergeAllDownloadedAssets(const std::function<void(const MergedProjects&)>& /*callback*/) {}
 };
 
 // Keeps contexts of earlier clouds alive while they still upload.

@@ -1,9 +1,15 @@
 #include "kit/TWKModelTaskQueue.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Object.h"
 
 #include <algorithm>
 #include <cstdio>
+
+namespace {
+// "mainQueue.unfinishedCount" is observed on the class.
+ns::ClassKeyRegistration gMainQueueKey("TWKModelTaskQueue", "mainQueue", [] { return TWKModelTaskQueue::mainQueue(); });
+} // namespace
 
 std::shared_ptr<TWKModelTaskQueue> TWKModelTaskQueue::create()
 {

@@ -1,31 +1,83 @@
 #include "app/core/RootViewController.h"
 
+#include "app/core/CrashReporter.h"
+#include "app/core/ProgressIndicator.h"
 #include "app/drawing/PellocCanvasView.h"
 #include "app/drawing/PellocContainerView.h"
 #include "app/drawing/PellocUtils.h"
+#include "app/model/AppConfiguration.h"
 #include "app/model/Model.h"
 #include "app/model/ViewConstants.h"
+#include "app/organizer/CoachingCommands.h"
 #include "app/organizer/OrganizerView.h"
+#include "app/organizer/SettingsDelegate.h"
+#include "app/organizer/ShareMenuDelegate.h"
 #include "app/pagecommands/PageCommands.h"
-#include "imagepanel/MYRActivityIndicatorView.h"
+#include "app/tools/HUDView.h"
+#include "app/tools/PellocToolsView.h"
+#include "kit/Localization.h"
+#include "kit/account/TWKAccountCommands.h"
+#include "kit/account/TWKAccountModel.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "sharedui/OGQSettingsViewController.h"
 
-#include <cmath>
+#include <cstdio>
 
 namespace {
+
+constexpr long kSignedIn = 2;
+constexpr std::int32_t kOrganizerMode = 0;
+
+const char* const kAccountKeyPaths[] = {
+    "instance.authenticationState", "instance.folivoUser",  "instance.folivoUserImage", "instance.profileEmail",
+    "instance.isEnterpriseUser",    "instance.storageQuota", "instance.storageUsed",
+};
+constexpr char kContextKeyPath[] = "instance.assetContext.minimumNetworkStateForSynchronizing";
+
 std::shared_ptr<RootViewController>& slot()
 {
     static std::shared_ptr<RootViewController> root;
     return root;
 }
+
+bool signedIn()
+{
+    auto account = TWKAccountModel::instance();
+    return account && account->authenticationState() == kSignedIn;
+}
+
+// As the platform describes an object in a log line.
+std::string describe(const ui::ViewController* controller)
+{
+    if (!controller)
+        return "(null)";
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", static_cast<const void*>(controller));
+    return std::string("<") + controller->className() + ": " + address + ">";
+}
+
+void ignoreTouches()
+{
+    ui::Application::sharedApplication()->beginIgnoringInteractionEvents();
+}
+
+void takeTouches()
+{
+    ui::Application::sharedApplication()->endIgnoringInteractionEvents();
+}
+
 } // namespace
 
-RootViewController::RootViewController() = default;
-
-std::shared_ptr<OrganizerViewDelegate> RootViewController::organizerViewDelegate() const
+RootViewController::RootViewController()
 {
-    if (organizer_)
-        return organizer_;
-    return organizerView_;
+    installObservers();
+}
+
+RootViewController::~RootViewController()
+{
+    removeObservers();
 }
 
 std::shared_ptr<RootViewController> RootViewController::instance()
@@ -48,26 +100,54 @@ void RootViewController::resetInstanceForTesting()
     slot() = nullptr;
 }
 
-std::shared_ptr<ZintelNavigationController>
-ZintelNavigationController::createWithRootViewController(const std::shared_ptr<ui::ViewController>& root)
+void RootViewController::installObservers()
 {
-    auto nav = make<ZintelNavigationController>();
-    nav->setViewControllers({root}, false);
-    return nav;
+    auto account = ns::ClassObject::named("TWKAccountModel");
+    for (const char* keyPath : kAccountKeyPaths) {
+        const bool state = std::string_view(keyPath) == "instance.authenticationState";
+        account->addObserver(this, keyPath, [this, state](const std::string&, ns::Object&) {
+            if (state)
+                authenticationStateChanged();
+            else
+                settingsDataChanged();
+        });
+    }
+    ns::ClassObject::named("Model")->addObserver(this, kContextKeyPath,
+                                                 [this](const std::string&, ns::Object&) { settingsDataChanged(); });
+}
+
+void RootViewController::removeObservers()
+{
+    auto account = ns::ClassObject::named("TWKAccountModel");
+    for (const char* keyPath : kAccountKeyPaths)
+        account->removeObserver(this, keyPath);
+    ns::ClassObject::named("Model")->removeObserver(this, kContextKeyPath);
+}
+
+void RootViewController::authenticationStateChanged()
+{
+    if (!signedIn() && isSettingsOpen_)
+        closeSettingsAnimated(false);
+}
+
+void RootViewController::settingsDataChanged()
+{
+    if (settingsViewController_ && signedIn())
+        settingsViewController_->reloadAccountData();
 }
 
 void RootViewController::loadView()
 {
-    setView(ui::View::create(ViewConstants::appFrame()));
-    const ui::Rect frame{0, 0, view()->bounds().width(), view()->bounds().height()};
-    createOrganizerView(frame);
-    createPellocContainerView(frame);
+    auto root = ui::View::create(ViewConstants::appFrame());
+    setView(root);
+    const ui::Rect whole{0, 0, root->bounds().width(), root->bounds().height()};
+    createOrganizerView(whole);
+    createPellocContainerView(whole);
+    createHUDView(whole);
 }
 
 void RootViewController::createOrganizerView(const ui::Rect& frame)
 {
-    if (organizerView_)
-        return;
     organizerView_ = OrganizerView::initWithFrame(frame);
     // The home screen opens a page through the page commands, and the drawing area shows once it is open.
     std::weak_ptr<RootViewController> weak = std::static_pointer_cast<RootViewController>(shared_from_this());
@@ -83,37 +163,276 @@ void RootViewController::createOrganizerView(const ui::Rect& frame)
 
 void RootViewController::createPellocContainerView(const ui::Rect& frame)
 {
-    if (pellocContainerView_)
-        return;
     pellocContainerView_ = PellocContainerView::initWithFrame(frame);
     pellocContainerView_->setHidden(true);
     view()->addSubview(pellocContainerView_);
 }
 
+void RootViewController::createHUDView(const ui::Rect& frame)
+{
+    hudView_ = HUDView::initWithFrame(frame);
+    view()->addSubview(hudView_);
+}
+
+std::shared_ptr<OrganizerViewDelegate> RootViewController::organizerViewDelegate() const
+{
+    if (organizerDelegate_)
+        return organizerDelegate_;
+    const_cast<RootViewController*>(this)->view();
+    return organizerView_;
+}
+
+// The views are made with the root view; asking for one loads it.
+std::shared_ptr<PellocContainerView> RootViewController::pellocContainerView() const
+{
+    const_cast<RootViewController*>(this)->view();
+    return pellocContainerView_;
+}
+
+std::shared_ptr<HUDView> RootViewController::hudView() const
+{
+    const_cast<RootViewController*>(this)->view();
+    return hudView_;
+}
+
+std::shared_ptr<PellocToolsView> RootViewController::pellocToolsView()
+{
+    if (!pellocToolsView_) {
+        if (!shareMenuDelegate_)
+            shareMenuDelegate_ = ShareMenuDelegate::init();
+        auto root = view();
+        pellocToolsView_ = PellocToolsView::initWithFrame({0, 0, root->bounds().width(), root->bounds().height()},
+                                                          shareMenuDelegate_);
+        pellocToolsView_->setHidden(true);
+        root->addSubview(pellocToolsView_);
+    }
+    return pellocToolsView_;
+}
+
+void RootViewController::releasePellocToolsView()
+{
+    if (!pellocToolsView_)
+        return;
+    pellocToolsView_->removeFromSuperview();
+    pellocToolsView_ = nullptr;
+}
+
+void RootViewController::openSettingsAnimated(bool animated)
+{
+    auto model = Model::instance();
+    if (!model || model->appMode() != kOrganizerMode)
+        return;
+    if (!settingsData_)
+        settingsData_ = SettingsData::init();
+    if (!settingsDelegate_)
+        settingsDelegate_ = SettingsDelegate::init();
+    if (settingsViewController_)
+        return;
+    auto panel = OGQSettingsViewController::initWithSettingsDelegate(settingsDelegate_, settingsData_);
+    addChildViewController(panel);
+    view()->addSubview(panel->view());
+    panel->didMoveToParentViewController(this);
+    settingsViewController_ = panel;
+    isSettingsOpen_ = true;
+    TWKAccountCommands::updateAllAccountData();
+    ignoreTouches();
+    panel->showOpenModeAnimated(animated, [] { takeTouches(); });
+}
+
+void RootViewController::closeSettingsAnimated(bool animated)
+{
+    auto panel = settingsViewController_;
+    if (!panel)
+        return;
+    ignoreTouches();
+    std::weak_ptr<RootViewController> weak = std::static_pointer_cast<RootViewController>(shared_from_this());
+    panel->showCloseModeAnimated(animated, [weak, panel] {
+        auto self = weak.lock();
+        panel->willMoveToParentViewController(nullptr);
+        panel->view()->removeFromSuperview();
+        panel->removeFromParentViewController();
+        takeTouches();
+        if (!self)
+            return;
+        if (self->settingsViewController_ == panel)
+            self->settingsViewController_ = nullptr;
+        self->isSettingsOpen_ = false;
+        if (self->shouldResetTooltips_) {
+            self->shouldResetTooltips_ = false;
+            CoachingCommands::resetAllTooltips();
+        }
+    });
+}
+
+void RootViewController::resetTooltips()
+{
+    shouldResetTooltips_ = true;
+    if (auto hud = hudView())
+        hud->showToolTipsResetHUD();
+}
+
+void RootViewController::presentViewController(const std::shared_ptr<ui::ViewController>& controller, bool animated,
+                                               std::function<void()> completion)
+{
+    if (auto presented = presentedViewController())
+        CrashReporter::logAdditionalCrashInfo(describe(this) + " already presenting " + describe(presented.get()) +
+                                              ". Can't present " + describe(controller.get()));
+    if (controller && controller->presentingViewController())
+        CrashReporter::logAdditionalCrashInfo(describe(controller.get()) + " already presented by " +
+                                              describe(controller->presentingViewController()) +
+                                              ". Can't be presented by " + describe(this));
+    ui::ViewController::presentViewController(controller, animated, std::move(completion));
+}
+
 void RootViewController::showProgressIndicator()
 {
-    if (!progressView_) {
-        progressView_ = ui::View::create();
-        progressView_->setBackgroundColor(ui::Color{0, 0, 0, 0.3});
-        progressView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
-        progressSpinner_ = MYRActivityIndicatorView::init();
-        progressSpinner_->setAccentColor(ViewConstants::accentColor());
-        progressSpinner_->setAutoresizingMask(
-            ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin |
-            ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleBottomMargin);
-        progressView_->addSubview(progressSpinner_);
-    }
-    const ui::Rect b = view()->bounds();
-    progressView_->setFrame(b);
-    progressSpinner_->setCenter({std::round(b.width() / 2), std::round(b.height() / 2)});
-    view()->addSubview(progressView_);
-    progressSpinner_->startAnimating();
+    if (!progressIndicatorView_)
+        progressIndicatorView_ = ProgressIndicator::initWithFrame(view()->frame());
+    progressIndicatorView_->show(view());
 }
 
 void RootViewController::hideProgressIndicator()
 {
-    if (!progressView_)
+    if (progressIndicatorView_)
+        progressIndicatorView_->hide();
+}
+
+void RootViewController::sendEmail()
+{
+    if (!ui::MailComposeViewController::canSendMail())
         return;
-    progressSpinner_->stopAnimating();
-    progressView_->removeFromSuperview();
+    auto composer = ui::MailComposeViewController::create();
+    const std::string recipient = "$$$/Settings/FeedbackMenuCollection/MailRecipient=" +
+                                  AppConfiguration::stringForKey(AppConfiguration::kFeedbackMailRecipient);
+    composer->setToRecipients({twk::LocalizeZString(recipient)});
+    composer->setSubject(twk::LocalizeZString("$$$/Settings/FeedbackMenuCollection/MailSubject=Feedback on Pelloc"));
+    composer->setMailComposeDelegate(
+        std::static_pointer_cast<RootViewController>(shared_from_this()));
+    composer->setBarTintColor(ViewConstants::accentColor());
+    presentViewController(composer, true);
+    mailComposer_ = composer;
+}
+
+void RootViewController::mailComposeControllerDidFinishWithResult(ui::MailComposeViewController& composer,
+                                                                   ui::MailComposeResult)
+{
+    composer.dismissViewControllerAnimated(true);
+    mailComposer_ = nullptr;
+}
+
+void RootViewController::createOverlayBlackoutView(bool animated)
+{
+    auto root = view();
+    overlayBlackoutView_ = ui::View::create({0, 0, root->bounds().width(), root->bounds().height()});
+    overlayBlackoutView_->setBackgroundColor(ui::Color{0, 0, 0, 1});
+    auto tap = ui::TapGestureRecognizer::create();
+    std::weak_ptr<RootViewController> weak = std::static_pointer_cast<RootViewController>(shared_from_this());
+    tap->addTarget(this, "hideModalView", [weak, animated](ui::GestureRecognizer& recognizer) {
+        if (recognizer.state() != ui::GestureRecognizerStateRecognized)
+            return;
+        if (auto self = weak.lock())
+            self->hideModalViewAnimated(animated, nullptr);
+    });
+    overlayBlackoutView_->addGestureRecognizer(tap);
+}
+
+void RootViewController::showModalView(const std::shared_ptr<ui::View>& modal, bool animated,
+                                       std::function<void()> onClose)
+{
+    if (!modal)
+        return;
+    if (!overlayBlackoutView_)
+        createOverlayBlackoutView(animated);
+    auto root = view();
+    auto backdrop = overlayBlackoutView_;
+    overlayView_ = modal;
+    onCloseCompletion_ = std::move(onClose);
+    modal->setCenter(backdrop->center());
+    overlayTarget_ = modal->frame();
+
+    if (!animated) {
+        backdrop->setAlpha(0.5);
+        root->addSubview(backdrop);
+        root->addSubview(modal);
+        return;
+    }
+    backdrop->setAlpha(0);
+    backdrop->setUserInteractionEnabled(true);
+    root->addSubview(backdrop);
+    ui::Rect start = overlayTarget_;
+    start.origin.y += kOverlayDrop;
+    modal->setFrame(start);
+    modal->setAlpha(0);
+    root->addSubview(modal);
+    const ui::Rect target = overlayTarget_;
+    ui::View::animateWithDuration(
+        kOverlayDuration,
+        [backdrop, modal, target] {
+            backdrop->setAlpha(0.5);
+            modal->setAlpha(1);
+            modal->setFrame(target);
+        },
+        [backdrop](bool) { backdrop->setUserInteractionEnabled(true); });
+}
+
+void RootViewController::hideModalViewAnimated(bool animated, std::function<void()> completion)
+{
+    auto backdrop = overlayBlackoutView_;
+    auto modal = overlayView_;
+    if (!animated || !backdrop || !modal) {
+        closeModalView(std::move(completion));
+        return;
+    }
+    backdrop->setUserInteractionEnabled(false);
+    ui::Rect end = modal->frame();
+    end.origin.y += kOverlayDrop;
+    std::weak_ptr<RootViewController> weak = std::static_pointer_cast<RootViewController>(shared_from_this());
+    ui::View::animateWithDuration(
+        kOverlayDuration, 0, ui::ViewAnimationOptionCurveEaseOut,
+        [backdrop, modal, end] {
+            backdrop->setAlpha(0);
+            modal->setAlpha(0);
+            modal->setFrame(end);
+        },
+        [weak, backdrop, completion = std::move(completion)](bool) mutable {
+            backdrop->setUserInteractionEnabled(true);
+            if (auto self = weak.lock())
+                self->closeModalView(std::move(completion));
+        });
+}
+
+void RootViewController::closeModalView(std::function<void()> completion)
+{
+    if (overlayView_) {
+        overlayView_->removeFromSuperview();
+        overlayView_ = nullptr;
+    }
+    if (overlayBlackoutView_)
+        overlayBlackoutView_->removeFromSuperview();
+    if (completion)
+        completion();
+    // Cleared before it runs: a block that shows the next modal view gives it its own.
+    if (auto onClose = std::move(onCloseCompletion_)) {
+        onCloseCompletion_ = nullptr;
+        onClose();
+    }
+}
+
+std::shared_ptr<ZintelNavigationController>
+ZintelNavigationController::createWithRootViewController(const std::shared_ptr<ui::ViewController>& root)
+{
+    auto nav = make<ZintelNavigationController>();
+    nav->setViewControllers({root}, false);
+    return nav;
+}
+
+unsigned long ZintelNavigationController::supportedInterfaceOrientations() const
+{
+    return ui::InterfaceOrientationMaskLandscape;
+}
+
+void ZintelNavigationController::motionShakeEnded()
+{
+    if (ns::UserDefaults::standardUserDefaults()->boolForKey("prefCrashOnShake"))
+        CrashReporter::logAdditionalCrashInfo("About to crash after shaking.");
 }

@@ -1,59 +1,122 @@
 #pragma once
 
 #include "app/drawing/DrawingScreenHost.h"
+#include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 
-class MYRActivityIndicatorView;
+#include <functional>
+#include <memory>
+
+class HUDView;
+class OGQSettingsViewController;
 class OrganizerView;
 class OrganizerViewDelegate;
 class PellocContainerView;
+class PellocToolsView;
+class ProgressIndicator;
+class SettingsData;
+class SettingsDelegate;
+class ShareMenuDelegate;
 
-// The root of the view hierarchy: the home screen behind the page container.
-class RootViewController : public ui::ViewController, public DrawingScreenHost {
+// The root of the view hierarchy, made once: the organizer, the page container (hidden) and the heads-up
+// display, with the tool bar, the settings panel, the modal overlay and the progress indicator on demand.
+// Main thread.
+class RootViewController : public ui::ViewController,
+                           public DrawingScreenHost,
+                           public ui::MailComposeViewControllerDelegate {
 public:
     static std::shared_ptr<RootViewController> instance();
     static void resetInstanceForTesting();
+    ~RootViewController() override;
     const char* className() const override { return "RootViewController"; }
+    bool prefersStatusBarHidden() const override { return true; }
+    void loadView() override;
 
-    // The organizer view, unless a test has put another delegate in its place.
     std::shared_ptr<OrganizerViewDelegate> organizerViewDelegate() const;
+    // Tests of the launch hear the organizer's calls through their own delegate.
     void setOrganizerViewDelegate(std::shared_ptr<OrganizerViewDelegate> organizer)
     {
-        organizer_ = std::move(organizer);
+        organizerDelegate_ = std::move(organizer);
     }
     const std::shared_ptr<OrganizerView>& organizerView() const { return organizerView_; }
+    std::shared_ptr<PellocContainerView> pellocContainerView() const override;
+    std::shared_ptr<HUDView> hudView() const;
+    std::shared_ptr<PellocToolsView> pellocToolsView();
+    void releasePellocToolsView();
 
-    void loadView() override;
-    // The home screen, made once, over the whole of the given frame of the root view.
-    void createOrganizerView(const ui::Rect& frame);
+    bool isSettingsOpen() const { return isSettingsOpen_; }
+    void openSettingsAnimated(bool animated);
+    void closeSettingsAnimated(bool animated);
+    void resetTooltips();
+    const std::shared_ptr<OGQSettingsViewController>& settingsViewController() const { return settingsViewController_; }
 
-    // The page container, made once, hidden, over the whole of the given frame of the root view.
-    void createPellocContainerView(const ui::Rect& frame);
-    std::shared_ptr<PellocContainerView> pellocContainerView() const override { return pellocContainerView_; }
-    // A full-screen spinner over everything; showing it twice shows one.
     void showProgressIndicator() override;
     void hideProgressIndicator() override;
-    const std::shared_ptr<ui::View>& progressIndicatorView() const { return progressView_; }
+    const std::shared_ptr<ProgressIndicator>& progressIndicatorView() const { return progressIndicatorView_; }
+
+    void sendEmail();
+    const std::shared_ptr<ui::MailComposeViewController>& mailComposer() const { return mailComposer_; }
+    void mailComposeControllerDidFinishWithResult(ui::MailComposeViewController&, ui::MailComposeResult) override;
+
+    static constexpr double kOverlayDuration = 0.25;
+    static constexpr double kOverlayDrop = 60;
+    void showModalView(const std::shared_ptr<ui::View>& view, bool animated, std::function<void()> onClose);
+    void hideModalViewAnimated(bool animated, std::function<void()> completion);
+    const std::shared_ptr<ui::View>& overlayView() const { return overlayView_; }
+    const std::shared_ptr<ui::View>& overlayBlackoutView() const { return overlayBlackoutView_; }
+
+    // Logs for crash diagnosis a presentation that cannot work, then presents.
+    void presentViewController(const std::shared_ptr<ui::ViewController>& controller, bool animated,
+                               std::function<void()> completion = nullptr);
 
 protected:
     friend class ui::ViewController;
     RootViewController();
 
 private:
-    std::shared_ptr<OrganizerViewDelegate> organizer_;
+    void installObservers();
+    void removeObservers();
+    void authenticationStateChanged();
+    void settingsDataChanged();
+    void createOrganizerView(const ui::Rect& frame);
+    void createPellocContainerView(const ui::Rect& frame);
+    void createHUDView(const ui::Rect& frame);
+    void createOverlayBlackoutView(bool animated);
+    void closeModalView(std::function<void()> completion);
+
     std::shared_ptr<OrganizerView> organizerView_;
+    std::shared_ptr<OrganizerViewDelegate> organizerDelegate_;
     std::shared_ptr<PellocContainerView> pellocContainerView_;
-    std::shared_ptr<ui::View> progressView_;
-    std::shared_ptr<MYRActivityIndicatorView> progressSpinner_;
+    std::shared_ptr<HUDView> hudView_;
+    std::shared_ptr<PellocToolsView> pellocToolsView_;
+    std::shared_ptr<ShareMenuDelegate> shareMenuDelegate_;
+    bool isSettingsOpen_ = false;
+    bool shouldResetTooltips_ = false;
+    std::shared_ptr<OGQSettingsViewController> settingsViewController_;
+    std::shared_ptr<SettingsData> settingsData_;
+    std::shared_ptr<SettingsDelegate> settingsDelegate_;
+    std::shared_ptr<ProgressIndicator> progressIndicatorView_;
+    std::shared_ptr<ui::MailComposeViewController> mailComposer_;
+    std::shared_ptr<ui::View> overlayBlackoutView_;
+    std::shared_ptr<ui::View> overlayView_;
+    ui::Rect overlayTarget_;
+    std::function<void()> onCloseCompletion_;
 };
 
-// The window's root view controller: the navigation stack over the root view controller.
+// The window's root view controller: the navigation stack over the root view controller, landscape only,
+// without a status bar.
 class ZintelNavigationController : public ui::NavigationController {
 public:
     static std::shared_ptr<ZintelNavigationController>
     createWithRootViewController(const std::shared_ptr<ui::ViewController>& root);
     const char* className() const override { return "ZintelNavigationController"; }
+    bool prefersStatusBarHidden() const override { return true; }
+    std::shared_ptr<ui::ViewController> childViewControllerForStatusBarHidden() const { return nullptr; }
+    bool shouldAutorotate() const { return true; }
+    unsigned long supportedInterfaceOrientations() const override;
+    // A shake, while the user asked for it in the settings, leaves a line in the crash log; nothing more.
+    void motionShakeEnded();
 
 protected:
     friend class ui::ViewController;

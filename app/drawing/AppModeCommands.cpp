@@ -3,6 +3,22 @@
 #include "app/drawing/ImageOperations.h"
 #include "app/drawing/PageEditState.h"
 #include "app/model/Model.h"
+#include "app/page/PageRenditionManager.h"
+#include "engine/artwork/Layer.h"
+#include "engine/graphics/ImageGraphic.h"
+
+namespace {
+constexpr std::int32_t kImageEditing = 6;
+
+// The top image of the layer, when it sits directly in that engine layer.
+graphics::ImageGraphic* topImage(artwork::Layer* layer)
+{
+    graphics::ImageGraphic* image = ImageOperations::findTopImageOnLayer(layer);
+    if (!image || !layer || !dynamic_cast<artwork::Layer*>(image->parent()))
+        return nullptr;
+    return image;
+}
+} // namespace
 
 void AppModeCommands::setAppMode(std::int32_t mode)
 {
@@ -10,19 +26,28 @@ void AppModeCommands::setAppMode(std::int32_t mode)
     if (!model || model->appMode() == mode)
         return;
     if (auto state = model->pageEditState()) {
-        if (mode == 6) {
+        if (mode == kImageEditing) {
             artwork::Layer* layer = state->foregroundImageLayer();
-            graphics::ImageGraphic* image = ImageOperations::findTopImageOnLayer(layer);
+            graphics::ImageGraphic* image = topImage(layer);
             if (!image) {
                 layer = state->backgroundImageLayer();
-                image = ImageOperations::findTopImageOnLayer(layer);
+                image = topImage(layer);
             }
-            state->setSelectedImage(image);
-            state->setSelectedImageLayer(image ? layer : nullptr);
-        } else if (model->appMode() == 6) {
+            if (image) {
+                state->setSelectedImage(image);
+                state->setSelectedImageLayer(layer);
+            }
+        } else if (model->appMode() == kImageEditing) {
             state->setSelectedImage(nullptr);
             state->setSelectedImageLayer(nullptr);
         }
     }
     model->setAppMode(mode);
+}
+
+void AppModeCommands::setAppMode(std::int32_t mode, bool useLargePageRenditionCache)
+{
+    setAppMode(mode);
+    if (auto model = Model::instance(); model && model->pageRenditions())
+        model->pageRenditions()->setUseLargeCache(useLargePageRenditionCache);
 }

@@ -77,6 +77,25 @@ public:
         context->setMinimumNetworkStateForSynchronizing(state);
     }
     void shutdown() override { context->shutdown(); }
+    void setAccountToken(const std::shared_ptr<TWKAccountToken>& token) override { context->setAccountToken(token); }
+    void updateAssets() override { context->updateAssets(); }
+    void mergeDownloadedAsset(const std::shared_ptr<TWKAnyProjectAsset>& project) override
+    {
+        if (auto record = TWKProjectAssetBehind(project))
+            context->mergeDownloadedAsset(record);
+    }
+    void mergeAllDownloadedAssets(const std::function<void(const MergedProjects&)>& callback) override
+    {
+        context->mergeAllDownloadedAssets([callback](const std::vector<std::shared_ptr<TWKProjectAsset>>& projects) {
+            if (!callback)
+                return;
+            MergedProjects handles;
+            for (const auto& project : projects)
+                if (auto handle = TWKProjectAssetHandle(project))
+                    handles.push_back(handle);
+            callback(handles);
+        });
+    }
 
     std::shared_ptr<TWKAssetContext> context;
 };

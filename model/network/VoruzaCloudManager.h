@@ -42,7 +42,8 @@ public:
     virtual VoruzaCloudPtr defaultCloud();
     virtual void setDefaultCloud(const VoruzaCloudPtr& cloud);
 
-    void refreshClouds(SuccessBlock success, ErrorBlock error);
+    // Fetches the user's clouds; one of the blocks runs on the main queue.
+    virtual void refreshClouds(SuccessBlock success, ErrorBlock error);
     void refreshCloudsWithHandlerQueue(const std::shared_ptr<ns::OperationQueue>& queue, SuccessBlock success,
                                        ErrorBlock error);
     bool refreshCloudsWithError(ns::ErrorPtr* error);

@@ -1,5 +1,8 @@
 #include "app/drawing/ImageOperations.h"
 
+#include "app/drawing/AppModeCommands.h"
+#include "app/page/PageRenditionManager.h"
+
 #include "app/drawing/ImageTransformState.h"
 #include "app/drawing/tests/ImageFixtures.h"
 #include "app/drawing/tests/PageFixtures.h"
@@ -294,6 +297,46 @@ TEST_F(ImagePageTest, HitTestsFindTheTopImage)
         drawFigure(*editState, background, drawing_testing::penLine(0, 0, 10, 10));
         EXPECT_EQ(ImageOperations::findTopImageOnLayer(&background), nullptr);
     }
+}
+
+TEST_F(ImagePageTest, ImageEditingModeSelectsTheTopImageForegroundLayerFirst)
+{
+    editState->beginEditing(&layer(0), false);
+    auto* behind = place(layer(0), 100, 100, at(0, 0));
+    editState->endEditing();
+
+    AppModeCommands::setAppMode(6);
+    EXPECT_EQ(model->appMode(), 6);
+    EXPECT_EQ(editState->selectedImage(), behind) << "no foreground image: the background one";
+    EXPECT_EQ(editState->selectedImageLayer(), &layer(0));
+
+    // The same mode again changes nothing, not even a selection changed meanwhile.
+    editState->setSelectedImage(nullptr);
+    editState->setSelectedImageLayer(nullptr);
+    AppModeCommands::setAppMode(6);
+    EXPECT_EQ(editState->selectedImage(), nullptr);
+
+    AppModeCommands::setAppMode(5);
+    AppModeCommands::setAppMode(6);
+    EXPECT_EQ(editState->selectedImage(), behind);
+    AppModeCommands::setAppMode(5);
+    EXPECT_EQ(editState->selectedImage(), nullptr) << "leaving image editing clears it";
+    EXPECT_EQ(editState->selectedImageLayer(), nullptr);
+
+    editState->beginEditing(&layer(2), false);
+    auto* front = place(layer(2), 100, 100, at(300, 0));
+    editState->endEditing();
+    AppModeCommands::setAppMode(6);
+    EXPECT_EQ(editState->selectedImage(), front);
+    EXPECT_EQ(editState->selectedImageLayer(), &layer(2));
+
+    // The organizer's grid asks for the large rendition cache with its mode.
+    model->setPageRenditions(PageRenditionManager::create());
+    AppModeCommands::setAppMode(0, true);
+    EXPECT_EQ(model->appMode(), 0);
+    EXPECT_TRUE(model->pageRenditions()->useLargeCache());
+    AppModeCommands::setAppMode(0, false);
+    EXPECT_FALSE(model->pageRenditions()->useLargeCache());
 }
 
 TEST_F(ImagePageTest, GestureTransformMovesScalesRotatesWithinItsLimits)

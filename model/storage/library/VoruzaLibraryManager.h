@@ -39,6 +39,9 @@ public:
     virtual bool syncOnCommit() = 0;
     virtual void syncStarted() {}
     virtual void syncFinished() {}
+    virtual void libraryWasUpdated(const std::shared_ptr<VoruzaLibraryComposite>& /*library*/) {}
+    virtual void libraryWasDeleted(const std::string& /*libraryId*/) {}
+    virtual void libraryWasUnshared(const std::string& /*libraryId*/, const std::string& /*libraryName*/) {}
     virtual void library(const std::shared_ptr<VoruzaLibraryComposite>& /*library*/, const ns::ErrorPtr& /*onSyncError*/) {}
 };
 
@@ -81,6 +84,8 @@ public:
                                   const VoruzaLibraryDelegateStartupOptions& /*options*/)
     {
     }
+    // Forgets `delegate` (compared by identity); also callable from the delegate's destructor.
+    virtual void deregisterDelegate(const VoruzaLibraryDelegate* /*delegate*/) {}
     virtual bool isSyncSuspendedDueToAuthenticationError() { return false; }
     virtual void unsuspendSyncDueToNewAuthenticationStatus() {}
     // Sends an element-use report; `representation` may be null.

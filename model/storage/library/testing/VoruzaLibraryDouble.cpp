@@ -229,6 +229,56 @@ void LibraryManagerDouble::reportElementUsed(const std::shared_ptr<VoruzaLibrary
                         representation != nullptr});
 }
 
+void LibraryManagerDouble::registerDelegate(const std::weak_ptr<VoruzaLibraryDelegate>& delegate,
+                                            const VoruzaLibraryDelegateStartupOptions& options)
+{
+    std::lock_guard lock(mutex_);
+    registrationLog_.push_back("register");
+    auto target = delegate.lock();
+    for (const auto& entry : delegates_) {
+        if (entry.first.lock() == target)
+            return;
+    }
+    delegates_.emplace_back(delegate, options);
+}
+
+void LibraryManagerDouble::deregisterDelegate(const VoruzaLibraryDelegate* delegate)
+{
+    std::lock_guard lock(mutex_);
+    registrationLog_.push_back("deregister");
+    // A delegate that is being destroyed has no strong owner left: compare without locking it.
+    std::erase_if(delegates_, [delegate](const auto& entry) {
+        auto live = entry.first.lock();
+        return !live || live.get() == delegate;
+    });
+}
+
+std::vector<std::shared_ptr<VoruzaLibraryDelegate>> LibraryManagerDouble::delegates()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::shared_ptr<VoruzaLibraryDelegate>> live;
+    for (const auto& entry : delegates_) {
+        if (auto delegate = entry.first.lock())
+            live.push_back(delegate);
+    }
+    return live;
+}
+
+std::vector<VoruzaLibraryDelegateStartupOptions> LibraryManagerDouble::delegateOptions()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<VoruzaLibraryDelegateStartupOptions> options;
+    for (const auto& entry : delegates_)
+        options.push_back(entry.second);
+    return options;
+}
+
+std::vector<std::string> LibraryManagerDouble::registrationLog()
+{
+    std::lock_guard lock(mutex_);
+    return registrationLog_;
+}
+
 void LibraryManagerDouble::setStarted(bool started)
 {
     std::lock_guard lock(mutex_);

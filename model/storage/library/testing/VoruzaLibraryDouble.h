@@ -121,6 +121,15 @@ public:
                            const std::shared_ptr<VoruzaLibraryElement>& element,
                            const std::shared_ptr<VoruzaLibraryRepresentation>& representation,
                            const std::string& operationType) override;
+    void registerDelegate(const std::weak_ptr<VoruzaLibraryDelegate>& delegate,
+                          const VoruzaLibraryDelegateStartupOptions& options) override;
+    void deregisterDelegate(const VoruzaLibraryDelegate* delegate) override;
+
+    // The delegates registered now, in order, and the options each came with.
+    std::vector<std::shared_ptr<VoruzaLibraryDelegate>> delegates();
+    std::vector<VoruzaLibraryDelegateStartupOptions> delegateOptions();
+    // Every registration and deregistration so far, "register" or "deregister".
+    std::vector<std::string> registrationLog();
 
     // Started as a test wants it; shutdown returns it to not started.
     void setStarted(bool started);
@@ -146,6 +155,8 @@ private:
     int syncs_ = 0;
     int shutdowns_ = 0;
     std::vector<Report> reports_;
+    std::vector<std::pair<std::weak_ptr<VoruzaLibraryDelegate>, VoruzaLibraryDelegateStartupOptions>> delegates_;
+    std::vector<std::string> registrationLog_;
 };
 
 // Installs a fresh manager double for its lifetime and puts back what was installed before.

@@ -1,0 +1,289 @@
+#include "CoreTestSupport.h"
+
+#include "app/core/CrashReporter.h"
+#include "app/core/ProgressIndicator.h"
+#include "app/core/RootViewController.h"
+#include "app/drawing/PellocContainerView.h"
+#include "app/model/AppData.h"
+#include "app/model/AppState.h"
+#include "app/model/ViewConstants.h"
+#include "app/organizer/OrganizerView.h"
+#include "app/tools/HUDView.h"
+#include "app/tools/PellocToolsView.h"
+#include "imagepanel/MYRActivityIndicatorView.h"
+#include "kit/account/TWKAccountModel.h"
+#include "platform/ca/Animation.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MailComposeViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/TouchDriver.h"
+#include "sharedui/OGQSettingsViewController.h"
+
+namespace {
+
+class RootViewControllerTest : public CoreTest {
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        ViewConstants::setMainScreenForTesting({0, 0, 1024, 768}, 1);
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        account = TWKAccountModel::create();
+        account->setAuthenticationState(2);
+        TWKAccountModel::setInstance(account);
+        RootViewController::resetInstanceForTesting();
+        root = RootViewController::instance();
+        window = ui::Window::create({0, 0, 1024, 768});
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        model->setAppMode(0);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        root.reset();
+        RootViewController::resetInstanceForTesting();
+        TWKAccountModel::setInstance(nullptr);
+        ui::MailComposeViewController::setCanSendMailForTesting(false);
+        CoreTest::TearDown();
+    }
+
+    bool ignoring() const { return ui::Application::sharedApplication()->isIgnoringInteractionEvents(); }
+    static bool inTree(const ui::View& parent, const ui::View* child)
+    {
+        for (const auto& v : parent.subviews())
+            if (v.get() == child)
+                return true;
+        return false;
+    }
+    std::shared_ptr<AppState> state() const { return model->appData()->appState(); }
+
+    ui::testing::ApplicationScope scope;
+    std::shared_ptr<TWKAccountModel> account;
+    std::shared_ptr<RootViewController> root;
+    std::shared_ptr<ui::Window> window;
+};
+
+} // namespace
+
+TEST_F(RootViewControllerTest, TheRootViewHoldsTheOrganizerTheHiddenContainerAndTheHUDOnTop)
+{
+    const auto& subviews = root->view()->subviews();
+    EXPECT_EQ(root->view()->frame(), ViewConstants::appFrame());
+    ASSERT_EQ(subviews.size(), 3u);
+    EXPECT_EQ(subviews[0], root->organizerView());
+    EXPECT_EQ(subviews[1], root->pellocContainerView());
+    EXPECT_EQ(subviews[2], root->hudView());
+    EXPECT_EQ(root->organizerViewDelegate(), root->organizerView());
+    EXPECT_TRUE(root->pellocContainerView()->isHidden());
+    for (const auto& v : subviews)
+        EXPECT_EQ(v->frame(), (ui::Rect{0, 0, 1024, 768})) << v->className();
+    EXPECT_TRUE(root->prefersStatusBarHidden());
+
+    // The tool bar comes on first use, hidden, over everything; a released one is made again.
+    auto tools = root->pellocToolsView();
+    EXPECT_EQ(root->pellocToolsView(), tools);
+    EXPECT_EQ(subviews.back(), tools);
+    EXPECT_TRUE(tools->isHidden());
+    EXPECT_TRUE(tools->shareMenuDelegate());
+    root->releasePellocToolsView();
+    EXPECT_FALSE(inTree(*root->view(), tools.get()));
+    EXPECT_NE(root->pellocToolsView(), tools);
+
+    auto nav = ZintelNavigationController::createWithRootViewController(root);
+    EXPECT_EQ(nav->topViewController(), root);
+    EXPECT_TRUE(nav->prefersStatusBarHidden());
+    EXPECT_EQ(nav->childViewControllerForStatusBarHidden(), nullptr);
+    EXPECT_TRUE(nav->shouldAutorotate());
+    EXPECT_EQ(nav->supportedInterfaceOrientations(), ui::InterfaceOrientationMaskLandscape);
+}
+
+TEST_F(RootViewControllerTest, ProgressIndicatorCoversTheRootViewWithACentredSpinner)
+{
+    root->hideProgressIndicator(); // none yet: nothing
+    EXPECT_EQ(root->progressIndicatorView(), nullptr);
+    root->showProgressIndicator();
+    auto indicator = root->progressIndicatorView();
+    ASSERT_TRUE(indicator);
+    EXPECT_EQ(root->view()->subviews().back(), indicator);
+    EXPECT_FALSE(indicator->isHidden());
+    EXPECT_TRUE(indicator->spinner()->isAnimating());
+    EXPECT_EQ(indicator->backdrop()->backgroundColor(), (ui::Color{1, 1, 1, 0.3}));
+    EXPECT_EQ(indicator->spinner()->center(), (ui::Point{512, 384}));
+    // Centred on whole points, also after a resize to an odd size.
+    indicator->setFrame({0, 0, 1001, 767});
+    indicator->layoutIfNeeded();
+    EXPECT_EQ(indicator->spinner()->center(), (ui::Point{501, 384}));
+
+    root->hideProgressIndicator();
+    EXPECT_TRUE(indicator->isHidden());
+    EXPECT_FALSE(indicator->spinner()->isAnimating());
+    EXPECT_FALSE(inTree(*root->view(), indicator.get()));
+    root->showProgressIndicator();
+    EXPECT_EQ(root->progressIndicatorView(), indicator) << "made once";
+}
+
+TEST_F(RootViewControllerTest, SettingsOpenOnlyInTheOrganizerAndOnce)
+{
+    model->setAppMode(5);
+    root->openSettingsAnimated(true);
+    EXPECT_FALSE(root->isSettingsOpen());
+    EXPECT_EQ(root->settingsViewController(), nullptr);
+
+    model->setAppMode(0);
+    root->openSettingsAnimated(true);
+    auto panel = root->settingsViewController();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(root->isSettingsOpen());
+    EXPECT_EQ(panel->parentViewController(), root.get());
+    EXPECT_TRUE(inTree(*root->view(), panel->view().get()));
+    EXPECT_TRUE(ignoring()) << "no touches while the panel moves";
+    root->openSettingsAnimated(true);
+    EXPECT_EQ(root->settingsViewController(), panel);
+    EXPECT_EQ(root->childViewControllers().size(), 1u);
+    scope.advance(1);
+    EXPECT_FALSE(ignoring());
+
+    // Observed account properties reload the open panel's account data.
+    const int before = panel->accountDataReloads();
+    account->setProfileEmail("ann@example.com");
+    EXPECT_EQ(panel->accountDataReloads(), before + 1);
+
+    // Signing out closes it at once, without animation.
+    account->setAuthenticationState(0);
+    EXPECT_FALSE(root->isSettingsOpen());
+    EXPECT_EQ(root->settingsViewController(), nullptr);
+    EXPECT_FALSE(inTree(*root->view(), panel->view().get()));
+    EXPECT_EQ(panel->parentViewController(), nullptr);
+    EXPECT_FALSE(ignoring());
+}
+
+TEST_F(RootViewControllerTest, ATooltipResetWaitsForTheSettingsToCloseAndFiresOnce)
+{
+    auto seenAll = [this] {
+        state()->setHasSeenNewProjectTooltip(true);
+        state()->setHasSeenToolSizeTooltip(true);
+        state()->setHasSeenProjectCoachingView(true);
+    };
+    seenAll();
+    root->openSettingsAnimated(false);
+    root->resetTooltips();
+    EXPECT_EQ(root->hudView()->toolTipsResetShown(), 1);
+    EXPECT_TRUE(state()->hasSeenNewProjectTooltip()) << "not before the panel closes";
+    root->closeSettingsAnimated(true);
+    EXPECT_TRUE(root->isSettingsOpen()) << "still closing";
+    scope.advance(1);
+    EXPECT_FALSE(root->isSettingsOpen());
+    EXPECT_FALSE(state()->hasSeenNewProjectTooltip());
+    EXPECT_FALSE(state()->hasSeenToolSizeTooltip());
+    EXPECT_FALSE(state()->hasSeenProjectCoachingView());
+
+    seenAll();
+    root->openSettingsAnimated(false);
+    root->closeSettingsAnimated(false);
+    EXPECT_TRUE(state()->hasSeenNewProjectTooltip()) << "the reset fired once";
+}
+
+TEST_F(RootViewControllerTest, TheModalOverlayRisesFromBelowAndATapOnTheBackdropClosesItOnce)
+{
+    auto card = ui::View::create({0, 0, 200, 100});
+    int closed = 0;
+    root->showModalView(card, true, [&] { ++closed; });
+    auto backdrop = root->overlayBlackoutView();
+    ASSERT_TRUE(backdrop);
+    EXPECT_EQ(backdrop->frame(), (ui::Rect{0, 0, 1024, 768}));
+    EXPECT_EQ(backdrop->backgroundColor(), (ui::Color{0, 0, 0, 1}));
+    const auto& subviews = root->view()->subviews();
+    ASSERT_GE(subviews.size(), 2u);
+    EXPECT_EQ(subviews[subviews.size() - 2], backdrop);
+    EXPECT_EQ(subviews.back(), card);
+    // Final values at once; the animations start 60 points low and transparent.
+    EXPECT_EQ(card->frame(), (ui::Rect{412, 334, 200, 100}));
+    EXPECT_EQ(card->alpha(), 1);
+    EXPECT_EQ(backdrop->alpha(), 0.5);
+    auto rise = std::dynamic_pointer_cast<ca::BasicAnimation>(card->layer()->animationForKey("position"));
+    ASSERT_TRUE(rise);
+    EXPECT_EQ(std::get<cg::Point>(rise->fromValue()), (cg::Point{512, 444}));
+    EXPECT_DOUBLE_EQ(rise->duration(), RootViewController::kOverlayDuration);
+    auto fade = std::dynamic_pointer_cast<ca::BasicAnimation>(card->layer()->animationForKey("opacity"));
+    ASSERT_TRUE(fade);
+    EXPECT_EQ(std::get<double>(fade->fromValue()), 0);
+    scope.advance(0.5);
+
+    ui::testing::TouchDriver fingers(window);
+    fingers.tap({20, 20});
+    scope.advance(1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(root->overlayView(), nullptr);
+    EXPECT_FALSE(inTree(*root->view(), card.get()));
+    EXPECT_FALSE(inTree(*root->view(), backdrop.get()));
+    EXPECT_EQ(root->overlayBlackoutView(), backdrop) << "kept for the next show";
+    root->hideModalViewAnimated(false, nullptr);
+    EXPECT_EQ(closed, 1);
+
+    // Without animation: in place at once; the given block runs before the close block.
+    std::vector<std::string> order;
+    root->showModalView(card, false, [&] { order.push_back("onClose"); });
+    EXPECT_EQ(backdrop->alpha(), 0.5);
+    EXPECT_EQ(card->layer()->animationForKey("position"), nullptr);
+    root->hideModalViewAnimated(false, [&] { order.push_back("completion"); });
+    EXPECT_EQ(order, (std::vector<std::string>{"completion", "onClose"}));
+}
+
+TEST_F(RootViewControllerTest, ImpossiblePresentationsAreLoggedForTheCrashReport)
+{
+    auto first = ui::ViewController::create();
+    root->presentViewController(first, false);
+    scope.advance(1);
+    ASSERT_EQ(root->presentedViewController(), first);
+    EXPECT_EQ(CrashReporter::readExtraLogFile(), "");
+
+    root->presentViewController(ui::ViewController::create(), false);
+    auto log = CrashReporter::readExtraLogFile();
+    EXPECT_NE(log.find("<RootViewController: 0x"), std::string::npos) << log;
+    EXPECT_NE(log.find(" already presenting <ViewController: 0x"), std::string::npos) << log;
+    EXPECT_NE(log.find(". Can't present <ViewController: 0x"), std::string::npos) << log;
+    EXPECT_EQ(log.find("already presented by"), std::string::npos) << log;
+
+    // Presenting the presented one again is both mistakes.
+    CrashReporter::writeExtraLogFile("");
+    root->presentViewController(first, false);
+    log = CrashReporter::readExtraLogFile();
+    EXPECT_NE(log.find(" already presenting "), std::string::npos) << log;
+    EXPECT_NE(log.find(" already presented by <RootViewController: 0x"), std::string::npos) << log;
+    EXPECT_NE(log.find(". Can't be presented by <RootViewController: 0x"), std::string::npos) << log;
+    EXPECT_EQ(root->presentedViewController(), first);
+}
+
+TEST_F(RootViewControllerTest, FeedbackMailNeedsADeviceThatCanSendIt)
+{
+    root->sendEmail();
+    EXPECT_EQ(root->mailComposer(), nullptr);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+
+    ui::MailComposeViewController::setCanSendMailForTesting(true);
+    root->sendEmail();
+    auto composer = root->mailComposer();
+    ASSERT_TRUE(composer);
+    scope.advance(1);
+    EXPECT_EQ(root->presentedViewController(), composer);
+    EXPECT_EQ(composer->subject(), "Feedback on Pelloc");
+    EXPECT_EQ(composer->toRecipients().size(), 1u);
+    EXPECT_EQ(composer->barTintColor(), ViewConstants::accentColor());
+    composer->finishWithResult(ui::MailComposeResult::Cancelled);
+    scope.advance(1);
+    EXPECT_EQ(root->mailComposer(), nullptr);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(RootViewControllerTest, AShakeIsLoggedOnlyWhenTheUserAskedForIt)
+{
+    auto nav = ZintelNavigationController::createWithRootViewController(root);
+    nav->motionShakeEnded();
+    EXPECT_EQ(CrashReporter::readExtraLogFile().find("About to crash"), std::string::npos);
+    ns::UserDefaults::standardUserDefaults()->setBool(true, "prefCrashOnShake");
+    nav->motionShakeEnded();
+    EXPECT_NE(CrashReporter::readExtraLogFile().find("About to crash after shaking."), std::string::npos);
+}
