@@ -22,6 +22,8 @@
 #include "device/STYUIStylusStrokeGestureRecognizer.h"
 #include "device/STYUIStylusTapGestureRecognizer.h"
 #include "device/kit/VoruzaDevice.h"
+#include "device/ruler/VoruzaDeviceStraven.h"
+#include "device/vector/VoruzaDeviceVectorPath.h"
 #include "kit/Localization.h"
 #include "kit/TWKErrorPresenter.h"
 #include "kit/utils/TWKUIUtilities.h"
@@ -243,7 +245,49 @@ void CanvasGestureHandlers::beginStroke(PellocCanvasView& view, ui::GestureRecog
     }
     const StrokeData data = strokeDataAndStylusUpdate(p, t, true, false, false, sender);
     isStrokeUsingSyntheticPressure_ = data.isSyntheticPressure;
+    if (auto path = tracePath()) {
+        target = ontoTracePath(*path, p, view);
+    }
     StrokeCommands::begin(target, t, scale, data, activeMarkingTool_);
+}
+
+std::shared_ptr<VoruzaDeviceVectorPath> CanvasGestureHandlers::tracePath() const
+{
+    return straven_ ? straven_->currentTracePath() : nullptr;
+}
+
+cg::Point CanvasGestureHandlers::ontoTracePath(const VoruzaDeviceVectorPath& path, cg::Point p,
+                                               const PellocCanvasView& view) const
+{
+    if (path.segments().empty()) {
+        return view.viewToTarget(p);
+    }
+    return view.viewToTarget(path.pointForPathOffset(path.closestPathOffestToPoint(p)));
+}
+
+std::vector<cg::Point> CanvasGestureHandlers::pathPoints(const VoruzaDeviceVectorPath& path,
+                                                         const PellocCanvasView& view)
+{
+    std::vector<cg::Point> points;
+    const auto segments = path.segments();
+    points.reserve(segments.size() * 3);
+    for (const auto& segment : segments) {
+        cg::Point control1, control2, end;
+        if (auto* line = dynamic_cast<const VoruzaDeviceVectorSegmentLine*>(segment.get())) {
+            control1 = twk::CGInterpolatePoints(line->start(), line->end(), 1.0 / 3);
+            control2 = twk::CGInterpolatePoints(line->start(), line->end(), 2.0 / 3);
+            end = line->end();
+        } else if (auto* curve = dynamic_cast<const VoruzaDeviceVectorSegmentBezierCurve*>(segment.get())) {
+            control1 = curve->control1();
+            control2 = curve->control2();
+            end = curve->end();
+        }
+        // Each curve carries on from the previous end, so a segment's start is never sent.
+        points.push_back(view.viewToTarget(control1));
+        points.push_back(view.viewToTarget(control2));
+        points.push_back(view.viewToTarget(end));
+    }
+    return points;
 }
 
 void CanvasGestureHandlers::continueStroke(PellocCanvasView& view, ui::GestureRecognizer& sender)
@@ -254,14 +298,32 @@ void CanvasGestureHandlers::continueStroke(PellocCanvasView& view, ui::GestureRe
     if (p == previousTouchPoint_) {
         return;
     }
-    const cg::Point target = view.viewToTarget(p);
-    const StrokeData data = strokeDataAndStylusUpdate(p, t, false, false, false, sender);
-    if (data.isSyntheticPressure != isStrokeUsingSyntheticPressure_) {
+    auto restartOnPressureChange = [&](const StrokeData& data) {
         // Measured and synthetic pressure never mix in one stroke.
-        StrokeCommands::cancel();
-        beginStroke(view, sender);
+        if (data.isSyntheticPressure != isStrokeUsingSyntheticPressure_) {
+            StrokeCommands::cancel();
+            beginStroke(view, sender);
+        }
+    };
+    cg::Point target;
+    if (auto path = tracePath()) {
+        // Along the ruler: the stretch of its path the pen covered since the last sample, as one batch.
+        auto traced = straven_->pathTracedFromPoint(previousTouchPoint_, p);
+        const std::vector<cg::Point> points = traced ? pathPoints(*traced, view) : std::vector<cg::Point>{};
+        const StrokeData data = strokeDataAndStylusUpdate(p, t, false, false, true, sender);
+        restartOnPressureChange(data);
+        if (!points.empty()) {
+            StrokeCommands::addCurve(points, static_cast<int>(points.size() / 3), t, data);
+            target = points.back();
+        } else {
+            target = ontoTracePath(*path, p, view);
+        }
+    } else {
+        target = view.viewToTarget(p);
+        const StrokeData data = strokeDataAndStylusUpdate(p, t, false, false, false, sender);
+        restartOnPressureChange(data);
+        StrokeCommands::addPoint(target, t, data);
     }
-    StrokeCommands::addPoint(target, t, data);
 
     auto editState = Model::instance()->pageEditState();
     double width = 0;
@@ -278,18 +340,31 @@ void CanvasGestureHandlers::continueStroke(PellocCanvasView& view, ui::GestureRe
     previousTouchPoint_ = p;
 }
 
-void CanvasGestureHandlers::endStroke(PellocCanvasView&, ui::GestureRecognizer& sender)
+void CanvasGestureHandlers::endStroke(PellocCanvasView& view, ui::GestureRecognizer& sender)
 {
     auto& stroke = static_cast<STYUIStylusStrokeGestureRecognizer&>(sender);
+    const bool tracing = tracePath() != nullptr;
+    std::vector<cg::Point> tail;
+    if (tracing) {
+        // The ruler carries the stroke on beyond the pen's last sample, the way the pen was going.
+        auto rest =
+            straven_->subPathOnTracedPathBeyondStartingPoint(previousTouchPoint_, previousPreviousTouchPoint_);
+        tail = rest ? pathPoints(*rest, view) : std::vector<cg::Point>{};
+        tailPathSegmentCount_ = static_cast<std::int64_t>(tail.size() / 3);
+    }
     const StrokeData data =
-        strokeDataAndStylusUpdate(stroke.firstTouchPoint(), ca::mediaTime(), false, false, false, sender);
+        strokeDataAndStylusUpdate(stroke.firstTouchPoint(), ca::mediaTime(), false, false, tracing, sender);
     auto editState = Model::instance()->pageEditState();
     if (editState && editState->redoCountDrawingLayers() >= kRedoStepsWorthAsking) {
-        tailPathPointsBeforeAlert_.clear();
+        tailPathPointsBeforeAlert_ = tail;
         waitForAlert(data);
         return;
     }
-    StrokeCommands::end(ca::mediaTime(), data);
+    if (tracing) {
+        StrokeCommands::end(ca::mediaTime(), data, tail, static_cast<int>(tailPathSegmentCount_));
+    } else {
+        StrokeCommands::end(ca::mediaTime(), data);
+    }
 }
 
 void CanvasGestureHandlers::waitForAlert(const StrokeData& data)
@@ -320,6 +395,9 @@ void CanvasGestureHandlers::tapStroke(PellocCanvasView& view, ui::GestureRecogni
     const StrokeData data = strokeDataAndStylusUpdate(p, now, false, true, false, sender);
     if (straven_) {
         straven_->beginDrawingUsingStravenAtPoint(p, &view);
+        if (auto path = tracePath()) {
+            target = ontoTracePath(*path, p, view);
+        }
         straven_->endDrawingUsingStraven();
     }
     StrokeCommands::begin(target, now, scale, data, activeMarkingTool_);

@@ -13,6 +13,7 @@ class GestureController;
 class MarkingTool;
 class PellocCanvasView;
 class VoruzaDeviceStraven;
+class VoruzaDeviceVectorPath;
 
 // The gestures on the page itself: pen strokes and taps into the stroke commands, moving and zooming the
 // view, undo and redo by swipes and the three-finger history scrub, and the question before a stroke
@@ -45,6 +46,8 @@ public:
     StrokeData strokeDataAndStylusUpdate(cg::Point point, double timestamp, bool isNewStroke, bool isTap, bool isCurve,
                                          ui::GestureRecognizer& gesture);
     static std::int32_t velocityType(const std::shared_ptr<MarkingTool>& tool);
+    // A ruler path as curve points in artwork coordinates: control, control and end for each segment.
+    static std::vector<cg::Point> pathPoints(const VoruzaDeviceVectorPath& path, const PellocCanvasView& view);
     void cancelGesture(ui::GestureRecognizer* recognizer);
 
     void beginTransformingView();
@@ -57,6 +60,7 @@ public:
     bool scaling() const { return scaling_; }
     double historyScaleCoefficient() const { return historyScaleCoefficient_; }
     const std::shared_ptr<MarkingTool>& activeMarkingTool() const { return activeMarkingTool_; }
+    std::int64_t tailPathSegmentCount() const { return tailPathSegmentCount_; }
 
 private:
     CanvasGestureHandlers() = default;
@@ -68,6 +72,8 @@ private:
     void tapStroke(PellocCanvasView& view, ui::GestureRecognizer& sender);
     void cancelStroke();
     void waitForAlert(const StrokeData& data);
+    std::shared_ptr<VoruzaDeviceVectorPath> tracePath() const;
+    cg::Point ontoTracePath(const VoruzaDeviceVectorPath& path, cg::Point p, const PellocCanvasView& view) const;
 
     std::weak_ptr<GestureController> gestureController_;
     std::shared_ptr<VoruzaDeviceStraven> straven_;

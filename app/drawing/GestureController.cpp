@@ -3,6 +3,7 @@
 #include "app/drawing/CanvasGestureHandlers.h"
 #include "app/drawing/EyedropperGestureHandlers.h"
 #include "app/drawing/GestureHandlerDelegate.h"
+#include "app/drawing/ImageGestureHandlers.h"
 #include "app/drawing/ImageOperations.h"
 #include "app/drawing/MultiFingerPressGestureRecognizer.h"
 #include "app/drawing/PellocCanvasView.h"
@@ -70,6 +71,7 @@ void GestureController::setUp(PellocContainerView& containerView)
     activeGestureHandler_.reset();
     canvasGestureHandlers_ = CanvasGestureHandlers::initWithController(shared_from_this());
     eyedropperGestureHandlers_ = EyedropperGestureHandlers::initWithController(shared_from_this());
+    imageGestureHandlers_ = ImageGestureHandlers::initWithController(shared_from_this());
     stroking_ = false;
     numActiveContinuousGestures_ = 0;
     if (auto ruler = straven()) {

@@ -42,7 +42,7 @@ public:
 
     std::shared_ptr<PellocContainerView> pellocContainerView() const { return containerView_.lock(); }
     const std::shared_ptr<CanvasGestureHandlers>& canvasGestureHandlers() const { return canvasGestureHandlers_; }
-    // The image and eyedropper handlers; none until they are set.
+    // The image and eyedropper handlers, made with the controller; a test may put its own in their place.
     const std::shared_ptr<GestureHandlerDelegate>& imageGestureHandlers() const { return imageGestureHandlers_; }
     void setImageGestureHandlers(std::shared_ptr<GestureHandlerDelegate> h) { imageGestureHandlers_ = std::move(h); }
     const std::shared_ptr<GestureHandlerDelegate>& eyedropperGestureHandlers() const

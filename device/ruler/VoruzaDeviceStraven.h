@@ -75,6 +75,15 @@ public:
     virtual void beginDrawingUsingStravenAtPoint(cg::Point, const ui::View*) {}
     virtual void endDrawingUsingStraven() {}
     virtual std::shared_ptr<VoruzaDeviceVectorPath> currentTracePath() const { return nullptr; }
+    // The trace path between the places nearest the two points; none while not tracing.
+    virtual std::shared_ptr<VoruzaDeviceVectorPath> pathTracedFromPoint(cg::Point, cg::Point /*toPoint*/)
+    {
+        return nullptr;
+    }
+    // The rest of the trace path beyond the point, onwards in the direction the previous point gives; an
+    // empty open path while not tracing.
+    virtual std::shared_ptr<VoruzaDeviceVectorPath>
+    subPathOnTracedPathBeyondStartingPoint(cg::Point, cg::Point /*withPreviousPoint*/);
 
 private:
     std::weak_ptr<VoruzaDeviceStravenDelegate> delegate_;

@@ -2,8 +2,21 @@
 
 #include "platform/graphics/Geometry.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
+
+// A place on a path: a segment and the parameter within it.
+struct VoruzaDevicePathOffset {
+    std::uint32_t segmentIndex = 0;
+    float t = 0;
+    bool operator==(const VoruzaDevicePathOffset&) const = default;
+};
+
+inline VoruzaDevicePathOffset VoruzaDevicePathOffsetMake(std::uint32_t segmentIndex, double t)
+{
+    return {segmentIndex, static_cast<float>(t)};
+}
 
 // The ruler's vector model as the drawing screen reads it: a shape is a list of paths, a path a list of
 // segments, each a straight line or a cubic curve, in the coordinates of whoever built them.
@@ -12,6 +25,10 @@ public:
     virtual ~VoruzaDeviceVectorSegment() = default;
     virtual cg::Point start() const = 0;
     virtual cg::Point end() const = 0;
+    virtual cg::Point pointForT(double t) const = 0;
+    // The parameter of the nearest place, in [0, 1].
+    virtual double closestTToPoint(cg::Point p) const = 0;
+    virtual double approximateClosestDistanceToPoint(cg::Point p) const = 0;
 };
 
 class VoruzaDeviceVectorSegmentLine : public VoruzaDeviceVectorSegment {
@@ -22,6 +39,10 @@ public:
     void setStart(cg::Point p) { start_ = p; }
     cg::Point end() const override { return end_; }
     void setEnd(cg::Point p) { end_ = p; }
+    cg::Point pointForT(double t) const override;
+    double closestTToPoint(cg::Point p) const override;
+    // Exact for a line.
+    double approximateClosestDistanceToPoint(cg::Point p) const override;
 
 private:
     cg::Point start_, end_;
@@ -40,6 +61,11 @@ public:
     void setControl1(cg::Point p) { control1_ = p; }
     cg::Point control2() const { return control2_; }
     void setControl2(cg::Point p) { control2_ = p; }
+    cg::Point pointForT(double t) const override;
+    cg::Point vectorForT(double t) const;
+    double closestTToPoint(cg::Point p) const override;
+    // Measured to the polyline through the curve's points at thirds.
+    double approximateClosestDistanceToPoint(cg::Point p) const override;
 
 private:
     cg::Point start_, end_, control1_, control2_;
@@ -59,6 +85,12 @@ public:
     void setIsClosedPath(bool v) { isClosedPath_ = v; }
     bool isFilledPath() const { return isFilledPath_; }
     void setIsFilledPath(bool v) { isFilledPath_ = v; }
+
+    // The smallest segment distance; the largest float for an empty path.
+    double approximateClosestDistanceToPoint(cg::Point p) const;
+    // These two need a path with at least one segment and an offset within it.
+    VoruzaDevicePathOffset closestPathOffestToPoint(cg::Point p) const;
+    cg::Point pointForPathOffset(VoruzaDevicePathOffset offset) const;
 
 private:
     std::vector<VoruzaDeviceVectorSegmentPtr> segments_;

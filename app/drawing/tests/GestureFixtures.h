@@ -1,0 +1,115 @@
+#pragma once
+
+#include "app/drawing/CanvasGestureHandlers.h"
+#include "app/drawing/DrawingScreenHost.h"
+#include "app/drawing/GestureController.h"
+#include "app/drawing/MultiFingerPressGestureRecognizer.h"
+#include "app/drawing/PageEditState.h"
+#include "app/drawing/tests/ScreenFixtures.h"
+#include "device/STYUIStylusStrokeGestureRecognizer.h"
+#include "device/STYUIStylusTapGestureRecognizer.h"
+#include "kit/utils/TWKUIUtilities.h"
+#include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/PinchGestureRecognizer.h"
+#include "platform/ui/RotationGestureRecognizer.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/TouchDriver.h"
+
+#include <gtest/gtest.h>
+
+namespace gesture_testing {
+
+using namespace screen_testing;
+using State = ui::GestureRecognizerState;
+
+// The root view controller's signs, as asked.
+class RecordingHost : public DrawingScreenHost {
+public:
+    std::shared_ptr<PellocContainerView> pellocContainerView() const override { return nullptr; }
+    void showProgressIndicator() override {}
+    void hideProgressIndicator() override {}
+    void showPanHUDCenteredAt(cg::Point) override { ++panSigns; }
+    void showUndoHUD() override { ++undoSigns; }
+    void showRedoHUD() override { ++redoSigns; }
+    void showHistorySlider(bool show, bool) override { slider.push_back(show); }
+    void beginMoveEyedropperToPosition(cg::Point) override { loupe.push_back('b'); }
+    void continueMoveEyedropperToPosition(cg::Point) override { loupe.push_back('c'); }
+    void endMoveEyedropperToPosition(cg::Point p) override
+    {
+        loupe.push_back('e');
+        loupeEnd = p;
+    }
+    void cancelMoveEyedropper() override { loupe.push_back('x'); }
+    std::string loupe;
+    cg::Point loupeEnd;
+    int panSigns = 0, undoSigns = 0, redoSigns = 0;
+    std::vector<bool> slider;
+};
+
+// A stylus whose button the test holds.
+class ButtonStylus : public STYStylus {
+public:
+    bool isButton1Pressed() const override { return held; }
+    bool held = false;
+};
+
+class GestureTest : public ScreenTest {
+public:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        stylus->stylus = pen;
+        DrawingScreenHost::setCurrent(host);
+        window = ui::Window::create({0, 0, 1024, 768});
+        window->addSubview(container);
+        window->makeKeyAndVisible();
+        driver = std::make_unique<ui::testing::TouchDriver>(window);
+        controller = container->gestureController();
+        ASSERT_TRUE(controller);
+        // The loading veil fades once the page is in.
+        contents->setStatus(PageContents::Loaded);
+        container->canvasView()->setContentsAreReady(true);
+        driver->advance(0.5);
+        ASSERT_TRUE(container->activityView()->isHidden());
+    }
+    void TearDown() override
+    {
+        for (const auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(1, false);
+        driver.reset();
+        controller.reset();
+        window.reset();
+        DrawingScreenHost::setCurrent({});
+        ScreenTest::TearDown();
+    }
+
+    // A pen drag: force rising from 0.2 to 0.8 of its maximum over `moves` moves.
+    void penDrag(ui::Point from, ui::Point to, int moves = 40, double seconds = 0.3, bool lift = true)
+    {
+        ui::testing::TouchDetails d{from, ui::TouchType::Stylus, 0.2 * 4, 4};
+        pen_ = driver->downWith(d);
+        for (int i = 1; i <= moves; ++i) {
+            const double f = double(i) / moves;
+            driver->advance(seconds / moves);
+            driver->move(pen_, {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f}, (0.2 + 0.6 * f) * 4);
+        }
+        if (lift)
+            driver->up(pen_);
+        turn();
+    }
+    std::size_t strokes() { return layer(1).numChildren(); }
+
+    ns::testing::ManualClockScope clock;
+    std::shared_ptr<ButtonStylus> pen = std::make_shared<ButtonStylus>();
+    std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
+    std::shared_ptr<ui::Window> window;
+    std::unique_ptr<ui::testing::TouchDriver> driver;
+    std::shared_ptr<GestureController> controller;
+    int pen_ = 0;
+};
+
+} // namespace gesture_testing
