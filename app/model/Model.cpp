@@ -121,6 +121,8 @@ void Model::assignAssetContext()
 {
     if (!preparedContext_)
         return;
+    // Prepared on the task queue's thread, used from here on on the main thread.
+    preparedContext_->moveToCurrentThread();
     setAssetContext(std::move(preparedContext_));
     preparedContext_ = nullptr;
     setStorageRequiresConversion(false);

@@ -41,8 +41,8 @@ def find_windows(display, deadline):
     return []
 
 
-def screenshot_png(display, path):
-    """The root window through xwd, written as a PNG with zlib, for a person to look at."""
+def screenshot(display):
+    """The root window through xwd: width, height and its pixels as RGB rows."""
     data = subprocess.run(["xwd", "-root", "-silent"], env=dict(os.environ, DISPLAY=display), check=True,
                           capture_output=True).stdout
     header = struct.unpack(">25I", data[:100])
@@ -54,14 +54,22 @@ def screenshot_png(display, path):
         line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * 4]
         rgb = bytearray(width * 3)
         rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
-        rows.append(b"\x00" + bytes(rgb))
+        rows.append(bytes(rgb))
+    return width, height, rows
 
+
+def write_png(path, width, height, rows):
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
 
     with open(path, "wb") as out:
         out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-                  chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) + chunk(b"IEND", b""))
+                  chunk(b"IDAT", zlib.compress(b"".join(b"\x00" + row for row in rows), 6)) + chunk(b"IEND", b""))
+
+
+def screenshot_png(display, path):
+    """The root window, written as a PNG with zlib, for a person to look at."""
+    write_png(path, *screenshot(display))
 
 
 class ClientMessage(ctypes.Structure):

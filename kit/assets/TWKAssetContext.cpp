@@ -498,6 +498,12 @@ std::optional<std::string> TWKAssetContext::dateToString(const std::optional<ns:
     return dateFormatter1_->stringFromDate(*date);
 }
 
+void TWKAssetContext::moveToCurrentThread()
+{
+    if (cacheContext_)
+        cacheContext_->moveToCurrentThread();
+}
+
 void TWKAssetContext::shutdown()
 {
     dcxOperationQueue_->cancelAllOperations();

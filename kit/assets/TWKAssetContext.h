@@ -145,6 +145,8 @@ public:
     std::int32_t minimumNetworkStateForSynchronizing() const { return minimumNetworkStateForSynchronizing_; }
     void setMinimumNetworkStateForSynchronizing(std::int32_t state);
     const std::shared_ptr<ns::ManagedObjectContext>& cacheContext() const { return cacheContext_; }
+    // The cache goes to the calling thread (the context is prepared on a worker and used on the main thread).
+    void moveToCurrentThread();
     void setCacheContext(std::shared_ptr<ns::ManagedObjectContext> context) { cacheContext_ = std::move(context); }
 
     const std::shared_ptr<VoruzaNetworkHTTPService>& dcxService() const { return dcxService_; }

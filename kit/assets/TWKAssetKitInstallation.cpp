@@ -77,6 +77,7 @@ public:
         context->setMinimumNetworkStateForSynchronizing(state);
     }
     void shutdown() override { context->shutdown(); }
+    void moveToCurrentThread() override { context->moveToCurrentThread(); }
     void setAccountToken(const std::shared_ptr<TWKAccountToken>& token) override { context->setAccountToken(token); }
     void updateAssets() override { context->updateAssets(); }
     void mergeDownloadedAsset(const std::shared_ptr<TWKAnyProjectAsset>& project) override
