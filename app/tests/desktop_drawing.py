@@ -98,7 +98,9 @@ class Session:
         self.process = subprocess.Popen([executable], env=env, stderr=self.errors)
         windows = desktop_window.find_windows(display, time.monotonic() + 90)
         if len(windows) != 1:
-            raise Failure(f"{name}: {len(windows)} windows named Pelloc" + self.ending())
+            why = desktop_window.why_no_window(self.process, display)
+            self.errors.seek(0)
+            raise Failure(f"{name}: {len(windows)} windows named Pelloc; {why}" + self.errors.read()[-2000:])
 
     def ending(self):
         if self.process.poll() is None:

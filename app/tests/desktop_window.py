@@ -104,6 +104,25 @@ def close_window(display, window):
     return sent != 0
 
 
+def why_no_window(process, display):
+    """What the program and the display say when the window did not come: whether the server still answers,
+    and the program's own lines (a program that found no display runs headless until it is asked to stop)."""
+    probe = subprocess.run(["xdotool", "getmouselocation"], env=dict(os.environ, DISPLAY=display),
+                           capture_output=True, text=True)
+    server = "the display answers" if probe.returncode == 0 else "the display does not answer: " + probe.stderr.strip()
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+        state = f"it was still running (SIGTERM gave {process.returncode})"
+    else:
+        state = f"it ended with {process.returncode}"
+    return f"{server}; {state}: " + (process.stderr.read()[-2000:] if process.stderr else "")
+
+
 def run(executable, display, close, png_dir):
     with tempfile.TemporaryDirectory() as home:
         # No session bus: nothing may ask the user for a keyring password on the test's display.
@@ -114,10 +133,7 @@ def run(executable, display, close, png_dir):
         try:
             windows = find_windows(display, time.monotonic() + 60)
             if len(windows) != 1:
-                if process.poll() is not None:
-                    return f"{len(windows)} windows named Pelloc; it ended with {process.returncode}: " + \
-                        process.stderr.read()
-                return f"{len(windows)} windows named Pelloc"
+                return f"{len(windows)} windows named Pelloc; " + why_no_window(process, display)
             code, out = xdotool(display, "getwindowgeometry", windows[0])
             if "Geometry: 1024x768" not in out:
                 return "window geometry: " + out.strip()
