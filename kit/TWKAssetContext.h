@@ -105,7 +105,7 @@ public:
     virtual std::int32_t minimumNetworkStateForSynchronizing() const = 0;
     virtual void setMinimumNetworkStateForSynchronizing(std::int32_t state) = 0;
     virtual void shutdown() = 0;
-    // A context prepared on a worker thread is handed to the thread that installs it, before it is used there.
+    // A context opened on a worker is used on the main thread once installed there.
     virtual void moveToCurrentThread() {}
 
     // Synchronisation as the sync manager drives it; a context that does not synchronise ignores it.

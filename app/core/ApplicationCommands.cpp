@@ -11,7 +11,9 @@
 #include "app/model/AppState.h"
 #include "app/model/MarkingTool.h"
 #include "app/tools/ToolOperations.h"
+#include "app/pagecommands/PageCommands.h"
 #include "brushdata/BrushesManager.h"
+#include "engine/view/host/IOSComponentCoordinator.h"
 #include "engine/brushengine/Parameters.h"
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "kit/Localization.h"
@@ -26,6 +28,7 @@
 #include "app/model/Model.h"
 #include "app/sync/SyncManager.h"
 #include "kit/TWKAssetContext.h"
+#include "kit/assets/TWKAssetContext.h"
 #include "kit/account/TWKAccountModel.h"
 #include "kit/TWKModelTask.h"
 #include "kit/TWKModelTaskQueue.h"
@@ -45,6 +48,19 @@ std::shared_ptr<ApplicationCommandsImplementation>& slot()
 }
 
 constexpr std::uint32_t kBrushTool = 5;
+
+std::shared_ptr<IOSComponentCoordinator>& frameLoopSlot()
+{
+    static std::shared_ptr<IOSComponentCoordinator> loop;
+    return loop;
+}
+
+void setSyncLogging()
+{
+    auto model = Model::instance();
+    if (model && model->appData())
+        TWKAssetContext::logSyncMessages(model->appData()->appSettings()->logSyncMessages());
+}
 constexpr char kFailedMessage[] = "$$$/InitializeApplicationCommand/Failed=Failed to initialize application";
 constexpr char kAllowStagingKey[] = "com.voruza.AllowCirraneStagingServer";
 
@@ -237,6 +253,18 @@ private:
 
 } // namespace
 
+IOSComponentCoordinator& ApplicationCommands::frameLoop()
+{
+    if (auto& loop = frameLoopSlot())
+        return *loop;
+    return IOSComponentCoordinator::instance();
+}
+
+void ApplicationCommands::setFrameLoopForTesting(std::shared_ptr<IOSComponentCoordinator> loop)
+{
+    frameLoopSlot() = std::move(loop);
+}
+
 std::shared_ptr<ApplicationCommandsImplementation> ApplicationCommands::implementation()
 {
     return slot();
@@ -347,13 +375,15 @@ ns::ErrorPtr BasicApplicationCommands::setupModel(const std::string& storagePath
     if (auto tool = brushTool())
         tool->warmForUse();
 
-    // The managers are installed by their own libraries' set-up; the model hands context changes to sync.
-    if (auto sync = std::dynamic_pointer_cast<TWKAssetContextDelegate>(SyncManager::instance()))
-        model->setContextDelegate(sync);
+    AutoSaveManager::setInstance(AutoSaveManager::create());
+    auto sync = SyncManager::create();
+    SyncManager::setInstance(sync);
+    model->setContextDelegate(sync);
 
     AnalyticService::startDataCollectionWithProductVersion(AppDataConstants::version(),
                                                            AppDataConstants::analyticsAppNameSpace(),
                                                            AppDataConstants::imsClientId());
+    setSyncLogging();
     return nullptr;
 }
 
@@ -407,6 +437,14 @@ void BasicApplicationCommands::resumeApplication()
         model->appData()->resume();
     Dld::shared()->downloadResources();
     preparePellocLibrary();
+    setSyncLogging();
+    ApplicationCommands::frameLoop().resume();
+}
+
+void BasicApplicationCommands::applicationDidBecomeActive()
+{
+    // The commands drive the loop through the lifecycle from now on.
+    ApplicationCommands::frameLoop().setRespondsToApplicationStateChanges(false);
 }
 
 void BasicApplicationCommands::suspendApplication()
@@ -417,7 +455,12 @@ void BasicApplicationCommands::suspendApplication()
     // Drained also without a context: the initialisation task of an interrupted launch runs to its end here.
     TWKModelTaskQueue::mainQueue()->prepareAllTasksForSuspend();
     if (hasContext)
+        saveCurrentPage(false);
+    auto& loop = ApplicationCommands::frameLoop();
+    loop.prepareToSuspend();
+    if (hasContext)
         model->save();
+    loop.suspend();
 }
 
 void RecordingApplicationCommands::initializeWithStoragePath(const std::string& storagePath,

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class IOSComponentCoordinator;
+
 // What the application commands do; the process has one implementation behind ApplicationCommands.
 class ApplicationCommandsImplementation {
 public:
@@ -23,6 +25,10 @@ public:
 // The commands the application delegate calls at launch and on every lifecycle event. Main thread.
 class ApplicationCommands : public AnyCommand {
 public:
+    // The frame loop the lifecycle drives: the process's own unless a test gives one on its run loop.
+    static IOSComponentCoordinator& frameLoop();
+    static void setFrameLoopForTesting(std::shared_ptr<IOSComponentCoordinator> loop);
+
     static void initializeWithStoragePath(const std::string& storagePath, const TWKCommandResponderPtr& responder,
                                           bool async);
     // Starts the managers that exist: after a failed model set-up there may be none.
@@ -65,7 +71,7 @@ public:
                                    bool async) override;
     void finishInitialization() override;
     void resumeApplication() override;
-    void applicationDidBecomeActive() override {}
+    void applicationDidBecomeActive() override;
     void applicationWillResignActive() override {}
     void suspendApplication() override;
 };

@@ -11,6 +11,7 @@
 #include "app/model/Model.h"
 #include "app/model/ViewConstants.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/TemporaryFiles.h"
 #include "app/organizer/OrganizerViewDelegate.h"
 #include "app/organizer/TourDelegate.h"
@@ -210,6 +211,8 @@ void ZintelAppDelegate::endLaunch(bool observe)
     window_->setUserInteractionEnabled(true);
     if (observe)
         addObservers();
+    // Scripts that drive the program wait for this line.
+    ns::logDebug(observe ? "Launch finished" : "Launch finished after a failure");
 }
 
 void ZintelAppDelegate::updateTouchVisualization()

@@ -121,7 +121,7 @@ void Model::assignAssetContext()
 {
     if (!preparedContext_)
         return;
-    // Prepared on the task queue's thread, used from here on on the main thread.
+    // It may have been opened on the task operation queue; from here on the main thread uses it.
     preparedContext_->moveToCurrentThread();
     setAssetContext(std::move(preparedContext_));
     preparedContext_ = nullptr;

@@ -178,6 +178,12 @@ std::string TWKAssetContext::collectionsPath() const { return ns::path::appendin
 std::string TWKAssetContext::projectsPath() const { return ns::path::appendingComponent(rootPath_, "projects"); }
 std::string TWKAssetContext::cachePath() const { return ns::path::appendingComponent(rootPath_, CACHE_FILE_NAME()); }
 
+void TWKAssetContext::moveToCurrentThread()
+{
+    if (cacheContext_)
+        cacheContext_->moveToCurrentThread();
+}
+
 void TWKAssetContext::dropCache()
 {
     auto coordinator = cacheContext_ ? cacheContext_->persistentStoreCoordinator() : nullptr;
@@ -496,12 +502,6 @@ std::optional<std::string> TWKAssetContext::dateToString(const std::optional<ns:
     if (!date)
         return std::nullopt;
     return dateFormatter1_->stringFromDate(*date);
-}
-
-void TWKAssetContext::moveToCurrentThread()
-{
-    if (cacheContext_)
-        cacheContext_->moveToCurrentThread();
 }
 
 void TWKAssetContext::shutdown()

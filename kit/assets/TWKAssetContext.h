@@ -145,9 +145,9 @@ public:
     std::int32_t minimumNetworkStateForSynchronizing() const { return minimumNetworkStateForSynchronizing_; }
     void setMinimumNetworkStateForSynchronizing(std::int32_t state);
     const std::shared_ptr<ns::ManagedObjectContext>& cacheContext() const { return cacheContext_; }
-    // The cache goes to the calling thread (the context is prepared on a worker and used on the main thread).
-    void moveToCurrentThread();
     void setCacheContext(std::shared_ptr<ns::ManagedObjectContext> context) { cacheContext_ = std::move(context); }
+    // The cache is confined to one thread: the calling one from now on.
+    void moveToCurrentThread();
 
     const std::shared_ptr<VoruzaNetworkHTTPService>& dcxService() const { return dcxService_; }
     const std::shared_ptr<VoruzaStorageSession>& dcxSession() const { return dcxSession_; }

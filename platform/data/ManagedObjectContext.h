@@ -35,15 +35,14 @@ public:
     std::optional<std::vector<ManagedObjectPtr>> executeFetchRequest(const FetchRequest& request,
                                                                      ErrorPtr* error = nullptr);
 
-    // Hands the context to the calling thread, as when one prepared on a worker is installed on the main
-    // thread; the thread that made it must be done with it.
-    void moveToCurrentThread() { thread_ = std::this_thread::get_id(); }
-
     bool hasChanges() const;
     // On failure nothing reaches the file and every change stays pending.
     bool save(ErrorPtr* error = nullptr);
     // Forgets every object and every unsaved change.
     void reset();
+    // Confines the context to the calling thread from now on: a context opened on a worker is handed to the
+    // thread that goes on with it once the worker is done.
+    void moveToCurrentThread() { thread_ = std::this_thread::get_id(); }
 
 private:
     friend class ManagedObject;

@@ -34,6 +34,13 @@
 #include "sharedui/OGQHUDView.h"
 #include "sharedui/OGQTourViewController.h"
 
+#include "engine/artwork/Animation.h"
+#include "kit/assets/TWKAssetKitInstallation.h"
+#include "engine/view/ViewCoordinator.h"
+#include "engine/view/host/IOSComponentCoordinator.h"
+
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -116,6 +123,8 @@ protected:
         TWKModelTask::operations()->waitUntilAllOperationsAreFinished();
         TWKModelTaskQueue::mainQueue()->cancelAll();
         ApplicationCommands::setImplementation(nullptr);
+        ApplicationCommands::setFrameLoopForTesting(nullptr);
+        TWKAssetKit::setShared(nullptr);
         MediaConfigurationTarget::setCurrent(nullptr);
         StylusDelegate::setInstance(nullptr);
         PageCommands::setRecoverBackupsHandler(nullptr);
@@ -234,7 +243,13 @@ TEST_F(ZintelAppDelegateTest, GoingToTheBackgroundDuringLaunchRunsTheInitialisat
     ApplicationCommands::setImplementation(std::make_shared<LaunchOnlyCommands>(model));
     auto sync = std::make_shared<RecordingSyncManager>(log);
     SyncManager::setInstance(sync);
+    auto loop =
+        IOSComponentCoordinator::create(artwork::AnimationCoordinator::instance(), view::ViewCoordinator::instance());
+    ApplicationCommands::setFrameLoopForTesting(loop);
+    TWKInstallAssetKit();
+    auto defaults = ns::UserDefaults::standardUserDefaults();
     launch();
+    EXPECT_FALSE(loop->respondsToApplicationStateChanges()) << "the commands drive the loop once active";
     EXPECT_FALSE(delegate->window()->isUserInteractionEnabled()) << "the task has not run yet";
     EXPECT_EQ(TWKModelTaskQueue::mainQueue()->unfinishedCount(), 1);
     ui::testing::send(LifecycleEvent::EnterBackground);
@@ -242,6 +257,38 @@ TEST_F(ZintelAppDelegateTest, GoingToTheBackgroundDuringLaunchRunsTheInitialisat
     EXPECT_TRUE(sync->isStarted());
     EXPECT_TRUE(delegate->window()->isUserInteractionEnabled());
     EXPECT_TRUE(delegate->addedObservers());
+    // Before the context was installed nothing is saved, but the frame loop still rests.
+    EXPECT_TRUE(defaults->objectForKey("appState").isNull());
+    EXPECT_TRUE(loop->isSuspended());
+
+    ui::testing::send(LifecycleEvent::EnterForeground);
+    EXPECT_FALSE(loop->isSuspended());
+    ASSERT_TRUE(model->assetContext());
+    ui::testing::send(LifecycleEvent::EnterBackground);
+    EXPECT_TRUE(defaults->objectForKey("appState").dictionary()) << "with a context the data is saved";
+    EXPECT_TRUE(loop->isSuspended());
+}
+
+TEST_F(ZintelAppDelegateTest, AModelThatCannotBeMadeIsPresentedOnceAndEndsTheLaunchAtOnce)
+{
+    // A store of the older layout that cannot be moved: a file stands where the user's folder goes.
+    TWKInstallAssetKit();
+    const std::filesystem::path storage = twk::NSPrivateDocumentsDirectory() + "/ModelStorage";
+    std::filesystem::create_directories(storage / "AssetContext" / "RGVmYXVsdFVzZXI");
+    std::ofstream(storage / "RGVmYXVsdFVzZXI") << "in the way";
+    ApplicationCommands::setImplementation(nullptr);
+    Model::setInstance(nullptr);
+    launch();
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0]->message().find("Failed to initialize application"), std::string::npos) << alerts[0]->message();
+    EXPECT_EQ(TWKModelTaskQueue::mainQueue()->unfinishedCount(), 0) << "no task was made";
+    EXPECT_EQ(Model::instance(), nullptr);
+    EXPECT_TRUE(delegate->window()->isUserInteractionEnabled()) << "the failure was reached inside the launch";
+    EXPECT_FALSE(delegate->addedObservers());
+    EXPECT_EQ(delegate->activityView(), nullptr);
+    scope.advance(3);
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u) << "presented once";
 }
 
 TEST_F(ZintelAppDelegateTest, AFailedSetUpStillEndsTheLaunch)

@@ -42,6 +42,7 @@ public:
     void resume();
     void didEnterBackground();
     void didBecomeActive();
+    bool isSuspended() const { return suspended_; }
     bool respondsToApplicationStateChanges() const { return respondsToApplicationStateChanges_; }
     void setRespondsToApplicationStateChanges(bool responds) { respondsToApplicationStateChanges_ = responds; }
 

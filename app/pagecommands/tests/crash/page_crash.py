@@ -12,6 +12,8 @@ import tempfile
 import time
 
 app, resources = sys.argv[1], sys.argv[2]
+# With the real program given, it is the one that starts again and recovers.
+program = sys.argv[3] if len(sys.argv) > 3 else None
 
 
 def check(condition, message):
@@ -45,11 +47,26 @@ with tempfile.TemporaryDirectory(prefix="pelloc-crash-") as home:
     svg = os.path.join(lines["backups"], backup["svg"])
     check(subprocess.run(["xmllint", "--noout", svg]).returncode == 0, "xmllint rejects the backup")
 
-    recovery = subprocess.run([app, "recover", resources], env=env, capture_output=True, text=True, timeout=120)
-    out = dict(line.partition(" ")[::2] for line in recovery.stdout.splitlines())
-    check(recovery.returncode == 0 and "result" in out, "recovery: %s %s" % (recovery.stdout, recovery.stderr))
-    check(out.get("started") == "0", "the recovery started the manager")
-    check(out.get("analytics") == "0", "the recovery sent analytics")
+    if program:
+        headless = dict(env, PELLOC_LOG_LEVEL="debug")
+        for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+            headless.pop(name, None)
+        relaunch = subprocess.Popen([program], env=headless, stderr=subprocess.PIPE, text=True)
+        said = []
+        for line in relaunch.stderr:
+            said.append(line.rstrip())
+            if "Launch finished" in line:
+                break
+        relaunch.send_signal(signal.SIGTERM)
+        relaunch.stderr.read()
+        check(relaunch.wait(timeout=60) == 0, "the program ended with %s" % relaunch.returncode)
+        check("[debug] Launch finished" in said, "the program's launch did not finish: %s" % said[-20:])
+    else:
+        recovery = subprocess.run([app, "recover", resources], env=env, capture_output=True, text=True, timeout=120)
+        out = dict(line.partition(" ")[::2] for line in recovery.stdout.splitlines())
+        check(recovery.returncode == 0 and "result" in out, "recovery: %s %s" % (recovery.stdout, recovery.stderr))
+        check(out.get("started") == "0", "the recovery started the manager")
+        check(out.get("analytics") == "0", "the recovery sent analytics")
     check(not os.path.exists(lines["backups"]), "the backups folder is still there")
 
     manifests = glob.glob(os.path.join(home, "data", "**", "projects", lines["project"], "manifest"), recursive=True)
