@@ -18,8 +18,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_window  # noqa: E402
 
 CENTRE = (512, 384)
+PROBE = (360, 362)  # inside the stand-ins' centred button, clear of its title
 BUTTON = (41, 115, 217)  # the stand-ins' button colour
-CHANGED = 40  # a channel that moved this much is drawn on
+CHANGED = 4  # a channel that moved this much is drawn on (the tapered tip of a stroke is faint)
 NEAR, FAR = 8, 40  # points of the drag, in pixels: a mark this close is on it, one beyond FAR is a fault
 
 
@@ -84,6 +85,12 @@ def is_button(pixel):
     return all(abs(a - b) <= 24 for a, b in zip(pixel, BUTTON))
 
 
+def loading(rows):
+    """The page's loading spinner, in the accent colour, at the centre; the paper is warm."""
+    return any(p[2] > p[0] + 16 for p in (Screen.pixel(rows, x, y) for x in range(492, 532, 2)
+                                             for y in range(364, 404, 2)))
+
+
 def button_band(rows):
     return [row[3 * 352: 3 * 672] for row in rows[356:412]]
 
@@ -131,7 +138,7 @@ def click_through(screen, session, name):
     while time.monotonic() < deadline:
         check(session.process.poll() is None, f"{name}: the program ended" + session.ending())
         rows = screen.shot()
-        if not is_button(Screen.pixel(rows, *CENTRE)):
+        if not is_button(Screen.pixel(rows, *PROBE)):
             if taken >= 2:
                 break
             time.sleep(0.2)
@@ -149,7 +156,7 @@ def click_through(screen, session, name):
                 break
             time.sleep(0.1)
     check(taken == 2, f"{name}: {taken} clicks reached a page, not the tour's and the organizer's")
-    return screen.stable(deadline, lambda r: not is_button(Screen.pixel(r, *CENTRE)))
+    return screen.stable(deadline, lambda r: not is_button(Screen.pixel(r, *PROBE)) and not loading(r))
 
 
 def drag(screen, points):
@@ -162,27 +169,30 @@ def drag(screen, points):
 
 def check_stroke_on_screen(blank, rows, drags, name):
     """Something is drawn along every drag, and nothing far from all of them."""
-    lines = [dense(points) for points in drags]
-    changed = []
-    for y in range(0, len(rows)):
+    cell = 8
+    near = set()  # cells within FAR of a drag
+    reach = FAR // cell + 1
+    for points in drags:
+        for x, y in dense(points):
+            cx, cy = int(x) // cell, int(y) // cell
+            near.update((cx + i, cy + j) for i in range(-reach, reach + 1) for j in range(-reach, reach + 1))
+    changed = {}
+    for y in range(len(rows)):
         a, b = blank[y], rows[y]
         if a == b:
             continue
-        for x in range(0, len(a) // 3):
+        for x in range(len(a) // 3):
             i = 3 * x
             if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2])) > CHANGED:
-                changed.append((x, y))
+                changed.setdefault((x // cell, y // cell), []).append((x, y))
     check(changed, f"{name}: nothing changed on screen")
-    far = [p for p in changed if min(distance(p, line) for line in lines) > FAR]
+    far = [p for key, cell_points in changed.items() if key not in near for p in cell_points]
     check(not far, f"{name}: {len(far)} pixels changed far from the drag, such as {far[:3]}")
-    grid = {}
-    for x, y in changed:
-        grid.setdefault((x // NEAR, y // NEAR), []).append((x, y))
     for points in drags:
         missed = []
         for x, y in points:
-            cells = [grid.get((x // NEAR + i, y // NEAR + j), []) for i in (-1, 0, 1) for j in (-1, 0, 1)]
-            if not any(math.hypot(x - cx, y - cy) <= NEAR for cell in cells for cx, cy in cell):
+            around = [changed.get((x // cell + i, y // cell + j), []) for i in (-2, -1, 0, 1, 2) for j in (-2, -1, 0, 1, 2)]
+            if not any(math.hypot(x - px, y - py) <= NEAR for ps in around for px, py in ps):
                 missed.append((x, y))
         check(not missed, f"{name}: nothing drawn at {missed[:4]} of the drag")
 
@@ -208,22 +218,31 @@ def path_points(d):
     return list(zip(numbers[0::2], numbers[1::2]))
 
 
+def page_point(window_point):
+    """A window point in page coordinates: the page fills the window at 1:1 when it opens, its origin at the
+    centre and y up."""
+    return (window_point[0] - CENTRE[0], CENTRE[1] - window_point[1])
+
+
 def check_artwork(home, drags, name):
-    """One page holds one path per drag, whose points follow the drags in page coordinates (the page fills
-    the window at 1:1 when it opens)."""
+    """One page holds one path per drag, whose points follow the drags in page coordinates."""
     pages = []
     for page, path in page_artwork(home):
         check(subprocess.run(["xmllint", "--noout", path]).returncode == 0, f"{name}: xmllint rejects {path}")
         with open(path) as f:
-            paths = re.findall(r"<path\b[^>]*\bd=\"([^\"]*)\"", f.read())
+            svg = f.read()
+        paths = re.findall(r"<path\b[^>]*\bd=\"([^\"]*)\"", svg)
         if paths:
-            pages.append((page, paths))
+            # The document is cropped to its strokes: user space starts at the source's top left, y down.
+            source = re.search(r'pelloc:viewSource="([^"]*)"', svg)
+            check(source, f"{name}: artwork.svg has no view source")
+            sx, sy, _, sh = (float(v) for v in source.group(1).split())
+            pages.append((page, [[(sx + x, sy + sh - y) for x, y in path_points(d)] for d in paths]))
     check(len(pages) == 1, f"{name}: strokes on {len(pages)} pages")
     paths = pages[0][1]
     check(len(paths) == len(drags), f"{name}: {len(paths)} paths for {len(drags)} drags")
-    lines = [dense(points) for points in drags]
-    for d in paths:
-        points = path_points(d)
+    lines = [dense([page_point(p) for p in points]) for points in drags]
+    for points in paths:
         check(len(points) >= 2, f"{name}: a path of {len(points)} points")
         # Each path lies along one drag and reaches both of its ends.
         fits = [line for line in lines if max(distance(p, line) for p in points) <= 20]
