@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -49,5 +50,8 @@ int main(int argc, char** argv)
     int status = ui::ApplicationMain([] { return STYStylusApplication::create(); },
                                      ZintelAppDelegate::create(std::vector<std::string>(argv, argv + argc)));
     host.reset();
-    return status;
+    // Everything was saved on the close path. The process-wide objects (the model with its engine views, the
+    // engine's queues and coordinators) are not torn down one by one at exit, in an order none of them chose.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

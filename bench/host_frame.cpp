@@ -1,6 +1,8 @@
 // One desktop-host frame of the 1024 x 768 window (composite the layer tree, upload, draw, swap), against a
 // memcpy of the frame's bytes and the engine's full-surface blit of a surface that size, as ratios of one
-// run, and against the 60 Hz frame budget. Needs a display (run it under Xvfb).
+// run, and against the 60 Hz frame budget. Needs a display (run it under Xvfb). The swap of an empty frame is
+// measured beside it: under Xvfb it is Mesa's EGL software swap, which sends every frame to the server and
+// dominates the frame there.
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
 #include "engine/renderer/GPUTargetFactory.h"
@@ -61,7 +63,7 @@ void HostFrame(benchmark::State& state)
     std::shared_ptr<gpu::Texture> source = context.createTexture(width, height, from.data());
     std::shared_ptr<gpu::Texture> destination = context.createTexture(width, height, nullptr);
 
-    Clock::duration frame{}, compositing{}, copy{}, blit{};
+    Clock::duration frame{}, compositing{}, copy{}, blit{}, bareSwap{};
     for (auto _ : state) {
         auto t0 = Clock::now();
         cg::Image picture = host->composite();
@@ -79,10 +81,13 @@ void HostFrame(benchmark::State& state)
         program.draw(geom::Box<float>{-1, 1, -1, 1}, context.ndcOrientation(), *source);
         context.finish();
         auto t3 = Clock::now();
+        host->present(cg::Image());
+        auto t4 = Clock::now();
         frame += t1 - t0;
         compositing += tc - t0;
         copy += t2 - t1;
         blit += t3 - t2;
+        bareSwap += t4 - t3;
     }
     const double n = static_cast<double>(state.iterations());
     auto ms = [n](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count() / n; };
@@ -90,6 +95,8 @@ void HostFrame(benchmark::State& state)
     state.counters["composite_ms"] = ms(compositing);
     state.counters["memcpy_ms"] = ms(copy);
     state.counters["blit_ms"] = ms(blit);
+    state.counters["bare_swap_ms"] = ms(bareSwap);
+    state.counters["frame_per_bare_swap"] = ms(frame) / ms(bareSwap);
     state.counters["frame_per_memcpy"] = ms(frame) / ms(copy);
     state.counters["frame_per_blit"] = ms(frame) / ms(blit);
     state.counters["frame_per_60Hz"] = ms(frame) / (1000.0 / 60);

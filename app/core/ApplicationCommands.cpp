@@ -4,6 +4,7 @@
 #include "app/autosave/AutoSaveManager.h"
 #include "app/core/DefaultBrushList.h"
 #include "app/core/MediaConfiguration.h"
+#include "app/drawing/PageArtworkView.h"
 #include "app/languagepacks/Dld.h"
 #include "app/model/AppConfiguration.h"
 #include "app/model/AppData.h"
@@ -345,6 +346,10 @@ ns::ErrorPtr BasicApplicationCommands::setupModel(const std::string& storagePath
         TWKAnyCommand::presentError(failure);
         return failure;
     }
+    // The one bridge from the open page to the engine's view lives as long as the model; its GPU targets
+    // start after the drawing media have registered with them.
+    MediaConfigurationTarget::current()->initializeLibrary();
+    model->setPageArtworkView(PageArtworkView::create());
     Model::setInstance(model);
     model->appData()->load();
 

@@ -41,8 +41,8 @@ def find_windows(display, deadline):
     return []
 
 
-def screenshot_png(display, path):
-    """The root window through xwd, written as a PNG with zlib, for a person to look at."""
+def screenshot(display):
+    """The root window through xwd: width, height and its pixels as RGB rows."""
     data = subprocess.run(["xwd", "-root", "-silent"], env=dict(os.environ, DISPLAY=display), check=True,
                           capture_output=True).stdout
     header = struct.unpack(">25I", data[:100])
@@ -54,14 +54,22 @@ def screenshot_png(display, path):
         line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * 4]
         rgb = bytearray(width * 3)
         rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
-        rows.append(b"\x00" + bytes(rgb))
+        rows.append(bytes(rgb))
+    return width, height, rows
 
+
+def write_png(path, width, height, rows):
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
 
     with open(path, "wb") as out:
         out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-                  chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) + chunk(b"IEND", b""))
+                  chunk(b"IDAT", zlib.compress(b"".join(b"\x00" + row for row in rows), 6)) + chunk(b"IEND", b""))
+
+
+def screenshot_png(display, path):
+    """The root window, written as a PNG with zlib, for a person to look at."""
+    write_png(path, *screenshot(display))
 
 
 class ClientMessage(ctypes.Structure):
@@ -96,6 +104,25 @@ def close_window(display, window):
     return sent != 0
 
 
+def why_no_window(process, display):
+    """What the program and the display say when the window did not come: whether the server still answers,
+    and the program's own lines (a program that found no display runs headless until it is asked to stop)."""
+    probe = subprocess.run(["xdotool", "getmouselocation"], env=dict(os.environ, DISPLAY=display),
+                           capture_output=True, text=True)
+    server = "the display answers" if probe.returncode == 0 else "the display does not answer: " + probe.stderr.strip()
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+        state = f"it was still running (SIGTERM gave {process.returncode})"
+    else:
+        state = f"it ended with {process.returncode}"
+    return f"{server}; {state}: " + (process.stderr.read()[-2000:] if process.stderr else "")
+
+
 def run(executable, display, close, png_dir):
     with tempfile.TemporaryDirectory() as home:
         # No session bus: nothing may ask the user for a keyring password on the test's display.
@@ -106,10 +133,7 @@ def run(executable, display, close, png_dir):
         try:
             windows = find_windows(display, time.monotonic() + 60)
             if len(windows) != 1:
-                if process.poll() is not None:
-                    return f"{len(windows)} windows named Pelloc; it ended with {process.returncode}: " + \
-                        process.stderr.read()
-                return f"{len(windows)} windows named Pelloc"
+                return f"{len(windows)} windows named Pelloc; " + why_no_window(process, display)
             code, out = xdotool(display, "getwindowgeometry", windows[0])
             if "Geometry: 1024x768" not in out:
                 return "window geometry: " + out.strip()

@@ -174,6 +174,9 @@ void DesktopHost::presentFrame()
 
 cg::Image DesktopHost::composite()
 {
+    // Read before the layers are: a change made while they are drawn (the engine's threads present into GL
+    // layers at any time) is then presented by the next frame instead of being taken as shown.
+    const auto change = ca::Layer::changeCount();
     cg::Image picture;
     if (auto window = ui::Application::sharedApplication()->keyWindow()) {
         try {
@@ -182,7 +185,7 @@ cg::Image DesktopHost::composite()
             ns::log(ns::LogLevel::Error, std::string("desktop host: compositing failed: ") + e.what());
         }
     }
-    lastChange_ = ca::Layer::changeCount();
+    lastChange_ = change;
     return picture;
 }
 

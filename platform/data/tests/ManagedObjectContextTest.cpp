@@ -281,6 +281,27 @@ TEST_F(DataTest, EachThreadHasItsOwnConnectionAndContextsStayOnTheirThread)
     EXPECT_TRUE(raised);
     EXPECT_EQ(seen, 1u);
     EXPECT_NE(other, coordinator->connection());
+
+    // A context prepared on a worker and handed over is this thread's, and no longer its maker's.
+    std::shared_ptr<ManagedObjectContext> prepared;
+    std::thread worker([&] {
+        prepared = ManagedObjectContext::create(coordinator);
+        prepared->executeFetchRequest({"Item"});
+    });
+    worker.join();
+    prepared->moveToCurrentThread();
+    add(*prepared, "b", 2);
+    ASSERT_TRUE(prepared->save());
+    EXPECT_EQ(prepared->executeFetchRequest({"Item"})->size(), 2u);
+    raised = false;
+    std::thread([&] {
+        try {
+            prepared->executeFetchRequest({"Item"});
+        } catch (const std::logic_error&) {
+            raised = true;
+        }
+    }).join();
+    EXPECT_TRUE(raised);
 }
 
 TEST(DataModelTest, NamesAndInversesAreChecked)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -193,6 +195,42 @@ TEST_F(DesktopHostTest, TheKeyWindowsLayersReachTheScreenAsPixels)
     host->tick();
     EXPECT_EQ(host->framesPresented(), 2u);
     EXPECT_EQ(Screenshot::take(server.display()).at(150, 100), (RGB{0, 255, 0}));
+}
+
+// Changes the colour of another view once, while it is drawn into the frame: as the engine's threads do when
+// they present into a GL layer's contents during a composite.
+class ChangingWhileDrawn : public ui::View {
+public:
+    static std::shared_ptr<ChangingWhileDrawn> create() { return make<ChangingWhileDrawn>(); }
+    std::shared_ptr<ui::View> other;
+    bool implementsDrawRect() const override { return true; }
+    void drawRect(const ui::Rect&) override
+    {
+        if (auto view = std::exchange(other, nullptr))
+            view->setBackgroundColor(ui::Color{0, 0, 1, 1});
+    }
+};
+
+TEST_F(DesktopHostTest, AChangeMadeWhileAFrameIsCompositedIsPresentedNext)
+{
+    auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+    window->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    auto late = ui::View::create({500, 300, 100, 100});
+    late->setBackgroundColor(ui::Color{1, 0, 0, 1});
+    window->addSubview(late);
+    auto drawing = ChangingWhileDrawn::create();
+    drawing->setFrame({0, 0, 50, 50});
+    drawing->other = late;
+    window->addSubview(drawing);
+    window->makeKeyAndVisible();
+
+    host->tick();
+    ASSERT_EQ(host->framesPresented(), 1u);
+    ASSERT_FALSE(drawing->other) << "the view was drawn during the frame";
+    host->tick();
+    EXPECT_EQ(host->framesPresented(), 2u) << "the change came after the frame's layers were read";
+    using RGB = std::array<int, 3>;
+    EXPECT_EQ(Screenshot::take(server.display()).at(550, 350), (RGB{0, 0, 255}));
 }
 
 TEST_F(DesktopHostTest, TheFrameTimerPumpsAndDrivesTheDisplayLinks)

@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""A new user in the real window under Xvfb: the mouse clicks through the two first screens and drags one
+stroke; the stroke is on screen, in the page's artwork.svg after SIGTERM, on screen again after a relaunch,
+and recovered into artwork.svg by the launch after a kill -9 that came once the autosave backup was on disk.
+Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
+import glob
+import json
+import math
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_window  # noqa: E402
+
+CENTRE = (512, 384)
+PROBE = (360, 362)  # inside the stand-ins' centred button, clear of its title
+BUTTON = (41, 115, 217)  # the stand-ins' button colour
+CHANGED = 4  # a channel that moved this much is drawn on (the tapered tip of a stroke is faint)
+NEAR, FAR = 8, 40  # points of the drag, in pixels: a mark this close is on it, one beyond FAR is a fault
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def drag_points(t0, t1, base, bend):
+    """31 window points (down, 30 moves) along a gentle arc."""
+    return [(round(280 + 460 * t), round(base - bend * math.sin(math.pi * t)))
+            for t in (t0 + (t1 - t0) * i / 30 for i in range(31))]
+
+
+def dense(points):
+    out = []
+    for (x0, y0), (x1, y1) in zip(points, points[1:]):
+        steps = max(1, int(math.hypot(x1 - x0, y1 - y0)))
+        out += [(x0 + (x1 - x0) * k / steps, y0 + (y1 - y0) * k / steps) for k in range(steps)]
+    return out + [points[-1]]
+
+
+def distance(p, line):
+    return min(math.hypot(p[0] - x, p[1] - y) for x, y in line)
+
+
+class Screen:
+    def __init__(self, display, png_dir):
+        self.display, self.png_dir = display, png_dir
+
+    def shot(self, name=None):
+        width, height, rows = desktop_window.screenshot(self.display)
+        if name and self.png_dir:
+            desktop_window.write_png(os.path.join(self.png_dir, f"desktop_drawing_{name}.png"), width, height, rows)
+        return rows
+
+    @staticmethod
+    def pixel(rows, x, y):
+        return tuple(rows[y][3 * x: 3 * x + 3])
+
+    def xdotool(self, *arguments):
+        code, _ = desktop_window.xdotool(self.display, *arguments)
+        check(code == 0, f"xdotool {arguments[:3]} failed")
+
+    def stable(self, deadline, accept):
+        """The first picture that `accept` takes and that the next one, a moment later, repeats."""
+        previous = None
+        while time.monotonic() < deadline:
+            rows = self.shot()
+            if rows == previous and accept(rows):
+                return rows
+            previous = rows
+            time.sleep(0.3)
+        raise Failure("the screen did not settle")
+
+
+def is_button(pixel):
+    return all(abs(a - b) <= 24 for a, b in zip(pixel, BUTTON))
+
+
+def loading(rows):
+    """The page's loading spinner, in the accent colour, at the centre; the paper is warm."""
+    return any(p[2] > p[0] + 16 for p in (Screen.pixel(rows, x, y) for x in range(492, 532, 2)
+                                             for y in range(364, 404, 2)))
+
+
+def button_band(rows):
+    return [row[3 * 352: 3 * 672] for row in rows[356:412]]
+
+
+class Session:
+    def __init__(self, executable, display, home, name):
+        self.name = name
+        env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
+                   DISPLAY=display, DBUS_SESSION_BUS_ADDRESS="unix:path=" + home + "/no-bus")
+        env.pop("WAYLAND_DISPLAY", None)
+        self.errors = open(os.path.join(home, f"{name}.log"), "w+")
+        self.process = subprocess.Popen([executable], env=env, stderr=self.errors)
+        windows = desktop_window.find_windows(display, time.monotonic() + 90)
+        if len(windows) != 1:
+            why = desktop_window.why_no_window(self.process, display)
+            self.errors.seek(0)
+            raise Failure(f"{name}: {len(windows)} windows named Pelloc; {why}" + self.errors.read()[-2000:])
+
+    def ending(self):
+        if self.process.poll() is None:
+            return ""
+        self.errors.seek(0)
+        return f"; it ended with {self.process.returncode}: " + self.errors.read()[-2000:]
+
+    def terminate(self):
+        self.process.send_signal(signal.SIGTERM)
+        code = self.process.wait(timeout=120)
+        check(code == 0, f"{self.name}: SIGTERM gave exit code {code}" + self.ending())
+
+    def kill(self):
+        self.process.send_signal(signal.SIGKILL)
+        self.process.wait()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.errors.close()
+
+
+def click_through(screen, session, name):
+    """Clicks the button at the centre until a page shows; answers the blank page and how many clicks took."""
+    deadline = time.monotonic() + 120
+    taken = 0
+    while time.monotonic() < deadline:
+        check(session.process.poll() is None, f"{name}: the program ended" + session.ending())
+        rows = screen.shot()
+        if not is_button(Screen.pixel(rows, *PROBE)):
+            if taken >= 2:
+                break
+            time.sleep(0.2)
+            continue
+        if taken == 0:
+            screen.shot(f"{name}_first_screen")
+        band = button_band(rows)
+        screen.xdotool("mousemove", str(CENTRE[0]), str(CENTRE[1]), "click", "1")
+        # The window takes clicks only once the launch has made it interactive: until then, try again.
+        until = time.monotonic() + 3
+        while time.monotonic() < until:
+            after = screen.shot()
+            if button_band(after) != band:
+                taken += 1
+                break
+            time.sleep(0.1)
+    check(taken == 2, f"{name}: {taken} clicks reached a page, not the tour's and the organizer's")
+    return screen.stable(deadline, lambda r: not is_button(Screen.pixel(r, *PROBE)) and not loading(r))
+
+
+def drag(screen, points):
+    chain = ["mousemove", str(points[0][0]), str(points[0][1]), "mousedown", "1"]
+    for x, y in points[1:]:
+        chain += ["sleep", "0.02", "mousemove", str(x), str(y)]
+    chain += ["sleep", "0.02", "mouseup", "1", "mousemove", "1000", "20"]
+    screen.xdotool(*chain)
+
+
+def check_stroke_on_screen(blank, rows, drags, name):
+    """Something is drawn along every drag, and nothing far from all of them."""
+    cell = 8
+    near = set()  # cells within FAR of a drag
+    reach = FAR // cell + 1
+    for points in drags:
+        for x, y in dense(points):
+            cx, cy = int(x) // cell, int(y) // cell
+            near.update((cx + i, cy + j) for i in range(-reach, reach + 1) for j in range(-reach, reach + 1))
+    changed = {}
+    for y in range(len(rows)):
+        a, b = blank[y], rows[y]
+        if a == b:
+            continue
+        for x in range(len(a) // 3):
+            i = 3 * x
+            if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2])) > CHANGED:
+                changed.setdefault((x // cell, y // cell), []).append((x, y))
+    check(changed, f"{name}: nothing changed on screen")
+    far = [p for key, cell_points in changed.items() if key not in near for p in cell_points]
+    check(not far, f"{name}: {len(far)} pixels changed far from the drag, such as {far[:3]}")
+    for points in drags:
+        missed = []
+        for x, y in points:
+            around = [changed.get((x // cell + i, y // cell + j), []) for i in (-2, -1, 0, 1, 2) for j in (-2, -1, 0, 1, 2)]
+            if not any(math.hypot(x - px, y - py) <= NEAR for ps in around for px, py in ps):
+                missed.append((x, y))
+        check(not missed, f"{name}: nothing drawn at {missed[:4]} of the drag")
+
+
+def page_artwork(home):
+    """The artwork.svg of every page of every project, through each manifest."""
+    found = []
+    for manifest_path in glob.glob(os.path.join(home, "data", "**", "projects", "*", "manifest"), recursive=True):
+        folder = os.path.dirname(manifest_path)
+        with open(manifest_path) as f:
+            manifest = json.load(f)
+        storage = manifest.get("local", {}).get("copyOnWrite#storageIds", {})
+        for page in manifest.get("children", []):
+            for c in page.get("components", []):
+                if c["name"].split("+", 1)[-1] == "artwork.svg":
+                    found.append((page["id"], os.path.join(folder, "components", storage.get(c["id"], c["path"]))))
+    return found
+
+
+def path_points(d):
+    check(not d.lstrip().startswith("(base64)"), "a binary path, which no SVG reader takes")
+    numbers = [float(n) for n in re.findall(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?", d)]
+    return list(zip(numbers[0::2], numbers[1::2]))
+
+
+def page_point(window_point):
+    """A window point in page coordinates: the page fills the window at 1:1 when it opens, its origin at the
+    centre and y up."""
+    return (window_point[0] - CENTRE[0], CENTRE[1] - window_point[1])
+
+
+def check_artwork(home, drags, name):
+    """One page holds one path per drag, whose points follow the drags in page coordinates."""
+    pages = []
+    for page, path in page_artwork(home):
+        check(subprocess.run(["xmllint", "--noout", path]).returncode == 0, f"{name}: xmllint rejects {path}")
+        with open(path) as f:
+            svg = f.read()
+        paths = re.findall(r"<path\b[^>]*\bd=\"([^\"]*)\"", svg)
+        if paths:
+            # The document is cropped to its strokes: user space starts at the source's top left, y down.
+            source = re.search(r'pelloc:viewSource="([^"]*)"', svg)
+            check(source, f"{name}: artwork.svg has no view source")
+            sx, sy, _, sh = (float(v) for v in source.group(1).split())
+            pages.append((page, [[(sx + x, sy + sh - y) for x, y in path_points(d)] for d in paths]))
+    check(len(pages) == 1, f"{name}: strokes on {len(pages)} pages")
+    paths = pages[0][1]
+    check(len(paths) == len(drags), f"{name}: {len(paths)} paths for {len(drags)} drags")
+    lines = [dense([page_point(p) for p in points]) for points in drags]
+    for points in paths:
+        check(len(points) >= 2, f"{name}: a path of {len(points)} points")
+        # Each path lies along one drag and reaches both of its ends.
+        fits = [line for line in lines if max(distance(p, line) for p in points) <= 20]
+        check(len(fits) == 1, f"{name}: a path that follows no drag, starting {points[:3]}")
+        line = fits[0]
+        for end in (line[0], line[-1]):
+            check(min(math.hypot(end[0] - x, end[1] - y) for x, y in points) <= 24,
+                  f"{name}: the path does not reach {end}")
+
+
+def wait_for(condition, seconds, message):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return
+        time.sleep(0.1)
+    raise Failure(message)
+
+
+def scenario(executable, display, png_dir, home):
+    screen = Screen(display, png_dir)
+    first = drag_points(0, 1, 420, 140)
+    second = drag_points(0, 1, 640, -60)
+
+    session = Session(executable, display, home, "first")
+    try:
+        blank = click_through(screen, session, "first")
+        screen.shot("first_blank_page")
+        drag(screen, first)
+        drawn = screen.stable(time.monotonic() + 30, lambda r: r != blank)
+        screen.shot("first_stroke")
+        check_stroke_on_screen(blank, drawn, [first], "first launch")
+        session.terminate()
+    finally:
+        session.close()
+    check_artwork(home, [first], "after SIGTERM")
+
+    session = Session(executable, display, home, "second")
+    try:
+        shown = click_through(screen, session, "second")
+        screen.shot("second_reopened")
+        check_stroke_on_screen(blank, shown, [first], "relaunch")
+
+        drag(screen, second)
+        backups = lambda: glob.glob(os.path.join(home, "data", "**", "backups", "autosaved.plist"), recursive=True)
+        wait_for(backups, 60, "no autosave backup within a minute of the drag")
+        screen.shot("second_before_kill")
+        session.kill()
+    finally:
+        session.close()
+
+    session = Session(executable, display, home, "third")
+    try:
+        wait_for(lambda: not glob.glob(os.path.join(home, "data", "**", "backups"), recursive=True), 90,
+                 "the backups folder is still there after the relaunch")
+        check_artwork(home, [first, second], "recovered")
+        shown = click_through(screen, session, "third")
+        screen.shot("third_recovered")
+        check_stroke_on_screen(blank, shown, [first, second], "recovered on screen")
+        session.terminate()
+    finally:
+        session.close()
+
+
+def main():
+    executable = sys.argv[1]
+    png_dir = os.environ.get("PELLOC_TEST_PNG_DIR")
+    server, display = desktop_window.start_xvfb()
+    try:
+        with tempfile.TemporaryDirectory(prefix="pelloc-drawing-") as home:
+            scenario(executable, display, png_dir, home)
+    except Failure as failure:
+        print("FAIL:", failure)
+        return 1
+    finally:
+        server.terminate()
+        server.wait()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
