@@ -58,10 +58,15 @@ function(pelloc_library)
             PELLOC_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
         pelloc_warnings(${name}_tests)
         # Discovery at test time keeps the build from running test binaries.
+        # ThreadSanitizer runs everything several times slower; the kill and launch tests need the time.
+        set(timeout 300)
+        if(PELLOC_TSAN)
+            set(timeout 900)
+        endif()
         gtest_discover_tests(${name}_tests
             DISCOVERY_MODE PRE_TEST
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-            PROPERTIES LABELS ${name} TIMEOUT 300)
+            PROPERTIES LABELS ${name} TIMEOUT ${timeout})
     endif()
     set(PELLOC_LIBRARY ${name} PARENT_SCOPE)
 endfunction()

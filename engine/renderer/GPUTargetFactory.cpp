@@ -29,10 +29,12 @@ GPUTargetFactory::~GPUTargetFactory()
 
 GPUTargetFactory& GPUTargetFactory::instance()
 {
-    static GPUTargetFactory factory;
-    static const bool initialized = factory.initialize(); // the engine's start-up asks again and learns it
+    // The render queue's worker draws through these targets until the process ends, after every static
+    // destructor has run: the factory outlives them like the queue does.
+    static auto* factory = new GPUTargetFactory;
+    static const bool initialized = factory->initialize(); // the engine's start-up asks again and learns it
     (void)initialized;
-    return factory;
+    return *factory;
 }
 
 bool GPUTargetFactory::initialize()

@@ -378,7 +378,8 @@ TEST_F(OpenPageTest, ASaveWaitsForACheckpointStillOnTheWriteQueue)
     page.draw(watercolourLine(-200, 100, 200, 100, {0.1f, 0.2f, 0.8f, 1}));
     render();
     // The undo keeps the image at position 2 for the redo; the render worker writes it, and the queue holds it.
-    auto& queue = view::impl::write_queue();
+    // The volatile overloads take the queue's lock; its worker reads the flag.
+    auto& queue = static_cast<volatile base::AsynchronousJobQueue&>(view::impl::write_queue());
     queue.suspend(false);
     ASSERT_EQ(page.editState->undoChangesDrawingLayers(1), nullptr);
     render();

@@ -196,7 +196,8 @@ TEST_F(LayeredViewStrategyTest, CollectStartsOneMergeWhileItRuns)
         ImageWriter writer;
         view::impl::TiledLayerStates(states(1)).write(index, writer, false);
     }
-    auto& queue = view::impl::drop_queue();
+    // The volatile overloads take the queue's lock; its worker reads the flag.
+    auto& queue = static_cast<volatile base::AsynchronousJobQueue&>(view::impl::drop_queue());
     queue.suspend(false);
     strategy.journalManager().collect(1, KeepsEightOn());
     strategy.journalManager().collect(1, KeepsEightOn());
