@@ -34,6 +34,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "drawing_bench_model.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,26 +83,9 @@ shapes::Figure wave(float y, float phase)
 struct OpenPage {
     explicit OpenPage(int figures)
     {
-        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        static artwork::ZintelPellocLibraryInitializer media(true);
-        if (!artwork::ZintelPellocLibraryInitializer::initializePellocLibrary())
+        model = bench_drawing::openModel("bench_drawing", std::make_shared<QuietStylusManager>(), root);
+        if (!model)
             return;
-        renderer::PenStroker::configure(1, renderer::PenParameters::default_pen());
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench_drawing_XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            return;
-        root = pattern;
-        ns::FileManager::setRootsForTesting(root);
-        ns::UserDefaults::resetStandardUserDefaults();
-        ns::ErrorPtr error;
-        model = Model::createWithStoragePath(root + "/storage", 1, "bench", std::nullopt, nullptr, &error);
-        if (!model || !model->appData())
-            return;
-        Model::setInstance(model);
-        STYStylusManager::setInstance(std::make_shared<QuietStylusManager>());
-        TWKErrorPresenter::setInstance(TWKErrorPresenter::nullPresenter());
-        auto& state = *model->appData()->appState();
-        state.setCurrentMarkingTool(state.availableMarkingTools().at(kMarkingTypePen));
         artworkView = PageArtworkView::create();
         model->setPageArtworkView(artworkView);
         canvas = PellocCanvasView::create({0, 0, 1024, 768});
@@ -134,18 +118,7 @@ struct OpenPage {
         if (artworkView)
             artworkView->detachPage();
         canvas.reset();
-        if (model) {
-            model->setPageEditState(nullptr);
-            model->setPageContents(nullptr);
-            model->setPageArtworkView(nullptr);
-        }
-        Model::setInstance(nullptr);
-        STYStylusManager::setInstance(nullptr);
-        TWKErrorPresenter::setInstance(nullptr);
-        ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
-        if (!root.empty())
-            std::filesystem::remove_all(root);
+        bench_drawing::closeModel(model, root);
     }
 
     void render()

@@ -30,6 +30,7 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/TouchDriver.h"
+#include "drawing_bench_model.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,27 +68,10 @@ ui::Point along(int i)
 struct Screen {
     Screen()
     {
-        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        static artwork::ZintelPellocLibraryInitializer media(true);
-        if (!artwork::ZintelPellocLibraryInitializer::initializePellocLibrary())
-            return;
-        renderer::PenStroker::configure(1, renderer::PenParameters::default_pen());
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench_gestures_XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            return;
-        root = pattern;
-        ns::FileManager::setRootsForTesting(root);
-        ns::UserDefaults::resetStandardUserDefaults();
         ViewConstants::setMainScreenForTesting({0, 0, 1024, 768}, 1);
-        ns::ErrorPtr error;
-        model = Model::createWithStoragePath(root + "/storage", 1, "bench", std::nullopt, nullptr, &error);
-        if (!model || !model->appData())
+        model = bench_drawing::openModel("bench_gestures", stylus, root);
+        if (!model)
             return;
-        Model::setInstance(model);
-        STYStylusManager::setInstance(stylus);
-        TWKErrorPresenter::setInstance(TWKErrorPresenter::nullPresenter());
-        auto& state = *model->appData()->appState();
-        state.setCurrentMarkingTool(state.availableMarkingTools().at(kMarkingTypePen));
         artworkView = PageArtworkView::create();
         model->setPageArtworkView(artworkView);
         contents = PageContents::create();
@@ -111,18 +95,7 @@ struct Screen {
         driver.reset();
         window.reset();
         container.reset();
-        if (model) {
-            model->setPageEditState(nullptr);
-            model->setPageContents(nullptr);
-            model->setPageArtworkView(nullptr);
-        }
-        Model::setInstance(nullptr);
-        STYStylusManager::setInstance(nullptr);
-        TWKErrorPresenter::setInstance(nullptr);
-        ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
-        if (!root.empty())
-            std::filesystem::remove_all(root);
+        bench_drawing::closeModel(model, root);
     }
 
     // One pen drag through the window: down, 1,000 moves, up.

@@ -5,10 +5,9 @@
 #include "kit/assets/TWKAssetContext.h"
 #include "kit/assets/TWKCollectionAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
-#include "model/storage/dcx/VoruzaDCXComposite.h"
-#include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "kit_assets_store.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -42,25 +41,7 @@ struct Store {
         rootGuid = context->rootCollection()->guid();
 
         // One real composite, copied under 1,000 names; the root lists them all.
-        std::string source = (dir / "page.txt").string();
-        std::ofstream(source) << "page";
-        std::string first = root + "/projects/P-0000";
-        auto composite = VoruzaDCXComposite::createWithName("Project", std::string(kType), first, 0, std::string("P-0000"));
-        composite->current()->addComponent(std::string("page"), std::nullopt, std::string("text/plain"), std::nullopt,
-                                           std::string("page.txt"), nullptr, source, true, nullptr);
-        composite->commitChangesWithError(nullptr);
-        std::string children;
-        for (int i = 0; i < kProjects; ++i) {
-            char guid[16];
-            std::snprintf(guid, sizeof guid, "P-%04d", i);
-            if (i)
-                fs::copy(first, root + "/projects/" + guid, fs::copy_options::recursive);
-            children += std::string(i ? "," : "") + "\"" + guid + "\"";
-        }
-        std::ofstream(root + "/collections/" + rootGuid + "/manifest")
-            << "{\"id\":\"" << rootGuid << "\",\"type\":\"application/vnd.voruza.directory+json\","
-            << "\"created\":\"2020-01-01T00:00:00Z\",\"modified\":\"2020-01-01T00:00:00Z\","
-            << "\"sortedByCreationDate\":false,\"childAssets\":[" << children << "]}";
+        bench_assets::fillWithCopiedProjects(dir, root, rootGuid, kType, kProjects);
         context = nullptr;
         dropCache();
         open(); // the rebuild writes the rows

@@ -9,8 +9,6 @@
 #include "kit/assets/TWKAssetContext.h"
 #include "kit/assets/TWKCollectionAsset.h"
 #include "kit/assets/TWKCompositeTransfer.h"
-#include "model/storage/dcx/VoruzaDCXComposite.h"
-#include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/testing/ScriptedStorageServer.h"
 #include "platform/data/ManagedObjectContext.h"
 #include "platform/data/Predicate.h"
@@ -20,6 +18,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "kit_assets_store.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -87,26 +86,7 @@ struct SyncStore {
         // a row that needs a push, and all but the first 10 are then marked pushed.
         std::string rootGuid = open()->rootCollection()->guid();
         context = nullptr;
-        std::string source = (dir / "page.txt").string();
-        std::ofstream(source) << "page";
-        std::string first = root + "/projects/P-0000";
-        auto composite =
-            VoruzaDCXComposite::createWithName("Project", std::string(kType), first, 0, std::string("P-0000"));
-        composite->current()->addComponent(std::string("page"), std::nullopt, std::string("text/plain"), std::nullopt,
-                                           std::string("page.txt"), nullptr, source, true, nullptr);
-        composite->commitChangesWithError(nullptr);
-        std::string children;
-        for (int i = 0; i < kProjects; ++i) {
-            char guid[16];
-            std::snprintf(guid, sizeof guid, "P-%04d", i);
-            if (i)
-                fs::copy(first, root + "/projects/" + guid, fs::copy_options::recursive);
-            children += std::string(i ? "," : "") + "\"" + guid + "\"";
-        }
-        std::ofstream(root + "/collections/" + rootGuid + "/manifest")
-            << "{\"id\":\"" << rootGuid << "\",\"type\":\"application/vnd.voruza.directory+json\","
-            << "\"created\":\"2020-01-01T00:00:00Z\",\"modified\":\"2020-01-01T00:00:00Z\","
-            << "\"sortedByCreationDate\":false,\"childAssets\":[" << children << "]}";
+        bench_assets::fillWithCopiedProjects(dir, root, rootGuid, kType, kProjects);
         std::string cache = root + "/" + TWKAssetContext::CACHE_FILE_NAME();
         for (auto suffix : {"", "-wal", "-shm"})
             fs::remove(cache + suffix);

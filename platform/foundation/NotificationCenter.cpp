@@ -6,8 +6,10 @@ namespace ns {
 
 NotificationCenter& NotificationCenter::defaultCenter()
 {
-    static NotificationCenter center;
-    return center;
+    // Never destroyed: a worker still running at exit may drop the last hold on an observer, whose
+    // destructor removes itself after the statics are gone.
+    static NotificationCenter* center = new NotificationCenter;
+    return *center;
 }
 
 void NotificationCenter::addObserver(const void* observer, const std::string& name, const void* object,

@@ -87,13 +87,7 @@ TEST_F(GestureTest, APenDragIsOneStrokeDrawnWhereThePenWent)
     pen->held = true;
     penDrag({300, 500}, {600, 600});
     EXPECT_EQ(strokes(), 1u) << "the stylus recognisers get no touches while the button is held";
-    auto f = driver->downAll({{400, 300}, {400, 360}});
-    driver->advance(0.6);
-    for (int i = 1; i <= 5; ++i) {
-        driver->advance(0.02);
-        driver->move({{f[0], {400, 300.0 + 20 * i}}, {f[1], {400, 360.0 + 20 * i}}});
-    }
-    driver->up(f);
+    heldTwoFingerPan();
     EXPECT_NEAR(editState->viewTransform().ty, 100, 1e-9) << "fingers still pan";
     artworkView->detachPage();
 }
@@ -265,17 +259,7 @@ TEST_F(GestureTest, PalmRejectionLeavesFingersTheSwipesAndTheScrubOnly)
     penDrag({300, 300}, {600, 300}, 8, 0.1);
     ASSERT_EQ(editState->undoCountDrawingLayers(), 1);
     stylus->setPalmRejectionEnabled(true);
-    auto heldPan = [&] {
-        auto f = driver->downAll({{400, 300}, {400, 360}});
-        driver->advance(0.6);
-        for (int i = 1; i <= 5; ++i) {
-            driver->advance(0.02);
-            driver->move({{f[0], {400, 300.0 + 20 * i}}, {f[1], {400, 360.0 + 20 * i}}});
-        }
-        driver->up(f);
-        turn();
-    };
-    heldPan();
+    heldTwoFingerPan();
     EXPECT_EQ(editState->viewTransform(), cg::AffineTransform::identity());
     EXPECT_EQ(host->panSigns, 0);
     auto f = driver->downAll({{400, 300}, {600, 300}});
@@ -307,7 +291,7 @@ TEST_F(GestureTest, PalmRejectionLeavesFingersTheSwipesAndTheScrubOnly)
     EXPECT_EQ(editState->undoCountDrawingLayers(), 1) << "dragging right redoes";
 
     full->setAppMode(6);
-    heldPan();
+    heldTwoFingerPan();
     EXPECT_NEAR(editState->viewTransform().ty, 100, 1e-9);
 }
 

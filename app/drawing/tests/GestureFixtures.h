@@ -121,6 +121,19 @@ public:
     }
     std::size_t strokes() { return layer(1).numChildren(); }
 
+    // Two fingers held past the swipes' time, then moved 100 points down together.
+    void heldTwoFingerPan()
+    {
+        auto f = driver->downAll({{400, 300}, {400, 360}});
+        driver->advance(0.6);
+        for (int i = 1; i <= 5; ++i) {
+            driver->advance(0.02);
+            driver->move({{f[0], {400, 300.0 + 20 * i}}, {f[1], {400, 360.0 + 20 * i}}});
+        }
+        driver->up(f);
+        turn();
+    }
+
     // Runs the main loop on the manual clock until the engine view reports a fresh mark as rendered.
     void render()
     {

@@ -77,7 +77,13 @@ protected:
     ~ProfileTest() override
     {
         ns::NotificationCenter::defaultCenter().removeObserver(this);
+        // A refresh the timer started runs on a worker and holds the session until its answer is handled;
+        // the next test (or the process's exit) must not find it still running.
+        std::weak_ptr<VoruzaViverorezevUession> running = used;
         reset();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!running.expired() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
         server.stop();
         ns::AppConfiguration::setPathForTesting("");
         ns::setReachabilityProvider(nullptr);
@@ -92,7 +98,13 @@ protected:
         VoruzaViverorezevUession::resetSharedSessionForTesting();
         VoruzaCommonCache::resetSharedCacheForTesting();
     }
-    std::shared_ptr<VoruzaViverorezevUession> session() { return VoruzaViverorezevUession::sharedSession(); }
+    std::shared_ptr<VoruzaViverorezevUession> session()
+    {
+        auto s = VoruzaViverorezevUession::sharedSession();
+        used = s;
+        return s;
+    }
+    std::weak_ptr<VoruzaViverorezevUession> used;
     // Server errors are not retried here: the retries wait on the manual clock.
     ns::DictionaryPtr fetch(ns::ErrorPtr* error = nullptr)
     {

@@ -1,0 +1,67 @@
+// The application's model as the drawing benches open it: the media registered, the pen current, a fresh
+// storage folder, a quiet error presenter and the given stylus manager; and its tear-down.
+#pragma once
+
+#include "app/model/AppData.h"
+#include "app/model/AppState.h"
+#include "app/model/MarkingTool.h"
+#include "app/model/Model.h"
+#include "device/STYStylusManager.h"
+#include "engine/artwork/ZintelPellocLibraryInitializer.h"
+#include "engine/operators/PenStroker.h"
+#include "kit/TWKErrorPresenter.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace bench_drawing {
+
+// Null when the media or the model could not be made; `root` is then empty or to be removed by the caller.
+inline std::shared_ptr<Model> openModel(const char* folderPrefix, const std::shared_ptr<STYStylusManager>& stylus,
+                                        std::string& root)
+{
+    ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+    static artwork::ZintelPellocLibraryInitializer media(true);
+    if (!artwork::ZintelPellocLibraryInitializer::initializePellocLibrary())
+        return nullptr;
+    renderer::PenStroker::configure(1, renderer::PenParameters::default_pen());
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(folderPrefix) + "_XXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))
+        return nullptr;
+    root = pattern;
+    ns::FileManager::setRootsForTesting(root);
+    ns::UserDefaults::resetStandardUserDefaults();
+    ns::ErrorPtr error;
+    auto model = Model::createWithStoragePath(root + "/storage", 1, "bench", std::nullopt, nullptr, &error);
+    if (!model || !model->appData())
+        return nullptr;
+    Model::setInstance(model);
+    STYStylusManager::setInstance(stylus);
+    TWKErrorPresenter::setInstance(TWKErrorPresenter::nullPresenter());
+    auto& state = *model->appData()->appState();
+    state.setCurrentMarkingTool(state.availableMarkingTools().at(kMarkingTypePen));
+    return model;
+}
+
+inline void closeModel(const std::shared_ptr<Model>& model, const std::string& root)
+{
+    if (model) {
+        model->setPageEditState(nullptr);
+        model->setPageContents(nullptr);
+        model->setPageArtworkView(nullptr);
+    }
+    Model::setInstance(nullptr);
+    STYStylusManager::setInstance(nullptr);
+    TWKErrorPresenter::setInstance(nullptr);
+    ns::UserDefaults::resetStandardUserDefaults();
+    ns::FileManager::setRootsForTesting("");
+    if (!root.empty())
+        std::filesystem::remove_all(root);
+}
+
+} // namespace bench_drawing
