@@ -264,9 +264,11 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::removeComponent(const Compone
     return removeComponent(component, node, index);
 }
 
-VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::removeComponent(const ComponentPtr& component,
+VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::removeComponent(const ComponentPtr& given,
                                                                    const ns::DictionaryPtr& at, long atIndex)
 {
+    // The caller may hand us the very pointer the component table holds, which the erase below frees.
+    const ComponentPtr component = given;
     requireArgument(component, "component");
     requireArgument(at, "node");
     auto components = at->objectForKey(VoruzaDCXComponentsManifestKey).array();
