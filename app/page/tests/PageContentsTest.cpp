@@ -83,20 +83,20 @@ TEST_F(PageContentsTest, SettingTheArtworkOwnsItAndAModifiedArtworkStalesTheRend
 {
     auto project = newProject();
     auto contents = PageContents::initWithPage(project->documentAtIndex(0), PageRenditionManager::create());
-    Notices notices(*contents, "artwork");
+    auto notices = std::make_unique<Notices>(*contents, "artwork");
     bool firstGone = false, secondGone = false;
     auto* first = new TrackedArtwork(&firstGone);
     contents->setArtwork(std::unique_ptr<artwork::Artwork>(first));
-    EXPECT_EQ(notices.count, 1);
+    EXPECT_EQ(notices->count, 1);
 
     // The same pointer again: no notice, nothing destroyed (the contents keep owning it).
     contents->setArtwork(std::unique_ptr<artwork::Artwork>(first));
-    EXPECT_EQ(notices.count, 1);
+    EXPECT_EQ(notices->count, 1);
     EXPECT_FALSE(firstGone);
 
     contents->setArtwork(std::make_unique<TrackedArtwork>(&secondGone));
     EXPECT_TRUE(firstGone);
-    EXPECT_EQ(notices.count, 2);
+    EXPECT_EQ(notices->count, 2);
 
     // A first change of the new artwork (as loaded: unchanged) tells the rendition it no longer matches.
     contents->artwork()->setChanged(false);
@@ -105,6 +105,7 @@ TEST_F(PageContentsTest, SettingTheArtworkOwnsItAndAModifiedArtworkStalesTheRend
     drawing.addChild(*graphics::FigureGraphic::create(drawing.collective()));
     EXPECT_FALSE(contents->rendition()->matchesContents());
 
+    notices.reset(); // it observes the contents, so it goes first
     contents.reset();
     EXPECT_TRUE(secondGone);
 }
