@@ -10,7 +10,7 @@
 // falling to 0 where the stamp's flow does, so spread and soft edges give the profile across the stroke and
 // at its ends. A segment is measured over at least half a device pixel (and no less than a 250th of the tip),
 // so that a very short stroke still has a deposit to divide. A dot (coverscale > 1) is one stamp resting: its
-// ink is the mean over such a short segment about the fragment, the stamp's own flow there.
+// ink is the stamp's own flow at the point, and its pixel is sampled on a grid (sweptDotCoverage).
 //
 // The rim. The outline is the union of discs of radius h around the stamp centres; r is the fragment's
 // distance to the nearest one (|v| along the body, from the end stamp in a cap). The swept geometry is widened
@@ -28,7 +28,7 @@
 // their roots' sign turned, so the ink reaches 0 at the outline. Where the texel rows are more than three to a
 // pixel, each Gauss point reads its own row through the texture's filtering instead. In caps the segment is
 // part of a row: where it starts at the row's left edge (every cap of a strip longer than the tip), each Gauss
-// point reads its own row's prefix at its own segment's end; in caps of shorter strips and in dots, one read at
+// point reads its own row's prefix at its own segment's end; in caps of shorter strips, one read at
 // each end of the middle's segment gives the ink that both Gauss points take.
 //
 // Precision. The prefix integrals are half floats, too coarse to tell apart two values near a row's total.
@@ -39,9 +39,10 @@
 // lawScale = 1 / (1 - e^(-k)) (a uniform), so flow 1 on the body is full coverage; alpha = share times the mean
 // of L over the two Gauss points, and the premultiplied colour is scaled by alpha.
 //
-// Cost. Every fragment runs the same straight line of arithmetic and three texture reads: the GPU runs both
-// sides of a branch, so there is none. Along the body the row segment's start is the row's left edge, whose
-// prefix is 0, so the reads go to the neighbouring rows instead.
+// Cost. Every fragment of a strip runs the same straight line of arithmetic and three texture reads: the GPU
+// runs both sides of a branch, so there is none, apart from the dot's, which a uniform takes for a whole draw.
+// Along the body the row segment's start is the row's left edge, whose prefix is 0, so the reads go to the
+// neighbouring rows instead.
 
 // The share of a square pixel on the near side of a line d pixels beyond its centre, the line's normal making
 // cosines a >= b with the pixel's sides: the pixel's shadow on the normal is a trapezoid.
@@ -60,21 +61,52 @@ float sweptAlpha(float flow, float ink, float flowrate, float gamma, float lawSc
 
 // The row segment [lo, hi] of the tip, in its normalised coordinates, that the stamps dragged over a point
 // `pull` times the fragment's offset from the nearest stamp centre (along, strip.y), and that point's row.
-vec3 sweptSegment(vec3 strip, float h, float hp, float along, bool nearEnd, float c, bool resting, float pull) {
+vec3 sweptSegment(vec3 strip, float h, float hp, float along, bool nearEnd, float pull) {
     float pulled = h - along * pull;
     float qx = along > 0.0 && !nearEnd ? pulled : strip.x;
     float qz = along > 0.0 && nearEnd ? pulled : strip.z;
-    float x = c / (2.0 * h) * pull;
-    float lo = resting ? x : clamp((h - qz) / h, -1.0, 1.0);
-    float hi = resting ? x : clamp((qx - h) / h, -1.0, 1.0);
+    float lo = clamp((h - qz) / h, -1.0, 1.0);
+    float hi = clamp((qx - h) / h, -1.0, 1.0);
     // At least a quarter pixel of the tip, within the bounds half floats can measure.
-    float centre = 0.5 * (lo + hi), span = max(0.5 * (hi - lo), clamp(0.25 / hp, 0.002, resting ? 0.03 : 0.01));
+    float centre = 0.5 * (lo + hi), span = max(0.5 * (hi - lo), clamp(0.25 / hp, 0.002, 0.01));
     return vec3(max(centre - span, -1.0), min(centre + span, 1.0), clamp(strip.y * pull / h, -1.0, 1.0));
 }
 
 // The signed square root of a deposit's ink relative to the centre-row mean.
 float sweptRoot(vec2 d, float mean, float sign) {
     return sign * (d.r > 1e-7 ? sqrt(clamp(d.g / (d.r * mean), 0.0, 1.0)) : 0.0);
+}
+
+// A dot: one stamp resting, whose ink at a point is the stamp's own flow there relative to the centre-row
+// mean. Its flow can fall from full to nothing within a pixel, so the pixel's square is sampled on a grid laid
+// through the tip's coordinates by their screen derivatives (finer for smaller dots, whose pixels are mostly
+// rim), each point taking the flow as the prefix's slope over a texel about it: the linear filtering makes
+// that the straight line between texel edges. Only dots branch here, and a draw is all dot or none.
+float sweptDotCoverage(sampler2D stamp, vec3 strip, vec3 sx, vec3 sy, float h, float hp, vec2 level, float flow,
+                       float flowrate, float gamma, float lawScale, out float share) {
+    vec2 p = vec2(0.5 * (strip.x - strip.z), strip.y) / h;
+    vec2 px = vec2(0.5 * (sx.x - sx.z), sx.y) / h, py = vec2(0.5 * (sy.x - sy.z), sy.y) / h;
+    int n = hp < 4.0 ? 16 : (hp < 16.0 ? 8 : 4);
+    float cell = 1.0 / float(n);
+    float texel = 1.0 / float(textureSize(stamp, int(level.x)).x);
+    float sum = 0.0, inside = 0.0;
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            vec2 q = p + ((float(i) + 0.5) * cell - 0.5) * px + ((float(j) + 0.5) * cell - 0.5) * py;
+            float inDisc = step(dot(q, q), 1.0);
+            // The point-symmetric tip's left half, where half-float prefixes are small and exact enough.
+            q = q.x > 0.0 ? -q : q;
+            vec2 at = vec2(q.x * 0.5 + 0.5, clamp(q.y, -1.0, 1.0) * 0.5 + 0.5);
+            float d1 = textureLod(stamp, at + vec2(0.5 * texel, 0.0), level.x).r -
+                       textureLod(stamp, at - vec2(0.5 * texel, 0.0), level.x).r;
+            // The window is a texel, 2 / columns of the tip's width.
+            float ink = max(d1, 0.0) / (2.0 * texel * max(level.y, 1e-6));
+            sum += inDisc * sweptAlpha(flow, min(ink, 1.0), flowrate, gamma, lawScale);
+            inside += inDisc;
+        }
+    }
+    share = inside * cell * cell;
+    return sum * cell * cell;
 }
 
 // The fragment's alpha. strip: (u, v, w) of the swept geometry; h: half width; resting: a dot's one stamp;
@@ -86,12 +118,13 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // Device pixels per unit: v runs at one unit per unit across the strip.
     float ppu = inversesqrt(max(sx.y * sx.y + sy.y * sy.y, 1e-12));
     float hp = h * ppu;
+    if (resting) {
+        return sweptDotCoverage(stamp, strip, sx, sy, h, hp, level, flow, flowrate, gamma, lawScale, share);
+    }
     float alongStart = h - strip.x, alongEnd = h - strip.z;
     bool nearEnd = alongEnd >= alongStart;
-    float c = strip.x - strip.z;
-    float along = resting ? abs(c) * 0.5 : max(max(alongStart, alongEnd), 0.0);
-    vec2 alongGradient = resting ? (c >= 0.0 ? 0.5 : -0.5) * vec2(sx.x - sx.z, sy.x - sy.z)
-                                 : (nearEnd ? -vec2(sx.z, sy.z) : -vec2(sx.x, sy.x));
+    float along = max(max(alongStart, alongEnd), 0.0);
+    vec2 alongGradient = nearEnd ? -vec2(sx.z, sy.z) : -vec2(sx.x, sy.x);
     float r = length(vec2(along, strip.y));
     float rp = r * ppu;
     // The outline's normal on the screen, as its cosines with the pixel's sides.
@@ -110,9 +143,9 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     float inv = rp > 1e-6 ? 1.0 / rp : 0.0;
     float pull = rp > 1e-6 ? min(abs(middle) * inv, 1.0) : 1.0;
     float pull1 = rp > 1e-6 ? abs(middle - q) * inv : 1.0, pull2 = rp > 1e-6 ? abs(middle + q) * inv : 1.0;
-    vec3 seg = sweptSegment(strip, h, hp, along, nearEnd, c, resting, pull);
-    vec3 seg1 = sweptSegment(strip, h, hp, along, nearEnd, c, resting, pull1);
-    vec3 seg2 = sweptSegment(strip, h, hp, along, nearEnd, c, resting, pull2);
+    vec3 seg = sweptSegment(strip, h, hp, along, nearEnd, pull);
+    vec3 seg1 = sweptSegment(strip, h, hp, along, nearEnd, pull1);
+    vec3 seg2 = sweptSegment(strip, h, hp, along, nearEnd, pull2);
     // Along the body: the texel rows k - 1, k and k + 1 about the middle's row, reflected beyond the texture's
     // edges.
     bool body = seg.x <= -0.9999 && seg.y >= 0.9999;
@@ -127,7 +160,7 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     bool mirror = seg.x > 0.0;
     float fetchRow = (mirror ? -seg.z : seg.z) * 0.5 + 0.5;
     float from = mirror ? -seg.y : seg.x, to = mirror ? -seg.x : seg.y;
-    bool open = !resting && from <= -0.9999;
+    bool open = from <= -0.9999;
     vec2 at1 = mirror ? vec2(-seg1.x, -seg1.z) : seg1.yz;
     vec2 at2 = mirror ? vec2(-seg2.x, -seg2.z) : seg2.yz;
     // Each Gauss point's row, in texel rows.

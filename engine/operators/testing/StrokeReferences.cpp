@@ -106,6 +106,9 @@ AlphaImage discUnion(int width, int height, const std::vector<StrokeSample>& pat
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
+    // cairo flattens arcs to within a tenth of a pixel by default, which moves a small disc's rim pixels by as
+    // much as 17/255; the reference wants its outline exact.
+    cairo_set_tolerance(cr, 0.002);
     auto disc = [&](float x, float y, float w) {
         cairo_new_sub_path(cr);
         cairo_arc(cr, x, y, w / 2, 0, 2 * M_PI);

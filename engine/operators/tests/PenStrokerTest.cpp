@@ -84,13 +84,16 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
                 // above half coverage for the intersection over union to say much. From 32 device pixels up the
                 // mean difference is held to 3/255. Thinner strokes are mostly rim, and the outer pixel of a
                 // sharp turn's join, where two legs' outlines meet inside one pixel, is more than the pixel's
-                // straight-edge share can follow: 5/255. A dot's rim, one resting stamp whose flow falls within
-                // a pixel, stays within 4.5/255, and a dot one pixel across within 8/255.
+                // straight-edge share can follow: 5/255. A dot samples its pixels: within 1/255 on the mean and
+                // 24/255 everywhere, where the stamp's texels are as coarse as the pixels.
                 const float device = width * scale;
                 const bool dot = std::string(kind) == "dot";
                 EXPECT_GE(iou, device >= 8 ? 0.97 : 0.9);
                 EXPECT_GE(partly, 0.9);
-                EXPECT_LE(d.mean, (dot ? (device >= 2 ? 4.5 : 8) : device >= 32 ? 3 : 5) / 255.0);
+                EXPECT_LE(d.mean, (dot ? 1 : device >= 32 ? 3 : 5) / 255.0);
+                if (dot) {
+                    EXPECT_LE(d.max, 24 / 255.0);
+                }
                 surface->destroy();
                 surface.reset();
             }
