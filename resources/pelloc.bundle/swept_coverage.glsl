@@ -54,6 +54,16 @@ float sweptPixelShare(float d, float a, float b) {
     return s < bb ? s * s * k : (s > a ? 1.0 - t * t * k : (s - 0.5 * bb) / a);
 }
 
+// The offset from the pixel's centre along the same normal below which a fraction q of the pixel lies: the
+// inverse of the above, taken a line beyond the centre.
+float sweptPixelQuantile(float q, float a, float b) {
+    float bb = max(b, 1e-3);
+    float k = 2.0 * a * bb;
+    float edge = 0.5 * bb / a;
+    float s = q < edge ? sqrt(k * max(q, 0.0)) : (q > 1.0 - edge ? a + bb - sqrt(k * max(1.0 - q, 0.0)) : q * a + 0.5 * bb);
+    return s - 0.5 * (a + bb);
+}
+
 float sweptAlpha(float flow, float ink, float flowrate, float gamma, float lawScale) {
     float f = max(flow * ink, 1e-12);
     return clamp((1.0 - exp(-flowrate * pow(f, gamma))) * lawScale, 0.0, 1.0);
@@ -136,16 +146,18 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // radius in pixels: the edge moves in by that much.
     float bend = along > 0.0 ? 1.0 / (24.0 * max(hp, 0.5)) : 0.0;
     share = clamp(sweptPixelShare(hp - bend - rp, ca, cb) - sweptPixelShare(-hp - rp, ca, cb), 0.0, 1.0);
-    // The pixel's covered part along r, its middle and its two Gauss points, as fractions of the fragment's r.
-    float reach = 0.5 * (ca + cb);
-    float near = max(rp - reach, -hp), far = min(rp + reach, hp);
-    float middle = 0.5 * (near + far), q = 0.28867513 * max(far - near, 0.0);
-    float inv = rp > 1e-6 ? 1.0 / rp : 0.0;
-    float pull = rp > 1e-6 ? min(abs(middle) * inv, 1.0) : 1.0;
-    float pull1 = rp > 1e-6 ? abs(middle - q) * inv : 1.0, pull2 = rp > 1e-6 ? abs(middle + q) * inv : 1.0;
+    // Three points along r that split the covered part of the pixel's area into equal thirds, each at the
+    // middle of its third, as fractions of the fragment's r: the ink is the mean of the law at them, which
+    // follows the pixel's own weight along r even where the ink falls from full to nothing within the pixel.
+    float qLo = sweptPixelShare(-hp - rp, ca, cb);
+    vec3 t = rp + vec3(sweptPixelQuantile(qLo + share / 6.0, ca, cb), sweptPixelQuantile(qLo + share * 0.5, ca, cb),
+                       sweptPixelQuantile(qLo + share * (5.0 / 6.0), ca, cb));
+    vec3 pulls = rp > 1e-6 ? abs(t) / rp : vec3(1.0);
+    float pull = min(pulls.y, 1.0);
     vec3 seg = sweptSegment(strip, h, hp, along, nearEnd, pull);
-    vec3 seg1 = sweptSegment(strip, h, hp, along, nearEnd, pull1);
-    vec3 seg2 = sweptSegment(strip, h, hp, along, nearEnd, pull2);
+    vec3 seg1 = sweptSegment(strip, h, hp, along, nearEnd, pulls.x);
+    vec3 seg2 = sweptSegment(strip, h, hp, along, nearEnd, pulls.y);
+    vec3 seg3 = sweptSegment(strip, h, hp, along, nearEnd, pulls.z);
     // Along the body: the texel rows k - 1, k and k + 1 about the middle's row, reflected beyond the texture's
     // edges.
     bool body = seg.x <= -0.9999 && seg.y >= 0.9999;
@@ -155,40 +167,44 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     float rowM = km < 0.0 ? -1.0 - km : (km > rows - 1.0 ? 2.0 * rows - 1.0 - km : km);
     float row0 = k < 0.0 ? -1.0 - k : (k > rows - 1.0 ? 2.0 * rows - 1.0 - k : k);
     float rowP = kp < 0.0 ? -1.0 - kp : (kp > rows - 1.0 ? 2.0 * rows - 1.0 - kp : kp);
-    // In caps: a right-half segment is read from the mirrored row. Where the segment starts at the row's left
-    // edge, whose prefix is 0, each Gauss point reads its own row; otherwise one row gives both ends' prefixes.
-    bool mirror = seg.x > 0.0;
+    // In caps: a segment in the right half, or one that runs to the row's right edge, is read from the
+    // mirrored row. Where the segment then starts at the row's left edge, whose prefix is 0, each point reads
+    // its own row; otherwise one row gives both ends' prefixes.
+    bool mirror = seg.x > 0.0 || seg.y >= 0.9999;
     float fetchRow = (mirror ? -seg.z : seg.z) * 0.5 + 0.5;
     float from = mirror ? -seg.y : seg.x, to = mirror ? -seg.x : seg.y;
     bool open = from <= -0.9999;
     vec2 at1 = mirror ? vec2(-seg1.x, -seg1.z) : seg1.yz;
     vec2 at2 = mirror ? vec2(-seg2.x, -seg2.z) : seg2.yz;
-    // Each Gauss point's row, in texel rows.
-    float u1 = (clamp(strip.y * pull1 / h, -1.0, 1.0) * 0.5 + 0.5) * rows - 0.5;
-    float u2 = (clamp(strip.y * pull2 / h, -1.0, 1.0) * 0.5 + 0.5) * rows - 0.5;
+    vec2 at3 = mirror ? vec2(-seg3.x, -seg3.z) : seg3.yz;
+    // Each point's row, in texel rows.
+    vec3 u = (clamp(strip.y * pulls / h, -1.0, 1.0) * 0.5 + 0.5) * rows - 0.5;
     // Where the points lie more than three rows apart the texture's own filtering between the rows about each
     // point is close enough, and a curve through three rows would reach too far.
     bool dense = rows > 6.0 * max(hp, 1e-3);
     vec2 capA = open ? at1 * 0.5 + 0.5 : vec2(to * 0.5 + 0.5, fetchRow);
     vec2 capB = open ? at2 * 0.5 + 0.5 : vec2(from * 0.5 + 0.5, fetchRow);
-    vec2 bodyA = dense ? vec2(1.0, (u1 + 0.5) / rows) : vec2(1.0, (rowM + 0.5) / rows);
-    vec2 bodyB = dense ? vec2(1.0, (u2 + 0.5) / rows) : vec2(1.0, (row0 + 0.5) / rows);
+    vec2 capC = at3 * 0.5 + 0.5;
+    vec2 bodyA = vec2(1.0, ((dense ? u.x : rowM) + 0.5) / rows);
+    vec2 bodyB = vec2(1.0, ((dense ? u.y : row0) + 0.5) / rows);
+    vec2 bodyC = vec2(1.0, ((dense ? u.z : rowP) + 0.5) / rows);
     vec2 first = textureLod(stamp, body ? bodyA : capA, level.x).rg;
     vec2 second = textureLod(stamp, body ? bodyB : capB, level.x).rg;
-    vec2 third = textureLod(stamp, vec2(1.0, (rowP + 0.5) / rows), level.x).rg;
-    float rootM = sweptRoot(first, level.y, !dense && rowM != km ? -1.0 : 1.0);
-    float root0 = sweptRoot(second, level.y, !dense && row0 != k ? -1.0 : 1.0);
-    float rootP = sweptRoot(third, level.y, rowP != kp ? -1.0 : 1.0);
+    vec2 third = textureLod(stamp, body ? bodyC : capC, level.x).rg;
+    bool rowsAbout = body && !dense;
+    float rootM = sweptRoot(first, level.y, rowsAbout && rowM != km ? -1.0 : 1.0);
+    float root0 = sweptRoot(second, level.y, rowsAbout && row0 != k ? -1.0 : 1.0);
+    float rootP = sweptRoot(third, level.y, rowsAbout && rowP != kp ? -1.0 : 1.0);
     // The ink's root between rows: the parabola through the three rows' roots, at each point's offset from k.
-    float x1 = u1 - k, x2 = u2 - k;
+    vec3 x = u - k;
     float slope = 0.5 * (rootP - rootM), bend2 = 0.5 * (rootP - 2.0 * root0 + rootM);
-    float curve1 = max(root0 + x1 * (slope + x1 * bend2), 0.0);
-    float curve2 = max(root0 + x2 * (slope + x2 * bend2), 0.0);
+    vec3 curve = max(root0 + x * (slope + x * bend2), 0.0);
     float capRoot = sweptRoot(first - second, level.y, 1.0);
-    float s1 = body ? (dense ? rootM : curve1) : (open ? sweptRoot(first, level.y, 1.0) : capRoot);
-    float s2 = body ? (dense ? root0 : curve2) : (open ? sweptRoot(second, level.y, 1.0) : capRoot);
-    float a = 0.5 * (sweptAlpha(flow, min(s1 * s1, 1.0), flowrate, gamma, lawScale) +
-                     sweptAlpha(flow, min(s2 * s2, 1.0), flowrate, gamma, lawScale));
+    vec3 roots = body ? (dense ? vec3(rootM, root0, rootP) : curve)
+                      : (open ? vec3(rootM, root0, rootP) : vec3(capRoot));
+    vec3 inks = min(roots * roots, 1.0);
+    float a = (sweptAlpha(flow, inks.x, flowrate, gamma, lawScale) + sweptAlpha(flow, inks.y, flowrate, gamma, lawScale) +
+               sweptAlpha(flow, inks.z, flowrate, gamma, lawScale)) / 3.0;
     return share * a;
 }
 

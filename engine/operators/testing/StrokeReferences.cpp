@@ -146,57 +146,23 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
     if (path.empty()) {
         return image;
     }
-    // 4 x 4 samples step in sixteenths of a pixel's area, which across a rim a few pixels long is most of what
-    // a thin stroke has: thinner strokes take finer samples, so the model's own steps stay under a level.
-    float thinnest = path.front().width;
-    for (const StrokeSample& p : path) {
-        thinnest = std::min(thinnest, p.width);
-    }
-    const int kSub = thinnest < 8 ? 16 : thinnest < 32 ? 8 : 4;
-    const int sw = width * kSub, sh = height * kSub;
-    const std::size_t count = std::size_t(sw) * std::size_t(sh);
-    std::vector<unsigned char> inside(count, 0);
-    std::vector<float> d1(count, 0), d2(count, 0), mean(count, 0), flow(count, 0);
-
-    // Visits the subsamples of a disc; x, y and h in device pixels.
-    auto stamp = [&](float cx, float cy, float w, float f, float weight) {
-        const float h = w / 2;
-        if (h <= 0) {
+    struct Stamp {
+        float x, y, h, flow, weight, mean;
+        Level level;
+    };
+    std::vector<Stamp> stamps;
+    auto add = [&](float cx, float cy, float w, float f, float weight) {
+        if (w <= 0) {
             return;
         }
         const Level level = levelFor(tip, w);
         const float m = (1 - level.blend) * centreMean(tip, level.low) + level.blend * centreMean(tip, level.high);
-        const int x0 = std::max(0, int(std::floor((cx - h) * kSub))), x1 = std::min(sw - 1, int((cx + h) * kSub));
-        const int y0 = std::max(0, int(std::floor((cy - h) * kSub))), y1 = std::min(sh - 1, int((cy + h) * kSub));
-        for (int sy = y0; sy <= y1; ++sy) {
-            for (int sx = x0; sx <= x1; ++sx) {
-                const float px = (sx + 0.5f) / kSub, py = (sy + 0.5f) / kSub;
-                const float d = std::hypot(px - cx, py - cy) / h;
-                if (d >= 1) {
-                    continue;
-                }
-                const std::size_t i = std::size_t(sy) * std::size_t(sw) + std::size_t(sx);
-                inside[i] = 1;
-                const float a = flowOnLevel(tip, level.low, d), b = flowOnLevel(tip, level.high, d);
-                const float g1 = (1 - level.blend) * a + level.blend * b;
-                const float g2 = (1 - level.blend) * a * a + level.blend * b * b;
-                d1[i] += g1 * weight;
-                d2[i] += g2 * weight;
-                mean[i] += m * g1 * weight;
-                flow[i] += f * g1 * weight;
-            }
-        }
+        stamps.push_back({cx, cy, w / 2, f, weight, m, level});
     };
-
-    if (path.size() == 1) {
-        const StrokeSample& p = path[0];
+    const bool dot = path.size() == 1;
+    if (dot) {
         // A dot's ink is the resting stamp's own flow; its flow is the stroker's 1.4 times the sample's.
-        stamp(p.x, p.y, p.width, p.flow * 1.4f, 1);
-        for (std::size_t i = 0; i < count; ++i) {
-            if (inside[i]) {
-                d2[i] = d1[i] * d1[i];
-            }
-        }
+        add(path[0].x, path[0].y, path[0].width, path[0].flow * 1.4f, 1);
     } else {
         for (std::size_t s = 1; s < path.size(); ++s) {
             const StrokeSample &a = path[s - 1], &b = path[s];
@@ -209,39 +175,130 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
             for (int k = 0; k <= n; ++k) {
                 const float u = float(k) / float(n);
                 const float weight = (k == 0 || k == n ? 0.5f : 1.0f) * l / float(n);
-                stamp(a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u, a.width + (b.width - a.width) * u,
-                      a.flow + (b.flow - a.flow) * u, weight);
-            }
-        }
-        // The ends' own discs belong to the outline; they add no ink of their own.
-        for (const StrokeSample* p : {&path.front(), &path.back()}) {
-            const float h = p->width / 2;
-            for (int sy = std::max(0, int((p->y - h) * kSub)); sy <= std::min(sh - 1, int((p->y + h) * kSub)); ++sy) {
-                for (int sx = std::max(0, int((p->x - h) * kSub)); sx <= std::min(sw - 1, int((p->x + h) * kSub));
-                     ++sx) {
-                    if (std::hypot((sx + 0.5f) / kSub - p->x, (sy + 0.5f) / kSub - p->y) < h) {
-                        inside[std::size_t(sy) * std::size_t(sw) + std::size_t(sx)] = 1;
-                    }
-                }
+                add(a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u, a.width + (b.width - a.width) * u,
+                    a.flow + (b.flow - a.flow) * u, weight);
             }
         }
     }
+    if (stamps.empty()) {
+        return image;
+    }
 
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            double sum = 0;
-            for (int j = 0; j < kSub; ++j) {
-                for (int i = 0; i < kSub; ++i) {
-                    const std::size_t k = std::size_t(y * kSub + j) * std::size_t(sw) + std::size_t(x * kSub + i);
-                    if (!inside[k] || d1[k] <= 0) {
+    // Stamps by the grid cell of their centre; a cell is as wide as the widest stamp's radius, so a point's
+    // stamps lie in its own cell and the eight about it.
+    float reach = 0;
+    for (const Stamp& t : stamps) {
+        reach = std::max(reach, t.h);
+    }
+    const float cellSize = std::max(reach, 1.0f);
+    const int gw = int(std::ceil(float(width) / cellSize)) + 2, gh = int(std::ceil(float(height) / cellSize)) + 2;
+    std::vector<std::vector<int>> cells(std::size_t(gw) * std::size_t(gh));
+    auto cellOf = [&](float x, float y) {
+        const int cx = std::clamp(int(std::floor(x / cellSize)) + 1, 0, gw - 1);
+        const int cy = std::clamp(int(std::floor(y / cellSize)) + 1, 0, gh - 1);
+        return std::pair<int, int>(cx, cy);
+    };
+    for (std::size_t i = 0; i < stamps.size(); ++i) {
+        const auto [cx, cy] = cellOf(stamps[i].x, stamps[i].y);
+        cells[std::size_t(cy) * std::size_t(gw) + std::size_t(cx)].push_back(int(i));
+    }
+
+    // The coverage at one point: the stamps whose disc holds it give the deposit D1, D2 and the flow- and
+    // mean-weighted sums; outside every disc there is nothing.
+    auto sample = [&](float px, float py, bool& inside) -> float {
+        double d1 = 0, d2 = 0, mean = 0, flow = 0;
+        inside = false;
+        const auto [gx, gy] = cellOf(px, py);
+        for (int cy = std::max(gy - 1, 0); cy <= std::min(gy + 1, gh - 1); ++cy) {
+            for (int cx = std::max(gx - 1, 0); cx <= std::min(gx + 1, gw - 1); ++cx) {
+                for (const int i : cells[std::size_t(cy) * std::size_t(gw) + std::size_t(cx)]) {
+                    const Stamp& t = stamps[std::size_t(i)];
+                    const float dx = px - t.x, dy = py - t.y;
+                    if (std::fabs(dx) >= t.h || std::fabs(dy) >= t.h) {
                         continue;
                     }
-                    const float m = mean[k] / d1[k];
-                    const float ink = m > 0 ? (d2[k] / d1[k]) / m : 0;
-                    sum += law(tip, flow[k] / d1[k], ink);
+                    const float d = std::hypot(dx, dy) / t.h;
+                    if (d >= 1) {
+                        continue;
+                    }
+                    inside = true;
+                    const float a = flowOnLevel(tip, t.level.low, d), b = flowOnLevel(tip, t.level.high, d);
+                    const float g1 = (1 - t.level.blend) * a + t.level.blend * b;
+                    const float g2 = (1 - t.level.blend) * a * a + t.level.blend * b * b;
+                    d1 += g1 * t.weight;
+                    d2 += g2 * t.weight;
+                    mean += t.mean * g1 * t.weight;
+                    flow += t.flow * g1 * t.weight;
                 }
             }
-            image.at(x, y) = float(sum / (kSub * kSub));
+        }
+        if (dot) {
+            d2 = d1 * d1;
+        }
+        if (!inside || d1 <= 0) {
+            return 0;
+        }
+        const double m = mean / d1;
+        const float ink = m > 0 ? float((d2 / d1) / m) : 0.0f;
+        return law(tip, float(flow / d1), ink);
+    };
+
+    // Each pixel takes a grid of points (finer for thin strokes, whose pixels are mostly rim); where the
+    // points tell of an outline or a steep fall of ink within the pixel, a grid of 32 x 32, or 64 x 64 for
+    // strokes under 8 px, whose few pixels of body would otherwise move by a level where an edge meets a row
+    // of points.
+    float thinnest = path.front().width;
+    for (const StrokeSample& p : path) {
+        thinnest = std::min(thinnest, p.width);
+    }
+    const int coarse = thinnest < 8 ? 16 : thinnest < 32 ? 8 : 4;
+    const int fine = thinnest < 8 ? 64 : 32;
+    // in: how many of the points lie inside the outline.
+    auto average = [&](int x, int y, int n, int& in, float& spread) {
+        double sum = 0;
+        in = 0;
+        float lo = 1, hi = 0;
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < n; ++i) {
+                bool inside;
+                const float v = sample(x + (i + 0.5f) / n, y + (j + 0.5f) / n, inside);
+                in += inside;
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+                sum += v;
+            }
+        }
+        spread = hi - lo;
+        return float(sum / (n * n));
+    };
+    std::vector<int> inCount(std::size_t(width) * std::size_t(height));
+    std::vector<float> spreads(inCount.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t k = std::size_t(y) * std::size_t(width) + std::size_t(x);
+            image.alpha[k] = average(x, y, coarse, inCount[k], spreads[k]);
+        }
+    }
+    // The outline can pass between the coarse points: a pixel beside one on the other side of it is refined too.
+    const int all = coarse * coarse;
+    auto side = [&](int x, int y) {
+        const int c = inCount[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+        return c == 0 ? 0 : c == all ? 2 : 1;
+    };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t k = std::size_t(y) * std::size_t(width) + std::size_t(x);
+            bool refine = side(x, y) == 1 || spreads[k] > 4 / 255.0f;
+            for (int j = std::max(y - 1, 0); j <= std::min(y + 1, height - 1) && !refine; ++j) {
+                for (int i = std::max(x - 1, 0); i <= std::min(x + 1, width - 1) && !refine; ++i) {
+                    refine = side(i, j) != side(x, y);
+                }
+            }
+            if (refine) {
+                int in;
+                float spread;
+                image.alpha[k] = average(x, y, fine, in, spread);
+            }
         }
     }
     return image;
