@@ -10,6 +10,9 @@
 // independent: a fragment inside the outline (s = 1), or one over a pixel the stroke already covers, adds
 // nothing where its ink is no more than the pixel's, so the caps, restarts, joins and the folded inner side
 // of a tight turn lay nothing twice, while two rims that part a pixel between them add up as two coverages.
+// How the two shares unite follows the outlines' normals (the blue channel keeps the normal of the larger
+// share): one outline met again (the same normal) takes the larger share, two that face each other (opposite
+// normals, the legs of a hairpin) cover the sum of theirs, and two at right angles the independent union.
 // Drawn with the stroke's blend at e = (b - a) / q, it gives the layer what one layer of coverage b would. A
 // normal stroke's blend, (One, OneMinusSrcAlpha), writes an opaque output as it is, so the second buffer takes
 // min(q, 1 - b) and the number; an erasing stroke's, (Zero, OneMinusSrcAlpha), leaves q (1 - e) = 1 - b there.
@@ -37,15 +40,26 @@ in vec2 level;
 void main() {
     float h = max(stroke.x * 0.5, 1e-4);
     float share;
+    vec2 normal;
     float alpha = sweptCoverage(texture, strip, h, coverscale > 1.0, level, stroke.y, max(flowrate, 1e-3), gamma,
-                                lawScale, share);
+                                lawScale, share, normal);
     bool mine = strokeNumber <= 0.0 || abs(strokeLeft.g - strokeNumber) < 0.5 / 255.0;
     float left = coverageKept > 0.5 && mine ? strokeLeft.r : 1.0;
     float before = 1.0 - left;
     float ink = share > 1e-6 ? alpha / share : 0.0;
     float beforeShare = ink > 1e-6 ? min(before / ink, 1.0) : 1.0;
-    float b = ink * (1.0 - (1.0 - beforeShare) * (1.0 - share));
+    // The outline already in the pixel: its normal, kept in blue as an angle (0 where none is kept).
+    float kept = strokeNumber > 0.0 && coverageKept > 0.5 && mine ? strokeLeft.b : 0.0;
+    float angle = ((kept - 0.01) / 0.98 - 0.5) * 6.2831853;
+    vec2 was = kept > 0.005 ? vec2(cos(angle), sin(angle)) : vec2(0.0);
+    float c = dot(was, normal);
+    float independent = 1.0 - (1.0 - beforeShare) * (1.0 - share);
+    float united = c >= 0.0 ? mix(independent, max(beforeShare, share), c)
+                            : mix(independent, min(beforeShare + share, 1.0), -c);
+    float b = ink * united;
     float e = clamp((b - before) / max(left, 1e-4), 0.0, 1.0);
     fragColor = mix(color1, color0, e);
-    strokeLeft = strokeNumber > 0.0 ? vec4(min(left, 1.0 - b), strokeNumber, 0.0, 1.0) : vec4(0.0, 0.0, 0.0, e);
+    vec2 keep = share >= beforeShare ? normal : was;
+    float stored = dot(keep, keep) > 0.25 ? 0.01 + 0.98 * (atan(keep.y, keep.x) / 6.2831853 + 0.5) : 0.0;
+    strokeLeft = strokeNumber > 0.0 ? vec4(min(left, 1.0 - b), strokeNumber, stored, 1.0) : vec4(0.0, 0.0, 0.0, e);
 }

@@ -122,13 +122,16 @@ float sweptDotCoverage(sampler2D stamp, vec3 strip, vec3 sx, vec3 sy, float h, f
 // The fragment's alpha. strip: (u, v, w) of the swept geometry; h: half width; resting: a dot's one stamp;
 // level: the stamp's level and its centre-row mean, from the vertex stage; flow, flowrate, gamma and
 // lawScale: the flow law.
+// share: the part of the pixel inside the outline; normal: the outline's outward normal on the screen, (0, 0)
+// for a dot.
 float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 level, float flow, float flowrate,
-                    float gamma, float lawScale, out float share) {
+                    float gamma, float lawScale, out float share, out vec2 normal) {
     vec3 sx = dFdx(strip), sy = dFdy(strip);
     // Device pixels per unit: v runs at one unit per unit across the strip.
     float ppu = inversesqrt(max(sx.y * sx.y + sy.y * sy.y, 1e-12));
     float hp = h * ppu;
     if (resting) {
+        normal = vec2(0.0);
         return sweptDotCoverage(stamp, strip, sx, sy, h, hp, level, flow, flowrate, gamma, lawScale, share);
     }
     float alongStart = h - strip.x, alongEnd = h - strip.z;
@@ -138,9 +141,10 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     float r = length(vec2(along, strip.y));
     float rp = r * ppu;
     // The outline's normal on the screen, as its cosines with the pixel's sides.
-    vec2 g = abs(along * alongGradient + strip.y * vec2(sx.y, sy.y));
+    vec2 g = along * alongGradient + strip.y * vec2(sx.y, sy.y);
     float gg = dot(g, g);
-    vec2 n = gg > 1e-24 ? g * inversesqrt(gg) : vec2(1.0, 0.0);
+    normal = gg > 1e-24 ? g * inversesqrt(gg) : vec2(0.0);
+    vec2 n = gg > 1e-24 ? abs(normal) : vec2(1.0, 0.0);
     float ca = max(n.x, n.y), cb = min(n.x, n.y);
     // Round ends bend away from the straight edge over the pixel, on average by 1/24 of a pixel over their
     // radius in pixels: the edge moves in by that much.
@@ -208,9 +212,17 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     return share * a;
 }
 
+// The same, without the outline's normal.
+float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 level, float flow, float flowrate,
+                    float gamma, float lawScale, out float share) {
+    vec2 normal;
+    return sweptCoverage(stamp, strip, h, resting, level, flow, flowrate, gamma, lawScale, share, normal);
+}
+
 // The same, without the pixel's share inside the outline.
 float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 level, float flow, float flowrate,
                     float gamma, float lawScale) {
     float share;
-    return sweptCoverage(stamp, strip, h, resting, level, flow, flowrate, gamma, lawScale, share);
+    vec2 normal;
+    return sweptCoverage(stamp, strip, h, resting, level, flow, flowrate, gamma, lawScale, share, normal);
 }
