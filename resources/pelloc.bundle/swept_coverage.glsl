@@ -140,6 +140,19 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     vec2 alongGradient = nearEnd ? -vec2(sx.z, sy.z) : -vec2(sx.x, sy.x);
     float r = length(vec2(along, strip.y));
     float rp = r * ppu;
+    // Where the width changes along the strip, the stamps' discs reach beyond the width at the fragment: the
+    // envelope of discs whose radius grows by h' per unit lies at h / sqrt(1 - h'^2), and a point's row is
+    // taken against that. Within h' R of the wider end's stamp centre (R its radius) that stamp's own disc is
+    // the outline.
+    vec2 gu = vec2(sx.x, sy.x);
+    float widthSlope = dot(vec2(dFdx(h), dFdy(h)), gu) / max(dot(gu, gu), 1e-12);
+    float toWide = max(widthSlope > 0.0 ? strip.z - h : strip.x - h, 0.0);
+    float wide = h + abs(widthSlope) * toWide;
+    float hEnvelope = toWide < abs(widthSlope) * wide
+                          ? sqrt(max(wide * wide - toWide * toWide, h * h))
+                          : h * inversesqrt(max(1.0 - widthSlope * widthSlope, 0.25));
+    float hpe = hEnvelope * ppu;
+    vec3 rowStrip = vec3(strip.x, strip.y * (h / hEnvelope), strip.z);
     // The outline's normal on the screen, as its cosines with the pixel's sides.
     vec2 g = along * alongGradient + strip.y * vec2(sx.y, sy.y);
     float gg = dot(g, g);
@@ -149,19 +162,19 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // Round ends bend away from the straight edge over the pixel, on average by 1/24 of a pixel over their
     // radius in pixels: the edge moves in by that much.
     float bend = along > 0.0 ? 1.0 / (24.0 * max(hp, 0.5)) : 0.0;
-    share = clamp(sweptPixelShare(hp - bend - rp, ca, cb) - sweptPixelShare(-hp - rp, ca, cb), 0.0, 1.0);
+    share = clamp(sweptPixelShare(hpe - bend - rp, ca, cb) - sweptPixelShare(-hpe - rp, ca, cb), 0.0, 1.0);
     // Three points along r that split the covered part of the pixel's area into equal thirds, each at the
     // middle of its third, as fractions of the fragment's r: the ink is the mean of the law at them, which
     // follows the pixel's own weight along r even where the ink falls from full to nothing within the pixel.
-    float qLo = sweptPixelShare(-hp - rp, ca, cb);
+    float qLo = sweptPixelShare(-hpe - rp, ca, cb);
     vec3 t = rp + vec3(sweptPixelQuantile(qLo + share / 6.0, ca, cb), sweptPixelQuantile(qLo + share * 0.5, ca, cb),
                        sweptPixelQuantile(qLo + share * (5.0 / 6.0), ca, cb));
     vec3 pulls = rp > 1e-6 ? abs(t) / rp : vec3(1.0);
     float pull = min(pulls.y, 1.0);
-    vec3 seg = sweptSegment(strip, h, hp, along, nearEnd, pull);
-    vec3 seg1 = sweptSegment(strip, h, hp, along, nearEnd, pulls.x);
-    vec3 seg2 = sweptSegment(strip, h, hp, along, nearEnd, pulls.y);
-    vec3 seg3 = sweptSegment(strip, h, hp, along, nearEnd, pulls.z);
+    vec3 seg = sweptSegment(rowStrip, h, hp, along, nearEnd, pull);
+    vec3 seg1 = sweptSegment(rowStrip, h, hp, along, nearEnd, pulls.x);
+    vec3 seg2 = sweptSegment(rowStrip, h, hp, along, nearEnd, pulls.y);
+    vec3 seg3 = sweptSegment(rowStrip, h, hp, along, nearEnd, pulls.z);
     // Along the body: the texel rows k - 1, k and k + 1 about the middle's row, reflected beyond the texture's
     // edges.
     bool body = seg.x <= -0.9999 && seg.y >= 0.9999;
@@ -182,7 +195,7 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     vec2 at2 = mirror ? vec2(-seg2.x, -seg2.z) : seg2.yz;
     vec2 at3 = mirror ? vec2(-seg3.x, -seg3.z) : seg3.yz;
     // Each point's row, in texel rows.
-    vec3 u = (clamp(strip.y * pulls / h, -1.0, 1.0) * 0.5 + 0.5) * rows - 0.5;
+    vec3 u = (clamp(rowStrip.y * pulls / h, -1.0, 1.0) * 0.5 + 0.5) * rows - 0.5;
     // Where the points lie more than three rows apart the texture's own filtering between the rows about each
     // point is close enough, and a curve through three rows would reach too far.
     bool dense = rows > 6.0 * max(hp, 1e-3);
@@ -204,8 +217,11 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     float slope = 0.5 * (rootP - rootM), bend2 = 0.5 * (rootP - 2.0 * root0 + rootM);
     vec3 curve = max(root0 + x * (slope + x * bend2), 0.0);
     float capRoot = sweptRoot(first - second, level.y, 1.0);
-    vec3 roots = body ? (dense ? vec3(rootM, root0, rootP) : curve)
-                      : (open ? vec3(rootM, root0, rootP) : vec3(capRoot));
+    // Filtering clamps rows beyond the texture's outermost row centres; there the root runs on to 0 at the
+    // tip's edge, as it does to the reflected row with its sign turned.
+    vec3 fade = clamp(1.0 - 2.0 * max(u - (rows - 1.0), -u), 0.0, 1.0);
+    vec3 roots = body ? (dense ? vec3(rootM, root0, rootP) * fade : curve)
+                      : (open ? vec3(rootM, root0, rootP) * fade : vec3(capRoot * fade.y));
     vec3 inks = min(roots * roots, 1.0);
     float a = (sweptAlpha(flow, inks.x, flowrate, gamma, lawScale) + sweptAlpha(flow, inks.y, flowrate, gamma, lawScale) +
                sweptAlpha(flow, inks.z, flowrate, gamma, lawScale)) / 3.0;
