@@ -245,14 +245,26 @@ const GPUTarget::Key& PenProgram::key()
     return key;
 }
 
+const GPUTarget::Key& PenProgram::dotKey()
+{
+    static const GPUTarget::Key key("default.pen.dots");
+    return key;
+}
+
 bool PenProgram::load(GPUTarget& target)
 {
-    return target.loadProgramResource(key(), [] { return std::unique_ptr<PenProgram>(new PenProgram); });
+    return target.loadProgramResource(key(), [] { return std::unique_ptr<PenProgram>(new PenProgram); }) &&
+           target.loadProgramResource(dotKey(), [] { return std::unique_ptr<PenProgram>(new PenProgram(true)); });
 }
 
 PenProgram& PenProgram::instance(GPUTarget& target)
 {
     return dynamic_cast<PenProgram&>(target.getResource(key()));
+}
+
+PenProgram& PenProgram::dotInstance(GPUTarget& target)
+{
+    return dynamic_cast<PenProgram&>(target.getResource(dotKey()));
 }
 
 bool PenProgram::load(RenderContext& context)
@@ -262,6 +274,14 @@ bool PenProgram::load(RenderContext& context)
 
 bool PenProgram::preprocess(std::string& vertex, std::string& fragment)
 {
+    if (dots_) {
+        // After the version line, which must come first.
+        const std::size_t line = fragment.find('\n');
+        if (line == std::string::npos) {
+            return false;
+        }
+        fragment.insert(line + 1, "#define SWEPT_DOTS 1\n");
+    }
     return insertShaderSnippets(vertex) && insertShaderSnippets(fragment);
 }
 
@@ -331,7 +351,7 @@ public:
         const PenSettings& settings =
             erase ? PenSettings::eraserInstance(factory, slot) : PenSettings::penInstance(factory, slot);
         const int segments = curve.numSegments();
-        PenProgram& program = PenProgram::instance(target);
+        PenProgram& program = segments == 0 ? PenProgram::dotInstance(target) : PenProgram::instance(target);
         target.useProgram(program);
         program.setUp(settings, state_.viewMatrix(), segments == 0 ? 4.0f : 1.0f);
         program.setCurrentMatrix(state_.currentMatrix());

@@ -56,9 +56,14 @@ public:
 
 class PenProgram : public GPUDrawingProgram, public gpu::Program::Binder, public GPUTarget::Resource {
 public:
+    // dots: the program one-point strokes draw with, whose fragments sample their pixel on a grid.
+    explicit PenProgram(bool dots = false) : dots_(dots) {}
+
     static bool load(GPUTarget& target);
     static PenProgram& instance(GPUTarget& target);
+    static PenProgram& dotInstance(GPUTarget& target);
     static const GPUTarget::Key& key();
+    static const GPUTarget::Key& dotKey();
 
     bool load(gpu::RenderContext& context) override;
     void destroy() override { gpu::Program::destroy(); }
@@ -76,6 +81,7 @@ public:
 
 private:
     geom::Affinity<float> viewMatrix_ = geom::Affinity<float>::identity();
+    bool dots_ = false;
 };
 
 // Draws pen-shaded strokes (and the pen-shaped eraser) with the swept stamp of their slot.

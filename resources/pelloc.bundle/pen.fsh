@@ -11,7 +11,7 @@
 // nothing where its ink is no more than the pixel's, so the caps, restarts, joins and the folded inner side
 // of a tight turn lay nothing twice, while two rims that part a pixel between them add up as two coverages.
 // How the two shares unite follows the outlines' normals (the blue channel keeps the normal of the larger
-// share): one outline met again (the same normal) takes the larger share, two that face each other (opposite
+// share, roughly): one outline met again (the same normal) takes the larger share, two that face each other (opposite
 // normals, the legs of a hairpin) cover the sum of theirs, and two at right angles the independent union.
 // Drawn with the stroke's blend at e = (b - a) / q, it gives the layer what one layer of coverage b would. A
 // normal stroke's blend, (One, OneMinusSrcAlpha), writes an opaque output as it is, so the second buffer takes
@@ -48,10 +48,11 @@ void main() {
     float before = 1.0 - left;
     float ink = share > 1e-6 ? alpha / share : 0.0;
     float beforeShare = ink > 1e-6 ? min(before / ink, 1.0) : 1.0;
-    // The outline already in the pixel: its normal, kept in blue as an angle (0 where none is kept).
-    float kept = strokeNumber > 0.0 && coverageKept > 0.5 && mine ? strokeLeft.b : 0.0;
-    float angle = ((kept - 0.01) / 0.98 - 0.5) * 6.2831853;
-    vec2 was = kept > 0.005 ? vec2(cos(angle), sin(angle)) : vec2(0.0);
+    // The outline already in the pixel: its normal, kept in blue as two steps of 1 to 15 in 16ths (0 where
+    // none is kept).
+    float kept = strokeNumber > 0.0 && coverageKept > 0.5 && mine ? floor(strokeLeft.b * 255.0 + 0.5) : 0.0;
+    float keptX = floor(kept / 16.0);
+    vec2 was = keptX > 0.5 ? normalize(vec2(keptX, kept - 16.0 * keptX) - 8.0) : vec2(0.0);
     float c = dot(was, normal);
     float independent = 1.0 - (1.0 - beforeShare) * (1.0 - share);
     float united = c >= 0.0 ? mix(independent, max(beforeShare, share), c)
@@ -60,6 +61,7 @@ void main() {
     float e = clamp((b - before) / max(left, 1e-4), 0.0, 1.0);
     fragColor = mix(color1, color0, e);
     vec2 keep = share >= beforeShare ? normal : was;
-    float stored = dot(keep, keep) > 0.25 ? 0.01 + 0.98 * (atan(keep.y, keep.x) / 6.2831853 + 0.5) : 0.0;
+    vec2 steps = clamp(floor(keep * 7.0 + 8.5), 1.0, 15.0);
+    float stored = dot(keep, keep) > 0.25 ? (16.0 * steps.x + steps.y) / 255.0 : 0.0;
     strokeLeft = strokeNumber > 0.0 ? vec4(min(left, 1.0 - b), strokeNumber, stored, 1.0) : vec4(0.0, 0.0, 0.0, e);
 }

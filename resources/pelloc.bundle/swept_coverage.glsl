@@ -10,7 +10,8 @@
 // falling to 0 where the stamp's flow does, so spread and soft edges give the profile across the stroke and
 // at its ends. A segment is measured over at least half a device pixel (and no less than a 250th of the tip),
 // so that a very short stroke still has a deposit to divide. A dot (coverscale > 1) is one stamp resting: its
-// ink is the stamp's own flow at the point, and its pixel is sampled on a grid (sweptDotCoverage).
+// ink is the stamp's own flow at the point: a program built with SWEPT_DOTS samples its pixel on a grid
+// (sweptDotCoverage), one without reads it over a short segment about each point along r.
 //
 // The rim. The outline is the union of discs of radius h around the stamp centres; r is the fragment's
 // distance to the nearest one (|v| along the body, from the end stamp in a cap). The swept geometry is widened
@@ -40,9 +41,9 @@
 // of L over the two Gauss points, and the premultiplied colour is scaled by alpha.
 //
 // Cost. Every fragment of a strip runs the same straight line of arithmetic and three texture reads: the GPU
-// runs both sides of a branch, so there is none, apart from the dot's, which a uniform takes for a whole draw.
-// Along the body the row segment's start is the row's left edge, whose prefix is 0, so the reads go to the
-// neighbouring rows instead.
+// runs both sides of a branch, so there is none. A dot's sampled pixels are a program of their own, built with
+// SWEPT_DOTS, since even a loop not taken costs every fragment a pass through it. Along the body the row
+// segment's start is the row's left edge, whose prefix is 0, so the reads go to the neighbouring rows instead.
 
 // The share of a square pixel on the near side of a line d pixels beyond its centre, the line's normal making
 // cosines a >= b with the pixel's sides: the pixel's shadow on the normal is a trapezoid.
@@ -60,7 +61,9 @@ float sweptPixelQuantile(float q, float a, float b) {
     float bb = max(b, 1e-3);
     float k = 2.0 * a * bb;
     float edge = 0.5 * bb / a;
-    float s = q < edge ? sqrt(k * max(q, 0.0)) : (q > 1.0 - edge ? a + bb - sqrt(k * max(1.0 - q, 0.0)) : q * a + 0.5 * bb);
+    bool low = q < edge;
+    float root = sqrt(k * max(low ? q : 1.0 - q, 0.0));
+    float s = low ? root : (q > 1.0 - edge ? a + bb - root : q * a + 0.5 * bb);
     return s - 0.5 * (a + bb);
 }
 
@@ -69,16 +72,29 @@ float sweptAlpha(float flow, float ink, float flowrate, float gamma, float lawSc
     return clamp((1.0 - exp(-flowrate * pow(f, gamma))) * lawScale, 0.0, 1.0);
 }
 
+// The same at three points. Gamma is a uniform and most tips take 2, which needs no pow.
+vec3 sweptAlpha(float flow, vec3 ink, float flowrate, float gamma, float lawScale) {
+    vec3 f = max(flow * ink, 1e-12);
+    vec3 powered;
+    if (gamma == 2.0) {
+        powered = f * f;
+    } else {
+        powered = pow(f, vec3(gamma));
+    }
+    return clamp((1.0 - exp(-flowrate * powered)) * lawScale, 0.0, 1.0);
+}
+
 // The row segment [lo, hi] of the tip, in its normalised coordinates, that the stamps dragged over a point
 // `pull` times the fragment's offset from the nearest stamp centre (along, strip.y), and that point's row.
-vec3 sweptSegment(vec3 strip, float h, float hp, float along, bool nearEnd, float pull) {
+vec3 sweptSegment(vec3 strip, float h, float hp, float along, bool nearEnd, float c, bool resting, float pull) {
     float pulled = h - along * pull;
     float qx = along > 0.0 && !nearEnd ? pulled : strip.x;
     float qz = along > 0.0 && nearEnd ? pulled : strip.z;
-    float lo = clamp((h - qz) / h, -1.0, 1.0);
-    float hi = clamp((qx - h) / h, -1.0, 1.0);
+    float x = c / (2.0 * h) * pull;
+    float lo = resting ? x : clamp((h - qz) / h, -1.0, 1.0);
+    float hi = resting ? x : clamp((qx - h) / h, -1.0, 1.0);
     // At least a quarter pixel of the tip, within the bounds half floats can measure.
-    float centre = 0.5 * (lo + hi), span = max(0.5 * (hi - lo), clamp(0.25 / hp, 0.002, 0.01));
+    float centre = 0.5 * (lo + hi), span = max(0.5 * (hi - lo), clamp(0.25 / hp, 0.002, resting ? 0.03 : 0.01));
     return vec3(max(centre - span, -1.0), min(centre + span, 1.0), clamp(strip.y * pull / h, -1.0, 1.0));
 }
 
@@ -87,11 +103,13 @@ float sweptRoot(vec2 d, float mean, float sign) {
     return sign * (d.r > 1e-7 ? sqrt(clamp(d.g / (d.r * mean), 0.0, 1.0)) : 0.0);
 }
 
+#ifdef SWEPT_DOTS
 // A dot: one stamp resting, whose ink at a point is the stamp's own flow there relative to the centre-row
 // mean. Its flow can fall from full to nothing within a pixel, so the pixel's square is sampled on a grid laid
 // through the tip's coordinates by their screen derivatives (finer for smaller dots, whose pixels are mostly
 // rim), each point taking the flow as the prefix's slope over a texel about it: the linear filtering makes
-// that the straight line between texel edges. Only dots branch here, and a draw is all dot or none.
+// that the straight line between texel edges. A program built with SWEPT_DOTS draws only dots and takes this
+// path; one without reads a dot's flow at the points along r as a short segment about each.
 float sweptDotCoverage(sampler2D stamp, vec3 strip, vec3 sx, vec3 sy, float h, float hp, vec2 level, float flow,
                        float flowrate, float gamma, float lawScale, out float share) {
     vec2 p = vec2(0.5 * (strip.x - strip.z), strip.y) / h;
@@ -118,6 +136,7 @@ float sweptDotCoverage(sampler2D stamp, vec3 strip, vec3 sx, vec3 sy, float h, f
     share = inside * cell * cell;
     return sum * cell * cell;
 }
+#endif
 
 // The fragment's alpha. strip: (u, v, w) of the swept geometry; h: half width; resting: a dot's one stamp;
 // level: the stamp's level and its centre-row mean, from the vertex stage; flow, flowrate, gamma and
@@ -130,14 +149,16 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // Device pixels per unit: v runs at one unit per unit across the strip.
     float ppu = inversesqrt(max(sx.y * sx.y + sy.y * sy.y, 1e-12));
     float hp = h * ppu;
-    if (resting) {
-        normal = vec2(0.0);
-        return sweptDotCoverage(stamp, strip, sx, sy, h, hp, level, flow, flowrate, gamma, lawScale, share);
-    }
+#ifdef SWEPT_DOTS
+    normal = vec2(0.0);
+    return sweptDotCoverage(stamp, strip, sx, sy, h, hp, level, flow, flowrate, gamma, lawScale, share);
+#endif
     float alongStart = h - strip.x, alongEnd = h - strip.z;
     bool nearEnd = alongEnd >= alongStart;
-    float along = max(max(alongStart, alongEnd), 0.0);
-    vec2 alongGradient = nearEnd ? -vec2(sx.z, sy.z) : -vec2(sx.x, sy.x);
+    float c = strip.x - strip.z;
+    float along = resting ? abs(c) * 0.5 : max(max(alongStart, alongEnd), 0.0);
+    vec2 alongGradient = resting ? (c >= 0.0 ? 0.5 : -0.5) * vec2(sx.x - sx.z, sy.x - sy.z)
+                                 : (nearEnd ? -vec2(sx.z, sy.z) : -vec2(sx.x, sy.x));
     float r = length(vec2(along, strip.y));
     float rp = r * ppu;
     // Where the width changes along the strip, the stamps' discs reach beyond the width at the fragment: the
@@ -171,10 +192,10 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
                        sweptPixelQuantile(qLo + share * (5.0 / 6.0), ca, cb));
     vec3 pulls = rp > 1e-6 ? abs(t) / rp : vec3(1.0);
     float pull = min(pulls.y, 1.0);
-    vec3 seg = sweptSegment(rowStrip, h, hp, along, nearEnd, pull);
-    vec3 seg1 = sweptSegment(rowStrip, h, hp, along, nearEnd, pulls.x);
-    vec3 seg2 = sweptSegment(rowStrip, h, hp, along, nearEnd, pulls.y);
-    vec3 seg3 = sweptSegment(rowStrip, h, hp, along, nearEnd, pulls.z);
+    vec3 seg = sweptSegment(rowStrip, h, hp, along, nearEnd, c, resting, pull);
+    vec3 seg1 = sweptSegment(rowStrip, h, hp, along, nearEnd, c, resting, pulls.x);
+    vec3 seg2 = sweptSegment(rowStrip, h, hp, along, nearEnd, c, resting, pulls.y);
+    vec3 seg3 = sweptSegment(rowStrip, h, hp, along, nearEnd, c, resting, pulls.z);
     // Along the body: the texel rows k - 1, k and k + 1 about the middle's row, reflected beyond the texture's
     // edges.
     bool body = seg.x <= -0.9999 && seg.y >= 0.9999;
@@ -190,7 +211,7 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     bool mirror = seg.x > 0.0 || seg.y >= 0.9999;
     float fetchRow = (mirror ? -seg.z : seg.z) * 0.5 + 0.5;
     float from = mirror ? -seg.y : seg.x, to = mirror ? -seg.x : seg.y;
-    bool open = from <= -0.9999;
+    bool open = !resting && from <= -0.9999;
     vec2 at1 = mirror ? vec2(-seg1.x, -seg1.z) : seg1.yz;
     vec2 at2 = mirror ? vec2(-seg2.x, -seg2.z) : seg2.yz;
     vec2 at3 = mirror ? vec2(-seg3.x, -seg3.z) : seg3.yz;
@@ -223,8 +244,7 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     vec3 roots = body ? (dense ? vec3(rootM, root0, rootP) * fade : curve)
                       : (open ? vec3(rootM, root0, rootP) * fade : vec3(capRoot * fade.y));
     vec3 inks = min(roots * roots, 1.0);
-    float a = (sweptAlpha(flow, inks.x, flowrate, gamma, lawScale) + sweptAlpha(flow, inks.y, flowrate, gamma, lawScale) +
-               sweptAlpha(flow, inks.z, flowrate, gamma, lawScale)) / 3.0;
+    float a = dot(sweptAlpha(flow, inks, flowrate, gamma, lawScale), vec3(1.0 / 3.0));
     return share * a;
 }
 
