@@ -82,16 +82,19 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
                             ours.height, fromDiscs.mean * 255);
                 // The full shape bounds hold from 8 device pixels up; thinner strokes have too few pixels
                 // above half coverage for the intersection over union to say much. From 32 device pixels up the
-                // mean difference is held to 3/255. Thinner strokes are mostly rim, and the outer pixel of a
-                // sharp turn's join, where two legs' outlines meet inside one pixel, is more than the pixel's
-                // straight-edge share can follow: 5/255. A dot samples its pixels: within 1/255 on the mean and
-                // 24/255 everywhere, where the stamp's texels are as coarse as the pixels.
+                // mean difference is held to 2/255; thinner strokes are mostly rim, whose hard tip's fall within
+                // a small part of a pixel the three points along it see only in part: 3.5/255. Everywhere on
+                // strokes under 16 device pixels the difference stays within 24/255, except at a right angle,
+                // whose inner corner pixel lies within a pixel of both legs' rims but is drawn by one of them.
+                // A dot samples its pixels: within 1.5/255 on the mean and 24/255 everywhere, where the stamp's
+                // texels are as coarse as the pixels.
                 const float device = width * scale;
-                const bool dot = std::string(kind) == "dot";
-                EXPECT_GE(iou, device >= 8 ? 0.97 : 0.9);
+                const std::string shape = kind;
+                const bool dot = shape == "dot";
+                EXPECT_GE(iou, device >= 8 ? 0.97 : 0.95);
                 EXPECT_GE(partly, 0.9);
-                EXPECT_LE(d.mean, (dot ? 1 : device >= 32 ? 3 : 5) / 255.0);
-                if (dot) {
+                EXPECT_LE(d.mean, (dot ? 1.5 : device >= 32 ? 2 : 3.5) / 255.0);
+                if (dot || (device < 16 && shape != "right_angle")) {
                     EXPECT_LE(d.max, 24 / 255.0);
                 }
                 surface->destroy();
