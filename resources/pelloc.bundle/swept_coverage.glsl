@@ -72,15 +72,10 @@ float sweptAlpha(float flow, float ink, float flowrate, float gamma, float lawSc
     return clamp((1.0 - exp(-flowrate * pow(f, gamma))) * lawScale, 0.0, 1.0);
 }
 
-// The same at three points. Gamma is a uniform and most tips take 2, which needs no pow.
+// The same at three points.
 vec3 sweptAlpha(float flow, vec3 ink, float flowrate, float gamma, float lawScale) {
     vec3 f = max(flow * ink, 1e-12);
-    vec3 powered;
-    if (gamma == 2.0) {
-        powered = f * f;
-    } else {
-        powered = pow(f, vec3(gamma));
-    }
+    vec3 powered = pow(f, vec3(gamma));
     return clamp((1.0 - exp(-flowrate * powered)) * lawScale, 0.0, 1.0);
 }
 
