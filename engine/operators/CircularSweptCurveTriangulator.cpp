@@ -208,7 +208,7 @@ bool CircularSweptCurveTriangulator::mergeable(const PointRecord& next) const
     // Short enough that the quad's outer side stays on the swept disc's rim, and no sharper a turn than the
     // strip allows between edges.
     if (length <= 0 || length > std::max(h, 8 * params_.minStep) ||
-        geom::dot(B_.normal, next.normal) < params_.straightCos) {
+        geom::dot(B_.normal, next.normal) < params_.turnCos) {
         return false;
     }
     const Vec2 along = chord / length;
@@ -217,7 +217,7 @@ bool CircularSweptCurveTriangulator::mergeable(const PointRecord& next) const
         const Vec2 d = p.point - B_.point;
         const float t = std::clamp(geom::dot(d, along) / length, 0.0f, 1.0f);
         if (std::fabs(d[0] * along[1] - d[1] * along[0]) > tolerance ||
-            geom::dot(B_.normal, p.normal) < params_.straightCos) {
+            geom::dot(B_.normal, p.normal) < params_.turnCos) {
             return false;
         }
         const Vec3 ramp = B_.data + (next.data - B_.data) * t;
