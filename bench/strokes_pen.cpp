@@ -240,6 +240,7 @@ void BM_PenGeometry(benchmark::State& state)
     state.counters["draws"] = double(counts.draws);
     state.counters["curves"] = double(figure.path().size());
     state.counters["segments"] = double(figure.path().empty() ? 0 : figure.path()[0].numSegments());
+    state.counters["degree"] = double(figure.path().empty() ? 0 : figure.path()[0].degree);
     state.counters["shaded"] = counts.area / (double(pathLength(points) + width) * width);
     countLoad(state);
 }
