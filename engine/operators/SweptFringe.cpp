@@ -248,14 +248,19 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         const P2 nA = left(j.tA), nB = left(j.tB);
         const P2 outerA = j.centre + outer * hf * nA, outerB = j.centre + outer * hf * nB;
         const P2 inner = j.centre - (outer * hf / (1 + along)) * (nA + nB);
-        // The inner vertex slides along its strip to the mitre point, its u and w with it: the strip's
-        // coordinates stay one affine map over both triangles of its last quad, which can reach back to the
-        // strip's start cap.
+        // The inner vertex slides along its strip to the mitre point (with overlapping legs, a fringe's width
+        // past the mitre line), its u and w with it: the strip's coordinates stay one affine map over both
+        // triangles of its last quad, which can reach back to the strip's start cap.
+        const P2 mitre = unit(inner - j.centre);
         for (const std::size_t e : {j.a, j.b}) {
+            const P2 t = e == j.a ? j.tA : j.tB;
+            const float sine = std::fabs(cross(t, mitre));
+            const float past = overlapLegs_ && sine > 0.1f ? f / sine : 0;
+            const P2 to = inner + (e == j.a ? past : -past) * t;
             float* q = vertex(vertices_, e, innerSide);
-            const float s = dot(inner - P2{q[0], q[1]}, e == j.a ? j.tA : j.tB);
-            q[0] = inner.x;
-            q[1] = inner.y;
+            const float s = dot(to - P2{q[0], q[1]}, t);
+            q[0] = to.x;
+            q[1] = to.y;
             q[2] += s;
             q[4] -= s;
         }

@@ -297,3 +297,22 @@ TEST(SweptCurveRenderer, TightWideTurnsShadeTheirAreaOnce)
         EXPECT_LE(shaded, 1.01 * covered + c.overlap) << c.what;
     }
 }
+
+TEST(SweptCurveRenderer, OverlappingLegsRunPastTheMitreLineByTheFringe)
+{
+    // A right angle of width 8 with a unit fringe: the legs' inner rims are y = 4 and x = 46, and their
+    // fringes meet on the mitre line x + y = 50. Just on the first leg's side of it, within both fringes, a
+    // point lies in the first leg's triangles only, unless the legs overlap.
+    const V2 points[3] = {{0, 0}, {50, 0}, {50, 50}};
+    const V3 data[3] = {{8, 1, 4}, {8, 1, 54}, {8, 1, 104}};
+    const Box clip = Box::unbounded();
+    for (const bool overlap : {false, true}) {
+        RecordingReceiver r;
+        const renderer::SweptFringe widened(r, 1, overlap);
+        SweptCurveRenderer(widened, 1, 1, &clip).circularStroke(points, 0.25f, data, dataTolerances, 2, 8, 1.4f, 0.025f);
+        int containing = 0;
+        for (const auto& t : r.triangles())
+            containing += std::fabs(t.signedArea()) > 1e-3f && testing_swept::inside(t, 45.5f, 4.4f) ? 1 : 0;
+        EXPECT_EQ(containing, overlap ? 2 : 1) << overlap;
+    }
+}
