@@ -181,8 +181,9 @@ Stroke sine(float amplitude, float period, float periods, float w)
     return s;
 }
 
-// A straight leg up to (R, 0), a quarter turn of radius R about the origin and a straight leg on to the left.
-Stroke quarterTurn(float R, float leg, float w)
+// A straight leg up to (R, 0), a quarter turn of radius R about the origin and a straight leg on to the left,
+// or with a corner, straight on up.
+Stroke quarterTurn(float R, float leg, float w, bool corner = false)
 {
     Stroke s;
     auto line = [&](V2 a, V2 b) {
@@ -203,7 +204,11 @@ Stroke quarterTurn(float R, float leg, float w)
         s.points.push_back(p1);
         s.data.push_back({w, 1, w / 2 + leg + R * a1});
     }
-    line({0, R}, {-leg, R});
+    if (corner) {
+        line({0, R}, {0, R + leg});
+    } else {
+        line({0, R}, {-leg, R});
+    }
     s.length = 2 * leg + float(M_PI) / 2 * R;
     s.data.push_back({w, 1, w / 2 + s.length});
     return s;
@@ -235,11 +240,13 @@ TEST(SweptCurveRenderer, TightWideTurnsShadeTheirAreaOnce)
         const char* what;
         Stroke stroke;
         float w;
-        double overlap; // where the legs meet behind the centre
+        double overlap; // where the legs meet behind the centre; below 0, not checked
     };
     const Case cases[] = {
         {"sine, radius 40 at its peaks, width 128", sine(100, 400, 1, 128), 128, 0},
         {"quarter turn of radius 16, width 128", quarterTurn(16, 200, 128), 128, 48 * 48},
+        // The leg after the corner runs back over the turn: only the coverage is checked.
+        {"quarter turn of radius 16 into a corner, width 128", quarterTurn(16, 200, 128, true), 128, -1},
         {"sine, width 32", sine(100, 400, 1, 32), 32, 0},
     };
     const float cell = 0.5f, fringe = 1;
@@ -294,7 +301,8 @@ TEST(SweptCurveRenderer, TightWideTurnsShadeTheirAreaOnce)
         std::printf("%-42s shaded %6.0f covered %6.0f discs %6.0f: shaded / covered %.3f\n", c.what, shaded,
                     covered, double(discCells) * cell * cell, shaded / covered);
         EXPECT_EQ(gaps, 0) << c.what;
-        EXPECT_LE(shaded, 1.01 * covered + c.overlap) << c.what;
+        if (c.overlap >= 0)
+            EXPECT_LE(shaded, 1.01 * covered + c.overlap) << c.what;
     }
 }
 
