@@ -33,7 +33,7 @@ SmoothStroke tightSine(float w, float flow, const V4& color)
         shapes::StrokeLayer(color, w, shapes::Shading(shapes::PenShading(1)), shapes::BlendModeNormal::get()));
     shapes::Path& path = s.figure.mutablePath();
     shapes::PathData& data = s.figure.mutableData();
-    const int pieces = 16, dense = 64;
+    const int pieces = 16, dense = 16;
     const float step = period / pieces;
     float distance = 0;
     path.moveTo(at(0), 3);
