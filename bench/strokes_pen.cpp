@@ -1,6 +1,8 @@
 // Pen strokes of 50, 500 and 5,000 samples along one path drawn on a 2048 x 1536 textured surface through the
 // pen interpreter's figure and the pen stroker, each reported as a ratio ("blits") to a full-surface blit timed
-// on the same target in the same run; and cairo stroking the 500-sample path with round caps on the CPU.
+// on the same target between its strokes; the same strokes' swept geometry alone on the CPU, with its triangle
+// count and shaded area against the stroke's; and cairo stroking the 500-sample path with round caps on the
+// CPU. Every figure carries the one-minute load average it was taken under ("load").
 #include "engine/graphics/Collective.h"
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/Group.h"
@@ -10,6 +12,8 @@
 #include "engine/operators/PenStrokeInterpreter.h"
 #include "engine/operators/PenStroker.h"
 #include "engine/operators/SimpleStroker.h"
+#include "engine/operators/SweptFringe.h"
+#include "engine/operators/SweptStroke.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/renderer/TexturedContext.h"
 #include "engine/renderer/TexturedSurface.h"
@@ -22,6 +26,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -51,36 +56,18 @@ float pathLength(const std::vector<V2>& points)
     return length;
 }
 
-// Milliseconds of one full-surface blit on the target, the way a tile or layer is composited.
-double blitMilliseconds(renderer::GPUTarget& target, gpu::RenderContext& context)
+void countLoad(benchmark::State& state)
 {
-    std::vector<unsigned char> pixels(std::size_t(kWidth) * kHeight * 4, 0x80);
-    std::shared_ptr<gpu::Texture> source = context.createTexture(kWidth, kHeight, pixels.data());
-    std::shared_ptr<gpu::Texture> destination = context.createTexture(kWidth, kHeight, nullptr);
-    auto blit = [&] {
-        context.bindBuffer(gpu::RenderContext::BufferName::Color, *destination, 0);
-        renderer::GPUBlitProgram& program = target.blitProgram();
-        target.useProgram(program);
-        program.setBlitMatrix(geom::Affinity<float>::identity(), false, false);
-        program.draw(geom::Box<float>{-1, 1, -1, 1}, context.ndcOrientation(), *source);
-        context.finish();
-    };
-    blit();
-    const int runs = 20;
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < runs; ++i) {
-        blit();
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) {
+        state.counters["load"] = load[0];
     }
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs;
-    gpu::Texture::destroy(source);
-    gpu::Texture::destroy(destination);
-    return ms;
 }
 
-void BM_PenStroke(benchmark::State& state)
+// The pen interpreter's figure for the samples at the width, over the same two seconds of drawing whatever
+// the sample rate; false when the GL context or the stroke is missing.
+bool penFigure(benchmark::State& state, float width, int samples, shapes::Figure& figure)
 {
-    const float width = float(state.range(0));
-    const int samples = int(state.range(1));
     renderer::SimpleStroker::require();
     renderer::TexturedContext::require();
     renderer::PenStroker::require();
@@ -88,14 +75,11 @@ void BM_PenStroke(benchmark::State& state)
     renderer::GPUTargetFactory& factory = renderer::GPUTargetFactory::instance();
     if (!factory.initialize()) {
         state.SkipWithError("no GL context");
-        return;
+        return false;
     }
     renderer::PenStroker::configure(factory, 0, renderer::PenParameters::default_pen());
-    renderer::GPUTarget& target = factory.mainTarget();
-    gpu::RenderContext& context = *target.renderContext();
-    context.makeCurrent();
+    factory.mainTarget().renderContext()->makeCurrent();
 
-    // The stroke's figure, made once by the pen interpreter from the samples.
     graphics::Collective collective;
     std::shared_ptr<graphics::Group> group = graphics::Group::create(&collective);
     operators::PenStrokeInterpreter pen;
@@ -106,7 +90,6 @@ void BM_PenStroke(benchmark::State& state)
                                         shapes::Shading(shapes::PenShading(0)), shapes::BlendModeNormal::get()),
                     1);
     const std::vector<V2> points = samplePath(samples);
-    // The same two seconds of drawing whatever the sample rate.
     const double step = 2.0 / samples;
     for (int i = 0; i < samples; ++i) {
         const geom::Vector<3, float> attrs{width, 0.5f, -1};
@@ -119,16 +102,68 @@ void BM_PenStroke(benchmark::State& state)
     pen.endStroke(step * samples);
     if (!pen.applyStroke(1)) {
         state.SkipWithError("stroke not kept");
+        return false;
+    }
+    figure = static_cast<const graphics::FigureGraphic&>(group->getLastChild()).figure();
+    return true;
+}
+
+// A full-surface blit on the target, the way a tile or layer is composited, timed one at a time between the
+// strokes so that both see the same load on a shared machine.
+class FullSurfaceBlit {
+public:
+    FullSurfaceBlit(renderer::GPUTarget& target, gpu::RenderContext& context) : target_(target), context_(context)
+    {
+        std::vector<unsigned char> pixels(std::size_t(kWidth) * kHeight * 4, 0x80);
+        source_ = context.createTexture(kWidth, kHeight, pixels.data());
+        destination_ = context.createTexture(kWidth, kHeight, nullptr);
+        milliseconds();
+    }
+    ~FullSurfaceBlit()
+    {
+        gpu::Texture::destroy(source_);
+        gpu::Texture::destroy(destination_);
+    }
+    FullSurfaceBlit(const FullSurfaceBlit&) = delete;
+    FullSurfaceBlit& operator=(const FullSurfaceBlit&) = delete;
+
+    double milliseconds()
+    {
+        const Clock::time_point start = Clock::now();
+        context_.bindBuffer(gpu::RenderContext::BufferName::Color, *destination_, 0);
+        renderer::GPUBlitProgram& program = target_.blitProgram();
+        target_.useProgram(program);
+        program.setBlitMatrix(geom::Affinity<float>::identity(), false, false);
+        program.draw(geom::Box<float>{-1, 1, -1, 1}, context_.ndcOrientation(), *source_);
+        context_.finish();
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+
+private:
+    renderer::GPUTarget& target_;
+    gpu::RenderContext& context_;
+    std::shared_ptr<gpu::Texture> source_;
+    std::shared_ptr<gpu::Texture> destination_;
+};
+
+void BM_PenStroke(benchmark::State& state)
+{
+    const float width = float(state.range(0));
+    const int samples = int(state.range(1));
+    shapes::Figure figure;
+    if (!penFigure(state, width, samples, figure)) {
         return;
     }
-    const shapes::Figure figure = static_cast<const graphics::FigureGraphic&>(group->getLastChild()).figure();
+    renderer::GPUTarget& target = renderer::GPUTargetFactory::instance().mainTarget();
+    gpu::RenderContext& context = *target.renderContext();
+    const std::vector<V2> points = samplePath(samples);
 
     auto surface = renderer::TexturedSurface::Factory().create(target, kWidth, kHeight, false);
     if (!surface) {
         state.SkipWithError("no surface");
         return;
     }
-    const double blit = blitMilliseconds(target, context);
+    FullSurfaceBlit blit(target, context);
     context.bindBuffer(gpu::RenderContext::BufferName::Color, *surface->colorBuffer(), 0);
     surface->clear(target, false);
     renderer::TexturedContext textured(renderer::TexturedContextGroup::instance());
@@ -138,8 +173,12 @@ void BM_PenStroke(benchmark::State& state)
     textured.draw(figure);
     textured.finish();
     context.finish();
-    double drawn = 0;
+    double drawn = 0, blitted = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        blitted += blit.milliseconds();
+        context.bindBuffer(gpu::RenderContext::BufferName::Color, *surface->colorBuffer(), 0);
+        state.ResumeTiming();
         const Clock::time_point start = Clock::now();
         textured.setTarget(target, *surface, kWidth, kHeight, true);
         textured.draw(figure);
@@ -147,13 +186,65 @@ void BM_PenStroke(benchmark::State& state)
         context.finish();
         drawn += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
-    state.counters["blits"] = drawn / double(state.iterations()) / blit;
+    state.counters["blits"] = drawn / blitted;
     const double pixels = double(pathLength(points) + width) * width;
     state.counters["Mpixel"] =
         benchmark::Counter(pixels * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
+    countLoad(state);
     surface->destroy();
 }
 BENCHMARK(BM_PenStroke)->ArgsProduct({{4, 32, 128}, {50, 500, 5000}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Counts what the pen's swept geometry sends to the GPU.
+struct CountingReceiver final : renderer::TriDataReceiver {
+    mutable std::size_t triangles = 0, vertices = 0, draws = 0;
+    mutable double area = 0;
+    void operator()(const float* v, std::size_t floats, const std::uint16_t* indices, std::size_t count) const override
+    {
+        ++draws;
+        vertices += floats / 8;
+        triangles += count / 3;
+        for (std::size_t k = 0; k + 2 < count; k += 3) {
+            const float* a = v + 8 * indices[k];
+            const float* b = v + 8 * indices[k + 1];
+            const float* c = v + 8 * indices[k + 2];
+            area += 0.5 * std::fabs(double((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1])));
+        }
+    }
+};
+
+// The stroke's swept geometry alone: the flattening, strips and fringe the pen stroker builds on the CPU for the
+// same figure at view scale 1, per stroke; "shaded" is the triangles' area over the stroke's (length plus
+// width, times width), which the fragment stage pays for.
+void BM_PenGeometry(benchmark::State& state)
+{
+    const float width = float(state.range(0));
+    const int samples = int(state.range(1));
+    shapes::Figure figure;
+    if (!penFigure(state, width, samples, figure)) {
+        return;
+    }
+    CountingReceiver counts;
+    for (auto _ : state) {
+        counts = CountingReceiver();
+        const renderer::SweptFringe fringe(counts, 1);
+        for (std::size_t i = 0; i < figure.path().size() && i < figure.data().curves.size(); ++i) {
+            geom::Box<float> clip{0, float(kWidth), 0, float(kHeight)};
+            benchmark::DoNotOptimize(renderer::circularSweep(fringe, figure.path()[i], figure.data().curves[i], clip,
+                                                             1, width, 1.4f, 0.025f));
+        }
+    }
+    const std::vector<V2> points = samplePath(samples);
+    state.counters["triangles"] = double(counts.triangles);
+    state.counters["vertices"] = double(counts.vertices);
+    state.counters["draws"] = double(counts.draws);
+    state.counters["curves"] = double(figure.path().size());
+    state.counters["segments"] = double(figure.path().empty() ? 0 : figure.path()[0].numSegments());
+    state.counters["degree"] = double(figure.path().empty() ? 0 : figure.path()[0].degree);
+    state.counters["shaded"] = counts.area / (double(pathLength(points) + width) * width);
+    countLoad(state);
+}
+BENCHMARK(BM_PenGeometry)->ArgsProduct({{4, 32, 128}, {50, 500, 5000}})->Unit(benchmark::kMillisecond);
 
 void BM_CairoStroke(benchmark::State& state)
 {
@@ -177,6 +268,7 @@ void BM_CairoStroke(benchmark::State& state)
     const double pixels = (double(pathLength(points)) + width) * width;
     state.counters["Mpixel"] =
         benchmark::Counter(pixels * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
+    countLoad(state);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }

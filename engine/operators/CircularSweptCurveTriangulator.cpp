@@ -48,23 +48,93 @@ void CircularSweptCurveTriangulator::moveTo(const Vec2& point, const Vec2& norma
     merged_.clear();
 }
 
-bool CircularSweptCurveTriangulator::check_convex(const Vec2& minus, const Vec2& plus, const Vec2& normal)
+int CircularSweptCurveTriangulator::check_convex(const Vec2& centre, const Vec2& normal, float h, float& reach)
 {
-    const Vec2 lm = builder_.back_vertex(0).pt(), lp = builder_.back_vertex(1).pt();
+    reach = h;
+    const TriListBuilder::VtxRef lastMinus = builder_.back_vertex(0), lastPlus = builder_.back_vertex(1);
+    const Vec2 lm = lastMinus.pt(), lp = lastPlus.pt();
     const Vec2 e = unitFrom(lm, lp, normal);
     if (geom::dot(e, normal) < params_.turnCos)
+        return -1;
+    // Where the two edges' lines meet: at lastCentre + sB e = centre + sC normal.
+    const float vPlus = lastPlus.p[3], vMinus = lastMinus.p[3];
+    const Vec2 lastCentre = lp - vPlus * e;
+    const float lastH = std::max(vPlus, -vMinus);
+    auto cross = [](const Vec2& a, const Vec2& b) { return a[0] * b[1] - a[1] * b[0]; };
+    // How far each side of the last edge reaches towards the new one (minus, plus).
+    float lastReach[2] = {lastH, lastH};
+    int side = -1;
+    const float det = cross(e, normal);
+    if (std::fabs(det) > 1e-7f) {
+        const Vec2 d = centre - lastCentre;
+        const float sB = cross(d, normal) / det, sC = cross(d, e) / det;
+        // Meeting on the one side of both, within reach of either, is the curve turning tighter than the half
+        // width there: beyond the meeting point the quad between them would turn over and lay that side over
+        // ground its neighbours already cover, so both edges stop there. A new edge that crosses the last
+        // one's line anywhere else folds over it, which only a new strip mends.
+        if (sB * sC > 0 && (std::fabs(sB) < lastH || std::fabs(sC) < h)) {
+            side = sC > 0 ? 1 : 0;
+            reach = std::min(h, std::fabs(sC));
+            lastReach[side] = std::min(lastH, std::fabs(sB));
+        } else if (std::fabs(sC) < h) {
+            return -1;
+        }
+    }
+    // The last edge's sides as they stand stop where the edge before meets them.
+    const float stored[2] = {-vMinus, vPlus};
+    bool move[2] = {false, false}, copy = false;
+    for (int s = 0; s < 2; ++s) {
+        move[s] = std::fabs(stored[s] - lastReach[s]) > 1e-4f * lastH;
+        if (move[s] && builder_.stripEdges() >= 2) {
+            // The quad behind keeps its shape only where its side already ends on the last edge's line and
+            // the side draws back along it: drawn out, it would turn the quad's triangle on that side over.
+            const float* before = builder_.back_vertex(s).p - 2 * TriListBuilder::vertexFloats;
+            copy = copy || lastReach[s] > stored[s] ||
+                   std::fabs(cross(e, Vec2{before[0], before[1]} - lastCentre)) > 1e-3f * lastH;
+        }
+    }
+    if (copy) {
+        // The new reach goes on a copy of the last edge; the quad between the two has no area.
+        if (!builder_.reserveEdges(2))
+            return -1;
+        float plusCopy[TriListBuilder::vertexFloats];
+        std::copy_n(lastPlus.p, TriListBuilder::vertexFloats, plusCopy);
+        builder_.append_convex(lm, lp, {plusCopy[5], plusCopy[6], plusCopy[7]}, plusCopy[2], vPlus, plusCopy[4]);
+        builder_.back_vertex(0).p[3] = vMinus;
+    }
+    for (int s = 0; s < 2; ++s) {
+        if (move[s]) {
+            const float sign = s == 1 ? 1.0f : -1.0f;
+            const TriListBuilder::VtxRef inner = builder_.back_vertex(s);
+            inner.pt() = lastCentre + (sign * lastReach[s]) * e;
+            inner.p[3] = sign * lastReach[s];
+        }
+    }
+    return side >= 0 && reach < h ? side + 1 : 0;
+}
+
+bool CircularSweptCurveTriangulator::appendEdge(const Vec2& centre, const Vec2& normal, float h, const Vec3& data,
+                                                float u, float w)
+{
+    float reach;
+    const int trimmed = check_convex(centre, normal, h, reach);
+    if (trimmed < 0)
         return false;
-    return geom::Predicates::crosses(lm, lp, minus, plus) == 0;
+    builder_.append_convex(centre - h * normal, centre + h * normal, data, u, h, w);
+    if (trimmed > 0) {
+        // The inner side stops where it meets the last edge; its v is its distance from the centre there.
+        const int side = trimmed - 1;
+        const float sign = side == 1 ? 1.0f : -1.0f;
+        const TriListBuilder::VtxRef inner = builder_.back_vertex(side);
+        inner.pt() = centre + (sign * reach) * normal;
+        inner.p[3] = sign * reach;
+    }
+    return true;
 }
 
 bool CircularSweptCurveTriangulator::append(const PointRecord& p, float u)
 {
-    const float h = p.data[0] / 2;
-    const Vec2 minus = p.point - h * p.normal, plus = p.point + h * p.normal;
-    if (!check_convex(minus, plus, p.normal))
-        return false;
-    builder_.append_convex(minus, plus, p.data, u0_ + u, h, u1_ - u);
-    return true;
+    return appendEdge(p.point, p.normal, p.data[0] / 2, p.data, u0_ + u, u1_ - u);
 }
 
 void CircularSweptCurveTriangulator::begin(const PointRecord& p, const Vec2& next, bool cap)
@@ -85,13 +155,9 @@ bool CircularSweptCurveTriangulator::end(const PointRecord& p, const Vec2& previ
     const Vec2 t = unitFrom(previous, p.point, travel(p.normal));
     const float f = cap ? h : 0;
     const Vec2 q = p.point + f * t, n = leftNormal(t);
-    const Vec2 minus = q - h * n, plus = q + h * n;
-    if (!check_convex(minus, plus, n))
-        return false;
     Vec3 data = p.data;
     data[2] += f;
-    builder_.append_convex(minus, plus, data, u0_ + f + u, h, u1_ - (f + u));
-    return true;
+    return appendEdge(q, n, h, data, u0_ + f + u, u1_ - (f + u));
 }
 
 void CircularSweptCurveTriangulator::applycap(const PointRecord& p, const Vec2& previous, float u)
@@ -142,7 +208,7 @@ bool CircularSweptCurveTriangulator::mergeable(const PointRecord& next) const
     // Short enough that the quad's outer side stays on the swept disc's rim, and no sharper a turn than the
     // strip allows between edges.
     if (length <= 0 || length > std::max(h, 8 * params_.minStep) ||
-        geom::dot(B_.normal, next.normal) < params_.straightCos) {
+        geom::dot(B_.normal, next.normal) < params_.turnCos) {
         return false;
     }
     const Vec2 along = chord / length;
@@ -151,7 +217,7 @@ bool CircularSweptCurveTriangulator::mergeable(const PointRecord& next) const
         const Vec2 d = p.point - B_.point;
         const float t = std::clamp(geom::dot(d, along) / length, 0.0f, 1.0f);
         if (std::fabs(d[0] * along[1] - d[1] * along[0]) > tolerance ||
-            geom::dot(B_.normal, p.normal) < params_.straightCos) {
+            geom::dot(B_.normal, p.normal) < params_.turnCos) {
             return false;
         }
         const Vec3 ramp = B_.data + (next.data - B_.data) * t;

@@ -53,7 +53,14 @@ private:
     // Ends the open strip at B without a cap and sends the full batch; the next strip resumes there.
     void splitBatch();
     void resume(const PointRecord& p);
-    bool check_convex(const Vec2& minus, const Vec2& plus, const Vec2& normal);
+    // Whether an edge about centre may follow the last edge: -1 when it cannot (a corner, or a fold that only
+    // a new strip mends); otherwise the side (0 minus, 1 plus) whose reach stops short of h, plus 1, or 0 when
+    // none does. Where the curve turns tighter than the half width the last edge's inner side stops at the
+    // same place, in place or on a copy of the last edge.
+    int check_convex(const Vec2& centre, const Vec2& normal, float h, float& reach);
+    // Appends the edge about centre, its inner side trimmed where the curve turns tighter than h; false when
+    // it cannot follow the last edge.
+    bool appendEdge(const Vec2& centre, const Vec2& normal, float h, const Vec3& data, float u, float w);
     void endStrip(float endOffset);
     // Whether the pending point C may give way to the next point: C and the points it already replaced lie on
     // the chord from B, with their data on its ramp, so one quad draws them all.

@@ -57,11 +57,20 @@ float* vertex(std::vector<float>& v, std::size_t edge, int side)
     return v.data() + (2 * edge + std::size_t(side)) * kFloats;
 }
 
-P2 midpoint(std::vector<float>& v, std::size_t edge)
+// The stamp centre of an edge: where v is 0. It is the midpoint unless one side stops short of the half width,
+// as the inner side of a turn tighter than that does.
+P2 centreOf(std::vector<float>& v, std::size_t edge)
 {
     const float* p = vertex(v, edge, 0);
     const float* m = vertex(v, edge, 1);
-    return {(p[0] + m[0]) / 2, (p[1] + m[1]) / 2};
+    const P2 plus{p[0], p[1]};
+    return plus - std::fabs(p[3]) * unit(plus - P2{m[0], m[1]});
+}
+
+// The half width of an edge, which its outer side keeps.
+float halfWidthOf(std::vector<float>& v, std::size_t edge)
+{
+    return std::max(std::fabs(vertex(v, edge, 0)[3]), std::fabs(vertex(v, edge, 1)[3]));
 }
 
 void moveEdge(std::vector<float>& v, std::size_t edge, P2 by, float du)
@@ -102,10 +111,10 @@ void SweptFringe::insertCapCentres(std::size_t edges, const First& isFirst, cons
             continue;
         }
         const std::size_t neighbour = first ? e + 1 : e - 1;
-        const float h = std::fabs(vertex(vertices_, e, 0)[3]);
+        const float h = halfWidthOf(vertices_, e);
         // Only a capped end, whose coordinate along the strip is 0 there; a dot's ends are not.
         const float offset = first ? vertex(vertices_, e, 0)[2] : vertex(vertices_, e, 0)[4];
-        const P2 span = midpoint(vertices_, e) - midpoint(vertices_, neighbour);
+        const P2 span = centreOf(vertices_, e) - centreOf(vertices_, neighbour);
         const std::array<std::size_t, 2>& quad = quads[first ? e : e - 1];
         if (offset != 0 || h <= 0 || length(span) <= 1.001f * h || quad[1] == kNoTriangle ||
             vertices_.size() / kFloats + 2 > 65536) {
@@ -158,7 +167,7 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
     }
     auto isFirst = [&](std::size_t e) { return !joined_[e]; };
     auto isLast = [&](std::size_t e) { return e + 1 == edges || !joined_[e + 1]; };
-    auto halfWidth = [&](std::size_t e) { return std::fabs(vertex(vertices_, e, 0)[3]); };
+    auto halfWidth = [&](std::size_t e) { return halfWidthOf(vertices_, e); };
 
     // Restarts: a capped end and a capped start about one stamp centre, each strip at least a quad long.
     std::vector<Join> joins;
@@ -172,17 +181,17 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
             vertex(vertices_, b, 0)[2] >= h / 2) {
             continue;
         }
-        const P2 tA = unit(midpoint(vertices_, a) - midpoint(vertices_, a - 1));
-        const P2 tB = unit(midpoint(vertices_, b + 1) - midpoint(vertices_, b));
-        const P2 centreA = midpoint(vertices_, a) - h * tA, centreB = midpoint(vertices_, b) + h * tB;
+        const P2 tA = unit(centreOf(vertices_, a) - centreOf(vertices_, a - 1));
+        const P2 tB = unit(centreOf(vertices_, b + 1) - centreOf(vertices_, b));
+        const P2 centreA = centreOf(vertices_, a) - h * tA, centreB = centreOf(vertices_, b) + h * tB;
         if (length(centreA - centreB) > 0.01f * h + 1e-4f) {
             continue;
         }
         // The inner sides can only meet at their mitre point when it lies on both quads; sharper turns, such as
         // a hairpin's, keep their caps and overlap.
         const float turn = cross(tA, tB), along = dot(tA, tB);
-        const float lengthA = length(centreA - midpoint(vertices_, a - 1));
-        const float lengthB = length(midpoint(vertices_, b + 1) - centreB);
+        const float lengthA = length(centreA - centreOf(vertices_, a - 1));
+        const float lengthB = length(centreOf(vertices_, b + 1) - centreB);
         const float tanHalf = std::fabs(turn) / std::max(1 + along, 1e-6f);
         if (1 + along <= 0.1f || (h + fringe_) * tanHalf >= std::min(lengthA, lengthB)) {
             // The earlier strip's body and cap already cover the disc about the centre: the later one's cap
@@ -203,12 +212,16 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         float* p = vertex(vertices_, e, 0);
         float* m = vertex(vertices_, e, 1);
         const P2 n = unit(P2{p[0] - m[0], p[1] - m[1]});
-        p[0] += f * n.x;
-        p[1] += f * n.y;
-        m[0] -= f * n.x;
-        m[1] -= f * n.y;
-        p[3] = std::fabs(p[3]) + f;
-        m[3] = -(std::fabs(m[3]) + f);
+        // A side that stops short of the half width, the inner side of a tight turn, lies inside the stroke
+        // against the next edge: it has no rim, and moving it would lay it over that edge.
+        const float h = halfWidthOf(vertices_, e), inside = 0.999f * h;
+        const float fp = std::fabs(p[3]) >= inside ? f : 0, fm = std::fabs(m[3]) >= inside ? f : 0;
+        p[0] += fp * n.x;
+        p[1] += fp * n.y;
+        m[0] -= fm * n.x;
+        m[1] -= fm * n.y;
+        p[3] = std::fabs(p[3]) + fp;
+        m[3] = -(std::fabs(m[3]) + fm);
     }
     // Along the strip: a capped start has u 0 at its first edge, a capped end w 0 at its last (a dot's are a
     // fortieth of the width); an uncapped one sits at the end stamp's centre, half a width in.
@@ -217,7 +230,7 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         if (first == last) {
             continue;
         }
-        const P2 out = unit(midpoint(vertices_, e) - midpoint(vertices_, first ? e + 1 : e - 1));
+        const P2 out = unit(centreOf(vertices_, e) - centreOf(vertices_, first ? e + 1 : e - 1));
         const float h = halfWidth(e) - f;
         const float offset = first ? vertex(vertices_, e, 0)[2] : vertex(vertices_, e, 0)[4];
         if (length(out) <= 0 || offset >= h / 2) {
@@ -235,14 +248,19 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         const P2 nA = left(j.tA), nB = left(j.tB);
         const P2 outerA = j.centre + outer * hf * nA, outerB = j.centre + outer * hf * nB;
         const P2 inner = j.centre - (outer * hf / (1 + along)) * (nA + nB);
-        // The inner vertex slides along its strip to the mitre point, its u and w with it: the strip's
-        // coordinates stay one affine map over both triangles of its last quad, which can reach back to the
-        // strip's start cap.
+        // The inner vertex slides along its strip to the mitre point (with overlapping legs, a fringe's width
+        // past the mitre line), its u and w with it: the strip's coordinates stay one affine map over both
+        // triangles of its last quad, which can reach back to the strip's start cap.
+        const P2 mitre = unit(inner - j.centre);
         for (const std::size_t e : {j.a, j.b}) {
+            const P2 t = e == j.a ? j.tA : j.tB;
+            const float sine = std::fabs(cross(t, mitre));
+            const float past = overlapLegs_ && sine > 0.1f ? f / sine : 0;
+            const P2 to = inner + (e == j.a ? past : -past) * t;
             float* q = vertex(vertices_, e, innerSide);
-            const float s = dot(inner - P2{q[0], q[1]}, e == j.a ? j.tA : j.tB);
-            q[0] = inner.x;
-            q[1] = inner.y;
+            const float s = dot(to - P2{q[0], q[1]}, t);
+            q[0] = to.x;
+            q[1] = to.y;
             q[2] += s;
             q[4] -= s;
         }

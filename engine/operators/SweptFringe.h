@@ -15,9 +15,14 @@ namespace renderer {
 // - Every edge moves out by the fringe on both sides (its v with it), and the capped ends of a strip move out
 //   along the strip (u and w with them), so the rim has fragments outside the outline to fade into. Uncapped
 //   ends, which meet the next piece of the stroke, stay where they are.
+// - With overlapLegs, each leg's inner side at a join runs a fringe's width past the mitre line, so the pixels
+//   of the concave corner see both legs' rims; for a shader that unites the two there and lays nothing twice.
 class SweptFringe final : public TriDataReceiver {
 public:
-    SweptFringe(const TriDataReceiver& next, float fringe) : next_(next), fringe_(fringe) {}
+    SweptFringe(const TriDataReceiver& next, float fringe, bool overlapLegs = false)
+        : next_(next), fringe_(fringe), overlapLegs_(overlapLegs)
+    {
+    }
     void operator()(const float* vertices, std::size_t floatCount, const std::uint16_t* indices,
                     std::size_t indexCount) const override;
 
@@ -29,6 +34,7 @@ private:
 
     const TriDataReceiver& next_;
     float fringe_;
+    bool overlapLegs_;
     mutable std::vector<float> vertices_;
     mutable std::vector<std::uint16_t> indices_;
     mutable std::vector<unsigned char> joined_;

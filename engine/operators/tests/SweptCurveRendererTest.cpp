@@ -2,9 +2,13 @@
 
 #include "SweptTestSupport.h"
 
+#include "engine/operators/SweptFringe.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 using renderer::SweptCurveRenderer;
 using testing_swept::RecordingReceiver;
@@ -148,5 +152,175 @@ TEST(SweptCurveRenderer, StrokeOfCoincidentPointsIsASquareNotNaN)
         if (!ortho) { // the circular ends push out half a width each way: a 4 × 4 square
             EXPECT_NEAR(testing_swept::coveredArea(r.triangles(), 0, 10, 0, 10, 0.05f), 16, 0.5);
         }
+    }
+}
+
+namespace {
+
+// A sine of the given amplitude and period as cubic pieces, sixteen to a period.
+Stroke sine(float amplitude, float period, float periods, float w)
+{
+    Stroke s;
+    const int n = int(16 * periods);
+    const float step = period / 16, k = 2 * float(M_PI) / period;
+    auto at = [&](float x) { return V2{x, amplitude * std::sin(k * x)}; };
+    auto slope = [&](float x) { return V2{1, amplitude * k * std::cos(k * x)}; };
+    s.points.push_back(at(0));
+    s.data.push_back({w, 1, w / 2});
+    float length = 0;
+    for (int i = 0; i < n; ++i) {
+        const float x0 = step * float(i), x1 = x0 + step;
+        s.points.push_back(at(x0) + slope(x0) * (step / 3));
+        s.points.push_back(at(x1) - slope(x1) * (step / 3));
+        s.points.push_back(at(x1));
+        for (int j = 0; j < 64; ++j)
+            length += geom::distance(at(x0 + step * float(j) / 64), at(x0 + step * float(j + 1) / 64));
+        s.data.push_back({w, 1, w / 2 + length});
+    }
+    s.length = length;
+    return s;
+}
+
+// A straight leg up to (R, 0), a quarter turn of radius R about the origin and a straight leg on to the left,
+// or with a corner, straight on up.
+Stroke quarterTurn(float R, float leg, float w, bool corner = false)
+{
+    Stroke s;
+    auto line = [&](V2 a, V2 b) {
+        s.points.push_back(a + (b - a) / 3);
+        s.points.push_back(a + (b - a) * 2 / 3);
+        s.points.push_back(b);
+    };
+    s.points.push_back({R, -leg});
+    s.data.push_back({w, 1, w / 2});
+    line({R, -leg}, {R, 0});
+    s.data.push_back({w, 1, w / 2 + leg});
+    const float step = float(M_PI) / 4, k = 4.0f / 3.0f * std::tan(step / 4) * R;
+    for (int i = 0; i < 2; ++i) {
+        const float a0 = step * float(i), a1 = a0 + step;
+        const V2 p0{R * std::cos(a0), R * std::sin(a0)}, p1{R * std::cos(a1), R * std::sin(a1)};
+        s.points.push_back(p0 + k * V2{-std::sin(a0), std::cos(a0)});
+        s.points.push_back(p1 - k * V2{-std::sin(a1), std::cos(a1)});
+        s.points.push_back(p1);
+        s.data.push_back({w, 1, w / 2 + leg + R * a1});
+    }
+    if (corner) {
+        line({0, R}, {0, R + leg});
+    } else {
+        line({0, R}, {-leg, R});
+    }
+    s.length = 2 * leg + float(M_PI) / 2 * R;
+    s.data.push_back({w, 1, w / 2 + s.length});
+    return s;
+}
+
+// Samples along the cubic pieces, for the discs the stroke's outline is the union of.
+std::vector<V2> centreline(const Stroke& s, int perPiece)
+{
+    std::vector<V2> out;
+    for (std::size_t i = 0; i + 3 < s.points.size(); i += 3) {
+        for (int j = 0; j <= perPiece; ++j) {
+            const float t = float(j) / float(perPiece), r = 1 - t;
+            out.push_back(s.points[i] * (r * r * r) + s.points[i + 1] * (3 * r * r * t) +
+                          s.points[i + 2] * (3 * r * t * t) + s.points[i + 3] * (t * t * t));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SweptCurveRenderer, TightWideTurnsShadeTheirAreaOnce)
+{
+    // Where the curve turns tighter than the half width, the inner side of a strip would fold back over
+    // itself; it stops where consecutive edges meet. Through the pen's fringe, the shaded area (every
+    // triangle counted) is the area the triangles cover, save where two straight legs' inner sides both reach
+    // past the turn's centre, and they cover every disc of the stroke. No triangle turns over.
+    struct Case {
+        const char* what;
+        Stroke stroke;
+        float w;
+        double overlap; // where the legs meet behind the centre; below 0, not checked
+    };
+    const Case cases[] = {
+        {"sine, radius 40 at its peaks, width 128", sine(100, 400, 1, 128), 128, 0},
+        {"quarter turn of radius 16, width 128", quarterTurn(16, 200, 128), 128, 48 * 48},
+        // The leg after the corner runs back over the turn: only the coverage is checked.
+        {"quarter turn of radius 16 into a corner, width 128", quarterTurn(16, 200, 128, true), 128, -1},
+        {"sine, width 32", sine(100, 400, 1, 32), 32, 0},
+    };
+    const float cell = 0.5f, fringe = 1;
+    const Box clip = Box::unbounded();
+    for (const auto& c : cases) {
+        const int segments = int(c.stroke.data.size()) - 1;
+        RecordingReceiver raw, r;
+        SweptCurveRenderer(raw, 3, 1, &clip)
+            .circularStroke(c.stroke.points.data(), 0.25f, c.stroke.data.data(), dataTolerances, segments, c.w, 1.4f,
+                            0.025f);
+        for (const auto& t : raw.triangles())
+            ASSERT_GE(t.signedArea(), -0.01f) << c.what;
+        const renderer::SweptFringe widened(r, fringe);
+        SweptCurveRenderer(widened, 3, 1, &clip)
+            .circularStroke(c.stroke.points.data(), 0.25f, c.stroke.data.data(), dataTolerances, segments, c.w, 1.4f,
+                            0.025f);
+        const std::vector<testing_swept::Triangle> triangles = r.triangles();
+        double shaded = 0;
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        for (const auto& t : triangles) {
+            shaded += std::fabs(t.signedArea());
+            for (const auto& p : t.p) {
+                x0 = std::min(x0, p[0] - cell);
+                x1 = std::max(x1, p[0] + cell);
+                y0 = std::min(y0, p[1] - cell);
+                y1 = std::max(y1, p[1] + cell);
+            }
+        }
+        const long nx = long((x1 - x0) / cell), ny = long((y1 - y0) / cell);
+        const std::vector<bool> hit = testing_swept::coveredCells(triangles, x0, y0, nx, ny, cell);
+        const double covered = double(std::count(hit.begin(), hit.end(), true)) * cell * cell;
+        // Cells within a disc of the stroke (a half cell in from its rim) that no triangle covers.
+        const float reach = c.w / 2 - cell / 2;
+        std::vector<bool> disc(hit.size(), false);
+        for (const V2& p : centreline(c.stroke, 64)) {
+            const long i0 = std::max(0L, long((p[0] - reach - x0) / cell));
+            const long i1 = std::min(nx - 1, long((p[0] + reach - x0) / cell));
+            const long j0 = std::max(0L, long((p[1] - reach - y0) / cell));
+            const long j1 = std::min(ny - 1, long((p[1] + reach - y0) / cell));
+            for (long j = j0; j <= j1; ++j)
+                for (long i = i0; i <= i1; ++i) {
+                    const float dx = x0 + (float(i) + 0.5f) * cell - p[0], dy = y0 + (float(j) + 0.5f) * cell - p[1];
+                    if (dx * dx + dy * dy <= reach * reach)
+                        disc[std::size_t(j * nx + i)] = true;
+                }
+        }
+        long gaps = 0, discCells = 0;
+        for (std::size_t k = 0; k < hit.size(); ++k) {
+            discCells += disc[k] ? 1 : 0;
+            gaps += disc[k] && !hit[k] ? 1 : 0;
+        }
+        std::printf("%-42s shaded %6.0f covered %6.0f discs %6.0f: shaded / covered %.3f\n", c.what, shaded,
+                    covered, double(discCells) * cell * cell, shaded / covered);
+        EXPECT_EQ(gaps, 0) << c.what;
+        if (c.overlap >= 0)
+            EXPECT_LE(shaded, 1.01 * covered + c.overlap) << c.what;
+    }
+}
+
+TEST(SweptCurveRenderer, OverlappingLegsRunPastTheMitreLineByTheFringe)
+{
+    // A right angle of width 8 with a unit fringe: the legs' inner rims are y = 4 and x = 46, and their
+    // fringes meet on the mitre line x + y = 50. Just on the first leg's side of it, within both fringes, a
+    // point lies in the first leg's triangles only, unless the legs overlap.
+    const V2 points[3] = {{0, 0}, {50, 0}, {50, 50}};
+    const V3 data[3] = {{8, 1, 4}, {8, 1, 54}, {8, 1, 104}};
+    const Box clip = Box::unbounded();
+    for (const bool overlap : {false, true}) {
+        RecordingReceiver r;
+        const renderer::SweptFringe widened(r, 1, overlap);
+        SweptCurveRenderer(widened, 1, 1, &clip).circularStroke(points, 0.25f, data, dataTolerances, 2, 8, 1.4f, 0.025f);
+        int containing = 0;
+        for (const auto& t : r.triangles())
+            containing += std::fabs(t.signedArea()) > 1e-3f && testing_swept::inside(t, 45.5f, 4.4f) ? 1 : 0;
+        EXPECT_EQ(containing, overlap ? 2 : 1) << overlap;
     }
 }

@@ -335,3 +335,30 @@ TEST(SweptCurveTriangulators, DenseCollinearSamplesShareQuadsButKeepTheirWidthRa
         }
     }
 }
+
+TEST(SweptCurveTriangulators, DenseSamplesOnACurveShareQuadsUpToTheStripsOwnTurn)
+{
+    // A quarter circle of radius 200 sampled every half unit: merged runs may turn as far as the strip lets
+    // consecutive edges turn (2 degrees), so about 45 edges, and every vertex stays on the swept rims.
+    const float R = 200, w = 32;
+    std::vector<V2> points;
+    const int n = int(R * float(M_PI) / 2 / 0.5f);
+    for (int i = 0; i <= n; ++i) {
+        const float a = float(M_PI) / 2 * float(i) / float(n);
+        points.push_back({R * std::cos(a), R * std::sin(a)});
+    }
+    RecordingReceiver r;
+    {
+        CircularSweptCurveTriangulator tri(r, circularParams, w, 2 * (R * 2 + w));
+        sweep(tri, points, w, false);
+    }
+    ASSERT_EQ(r.flushes.size(), 1u);
+    const auto& v = r.flushes[0].vertices;
+    const std::size_t edges = v.size() / 16;
+    EXPECT_LT(edges, 60u);
+    EXPECT_GT(edges, 40u);
+    for (std::size_t i = 0; i < v.size(); i += 8) {
+        const float radius = std::hypot(v[i], v[i + 1]);
+        EXPECT_NEAR(std::fabs(radius - R), w / 2, 0.05f) << "vertex " << i / 8;
+    }
+}

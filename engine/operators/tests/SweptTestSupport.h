@@ -61,10 +61,10 @@ inline bool inside(const Triangle& t, float x, float y)
     return (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
 }
 
-// Area covered by the union of the triangles, sampled at cell centres over [x0, x1] × [y0, y1].
-inline double coveredArea(const std::vector<Triangle>& tris, float x0, float x1, float y0, float y1, float cell)
+// Which cells of the grid over [x0, x0 + nx cell] × [y0, y0 + ny cell] have their centre in a triangle, row by row.
+inline std::vector<bool> coveredCells(const std::vector<Triangle>& tris, float x0, float y0, long nx, long ny,
+                                      float cell)
 {
-    const long nx = long((x1 - x0) / cell), ny = long((y1 - y0) / cell);
     std::vector<bool> hit(std::size_t(nx * ny), false);
     for (const auto& t : tris) {
         float tx0 = t.p[0][0], tx1 = tx0, ty0 = t.p[0][1], ty1 = ty0;
@@ -81,6 +81,13 @@ inline double coveredArea(const std::vector<Triangle>& tris, float x0, float x1,
                 if (inside(t, x0 + (float(i) + 0.5f) * cell, y0 + (float(j) + 0.5f) * cell))
                     hit[std::size_t(j * nx + i)] = true;
     }
+    return hit;
+}
+
+// Area covered by the union of the triangles, sampled at cell centres over [x0, x1] × [y0, y1].
+inline double coveredArea(const std::vector<Triangle>& tris, float x0, float x1, float y0, float y1, float cell)
+{
+    const std::vector<bool> hit = coveredCells(tris, x0, y0, long((x1 - x0) / cell), long((y1 - y0) / cell), cell);
     return double(std::count(hit.begin(), hit.end(), true)) * cell * cell;
 }
 
