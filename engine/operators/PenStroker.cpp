@@ -362,7 +362,9 @@ public:
         const float scale = state_.scaleFactor();
         program.bridge()->setUniform1f("pixelScale", scale);
         const float f = scale > 0 ? 1 / scale : 0;
-        const SweptFringe fringe(drawer, f);
+        // Legs overlap past a sharp join, so its inner corner pixel sees both rims; the union in the shader lays
+        // nothing twice.
+        const SweptFringe fringe(drawer, f, true);
         geom::Box<float> clip = state_.localClip();
         const gpu::Texture& buffer = *state_.surface().colorBuffer();
         StrokeCoverage& coverage = StrokeCoverage::instance(target);

@@ -252,10 +252,13 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         // past the mitre line), its u and w with it: the strip's coordinates stay one affine map over both
         // triangles of its last quad, which can reach back to the strip's start cap.
         const P2 mitre = unit(inner - j.centre);
+        // Only a sharp corner's inner pixel lies within a pixel of both legs' rims; past a gentle join the
+        // extrapolated leg would reach across the curve's inner side.
+        const bool sharp = along < 0.866f;
         for (const std::size_t e : {j.a, j.b}) {
             const P2 t = e == j.a ? j.tA : j.tB;
             const float sine = std::fabs(cross(t, mitre));
-            const float past = overlapLegs_ && sine > 0.1f ? f / sine : 0;
+            const float past = overlapLegs_ && sharp && sine > 0.1f ? f / sine : 0;
             const P2 to = inner + (e == j.a ? past : -past) * t;
             float* q = vertex(vertices_, e, innerSide);
             const float s = dot(to - P2{q[0], q[1]}, t);

@@ -83,9 +83,9 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
                 // The full shape bounds hold from 8 device pixels up; thinner strokes have too few pixels
                 // above half coverage for the intersection over union to say much. From 32 device pixels up the
                 // mean difference is held to 2/255; thinner strokes are mostly rim, whose hard tip's fall within
-                // a small part of a pixel the three points along it see only in part: 3.5/255. Everywhere on
-                // strokes under 16 device pixels the difference stays within 24/255, except at a right angle,
-                // whose inner corner pixel lies within a pixel of both legs' rims but is drawn by one of them.
+                // a small part of a pixel the three points along it see only in part: 3/255. Everywhere on
+                // strokes under 16 device pixels the difference stays within 24/255; at a join each leg's inner
+                // fringe runs a pixel past the mitre line, so the inner corner pixel sees both legs' rims.
                 // A dot samples its pixels: within 1.5/255 on the mean and 24/255 everywhere, where the stamp's
                 // texels are as coarse as the pixels.
                 const float device = width * scale;
@@ -93,8 +93,8 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
                 const bool dot = shape == "dot";
                 EXPECT_GE(iou, device >= 8 ? 0.97 : 0.95);
                 EXPECT_GE(partly, 0.9);
-                EXPECT_LE(d.mean, (dot ? 1.5 : device >= 32 ? 2 : 3.5) / 255.0);
-                if (dot || (device < 16 && shape != "right_angle")) {
+                EXPECT_LE(d.mean, (dot ? 1.5 : device >= 32 ? 2 : 3) / 255.0);
+                if (dot || device < 16) {
                     EXPECT_LE(d.max, 24 / 255.0);
                 }
                 surface->destroy();
