@@ -47,6 +47,7 @@ void CircularSweptCurveTriangulator::moveTo(const Vec2& point, const Vec2& norma
     resume_ = false;
     merged_.clear();
     trail_.clear();
+    trailFull_ = false;
     dropped_.clear();
 }
 
@@ -253,6 +254,17 @@ bool CircularSweptCurveTriangulator::onChord(const std::vector<PointRecord>& poi
     return true;
 }
 
+void CircularSweptCurveTriangulator::record(const PointRecord& p)
+{
+    // Only a short strip is ever dropped; one of more points than this is kept as it stands.
+    constexpr std::size_t kMostTrail = 64;
+    if (trail_.size() < kMostTrail) {
+        trail_.push_back(p);
+    } else {
+        trailFull_ = true;
+    }
+}
+
 void CircularSweptCurveTriangulator::capDropped()
 {
     const PointRecord last = dropped_.back();
@@ -287,11 +299,12 @@ void CircularSweptCurveTriangulator::lineTo(const Vec2& point, const Vec2& norma
                 T_ += dist;
                 Q_ = B_.point;
                 B_ = C_;
-                trail_.push_back(C_);
+                record(C_);
                 committed = true;
             } else if (!room) {
                 splitBatch();
-            } else if (T_ > B_.data[0] * params_.minStripFactor || !onChord(trail_, A_.point, C_.point)) {
+            } else if (T_ > B_.data[0] * params_.minStripFactor || trailFull_ ||
+                       !onChord(trail_, A_.point, C_.point)) {
                 // Long enough to keep, or one that a chord from its start would cut across, as at a turn too
                 // tight for the flattener's finest step: dropped, its points' discs would go undrawn.
                 applycap(B_, Q_, T_);
@@ -309,6 +322,7 @@ void CircularSweptCurveTriangulator::lineTo(const Vec2& point, const Vec2& norma
             }
             if (!committed) {
                 trail_.clear();
+                trailFull_ = false;
             }
         }
         if (!committed && builder_.stripEdges() == 0) {
@@ -330,7 +344,9 @@ void CircularSweptCurveTriangulator::lineTo(const Vec2& point, const Vec2& norma
                 T_ = s;
                 Q_ = B_.point;
                 B_ = C_;
-                trail_.assign(1, C_);
+                trail_.clear();
+                trailFull_ = false;
+                record(C_);
                 dropped_.clear();
             } else if (s > C_.data[0] * params_.minStripFactor) {
                 end(C_, B_.point, s, true);
