@@ -46,6 +46,9 @@ void CircularSweptCurveTriangulator::moveTo(const Vec2& point, const Vec2& norma
     capFlag_ = cap ? 1 : 0;
     resume_ = false;
     merged_.clear();
+    trail_.clear();
+    trailFull_ = false;
+    dropped_.clear();
 }
 
 int CircularSweptCurveTriangulator::check_convex(const Vec2& centre, const Vec2& normal, float h, float& reach)
@@ -235,6 +238,49 @@ bool CircularSweptCurveTriangulator::mergeable(const PointRecord& next) const
     return true;
 }
 
+bool CircularSweptCurveTriangulator::onChord(const std::vector<PointRecord>& points, const Vec2& a,
+                                             const Vec2& b) const
+{
+    const float tolerance = params_.minStep / 2;
+    const Vec2 chord = b - a;
+    const float lengthSquared = geom::dot(chord, chord);
+    for (const PointRecord& p : points) {
+        const Vec2 d = p.point - a;
+        const float t = lengthSquared > 0 ? std::clamp(geom::dot(d, chord) / lengthSquared, 0.0f, 1.0f) : 0.0f;
+        if (geom::length(d - chord * t) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CircularSweptCurveTriangulator::record(const PointRecord& p)
+{
+    // Only a short strip is ever dropped; one of more points than this is kept as it stands.
+    constexpr std::size_t kMostTrail = 64;
+    if (trail_.size() < kMostTrail) {
+        trail_.push_back(p);
+    } else {
+        trailFull_ = true;
+    }
+}
+
+void CircularSweptCurveTriangulator::capDropped()
+{
+    const PointRecord last = dropped_.back();
+    if (!builder_.reserveEdges(10)) {
+        builder_.output(receiver_);
+        builder_.clear();
+    }
+    begin(B_, last.point, capFlag_ != 0);
+    end(last, B_.point, geom::distance(B_.point, last.point), true);
+    endStrip(0);
+    T_ = 0;
+    capFlag_ = 1;
+    A_ = B_ = last;
+    dropped_.clear();
+}
+
 void CircularSweptCurveTriangulator::lineTo(const Vec2& point, const Vec2& normal, float, const Vec3& data)
 {
     const PointRecord next{point, normal, data};
@@ -253,24 +299,37 @@ void CircularSweptCurveTriangulator::lineTo(const Vec2& point, const Vec2& norma
                 T_ += dist;
                 Q_ = B_.point;
                 B_ = C_;
+                record(C_);
                 committed = true;
             } else if (!room) {
                 splitBatch();
-            } else if (T_ > B_.data[0] * params_.minStripFactor) {
+            } else if (T_ > B_.data[0] * params_.minStripFactor || trailFull_ ||
+                       !onChord(trail_, A_.point, C_.point)) {
+                // Long enough to keep, or one that a chord from its start would cut across, as at a turn too
+                // tight for the flattener's finest step: dropped, its points' discs would go undrawn.
                 applycap(B_, Q_, T_);
                 endStrip(0);
                 T_ = 0;
                 capFlag_ = 1;
                 A_ = B_;
             } else {
-                // Too short to keep: rebuild it from its start.
+                // Too short to keep, and its points lie on the chord from its start: rebuild it from there.
                 builder_.abort_strip();
                 T_ = 0;
                 B_ = A_;
+                dropped_ = trail_;
                 dist = geom::distance(B_.point, C_.point);
+            }
+            if (!committed) {
+                trail_.clear();
+                trailFull_ = false;
             }
         }
         if (!committed && builder_.stripEdges() == 0) {
+            if (!dropped_.empty() && !onChord(dropped_, B_.point, C_.point)) {
+                capDropped();
+                dist = geom::distance(B_.point, C_.point);
+            }
             if (!builder_.reserveEdges(10)) {
                 builder_.output(receiver_);
                 builder_.clear();
@@ -285,6 +344,10 @@ void CircularSweptCurveTriangulator::lineTo(const Vec2& point, const Vec2& norma
                 T_ = s;
                 Q_ = B_.point;
                 B_ = C_;
+                trail_.clear();
+                trailFull_ = false;
+                record(C_);
+                dropped_.clear();
             } else if (s > C_.data[0] * params_.minStripFactor) {
                 end(C_, B_.point, s, true);
                 endStrip(0);
@@ -292,10 +355,12 @@ void CircularSweptCurveTriangulator::lineTo(const Vec2& point, const Vec2& norma
                 capFlag_ = 1;
                 A_ = C_;
                 B_ = C_;
+                dropped_.clear();
             } else {
                 builder_.abort_strip();
                 T_ = 0;
                 B_ = A_;
+                dropped_.push_back(C_);
             }
         }
     }
@@ -304,6 +369,9 @@ void CircularSweptCurveTriangulator::lineTo(const Vec2& point, const Vec2& norma
 
 void CircularSweptCurveTriangulator::end(bool cap)
 {
+    if (builder_.stripEdges() == 0 && !dropped_.empty() && !onChord(dropped_, B_.point, C_.point)) {
+        capDropped();
+    }
     const float dist = geom::distance(B_.point, C_.point);
     if (builder_.stripEdges() > 0 && !builder_.reserveEdges(1)) {
         splitBatch();

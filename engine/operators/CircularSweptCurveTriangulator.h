@@ -65,6 +65,12 @@ private:
     // Whether the pending point C may give way to the next point: C and the points it already replaced lie on
     // the chord from B, with their data on its ramp, so one quad draws them all.
     bool mergeable(const PointRecord& next) const;
+    // Whether every point lies within half the minimum step of the chord from a to b, so that the chord's
+    // strip covers their discs.
+    bool onChord(const std::vector<PointRecord>& points, const Vec2& a, const Vec2& b) const;
+    void record(const PointRecord& p);
+    // Draws the dropped points' chord from B as a capsule of its own and resumes from its end.
+    void capDropped();
 
     const TriDataReceiver& receiver_;
     const Params& params_;
@@ -81,6 +87,11 @@ private:
     PointRecord C_{};
     // Points between B and C that C replaced.
     std::vector<PointRecord> merged_;
+    // The points the open strip has passed after its start, while there are few.
+    std::vector<PointRecord> trail_;
+    bool trailFull_ = false;
+    // Points since B that no strip drew, each on the chord from B to the last.
+    std::vector<PointRecord> dropped_;
 };
 
 } // namespace renderer

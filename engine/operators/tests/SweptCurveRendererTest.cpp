@@ -230,6 +230,76 @@ std::vector<V2> centreline(const Stroke& s, int perPiece)
 
 } // namespace
 
+namespace {
+
+// A stroke drawn through the circular triangulator and the pen's fringe, against the union of its discs.
+struct Swept {
+    std::vector<testing_swept::Triangle> triangles;
+    bool upright = true; // no triangle of the raw strips turned over
+    double shaded = 0, covered = 0, discs = 0;
+    long gaps = 0; // half-pixel cells within a disc of the stroke (a half cell in from its rim) left uncovered
+};
+
+Swept sweep(const Stroke& stroke, float w)
+{
+    const float cell = 0.5f, fringe = 1;
+    const Box clip = Box::unbounded();
+    const int segments = int(stroke.data.size()) - 1;
+    RecordingReceiver raw, r;
+    SweptCurveRenderer(raw, 3, 1, &clip)
+        .circularStroke(stroke.points.data(), 0.25f, stroke.data.data(), dataTolerances, segments, w, 1.4f, 0.025f);
+    Swept out;
+    for (const auto& t : raw.triangles())
+        out.upright = out.upright && t.signedArea() >= -0.01f;
+    const renderer::SweptFringe widened(r, fringe);
+    SweptCurveRenderer(widened, 3, 1, &clip)
+        .circularStroke(stroke.points.data(), 0.25f, stroke.data.data(), dataTolerances, segments, w, 1.4f, 0.025f);
+    out.triangles = r.triangles();
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const auto& t : out.triangles) {
+        out.shaded += std::fabs(t.signedArea());
+        for (const auto& p : t.p) {
+            x0 = std::min(x0, p[0] - cell);
+            x1 = std::max(x1, p[0] + cell);
+            y0 = std::min(y0, p[1] - cell);
+            y1 = std::max(y1, p[1] + cell);
+        }
+    }
+    const std::vector<V2> centres = centreline(stroke, 64);
+    for (const V2& p : centres) {
+        x0 = std::min(x0, p[0] - w / 2 - cell);
+        x1 = std::max(x1, p[0] + w / 2 + cell);
+        y0 = std::min(y0, p[1] - w / 2 - cell);
+        y1 = std::max(y1, p[1] + w / 2 + cell);
+    }
+    const long nx = long((x1 - x0) / cell), ny = long((y1 - y0) / cell);
+    const std::vector<bool> hit = testing_swept::coveredCells(out.triangles, x0, y0, nx, ny, cell);
+    out.covered = double(std::count(hit.begin(), hit.end(), true)) * cell * cell;
+    const float reach = w / 2 - cell / 2;
+    std::vector<bool> disc(hit.size(), false);
+    for (const V2& p : centres) {
+        const long i0 = std::max(0L, long((p[0] - reach - x0) / cell));
+        const long i1 = std::min(nx - 1, long((p[0] + reach - x0) / cell));
+        const long j0 = std::max(0L, long((p[1] - reach - y0) / cell));
+        const long j1 = std::min(ny - 1, long((p[1] + reach - y0) / cell));
+        for (long j = j0; j <= j1; ++j)
+            for (long i = i0; i <= i1; ++i) {
+                const float dx = x0 + (float(i) + 0.5f) * cell - p[0], dy = y0 + (float(j) + 0.5f) * cell - p[1];
+                if (dx * dx + dy * dy <= reach * reach)
+                    disc[std::size_t(j * nx + i)] = true;
+            }
+    }
+    long discCells = 0;
+    for (std::size_t k = 0; k < hit.size(); ++k) {
+        discCells += disc[k] ? 1 : 0;
+        out.gaps += disc[k] && !hit[k] ? 1 : 0;
+    }
+    out.discs = double(discCells) * cell * cell;
+    return out;
+}
+
+} // namespace
+
 TEST(SweptCurveRenderer, TightWideTurnsShadeTheirAreaOnce)
 {
     // Where the curve turns tighter than the half width, the inner side of a strip would fold back over
@@ -249,60 +319,42 @@ TEST(SweptCurveRenderer, TightWideTurnsShadeTheirAreaOnce)
         {"quarter turn of radius 16 into a corner, width 128", quarterTurn(16, 200, 128, true), 128, -1},
         {"sine, width 32", sine(100, 400, 1, 32), 32, 0},
     };
-    const float cell = 0.5f, fringe = 1;
-    const Box clip = Box::unbounded();
     for (const auto& c : cases) {
-        const int segments = int(c.stroke.data.size()) - 1;
-        RecordingReceiver raw, r;
-        SweptCurveRenderer(raw, 3, 1, &clip)
-            .circularStroke(c.stroke.points.data(), 0.25f, c.stroke.data.data(), dataTolerances, segments, c.w, 1.4f,
-                            0.025f);
-        for (const auto& t : raw.triangles())
-            ASSERT_GE(t.signedArea(), -0.01f) << c.what;
-        const renderer::SweptFringe widened(r, fringe);
-        SweptCurveRenderer(widened, 3, 1, &clip)
-            .circularStroke(c.stroke.points.data(), 0.25f, c.stroke.data.data(), dataTolerances, segments, c.w, 1.4f,
-                            0.025f);
-        const std::vector<testing_swept::Triangle> triangles = r.triangles();
-        double shaded = 0;
-        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
-        for (const auto& t : triangles) {
-            shaded += std::fabs(t.signedArea());
-            for (const auto& p : t.p) {
-                x0 = std::min(x0, p[0] - cell);
-                x1 = std::max(x1, p[0] + cell);
-                y0 = std::min(y0, p[1] - cell);
-                y1 = std::max(y1, p[1] + cell);
-            }
+        const Swept s = sweep(c.stroke, c.w);
+        std::printf("%-42s shaded %6.0f covered %6.0f discs %6.0f: shaded / covered %.3f\n", c.what, s.shaded,
+                    s.covered, s.discs, s.shaded / s.covered);
+        EXPECT_TRUE(s.upright) << c.what;
+        EXPECT_EQ(s.gaps, 0) << c.what;
+        if (c.overlap >= 0) {
+            EXPECT_LE(s.shaded, 1.01 * s.covered + c.overlap) << c.what;
         }
-        const long nx = long((x1 - x0) / cell), ny = long((y1 - y0) / cell);
-        const std::vector<bool> hit = testing_swept::coveredCells(triangles, x0, y0, nx, ny, cell);
-        const double covered = double(std::count(hit.begin(), hit.end(), true)) * cell * cell;
-        // Cells within a disc of the stroke (a half cell in from its rim) that no triangle covers.
-        const float reach = c.w / 2 - cell / 2;
-        std::vector<bool> disc(hit.size(), false);
-        for (const V2& p : centreline(c.stroke, 64)) {
-            const long i0 = std::max(0L, long((p[0] - reach - x0) / cell));
-            const long i1 = std::min(nx - 1, long((p[0] + reach - x0) / cell));
-            const long j0 = std::max(0L, long((p[1] - reach - y0) / cell));
-            const long j1 = std::min(ny - 1, long((p[1] + reach - y0) / cell));
-            for (long j = j0; j <= j1; ++j)
-                for (long i = i0; i <= i1; ++i) {
-                    const float dx = x0 + (float(i) + 0.5f) * cell - p[0], dy = y0 + (float(j) + 0.5f) * cell - p[1];
-                    if (dx * dx + dy * dy <= reach * reach)
-                        disc[std::size_t(j * nx + i)] = true;
-                }
-        }
-        long gaps = 0, discCells = 0;
-        for (std::size_t k = 0; k < hit.size(); ++k) {
-            discCells += disc[k] ? 1 : 0;
-            gaps += disc[k] && !hit[k] ? 1 : 0;
-        }
-        std::printf("%-42s shaded %6.0f covered %6.0f discs %6.0f: shaded / covered %.3f\n", c.what, shaded,
-                    covered, double(discCells) * cell * cell, shaded / covered);
-        EXPECT_EQ(gaps, 0) << c.what;
-        if (c.overlap >= 0)
-            EXPECT_LE(shaded, 1.01 * covered + c.overlap) << c.what;
+    }
+}
+
+TEST(SweptCurveRenderer, TurnsTooTightForTheFinestStepLeaveNoGaps)
+{
+    // Where the curve turns faster than the flattener's finest step can follow, each step turns more than a
+    // strip edge may, and the pieces between are shorter than a strip worth keeping. A chord that replaces
+    // them must not cut across the turn: every disc of the stroke stays covered.
+    struct Case {
+        const char* what;
+        Stroke stroke;
+        float w;
+    };
+    const Case cases[] = {
+        {"sine of amplitude 150, period 150, width 96", sine(150, 150, 1, 96), 96},
+        {"sine of amplitude 100, period 100, width 128", sine(100, 100, 1, 128), 128},
+        {"sine of amplitude 25, period 50, width 128", sine(25, 50, 2, 128), 128},
+        {"quarter turn of radius 2, width 128", quarterTurn(2, 200, 128), 128},
+        {"quarter turn of radius 2 into a corner, width 96", quarterTurn(2, 200, 96, true), 96},
+        {"quarter turn of radius 8, width 96", quarterTurn(8, 200, 96), 96},
+    };
+    for (const auto& c : cases) {
+        const Swept s = sweep(c.stroke, c.w);
+        std::printf("%-46s triangles %5zu shaded / covered %.3f gaps %ld\n", c.what, s.triangles.size(),
+                    s.shaded / s.covered, s.gaps);
+        EXPECT_TRUE(s.upright) << c.what;
+        EXPECT_EQ(s.gaps, 0) << c.what;
     }
 }
 
