@@ -200,6 +200,7 @@ void OperationQueue::waitUntilAllOperationsAreFinished()
         RunLoop::main().runUntil([this] { return operationCount() == 0; }, RunLoopMode::Common);
         return;
     }
+    dispatch::BlockingWait blocked;
     std::unique_lock lock(mutex_);
     emptied_.wait(lock, [this] { return operations_.empty(); });
 }
