@@ -1,6 +1,6 @@
 #include "platform/foundation/Clock.h"
 
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/BlockingWait.h"
 
 #include <set>
 #include <vector>

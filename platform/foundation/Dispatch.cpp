@@ -1,5 +1,6 @@
 #include "platform/foundation/Dispatch.h"
 
+#include "platform/foundation/BlockingWait.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 

@@ -130,20 +130,6 @@ private:
 };
 using SemaphorePtr = std::shared_ptr<Semaphore>;
 
-// Held around a wait that blocks a worker (every wait of this layer holds one). At exit the worker
-// pool stops before static destruction: it waits for the blocks that are running, not for those blocked
-// here, and a worker leaving such a wait after the stop stays in it.
-class BlockingWait {
-public:
-    BlockingWait();
-    ~BlockingWait();
-    BlockingWait(const BlockingWait&) = delete;
-    BlockingWait& operator=(const BlockingWait&) = delete;
-
-private:
-    const bool counted_;
-};
-
 // Drops after-blocks not yet due (test fixtures, with a fresh clock).
 void dropPendingAfterBlocksForTesting();
 

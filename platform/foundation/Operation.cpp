@@ -1,6 +1,6 @@
 #include "platform/foundation/Operation.h"
 
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/BlockingWait.h"
 #include "platform/foundation/OperationQueue.h"
 
 #include <algorithm>

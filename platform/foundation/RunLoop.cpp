@@ -1,6 +1,6 @@
 #include "platform/foundation/RunLoop.h"
 
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/BlockingWait.h"
 #include "platform/foundation/Timer.h"
 
 #include <algorithm>
