@@ -109,10 +109,13 @@ public:
         }
     }
 
-    void endWait()
+    void endWait(std::unique_lock<std::mutex>* held)
     {
         std::unique_lock lock(mutex_);
         if (stopped_) {
+            if (held && held->owns_lock()) {
+                held->unlock();
+            }
             parkForever(lock);
         }
         ++busy_;
@@ -374,7 +377,7 @@ private:
 
 } // namespace
 
-BlockingWait::BlockingWait() : counted_(tRunningPoolBlock)
+BlockingWait::BlockingWait(std::unique_lock<std::mutex>* held) : counted_(tRunningPoolBlock), held_(held)
 {
     if (counted_ && tWaitDepth++ == 0) {
         WorkerPool::shared().beginWait();
@@ -384,7 +387,7 @@ BlockingWait::BlockingWait() : counted_(tRunningPoolBlock)
 BlockingWait::~BlockingWait()
 {
     if (counted_ && --tWaitDepth == 0) {
-        WorkerPool::shared().endWait();
+        WorkerPool::shared().endWait(held_);
     }
 }
 
