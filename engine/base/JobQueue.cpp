@@ -1,6 +1,7 @@
 #include "engine/base/JobQueue.h"
 
 #include "engine/base/Job.h"
+#include "platform/foundation/BlockingWait.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -58,7 +59,10 @@ void AsynchronousJobQueue::release()
 void AsynchronousJobQueue::waitLocked()
 {
     std::unique_lock<std::mutex> held(mutex_, std::adopt_lock);
-    condition_.wait(held);
+    {
+        ns::dispatch::BlockingWait blocked(&held); // an idle worker holds nothing the exit needs
+        condition_.wait(held);
+    }
     held.release();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/base/Promise.h"
 
+#include "platform/foundation/BlockingWait.h"
+
 #include <condition_variable>
 #include <mutex>
 
@@ -34,7 +36,10 @@ void AnyPromiseData::yield() const
 {
     PromiseLock& lock = promiseLock();
     std::unique_lock<std::mutex> held(lock.mutex, std::adopt_lock);
-    lock.condition.wait(held);
+    {
+        ns::dispatch::BlockingWait blocked(&held); // an idle worker holds nothing the exit needs
+        lock.condition.wait(held);
+    }
     held.release();
 }
 

@@ -2,13 +2,30 @@
 
 #include "engine/shapes/TightBounds.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace shapes {
+
+namespace {
+
+// Copies of a figure share their data across threads (the render worker draws a copy while the builder
+// goes on with its own), and the bounds are cached in that shared data by whichever thread asks first. The
+// cache is filled, and shared data is copied, under this lock; a filled cache is read through its flag.
+std::mutex& boundsCacheMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+} // namespace
 
 Figure::Figure() : impl_(std::make_shared<Impl>()) {}
 
 void Figure::unshare()
 {
     if (impl_.use_count() > 1) {
+        std::lock_guard lock(boundsCacheMutex());
         impl_ = std::make_shared<Impl>(*impl_);
     }
 }
@@ -35,13 +52,18 @@ PathData& Figure::mutableData()
 
 geom::Box<float> Figure::tightBounds() const
 {
-    if (!(impl_->flags & kBoundsCached)) {
-        geom::Box<float> box = geom::Box<float>::empty();
-        TightBounds::add(*this, box);
-        impl_->tightBounds = box;
-        impl_->flags |= kBoundsCached;
+    std::atomic_ref<unsigned> flags(impl_->flags);
+    if (flags.load(std::memory_order_acquire) & kBoundsCached) {
+        return impl_->tightBounds;
     }
-    return impl_->tightBounds;
+    geom::Box<float> box = geom::Box<float>::empty();
+    TightBounds::add(*this, box);
+    std::lock_guard lock(boundsCacheMutex());
+    if (!(flags.load(std::memory_order_relaxed) & kBoundsCached)) {
+        impl_->tightBounds = box;
+        flags.fetch_or(kBoundsCached, std::memory_order_release);
+    }
+    return box;
 }
 
 void Figure::tail(Figure& out, int i, int j) const

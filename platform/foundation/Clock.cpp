@@ -1,5 +1,7 @@
 #include "platform/foundation/Clock.h"
 
+#include "platform/foundation/BlockingWait.h"
+
 #include <set>
 #include <vector>
 
@@ -114,6 +116,7 @@ Clock::TimePoint SystemClock::now() const
 
 void SystemClock::waitUntil(Wakeup& wakeup, TimePoint deadline)
 {
+    dispatch::BlockingWait blocked;
     std::unique_lock lock(wakeup.mutex_);
     if (deadline == TimePoint::max()) {
         wakeup.cv_.wait(lock, [&] { return wakeup.signalled_; });
@@ -161,6 +164,7 @@ void Wakeup::consume()
 
 void Wakeup::waitForSignal()
 {
+    dispatch::BlockingWait blocked;
     std::unique_lock lock(mutex_);
     cv_.wait(lock, [this] { return signalled_; });
     consume();

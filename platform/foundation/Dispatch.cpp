@@ -1,15 +1,22 @@
 #include "platform/foundation/Dispatch.h"
 
+#include "platform/foundation/BlockingWait.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <deque>
 #include <future>
 #include <map>
+#include <new>
 #include <stdexcept>
 #include <thread>
+
+#include <pthread.h>
 
 namespace ns::dispatch {
 
@@ -29,14 +36,30 @@ template <class Label> void runReporting(const std::function<void()>& block, con
     }
 }
 
+thread_local bool tRunningPoolBlock = false;
+thread_local int tWaitDepth = 0;
+
 // Threads are started on demand and kept: a block never waits for a busy worker.
+//
+// At exit the pool stops before the first static object is destroyed (see ExitGuard below): it starts
+// no further block, and waits until every worker is either idle or blocked in one of our waits
+// (BlockingWait). A worker that comes out of such a wait, or ends its block, after that stays where
+// it is, so no block of ours runs on into the objects static destruction tears down.
 class WorkerPool {
 public:
     static WorkerPool& shared()
     {
-        static auto* pool = new WorkerPool; // never destroyed: detached workers outlive main()
+        static auto* pool = [] {
+            auto* created = new WorkerPool; // never destroyed: detached workers outlive main()
+            gStarted.store(created, std::memory_order_release);
+            pthread_atfork([] { ifStarted()->mutex_.lock(); }, [] { ifStarted()->mutex_.unlock(); },
+                           [] { ifStarted()->forgetWorkersInChild(); });
+            return created;
+        }();
         return *pool;
     }
+
+    static WorkerPool* ifStarted() { return gStarted.load(std::memory_order_acquire); }
 
     void submit(Priority priority, std::function<void()> block)
     {
@@ -44,6 +67,9 @@ public:
         {
             std::lock_guard lock(mutex_);
             pending_[static_cast<int>(priority)].push_back(std::move(block));
+            if (stopping_) {
+                return;
+            }
             if (idle_ > 0) {
                 --idle_;
                 ++wakeTokens_;
@@ -58,11 +84,51 @@ public:
         }
     }
 
+    void stopForExit()
+    {
+        std::unique_lock lock(mutex_);
+        if (stopping_) {
+            return;
+        }
+        stopping_ = true;
+        wake_.notify_all();
+        // Real time, not the process clock: at exit no test drives a manual clock any more. A block
+        // that outlasts this (blocked on something only static destruction would end) is left running.
+        const bool settled = quiet_.wait_for(lock, kExitGrace, [this] { return busy_ == 0; });
+        stopped_ = true;
+        if (!settled) {
+            std::fprintf(stderr, "ns.dispatch: %d worker block(s) still running at exit\n", busy_);
+        }
+    }
+
+    void beginWait()
+    {
+        std::lock_guard lock(mutex_);
+        if (--busy_ == 0 && stopping_) {
+            quiet_.notify_all();
+        }
+    }
+
+    void endWait(std::unique_lock<std::mutex>* held)
+    {
+        std::unique_lock lock(mutex_);
+        if (stopped_) {
+            if (held && held->owns_lock()) {
+                held->unlock();
+            }
+            parkForever(lock);
+        }
+        ++busy_;
+    }
+
 private:
     void work()
     {
         std::unique_lock lock(mutex_);
         for (;;) {
+            if (stopping_) {
+                parkForever(lock);
+            }
             std::function<void()> block;
             std::size_t priority = 0;
             for (; priority < pending_.size(); ++priority) {
@@ -73,24 +139,79 @@ private:
                 }
             }
             if (block) {
+                ++busy_;
                 lock.unlock();
+                tRunningPoolBlock = true;
                 runReporting(block, [priority] { return globalQueue(static_cast<Priority>(priority))->label(); });
+                // What the block held goes here, still counted as running.
                 block = nullptr;
+                tRunningPoolBlock = false;
                 lock.lock();
+                if (--busy_ == 0 && stopping_) {
+                    quiet_.notify_all();
+                }
                 continue;
             }
             ++idle_;
-            wake_.wait(lock, [this] { return wakeTokens_ > 0; });
+            wake_.wait(lock, [this] { return wakeTokens_ > 0 || stopping_; });
+            if (stopping_) {
+                parkForever(lock);
+            }
             --wakeTokens_;
         }
     }
 
+    [[noreturn]] void parkForever(std::unique_lock<std::mutex>& lock)
+    {
+        for (;;) {
+            parked_.wait(lock);
+        }
+    }
+
+    // A forked child has only the thread that forked; the queued blocks stay for workers it starts. The
+    // conditions still count the parent's waiters, which would hang a notify: they start afresh.
+    void forgetWorkersInChild()
+    {
+        new (&wake_) std::condition_variable;
+        new (&quiet_) std::condition_variable;
+        new (&parked_) std::condition_variable;
+        busy_ = tRunningPoolBlock ? 1 : 0;
+        idle_ = 0;
+        wakeTokens_ = 0;
+        mutex_.unlock();
+    }
+
+    static constexpr std::chrono::seconds kExitGrace{10};
+    static inline std::atomic<WorkerPool*> gStarted{nullptr};
+
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable quiet_;
+    std::condition_variable parked_;
     std::array<std::deque<std::function<void()>>, 4> pending_;
     int idle_ = 0;
     int wakeTokens_ = 0;
+    int busy_ = 0; // workers inside a block and not in a BlockingWait
+    bool stopping_ = false;
+    bool stopped_ = false;
 };
+
+// The main thread's thread-locals are destroyed before any object of static storage duration, so a
+// guard made on the main thread while the statics are initialised stops the pool ahead of all of them.
+struct ExitGuard {
+    ~ExitGuard()
+    {
+        if (WorkerPool* pool = WorkerPool::ifStarted()) {
+            pool->stopForExit();
+        }
+    }
+};
+
+const bool gExitGuardArmed = [] {
+    thread_local ExitGuard guard;
+    (void)guard;
+    return true;
+}();
 
 class MainQueue : public Queue {
 public:
@@ -159,6 +280,7 @@ public:
                 done->set_exception(std::current_exception());
             }
         });
+        BlockingWait blocked;
         finished.get();
     }
 
@@ -254,6 +376,20 @@ private:
 };
 
 } // namespace
+
+BlockingWait::BlockingWait(std::unique_lock<std::mutex>* held) : counted_(tRunningPoolBlock), held_(held)
+{
+    if (counted_ && tWaitDepth++ == 0) {
+        WorkerPool::shared().beginWait();
+    }
+}
+
+BlockingWait::~BlockingWait()
+{
+    if (counted_ && --tWaitDepth == 0) {
+        WorkerPool::shared().endWait(held_);
+    }
+}
 
 QueuePtr mainQueue()
 {
@@ -471,6 +607,7 @@ void Group::notify(const QueuePtr& queue, std::function<void()> block)
 
 void Group::wait()
 {
+    BlockingWait blocked;
     std::unique_lock lock(mutex_);
     emptied_.wait(lock, [this] { return count_ == 0; });
 }
@@ -520,6 +657,7 @@ void Semaphore::signal()
 
 void Semaphore::wait()
 {
+    BlockingWait blocked;
     std::unique_lock lock(mutex_);
     available_.wait(lock, [this] { return value_ > 0; });
     --value_;

@@ -1,5 +1,6 @@
 #include "platform/foundation/Operation.h"
 
+#include "platform/foundation/BlockingWait.h"
 #include "platform/foundation/OperationQueue.h"
 
 #include <algorithm>
@@ -239,6 +240,7 @@ void Operation::setName(std::string name)
 
 void Operation::waitUntilFinished()
 {
+    dispatch::BlockingWait blocked;
     std::unique_lock lock(mutex_);
     finishedCondition_.wait(lock, [this] { return finishAnnounced_; });
 }

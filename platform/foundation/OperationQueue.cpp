@@ -1,5 +1,6 @@
 #include "platform/foundation/OperationQueue.h"
 
+#include "platform/foundation/BlockingWait.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Operation.h"
 #include "platform/foundation/RunLoop.h"
@@ -200,6 +201,7 @@ void OperationQueue::waitUntilAllOperationsAreFinished()
         RunLoop::main().runUntil([this] { return operationCount() == 0; }, RunLoopMode::Common);
         return;
     }
+    dispatch::BlockingWait blocked;
     std::unique_lock lock(mutex_);
     emptied_.wait(lock, [this] { return operations_.empty(); });
 }

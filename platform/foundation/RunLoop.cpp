@@ -1,5 +1,6 @@
 #include "platform/foundation/RunLoop.h"
 
+#include "platform/foundation/BlockingWait.h"
 #include "platform/foundation/Timer.h"
 
 #include <algorithm>
@@ -216,6 +217,7 @@ void RunLoop::performOnMainThread(std::function<void()> block, bool waitUntilDon
             }
         },
         modes);
+    dispatch::BlockingWait blocked;
     finished.get();
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 using namespace shapes;
 using V2 = geom::Vector<2, float>;
@@ -149,6 +152,34 @@ TEST(Figure, CachedBoundsFollowPaintAndPath)
     f.mutablePath().lineTo({30, 10});
     EXPECT_EQ(copy.tightBounds(), (geom::Box<float>{-2, 12, -2, 12}));
     EXPECT_EQ(f.tightBounds().xmax, 32.0f);
+}
+
+TEST(Figure, ACopyOnAnotherThreadCachesItsBoundsWhileTheOriginalChanges)
+{
+    // The render worker asks a drawn copy for its bounds while the builder extends its own figure, which
+    // copies the data they still share.
+    constexpr int kRounds = 200;
+    Figure built = fourSegmentStroke();
+    std::vector<Figure> drawn;
+    for (int i = 0; i < kRounds; ++i) {
+        drawn.push_back(built);
+        built.mutablePath().lineTo({12.0f + float(i), 0});
+    }
+    std::atomic<bool> go{false};
+    std::thread worker([&] {
+        while (!go) {
+        }
+        for (const Figure& f : drawn) {
+            EXPECT_EQ(f.tightBounds().xmin, -1.0f);
+        }
+    });
+    go = true;
+    for (Figure& f : drawn) {
+        Figure mine = f;
+        mine.mutablePaint().setStroke(StrokeLayer({0, 0, 0, 1}, 4, false));
+        EXPECT_EQ(mine.tightBounds().xmin, -2.0f);
+    }
+    worker.join();
 }
 
 TEST(Curve, CompressingAStroke)

@@ -46,7 +46,13 @@ protected:
         context = nullptr;
         ns::FileManager::setRootsForTesting("");
         ns::Bundle::setMainBundlePath("");
-        fs::remove_all(dir);
+        // The store's housekeeping may still be deleting its unused files in here on a worker: an entry
+        // gone between listing and removal is not a failure, so go again until the folder is gone.
+        std::error_code failure;
+        for (int i = 0; i < 3 && fs::exists(dir); ++i) {
+            fs::remove_all(dir, failure);
+        }
+        EXPECT_FALSE(fs::exists(dir)) << failure.message();
     }
 
     std::shared_ptr<TWKAssetContext> open(ns::ErrorPtr* error = nullptr)

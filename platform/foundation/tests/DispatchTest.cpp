@@ -252,4 +252,89 @@ TEST_F(DispatchTest, OnceRunsItsBlockOnceAcrossThreads)
     EXPECT_EQ(runs, 1);
 }
 
+// At exit the pool stops before static destruction. A child process plays it out: a static object
+// that marks its own end, and a worker that would find it gone.
+std::atomic<bool> gExitStarted{false};
+std::atomic<bool> gProbeGone{false};
+std::atomic<bool> gWorkerBack{false};
+constexpr long kLookouts = 20'000'000; // far longer than static destruction takes to reach the probe
+
+struct ExitMarker {
+    ~ExitMarker() { gExitStarted = true; }
+};
+
+// Made after the pool's guard, so it goes before the guard stops the pool.
+void markExitStart()
+{
+    thread_local ExitMarker marker;
+    (void)marker;
+}
+
+struct Probe {
+    std::function<void()> onDestroy;
+    ~Probe()
+    {
+        gProbeGone = true;
+        if (onDestroy) {
+            onDestroy();
+        }
+    }
+};
+
+bool seenWithin(const std::atomic<bool>& flag, long lookouts)
+{
+    for (long i = 0; i < lookouts; ++i) {
+        if (flag.load()) {
+            return true;
+        }
+    }
+    return flag.load();
+}
+
+TEST(DispatchAtExit, StaticsOutliveWorkersThatAreRunningOrBlockedWhenTheProgramEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A block still running when exit starts finishes before any static object goes.
+    EXPECT_EXIT(
+        {
+            static Probe probe;
+            auto* started = new std::atomic<bool>(false);
+            markExitStart();
+            dispatch::async(dispatch::globalQueue(), [started] {
+                *started = true;
+                while (!gExitStarted) {
+                }
+                if (seenWithin(gProbeGone, kLookouts)) {
+                    std::_Exit(3);
+                }
+            });
+            while (!*started) {
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // A worker blocked in a wait does not hold the exit up, and when static destruction wakes it, it
+    // does not come back.
+    EXPECT_EXIT(
+        {
+            auto* wake = new dispatch::Semaphore(0);
+            auto* started = new std::atomic<bool>(false);
+            static Probe probe;
+            probe.onDestroy = [wake] {
+                wake->signal();
+                seenWithin(gWorkerBack, kLookouts); // time for a worker that wrongly comes back
+            };
+            dispatch::async(dispatch::globalQueue(), [wake, started] {
+                *started = true;
+                wake->wait();
+                gWorkerBack = true;
+                std::_Exit(3);
+            });
+            while (!*started) {
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace
