@@ -92,11 +92,10 @@ const std::map<std::string, Writer>& writers()
     static const std::map<std::string, Writer> table = {
         {"file-manager",
          [](int version, const std::string&) -> Saver {
-             auto bytes = std::make_shared<std::vector<unsigned char>>(
-                 pattern(version ? 3 << 20 : 2 << 20, unsigned(version)));
+             auto bytes =
+                 std::make_shared<std::vector<unsigned char>>(pattern(version ? 3 << 20 : 2 << 20, unsigned(version)));
              return [bytes](const std::string& path) {
-                 if (!ns::FileManager::defaultManager()->writeData(ns::Data(bytes->data(), bytes->size()), path,
-                                                                   true))
+                 if (!ns::FileManager::defaultManager()->writeData(ns::Data(bytes->data(), bytes->size()), path, true))
                      throw std::runtime_error("write failed");
              };
          }},
@@ -112,14 +111,16 @@ const std::map<std::string, Writer>& writers()
          }},
         {"tiled-zip",
          [](int version, const std::string&) -> Saver {
-             auto pixels = std::make_shared<std::vector<unsigned char>>(pattern(512 * 512 * 4, 10u + unsigned(version)));
+             auto pixels =
+                 std::make_shared<std::vector<unsigned char>>(pattern(512 * 512 * 4, 10u + unsigned(version)));
              auto tiled = base::TiledImageDataProviderAdapter::adapt(
                  base::ImageDataProvider::create(512, 512, 4, 4, 512 * 4, 8, false, pixels->data()), 64, 64);
              return [pixels, tiled](const std::string& path) { base::ImageDataProvider::save(path, tiled); };
          }},
         {"tiff",
          [](int version, const std::string&) -> Saver {
-             auto pixels = std::make_shared<std::vector<unsigned char>>(pattern(512 * 512 * 3, 20u + unsigned(version)));
+             auto pixels =
+                 std::make_shared<std::vector<unsigned char>>(pattern(512 * 512 * 3, 20u + unsigned(version)));
              auto flat = base::ImageDataProvider::create(512, 512, 3, 3, 512 * 3, 8, false, pixels->data());
              return [pixels, flat](const std::string& path) { base::ImageDataProvider::save(path, flat); };
          }},
@@ -146,8 +147,9 @@ std::vector<std::string> strays(const std::filesystem::path& folder, const std::
 
 std::size_t firstDifference(const std::string& a, const std::string& b)
 {
-    return std::size_t(std::mismatch(a.begin(), a.begin() + std::ptrdiff_t(std::min(a.size(), b.size())), b.begin()).first -
-                       a.begin());
+    return std::size_t(
+        std::mismatch(a.begin(), a.begin() + std::ptrdiff_t(std::min(a.size(), b.size())), b.begin()).first -
+        a.begin());
 }
 
 class CrashConsistency : public ::testing::TestWithParam<std::string> {};
