@@ -239,13 +239,12 @@ TEST_P(CrashConsistency, AKilledSaveLeavesTheOldOrTheNewFileAndNoTemporaryAfterT
         int status = 0;
         bool exited = false;
         // Until a save is under way (its temporary is there), however slow the machine; then a random number of
-        // turns of the scheduler, so the kill lands anywhere from the temporary's first bytes to its rename and
-        // the start of the next save.
+        // turns of the scheduler: every other kill lands within that save, the rest anywhere up to a few saves on.
         while (!exited && strays(folder, ours).empty()) {
             exited = ::waitpid(child, &status, WNOHANG) == child;
             ::sched_yield();
         }
-        const int turns = int(random() % 2000);
+        const int turns = int(random() % (kill % 2 ? 20000 : 2000));
         for (int t = 0; t < turns && !exited; ++t) {
             exited = ::waitpid(child, &status, WNOHANG) == child;
             ::sched_yield();
