@@ -16,6 +16,9 @@ const renderer::ContentDescriptor* Artwork::Configuration::layerType(int index, 
 
 Artwork::Artwork(const Configuration& configuration) : configuration_(configuration)
 {
+    // A graphic made or dropped in the page's collectives changes the shared id set before any Adding or
+    // Removing: announced the same way, so that a writer reading the page is stopped first.
+    idSet_.setWillChange([this] { dispatchEvent(Touched()); });
     partition_.setIdSet(&idSet_);
     layers_ = Layers::create(&partition_);
     layers_->addEventListener(*this, &Artwork::handleAdding);
@@ -30,6 +33,7 @@ Artwork::Artwork(const Configuration& configuration) : configuration_(configurat
 
 Artwork::~Artwork()
 {
+    idSet_.setWillChange(nullptr);
     // Journals first: their mementos must not outlive the graphics' collectives.
     partition_.destroying();
     partition_.setIdSet(nullptr);

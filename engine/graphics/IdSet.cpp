@@ -21,6 +21,7 @@ void IdSet::insertGraphic(const Graphic& graphic)
     if (seed_ > kMaxId) {
         throw std::overflow_error("IdSet::insertGraphic ids exhausted");
     }
+    willChange();
     record(seed_, graphic);
     ++seed_;
 }
@@ -31,6 +32,7 @@ void IdSet::removeGraphic(const Graphic& graphic)
     if (found == byGraphic_.end()) {
         return;
     }
+    willChange();
     byId_.erase(found->second);
     byGraphic_.erase(found);
 }
@@ -48,6 +50,9 @@ void IdSet::updateGraphicId(std::uint64_t id, const Graphic& graphic)
         if (holder->second == &graphic) {
             return;
         }
+    }
+    willChange();
+    if (holder != byId_.end()) {
         const Graphic& other = *holder->second;
         removeGraphic(other);
         insertGraphic(other);
@@ -76,6 +81,7 @@ void IdSet::setIdSeed(std::uint64_t id)
     if (id == 0 || id > kMaxId) {
         throw std::out_of_range("IdSet::setIdSeed seed out of range");
     }
+    willChange();
     seed_ = id;
 }
 

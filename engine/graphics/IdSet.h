@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -25,13 +26,22 @@ public:
     // Throws std::out_of_range for 0 and for a seed above kMaxId.
     void setIdSeed(std::uint64_t id);
     std::uint64_t idSeed() const { return seed_; }
+    // Called on the changing thread before each change of the set, so that a reader of the document on
+    // another thread can be stopped first (the artwork announces it as a touch).
+    void setWillChange(std::function<void()> willChange) { willChange_ = std::move(willChange); }
 
 private:
     void record(std::uint64_t id, const Graphic& graphic);
+    void willChange() const
+    {
+        if (willChange_)
+            willChange_();
+    }
 
     std::map<std::uint64_t, Graphic*> byId_;
     std::map<const Graphic*, std::uint64_t> byGraphic_;
     std::uint64_t seed_ = 1;
+    std::function<void()> willChange_;
 };
 
 } // namespace graphics

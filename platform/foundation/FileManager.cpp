@@ -246,8 +246,12 @@ std::vector<std::string> FileManager::searchPathForDirectory(SearchPathDirectory
 std::string FileManager::temporaryDirectory() const
 {
     std::lock_guard lock(gRootsMutex);
-    if (gTemporaryDirectory.empty() || !isPrivateFolder(gTemporaryDirectory))
+    if (gTemporaryDirectory.empty() || !isPrivateFolder(gTemporaryDirectory)) {
         gTemporaryDirectory = makePrivateTemporaryDirectory(gTestRoot);
+        // Held before anything is written there, or another process's start-up sweep could empty it under us.
+        if (!gTemporaryDirectory.empty())
+            temporaries::holdTemporaryDirectory(gTemporaryDirectory);
+    }
     return gTemporaryDirectory;
 }
 

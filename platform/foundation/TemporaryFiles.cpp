@@ -6,6 +6,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <sys/file.h>
 #include <unistd.h>
@@ -93,21 +95,39 @@ int syncFolderOf(const std::string& path)
     return err;
 }
 
+namespace {
+
+// The descriptors through which this process holds folders' locks, by folder; each stays open (and its lock
+// held) for the life of the process.
+std::mutex gHoldMutex;
+std::map<std::string, int> gHolds;
+
+// The descriptor of directory's lock, opened the first time; -1 on failure. The lock is taken by the caller.
+int holdOf(const std::string& directory)
+{
+    if (auto found = gHolds.find(directory); found != gHolds.end())
+        return found->second;
+    const int fd = ::open((directory + "/.pelloc-running").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        gHolds.emplace(directory, fd);
+    return fd;
+}
+
+} // namespace
+
 bool sweepTemporaryDirectory(const std::string& directory)
 {
     if (directory.empty())
         return false;
-    // Every running process of ours holds this lock shared; only when nobody else holds it is the folder ours
-    // to empty. The descriptor stays open (and the lock held) for the life of the process.
-    static int lockFd = -1;
-    if (lockFd >= 0)
-        ::close(lockFd);
-    const std::string lockPath = directory + "/.pelloc-running";
-    lockFd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd < 0)
+    // Every running process of ours that uses the folder holds this lock shared; only when nobody else holds
+    // it is the folder ours to empty. This process's own hold goes through the same descriptor, so it does not
+    // stand in the way.
+    std::lock_guard lock(gHoldMutex);
+    const int fd = holdOf(directory);
+    if (fd < 0)
         return false;
     bool swept = true;
-    if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
             if (entry.path().filename() == ".pelloc-running")
@@ -118,8 +138,20 @@ bool sweepTemporaryDirectory(const std::string& directory)
         }
         swept = swept && !ec;
     }
-    ::flock(lockFd, LOCK_SH);
+    ::flock(fd, LOCK_SH);
     return swept;
+}
+
+bool holdTemporaryDirectory(const std::string& directory)
+{
+    if (directory.empty())
+        return false;
+    std::lock_guard lock(gHoldMutex);
+    if (gHolds.count(directory))
+        return true;
+    // Waits while another process's start-up empties the folder.
+    const int fd = holdOf(directory);
+    return fd >= 0 && ::flock(fd, LOCK_SH) == 0;
 }
 
 } // namespace ns::temporaries

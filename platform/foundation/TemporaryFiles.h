@@ -17,8 +17,13 @@ void removeStaleBeside(const std::string& path);
 // Makes a rename inside the folder of path durable; 0 or the errno of the failure.
 int syncFolderOf(const std::string& path);
 
-// Empties the temporary folder at start-up unless another process of ours is running; afterwards this
+// Empties the temporary folder at start-up unless another process of ours holds it; afterwards this
 // process holds the folder, so a later start-up beside it leaves its files alone. False on failure.
 bool sweepTemporaryDirectory(const std::string& directory);
+
+// Holds the temporary folder for the life of the process , as the sweep
+// does, so that another process's start-up sweep leaves alone what this one writes there. Every process
+// that writes into the folder holds it first. False on failure.
+bool holdTemporaryDirectory(const std::string& directory);
 
 } // namespace ns::temporaries

@@ -11,6 +11,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace artwork;
 using namespace artwork::test;
@@ -129,7 +130,8 @@ TEST_F(ArtworkTest, FirstLayerAndImageLayers)
     EXPECT_FALSE(drawing.hasLayerImages());
 }
 
-// Modified comes once when the flag turns true, Touched with every change.
+// Modified comes once when the flag turns true, Touched with every change: a stroke is two, its new graphic
+// taking an id and its adding.
 TEST_F(ArtworkTest, TouchedAndModifiedFollowTheChangedFlag)
 {
     struct Case {
@@ -139,9 +141,9 @@ TEST_F(ArtworkTest, TouchedAndModifiedFollowTheChangedFlag)
         bool changedAfter;
     };
     const Case cases[] = {
-        {false, [](Artwork& a) { drawStroke(a); }, "MT", true},
-        {false, [](Artwork& a) { drawStroke(a), drawStroke(a); }, "MTT", true},
-        {true, [](Artwork& a) { drawStroke(a); }, "T", true},
+        {false, [](Artwork& a) { drawStroke(a); }, "TMT", true},
+        {false, [](Artwork& a) { drawStroke(a), drawStroke(a); }, "TMTTT", true},
+        {true, [](Artwork& a) { drawStroke(a); }, "TT", true},
         {false, [](Artwork& a) { a.setChanged(true); }, "M", true},
         {true, [](Artwork& a) { a.setChanged(true); }, "", true},
         {true, [](Artwork& a) { a.setChanged(false); }, "", false},
@@ -154,6 +156,29 @@ TEST_F(ArtworkTest, TouchedAndModifiedFollowTheChangedFlag)
         EXPECT_EQ(log.text, c.events);
         EXPECT_EQ(artwork.changed(), c.changedAfter);
     }
+}
+
+// A graphic made in a layer's collective takes its id from the page's id set before it is added: the touch
+// comes first (the autosave writer reads the ids on its own thread and is stopped by it), the flag stays.
+TEST_F(ArtworkTest, AGraphicMadeOrDroppedInThePageIsATouchBeforeTheIdsChange)
+{
+    struct SeedLog {
+        Artwork* artwork;
+        std::vector<std::uint64_t> seeds;
+        void onTouched(const Touched&) { seeds.push_back(artwork->idSet().idSeed()); }
+    } seeds{&artwork, {}};
+    artwork.addEventListener(seeds, &SeedLog::onTouched);
+    artwork.setChanged(false);
+    const std::uint64_t seed = artwork.idSet().idSeed();
+
+    auto dot = Dot::create(drawingLayer(artwork).collective());
+    EXPECT_EQ(seeds.seeds, (std::vector<std::uint64_t>{seed}));
+    EXPECT_EQ(artwork.idSet().idForGraphic(*dot), seed);
+    dot.reset();
+    EXPECT_EQ(seeds.seeds.size(), 2u);
+    EXPECT_EQ(log.text, "TT");
+    EXPECT_FALSE(artwork.changed());
+    artwork.removeEventListener(seeds, &SeedLog::onTouched);
 }
 
 TEST_F(ArtworkTest, StrokesAreUndoneAndRedoneThroughTheDrawingJournal)

@@ -3,6 +3,8 @@
 #include "ArtworkTestSupport.h"
 #include "engine/artwork/Journal.h"
 #include "engine/artwork/Serialization.h"
+#include "engine/artwork/ZintelConfiguration.h"
+#include "engine/base/Progress.h"
 #include "engine/base/ImageDataProvider.h"
 #include "engine/base/TiledImageDataProvider.h"
 #include "platform/foundation/FileManager.h"
@@ -20,6 +22,8 @@
 #include <map>
 #include <random>
 #include <sched.h>
+#include <sstream>
+#include <sys/prctl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -48,58 +52,77 @@ std::vector<unsigned char> pattern(std::size_t size, unsigned seed)
     return bytes;
 }
 
-std::unique_ptr<Artwork> pageOfDots(int dots)
+// A page of the application's own kind holding the given number of strokes: its file is many buffers long, so a
+// kill can land half-way through writing it.
+std::unique_ptr<Artwork> pageOfStrokes(int strokes, const std::string& scratch)
 {
-    auto artwork = std::make_unique<Artwork>(threeLayers());
-    Layer& layer = drawingLayer(*artwork);
-    for (int i = 0; i < dots; ++i)
-        layer.addChild(*Dot::create(layer.collective(), 5 + i));
+    std::ostringstream svg;
+    svg << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:pelloc=\"urn:p\" version=\"1.1\" width=\"1000\" "
+           "height=\"1000\" viewBox=\"0 0 1000 1000\">\n<g pelloc:type=\"layer\"/>\n<g pelloc:type=\"layer\">\n";
+    for (int i = 0; i < strokes; ++i)
+        svg << "<path style=\"fill:#" << std::hex << (0x100000 + i * 37) % 0xFFFFFF << std::dec << ";\" d=\"M"
+            << i % 997 << ' ' << i / 997 << "L" << i % 991 + 3 << ' ' << i % 13 + 40 << "L" << i % 7 << " 9Z\"/>\n";
+    svg << "</g>\n<g pelloc:type=\"layer\"/>\n</svg>\n";
+    std::ofstream(scratch, std::ios::binary | std::ios::trunc) << svg.str();
+    auto artwork = std::make_unique<Artwork>(ZintelConfiguration());
+    ZintelArtworkFactory factory(*artwork, {}, {});
+    if (!SVGSerialization(*artwork).load(scratch, factory, base::Progress::defaultProgress()))
+        throw std::runtime_error("the page fixture did not load");
+    std::filesystem::remove(scratch);
     return artwork;
 }
 
 std::unique_ptr<Artwork> pageWithHistory(int strokes)
 {
-    auto artwork = pageOfDots(0);
+    auto artwork = std::make_unique<Artwork>(threeLayers());
     for (int i = 0; i < strokes; ++i)
         drawStroke(*artwork);
     return artwork;
 }
 
-// Version 0 or 1 of each writer's file, written to path.
-using Writer = std::function<void(int version, const std::string& path)>;
+// Saves one version of a writer's file to a path. Everything a save needs is built when the saver is made, so a
+// child that saves in a loop spends its time inside saves.
+using Saver = std::function<void(const std::string& path)>;
+// Makes the saver of version 0 or 1; scratch is a path it may use while it builds.
+using Writer = std::function<Saver(int version, const std::string& scratch)>;
 
 const std::map<std::string, Writer>& writers()
 {
     static const std::map<std::string, Writer> table = {
         {"file-manager",
-         [](int version, const std::string& path) {
-             const auto bytes = pattern(version ? 3 << 20 : 2 << 20, unsigned(version));
-             if (!ns::FileManager::defaultManager()->writeData(ns::Data(bytes.data(), bytes.size()), path, true))
-                 throw std::runtime_error("write failed");
+         [](int version, const std::string&) -> Saver {
+             auto bytes =
+                 std::make_shared<std::vector<unsigned char>>(pattern(version ? 3 << 20 : 2 << 20, unsigned(version)));
+             return [bytes](const std::string& path) {
+                 if (!ns::FileManager::defaultManager()->writeData(ns::Data(bytes->data(), bytes->size()), path, true))
+                     throw std::runtime_error("write failed");
+             };
          }},
         {"page",
-         [](int version, const std::string& path) {
-             auto artwork = pageOfDots(version ? 6000 : 4000);
-             SVGSerialization(*artwork).save(path, nullptr);
+         [](int version, const std::string& scratch) -> Saver {
+             std::shared_ptr<Artwork> artwork = pageOfStrokes(version ? 3000 : 2000, scratch);
+             return [artwork](const std::string& path) { SVGSerialization(*artwork).save(path, nullptr); };
          }},
         {"history",
-         [](int version, const std::string& path) {
-             auto artwork = pageWithHistory(version ? 3000 : 2000);
-             drawingJournal(*artwork).saveHistoryToFile(path);
+         [](int version, const std::string&) -> Saver {
+             std::shared_ptr<Artwork> artwork = pageWithHistory(version ? 3000 : 2000);
+             return [artwork](const std::string& path) { drawingJournal(*artwork).saveHistoryToFile(path); };
          }},
         {"tiled-zip",
-         [](int version, const std::string& path) {
-             static const auto pixels = std::array{pattern(512 * 512 * 4, 10), pattern(512 * 512 * 4, 11)};
-             auto flat = base::ImageDataProvider::create(512, 512, 4, 4, 512 * 4, 8, false,
-                                                         pixels[std::size_t(version)].data());
-             base::ImageDataProvider::save(path, base::TiledImageDataProviderAdapter::adapt(flat, 64, 64));
+         [](int version, const std::string&) -> Saver {
+             auto pixels =
+                 std::make_shared<std::vector<unsigned char>>(pattern(512 * 512 * 4, 10u + unsigned(version)));
+             auto tiled = base::TiledImageDataProviderAdapter::adapt(
+                 base::ImageDataProvider::create(512, 512, 4, 4, 512 * 4, 8, false, pixels->data()), 64, 64);
+             return [pixels, tiled](const std::string& path) { base::ImageDataProvider::save(path, tiled); };
          }},
         {"tiff",
-         [](int version, const std::string& path) {
-             static const auto pixels = std::array{pattern(512 * 512 * 3, 20), pattern(512 * 512 * 3, 21)};
-             auto flat = base::ImageDataProvider::create(512, 512, 3, 3, 512 * 3, 8, false,
-                                                         pixels[std::size_t(version)].data());
-             base::ImageDataProvider::save(path, flat);
+         [](int version, const std::string&) -> Saver {
+             auto pixels =
+                 std::make_shared<std::vector<unsigned char>>(pattern(512 * 512 * 3, 20u + unsigned(version)));
+             auto flat = base::ImageDataProvider::create(512, 512, 3, 3, 512 * 3, 8, false, pixels->data());
+             return [pixels, flat](const std::string& path) { base::ImageDataProvider::save(path, flat); };
          }},
     };
     return table;
@@ -122,6 +145,13 @@ std::vector<std::string> strays(const std::filesystem::path& folder, const std::
     return found;
 }
 
+std::size_t firstDifference(const std::string& a, const std::string& b)
+{
+    return std::size_t(
+        std::mismatch(a.begin(), a.begin() + std::ptrdiff_t(std::min(a.size(), b.size())), b.begin()).first -
+        a.begin());
+}
+
 class CrashConsistency : public ::testing::TestWithParam<std::string> {};
 
 } // namespace
@@ -132,10 +162,17 @@ TEST(CrashConsistencyChild, DISABLED_WriteUntilKilled)
     const char* writer = std::getenv("PELLOC_CRASH_WRITER");
     const char* target = std::getenv("PELLOC_CRASH_TARGET");
     ASSERT_TRUE(writer && target);
-    const Writer& write = writers().at(writer);
+    // A parent that dies (a timeout, a failed check) takes its writer with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const char* parent = std::getenv("PELLOC_CRASH_PARENT");
+    if (parent && ::getppid() != pid_t(std::atol(parent)))
+        return;
+    const Writer& make = writers().at(writer);
+    const std::string scratch = std::string(target) + ".fixture";
+    const Saver savers[] = {make(0, scratch), make(1, scratch)};
     const char* ready = std::getenv("PELLOC_CRASH_READY_FD");
     for (int version = 1;; version ^= 1) {
-        write(version, target);
+        savers[version](target);
         // After the first save the parent may kill at any moment: the rest of the run is saves back to back.
         if (ready) {
             const char byte = 1;
@@ -148,25 +185,32 @@ TEST(CrashConsistencyChild, DISABLED_WriteUntilKilled)
 TEST_P(CrashConsistency, AKilledSaveLeavesTheOldOrTheNewFileAndNoTemporaryAfterTheNextSave)
 {
     const std::string name = GetParam();
-    const Writer& write = writers().at(name);
+    const Writer& make = writers().at(name);
     std::string pattern = (std::filesystem::temp_directory_path() / "pelloc-crash-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const std::filesystem::path folder = pattern;
     const std::string ext = extensionOf(name);
     const std::string target = (folder / ("target" + ext)).string();
     const std::string versions[] = {(folder / ("old" + ext)).string(), (folder / ("new" + ext)).string()};
-    write(0, versions[0]);
-    write(1, versions[1]);
+    const std::string scratch = (folder / "fixture").string();
+    const Saver savers[] = {make(0, scratch), make(1, scratch)};
+    savers[0](versions[0]);
+    savers[1](versions[1]);
     const std::string contents[] = {readAll(versions[0]), readAll(versions[1])};
     ASSERT_NE(contents[0], contents[1]);
-    write(0, target);
+    // Each version takes many writes, so a kill can tear it.
+    ASSERT_GT(std::min(contents[0].size(), contents[1].size()), std::size_t(16 << 10)) << name;
+    savers[0](target);
+    const std::vector<std::string> ours = {"target" + ext, "old" + ext, "new" + ext};
 
-    const std::string writerEnv = "PELLOC_CRASH_WRITER=" + name, targetEnv = "PELLOC_CRASH_TARGET=" + target;
+    const std::string writerEnv = "PELLOC_CRASH_WRITER=" + name, targetEnv = "PELLOC_CRASH_TARGET=" + target,
+                      parentEnv = "PELLOC_CRASH_PARENT=" + std::to_string(::getpid());
     std::vector<char*> env;
     for (char** e = environ; *e; ++e)
         env.push_back(*e);
     env.push_back(const_cast<char*>(writerEnv.c_str()));
     env.push_back(const_cast<char*>(targetEnv.c_str()));
+    env.push_back(const_cast<char*>(parentEnv.c_str()));
     env.push_back(nullptr);
     char filter[] = "--gtest_filter=CrashConsistencyChild.DISABLED_WriteUntilKilled";
     char disabled[] = "--gtest_also_run_disabled_tests";
@@ -192,10 +236,15 @@ TEST_P(CrashConsistency, AKilledSaveLeavesTheOldOrTheNewFileAndNoTemporaryAfterT
         const bool started = ::read(ready[0], &byte, 1) == 1;
         ::close(ready[0]);
         ASSERT_TRUE(started) << "the writer ended before its first save";
-        // A random number of turns of the scheduler: the kill lands anywhere from start-up to many saves in.
-        const int turns = int(random() % 20000);
         int status = 0;
         bool exited = false;
+        // Until a save is under way (its temporary is there), however slow the machine; then a random number of
+        // turns of the scheduler: every other kill lands within that save, the rest anywhere up to a few saves on.
+        while (!exited && strays(folder, ours).empty()) {
+            exited = ::waitpid(child, &status, WNOHANG) == child;
+            ::sched_yield();
+        }
+        const int turns = int(random() % (kill % 2 ? 20000 : 2000));
         for (int t = 0; t < turns && !exited; ++t) {
             exited = ::waitpid(child, &status, WNOHANG) == child;
             ::sched_yield();
@@ -206,18 +255,20 @@ TEST_P(CrashConsistency, AKilledSaveLeavesTheOldOrTheNewFileAndNoTemporaryAfterT
         ASSERT_TRUE(WIFSIGNALED(status));
         const std::string now = readAll(target);
         ASSERT_TRUE(now == contents[0] || now == contents[1])
-            << name << ": kill " << kill << " left " << now.size() << " bytes";
+            << name << ": kill " << kill << " left " << now.size() << " bytes (" << contents[0].size() << " old, "
+            << contents[1].size() << " new), first unlike the old at " << firstDifference(now, contents[0])
+            << ", the new at " << firstDifference(now, contents[1]) << "; kept in " << folder;
         (now == contents[0] ? sawOld : sawNew)++;
-        midWrite += !strays(folder, {"target" + ext, "old" + ext, "new" + ext}).empty();
+        midWrite += !strays(folder, ours).empty();
     }
     // Some kills must have caught a save half-way, or the test proved nothing.
     EXPECT_GT(midWrite, 0) << name;
     // The next save sweeps what the killed writers left.
-    write(0, target);
+    savers[0](target);
     EXPECT_EQ(readAll(target), contents[0]);
-    EXPECT_EQ(strays(folder, {"target" + ext, "old" + ext, "new" + ext}), std::vector<std::string>{}) << name;
-    std::printf("%s: %d kills left the old file, %d the new one, %d a temporary beside it\n", name.c_str(), sawOld,
-                sawNew, midWrite);
+    EXPECT_EQ(strays(folder, ours), std::vector<std::string>{}) << name;
+    std::printf("%s (%zu and %zu bytes): %d kills left the old file, %d the new one, %d a temporary beside it\n",
+                name.c_str(), contents[0].size(), contents[1].size(), sawOld, sawNew, midWrite);
     std::filesystem::remove_all(folder);
 }
 

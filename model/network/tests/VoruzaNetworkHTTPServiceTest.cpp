@@ -587,7 +587,10 @@ TEST_F(HTTPServiceTest, FilesGoUpAndComeDown)
     EXPECT_EQ(found->headers()->objectForKey("x-mixed-case"), ns::Value("Yes"));
     EXPECT_FALSE(found->headers()->containsKey("X-Mixed-Case"));
     // The session's temporary file is gone once the download has been handed over.
-    EXPECT_TRUE(std::filesystem::is_empty(ns::FileManager::defaultManager()->temporaryDirectory()));
+    // (Only the lock through which this run holds the folder stays.)
+    for (const auto& entry :
+         std::filesystem::directory_iterator(ns::FileManager::defaultManager()->temporaryDirectory()))
+        EXPECT_EQ(entry.path().filename(), ".pelloc-running") << "left behind: " << entry.path();
     EXPECT_TRUE(service->isConnected());
 }
 

@@ -24,9 +24,12 @@ long seconds(ns::Clock::Duration d)
 class JobTest : public StorageSessionTest {
 protected:
     // Deletes files/x, follows the 202 answer as the categories do, and returns the handle. `scheduled`
-    // is set once the first poll has been handed to the HTTP service.
+    // is ready once the first poll has been handed to the HTTP service; each call has its own, as the
+    // worker may still be setting the last one when the test has its final answer.
     std::shared_ptr<VoruzaNetworkHTTPRequest> deleteAndFollow(const VoruzaStorageSessionPtr& session)
     {
+        auto followed = std::make_shared<std::promise<void>>();
+        scheduled = followed->get_future().share();
         auto handle = std::make_shared<std::promise<std::shared_ptr<VoruzaNetworkHTTPRequest>>>();
         auto shared = handle->get_future().share();
         auto request = session->requestFor(*VoruzaStorageResourceItem::resourceFromHref("files/x"), "DELETE",
@@ -37,7 +40,7 @@ protected:
                 session->handle202Response(r, shared.get(), DEFAULT_202_DELAY_SECS, final);
             else
                 final(r);
-            scheduled.set_value();
+            followed->set_value();
         });
         handle->set_value(sent);
         return sent;
@@ -54,7 +57,7 @@ protected:
     }
 
     Responses results;
-    std::promise<void> scheduled;
+    std::shared_future<void> scheduled;
 };
 
 } // namespace
@@ -68,7 +71,7 @@ TEST_F(JobTest, PollsWaitForRetryAfterThenTenSecondsAndRebuildTheFinalResponse)
     auto session = sessionOnServer();
     auto handle = deleteAndFollow(session);
     ASSERT_TRUE(handle);
-    scheduled.get_future().wait();
+    scheduled.wait();
     clock.advance(2s);
     EXPECT_FALSE(server.waitForRequests(2, 100ms)) << "not before retry-after";
     clock.advance(1s);
@@ -100,7 +103,7 @@ TEST_F(JobTest, FinalCreatedAnswerKeepsItsHeadersAndBody)
               StorageAnswer::finalMessage("HTTP/1.1 201 Created", {{"etag", "\"v2\""}}, R"({"id":"x"})"));
     auto session = sessionOnServer();
     deleteAndFollow(session);
-    scheduled.get_future().wait();
+    scheduled.wait();
     clock.advance(9s);
     EXPECT_FALSE(server.waitForRequests(2, 100ms)) << "the default wait is ten seconds";
     clock.advance(1s);
@@ -165,7 +168,6 @@ TEST_F(JobTest, AcceptedAnswersWithoutStatusHrefAndFailedPolls)
     server.on("GET", "/jobs/4", StorageAnswer{404, {{"X-Why", "gone"}}, R"({"reason":"gone"})"});
     auto session = sessionOnServer();
     for (int i = 0; i < 2; ++i) {
-        scheduled = {};
         deleteAndFollow(session);
         auto missing = results.waitFor(std::size_t(i));
         ASSERT_TRUE(missing);
@@ -177,7 +179,6 @@ TEST_F(JobTest, AcceptedAnswersWithoutStatusHrefAndFailedPolls)
     }
     EXPECT_EQ(server.count(), 2u) << "nothing polled";
 
-    scheduled = {};
     deleteAndFollow(session);
     auto failed = results.waitFor(2);
     ASSERT_TRUE(failed);
@@ -203,7 +204,7 @@ TEST_F(JobTest, CancellingWhileAPollWaitsEndsIt)
     server.on("GET", "/jobs/5", StorageAnswer::finalMessage("HTTP/1.1 204 No Content"));
     auto session = sessionOnServer();
     auto handle = deleteAndFollow(session);
-    scheduled.get_future().wait();
+    scheduled.wait();
     handle->progress()->cancel();
     auto final = results.waitFor(0);
     ASSERT_TRUE(final);

@@ -56,7 +56,8 @@ TEST(FileManagerDefaults, FollowXDGAndKeepTheTemporaryFolderPrivate)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     // A link under that name is not trusted: a fresh private folder is made instead.
-    ASSERT_EQ(rmdir(expected.c_str()), 0);
+    // (The folder holds the lock through which this run keeps other runs' start-up sweeps out.)
+    ASSERT_EQ(std::filesystem::remove_all(expected), 2u);
     ASSERT_EQ(symlink(dir.path().c_str(), expected.c_str()), 0);
     FileManager::setRootsForTesting("");
     std::string fresh = fm->temporaryDirectory();

@@ -7,10 +7,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <set>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 using namespace ns;
 
@@ -72,4 +76,39 @@ TEST(TemporaryFiles, StartUpEmptiesTheTemporaryFolderUnlessAnotherRunHoldsIt)
     EXPECT_TRUE(temporaries::sweepTemporaryDirectory(dir.path()));
     EXPECT_EQ(names(dir.path()), (std::set<std::string>{".pelloc-running", "in-use.tmp"}));
     ::close(other);
+}
+
+// Run in a child process only: the start-up sweep of another run of ours.
+TEST(TemporaryFilesChild, DISABLED_SweepAtStartUp)
+{
+    const char* folder = std::getenv("PELLOC_SWEEP_FOLDER");
+    ASSERT_NE(folder, nullptr);
+    temporaries::sweepTemporaryDirectory(folder);
+}
+
+TEST(TemporaryFiles, AnotherRunsStartUpLeavesAloneWhatThisRunWritesInTheTemporaryFolder)
+{
+    nstest::TempDir root;
+    FileManager::setRootsForTesting(root.path());
+    const std::string folder = FileManager::defaultManager()->temporaryDirectory();
+    const std::string file = FileManager::defaultManager()->makeTemporaryFile("download-", "", nullptr);
+    ASSERT_FALSE(file.empty());
+    std::ofstream(file) << "being written";
+
+    const std::string folderEnv = "PELLOC_SWEEP_FOLDER=" + folder;
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    env.push_back(const_cast<char*>(folderEnv.c_str()));
+    env.push_back(nullptr);
+    char self[] = "/proc/self/exe", filter[] = "--gtest_filter=TemporaryFilesChild.DISABLED_SweepAtStartUp",
+         disabled[] = "--gtest_also_run_disabled_tests";
+    char* argv[] = {self, filter, disabled, nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, self, nullptr, nullptr, argv, env.data()), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(std::filesystem::exists(file));
+    FileManager::setRootsForTesting("");
 }

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -730,18 +731,19 @@ TEST_F(AuthManagerTest, AnAnswerWithNeitherTokenNorErrorEndsEverySignIn)
     expectMissingToken(signIn(0).error);
 
     for (int entry = 0; entry < 2; ++entry) {
-        ns::ErrorPtr error;
-        bool done = false;
-        const auto onError = [&](const ns::ErrorPtr& e) {
-            error = e;
-            done = true;
+        // The client answers on its network thread.
+        auto error = std::make_shared<ns::ErrorPtr>();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        const auto onError = [error, done](const ns::ErrorPtr& e) {
+            *error = e;
+            *done = true;
         };
         if (entry == 0)
             client_->signInWithAuthCode("code-1", nullptr, onError);
         else
             client_->signInWithDeviceToken("device-token-0123456789", nullptr, onError);
-        ASSERT_TRUE(turnUntil([&] { return done; }));
-        expectMissingToken(error);
+        ASSERT_TRUE(turnUntil([&] { return done->load(); }));
+        expectMissingToken(*error);
     }
 }
 

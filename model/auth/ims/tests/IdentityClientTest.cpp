@@ -301,11 +301,13 @@ TEST_F(IdentityServerTest, RefreshExpirationIsProvisionalAtOnceThenTheServersAns
 
 TEST_F(IdentityServerTest, SignOutClearsLocalStateBeforeTheServerAnswers)
 {
+    // Outlives both sign-outs: each answer is waited for before the next one starts.
+    Signal answered;
+    int answers = 0;
     for (const bool keepShared : {true, false}) {
         SCOPED_TRACE(keepShared);
         signIn();
         const auto sent = requests().size();
-        Signal answered;
         client_->signOut(
             keepShared, [&] { answered.notify(); }, [&](const ns::ErrorPtr&) { answered.notify(); });
         ASSERT_TRUE(waitForRequests(sent + 1));
@@ -321,10 +323,8 @@ TEST_F(IdentityServerTest, SignOutClearsLocalStateBeforeTheServerAnswers)
         const auto shared = env_->lookup(env_->sharedPrefix(), "DeviceToken");
         EXPECT_EQ(shared.has_value(), keepShared);
         EXPECT_EQ(client_->sharedDeviceToken().has_value(), keepShared);
-        if (keepShared) {
-            server_.release();
-            ASSERT_TRUE(answered.waitFor());
-        }
+        server_.release();
+        ASSERT_TRUE(answered.waitFor(++answers));
     }
 
     // Without a token nothing is sent and the shared token goes too.
