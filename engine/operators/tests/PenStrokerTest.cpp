@@ -21,20 +21,6 @@ using stroke_testing::AlphaImage;
 using stroke_testing::StrokeSample;
 using stroke_testing::TipModel;
 
-TipModel modelOf(const renderer::TipShape& tip)
-{
-    TipModel m;
-    m.radius = tip.radius;
-    m.spread = tip.spread;
-    m.edge0 = tip.edge0;
-    m.edge1 = tip.edge1;
-    m.flowScale = 0.5f;
-    m.rate = tip.rate;
-    m.gamma = tip.gamma;
-    m.diameter0 = tip.edge0 < tip.radius ? 2 * tip.radius : 0;
-    return m;
-}
-
 class PenStrokerTest : public StrokerTest {
 protected:
     AlphaImage drawStroke(const DeviceStroke& stroke, float scale, int slot = 1,

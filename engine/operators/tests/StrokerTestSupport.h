@@ -140,6 +140,22 @@ inline renderer::PenParameters hardPen()
     return p;
 }
 
+// The coverage model of a tip, as the pen's programs take it: half the flow, the stamp's mip level chosen from
+// its diameter when the edge lies inside the radius.
+inline stroke_testing::TipModel modelOf(const renderer::TipShape& tip)
+{
+    stroke_testing::TipModel m;
+    m.radius = tip.radius;
+    m.spread = tip.spread;
+    m.edge0 = tip.edge0;
+    m.edge1 = tip.edge1;
+    m.flowScale = 0.5f;
+    m.rate = tip.rate;
+    m.gamma = tip.gamma;
+    m.diameter0 = tip.edge0 < tip.radius ? 2 * tip.radius : 0;
+    return m;
+}
+
 // A one-curve pen figure along a polyline with constant width and flow; distances are the arc length.
 inline shapes::Figure penFigure(const std::vector<V2>& points, float width, float flow, const V4& color,
                                 const shapes::BlendModeDefinition* mode, int slot = 0)

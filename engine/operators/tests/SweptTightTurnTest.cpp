@@ -72,15 +72,7 @@ TEST_F(SweptTightTurnTest, WideStrokeThroughTurnsTighterThanItsHalfWidth)
     // does, and translucent ink is laid once, with no blotch where the geometry would have folded or restarted.
     const renderer::PenParameters tip = hardPen();
     PenStroker::configure(*factory, 1, tip);
-    stroke_testing::TipModel model;
-    model.radius = tip.radius;
-    model.spread = tip.spread;
-    model.edge0 = tip.edge0;
-    model.edge1 = tip.edge1;
-    model.flowScale = 0.5f;
-    model.rate = tip.rate;
-    model.gamma = tip.gamma;
-    model.diameter0 = tip.edge0 < tip.radius ? 2 * tip.radius : 0;
+    const stroke_testing::TipModel model = modelOf(tip);
 
     struct Case {
         const char* name;
