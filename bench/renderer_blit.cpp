@@ -1,12 +1,10 @@
 // A full-surface blit through the engine's GPU target, the way a tile or layer is composited.
-#include "engine/gpu/RenderContext.h"
-#include "engine/gpu/Texture.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "platform/foundation/Bundle.h"
 
-#include <benchmark/benchmark.h>
+#include "full_surface_blit.h"
 
-#include <vector>
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -20,22 +18,11 @@ void BM_FullSurfaceBlit(benchmark::State& state)
     }
     renderer::GPUTarget& target = factory.mainTarget();
     gpu::RenderContext& context = *target.renderContext();
-    const unsigned width = 2048, height = 1536;
-    std::vector<unsigned char> pixels(std::size_t(width) * height * 4, 0x80);
-    std::shared_ptr<gpu::Texture> source = context.createTexture(width, height, pixels.data());
-    std::shared_ptr<gpu::Texture> destination = context.createTexture(width, height, nullptr);
-    const bool opaque = state.range(0) != 0;
+    FullSurfaceBlit blit(target, context, state.range(0) != 0);
     for (auto _ : state) {
-        context.bindBuffer(gpu::RenderContext::BufferName::Color, *destination, 0);
-        renderer::GPUBlitProgram& blit = target.blitProgram();
-        target.useProgram(blit);
-        blit.setBlitMatrix(geom::Affinity<float>::identity(), opaque, false);
-        blit.draw(geom::Box<float>{-1, 1, -1, 1}, context.ndcOrientation(), *source);
-        context.finish();
+        blit.draw();
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * width * height * 4);
-    gpu::Texture::destroy(source);
-    gpu::Texture::destroy(destination);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * FullSurfaceBlit::kWidth * FullSurfaceBlit::kHeight * 4);
 }
 BENCHMARK(BM_FullSurfaceBlit)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

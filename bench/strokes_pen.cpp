@@ -21,6 +21,8 @@
 #include "engine/shapes/Figure.h"
 #include "platform/foundation/Bundle.h"
 
+#include "full_surface_blit.h"
+
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -108,44 +110,6 @@ bool penFigure(benchmark::State& state, float width, int samples, shapes::Figure
     return true;
 }
 
-// A full-surface blit on the target, the way a tile or layer is composited, timed one at a time between the
-// strokes so that both see the same load on a shared machine.
-class FullSurfaceBlit {
-public:
-    FullSurfaceBlit(renderer::GPUTarget& target, gpu::RenderContext& context) : target_(target), context_(context)
-    {
-        std::vector<unsigned char> pixels(std::size_t(kWidth) * kHeight * 4, 0x80);
-        source_ = context.createTexture(kWidth, kHeight, pixels.data());
-        destination_ = context.createTexture(kWidth, kHeight, nullptr);
-        milliseconds();
-    }
-    ~FullSurfaceBlit()
-    {
-        gpu::Texture::destroy(source_);
-        gpu::Texture::destroy(destination_);
-    }
-    FullSurfaceBlit(const FullSurfaceBlit&) = delete;
-    FullSurfaceBlit& operator=(const FullSurfaceBlit&) = delete;
-
-    double milliseconds()
-    {
-        const Clock::time_point start = Clock::now();
-        context_.bindBuffer(gpu::RenderContext::BufferName::Color, *destination_, 0);
-        renderer::GPUBlitProgram& program = target_.blitProgram();
-        target_.useProgram(program);
-        program.setBlitMatrix(geom::Affinity<float>::identity(), false, false);
-        program.draw(geom::Box<float>{-1, 1, -1, 1}, context_.ndcOrientation(), *source_);
-        context_.finish();
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    }
-
-private:
-    renderer::GPUTarget& target_;
-    gpu::RenderContext& context_;
-    std::shared_ptr<gpu::Texture> source_;
-    std::shared_ptr<gpu::Texture> destination_;
-};
-
 void BM_PenStroke(benchmark::State& state)
 {
     const float width = float(state.range(0));
@@ -163,7 +127,9 @@ void BM_PenStroke(benchmark::State& state)
         state.SkipWithError("no surface");
         return;
     }
+    // Timed one at a time between the strokes, so that both see the same load on a shared machine.
     FullSurfaceBlit blit(target, context);
+    blit.milliseconds();
     context.bindBuffer(gpu::RenderContext::BufferName::Color, *surface->colorBuffer(), 0);
     surface->clear(target, false);
     renderer::TexturedContext textured(renderer::TexturedContextGroup::instance());

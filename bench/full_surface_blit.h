@@ -1,0 +1,55 @@
+#pragma once
+// A full-surface blit on a GPU target, the way a tile or layer is composited: a grey 2048 x 1536 texture
+// drawn over another, one blit at a time, finished before it returns.
+#include "engine/gpu/RenderContext.h"
+#include "engine/gpu/Texture.h"
+#include "engine/renderer/GPUTargetFactory.h"
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class FullSurfaceBlit {
+public:
+    static constexpr unsigned kWidth = 2048, kHeight = 1536;
+
+    FullSurfaceBlit(renderer::GPUTarget& target, gpu::RenderContext& context, bool opaque = false)
+        : target_(target), context_(context), opaque_(opaque)
+    {
+        std::vector<unsigned char> pixels(std::size_t(kWidth) * kHeight * 4, 0x80);
+        source_ = context.createTexture(kWidth, kHeight, pixels.data());
+        destination_ = context.createTexture(kWidth, kHeight, nullptr);
+    }
+    ~FullSurfaceBlit()
+    {
+        gpu::Texture::destroy(source_);
+        gpu::Texture::destroy(destination_);
+    }
+    FullSurfaceBlit(const FullSurfaceBlit&) = delete;
+    FullSurfaceBlit& operator=(const FullSurfaceBlit&) = delete;
+
+    void draw()
+    {
+        context_.bindBuffer(gpu::RenderContext::BufferName::Color, *destination_, 0);
+        renderer::GPUBlitProgram& program = target_.blitProgram();
+        target_.useProgram(program);
+        program.setBlitMatrix(geom::Affinity<float>::identity(), opaque_, false);
+        program.draw(geom::Box<float>{-1, 1, -1, 1}, context_.ndcOrientation(), *source_);
+        context_.finish();
+    }
+
+    double milliseconds()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        draw();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+private:
+    renderer::GPUTarget& target_;
+    gpu::RenderContext& context_;
+    const bool opaque_;
+    std::shared_ptr<gpu::Texture> source_;
+    std::shared_ptr<gpu::Texture> destination_;
+};
