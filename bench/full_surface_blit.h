@@ -39,11 +39,13 @@ public:
         context_.finish();
     }
 
-    double milliseconds()
+    double milliseconds(int runs = 1)
     {
         const auto start = std::chrono::steady_clock::now();
-        draw();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        for (int i = 0; i < runs; ++i) {
+            draw();
+        }
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / runs;
     }
 
 private:

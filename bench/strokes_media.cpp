@@ -19,6 +19,8 @@
 #include "engine/shapes/PencilShading.h"
 #include "platform/foundation/Bundle.h"
 
+#include "full_surface_blit.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -64,29 +66,12 @@ shapes::Figure figureAlong(const std::vector<V2>& points, float width, const sha
     return figure;
 }
 
+// The full-surface blit, once to warm up and then the mean of 20.
 double blitMilliseconds(renderer::GPUTarget& target, gpu::RenderContext& context)
 {
-    std::vector<unsigned char> pixels(std::size_t(kWidth) * kHeight * 4, 0x80);
-    std::shared_ptr<gpu::Texture> source = context.createTexture(kWidth, kHeight, pixels.data());
-    std::shared_ptr<gpu::Texture> destination = context.createTexture(kWidth, kHeight, nullptr);
-    auto blit = [&] {
-        context.bindBuffer(gpu::RenderContext::BufferName::Color, *destination, 0);
-        renderer::GPUBlitProgram& program = target.blitProgram();
-        target.useProgram(program);
-        program.setBlitMatrix(geom::Affinity<float>::identity(), false, false);
-        program.draw(geom::Box<float>{-1, 1, -1, 1}, context.ndcOrientation(), *source);
-        context.finish();
-    };
-    blit();
-    const int runs = 20;
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < runs; ++i) {
-        blit();
-    }
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs;
-    gpu::Texture::destroy(source);
-    gpu::Texture::destroy(destination);
-    return ms;
+    FullSurfaceBlit blit(target, context);
+    blit.draw();
+    return blit.milliseconds(20);
 }
 
 // Registered before main, so the process-wide factory and context group, whichever benchmark makes them
