@@ -239,32 +239,30 @@ bool PenSettings::setTextures(RenderContext& context, const gpu::TextureProvider
 
 // --- program
 
-const GPUTarget::Key& PenProgram::key()
+const GPUTarget::Key& PenProgram::key(bool dots, bool squareLaw)
 {
-    static const GPUTarget::Key key("default.pen");
-    return key;
-}
-
-const GPUTarget::Key& PenProgram::dotKey()
-{
-    static const GPUTarget::Key key("default.pen.dots");
-    return key;
+    static const GPUTarget::Key keys[4] = {GPUTarget::Key("default.pen"), GPUTarget::Key("default.pen.square"),
+                                           GPUTarget::Key("default.pen.dots"),
+                                           GPUTarget::Key("default.pen.dots.square")};
+    return keys[(dots ? 2 : 0) + (squareLaw ? 1 : 0)];
 }
 
 bool PenProgram::load(GPUTarget& target)
 {
-    return target.loadProgramResource(key(), [] { return std::unique_ptr<PenProgram>(new PenProgram); }) &&
-           target.loadProgramResource(dotKey(), [] { return std::unique_ptr<PenProgram>(new PenProgram(true)); });
+    bool ok = true;
+    for (const bool dots : {false, true}) {
+        for (const bool square : {false, true}) {
+            ok = target.loadProgramResource(key(dots, square),
+                                            [=] { return std::unique_ptr<PenProgram>(new PenProgram(dots, square)); }) &&
+                 ok;
+        }
+    }
+    return ok;
 }
 
-PenProgram& PenProgram::instance(GPUTarget& target)
+PenProgram& PenProgram::instance(GPUTarget& target, bool dots, bool squareLaw)
 {
-    return dynamic_cast<PenProgram&>(target.getResource(key()));
-}
-
-PenProgram& PenProgram::dotInstance(GPUTarget& target)
-{
-    return dynamic_cast<PenProgram&>(target.getResource(dotKey()));
+    return dynamic_cast<PenProgram&>(target.getResource(key(dots, squareLaw)));
 }
 
 bool PenProgram::load(RenderContext& context)
@@ -274,13 +272,14 @@ bool PenProgram::load(RenderContext& context)
 
 bool PenProgram::preprocess(std::string& vertex, std::string& fragment)
 {
-    if (dots_) {
+    if (dots_ || squareLaw_) {
         // After the version line, which must come first.
         const std::size_t line = fragment.find('\n');
         if (line == std::string::npos) {
             return false;
         }
-        fragment.insert(line + 1, "#define SWEPT_DOTS 1\n");
+        fragment.insert(line + 1, std::string(dots_ ? "#define SWEPT_DOTS 1\n" : "") +
+                                      (squareLaw_ ? "#define SWEPT_SQUARE_LAW 1\n" : ""));
     }
     return insertShaderSnippets(vertex) && insertShaderSnippets(fragment);
 }
@@ -351,7 +350,7 @@ public:
         const PenSettings& settings =
             erase ? PenSettings::eraserInstance(factory, slot) : PenSettings::penInstance(factory, slot);
         const int segments = curve.numSegments();
-        PenProgram& program = segments == 0 ? PenProgram::dotInstance(target) : PenProgram::instance(target);
+        PenProgram& program = PenProgram::instance(target, segments == 0, settings.gamma == 2);
         target.useProgram(program);
         program.setUp(settings, state_.viewMatrix(), segments == 0 ? 4.0f : 1.0f);
         program.setCurrentMatrix(state_.currentMatrix());

@@ -56,14 +56,15 @@ public:
 
 class PenProgram : public GPUDrawingProgram, public gpu::Program::Binder, public GPUTarget::Resource {
 public:
-    // dots: the program one-point strokes draw with, whose fragments sample their pixel on a grid.
-    explicit PenProgram(bool dots = false) : dots_(dots) {}
+    // dots: the program one-point strokes draw with, whose fragments sample their pixel on a grid. squareLaw: one
+    // for tips whose gamma is 2, which squares the flow where the others raise it to gamma.
+    explicit PenProgram(bool dots = false, bool squareLaw = false) : dots_(dots), squareLaw_(squareLaw) {}
 
     static bool load(GPUTarget& target);
-    static PenProgram& instance(GPUTarget& target);
-    static PenProgram& dotInstance(GPUTarget& target);
-    static const GPUTarget::Key& key();
-    static const GPUTarget::Key& dotKey();
+    static PenProgram& instance(GPUTarget& target, bool dots = false, bool squareLaw = false);
+    static PenProgram& dotInstance(GPUTarget& target) { return instance(target, true); }
+    static const GPUTarget::Key& key(bool dots = false, bool squareLaw = false);
+    static const GPUTarget::Key& dotKey() { return key(true); }
 
     bool load(gpu::RenderContext& context) override;
     void destroy() override { gpu::Program::destroy(); }
@@ -82,6 +83,7 @@ public:
 private:
     geom::Affinity<float> viewMatrix_ = geom::Affinity<float>::identity();
     bool dots_ = false;
+    bool squareLaw_ = false;
 };
 
 // Draws pen-shaded strokes (and the pen-shaped eraser) with the swept stamp of their slot.

@@ -42,8 +42,10 @@
 //
 // Cost. Every fragment of a strip runs the same straight line of arithmetic and three texture reads: the GPU
 // runs both sides of a branch, so there is none. A dot's sampled pixels are a program of their own, built with
-// SWEPT_DOTS, since even a loop not taken costs every fragment a pass through it. Along the body the row
-// segment's start is the row's left edge, whose prefix is 0, so the reads go to the neighbouring rows instead.
+// SWEPT_DOTS, since even a loop not taken costs every fragment a pass through it; so is the law for a gamma of
+// 2, built with SWEPT_SQUARE_LAW, which squares the flow where pow takes a logarithm and an exponential. Along
+// the body the row segment's start is the row's left edge, whose prefix is 0, so the reads go to the
+// neighbouring rows instead.
 
 // The share of a square pixel on the near side of a line d pixels beyond its centre, the line's normal making
 // cosines a >= b with the pixel's sides: the pixel's shadow on the normal is a trapezoid.
@@ -69,13 +71,22 @@ float sweptPixelQuantile(float q, float a, float b) {
 
 float sweptAlpha(float flow, float ink, float flowrate, float gamma, float lawScale) {
     float f = max(flow * ink, 1e-12);
-    return clamp((1.0 - exp(-flowrate * pow(f, gamma))) * lawScale, 0.0, 1.0);
+#ifdef SWEPT_SQUARE_LAW
+    float powered = f * f;
+#else
+    float powered = pow(f, gamma);
+#endif
+    return clamp((1.0 - exp(-flowrate * powered)) * lawScale, 0.0, 1.0);
 }
 
 // The same at three points.
 vec3 sweptAlpha(float flow, vec3 ink, float flowrate, float gamma, float lawScale) {
     vec3 f = max(flow * ink, 1e-12);
+#ifdef SWEPT_SQUARE_LAW
+    vec3 powered = f * f;
+#else
     vec3 powered = pow(f, vec3(gamma));
+#endif
     return clamp((1.0 - exp(-flowrate * powered)) * lawScale, 0.0, 1.0);
 }
 

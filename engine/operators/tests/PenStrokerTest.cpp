@@ -255,6 +255,43 @@ TEST_F(PenStrokerTest, TipsShowTheirSoftness)
     }
 }
 
+// A tip whose gamma is 2 draws with a program that squares the flow; every other gamma raises it. Both follow
+// the model across a straight stroke, and the law's gamma shows in the profile.
+TEST_F(PenStrokerTest, EveryGammaFollowsTheModel)
+{
+    std::vector<float> square;
+    for (const float gamma : {2.0f, 1.25f, 3.0f}) {
+        SCOPED_TRACE(gamma);
+        renderer::PenParameters pen = renderer::PenParameters::default_pen();
+        pen.setGamma(gamma);
+        PenStroker::configure(*factory, 1, pen);
+        DeviceStroke stroke;
+        stroke.samples = {{8, 24.37f, 32, 1}, {120, 24.37f, 32, 1}};
+        stroke.width = 128;
+        stroke.height = 48;
+        const AlphaImage ours = drawStroke(stroke, 1);
+        const AlphaImage expected = stroke_testing::sweptModel(128, 48, stroke.samples, modelOf(pen));
+        stroke_testing::writeComparison("pen_gamma_" + std::to_string(int(gamma * 100)), ours, expected, 4);
+        double worst = 0, apart = 0;
+        for (int y = 0; y < 48; ++y) {
+            worst = std::max(worst, double(std::fabs(ours.at(64, y) - expected.at(64, y))));
+            if (!square.empty()) {
+                apart = std::max(apart, double(std::fabs(ours.at(64, y) - square[std::size_t(y)])));
+            }
+        }
+        EXPECT_LE(worst, 4 / 255.0);
+        if (square.empty()) {
+            for (int y = 0; y < 48; ++y) {
+                square.push_back(ours.at(64, y));
+            }
+        } else {
+            EXPECT_GT(apart, 8 / 255.0) << "gamma " << gamma << " draws the profile of gamma 2";
+        }
+        surface->destroy();
+        surface.reset();
+    }
+}
+
 TEST_F(PenStrokerTest, InkFlagDrawsWhiteCoverage)
 {
     makeSurface(64, 64);
