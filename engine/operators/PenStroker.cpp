@@ -252,9 +252,8 @@ bool PenProgram::load(GPUTarget& target)
     bool ok = true;
     for (const bool dots : {false, true}) {
         for (const bool square : {false, true}) {
-            ok = target.loadProgramResource(key(dots, square),
-                                            [=] { return std::unique_ptr<PenProgram>(new PenProgram(dots, square)); }) &&
-                 ok;
+            auto make = [=] { return std::unique_ptr<PenProgram>(new PenProgram(dots, square)); };
+            ok = target.loadProgramResource(key(dots, square), make) && ok;
         }
     }
     return ok;
