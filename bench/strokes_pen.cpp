@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -161,10 +162,34 @@ void BM_PenStroke(benchmark::State& state)
 }
 BENCHMARK(BM_PenStroke)->ArgsProduct({{4, 32, 128}, {50, 500, 5000}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Counts what the pen's swept geometry sends to the GPU.
+// Whether the triangle (a, b, c) reaches into the square [x, x + s] x [y, y + s]: no edge has the whole square
+// outside it.
+bool touches(const float* a, const float* b, const float* c, float x, float y, float s)
+{
+    const float* p[3] = {a, b, c};
+    const float turn = (b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1]);
+    for (int i = 0; i < 3; ++i) {
+        const float* from = p[i];
+        const float* to = p[(i + 1) % 3];
+        bool inside = false;
+        for (const float cx : {x, x + s}) {
+            for (const float cy : {y, y + s}) {
+                const float side = (to[0] - from[0]) * (cy - from[1]) - (cx - from[0]) * (to[1] - from[1]);
+                inside = inside || side * turn >= 0;
+            }
+        }
+        if (!inside) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Counts what the pen's swept geometry sends to the GPU, and the pixels of the 4 x 4 blocks each triangle
+// reaches: a software rasteriser shades a block whole for every triangle that reaches into it.
 struct CountingReceiver final : renderer::TriDataReceiver {
     mutable std::size_t triangles = 0, vertices = 0, draws = 0;
-    mutable double area = 0;
+    mutable double area = 0, blockPixels = 0;
     void operator()(const float* v, std::size_t floats, const std::uint16_t* indices, std::size_t count) const override
     {
         ++draws;
@@ -175,13 +200,22 @@ struct CountingReceiver final : renderer::TriDataReceiver {
             const float* b = v + 8 * indices[k + 1];
             const float* c = v + 8 * indices[k + 2];
             area += 0.5 * std::fabs(double((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1])));
+            const float x0 = std::floor(std::min({a[0], b[0], c[0]}) / 4) * 4;
+            const float y0 = std::floor(std::min({a[1], b[1], c[1]}) / 4) * 4;
+            const float x1 = std::max({a[0], b[0], c[0]}), y1 = std::max({a[1], b[1], c[1]});
+            for (float y = y0; y < y1; y += 4) {
+                for (float x = x0; x < x1; x += 4) {
+                    blockPixels += touches(a, b, c, x, y, 4) ? 16 : 0;
+                }
+            }
         }
     }
 };
 
 // The stroke's swept geometry alone: the flattening, strips and fringe the pen stroker builds on the CPU for the
 // same figure at view scale 1, per stroke; "shaded" is the triangles' area over the stroke's (length plus
-// width, times width), which the fragment stage pays for.
+// width, times width), which the fragment stage pays for; "blocks" the pixels of the 4 x 4 blocks the triangles
+// reach, summed over the triangles, over the same area: what a rasteriser that shades whole blocks pays for.
 void BM_PenGeometry(benchmark::State& state)
 {
     const float width = float(state.range(0));
@@ -207,7 +241,9 @@ void BM_PenGeometry(benchmark::State& state)
     state.counters["curves"] = double(figure.path().size());
     state.counters["segments"] = double(figure.path().empty() ? 0 : figure.path()[0].numSegments());
     state.counters["degree"] = double(figure.path().empty() ? 0 : figure.path()[0].degree);
-    state.counters["shaded"] = counts.area / (double(pathLength(points) + width) * width);
+    const double area = double(pathLength(points) + width) * width;
+    state.counters["shaded"] = counts.area / area;
+    state.counters["blocks"] = counts.blockPixels / area;
     countLoad(state);
 }
 BENCHMARK(BM_PenGeometry)->ArgsProduct({{4, 32, 128}, {50, 500, 5000}})->Unit(benchmark::kMillisecond);
