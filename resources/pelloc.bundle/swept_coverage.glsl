@@ -30,7 +30,9 @@
 // pixel, each Gauss point reads its own row through the texture's filtering instead. In caps the segment is
 // part of a row: where it starts at the row's left edge (every cap of a strip longer than the tip), each Gauss
 // point reads its own row's prefix at its own segment's end; in caps of shorter strips, one read at
-// each end of the middle's segment gives the ink that both Gauss points take.
+// each end of the middle's segment gives the ink that both Gauss points take. Within a texel or two of the
+// row's end the filtered prefixes hold the first inked texel's flow as their ratio right up to the outline, so
+// there each point's root runs on to 0 at the row's end, as it does beyond the outermost rows.
 //
 // Precision. The prefix integrals are half floats, too coarse to tell apart two values near a row's total.
 // Every tip is point-symmetric, so the deposit of [a, b] on row t is that of [-b, -a] on row -t: a segment in
@@ -236,8 +238,13 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // Filtering clamps rows beyond the texture's outermost row centres; there the root runs on to 0 at the
     // tip's edge, as it does to the reflected row with its sign turned.
     vec3 fade = clamp(1.0 - 2.0 * max(u - (rows - 1.0), -u), 0.0, 1.0);
+    // Between a row's last empty texel and its first inked one, the filtered prefixes of the flow and of its
+    // square both run straight from 0, so their ratio holds that texel's flow up to the outline: in a cap the
+    // root runs on to 0 at the row's end over its last two texels instead.
+    vec3 capX = vec3(at1.x, at2.x, at3.x), capY = vec3(at1.y, at2.y, at3.y);
+    vec3 rowEnd = clamp((capX + sqrt(max(1.0 - capY * capY, 0.0))) * (0.25 * rows), 0.0, 1.0);
     vec3 roots = body ? (dense ? vec3(rootM, root0, rootP) * fade : curve)
-                      : (open ? vec3(rootM, root0, rootP) * fade : vec3(capRoot * fade.y));
+                      : (open ? vec3(rootM, root0, rootP) * fade * rowEnd : vec3(capRoot * fade.y));
     vec3 inks = min(roots * roots, 1.0);
     float a = dot(sweptAlpha(flow, inks, flowrate, gamma, lawScale), vec3(1.0 / 3.0));
     return share * a;
