@@ -186,26 +186,29 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
     // so a sum over stamps a fixed step apart is as coarse as its step there: each point integrates its own
     // stretch, split where the flow law bends (the outline, the spread, a finite edge) and Gauss-Legendre on
     // each piece.
-    std::array<double, 12> nodes{}, weights{};
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        const int n = int(nodes.size());
-        double x = std::cos(M_PI * (double(i) + 0.75) / (n + 0.5)), dp = 1;
-        for (int it = 0; it < 100; ++it) {
-            double p0 = 1, p1 = x;
-            for (int k = 2; k <= n; ++k) {
-                const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-                p0 = p1;
-                p1 = p2;
+    // Gauss-Legendre nodes and weights of orders 1 to 8 on [-1, 1]; a piece takes as many as its length
+    // needs against the finest feature of the flow law.
+    std::array<std::array<double, 8>, 9> nodes{}, weights{};
+    for (int n = 1; n <= 8; ++n) {
+        for (int i = 0; i < n; ++i) {
+            double x = std::cos(M_PI * (double(i) + 0.75) / (n + 0.5)), dp = 1;
+            for (int it = 0; it < 100; ++it) {
+                double p0 = 1, p1 = x;
+                for (int k = 2; k <= n; ++k) {
+                    const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
+                    p0 = p1;
+                    p1 = p2;
+                }
+                dp = n * (x * p1 - p0) / (x * x - 1);
+                const double step = p1 / dp;
+                x -= step;
+                if (std::fabs(step) < 1e-15) {
+                    break;
+                }
             }
-            dp = n * (x * p1 - p0) / (x * x - 1);
-            const double step = p1 / dp;
-            x -= step;
-            if (std::fabs(step) < 1e-15) {
-                break;
-            }
+            nodes[std::size_t(n)][std::size_t(i)] = n == 1 ? 0 : x;
+            weights[std::size_t(n)][std::size_t(i)] = n == 1 ? 2 : 2 / ((1 - x * x) * dp * dp);
         }
-        nodes[i] = x;
-        weights[i] = 2 / ((1 - x * x) * dp * dp);
     }
     // Normalised distances at which a stamp's flow bends, on either level it may take.
     std::vector<float> bends = {1, tip.spread};
@@ -219,8 +222,25 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
         }
     }
 
+    // The finest feature of the flow law across a stamp, in pixels: the narrowest gap between its bends on the
+    // thinnest stamp.
+    std::vector<float> sorted = bends;
+    std::sort(sorted.begin(), sorted.end());
+    float gap = 1;
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i] - sorted[i - 1] > 1e-4f) {
+            gap = std::min(gap, sorted[i] - sorted[i - 1]);
+        }
+    }
+    float thinnestHalf = path.front().width / 2;
+    for (const StrokeSample& p : path) {
+        thinnestHalf = std::min(thinnestHalf, p.width / 2);
+    }
+    const double feature = std::max(double(gap) * thinnestHalf, 0.01);
+
     // The coverage at one point: the stamps whose disc holds it give the deposit D1, D2 and the flow- and
     // mean-weighted sums; outside every disc there is nothing.
+    std::vector<double> cuts;
     auto sample = [&](float px, float py, bool& inside) -> float {
         Deposit sum;
         if (dot) {
@@ -247,7 +267,9 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
             // Where the distance to the stamp centre at s is k times its half width: (s - along)^2 + y^2 =
             // k^2 (ha + m s)^2.
             const double ha = a.width / 2.0, m = (b.width - a.width) / 2.0 / l;
-            std::vector<double> cuts = {lo, hi};
+            cuts.clear();
+            cuts.push_back(lo);
+            cuts.push_back(hi);
             if (along > lo && along < hi) {
                 cuts.push_back(along);
             }
@@ -274,12 +296,19 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
                 if (c1 <= c0) {
                     continue;
                 }
-                for (std::size_t i = 0; i < nodes.size(); ++i) {
-                    const double t = 0.5 * (c0 + c1) + 0.5 * (c1 - c0) * nodes[i];
+                // The outline is a cut, so a piece whose middle lies outside every disc lies outside throughout.
+                const double mid = 0.5 * (c0 + c1);
+                const double mw = a.width + (b.width - a.width) * (mid / l);
+                if (std::hypot(px - (a.x + ux * mid), py - (a.y + uy * mid)) >= mw / 2) {
+                    continue;
+                }
+                const std::size_t order = std::size_t(std::clamp(std::ceil(8 * (c1 - c0) / feature), 2.0, 8.0));
+                for (std::size_t i = 0; i < order; ++i) {
+                    const double t = 0.5 * (c0 + c1) + 0.5 * (c1 - c0) * nodes[order][i];
                     const float u = float(t / l);
                     deposit(sum, float(px - (a.x + ux * t)), float(py - (a.y + uy * t)),
                             a.width + (b.width - a.width) * u, a.flow + (b.flow - a.flow) * u,
-                            0.5 * (c1 - c0) * weights[i]);
+                            0.5 * (c1 - c0) * weights[order][i]);
                 }
             }
         }
