@@ -30,7 +30,13 @@
 // pixel, each Gauss point reads its own row through the texture's filtering instead. In caps the segment is
 // part of a row: where it starts at the row's left edge (every cap of a strip longer than the tip), each Gauss
 // point reads its own row's prefix at its own segment's end; in caps of shorter strips, one read at
-// each end of the middle's segment gives the ink that both Gauss points take.
+// each end of the middle's segment gives the ink that both Gauss points take. Within a texel or two of the
+// row's end the filtered prefixes hold the first inked texel's flow as their ratio right up to the outline, so
+// there each point's root runs on to 0 at the row's end, as it does beyond the outermost rows. Where such a
+// cap's rim faces across the rows (the fragment lies further from the axis than along it) and the rows are
+// not dense, filtering between two rows would blend their prefixes rather than their inks: the three rows
+// about the middle point are read at its segment's end, and the parabola through their roots gives each
+// point's, as along the body.
 //
 // Precision. The prefix integrals are half floats, too coarse to tell apart two values near a row's total.
 // Every tip is point-symmetric, so the deposit of [a, b] on row t is that of [-b, -a] on row -t: a segment in
@@ -197,20 +203,13 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     vec3 t = rp + vec3(sweptPixelQuantile(qLo + share / 6.0, ca, cb), sweptPixelQuantile(qLo + share * 0.5, ca, cb),
                        sweptPixelQuantile(qLo + share * (5.0 / 6.0), ca, cb));
     vec3 pulls = rp > 1e-6 ? abs(t) / rp : vec3(1.0);
-    float pull = min(pulls.y, 1.0);
-    vec3 seg = sweptSegment(rowStrip, h, hp, along, nearEnd, c, resting, pull);
     vec3 seg1 = sweptSegment(rowStrip, h, hp, along, nearEnd, c, resting, pulls.x);
     vec3 seg2 = sweptSegment(rowStrip, h, hp, along, nearEnd, c, resting, pulls.y);
+    // The middle point's segment stands for the fragment's in choosing how to read.
+    vec3 seg = seg2;
     vec3 seg3 = sweptSegment(rowStrip, h, hp, along, nearEnd, c, resting, pulls.z);
-    // Along the body: the texel rows k - 1, k and k + 1 about the middle's row, reflected beyond the texture's
-    // edges.
     bool body = seg.x <= -0.9999 && seg.y >= 0.9999;
     float rows = float(textureSize(stamp, int(level.x)).y);
-    float k = floor((seg.z * 0.5 + 0.5) * rows);
-    float km = k - 1.0, kp = k + 1.0;
-    float rowM = km < 0.0 ? -1.0 - km : (km > rows - 1.0 ? 2.0 * rows - 1.0 - km : km);
-    float row0 = k < 0.0 ? -1.0 - k : (k > rows - 1.0 ? 2.0 * rows - 1.0 - k : k);
-    float rowP = kp < 0.0 ? -1.0 - kp : (kp > rows - 1.0 ? 2.0 * rows - 1.0 - kp : kp);
     // In caps: a segment in the right half, or one that runs to the row's right edge, is read from the
     // mirrored row. Where the segment then starts at the row's left edge, whose prefix is 0, each point reads
     // its own row; otherwise one row gives both ends' prefixes.
@@ -221,21 +220,34 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     vec2 at1 = mirror ? vec2(-seg1.x, -seg1.z) : seg1.yz;
     vec2 at2 = mirror ? vec2(-seg2.x, -seg2.z) : seg2.yz;
     vec2 at3 = mirror ? vec2(-seg3.x, -seg3.z) : seg3.yz;
-    // Each point's row, in texel rows.
-    vec3 u = (clamp(rowStrip.y * pulls / h, -1.0, 1.0) * 0.5 + 0.5) * rows - 0.5;
     // Where the points lie more than three rows apart the texture's own filtering between the rows about each
     // point is close enough, and a curve through three rows would reach too far.
     bool dense = rows > 6.0 * max(hp, 1e-3);
+    // Where an open cap's rim faces across the rows, filtering between two rows would blend their prefixes
+    // rather than their inks: like the body, it reads the three rows about the middle point at its segment's
+    // end.
+    bool side = open && !dense && abs(rowStrip.y) > along;
+    // The texel rows k - 1, k and k + 1 about the middle's row, reflected beyond the texture's edges. The
+    // rows are those read, mirrored with the segment: a whole row's deposit is the same either way.
+    float k = floor(fetchRow * rows);
+    float km = k - 1.0, kp = k + 1.0;
+    float rowM = km < 0.0 ? -1.0 - km : (km > rows - 1.0 ? 2.0 * rows - 1.0 - km : km);
+    float row0 = k < 0.0 ? -1.0 - k : (k > rows - 1.0 ? 2.0 * rows - 1.0 - k : k);
+    float rowP = kp < 0.0 ? -1.0 - kp : (kp > rows - 1.0 ? 2.0 * rows - 1.0 - kp : kp);
+    // Each point's row, in texel rows.
+    vec3 capX = vec3(at1.x, at2.x, at3.x), capY = vec3(at1.y, at2.y, at3.y);
+    vec3 u = (capY * 0.5 + 0.5) * rows - 0.5;
     vec2 capA = open ? at1 * 0.5 + 0.5 : vec2(to * 0.5 + 0.5, fetchRow);
     vec2 capB = open ? at2 * 0.5 + 0.5 : vec2(from * 0.5 + 0.5, fetchRow);
     vec2 capC = at3 * 0.5 + 0.5;
-    vec2 bodyA = vec2(1.0, ((dense ? u.x : rowM) + 0.5) / rows);
-    vec2 bodyB = vec2(1.0, ((dense ? u.y : row0) + 0.5) / rows);
-    vec2 bodyC = vec2(1.0, ((dense ? u.z : rowP) + 0.5) / rows);
-    vec2 first = textureLod(stamp, body ? bodyA : capA, level.x).rg;
-    vec2 second = textureLod(stamp, body ? bodyB : capB, level.x).rg;
-    vec2 third = textureLod(stamp, body ? bodyC : capC, level.x).rg;
-    bool rowsAbout = body && !dense;
+    float rowX = body ? 1.0 : at2.x * 0.5 + 0.5;
+    bool rowsAbout = (body && !dense) || side;
+    vec2 bodyA = vec2(rowX, ((dense ? u.x : rowM) + 0.5) / rows);
+    vec2 bodyB = vec2(rowX, ((dense ? u.y : row0) + 0.5) / rows);
+    vec2 bodyC = vec2(rowX, ((dense ? u.z : rowP) + 0.5) / rows);
+    vec2 first = textureLod(stamp, body || side ? bodyA : capA, level.x).rg;
+    vec2 second = textureLod(stamp, body || side ? bodyB : capB, level.x).rg;
+    vec2 third = textureLod(stamp, body || side ? bodyC : capC, level.x).rg;
     float rootM = sweptRoot(first, level.y, rowsAbout && rowM != km ? -1.0 : 1.0);
     float root0 = sweptRoot(second, level.y, rowsAbout && row0 != k ? -1.0 : 1.0);
     float rootP = sweptRoot(third, level.y, rowsAbout && rowP != kp ? -1.0 : 1.0);
@@ -247,8 +259,13 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // Filtering clamps rows beyond the texture's outermost row centres; there the root runs on to 0 at the
     // tip's edge, as it does to the reflected row with its sign turned.
     vec3 fade = clamp(1.0 - 2.0 * max(u - (rows - 1.0), -u), 0.0, 1.0);
+    // Between a row's last empty texel and its first inked one, the filtered prefixes of the flow and of its
+    // square both run straight from 0, so their ratio holds that texel's flow up to the outline: in a cap the
+    // root runs on to 0 at the row's end over its last two texels instead.
+    vec3 rowEnd = clamp((capX + sqrt(max(1.0 - capY * capY, 0.0))) * (0.25 * rows), 0.0, 1.0);
     vec3 roots = body ? (dense ? vec3(rootM, root0, rootP) * fade : curve)
-                      : (open ? vec3(rootM, root0, rootP) * fade : vec3(capRoot * fade.y));
+                      : (side ? curve * rowEnd
+                              : (open ? vec3(rootM, root0, rootP) * fade * rowEnd : vec3(capRoot * fade.y)));
     vec3 inks = min(roots * roots, 1.0);
     float a = dot(sweptAlpha(flow, inks, flowrate, gamma, lawScale), vec3(1.0 / 3.0));
     return share * a;

@@ -146,101 +146,182 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
     if (path.empty()) {
         return image;
     }
-    struct Stamp {
-        float x, y, h, flow, weight, mean;
-        Level level;
+    // The centre-row mean of each level, worked out once.
+    std::vector<float> means;
+    auto meanOf = [&](int level) {
+        while (int(means.size()) <= level) {
+            means.push_back(centreMean(tip, int(means.size())));
+        }
+        return means[std::size_t(level)];
     };
-    std::vector<Stamp> stamps;
-    auto add = [&](float cx, float cy, float w, float f, float weight) {
-        if (w <= 0) {
+    // The deposit sums of the stamps at one point: D1, D2 and the mean- and flow-weighted D1.
+    struct Deposit {
+        double d1 = 0, d2 = 0, mean = 0, flow = 0;
+        bool inside = false;
+    };
+    auto deposit = [&](Deposit& into, float dx, float dy, float w, float f, double weight) {
+        const float h = w / 2;
+        if (h <= 0 || std::fabs(dx) >= h || std::fabs(dy) >= h) {
+            return;
+        }
+        const float d = std::hypot(dx, dy) / h;
+        if (d >= 1) {
             return;
         }
         const Level level = levelFor(tip, w);
-        const float m = (1 - level.blend) * centreMean(tip, level.low) + level.blend * centreMean(tip, level.high);
-        stamps.push_back({cx, cy, w / 2, f, weight, m, level});
+        const float m = (1 - level.blend) * meanOf(level.low) + level.blend * meanOf(level.high);
+        const float a = flowOnLevel(tip, level.low, d), b = flowOnLevel(tip, level.high, d);
+        const float g1 = (1 - level.blend) * a + level.blend * b;
+        const float g2 = (1 - level.blend) * a * a + level.blend * b * b;
+        into.inside = true;
+        into.d1 += g1 * weight;
+        into.d2 += g2 * weight;
+        into.mean += m * g1 * weight;
+        into.flow += f * g1 * weight;
     };
     const bool dot = path.size() == 1;
-    if (dot) {
-        // A dot's ink is the resting stamp's own flow; its flow is the stroker's 1.4 times the sample's.
-        add(path[0].x, path[0].y, path[0].width, path[0].flow * 1.4f, 1);
-    } else {
-        for (std::size_t s = 1; s < path.size(); ++s) {
-            const StrokeSample &a = path[s - 1], &b = path[s];
-            const float l = std::hypot(b.x - a.x, b.y - a.y);
-            const float h = std::max(std::min(a.width, b.width) / 2, 0.1f);
-            const float ds = std::clamp(h / 16, 0.05f, 1.0f);
-            const int n = std::max(1, int(std::ceil(l / ds)));
-            // The sweep runs from stamp centre to stamp centre, ends included: the trapezoid rule, so the
-            // discs about the path's ends carry the ink of their stamps rather than falling short of them.
-            for (int k = 0; k <= n; ++k) {
-                const float u = float(k) / float(n);
-                const float weight = (k == 0 || k == n ? 0.5f : 1.0f) * l / float(n);
-                add(a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u, a.width + (b.width - a.width) * u,
-                    a.flow + (b.flow - a.flow) * u, weight);
+
+    // The sweep is the integral over each segment's stamp centres, ends included. The rim of a hard tip falls
+    // within a small part of a pixel, and near a cap's rim only a short stretch of the sweep reaches a point,
+    // so a sum over stamps a fixed step apart is as coarse as its step there: each point integrates its own
+    // stretch, split where the flow law bends (the outline, the spread, a finite edge) and Gauss-Legendre on
+    // each piece.
+    // Gauss-Legendre nodes and weights of orders 1 to 8 on [-1, 1]; a piece takes as many as its length
+    // needs against the finest feature of the flow law.
+    std::array<std::array<double, 8>, 9> nodes{}, weights{};
+    for (int n = 1; n <= 8; ++n) {
+        for (int i = 0; i < n; ++i) {
+            double x = std::cos(M_PI * (double(i) + 0.75) / (n + 0.5)), dp = 1;
+            for (int it = 0; it < 100; ++it) {
+                double p0 = 1, p1 = x;
+                for (int k = 2; k <= n; ++k) {
+                    const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
+                    p0 = p1;
+                    p1 = p2;
+                }
+                dp = n * (x * p1 - p0) / (x * x - 1);
+                const double step = p1 / dp;
+                x -= step;
+                if (std::fabs(step) < 1e-15) {
+                    break;
+                }
             }
+            nodes[std::size_t(n)][std::size_t(i)] = n == 1 ? 0 : x;
+            weights[std::size_t(n)][std::size_t(i)] = n == 1 ? 2 : 2 / ((1 - x * x) * dp * dp);
         }
     }
-    if (stamps.empty()) {
-        return image;
+    // Normalised distances at which a stamp's flow bends, on either level it may take.
+    std::vector<float> bends = {1, tip.spread};
+    if (finiteEdge(tip)) {
+        for (int level = 0; level < 12; ++level) {
+            const float r = float(double(tip.radius) * std::pow(0.5, level));
+            const float e = tip.edge0 * (1 - r / tip.radius) + tip.edge1 * (r / tip.radius);
+            const float b = std::max((r - e) / r, 0.0f);
+            bends.push_back(b);
+            bends.push_back(b + tip.spread * (1 - b));
+        }
     }
 
-    // Stamps by the grid cell of their centre; a cell is as wide as the widest stamp's radius, so a point's
-    // stamps lie in its own cell and the eight about it.
-    float reach = 0;
-    for (const Stamp& t : stamps) {
-        reach = std::max(reach, t.h);
+    // The finest feature of the flow law across a stamp, in pixels: the narrowest gap between its bends on the
+    // thinnest stamp.
+    std::vector<float> sorted = bends;
+    std::sort(sorted.begin(), sorted.end());
+    float gap = 1;
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i] - sorted[i - 1] > 1e-4f) {
+            gap = std::min(gap, sorted[i] - sorted[i - 1]);
+        }
     }
-    const float cellSize = std::max(reach, 1.0f);
-    const int gw = int(std::ceil(float(width) / cellSize)) + 2, gh = int(std::ceil(float(height) / cellSize)) + 2;
-    std::vector<std::vector<int>> cells(std::size_t(gw) * std::size_t(gh));
-    auto cellOf = [&](float x, float y) {
-        const int cx = std::clamp(int(std::floor(x / cellSize)) + 1, 0, gw - 1);
-        const int cy = std::clamp(int(std::floor(y / cellSize)) + 1, 0, gh - 1);
-        return std::pair<int, int>(cx, cy);
-    };
-    for (std::size_t i = 0; i < stamps.size(); ++i) {
-        const auto [cx, cy] = cellOf(stamps[i].x, stamps[i].y);
-        cells[std::size_t(cy) * std::size_t(gw) + std::size_t(cx)].push_back(int(i));
+    float thinnestHalf = path.front().width / 2;
+    for (const StrokeSample& p : path) {
+        thinnestHalf = std::min(thinnestHalf, p.width / 2);
     }
+    const double feature = std::max(double(gap) * thinnestHalf, 0.01);
 
     // The coverage at one point: the stamps whose disc holds it give the deposit D1, D2 and the flow- and
     // mean-weighted sums; outside every disc there is nothing.
+    std::vector<double> cuts;
     auto sample = [&](float px, float py, bool& inside) -> float {
-        double d1 = 0, d2 = 0, mean = 0, flow = 0;
-        inside = false;
-        const auto [gx, gy] = cellOf(px, py);
-        for (int cy = std::max(gy - 1, 0); cy <= std::min(gy + 1, gh - 1); ++cy) {
-            for (int cx = std::max(gx - 1, 0); cx <= std::min(gx + 1, gw - 1); ++cx) {
-                for (const int i : cells[std::size_t(cy) * std::size_t(gw) + std::size_t(cx)]) {
-                    const Stamp& t = stamps[std::size_t(i)];
-                    const float dx = px - t.x, dy = py - t.y;
-                    if (std::fabs(dx) >= t.h || std::fabs(dy) >= t.h) {
-                        continue;
+        Deposit sum;
+        if (dot) {
+            deposit(sum, px - path[0].x, py - path[0].y, path[0].width, path[0].flow * 1.4f, 1);
+        }
+        for (std::size_t s = 1; s < path.size() && !dot; ++s) {
+            const StrokeSample &a = path[s - 1], &b = path[s];
+            const float hmax = std::max(a.width, b.width) / 2;
+            if (px < std::min(a.x, b.x) - hmax || px > std::max(a.x, b.x) + hmax ||
+                py < std::min(a.y, b.y) - hmax || py > std::max(a.y, b.y) + hmax) {
+                continue;
+            }
+            const double l = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+            if (l <= 0) {
+                deposit(sum, px - a.x, py - a.y, a.width, a.flow, 0);
+                continue;
+            }
+            const double ux = (b.x - a.x) / l, uy = (b.y - a.y) / l;
+            const double along = (px - a.x) * ux + (py - a.y) * uy, y = (px - a.x) * uy - (py - a.y) * ux;
+            const double lo = std::max(0.0, along - hmax), hi = std::min(l, along + hmax);
+            if (lo >= hi || std::fabs(y) >= hmax) {
+                continue;
+            }
+            // Where the distance to the stamp centre at s is k times its half width: (s - along)^2 + y^2 =
+            // k^2 (ha + m s)^2.
+            const double ha = a.width / 2.0, m = (b.width - a.width) / 2.0 / l;
+            cuts.clear();
+            cuts.push_back(lo);
+            cuts.push_back(hi);
+            if (along > lo && along < hi) {
+                cuts.push_back(along);
+            }
+            for (const float k : bends) {
+                const double kk = double(k) * k;
+                const double qa = 1 - kk * m * m, qb = -2 * along - 2 * kk * ha * m,
+                             qc = along * along + y * y - kk * ha * ha;
+                if (std::fabs(qa) < 1e-12) {
+                    if (std::fabs(qb) > 1e-12) {
+                        cuts.push_back(-qc / qb);
                     }
-                    const float d = std::hypot(dx, dy) / t.h;
-                    if (d >= 1) {
-                        continue;
-                    }
-                    inside = true;
-                    const float a = flowOnLevel(tip, t.level.low, d), b = flowOnLevel(tip, t.level.high, d);
-                    const float g1 = (1 - t.level.blend) * a + t.level.blend * b;
-                    const float g2 = (1 - t.level.blend) * a * a + t.level.blend * b * b;
-                    d1 += g1 * t.weight;
-                    d2 += g2 * t.weight;
-                    mean += t.mean * g1 * t.weight;
-                    flow += t.flow * g1 * t.weight;
+                    continue;
+                }
+                const double disc = qb * qb - 4 * qa * qc;
+                if (disc < 0) {
+                    continue;
+                }
+                cuts.push_back((-qb - std::sqrt(disc)) / (2 * qa));
+                cuts.push_back((-qb + std::sqrt(disc)) / (2 * qa));
+            }
+            std::sort(cuts.begin(), cuts.end());
+            for (std::size_t c = 1; c < cuts.size(); ++c) {
+                const double c0 = std::max(cuts[c - 1], lo), c1 = std::min(cuts[c], hi);
+                if (c1 <= c0) {
+                    continue;
+                }
+                // The outline is a cut, so a piece whose middle lies outside every disc lies outside throughout.
+                const double mid = 0.5 * (c0 + c1);
+                const double mw = a.width + (b.width - a.width) * (mid / l);
+                if (std::hypot(px - (a.x + ux * mid), py - (a.y + uy * mid)) >= mw / 2) {
+                    continue;
+                }
+                const std::size_t order = std::size_t(std::clamp(std::ceil(8 * (c1 - c0) / feature), 2.0, 8.0));
+                for (std::size_t i = 0; i < order; ++i) {
+                    const double t = 0.5 * (c0 + c1) + 0.5 * (c1 - c0) * nodes[order][i];
+                    const float u = float(t / l);
+                    deposit(sum, float(px - (a.x + ux * t)), float(py - (a.y + uy * t)),
+                            a.width + (b.width - a.width) * u, a.flow + (b.flow - a.flow) * u,
+                            0.5 * (c1 - c0) * weights[order][i]);
                 }
             }
         }
+        inside = sum.inside;
         if (dot) {
-            d2 = d1 * d1;
+            sum.d2 = sum.d1 * sum.d1;
         }
-        if (!inside || d1 <= 0) {
+        if (!sum.inside || sum.d1 <= 0) {
             return 0;
         }
-        const double m = mean / d1;
-        const float ink = m > 0 ? float((d2 / d1) / m) : 0.0f;
-        return law(tip, float(flow / d1), ink);
+        const double mean = sum.mean / sum.d1;
+        const float ink = mean > 0 ? float((sum.d2 / sum.d1) / mean) : 0.0f;
+        return law(tip, float(sum.flow / sum.d1), ink);
     };
 
     // Each pixel takes a grid of points (finer for thin strokes, whose pixels are mostly rim); where the
