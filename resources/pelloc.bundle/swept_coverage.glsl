@@ -235,7 +235,7 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     float row0 = k < 0.0 ? -1.0 - k : (k > rows - 1.0 ? 2.0 * rows - 1.0 - k : k);
     float rowP = kp < 0.0 ? -1.0 - kp : (kp > rows - 1.0 ? 2.0 * rows - 1.0 - kp : kp);
     // Each point's row, in texel rows.
-    vec3 capX = vec3(at1.x, at2.x, at3.x), capY = vec3(at1.y, at2.y, at3.y);
+    vec3 capY = vec3(at1.y, at2.y, at3.y);
     vec3 u = (capY * 0.5 + 0.5) * rows - 0.5;
     vec2 capA = open ? at1 * 0.5 + 0.5 : vec2(to * 0.5 + 0.5, fetchRow);
     vec2 capB = open ? at2 * 0.5 + 0.5 : vec2(from * 0.5 + 0.5, fetchRow);
@@ -251,20 +251,29 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     float rootM = sweptRoot(first, level.y, rowsAbout && rowM != km ? -1.0 : 1.0);
     float root0 = sweptRoot(second, level.y, rowsAbout && row0 != k ? -1.0 : 1.0);
     float rootP = sweptRoot(third, level.y, rowsAbout && rowP != kp ? -1.0 : 1.0);
-    // The ink's root between rows: the parabola through the three rows' roots, at each point's offset from k.
+    // Between a row's last empty texel and its first inked one, the filtered prefixes of the flow and of its
+    // square both run straight from 0, so their ratio holds that texel's flow up to the outline: in a cap the
+    // root runs on to 0 at the row's end over its last two texels instead (a texel is 2 / rows of the tip).
+    // How far a point lies past the row's end is its distance from a round outline, or, for any outline, the
+    // inked length its read's prefixes give, P1^2 / P2 (a flow F held over a length l gives F l and F^2 l):
+    // the larger, so that an outline reaching beyond the circle keeps its ink. Across the rows the reads are
+    // the rows about the middle point, each taken with the point beside it.
+    vec3 inked = vec3(first.r * first.r / max(first.g, 1e-12), second.r * second.r / max(second.g, 1e-12),
+                      third.r * third.r / max(third.g, 1e-12));
+    vec3 roundEnd = vec3(at1.x, at2.x, at3.x) + sqrt(max(1.0 - capY * capY, 0.0));
+    vec3 rowEnd = clamp(max(roundEnd, inked) * (0.25 * rows), 0.0, 1.0);
+    // The ink's root between rows: the parabola through the three rows' roots, at each point's offset from k;
+    // in a cap read across the rows, through the roots run on to 0 at each row's end.
     vec3 x = u - k;
-    float slope = 0.5 * (rootP - rootM), bend2 = 0.5 * (rootP - 2.0 * root0 + rootM);
-    vec3 curve = max(root0 + x * (slope + x * bend2), 0.0);
+    vec3 about = vec3(rootM, root0, rootP) * (side ? rowEnd : vec3(1.0));
+    float slope = 0.5 * (about.z - about.x), bend2 = 0.5 * (about.z - 2.0 * about.y + about.x);
+    vec3 curve = max(about.y + x * (slope + x * bend2), 0.0);
     float capRoot = sweptRoot(first - second, level.y, 1.0);
     // Filtering clamps rows beyond the texture's outermost row centres; there the root runs on to 0 at the
     // tip's edge, as it does to the reflected row with its sign turned.
     vec3 fade = clamp(1.0 - 2.0 * max(u - (rows - 1.0), -u), 0.0, 1.0);
-    // Between a row's last empty texel and its first inked one, the filtered prefixes of the flow and of its
-    // square both run straight from 0, so their ratio holds that texel's flow up to the outline: in a cap the
-    // root runs on to 0 at the row's end over its last two texels instead.
-    vec3 rowEnd = clamp((capX + sqrt(max(1.0 - capY * capY, 0.0))) * (0.25 * rows), 0.0, 1.0);
     vec3 roots = body ? (dense ? vec3(rootM, root0, rootP) * fade : curve)
-                      : (side ? curve * rowEnd
+                      : (side ? curve
                               : (open ? vec3(rootM, root0, rootP) * fade * rowEnd : vec3(capRoot * fade.y)));
     vec3 inks = min(roots * roots, 1.0);
     float a = dot(sweptAlpha(flow, inks, flowrate, gamma, lawScale), vec3(1.0 / 3.0));
