@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <tuple>
+#include <utility>
 
 namespace strokes_test {
 namespace {
@@ -31,6 +32,20 @@ protected:
         textured->draw(figureOf(stroke, scale, color, shapes::BlendModeNormal::get(), shapes::Shading(shapes::PenShading(slot))));
         textured->popMatrix();
         return alphaOf(read());
+    }
+
+    // A straight stroke 32 wide across a 128 x 48 surface, drawn with the tip configured in slot 1, and the
+    // model's coverage for the tip; written out under `name`.
+    std::pair<AlphaImage, AlphaImage> drawAcross(const renderer::TipShape& tip, const std::string& name)
+    {
+        DeviceStroke stroke;
+        stroke.samples = {{8, 24.37f, 32, 1}, {120, 24.37f, 32, 1}};
+        stroke.width = 128;
+        stroke.height = 48;
+        AlphaImage ours = drawStroke(stroke, 1);
+        AlphaImage expected = stroke_testing::sweptModel(128, 48, stroke.samples, modelOf(tip));
+        stroke_testing::writeComparison(name, ours, expected, 4);
+        return {std::move(ours), std::move(expected)};
     }
 };
 
@@ -219,13 +234,7 @@ TEST_F(PenStrokerTest, TipsShowTheirSoftness)
         renderer::PenParameters pen;
         static_cast<renderer::TipShape&>(pen) = tips[i];
         PenStroker::configure(*factory, 1, pen);
-        DeviceStroke stroke;
-        stroke.samples = {{8, 24.37f, 32, 1}, {120, 24.37f, 32, 1}};
-        stroke.width = 128;
-        stroke.height = 48;
-        const AlphaImage ours = drawStroke(stroke, 1);
-        const AlphaImage expected = stroke_testing::sweptModel(128, 48, stroke.samples, modelOf(tips[i]));
-        stroke_testing::writeComparison(std::string("pen_tip_") + names[i], ours, expected, 4);
+        const auto [ours, expected] = drawAcross(tips[i], std::string("pen_tip_") + names[i]);
         std::vector<float> profile;
         double worst = 0;
         for (int y = 0; y < 48; ++y) {
@@ -265,13 +274,7 @@ TEST_F(PenStrokerTest, EveryGammaFollowsTheModel)
         renderer::PenParameters pen = renderer::PenParameters::default_pen();
         pen.setGamma(gamma);
         PenStroker::configure(*factory, 1, pen);
-        DeviceStroke stroke;
-        stroke.samples = {{8, 24.37f, 32, 1}, {120, 24.37f, 32, 1}};
-        stroke.width = 128;
-        stroke.height = 48;
-        const AlphaImage ours = drawStroke(stroke, 1);
-        const AlphaImage expected = stroke_testing::sweptModel(128, 48, stroke.samples, modelOf(pen));
-        stroke_testing::writeComparison("pen_gamma_" + std::to_string(int(gamma * 100)), ours, expected, 4);
+        const auto [ours, expected] = drawAcross(pen, "pen_gamma_" + std::to_string(int(gamma * 100)));
         double worst = 0, apart = 0;
         for (int y = 0; y < 48; ++y) {
             worst = std::max(worst, double(std::fabs(ours.at(64, y) - expected.at(64, y))));
