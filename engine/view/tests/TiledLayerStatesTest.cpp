@@ -359,6 +359,12 @@ TEST_F(TiledLayerStatesTest, WorkerWritesMeetMainThreadDropsAndReads)
         worker->acquire();
         worker->push(std::make_shared<WriteJob>(states, k, image));
         worker->release();
+        // Halfway, the writes so far are let finish, so that thinning has complete states to merge whatever
+        // the machine's load; the later writes still run while it merges them.
+        if (k == kWrites / 2) {
+            static_cast<volatile base::AsynchronousJobQueue*>(worker)->wait_empty();
+            waitForWrites();
+        }
 
         applyReady();
         // Thin every third state whose successor is complete, and read what is complete.
