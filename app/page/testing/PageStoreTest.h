@@ -10,6 +10,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/RemoveTree.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
@@ -59,7 +60,9 @@ protected:
         ns::UserDefaults::resetStandardUserDefaults();
         ns::FileManager::setRootsForTesting("");
         ns::Bundle::setMainBundlePath("");
-        fs::remove_all(dir);
+        // The store's housekeeping may still be deleting its unused files in here on a worker.
+        const std::error_code failure = ns::testing::removeTree(dir);
+        EXPECT_FALSE(fs::exists(dir)) << failure.message();
     }
 
     // A saved project with one page, at the start of the project list.

@@ -10,6 +10,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/testing/RemoveTree.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,8 @@ protected:
         context = nullptr;
         ns::FileManager::setRootsForTesting("");
         ns::Bundle::setMainBundlePath("");
-        // The store's housekeeping may still be deleting its unused files in here on a worker: an entry
-        // gone between listing and removal is not a failure, so go again until the folder is gone.
-        std::error_code failure;
-        for (int i = 0; i < 3 && fs::exists(dir); ++i) {
-            fs::remove_all(dir, failure);
-        }
+        // The store's housekeeping may still be deleting its unused files in here on a worker.
+        const std::error_code failure = ns::testing::removeTree(dir);
         EXPECT_FALSE(fs::exists(dir)) << failure.message();
     }
 
