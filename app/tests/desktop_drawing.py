@@ -101,13 +101,29 @@ class Session:
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
                    DISPLAY=display, DBUS_SESSION_BUS_ADDRESS="unix:path=" + home + "/no-bus")
         env.pop("WAYLAND_DISPLAY", None)
-        self.errors = open(os.path.join(home, f"{name}.log"), "w+")
+        self.log = os.path.join(home, f"{name}.log")
+        self.errors = open(self.log, "w+")
         self.process = subprocess.Popen([executable], env=env, stderr=self.errors)
-        windows = desktop_window.find_windows(display, time.monotonic() + 90)
+        windows = desktop_window.find_windows(display, time.monotonic() + 90, self.headless)
+        if not windows and self.headless() and desktop_window.display_answers(display):
+            # The server refused or dropped the connection while it answers others: a fault of the test's
+            # display, not of the program, which is launched once more.
+            print(f"{name}: the program found no display although it answers; launching it again")
+            self.process.send_signal(signal.SIGTERM)
+            self.process.wait(timeout=60)
+            self.errors.seek(0)
+            self.errors.truncate()
+            self.process = subprocess.Popen([executable], env=env, stderr=self.errors)
+            windows = desktop_window.find_windows(display, time.monotonic() + 90)
         if len(windows) != 1:
             why = desktop_window.why_no_window(self.process, display)
             self.errors.seek(0)
             raise Failure(f"{name}: {len(windows)} windows named Pelloc; {why}" + self.errors.read()[-2000:])
+
+    def headless(self):
+        # Read through a file of its own: the program writes at the offset it shares with self.errors.
+        with open(self.log) as f:
+            return "running headless" in f.read()
 
     def ending(self):
         if self.process.poll() is None:

@@ -12,9 +12,12 @@ import zlib
 
 
 def start_xvfb():
+    # -noreset: by default the server resets each time its last client leaves, and every xdotool or xwd the
+    # tests run is such a client; a program connecting during a reset is dropped before its setup completes,
+    # so it finds no display and runs headless.
     read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                              pass_fds=(write,), stderr=subprocess.DEVNULL)
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                               "-noreset"], pass_fds=(write,), stderr=subprocess.DEVNULL)
     os.close(write)
     number = b""
     while not number.endswith(b"\n"):
@@ -32,11 +35,13 @@ def xdotool(display, *arguments):
     return result.returncode, result.stdout
 
 
-def find_windows(display, deadline):
+def find_windows(display, deadline, gave_up=lambda: False):
     while time.monotonic() < deadline:
         code, out = xdotool(display, "search", "--name", "^Pelloc$")
         if code == 0 and out.split():
             return out.split()
+        if gave_up():
+            break
         time.sleep(0.1)
     return []
 
@@ -102,6 +107,11 @@ def close_window(display, window):
     x11.XFlush(connection)
     x11.XCloseDisplay(connection)
     return sent != 0
+
+
+def display_answers(display):
+    return subprocess.run(["xdotool", "getmouselocation"], env=dict(os.environ, DISPLAY=display),
+                          capture_output=True).returncode == 0
 
 
 def why_no_window(process, display):
