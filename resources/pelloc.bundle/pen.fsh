@@ -41,8 +41,15 @@ void main() {
     float h = max(stroke.x * 0.5, 1e-4);
     float share;
     vec2 normal;
-    float alpha = sweptCoverage(texture, strip, h, coverscale > 1.0, level, stroke.y, max(flowrate, 1e-3), gamma,
-                                lawScale, share, normal);
+#ifdef SWEPT_DOTS
+    const bool resting = true;
+#else
+    // Only the dots' program draws one-point strokes (coverscale 4), so the strips' program leaves out the
+    // resting stamp's arithmetic.
+    const bool resting = false;
+#endif
+    float alpha = sweptCoverage(texture, strip, h, resting, level, stroke.y, max(flowrate, 1e-3), gamma, lawScale,
+                                share, normal);
     bool mine = strokeNumber <= 0.0 || abs(strokeLeft.g - strokeNumber) < 0.5 / 255.0;
     float left = coverageKept > 0.5 && mine ? strokeLeft.r : 1.0;
     float before = 1.0 - left;
