@@ -178,7 +178,9 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // taken against that. Within h' R of the wider end's stamp centre (R its radius) that stamp's own disc is
     // the outline.
     vec2 gu = vec2(sx.x, sy.x);
-    float widthSlope = dot(vec2(dFdx(h), dFdy(h)), gu) / max(dot(gu, gu), 1e-12);
+    // Taken along u's direction at v's scale: where a strip's start distances stop being rebased, u runs
+    // faster than one unit per unit over one quad.
+    float widthSlope = dot(vec2(dFdx(h), dFdy(h)), gu) * inversesqrt(max(dot(gu, gu), 1e-24)) * ppu;
     float toWide = max(widthSlope > 0.0 ? strip.z - h : strip.x - h, 0.0);
     float wide = h + abs(widthSlope) * toWide;
     float hEnvelope = toWide < abs(widthSlope) * wide
