@@ -271,7 +271,7 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         float delta = std::atan2(outer * nB.y, outer * nB.x) - angleA;
         delta = std::remainder(delta, 2 * float(M_PI));
         const int steps = std::max(1, int(std::ceil(std::fabs(delta) / (float(M_PI) / 16))));
-        const std::size_t needed = std::size_t(steps) + 6;
+        const std::size_t needed = std::size_t(steps) + 10;
         if (vertices_.size() / kFloats + needed > 65535) {
             continue;
         }
@@ -290,14 +290,44 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
             const std::uint16_t plus = std::uint16_t(2 * e), minus = std::uint16_t(2 * e + 1);
             indices_.insert(indices_.end(), {c, plus, minus});
         }
-        const std::uint16_t c = push(j.centre, kInside, 0, kInside);
-        std::uint16_t previous = push(outerA, kInside, outer * hf, kInside);
-        for (int k = 1; k <= steps; ++k) {
-            const float angle = angleA + delta * float(k) / float(steps);
-            const P2 p = k == steps ? outerB : j.centre + hf * P2{std::cos(angle), std::sin(angle)};
-            const std::uint16_t next = push(p, kInside, outer * hf, kInside);
-            indices_.insert(indices_.end(), {c, previous, next});
-            previous = next;
+        // The outer fan. Past a sharp corner each leg lays a cap there, and the leg the point lies nearer to
+        // lays nearly all of the ink (the other's cap reaches it only in its row's last sliver): each half of the
+        // fan, split at the bisector, takes its own leg's coordinates carried on past the leg's end. About a
+        // gentle join the two caps and the legs beyond them add up to nearly the whole row through the point.
+        if (!sharp) {
+            const std::uint16_t c = push(j.centre, kInside, 0, kInside);
+            std::uint16_t previous = push(outerA, kInside, outer * hf, kInside);
+            for (int k = 1; k <= steps; ++k) {
+                const float angle = angleA + delta * float(k) / float(steps);
+                const P2 p = k == steps ? outerB : j.centre + hf * P2{std::cos(angle), std::sin(angle)};
+                const std::uint16_t next = push(p, kInside, outer * hf, kInside);
+                indices_.insert(indices_.end(), {c, previous, next});
+                previous = next;
+            }
+            continue;
+        }
+        const int half = (steps + 1) / 2, fanSteps = 2 * half;
+        for (const std::size_t e : {j.a, j.b}) {
+            const P2 t = e == j.a ? j.tA : j.tB, n = left(t);
+            const float* q = vertex(vertices_, e, 1 - innerSide);
+            const float u0 = q[2], w0 = q[4];
+            auto carried = [&](P2 p) {
+                const P2 d = p - j.centre;
+                return push(p, u0 + dot(d, t), dot(d, n), w0 - dot(d, t));
+            };
+            const int k0 = e == j.a ? 0 : half, k1 = e == j.a ? half : fanSteps;
+            const std::uint16_t c = carried(j.centre);
+            std::uint16_t previous = 0;
+            for (int k = k0; k <= k1; ++k) {
+                const float angle = angleA + delta * float(k) / float(fanSteps);
+                const P2 p = k == 0 ? outerA
+                                    : (k == fanSteps ? outerB : j.centre + hf * P2{std::cos(angle), std::sin(angle)});
+                const std::uint16_t next = carried(p);
+                if (k > k0) {
+                    indices_.insert(indices_.end(), {c, previous, next});
+                }
+                previous = next;
+            }
         }
     }
     next_(vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
