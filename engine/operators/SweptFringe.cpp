@@ -12,6 +12,8 @@ constexpr std::size_t kFloats = 8;
 constexpr std::size_t kNoTriangle = std::size_t(-1);
 // Strip coordinates that put a fragment deep inside a strip: the whole row of the tip has passed over it.
 constexpr float kInside = 1e6f;
+// The cosine of the turn below which a join is a corner: its legs' rims meet at an angle.
+constexpr float kGentle = 0.866f;
 
 struct P2 {
     float x, y;
@@ -204,6 +206,35 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         joins.push_back({centreA, tA, tB, h, lengthA, lengthB, a, b});
     }
 
+    // Across a gentle join the next strip goes on nearly straight, so a point near it gets nearly the whole row
+    // of the tip from the two together: each strip's coordinate towards such a join runs on by more than a tip's
+    // width, so that its segment there reaches the row's end, as along the body. Past a sharp corner the other
+    // leg turns away and the segment stops at the corner.
+    for (const Join& j : joins) {
+        if (dot(j.tA, j.tB) < kGentle) {
+            continue;
+        }
+        for (const std::size_t e : {j.a, j.b}) {
+            const bool before = e == j.a;
+            std::size_t first = e, last = e;
+            while (!isFirst(first)) {
+                --first;
+            }
+            while (!isLast(last)) {
+                ++last;
+            }
+            float widest = 0;
+            for (std::size_t k = first; k <= last; ++k) {
+                widest = std::max(widest, halfWidth(k));
+            }
+            for (std::size_t k = first; k <= last; ++k) {
+                for (int side = 0; side < 2; ++side) {
+                    vertex(vertices_, k, side)[before ? 4 : 2] += 4 * widest;
+                }
+            }
+        }
+    }
+
     insertCapCentres(edges, isFirst, isLast);
 
     const float f = fringe_;
@@ -254,7 +285,7 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         const P2 mitre = unit(inner - j.centre);
         // Only a sharp corner's inner pixel lies within a pixel of both legs' rims; past a gentle join the
         // extrapolated leg would reach across the curve's inner side.
-        const bool sharp = along < 0.866f;
+        const bool sharp = along < kGentle;
         for (const std::size_t e : {j.a, j.b}) {
             const P2 t = e == j.a ? j.tA : j.tB;
             const float sine = std::fabs(cross(t, mitre));
