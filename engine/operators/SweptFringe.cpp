@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::size_t kFloats = 8;
 constexpr std::size_t kNoTriangle = std::size_t(-1);
-// Strip coordinates that put a fragment deep inside a strip: the whole row of the tip has passed over it.
-constexpr float kInside = 1e6f;
+// The cosine of the turn below which a join is a corner: its legs' rims meet at an angle.
+constexpr float kGentle = 0.866f;
 
 struct P2 {
     float x, y;
@@ -88,6 +88,8 @@ struct Join {
     P2 centre, tA, tB;
     float h, lengthA, lengthB;
     std::size_t a, b; // the last edge of the strip before, the first of the one after
+    // How far the strips' coordinates towards the join run on past it: w of the strip before, u of the one after.
+    float onA = 0, onB = 0;
 };
 
 } // namespace
@@ -204,6 +206,36 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         joins.push_back({centreA, tA, tB, h, lengthA, lengthB, a, b});
     }
 
+    // Across a gentle join the next strip goes on nearly straight, so a point near it gets nearly the whole row
+    // of the tip from the two together: each strip's coordinate towards such a join runs on by more than a tip's
+    // width, so that its segment there reaches the row's end, as along the body. Past a sharp corner the other
+    // leg turns away and the segment stops at the corner.
+    for (Join& j : joins) {
+        if (dot(j.tA, j.tB) < kGentle) {
+            continue;
+        }
+        for (const std::size_t e : {j.a, j.b}) {
+            const bool before = e == j.a;
+            std::size_t first = e, last = e;
+            while (!isFirst(first)) {
+                --first;
+            }
+            while (!isLast(last)) {
+                ++last;
+            }
+            float widest = 0;
+            for (std::size_t k = first; k <= last; ++k) {
+                widest = std::max(widest, halfWidth(k));
+            }
+            for (std::size_t k = first; k <= last; ++k) {
+                for (int side = 0; side < 2; ++side) {
+                    vertex(vertices_, k, side)[before ? 4 : 2] += 4 * widest;
+                }
+            }
+            (before ? j.onA : j.onB) = 4 * widest;
+        }
+    }
+
     insertCapCentres(edges, isFirst, isLast);
 
     const float f = fringe_;
@@ -254,7 +286,7 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         const P2 mitre = unit(inner - j.centre);
         // Only a sharp corner's inner pixel lies within a pixel of both legs' rims; past a gentle join the
         // extrapolated leg would reach across the curve's inner side.
-        const bool sharp = along < 0.866f;
+        const bool sharp = along < kGentle;
         for (const std::size_t e : {j.a, j.b}) {
             const P2 t = e == j.a ? j.tA : j.tB;
             const float sine = std::fabs(cross(t, mitre));
@@ -271,7 +303,7 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         float delta = std::atan2(outer * nB.y, outer * nB.x) - angleA;
         delta = std::remainder(delta, 2 * float(M_PI));
         const int steps = std::max(1, int(std::ceil(std::fabs(delta) / (float(M_PI) / 16))));
-        const std::size_t needed = std::size_t(steps) + 6;
+        const std::size_t needed = std::size_t(steps) + 10;
         if (vertices_.size() / kFloats + needed > 65535) {
             continue;
         }
@@ -290,14 +322,32 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
             const std::uint16_t plus = std::uint16_t(2 * e), minus = std::uint16_t(2 * e + 1);
             indices_.insert(indices_.end(), {c, plus, minus});
         }
-        const std::uint16_t c = push(j.centre, kInside, 0, kInside);
-        std::uint16_t previous = push(outerA, kInside, outer * hf, kInside);
-        for (int k = 1; k <= steps; ++k) {
-            const float angle = angleA + delta * float(k) / float(steps);
-            const P2 p = k == steps ? outerB : j.centre + hf * P2{std::cos(angle), std::sin(angle)};
-            const std::uint16_t next = push(p, kInside, outer * hf, kInside);
-            indices_.insert(indices_.end(), {c, previous, next});
-            previous = next;
+        // The outer fan: past its last stamp each leg lays a cap there, and the leg the point lies nearer to
+        // lays nearly all of the ink (the other's cap reaches it only in its row's last sliver), so each half of
+        // the fan, split at the bisector, takes its own leg's coordinates carried on past the leg's end, but for
+        // the run on towards this join itself.
+        const int half = (steps + 1) / 2, fanSteps = 2 * half;
+        for (const std::size_t e : {j.a, j.b}) {
+            const P2 t = e == j.a ? j.tA : j.tB, n = left(t);
+            const float* q = vertex(vertices_, e, 1 - innerSide);
+            const float u0 = q[2] - (e == j.b ? j.onB : 0), w0 = q[4] - (e == j.a ? j.onA : 0);
+            auto carried = [&](P2 p) {
+                const P2 d = p - j.centre;
+                return push(p, u0 + dot(d, t), dot(d, n), w0 - dot(d, t));
+            };
+            const int k0 = e == j.a ? 0 : half, k1 = e == j.a ? half : fanSteps;
+            const std::uint16_t c = carried(j.centre);
+            std::uint16_t previous = 0;
+            for (int k = k0; k <= k1; ++k) {
+                const float angle = angleA + delta * float(k) / float(fanSteps);
+                const P2 p = k == 0 ? outerA
+                                    : (k == fanSteps ? outerB : j.centre + hf * P2{std::cos(angle), std::sin(angle)});
+                const std::uint16_t next = carried(p);
+                if (k > k0) {
+                    indices_.insert(indices_.end(), {c, previous, next});
+                }
+                previous = next;
+            }
         }
     }
     next_(vertices_.data(), vertices_.size(), indices_.data(), indices_.size());

@@ -28,15 +28,17 @@
 // straight line between two rows cuts; rows beyond the texture's edge are the rows inside it reflected with
 // their roots' sign turned, so the ink reaches 0 at the outline. Where the texel rows are more than three to a
 // pixel, each Gauss point reads its own row through the texture's filtering instead. In caps the segment is
-// part of a row: where it starts at the row's left edge (every cap of a strip longer than the tip), each Gauss
-// point reads its own row's prefix at its own segment's end; in caps of shorter strips, one read at
-// each end of the middle's segment gives the ink that both Gauss points take. Within a texel or two of the
-// row's end the filtered prefixes hold the first inked texel's flow as their ratio right up to the outline, so
-// there each point's root runs on to 0 at the row's end, as it does beyond the outermost rows. Where such a
-// cap's rim faces across the rows (the fragment lies further from the axis than along it) and the rows are
-// not dense, filtering between two rows would blend their prefixes rather than their inks: the three rows
-// about the middle point are read at its segment's end, and the parabola through their roots gives each
-// point's, as along the body.
+// part of a row: where it starts at the row's left edge (every cap of a strip longer than the tip, or of one
+// whose far end runs on through a gentle join), each Gauss point reads its own row's prefix at its own
+// segment's end; in caps of shorter strips the outer two do the same, less the prefix at the far end read once
+// on the middle's row (the rows lie within a pixel, and at the rim, where they part, that prefix is 0), and the
+// middle point's root lies halfway between theirs; a resting dot's three take its middle's segment, read at
+// both ends. Within a texel or two of the row's end the filtered prefixes hold the first inked texel's flow as
+// their ratio right up to the outline, so there each point's root runs on to 0 at the row's end, as it does
+// beyond the outermost rows. Where such a cap's rim faces across the rows (the fragment lies further from the
+// axis than along it) and the rows are not dense, filtering between two rows would blend their prefixes rather
+// than their inks: the three rows about the middle point are read at its segment's end, and the parabola
+// through their roots gives each point's, as along the body.
 //
 // Precision. The prefix integrals are half floats, too coarse to tell apart two values near a row's total.
 // Every tip is point-symmetric, so the deposit of [a, b] on row t is that of [-b, -a] on row -t: a segment in
@@ -239,7 +241,7 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // Each point's row, in texel rows.
     vec3 capY = vec3(at1.y, at2.y, at3.y);
     vec3 u = (capY * 0.5 + 0.5) * rows - 0.5;
-    vec2 capA = open ? at1 * 0.5 + 0.5 : vec2(to * 0.5 + 0.5, fetchRow);
+    vec2 capA = open || !resting ? at1 * 0.5 + 0.5 : vec2(to * 0.5 + 0.5, fetchRow);
     vec2 capB = open ? at2 * 0.5 + 0.5 : vec2(from * 0.5 + 0.5, fetchRow);
     vec2 capC = at3 * 0.5 + 0.5;
     float rowX = body ? 1.0 : at2.x * 0.5 + 0.5;
@@ -250,6 +252,12 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     vec2 first = textureLod(stamp, body || side ? bodyA : capA, level.x).rg;
     vec2 second = textureLod(stamp, body || side ? bodyB : capB, level.x).rg;
     vec2 third = textureLod(stamp, body || side ? bodyC : capC, level.x).rg;
+    // In a cap of a shorter strip the outer points' deposits run from the far end's prefix on the middle's row:
+    // the rows lie a pixel apart at most, and where they differ, at the rim, that prefix is 0. A resting dot's
+    // segments differ from point to point: the middle's stands for all three.
+    bool shortCap = !body && !side && !open;
+    first -= shortCap ? second : vec2(0.0);
+    third -= shortCap && !resting ? second : vec2(0.0);
     float rootM = sweptRoot(first, level.y, rowsAbout && rowM != km ? -1.0 : 1.0);
     float root0 = sweptRoot(second, level.y, rowsAbout && row0 != k ? -1.0 : 1.0);
     float rootP = sweptRoot(third, level.y, rowsAbout && rowP != kp ? -1.0 : 1.0);
@@ -270,13 +278,14 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     vec3 about = vec3(rootM, root0, rootP) * (side ? rowEnd : vec3(1.0));
     float slope = 0.5 * (about.z - about.x), bend2 = 0.5 * (about.z - 2.0 * about.y + about.x);
     vec3 curve = max(about.y + x * (slope + x * bend2), 0.0);
-    float capRoot = sweptRoot(first - second, level.y, 1.0);
     // Filtering clamps rows beyond the texture's outermost row centres; there the root runs on to 0 at the
     // tip's edge, as it does to the reflected row with its sign turned.
     vec3 fade = clamp(1.0 - 2.0 * max(u - (rows - 1.0), -u), 0.0, 1.0);
     vec3 roots = body ? (dense ? vec3(rootM, root0, rootP) * fade : curve)
                       : (side ? curve
-                              : (open ? vec3(rootM, root0, rootP) * fade * rowEnd : vec3(capRoot * fade.y)));
+                              : (resting ? vec3(rootM * fade.y) : vec3(rootM, root0, rootP) * fade * rowEnd));
+    // The middle point of a shorter strip's cap, between the two: across a rim the root runs straight.
+    roots.y = shortCap && !resting ? 0.5 * (roots.x + roots.z) : roots.y;
     vec3 inks = min(roots * roots, 1.0);
     float a = dot(sweptAlpha(flow, inks, flowrate, gamma, lawScale), vec3(1.0 / 3.0));
     return share * a;

@@ -85,8 +85,12 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
                 // above half coverage for the intersection over union to say much. From 32 device pixels up the
                 // mean difference is held to 2/255; thinner strokes are mostly rim, whose hard tip's fall within
                 // a small part of a pixel the three points along it see only in part: 3/255. Everywhere on
-                // strokes under 16 device pixels the difference stays within 24/255; at a join each leg's inner
-                // fringe runs a pixel past the mitre line, so the inner corner pixel sees both legs' rims.
+                // strokes under 32 device pixels the difference stays within 24/255; at a join each leg's inner
+                // fringe runs a pixel past the mitre line, so the inner corner pixel sees both legs' rims. Wider,
+                // the hard tip's fall spans a pixel or more and the few rim pixels where one strip's reading
+                // stands for several are held to 36/255, and to 52/255 at 256 px, where the fall spans only two
+                // or three of the stamp's texels: a curve's outer rim, whose short strips' neighbours turn away
+                // from it, and the ends of rows read between texels.
                 // A dot samples its pixels: within 1.5/255 on the mean and 24/255 everywhere, where the stamp's
                 // texels are as coarse as the pixels.
                 const float device = width * scale;
@@ -95,9 +99,7 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
                 EXPECT_GE(iou, device >= 8 ? 0.97 : 0.95);
                 EXPECT_GE(partly, 0.9);
                 EXPECT_LE(d.mean, (dot ? 1.5 : device >= 32 ? 2 : 3) / 255.0);
-                if (dot || device < 16) {
-                    EXPECT_LE(d.max, 24 / 255.0);
-                }
+                EXPECT_LE(d.max, (dot || device < 32 ? 24 : device < 256 ? 36 : 52) / 255.0);
                 surface->destroy();
                 surface.reset();
             }
