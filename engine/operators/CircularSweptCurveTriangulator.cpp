@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace renderer {
 
@@ -197,10 +196,7 @@ void CircularSweptCurveTriangulator::resume(const PointRecord& p)
 
 void CircularSweptCurveTriangulator::endStrip(float endOffset)
 {
-    // Every edge moves, not just those near the ends: u and w stay one unit per unit along the whole strip, so
-    // their screen gradients, which the shader takes the width's slope against, hold in every quad.
-    constexpr float everyEdge = std::numeric_limits<float>::infinity();
-    builder_.end_strip(capFlag_ ? 0.0f : A_.data[0] / 2, everyEdge, endOffset, everyEdge, 2);
+    builder_.end_strip(capFlag_ ? 0.0f : A_.data[0] / 2, 100, endOffset, 100, 2);
 }
 
 bool CircularSweptCurveTriangulator::mergeable(const PointRecord& next) const
