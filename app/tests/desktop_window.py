@@ -110,8 +110,7 @@ def close_window(display, window):
 
 
 def display_answers(display):
-    return subprocess.run(["xdotool", "getmouselocation"], env=dict(os.environ, DISPLAY=display),
-                          capture_output=True).returncode == 0
+    return xdotool(display, "getmouselocation")[0] == 0
 
 
 def why_no_window(process, display):
