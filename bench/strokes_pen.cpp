@@ -227,7 +227,7 @@ void BM_PenGeometry(benchmark::State& state)
     CountingReceiver counts;
     for (auto _ : state) {
         counts = CountingReceiver();
-        const renderer::SweptFringe fringe(counts, 1);
+        const renderer::SweptFringe fringe(counts, 1, true, &counts);
         for (std::size_t i = 0; i < figure.path().size() && i < figure.data().curves.size(); ++i) {
             geom::Box<float> clip{0, float(kWidth), 0, float(kHeight)};
             benchmark::DoNotOptimize(renderer::circularSweep(fringe, figure.path()[i], figure.data().curves[i], clip,

@@ -239,29 +239,33 @@ bool PenSettings::setTextures(RenderContext& context, const gpu::TextureProvider
 
 // --- program
 
-const GPUTarget::Key& PenProgram::key(bool dots, bool squareLaw)
+const GPUTarget::Key& PenProgram::key(bool dots, bool squareLaw, bool interior)
 {
-    static const GPUTarget::Key keys[4] = {GPUTarget::Key("default.pen"), GPUTarget::Key("default.pen.square"),
+    static const GPUTarget::Key keys[6] = {GPUTarget::Key("default.pen"),
+                                           GPUTarget::Key("default.pen.square"),
                                            GPUTarget::Key("default.pen.dots"),
-                                           GPUTarget::Key("default.pen.dots.square")};
-    return keys[(dots ? 2 : 0) + (squareLaw ? 1 : 0)];
+                                           GPUTarget::Key("default.pen.dots.square"),
+                                           GPUTarget::Key("default.pen.interior"),
+                                           GPUTarget::Key("default.pen.interior.square")};
+    return keys[(interior ? 4 : (dots ? 2 : 0)) + (squareLaw ? 1 : 0)];
 }
 
 bool PenProgram::load(GPUTarget& target)
 {
     bool ok = true;
-    for (const bool dots : {false, true}) {
+    for (const int kind : {0, 1, 2}) {
         for (const bool square : {false, true}) {
-            auto make = [=] { return std::unique_ptr<PenProgram>(new PenProgram(dots, square)); };
-            ok = target.loadProgramResource(key(dots, square), make) && ok;
+            const bool dots = kind == 1, interior = kind == 2;
+            auto make = [=] { return std::unique_ptr<PenProgram>(new PenProgram(dots, square, interior)); };
+            ok = target.loadProgramResource(key(dots, square, interior), make) && ok;
         }
     }
     return ok;
 }
 
-PenProgram& PenProgram::instance(GPUTarget& target, bool dots, bool squareLaw)
+PenProgram& PenProgram::instance(GPUTarget& target, bool dots, bool squareLaw, bool interior)
 {
-    return dynamic_cast<PenProgram&>(target.getResource(key(dots, squareLaw)));
+    return dynamic_cast<PenProgram&>(target.getResource(key(dots, squareLaw, interior)));
 }
 
 bool PenProgram::load(RenderContext& context)
@@ -271,14 +275,15 @@ bool PenProgram::load(RenderContext& context)
 
 bool PenProgram::preprocess(std::string& vertex, std::string& fragment)
 {
-    if (dots_ || squareLaw_) {
+    if (dots_ || squareLaw_ || interior_) {
         // After the version line, which must come first.
         const std::size_t line = fragment.find('\n');
         if (line == std::string::npos) {
             return false;
         }
         fragment.insert(line + 1, std::string(dots_ ? "#define SWEPT_DOTS 1\n" : "") +
-                                      (squareLaw_ ? "#define SWEPT_SQUARE_LAW 1\n" : ""));
+                                      (squareLaw_ ? "#define SWEPT_SQUARE_LAW 1\n" : "") +
+                                      (interior_ ? "#define SWEPT_INTERIOR 1\n" : ""));
     }
     return insertShaderSnippets(vertex) && insertShaderSnippets(fragment);
 }
@@ -350,19 +355,43 @@ public:
             erase ? PenSettings::eraserInstance(factory, slot) : PenSettings::penInstance(factory, slot);
         const int segments = curve.numSegments();
         PenProgram& program = PenProgram::instance(target, segments == 0, settings.gamma == 2);
-        target.useProgram(program);
-        program.setUp(settings, state_.viewMatrix(), segments == 0 ? 4.0f : 1.0f);
-        program.setCurrentMatrix(state_.currentMatrix());
-        program.setCurrentColor(parameters.blendMode,
-                                parameters.ink ? geom::Vector<4, float>{1, 1, 1, 1} : layer.color());
-        const SweptCurveTriDrawer drawer(*target.renderContext(), *program.bridge());
-        // A device pixel of fringe gives the shader's antialiased rim room outside the outline.
+        PenProgram& interior = PenProgram::instance(target, false, settings.gamma == 2, true);
         const float scale = state_.scaleFactor();
-        program.bridge()->setUniform1f("pixelScale", scale);
+        // Both programs take the same uniforms; the one the strips draw with is left in use.
+        for (PenProgram* p : {&interior, &program}) {
+            target.useProgram(*p);
+            p->setUp(settings, state_.viewMatrix(), segments == 0 ? 4.0f : 1.0f);
+            p->setCurrentMatrix(state_.currentMatrix());
+            p->setCurrentColor(parameters.blendMode,
+                               parameters.ink ? geom::Vector<4, float>{1, 1, 1, 1} : layer.color());
+            p->bridge()->setUniform1f("pixelScale", scale);
+        }
+        const SweptCurveTriDrawer drawer(*target.renderContext(), *program.bridge());
+        const SweptCurveTriDrawer interiorDrawer(*target.renderContext(), *interior.bridge());
+        // The body's interior, whose fragments lie wholly inside the outline, takes the cheaper program.
+        struct InteriorDrawer final : TriDataReceiver {
+            GPUTarget& target;
+            PenProgram& interior;
+            PenProgram& strips;
+            const SweptCurveTriDrawer& draw;
+            InteriorDrawer(GPUTarget& t, PenProgram& i, PenProgram& s, const SweptCurveTriDrawer& d)
+                : target(t), interior(i), strips(s), draw(d)
+            {
+            }
+            void operator()(const float* v, std::size_t floats, const std::uint16_t* indices,
+                            std::size_t count) const override
+            {
+                target.useProgram(interior);
+                draw(v, floats, indices, count);
+                target.useProgram(strips);
+            }
+        };
+        const InteriorDrawer inside(target, interior, program, interiorDrawer);
+        // A device pixel of fringe gives the shader's antialiased rim room outside the outline.
         const float f = scale > 0 ? 1 / scale : 0;
         // Legs overlap past a sharp join, so its inner corner pixel sees both rims; the union in the shader lays
         // nothing twice.
-        const SweptFringe fringe(drawer, f, true);
+        const SweptFringe fringe(drawer, f, true, segments == 0 ? nullptr : &inside);
         geom::Box<float> clip = state_.localClip();
         const gpu::Texture& buffer = *state_.surface().colorBuffer();
         StrokeCoverage& coverage = StrokeCoverage::instance(target);
@@ -385,8 +414,11 @@ public:
         if (number == 0) {
             state_.popClip();
         }
-        program.bridge()->setUniform1f("coverageKept", number >= 0 ? 1.0f : 0.0f);
-        program.bridge()->setUniform1f("strokeNumber", std::max(number, 0.0f) / 255);
+        for (PenProgram* p : {&interior, &program}) {
+            target.useProgram(*p);
+            p->bridge()->setUniform1f("coverageKept", number >= 0 ? 1.0f : 0.0f);
+            p->bridge()->setUniform1f("strokeNumber", std::max(number, 0.0f) / 255);
+        }
         geom::Box<float> drawn = circularSweep(fringe, curve, data, clip, scale, layer.width(), 1.4f, 0.025f);
         if (number >= 0) {
             coverage.end();

@@ -57,13 +57,17 @@ public:
 class PenProgram : public GPUDrawingProgram, public gpu::Program::Binder, public GPUTarget::Resource {
 public:
     // dots: the program one-point strokes draw with, whose fragments sample their pixel on a grid. squareLaw: one
-    // for tips whose gamma is 2, which squares the flow where the others raise it to gamma.
-    explicit PenProgram(bool dots = false, bool squareLaw = false) : dots_(dots), squareLaw_(squareLaw) {}
+    // for tips whose gamma is 2, which squares the flow where the others raise it to gamma. interior: one for the
+    // part of a stroke's body whose fragments lie wholly inside the outline.
+    explicit PenProgram(bool dots = false, bool squareLaw = false, bool interior = false)
+        : dots_(dots), squareLaw_(squareLaw), interior_(interior)
+    {
+    }
 
     static bool load(GPUTarget& target);
-    static PenProgram& instance(GPUTarget& target, bool dots = false, bool squareLaw = false);
+    static PenProgram& instance(GPUTarget& target, bool dots = false, bool squareLaw = false, bool interior = false);
     static PenProgram& dotInstance(GPUTarget& target) { return instance(target, true); }
-    static const GPUTarget::Key& key(bool dots = false, bool squareLaw = false);
+    static const GPUTarget::Key& key(bool dots = false, bool squareLaw = false, bool interior = false);
     static const GPUTarget::Key& dotKey() { return key(true); }
 
     bool load(gpu::RenderContext& context) override;
@@ -84,6 +88,7 @@ private:
     geom::Affinity<float> viewMatrix_ = geom::Affinity<float>::identity();
     bool dots_ = false;
     bool squareLaw_ = false;
+    bool interior_ = false;
 };
 
 // Draws pen-shaded strokes (and the pen-shaped eraser) with the swept stamp of their slot.

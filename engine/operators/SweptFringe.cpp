@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace renderer {
 
@@ -12,6 +13,10 @@ constexpr std::size_t kFloats = 8;
 constexpr std::size_t kNoTriangle = std::size_t(-1);
 // The cosine of the turn below which a join is a corner: its legs' rims meet at an angle.
 constexpr float kGentle = 0.866f;
+// How deep, in fringes (device pixels), the rim's band reaches in from the fringe's edge: past it a fragment
+// lies wholly inside the outline, with its neighbours.
+constexpr float kBandDepth = 4;
+
 
 struct P2 {
     float x, y;
@@ -147,6 +152,179 @@ void SweptFringe::insertCapCentres(std::size_t edges, const First& isFirst, cons
     }
 }
 
+void SweptFringe::markBody(std::size_t edges) const
+{
+    body_.assign(edges, 0);
+    for (std::size_t e = 0; e < edges; ++e) {
+        const float* p = vertex(vertices_, e, 0);
+        const float* m = vertex(vertices_, e, 1);
+        // Past a tip's width from either end, with room for the fringe the ends move by, a point's segment is
+        // the tip's whole row: the coordinates along the strip need not be exact there.
+        const float h = halfWidthOf(vertices_, e), reach = 2 * h + 2 * fringe_ + 0.1f * h;
+        // Both sides keep the half width: where a turn is tighter than that, the inner side's quads fold about
+        // their meeting point and only the strip's own triangles cover it.
+        if (h <= 0 || std::fabs(p[3]) < 0.999f * h || std::fabs(m[3]) < 0.999f * h ||
+            std::min({p[2], p[4], m[2], m[4]}) < reach) {
+            continue;
+        }
+        body_[e] = 1;
+    }
+}
+
+void SweptFringe::splitBody(std::size_t edges) const
+{
+    // The two triangles of each quad between consecutive edges, where nothing else has rewired it.
+    std::vector<std::array<std::size_t, 2>> quads(edges, {kNoTriangle, kNoTriangle});
+    std::vector<unsigned char> other(edges, 0);
+    for (std::size_t t = 0; t + 2 < indices_.size(); t += 3) {
+        const std::size_t a = indices_[t] / 2, b = indices_[t + 1] / 2, c = indices_[t + 2] / 2;
+        const std::size_t lo = std::min({a, b, c}), hi = std::max({a, b, c});
+        if (hi == lo + 1 && hi < edges) {
+            std::array<std::size_t, 2>& q = quads[lo];
+            if (q[0] == kNoTriangle) {
+                q[0] = t;
+            } else if (q[1] == kNoTriangle) {
+                q[1] = t;
+            } else {
+                other[lo] = 1;
+            }
+        } else {
+            for (const std::size_t e : {a, b, c}) {
+                if (e < edges) {
+                    other[e] = 1;
+                }
+            }
+        }
+    }
+    auto at = [&](std::size_t e, int side) { return P2{vertex(vertices_, e, side)[0], vertex(vertices_, e, side)[1]}; };
+    const float depth = kBandDepth * fringe_;
+    auto plain = [&](std::size_t e) {
+        return e + 1 < edges && joined_[e + 1] && quads[e][1] != kNoTriangle && !other[e] && !other[e + 1];
+    };
+    auto convex = [&](std::size_t e) {
+        const P2 q[4] = {at(e, 0), at(e + 1, 0), at(e + 1, 1), at(e, 1)};
+        int positive = 0, negative = 0;
+        for (int i = 0; i < 4; ++i) {
+            const float turn = cross(q[(i + 1) % 4] - q[i], q[(i + 2) % 4] - q[(i + 1) % 4]);
+            positive += turn > 0;
+            negative += turn < 0;
+        }
+        return positive == 4 || negative == 4;
+    };
+    // A convex quad of the body wide enough for both bands splits along its edges into the bands and the part
+    // between without a gap.
+    std::vector<unsigned char> split(edges, 0);
+    for (std::size_t e = 0; e + 1 < edges; ++e) {
+        split[e] = plain(e) && body_[e] && body_[e + 1] && convex(e) &&
+                   length(at(e, 0) - at(e, 1)) > 2 * depth + 2 * fringe_ &&
+                   length(at(e + 1, 0) - at(e + 1, 1)) > 2 * depth + 2 * fringe_;
+    }
+    // An edge that a split quad cuts at its band vertices must be cut for the quad beside it too, or the
+    // rasteriser, snapping each vertex on its own, could leave a pixel out between them: that quad becomes a
+    // fan over its cut edges, which needs it convex, and long enough that its far edge does not run through
+    // the band vertices too; where it is not, the split stops short of it.
+    auto fans = [&](std::size_t e) {
+        return plain(e) && convex(e) && length(at(e + 1, 0) - at(e, 0)) >= 0.25f * fringe_ &&
+               length(at(e + 1, 1) - at(e, 1)) >= 0.25f * fringe_;
+    };
+    auto cut = [&](std::size_t e) { return (e > 0 && split[e - 1]) || (e + 1 < edges && split[e]); };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t e = 0; e + 1 < edges; ++e) {
+            if (split[e] || !(cut(e) || cut(e + 1)) || fans(e)) {
+                continue;
+            }
+            if (e > 0 && split[e - 1] && cut(e)) {
+                split[e - 1] = 0;
+                changed = true;
+            }
+            if (split[e + 1]) {
+                split[e + 1] = 0;
+                changed = true;
+            }
+        }
+    }
+    // Each cut edge's two band vertices, plus side first.
+    const std::size_t before = vertices_.size();
+    std::vector<std::size_t> inner(edges, kNoTriangle);
+    for (std::size_t e = 0; e < edges; ++e) {
+        if (!cut(e) || vertices_.size() / kFloats + 2 > 65535) {
+            continue;
+        }
+        inner[e] = vertices_.size() / kFloats;
+        const float across = length(at(e, 0) - at(e, 1));
+        for (int side = 0; side < 2; ++side) {
+            float q[kFloats];
+            const float* rim = vertex(vertices_, e, side);
+            const float* opposite = vertex(vertices_, e, 1 - side);
+            for (std::size_t i = 0; i < kFloats; ++i) {
+                q[i] = rim[i] + depth / across * (opposite[i] - rim[i]);
+            }
+            vertices_.insert(vertices_.end(), q, q + kFloats);
+        }
+    }
+    std::vector<unsigned char> dropped(indices_.size() / 3, 0);
+    std::vector<std::uint16_t> rebuilt;
+    interiorIndices_.clear();
+    for (std::size_t e = 0; e + 1 < edges; ++e) {
+        const bool cutHere = cut(e) && inner[e] != kNoTriangle, cutNext = cut(e + 1) && inner[e + 1] != kNoTriangle;
+        if (!cutHere && !cutNext) {
+            continue;
+        }
+        if (cut(e) != cutHere || cut(e + 1) != cutNext) {
+            // Out of indices for a band vertex: the stroke keeps its strips as they were.
+            vertices_.resize(before);
+            interiorIndices_.clear();
+            return;
+        }
+        dropped[quads[e][0] / 3] = dropped[quads[e][1] / 3] = 1;
+        const auto p0 = std::uint16_t(2 * e), m0 = std::uint16_t(2 * e + 1);
+        const auto p1 = std::uint16_t(2 * e + 2), m1 = std::uint16_t(2 * e + 3);
+        if (split[e]) {
+            const auto i0 = std::uint16_t(inner[e]), i1 = std::uint16_t(inner[e + 1]);
+            // As the strip builder lays a quad: plus side first.
+            auto quad = [](std::vector<std::uint16_t>& out, std::uint16_t a0, std::uint16_t b0, std::uint16_t a1,
+                           std::uint16_t b1) { out.insert(out.end(), {a1, a0, b0, b0, b1, a1}); };
+            quad(rebuilt, p0, i0, p1, i1);
+            quad(rebuilt, std::uint16_t(i0 + 1), m0, std::uint16_t(i1 + 1), m1);
+            quad(interiorIndices_, i0, std::uint16_t(i0 + 1), i1, std::uint16_t(i1 + 1));
+            continue;
+        }
+        // Beside a split quad: its pieces keep the cut edges' band vertices on their outline, and no side of
+        // theirs runs along a cut edge past them.
+        const auto ip = [&](std::size_t k) { return std::uint16_t(inner[k]); };
+        const auto im = [&](std::size_t k) { return std::uint16_t(inner[k] + 1); };
+        if (cutHere && cutNext) {
+            for (const std::array<std::uint16_t, 4>& q :
+                 {std::array<std::uint16_t, 4>{p0, ip(e), p1, ip(e + 1)}, {ip(e), im(e), ip(e + 1), im(e + 1)},
+                  {im(e), m0, im(e + 1), m1}}) {
+                rebuilt.insert(rebuilt.end(), {q[2], q[0], q[1], q[1], q[3], q[2]});
+            }
+            continue;
+        }
+        // A fan from the uncut edge's plus vertex over the other's band vertices.
+        const std::uint16_t apex = cutNext ? p0 : p1;
+        const std::vector<std::uint16_t> ring =
+            cutNext ? std::vector<std::uint16_t>{p1, ip(e + 1), im(e + 1), m1, m0}
+                    : std::vector<std::uint16_t>{m1, m0, im(e), ip(e), p0};
+        for (std::size_t k = 0; k + 1 < ring.size(); ++k) {
+            rebuilt.insert(rebuilt.end(), {apex, ring[k], ring[k + 1]});
+        }
+    }
+    if (interiorIndices_.empty()) {
+        return;
+    }
+    std::size_t out = 0;
+    for (std::size_t t = 0; t + 2 < indices_.size(); t += 3) {
+        if (!dropped[t / 3]) {
+            std::copy(indices_.begin() + long(t), indices_.begin() + long(t) + 3, indices_.begin() + long(out));
+            out += 3;
+        }
+    }
+    indices_.resize(out);
+    indices_.insert(indices_.end(), rebuilt.begin(), rebuilt.end());
+}
+
 void SweptFringe::operator()(const float* vertices, std::size_t floatCount, const std::uint16_t* indices,
                              std::size_t indexCount) const
 {
@@ -170,6 +348,9 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
     auto isFirst = [&](std::size_t e) { return !joined_[e]; };
     auto isLast = [&](std::size_t e) { return e + 1 == edges || !joined_[e + 1]; };
     auto halfWidth = [&](std::size_t e) { return halfWidthOf(vertices_, e); };
+    if (interior_) {
+        markBody(edges);
+    }
 
     // Restarts: a capped end and a capped start about one stamp centre, each strip at least a quad long.
     std::vector<Join> joins;
@@ -350,7 +531,14 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
             }
         }
     }
+    interiorIndices_.clear();
+    if (interior_) {
+        splitBody(edges);
+    }
     next_(vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
+    if (!interiorIndices_.empty()) {
+        (*interior_)(vertices_.data(), vertices_.size(), interiorIndices_.data(), interiorIndices_.size());
+    }
 }
 
 } // namespace renderer

@@ -17,10 +17,15 @@ namespace renderer {
 //   ends, which meet the next piece of the stroke, stay where they are.
 // - With overlapLegs, each leg's inner side at a join runs a fringe's width past the mitre line, so the pixels
 //   of the concave corner see both legs' rims; for a shader that unites the two there and lays nothing twice.
+// - With an interior receiver, the body of a strip (where its coordinates read the tip's whole row) is split
+//   along its edges into a band along each rim, as deep as the antialiasing reaches, and the part between,
+//   whose fragments lie wholly inside the outline: that part goes to the interior receiver, for a cheaper
+//   program, after the rest has gone to the first.
 class SweptFringe final : public TriDataReceiver {
 public:
-    SweptFringe(const TriDataReceiver& next, float fringe, bool overlapLegs = false)
-        : next_(next), fringe_(fringe), overlapLegs_(overlapLegs)
+    SweptFringe(const TriDataReceiver& next, float fringe, bool overlapLegs = false,
+                const TriDataReceiver* interior = nullptr)
+        : next_(next), fringe_(fringe), overlapLegs_(overlapLegs), interior_(interior)
     {
     }
     void operator()(const float* vertices, std::size_t floatCount, const std::uint16_t* indices,
@@ -29,15 +34,23 @@ public:
 private:
     // A capped end's quad spreads the end's width over the half width beyond its stamp centre: an edge at the
     // centre keeps the width (and flow) ramp on the body and the cap at the end's own width.
+    // Marks the body's edges, before the fringe moves them.
+    void markBody(std::size_t edges) const;
+    // Splits the body's quads into rim bands and the interior between them, on the finished strips.
+    void splitBody(std::size_t edges) const;
+
     template <class First, class Last>
     void insertCapCentres(std::size_t edges, const First& isFirst, const Last& isLast) const;
 
     const TriDataReceiver& next_;
     float fringe_;
     bool overlapLegs_;
+    const TriDataReceiver* interior_;
     mutable std::vector<float> vertices_;
     mutable std::vector<std::uint16_t> indices_;
     mutable std::vector<unsigned char> joined_;
+    mutable std::vector<unsigned char> body_;
+    mutable std::vector<std::uint16_t> interiorIndices_;
 };
 
 } // namespace renderer

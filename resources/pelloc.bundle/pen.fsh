@@ -48,8 +48,15 @@ void main() {
     // resting stamp's arithmetic.
     const bool resting = false;
 #endif
+#ifdef SWEPT_INTERIOR
+    // The part of a stroke's body between its rims' bands covers its pixels whole.
+    share = 1.0;
+    float alpha = sweptInteriorCoverage(texture, strip, h, level, stroke.y, max(flowrate, 1e-3), gamma, lawScale,
+                                        normal);
+#else
     float alpha = sweptCoverage(texture, strip, h, resting, level, stroke.y, max(flowrate, 1e-3), gamma, lawScale,
                                 share, normal);
+#endif
     bool mine = strokeNumber <= 0.0 || abs(strokeLeft.g - strokeNumber) < 0.5 / 255.0;
     float left = coverageKept > 0.5 && mine ? strokeLeft.r : 1.0;
     float before = 1.0 - left;

@@ -305,3 +305,32 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     vec2 normal;
     return sweptCoverage(stamp, strip, h, resting, level, flow, flowrate, gamma, lawScale, share, normal);
 }
+
+// A fragment of a strip's interior, which the swept geometry draws with a program of its own (built with
+// SWEPT_INTERIOR): wholly inside the outline, with its neighbours, and in the body, where the whole row of the
+// tip passes. The pixel is covered, and its ink is its centre's row's, with the same envelope of a changing
+// width as above, read through the texture's filtering between rows: that far inside, the ink's root runs
+// nearly straight from row to row, and the law is taken at one point, since the ink does not fall off within
+// the pixel.
+float sweptInteriorCoverage(sampler2D stamp, vec3 strip, float h, vec2 level, float flow, float flowrate,
+                            float gamma, float lawScale, out vec2 normal) {
+    vec3 sx = dFdx(strip), sy = dFdy(strip);
+    float ppu = inversesqrt(max(sx.y * sx.y + sy.y * sy.y, 1e-12));
+    vec2 gu = vec2(sx.x, sy.x);
+    float widthSlope = dot(vec2(dFdx(h), dFdy(h)), gu) * inversesqrt(max(dot(gu, gu), 1e-24)) * ppu;
+    float toWide = max(widthSlope > 0.0 ? strip.z - h : strip.x - h, 0.0);
+    float wide = h + abs(widthSlope) * toWide;
+    float hEnvelope = toWide < abs(widthSlope) * wide
+                          ? sqrt(max(wide * wide - toWide * toWide, h * h))
+                          : h * inversesqrt(max(1.0 - widthSlope * widthSlope, 0.25));
+    vec2 g = strip.y * vec2(sx.y, sy.y);
+    float gg = dot(g, g);
+    normal = gg > 1e-24 ? g * inversesqrt(gg) : vec2(0.0);
+    // The mirrored row, as the body's segment, which runs to the row's right edge, is read.
+    float fetchRow = -clamp(strip.y / hEnvelope, -1.0, 1.0) * 0.5 + 0.5;
+    float rows = float(textureSize(stamp, int(level.x)).y);
+    float u = fetchRow * rows - 0.5;
+    float fade = clamp(1.0 - 2.0 * max(u - (rows - 1.0), -u), 0.0, 1.0);
+    float root = sweptRoot(textureLod(stamp, vec2(1.0, fetchRow), level.x).rg, level.y, 1.0) * fade;
+    return sweptAlpha(flow, min(root * root, 1.0), flowrate, gamma, lawScale);
+}

@@ -376,3 +376,79 @@ TEST(SweptCurveRenderer, OverlappingLegsRunPastTheMitreLineByTheFringe)
         EXPECT_EQ(containing, overlap ? 2 : 1) << overlap;
     }
 }
+
+TEST(SweptCurveRenderer, InteriorSplitKeepsTheAreaWithoutCracks)
+{
+    // With an interior receiver the body's quads split into a band along each rim and the part between, which
+    // goes to that receiver. Together the two cover what the strips alone do; the interior lies wholly inside
+    // the outline, past the band of every rim; and no vertex lies on another triangle's side, where the
+    // rasteriser, snapping the two on their own, could leave a pixel out.
+    struct Case {
+        const char* what;
+        Stroke stroke;
+        float w;
+        double interior; // the least share of the area the interior takes
+    };
+    const Case cases[] = {
+        {"sine, radius 40 at its peaks, width 128", sine(100, 400, 1, 128), 128, 0.4},
+        {"sine, width 32", sine(100, 400, 1, 32), 32, 0.4},
+        {"half circle of radius 200, width 64", halfCircle(200, 64), 64, 0.5},
+        {"sine of amplitude 150, period 150, width 96", sine(150, 150, 1, 96), 96, 0},
+    };
+    const Box clip = Box::unbounded();
+    auto area = [](const std::vector<testing_swept::Triangle>& ts) {
+        double a = 0;
+        for (const auto& t : ts)
+            a += std::fabs(t.signedArea());
+        return a;
+    };
+    for (const auto& c : cases) {
+        const int segments = int(c.stroke.data.size()) - 1;
+        auto run = [&](const renderer::TriDataReceiver& main, const renderer::TriDataReceiver* interior) {
+            const renderer::SweptFringe widened(main, 1, true, interior);
+            SweptCurveRenderer(widened, 3, 1, &clip)
+                .circularStroke(c.stroke.points.data(), 0.25f, c.stroke.data.data(), dataTolerances, segments, c.w,
+                                1.4f, 0.025f);
+        };
+        RecordingReceiver whole, rims, interior;
+        run(whole, nullptr);
+        run(rims, &interior);
+        std::vector<testing_swept::Triangle> all = rims.triangles();
+        const std::vector<testing_swept::Triangle> inside = interior.triangles();
+        all.insert(all.end(), inside.begin(), inside.end());
+        const double before = area(whole.triangles()), after = area(all);
+        std::printf("%-46s area %8.0f, split %8.0f, interior %.2f\n", c.what, before, after, area(inside) / after);
+        EXPECT_NEAR(after, before, 1e-4 * before) << c.what;
+        EXPECT_GE(area(inside) / after, c.interior) << c.what;
+
+        for (const auto& f : interior.flushes)
+            for (const std::uint16_t i : f.indices) {
+                const float* v = f.vertices.data() + 8 * i;
+                const float h = v[5] / 2;
+                EXPECT_LE(std::fabs(v[3]), h + 1 - 4 + 1e-3f) << c.what;
+                EXPECT_GE(std::min(v[2], v[4]), 2 * h) << c.what;
+            }
+
+        // Vertices on another triangle's side, as the strips alone already lay them (their fans and folds
+        // meet there by design), and as the split lays them.
+        auto onSides = [](const std::vector<testing_swept::Triangle>& ts) {
+            long n = 0;
+            for (const auto& t : ts)
+                for (int k = 0; k < 3; ++k) {
+                    const V2 a = t.p[k], b = t.p[(k + 1) % 3], d = b - a;
+                    const float dd = d[0] * d[0] + d[1] * d[1];
+                    if (dd < 1e-6f)
+                        continue;
+                    for (const auto& u : ts)
+                        for (const V2& q : u.p) {
+                            const float s = ((q[0] - a[0]) * d[0] + (q[1] - a[1]) * d[1]) / dd;
+                            const float off = std::fabs((q[0] - a[0]) * d[1] - (q[1] - a[1]) * d[0]) / std::sqrt(dd);
+                            n += s > 1e-3f && s < 1 - 1e-3f && off < 1e-3f ? 1 : 0;
+                        }
+                }
+            return n;
+        };
+        const long already = onSides(whole.triangles());
+        EXPECT_EQ(onSides(all), already) << c.what;
+    }
+}
