@@ -49,7 +49,8 @@
 // of L over the two Gauss points, and the premultiplied colour is scaled by alpha.
 //
 // Cost. Every fragment of a strip runs the same straight line of arithmetic and three texture reads: the GPU
-// runs both sides of a branch, so there is none. A dot's sampled pixels are a program of their own, built with
+// runs both sides of a branch, so there is none. The inside of a body, past the bands along its rims, is a
+// program of its own instead (sweptInteriorCoverage, built with SWEPT_INTERIOR), which reads one point. A dot's sampled pixels are a program of their own, built with
 // SWEPT_DOTS, since even a loop not taken costs every fragment a pass through it; so is the law for a gamma of
 // 2, built with SWEPT_SQUARE_LAW, which squares the flow where pow takes a logarithm and an exponential. Along
 // the body the row segment's start is the row's left edge, whose prefix is 0, so the reads go to the

@@ -130,4 +130,23 @@ TEST_F(SweptTightTurnTest, WideStrokeThroughTurnsTighterThanItsHalfWidth)
     }
 }
 
+TEST_F(SweptTightTurnTest, SoftTipsKeepTheirProfileInsideTheBody)
+{
+    // Along a smooth curve the inside of a wide stroke's body draws with a program of its own, which reads its
+    // ink at one point through one filtered read, between bands along the rims that the strips' program
+    // draws: a soft tip keeps the model's profile across both, with no seam where they meet.
+    const renderer::TipShape tip = renderer::PenParameters::default_pen();
+    renderer::PenParameters pen;
+    static_cast<renderer::TipShape&>(pen) = tip;
+    PenStroker::configure(*factory, 1, pen);
+    const SmoothStroke stroke = tightSine(30, 240, 40, 1, V4{0.2f, 0.4f, 0.8f, 1});
+    const AlphaImage ours = draw(stroke);
+    const AlphaImage expected = stroke_testing::sweptModel(stroke.width, stroke.height, stroke.samples, modelOf(tip));
+    stroke_testing::writeComparison("pen_soft_sine", ours, expected, 2);
+    const stroke_testing::Difference d = stroke_testing::difference(ours, expected);
+    std::printf("pen_soft_sine: mean %5.2f max %5.1f at %d,%d\n", d.mean * 255, d.max * 255, d.maxX, d.maxY);
+    EXPECT_LE(d.mean, 1 / 255.0);
+    EXPECT_LE(d.max, 6 / 255.0);
+}
+
 } // namespace strokes_test
