@@ -152,167 +152,231 @@ void SweptFringe::insertCapCentres(std::size_t edges, const First& isFirst, cons
     }
 }
 
-void SweptFringe::markBody(std::size_t edges) const
+void SweptFringe::splitBody(std::size_t pairs) const
 {
-    body_.assign(edges, 0);
-    for (std::size_t e = 0; e < edges; ++e) {
-        const float* p = vertex(vertices_, e, 0);
-        const float* m = vertex(vertices_, e, 1);
-        // Past a tip's width from either end, with room for the fringe the ends move by, a point's segment is
-        // the tip's whole row: the coordinates along the strip need not be exact there.
-        const float h = halfWidthOf(vertices_, e), reach = 2 * h + 2 * fringe_ + 0.1f * h;
-        // Both sides keep the half width: where a turn is tighter than that, the inner side's quads fold about
-        // their meeting point and only the strip's own triangles cover it.
-        if (h <= 0 || std::fabs(p[3]) < 0.999f * h || std::fabs(m[3]) < 0.999f * h ||
-            std::min({p[2], p[4], m[2], m[4]}) < reach) {
+    // The strips' quads: two triangles over the four vertices of two edges (consecutive ones, or a cap's centre
+    // and its end). An edge that any other triangle uses is left as it is.
+    struct Quad {
+        std::size_t a, b;
+        std::size_t t0, t1;
+    };
+    std::vector<std::pair<std::uint64_t, std::size_t>> byPair;
+    std::vector<unsigned char> other(pairs, 0);
+    for (std::size_t t = 0; t + 2 < indices_.size(); t += 3) {
+        const std::size_t k[3] = {indices_[t] / 2u, indices_[t + 1] / 2u, indices_[t + 2] / 2u};
+        const std::size_t lo = std::min({k[0], k[1], k[2]}), hi = std::max({k[0], k[1], k[2]});
+        const bool two = lo != hi && (k[0] == lo || k[0] == hi) && (k[1] == lo || k[1] == hi) && (k[2] == lo || k[2] == hi);
+        if (two && hi < pairs) {
+            byPair.push_back({std::uint64_t(lo) << 32 | hi, t});
             continue;
         }
-        body_[e] = 1;
-    }
-}
-
-void SweptFringe::splitBody(std::size_t edges) const
-{
-    // The two triangles of each quad between consecutive edges, where nothing else has rewired it.
-    std::vector<std::array<std::size_t, 2>> quads(edges, {kNoTriangle, kNoTriangle});
-    std::vector<unsigned char> other(edges, 0);
-    for (std::size_t t = 0; t + 2 < indices_.size(); t += 3) {
-        const std::size_t a = indices_[t] / 2, b = indices_[t + 1] / 2, c = indices_[t + 2] / 2;
-        const std::size_t lo = std::min({a, b, c}), hi = std::max({a, b, c});
-        if (hi == lo + 1 && hi < edges) {
-            std::array<std::size_t, 2>& q = quads[lo];
-            if (q[0] == kNoTriangle) {
-                q[0] = t;
-            } else if (q[1] == kNoTriangle) {
-                q[1] = t;
-            } else {
-                other[lo] = 1;
-            }
-        } else {
-            for (const std::size_t e : {a, b, c}) {
-                if (e < edges) {
-                    other[e] = 1;
-                }
+        for (const std::size_t e : k) {
+            if (e < pairs) {
+                other[e] = 1;
             }
         }
+    }
+    std::sort(byPair.begin(), byPair.end());
+    std::vector<Quad> quads;
+    std::vector<std::vector<std::size_t>> touching(pairs);
+    for (std::size_t i = 0; i < byPair.size();) {
+        std::size_t j = i;
+        while (j < byPair.size() && byPair[j].first == byPair[i].first) {
+            ++j;
+        }
+        const std::size_t lo = std::size_t(byPair[i].first >> 32), hi = std::size_t(byPair[i].first & 0xffffffffu);
+        if (j - i == 2) {
+            touching[lo].push_back(quads.size());
+            touching[hi].push_back(quads.size());
+            quads.push_back({lo, hi, byPair[i].second, byPair[i + 1].second});
+        } else {
+            other[lo] = other[hi] = 1;
+        }
+        i = j;
     }
     auto at = [&](std::size_t e, int side) { return P2{vertex(vertices_, e, side)[0], vertex(vertices_, e, side)[1]}; };
     const float depth = kBandDepth * fringe_;
-    auto plain = [&](std::size_t e) {
-        return e + 1 < edges && joined_[e + 1] && quads[e][1] != kNoTriangle && !other[e] && !other[e + 1];
-    };
-    auto convex = [&](std::size_t e) {
-        const P2 q[4] = {at(e, 0), at(e + 1, 0), at(e + 1, 1), at(e, 1)};
+    auto plain = [&](const Quad& q) { return !other[q.a] && !other[q.b] && touching[q.a].size() <= 2 && touching[q.b].size() <= 2; };
+    auto convex = [&](const Quad& q) {
+        const P2 c[4] = {at(q.a, 0), at(q.b, 0), at(q.b, 1), at(q.a, 1)};
         int positive = 0, negative = 0;
         for (int i = 0; i < 4; ++i) {
-            const float turn = cross(q[(i + 1) % 4] - q[i], q[(i + 2) % 4] - q[(i + 1) % 4]);
+            const float turn = cross(c[(i + 1) % 4] - c[i], c[(i + 2) % 4] - c[(i + 1) % 4]);
             positive += turn > 0;
             negative += turn < 0;
         }
         return positive == 4 || negative == 4;
     };
-    // A convex quad of the body wide enough for both bands splits along its edges into the bands and the part
-    // between without a gap.
-    std::vector<unsigned char> split(edges, 0);
-    for (std::size_t e = 0; e + 1 < edges; ++e) {
-        split[e] = plain(e) && body_[e] && body_[e + 1] && convex(e) &&
-                   length(at(e, 0) - at(e, 1)) > 2 * depth + 2 * fringe_ &&
-                   length(at(e + 1, 0) - at(e + 1, 1)) > 2 * depth + 2 * fringe_;
-    }
-    // An edge that a split quad cuts at its band vertices must be cut for the quad beside it too, or the
-    // rasteriser, snapping each vertex on its own, could leave a pixel out between them: that quad becomes a
-    // fan over its cut edges, which needs it convex, and long enough that its far edge does not run through
-    // the band vertices too; where it is not, the split stops short of it.
-    auto fans = [&](std::size_t e) {
-        return plain(e) && convex(e) && length(at(e + 1, 0) - at(e, 0)) >= 0.25f * fringe_ &&
-               length(at(e + 1, 1) - at(e, 1)) >= 0.25f * fringe_;
+    // A quad whose triangles can be laid again as a fan over band vertices on its edges: convex, and long
+    // enough that its far edge does not run through them too.
+    auto fans = [&](const Quad& q) {
+        return plain(q) && convex(q) && length(at(q.b, 0) - at(q.a, 0)) >= 0.25f * fringe_ &&
+               length(at(q.b, 1) - at(q.a, 1)) >= 0.25f * fringe_;
     };
-    auto cut = [&](std::size_t e) { return (e > 0 && split[e - 1]) || (e + 1 < edges && split[e]); };
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (std::size_t e = 0; e + 1 < edges; ++e) {
-            if (split[e] || !(cut(e) || cut(e + 1)) || fans(e)) {
-                continue;
-            }
-            if (e > 0 && split[e - 1] && cut(e)) {
-                split[e - 1] = 0;
-                changed = true;
-            }
-            if (split[e + 1]) {
-                split[e + 1] = 0;
-                changed = true;
+    // Both sides keep the half width (the fringe beyond it): where a turn is tighter than that, the inner
+    // side's quads fold about their meeting point and only the strip's own triangles cover it.
+    auto rimmed = [&](std::size_t e) {
+        const float h = 0.5f * vertex(vertices_, e, 0)[5];
+        return h > 0 && std::fabs(vertex(vertices_, e, 0)[3]) >= 0.9995f * h &&
+               std::fabs(vertex(vertices_, e, 1)[3]) >= 0.9995f * h;
+    };
+    auto wide = [&](std::size_t e) { return length(at(e, 0) - at(e, 1)) > 2 * depth + 2 * fringe_; };
+    // Whether every other quad at the edge could be laid again around its band vertices.
+    auto others = [&](std::size_t e, std::size_t self) {
+        for (const std::size_t k : touching[e]) {
+            if (k != self && !fans(quads[k])) {
+                return false;
             }
         }
-    }
-    // Each cut edge's two band vertices, plus side first.
-    const std::size_t before = vertices_.size();
-    std::vector<std::size_t> inner(edges, kNoTriangle);
-    for (std::size_t e = 0; e < edges; ++e) {
-        if (!cut(e) || vertices_.size() / kFloats + 2 > 65535) {
+        return true;
+    };
+    // The part [from, to] of each quad, from its edge a to its edge b, that lies in the body: past a tip's
+    // width from either end of the strip, with room for the fringe, where a point's segment is the tip's whole
+    // row. Convex quads wide enough for both bands split there along the strip, then across it into the bands
+    // and the part between, without a gap.
+    std::vector<float> from(quads.size(), 1), to(quads.size(), 0);
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        const Quad& q = quads[i];
+        if (!fans(q) || !rimmed(q.a) || !rimmed(q.b) || !wide(q.a) || !wide(q.b)) {
             continue;
         }
-        inner[e] = vertices_.size() / kFloats;
-        const float across = length(at(e, 0) - at(e, 1));
+        const float h = 0.5f * std::max(vertex(vertices_, q.a, 0)[5], vertex(vertices_, q.b, 0)[5]);
+        const float reach = 2 * h + 2 * fringe_ + 0.1f * h;
+        float lo = 0, hi = 1;
         for (int side = 0; side < 2; ++side) {
-            float q[kFloats];
-            const float* rim = vertex(vertices_, e, side);
-            const float* opposite = vertex(vertices_, e, 1 - side);
-            for (std::size_t i = 0; i < kFloats; ++i) {
-                q[i] = rim[i] + depth / across * (opposite[i] - rim[i]);
+            for (const int k : {2, 4}) {
+                const float v0 = vertex(vertices_, q.a, side)[k], v1 = vertex(vertices_, q.b, side)[k];
+                if (v0 == v1) {
+                    hi = v0 < reach ? -1 : hi;
+                } else if (v1 > v0) {
+                    lo = std::max(lo, (reach - v0) / (v1 - v0));
+                } else {
+                    hi = std::min(hi, (reach - v0) / (v1 - v0));
+                }
             }
-            vertices_.insert(vertices_.end(), q, q + kFloats);
+        }
+        const float along = length(0.5f * (at(q.b, 0) + at(q.b, 1)) - 0.5f * (at(q.a, 0) + at(q.a, 1)));
+        lo = lo < 1e-4f ? 0 : lo;
+        hi = hi > 1 - 1e-4f ? 1 : hi;
+        if ((hi - lo) * along < 2 * fringe_) {
+            continue;
+        }
+        // An edge cut at its band vertices must be cut for the quad beside it too, or the rasteriser, snapping
+        // each vertex on its own, could leave a pixel out between them: where that quad cannot be laid again,
+        // the part stops a little short of the edge.
+        const float inset = std::min(0.25f * fringe_ / along, 0.25f * (hi - lo));
+        lo = lo == 0 && !others(q.a, i) ? inset : lo;
+        hi = hi == 1 && !others(q.b, i) ? 1 - inset : hi;
+        from[i] = lo;
+        to[i] = hi;
+    }
+    auto splits = [&](std::size_t i) { return from[i] < to[i]; };
+    std::vector<unsigned char> cut(pairs, 0);
+    std::size_t needed = 0;
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        if (splits(i)) {
+            cut[quads[i].a] |= from[i] == 0;
+            cut[quads[i].b] |= to[i] == 1;
+            needed += (from[i] > 0 ? 4 : 0) + (to[i] < 1 ? 4 : 0);
         }
     }
-    std::vector<unsigned char> dropped(indices_.size() / 3, 0);
-    std::vector<std::uint16_t> rebuilt;
-    interiorIndices_.clear();
-    for (std::size_t e = 0; e + 1 < edges; ++e) {
-        const bool cutHere = cut(e) && inner[e] != kNoTriangle, cutNext = cut(e + 1) && inner[e + 1] != kNoTriangle;
-        if (!cutHere && !cutNext) {
-            continue;
-        }
-        if (cut(e) != cutHere || cut(e + 1) != cutNext) {
-            // Out of indices for a band vertex: the stroke keeps its strips as they were.
-            vertices_.resize(before);
-            interiorIndices_.clear();
-            return;
-        }
-        dropped[quads[e][0] / 3] = dropped[quads[e][1] / 3] = 1;
-        const auto p0 = std::uint16_t(2 * e), m0 = std::uint16_t(2 * e + 1);
-        const auto p1 = std::uint16_t(2 * e + 2), m1 = std::uint16_t(2 * e + 3);
-        if (split[e]) {
-            const auto i0 = std::uint16_t(inner[e]), i1 = std::uint16_t(inner[e + 1]);
-            // As the strip builder lays a quad: plus side first.
-            auto quad = [](std::vector<std::uint16_t>& out, std::uint16_t a0, std::uint16_t b0, std::uint16_t a1,
-                           std::uint16_t b1) { out.insert(out.end(), {a1, a0, b0, b0, b1, a1}); };
-            quad(rebuilt, p0, i0, p1, i1);
-            quad(rebuilt, std::uint16_t(i0 + 1), m0, std::uint16_t(i1 + 1), m1);
-            quad(interiorIndices_, i0, std::uint16_t(i0 + 1), i1, std::uint16_t(i1 + 1));
-            continue;
-        }
-        // Beside a split quad: its pieces keep the cut edges' band vertices on their outline, and no side of
-        // theirs runs along a cut edge past them.
-        const auto ip = [&](std::size_t k) { return std::uint16_t(inner[k]); };
-        const auto im = [&](std::size_t k) { return std::uint16_t(inner[k] + 1); };
-        if (cutHere && cutNext) {
-            for (const std::array<std::uint16_t, 4>& q :
-                 {std::array<std::uint16_t, 4>{p0, ip(e), p1, ip(e + 1)}, {ip(e), im(e), ip(e + 1), im(e + 1)},
-                  {im(e), m0, im(e + 1), m1}}) {
-                rebuilt.insert(rebuilt.end(), {q[2], q[0], q[1], q[1], q[3], q[2]});
-            }
-            continue;
-        }
-        // A fan from the uncut edge's plus vertex over the other's band vertices.
-        const std::uint16_t apex = cutNext ? p0 : p1;
-        const std::vector<std::uint16_t> ring =
-            cutNext ? std::vector<std::uint16_t>{p1, ip(e + 1), im(e + 1), m1, m0}
-                    : std::vector<std::uint16_t>{m1, m0, im(e), ip(e), p0};
-        for (std::size_t k = 0; k + 1 < ring.size(); ++k) {
-            rebuilt.insert(rebuilt.end(), {apex, ring[k], ring[k + 1]});
-        }
-    }
-    if (interiorIndices_.empty()) {
+    needed += 2 * std::size_t(std::count(cut.begin(), cut.end(), 1));
+    if (needed == 0 || vertices_.size() / kFloats + needed > 65535) {
         return;
+    }
+    // A row across a quad: its plus vertex, the two band vertices (where it is cut) and its minus vertex.
+    struct Row {
+        std::uint16_t p, qp, qm, m;
+        bool cut;
+    };
+    auto bands = [&](const float* plus, const float* minus) {
+        const auto first = std::uint16_t(vertices_.size() / kFloats);
+        const float across = length(P2{plus[0] - minus[0], plus[1] - minus[1]});
+        for (int side = 0; side < 2; ++side) {
+            const float* rim = side == 0 ? plus : minus;
+            const float* opposite = side == 0 ? minus : plus;
+            float v[kFloats];
+            for (std::size_t i = 0; i < kFloats; ++i) {
+                v[i] = rim[i] + depth / across * (opposite[i] - rim[i]);
+            }
+            vertices_.insert(vertices_.end(), v, v + kFloats);
+        }
+        return first;
+    };
+    std::vector<Row> edgeRows(pairs);
+    for (std::size_t e = 0; e < pairs; ++e) {
+        edgeRows[e] = {std::uint16_t(2 * e), 0, 0, std::uint16_t(2 * e + 1), bool(cut[e])};
+        if (cut[e]) {
+            float plus[kFloats], minus[kFloats];
+            std::copy(vertex(vertices_, e, 0), vertex(vertices_, e, 0) + kFloats, plus);
+            std::copy(vertex(vertices_, e, 1), vertex(vertices_, e, 1) + kFloats, minus);
+            edgeRows[e].qp = bands(plus, minus);
+            edgeRows[e].qm = std::uint16_t(edgeRows[e].qp + 1);
+        }
+    }
+    // A cut row part of the way along a quad.
+    auto rowAt = [&](const Quad& q, float t) {
+        float plus[kFloats], minus[kFloats];
+        for (std::size_t i = 0; i < kFloats; ++i) {
+            plus[i] = vertex(vertices_, q.a, 0)[i] + t * (vertex(vertices_, q.b, 0)[i] - vertex(vertices_, q.a, 0)[i]);
+            minus[i] = vertex(vertices_, q.a, 1)[i] + t * (vertex(vertices_, q.b, 1)[i] - vertex(vertices_, q.a, 1)[i]);
+        }
+        Row r;
+        r.p = std::uint16_t(vertices_.size() / kFloats);
+        vertices_.insert(vertices_.end(), plus, plus + kFloats);
+        r.m = std::uint16_t(r.p + 1);
+        vertices_.insert(vertices_.end(), minus, minus + kFloats);
+        r.qp = bands(plus, minus);
+        r.qm = std::uint16_t(r.qp + 1);
+        r.cut = true;
+        return r;
+    };
+    std::vector<std::uint16_t> rebuilt;
+    // As the strip builder lays a quad: plus side first.
+    auto quad = [](std::vector<std::uint16_t>& out, std::uint16_t a0, std::uint16_t b0, std::uint16_t a1,
+                   std::uint16_t b1) { out.insert(out.end(), {a1, a0, b0, b0, b1, a1}); };
+    // The piece between two rows for the strips' program: its outline keeps the cut rows' band vertices, and
+    // no side of it runs along a cut row past them.
+    auto whole = [&](const Row& a, const Row& b) {
+        if (a.cut && b.cut) {
+            quad(rebuilt, a.p, a.qp, b.p, b.qp);
+            quad(rebuilt, a.qp, a.qm, b.qp, b.qm);
+            quad(rebuilt, a.qm, a.m, b.qm, b.m);
+        } else if (a.cut || b.cut) {
+            // A fan from the uncut row's plus vertex over the other's band vertices.
+            const std::uint16_t apex = b.cut ? a.p : b.p;
+            const std::array<std::uint16_t, 5> ring = b.cut ? std::array<std::uint16_t, 5>{b.p, b.qp, b.qm, b.m, a.m}
+                                                            : std::array<std::uint16_t, 5>{b.m, a.m, a.qm, a.qp, a.p};
+            for (std::size_t k = 0; k + 1 < ring.size(); ++k) {
+                rebuilt.insert(rebuilt.end(), {apex, ring[k], ring[k + 1]});
+            }
+        } else {
+            quad(rebuilt, a.p, a.m, b.p, b.m);
+        }
+    };
+    std::vector<unsigned char> dropped(indices_.size() / 3, 0);
+    interiorIndices_.clear();
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        const Quad& q = quads[i];
+        if (!splits(i) && !(cut[q.a] || cut[q.b])) {
+            continue;
+        }
+        dropped[q.t0 / 3] = dropped[q.t1 / 3] = 1;
+        if (!splits(i)) {
+            whole(edgeRows[q.a], edgeRows[q.b]);
+            continue;
+        }
+        const Row a = from[i] > 0 ? rowAt(q, from[i]) : edgeRows[q.a];
+        const Row b = to[i] < 1 ? rowAt(q, to[i]) : edgeRows[q.b];
+        if (from[i] > 0) {
+            whole(edgeRows[q.a], a);
+        }
+        quad(rebuilt, a.p, a.qp, b.p, b.qp);
+        quad(rebuilt, a.qm, a.m, b.qm, b.m);
+        quad(interiorIndices_, a.qp, a.qm, b.qp, b.qm);
+        if (to[i] < 1) {
+            whole(b, edgeRows[q.b]);
+        }
     }
     std::size_t out = 0;
     for (std::size_t t = 0; t + 2 < indices_.size(); t += 3) {
@@ -348,9 +412,6 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
     auto isFirst = [&](std::size_t e) { return !joined_[e]; };
     auto isLast = [&](std::size_t e) { return e + 1 == edges || !joined_[e + 1]; };
     auto halfWidth = [&](std::size_t e) { return halfWidthOf(vertices_, e); };
-    if (interior_) {
-        markBody(edges);
-    }
 
     // Restarts: a capped end and a capped start about one stamp centre, each strip at least a quad long.
     std::vector<Join> joins;
@@ -533,7 +594,7 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
     }
     interiorIndices_.clear();
     if (interior_) {
-        splitBody(edges);
+        splitBody(allEdges);
     }
     next_(vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
     if (!interiorIndices_.empty()) {

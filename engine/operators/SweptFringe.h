@@ -34,10 +34,9 @@ public:
 private:
     // A capped end's quad spreads the end's width over the half width beyond its stamp centre: an edge at the
     // centre keeps the width (and flow) ramp on the body and the cap at the end's own width.
-    // Marks the body's edges, before the fringe moves them.
-    void markBody(std::size_t edges) const;
-    // Splits the body's quads into rim bands and the interior between them, on the finished strips.
-    void splitBody(std::size_t edges) const;
+    // Splits the body's quads into rim bands and the interior between them, on the finished strips; `pairs`
+    // counts the vertex pairs of their edges, the cap centres' among them.
+    void splitBody(std::size_t pairs) const;
 
     template <class First, class Last>
     void insertCapCentres(std::size_t edges, const First& isFirst, const Last& isLast) const;
@@ -49,7 +48,6 @@ private:
     mutable std::vector<float> vertices_;
     mutable std::vector<std::uint16_t> indices_;
     mutable std::vector<unsigned char> joined_;
-    mutable std::vector<unsigned char> body_;
     mutable std::vector<std::uint16_t> interiorIndices_;
 };
 

@@ -394,6 +394,8 @@ TEST(SweptCurveRenderer, InteriorSplitKeepsTheAreaWithoutCracks)
         {"sine, width 32", sine(100, 400, 1, 32), 32, 0.4},
         {"half circle of radius 200, width 64", halfCircle(200, 64), 64, 0.5},
         {"sine of amplitude 150, period 150, width 96", sine(150, 150, 1, 96), 96, 0},
+        // One quad from cap to cap, split along itself where the body begins and ends.
+        {"straight, width 64", straight(400, 64), 64, 0.5},
     };
     const Box clip = Box::unbounded();
     auto area = [](const std::vector<testing_swept::Triangle>& ts) {
