@@ -60,6 +60,11 @@ void main() {
     bool mine = strokeNumber <= 0.0 || abs(strokeLeft.g - strokeNumber) < 0.5 / 255.0;
     float left = coverageKept > 0.5 && mine ? strokeLeft.r : 1.0;
     float before = 1.0 - left;
+#ifdef SWEPT_INTERIOR
+    // Covering the pixel whole, the fragment tops it up to its own ink, and its outline is the one kept.
+    float b = alpha;
+    vec2 keep = normal;
+#else
     float ink = share > 1e-6 ? alpha / share : 0.0;
     float beforeShare = ink > 1e-6 ? min(before / ink, 1.0) : 1.0;
     // The outline already in the pixel: its normal, kept in blue as two steps of 1 to 15 in 16ths (0 where
@@ -72,9 +77,10 @@ void main() {
     float united = c >= 0.0 ? mix(independent, max(beforeShare, share), c)
                             : mix(independent, min(beforeShare + share, 1.0), -c);
     float b = ink * united;
+    vec2 keep = share >= beforeShare ? normal : was;
+#endif
     float e = clamp((b - before) / max(left, 1e-4), 0.0, 1.0);
     fragColor = mix(color1, color0, e);
-    vec2 keep = share >= beforeShare ? normal : was;
     vec2 steps = clamp(floor(keep * 7.0 + 8.5), 1.0, 15.0);
     float stored = dot(keep, keep) > 0.25 ? (16.0 * steps.x + steps.y) / 255.0 : 0.0;
     strokeLeft = strokeNumber > 0.0 ? vec4(min(left, 1.0 - b), strokeNumber, stored, 1.0) : vec4(0.0, 0.0, 0.0, e);
