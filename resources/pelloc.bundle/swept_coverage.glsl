@@ -105,17 +105,14 @@ vec3 sweptAlpha(float flow, vec3 ink, float flowrate, float gamma, float lawScal
 }
 
 // The row segment [lo, hi] of the tip, in its normalised coordinates, that the stamps dragged over a point
-// `pull` times the fragment's offset from the nearest stamp centre (along, strip.y), and that point's row;
-// `shift` moves the segment's ends by shift pull^2 (see the width's slope below).
-vec3 sweptSegment(vec3 strip, float h, float hp, float along, bool nearEnd, float c, bool resting, float pull,
-                  float shift) {
+// `pull` times the fragment's offset from the nearest stamp centre (along, strip.y), and that point's row.
+vec3 sweptSegment(vec3 strip, float h, float hp, float along, bool nearEnd, float c, bool resting, float pull) {
     float pulled = h - along * pull;
     float qx = along > 0.0 && !nearEnd ? pulled : strip.x;
     float qz = along > 0.0 && nearEnd ? pulled : strip.z;
     float x = c / (2.0 * h) * pull;
-    float moved = shift * pull * pull;
-    float lo = resting ? x : clamp((h - qz) / h + moved, -1.0, 1.0);
-    float hi = resting ? x : clamp((qx - h) / h + moved, -1.0, 1.0);
+    float lo = resting ? x : clamp((h - qz) / h, -1.0, 1.0);
+    float hi = resting ? x : clamp((qx - h) / h, -1.0, 1.0);
     // At least a quarter pixel of the tip, within the bounds half floats can measure.
     float centre = 0.5 * (lo + hi), span = max(0.5 * (hi - lo), clamp(0.25 / hp, 0.002, resting ? 0.03 : 0.01));
     return vec3(max(centre - span, -1.0), min(centre + span, 1.0), clamp(strip.y * pull / h, -1.0, 1.0));
@@ -200,12 +197,13 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     float hpe = hEnvelope * ppu;
     // A point's path through the frames of stamps whose radius grows by h' per unit is, to first order, a
     // straight row at sqrt(1 - h'^2) of its own (its closest approach, on the envelope) moved along the row
-    // by h' t^2 towards the smaller stamps: so where the strip ends, at the wider stamp most of all, the
-    // stamps beyond the point and those short of it are told apart. That holds within the wider end's own
-    // disc too, whose outline the share takes.
+    // by h' t^2 towards the smaller stamps: the strip's distances move by as much, so that where the strip
+    // ends, at the wider stamp most of all, the stamps beyond the point and those short of it are told apart
+    // (a cap's own end, taken from the point's offset to the end stamp, stays). That holds within the wider
+    // end's own disc too, whose outline the share takes.
     float rowScale = sqrt(max(1.0 - widthSlope * widthSlope, 0.25));
-    vec3 rowStrip = vec3(strip.x, strip.y * rowScale, strip.z);
-    float shift = widthSlope * (strip.y / h) * (strip.y / h);
+    float shift = widthSlope * strip.y * (strip.y / h);
+    vec3 rowStrip = vec3(strip.x + shift, strip.y * rowScale, strip.z - shift);
     // The outline's normal on the screen, as its cosines with the pixel's sides.
     vec2 g = along * alongGradient + strip.y * vec2(sx.y, sy.y);
     float gg = dot(g, g);
@@ -223,11 +221,11 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     vec3 t = rp + vec3(sweptPixelQuantile(qLo + share / 6.0, ca, cb), sweptPixelQuantile(qLo + share * 0.5, ca, cb),
                        sweptPixelQuantile(qLo + share * (5.0 / 6.0), ca, cb));
     vec3 pulls = rp > 1e-6 ? abs(t) / rp : vec3(1.0);
-    vec3 seg1 = sweptSegment(rowStrip, h, hp, along, nearEnd, c, resting, pulls.x, shift);
-    vec3 seg2 = sweptSegment(rowStrip, h, hp, along, nearEnd, c, resting, pulls.y, shift);
+    vec3 seg1 = sweptSegment(rowStrip, h, hp, along, nearEnd, c, resting, pulls.x);
+    vec3 seg2 = sweptSegment(rowStrip, h, hp, along, nearEnd, c, resting, pulls.y);
     // The middle point's segment stands for the fragment's in choosing how to read.
     vec3 seg = seg2;
-    vec3 seg3 = sweptSegment(rowStrip, h, hp, along, nearEnd, c, resting, pulls.z, shift);
+    vec3 seg3 = sweptSegment(rowStrip, h, hp, along, nearEnd, c, resting, pulls.z);
     bool body = seg.x <= -0.9999 && seg.y >= 0.9999;
     float rows = float(textureSize(stamp, int(level.x)).y);
     // In caps: a segment in the right half, or one that runs to the row's right edge, is read from the
