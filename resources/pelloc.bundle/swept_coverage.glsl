@@ -23,22 +23,28 @@
 //
 // Between rows. Along the body of a strip the whole row passes, and the ink of a row is read at the centres of
 // the three texel rows about the middle of the covered part; between them its square root runs as the parabola
-// through their square roots. Across a rim the ink grows with the square of the distance from the outline,
-// which this follows, and where a finite edge bends within a row or two the parabola follows the bend that a
-// straight line between two rows cuts; rows beyond the texture's edge are the rows inside it reflected with
-// their roots' sign turned, so the ink reaches 0 at the outline. Where the texel rows are more than three to a
-// pixel, each Gauss point reads its own row through the texture's filtering instead. In caps the segment is
-// part of a row: where it starts at the row's left edge (every cap of a strip longer than the tip, or of one
-// whose far end runs on through a gentle join), each Gauss point reads its own row's prefix at its own
-// segment's end; in caps of shorter strips the outer two do the same, less the prefix at the far end read once
-// on the middle's row (the rows lie within a pixel, and at the rim, where they part, that prefix is 0), and the
-// middle point's root lies halfway between theirs; a resting dot's three take its middle's segment, read at
-// both ends. Within a texel or two of the row's end the filtered prefixes hold the first inked texel's flow as
-// their ratio right up to the outline, so there each point's root runs on to 0 at the row's end, as it does
-// beyond the outermost rows. Where such a cap's rim faces across the rows (the fragment lies further from the
-// axis than along it) and the rows are not dense, filtering between two rows would blend their prefixes rather
-// than their inks: the three rows about the middle point are read at its segment's end, and the parabola
-// through their roots gives each point's, as along the body.
+// through their square roots. Across a rim the ink grows with the square of the distance from the outline, which
+// this follows, and where a finite edge bends within a row or two the parabola follows the bend that a straight
+// line between two rows cuts; rows beyond the texture's edge are the rows inside it reflected with their roots'
+// sign turned, so the ink reaches 0 at the outline. Where the texel rows are more than three to a pixel, each
+// Gauss point reads its own row through the texture's filtering instead. In caps the segment is part of a row:
+// where it starts at the row's left edge (every cap of a strip longer than the tip, or of one whose far end runs
+// on through a gentle join), each Gauss point reads its own row's prefix at its own segment's end; in caps of
+// shorter strips the outer two do the same, less the prefix at the far end read once on the middle's row (the
+// rows lie within a pixel, and at the rim, where they part, that prefix is 0), and the middle point's root lies
+// halfway between theirs; a resting dot's three take its middle's segment, read at both ends. Within a texel or
+// two of the row's end the filtered prefixes hold the first inked texel's flow as their ratio right up to the
+// outline, so there each point's root runs on to 0 at the row's end, as it does beyond the outermost rows. Where
+// such a cap's rows are not dense, filtering between texels and rows would blend their prefixes rather than
+// their inks. Within five texels of the row's end, where the ink rises along the row, the middle point's row is
+// read at three texel centres about the place on it as far past the row's end as the middle point is past its
+// own (the outline is round), each point goes to its own such place, and the parabola through the columns' roots
+// gives each point's; a texel centre's prefixes take the flow as straight from the centre before it, which over
+// the first two texels past the outline overstates a fall that begins as the square of the distance, so those
+// columns' roots are scaled down: by sqrt(3 / 5) a texel past it, by nothing from two texels on. Further in,
+// where the rim faces across the rows (the fragment lies further from the axis than along it), the three rows
+// about the middle point are read at its segment's end, and the parabola through their roots gives each point's,
+// as along the body.
 //
 // Precision. The prefix integrals are half floats, too coarse to tell apart two values near a row's total.
 // Every tip is point-symmetric, so the deposit of [a, b] on row t is that of [-b, -a] on row -t: a segment in
@@ -190,7 +196,15 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
                           ? sqrt(max(wide * wide - toWide * toWide, h * h))
                           : h * inversesqrt(max(1.0 - widthSlope * widthSlope, 0.25));
     float hpe = hEnvelope * ppu;
-    vec3 rowStrip = vec3(strip.x, strip.y * (h / hEnvelope), strip.z);
+    // A point's path through the frames of stamps whose radius grows by h' per unit is, to first order, a
+    // straight row at sqrt(1 - h'^2) of its own (its closest approach, on the envelope) moved along the row
+    // by h' t^2 towards the smaller stamps: the strip's distances move by as much, so that where the strip
+    // ends, at the wider stamp most of all, the stamps beyond the point and those short of it are told apart
+    // (a cap's own end, taken from the point's offset to the end stamp, stays). That holds within the wider
+    // end's own disc too, whose outline the share takes.
+    float rowScale = sqrt(max(1.0 - widthSlope * widthSlope, 0.25));
+    float shift = widthSlope * strip.y * (strip.y / h);
+    vec3 rowStrip = vec3(strip.x + shift, strip.y * rowScale, strip.z - shift);
     // The outline's normal on the screen, as its cosines with the pixel's sides.
     vec2 g = along * alongGradient + strip.y * vec2(sx.y, sy.y);
     float gg = dot(g, g);
@@ -228,40 +242,55 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // Where the points lie more than three rows apart the texture's own filtering between the rows about each
     // point is close enough, and a curve through three rows would reach too far.
     bool dense = rows > 6.0 * max(hp, 1e-3);
-    // Where an open cap's rim faces across the rows, filtering between two rows would blend their prefixes
-    // rather than their inks: like the body, it reads the three rows about the middle point at its segment's
-    // end.
-    bool side = open && !dense && abs(rowStrip.y) > along;
-    // The texel rows k - 1, k and k + 1 about the middle's row, reflected beyond the texture's edges. The
-    // rows are those read, mirrored with the segment: a whole row's deposit is the same either way.
-    float k = floor(fetchRow * rows);
-    float km = k - 1.0, kp = k + 1.0;
-    float rowM = km < 0.0 ? -1.0 - km : (km > rows - 1.0 ? 2.0 * rows - 1.0 - km : km);
-    float row0 = k < 0.0 ? -1.0 - k : (k > rows - 1.0 ? 2.0 * rows - 1.0 - k : k);
-    float rowP = kp < 0.0 ? -1.0 - kp : (kp > rows - 1.0 ? 2.0 * rows - 1.0 - kp : kp);
-    // Each point's row, in texel rows.
+    // Each point's distance past its row's end on the round outline, in the tip's units.
     vec3 capY = vec3(at1.y, at2.y, at3.y);
-    vec3 u = (capY * 0.5 + 0.5) * rows - 0.5;
+    vec3 roundEnd = vec3(at1.x, at2.x, at3.x) + sqrt(max(1.0 - capY * capY, 0.0));
+    // In an open cap whose texels are not dense, filtering between texels and rows blends prefixes rather than
+    // inks. Within five texels of the row's end, where the ink rises along the row, it reads three texel
+    // centres on the middle's row; further in, where the rim faces across the rows, the three rows about the
+    // middle point at its segment's end, as along the body.
+    bool columns = open && !dense && roundEnd.y * rows < 10.0;
+    bool side = open && !dense && !columns && abs(rowStrip.y) > along;
+    // The texel rows k - 1, k and k + 1 about the middle's row, as their centres in texel rows, reflected beyond
+    // the texture's edges. The rows are those read, mirrored with the segment: a whole row's deposit is the same
+    // either way.
+    float k = floor(fetchRow * rows);
+    vec3 rowsAt = k + vec3(-0.5, 0.5, 1.5);
+    vec3 rowsIn = rows - abs(rows - abs(rowsAt));
+    // Each point's row, in texel rows.
+    vec3 pointRows = (capY * 0.5 + 0.5) * rows - 0.5;
     vec2 capA = open || !resting ? at1 * 0.5 + 0.5 : vec2(to * 0.5 + 0.5, fetchRow);
     vec2 capB = open ? at2 * 0.5 + 0.5 : vec2(from * 0.5 + 0.5, fetchRow);
     vec2 capC = at3 * 0.5 + 0.5;
-    float rowX = body ? 1.0 : at2.x * 0.5 + 0.5;
+    // The columns' row is the middle's, k; each point goes to the place on it that lies as far past the row's
+    // end as the point lies past its own row's end, along the round outline.
+    float rowT = rowsIn.y * (2.0 / rows) - 1.0;
+    float rowStart = (0.5 - 0.5 * sqrt(max(1.0 - rowT * rowT, 0.0))) * rows - 0.5;
+    vec3 column = rowStart + roundEnd * (0.5 * rows);
+    float middle = floor(column.y + 0.5);
+    // Each point's place in the reads' order, and the middle read's.
+    vec3 u = columns ? column : pointRows;
+    float k0 = columns ? middle : k;
     bool rowsAbout = (body && !dense) || side;
-    vec2 bodyA = vec2(rowX, ((dense ? u.x : rowM) + 0.5) / rows);
-    vec2 bodyB = vec2(rowX, ((dense ? u.y : row0) + 0.5) / rows);
-    vec2 bodyC = vec2(rowX, ((dense ? u.z : rowP) + 0.5) / rows);
-    vec2 first = textureLod(stamp, body || side ? bodyA : capA, level.x).rg;
-    vec2 second = textureLod(stamp, body || side ? bodyB : capB, level.x).rg;
-    vec2 third = textureLod(stamp, body || side ? bodyC : capC, level.x).rg;
+    bool three = body || side || columns;
+    vec3 readX = columns ? (middle + vec3(-0.5, 0.5, 1.5)) / rows : vec3(body ? 1.0 : at2.x * 0.5 + 0.5);
+    vec3 readY = (columns ? rowsIn.yyy : (dense ? pointRows + 0.5 : rowsIn)) / rows;
+    vec2 first = textureLod(stamp, three ? vec2(readX.x, readY.x) : capA, level.x).rg;
+    vec2 second = textureLod(stamp, three ? vec2(readX.y, readY.y) : capB, level.x).rg;
+    vec2 third = textureLod(stamp, three ? vec2(readX.z, readY.z) : capC, level.x).rg;
     // In a cap of a shorter strip the outer points' deposits run from the far end's prefix on the middle's row:
     // the rows lie a pixel apart at most, and where they differ, at the rim, that prefix is 0. A resting dot's
     // segments differ from point to point: the middle's stands for all three.
     bool shortCap = !body && !side && !open;
     first -= shortCap ? second : vec2(0.0);
     third -= shortCap && !resting ? second : vec2(0.0);
-    float rootM = sweptRoot(first, level.y, rowsAbout && rowM != km ? -1.0 : 1.0);
-    float root0 = sweptRoot(second, level.y, rowsAbout && row0 != k ? -1.0 : 1.0);
-    float rootP = sweptRoot(third, level.y, rowsAbout && rowP != kp ? -1.0 : 1.0);
+    // A column's prefixes take the flow as straight from the texel centre before it, so where the flow rises
+    // from the outline as the square of the distance (every tip's smooth fall begins so), a column a texel past
+    // the outline holds sqrt(5 / 3) times the true root; by two texels past the chords' excess is spent.
+    vec3 held = min(0.575 + 0.2 * (middle - rowStart + vec3(-1.0, 0.0, 1.0)), 1.0);
+    float rootM = sweptRoot(first, level.y, columns ? held.x : (rowsAbout && rowsIn.x != rowsAt.x ? -1.0 : 1.0));
+    float root0 = sweptRoot(second, level.y, columns ? held.y : (rowsAbout && rowsIn.y != rowsAt.y ? -1.0 : 1.0));
+    float rootP = sweptRoot(third, level.y, columns ? held.z : (rowsAbout && rowsIn.z != rowsAt.z ? -1.0 : 1.0));
     // Between a row's last empty texel and its first inked one, the filtered prefixes of the flow and of its
     // square both run straight from 0, so their ratio holds that texel's flow up to the outline: in a cap the
     // root runs on to 0 at the row's end over its last two texels instead (a texel is 2 / rows of the tip).
@@ -271,20 +300,20 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // the rows about the middle point, each taken with the point beside it.
     vec3 inked = vec3(first.r * first.r / max(first.g, 1e-12), second.r * second.r / max(second.g, 1e-12),
                       third.r * third.r / max(third.g, 1e-12));
-    vec3 roundEnd = vec3(at1.x, at2.x, at3.x) + sqrt(max(1.0 - capY * capY, 0.0));
     vec3 rowEnd = clamp(max(roundEnd, inked) * (0.25 * rows), 0.0, 1.0);
-    // The ink's root between rows: the parabola through the three rows' roots, at each point's offset from k;
-    // in a cap read across the rows, through the roots run on to 0 at each row's end.
-    vec3 x = u - k;
+    // The ink's root between the reads: the parabola through their roots, at each point's offset from the
+    // middle one; in a cap read across the rows, through the roots run on to 0 at each row's end.
+    vec3 x = u - k0;
     vec3 about = vec3(rootM, root0, rootP) * (side ? rowEnd : vec3(1.0));
     float slope = 0.5 * (about.z - about.x), bend2 = 0.5 * (about.z - 2.0 * about.y + about.x);
     vec3 curve = max(about.y + x * (slope + x * bend2), 0.0);
     // Filtering clamps rows beyond the texture's outermost row centres; there the root runs on to 0 at the
     // tip's edge, as it does to the reflected row with its sign turned.
-    vec3 fade = clamp(1.0 - 2.0 * max(u - (rows - 1.0), -u), 0.0, 1.0);
+    vec3 fade = clamp(rows - rows * abs(capY), 0.0, 1.0);
     vec3 roots = body ? (dense ? vec3(rootM, root0, rootP) * fade : curve)
-                      : (side ? curve
-                              : (resting ? vec3(rootM * fade.y) : vec3(rootM, root0, rootP) * fade * rowEnd));
+                      : (side || columns ? curve
+                                         : (resting ? vec3(rootM * fade.y)
+                                                    : vec3(rootM, root0, rootP) * fade * rowEnd));
     // The middle point of a shorter strip's cap, between the two: across a rim the root runs straight.
     roots.y = shortCap && !resting ? 0.5 * (roots.x + roots.z) : roots.y;
     vec3 inks = min(roots * roots, 1.0);

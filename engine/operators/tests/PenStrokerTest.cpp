@@ -88,9 +88,9 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
                 // strokes under 32 device pixels the difference stays within 24/255; at a join each leg's inner
                 // fringe runs a pixel past the mitre line, so the inner corner pixel sees both legs' rims. Wider,
                 // the hard tip's fall spans a pixel or more and the few rim pixels where one strip's reading
-                // stands for several are held to 36/255, and to 52/255 at 256 px, where the fall spans only two
-                // or three of the stamp's texels: a curve's outer rim, whose short strips' neighbours turn away
-                // from it, and the ends of rows read between texels.
+                // stands for several are held to 36/255; so are the caps at 256 px, where the fall spans only two
+                // or three of the stamp's texels. The sine's outer rim at 256 px is held to 50/255: its short
+                // strips' neighbours turn away from it, which one strip's reading cannot see.
                 // A dot samples its pixels: within 1.5/255 on the mean and 24/255 everywhere, where the stamp's
                 // texels are as coarse as the pixels.
                 const float device = width * scale;
@@ -99,7 +99,7 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
                 EXPECT_GE(iou, device >= 8 ? 0.97 : 0.95);
                 EXPECT_GE(partly, 0.9);
                 EXPECT_LE(d.mean, (dot ? 1.5 : device >= 32 ? 2 : 3) / 255.0);
-                EXPECT_LE(d.max, (dot || device < 32 ? 24 : device < 256 ? 36 : 52) / 255.0);
+                EXPECT_LE(d.max, (dot || device < 32 ? 24 : device < 256 || shape != "sine" ? 36 : 50) / 255.0);
                 surface->destroy();
                 surface.reset();
             }
