@@ -240,8 +240,12 @@ void SweptFringe::splitBody(std::size_t pairs) const
         if (!fans(q) || !rimmed(q.a) || !rimmed(q.b) || !wide(q.a) || !wide(q.b)) {
             continue;
         }
-        const float h = 0.5f * std::max(vertex(vertices_, q.a, 0)[5], vertex(vertices_, q.b, 0)[5]);
-        const float reach = 2 * h + 2 * fringe_ + 0.1f * h;
+        const float along = length(0.5f * (at(q.b, 0) + at(q.b, 1)) - 0.5f * (at(q.a, 0) + at(q.a, 1)));
+        const float ha = 0.5f * vertex(vertices_, q.a, 0)[5], hb = 0.5f * vertex(vertices_, q.b, 0)[5];
+        const float h = std::max(ha, hb);
+        // A widening stroke's rows move along the strip by up to its slope times the half width.
+        const float slope = along > 0 ? std::fabs(hb - ha) / along : 1;
+        const float reach = 2 * h + 2 * fringe_ + (0.1f + slope) * h;
         float lo = 0, hi = 1;
         for (int side = 0; side < 2; ++side) {
             for (const int k : {2, 4}) {
@@ -255,7 +259,6 @@ void SweptFringe::splitBody(std::size_t pairs) const
                 }
             }
         }
-        const float along = length(0.5f * (at(q.b, 0) + at(q.b, 1)) - 0.5f * (at(q.a, 0) + at(q.a, 1)));
         lo = lo < 1e-4f ? 0 : lo;
         hi = hi > 1 - 1e-4f ? 1 : hi;
         if ((hi - lo) * along < 2 * fringe_) {

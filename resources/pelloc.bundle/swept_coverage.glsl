@@ -159,6 +159,19 @@ float sweptDotCoverage(sampler2D stamp, vec3 strip, vec3 sx, vec3 sy, float h, f
 }
 #endif
 
+// The width's slope h' along the strip, per unit of length, from the fragment's derivatives (sx, sy of the strip
+// coordinates, ppu device pixels per unit): taken along u's direction at v's scale, since where a strip's start
+// distances stop being rebased, u runs faster than one unit per unit over one quad.
+float sweptWidthSlope(vec3 sx, vec3 sy, float h, float ppu) {
+    vec2 gu = vec2(sx.x, sy.x);
+    return dot(vec2(dFdx(h), dFdy(h)), gu) * inversesqrt(max(dot(gu, gu), 1e-24)) * ppu;
+}
+
+// How much of its own a point's row is, across a stroke whose width changes by h' per unit (see sweptCoverage).
+float sweptRowScale(float widthSlope) {
+    return sqrt(max(1.0 - widthSlope * widthSlope, 0.25));
+}
+
 // The fragment's alpha. strip: (u, v, w) of the swept geometry; h: half width; resting: a dot's one stamp;
 // level: the stamp's level and its centre-row mean, from the vertex stage; flow, flowrate, gamma and
 // lawScale: the flow law.
@@ -186,10 +199,7 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // envelope of discs whose radius grows by h' per unit lies at h / sqrt(1 - h'^2), and a point's row is
     // taken against that. Within h' R of the wider end's stamp centre (R its radius) that stamp's own disc is
     // the outline.
-    vec2 gu = vec2(sx.x, sy.x);
-    // Taken along u's direction at v's scale: where a strip's start distances stop being rebased, u runs
-    // faster than one unit per unit over one quad.
-    float widthSlope = dot(vec2(dFdx(h), dFdy(h)), gu) * inversesqrt(max(dot(gu, gu), 1e-24)) * ppu;
+    float widthSlope = sweptWidthSlope(sx, sy, h, ppu);
     float toWide = max(widthSlope > 0.0 ? strip.z - h : strip.x - h, 0.0);
     float wide = h + abs(widthSlope) * toWide;
     float hEnvelope = toWide < abs(widthSlope) * wide
@@ -202,7 +212,7 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // ends, at the wider stamp most of all, the stamps beyond the point and those short of it are told apart
     // (a cap's own end, taken from the point's offset to the end stamp, stays). That holds within the wider
     // end's own disc too, whose outline the share takes.
-    float rowScale = sqrt(max(1.0 - widthSlope * widthSlope, 0.25));
+    float rowScale = sweptRowScale(widthSlope);
     float shift = widthSlope * strip.y * (strip.y / h);
     vec3 rowStrip = vec3(strip.x + shift, strip.y * rowScale, strip.z - shift);
     // The outline's normal on the screen, as its cosines with the pixel's sides.
@@ -338,26 +348,20 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
 
 // A fragment of a strip's interior, which the swept geometry draws with a program of its own (built with
 // SWEPT_INTERIOR): wholly inside the outline, with its neighbours, and in the body, where the whole row of the
-// tip passes. The pixel is covered, and its ink is its centre's row's, with the same envelope of a changing
-// width as above, read through the texture's filtering between rows: that far inside, the ink's root runs
+// tip passes. The pixel is covered, and its ink is its centre's row's, at the same scale of a changing width as
+// above, read through the texture's filtering between rows: that far inside, the ink's root runs
 // nearly straight from row to row, and the law is taken at one point, since the ink does not fall off within
 // the pixel.
 float sweptInteriorCoverage(sampler2D stamp, vec3 strip, float h, vec2 level, float flow, float flowrate,
                             float gamma, float lawScale, out vec2 normal) {
     vec3 sx = dFdx(strip), sy = dFdy(strip);
     float ppu = inversesqrt(max(sx.y * sx.y + sy.y * sy.y, 1e-12));
-    vec2 gu = vec2(sx.x, sy.x);
-    float widthSlope = dot(vec2(dFdx(h), dFdy(h)), gu) * inversesqrt(max(dot(gu, gu), 1e-24)) * ppu;
-    float toWide = max(widthSlope > 0.0 ? strip.z - h : strip.x - h, 0.0);
-    float wide = h + abs(widthSlope) * toWide;
-    float hEnvelope = toWide < abs(widthSlope) * wide
-                          ? sqrt(max(wide * wide - toWide * toWide, h * h))
-                          : h * inversesqrt(max(1.0 - widthSlope * widthSlope, 0.25));
+    float rowScale = sweptRowScale(sweptWidthSlope(sx, sy, h, ppu));
     vec2 g = strip.y * vec2(sx.y, sy.y);
     float gg = dot(g, g);
     normal = gg > 1e-24 ? g * inversesqrt(gg) : vec2(0.0);
     // The mirrored row, as the body's segment, which runs to the row's right edge, is read.
-    float fetchRow = -clamp(strip.y / hEnvelope, -1.0, 1.0) * 0.5 + 0.5;
+    float fetchRow = -clamp(strip.y * rowScale / h, -1.0, 1.0) * 0.5 + 0.5;
     float rows = float(textureSize(stamp, int(level.x)).y);
     float u = fetchRow * rows - 0.5;
     float fade = clamp(1.0 - 2.0 * max(u - (rows - 1.0), -u), 0.0, 1.0);
