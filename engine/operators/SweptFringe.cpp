@@ -178,7 +178,18 @@ void SweptFringe::splitBody(std::size_t pairs) const
     }
     std::sort(byPair.begin(), byPair.end());
     std::vector<Quad> quads;
-    std::vector<std::vector<std::size_t>> touching(pairs);
+    // The quads at each edge: one on either side, at most; an edge with more is left as it is.
+    std::vector<std::array<std::size_t, 2>> touching(pairs, {kNoTriangle, kNoTriangle});
+    auto touch = [&](std::size_t e, std::size_t k) {
+        std::array<std::size_t, 2>& at = touching[e];
+        if (at[0] == kNoTriangle) {
+            at[0] = k;
+        } else if (at[1] == kNoTriangle) {
+            at[1] = k;
+        } else {
+            other[e] = 1;
+        }
+    };
     for (std::size_t i = 0; i < byPair.size();) {
         std::size_t j = i;
         while (j < byPair.size() && byPair[j].first == byPair[i].first) {
@@ -186,8 +197,8 @@ void SweptFringe::splitBody(std::size_t pairs) const
         }
         const std::size_t lo = std::size_t(byPair[i].first >> 32), hi = std::size_t(byPair[i].first & 0xffffffffu);
         if (j - i == 2) {
-            touching[lo].push_back(quads.size());
-            touching[hi].push_back(quads.size());
+            touch(lo, quads.size());
+            touch(hi, quads.size());
             quads.push_back({lo, hi, byPair[i].second, byPair[i + 1].second});
         } else {
             other[lo] = other[hi] = 1;
@@ -196,7 +207,7 @@ void SweptFringe::splitBody(std::size_t pairs) const
     }
     auto at = [&](std::size_t e, int side) { return P2{vertex(vertices_, e, side)[0], vertex(vertices_, e, side)[1]}; };
     const float depth = kBandDepth * fringe_;
-    auto plain = [&](const Quad& q) { return !other[q.a] && !other[q.b] && touching[q.a].size() <= 2 && touching[q.b].size() <= 2; };
+    auto plain = [&](const Quad& q) { return !other[q.a] && !other[q.b]; };
     auto convex = [&](const Quad& q) {
         const P2 c[4] = {at(q.a, 0), at(q.b, 0), at(q.b, 1), at(q.a, 1)};
         int positive = 0, negative = 0;
@@ -224,7 +235,7 @@ void SweptFringe::splitBody(std::size_t pairs) const
     // Whether every other quad at the edge could be laid again around its band vertices.
     auto others = [&](std::size_t e, std::size_t self) {
         for (const std::size_t k : touching[e]) {
-            if (k != self && !fans(quads[k])) {
+            if (k != kNoTriangle && k != self && !fans(quads[k])) {
                 return false;
             }
         }
