@@ -200,11 +200,12 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // taken against that. Within h' R of the wider end's stamp centre (R its radius) that stamp's own disc is
     // the outline.
     float widthSlope = sweptWidthSlope(sx, sy, h, ppu);
+    float rowScale = sweptRowScale(widthSlope);
     float toWide = max(widthSlope > 0.0 ? strip.z - h : strip.x - h, 0.0);
     float wide = h + abs(widthSlope) * toWide;
     float hEnvelope = toWide < abs(widthSlope) * wide
                           ? sqrt(max(wide * wide - toWide * toWide, h * h))
-                          : h * inversesqrt(max(1.0 - widthSlope * widthSlope, 0.25));
+                          : h / rowScale;
     float hpe = hEnvelope * ppu;
     // A point's path through the frames of stamps whose radius grows by h' per unit is, to first order, a
     // straight row at sqrt(1 - h'^2) of its own (its closest approach, on the envelope) moved along the row
@@ -212,7 +213,6 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // ends, at the wider stamp most of all, the stamps beyond the point and those short of it are told apart
     // (a cap's own end, taken from the point's offset to the end stamp, stays). That holds within the wider
     // end's own disc too, whose outline the share takes.
-    float rowScale = sweptRowScale(widthSlope);
     float shift = widthSlope * strip.y * (strip.y / h);
     vec3 rowStrip = vec3(strip.x + shift, strip.y * rowScale, strip.z - shift);
     // The outline's normal on the screen, as its cosines with the pixel's sides.
