@@ -12,7 +12,8 @@
 // of a tight turn lay nothing twice, while two rims that part a pixel between them add up as two coverages.
 // How the two shares unite follows the outlines' normals (the blue channel keeps the normal of the larger
 // share, roughly): one outline met again (the same normal) takes the larger share, two that face each other (opposite
-// normals, the legs of a hairpin) cover the sum of theirs, and two at right angles the independent union.
+// normals, the legs of a hairpin) cover the sum of theirs, and two at right angles the independent union. Where
+// two facing rims fall within one pixel, the ink at each of the three points along r is united too.
 // Drawn with the stroke's blend at e = (b - a) / q, it gives the layer what one layer of coverage b would. A
 // normal stroke's blend, (One, OneMinusSrcAlpha), writes an opaque output as it is, so the second buffer takes
 // min(q, 1 - b) and the number; an erasing stroke's, (Zero, OneMinusSrcAlpha), leaves q (1 - e) = 1 - b there.
@@ -54,8 +55,9 @@ void main() {
     float alpha = sweptInteriorCoverage(texture, strip, h, level, stroke.y, max(flowrate, 1e-3), gamma, lawScale,
                                         normal);
 #else
+    vec3 laws;
     float alpha = sweptCoverage(texture, strip, h, resting, level, stroke.y, max(flowrate, 1e-3), gamma, lawScale,
-                                share, normal);
+                                share, normal, laws);
 #endif
     bool mine = strokeNumber <= 0.0 || abs(strokeLeft.g - strokeNumber) < 0.5 / 255.0;
     float left = coverageKept > 0.5 && mine ? strokeLeft.r : 1.0;
@@ -77,6 +79,11 @@ void main() {
     float united = c >= 0.0 ? mix(independent, max(beforeShare, share), c)
                             : mix(independent, min(beforeShare + share, 1.0), -c);
     float b = ink * united;
+    // Two facing rims in one pixel: the other pass's ink rises the other way across the pixel, as this one's
+    // mirrored, scaled to what it laid and no deeper than this one's deepest; the union takes the more ink at
+    // each point, which the shares' union alone misses where both rims fall within the pixel.
+    vec3 theirs = min(laws.zyx * (alpha > 1e-6 ? before / alpha : 0.0), vec3(laws.x));
+    b = c < 0.0 ? max(b, share * dot(max(laws, theirs), vec3(1.0 / 3.0))) : b;
     vec2 keep = share >= beforeShare ? normal : was;
 #endif
     float e = clamp((b - before) / max(left, 1e-4), 0.0, 1.0);

@@ -17,9 +17,10 @@
 // distance to the nearest one (|v| along the body, from the end stamp in a cap). The swept geometry is widened
 // by a device pixel. The outline is taken as straight over a pixel: the pixel's square, seen along the
 // direction of r's screen gradient, spreads over a trapezoid of offsets, and its share inside the band
-// [-h, h] is the area the stroke covers. The covered part's ink is the mean of the flow law at its two Gauss
-// points along r (towards the nearest stamp centre), since across a rim the ink can rise from nothing to full
-// within the pixel. A stroke thinner than a pixel keeps its share: it fades, it does not break.
+// [-h, h] is the area the stroke covers. The covered part's ink is the mean of the flow law at three points
+// along r (towards the nearest stamp centre), each the middle of a third of the covered part, since across a
+// rim the ink can rise from nothing to full within the pixel. A stroke thinner than a pixel keeps its share: it
+// fades, it does not break.
 //
 // Between rows. Along the body of a strip the whole row passes, and the ink of a row is read at the centres of
 // the three texel rows about the middle of the covered part; between them its square root runs as the parabola
@@ -27,9 +28,9 @@
 // this follows, and where a finite edge bends within a row or two the parabola follows the bend that a straight
 // line between two rows cuts; rows beyond the texture's edge are the rows inside it reflected with their roots'
 // sign turned, so the ink reaches 0 at the outline. Where the texel rows are more than three to a pixel, each
-// Gauss point reads its own row through the texture's filtering instead. In caps the segment is part of a row:
-// where it starts at the row's left edge (every cap of a strip longer than the tip, or of one whose far end runs
-// on through a gentle join), each Gauss point reads its own row's prefix at its own segment's end; in caps of
+// point reads its own row through the texture's filtering instead. In caps the segment is part of a row:
+// where it starts at the row's left edge (every cap of a strip longer than the tip, of one whose far end runs
+// on through a gentle join, or of one that starts short of where the points' rows are inked), each point reads its own row's prefix at its own segment's end; in caps of
 // shorter strips the outer two do the same, less the prefix at the far end read once on the middle's row (the
 // rows lie within a pixel, and at the rim, where they part, that prefix is 0), and the middle point's root lies
 // halfway between theirs; a resting dot's three take its middle's segment, read at both ends. Within a texel or
@@ -52,7 +53,7 @@
 //
 // Flow to alpha. The law is L(ink) = (1 - e^(-k (flow ink)^g)) * lawScale, with k = flowrate, g = gamma and
 // lawScale = 1 / (1 - e^(-k)) (a uniform), so flow 1 on the body is full coverage; alpha = share times the mean
-// of L over the two Gauss points, and the premultiplied colour is scaled by alpha.
+// of L over the three points, and the premultiplied colour is scaled by alpha.
 //
 // Cost. Every fragment of a strip runs the same straight line of arithmetic and three texture reads: the GPU
 // runs both sides of a branch, so there is none. The inside of a body, past the bands along its rims, is a
@@ -112,11 +113,13 @@ vec3 sweptSegment(vec3 strip, float h, float hp, float along, bool nearEnd, floa
     float qx = along > 0.0 && !nearEnd ? pulled : strip.x;
     float qz = along > 0.0 && nearEnd ? pulled : strip.z;
     float x = c / (2.0 * h) * pull;
-    float lo = resting ? x : clamp((h - qz) / h, -1.0, 1.0);
-    float hi = resting ? x : clamp((qx - h) / h, -1.0, 1.0);
+    // The ends are widened to the least span before they are held to the row, so that a segment reaching past
+    // the row's end keeps its own end rather than one moved in from the row's; a few tips' widths bound them.
+    float lo = resting ? x : clamp((h - qz) / h, -3.0, 3.0);
+    float hi = resting ? x : clamp((qx - h) / h, -3.0, 3.0);
     // At least a quarter pixel of the tip, within the bounds half floats can measure.
     float centre = 0.5 * (lo + hi), span = max(0.5 * (hi - lo), clamp(0.25 / hp, 0.002, resting ? 0.03 : 0.01));
-    return vec3(max(centre - span, -1.0), min(centre + span, 1.0), clamp(strip.y * pull / h, -1.0, 1.0));
+    return vec3(clamp(centre - span, -1.0, 1.0), clamp(centre + span, -1.0, 1.0), clamp(strip.y * pull / h, -1.0, 1.0));
 }
 
 // The signed square root of a deposit's ink relative to the centre-row mean.
@@ -176,16 +179,18 @@ float sweptRowScale(float widthSlope) {
 // level: the stamp's level and its centre-row mean, from the vertex stage; flow, flowrate, gamma and
 // lawScale: the flow law.
 // share: the part of the pixel inside the outline; normal: the outline's outward normal on the screen, (0, 0)
-// for a dot.
+// for a dot; laws: the law at the three points along r, the deepest first (a dot's mean at all three).
 float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 level, float flow, float flowrate,
-                    float gamma, float lawScale, out float share, out vec2 normal) {
+                    float gamma, float lawScale, out float share, out vec2 normal, out vec3 laws) {
     vec3 sx = dFdx(strip), sy = dFdy(strip);
     // Device pixels per unit: v runs at one unit per unit across the strip.
     float ppu = inversesqrt(max(sx.y * sx.y + sy.y * sy.y, 1e-12));
     float hp = h * ppu;
 #ifdef SWEPT_DOTS
     normal = vec2(0.0);
-    return sweptDotCoverage(stamp, strip, sx, sy, h, hp, level, flow, flowrate, gamma, lawScale, share);
+    float dotAlpha = sweptDotCoverage(stamp, strip, sx, sy, h, hp, level, flow, flowrate, gamma, lawScale, share);
+    laws = vec3(share > 1e-6 ? dotAlpha / share : 0.0);
+    return dotAlpha;
 #endif
     float alongStart = h - strip.x, alongEnd = h - strip.z;
     bool nearEnd = alongEnd >= alongStart;
@@ -245,7 +250,12 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     bool mirror = seg.x > 0.0 || seg.y >= 0.9999;
     float fetchRow = (mirror ? -seg.z : seg.z) * 0.5 + 0.5;
     float from = mirror ? -seg.y : seg.x, to = mirror ? -seg.x : seg.y;
-    bool open = !resting && from <= -0.9999;
+    // A segment that starts short of where the points' rows are inked, by more than the texels filtering
+    // reaches over, starts where the prefix is 0: its cap reads as open.
+    float nearest = min(min(abs(seg1.z), abs(seg2.z)), abs(seg3.z));
+    float chord = sqrt(max(1.0 - nearest * nearest, 0.0));
+    float columnsWide = float(textureSize(stamp, int(level.x)).x);
+    bool open = !resting && (from <= -0.9999 || from <= -chord - 4.0 / columnsWide);
     vec2 at1 = mirror ? vec2(-seg1.x, -seg1.z) : seg1.yz;
     vec2 at2 = mirror ? vec2(-seg2.x, -seg2.z) : seg2.yz;
     vec2 at3 = mirror ? vec2(-seg3.x, -seg3.z) : seg3.yz;
@@ -327,8 +337,15 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // The middle point of a shorter strip's cap, between the two: across a rim the root runs straight.
     roots.y = shortCap && !resting ? 0.5 * (roots.x + roots.z) : roots.y;
     vec3 inks = min(roots * roots, 1.0);
-    float a = dot(sweptAlpha(flow, inks, flowrate, gamma, lawScale), vec3(1.0 / 3.0));
-    return share * a;
+    laws = sweptAlpha(flow, inks, flowrate, gamma, lawScale);
+    return share * dot(laws, vec3(1.0 / 3.0));
+}
+
+// The same, without the law at each point.
+float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 level, float flow, float flowrate,
+                    float gamma, float lawScale, out float share, out vec2 normal) {
+    vec3 laws;
+    return sweptCoverage(stamp, strip, h, resting, level, flow, flowrate, gamma, lawScale, share, normal, laws);
 }
 
 // The same, without the outline's normal.
