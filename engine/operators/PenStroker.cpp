@@ -239,33 +239,35 @@ bool PenSettings::setTextures(RenderContext& context, const gpu::TextureProvider
 
 // --- program
 
-const GPUTarget::Key& PenProgram::key(bool dots, bool squareLaw, bool interior)
+const GPUTarget::Key& PenProgram::key(bool dots, bool squareLaw, bool interior, bool joins)
 {
-    static const GPUTarget::Key keys[6] = {GPUTarget::Key("default.pen"),
+    static const GPUTarget::Key keys[8] = {GPUTarget::Key("default.pen"),
                                            GPUTarget::Key("default.pen.square"),
                                            GPUTarget::Key("default.pen.dots"),
                                            GPUTarget::Key("default.pen.dots.square"),
                                            GPUTarget::Key("default.pen.interior"),
-                                           GPUTarget::Key("default.pen.interior.square")};
-    return keys[(interior ? 4 : (dots ? 2 : 0)) + (squareLaw ? 1 : 0)];
+                                           GPUTarget::Key("default.pen.interior.square"),
+                                           GPUTarget::Key("default.pen.joins"),
+                                           GPUTarget::Key("default.pen.joins.square")};
+    return keys[(interior ? 4 : (joins ? 6 : (dots ? 2 : 0))) + (squareLaw ? 1 : 0)];
 }
 
 bool PenProgram::load(GPUTarget& target)
 {
     bool ok = true;
-    for (const int kind : {0, 1, 2}) {
+    for (const int kind : {0, 1, 2, 3}) {
         for (const bool square : {false, true}) {
-            const bool dots = kind == 1, interior = kind == 2;
-            auto make = [=] { return std::unique_ptr<PenProgram>(new PenProgram(dots, square, interior)); };
-            ok = target.loadProgramResource(key(dots, square, interior), make) && ok;
+            const bool dots = kind == 1, interior = kind == 2, joins = kind == 3;
+            auto make = [=] { return std::unique_ptr<PenProgram>(new PenProgram(dots, square, interior, joins)); };
+            ok = target.loadProgramResource(key(dots, square, interior, joins), make) && ok;
         }
     }
     return ok;
 }
 
-PenProgram& PenProgram::instance(GPUTarget& target, bool dots, bool squareLaw, bool interior)
+PenProgram& PenProgram::instance(GPUTarget& target, bool dots, bool squareLaw, bool interior, bool joins)
 {
-    return dynamic_cast<PenProgram&>(target.getResource(key(dots, squareLaw, interior)));
+    return dynamic_cast<PenProgram&>(target.getResource(key(dots, squareLaw, interior, joins)));
 }
 
 bool PenProgram::load(RenderContext& context)
@@ -275,7 +277,7 @@ bool PenProgram::load(RenderContext& context)
 
 bool PenProgram::preprocess(std::string& vertex, std::string& fragment)
 {
-    if (dots_ || squareLaw_ || interior_) {
+    if (dots_ || squareLaw_ || interior_ || joins_) {
         // After the version line, which must come first.
         const std::size_t line = fragment.find('\n');
         if (line == std::string::npos) {
@@ -283,7 +285,8 @@ bool PenProgram::preprocess(std::string& vertex, std::string& fragment)
         }
         fragment.insert(line + 1, std::string(dots_ ? "#define SWEPT_DOTS 1\n" : "") +
                                       (squareLaw_ ? "#define SWEPT_SQUARE_LAW 1\n" : "") +
-                                      (interior_ ? "#define SWEPT_INTERIOR 1\n" : ""));
+                                      (interior_ ? "#define SWEPT_INTERIOR 1\n" : "") +
+                                      (joins_ ? "#define SWEPT_JOINS 1\n" : ""));
     }
     return insertShaderSnippets(vertex) && insertShaderSnippets(fragment);
 }
@@ -356,9 +359,10 @@ public:
         const int segments = curve.numSegments();
         PenProgram& program = PenProgram::instance(target, segments == 0, settings.gamma == 2);
         PenProgram& interior = PenProgram::instance(target, false, settings.gamma == 2, true);
+        PenProgram& turning = PenProgram::instance(target, false, settings.gamma == 2, false, true);
         const float scale = state_.scaleFactor();
-        // Both programs take the same uniforms; the one the strips draw with is left in use.
-        for (PenProgram* p : {&interior, &program}) {
+        // The programs take the same uniforms; the one the strips draw with is left in use.
+        for (PenProgram* p : {&interior, &turning, &program}) {
             target.useProgram(*p);
             p->setUp(settings, state_.viewMatrix(), segments == 0 ? 4.0f : 1.0f);
             p->setCurrentMatrix(state_.currentMatrix());
@@ -368,30 +372,34 @@ public:
         }
         const SweptCurveTriDrawer drawer(*target.renderContext(), *program.bridge());
         const SweptCurveTriDrawer interiorDrawer(*target.renderContext(), *interior.bridge());
-        // The body's interior, whose fragments lie wholly inside the outline, takes the cheaper program.
-        struct InteriorDrawer final : TriDataReceiver {
+        const SweptCurveTriDrawer turningDrawer(*target.renderContext(), *turning.bridge());
+        // Draws with a program of its own and leaves the strips' in use.
+        struct OtherProgram final : TriDataReceiver {
             GPUTarget& target;
-            PenProgram& interior;
+            PenProgram& other;
             PenProgram& strips;
             const SweptCurveTriDrawer& draw;
-            InteriorDrawer(GPUTarget& t, PenProgram& i, PenProgram& s, const SweptCurveTriDrawer& d)
-                : target(t), interior(i), strips(s), draw(d)
+            OtherProgram(GPUTarget& t, PenProgram& o, PenProgram& s, const SweptCurveTriDrawer& d)
+                : target(t), other(o), strips(s), draw(d)
             {
             }
             void operator()(const float* v, std::size_t floats, const std::uint16_t* indices,
                             std::size_t count) const override
             {
-                target.useProgram(interior);
+                target.useProgram(other);
                 draw(v, floats, indices, count);
                 target.useProgram(strips);
             }
         };
-        const InteriorDrawer inside(target, interior, program, interiorDrawer);
+        // The body's interior, whose fragments lie wholly inside the outline, takes the cheaper program; the
+        // strips that run on through gentle joins, the one that reads the turned leg.
+        const OtherProgram inside(target, interior, program, interiorDrawer);
+        const OtherProgram joined(target, turning, program, turningDrawer);
         // A device pixel of fringe gives the shader's antialiased rim room outside the outline.
         const float f = scale > 0 ? 1 / scale : 0;
         // Legs overlap past a sharp join, so its inner corner pixel sees both rims; the union in the shader lays
         // nothing twice.
-        const SweptFringe fringe(drawer, f, true, segments == 0 ? nullptr : &inside);
+        const SweptFringe fringe(drawer, f, true, segments == 0 ? nullptr : &inside, segments == 0 ? nullptr : &joined);
         geom::Box<float> clip = state_.localClip();
         const gpu::Texture& buffer = *state_.surface().colorBuffer();
         StrokeCoverage& coverage = StrokeCoverage::instance(target);
@@ -414,7 +422,7 @@ public:
         if (number == 0) {
             state_.popClip();
         }
-        for (PenProgram* p : {&interior, &program}) {
+        for (PenProgram* p : {&interior, &turning, &program}) {
             target.useProgram(*p);
             p->bridge()->setUniform1f("coverageKept", number >= 0 ? 1.0f : 0.0f);
             p->bridge()->setUniform1f("strokeNumber", std::max(number, 0.0f) / 255);

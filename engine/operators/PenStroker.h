@@ -58,16 +58,19 @@ class PenProgram : public GPUDrawingProgram, public gpu::Program::Binder, public
 public:
     // dots: the program one-point strokes draw with, whose fragments sample their pixel on a grid. squareLaw: one
     // for tips whose gamma is 2, which squares the flow where the others raise it to gamma. interior: one for the
-    // part of a stroke's body whose fragments lie wholly inside the outline.
-    explicit PenProgram(bool dots = false, bool squareLaw = false, bool interior = false)
-        : dots_(dots), squareLaw_(squareLaw), interior_(interior)
+    // part of a stroke's body whose fragments lie wholly inside the outline. joins: one for the strips that run
+    // on through a gentle join, which takes the turned leg's ink from their code.
+    explicit PenProgram(bool dots = false, bool squareLaw = false, bool interior = false, bool joins = false)
+        : dots_(dots), squareLaw_(squareLaw), interior_(interior), joins_(joins)
     {
     }
 
     static bool load(GPUTarget& target);
-    static PenProgram& instance(GPUTarget& target, bool dots = false, bool squareLaw = false, bool interior = false);
+    static PenProgram& instance(GPUTarget& target, bool dots = false, bool squareLaw = false, bool interior = false,
+                                bool joins = false);
     static PenProgram& dotInstance(GPUTarget& target) { return instance(target, true); }
-    static const GPUTarget::Key& key(bool dots = false, bool squareLaw = false, bool interior = false);
+    static const GPUTarget::Key& key(bool dots = false, bool squareLaw = false, bool interior = false,
+                                     bool joins = false);
     static const GPUTarget::Key& dotKey() { return key(true); }
 
     bool load(gpu::RenderContext& context) override;
@@ -89,6 +92,7 @@ private:
     bool dots_ = false;
     bool squareLaw_ = false;
     bool interior_ = false;
+    bool joins_ = false;
 };
 
 // Draws pen-shaded strokes (and the pen-shaped eraser) with the swept stamp of their slot.

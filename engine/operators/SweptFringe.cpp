@@ -95,9 +95,30 @@ struct Join {
     std::size_t a, b; // the last edge of the strip before, the first of the one after
     // How far the strips' coordinates towards the join run on past it: w of the strip before, u of the one after.
     float onA = 0, onB = 0;
+    // The codes the halves of the outer fan carry: their leg's, less this join's end.
+    float codeA = 0, codeB = 0;
+};
+
+// What a strip's coordinates do at its ends, for its code.
+struct StripEnds {
+    int power = 0;
+    float endSine = 0, startSine = 0;
+    bool end = false, start = false;
 };
 
 } // namespace
+
+float SweptFringe::joinCode(int power, float endSine, bool endJoined, float startSine, bool startJoined)
+{
+    if (!endJoined && !startJoined) {
+        return 0;
+    }
+    auto code = [](float sine, bool joined) {
+        return joined ? 1 + std::lround((std::clamp(sine, -0.53f, 0.72f) + 0.53f) * 200) : 0L;
+    };
+    return float((std::clamp(power, -64, 63) + 64) + 128 * code(endSine, endJoined) +
+                 32768 * code(startSine, startJoined));
+}
 
 template <class First, class Last>
 void SweptFringe::insertCapCentres(std::size_t edges, const First& isFirst, const Last& isLast) const
@@ -136,7 +157,9 @@ void SweptFringe::insertCapCentres(std::size_t edges, const First& isFirst, cons
             q[1] += back.y;
             q[2] += first ? h : -h;
             q[4] += first ? -h : h;
-            q[7] += first ? h : -h;
+            if (!joinsInData_) {
+                q[7] += first ? h : -h;
+            }
             vertices_.insert(vertices_.end(), q, q + kFloats);
         }
         const std::uint16_t plus = std::uint16_t(2 * e), minus = std::uint16_t(2 * e + 1);
@@ -466,10 +489,13 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
     // of the tip from the two together: each strip's coordinate towards such a join runs on by more than a tip's
     // width, so that its segment there reaches the row's end, as along the body. Past a sharp corner the other
     // leg turns away and the segment stops at the corner.
+    // The run on is a power of two, which a strip's code carries as its exponent.
+    std::vector<StripEnds> ends(joinsInData_ ? edges : 0);
     for (Join& j : joins) {
         if (dot(j.tA, j.tB) < kGentle) {
             continue;
         }
+        const float sine = cross(j.tA, j.tB);
         for (const std::size_t e : {j.a, j.b}) {
             const bool before = e == j.a;
             std::size_t first = e, last = e;
@@ -483,12 +509,36 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
             for (std::size_t k = first; k <= last; ++k) {
                 widest = std::max(widest, halfWidth(k));
             }
+            const int power = int(std::ceil(std::log2(std::max(4 * widest, 1e-12f))));
+            const float on = std::ldexp(1.0f, power);
             for (std::size_t k = first; k <= last; ++k) {
                 for (int side = 0; side < 2; ++side) {
-                    vertex(vertices_, k, side)[before ? 4 : 2] += 4 * widest;
+                    vertex(vertices_, k, side)[before ? 4 : 2] += on;
                 }
             }
-            (before ? j.onA : j.onB) = 4 * widest;
+            (before ? j.onA : j.onB) = on;
+            if (joinsInData_) {
+                StripEnds& strip = ends[first];
+                strip.power = power;
+                (before ? strip.end : strip.start) = true;
+                (before ? strip.endSine : strip.startSine) = sine;
+            }
+        }
+    }
+    if (joinsInData_) {
+        // Each strip's code in place of the stroke's distance, before the cap centres copy it.
+        std::vector<std::size_t> firstOf(edges);
+        for (std::size_t e = 0; e < edges; ++e) {
+            firstOf[e] = isFirst(e) ? e : firstOf[e - 1];
+            const StripEnds& strip = ends[firstOf[e]];
+            const float code = joinCode(strip.power, strip.endSine, strip.end, strip.startSine, strip.start);
+            vertex(vertices_, e, 0)[7] = vertex(vertices_, e, 1)[7] = code;
+        }
+        for (Join& j : joins) {
+            const StripEnds& a = ends[firstOf[j.a]];
+            const StripEnds& b = ends[firstOf[j.b]];
+            j.codeA = joinCode(a.power, a.endSine, false, a.startSine, a.start);
+            j.codeB = joinCode(b.power, b.endSine, b.end, b.startSine, false);
         }
     }
 
@@ -566,15 +616,15 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         // A copy: every push may move the vertices.
         const float* at = vertex(vertices_, j.a, 0) + 5;
         const float data[3] = {at[0], at[1], at[2]};
-        auto push = [&](P2 p, float u, float v, float w) {
+        auto push = [&](P2 p, float u, float v, float w, float code) {
             const std::uint16_t index = std::uint16_t(vertices_.size() / kFloats);
-            vertices_.insert(vertices_.end(), {p.x, p.y, u, v, w, data[0], data[1], data[2]});
+            vertices_.insert(vertices_.end(), {p.x, p.y, u, v, w, data[0], data[1], joinsInData_ ? code : data[2]});
             return index;
         };
         // The wedges between each strip's last edge and the centre keep that strip's own coordinates.
         for (const std::size_t e : {j.a, j.b}) {
             const float* q = vertex(vertices_, e, 1 - innerSide);
-            const std::uint16_t c = push(j.centre, q[2], 0, q[4]);
+            const std::uint16_t c = push(j.centre, q[2], 0, q[4], q[7]);
             const std::uint16_t plus = std::uint16_t(2 * e), minus = std::uint16_t(2 * e + 1);
             indices_.insert(indices_.end(), {c, plus, minus});
         }
@@ -587,9 +637,10 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
             const P2 t = e == j.a ? j.tA : j.tB, n = left(t);
             const float* q = vertex(vertices_, e, 1 - innerSide);
             const float u0 = q[2] - (e == j.b ? j.onB : 0), w0 = q[4] - (e == j.a ? j.onA : 0);
+            const float code = e == j.a ? j.codeA : j.codeB;
             auto carried = [&](P2 p) {
                 const P2 d = p - j.centre;
-                return push(p, u0 + dot(d, t), dot(d, n), w0 - dot(d, t));
+                return push(p, u0 + dot(d, t), dot(d, n), w0 - dot(d, t), code);
             };
             const int k0 = e == j.a ? 0 : half, k1 = e == j.a ? half : fanSteps;
             const std::uint16_t c = carried(j.centre);
@@ -610,7 +661,24 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
     if (interior_) {
         splitBody(allEdges);
     }
+    joinedIndices_.clear();
+    if (turning_) {
+        // The provoking vertex, the last, gives a triangle its code.
+        std::size_t out = 0;
+        for (std::size_t t = 0; t + 2 < indices_.size(); t += 3) {
+            if (vertices_[std::size_t(indices_[t + 2]) * kFloats + 7] != 0) {
+                joinedIndices_.insert(joinedIndices_.end(), indices_.begin() + long(t), indices_.begin() + long(t) + 3);
+            } else {
+                std::copy(indices_.begin() + long(t), indices_.begin() + long(t) + 3, indices_.begin() + long(out));
+                out += 3;
+            }
+        }
+        indices_.resize(out);
+    }
     next_(vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
+    if (!joinedIndices_.empty()) {
+        (*turning_)(vertices_.data(), vertices_.size(), joinedIndices_.data(), joinedIndices_.size());
+    }
     if (!interiorIndices_.empty()) {
         (*interior_)(vertices_.data(), vertices_.size(), interiorIndices_.data(), interiorIndices_.size());
     }

@@ -21,13 +21,23 @@ namespace renderer {
 //   along its edges into a band along each rim, as deep as the antialiasing reaches, and the part between,
 //   whose fragments lie wholly inside the outline: that part goes to the interior receiver, for a cheaper
 //   program, after the rest has gone to the first.
+// - With a joined receiver, the strips that run on through a gentle join carry, in place of the stroke's
+//   distance, a code of how far they run on and how much each joined end turns (see joinCode), and the
+//   triangles of those strips go to that receiver, for a program that takes the turned leg's ink from the
+//   code; every other vertex's code is 0.
 class SweptFringe final : public TriDataReceiver {
 public:
     SweptFringe(const TriDataReceiver& next, float fringe, bool overlapLegs = false,
-                const TriDataReceiver* interior = nullptr)
-        : next_(next), fringe_(fringe), overlapLegs_(overlapLegs), interior_(interior)
+                const TriDataReceiver* interior = nullptr, const TriDataReceiver* joined = nullptr)
+        : next_(next), fringe_(fringe), overlapLegs_(overlapLegs), interior_(interior), turning_(joined),
+          joinsInData_(joined != nullptr)
     {
     }
+
+    // The code of a strip whose coordinates run on by 2^power past each gentle join it meets: the sine of the
+    // turn at its end and at its start, each as 1 + round((sine + 0.53) * 200) (0 where that end is no gentle
+    // join), packed as (power + 64) + 128 * end + 32768 * start; 0 where neither end is.
+    static float joinCode(int power, float endSine, bool endJoined, float startSine, bool startJoined);
     void operator()(const float* vertices, std::size_t floatCount, const std::uint16_t* indices,
                     std::size_t indexCount) const override;
 
@@ -45,10 +55,13 @@ private:
     float fringe_;
     bool overlapLegs_;
     const TriDataReceiver* interior_;
+    const TriDataReceiver* turning_;
+    bool joinsInData_;
     mutable std::vector<float> vertices_;
     mutable std::vector<std::uint16_t> indices_;
     mutable std::vector<unsigned char> joined_;
     mutable std::vector<std::uint16_t> interiorIndices_;
+    mutable std::vector<std::uint16_t> joinedIndices_;
 };
 
 } // namespace renderer

@@ -12,12 +12,15 @@ out vec3 strip;
 out vec3 stroke;
 // The stamp level and its centre-row mean, which follow the width.
 out vec2 level;
+// The code of a strip that runs on through gentle joins (0 for the rest), from the triangle's last vertex.
+flat out float joins;
 
 #pragma pelloc_include "pelloc.bundle/swept_stamp_level.glsl"
 
 void main() {
     strip = uvrs;
     stroke = abcd;
+    joins = abcd.z;
     level = sweptStampLevel(texture, diameter0, abcd.x, pixelScale);
     gl_Position = modelViewMatrix * vec4(xy, 0.0, 1.0);
 }

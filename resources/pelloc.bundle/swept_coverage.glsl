@@ -337,6 +337,34 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // The middle point of a shorter strip's cap, between the two: across a rim the root runs straight.
     roots.y = shortCap && !resting ? 0.5 * (roots.x + roots.z) : roots.y;
     vec3 inks = min(roots * roots, 1.0);
+#ifdef SWEPT_JOINS
+    // A strip that runs on through a gentle join reads the whole row there as if it went on straight; the model
+    // has the other leg's stamps, turned, lay the part of the row past the join. The code (the program's flat
+    // `joins`) holds the run on, 2^power, and each end's sine of the turn. Near the nearer joined end, the
+    // middle point's row deposit less what the straight run on laid, plus what the turned leg lays (read in its
+    // frame, the join's stamp centre at the origin), gives the ink relative to the straight read's.
+    float joinPower = mod(joins, 128.0) - 64.0;
+    float endCode = mod(floor(joins / 128.0), 256.0), startCode = floor(joins / 32768.0);
+    float run = exp2(joinPower);
+    float ahead = (strip.z - run - h) / h, behind = (strip.x - run - h) / h;
+    bool atEnd = endCode > 0.5 && (startCode < 0.5 || ahead <= behind);
+    float sine = ((atEnd ? endCode : startCode) - 1.0) / 200.0 - 0.53;
+    float cosine = sqrt(max(1.0 - sine * sine, 0.0));
+    float across = dense ? seg2.z : (mirror ? -1.0 : 1.0) * (rowsIn.y * (2.0 / rows) - 1.0);
+    // At the end the frame is the strip's own; at the start the point-symmetric tip's mirrored one, where the
+    // run on's part of the row starts at the row's left edge.
+    float off = atEnd ? ahead : behind;
+    vec2 leg = vec2(-off * cosine + across * sine, (atEnd ? 1.0 : -1.0) * (off * sine + across * cosine));
+    vec2 straightAt = vec2(-off, atEnd ? across : -across);
+    bool joined = (body || (open && !columns)) && joins > 0.5;
+    vec2 straight = textureLod(stamp, clamp(straightAt, -1.0, 1.0) * 0.5 + 0.5, level.x).rg;
+    vec2 turned = abs(leg.y) <= 1.0 ? textureLod(stamp, clamp(leg, -1.0, 1.0) * 0.5 + 0.5, level.x).rg : vec2(0.0);
+    vec2 keptDeposit = max(second - straight, 0.0) + turned;
+    float joinScale = keptDeposit.r > 1e-7 && second.g > 1e-12
+                          ? (keptDeposit.g / keptDeposit.r) / (second.g / max(second.r, 1e-7))
+                          : 1.0;
+    inks = joined ? clamp(inks * min(joinScale, 1.2), 0.0, 1.0) : inks;
+#endif
     laws = sweptAlpha(flow, inks, flowrate, gamma, lawScale);
     return share * dot(laws, vec3(1.0 / 3.0));
 }
