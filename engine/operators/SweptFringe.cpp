@@ -162,6 +162,17 @@ void SweptFringe::insertCapCentres(std::size_t edges, const First& isFirst, cons
             }
             vertices_.insert(vertices_.end(), q, q + kFloats);
         }
+        // The end's own edge runs the width on at the body's slope, out to where the fringe moves it: a
+        // widening stroke's cap then has the slope that tells its envelope from its end stamp's disc. A
+        // fragment takes the stamp's own half width at the centre.
+        const float reach = h + fringe_;
+        const float held = 0.5f * h / reach;
+        const float slope = std::clamp(0.5f * (vertex(vertices_, neighbour, 0)[5] - vertex(vertices_, e, 0)[5]) /
+                                           (length(span) - h),
+                                       -held, held);
+        for (int side = 0; side < 2; ++side) {
+            vertex(vertices_, e, side)[5] -= 2 * slope * reach;
+        }
         const std::uint16_t plus = std::uint16_t(2 * e), minus = std::uint16_t(2 * e + 1);
         for (const std::size_t t : quad) {
             for (std::size_t k = t; k < t + 3; ++k) {

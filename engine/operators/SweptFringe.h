@@ -43,7 +43,8 @@ public:
 
 private:
     // A capped end's quad spreads the end's width over the half width beyond its stamp centre: an edge at the
-    // centre keeps the width (and flow) ramp on the body and the cap at the end's own width.
+    // centre keeps the width (and flow) ramp on the body, and the cap its end's flow and the body's slope of
+    // the width, run on past the centre.
     // Splits the body's quads into rim bands and the interior between them, on the finished strips; `pairs`
     // counts the vertex pairs of their edges, the cap centres' among them.
     void splitBody(std::size_t pairs) const;

@@ -28,7 +28,11 @@
 // this follows, and where a finite edge bends within a row or two the parabola follows the bend that a straight
 // line between two rows cuts; rows beyond the texture's edge are the rows inside it reflected with their roots'
 // sign turned, so the ink reaches 0 at the outline. Where the texel rows are more than three to a pixel, each
-// point reads its own row through the texture's filtering instead. In caps the segment is part of a row:
+// point reads its own row through the texture's filtering instead; fewer than five to a pixel, where filtering
+// between a hard rim's rows would weigh the outer row's ink by its far smaller deposit, each point whose
+// segment is its own reads the texel row nearest it (in a cap, on the line through the three points) and the
+// parabola through the three reads' roots gives each point's, where the three rows differ (the joins' program
+// keeps the filtering). In caps the segment is part of a row:
 // where it starts at the row's left edge (every cap of a strip longer than the tip, of one whose far end runs
 // on through a gentle join, or of one that starts short of where the points' rows are inked), each point reads its own row's prefix at its own segment's end; in caps of
 // shorter strips the outer two do the same, less the prefix at the far end read once on the middle's row (the
@@ -107,16 +111,17 @@ vec3 sweptAlpha(float flow, vec3 ink, float flowrate, float gamma, float lawScal
 }
 
 // The row segment [lo, hi] of the tip, in its normalised coordinates, that the stamps dragged over a point
-// `pull` times the fragment's offset from the nearest stamp centre (along, strip.y), and that point's row.
-vec3 sweptSegment(vec3 strip, float h, float hp, float along, bool nearEnd, float c, bool resting, float pull) {
-    float pulled = h - along * pull;
-    float qx = along > 0.0 && !nearEnd ? pulled : strip.x;
-    float qz = along > 0.0 && nearEnd ? pulled : strip.z;
+// `pull` times the fragment's offset from the nearest stamp centre (along, strip.y), and that point's row. In a
+// cap the near end is the point's offset from the end stamp's centre in that stamp's half widths (hCap), moved
+// by the rows' shift.
+vec3 sweptSegment(vec3 strip, float h, float hCap, float shift, float hp, float along, bool nearEnd, float c,
+                  bool resting, float pull) {
+    float capEnd = (shift + (nearEnd ? along : -along) * pull) / hCap;
     float x = c / (2.0 * h) * pull;
     // The ends are widened to the least span before they are held to the row, so that a segment reaching past
     // the row's end keeps its own end rather than one moved in from the row's; a few tips' widths bound them.
-    float lo = resting ? x : clamp((h - qz) / h, -3.0, 3.0);
-    float hi = resting ? x : clamp((qx - h) / h, -3.0, 3.0);
+    float lo = resting ? x : clamp(along > 0.0 && nearEnd ? capEnd : (h - strip.z) / h, -3.0, 3.0);
+    float hi = resting ? x : clamp(along > 0.0 && !nearEnd ? capEnd : (strip.x - h) / h, -3.0, 3.0);
     // At least a quarter pixel of the tip, within the bounds half floats can measure.
     float centre = 0.5 * (lo + hi), span = max(0.5 * (hi - lo), clamp(0.25 / hp, 0.002, resting ? 0.03 : 0.01));
     return vec3(clamp(centre - span, -1.0, 1.0), clamp(centre + span, -1.0, 1.0), clamp(strip.y * pull / h, -1.0, 1.0));
@@ -192,8 +197,15 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     laws = vec3(share > 1e-6 ? dotAlpha / share : 0.0);
     return dotAlpha;
 #endif
-    float alongStart = h - strip.x, alongEnd = h - strip.z;
+    // A cap's width runs on past its end stamp's centre at the body's slope h' per unit, so the stamp's own half
+    // width is the one where u (or w) equals it.
+    float widthSlope = sweptWidthSlope(sx, sy, h, ppu);
+    float rowScale = sweptRowScale(widthSlope);
+    float slopeHeld = clamp(widthSlope, -0.75, 0.75);
+    float hStart = (h - slopeHeld * strip.x) / (1.0 - slopeHeld), hEnd = (h + slopeHeld * strip.z) / (1.0 + slopeHeld);
+    float alongStart = hStart - strip.x, alongEnd = hEnd - strip.z;
     bool nearEnd = alongEnd >= alongStart;
+    float hCap = nearEnd ? hEnd : hStart;
     float c = strip.x - strip.z;
     float along = resting ? abs(c) * 0.5 : max(max(alongStart, alongEnd), 0.0);
     vec2 alongGradient = resting ? (c >= 0.0 ? 0.5 : -0.5) * vec2(sx.x - sx.z, sy.x - sy.z)
@@ -203,20 +215,22 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // Where the width changes along the strip, the stamps' discs reach beyond the width at the fragment: the
     // envelope of discs whose radius grows by h' per unit lies at h / sqrt(1 - h'^2), and a point's row is
     // taken against that. Within h' R of the wider end's stamp centre (R its radius) that stamp's own disc is
-    // the outline.
-    float widthSlope = sweptWidthSlope(sx, sy, h, ppu);
-    float rowScale = sweptRowScale(widthSlope);
+    // the outline. Past a stamp centre at the narrower end the envelope goes on to its tangent with that
+    // stamp's disc, in the directions from the centre whose sine with the rim's normal is below h' (the outline
+    // lies where that direction meets it); beyond them, and in a wider end's cap, the disc is the outline.
     float toWide = max(widthSlope > 0.0 ? strip.z - h : strip.x - h, 0.0);
     float wide = h + abs(widthSlope) * toWide;
-    float hEnvelope = toWide < abs(widthSlope) * wide
-                          ? sqrt(max(wide * wide - toWide * toWide, h * h))
-                          : h / rowScale;
+    float narrowing = max(nearEnd ? -slopeHeld : slopeHeld, 0.0);
+    float facing = abs(strip.y) * rowScale + along * narrowing;
+    float hEnvelope = along > 0.0 ? (along * rowScale < narrowing * abs(strip.y) ? hCap * r / max(facing, 1e-12) : hCap)
+                                  : (toWide < abs(widthSlope) * wide ? sqrt(max(wide * wide - toWide * toWide, h * h))
+                                                                     : h / rowScale);
     float hpe = hEnvelope * ppu;
     // A point's path through the frames of stamps whose radius grows by h' per unit is, to first order, a
     // straight row at sqrt(1 - h'^2) of its own (its closest approach, on the envelope) moved along the row
     // by h' t^2 towards the smaller stamps: the strip's distances move by as much, so that where the strip
-    // ends, at the wider stamp most of all, the stamps beyond the point and those short of it are told apart
-    // (a cap's own end, taken from the point's offset to the end stamp, stays). That holds within the wider
+    // ends, at the wider stamp most of all, the stamps beyond the point and those short of it are told apart,
+    // and so does a cap's own end, taken from the point's offset to the end stamp. That holds within the wider
     // end's own disc too, whose outline the share takes.
     float shift = widthSlope * strip.y * (strip.y / h);
     vec3 rowStrip = vec3(strip.x + shift, strip.y * rowScale, strip.z - shift);
@@ -237,11 +251,11 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     vec3 t = rp + vec3(sweptPixelQuantile(qLo + share / 6.0, ca, cb), sweptPixelQuantile(qLo + share * 0.5, ca, cb),
                        sweptPixelQuantile(qLo + share * (5.0 / 6.0), ca, cb));
     vec3 pulls = rp > 1e-6 ? abs(t) / rp : vec3(1.0);
-    vec3 seg1 = sweptSegment(rowStrip, h, hp, along, nearEnd, c, resting, pulls.x);
-    vec3 seg2 = sweptSegment(rowStrip, h, hp, along, nearEnd, c, resting, pulls.y);
+    vec3 seg1 = sweptSegment(rowStrip, h, hCap, shift, hp, along, nearEnd, c, resting, pulls.x);
+    vec3 seg2 = sweptSegment(rowStrip, h, hCap, shift, hp, along, nearEnd, c, resting, pulls.y);
     // The middle point's segment stands for the fragment's in choosing how to read.
     vec3 seg = seg2;
-    vec3 seg3 = sweptSegment(rowStrip, h, hp, along, nearEnd, c, resting, pulls.z);
+    vec3 seg3 = sweptSegment(rowStrip, h, hCap, shift, hp, along, nearEnd, c, resting, pulls.z);
     bool body = seg.x <= -0.9999 && seg.y >= 0.9999;
     float rows = float(textureSize(stamp, int(level.x)).y);
     // In caps: a segment in the right half, or one that runs to the row's right edge, is read from the
@@ -279,9 +293,29 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     vec3 rowsIn = rows - abs(rows - abs(rowsAt));
     // Each point's row, in texel rows.
     vec3 pointRows = (capY * 0.5 + 0.5) * rows - 0.5;
-    vec2 capA = open || !resting ? at1 * 0.5 + 0.5 : vec2(to * 0.5 + 0.5, fetchRow);
-    vec2 capB = open ? at2 * 0.5 + 0.5 : vec2(from * 0.5 + 0.5, fetchRow);
-    vec2 capC = at3 * 0.5 + 0.5;
+    // Filtering between two rows weights their inks by their deposits, and at a hard rim the outer row's is the
+    // far smaller: where the rows are dense but fewer than five to a pixel, each point whose segment is its own
+    // reads the texel row nearest it instead, and the parabola through the three reads' roots gives each
+    // point's, so long as the three rows differ.
+    // The joins' program keeps the filtered rows, since it weighs the middle point's read against the straight
+    // run on's read on the same row.
+#ifdef SWEPT_JOINS
+    const bool nearestRows = false;
+#else
+    const bool nearestRows = true;
+#endif
+    vec3 nodes = clamp(floor(pointRows + 0.5), 0.0, rows - 1.0);
+    bool snapped = nearestRows && dense && rows < 10.0 * hp && (body || open) && nodes.x != nodes.y &&
+                   nodes.y != nodes.z && nodes.x != nodes.z;
+    vec3 readRows = snapped ? nodes : pointRows;
+    vec3 readAt = (readRows + 0.5) / rows;
+    // In a cap the points lie on a line across the rows and along them: each read keeps to that line.
+    vec3 capX = vec3(at1.x, at2.x, at3.x);
+    float alongRows = snapped ? (capX.z - capX.x) / (pointRows.z - pointRows.x) : 0.0;
+    vec3 readX0 = capX + (readRows - pointRows) * alongRows;
+    vec2 capA = open || !resting ? vec2(readX0.x * 0.5 + 0.5, readAt.x) : vec2(to * 0.5 + 0.5, fetchRow);
+    vec2 capB = open ? vec2(readX0.y * 0.5 + 0.5, readAt.y) : vec2(from * 0.5 + 0.5, fetchRow);
+    vec2 capC = vec2(readX0.z * 0.5 + 0.5, readAt.z);
     // The columns' row is the middle's, k; each point goes to the place on it that lies as far past the row's
     // end as the point lies past its own row's end, along the round outline.
     float rowT = rowsIn.y * (2.0 / rows) - 1.0;
@@ -294,7 +328,7 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     bool rowsAbout = (body && !dense) || side;
     bool three = body || side || columns;
     vec3 readX = columns ? (middle + vec3(-0.5, 0.5, 1.5)) / rows : vec3(body ? 1.0 : at2.x * 0.5 + 0.5);
-    vec3 readY = (columns ? rowsIn.yyy : (dense ? pointRows + 0.5 : rowsIn)) / rows;
+    vec3 readY = columns ? rowsIn.yyy / rows : (dense ? readAt : rowsIn / rows);
     vec2 first = textureLod(stamp, three ? vec2(readX.x, readY.x) : capA, level.x).rg;
     vec2 second = textureLod(stamp, three ? vec2(readX.y, readY.y) : capB, level.x).rg;
     vec2 third = textureLod(stamp, three ? vec2(readX.z, readY.z) : capC, level.x).rg;
@@ -320,7 +354,9 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // the rows about the middle point, each taken with the point beside it.
     vec3 inked = vec3(first.r * first.r / max(first.g, 1e-12), second.r * second.r / max(second.g, 1e-12),
                       third.r * third.r / max(third.g, 1e-12));
-    vec3 rowEnd = clamp(max(roundEnd, inked) * (0.25 * rows), 0.0, 1.0);
+    vec3 readY2 = readRows * (2.0 / rows) + (1.0 / rows - 1.0);
+    vec3 readEnd = readX0 + sqrt(max(1.0 - readY2 * readY2, 0.0));
+    vec3 rowEnd = clamp(max(readEnd, inked) * (0.25 * rows), 0.0, 1.0);
     // The ink's root between the reads: the parabola through their roots, at each point's offset from the
     // middle one; in a cap read across the rows, through the roots run on to 0 at each row's end.
     vec3 x = u - k0;
@@ -330,10 +366,19 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // Filtering clamps rows beyond the texture's outermost row centres; there the root runs on to 0 at the
     // tip's edge, as it does to the reflected row with its sign turned.
     vec3 fade = clamp(rows - rows * abs(capY), 0.0, 1.0);
-    vec3 roots = body ? (dense ? vec3(rootM, root0, rootP) * fade : curve)
+    // The parabola through the nearest rows' roots, at each point's own row.
+    vec3 read = vec3(rootM, root0, rootP) * (body ? vec3(1.0) : rowEnd);
+    float n01 = snapped ? nodes.x - nodes.y : 1.0, n02 = snapped ? nodes.x - nodes.z : 1.0;
+    float n12 = snapped ? nodes.y - nodes.z : 1.0;
+    vec3 q0 = pointRows - nodes.x, q1 = pointRows - nodes.y, q2 = pointRows - nodes.z;
+    vec3 near = snapped ? max(read.x * q1 * q2 / (n01 * n02) - read.y * q0 * q2 / (n01 * n12) +
+                                  read.z * q0 * q1 / (n02 * n12),
+                              0.0)
+                        : read;
+    vec3 roots = body ? (dense ? near * fade : curve)
                       : (side || columns ? curve
                                          : (resting ? vec3(rootM * fade.y)
-                                                    : vec3(rootM, root0, rootP) * fade * rowEnd));
+                                                    : near * fade));
     // The middle point of a shorter strip's cap, between the two: across a rim the root runs straight.
     roots.y = shortCap && !resting ? 0.5 * (roots.x + roots.z) : roots.y;
     vec3 inks = min(roots * roots, 1.0);
