@@ -84,13 +84,11 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
                 // The full shape bounds hold from 8 device pixels up; thinner strokes have too few pixels
                 // above half coverage for the intersection over union to say much. From 32 device pixels up the
                 // mean difference is held to 2/255; thinner strokes are mostly rim, whose hard tip's fall within
-                // a small part of a pixel the three points along it see only in part: 3/255. Everywhere on
-                // strokes under 32 device pixels the difference stays within 24/255; at a join each leg's inner
-                // fringe runs a pixel past the mitre line, so the inner corner pixel sees both legs' rims. Wider,
-                // the hard tip's fall spans a pixel or more and the few rim pixels where one strip's reading
-                // stands for several are held to 36/255; so are the caps at 256 px, where the fall spans only two
-                // or three of the stamp's texels. The sine's outer rim at 256 px is held to 50/255: its short
-                // strips' neighbours turn away from it, which one strip's reading cannot see.
+                // a small part of a pixel the three points along it see only in part: 3/255. Everywhere the
+                // difference stays within 24/255, but at the few rim pixels of the sine from 64 device pixels
+                // and of the right angle at 256 where one strip's reading stands for two legs' stamps: the outer
+                // fan's halves read their own leg's cap, and the inner corner's pixels the union of the legs'
+                // passes where the model averages their deposits.
                 // A dot samples its pixels: within 1.5/255 on the mean and 24/255 everywhere, where the stamp's
                 // texels are as coarse as the pixels.
                 const float device = width * scale;
@@ -99,7 +97,9 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
                 EXPECT_GE(iou, device >= 8 ? 0.97 : 0.95);
                 EXPECT_GE(partly, 0.9);
                 EXPECT_LE(d.mean, (dot ? 1.5 : device >= 32 ? 2 : 3) / 255.0);
-                EXPECT_LE(d.max, (dot || device < 32 ? 24 : device < 256 || shape != "sine" ? 36 : 50) / 255.0);
+                const double most =
+                    shape == "sine" && device >= 64 ? 32 : (shape == "right_angle" && device >= 256 ? 28 : 24);
+                EXPECT_LE(d.max, most / 255.0);
                 surface->destroy();
                 surface.reset();
             }
