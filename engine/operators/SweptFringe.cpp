@@ -95,29 +95,30 @@ struct Join {
     std::size_t a, b; // the last edge of the strip before, the first of the one after
     // How far the strips' coordinates towards the join run on past it: w of the strip before, u of the one after.
     float onA = 0, onB = 0;
-    // The codes the halves of the outer fan carry: their leg's, less this join's end.
+    // The codes the halves of the outer fan carry: their leg's, with this join's end as one that stops at it.
     float codeA = 0, codeB = 0;
 };
 
-// What a strip's coordinates do at its ends, for its code.
+// What a strip's coordinates do at its ends, for its code: the run on's exponent and each end's code.
 struct StripEnds {
     int power = 0;
-    float endSine = 0, startSine = 0;
-    bool end = false, start = false;
+    int end = 0, start = 0;
 };
 
 } // namespace
 
-float SweptFringe::joinCode(int power, float endSine, bool endJoined, float startSine, bool startJoined)
+int SweptFringe::endCode(float angle, bool runsOn)
 {
-    if (!endJoined && !startJoined) {
+    return runsOn ? 1 + int(std::lround((std::clamp(angle, -0.63f, 0.63f) + 0.63f) * 800))
+                  : 1536 + int(std::lround(std::clamp(angle, -2.69f, 2.69f) * 190));
+}
+
+float SweptFringe::joinCode(int power, int end, int start)
+{
+    if (end == 0 && start == 0) {
         return 0;
     }
-    auto code = [](float sine, bool joined) {
-        return joined ? 1 + std::lround((std::clamp(sine, -0.53f, 0.72f) + 0.53f) * 200) : 0L;
-    };
-    return float((std::clamp(power, -64, 63) + 64) + 128 * code(endSine, endJoined) +
-                 32768 * code(startSine, startJoined));
+    return std::ldexp(1 + float(end + 2048 * start) * 0x1p-23f, std::clamp(power, -64, 63));
 }
 
 template <class First, class Last>
@@ -500,13 +501,12 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
     // of the tip from the two together: each strip's coordinate towards such a join runs on by more than a tip's
     // width, so that its segment there reaches the row's end, as along the body. Past a sharp corner the other
     // leg turns away and the segment stops at the corner.
-    // The run on is a power of two, which a strip's code carries as its exponent.
+    // The run on is a power of two, which a strip's code carries as its exponent; each end that meets a join, at
+    // a gentle one or a corner, carries the turn.
     std::vector<StripEnds> ends(joinsInData_ ? edges : 0);
     for (Join& j : joins) {
-        if (dot(j.tA, j.tB) < kGentle) {
-            continue;
-        }
-        const float sine = cross(j.tA, j.tB);
+        const bool gentle = dot(j.tA, j.tB) >= kGentle;
+        const float angle = std::atan2(cross(j.tA, j.tB), dot(j.tA, j.tB));
         for (const std::size_t e : {j.a, j.b}) {
             const bool before = e == j.a;
             std::size_t first = e, last = e;
@@ -516,11 +516,17 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
             while (!isLast(last)) {
                 ++last;
             }
+            if (joinsInData_) {
+                (before ? ends[first].end : ends[first].start) = endCode(angle, gentle);
+            }
+            if (!gentle) {
+                continue;
+            }
             float widest = 0;
             for (std::size_t k = first; k <= last; ++k) {
                 widest = std::max(widest, halfWidth(k));
             }
-            const int power = int(std::ceil(std::log2(std::max(4 * widest, 1e-12f))));
+            const int power = std::clamp(int(std::ceil(std::log2(std::max(4 * widest, 1e-12f)))), -64, 63);
             const float on = std::ldexp(1.0f, power);
             for (std::size_t k = first; k <= last; ++k) {
                 for (int side = 0; side < 2; ++side) {
@@ -529,10 +535,7 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
             }
             (before ? j.onA : j.onB) = on;
             if (joinsInData_) {
-                StripEnds& strip = ends[first];
-                strip.power = power;
-                (before ? strip.end : strip.start) = true;
-                (before ? strip.endSine : strip.startSine) = sine;
+                ends[first].power = power;
             }
         }
     }
@@ -542,14 +545,16 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         for (std::size_t e = 0; e < edges; ++e) {
             firstOf[e] = isFirst(e) ? e : firstOf[e - 1];
             const StripEnds& strip = ends[firstOf[e]];
-            const float code = joinCode(strip.power, strip.endSine, strip.end, strip.startSine, strip.start);
+            const float code = joinCode(strip.power, strip.end, strip.start);
             vertex(vertices_, e, 0)[7] = vertex(vertices_, e, 1)[7] = code;
         }
+        // A half of the outer fan stops at the join, its coordinates carried on without the run on.
         for (Join& j : joins) {
             const StripEnds& a = ends[firstOf[j.a]];
             const StripEnds& b = ends[firstOf[j.b]];
-            j.codeA = joinCode(a.power, a.endSine, false, a.startSine, a.start);
-            j.codeB = joinCode(b.power, b.endSine, b.end, b.startSine, false);
+            const float angle = std::atan2(cross(j.tA, j.tB), dot(j.tA, j.tB));
+            j.codeA = joinCode(a.power, endCode(angle, false), a.start);
+            j.codeB = joinCode(b.power, b.end, endCode(angle, false));
         }
     }
 
@@ -642,7 +647,7 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         // The outer fan: past its last stamp each leg lays a cap there, and the leg the point lies nearer to
         // lays nearly all of the ink (the other's cap reaches it only in its row's last sliver), so each half of
         // the fan, split at the bisector, takes its own leg's coordinates carried on past the leg's end, but for
-        // the run on towards this join itself.
+        // the run on towards this join itself; its code adds that sliver.
         const int half = (steps + 1) / 2, fanSteps = 2 * half;
         for (const std::size_t e : {j.a, j.b}) {
             const P2 t = e == j.a ? j.tA : j.tB, n = left(t);

@@ -21,10 +21,10 @@ namespace renderer {
 //   along its edges into a band along each rim, as deep as the antialiasing reaches, and the part between,
 //   whose fragments lie wholly inside the outline: that part goes to the interior receiver, for a cheaper
 //   program, after the rest has gone to the first.
-// - With a joined receiver, the strips that run on through a gentle join carry, in place of the stroke's
-//   distance, a code of how far they run on and how much each joined end turns (see joinCode), and the
-//   triangles of those strips go to that receiver, for a program that takes the turned leg's ink from the
-//   code; every other vertex's code is 0.
+// - With a joined receiver, the strips that meet a join (running on through a gentle one, or stopping at a
+//   corner) carry, in place of the stroke's distance, a code of how far they run on and how much each joined
+//   end turns (see joinCode), as do the halves of the joins' outer fans, and the triangles of those go to that
+//   receiver, for a program that takes the other leg's ink from the code; every other vertex's code is 0.
 class SweptFringe final : public TriDataReceiver {
 public:
     SweptFringe(const TriDataReceiver& next, float fringe, bool overlapLegs = false,
@@ -34,10 +34,14 @@ public:
     {
     }
 
-    // The code of a strip whose coordinates run on by 2^power past each gentle join it meets: the sine of the
-    // turn at its end and at its start, each as 1 + round((sine + 0.53) * 200) (0 where that end is no gentle
-    // join), packed as (power + 64) + 128 * end + 32768 * start; 0 where neither end is.
-    static float joinCode(int power, float endSine, bool endJoined, float startSine, bool startJoined);
+    // The code of one end of a strip: 0 where it meets no join; at a join, the angle of the turn there, as
+    // 1 + round((angle + 0.63) * 800) where the strip's coordinates run on through it (a gentle join), and as
+    // 1536 + round(angle * 190) where they stop at it (a corner, or a half of a join's outer fan).
+    static int endCode(float angle, bool runsOn);
+    // The code of a strip whose coordinates run on by 2^power past each gentle join it meets, with the codes
+    // of its end and start: the float (1 + (end + 2048 start) / 2^23) 2^power, whose exponent is the run on's and
+    // whose bits below the leading one hold the ends; 0 where neither end meets a join.
+    static float joinCode(int power, int end, int start);
     void operator()(const float* vertices, std::size_t floatCount, const std::uint16_t* indices,
                     std::size_t indexCount) const override;
 

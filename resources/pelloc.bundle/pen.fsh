@@ -35,7 +35,7 @@ layout(location = 1) inout vec4 strokeLeft;
 in vec3 strip;  // distance from the strip's start, signed half width, distance to its end
 in vec3 stroke; // width, flow, and the code of joins (see joins)
 in vec2 level;
-// A strip's code of its gentle joins, which the joins' program (SWEPT_JOINS) reads.
+// A strip's code of its joins, which the joins' program (SWEPT_JOINS) reads.
 flat in float joins;
 
 #pragma pelloc_include "pelloc.bundle/swept_coverage.glsl"

@@ -12,7 +12,7 @@ out vec3 strip;
 out vec3 stroke;
 // The stamp level and its centre-row mean, which follow the width.
 out vec2 level;
-// The code of a strip that runs on through gentle joins (0 for the rest), from the triangle's last vertex.
+// The code of a strip that meets joins (0 for the rest), from the triangle's last vertex.
 flat out float joins;
 
 #pragma pelloc_include "pelloc.bundle/swept_stamp_level.glsl"

@@ -384,31 +384,43 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     vec3 inks = min(roots * roots, 1.0);
 #ifdef SWEPT_JOINS
     // A strip that runs on through a gentle join reads the whole row there as if it went on straight; the model
-    // has the other leg's stamps, turned, lay the part of the row past the join. The code (the program's flat
-    // `joins`) holds the run on, 2^power, and each end's sine of the turn. Near the nearer joined end, the
-    // middle point's row deposit less what the straight run on laid, plus what the turned leg lays (read in its
-    // frame, the join's stamp centre at the origin), gives the ink relative to the straight read's.
-    float joinPower = mod(joins, 128.0) - 64.0;
-    float endCode = mod(floor(joins / 128.0), 256.0), startCode = floor(joins / 32768.0);
-    float run = exp2(joinPower);
-    float ahead = (strip.z - run - h) / h, behind = (strip.x - run - h) / h;
+    // has the other leg's stamps, turned, lay the part of the row past the join. At a corner, and in a half of a
+    // join's outer fan, the strip's coordinates stop at the join, and the other leg's stamps lay their part of
+    // the row besides. The code (the program's flat `joins`) holds the run on, 2^power, as its float's exponent,
+    // and in the bits below its leading one each end's turn and whether the coordinates run on through it. Near
+    // the nearer joined end, the middle point's row deposit less what a straight run on laid, plus what the
+    // turned leg lays (read in its frame, the join's stamp centre at the origin), gives the ink relative to the
+    // strip's own read's.
+    // Highp: a mediump integer need not hold a float's bits.
+    highp uint joinBits = floatBitsToUint(joins);
+    float run = uintBitsToFloat(joinBits & 0x7F800000u);
+    float endCode = float(joinBits & 2047u), startCode = float((joinBits >> 11u) & 2047u);
+    float ahead = (strip.z - (endCode < 1023.5 ? run : 0.0) - h) / h;
+    float behind = (strip.x - (startCode < 1023.5 ? run : 0.0) - h) / h;
     bool atEnd = endCode > 0.5 && (startCode < 0.5 || ahead <= behind);
-    float sine = ((atEnd ? endCode : startCode) - 1.0) / 200.0 - 0.53;
-    float cosine = sqrt(max(1.0 - sine * sine, 0.0));
+    float turnCode = atEnd ? endCode : startCode;
+    bool runsOn = turnCode < 1023.5;
+    float angle = runsOn ? (turnCode - 1.0) / 800.0 - 0.63 : (turnCode - 1536.0) / 190.0;
+    float sine = sin(angle), cosine = cos(angle);
     float across = dense ? seg2.z : (mirror ? -1.0 : 1.0) * (rowsIn.y * (2.0 / rows) - 1.0);
     // At the end the frame is the strip's own; at the start the point-symmetric tip's mirrored one, where the
     // run on's part of the row starts at the row's left edge.
     float off = atEnd ? ahead : behind;
     vec2 leg = vec2(-off * cosine + across * sine, (atEnd ? 1.0 : -1.0) * (off * sine + across * cosine));
     vec2 straightAt = vec2(-off, atEnd ? across : -across);
-    bool joined = (body || (open && !columns)) && joins > 0.5;
-    vec2 straight = textureLod(stamp, clamp(straightAt, -1.0, 1.0) * 0.5 + 0.5, level.x).rg;
-    vec2 turned = abs(leg.y) <= 1.0 ? textureLod(stamp, clamp(leg, -1.0, 1.0) * 0.5 + 0.5, level.x).rg : vec2(0.0);
+    bool joined = (body || (open && !columns)) && joins > 0.0;
+    vec2 straight = runsOn ? textureLod(stamp, clamp(straightAt, -1.0, 1.0) * 0.5 + 0.5, level.x).rg : vec2(0.0);
+    // The turned leg's rim can cross the pixel: its deposit counts for the part of the pixel inside it.
+    float legShare = clamp((1.0 - abs(leg.y)) * hp + 0.5, 0.0, 1.0);
+    vec2 turned = legShare * textureLod(stamp, clamp(leg, -1.0, 1.0) * 0.5 + 0.5, level.x).rg;
     vec2 keptDeposit = max(second - straight, 0.0) + turned;
     float joinScale = keptDeposit.r > 1e-7 && second.g > 1e-12
                           ? (keptDeposit.g / keptDeposit.r) / (second.g / max(second.r, 1e-7))
                           : 1.0;
-    inks = joined ? clamp(inks * min(joinScale, 1.2), 0.0, 1.0) : inks;
+    // In the outer fan the other leg's sliver lies further out along its row than the point's own leg's part,
+    // so it can only lower the mean.
+    bool fan = !runsOn && off < 0.0 && across * sine < 0.0;
+    inks = joined ? clamp(inks * min(joinScale, fan ? 1.0 : 1.2), 0.0, 1.0) : inks;
 #endif
     laws = sweptAlpha(flow, inks, flowrate, gamma, lawScale);
     return share * dot(laws, vec3(1.0 / 3.0));
