@@ -297,10 +297,20 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // far smaller: where the rows are dense but fewer than five to a pixel, each point whose segment is its own
     // reads the texel row nearest it instead, and the parabola through the three reads' roots gives each
     // point's, so long as the three rows differ.
-    // The joins' program keeps the filtered rows, since it weighs the middle point's read against the straight
-    // run on's read on the same row.
 #ifdef SWEPT_JOINS
-    const bool nearestRows = false;
+    // The code of the strip's joins (see below), decoded here for the reads: near an end that runs on, the
+    // filtered rows are kept, since the middle point's read is weighed against the straight run on's read on
+    // the same row.
+    // Highp: a mediump integer need not hold a float's bits.
+    highp uint joinBits = floatBitsToUint(joins);
+    float run = uintBitsToFloat(joinBits & 0x7F800000u);
+    float endCode = float(joinBits & 2047u), startCode = float((joinBits >> 11u) & 2047u);
+    float ahead = (strip.z - (endCode < 1023.5 ? run : 0.0) - h) / h;
+    float behind = (strip.x - (startCode < 1023.5 ? run : 0.0) - h) / h;
+    bool atEnd = endCode > 0.5 && (startCode < 0.5 || ahead <= behind);
+    float turnCode = atEnd ? endCode : startCode;
+    bool runsOn = turnCode < 1023.5;
+    bool nearestRows = !runsOn;
 #else
     const bool nearestRows = true;
 #endif
@@ -391,15 +401,6 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // the nearer joined end, the middle point's row deposit less what a straight run on laid, plus what the
     // turned leg lays (read in its frame, the join's stamp centre at the origin), gives the ink relative to the
     // strip's own read's.
-    // Highp: a mediump integer need not hold a float's bits.
-    highp uint joinBits = floatBitsToUint(joins);
-    float run = uintBitsToFloat(joinBits & 0x7F800000u);
-    float endCode = float(joinBits & 2047u), startCode = float((joinBits >> 11u) & 2047u);
-    float ahead = (strip.z - (endCode < 1023.5 ? run : 0.0) - h) / h;
-    float behind = (strip.x - (startCode < 1023.5 ? run : 0.0) - h) / h;
-    bool atEnd = endCode > 0.5 && (startCode < 0.5 || ahead <= behind);
-    float turnCode = atEnd ? endCode : startCode;
-    bool runsOn = turnCode < 1023.5;
     float angle = runsOn ? (turnCode - 1.0) / 800.0 - 0.63 : (turnCode - 1536.0) / 190.0;
     float sine = sin(angle), cosine = cos(angle);
     float across = dense ? seg2.z : (mirror ? -1.0 : 1.0) * (rowsIn.y * (2.0 / rows) - 1.0);
