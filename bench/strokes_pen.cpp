@@ -227,7 +227,8 @@ void BM_PenGeometry(benchmark::State& state)
     CountingReceiver counts;
     for (auto _ : state) {
         counts = CountingReceiver();
-        const renderer::SweptFringe fringe(counts, 1, true, &counts);
+        // As the pen stroker lays it: the strips, the joined strips and the interior, each a draw.
+        const renderer::SweptFringe fringe(counts, 1, true, &counts, &counts);
         for (std::size_t i = 0; i < figure.path().size() && i < figure.data().curves.size(); ++i) {
             geom::Box<float> clip{0, float(kWidth), 0, float(kHeight)};
             benchmark::DoNotOptimize(renderer::circularSweep(fringe, figure.path()[i], figure.data().curves[i], clip,

@@ -61,11 +61,17 @@
 //
 // Cost. Every fragment of a strip runs the same straight line of arithmetic and three texture reads: the GPU
 // runs both sides of a branch, so there is none. The inside of a body, past the bands along its rims, is a
-// program of its own instead (sweptInteriorCoverage, built with SWEPT_INTERIOR), which reads one point. A dot's sampled pixels are a program of their own, built with
-// SWEPT_DOTS, since even a loop not taken costs every fragment a pass through it; so is the law for a gamma of
-// 2, built with SWEPT_SQUARE_LAW, which squares the flow where pow takes a logarithm and an exponential. Along
-// the body the row segment's start is the row's left edge, whose prefix is 0, so the reads go to the
-// neighbouring rows instead.
+// program of its own instead (sweptInteriorCoverage, built with SWEPT_INTERIOR), which reads one point. A dot's
+// sampled pixels are a program of their own, built with SWEPT_DOTS, since even a loop not taken costs every
+// fragment a pass through it; so is the law for a gamma of 2, built with SWEPT_SQUARE_LAW, which squares the
+// flow where pow takes a logarithm and an exponential. Along the body the row segment's start is the row's
+// left edge, whose prefix is 0, so the reads go to the neighbouring rows instead.
+//
+// Joins. Where the swept geometry restarts a strip at a turn, each leg's read sees only its own stamps, while
+// the other leg's lay ink there too. The strips about a join carry a code of it (see sweptJoinedEnd), and a
+// program of their own, built with SWEPT_JOINS, weighs in the part of the row that the other leg's stamps,
+// turned, lay at each joined end, in place of the part that the strip's coordinates run on through a gentle
+// join as if it went on straight: four more reads, on those strips alone.
 
 // The share of a square pixel on the near side of a line d pixels beyond its centre, the line's normal making
 // cosines a >= b with the pixel's sides: the pixel's shadow on the normal is a trapezoid.
@@ -164,6 +170,29 @@ float sweptDotCoverage(sampler2D stamp, vec3 strip, vec3 sx, vec3 sy, float h, f
     }
     share = inside * cell * cell;
     return sum * cell * cell;
+}
+#endif
+
+#ifdef SWEPT_JOINS
+// One end of a strip with joins (see sweptCoverage): code, the end's (0 where it has no join); off, the point's
+// distance short of the join's stamp centre, in the tip's units; across, the middle point's row. Adds the part of
+// the row that a straight run on laid past the join (none where the coordinates stop there) to straight, and what
+// the other leg, turned, lays there to turned, counted for the part of the pixel inside that leg's rim, which can
+// cross the pixel. At the end the frame is the strip's own; at the start the point-symmetric tip's mirrored one,
+// where the run on's part of the row starts at the row's left edge. In the outer fan the other leg's sliver lies
+// further out along its row than the point's own leg's part, so it can only lower the mean: fan says so.
+void sweptJoinedEnd(sampler2D stamp, float code, bool atEnd, float off, float across, float hp, float lod,
+                    inout vec2 straight, inout vec2 turned, inout bool fan) {
+    bool coded = code > 0.5, runsOn = code < 1023.5;
+    float angle = runsOn ? (code - 1.0) / 800.0 - 0.63 : (code - 1536.0) / 190.0;
+    float sine = sin(angle), cosine = cos(angle);
+    vec2 leg = vec2(-off * cosine + across * sine, (atEnd ? 1.0 : -1.0) * (off * sine + across * cosine));
+    vec2 straightAt = vec2(-off, atEnd ? across : -across);
+    float laid = coded && runsOn ? 1.0 : 0.0;
+    straight += laid * textureLod(stamp, clamp(straightAt, -1.0, 1.0) * 0.5 + 0.5, lod).rg;
+    float legShare = coded ? clamp((1.0 - abs(leg.y)) * hp + 0.5, 0.0, 1.0) : 0.0;
+    turned += legShare * textureLod(stamp, clamp(leg, -1.0, 1.0) * 0.5 + 0.5, lod).rg;
+    fan = fan || (coded && !runsOn && off < 0.0 && across * sine < 0.0);
 }
 #endif
 
@@ -307,10 +336,9 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     float endCode = float(joinBits & 2047u), startCode = float((joinBits >> 11u) & 2047u);
     float ahead = (strip.z - (endCode < 1023.5 ? run : 0.0) - h) / h;
     float behind = (strip.x - (startCode < 1023.5 ? run : 0.0) - h) / h;
+    // The nearer joined end decides.
     bool atEnd = endCode > 0.5 && (startCode < 0.5 || ahead <= behind);
-    float turnCode = atEnd ? endCode : startCode;
-    bool runsOn = turnCode < 1023.5;
-    bool nearestRows = !runsOn;
+    bool nearestRows = (atEnd ? endCode : startCode) >= 1023.5;
 #else
     const bool nearestRows = true;
 #endif
@@ -397,30 +425,20 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // has the other leg's stamps, turned, lay the part of the row past the join. At a corner, and in a half of a
     // join's outer fan, the strip's coordinates stop at the join, and the other leg's stamps lay their part of
     // the row besides. The code (the program's flat `joins`) holds the run on, 2^power, as its float's exponent,
-    // and in the bits below its leading one each end's turn and whether the coordinates run on through it. Near
-    // the nearer joined end, the middle point's row deposit less what a straight run on laid, plus what the
-    // turned leg lays (read in its frame, the join's stamp centre at the origin), gives the ink relative to the
-    // strip's own read's.
-    float angle = runsOn ? (turnCode - 1.0) / 800.0 - 0.63 : (turnCode - 1536.0) / 190.0;
-    float sine = sin(angle), cosine = cos(angle);
+    // and in the bits below its leading one each end's turn and whether the coordinates run on through it. The
+    // middle point's row deposit less what straight run ons laid, plus what the turned legs lay (each read in
+    // its own frame, its join's stamp centre at the origin), gives the ink relative to the strip's own read's.
     float across = dense ? seg2.z : (mirror ? -1.0 : 1.0) * (rowsIn.y * (2.0 / rows) - 1.0);
-    // At the end the frame is the strip's own; at the start the point-symmetric tip's mirrored one, where the
-    // run on's part of the row starts at the row's left edge.
-    float off = atEnd ? ahead : behind;
-    vec2 leg = vec2(-off * cosine + across * sine, (atEnd ? 1.0 : -1.0) * (off * sine + across * cosine));
-    vec2 straightAt = vec2(-off, atEnd ? across : -across);
     bool joined = (body || (open && !columns)) && joins > 0.0;
-    vec2 straight = runsOn ? textureLod(stamp, clamp(straightAt, -1.0, 1.0) * 0.5 + 0.5, level.x).rg : vec2(0.0);
-    // The turned leg's rim can cross the pixel: its deposit counts for the part of the pixel inside it.
-    float legShare = clamp((1.0 - abs(leg.y)) * hp + 0.5, 0.0, 1.0);
-    vec2 turned = legShare * textureLod(stamp, clamp(leg, -1.0, 1.0) * 0.5 + 0.5, level.x).rg;
+    // Both ends: a strip shorter than the tip is reached by the legs beyond either.
+    vec2 straight = vec2(0.0), turned = vec2(0.0);
+    bool fan = false;
+    sweptJoinedEnd(stamp, endCode, true, ahead, across, hp, level.x, straight, turned, fan);
+    sweptJoinedEnd(stamp, startCode, false, behind, across, hp, level.x, straight, turned, fan);
     vec2 keptDeposit = max(second - straight, 0.0) + turned;
     float joinScale = keptDeposit.r > 1e-7 && second.g > 1e-12
                           ? (keptDeposit.g / keptDeposit.r) / (second.g / max(second.r, 1e-7))
                           : 1.0;
-    // In the outer fan the other leg's sliver lies further out along its row than the point's own leg's part,
-    // so it can only lower the mean.
-    bool fan = !runsOn && off < 0.0 && across * sine < 0.0;
     inks = joined ? clamp(inks * min(joinScale, fan ? 1.0 : 1.2), 0.0, 1.0) : inks;
 #endif
     laws = sweptAlpha(flow, inks, flowrate, gamma, lawScale);

@@ -85,9 +85,7 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
                 // above half coverage for the intersection over union to say much. From 32 device pixels up the
                 // mean difference is held to 2/255; thinner strokes are mostly rim, whose hard tip's fall within
                 // a small part of a pixel the three points along it see only in part: 3/255. Everywhere the
-                // difference stays within 24/255, but at the few rim pixels of the sine at 256 device pixels
-                // whose strips, shorter than the tip, are reached by the legs beyond both their ends, where the
-                // joins' reading takes the nearer one's.
+                // difference stays within 24/255.
                 // A dot samples its pixels: within 1.5/255 on the mean and 24/255 everywhere, where the stamp's
                 // texels are as coarse as the pixels.
                 const float device = width * scale;
@@ -96,8 +94,7 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
                 EXPECT_GE(iou, device >= 8 ? 0.97 : 0.95);
                 EXPECT_GE(partly, 0.9);
                 EXPECT_LE(d.mean, (dot ? 1.5 : device >= 32 ? 2 : 3) / 255.0);
-                const double most = shape == "sine" && device >= 256 ? 28 : 24;
-                EXPECT_LE(d.max, most / 255.0);
+                EXPECT_LE(d.max, 24 / 255.0);
                 surface->destroy();
                 surface.reset();
             }
