@@ -13,6 +13,9 @@ constexpr std::size_t kFloats = 8;
 constexpr std::size_t kNoTriangle = std::size_t(-1);
 // The cosine of the turn below which a join is a corner: its legs' rims meet at an angle.
 constexpr float kGentle = 0.866f;
+// The half width, in fringes (device pixels), from which joins carry their turn: on narrower strokes one leg's
+// read is within the rim's own error, and the joins' program would only cost.
+constexpr float kCodedHalfWidth = 12;
 // How deep, in fringes (device pixels), the rim's band reaches in from the fringe's edge: past it a fragment
 // lies wholly inside the outline, with its neighbours.
 constexpr float kBandDepth = 4;
@@ -97,6 +100,8 @@ struct Join {
     float onA = 0, onB = 0;
     // The codes the halves of the outer fan carry: their leg's, with this join's end as one that stops at it.
     float codeA = 0, codeB = 0;
+    // Whether the join carries its turn in the strips' codes.
+    bool coded = false;
 };
 
 // What a strip's coordinates do at its ends, for its code: the run on's exponent and each end's code.
@@ -505,6 +510,7 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
     // a gentle one or a corner, carries the turn.
     std::vector<StripEnds> ends(joinsInData_ ? edges : 0);
     for (Join& j : joins) {
+        j.coded = joinsInData_ && j.h >= kCodedHalfWidth * fringe_;
         const bool gentle = dot(j.tA, j.tB) >= kGentle;
         const float angle = std::atan2(cross(j.tA, j.tB), dot(j.tA, j.tB));
         for (const std::size_t e : {j.a, j.b}) {
@@ -516,7 +522,7 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
             while (!isLast(last)) {
                 ++last;
             }
-            if (joinsInData_) {
+            if (j.coded) {
                 (before ? ends[first].end : ends[first].start) = endCode(angle, gentle);
             }
             if (!gentle) {
@@ -553,8 +559,9 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
             const StripEnds& a = ends[firstOf[j.a]];
             const StripEnds& b = ends[firstOf[j.b]];
             const float angle = std::atan2(cross(j.tA, j.tB), dot(j.tA, j.tB));
-            j.codeA = joinCode(a.power, endCode(angle, false), a.start);
-            j.codeB = joinCode(b.power, b.end, endCode(angle, false));
+            const int stops = j.coded ? endCode(angle, false) : 0;
+            j.codeA = joinCode(a.power, stops, a.start);
+            j.codeB = joinCode(b.power, b.end, stops);
         }
     }
 
