@@ -21,10 +21,11 @@ namespace renderer {
 //   along its edges into a band along each rim, as deep as the antialiasing reaches, and the part between,
 //   whose fragments lie wholly inside the outline: that part goes to the interior receiver, for a cheaper
 //   program, after the rest has gone to the first.
-// - With a joined receiver, the strips of a stroke some dozen device pixels wide or wider that meet a join
-//   (running on through a gentle one, or stopping at a corner) carry, in place of the stroke's distance, a code of how far they run on and how much each joined
-//   end turns (see joinCode), as do the halves of the joins' outer fans, and the triangles of those go to that
-//   receiver, for a program that takes the other leg's ink from the code; every other vertex's code is 0.
+// - With a joined receiver, the strips of a stroke some dozen device pixels wide or wider that meet a join (running on
+//   through a gentle one, or stopping at a corner) carry, in place of the stroke's distance, a code of how far they run
+//   on and how much each joined end turns (see joinCode), as do the halves of the joins' outer fans, and the triangles
+//   of those go to that receiver, for a program that takes the other leg's ink from the code; every other vertex's code
+//   is 0.
 class SweptFringe final : public TriDataReceiver {
 public:
     SweptFringe(const TriDataReceiver& next, float fringe, bool overlapLegs = false,

@@ -22,34 +22,32 @@
 // rim the ink can rise from nothing to full within the pixel. A stroke thinner than a pixel keeps its share: it
 // fades, it does not break.
 //
-// Between rows. Along the body of a strip the whole row passes, and the ink of a row is read at the centres of
-// the three texel rows about the middle of the covered part; between them its square root runs as the parabola
-// through their square roots. Across a rim the ink grows with the square of the distance from the outline, which
-// this follows, and where a finite edge bends within a row or two the parabola follows the bend that a straight
-// line between two rows cuts; rows beyond the texture's edge are the rows inside it reflected with their roots'
-// sign turned, so the ink reaches 0 at the outline. Where the texel rows are more than three to a pixel, each
-// point reads its own row through the texture's filtering instead; fewer than five to a pixel, where filtering
-// between a hard rim's rows would weigh the outer row's ink by its far smaller deposit, each point whose
-// segment is its own reads the texel row nearest it (in a cap, on the line through the three points) and the
-// parabola through the three reads' roots gives each point's, where the three rows differ (the joins' program
-// keeps the filtering). In caps the segment is part of a row:
-// where it starts at the row's left edge (every cap of a strip longer than the tip, of one whose far end runs
-// on through a gentle join, or of one that starts short of where the points' rows are inked), each point reads its own row's prefix at its own segment's end; in caps of
-// shorter strips the outer two do the same, less the prefix at the far end read once on the middle's row (the
-// rows lie within a pixel, and at the rim, where they part, that prefix is 0), and the middle point's root lies
-// halfway between theirs; a resting dot's three take its middle's segment, read at both ends. Within a texel or
-// two of the row's end the filtered prefixes hold the first inked texel's flow as their ratio right up to the
-// outline, so there each point's root runs on to 0 at the row's end, as it does beyond the outermost rows. Where
-// such a cap's rows are not dense, filtering between texels and rows would blend their prefixes rather than
-// their inks. Within five texels of the row's end, where the ink rises along the row, the middle point's row is
-// read at three texel centres about the place on it as far past the row's end as the middle point is past its
-// own (the outline is round), each point goes to its own such place, and the parabola through the columns' roots
-// gives each point's; a texel centre's prefixes take the flow as straight from the centre before it, which over
-// the first two texels past the outline overstates a fall that begins as the square of the distance, so those
-// columns' roots are scaled down: by sqrt(3 / 5) a texel past it, by nothing from two texels on. Further in,
-// where the rim faces across the rows (the fragment lies further from the axis than along it), the three rows
-// about the middle point are read at its segment's end, and the parabola through their roots gives each point's,
-// as along the body.
+// Between rows. Along the body of a strip the whole row passes, and the ink of a row is read at the centres of the
+// three texel rows about the middle of the covered part; between them its square root runs as the parabola through
+// their square roots. Across a rim the ink grows with the square of the distance from the outline, which this follows,
+// and where a finite edge bends within a row or two the parabola follows the bend that a straight line between two rows
+// cuts; rows beyond the texture's edge are the rows inside it reflected with their roots' sign turned, so the ink
+// reaches 0 at the outline. Where the texel rows are more than three to a pixel, each point reads its own row through
+// the texture's filtering instead; fewer than five to a pixel, where filtering between a hard rim's rows would weigh
+// the outer row's ink by its far smaller deposit, each point whose segment is its own reads the texel row nearest it
+// (in a cap, on the line through the three points) and the parabola through the three reads' roots gives each point's,
+// where the three rows differ (the joins' program keeps the filtering near a gentle join). In caps the segment is part
+// of a row: where it starts at the row's left edge (every cap of a strip longer than the tip, of one whose far end runs
+// on through a gentle join, or of one that starts short of where the points' rows are inked), each point reads its own
+// row's prefix at its own segment's end; in caps of shorter strips the outer two do the same, less the prefix at the
+// far end read once on the middle's row (the rows lie within a pixel, and at the rim, where they part, that prefix is
+// 0), and the middle point's root lies halfway between theirs; a resting dot's three take its middle's segment, read at
+// both ends. Within a texel or two of the row's end the filtered prefixes hold the first inked texel's flow as their
+// ratio right up to the outline, so there each point's root runs on to 0 at the row's end, as it does beyond the
+// outermost rows. Where such a cap's rows are not dense, filtering between texels and rows would blend their prefixes
+// rather than their inks. Within five texels of the row's end, where the ink rises along the row, the middle point's
+// row is read at three texel centres about the place on it as far past the row's end as the middle point is past its
+// own (the outline is round), each point goes to its own such place, and the parabola through the columns' roots gives
+// each point's; a texel centre's prefixes take the flow as straight from the centre before it, which over the first two
+// texels past the outline overstates a fall that begins as the square of the distance, so those columns' roots are
+// scaled down: by sqrt(3 / 5) a texel past it, by nothing from two texels on. Further in, where the rim faces across
+// the rows (the fragment lies further from the axis than along it), the three rows about the middle point are read at
+// its segment's end, and the parabola through their roots gives each point's, as along the body.
 //
 // Precision. The prefix integrals are half floats, too coarse to tell apart two values near a row's total.
 // Every tip is point-symmetric, so the deposit of [a, b] on row t is that of [-b, -a] on row -t: a segment in

@@ -454,3 +454,74 @@ TEST(SweptCurveRenderer, InteriorSplitKeepsTheAreaWithoutCracks)
         EXPECT_EQ(onSides(all), already) << c.what;
     }
 }
+
+TEST(SweptCurveRenderer, StripsAtJoinsCarryTheirTurnToTheJoinedReceiver)
+{
+    // A right angle and a gentle 20-degree turn, wide enough for their joins to carry a code, and the right angle
+    // too narrow to. With a joined receiver the triangles whose last vertex holds a code go there and the rest
+    // stay; together they are the strips as laid without it. The corner's legs carry its turn as ends that stop
+    // at it; the gentle turn's run on through it by a power of two over four half widths.
+    struct Case {
+        const char* what;
+        std::vector<V2> points;
+        float w;
+        int end;     // the code of the first leg's end, 0 where nothing goes to the joined receiver
+        float runOn; // 2^power, where the coordinates run on
+    };
+    const float turn = 20 * float(M_PI) / 180;
+    const Case cases[] = {
+        {"right angle, width 32",
+         {{0, 0}, {80, 0}, {80, 80}},
+         32,
+         renderer::SweptFringe::endCode(float(M_PI) / 2, false),
+         0},
+        {"gentle turn, width 32",
+         {{0, 0}, {80, 0}, {80 + 80 * std::cos(turn), 80 * std::sin(turn)}},
+         32,
+         renderer::SweptFringe::endCode(turn, true),
+         64},
+        {"right angle, width 8", {{0, 0}, {80, 0}, {80, 80}}, 8, 0, 0},
+    };
+    const Box clip = Box::unbounded();
+    for (const auto& c : cases) {
+        const V3 data[3] = {{c.w, 1, 0}, {c.w, 1, 80}, {c.w, 1, 160}};
+        RecordingReceiver whole, rest, joined;
+        const renderer::SweptFringe alone(whole, 1, true);
+        SweptCurveRenderer(alone, 1, 1, &clip)
+            .circularStroke(c.points.data(), 0.25f, data, dataTolerances, 2, c.w, 1.4f, 0.025f);
+        const renderer::SweptFringe split(rest, 1, true, nullptr, &joined);
+        SweptCurveRenderer(split, 1, 1, &clip)
+            .circularStroke(c.points.data(), 0.25f, data, dataTolerances, 2, c.w, 1.4f, 0.025f);
+        double before = 0, after = 0;
+        for (const auto& t : whole.triangles())
+            before += std::fabs(t.signedArea());
+        for (const auto* r : {&rest, &joined})
+            for (const auto& t : r->triangles())
+                after += std::fabs(t.signedArea());
+        EXPECT_NEAR(after, before, 1e-4 * before) << c.what;
+        auto codes = [](const RecordingReceiver& r) {
+            std::vector<float> out;
+            for (const auto& f : r.flushes)
+                for (std::size_t k = 2; k < f.indices.size(); k += 3)
+                    out.push_back(f.vertices[8 * std::size_t(f.indices[k]) + 7]);
+            return out;
+        };
+        for (const float code : codes(rest))
+            EXPECT_EQ(code, 0.0f) << c.what;
+        const std::vector<float> coded = codes(joined);
+        EXPECT_EQ(coded.empty(), c.end == 0) << c.what;
+        bool seen = false;
+        for (const float code : coded) {
+            ASSERT_GT(code, 0.0f) << c.what;
+            int exponent = 0;
+            const double fraction = std::frexp(double(code), &exponent) * 2 - 1;
+            const auto bits = std::uint32_t(std::lround(fraction * 0x1p23));
+            const int end = int(bits & 2047u), start = int(bits >> 11 & 2047u);
+            seen = seen || end == c.end || start == c.end;
+            if (c.runOn > 0) {
+                EXPECT_EQ(std::ldexp(1.0f, exponent - 1), c.runOn) << c.what;
+            }
+        }
+        EXPECT_EQ(seen, c.end != 0) << c.what;
+    }
+}
