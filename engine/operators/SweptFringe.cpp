@@ -96,6 +96,7 @@ struct Join {
     P2 centre, tA, tB;
     float h, lengthA, lengthB;
     std::size_t a, b; // the last edge of the strip before, the first of the one after
+    float angle;      // of the turn, from the strip before to the one after
     // How far the strips' coordinates towards the join run on past it: w of the strip before, u of the one after.
     float onA = 0, onB = 0;
     // The codes the halves of the outer fan carry: their leg's, with this join's end as one that stops at it.
@@ -499,7 +500,7 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         }
         moveEdge(vertices_, a, -h * tA, -h);
         moveEdge(vertices_, b, h * tB, h);
-        joins.push_back({centreA, tA, tB, h, lengthA, lengthB, a, b});
+        joins.push_back({centreA, tA, tB, h, lengthA, lengthB, a, b, std::atan2(turn, along)});
     }
 
     // Across a gentle join the next strip goes on nearly straight, so a point near it gets nearly the whole row
@@ -512,7 +513,6 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
     for (Join& j : joins) {
         j.coded = joinsInData_ && j.h >= kCodedHalfWidth * fringe_;
         const bool gentle = dot(j.tA, j.tB) >= kGentle;
-        const float angle = std::atan2(cross(j.tA, j.tB), dot(j.tA, j.tB));
         for (const std::size_t e : {j.a, j.b}) {
             const bool before = e == j.a;
             std::size_t first = e, last = e;
@@ -523,7 +523,7 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
                 ++last;
             }
             if (j.coded) {
-                (before ? ends[first].end : ends[first].start) = endCode(angle, gentle);
+                (before ? ends[first].end : ends[first].start) = endCode(j.angle, gentle);
             }
             if (!gentle) {
                 continue;
@@ -558,8 +558,7 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         for (Join& j : joins) {
             const StripEnds& a = ends[firstOf[j.a]];
             const StripEnds& b = ends[firstOf[j.b]];
-            const float angle = std::atan2(cross(j.tA, j.tB), dot(j.tA, j.tB));
-            const int stops = j.coded ? endCode(angle, false) : 0;
+            const int stops = j.coded ? endCode(j.angle, false) : 0;
             j.codeA = joinCode(a.power, stops, a.start);
             j.codeB = joinCode(b.power, b.end, stops);
         }

@@ -284,7 +284,8 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     vec3 seg = seg2;
     vec3 seg3 = sweptSegment(rowStrip, h, hCap, shift, hp, along, nearEnd, c, resting, pulls.z);
     bool body = seg.x <= -0.9999 && seg.y >= 0.9999;
-    float rows = float(textureSize(stamp, int(level.x)).y);
+    vec2 texels = vec2(textureSize(stamp, int(level.x)));
+    float rows = texels.y;
     // In caps: a segment in the right half, or one that runs to the row's right edge, is read from the
     // mirrored row. Where the segment then starts at the row's left edge, whose prefix is 0, each point reads
     // its own row; otherwise one row gives both ends' prefixes.
@@ -295,8 +296,7 @@ float sweptCoverage(sampler2D stamp, vec3 strip, float h, bool resting, vec2 lev
     // reaches over, starts where the prefix is 0: its cap reads as open.
     float nearest = min(min(abs(seg1.z), abs(seg2.z)), abs(seg3.z));
     float chord = sqrt(max(1.0 - nearest * nearest, 0.0));
-    float columnsWide = float(textureSize(stamp, int(level.x)).x);
-    bool open = !resting && (from <= -0.9999 || from <= -chord - 4.0 / columnsWide);
+    bool open = !resting && (from <= -0.9999 || from <= -chord - 4.0 / texels.x);
     vec2 at1 = mirror ? vec2(-seg1.x, -seg1.z) : seg1.yz;
     vec2 at2 = mirror ? vec2(-seg2.x, -seg2.z) : seg2.yz;
     vec2 at3 = mirror ? vec2(-seg3.x, -seg3.z) : seg3.yz;
