@@ -47,8 +47,8 @@ const fs::path& home()
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         TWKInstallAssetKit();
         ns::ErrorPtr error;
-        auto model = Model::createWithStoragePath(twk::NSPrivateDocumentsDirectory() + "/ModelStorage", 1, "", std::nullopt,
-                                                  nullptr, &error);
+        auto model = Model::createWithStoragePath(twk::NSPrivateDocumentsDirectory() + "/ModelStorage", 1, "",
+                                                  std::nullopt, nullptr, &error);
         if (!model || model->setupAssetContextForUserId(std::nullopt, nullptr)) {
             std::fprintf(stderr, "no store\n");
             std::exit(1);

@@ -76,8 +76,7 @@ void BM_StylusMoves(benchmark::State& state)
         stroke->setCancelsTouchesInView(false);
         canvas->addGestureRecognizer(stroke);
     }
-    static const char* const paths[] = {"instance.activeStylus.isApplyingPressure",
-                                        "instance.activeStylus.rawPressure",
+    static const char* const paths[] = {"instance.activeStylus.isApplyingPressure", "instance.activeStylus.rawPressure",
                                         "instance.activeStylus.touchTypeChangedCounter",
                                         "instance.palmRejectionEnabled"};
     std::vector<int> observerIds(static_cast<std::size_t>(observers));

@@ -134,7 +134,8 @@ struct OpenPage {
     {
         damage.listener().update();
         // Clipped to the page: an unbounded notice means the whole page.
-        const geom::Box<float> box = geom::Box<float>(damage.damage().box).intersect(geom::Box<float>{-512, 512, -384, 384});
+        const geom::Box<float> box =
+            geom::Box<float>(damage.damage().box).intersect(geom::Box<float>{-512, 512, -384, 384});
         const double area = box.xmax > box.xmin && box.ymax > box.ymin
                                 ? double(box.xmax - box.xmin) * double(box.ymax - box.ymin) * kScale * kScale
                                 : 0;
@@ -197,8 +198,8 @@ void BM_StrokeCommandsPenStroke(benchmark::State& state)
         page.takeDamagedPixels();
         state.ResumeTiming();
     }
-    state.counters["time_per_sample"] =
-        benchmark::Counter(double(state.iterations()) * kSamples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_sample"] = benchmark::Counter(double(state.iterations()) * kSamples,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["pixels_per_frame"] = frames ? pixels / double(frames) : 0;
 }
 BENCHMARK(BM_StrokeCommandsPenStroke)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -67,9 +67,8 @@ BENCHMARK(ExtractColours)->Unit(benchmark::kMillisecond);
 void CairoReduction(benchmark::State& state)
 {
     const cg::Image bgra = square().converted(cg::PixelFormat::BGRA8Premultiplied);
-    cairo_surface_t* source = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(bgra.data()),
-                                                                  CAIRO_FORMAT_ARGB32, 2048, 2048,
-                                                                  int(bgra.bytesPerRow()));
+    cairo_surface_t* source = cairo_image_surface_create_for_data(
+        const_cast<std::uint8_t*>(bgra.data()), CAIRO_FORMAT_ARGB32, 2048, 2048, int(bgra.bytesPerRow()));
     for (auto _ : state) {
         cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 512, 512);
         cairo_t* cr = cairo_create(target);
@@ -158,7 +157,8 @@ BENCHMARK(InsertLargePicture)->Unit(benchmark::kMillisecond)->Iterations(8);
 void LibpngEncodeReduced(benchmark::State& state)
 {
     ui::Screen::mainScreen()->setScale(2);
-    const cg::Image reduced = twk::UIImageFitImage(camera(), {2048, 2048}).converted(cg::PixelFormat::RGBA8Premultiplied);
+    const cg::Image reduced =
+        twk::UIImageFitImage(camera(), {2048, 2048}).converted(cg::PixelFormat::RGBA8Premultiplied);
     for (auto _ : state) {
         png_image image{};
         image.version = PNG_IMAGE_VERSION;

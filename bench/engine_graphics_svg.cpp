@@ -75,8 +75,8 @@ struct BigPage {
         LayersAreTopLevel inspector;
         GraphicsSVGProducer producer(fuzz::fuzzSchema(), inspector);
         producer.setAllowBinary(binary);
-        producer.open(sink, "/tmp/artwork.svg", binary ? geom::Box<float>{0, 0, 0, 0} : geom::Box<float>{0, 1024, 0, 768},
-                      5002);
+        producer.open(sink, "/tmp/artwork.svg",
+                      binary ? geom::Box<float>{0, 0, 0, 0} : geom::Box<float>{0, 1024, 0, 768}, 5002);
         ConstBFTraverseAll traversal;
         ConstAllDFEnumerator walk(traversal, producer);
         for (const Graphic& layer : *root) {

@@ -139,16 +139,19 @@ void BM_OpenRebuildDirect(benchmark::State& state)
             fs::remove(file + suffix);
         sqlite3* db = nullptr;
         sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode = WAL; BEGIN;"
-                     "CREATE TABLE T (Z_PK INTEGER PRIMARY KEY, guid TEXT, type INTEGER, creationDate REAL, etag TEXT,"
-                     " requiresUpload INTEGER, requiresMerge INTEGER, parentAsset INTEGER);"
-                     "CREATE INDEX T_guid ON T (guid); CREATE INDEX T_parent ON T (parentAsset);"
-                     "INSERT INTO T (guid, type, creationDate, requiresUpload, requiresMerge) VALUES ('ROOT', 0, 0, 0, 0);",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db,
+            "PRAGMA journal_mode = WAL; BEGIN;"
+            "CREATE TABLE T (Z_PK INTEGER PRIMARY KEY, guid TEXT, type INTEGER, creationDate REAL, etag TEXT,"
+            " requiresUpload INTEGER, requiresMerge INTEGER, parentAsset INTEGER);"
+            "CREATE INDEX T_guid ON T (guid); CREATE INDEX T_parent ON T (parentAsset);"
+            "INSERT INTO T (guid, type, creationDate, requiresUpload, requiresMerge) VALUES ('ROOT', 0, 0, 0, 0);",
+            nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO T (guid, type, creationDate, requiresUpload, requiresMerge, parentAsset) "
-                               "VALUES (?1, 1, 0, 1, 0, 1)", -1, &insert, nullptr);
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO T (guid, type, creationDate, requiresUpload, requiresMerge, parentAsset) "
+                           "VALUES (?1, 1, 0, 1, 0, 1)",
+                           -1, &insert, nullptr);
         for (int i = 0; i < kProjects; ++i) {
             char guid[16];
             std::snprintf(guid, sizeof guid, "P-%04d", i);

@@ -74,8 +74,8 @@ std::vector<std::uint8_t> makeSVG(std::size_t approxBytes, unsigned seed)
     std::minstd_rand random(seed);
     std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2048\" height=\"1536\">\n";
     while (s.size() < approxBytes) {
-        s += "<path fill=\"none\" stroke=\"#" + std::to_string(100000 + random() % 800000) +
-             "\" stroke-width=\"" + std::to_string(1 + random() % 9) + "\" d=\"M";
+        s += "<path fill=\"none\" stroke=\"#" + std::to_string(100000 + random() % 800000) + "\" stroke-width=\"" +
+             std::to_string(1 + random() % 9) + "\" d=\"M";
         for (int i = 0; i < 40; ++i) {
             s += std::to_string(random() % 2048) + "." + std::to_string(random() % 100) + " " +
                  std::to_string(random() % 1536) + "." + std::to_string(random() % 100) + (i ? " " : " C");
@@ -120,7 +120,10 @@ std::string scratch(const std::string& name)
     return (dir / name).string();
 }
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
 void writeArchive(const std::string& archive, bool deflated)
 {

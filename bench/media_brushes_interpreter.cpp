@@ -48,9 +48,8 @@ void BM_RibbonInterpreterPerSample(benchmark::State& state)
         }
         interpreter.applyStroke(1);
     }
-    state.counters["s/sample"] =
-        benchmark::Counter(double(samples) * double(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s/sample"] = benchmark::Counter(double(samples) * double(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RibbonInterpreterPerSample)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -65,9 +64,8 @@ void BM_RibbonArraysMemcpyPerSample(benchmark::State& state)
             benchmark::DoNotOptimize(destination.data());
         }
     }
-    state.counters["s/sample"] =
-        benchmark::Counter(double(samples) * double(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s/sample"] = benchmark::Counter(double(samples) * double(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RibbonArraysMemcpyPerSample)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 

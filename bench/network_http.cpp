@@ -105,9 +105,15 @@ void resetPeakRSS()
     std::ofstream("/proc/self/clear_refs") << "5";
     baselineMB = statusMB("VmRSS:");
 }
-double peakRSS() { return statusMB("VmHWM:") - baselineMB; }
+double peakRSS()
+{
+    return statusMB("VmHWM:") - baselineMB;
+}
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
 struct Result {
     double wall = 0, rss = 0;
@@ -197,7 +203,10 @@ Result runCurlTool(bool big)
     return {};
 }
 
-std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+std::size_t discard(char*, std::size_t size, std::size_t count, void*)
+{
+    return size * count;
+}
 std::size_t toFile(char* data, std::size_t size, std::size_t count, void* file)
 {
     return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
@@ -281,8 +290,14 @@ void report(benchmark::State& state, bool big)
     std::filesystem::create_directories(scratch());
 }
 
-void BM_SmallGETs(benchmark::State& state) { report(state, false); }
-void BM_Downloads10MiB(benchmark::State& state) { report(state, true); }
+void BM_SmallGETs(benchmark::State& state)
+{
+    report(state, false);
+}
+void BM_Downloads10MiB(benchmark::State& state)
+{
+    report(state, true);
+}
 
 BENCHMARK(BM_SmallGETs)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Downloads10MiB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

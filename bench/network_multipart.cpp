@@ -154,7 +154,8 @@ void BodyStream(benchmark::State& state)
             parts.push_back(ns::InputStream::inputStreamWithData(ns::Data::fromString(kBoundary)));
             parts.push_back(ns::InputStream::inputStreamWithFileAtPath(path));
         }
-        auto stream = VoruzaNetworkHTTPRequestMultipartBodyStream::multipartbodyStreamWithInputStreams(std::move(parts));
+        auto stream =
+            VoruzaNetworkHTTPRequestMultipartBodyStream::multipartbodyStreamWithInputStreams(std::move(parts));
         stream->open();
         std::size_t total = 0;
         for (long n; (n = stream->read(buffer.data(), buffer.size())) > 0;)

@@ -51,9 +51,10 @@ std::string profileText()
 {
     std::string endpoints;
     for (int i = 0; i < 8; ++i) {
-        endpoints += std::string(i ? "," : "") + R"({"id":"cloud)" + std::to_string(i) + R"(","etag":"1","name":"Cloud)" +
-                     std::to_string(i) + R"(","status":"ONLINE","private":)" + (i ? "true" : "false") +
-                     R"(,"parameters":{"quota":true},"features":{"files":{"storage":{"uri":"https://s.invalid/f/"},"archive":{"uri":"https://s.invalid/a/"}},"assets":{"storage":{"uri":"https://s.invalid/as/"}},"libraries":{"storage":{"uri":"https://s.invalid/l/"}},"imageservices":{"service":{"uri":"https://i.invalid/"}}}})";
+        endpoints +=
+            std::string(i ? "," : "") + R"({"id":"cloud)" + std::to_string(i) + R"(","etag":"1","name":"Cloud)" +
+            std::to_string(i) + R"(","status":"ONLINE","private":)" + (i ? "true" : "false") +
+            R"(,"parameters":{"quota":true},"features":{"files":{"storage":{"uri":"https://s.invalid/f/"},"archive":{"uri":"https://s.invalid/a/"}},"assets":{"storage":{"uri":"https://s.invalid/as/"}},"libraries":{"storage":{"uri":"https://s.invalid/l/"}},"imageservices":{"service":{"uri":"https://i.invalid/"}}}})";
     }
     return R"({"userId":"u","name":"Bench","email":"b@b.invalid","emailVerified":true,"preferred_languages":["en"],"endpoints":[)" +
            endpoints + "]}";

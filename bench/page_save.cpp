@@ -108,8 +108,8 @@ struct Page {
         contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
         contents->setStatus(PageContents::Loaded);
         for (int i = 0; i < kStrokes; ++i)
-            draw(*contents->artwork(), penLine(-500 + (i % 50) * 20, -380 + (i / 50) * 7.6f, -440 + (i % 50) * 20,
-                                               -370 + (i / 50) * 7.6f));
+            draw(*contents->artwork(),
+                 penLine(-500 + (i % 50) * 20, -380 + (i / 50) * 7.6f, -440 + (i % 50) * 20, -370 + (i / 50) * 7.6f));
     }
     ~Page()
     {

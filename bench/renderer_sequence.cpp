@@ -87,10 +87,7 @@ void BM_SequenceFrame(benchmark::State& state)
         state.counters["presents"] = double(layer->presentCount());
     }
 }
-BENCHMARK(BM_SequenceFrame)
-    ->ArgsProduct({{1, 4, 16}, {0, 1, 2}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_SequenceFrame)->ArgsProduct({{1, 4, 16}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The ceiling: as many full-surface blits as groups, finished.
 void BM_SequenceCeiling(benchmark::State& state)

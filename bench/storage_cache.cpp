@@ -1,7 +1,7 @@
 // The shared cache at 10,000 items of 1 KiB: memory gets and puts against an unordered_map, disk gets
 // against read() of the same item files and disk puts against a plain write-and-rename; one eviction pass
-// over 10,000 recorded files against ordering the same dates and deleting ten files of the same size; and eight threads on
-// two caches through the one registry lock against one thread.
+// over 10,000 recorded files against ordering the same dates and deleting ten files of the same size; and eight threads
+// on two caches through the one registry lock against one thread.
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/FileManager.h"
 
@@ -51,8 +51,8 @@ struct World {
             cache->addData(item, guidOf(i), keyOf(i), 1, kMemory2);
             cache->addData(item, guidOf(i), keyOf(i), 2, kDisk);
             cache->addData(item, guidOf(i), keyOf(i), 2, kEviction);
-            map.emplace(guidOf(i) + "/" + keyOf(i), item.bytes() ? std::vector<std::uint8_t>(kItemSize, 'c')
-                                                                 : std::vector<std::uint8_t>());
+            map.emplace(guidOf(i) + "/" + keyOf(i),
+                        item.bytes() ? std::vector<std::uint8_t>(kItemSize, 'c') : std::vector<std::uint8_t>());
         }
         diskDir = cache->cacheInstance(kDisk)->cacheDir();
     }

@@ -34,7 +34,10 @@ using voruza::testing::RecordingManifest;
 constexpr int kCount = 200;
 constexpr std::size_t kSize = 1024 * 1024;
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
 struct Phase {
     double wall = 0;
@@ -132,7 +135,8 @@ Phase runCurl(Bench& bench, bool download)
                 out << "upload-file = \"" << bench.file(i) << "\"\noutput = \"/dev/null\"\n";
         }
     }
-    std::vector<std::string> args = {"curl", "--silent", "--no-progress-meter", "--fail", "--parallel", "--parallel-max", "5", "-K", config};
+    std::vector<std::string> args = {
+        "curl", "--silent", "--no-progress-meter", "--fail", "--parallel", "--parallel-max", "5", "-K", config};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -163,8 +167,14 @@ void report(benchmark::State& state, bool download)
     state.counters["curl_inflight"] = double(curl.inFlight);
 }
 
-void BM_ComponentUploads1MiB(benchmark::State& state) { report(state, false); }
-void BM_ComponentDownloads1MiB(benchmark::State& state) { report(state, true); }
+void BM_ComponentUploads1MiB(benchmark::State& state)
+{
+    report(state, false);
+}
+void BM_ComponentDownloads1MiB(benchmark::State& state)
+{
+    report(state, true);
+}
 
 BENCHMARK(BM_ComponentUploads1MiB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ComponentDownloads1MiB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

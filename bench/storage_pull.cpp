@@ -30,7 +30,10 @@ namespace {
 constexpr int kCount = 200;
 constexpr std::size_t kSize = 64 * 1024;
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
 std::string componentBytes(int i)
 {
@@ -74,9 +77,9 @@ struct Bench {
                                   {"length", kSize},
                                   {"md5", ns::Data(digest.data(), digest.size()).base64EncodedString()}});
         }
-        nlohmann::json manifest = {{"manifest-format-version", 5}, {"id", "C-1"},          {"name", "Bench"},
-                                   {"type", "application/vnd.test+dcx"}, {"state", "unmodified"},
-                                   {"components", components}};
+        nlohmann::json manifest = {
+            {"manifest-format-version", 5},       {"id", "C-1"},           {"name", "Bench"},
+            {"type", "application/vnd.test+dcx"}, {"state", "unmodified"}, {"components", components}};
         server.storeFile("/assets/g/c/manifest", manifest.dump(), "m1");
         auto endpoint = VoruzaCloudEndpoint::create();
         endpoint->setServiceType(4);

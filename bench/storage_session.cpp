@@ -35,13 +35,15 @@ double seconds(Clock::duration d)
 const std::string& listingPage()
 {
     static const std::string body = [] {
-        std::string s = R"({"id":"d1","name":"voruzapelloc","etag":"\"e\"","modified":"2026-01-01T00:00:00Z","children":[)";
+        std::string s =
+            R"({"id":"d1","name":"voruzapelloc","etag":"\"e\"","modified":"2026-01-01T00:00:00Z","children":[)";
         for (int i = 0; i < 5000; ++i) {
             if (i)
                 s += ",";
-            s += R"({"id":"urn:c:)" + std::to_string(i) + R"(","name":"Project )" + std::to_string(i) +
-                 R"(","type":"application/vnd.voruza.dcx+dcx","etag":"\")" + std::to_string(i * 7) +
-                 R"(\"","created":"2026-01-01T00:00:00Z","modified":"2026-01-02T00:00:00Z","size":12345,"md5":"abc==","width":null,"x-extra":"v"})";
+            s +=
+                R"({"id":"urn:c:)" + std::to_string(i) + R"(","name":"Project )" + std::to_string(i) +
+                R"(","type":"application/vnd.voruza.dcx+dcx","etag":"\")" + std::to_string(i * 7) +
+                R"(\"","created":"2026-01-01T00:00:00Z","modified":"2026-01-02T00:00:00Z","size":12345,"md5":"abc==","width":null,"x-extra":"v"})";
         }
         return s + "]}";
     }();

@@ -49,7 +49,8 @@ shapes::Figure figureAlong(const std::vector<V2>& points, float width, const sha
                            const shapes::BlendModeDefinition* mode, float& length)
 {
     shapes::Figure figure;
-    figure.mutablePaint().assign(shapes::StrokeLayer(geom::Vector<4, float>{0.1f, 0.2f, 0.6f, 0.8f}, width, shading, mode));
+    figure.mutablePaint().assign(
+        shapes::StrokeLayer(geom::Vector<4, float>{0.1f, 0.2f, 0.6f, 0.8f}, width, shading, mode));
     length = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (i > 0) {

@@ -231,8 +231,8 @@ void BM_PenGeometry(benchmark::State& state)
         const renderer::SweptFringe fringe(counts, 1, true, &counts, &counts);
         for (std::size_t i = 0; i < figure.path().size() && i < figure.data().curves.size(); ++i) {
             geom::Box<float> clip{0, float(kWidth), 0, float(kHeight)};
-            benchmark::DoNotOptimize(renderer::circularSweep(fringe, figure.path()[i], figure.data().curves[i], clip,
-                                                             1, width, 1.4f, 0.025f));
+            benchmark::DoNotOptimize(renderer::circularSweep(fringe, figure.path()[i], figure.data().curves[i], clip, 1,
+                                                             width, 1.4f, 0.025f));
         }
     }
     const std::vector<V2> points = samplePath(samples);

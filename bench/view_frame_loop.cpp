@@ -65,7 +65,8 @@ void FrameLoopUpdate(benchmark::State& state)
     const double n = static_cast<double>(state.iterations());
     state.counters["update_us"] = std::chrono::duration<double, std::micro>(ours).count() / n;
     state.counters["perform_us"] = std::chrono::duration<double, std::micro>(ceiling).count() / n;
-    state.counters["ratio"] = std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(ceiling).count();
+    state.counters["ratio"] =
+        std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(ceiling).count();
     if (hosts.front()->updates != state.iterations() || performed != state.iterations())
         state.SkipWithError("an update went missing");
 }

@@ -39,10 +39,7 @@ public:
     virtual void saveBrush(BrushesManager&, const std::string& /*brushGUID*/, const ns::URL& /*brushURL*/) {}
     // Asked for the ".brush" archive of a brush the manager does not have.
     virtual bool implementsLoadBrush() const { return false; }
-    virtual std::optional<ns::URL> loadBrush(BrushesManager&, const std::string& /*brushGUID*/)
-    {
-        return std::nullopt;
-    }
+    virtual std::optional<ns::URL> loadBrush(BrushesManager&, const std::string& /*brushGUID*/) { return std::nullopt; }
 };
 
 // The application's one entry to the brush library: brush lists and descriptions, engine parameters,

@@ -203,8 +203,8 @@ void DesignLibraryClientObjCDelegate::reconcileLibraryWithCache()
     brushdata::LocalClient* store = client_->localStore_;
     brushdata::ResolverCache* cache = client_->resolverCache_;
     for (const std::shared_ptr<brushdata::Brush>& brush : cache->GetBrushes()) {
-        if (!brush->isGroupMember(brushdata::kLocalStoreGroup) || !brush->isGroupMember(brushdata::kDesignLibraryGroup) ||
-            !brush->linkAssetGUID().empty())
+        if (!brush->isGroupMember(brushdata::kLocalStoreGroup) ||
+            !brush->isGroupMember(brushdata::kDesignLibraryGroup) || !brush->linkAssetGUID().empty())
             continue;
         const std::string guid = brush->GUID();
         const bool leftStore = brush->removeGroupMember(brushdata::kLocalStoreGroup);

@@ -50,8 +50,9 @@ bool STYUIStylusGestureRecognizer::palmRejectionInForce()
 void STYUIStylusGestureRecognizer::observeManager(const char* keyPath)
 {
     // The callback reaches this object only while it is registered; the destructor removes it first.
-    ns::ClassObject::named(kManagerClass)
-        ->addObserver(this, keyPath, [this](const std::string& path, ns::Object&) { observedValueChanged(path); });
+    ns::ClassObject::named(kManagerClass)->addObserver(this, keyPath, [this](const std::string& path, ns::Object&) {
+        observedValueChanged(path);
+    });
     observed_.push_back(keyPath);
 }
 

@@ -13,8 +13,7 @@ class STYUIStylusStrokeGestureRecognizer : public STYUIStylusGestureRecognizer {
 public:
     // initWithTarget:action:
     static std::shared_ptr<STYUIStylusStrokeGestureRecognizer> create(const void* target = nullptr,
-                                                                      std::string actionName = {},
-                                                                      Action action = {});
+                                                                      std::string actionName = {}, Action action = {});
     ~STYUIStylusStrokeGestureRecognizer() override;
     const char* className() const override { return "STYUIStylusStrokeGestureRecognizer"; }
 

@@ -27,7 +27,7 @@ std::string LocalizeZString(std::string_view text, const std::shared_ptr<ns::Bun
 }
 
 std::optional<std::string> LocalizeOptionalZString(const std::optional<std::string>& text,
-                                           const std::shared_ptr<ns::Bundle>& bundle)
+                                                   const std::shared_ptr<ns::Bundle>& bundle)
 {
     if (!text) {
         return std::nullopt;

@@ -17,6 +17,6 @@ namespace twk {
 std::string LocalizeZString(std::string_view text, const std::shared_ptr<ns::Bundle>& bundle = nullptr);
 // The same for a text that may be nil (nil stays nil).
 std::optional<std::string> LocalizeOptionalZString(const std::optional<std::string>& text,
-                                           const std::shared_ptr<ns::Bundle>& bundle = nullptr);
+                                                   const std::shared_ptr<ns::Bundle>& bundle = nullptr);
 
 } // namespace twk

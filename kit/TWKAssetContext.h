@@ -93,7 +93,7 @@ class TWKAnyAssetContext : public ns::Object {
 public:
     // Opens or creates the store; nullptr and the error on failure. Runs off the main thread.
     static std::shared_ptr<TWKAnyAssetContext> createContextAtPath(const TWKAssetContextParameters& parameters,
-                                                                ns::ErrorPtr* error);
+                                                                   ns::ErrorPtr* error);
     static bool storageRequiresConversion(const std::string& path);
 
     virtual std::shared_ptr<TWKAnyCollectionAsset> rootCollection() const = 0;
@@ -125,8 +125,8 @@ public:
     virtual ~TWKAnyAssetContextManager() = default;
     static std::shared_ptr<TWKAnyAssetContextManager> instance();
     // Returns and forgets a kept context of that user and cloud.
-    virtual std::shared_ptr<TWKAnyAssetContext> fetchAssetContextForUserID(const std::string& userId,
-                                                                        const std::shared_ptr<VoruzaCloud>& cloud) = 0;
+    virtual std::shared_ptr<TWKAnyAssetContext>
+    fetchAssetContextForUserID(const std::string& userId, const std::shared_ptr<VoruzaCloud>& cloud) = 0;
     virtual void trackAssetContext(const std::shared_ptr<TWKAnyAssetContext>& context) = 0;
 };
 
@@ -150,7 +150,7 @@ public:
     static void setShared(std::shared_ptr<TWKAssetKit> kit) { slot() = std::move(kit); }
 
     virtual std::shared_ptr<TWKAnyAssetContext> createContext(const TWKAssetContextParameters& parameters,
-                                                           ns::ErrorPtr* error) = 0;
+                                                              ns::ErrorPtr* error) = 0;
     virtual bool storageRequiresConversion(const std::string& path) = 0;
     virtual std::shared_ptr<TWKAnyStorage> storage(const std::string& scheme) = 0;
     virtual std::shared_ptr<TWKAnyAssetContextManager> assetContextManager() = 0;
@@ -179,8 +179,8 @@ inline std::shared_ptr<TWKAnyStorage> TWKAnyStorage::storageForDesignLibraries()
     return kit ? kit->storage("DesignLibraries") : nullptr;
 }
 
-inline std::shared_ptr<TWKAnyAssetContext> TWKAnyAssetContext::createContextAtPath(const TWKAssetContextParameters& parameters,
-                                                                             ns::ErrorPtr* error)
+inline std::shared_ptr<TWKAnyAssetContext>
+TWKAnyAssetContext::createContextAtPath(const TWKAssetContextParameters& parameters, ns::ErrorPtr* error)
 {
     auto kit = TWKAssetKit::shared();
     return kit ? kit->createContext(parameters, error) : nullptr;
@@ -198,8 +198,8 @@ inline std::shared_ptr<TWKAnyAssetContextManager> TWKAnyAssetContextManager::ins
     return kit ? kit->assetContextManager() : nullptr;
 }
 
-inline std::shared_ptr<TWKVoruzaLibraryFacade> TWKVoruzaLibraryFacade::createFacadeAtRoot(
-    const std::string& root, const std::shared_ptr<VoruzaCloud>& cloud)
+inline std::shared_ptr<TWKVoruzaLibraryFacade>
+TWKVoruzaLibraryFacade::createFacadeAtRoot(const std::string& root, const std::shared_ptr<VoruzaCloud>& cloud)
 {
     auto kit = TWKAssetKit::shared();
     return kit ? kit->createFacade(root, cloud) : nullptr;

@@ -107,6 +107,5 @@ TWKCommandResponder::withTarget(const std::shared_ptr<T>& target,
         };
     }
     std::weak_ptr<void> weakVoid = std::static_pointer_cast<void>(target);
-    return std::make_shared<TWKForwardingCommandResponder>(weakVoid, std::move(onResult), weakVoid,
-                                                           std::move(onFault));
+    return std::make_shared<TWKForwardingCommandResponder>(weakVoid, std::move(onResult), weakVoid, std::move(onFault));
 }

@@ -40,7 +40,8 @@ void TWKAlertErrorPresenter::presentError(const ns::ErrorPtr& error)
     if (!error) {
         return;
     }
-    std::string title = twk::NSErrorLocalizedTitle(error).value_or(TWKAlertPresenterStrings::alertPresenterDefaultTitle());
+    std::string title =
+        twk::NSErrorLocalizedTitle(error).value_or(TWKAlertPresenterStrings::alertPresenterDefaultTitle());
     auto alert = ui::AlertView::create(title, error->localizedDescription(), {},
                                        TWKAlertPresenterStrings::alertPresenterOkButton(), {});
     alert->show();

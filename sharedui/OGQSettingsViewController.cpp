@@ -26,9 +26,7 @@ void OGQSettingsViewController::move(bool open, bool animated, std::function<voi
 {
     open_ = open;
     auto panel = view();
-    auto place = [panel, open] {
-        panel->setAlpha(open ? 1.0 : 0.0);
-    };
+    auto place = [panel, open] { panel->setAlpha(open ? 1.0 : 0.0); };
     if (!animated) {
         place();
         if (completion)

@@ -174,30 +174,30 @@ void PageAutoSaveMonitor::savePage()
     const std::string folder = rootPath_;
     // The contents keep the artwork alive; every change of it waits for the writer first.
     auto contents = page_;
-    ns::dispatch::async(group_, ns::dispatch::globalQueue(), [self, contents, folder, svgPath, plistPath, basePath,
-                                                              backup, artwork] {
-        struct Done {
-            std::atomic<bool>& flag;
-            ~Done() { flag.store(false); }
-        } done{self->savingBackup_};
-        auto files = ns::FileManager::defaultManager();
-        if (!files->createDirectoryAtPath(folder, true))
-            return;
-        try {
-            artwork::SVGSerialization serialization(*artwork);
-            serialization.setAllowBinary(true);
-            if (!serialization.write(svgPath, &basePath, *self->progress_))
+    ns::dispatch::async(
+        group_, ns::dispatch::globalQueue(), [self, contents, folder, svgPath, plistPath, basePath, backup, artwork] {
+            struct Done {
+                std::atomic<bool>& flag;
+                ~Done() { flag.store(false); }
+            } done{self->savingBackup_};
+            auto files = ns::FileManager::defaultManager();
+            if (!files->createDirectoryAtPath(folder, true))
                 return;
-        } catch (const std::exception& e) {
-            ns::log(ns::LogLevel::Error, std::string("autosave: the backup was not written: ") + e.what());
-            return;
-        }
-        if (!ns::PropertyListSerialization::writePropertyList(ns::Value(backup), plistPath,
-                                                              ns::PropertyListFormat::XML)) {
-            files->removeItemAtPath(plistPath);
-            files->removeItemAtPath(svgPath);
-        }
-    });
+            try {
+                artwork::SVGSerialization serialization(*artwork);
+                serialization.setAllowBinary(true);
+                if (!serialization.write(svgPath, &basePath, *self->progress_))
+                    return;
+            } catch (const std::exception& e) {
+                ns::log(ns::LogLevel::Error, std::string("autosave: the backup was not written: ") + e.what());
+                return;
+            }
+            if (!ns::PropertyListSerialization::writePropertyList(ns::Value(backup), plistPath,
+                                                                  ns::PropertyListFormat::XML)) {
+                files->removeItemAtPath(plistPath);
+                files->removeItemAtPath(svgPath);
+            }
+        });
 }
 
 bool PageAutoSaveMonitor::cancelSave()

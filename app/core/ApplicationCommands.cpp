@@ -106,7 +106,10 @@ public:
     {
         setCancelOnSuspend(false);
     }
-    void start() override { performStep(selector(&InitializeApplicationTask::initializePellocLib, "initializePellocLib")); }
+    void start() override
+    {
+        performStep(selector(&InitializeApplicationTask::initializePellocLib, "initializePellocLib"));
+    }
 
     void initializePellocLib()
     {
@@ -318,15 +321,14 @@ IdentityCredentials chooseIdentityCredentials(const std::string& bundleIdentifie
 ns::ErrorPtr BasicApplicationCommands::setupModel(const std::string& storagePath)
 {
     auto defaults = ns::UserDefaults::standardUserDefaults();
-    auto credentials =
-        chooseIdentityCredentials(ns::Bundle::mainBundle()->bundleIdentifier(), infoAllowsStaging(),
-                                  defaults->boolForKey("prefUseStagingServer"), defaults->boolForKey("prefUseExpiringTokens"));
+    auto credentials = chooseIdentityCredentials(ns::Bundle::mainBundle()->bundleIdentifier(), infoAllowsStaging(),
+                                                 defaults->boolForKey("prefUseStagingServer"),
+                                                 defaults->boolForKey("prefUseExpiringTokens"));
     std::shared_ptr<TWKAccountModel> account;
     try {
-        account = TWKAccountModel::createWithClientID(credentials.clientID, credentials.clientSecret,
-                                                      "{\"ac\":\"Pelloc_app\"}", credentials.environment,
-                                                      ns::Dictionary::create({{kTWKAccountModelRedirectURL,
-                                                                               ns::Value(credentials.redirectURL)}}));
+        account = TWKAccountModel::createWithClientID(
+            credentials.clientID, credentials.clientSecret, "{\"ac\":\"Pelloc_app\"}", credentials.environment,
+            ns::Dictionary::create({{kTWKAccountModelRedirectURL, ns::Value(credentials.redirectURL)}}));
     } catch (const std::exception& exception) {
         // The cloud kits refuse to start (no endpoint, no version records): the launch fails, it does not abort.
         auto cause = ns::Error::create(
@@ -372,9 +374,8 @@ ns::ErrorPtr BasicApplicationCommands::setupModel(const std::string& storagePath
     SyncManager::setInstance(sync);
     model->setContextDelegate(sync);
 
-    AnalyticService::startDataCollectionWithProductVersion(AppDataConstants::version(),
-                                                           AppDataConstants::analyticsAppNameSpace(),
-                                                           AppDataConstants::imsClientId());
+    AnalyticService::startDataCollectionWithProductVersion(
+        AppDataConstants::version(), AppDataConstants::analyticsAppNameSpace(), AppDataConstants::imsClientId());
     setSyncLogging();
     return nullptr;
 }

@@ -31,7 +31,7 @@ constexpr long kSignedIn = 2;
 constexpr std::int32_t kOrganizerMode = 0;
 
 const char* const kAccountKeyPaths[] = {
-    "instance.authenticationState", "instance.folivoUser",  "instance.folivoUserImage", "instance.profileEmail",
+    "instance.authenticationState", "instance.folivoUser",   "instance.folivoUserImage", "instance.profileEmail",
     "instance.isEnterpriseUser",    "instance.storageQuota", "instance.storageUsed",
 };
 constexpr char kContextKeyPath[] = "instance.assetContext.minimumNetworkStateForSynchronizing";
@@ -201,8 +201,8 @@ std::shared_ptr<PellocToolsView> RootViewController::pellocToolsView()
         if (!shareMenuDelegate_)
             shareMenuDelegate_ = ShareMenuDelegate::init();
         auto root = view();
-        pellocToolsView_ = PellocToolsView::initWithFrame({0, 0, root->bounds().width(), root->bounds().height()},
-                                                          shareMenuDelegate_);
+        pellocToolsView_ =
+            PellocToolsView::initWithFrame({0, 0, root->bounds().width(), root->bounds().height()}, shareMenuDelegate_);
         pellocToolsView_->setHidden(true);
         root->addSubview(pellocToolsView_);
     }
@@ -306,15 +306,14 @@ void RootViewController::sendEmail()
                                   AppConfiguration::stringForKey(AppConfiguration::kFeedbackMailRecipient);
     composer->setToRecipients({twk::LocalizeZString(recipient)});
     composer->setSubject(twk::LocalizeZString("$$$/Settings/FeedbackMenuCollection/MailSubject=Feedback on Pelloc"));
-    composer->setMailComposeDelegate(
-        std::static_pointer_cast<RootViewController>(shared_from_this()));
+    composer->setMailComposeDelegate(std::static_pointer_cast<RootViewController>(shared_from_this()));
     composer->setBarTintColor(ViewConstants::accentColor());
     presentViewController(composer, true);
     mailComposer_ = composer;
 }
 
 void RootViewController::mailComposeControllerDidFinishWithResult(ui::MailComposeViewController& composer,
-                                                                   ui::MailComposeResult)
+                                                                  ui::MailComposeResult)
 {
     composer.dismissViewControllerAnimated(true);
     mailComposer_ = nullptr;

@@ -3,8 +3,9 @@
 #include "app/drawing/PageEditState.h"
 #include "app/page/PageContents.h"
 
-std::shared_ptr<AnimateTransformToIdentityTask> AnimateTransformToIdentityTask::initWithFrameCount(
-    double frameCount, std::shared_ptr<PageContents> pageContents, std::shared_ptr<PageEditState> editState)
+std::shared_ptr<AnimateTransformToIdentityTask>
+AnimateTransformToIdentityTask::initWithFrameCount(double frameCount, std::shared_ptr<PageContents> pageContents,
+                                                   std::shared_ptr<PageEditState> editState)
 {
     return std::make_shared<AnimateTransformToIdentityTask>(frameCount, std::move(pageContents), std::move(editState));
 }

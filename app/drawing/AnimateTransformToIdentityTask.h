@@ -12,9 +12,9 @@ class PageEditState;
 // the page counts one more task, so editing is refused; a cancel (on suspend) jumps to the identity.
 class AnimateTransformToIdentityTask : public TWKModelTask {
 public:
-    static std::shared_ptr<AnimateTransformToIdentityTask> initWithFrameCount(double frameCount,
-                                                                              std::shared_ptr<PageContents> pageContents,
-                                                                              std::shared_ptr<PageEditState> editState);
+    static std::shared_ptr<AnimateTransformToIdentityTask>
+    initWithFrameCount(double frameCount, std::shared_ptr<PageContents> pageContents,
+                       std::shared_ptr<PageEditState> editState);
     AnimateTransformToIdentityTask(double frameCount, std::shared_ptr<PageContents> pageContents,
                                    std::shared_ptr<PageEditState> editState);
 

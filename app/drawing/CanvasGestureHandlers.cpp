@@ -347,8 +347,7 @@ void CanvasGestureHandlers::endStroke(PellocCanvasView& view, ui::GestureRecogni
     std::vector<cg::Point> tail;
     if (tracing) {
         // The ruler carries the stroke on beyond the pen's last sample, the way the pen was going.
-        auto rest =
-            straven_->subPathOnTracedPathBeyondStartingPoint(previousTouchPoint_, previousPreviousTouchPoint_);
+        auto rest = straven_->subPathOnTracedPathBeyondStartingPoint(previousTouchPoint_, previousPreviousTouchPoint_);
         tail = rest ? pathPoints(*rest, view) : std::vector<cg::Point>{};
         tailPathSegmentCount_ = static_cast<std::int64_t>(tail.size() / 3);
     }

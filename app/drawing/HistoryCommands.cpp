@@ -25,7 +25,8 @@ bool step(std::uint64_t count, bool forward)
         if (before <= 0)
             return false;
         edit->endAnimating(true);
-        const ns::ErrorPtr error = forward ? edit->redoChangesDrawingLayers(count) : edit->undoChangesDrawingLayers(count);
+        const ns::ErrorPtr error =
+            forward ? edit->redoChangesDrawingLayers(count) : edit->undoChangesDrawingLayers(count);
         if (error) {
             HistoryCommands::presentError(error);
             return false;

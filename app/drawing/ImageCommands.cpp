@@ -52,7 +52,7 @@ void presentFailure(const ns::ErrorPtr& error, const char* message)
     if (!error)
         return;
     AnyCommand::presentError(error->domain() == twk::kCommandErrorDomain ? error
-                                                                          : twk::NSCommandFailed(message, error));
+                                                                         : twk::NSCommandFailed(message, error));
 }
 
 // Runs one operation inside an edit of the layer. A refused edit arrives as an engine fault, which stays
@@ -126,8 +126,7 @@ void ImageCommands::selectImage(graphics::ImageGraphic* image)
     artwork::Layer* layer = parentLayer(image);
     if (!editState || !layer)
         return;
-    ns::ErrorPtr error =
-        inLayerEdit(editState, layer, [&] { return ImageOperations::moveImage(image, layer, layer); });
+    ns::ErrorPtr error = inLayerEdit(editState, layer, [&] { return ImageOperations::moveImage(image, layer, layer); });
     if (error) {
         presentFailure(error, kSelectFailed);
         return;
@@ -181,7 +180,8 @@ void ImageCommands::insertImage(const std::shared_ptr<VoruzaAssetFile>& asset, c
     asset->getRenditionWithType(
         1, maxSize, 0, nullptr,
         [=](const ns::Data& data) { insertDownloaded(data, name, viewSize, transform, atViewLocation, r); },
-        [r] { finishCloudFileInsert(r, nullptr); }, [r](const ns::ErrorPtr& error) { finishCloudFileInsert(r, error); });
+        [r] { finishCloudFileInsert(r, nullptr); },
+        [r](const ns::ErrorPtr& error) { finishCloudFileInsert(r, error); });
 }
 
 void ImageCommands::insertMarketImage(const std::shared_ptr<VoruzaMarketAsset>& asset, cg::Size viewSize,
@@ -198,7 +198,8 @@ void ImageCommands::insertMarketImage(const std::shared_ptr<VoruzaMarketAsset>& 
     asset->downloadRenditionWithDimension(
         byWidth ? 0 : 1, byWidth ? maxSize.width : maxSize.height, 1, 0, nullptr,
         [=](const ns::Data& data) { insertDownloaded(data, title, viewSize, transform, atViewLocation, r); },
-        [r] { finishCloudFileInsert(r, nullptr); }, [r](const ns::ErrorPtr& error) { finishCloudFileInsert(r, error); });
+        [r] { finishCloudFileInsert(r, nullptr); },
+        [r](const ns::ErrorPtr& error) { finishCloudFileInsert(r, error); });
 }
 
 void ImageCommands::insertLumaroImage(const std::shared_ptr<VoruzaPhotoAsset>& asset, cg::Size viewSize,
@@ -214,7 +215,8 @@ void ImageCommands::insertLumaroImage(const std::shared_ptr<VoruzaPhotoAsset>& a
     asset->downloadRendition(
         found == renditions.end() ? nullptr : found->second, 0, nullptr,
         [=](const ns::Data& data) { insertDownloaded(data, name, viewSize, transform, atViewLocation, r); },
-        [r] { finishCloudFileInsert(r, nullptr); }, [r](const ns::ErrorPtr& error) { finishCloudFileInsert(r, error); });
+        [r] { finishCloudFileInsert(r, nullptr); },
+        [r](const ns::ErrorPtr& error) { finishCloudFileInsert(r, error); });
 }
 
 void ImageCommands::finishCloudFileInsert(const TWKCommandResponderPtr& responder, const ns::ErrorPtr& error)

@@ -159,8 +159,8 @@ void ImageControllerView::createViews(const ui::Rect& bounds)
 
     const double width = doneButton_->frame().maxX() + 21;
     // Halves round away from zero, as the platform's rounding does.
-    containerView_->setFrame({std::round((bounds.width() - width) / 2), bounds.height() - kStripHeight - 30, width,
-                              kStripHeight});
+    containerView_->setFrame(
+        {std::round((bounds.width() - width) / 2), bounds.height() - kStripHeight - 30, width, kStripHeight});
     containerView_->setBackgroundColor(ui::Color{1, 1, 1, 1});
     containerView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleTopMargin);
     twk::UIViewApplyRoundedCornersMaskWithBorder(*containerView_, 22, twk::UIColorWithHex(kDividerColor, 1), 1);
@@ -272,7 +272,8 @@ void ImageControllerView::addButtonUp(const std::shared_ptr<ui::View>& sender)
     auto popover = VoruzaCommonPopoverController::initWithContentViewController(menu);
     popover->setDelegate(std::weak_ptr<VoruzaCommonPopoverControllerDelegate>(self));
     popover->setBackgroundColor(ui::Color{1, 1, 1, 1});
-    popover->setPopoverBackgroundViewClass({"BasePopoverMenuBackgroundView", [] { return BasePopoverMenuBackgroundView::create(); }});
+    popover->setPopoverBackgroundViewClass(
+        {"BasePopoverMenuBackgroundView", [] { return BasePopoverMenuBackgroundView::create(); }});
     menu->setPresentingPopover(popover);
     imageMenuPopover_ = popover;
     popover->presentPopoverFromRect(sender ? sender->frame() : ui::Rect{}, containerView_, PopoverArrowDirectionDown,

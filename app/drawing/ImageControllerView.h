@@ -41,7 +41,10 @@ public:
     bool imageSourceShowBackButton() override { return false; }
     bool imageSourceMultipleSelectionEnabled() override { return true; }
     void viewControllerDoneImagePicking() override;
-    void popoverControllerDidDismissPopover(VoruzaCommonPopoverController&) override { viewControllerDoneImagePicking(); }
+    void popoverControllerDidDismissPopover(VoruzaCommonPopoverController&) override
+    {
+        viewControllerDoneImagePicking();
+    }
 
     const std::shared_ptr<ui::View>& containerView() const { return containerView_; }
     const std::shared_ptr<ui::Button>& addButton() const { return addButton_; }

@@ -111,8 +111,7 @@ void ImageGestureHandlers::handleTwoFingerPanGesture(ui::GestureRecognizer& reco
         return;
     }
     auto canvas = canvasOf(gestureController_.lock());
-    handlePanImageGesture(recognizer, pan->translationInView(canvas.get()), pan->velocityInView(canvas.get()),
-                          false);
+    handlePanImageGesture(recognizer, pan->translationInView(canvas.get()), pan->velocityInView(canvas.get()), false);
 }
 
 void ImageGestureHandlers::handlePanImageGesture(ui::GestureRecognizer& recognizer, cg::Point translation,

@@ -56,7 +56,10 @@ std::shared_ptr<TWKDocumentAsset> page()
     return contents ? contents->page() : nullptr;
 }
 
-cg::Rect drawingBounds() { return PageContents::drawingBounds(); }
+cg::Rect drawingBounds()
+{
+    return PageContents::drawingBounds();
+}
 
 cg::Rect boundingRect(const cg::Rect& rect, const cg::AffineTransform& t)
 {
@@ -72,11 +75,23 @@ cg::Rect boundingRect(const cg::Rect& rect, const cg::AffineTransform& t)
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-bool narrowerOrShorter(cg::Size a, cg::Size b) { return a.width < b.width || a.height < b.height; }
-bool widerOrTaller(cg::Size a, cg::Size b) { return a.width > b.width || a.height > b.height; }
+bool narrowerOrShorter(cg::Size a, cg::Size b)
+{
+    return a.width < b.width || a.height < b.height;
+}
+bool widerOrTaller(cg::Size a, cg::Size b)
+{
+    return a.width > b.width || a.height > b.height;
+}
 
-geom::Affinity<float> translation(float x, float y) { return {1, 0, 0, 1, x, y}; }
-geom::Affinity<float> uniformScale(float s) { return {s, 0, 0, s, 0, 0}; }
+geom::Affinity<float> translation(float x, float y)
+{
+    return {1, 0, 0, 1, x, y};
+}
+geom::Affinity<float> uniformScale(float s)
+{
+    return {s, 0, 0, s, 0, 0};
+}
 
 geom::Vector<2, float> centre(const geom::Box<float>& box)
 {
@@ -114,7 +129,10 @@ cg::Size ImageOperations::maxImageSizePixels()
     return {side, side};
 }
 
-cg::Size ImageOperations::maxImageSizePoints() { return {1024, 1024}; }
+cg::Size ImageOperations::maxImageSizePoints()
+{
+    return {1024, 1024};
+}
 
 ns::ErrorPtr ImageOperations::addImage(const cg::Image& image, artwork::Layer* layer, const cg::Rect& position,
                                        const cg::AffineTransform& transform, const std::string& imageName)
@@ -134,8 +152,8 @@ ns::ErrorPtr ImageOperations::addImage(const cg::Image& image, artwork::Layer* l
         shapes::Image engineImage =
             shapes::Image::createFromFile(*component->filePath(), artwork::kZintelImageComponentPrefix + imageName);
 
-        const geom::Affinity<float> start{float(transform.a), float(transform.c), float(transform.b),
-                                          float(transform.d), 0, 0};
+        const geom::Affinity<float> start{
+            float(transform.a), float(transform.c), float(transform.b), float(transform.d), 0, 0};
         const geom::Box<float> shape{0, engineImage.width(), 0, engineImage.height()};
         const geom::Box<float> target{float(position.minX()), float(position.maxX()), float(position.minY()),
                                       float(position.maxY())};
@@ -283,8 +301,7 @@ void ImageOperations::removeImageComponentFromPage(const std::string& url)
         // The URL comes from the page document, which a synced page may have written: it must not reach the
         // artwork, the raster states or anything outside the placed images.
         const std::string name = url.substr(prefix.size());
-        if (name.rfind("image", 0) == 0 && name.find('/') == std::string::npos &&
-            name.find('\\') == std::string::npos)
+        if (name.rfind("image", 0) == 0 && name.find('/') == std::string::npos && name.find('\\') == std::string::npos)
             document->removeComponentWithName(name);
         return;
     }

@@ -27,7 +27,8 @@ const artwork::Layer* drawingLayerOf(const artwork::Artwork* artwork)
 {
     if (!artwork || artwork->layers().numChildren() <= std::size_t(kDrawingLayer))
         return nullptr;
-    return dynamic_cast<const artwork::Layer*>(&const_cast<artwork::Artwork*>(artwork)->layers().childAt(kDrawingLayer));
+    return dynamic_cast<const artwork::Layer*>(
+        &const_cast<artwork::Artwork*>(artwork)->layers().childAt(kDrawingLayer));
 }
 
 geom::Box<float> canvasBox()
@@ -248,12 +249,12 @@ bool PageArtworkView::enumerateStates(
     const std::uint64_t n = currentPosition();
     if (!view_->prepareForSave(kDrawingLayer, shouldSaveState()))
         return false;
-    view_->visitJournal(kDrawingLayer, 0, n + 1,
-                        [&](std::uint64_t position, const std::optional<std::string>& name,
-                            const std::optional<std::string>& path) {
-                            if (block)
-                                block(stateKeyPrefix(position) + name.value_or(""), path);
-                        });
+    view_->visitJournal(
+        kDrawingLayer, 0, n + 1,
+        [&](std::uint64_t position, const std::optional<std::string>& name, const std::optional<std::string>& path) {
+            if (block)
+                block(stateKeyPrefix(position) + name.value_or(""), path);
+        });
     return true;
 }
 
@@ -264,7 +265,8 @@ void PageArtworkView::attachToLayer(const std::shared_ptr<ca::Layer>& layer)
 
 void PageArtworkView::showBackgroundLayer(bool show)
 {
-    view_->setBorderFill(show ? IOSLayeredGraphicView::Color{0.2f, 0.2f, 0.2f, 1} : IOSLayeredGraphicView::Color{0, 0, 0, 0});
+    view_->setBorderFill(show ? IOSLayeredGraphicView::Color{0.2f, 0.2f, 0.2f, 1}
+                              : IOSLayeredGraphicView::Color{0, 0, 0, 0});
     view_->showLayerAt(0, show);
     view_->scheduleUpdate();
 }

@@ -42,7 +42,8 @@ public:
     // Hands every saved raster state of the drawing layer to the block: the key and the file, or no file
     // for a state kept unchanged from the page's saved ones. False when the newest state could not be
     // written, so that the save fails instead of leaving it out.
-    bool enumerateStates(const std::function<void(const std::string& key, const std::optional<std::string>& path)>& block);
+    bool
+    enumerateStates(const std::function<void(const std::string& key, const std::optional<std::string>& path)>& block);
     void updateStates(const ns::DictionaryPtr& states);
     void attachToLayer(const std::shared_ptr<ca::Layer>& layer);
     void showBackgroundLayer(bool show);

@@ -51,7 +51,8 @@ void PageAnimator::beginAnimating(double duration)
             artwork::Layer* layer = editState->drawingLayer();
             if (!layer)
                 return;
-            animator_ = std::make_unique<artwork::GroupDurationAnimator>(artwork::AnimationCoordinator::instance(), *layer);
+            animator_ =
+                std::make_unique<artwork::GroupDurationAnimator>(artwork::AnimationCoordinator::instance(), *layer);
         }
         animator_->start(duration);
     } catch (const std::exception&) {
@@ -117,8 +118,7 @@ int PageEditState::indexOfLayer(const artwork::Layer* layer) const
 
 bool PageEditState::editingIsAllowed() const
 {
-    return contents_ && contents_->status() == PageContents::Loaded && contents_->taskCount() == 0 &&
-           !editInProgress_;
+    return contents_ && contents_->status() == PageContents::Loaded && contents_->taskCount() == 0 && !editInProgress_;
 }
 
 ns::ErrorPtr PageEditState::beginEditing(artwork::Layer* layer, bool canUndo)

@@ -71,7 +71,10 @@ public:
     graphics::ImageGraphic* selectedImage() const { return selectedImage_; }
     void setSelectedImage(graphics::ImageGraphic* image) { setObservedValue("selectedImage", selectedImage_, image); }
     artwork::Layer* selectedImageLayer() const { return selectedImageLayer_; }
-    void setSelectedImageLayer(artwork::Layer* layer) { setObservedValue("selectedImageLayer", selectedImageLayer_, layer); }
+    void setSelectedImageLayer(artwork::Layer* layer)
+    {
+        setObservedValue("selectedImageLayer", selectedImageLayer_, layer);
+    }
     artwork::Layer* editingLayer() const { return editingLayer_; }
     void setEditingLayer(artwork::Layer* layer) { setObservedValue("editingLayer", editingLayer_, layer); }
     bool editInProgress() const { return editInProgress_; }

@@ -227,7 +227,8 @@ void PellocContainerView::createImageSelectionIndicator()
 void PellocContainerView::createActivityView(const ui::Rect& rect)
 {
     activityView_ = ui::View::create({0, 0, rect.width(), rect.height()});
-    activityView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin);
+    activityView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin |
+                                       ui::ViewAutoresizingFlexibleRightMargin);
     activityView_->setBackgroundColor(ui::Color{1, 1, 1, 0.7});
     activityIndicatorView_ = MYRActivityIndicatorView::init();
     activityIndicatorView_->setAccentColor(ViewConstants::accentColor());
@@ -342,7 +343,8 @@ void PellocContainerView::updateActivityIndicator()
     }
     std::weak_ptr<ui::View> veil = activityView_;
     ui::View::animateWithDuration(
-        0.25, 0, ui::ViewAnimationOptionCurveEaseOut, [veil] {
+        0.25, 0, ui::ViewAnimationOptionCurveEaseOut,
+        [veil] {
             if (auto v = veil.lock())
                 v->setAlpha(0);
         },

@@ -79,9 +79,10 @@ public:
 
     bool pasteboard(VoruzaDevicePenPasteboard&, long canPerformAction, cg::Point atPosition,
                     const ui::View* inView) override;
-    std::shared_ptr<VoruzaDevicePenPasteboardItem>
-    pasteboardWillPerformCopyAction(VoruzaDevicePenPasteboard&, cg::Point atPosition, const ui::View* inView,
-                                    long type) override;
+    std::shared_ptr<VoruzaDevicePenPasteboardItem> pasteboardWillPerformCopyAction(VoruzaDevicePenPasteboard&,
+                                                                                   cg::Point atPosition,
+                                                                                   const ui::View* inView,
+                                                                                   long type) override;
     std::string pasteboardWillPerformPasteAction(VoruzaDevicePenPasteboard&, cg::Point atPosition,
                                                  const ui::View* inView, long type,
                                                  const std::string& mediaType) override;

@@ -43,8 +43,7 @@ bool isQuarterTurned(cg::ImageOrientation o)
 
 } // namespace
 
-TrackLayer::TrackLayer(const std::shared_ptr<PellocImageView>& view, artwork::Layer& layer)
-    : view_(view), layer_(layer)
+TrackLayer::TrackLayer(const std::shared_ptr<PellocImageView>& view, artwork::Layer& layer) : view_(view), layer_(layer)
 {
     updateImages();
     layer.addEventListener(*this, &TrackLayer::addingHandler);
@@ -185,7 +184,8 @@ void PellocImageView::updateTrackLayer()
         removeAllPellocImages();
         pellocImages_.clear();
         hasImages_ = false;
-        trackLayer_ = std::make_unique<TrackLayer>(std::static_pointer_cast<PellocImageView>(shared_from_this()), *layer);
+        trackLayer_ =
+            std::make_unique<TrackLayer>(std::static_pointer_cast<PellocImageView>(shared_from_this()), *layer);
         return;
     }
     // A visible view keeps its pictures while the page goes.

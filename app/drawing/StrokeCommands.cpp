@@ -323,7 +323,8 @@ void StrokeCommands::beginStrokeAtPoint(cg::Point point, double timestamp, doubl
         s.viewScale = scale;
         s.tool = markingTool;
         s.layer = graphics::Handle<artwork::Layer>(*layer);
-        s.strokeInterpreter = setupStrokeInterpreter(layer, markingTool, scale, strokeData.isSyntheticPressure, stamped);
+        s.strokeInterpreter =
+            setupStrokeInterpreter(layer, markingTool, scale, strokeData.isSyntheticPressure, stamped);
         if (!s.strokeInterpreter)
             throw std::logic_error("Stroke Interpreter is NULL");
         if (!isNumber(strokeData))
@@ -474,9 +475,9 @@ void StrokeCommands::endEditingLayer(artwork::Layer* layer, operators::MediaStro
 
 // Set-ups
 
-operators::MediaStrokeInterpreter* StrokeCommands::setupStrokeInterpreter(artwork::Layer* layer,
-                                                                          const std::shared_ptr<MarkingTool>& markingTool,
-                                                                          double scale, bool, bool isStamped)
+operators::MediaStrokeInterpreter*
+StrokeCommands::setupStrokeInterpreter(artwork::Layer* layer, const std::shared_ptr<MarkingTool>& markingTool,
+                                       double scale, bool, bool isStamped)
 {
     if (interpreterOverride())
         return interpreterOverride();
@@ -519,9 +520,9 @@ operators::MediaStrokeInterpreter* StrokeCommands::setupPencilStrokeInterpreter(
     interpreter.setParameters(parameters);
     interpreter.setPostFit(false);
     interpreter.setClipRect(canvasRect());
-    interpreter.setupStroke(layer, strokeLayer(colorVector(tool), 1.0f, shapes::Shading(shapes::PencilShading(1)),
-                                               toolBlending(tool)),
-                            float(tool->flow()));
+    interpreter.setupStroke(
+        layer, strokeLayer(colorVector(tool), 1.0f, shapes::Shading(shapes::PencilShading(1)), toolBlending(tool)),
+        float(tool->flow()));
     return &interpreter;
 }
 
@@ -553,9 +554,9 @@ operators::MediaStrokeInterpreter* StrokeCommands::setupPenStrokeInterpreter(art
     interpreter.setParameters(parameters);
     interpreter.setPostFit(false);
     interpreter.setClipRect(canvasRect());
-    interpreter.setupStroke(layer, strokeLayer(colorVector(tool), 1.0f, shapes::Shading(shapes::PenShading(1)),
-                                               toolBlending(tool)),
-                            float(tool->flow()));
+    interpreter.setupStroke(
+        layer, strokeLayer(colorVector(tool), 1.0f, shapes::Shading(shapes::PenShading(1)), toolBlending(tool)),
+        float(tool->flow()));
     return &interpreter;
 }
 
@@ -590,9 +591,10 @@ operators::MediaStrokeInterpreter* StrokeCommands::setupEraserPenStrokeInterpret
     interpreter.setParameters(parameters);
     interpreter.setPostFit(false);
     interpreter.setClipRect(canvasRect());
-    interpreter.setupStroke(layer, strokeLayer(Vec4{1, 1, 1, 1}, 1.0f, shapes::Shading(shapes::PenShading(1)),
-                                               shapes::BlendModeErase::get()),
-                            float(tool->flow()));
+    interpreter.setupStroke(
+        layer,
+        strokeLayer(Vec4{1, 1, 1, 1}, 1.0f, shapes::Shading(shapes::PenShading(1)), shapes::BlendModeErase::get()),
+        float(tool->flow()));
     return &interpreter;
 }
 
@@ -624,9 +626,9 @@ operators::MediaStrokeInterpreter* StrokeCommands::setupLargeMarkerStrokeInterpr
     auto& interpreter = operators::CopicStrokeInterpreter::instance();
     interpreter.setParameters(parameters);
     interpreter.setClipRect(canvasRect());
-    interpreter.setupStroke(layer, strokeLayer(colorVector(tool), 1.0f, shapes::Shading(shapes::MarkerShading(3, -1)),
-                                               toolBlending(tool)),
-                            float(tool->flow()));
+    interpreter.setupStroke(
+        layer, strokeLayer(colorVector(tool), 1.0f, shapes::Shading(shapes::MarkerShading(3, -1)), toolBlending(tool)),
+        float(tool->flow()));
     return &interpreter;
 }
 
@@ -658,9 +660,9 @@ operators::MediaStrokeInterpreter* StrokeCommands::setupSmallMarkerStrokeInterpr
     auto& interpreter = operators::CopicStrokeInterpreter::instance();
     interpreter.setParameters(parameters);
     interpreter.setClipRect(canvasRect());
-    interpreter.setupStroke(layer, strokeLayer(colorVector(tool), 1.0f, shapes::Shading(shapes::MarkerShading(2, -1)),
-                                               toolBlending(tool)),
-                            float(tool->flow()));
+    interpreter.setupStroke(
+        layer, strokeLayer(colorVector(tool), 1.0f, shapes::Shading(shapes::MarkerShading(2, -1)), toolBlending(tool)),
+        float(tool->flow()));
     return &interpreter;
 }
 
@@ -687,20 +689,19 @@ operators::MediaStrokeInterpreter* StrokeCommands::setupBrushesStrokeInterpreter
     renderer::BrushesStroker::configure(*shading);
 
     auto& interpreter = operators::BrushesStrokeInterpreter::instance();
-    interpreter.setupStroke(layer, strokeLayer(colorVector(tool), float(tool->width()), shapes::Shading(*shading),
-                                               toolBlending(tool)));
+    interpreter.setupStroke(
+        layer, strokeLayer(colorVector(tool), float(tool->width()), shapes::Shading(*shading), toolBlending(tool)));
     return &interpreter;
 }
 
-operators::MediaStrokeInterpreter* StrokeCommands::setupWatercolorStrokeInterpreter(artwork::Layer* layer, double,
-                                                                                    bool)
+operators::MediaStrokeInterpreter* StrokeCommands::setupWatercolorStrokeInterpreter(artwork::Layer* layer, double, bool)
 {
     const auto tool = toolOfType(kMarkingTypeWatercolor);
     auto& interpreter = operators::AquarellStrokeInterpreter::instance();
     interpreter.setClipRect(canvasRect());
-    interpreter.setupStroke(layer, strokeLayer(colorVector(tool), float(tool->width()),
-                                               shapes::Shading(shapes::AquarellShading()),
-                                               shapes::BlendModeNormal::get()),
+    interpreter.setupStroke(layer,
+                            strokeLayer(colorVector(tool), float(tool->width()),
+                                        shapes::Shading(shapes::AquarellShading()), shapes::BlendModeNormal::get()),
                             float(tool->flow()));
     return &interpreter;
 }

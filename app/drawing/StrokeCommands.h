@@ -35,7 +35,8 @@ public:
                            const std::shared_ptr<MarkingTool>& markingTool);
     static void addPoint(cg::Point point, double timestamp, const StrokeData& strokeData);
     // The first 3 × count points: two control points and the end of each cubic segment.
-    static void addCurve(const std::vector<cg::Point>& points, int count, double timestamp, const StrokeData& strokeData);
+    static void addCurve(const std::vector<cg::Point>& points, int count, double timestamp,
+                         const StrokeData& strokeData);
     static void end(double timestamp, const StrokeData& strokeData);
     static void end(double timestamp, const StrokeData& strokeData, const std::vector<cg::Point>& tailCurve, int count);
     static void cancel();
@@ -47,7 +48,8 @@ public:
     // Tour strokes: the caller owns the layer, and no edit state is involved.
     static void beginTourStroke(cg::Point point, double timestamp, double scale, const StrokeData& strokeData,
                                 artwork::Layer* layer);
-    static void addTourStrokePoint(cg::Point point, double timestamp, const StrokeData& strokeData, artwork::Layer* layer);
+    static void addTourStrokePoint(cg::Point point, double timestamp, const StrokeData& strokeData,
+                                   artwork::Layer* layer);
     static void endTourStroke(double timestamp, const StrokeData& strokeData, artwork::Layer* layer);
     static void cancelTourStrokeOnLayer(artwork::Layer* layer);
 

@@ -68,9 +68,11 @@ void StylusDelegate::initiate()
     if (!observing_) {
         observing_ = true;
         ns::ClassObject::named("STYStylusManager")
-            ->addObserver(this, kActiveStylusModelName, [this](const std::string&, ns::Object&) { activeStylusChanged(); });
+            ->addObserver(this, kActiveStylusModelName,
+                          [this](const std::string&, ns::Object&) { activeStylusChanged(); });
         ns::ClassObject::named("TWKAccountModel")
-            ->addObserver(this, kAuthenticationState, [this](const std::string&, ns::Object&) { authenticationStateChanged(); });
+            ->addObserver(this, kAuthenticationState,
+                          [this](const std::string&, ns::Object&) { authenticationStateChanged(); });
     }
     auto manager = STYStylusManager::instance();
     manager->setVelocityType(kFingerVelocityType);

@@ -38,8 +38,8 @@ void TransformDrawingCommands::animateDrawingViewToIdentityTransformWithFrameCou
     auto model = Model::instance();
     if (!model || !model->pageEditState() || !model->pageContents())
         return;
-    auto task = AnimateTransformToIdentityTask::initWithFrameCount(frameCount, model->pageContents(),
-                                                                   model->pageEditState());
+    auto task =
+        AnimateTransformToIdentityTask::initWithFrameCount(frameCount, model->pageContents(), model->pageEditState());
     if (async)
         TWKModelTaskQueue::mainQueue()->scheduleTask(task);
     else

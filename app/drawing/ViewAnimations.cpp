@@ -19,10 +19,11 @@ void ViewAnimations::fadeInImageIfNeeded(const cg::Image& image, const std::shar
     imageView->setImage(image);
     imageView->setAlpha(0);
     std::weak_ptr<ui::ImageView> weak = imageView;
-    ui::View::animateWithDuration(0.5, 0, ui::ViewAnimationOptionCurveEaseIn,
-                                  [weak] {
-                                      if (auto view = weak.lock())
-                                          view->setAlpha(1);
-                                  },
-                                  nullptr);
+    ui::View::animateWithDuration(
+        0.5, 0, ui::ViewAnimationOptionCurveEaseIn,
+        [weak] {
+            if (auto view = weak.lock())
+                view->setAlpha(1);
+        },
+        nullptr);
 }

@@ -84,7 +84,8 @@ bool Dld::isValidLocale(std::string_view locale)
 
 std::string Dld::getDefaultLocale() const
 {
-    if (auto stored = ns::UserDefaults::standardUserDefaults()->stringForKey(kLocaleKey); stored && isValidLocale(*stored))
+    if (auto stored = ns::UserDefaults::standardUserDefaults()->stringForKey(kLocaleKey);
+        stored && isValidLocale(*stored))
         return *stored;
     auto languages = ns::Bundle::preferredLanguages();
     if (!languages.empty() && isValidLocale(languages.front()))
@@ -124,7 +125,8 @@ void Dld::setLastCheckDate(const std::optional<ns::Date>& date)
 
 bool Dld::canUpdate() const
 {
-    if (auto last = lastCheckDate(); last && std::fabs(last->timeIntervalSinceDate(ns::Date::now())) < double(quietPeriod_))
+    if (auto last = lastCheckDate();
+        last && std::fabs(last->timeIntervalSinceDate(ns::Date::now())) < double(quietPeriod_))
         return false;
     return !downloader()->isDownloading();
 }
@@ -139,7 +141,8 @@ void Dld::downloadResources()
     std::string requestURL = ns::format("%@/%@.plist", {*url_, *locale});
     std::string temporaryPath = ns::format("%@/%@.tmp.plist", {defaultStoragePath_, *locale});
     std::string pack = packPath(*locale);
-    if (auto last = lastCheckDate(); last && std::fabs(last->timeIntervalSinceDate(ns::Date::now())) < double(quietPeriod_))
+    if (auto last = lastCheckDate();
+        last && std::fabs(last->timeIntervalSinceDate(ns::Date::now())) < double(quietPeriod_))
         return;
     std::optional<ns::Date> modified;
     if (auto attributes = ns::FileManager::defaultManager()->attributesOfItemAtPath(pack))

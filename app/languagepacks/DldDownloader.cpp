@@ -46,11 +46,11 @@ std::shared_ptr<DldDownloader> DldDownloader::initWithDelegate(std::weak_ptr<Dld
     auto downloader = std::make_shared<DldDownloader>();
     downloader->delegate_ = std::move(delegate);
     std::weak_ptr<DldDownloader> weak = downloader;
-    ns::NotificationCenter::defaultCenter().addObserver(
-        downloader.get(), ui::ApplicationDidEnterBackgroundNotification, nullptr, [weak](const ns::Notification&) {
-            if (auto self = weak.lock())
-                self->cancelCurrentConnection();
-        });
+    ns::NotificationCenter::defaultCenter().addObserver(downloader.get(), ui::ApplicationDidEnterBackgroundNotification,
+                                                        nullptr, [weak](const ns::Notification&) {
+                                                            if (auto self = weak.lock())
+                                                                self->cancelCurrentConnection();
+                                                        });
     return downloader;
 }
 
@@ -143,9 +143,9 @@ void DldDownloader::connectionDidReceiveResponse(ns::URLConnection&, const ns::H
             delegate->fileNotModified();
     } else if (lastStatusCode_ != 200) {
         if (auto delegate = delegate_.lock())
-            delegate->downloadError(downloaderError(
-                kDldErrorBadStatus,
-                ns::format("Error downloading from URL [%@]; status received [%ld]", {url_, lastStatusCode_})));
+            delegate->downloadError(
+                downloaderError(kDldErrorBadStatus, ns::format("Error downloading from URL [%@]; status received [%ld]",
+                                                               {url_, lastStatusCode_})));
     } else if (response.expectedContentLength() > static_cast<long long>(kMaximumPackSize)) {
         finishWithError(ns::URLErrorWithCode(ns::kURLErrorDataLengthExceedsMaximum, url_));
     }

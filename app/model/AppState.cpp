@@ -51,9 +51,12 @@ std::shared_ptr<AppState> AppState::initWithAppSettings(const std::shared_ptr<Ap
 void AppState::initializeMarkingTools()
 {
     availableMarkingTools_ = {
-        {kMarkingTypePencil, MarkingTool::createPencil()},         {kMarkingTypePen, MarkingTool::createPen()},
-        {kMarkingTypeEraser, MarkingTool::createEraser()},         {kMarkingTypeLargeCopic, MarkingTool::createLargeCopic()},
-        {kMarkingTypeSmallCopic, MarkingTool::createSmallCopic()}, {kMarkingTypeBrush, MarkingTool::createBrush()},
+        {kMarkingTypePencil, MarkingTool::createPencil()},
+        {kMarkingTypePen, MarkingTool::createPen()},
+        {kMarkingTypeEraser, MarkingTool::createEraser()},
+        {kMarkingTypeLargeCopic, MarkingTool::createLargeCopic()},
+        {kMarkingTypeSmallCopic, MarkingTool::createSmallCopic()},
+        {kMarkingTypeBrush, MarkingTool::createBrush()},
         {kMarkingTypeWatercolor, MarkingTool::createWatercolor()},
     };
     currentMarkingTool_ = availableMarkingTools_.at(kMarkingTypePencil);

@@ -33,8 +33,7 @@ const std::vector<std::string>& ColorData::colorPalette() const
 void ColorData::addColorToHistory(cg::Color color)
 {
     auto byte = [](double component) { return long(component * 255); };
-    std::string hex =
-        ns::format("%02lx%02lx%02lx", {byte(color.red), byte(color.green), byte(color.blue)});
+    std::string hex = ns::format("%02lx%02lx%02lx", {byte(color.red), byte(color.green), byte(color.blue)});
     colorHistory_->put(hex, hex);
 }
 

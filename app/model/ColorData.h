@@ -40,7 +40,10 @@ public:
         setObservedValue("defaultLibraryId", defaultLibraryId_, std::move(v));
     }
     const std::shared_ptr<TWKOrderedCache>& colorHistory() const { return colorHistory_; }
-    void setColorHistory(std::shared_ptr<TWKOrderedCache> v) { setObservedValue("colorHistory", colorHistory_, std::move(v)); }
+    void setColorHistory(std::shared_ptr<TWKOrderedCache> v)
+    {
+        setObservedValue("colorHistory", colorHistory_, std::move(v));
+    }
     const std::vector<std::string>& colorPalette() const;
 
     void addColorToHistory(cg::Color color);

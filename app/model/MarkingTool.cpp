@@ -25,10 +25,9 @@ bool has(const ns::DictionaryPtr& info, const std::string& key)
 
 } // namespace
 
-std::shared_ptr<MarkingTool> MarkingTool::createMarkingTool(const std::string& name, std::int32_t type,
-                                                            cg::Color color, std::array<double, 3> width,
-                                                            std::array<double, 3> flow, std::int32_t blending,
-                                                            const std::string& imageName)
+std::shared_ptr<MarkingTool> MarkingTool::createMarkingTool(const std::string& name, std::int32_t type, cg::Color color,
+                                                            std::array<double, 3> width, std::array<double, 3> flow,
+                                                            std::int32_t blending, const std::string& imageName)
 {
     auto tool = std::make_shared<MarkingTool>();
     tool->setName(name);
@@ -63,8 +62,8 @@ std::shared_ptr<MarkingTool> MarkingTool::createPen()
 
 std::shared_ptr<MarkingTool> MarkingTool::createEraser()
 {
-    return createMarkingTool("Eraser", kMarkingTypeEraser, defaultColor(), {2, 20, 40}, {0.1, 1, 1},
-                             kBlendModeNormal, "tools_eraser.png");
+    return createMarkingTool("Eraser", kMarkingTypeEraser, defaultColor(), {2, 20, 40}, {0.1, 1, 1}, kBlendModeNormal,
+                             "tools_eraser.png");
 }
 
 std::shared_ptr<MarkingTool> MarkingTool::createLargeCopic()
@@ -174,10 +173,8 @@ std::int32_t MarkingTool::markingTypeFromPersistedValue(std::int64_t code)
 
 ns::Data MarkingTool::archiveColor(cg::Color color)
 {
-    auto components = ns::Dictionary::create({{"red", color.red},
-                                              {"green", color.green},
-                                              {"blue", color.blue},
-                                              {"alpha", color.alpha}});
+    auto components = ns::Dictionary::create(
+        {{"red", color.red}, {"green", color.green}, {"blue", color.blue}, {"alpha", color.alpha}});
     return ns::PropertyListSerialization::dataWithPropertyList(components, ns::PropertyListFormat::Binary)
         .value_or(ns::Data());
 }

@@ -271,7 +271,8 @@ void Model::TWKAssetContextTokenInvalid(TWKAnyAssetContext& context)
         delegate->TWKAssetContextTokenInvalid(context);
 }
 
-void Model::TWKAssetContextDownloadedChanges(TWKAnyAssetContext& context, const std::shared_ptr<TWKAnyProjectAsset>& project)
+void Model::TWKAssetContextDownloadedChanges(TWKAnyAssetContext& context,
+                                             const std::shared_ptr<TWKAnyProjectAsset>& project)
 {
     if (auto delegate = contextDelegate())
         delegate->TWKAssetContextDownloadedChanges(context, project);

@@ -69,7 +69,10 @@ public:
         setObservedValue("storageRequiresConversion", storageRequiresConversion_, v);
     }
     const std::shared_ptr<TWKAnyAssetContext>& assetContext() const { return assetContext_; }
-    void setAssetContext(std::shared_ptr<TWKAnyAssetContext> v) { setObservedValue("assetContext", assetContext_, std::move(v)); }
+    void setAssetContext(std::shared_ptr<TWKAnyAssetContext> v)
+    {
+        setObservedValue("assetContext", assetContext_, std::move(v));
+    }
     std::shared_ptr<TWKAssetContextDelegate> contextDelegate() const { return contextDelegate_.lock(); }
     void setContextDelegate(std::weak_ptr<TWKAssetContextDelegate> v) { contextDelegate_ = std::move(v); }
     const std::shared_ptr<TWKVoruzaLibraryFacade>& voruzaLibraryFacade() const { return voruzaLibraryFacade_; }
@@ -84,7 +87,10 @@ public:
     void setSharingInProgress(bool v) { setObservedValue("sharingInProgress", sharingInProgress_, v); }
     using IdSet = std::shared_ptr<std::set<std::string>>;
     const IdSet& wipsWithUnreadComments() const { return wipsWithUnreadComments_; }
-    void setWipsWithUnreadComments(IdSet v) { setObservedValue("wipsWithUnreadComments", wipsWithUnreadComments_, std::move(v)); }
+    void setWipsWithUnreadComments(IdSet v)
+    {
+        setObservedValue("wipsWithUnreadComments", wipsWithUnreadComments_, std::move(v));
+    }
     const IdSet& wipsWithNoUnreadComments() const { return wipsWithNoUnreadComments_; }
     void setWipsWithNoUnreadComments(IdSet v)
     {
@@ -92,21 +98,33 @@ public:
     }
     // The open page's objects belong to the page subsystems, which install them.
     const std::shared_ptr<PageRenditionManager>& pageRenditions() const { return pageRenditions_; }
-    void setPageRenditions(std::shared_ptr<PageRenditionManager> v) { setObservedValue("pageRenditions", pageRenditions_, std::move(v)); }
+    void setPageRenditions(std::shared_ptr<PageRenditionManager> v)
+    {
+        setObservedValue("pageRenditions", pageRenditions_, std::move(v));
+    }
     // The page objects' classes sit above the model, so their setters are templates, instantiated where the
     // class is known; key paths hop through the same objects.
     const std::shared_ptr<PageContents>& pageContents() const { return pageContents_; }
-    template <class T> void setPageContents(std::shared_ptr<T> v) { setPageObject("pageContents", pageContents_, pageContentsObject_, std::move(v)); }
+    template <class T> void setPageContents(std::shared_ptr<T> v)
+    {
+        setPageObject("pageContents", pageContents_, pageContentsObject_, std::move(v));
+    }
     void setPageContents(std::nullptr_t) { clearPageObject("pageContents", pageContents_, pageContentsObject_); }
     const std::shared_ptr<PageEditState>& pageEditState() const { return pageEditState_; }
-    template <class T> void setPageEditState(std::shared_ptr<T> v) { setPageObject("pageEditState", pageEditState_, pageEditStateObject_, std::move(v)); }
+    template <class T> void setPageEditState(std::shared_ptr<T> v)
+    {
+        setPageObject("pageEditState", pageEditState_, pageEditStateObject_, std::move(v));
+    }
     void setPageEditState(std::nullptr_t) { clearPageObject("pageEditState", pageEditState_, pageEditStateObject_); }
     const std::shared_ptr<PageArtworkView>& pageArtworkView() const { return pageArtworkView_; }
     template <class T> void setPageArtworkView(std::shared_ptr<T> v)
     {
         setPageObject("pageArtworkView", pageArtworkView_, pageArtworkViewObject_, std::move(v));
     }
-    void setPageArtworkView(std::nullptr_t) { clearPageObject("pageArtworkView", pageArtworkView_, pageArtworkViewObject_); }
+    void setPageArtworkView(std::nullptr_t)
+    {
+        clearPageObject("pageArtworkView", pageArtworkView_, pageArtworkViewObject_);
+    }
     std::int32_t appMode() const { return appMode_; }
     void setAppMode(std::int32_t v) { setObservedValue("appMode", appMode_, v); }
     const std::shared_ptr<AppData>& appData() const { return appData_; }

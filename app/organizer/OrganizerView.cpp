@@ -32,8 +32,8 @@ std::shared_ptr<TWKAnyProjectAsset> OrganizerView::focusProject()
     if (!collection)
         return nullptr;
     // A focused project that is still in the store stays focused.
-    if (auto focused = model->project(); focused && !focused->isDeleted() &&
-                                         collection->indexOfAsset(focused) != kTWKNotFound)
+    if (auto focused = model->project();
+        focused && !focused->isDeleted() && collection->indexOfAsset(focused) != kTWKNotFound)
         return focused;
     if (collection->assetCount() == 0) {
         if (auto error = ProjectOperations::createProjectWithName(AppDataConstants::pellocBookPrefix(), true)) {

@@ -285,7 +285,9 @@ void PageCommands::recoverBackups(const TWKCommandResponderPtr& responder)
 
     auto context = TWKAssetContextBehind(model->assetContext());
     auto collection = context ? context->rootCollection() : nullptr;
-    auto project = collection ? std::dynamic_pointer_cast<TWKProjectAsset>(collection->assetWithGuid(backup->projectGuid)) : nullptr;
+    auto project = collection
+                       ? std::dynamic_pointer_cast<TWKProjectAsset>(collection->assetWithGuid(backup->projectGuid))
+                       : nullptr;
     auto page = project ? project->documentWithGuid(backup->pageGuid) : nullptr;
     if (!page) {
         // The files stay: the page may come back with a download.
@@ -303,21 +305,21 @@ void PageCommands::recoverBackups(const TWKCommandResponderPtr& responder)
         if (removeBackup)
             manager->removeBackups(backups);
     };
-    auto recovery = PageRecoveryTask::initForPage(
-        page, model->pageRenditions(),
-        TWKCommandResponder::withResult(
-            [finished, presenter](const std::any&) {
-                finished(true);
-                if (presenter)
-                    presenter->result(std::any());
-            },
-            [finished, presenter, task](const ns::ErrorPtr& error) {
-                // A backup that was read but not saved into its project stays for the next launch.
-                auto failed = task->lock();
-                finished(!(failed && failed->saveFailed()));
-                if (presenter)
-                    presenter->fault(error);
-            }));
+    auto recovery = PageRecoveryTask::initForPage(page, model->pageRenditions(),
+                                                  TWKCommandResponder::withResult(
+                                                      [finished, presenter](const std::any&) {
+                                                          finished(true);
+                                                          if (presenter)
+                                                              presenter->result(std::any());
+                                                      },
+                                                      [finished, presenter, task](const ns::ErrorPtr& error) {
+                                                          // A backup that was read but not saved into its project stays
+                                                          // for the next launch.
+                                                          auto failed = task->lock();
+                                                          finished(!(failed && failed->saveFailed()));
+                                                          if (presenter)
+                                                              presenter->fault(error);
+                                                      }));
     *task = recovery;
     recovery->setComponents(backup->components);
     recovery->setSvgPath(svgPath);

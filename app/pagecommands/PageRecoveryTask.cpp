@@ -7,9 +7,10 @@
 #include "engine/artwork/Artwork.h"
 #include "kit/TWKModelTaskQueue.h"
 
-std::shared_ptr<PageRecoveryTask> PageRecoveryTask::initForPage(
-    const std::shared_ptr<TWKDocumentAsset>& page, const std::shared_ptr<PageRenditionManager>& renditionManager,
-    TWKCommandResponderPtr responder)
+std::shared_ptr<PageRecoveryTask>
+PageRecoveryTask::initForPage(const std::shared_ptr<TWKDocumentAsset>& page,
+                              const std::shared_ptr<PageRenditionManager>& renditionManager,
+                              TWKCommandResponderPtr responder)
 {
     return std::make_shared<PageRecoveryTask>(page, renditionManager, std::move(responder));
 }

@@ -217,8 +217,8 @@ void SavePageTask::preparePageViewData()
         if (artworkView_) {
             newUndoStates_ = ns::Dictionary::create();
             oldUndoStates_ = states;
-            const bool written = artworkView_->enumerateStates(
-                [this](const std::string& name, const std::optional<std::string>& path) {
+            const bool written =
+                artworkView_->enumerateStates([this](const std::string& name, const std::optional<std::string>& path) {
                     if (path) {
                         newUndoStates_->setObject(*path, name);
                         return;
@@ -296,7 +296,8 @@ void SavePageTask::commitPageData()
     }
     if (!error_ && newUndoStates_ && !newUndoStates_->empty()) {
         for (const std::string& name : newUndoStates_->allKeys()) {
-            auto component = add(*newUndoStates_->objectForKey(name).string(), PageContents::artworkStateMimetype(), name);
+            auto component =
+                add(*newUndoStates_->objectForKey(name).string(), PageContents::artworkStateMimetype(), name);
             if (!component)
                 break;
             newUndoStates_->setObject(component->filePath().value_or(""), name);
@@ -382,7 +383,8 @@ void SavePageTask::completeSave()
             auto model = Model::instance();
             auto state = model && model->appData() ? model->appData()->appState() : nullptr;
             if (state && !state->doNotShowAppRatingAlert())
-                state->setNumberOfPageSavesSinceLastAppRatingAlert(state->numberOfPageSavesSinceLastAppRatingAlert() + 1);
+                state->setNumberOfPageSavesSinceLastAppRatingAlert(state->numberOfPageSavesSinceLastAppRatingAlert() +
+                                                                   1);
         }
     }
     performStep(selector(&SavePageTask::saveDone, "saveDone"));

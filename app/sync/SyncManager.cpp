@@ -52,7 +52,10 @@ long authenticationState()
     return account ? account->authenticationState() : kSignedOut;
 }
 
-bool isSignedIn() { return authenticationState() == kSignedIn; }
+bool isSignedIn()
+{
+    return authenticationState() == kSignedIn;
+}
 
 bool hasNetwork()
 {
@@ -95,9 +98,15 @@ void clearRenditions(const std::shared_ptr<TWKAnyProjectAsset>& project)
 
 } // namespace
 
-std::shared_ptr<SyncManager> SyncManager::instance() { return slot(); }
+std::shared_ptr<SyncManager> SyncManager::instance()
+{
+    return slot();
+}
 
-void SyncManager::setInstance(std::shared_ptr<SyncManager> manager) { slot() = std::move(manager); }
+void SyncManager::setInstance(std::shared_ptr<SyncManager> manager)
+{
+    slot() = std::move(manager);
+}
 
 std::shared_ptr<SyncManager> SyncManager::create()
 {
@@ -137,7 +146,9 @@ void SyncManager::addObservers()
         updateTokenState();
     });
     ns::ClassObject::named("Model")->addObserver(this, kAppModePath, [this](auto&&...) { mergeIfIdle(); });
-    ns::ClassObject::named("TWKModelTaskQueue")->addObserver(this, kUnfinishedPath, [this](auto&&...) { mergeIfIdle(); });
+    ns::ClassObject::named("TWKModelTaskQueue")->addObserver(this, kUnfinishedPath, [this](auto&&...) {
+        mergeIfIdle();
+    });
 }
 
 void SyncManager::removeObservers()
@@ -207,7 +218,8 @@ void SyncManager::resetAssetContext()
     auto account = TWKAccountModel::instance();
     if (auto model = Model::instance(); model && account) {
         if (auto error = model->updateAssetContextWithUserId(account->userId(), account->defaultCloud()))
-            ns::log(ns::LogLevel::Error, "SyncManager: the asset context could not be switched: " + error->description());
+            ns::log(ns::LogLevel::Error,
+                    "SyncManager: the asset context could not be switched: " + error->description());
     }
     addLibraryObserver();
     ToolCommands::setCurrentBrushLibrary(nullptr);
@@ -294,7 +306,8 @@ void SyncManager::tokenRefreshed(const std::shared_ptr<TWKAccountToken>& token, 
         return;
     if (!success) {
         ns::RunLoop::main().performSelector(
-            ns::Selector::weak(shared_from_this(), kRefreshTokenSelector, &SyncManager::refreshToken), kTokenRetryDelay);
+            ns::Selector::weak(shared_from_this(), kRefreshTokenSelector, &SyncManager::refreshToken),
+            kTokenRetryDelay);
         return;
     }
     tokenNeedsRefresh_ = false;
@@ -353,9 +366,13 @@ void SyncManager::mergeAllDownloadedProjects()
     }
 }
 
-void SyncManager::TWKAssetContextTokenInvalid(TWKAnyAssetContext&) { setTokenNeedsRefresh(); }
+void SyncManager::TWKAssetContextTokenInvalid(TWKAnyAssetContext&)
+{
+    setTokenNeedsRefresh();
+}
 
-void SyncManager::TWKAssetContextDownloadedChanges(TWKAnyAssetContext&, const std::shared_ptr<TWKAnyProjectAsset>& project)
+void SyncManager::TWKAssetContextDownloadedChanges(TWKAnyAssetContext&,
+                                                   const std::shared_ptr<TWKAnyProjectAsset>& project)
 {
     // Otherwise the observers merge once the user is back on the project list.
     if (userIsIdle())
@@ -387,7 +404,10 @@ void SyncManager::removeLibraryObserver()
         manager->deregisterDelegate(this);
 }
 
-std::shared_ptr<ns::OperationQueue> SyncManager::libraryQueue() { return ns::OperationQueue::mainQueue(); }
+std::shared_ptr<ns::OperationQueue> SyncManager::libraryQueue()
+{
+    return ns::OperationQueue::mainQueue();
+}
 
 void SyncManager::libraryWasUpdated(const std::shared_ptr<VoruzaLibraryComposite>& library)
 {
@@ -405,7 +425,10 @@ void SyncManager::libraryWasDeleted(const std::string& libraryId)
         state->setCurrentBrushesLibraryGUID("");
 }
 
-void SyncManager::libraryWasUnshared(const std::string& libraryId, const std::string&) { libraryWasDeleted(libraryId); }
+void SyncManager::libraryWasUnshared(const std::string& libraryId, const std::string&)
+{
+    libraryWasDeleted(libraryId);
+}
 
 void SyncManager::syncFinished()
 {

@@ -95,7 +95,9 @@ TEST_F(BrushesManagerTest, BrushInfoDescribesEachKind)
           {"thumbnailURL", url(kOne, assetGUID(kOne, 'B') + ".png")},
           {"toolTipURL", url(kOne, assetGUID(kOne, 'A') + ".png")}}},
         {kTwo,
-         {{"type", "sampledBrush"}, {"defaultWidth", "12.5"}, {"thumbnailURL", url(kTwo, assetGUID(kTwo, 'B') + ".png")}}},
+         {{"type", "sampledBrush"},
+          {"defaultWidth", "12.5"},
+          {"thumbnailURL", url(kTwo, assetGUID(kTwo, 'B') + ".png")}}},
         // An empty thumbnail file gives way to the tool-tip image under both keys.
         {kThree,
          {{"type", "sampledBrush"},
@@ -107,8 +109,8 @@ TEST_F(BrushesManagerTest, BrushInfoDescribesEachKind)
         {kFive, {}},
         {"UNKNOWN", {}},
     };
-    const char* keys[] = {"title", "type", "color", "defaultWidth", "defaultFlow", "thumbnailURL", "toolTipURL",
-                          "elementId", "libraryId", "creationDate"};
+    const char* keys[] = {"title",        "type",       "color",     "defaultWidth", "defaultFlow",
+                          "thumbnailURL", "toolTipURL", "elementId", "libraryId",    "creationDate"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.guid);
         ns::DictionaryPtr info = manager->getBrushInfo(c.guid);
@@ -181,7 +183,7 @@ TEST_F(BrushesManagerTest, ParamsFromAnArchiveImportOnceAndMarkTheDocumentUse)
     EXPECT_EQ(manager->setParamsFromURL(again, ns::URL::fileURLWithPath(ofStored.string())), kTwo);
     EXPECT_TRUE(delegate->events().empty());
     EXPECT_EQ(groupsOf(kTwo), (std::set<std::string>{brushdata::kLocalStoreGroup, brushdata::kDesignLibraryGroup,
-                                                      brushdata::kDocumentGroup}));
+                                                     brushdata::kDocumentGroup}));
 
     writeFile(root / "broken.brush", std::string("PK\x03\x04 not an archive"));
     EXPECT_FALSE(manager->setParamsFromURL(params, ns::URL::fileURLWithPath((root / "broken.brush").string())));

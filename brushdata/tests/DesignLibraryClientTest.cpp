@@ -37,8 +37,13 @@ BrushSpec spec(const std::string& guid, const std::string& cls = "ribbonBrush")
 std::string nameOnDisk(const fs::path& folder)
 {
     auto preset = ns::JSONSerialization::JSONObjectWithData(readFile(folder / "brush.json"));
-    return preset->dictionary()->objectForKey("brush").dictionary()->objectForKey("name").dictionary()->objectForKey(
-        "value").stringOr();
+    return preset->dictionary()
+        ->objectForKey("brush")
+        .dictionary()
+        ->objectForKey("name")
+        .dictionary()
+        ->objectForKey("value")
+        .stringOr();
 }
 
 std::vector<std::string> requestedElements(LibraryDouble& library)
@@ -98,8 +103,9 @@ TEST_F(DesignLibraryClientTest, APassImportsSupportedBrushesNewestFirstAndDropsT
     pump();
     EXPECT_FALSE(fs::exists(textureOfR2));
 
-    for (const auto& [guid, element, name] : {std::tuple{kR, "E-ribbon", "Ribbon from library"},
-                                              std::tuple{kS, "E-sampled", "Sampled"}, std::tuple{kR2, "E-two", "Two"}}) {
+    for (const auto& [guid, element, name] :
+         {std::tuple{kR, "E-ribbon", "Ribbon from library"}, std::tuple{kS, "E-sampled", "Sampled"},
+          std::tuple{kR2, "E-two", "Two"}}) {
         SCOPED_TRACE(guid);
         EXPECT_EQ(groupsOf(guid), kLibraryGroups);
         EXPECT_EQ(nameOnDisk(brushes() / guid), name);

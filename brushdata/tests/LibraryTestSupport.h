@@ -43,8 +43,8 @@ inline void writeBrushFolder(const fs::path& brushes, const BrushSpec& b)
     std::string tip = R"("name": )" + chr(b.name) + R"(, "diameter": )" + unit("pixel", 12.5);
     if (!b.tip.empty())
         tip += ", " + b.tip;
-    writeFile(folder / "brush.json", preset(b.cls, b.guid, b.memberOf, texture, thumbnail, "", tip,
-                                            R"("creationDate": )" + chr(b.created)));
+    writeFile(folder / "brush.json",
+              preset(b.cls, b.guid, b.memberOf, texture, thumbnail, "", tip, R"("creationDate": )" + chr(b.created)));
     if (!texture.empty()) {
         const bool rgba = b.texture == "rgba";
         writeFile(folder / (texture + ".json"), assetJSON(texture, 0, 0, 4, 4, rgba ? "rgba" : "grey", rgba ? 3 : 0));

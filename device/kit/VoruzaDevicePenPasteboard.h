@@ -21,18 +21,20 @@ public:
     virtual bool pasteboard(VoruzaDevicePenPasteboard&, long canPerformAction, cg::Point atPosition,
                             const ui::View* inView) = 0;
     // The item to store, or none.
-    virtual std::shared_ptr<VoruzaDevicePenPasteboardItem>
-    pasteboardWillPerformCopyAction(VoruzaDevicePenPasteboard&, cg::Point atPosition, const ui::View* inView,
-                                    long type) = 0;
+    virtual std::shared_ptr<VoruzaDevicePenPasteboardItem> pasteboardWillPerformCopyAction(VoruzaDevicePenPasteboard&,
+                                                                                           cg::Point atPosition,
+                                                                                           const ui::View* inView,
+                                                                                           long type) = 0;
     // The media type to fetch.
     virtual std::string pasteboardWillPerformPasteAction(VoruzaDevicePenPasteboard&, cg::Point atPosition,
                                                          const ui::View* inView, long type,
                                                          const std::string& mediaType) = 0;
-    virtual void pasteboardDidFinishPerformAction(VoruzaDevicePenPasteboard&, long action, cg::Point atPosition,
-                                                  const ui::View* inView, long type,
-                                                  const std::shared_ptr<VoruzaDevicePenPasteboardItem>& clipboardItem) = 0;
-    virtual void pasteboardDidFailToPerformAction(VoruzaDevicePenPasteboard&, long action, const ns::ErrorPtr& withError,
-                                                  long type) = 0;
+    virtual void
+    pasteboardDidFinishPerformAction(VoruzaDevicePenPasteboard&, long action, cg::Point atPosition,
+                                     const ui::View* inView, long type,
+                                     const std::shared_ptr<VoruzaDevicePenPasteboardItem>& clipboardItem) = 0;
+    virtual void pasteboardDidFailToPerformAction(VoruzaDevicePenPasteboard&, long action,
+                                                  const ns::ErrorPtr& withError, long type) = 0;
 };
 
 // The pen's copy and paste. The device kit makes the real one with the pen; none is made here.

@@ -1,10 +1,9 @@
 #include "device/kit/VoruzaDevicePenPasteboardItem.h"
 
 std::shared_ptr<VoruzaDevicePenPasteboardItem> VoruzaDevicePenPasteboardItem::initWithContent(ns::Data content,
-                                                                                            std::string contentType)
+                                                                                              std::string contentType)
 {
-    return std::make_shared<VoruzaDevicePenPasteboardItem>(std::move(content), std::move(contentType),
-                                                           ns::Date::now());
+    return std::make_shared<VoruzaDevicePenPasteboardItem>(std::move(content), std::move(contentType), ns::Date::now());
 }
 
 VoruzaDevicePenPasteboardItem::VoruzaDevicePenPasteboardItem(ns::Data content, std::string contentType,

@@ -3,7 +3,7 @@
 #include "device/vector/VoruzaDeviceVectorPath.h"
 
 std::shared_ptr<VoruzaDeviceVectorPath> VoruzaDeviceStraven::subPathOnTracedPathBeyondStartingPoint(cg::Point,
-                                                                                                   cg::Point)
+                                                                                                    cg::Point)
 {
     return VoruzaDeviceVectorPath::pathWithSegments({}, false);
 }

@@ -83,7 +83,7 @@ public:
     // The rest of the trace path beyond the point, onwards in the direction the previous point gives; an
     // empty open path while not tracing.
     virtual std::shared_ptr<VoruzaDeviceVectorPath>
-    subPathOnTracedPathBeyondStartingPoint(cg::Point, cg::Point /*withPreviousPoint*/);
+        subPathOnTracedPathBeyondStartingPoint(cg::Point, cg::Point /*withPreviousPoint*/);
 
 private:
     std::weak_ptr<VoruzaDeviceStravenDelegate> delegate_;

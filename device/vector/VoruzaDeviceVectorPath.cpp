@@ -50,7 +50,7 @@ double distanceToPiece(cg::Point p, cg::Point a, cg::Point b)
 } // namespace
 
 std::shared_ptr<VoruzaDeviceVectorSegmentLine> VoruzaDeviceVectorSegmentLine::lineForStartPoint(cg::Point start,
-                                                                                               cg::Point endPoint)
+                                                                                                cg::Point endPoint)
 {
     auto line = std::make_shared<VoruzaDeviceVectorSegmentLine>();
     line->start_ = start;
@@ -165,8 +165,8 @@ VoruzaDeviceVectorSegmentBezierCurve::curveForStartPoint(cg::Point start, cg::Po
     return curve;
 }
 
-std::shared_ptr<VoruzaDeviceVectorPath> VoruzaDeviceVectorPath::pathWithSegments(
-    std::vector<VoruzaDeviceVectorSegmentPtr> segments, bool andClosedPath)
+std::shared_ptr<VoruzaDeviceVectorPath>
+VoruzaDeviceVectorPath::pathWithSegments(std::vector<VoruzaDeviceVectorSegmentPtr> segments, bool andClosedPath)
 {
     auto path = std::make_shared<VoruzaDeviceVectorPath>();
     path->segments_ = std::move(segments);
@@ -208,7 +208,8 @@ cg::Point VoruzaDeviceVectorPath::pointForPathOffset(VoruzaDevicePathOffset offs
     return segments_[offset.segmentIndex]->pointForT(offset.t);
 }
 
-std::shared_ptr<VoruzaDeviceVectorShape> VoruzaDeviceVectorShape::shapeWithPaths(std::vector<VoruzaDeviceVectorPathPtr> paths)
+std::shared_ptr<VoruzaDeviceVectorShape>
+VoruzaDeviceVectorShape::shapeWithPaths(std::vector<VoruzaDeviceVectorPathPtr> paths)
 {
     auto shape = std::make_shared<VoruzaDeviceVectorShape>();
     shape->paths_ = std::move(paths);

@@ -72,7 +72,10 @@ GroupDurationAnimator::GroupDurationAnimator(AnimationCoordinator& coordinator, 
 {
 }
 
-GroupDurationAnimator::~GroupDurationAnimator() { GroupDurationAnimator::stop(); }
+GroupDurationAnimator::~GroupDurationAnimator()
+{
+    GroupDurationAnimator::stop();
+}
 
 void GroupDurationAnimator::start()
 {

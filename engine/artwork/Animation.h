@@ -28,7 +28,8 @@ struct ChangeAnimationRate : base::Event {
 };
 
 // The process-wide clock of the animators; the frame loop listens to it and calls it back on each frame.
-class AnimationCoordinator : public base::MultiEventDispatcher<UpdateAnimations, RunningAnimations, ChangeAnimationRate> {
+class AnimationCoordinator
+    : public base::MultiEventDispatcher<UpdateAnimations, RunningAnimations, ChangeAnimationRate> {
 public:
     static AnimationCoordinator& instance();
     AnimationCoordinator() = default;

@@ -35,18 +35,30 @@ std::shared_ptr<graphics::FigureGraphic> ArtworkFactory::beginFigure(std::uint64
     return graphics::FigureGraphic::create(top().collective(), id);
 }
 
-void ArtworkFactory::endFigure(const std::shared_ptr<graphics::FigureGraphic>& figure) { top().addChild(*figure); }
+void ArtworkFactory::endFigure(const std::shared_ptr<graphics::FigureGraphic>& figure)
+{
+    top().addChild(*figure);
+}
 
 std::shared_ptr<graphics::ImageGraphic> ArtworkFactory::beginImage(std::uint64_t id)
 {
     return graphics::ImageGraphic::create(top().collective(), id);
 }
 
-void ArtworkFactory::endImage(const std::shared_ptr<graphics::ImageGraphic>& image) { top().addChild(*image); }
+void ArtworkFactory::endImage(const std::shared_ptr<graphics::ImageGraphic>& image)
+{
+    top().addChild(*image);
+}
 
-shapes::Image ArtworkFactory::createImage(const std::string& path) { return shapes::Image::createFromFile(path, ""); }
+shapes::Image ArtworkFactory::createImage(const std::string& path)
+{
+    return shapes::Image::createFromFile(path, "");
+}
 
-shapes::Shading ArtworkFactory::brushShading(const std::string& guid) { return shapes::BrushesShading(guid, ""); }
+shapes::Shading ArtworkFactory::brushShading(const std::string& guid)
+{
+    return shapes::BrushesShading(guid, "");
+}
 
 std::shared_ptr<Layer> ArtworkFactory::createLayer(std::uint64_t id)
 {

@@ -39,7 +39,8 @@ bool Renditions::useTexturedRendering(const graphics::GraphicPredicate& predicat
     for (const graphics::Graphic& child : root) {
         const auto* type = artwork_.configuration().layerType(i, n);
         if (predicate(child) && type &&
-            (type->preferredAPI() == renderer::RenderAPI::GL || type->preferredAPI() == renderer::RenderAPI::DirectGL)) {
+            (type->preferredAPI() == renderer::RenderAPI::GL ||
+             type->preferredAPI() == renderer::RenderAPI::DirectGL)) {
             return true;
         }
         ++i;
@@ -88,8 +89,7 @@ void Renditions::render(renderer::ImageRenderTarget& target, const geom::Affinit
 }
 
 std::shared_ptr<const cg::Image> Renditions::getImage(const geom::Affinity<float>& transform, unsigned long width,
-                                                      unsigned long height, float scale,
-                                                      const std::string& background,
+                                                      unsigned long height, float scale, const std::string& background,
                                                       const graphics::GraphicPredicate& predicate) const
 {
     renderer::ImageRenderTarget target(useTexturedRendering(predicate));

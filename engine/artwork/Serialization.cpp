@@ -78,8 +78,7 @@ SVGSerialization::SVGSerialization(Artwork& artwork)
 bool SVGSerialization::load(const std::string& path, ArtworkFactory& factory, const base::Progress& progress)
 {
     return loadWith(
-        artwork_, factory, path,
-        [&] { return graphics::GraphicsSVGConsumer::parse(schema_, factory, path, progress); },
+        artwork_, factory, path, [&] { return graphics::GraphicsSVGConsumer::parse(schema_, factory, path, progress); },
         &graphics::GraphicsSVGConsumer::parseIdSeed);
 }
 

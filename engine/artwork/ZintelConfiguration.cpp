@@ -73,8 +73,8 @@ void ZintelArtworkFactory::finalize()
         if (dynamic_cast<Layer*>(child.get())) {
             continue;
         }
-        if (!dynamic_cast<graphics::FigureGraphic*>(child.get()) && !dynamic_cast<graphics::ImageGraphic*>(child.get()) &&
-            !dynamic_cast<graphics::Group*>(child.get())) {
+        if (!dynamic_cast<graphics::FigureGraphic*>(child.get()) &&
+            !dynamic_cast<graphics::ImageGraphic*>(child.get()) && !dynamic_cast<graphics::Group*>(child.get())) {
             throw base::Fault(BaseFault::XMLParseError);
         }
         loose.push_back(child);
@@ -196,9 +196,8 @@ public:
         const shapes::StrokeLayer& stroke = paint.strokeLayer();
         const shapes::Shading& shading = stroke.shading();
         const auto* mode = stroke.blendMode();
-        const auto* pencil = shading.is<shapes::PencilShading>()
-                                 ? static_cast<const shapes::PencilShading*>(shading.value())
-                                 : nullptr;
+        const auto* pencil =
+            shading.is<shapes::PencilShading>() ? static_cast<const shapes::PencilShading*>(shading.value()) : nullptr;
         const auto* pen =
             shading.is<shapes::PenShading>() ? static_cast<const shapes::PenShading*>(shading.value()) : nullptr;
         if (mode == shapes::BlendModeErase::get()) {
@@ -224,16 +223,21 @@ public:
             } else if (type == 0 || type == 3) {
                 ++s_.markerChisel_;
             }
-            if (type >= 2) s_.raise(2);
-            if (mode != shapes::BlendModePigment::get()) s_.raise(4);
-            if (marker->seed() >= 0) s_.raise(4);
+            if (type >= 2)
+                s_.raise(2);
+            if (mode != shapes::BlendModePigment::get())
+                s_.raise(4);
+            if (marker->seed() >= 0)
+                s_.raise(4);
         } else if (shading.is<shapes::BrushesShading>()) {
             const auto* brush = static_cast<const shapes::BrushesShading*>(shading.value());
             ++s_.brushes_;
             s_.guids_.insert(brush->guid());
             s_.raise(1);
-            if (brush->flow() > 0) s_.raise(3);
-            if (mode != shapes::BlendModeNormal::get()) s_.raise(4);
+            if (brush->flow() > 0)
+                s_.raise(3);
+            if (mode != shapes::BlendModeNormal::get())
+                s_.raise(4);
         } else if (shading.is<shapes::AquarellShading>()) {
             s_.raise(5);
         }

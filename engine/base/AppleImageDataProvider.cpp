@@ -71,8 +71,8 @@ std::shared_ptr<AnyDataProvider> AppleImageDataProvider::data() const
     if (!image_ || !image_->data() || image_->byteCount() == 0)
         return nullptr;
     if (!bytes_)
-        bytes_ = std::make_shared<const std::string>(reinterpret_cast<const char*>(image_->data()),
-                                                     image_->byteCount());
+        bytes_ =
+            std::make_shared<const std::string>(reinterpret_cast<const char*>(image_->data()), image_->byteCount());
     return std::make_shared<MemoryDataProvider>(bytes_->data(), bytes_->size(), false);
 }
 
@@ -107,7 +107,8 @@ std::vector<std::uint8_t> packedPixels(const ImageDataProvider& image)
     if (sequential)
         sequential->rewind();
     for (std::uint64_t y = 0; y < h; ++y) {
-        unsigned long n = random ? random->read(row.data(), y * stride, rowBytes) : sequential->read(row.data(), rowBytes);
+        unsigned long n =
+            random ? random->read(row.data(), y * stride, rowBytes) : sequential->read(row.data(), rowBytes);
         if (n != rowBytes)
             platformFailure();
         if (sequential && y + 1 < h && stride > rowBytes)

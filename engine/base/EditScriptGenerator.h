@@ -7,8 +7,7 @@ namespace base {
 // Receives a shortest edit script of insertions and deletions between two random-access sequences as
 // runs, in order along both: kept runs of A (`both`), deleted runs of A (`onlya`), inserted runs of B
 // (`onlyb`). Adjacent kept runs are merged; at each gap the deletions come before the insertions.
-template <class IterA, class IterB>
-class EditScriptGenerator {
+template <class IterA, class IterB> class EditScriptGenerator {
 public:
     virtual ~EditScriptGenerator() = default;
     virtual void onlya(IterA first, IterA last) = 0;

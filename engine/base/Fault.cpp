@@ -40,8 +40,8 @@ Fault Fault::fromErrno(int errnum, const std::string& path)
     char text[256];
     // The GNU strerror_r returns its text, which may not be in the buffer.
     const char* message = strerror_r(errnum, text, sizeof text);
-    auto info = ns::Dictionary::create({{ns::kLocalizedDescriptionKey, ns::Value(std::string(message))},
-                                        {ns::kFilePathErrorKey, ns::Value(path)}});
+    auto info = ns::Dictionary::create(
+        {{ns::kLocalizedDescriptionKey, ns::Value(std::string(message))}, {ns::kFilePathErrorKey, ns::Value(path)}});
     return Fault(ns::Error::create(ns::kPOSIXErrorDomain, errnum, info));
 }
 

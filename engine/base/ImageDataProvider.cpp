@@ -104,8 +104,8 @@ bool equal(const std::shared_ptr<ImageDataProvider>& a, const std::shared_ptr<Im
         return true;
     if (!a || !b)
         return false;
-    if (a->xsize() != b->xsize() || a->ysize() != b->ysize() || a->zsize() != b->zsize() ||
-        a->xstep() != b->xstep() || a->bpc() != b->bpc() || a->invert() != b->invert())
+    if (a->xsize() != b->xsize() || a->ysize() != b->ysize() || a->zsize() != b->zsize() || a->xstep() != b->xstep() ||
+        a->bpc() != b->bpc() || a->invert() != b->invert())
         return false;
     auto da = randomAccess(*a);
     auto db = randomAccess(*b);

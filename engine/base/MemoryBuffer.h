@@ -7,8 +7,7 @@
 namespace base {
 
 // A growable array of trivially copyable elements.
-template <typename T>
-class MemoryBuffer {
+template <typename T> class MemoryBuffer {
 public:
     MemoryBuffer() : ptr_(static_cast<T*>(std::malloc(128 * sizeof(T)))), capacity_(128)
     {

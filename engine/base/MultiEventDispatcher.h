@@ -24,15 +24,14 @@ public:
 };
 
 template <class E>
-inline constexpr bool isNullEvent = std::is_same_v<E, NullEvent2> || std::is_same_v<E, NullEvent3> ||
-                                    std::is_same_v<E, NullEvent4> || std::is_same_v<E, NullEvent5> ||
-                                    std::is_same_v<E, NullEvent6>;
+inline constexpr bool isNullEvent =
+    std::is_same_v<E, NullEvent2> || std::is_same_v<E, NullEvent3> || std::is_same_v<E, NullEvent4> ||
+    std::is_same_v<E, NullEvent5> || std::is_same_v<E, NullEvent6>;
 
 // The ordered listener list of one event type. The list is copy-on-write: a delivery holds a reference to
 // the storage it started with, so listeners may change the list, or destroy the source, while it runs.
 // Main thread only: the count is a plain integer.
-template <class E>
-class SingleEventDispatcherImpl {
+template <class E> class SingleEventDispatcherImpl {
 public:
     struct Storage {
         std::uint32_t count = 1;
@@ -105,8 +104,9 @@ private:
 };
 
 template <class E>
-    requires isNullEvent<E>
-class SingleEventDispatcherImpl<E> : public NullEventDispatcher {};
+requires isNullEvent<E>
+class SingleEventDispatcherImpl<E> : public NullEventDispatcher {
+};
 
 // The dispatcher an event source derives from: one listener list per event type, created with the first
 // listener. It never owns its listeners; a listener removes itself before it goes away.
@@ -169,8 +169,8 @@ public:
             return;
         }
         const std::type_info& type = typeid(event);
-        deliver<E1>(type, event) || deliver<E2>(type, event) || deliver<E3>(type, event) ||
-            deliver<E4>(type, event) || deliver<E5>(type, event) || deliver<E6>(type, event);
+        deliver<E1>(type, event) || deliver<E2>(type, event) || deliver<E3>(type, event) || deliver<E4>(type, event) ||
+            deliver<E5>(type, event) || deliver<E6>(type, event);
     }
 
     Impl& impl() const
@@ -182,15 +182,13 @@ public:
     }
 
 private:
-    template <class E>
-    static const SingleEventDispatcherImpl<E>& list(const Impl& impl)
+    template <class E> static const SingleEventDispatcherImpl<E>& list(const Impl& impl)
     {
         static_assert(!isNullEvent<E>, "not an event type of this dispatcher");
         return impl;
     }
 
-    template <class E>
-    bool deliver(const std::type_info& type, const Event& event) const
+    template <class E> bool deliver(const std::type_info& type, const Event& event) const
     {
         if constexpr (isNullEvent<E>) {
             return false;

@@ -16,8 +16,7 @@ public:
     void signal() const;
 };
 
-template <class T>
-class PromiseData : public AnyPromiseData {
+template <class T> class PromiseData : public AnyPromiseData {
 public:
     void setData(const T& data)
     {
@@ -53,11 +52,9 @@ private:
     bool ready_ = false;
 };
 
-template <class T>
-class Future;
+template <class T> class Future;
 
-template <class T>
-class Promise {
+template <class T> class Promise {
 public:
     Promise() : data_(std::make_shared<PromiseData<T>>()) {}
 
@@ -69,8 +66,7 @@ private:
     std::shared_ptr<PromiseData<T>> data_;
 };
 
-template <class T>
-class Future {
+template <class T> class Future {
 public:
     Future() = default;
     explicit Future(std::shared_ptr<PromiseData<T>> data) : data_(std::move(data)) {}

@@ -53,8 +53,8 @@ std::uint32_t murmur3(const void* data, int length, unsigned int seed)
 
     for (int i = 0; i < blocks; ++i) {
         const unsigned char* b = bytes + 4 * i;
-        std::uint32_t k = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
-                          std::uint32_t(b[3]) << 24;
+        std::uint32_t k =
+            std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
         k *= c1;
         k = rotl(k, 15);
         k *= c2;

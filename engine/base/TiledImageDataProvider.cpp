@@ -53,8 +53,7 @@ std::shared_ptr<AnyDataProvider> TiledImageDataProvider::data() const
         std::uint64_t x0 = i * tilexsize(), y0 = j * tileysize();
         std::uint64_t w = image->xsize(), h = image->ysize(), tileStride = image->ystep();
         // A tile must lie inside its cell of the grid, or it would write past the buffer.
-        if (image->xstep() != step || w > std::min(tilexsize(), xsize() - x0) ||
-            h > std::min(tileysize(), rows - y0))
+        if (image->xstep() != step || w > std::min(tilexsize(), xsize() - x0) || h > std::min(tileysize(), rows - y0))
             throw std::range_error("Insufficient data");
         std::uint64_t rowBytes = w * step;
         unsigned char* destination = buffer + x0 * step + y0 * stride;
@@ -87,8 +86,9 @@ TiledImageDataProviderAdapter::TiledImageDataProviderAdapter(std::shared_ptr<Ima
 {
 }
 
-std::shared_ptr<TiledImageDataProvider> TiledImageDataProviderAdapter::adapt(
-    const std::shared_ptr<ImageDataProvider>& image, std::uint64_t tilexsize, std::uint64_t tileysize)
+std::shared_ptr<TiledImageDataProvider>
+TiledImageDataProviderAdapter::adapt(const std::shared_ptr<ImageDataProvider>& image, std::uint64_t tilexsize,
+                                     std::uint64_t tileysize)
 {
     if (!image)
         return nullptr;

@@ -19,7 +19,10 @@ geom::Box<float> pageBox(const Graphic& graphic, const geom::Box<float>& box)
     return graphic.globalTransform(nullptr).transform(box);
 }
 
-geom::Box<float> boundsOf(const Graphic& graphic) { return pageBox(graphic, graphic.invalidationBounds()); }
+geom::Box<float> boundsOf(const Graphic& graphic)
+{
+    return pageBox(graphic, graphic.invalidationBounds());
+}
 
 } // namespace
 
@@ -91,7 +94,10 @@ void Damage::Listener::setRoot(Graphic* root)
     }
 }
 
-Graphic* Damage::Listener::root() const { return root_.lock().get(); }
+Graphic* Damage::Listener::root() const
+{
+    return root_.lock().get();
+}
 
 void Damage::Listener::add(Graphic& graphic, const Group* parent)
 {

@@ -305,9 +305,12 @@ private:
 
 std::unique_ptr<ElementParser> ElementsParser::startElement(const std::string& path, const Attrs&)
 {
-    if (path == "/Group") return std::make_unique<GroupParser>(state_);
-    if (path == "/Path") return std::make_unique<PathParser>(state_);
-    if (path == "/BitmapImage") return std::make_unique<BitmapImageParser>(state_);
+    if (path == "/Group")
+        return std::make_unique<GroupParser>(state_);
+    if (path == "/Path")
+        return std::make_unique<PathParser>(state_);
+    if (path == "/BitmapImage")
+        return std::make_unique<BitmapImageParser>(state_);
     return nullptr;
 }
 
@@ -319,7 +322,10 @@ ParserState::ParserState(GraphicsFactory& factory, const std::string& path) : fa
     directory_ = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::unique_ptr<ElementParser> ParserState::rootParser() { return std::make_unique<RootParser>(*this); }
+std::unique_ptr<ElementParser> ParserState::rootParser()
+{
+    return std::make_unique<RootParser>(*this);
+}
 
 } // namespace xml::fxg
 

@@ -26,7 +26,10 @@ using D = std::pair<const char*, const char*>;
 using F = std::pair<const char*, float>;
 using C = std::pair<const char*, xml::color>;
 
-xml::color rgb(const geom::Vector<4, float>& c) { return xml::color(c[0], c[1], c[2]); }
+xml::color rgb(const geom::Vector<4, float>& c)
+{
+    return xml::color(c[0], c[1], c[2]);
+}
 
 void writeId(Stream& s, std::uint64_t id)
 {

@@ -85,8 +85,10 @@ void GraphicsSVGSchema::visitShadingCSS(ShadingCSS::Visitor& visitor) const
 {
     // In registration order, so that the first handler giving a class name is always the same one.
     std::unordered_set<const ShadingCSS*> inTypes, inNames;
-    for (const auto& [type, h] : impl_->byType) inTypes.insert(h);
-    for (const auto& [name, h] : impl_->byName) inNames.insert(h);
+    for (const auto& [type, h] : impl_->byType)
+        inTypes.insert(h);
+    for (const auto& [name, h] : impl_->byName)
+        inNames.insert(h);
     for (const auto& h : impl_->owned) {
         if (inTypes.count(h.get())) {
             visitor(*h);
@@ -140,18 +142,24 @@ shapes::Shading GraphicsSVGSchema::shadingForCSS(GraphicsFactory& factory, const
 
 const char* GraphicsSVGSchema::nameForBlendMode(const shapes::BlendModeDefinition* mode)
 {
-    if (mode == shapes::BlendModeErase::get()) return "erase";
-    if (mode == shapes::BlendModePigment::get()) return "pigment";
-    if (mode == shapes::BlendModeMinMul::get()) return "minmul";
+    if (mode == shapes::BlendModeErase::get())
+        return "erase";
+    if (mode == shapes::BlendModePigment::get())
+        return "pigment";
+    if (mode == shapes::BlendModeMinMul::get())
+        return "minmul";
     return "normal";
 }
 
 const shapes::BlendModeDefinition* GraphicsSVGSchema::blendModeForName(const char* name)
 {
     if (name) {
-        if (std::strcmp(name, "erase") == 0) return shapes::BlendModeErase::get();
-        if (std::strcmp(name, "pigment") == 0) return shapes::BlendModePigment::get();
-        if (std::strcmp(name, "minmul") == 0) return shapes::BlendModeMinMul::get();
+        if (std::strcmp(name, "erase") == 0)
+            return shapes::BlendModeErase::get();
+        if (std::strcmp(name, "pigment") == 0)
+            return shapes::BlendModePigment::get();
+        if (std::strcmp(name, "minmul") == 0)
+            return shapes::BlendModeMinMul::get();
     }
     return shapes::BlendModeNormal::get();
 }

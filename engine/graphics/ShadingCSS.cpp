@@ -23,7 +23,8 @@ using D = std::pair<const char*, const char*>;
 
 void roundCaps(CSSProducer& css, bool fillNone)
 {
-    css << D("stroke-linecap", "round") << D("stroke-linejoin", "round") << std::pair<const char*, int>("stroke-miterlimit", 10);
+    css << D("stroke-linecap", "round") << D("stroke-linejoin", "round")
+        << std::pair<const char*, int>("stroke-miterlimit", 10);
     if (fillNone) {
         css << D("fill", "none");
     }
@@ -42,7 +43,10 @@ std::string PenShadingCSS::cssForClass(int, CSSProducer& css) const
     return "pen";
 }
 
-std::string PenShadingCSS::classForShading(const shapes::Shading&) const { return "pen"; }
+std::string PenShadingCSS::classForShading(const shapes::Shading&) const
+{
+    return "pen";
+}
 
 const shapes::BlendModeDefinition* PenShadingCSS::defaultBlendMode(const shapes::Shading&) const
 {
@@ -71,7 +75,10 @@ std::string PencilShadingCSS::cssForClass(int, CSSProducer& css) const
     return "pencil";
 }
 
-std::string PencilShadingCSS::classForShading(const shapes::Shading&) const { return "pencil"; }
+std::string PencilShadingCSS::classForShading(const shapes::Shading&) const
+{
+    return "pencil";
+}
 
 const shapes::BlendModeDefinition* PencilShadingCSS::defaultBlendMode(const shapes::Shading&) const
 {

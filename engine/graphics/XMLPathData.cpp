@@ -22,7 +22,10 @@ namespace {
 constexpr char kBinaryMark[] = "(base64)";
 constexpr std::size_t kBinaryMarkLength = sizeof kBinaryMark - 1;
 
-[[noreturn]] void unexpected() { throw std::logic_error("Unexpected path data"); }
+[[noreturn]] void unexpected()
+{
+    throw std::logic_error("Unexpected path data");
+}
 
 std::size_t appendFloat(char* buffer, std::size_t at, float value)
 {
@@ -90,8 +93,8 @@ void parseBinary(const char* text, std::vector<CurveT>& curves, std::vector<geom
         for (std::size_t i = 0; i < n; ++i) {
             for (int c = 0; c < N; ++c) {
                 const unsigned char* b = bytes.ptr() + (i * N + std::size_t(c)) * 4;
-                const std::uint32_t bits = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
-                                           std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+                const std::uint32_t bits = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+                                           std::uint32_t(b[3]) << 24;
                 out[i].c[c] = std::bit_cast<float>(bits);
             }
         }
@@ -100,7 +103,10 @@ void parseBinary(const char* text, std::vector<CurveT>& curves, std::vector<geom
     }
 }
 
-bool isBinary(const char* text) { return std::strncmp(text, kBinaryMark, kBinaryMarkLength) == 0; }
+bool isBinary(const char* text)
+{
+    return std::strncmp(text, kBinaryMark, kBinaryMarkLength) == 0;
+}
 
 } // namespace
 
@@ -264,9 +270,11 @@ void PathConsumer::sanitize()
                     p = Point{0, 0};
                 }
             } else if (i == 0) {
-                for (std::size_t k = i; k < j; ++k) pts[k] = pts[j];
+                for (std::size_t k = i; k < j; ++k)
+                    pts[k] = pts[j];
             } else if (j == n) {
-                for (std::size_t k = i; k < j; ++k) pts[k] = pts[i - 1];
+                for (std::size_t k = i; k < j; ++k)
+                    pts[k] = pts[i - 1];
             } else {
                 const Point a = pts[i - 1], b = pts[j];
                 const float runs = float(j - i + 1);

@@ -23,7 +23,10 @@ Stream& Stream::operator<<(const char* text)
     return *this;
 }
 
-Stream& Stream::operator<<(bool value) { return *this << (value ? "true" : "false"); }
+Stream& Stream::operator<<(bool value)
+{
+    return *this << (value ? "true" : "false");
+}
 
 Stream& Stream::operator<<(int value)
 {
@@ -66,7 +69,10 @@ Stream& Stream::operator<<(const geom::Affinity<float>& m)
     return *this << m.a << " " << m.c << " " << m.b << " " << m.d << " " << m.tx << " " << m.ty;
 }
 
-void Stream::beginAttribute(const char* name) { *this << " " << name << "=\""; }
+void Stream::beginAttribute(const char* name)
+{
+    *this << " " << name << "=\"";
+}
 
 void Stream::writeEscaped(const char* text)
 {
@@ -74,14 +80,29 @@ void Stream::writeEscaped(const char* text)
     for (const char* p = text; *p; ++p) {
         const char* ref = nullptr;
         switch (*p) {
-        case '&': ref = "&amp;"; break;
-        case '<': ref = "&lt;"; break;
-        case '>': ref = "&gt;"; break;
-        case '"': ref = "&quot;"; break;
-        case '\n': ref = "&#10;"; break;
-        case '\r': ref = "&#13;"; break;
-        case '\t': ref = "&#9;"; break;
-        default: continue;
+        case '&':
+            ref = "&amp;";
+            break;
+        case '<':
+            ref = "&lt;";
+            break;
+        case '>':
+            ref = "&gt;";
+            break;
+        case '"':
+            ref = "&quot;";
+            break;
+        case '\n':
+            ref = "&#10;";
+            break;
+        case '\r':
+            ref = "&#13;";
+            break;
+        case '\t':
+            ref = "&#9;";
+            break;
+        default:
+            continue;
         }
         write(run, std::size_t(p - run));
         *this << ref;

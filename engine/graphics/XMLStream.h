@@ -20,7 +20,10 @@ private:
 };
 
 // An attribute: written as a blank, the name, "=" and the quoted value.
-template <class T> std::pair<const char*, T> attr(const char* name, T value) { return {name, std::move(value)}; }
+template <class T> std::pair<const char*, T> attr(const char* name, T value)
+{
+    return {name, std::move(value)};
+}
 
 // Text output of the document writers over another sink, which it neither owns nor flushes on destruction.
 class Stream : public base::Sink {
@@ -44,7 +47,10 @@ public:
 
     // String values are escaped, so any text survives a reading back.
     Stream& operator<<(const std::pair<const char*, const char*>& a);
-    Stream& operator<<(const std::pair<const char*, std::string>& a) { return *this << attr(a.first, a.second.c_str()); }
+    Stream& operator<<(const std::pair<const char*, std::string>& a)
+    {
+        return *this << attr(a.first, a.second.c_str());
+    }
     Stream& operator<<(const std::pair<const char*, float>& a);
     Stream& operator<<(const std::pair<const char*, int>& a);
     Stream& operator<<(const std::pair<const char*, unsigned long long>& a);

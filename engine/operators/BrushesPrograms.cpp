@@ -41,9 +41,8 @@ const GPUTarget::Key& settingsKey()
 
 MemoryTextureProvider BrushesTextureProvider::textureProviderFor(const BrushEngine::Image& image)
 {
-    return image.channels == 1
-               ? MemoryTextureProvider::LUMINANCE8("", image.width, image.height, image.pixels.get())
-               : MemoryTextureProvider::BGRA8("", image.width, image.height, image.pixels.get());
+    return image.channels == 1 ? MemoryTextureProvider::LUMINANCE8("", image.width, image.height, image.pixels.get())
+                               : MemoryTextureProvider::BGRA8("", image.width, image.height, image.pixels.get());
 }
 
 void AllBrushesSettings::destroy()
@@ -128,8 +127,8 @@ bool BrushesProgram::preprocess(std::string& vertex, std::string& fragment)
 void BrushesProgram::bindAttributes()
 {
     static const ProgramBridge::AttributeDesc attributes[] = {
-        {"a_pos", ProgramBridge::Type::Vec2, 0, 0},   {"a_uv", ProgramBridge::Type::Vec2, 1, 8},
-        {"a_mul", ProgramBridge::Type::UByte4, 2, 16}, {"a_add", ProgramBridge::Type::UByte4, 3, 20},
+        {"a_pos", ProgramBridge::Type::Vec2, 0, 0},        {"a_uv", ProgramBridge::Type::Vec2, 1, 8},
+        {"a_mul", ProgramBridge::Type::UByte4, 2, 16},     {"a_add", ProgramBridge::Type::UByte4, 3, 20},
         {"a_distance", ProgramBridge::Type::Float, 4, 24}, {"a_width", ProgramBridge::Type::Float, 5, 28},
     };
     bridge()->declareAttributes(attributes, 6);
@@ -143,9 +142,9 @@ void BrushesProgram::getUniforms()
         {"uvoffsets2", ProgramBridge::Type::Vec4},      {"screenscaleoffset", ProgramBridge::Type::Vec4},
     };
     static const ProgramBridge::UniformDesc fragment[] = {
-        {"mono", ProgramBridge::Type::Float},      {"aascale", ProgramBridge::Type::Float},
+        {"mono", ProgramBridge::Type::Float},        {"aascale", ProgramBridge::Type::Float},
         {"noiseamount", ProgramBridge::Type::Float}, {"ustartend", ProgramBridge::Type::Vec4},
-        {"weightramp", ProgramBridge::Type::Vec3}, {"binarize", ProgramBridge::Type::Float},
+        {"weightramp", ProgramBridge::Type::Vec3},   {"binarize", ProgramBridge::Type::Float},
         {"rgb2luma", ProgramBridge::Type::Vec3},
     };
     bridge()->declareVSUniforms(vertex, 6);
@@ -237,10 +236,10 @@ void BrushesProgram::setUpCommon(const BrushesSettings& settings, const geom::Af
 
 // --- variants
 
-#define PELLOC_BRUSHES_FILES(Name, vertex, fragment)                                                                \
-    bool Name::load(RenderContext& context)                                                                          \
-    {                                                                                                                \
-        return loadFiles(context, "pelloc.bundle/" vertex, "pelloc.bundle/" fragment);                               \
+#define PELLOC_BRUSHES_FILES(Name, vertex, fragment)                                                                   \
+    bool Name::load(RenderContext& context)                                                                            \
+    {                                                                                                                  \
+        return loadFiles(context, "pelloc.bundle/" vertex, "pelloc.bundle/" fragment);                                 \
     }
 
 PELLOC_BRUSHES_FILES(BrushesProgramUnweighted, "brushes_stroke.vsh", "brushes_unweighted.fsh")

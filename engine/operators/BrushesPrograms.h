@@ -101,12 +101,12 @@ private:
     std::shared_ptr<gpu::Texture> noise_;
 };
 
-#define PELLOC_BRUSHES_PROGRAM(Name)                                                                                \
-    class Name final : public BrushesProgram {                                                                       \
-    public:                                                                                                          \
-        bool load(gpu::RenderContext& context) override;                                                             \
-        void setUp(const BrushesSettings& settings, const geom::Affinity<float>& view, BrushEngine::StrokeMode mode, \
-                   BrushEngine::WrapMode wrap, float length) override;                                               \
+#define PELLOC_BRUSHES_PROGRAM(Name)                                                                                   \
+    class Name final : public BrushesProgram {                                                                         \
+    public:                                                                                                            \
+        bool load(gpu::RenderContext& context) override;                                                               \
+        void setUp(const BrushesSettings& settings, const geom::Affinity<float>& view, BrushEngine::StrokeMode mode,   \
+                   BrushEngine::WrapMode wrap, float length) override;                                                 \
     };
 
 PELLOC_BRUSHES_PROGRAM(BrushesProgramUnweighted)

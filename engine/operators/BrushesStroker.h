@@ -36,9 +36,8 @@ public:
     static void configure(GPUTargetFactory& factory, const shapes::BrushesShading& shading);
     // The installed resolver; empty when none.
     static std::shared_ptr<BrushResolver> brushResolver();
-    static std::shared_ptr<gpu::Texture> UploadTextureAndResampleIfNeeded(gpu::RenderContext& context,
-                                                                          BrushEngine::ImageRef image,
-                                                                          float& heightFraction);
+    static std::shared_ptr<gpu::Texture>
+    UploadTextureAndResampleIfNeeded(gpu::RenderContext& context, BrushEngine::ImageRef image, float& heightFraction);
 
     bool supportsInk(const shapes::StrokeLayer&) const override { return false; }
     geom::Box<float> draw(TexturedContextState& state, const shapes::Curve& curve, const shapes::CurveData& data,

@@ -238,8 +238,7 @@ bool CircularSweptCurveTriangulator::mergeable(const PointRecord& next) const
     return true;
 }
 
-bool CircularSweptCurveTriangulator::onChord(const std::vector<PointRecord>& points, const Vec2& a,
-                                             const Vec2& b) const
+bool CircularSweptCurveTriangulator::onChord(const std::vector<PointRecord>& points, const Vec2& a, const Vec2& b) const
 {
     const float tolerance = params_.minStep / 2;
     const Vec2 chord = b - a;
@@ -303,8 +302,7 @@ void CircularSweptCurveTriangulator::lineTo(const Vec2& point, const Vec2& norma
                 committed = true;
             } else if (!room) {
                 splitBatch();
-            } else if (T_ > B_.data[0] * params_.minStripFactor || trailFull_ ||
-                       !onChord(trail_, A_.point, C_.point)) {
+            } else if (T_ > B_.data[0] * params_.minStripFactor || trailFull_ || !onChord(trail_, A_.point, C_.point)) {
                 // Long enough to keep, or one that a chord from its start would cut across, as at a turn too
                 // tight for the flattener's finest step: dropped, its points' discs would go undrawn.
                 applycap(B_, Q_, T_);

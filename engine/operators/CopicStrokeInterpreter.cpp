@@ -46,8 +46,7 @@ float interpolate(const std::vector<float>& table, float x)
     return (1 - (b - float(i))) * table[i] + (b - float(i)) * table[i + 1];
 }
 
-void CopicStrokeInterpreter::StartDynamics::assign(float widthFactor, float startFlow_, float duration,
-                                                   float dilation_)
+void CopicStrokeInterpreter::StartDynamics::assign(float widthFactor, float startFlow_, float duration, float dilation_)
 {
     startWidths = {{0, 1, 2, 3}, {widthFactor, widthFactor, widthFactor, widthFactor}};
     widthRampFraction = 1;
@@ -290,8 +289,7 @@ float CopicStrokeInterpreter::beginTail(double time, float speed)
     return impl_->beginTail(time, speed);
 }
 
-void CopicStrokeInterpreter::endStroke(double time, int count, const Vec2* points, float tailLength,
-                                       float tailFraction)
+void CopicStrokeInterpreter::endStroke(double time, int count, const Vec2* points, float tailLength, float tailFraction)
 {
     impl_->endStroke(time, count, points, tailLength, tailFraction);
     impl_->closeJoin();

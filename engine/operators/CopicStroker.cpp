@@ -264,9 +264,8 @@ MarkerSettings& MarkerSettings::instance(GPUTargetFactory& factory, int slot)
 }
 
 bool MarkerSettings::setTextures(RenderContext& context, const gpu::TextureProvider& stampProvider,
-                                 const gpu::TextureProvider& secondProvider, const std::string& paperName,
-                                 int method_, const float* kappa_, const float* lambda_, float rate, float gamma_,
-                                 float diameter)
+                                 const gpu::TextureProvider& secondProvider, const std::string& paperName, int method_,
+                                 const float* kappa_, const float* lambda_, float rate, float gamma_, float diameter)
 {
     const float newDiameter = stampProvider.levels() == 1 ? 0 : diameter;
     bool changed = rate != flowrate || gamma_ != gamma || newDiameter != diameter0;
@@ -437,7 +436,7 @@ void MarkerColorProgram::getUniforms()
 {
     static const ProgramBridge::UniformDesc vertex[] = {{"viewMediaMatrix", ProgramBridge::Type::Mat4}};
     static const ProgramBridge::UniformDesc fragment[] = {
-        {"inkForm", ProgramBridge::Type::Int},  {"inkScale", ProgramBridge::Type::Float},
+        {"inkForm", ProgramBridge::Type::Int},   {"inkScale", ProgramBridge::Type::Float},
         {"inkMinT", ProgramBridge::Type::Float}, {"method", ProgramBridge::Type::Int},
         {"color", ProgramBridge::Type::Vec4},    {"colorK", ProgramBridge::Type::Vec4},
         {"colorS", ProgramBridge::Type::Vec4},   {"kappa", ProgramBridge::Type::Vec4},

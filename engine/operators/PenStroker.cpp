@@ -241,14 +241,11 @@ bool PenSettings::setTextures(RenderContext& context, const gpu::TextureProvider
 
 const GPUTarget::Key& PenProgram::key(bool dots, bool squareLaw, bool interior, bool joins)
 {
-    static const GPUTarget::Key keys[8] = {GPUTarget::Key("default.pen"),
-                                           GPUTarget::Key("default.pen.square"),
-                                           GPUTarget::Key("default.pen.dots"),
-                                           GPUTarget::Key("default.pen.dots.square"),
-                                           GPUTarget::Key("default.pen.interior"),
-                                           GPUTarget::Key("default.pen.interior.square"),
-                                           GPUTarget::Key("default.pen.joins"),
-                                           GPUTarget::Key("default.pen.joins.square")};
+    static const GPUTarget::Key keys[8] = {
+        GPUTarget::Key("default.pen"),          GPUTarget::Key("default.pen.square"),
+        GPUTarget::Key("default.pen.dots"),     GPUTarget::Key("default.pen.dots.square"),
+        GPUTarget::Key("default.pen.interior"), GPUTarget::Key("default.pen.interior.square"),
+        GPUTarget::Key("default.pen.joins"),    GPUTarget::Key("default.pen.joins.square")};
     return keys[(interior ? 4 : (joins ? 6 : (dots ? 2 : 0))) + (squareLaw ? 1 : 0)];
 }
 
@@ -301,10 +298,10 @@ void PenProgram::getUniforms()
     static const ProgramBridge::UniformDesc vertex[] = {{"modelViewMatrix", ProgramBridge::Type::Mat4},
                                                         {"pixelScale", ProgramBridge::Type::Float}};
     static const ProgramBridge::UniformDesc fragment[] = {
-        {"coverscale", ProgramBridge::Type::Float}, {"flowrate", ProgramBridge::Type::Float},
-        {"gamma", ProgramBridge::Type::Float},      {"diameter0", ProgramBridge::Type::Float},
-        {"color0", ProgramBridge::Type::Vec4},      {"color1", ProgramBridge::Type::Vec4},
-        {"lawScale", ProgramBridge::Type::Float},   {"coverageKept", ProgramBridge::Type::Float},
+        {"coverscale", ProgramBridge::Type::Float},   {"flowrate", ProgramBridge::Type::Float},
+        {"gamma", ProgramBridge::Type::Float},        {"diameter0", ProgramBridge::Type::Float},
+        {"color0", ProgramBridge::Type::Vec4},        {"color1", ProgramBridge::Type::Vec4},
+        {"lawScale", ProgramBridge::Type::Float},     {"coverageKept", ProgramBridge::Type::Float},
         {"strokeNumber", ProgramBridge::Type::Float},
     };
     bridge()->declareVSUniforms(vertex, 2);
@@ -417,8 +414,9 @@ public:
             const float room = 0.75f * widest + 4 * f;
             state_.pushClip({reach.xmin - room, reach.xmax + room, reach.ymin - room, reach.ymax + room}, true);
         };
-        const float number = coverage.begin(*target.renderContext(), unsigned(buffer.width()),
-                                            unsigned(buffer.height()), parameters.blendMode == GPUDrawingProgram::Erase, clearReach);
+        const float number =
+            coverage.begin(*target.renderContext(), unsigned(buffer.width()), unsigned(buffer.height()),
+                           parameters.blendMode == GPUDrawingProgram::Erase, clearReach);
         if (number == 0) {
             state_.popClip();
         }

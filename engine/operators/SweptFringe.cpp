@@ -20,7 +20,6 @@ constexpr float kCodedHalfWidth = 12;
 // lies wholly inside the outline, with its neighbours.
 constexpr float kBandDepth = 4;
 
-
 struct P2 {
     float x, y;
 };
@@ -174,9 +173,8 @@ void SweptFringe::insertCapCentres(std::size_t edges, const First& isFirst, cons
         // fragment takes the stamp's own half width at the centre.
         const float reach = h + fringe_;
         const float held = 0.5f * h / reach;
-        const float slope = std::clamp(0.5f * (vertex(vertices_, neighbour, 0)[5] - vertex(vertices_, e, 0)[5]) /
-                                           (length(span) - h),
-                                       -held, held);
+        const float slope = std::clamp(
+            0.5f * (vertex(vertices_, neighbour, 0)[5] - vertex(vertices_, e, 0)[5]) / (length(span) - h), -held, held);
         for (int side = 0; side < 2; ++side) {
             vertex(vertices_, e, side)[5] -= 2 * slope * reach;
         }
@@ -188,8 +186,8 @@ void SweptFringe::insertCapCentres(std::size_t edges, const First& isFirst, cons
                 }
             }
         }
-        indices_.insert(indices_.end(), {plus, centre, std::uint16_t(centre + 1), std::uint16_t(centre + 1),
-                                         minus, plus});
+        indices_.insert(indices_.end(),
+                        {plus, centre, std::uint16_t(centre + 1), std::uint16_t(centre + 1), minus, plus});
     }
 }
 
@@ -206,7 +204,8 @@ void SweptFringe::splitBody(std::size_t pairs) const
     for (std::size_t t = 0; t + 2 < indices_.size(); t += 3) {
         const std::size_t k[3] = {indices_[t] / 2u, indices_[t + 1] / 2u, indices_[t + 2] / 2u};
         const std::size_t lo = std::min({k[0], k[1], k[2]}), hi = std::max({k[0], k[1], k[2]});
-        const bool two = lo != hi && (k[0] == lo || k[0] == hi) && (k[1] == lo || k[1] == hi) && (k[2] == lo || k[2] == hi);
+        const bool two =
+            lo != hi && (k[0] == lo || k[0] == hi) && (k[1] == lo || k[1] == hi) && (k[2] == lo || k[2] == hi);
         if (two && hi < pairs) {
             byPair.push_back({std::uint64_t(lo) << 32 | hi, t});
             continue;
@@ -389,7 +388,9 @@ void SweptFringe::splitBody(std::size_t pairs) const
     std::vector<std::uint16_t> rebuilt;
     // As the strip builder lays a quad: plus side first.
     auto quad = [](std::vector<std::uint16_t>& out, std::uint16_t a0, std::uint16_t b0, std::uint16_t a1,
-                   std::uint16_t b1) { out.insert(out.end(), {a1, a0, b0, b0, b1, a1}); };
+                   std::uint16_t b1) {
+        out.insert(out.end(), {a1, a0, b0, b0, b1, a1});
+    };
     // The piece between two rows for the strips' program: its outline keeps the cut rows' band vertices, and
     // no side of it runs along a cut row past them.
     auto whole = [&](const Row& a, const Row& b) {
@@ -669,8 +670,8 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
             std::uint16_t previous = 0;
             for (int k = k0; k <= k1; ++k) {
                 const float angle = angleA + delta * float(k) / float(fanSteps);
-                const P2 p = k == 0 ? outerA
-                                    : (k == fanSteps ? outerB : j.centre + hf * P2{std::cos(angle), std::sin(angle)});
+                const P2 p =
+                    k == 0 ? outerA : (k == fanSteps ? outerB : j.centre + hf * P2{std::cos(angle), std::sin(angle)});
                 const std::uint16_t next = carried(p);
                 if (k > k0) {
                     indices_.insert(indices_.end(), {c, previous, next});

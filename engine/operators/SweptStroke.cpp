@@ -27,8 +27,8 @@ geom::Box<float> sweep(const TriDataReceiver& receiver, const shapes::Curve& cur
         return renderer.orthoStroke(curve.points.data(), tolerance, data.values.data(), tolerances, segments, width,
                                     dotFlowFactor, dotScale);
     } else {
-        return renderer.circularStroke(curve.points.data(), tolerance, data.values.data(), tolerances, segments,
-                                       width, dotFlowFactor, dotScale);
+        return renderer.circularStroke(curve.points.data(), tolerance, data.values.data(), tolerances, segments, width,
+                                       dotFlowFactor, dotScale);
     }
 }
 
@@ -41,9 +41,8 @@ geom::Box<float> circularSweep(const TriDataReceiver& receiver, const shapes::Cu
     return sweep<false>(receiver, curve, data, clip, scaleFactor, width, dotFlowFactor, dotScale);
 }
 
-geom::Box<float> orthoSweep(const TriDataReceiver& receiver, const shapes::Curve& curve,
-                            const shapes::CurveData& data, geom::Box<float>& clip, float scaleFactor, float width,
-                            float dotFlowFactor, float dotScale)
+geom::Box<float> orthoSweep(const TriDataReceiver& receiver, const shapes::Curve& curve, const shapes::CurveData& data,
+                            geom::Box<float>& clip, float scaleFactor, float width, float dotFlowFactor, float dotScale)
 {
     return sweep<true>(receiver, curve, data, clip, scaleFactor, width, dotFlowFactor, dotScale);
 }

@@ -21,8 +21,8 @@ geom::Box<float> circularSweep(const TriDataReceiver& receiver, const shapes::Cu
                                float dotFlowFactor, float dotScale);
 
 // The same through the orthogonal (flat-tip) triangulation.
-geom::Box<float> orthoSweep(const TriDataReceiver& receiver, const shapes::Curve& curve,
-                            const shapes::CurveData& data, geom::Box<float>& clip, float scaleFactor, float width,
-                            float dotFlowFactor, float dotScale);
+geom::Box<float> orthoSweep(const TriDataReceiver& receiver, const shapes::Curve& curve, const shapes::CurveData& data,
+                            geom::Box<float>& clip, float scaleFactor, float width, float dotFlowFactor,
+                            float dotScale);
 
 } // namespace renderer

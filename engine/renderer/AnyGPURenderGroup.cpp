@@ -32,18 +32,13 @@ private:
 
 } // namespace
 
-AnyGPURenderGroup::AnyGPURenderGroup(GPURenderGroupUniverse& universe, const ContentDescriptor* descriptor,
-                                     float width, float height, float scale, bool retained)
-    : universe_(universe),
-      descriptor_(descriptor),
-      frame_(width * height > 0 ? geom::Box<float>{0, width, 0, height} : geom::Box<float>::empty()),
-      scale_(scale),
-      retained_(retained),
-      dirty_(retained ? geom::Box<float>::unbounded() : geom::Box<float>::empty()),
-      dirtyFrom_(kNoPosition),
-      pendingBox_(retained ? geom::Box<float>::empty() : geom::Box<float>::unbounded()),
-      compositeTime_(std::numeric_limits<std::int64_t>::min()),
-      contentTime_(std::numeric_limits<std::int64_t>::max())
+AnyGPURenderGroup::AnyGPURenderGroup(GPURenderGroupUniverse& universe, const ContentDescriptor* descriptor, float width,
+                                     float height, float scale, bool retained)
+    : universe_(universe), descriptor_(descriptor),
+      frame_(width * height > 0 ? geom::Box<float>{0, width, 0, height} : geom::Box<float>::empty()), scale_(scale),
+      retained_(retained), dirty_(retained ? geom::Box<float>::unbounded() : geom::Box<float>::empty()),
+      dirtyFrom_(kNoPosition), pendingBox_(retained ? geom::Box<float>::empty() : geom::Box<float>::unbounded()),
+      compositeTime_(std::numeric_limits<std::int64_t>::min()), contentTime_(std::numeric_limits<std::int64_t>::max())
 {
 }
 

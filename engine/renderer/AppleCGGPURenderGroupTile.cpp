@@ -23,10 +23,8 @@ AppleCGGPURenderGroupTile::BeginBatchJob::~BeginBatchJob()
 }
 
 AppleCGGPURenderGroupTile::Factory::Factory(TextureMaker maker)
-    : maker_(std::move(maker)),
-      cache_(std::make_shared<AppleQuartzContext::Cache>()),
-      begin_(std::make_shared<BeginBatchJob>(cache_)),
-      end_(std::make_shared<EndBatchJob>(cache_))
+    : maker_(std::move(maker)), cache_(std::make_shared<AppleQuartzContext::Cache>()),
+      begin_(std::make_shared<BeginBatchJob>(cache_)), end_(std::make_shared<EndBatchJob>(cache_))
 {
 }
 
@@ -53,21 +51,13 @@ AppleCGGPURenderGroupTile::AppleCGGPURenderGroupTile(std::shared_ptr<AppleQuartz
                                                      const geom::Box<float>& box, float levelScale, float tileWidth,
                                                      float tileHeight, float contentsScale, bool opaque,
                                                      TextureMaker maker)
-    : cache_(std::move(cache)),
-      maker_(std::move(maker)),
-      box_(box),
-      levelScale_(levelScale),
-      tileWidth_(tileWidth),
-      tileHeight_(tileHeight),
-      contentsScale_(contentsScale),
-      opaque_(opaque),
-      pending_{nullptr, box, false},
-      current_{nullptr, geom::Box<float>::empty(), false}
+    : cache_(std::move(cache)), maker_(std::move(maker)), box_(box), levelScale_(levelScale), tileWidth_(tileWidth),
+      tileHeight_(tileHeight), contentsScale_(contentsScale),
+      opaque_(opaque), pending_{nullptr, box, false}, current_{nullptr, geom::Box<float>::empty(), false}
 {
 }
 
-bool AppleCGGPURenderGroupTile::invalidate(const std::shared_ptr<Content>& content, geom::Box<float> box,
-                                           unsigned long)
+bool AppleCGGPURenderGroupTile::invalidate(const std::shared_ptr<Content>& content, geom::Box<float> box, unsigned long)
 {
     box.intersect(box_);
     if (!box.isEmpty()) {
@@ -188,8 +178,8 @@ void AppleCGGPURenderGroupTile::run()
     running_ = false;
 }
 
-void AppleCGGPURenderGroupTile::draw(GPUTarget& target, GPUAnyBlendProgram& program,
-                                     const geom::Affinity<float>&, const geom::Box<float>& box)
+void AppleCGGPURenderGroupTile::draw(GPUTarget& target, GPUAnyBlendProgram& program, const geom::Affinity<float>&,
+                                     const geom::Box<float>& box)
 {
     std::shared_ptr<gpu::SyncFence> fence;
     std::shared_ptr<gpu::Texture> texture;

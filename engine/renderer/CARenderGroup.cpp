@@ -183,8 +183,7 @@ void AppleCARenderSequence::move(int from, int to)
 
 namespace RenderGroupFactory {
 
-RenderGroup CA::createGroup(const std::shared_ptr<ca::Layer>& parent, const ContentDescriptor* descriptor,
-                            bool bounded)
+RenderGroup CA::createGroup(const std::shared_ptr<ca::Layer>& parent, const ContentDescriptor* descriptor, bool bounded)
 {
     if (!descriptor) {
         return RenderGroup();
@@ -407,16 +406,17 @@ void CAGLRenderGroupLayer::drawInContext(cg::BitmapContext& context)
         const std::size_t row = std::size_t(x1 - x0) * 4;
         std::vector<std::uint8_t> cut(row * std::size_t(y1 - y0));
         for (int y = y0; y < y1; ++y) {
-            std::memcpy(&cut[std::size_t(y - y0) * row], pixels + std::size_t(th - 1 - y) * stride + std::size_t(x0) * 4,
-                        row);
+            std::memcpy(&cut[std::size_t(y - y0) * row],
+                        pixels + std::size_t(th - 1 - y) * stride + std::size_t(x0) * 4, row);
         }
         texture->unlockPixels(*gl, false);
-        const cg::Image image = cg::Image::create(x1 - x0, y1 - y0, cg::PixelFormat::BGRA8Premultiplied, std::move(cut));
+        const cg::Image image =
+            cg::Image::create(x1 - x0, y1 - y0, cg::PixelFormat::BGRA8Premultiplied, std::move(cut));
         context.saveGState();
         context.setBlendMode(cg::BlendMode::Copy);
         context.setInterpolationQuality(cg::InterpolationQuality::None);
-        context.drawImage(image, cg::Rect{bounds().minX() + x0 / s, bounds().minY() + y0 / s, (x1 - x0) / s,
-                                          (y1 - y0) / s});
+        context.drawImage(image,
+                          cg::Rect{bounds().minX() + x0 / s, bounds().minY() + y0 / s, (x1 - x0) / s, (y1 - y0) / s});
         context.restoreGState();
         return;
     }

@@ -277,8 +277,7 @@ void GPURenderGroupSequence::renderGroups(base::JobQueue& queue)
     context.clear(BufferName::Color);
     for (const RenderGroup& g : groups_) {
         AnyGPURenderGroup& group = gpuGroup(g);
-        const geom::Box<float> local =
-            isUnbounded(damage) ? damage : group.transform().inverse().transform(damage);
+        const geom::Box<float> local = isUnbounded(damage) ? damage : group.transform().inverse().transform(damage);
         group.render(queue, local);
     }
     context.disableScissor();

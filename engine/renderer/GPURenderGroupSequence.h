@@ -101,8 +101,8 @@ struct GPU {
     // RGBA, rows bottom-up; nothing for a layer of another class.
     static void readPixels(ca::Layer* layer, int x, int y, int width, int height, void* destination);
     // Throws std::logic_error "RenderGroupFactory::GPU::createGroup() DirectCG unsupported".
-    static RenderGroup createGroup(GPURenderGroupUniverse& universe, const ContentDescriptor* descriptor,
-                                   float width, float height, float scale);
+    static RenderGroup createGroup(GPURenderGroupUniverse& universe, const ContentDescriptor* descriptor, float width,
+                                   float height, float scale);
 };
 
 } // namespace RenderGroupFactory

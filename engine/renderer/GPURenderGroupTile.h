@@ -41,8 +41,7 @@ public:
     // No request waits and no job runs.
     virtual bool isComplete() const = 0;
     // Adds the box (clipped to the tile) to the pending request; true when the tile must be queued.
-    virtual bool invalidate(const std::shared_ptr<Content>& content, geom::Box<float> box,
-                            unsigned long position) = 0;
+    virtual bool invalidate(const std::shared_ptr<Content>& content, geom::Box<float> box, unsigned long position) = 0;
     // Composites the tile's pixels into the target's bound buffer; nothing before the first run.
     virtual void draw(GPUTarget& target, GPUAnyBlendProgram& program, const geom::Affinity<float>& transform,
                       const geom::Box<float>& box) = 0;

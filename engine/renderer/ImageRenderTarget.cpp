@@ -86,8 +86,7 @@ std::unique_ptr<cg::Image> ImageRenderTarget::Impl::newResizedImage(const cg::Im
     if (image.isNull() || width == 0 || height == 0 || width > cg::kMaxImageSide || height > cg::kMaxImageSide) {
         return nullptr;
     }
-    const cg::PixelFormat format =
-        cg::hasAlpha(image.format()) ? image.format() : cg::PixelFormat::RGBA8Premultiplied;
+    const cg::PixelFormat format = cg::hasAlpha(image.format()) ? image.format() : cg::PixelFormat::RGBA8Premultiplied;
     auto context = cg::BitmapContext::create(int(width), int(height), format);
     if (!context) {
         return nullptr;
@@ -197,8 +196,7 @@ std::unique_ptr<cg::Image> ImageRenderTarget::Impl::Textured::newImageFromBackin
     }
     renderer_.unlockPixels();
     return std::make_unique<cg::Image>(cg::Image::create(int(renderer_.imgwidth()), int(renderer_.imgheight()),
-                                                         cg::PixelFormat::BGRA8Premultiplied, std::move(copy),
-                                                         stride));
+                                                         cg::PixelFormat::BGRA8Premultiplied, std::move(copy), stride));
 }
 
 TexturedImageRenderer::TexturedImageRenderer(GPUTargetFactory& factory) : factory_(&factory) {}
@@ -318,8 +316,7 @@ void TexturedImageRenderer::drawTexturedContent(const Content& content, const ge
         return;
     }
     const float o = context.ndcOrientation(*surface->colorBuffer());
-    const geom::Affinity<float> m{2 / (float(imgwidth_) / scale_), 0, 0, -o * 2 / (float(imgheight_) / scale_), 0,
-                                  0};
+    const geom::Affinity<float> m{2 / (float(imgwidth_) / scale_), 0, 0, -o * 2 / (float(imgheight_) / scale_), 0, 0};
     {
         TexturedContext textured(group);
         textured.setTarget(target, *surface, m, true);
@@ -355,8 +352,7 @@ void TexturedImageRenderer::drawDirectGLContent(const ContentDescriptor* descrip
     context.disableScissor();
     context.bindBuffer(BufferName::Color, *texture_, 0);
     const float o = context.ndcOrientation(*texture_);
-    const geom::Affinity<float> m{2 / (float(imgwidth_) / scale_), 0, 0, -o * 2 / (float(imgheight_) / scale_), 0,
-                                  0};
+    const geom::Affinity<float> m{2 / (float(imgwidth_) / scale_), 0, 0, -o * 2 / (float(imgheight_) / scale_), 0, 0};
     descriptor->render(target, content, m);
     texture_->synchronize(context);
     context.unbindBuffer(BufferName::Color);

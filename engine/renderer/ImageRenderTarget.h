@@ -57,8 +57,8 @@ protected:
     virtual void drawImage(gpu::RenderContext& context, const std::shared_ptr<gpu::Texture>& texture,
                            const std::string& path, const geom::Box<float>& box) = 0;
     virtual void drawVector(gpu::RenderContext& context, const std::shared_ptr<gpu::Texture>& texture,
-                            const Content& content, const geom::Affinity<float>& transform,
-                            const geom::Box<float>& box, float scale) = 0;
+                            const Content& content, const geom::Affinity<float>& transform, const geom::Box<float>& box,
+                            float scale) = 0;
 
 private:
     gpu::RenderContext& current() const;

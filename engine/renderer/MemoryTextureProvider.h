@@ -9,8 +9,7 @@ namespace renderer {
 // Pixels that already sit in memory; the provider does not own them, so they must outlive it.
 class MemoryTextureProvider final : public gpu::TextureProvider {
 public:
-    static MemoryTextureProvider BGRA8(const std::string& name, unsigned width, unsigned height,
-                                       const void* pixels);
+    static MemoryTextureProvider BGRA8(const std::string& name, unsigned width, unsigned height, const void* pixels);
     static MemoryTextureProvider LUMINANCE8(const std::string& name, unsigned width, unsigned height,
                                             const void* pixels);
 
@@ -24,8 +23,7 @@ public:
     Type type() const override { return type_; }
 
 private:
-    MemoryTextureProvider(const std::string& name, unsigned width, unsigned height, Format format,
-                          const void* pixels)
+    MemoryTextureProvider(const std::string& name, unsigned width, unsigned height, Format format, const void* pixels)
         : name_(name), width_(width), height_(height), format_(format), pixels_(pixels)
     {
     }

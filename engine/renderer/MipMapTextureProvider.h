@@ -27,8 +27,8 @@ public:
     // Bytes per pixel of a format; 0 for one the reduction does not know.
     static unsigned bytesPerPixel(Format format);
     // Halves an image in each direction with truncated means of each byte; the destination may be the source.
-    static void downsample2x2(const unsigned char* source, unsigned width, unsigned height,
-                              unsigned char* destination, unsigned bytesPerPixel);
+    static void downsample2x2(const unsigned char* source, unsigned width, unsigned height, unsigned char* destination,
+                              unsigned bytesPerPixel);
 
 private:
     const gpu::TextureProvider& source_;

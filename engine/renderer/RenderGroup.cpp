@@ -15,8 +15,8 @@ public:
     explicit ClosureDelegate(const RenderGroup::Delegate& delegate) : delegate_(delegate) {}
 
     using Content::draw;
-    void draw(Context& context, Context::StateMediator*, const geom::Box<float>& box, unsigned long,
-              const ResumeState&, unsigned long) const override
+    void draw(Context& context, Context::StateMediator*, const geom::Box<float>& box, unsigned long, const ResumeState&,
+              unsigned long) const override
     {
         if (const auto* closure = delegate_.value()) {
             (*closure)(RenderGroup::UpdateMsg(&context, box));

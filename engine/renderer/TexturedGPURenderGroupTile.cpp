@@ -34,17 +34,10 @@ std::shared_ptr<GPURenderGroupTile> TexturedGPURenderGroupTile::Factory::createT
     return std::make_shared<TexturedGPURenderGroupTile>(box, levelScale, tileWidth, tileHeight, contentsScale, opaque);
 }
 
-TexturedGPURenderGroupTile::TexturedGPURenderGroupTile(const geom::Box<float>& box, float levelScale,
-                                                       float tileWidth, float tileHeight, float contentsScale,
-                                                       bool opaque)
-    : box_(box),
-      levelScale_(levelScale),
-      tileWidth_(tileWidth),
-      tileHeight_(tileHeight),
-      contentsScale_(contentsScale),
-      opaque_(opaque),
-      pending_{nullptr, 0, box, false},
-      current_{nullptr, 0, geom::Box<float>::empty(), false},
+TexturedGPURenderGroupTile::TexturedGPURenderGroupTile(const geom::Box<float>& box, float levelScale, float tileWidth,
+                                                       float tileHeight, float contentsScale, bool opaque)
+    : box_(box), levelScale_(levelScale), tileWidth_(tileWidth), tileHeight_(tileHeight), contentsScale_(contentsScale),
+      opaque_(opaque), pending_{nullptr, 0, box, false}, current_{nullptr, 0, geom::Box<float>::empty(), false},
       undrawnFrom_(kNoPosition)
 {
 }

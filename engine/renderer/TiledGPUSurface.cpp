@@ -57,9 +57,9 @@ void TiledGPUSurface::updateContents(base::JobQueue& queue, const std::shared_pt
             continue;
         }
         if (!tile->tile) {
-            tile->tile = factory_->createTile(surface_.tileBox(index), std::ldexp(1.0f, -index.level),
-                                              surface_.tileWidth(), surface_.tileHeight(),
-                                              tile->central ? contentsScale : 1.0f, opaque);
+            tile->tile =
+                factory_->createTile(surface_.tileBox(index), std::ldexp(1.0f, -index.level), surface_.tileWidth(),
+                                     surface_.tileHeight(), tile->central ? contentsScale : 1.0f, opaque);
         }
         if (tile->tile->invalidate(content, box, position)) {
             if (!batch) {
@@ -82,9 +82,9 @@ bool TiledGPUSurface::renderContents(base::JobQueue&, const geom::Affinity<float
     gpu::RenderContext& context = *target.renderContext();
     context.makeCurrent();
     const float o = context.ndcOrientation();
-    const geom::Affinity<float> m =
-        geom::Affinity<float>{2 / (viewport.xmax - viewport.xmin), 0, 0, -2 * o / (viewport.ymax - viewport.ymin), -1, o} *
-        transform;
+    const geom::Affinity<float> m = geom::Affinity<float>{2 / (viewport.xmax - viewport.xmin),      0,  0,
+                                                          -2 * o / (viewport.ymax - viewport.ymin), -1, o} *
+                                    transform;
     GPUAnyBlendProgram* program = nullptr;
     if (alpha > 0.999f || opaque) {
         GPUBlitProgram& blit = target.blitProgram();

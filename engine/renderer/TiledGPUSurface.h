@@ -29,7 +29,10 @@ public:
             : tile_(std::move(tile)), width_(width), height_(height)
         {
         }
-        void visit(shapes::ImageProvider::DataVisitor& visitor) override { visitor.visitProvider(*this, static_cast<const shapes::ImageProvider::RasterData&>(*this)); }
+        void visit(shapes::ImageProvider::DataVisitor& visitor) override
+        {
+            visitor.visitProvider(*this, static_cast<const shapes::ImageProvider::RasterData&>(*this));
+        }
         float width() const override { return width_; }
         float height() const override { return height_; }
         std::string url() const override { return {}; }

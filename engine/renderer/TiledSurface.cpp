@@ -150,8 +150,8 @@ void TiledSurfaceBase::layout(const geom::Affinity<float>& transform, const geom
 bool TiledSurfaceBase::is_central(const TileIndex& index, const geom::Box<float>& view) const
 {
     return index.level == 0 && std::floor(view.xmin / tileWidth_) <= float(index.i) &&
-           float(index.i) < std::ceil(view.xmax / tileWidth_) && std::floor(view.ymin / tileHeight_) <= float(index.j) &&
-           float(index.j) < std::ceil(view.ymax / tileHeight_);
+           float(index.i) < std::ceil(view.xmax / tileWidth_) &&
+           std::floor(view.ymin / tileHeight_) <= float(index.j) && float(index.j) < std::ceil(view.ymax / tileHeight_);
 }
 
 } // namespace renderer

@@ -62,9 +62,13 @@ geom::Vector<4, float> Arrangement::Color::get(std::uint32_t word)
             float(word & 0xff) / 255};
 }
 
-Arrangement::Arrangement() : impl_(std::make_shared<Impl>()) { listen(true); }
+Arrangement::Arrangement() : impl_(std::make_shared<Impl>())
+{
+    listen(true);
+}
 
-Arrangement::Arrangement(const Arrangement& other) : base::MultiEventDispatcher<ArrangementTouched>(), impl_(other.impl_)
+Arrangement::Arrangement(const Arrangement& other)
+    : base::MultiEventDispatcher<ArrangementTouched>(), impl_(other.impl_)
 {
     listen(true);
 }

@@ -47,7 +47,8 @@ public:
     // The caller owns the snapshot.
     virtual Snapshot* snap() const = 0;
     virtual bool changed(const DamageCollector& collector) const = 0;
-    virtual void addDamage(const DamageCollector& collector, bool alone, geom::Box<float>& box, unsigned& firstChanged) const = 0;
+    virtual void addDamage(const DamageCollector& collector, bool alone, geom::Box<float>& box,
+                           unsigned& firstChanged) const = 0;
     virtual bool opaque() const = 0;
     virtual bool visible() const = 0;
     virtual float alpha() const = 0;

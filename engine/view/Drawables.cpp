@@ -299,8 +299,8 @@ void DrawableGrid::Snap::drawSolidGrate(renderer::Context& context, const geom::
     const geom::Vector<2, float> delta = transform.transformVector(step);
     for (long line = 0; line < count; ++line) {
         // Whole pixels keep one-pixel lines crisp.
-        context.strokeLine(std::round(from.c[0]), std::round(from.c[1]), std::round(to.c[0]), std::round(to.c[1]),
-                           1.0f, color);
+        context.strokeLine(std::round(from.c[0]), std::round(from.c[1]), std::round(to.c[0]), std::round(to.c[1]), 1.0f,
+                           color);
         from = {from.c[0] + delta.c[0], from.c[1] + delta.c[1]};
         to = {to.c[0] + delta.c[0], to.c[1] + delta.c[1]};
     }

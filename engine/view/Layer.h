@@ -51,7 +51,10 @@ public:
     geom::Box<float> extent() const override { return traits_.extent; }
     void setVisible(bool visible) { traits_.visible = visible; }
     bool visible() const { return traits_.visible; }
-    void setDictionary(const Dictionary& dictionary) { traits_.dictionary = std::make_shared<const Dictionary>(dictionary); }
+    void setDictionary(const Dictionary& dictionary)
+    {
+        traits_.dictionary = std::make_shared<const Dictionary>(dictionary);
+    }
     void resetDictionary() { traits_.dictionary.reset(); }
 
     LayerJournal& journal() { return journal_; }

@@ -47,9 +47,10 @@ class LayeredViewStrategy::Impl : public GraphicViewStrategy::BaseImpl, public L
 public:
     explicit Impl(const renderer::RenderGroup::Sequence& sequence)
         : journalManager(*this),
-          partitionView(sequence, renderer::RenderGroup::Observer(
-                                      base::Closure<Impl, renderer::RenderGroup::ObserverMsg,
-                                                    renderer::RenderGroup::ObserverMsg>(this, &Impl::handleRenderGroupMsg)))
+          partitionView(sequence,
+                        renderer::RenderGroup::Observer(
+                            base::Closure<Impl, renderer::RenderGroup::ObserverMsg, renderer::RenderGroup::ObserverMsg>(
+                                this, &Impl::handleRenderGroupMsg)))
     {
         collector.setDelegate(graphics::Damage::Delegate(
             base::Closure<Impl, graphics::Damage::BaseCollector, graphics::Damage::BaseCollector>(
@@ -103,7 +104,8 @@ public:
         auto next = std::make_unique<impl::Partition>();
         bool background = false;
         if (frame.xmin <= frame.xmax && frame.ymin <= frame.ymax) {
-            next->add(impl::DrawableBackground(backgroundChanged, frame, backgroundImage, backgroundColor, borderColor));
+            next->add(
+                impl::DrawableBackground(backgroundChanged, frame, backgroundImage, backgroundColor, borderColor));
             background = true;
         }
         backgroundChanged = false;
@@ -488,7 +490,8 @@ void LayeredViewStrategy::JournalManager::collect(int layer, const LayerStates::
     for (std::uint64_t d : drops) {
         if (pending.count(d))
             continue;
-        auto future = impl::TiledLayerStates(states).drop(d, base::FileSystemKeyValueStore::createTemporary(nextStatePath()));
+        auto future =
+            impl::TiledLayerStates(states).drop(d, base::FileSystemKeyValueStore::createTemporary(nextStatePath()));
         if (!future.ready()) {
             pending.emplace(d, future);
         } else if (future.data()) {

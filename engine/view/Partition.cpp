@@ -172,9 +172,8 @@ void PartitionView::PartSnapshot::draw(renderer::Context& context, renderer::Con
         snapshots_.draw(clip, alone_, transform_, inverse, contentBox, box, first, state, end);
 }
 
-std::unique_ptr<PartitionView::PartView> PartitionView::PartView::create(const Sequence& sequence,
-                                                                         const Layer::Traits& traits,
-                                                                         const Observer& observer)
+std::unique_ptr<PartitionView::PartView>
+PartitionView::PartView::create(const Sequence& sequence, const Layer::Traits& traits, const Observer& observer)
 {
     auto view = std::make_unique<PartView>();
     const geom::Box<float>& extent = traits.extent;

@@ -92,9 +92,8 @@ public:
         unsigned long restore(renderer::Context& context, renderer::Context::StateMediator& mediator,
                               unsigned long drawn, unsigned long start, unsigned long end) const override;
         using Content::draw;
-        void draw(renderer::Context& context, renderer::Context::StateMediator* mediator,
-                  const geom::Box<float>& box, unsigned long first, const ResumeState& start,
-                  unsigned long end) const override;
+        void draw(renderer::Context& context, renderer::Context::StateMediator* mediator, const geom::Box<float>& box,
+                  unsigned long first, const ResumeState& start, unsigned long end) const override;
         unsigned long end() const override { return snapshots_.size(); }
         unsigned long back() const override { return snapshots_.back(); }
         ResumeState fback() const override { return snapshots_.fback(); }

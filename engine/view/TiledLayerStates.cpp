@@ -117,8 +117,8 @@ class DropJob : public base::Job {
 public:
     DropJob(LayerStates::StatePtr merged, LayerStates::StatePtr dropped, LayerStates::StatePtr next,
             std::uint64_t droppedIndex, std::uint64_t nextIndex)
-        : merged_(std::move(merged)), dropped_(std::move(dropped)), next_(std::move(next)),
-          droppedIndex_(droppedIndex), nextIndex_(nextIndex)
+        : merged_(std::move(merged)), dropped_(std::move(dropped)), next_(std::move(next)), droppedIndex_(droppedIndex),
+          nextIndex_(nextIndex)
     {
     }
 
@@ -324,8 +324,8 @@ TiledStateStoreImage::TiledStateStoreImage(const LayerStates& states, std::strin
 {
 }
 
-std::shared_ptr<base::ImageDataProvider> TiledStateStoreImage::find(const LayerStates& states,
-                                                                    const std::string& name, std::uint64_t& index)
+std::shared_ptr<base::ImageDataProvider> TiledStateStoreImage::find(const LayerStates& states, const std::string& name,
+                                                                    std::uint64_t& index)
 {
     for (auto it = states.upper_bound(index); it != states.begin();) {
         --it;
@@ -353,20 +353,16 @@ std::shared_ptr<base::ImageDataProvider> TiledStateStoreImage::create(const Laye
     return std::make_shared<TiledStateStoreImage>(states, name, tiled, index);
 }
 
-std::shared_ptr<base::TiledImageDataProvider> TiledStateStoreImage::findTiled(const LayerStates& states,
-                                                                              const std::string& name,
-                                                                              std::uint64_t& index,
-                                                                              std::uint64_t tilexsize,
-                                                                              std::uint64_t tileysize)
+std::shared_ptr<base::TiledImageDataProvider>
+TiledStateStoreImage::findTiled(const LayerStates& states, const std::string& name, std::uint64_t& index,
+                                std::uint64_t tilexsize, std::uint64_t tileysize)
 {
     return base::TiledImageDataProviderAdapter::adapt(find(states, name, index), tilexsize, tileysize);
 }
 
-std::shared_ptr<base::TiledImageDataProvider> TiledStateStoreImage::createTiled(const LayerStates& states,
-                                                                                const std::string& name,
-                                                                                std::uint64_t index,
-                                                                                std::uint64_t tilexsize,
-                                                                                std::uint64_t tileysize)
+std::shared_ptr<base::TiledImageDataProvider>
+TiledStateStoreImage::createTiled(const LayerStates& states, const std::string& name, std::uint64_t index,
+                                  std::uint64_t tilexsize, std::uint64_t tileysize)
 {
     return base::TiledImageDataProviderAdapter::adapt(create(states, name, index), tilexsize, tileysize);
 }
@@ -434,8 +430,9 @@ void TiledStateStoreImage::sparsify(const base::TiledImageDataProvider& previous
     }
 }
 
-std::shared_ptr<base::ImageDataProvider> TiledStateStoreImage::combine(
-    const std::shared_ptr<base::ImageDataProvider>& first, const std::shared_ptr<base::ImageDataProvider>& second)
+std::shared_ptr<base::ImageDataProvider>
+TiledStateStoreImage::combine(const std::shared_ptr<base::ImageDataProvider>& first,
+                              const std::shared_ptr<base::ImageDataProvider>& second)
 {
     if (!first)
         return second;

@@ -83,8 +83,8 @@ private:
 // The image stored under one name at one state, each tile read from the newest state that holds it.
 class TiledStateStoreImage : public base::TiledImageDataProvider {
 public:
-    TiledStateStoreImage(const LayerStates& states, std::string name,
-                         std::shared_ptr<base::TiledImageDataProvider> top, std::uint64_t topIndex);
+    TiledStateStoreImage(const LayerStates& states, std::string name, std::shared_ptr<base::TiledImageDataProvider> top,
+                         std::uint64_t topIndex);
 
     static std::shared_ptr<base::ImageDataProvider> find(const LayerStates& states, const std::string& name,
                                                          std::uint64_t& index);
@@ -93,9 +93,9 @@ public:
     static std::shared_ptr<base::TiledImageDataProvider> findTiled(const LayerStates& states, const std::string& name,
                                                                    std::uint64_t& index, std::uint64_t tilexsize,
                                                                    std::uint64_t tileysize);
-    static std::shared_ptr<base::TiledImageDataProvider> createTiled(const LayerStates& states,
-                                                                     const std::string& name, std::uint64_t index,
-                                                                     std::uint64_t tilexsize, std::uint64_t tileysize);
+    static std::shared_ptr<base::TiledImageDataProvider> createTiled(const LayerStates& states, const std::string& name,
+                                                                     std::uint64_t index, std::uint64_t tilexsize,
+                                                                     std::uint64_t tileysize);
     static std::shared_ptr<base::ImageDataProvider> create(const base::KeyValueStore& store, const std::string& name);
     static void save(const LayerStates& states, const std::string& name, std::uint64_t index,
                      const std::shared_ptr<base::ImageDataProvider>& image, std::uint64_t tilexsize,

@@ -54,9 +54,15 @@ void signIn(const TWKAccountCommands::Completion& completion, bool createID)
 
 } // namespace
 
-void TWKAccountCommands::signInWithCompletionBlock(Completion completion) { signIn(completion, false); }
+void TWKAccountCommands::signInWithCompletionBlock(Completion completion)
+{
+    signIn(completion, false);
+}
 
-void TWKAccountCommands::createIDWithCompletionBlock(Completion completion) { signIn(completion, true); }
+void TWKAccountCommands::createIDWithCompletionBlock(Completion completion)
+{
+    signIn(completion, true);
+}
 
 void TWKAccountCommands::signOut()
 {

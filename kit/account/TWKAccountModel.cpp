@@ -26,11 +26,17 @@ std::shared_ptr<TWKAccountModel>& slot()
 
 ns::ClassKeyRegistration gInstanceKey("TWKAccountModel", "instance", [] { return TWKAccountModel::instance(); });
 
-bool hasDeviceToken() { return VoruzaUXAuthManager::sharedManager()->deviceToken().has_value(); }
+bool hasDeviceToken()
+{
+    return VoruzaUXAuthManager::sharedManager()->deviceToken().has_value();
+}
 
 } // namespace
 
-std::shared_ptr<TWKAccountModel> TWKAccountModel::instance() { return slot(); }
+std::shared_ptr<TWKAccountModel> TWKAccountModel::instance()
+{
+    return slot();
+}
 
 void TWKAccountModel::setInstance(std::shared_ptr<TWKAccountModel> model)
 {
@@ -44,7 +50,10 @@ void TWKAccountModel::setInstance(std::shared_ptr<TWKAccountModel> model)
 
 TWKAccountModel::TWKAccountModel() = default;
 
-TWKAccountModel::~TWKAccountModel() { removeObservers(); }
+TWKAccountModel::~TWKAccountModel()
+{
+    removeObservers();
+}
 
 std::shared_ptr<TWKAccountModel> TWKAccountModel::create()
 {
@@ -74,7 +83,8 @@ std::shared_ptr<TWKAccountModel> TWKAccountModel::createWithClientID(const std::
     return model;
 }
 
-bool TWKAccountModel::compareCloud(const std::shared_ptr<VoruzaCloud>& cloud, const std::shared_ptr<VoruzaCloud>& toCloud)
+bool TWKAccountModel::compareCloud(const std::shared_ptr<VoruzaCloud>& cloud,
+                                   const std::shared_ptr<VoruzaCloud>& toCloud)
 {
     if (cloud && toCloud)
         return cloud == toCloud || (cloud->GUID() && toCloud->GUID() && *cloud->GUID() == *toCloud->GUID());
@@ -142,8 +152,8 @@ void TWKAccountModel::refreshFromStorage()
     refreshDefaultCloud();
     refreshFolivoProfile();
     refreshFolivoProfileImage();
-    setAccountService(
-        TWKCreateAccountService(environment_, clientID_, std::static_pointer_cast<TWKAccountModel>(shared_from_this())));
+    setAccountService(TWKCreateAccountService(environment_, clientID_,
+                                              std::static_pointer_cast<TWKAccountModel>(shared_from_this())));
 }
 
 // MARK: observers
@@ -212,7 +222,10 @@ void TWKAccountModel::refreshDefaultCloud()
         setDefaultCloud(cloud);
 }
 
-void TWKAccountModel::resetDefaultCloud() { setDefaultCloud(nullptr); }
+void TWKAccountModel::resetDefaultCloud()
+{
+    setDefaultCloud(nullptr);
+}
 
 void TWKAccountModel::defaultCloudUpdated()
 {

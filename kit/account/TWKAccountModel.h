@@ -24,18 +24,14 @@ inline constexpr const char TWKAccountModelFolivoProfileKey[] = "folivoUserProfi
 // started is running, 2 signed in), network state (0 none, 1 Wi-Fi, 2 cellular only), the expiry
 // flags, the default cloud, the storage numbers, the identity and portfolio profiles and the account
 // service. Every property is observable on the class as "instance.<property>". Main thread.
-class TWKAccountModel : public ns::Object,
-                        public VoruzaAuthLoginDelegate,
-                        public TWKAccountServiceDelegate {
+class TWKAccountModel : public ns::Object, public VoruzaAuthLoginDelegate, public TWKAccountServiceDelegate {
 public:
     // A model with its observers installed and nothing wired to the authentication manager.
     static std::shared_ptr<TWKAccountModel> create();
     // The start-up model: wired to the authentication manager, its state read from it. Not installed.
-    static std::shared_ptr<TWKAccountModel> createWithClientID(const std::string& clientID,
-                                                               const std::string& clientSecret,
-                                                               const std::string& clientState,
-                                                               TWKEnvironment environment,
-                                                               const ns::DictionaryPtr& options);
+    static std::shared_ptr<TWKAccountModel>
+    createWithClientID(const std::string& clientID, const std::string& clientSecret, const std::string& clientState,
+                       TWKEnvironment environment, const ns::DictionaryPtr& options);
     TWKAccountModel();
     ~TWKAccountModel() override;
 
@@ -79,7 +75,10 @@ public:
     const std::optional<std::string>& profileName() const { return profileName_; }
     void setProfileName(std::optional<std::string> v) { setObservedValue("profileName", profileName_, std::move(v)); }
     const std::optional<std::string>& profileEmail() const { return profileEmail_; }
-    void setProfileEmail(std::optional<std::string> v) { setObservedValue("profileEmail", profileEmail_, std::move(v)); }
+    void setProfileEmail(std::optional<std::string> v)
+    {
+        setObservedValue("profileEmail", profileEmail_, std::move(v));
+    }
     const std::optional<std::string>& profileLastName() const { return profileLastName_; }
     void setProfileLastName(std::optional<std::string> v)
     {

@@ -140,7 +140,10 @@ void TWKAccountService::setLastDeviceToken(std::optional<std::string> token)
     lastDeviceToken_ = std::move(token);
 }
 
-ns::ErrorPtr TWKAccountService::noAccessTokenError() { return ns::Error::create(TWKAccountServiceErrorDomain, 1); }
+ns::ErrorPtr TWKAccountService::noAccessTokenError()
+{
+    return ns::Error::create(TWKAccountServiceErrorDomain, 1);
+}
 
 bool TWKAccountService::refresh(bool showUI)
 {
@@ -187,7 +190,10 @@ void TWKAccountService::internalAuthenticate(const std::shared_ptr<TWKAccountTok
         internalAuthenticateWithoutUI();
 }
 
-void TWKAccountService::requestAuthentificationFromWorker() { internalAuthenticateWithoutUI(); }
+void TWKAccountService::requestAuthentificationFromWorker()
+{
+    internalAuthenticateWithoutUI();
+}
 
 void TWKAccountService::internalAuthenticateWithoutUI()
 {
@@ -355,8 +361,8 @@ void TWKAccountService::getQuotaWithCompletionBlock(RequestCompletion completion
         return;
     }
     auto cloud = VoruzaCloudManager::sharedManager()->defaultCloud();
-    auto session = cloud ? std::dynamic_pointer_cast<VoruzaStorageSession>(cloud->sessionForService(kStorageService))
-                         : nullptr;
+    auto session =
+        cloud ? std::dynamic_pointer_cast<VoruzaStorageSession>(cloud->sessionForService(kStorageService)) : nullptr;
     if (!session) {
         completion(nullptr, ns::Error::create(VoruzaNetworkErrorDomain, VoruzaNetworkErrorServiceDisconnected));
         return;

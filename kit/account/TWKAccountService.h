@@ -72,7 +72,8 @@ public:
     using ProfileCompletion =
         std::function<void(const std::shared_ptr<VoruzaPublishUser>& user, const ns::ErrorPtr& error)>;
 
-    TWKAccountService(TWKEnvironment environment, std::string clientID, std::weak_ptr<TWKAccountServiceDelegate> delegate);
+    TWKAccountService(TWKEnvironment environment, std::string clientID,
+                      std::weak_ptr<TWKAccountServiceDelegate> delegate);
     static std::shared_ptr<TWKAccountService> initWithEnvironment(TWKEnvironment environment, std::string clientID,
                                                                   std::weak_ptr<TWKAccountServiceDelegate> delegate)
     {

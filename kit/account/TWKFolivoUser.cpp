@@ -31,7 +31,8 @@ std::string decimalText(const ns::Value& v)
 
 } // namespace
 
-std::shared_ptr<TWKFolivoUser> TWKFolivoUser::createFromVoruzaPublishUser(const std::shared_ptr<VoruzaPublishUser>& user)
+std::shared_ptr<TWKFolivoUser>
+TWKFolivoUser::createFromVoruzaPublishUser(const std::shared_ptr<VoruzaPublishUser>& user)
 {
     if (!user)
         return nullptr;

@@ -32,7 +32,10 @@ constexpr VoruzaCloudServiceType kStorageServiceType = 4;
 // Bump with every change of the cache's entities: an older file is then removed and rebuilt.
 constexpr std::int64_t kCacheModelVersion = 1;
 
-ns::ErrorPtr cocoaError(long code) { return ns::Error::create(ns::kCocoaErrorDomain, code); }
+ns::ErrorPtr cocoaError(long code)
+{
+    return ns::Error::create(ns::kCocoaErrorDomain, code);
+}
 
 std::unique_ptr<ns::DateFormatter> makeFormatter(const char* pattern)
 {
@@ -47,8 +50,8 @@ std::unique_ptr<ns::DateFormatter> makeFormatter(const char* pattern)
 std::vector<std::string> assetEntries(const std::string& folder)
 {
     std::vector<std::string> names;
-    for (auto& name : ns::FileManager::defaultManager()->contentsOfDirectoryAtPath(folder).value_or(
-             std::vector<std::string>{}))
+    for (auto& name :
+         ns::FileManager::defaultManager()->contentsOfDirectoryAtPath(folder).value_or(std::vector<std::string>{}))
         if (name != ".DS_Store")
             names.push_back(name);
     return names;
@@ -75,16 +78,23 @@ std::shared_ptr<const ns::ManagedObjectModel> TWKAssetContext::cacheModel()
     return model;
 }
 
-bool TWKAssetContext::syncLoggingEnabled() { return gSyncLogging; }
-void TWKAssetContext::setSyncLoggingEnabled(bool enabled) { gSyncLogging = enabled; }
+bool TWKAssetContext::syncLoggingEnabled()
+{
+    return gSyncLogging;
+}
+void TWKAssetContext::setSyncLoggingEnabled(bool enabled)
+{
+    gSyncLogging = enabled;
+}
 
 TWKAssetContext::TWKAssetContext() = default;
 
-std::shared_ptr<TWKAssetContext> TWKAssetContext::createContextAtPath(
-    const std::string& path, const std::string& userId, std::int32_t environment,
-    const std::shared_ptr<VoruzaCloud>& cloud, const std::string& clientID, const std::string& projectType,
-    const std::string& metadataKey, const std::string& syncGroupName, const std::string& appName,
-    const std::weak_ptr<TWKAssetContextDelegate>& delegate, ns::ErrorPtr* error)
+std::shared_ptr<TWKAssetContext>
+TWKAssetContext::createContextAtPath(const std::string& path, const std::string& userId, std::int32_t environment,
+                                     const std::shared_ptr<VoruzaCloud>& cloud, const std::string& clientID,
+                                     const std::string& projectType, const std::string& metadataKey,
+                                     const std::string& syncGroupName, const std::string& appName,
+                                     const std::weak_ptr<TWKAssetContextDelegate>& delegate, ns::ErrorPtr* error)
 {
     auto context = initWithPath(path, userId, environment, cloud, projectType, metadataKey, syncGroupName, clientID,
                                 appName, delegate);
@@ -94,11 +104,12 @@ std::shared_ptr<TWKAssetContext> TWKAssetContext::createContextAtPath(
     return context;
 }
 
-std::shared_ptr<TWKAssetContext> TWKAssetContext::initWithPath(
-    const std::string& path, const std::string& userId, std::int32_t environment,
-    const std::shared_ptr<VoruzaCloud>& cloud, const std::string& projectType, const std::string& metadataKey,
-    const std::string& syncGroupName, const std::string& clientID, const std::string& appName,
-    const std::weak_ptr<TWKAssetContextDelegate>& delegate)
+std::shared_ptr<TWKAssetContext>
+TWKAssetContext::initWithPath(const std::string& path, const std::string& userId, std::int32_t environment,
+                              const std::shared_ptr<VoruzaCloud>& cloud, const std::string& projectType,
+                              const std::string& metadataKey, const std::string& syncGroupName,
+                              const std::string& clientID, const std::string& appName,
+                              const std::weak_ptr<TWKAssetContextDelegate>& delegate)
 {
     auto context = std::make_shared<TWKAssetContext>();
     context->delegate_ = delegate;
@@ -121,9 +132,9 @@ std::shared_ptr<TWKAssetContext> TWKAssetContext::initWithPath(
 
     // The storage service: the configured endpoint of the environment, or the cloud's own for a private
     // cloud or one read from the service.
-    std::optional<ns::URL> baseURL = ns::URL::URLWithString(ns::AppConfiguration::stringForKey(
-        environment != 0 ? ns::AppConfiguration::kStorageServiceProductionURL
-                         : ns::AppConfiguration::kStorageServiceStageURL));
+    std::optional<ns::URL> baseURL = ns::URL::URLWithString(
+        ns::AppConfiguration::stringForKey(environment != 0 ? ns::AppConfiguration::kStorageServiceProductionURL
+                                                            : ns::AppConfiguration::kStorageServiceStageURL));
     if (cloud && (cloud->isPrivateCloud() || cloud->eTag())) {
         if (auto session = cloud->sessionForService(kStorageServiceType))
             if (auto service = session->serviceForSchemaId(std::string("assets")))
@@ -172,11 +183,22 @@ TWKAssetContext::~TWKAssetContext()
             app->endBackgroundTask(backgroundTaskID_);
 }
 
-
-std::string TWKAssetContext::rootInfoFilePath() const { return ns::path::appendingComponent(rootPath_, ROOT_INFO_FILE_NAME()); }
-std::string TWKAssetContext::collectionsPath() const { return ns::path::appendingComponent(rootPath_, "collections"); }
-std::string TWKAssetContext::projectsPath() const { return ns::path::appendingComponent(rootPath_, "projects"); }
-std::string TWKAssetContext::cachePath() const { return ns::path::appendingComponent(rootPath_, CACHE_FILE_NAME()); }
+std::string TWKAssetContext::rootInfoFilePath() const
+{
+    return ns::path::appendingComponent(rootPath_, ROOT_INFO_FILE_NAME());
+}
+std::string TWKAssetContext::collectionsPath() const
+{
+    return ns::path::appendingComponent(rootPath_, "collections");
+}
+std::string TWKAssetContext::projectsPath() const
+{
+    return ns::path::appendingComponent(rootPath_, "projects");
+}
+std::string TWKAssetContext::cachePath() const
+{
+    return ns::path::appendingComponent(rootPath_, CACHE_FILE_NAME());
+}
 
 void TWKAssetContext::moveToCurrentThread()
 {
@@ -249,8 +271,9 @@ ns::ErrorPtr TWKAssetContext::initializeContext()
         return rebuildError ? rebuildError : cocoaError(ns::kFileReadUnknownError);
     }
 
-    auto root = TWKCollectionAsset::initWithMimetype(std::string(kTWKQJStorageCollectionType), std::nullopt,
-                                                     std::nullopt, std::static_pointer_cast<TWKAssetContext>(shared_from_this()));
+    auto root =
+        TWKCollectionAsset::initWithMimetype(std::string(kTWKQJStorageCollectionType), std::nullopt, std::nullopt,
+                                             std::static_pointer_cast<TWKAssetContext>(shared_from_this()));
     rootCollection_ = root;
     auto saveError = root->save();
     if (!saveError) {
@@ -266,7 +289,8 @@ ns::ErrorPtr TWKAssetContext::initializeContext()
 
 bool TWKAssetContext::storageRequiresConversion(const std::string& rootPath)
 {
-    auto data = ns::FileManager::defaultManager()->contentsAtPath(ns::path::appendingComponent(rootPath, ROOT_INFO_FILE_NAME()));
+    auto data = ns::FileManager::defaultManager()->contentsAtPath(
+        ns::path::appendingComponent(rootPath, ROOT_INFO_FILE_NAME()));
     if (!data)
         return false;
     auto json = ns::JSONSerialization::JSONObjectWithData(*data);
@@ -378,12 +402,14 @@ ns::ErrorPtr TWKAssetContext::saveRootCollectionGUID()
 
 std::shared_ptr<TWKCollectionAsset> TWKAssetContext::createCollection(const std::string& guid)
 {
-    return TWKCollectionAsset::initFromManifestWithGuid(guid, std::static_pointer_cast<TWKAssetContext>(shared_from_this()));
+    return TWKCollectionAsset::initFromManifestWithGuid(guid,
+                                                        std::static_pointer_cast<TWKAssetContext>(shared_from_this()));
 }
 
 std::shared_ptr<TWKProjectAsset> TWKAssetContext::createProject(const std::string& guid)
 {
-    return TWKProjectAsset::initFromManifestWithGuid(guid, std::static_pointer_cast<TWKAssetContext>(shared_from_this()));
+    return TWKProjectAsset::initFromManifestWithGuid(guid,
+                                                     std::static_pointer_cast<TWKAssetContext>(shared_from_this()));
 }
 
 std::optional<std::string> TWKAssetContext::guidFromEntry(const std::string& name) const
@@ -474,7 +500,8 @@ bool TWKAssetContext::hasPendingUploads()
         return false;
     auto rows = cacheContext_->executeFetchRequest(
         {ENTITY_NAME(),
-         ns::Predicate::andPredicate({ns::Predicate::equal(TYPE_ATTRIBUTE(), 1), ns::Predicate::isTrue(REQUIRES_UPLOAD_ATTRIBUTE())}),
+         ns::Predicate::andPredicate(
+             {ns::Predicate::equal(TYPE_ATTRIBUTE(), 1), ns::Predicate::isTrue(REQUIRES_UPLOAD_ATTRIBUTE())}),
          1});
     return rows && !rows->empty();
 }

@@ -76,16 +76,17 @@ public:
     static std::shared_ptr<const ns::ManagedObjectModel> cacheModel();
 
     // The context is returned in both cases; use it only when no error was given.
-    static std::shared_ptr<TWKAssetContext> createContextAtPath(
-        const std::string& path, const std::string& userId, std::int32_t environment,
-        const std::shared_ptr<VoruzaCloud>& cloud, const std::string& clientID, const std::string& projectType,
-        const std::string& metadataKey, const std::string& syncGroupName, const std::string& appName,
-        const std::weak_ptr<TWKAssetContextDelegate>& delegate, ns::ErrorPtr* error);
-    static std::shared_ptr<TWKAssetContext> initWithPath(
-        const std::string& path, const std::string& userId, std::int32_t environment,
-        const std::shared_ptr<VoruzaCloud>& cloud, const std::string& projectType, const std::string& metadataKey,
-        const std::string& syncGroupName, const std::string& clientID, const std::string& appName,
-        const std::weak_ptr<TWKAssetContextDelegate>& delegate);
+    static std::shared_ptr<TWKAssetContext>
+    createContextAtPath(const std::string& path, const std::string& userId, std::int32_t environment,
+                        const std::shared_ptr<VoruzaCloud>& cloud, const std::string& clientID,
+                        const std::string& projectType, const std::string& metadataKey,
+                        const std::string& syncGroupName, const std::string& appName,
+                        const std::weak_ptr<TWKAssetContextDelegate>& delegate, ns::ErrorPtr* error);
+    static std::shared_ptr<TWKAssetContext>
+    initWithPath(const std::string& path, const std::string& userId, std::int32_t environment,
+                 const std::shared_ptr<VoruzaCloud>& cloud, const std::string& projectType,
+                 const std::string& metadataKey, const std::string& syncGroupName, const std::string& clientID,
+                 const std::string& appName, const std::weak_ptr<TWKAssetContextDelegate>& delegate);
     ~TWKAssetContext() override;
 
     ns::ErrorPtr initializeContext();
@@ -163,7 +164,10 @@ public:
     std::int64_t backgroundTaskID() const { return backgroundTaskID_; }
     // Pulls and pushes go through it; the transfer engine by default.
     const std::shared_ptr<TWKCompositeTransfer>& compositeTransfer() const { return compositeTransfer_; }
-    void setCompositeTransfer(std::shared_ptr<TWKCompositeTransfer> transfer) { compositeTransfer_ = std::move(transfer); }
+    void setCompositeTransfer(std::shared_ptr<TWKCompositeTransfer> transfer)
+    {
+        compositeTransfer_ = std::move(transfer);
+    }
 
     // Synchronisation.
     bool isMinimumNetworkStateAchieved() const;
@@ -192,7 +196,8 @@ public:
     void processDeletion(const std::string& guid);
     bool isProjectDeleted(const std::shared_ptr<TWKProjectAsset>& project) const;
     void mergeDownloadedAsset(const std::shared_ptr<TWKProjectAsset>& project);
-    void mergeAllDownloadedAssets(const std::function<void(const std::vector<std::shared_ptr<TWKProjectAsset>>&)>& callback);
+    void
+    mergeAllDownloadedAssets(const std::function<void(const std::vector<std::shared_ptr<TWKProjectAsset>>&)>& callback);
     void updateAsset(const std::shared_ptr<TWKProjectAsset>& project);
     void updateDeletedAssset(const std::shared_ptr<TWKProjectAsset>& project,
                              const std::shared_ptr<VoruzaDCXComposite>& dcxComposite);
@@ -220,7 +225,8 @@ private:
     std::optional<std::string> guidFromEntry(const std::string& name) const;
     std::string hrefForGuid(const std::string& guid) const { return "assets/" + syncGroupName_ + "/" + guid; }
     std::shared_ptr<TWKAssetContext> self() { return std::static_pointer_cast<TWKAssetContext>(shared_from_this()); }
-    void applyPullError(const std::string& guid, const ns::Error& error, const std::shared_ptr<TWKProjectAsset>& project);
+    void applyPullError(const std::string& guid, const ns::Error& error,
+                        const std::shared_ptr<TWKProjectAsset>& project);
     void applyPushError(const std::string& guid, const ns::Error& error);
     void transferEnded(bool failed);
     std::vector<std::shared_ptr<ns::ManagedObject>> fetchProjectRows(const char* flagAttribute, bool* failed);

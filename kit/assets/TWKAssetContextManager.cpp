@@ -62,8 +62,8 @@ void TWKAssetContextManager::stopTimer()
     assetContextTimer_ = nullptr;
 }
 
-std::shared_ptr<TWKAssetContext> TWKAssetContextManager::fetchAssetContextForUserID(
-    const std::string& userId, const std::shared_ptr<VoruzaCloud>& cloud)
+std::shared_ptr<TWKAssetContext>
+TWKAssetContextManager::fetchAssetContextForUserID(const std::string& userId, const std::shared_ptr<VoruzaCloud>& cloud)
 {
     for (auto it = assetContexts_.begin(); it != assetContexts_.end(); ++it) {
         if ((*it)->userId() == userId && TWKAccountModel::compareCloud(cloud, (*it)->cloud())) {

@@ -67,7 +67,10 @@ public:
     std::string rootPath() const override { return context->rootPath(); }
     std::string userId() const override { return context->userId(); }
     std::shared_ptr<VoruzaCloud> cloud() const override { return context->cloud(); }
-    void setDelegate(std::weak_ptr<TWKAssetContextDelegate> delegate) override { context->setDelegate(std::move(delegate)); }
+    void setDelegate(std::weak_ptr<TWKAssetContextDelegate> delegate) override
+    {
+        context->setDelegate(std::move(delegate));
+    }
     std::int32_t minimumNetworkStateForSynchronizing() const override
     {
         return context->minimumNetworkStateForSynchronizing();
@@ -112,7 +115,10 @@ public:
     {
         return storage->perhapsMoveStorage(base, userId);
     }
-    void cleanStorage(const std::string& base, const std::string& userId) override { storage->cleanStorage(base, userId); }
+    void cleanStorage(const std::string& base, const std::string& userId) override
+    {
+        storage->cleanStorage(base, userId);
+    }
 
     std::shared_ptr<TWKStorage> storage;
 };
@@ -136,9 +142,9 @@ public:
     std::shared_ptr<TWKAnyAssetContext> createContext(const TWKAssetContextParameters& p, ns::ErrorPtr* error) override
     {
         ns::ErrorPtr failure;
-        auto context = TWKAssetContext::createContextAtPath(p.path, p.userId, p.environment, p.cloud, p.clientID,
-                                                            p.projectType, p.metadataKey, p.syncGroupName, p.appName,
-                                                            p.delegate, &failure);
+        auto context =
+            TWKAssetContext::createContextAtPath(p.path, p.userId, p.environment, p.cloud, p.clientID, p.projectType,
+                                                 p.metadataKey, p.syncGroupName, p.appName, p.delegate, &failure);
         if (error)
             *error = failure;
         return failure ? nullptr : TWKAssetContextHandle(context);
@@ -168,7 +174,10 @@ private:
 
 } // namespace
 
-void TWKInstallAssetKit() { TWKAssetKit::setShared(std::make_shared<StoreKit>()); }
+void TWKInstallAssetKit()
+{
+    TWKAssetKit::setShared(std::make_shared<StoreKit>());
+}
 
 std::shared_ptr<TWKAssetContext> TWKAssetContextBehind(const std::shared_ptr<TWKAnyAssetContext>& handle)
 {

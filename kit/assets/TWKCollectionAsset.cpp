@@ -12,7 +12,10 @@
 
 namespace {
 
-ns::ErrorPtr modelError(long code) { return ns::Error::create(kTWKAssetModelErrorDomain, code); }
+ns::ErrorPtr modelError(long code)
+{
+    return ns::Error::create(kTWKAssetModelErrorDomain, code);
+}
 
 ns::PredicatePtr guidIn(const std::vector<std::string>& guids)
 {
@@ -29,8 +32,8 @@ std::shared_ptr<TWKCollectionAsset> TWKCollectionAsset::initWithMimetype(const s
     return std::make_shared<TWKCollectionAsset>(mimetype, guid, creationDate, context);
 }
 
-std::shared_ptr<TWKCollectionAsset> TWKCollectionAsset::initFromManifestWithGuid(
-    const std::string& guid, const std::weak_ptr<TWKAssetContext>& context)
+std::shared_ptr<TWKCollectionAsset>
+TWKCollectionAsset::initFromManifestWithGuid(const std::string& guid, const std::weak_ptr<TWKAssetContext>& context)
 {
     auto collection = initWithMimetype(std::nullopt, guid, std::nullopt, context);
     collection->readManifestFromDisk();
@@ -255,8 +258,8 @@ ns::ErrorPtr TWKCollectionAsset::writeManifestToDisk()
     auto text = ns::JSONSerialization::dataWithJSONObject(ns::Value(manifest), false, &error);
     if (!text)
         return error;
-    if (!ns::FileManager::defaultManager()->writeString(*text, ns::path::appendingComponent(*folder, MANIFEST_FILE_NAME()),
-                                                        true, &error))
+    if (!ns::FileManager::defaultManager()->writeString(
+            *text, ns::path::appendingComponent(*folder, MANIFEST_FILE_NAME()), true, &error))
         return error;
     return nullptr;
 }
@@ -268,8 +271,8 @@ ns::ErrorPtr TWKCollectionAsset::readManifestFromDisk()
     if (!context || !folder)
         return ns::Error::create(ns::kCocoaErrorDomain, ns::kFileReadUnknownError);
     ns::ErrorPtr error;
-    auto data = ns::FileManager::defaultManager()->contentsAtPath(ns::path::appendingComponent(*folder, MANIFEST_FILE_NAME()),
-                                                                  &error);
+    auto data = ns::FileManager::defaultManager()->contentsAtPath(
+        ns::path::appendingComponent(*folder, MANIFEST_FILE_NAME()), &error);
     if (!data)
         return error;
     auto json = ns::JSONSerialization::JSONObjectWithData(*data, &error);

@@ -38,7 +38,10 @@ public:
     // Errors are not reported: on failure the list and the flag stay as they were.
     void setSortedByCreationDate(bool sorted);
     std::uint64_t assetsChangedCount() const { return assetsChangedCount_; }
-    void setAssetsChangedCount(std::uint64_t count) { setObservedValue("assetsChangedCount", assetsChangedCount_, count); }
+    void setAssetsChangedCount(std::uint64_t count)
+    {
+        setObservedValue("assetsChangedCount", assetsChangedCount_, count);
+    }
 
     bool isCollectionInParentChain(const std::shared_ptr<TWKCollectionAsset>& collection) const;
     ns::ErrorPtr sortChildAssets();

@@ -71,7 +71,10 @@ void TWKLibraryFacade::shutdown()
         manager->shutdown();
 }
 
-std::shared_ptr<ns::OperationQueue> TWKLibraryFacade::libraryQueue() { return ns::OperationQueue::mainQueue(); }
+std::shared_ptr<ns::OperationQueue> TWKLibraryFacade::libraryQueue()
+{
+    return ns::OperationQueue::mainQueue();
+}
 
 void TWKLibraryFacade::library(const std::shared_ptr<VoruzaLibraryComposite>&, const ns::ErrorPtr& error)
 {

@@ -73,8 +73,8 @@ TEST(CommandResponder, ForwardingGoesToLiveTargetAndDropsWhenGone)
 TEST(CommandResponder, BlockResponderAnswersOnceThroughASetBlock)
 {
     int results = 0, faults = 0;
-    auto responder = TWKCommandResponder::withResult([&](const std::any&) { ++results; },
-                                                     [&](const ns::ErrorPtr&) { ++faults; });
+    auto responder =
+        TWKCommandResponder::withResult([&](const std::any&) { ++results; }, [&](const ns::ErrorPtr&) { ++faults; });
     responder->result(std::any());
     responder->result(std::any());
     responder->fault(plainError("x"));

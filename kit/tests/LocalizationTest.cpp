@@ -57,12 +57,13 @@ TEST_F(LocalizationTest, ResolvesKeyedStrings)
 
 TEST_F(LocalizationTest, LanguagePackOverrideTakesPart)
 {
-    ns::Bundle::setLocalizedStringOverride([](const std::string& key, const std::string&) -> std::optional<std::string> {
-        if (key == "$$$/EditPageHandler/Other") {
-            return std::string("From the pack.");
-        }
-        return std::nullopt;
-    });
+    ns::Bundle::setLocalizedStringOverride(
+        [](const std::string& key, const std::string&) -> std::optional<std::string> {
+            if (key == "$$$/EditPageHandler/Other") {
+                return std::string("From the pack.");
+            }
+            return std::nullopt;
+        });
     EXPECT_EQ(twk::LocalizeZString("$$$/EditPageHandler/Other=Default.", bundle_), "From the pack.");
     EXPECT_EQ(twk::LocalizeZString("$$$/EditPageHandler/SaveFailed=x", bundle_), "The page was not saved.");
     ns::Bundle::setLocalizedStringOverride(nullptr);

@@ -9,7 +9,10 @@ bool inAlphabet(char c)
 
 } // namespace
 
-std::string TWKBase64Encoding::encode(const ns::Data& bytes) { return bytes.base64EncodedString(); }
+std::string TWKBase64Encoding::encode(const ns::Data& bytes)
+{
+    return bytes.base64EncodedString();
+}
 
 std::optional<ns::Data> TWKBase64Encoding::decode(std::string_view text)
 {

@@ -28,7 +28,10 @@ constexpr long kPreview = 1;
 // Request ids: the first request that misses the cache gets 1.
 std::atomic<std::uint64_t> gRequestCounter{1};
 
-bool onMainThread() { return ns::RunLoop::isMainThread(); }
+bool onMainThread()
+{
+    return ns::RunLoop::isMainThread();
+}
 
 void callImageResult(const TWKImageParmsPtr& parms)
 {
@@ -81,7 +84,8 @@ void TWKImageCache::attachObservers()
 {
     // Loads are fed one at a time per queue: each time a queue runs empty, its pending array starts.
     for (bool thumbs : {true, false}) {
-        std::string keyPath = thumbs ? "operationQueueForThumbs.operationCount" : "operationQueueForPreviews.operationCount";
+        std::string keyPath =
+            thumbs ? "operationQueueForThumbs.operationCount" : "operationQueueForPreviews.operationCount";
         std::weak_ptr<TWKImageCache> weak = std::static_pointer_cast<TWKImageCache>(shared_from_this());
         addObserver(this, keyPath, [weak, thumbs](const std::string&, ns::Object&) {
             auto self = weak.lock();
@@ -307,7 +311,8 @@ void TWKImageCache::resetQueues(const TWKWaitForPreviewImageParms& wait)
 
 void TWKImageCache::flushGetThumbnailImageRequest(std::uint64_t requestID)
 {
-    auto it = std::find_if(thumbQueue_.begin(), thumbQueue_.end(), [&](const auto& p) { return p->requestID == requestID; });
+    auto it =
+        std::find_if(thumbQueue_.begin(), thumbQueue_.end(), [&](const auto& p) { return p->requestID == requestID; });
     if (it != thumbQueue_.end())
         thumbQueue_.erase(it);
 }

@@ -50,14 +50,22 @@ cg::AffineTransform UIImageOrientationTransform(const cg::Image& image)
 {
     double w = image.width(), h = image.height();
     switch (image.orientation()) {
-    case cg::ImageOrientation::Up: return {1, 0, 0, 1, 0, 0};
-    case cg::ImageOrientation::Down: return {-1, 0, 0, -1, w, h};
-    case cg::ImageOrientation::Left: return {0, 1, -1, 0, h, 0};
-    case cg::ImageOrientation::Right: return {0, -1, 1, 0, 0, w};
-    case cg::ImageOrientation::UpMirrored: return {-1, 0, 0, 1, w, 0};
-    case cg::ImageOrientation::DownMirrored: return {1, 0, 0, -1, 0, h};
-    case cg::ImageOrientation::LeftMirrored: return {0, -1, -1, 0, h, w};
-    case cg::ImageOrientation::RightMirrored: return {0, 1, 1, 0, 0, 0};
+    case cg::ImageOrientation::Up:
+        return {1, 0, 0, 1, 0, 0};
+    case cg::ImageOrientation::Down:
+        return {-1, 0, 0, -1, w, h};
+    case cg::ImageOrientation::Left:
+        return {0, 1, -1, 0, h, 0};
+    case cg::ImageOrientation::Right:
+        return {0, -1, 1, 0, 0, w};
+    case cg::ImageOrientation::UpMirrored:
+        return {-1, 0, 0, 1, w, 0};
+    case cg::ImageOrientation::DownMirrored:
+        return {1, 0, 0, -1, 0, h};
+    case cg::ImageOrientation::LeftMirrored:
+        return {0, -1, -1, 0, h, w};
+    case cg::ImageOrientation::RightMirrored:
+        return {0, 1, 1, 0, 0, 0};
     }
     return {};
 }
@@ -71,8 +79,7 @@ cg::Image TWKImagePixelData::createSourceImageWithView(ui::View& view)
     int w = int(std::ceil(bounds.width() * scale)), h = int(std::ceil(bounds.height() * scale));
     if (w <= 0 || h <= 0)
         return {};
-    auto context =
-        cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale);
+    auto context = cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale);
     ca::Compositor::renderInContext(*view.layer(), *context);
     cg::Image image = context->makeImage();
     // One point of the snapshot is one pixel.

@@ -21,25 +21,46 @@ cg::Point CGPinPointInRect(const cg::Point& p, const cg::Rect& r)
     return {std::min(std::max(p.x, r.minX()), r.maxX()), std::min(std::max(p.y, r.minY()), r.maxY())};
 }
 
-cg::Point CGSubtractPoint(const cg::Point& a, const cg::Point& b) { return {a.x - b.x, a.y - b.y}; }
-cg::Point CGAddPoint(const cg::Point& a, const cg::Point& b) { return {a.x + b.x, a.y + b.y}; }
-cg::Point CGScalePoint(const cg::Point& p, double sx, double sy) { return {p.x * sx, p.y * sy}; }
+cg::Point CGSubtractPoint(const cg::Point& a, const cg::Point& b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+cg::Point CGAddPoint(const cg::Point& a, const cg::Point& b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+cg::Point CGScalePoint(const cg::Point& p, double sx, double sy)
+{
+    return {p.x * sx, p.y * sy};
+}
 
 cg::Point CGInterpolatePoints(const cg::Point& a, const cg::Point& b, double t)
 {
     return {(1 - t) * a.x + t * b.x, (1 - t) * a.y + t * b.y};
 }
 
-double CGVectorLength(const cg::Point& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-double CGDistanceBetweenPoints(const cg::Point& a, const cg::Point& b) { return CGVectorLength(CGSubtractPoint(a, b)); }
+double CGVectorLength(const cg::Point& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+double CGDistanceBetweenPoints(const cg::Point& a, const cg::Point& b)
+{
+    return CGVectorLength(CGSubtractPoint(a, b));
+}
 
 cg::Rect CGScaleRect(const cg::Rect& r, double sx, double sy)
 {
     return cg::Rect(r.origin.x * sx, r.origin.y * sy, r.size.width * sx, r.size.height * sy);
 }
 
-double CGAffineTransformGetScale(const cg::AffineTransform& t) { return std::sqrt(std::fabs(t.a * t.d - t.b * t.c)); }
-double CGAffineTransformGetRotation(const cg::AffineTransform& t) { return std::atan2(t.b, t.a); }
+double CGAffineTransformGetScale(const cg::AffineTransform& t)
+{
+    return std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+}
+double CGAffineTransformGetRotation(const cg::AffineTransform& t)
+{
+    return std::atan2(t.b, t.a);
+}
 
 cg::Point CGVectorApplyAffineTransform(const cg::Point& v, const cg::AffineTransform& t)
 {
@@ -124,7 +145,10 @@ bool UIDeviceCurrentDeviceIsLargePhone()
     return UIDeviceCurrentDeviceIsPhone() && std::max(b.width(), b.height()) > 568;
 }
 
-bool UIDeviceCurrentDeviceIsPad() { return ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad; }
+bool UIDeviceCurrentDeviceIsPad()
+{
+    return ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad;
+}
 
 double UIScreenMainScreenScale()
 {
@@ -132,10 +156,16 @@ double UIScreenMainScreenScale()
     return screen ? screen->scale() : 1.0;
 }
 
-bool UIScreenMainScreenHasRetinaDisplay() { return UIScreenMainScreenScale() == 2.0; }
+bool UIScreenMainScreenHasRetinaDisplay()
+{
+    return UIScreenMainScreenScale() == 2.0;
+}
 
 // The process-information query exists here, so the answer is yes; no version is compared.
-bool CurrentOSVersionIs8_0OrLater() { return true; }
+bool CurrentOSVersionIs8_0OrLater()
+{
+    return true;
+}
 
 cg::Size sizeForString(const std::string& text, const cg::Font& font)
 {
@@ -183,6 +213,9 @@ void setCustomFontLoader(std::function<void(const std::string& fontName)> loader
     fonts().loader = std::move(loader);
 }
 
-void resetCustomFontsForTesting() { fonts().loaded = false; }
+void resetCustomFontsForTesting()
+{
+    fonts().loaded = false;
+}
 
 } // namespace twk

@@ -56,8 +56,20 @@ namespace {
 bool isWhitespaceOrNewline(char32_t c)
 {
     switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
         return true;
     default:
         return c >= 0x2000 && c <= 0x200A;
@@ -102,8 +114,8 @@ std::int64_t TWKXMLElement::intContents() const
 {
     // The platform's intValue: leading white space, an optional sign, then digits, clamped to 32 bits.
     std::size_t i = 0;
-    while (i < contents_.size() && (contents_[i] == ' ' || contents_[i] == '\t' || contents_[i] == '\n' ||
-                                    contents_[i] == '\r'))
+    while (i < contents_.size() &&
+           (contents_[i] == ' ' || contents_[i] == '\t' || contents_[i] == '\n' || contents_[i] == '\r'))
         ++i;
     bool negative = false;
     if (i < contents_.size() && (contents_[i] == '-' || contents_[i] == '+'))
@@ -178,8 +190,7 @@ public:
 
     TreeBuilder() { stack.reserve(5); }
 
-    void parserDidStartElement(ns::XMLParser&, const std::string&, const std::string&,
-                               const std::string& qualifiedName,
+    void parserDidStartElement(ns::XMLParser&, const std::string&, const std::string&, const std::string& qualifiedName,
                                const std::map<std::string, std::string>& attributes) override
     {
         auto element = TWKXMLElement::xmlElementWithName(qualifiedName);

@@ -126,7 +126,8 @@ bool XDCSVGUtility::isNumeric(const std::string& text)
 std::shared_ptr<ui::BezierPath> XDCSVGUtility::getUIBezierPathFromString(const std::string& data)
 {
     auto first = data.find_first_not_of(" \t");
-    std::string trimmed = first == std::string::npos ? "" : data.substr(first, data.find_last_not_of(" \t") - first + 1);
+    std::string trimmed =
+        first == std::string::npos ? "" : data.substr(first, data.find_last_not_of(" \t") - first + 1);
     std::vector<std::string> tokens;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= trimmed.size(); ++i) {

@@ -34,7 +34,10 @@ TWKZipArchiver::TWKZipArchiver() : impl_(std::make_unique<twk::zippy::Archiver>(
 
 TWKZipArchiver::~TWKZipArchiver() = default;
 
-std::shared_ptr<TWKZipArchiver> TWKZipArchiver::zipArchiver() { return std::make_shared<TWKZipArchiver>(); }
+std::shared_ptr<TWKZipArchiver> TWKZipArchiver::zipArchiver()
+{
+    return std::make_shared<TWKZipArchiver>();
+}
 
 ns::ErrorPtr TWKZipArchiver::errorForException(const std::exception&)
 {
@@ -238,6 +241,9 @@ bool clearBelow(const std::string& folder, ns::ErrorPtr* error)
 
 } // namespace
 
-bool ClearReadOnlyFlagsInDirectory(const std::string& folder, ns::ErrorPtr* error) { return clearBelow(folder, error); }
+bool ClearReadOnlyFlagsInDirectory(const std::string& folder, ns::ErrorPtr* error)
+{
+    return clearBelow(folder, error);
+}
 
 } // namespace twk

@@ -46,7 +46,6 @@ private:
     std::unique_ptr<twk::zippy::Archiver> impl_;
     int compressionLevel_ = -1;
     std::vector<std::string> walking_; // folders of the addDirectory calls in progress
-
 };
 
 class TWKZipUnarchiver : public ns::Object {

@@ -18,7 +18,10 @@ std::uint32_t le32(const std::uint8_t* p)
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint16_t le16(const std::uint8_t* p)
+{
+    return std::uint16_t(p[0] | p[1] << 8);
+}
 
 } // namespace
 
@@ -74,7 +77,10 @@ void CopyZipEntryToData(const ZipEntry& entry, IZipFileReader::Data& data)
     data.crc32 = entry.crc32;
 }
 
-ZipFileReaderPtr CreateZipFileReader() { return ZipFileReaderPtr(new ZipFileReaderImpl); }
+ZipFileReaderPtr CreateZipFileReader()
+{
+    return ZipFileReaderPtr(new ZipFileReaderImpl);
+}
 
 void ZipFileReaderImpl::ReadZIPHeader(ReadStream* stream, Zip_end& end)
 {
@@ -84,7 +90,8 @@ void ZipFileReaderImpl::ReadZIPHeader(ReadStream* stream, Zip_end& end)
     }
     stream->Seek(0, Stream::kEnd);
     long mark = stream->Mark();
-    if (mark < 0 || static_cast<unsigned long>(mark) > static_cast<unsigned long>(std::numeric_limits<std::int32_t>::max())) {
+    if (mark < 0 ||
+        static_cast<unsigned long>(mark) > static_cast<unsigned long>(std::numeric_limits<std::int32_t>::max())) {
         throw ZippyException("Failed to locate end record");
     }
     const std::uint32_t size = std::uint32_t(mark);
@@ -211,8 +218,8 @@ ReadStreamPtr ZipFileReaderImpl::OpenEntry(const ZipEntry& entry)
         archive_->Seek(std::int32_t(entry.localHeaderOffset), Stream::kBegin);
         Zip_local local;
         ReadLocalHeader(archive_.get(), local);
-        std::uint64_t dataStart = std::uint64_t(entry.localHeaderOffset) + kLocalHeaderSize + local.nameLength +
-                                  local.extraLength;
+        std::uint64_t dataStart =
+            std::uint64_t(entry.localHeaderOffset) + kLocalHeaderSize + local.nameLength + local.extraLength;
         if (dataStart + entry.compressedSize > size_) {
             return {};
         }

@@ -35,7 +35,10 @@ void ZipWriteStreamHelper::WriteUint32(std::uint32_t value)
     Write(b, 4);
 }
 
-ZipFileWriterPtr CreateZipFileWriter() { return ZipFileWriterPtr(new ZipFileWriterImpl); }
+ZipFileWriterPtr CreateZipFileWriter()
+{
+    return ZipFileWriterPtr(new ZipFileWriterImpl);
+}
 
 std::uint32_t ZipFileWriterImpl::Position32() const
 {
@@ -278,9 +281,15 @@ ZipOutputStream::~ZipOutputStream()
     }
 }
 
-void ZipOutputStream::Seek(std::int32_t, Origin) { throw ZippyException("Zip streams aren't seekable"); }
+void ZipOutputStream::Seek(std::int32_t, Origin)
+{
+    throw ZippyException("Zip streams aren't seekable");
+}
 
-long ZipOutputStream::Mark() const { throw ZippyException("Zip streams can't tell position"); }
+long ZipOutputStream::Mark() const
+{
+    throw ZippyException("Zip streams can't tell position");
+}
 
 bool ZipOutputStream::FlushBuffer()
 {

@@ -31,7 +31,10 @@ FileReadStream::FileReadStream(const std::string& path) : file_(std::fopen(path.
     }
 }
 
-FileReadStream::~FileReadStream() { std::fclose(file_); }
+FileReadStream::~FileReadStream()
+{
+    std::fclose(file_);
+}
 
 void FileReadStream::Seek(std::int32_t offset, Origin origin)
 {
@@ -40,7 +43,10 @@ void FileReadStream::Seek(std::int32_t offset, Origin origin)
     }
 }
 
-long FileReadStream::Mark() const { return std::ftell(file_); }
+long FileReadStream::Mark() const
+{
+    return std::ftell(file_);
+}
 
 std::size_t FileReadStream::ReadBytes(void* buffer, std::size_t count)
 {
@@ -68,7 +74,10 @@ void FileWriteStream::Seek(std::int32_t offset, Origin origin)
     }
 }
 
-long FileWriteStream::Mark() const { return file_ ? std::ftell(file_) : -1; }
+long FileWriteStream::Mark() const
+{
+    return file_ ? std::ftell(file_) : -1;
+}
 
 std::size_t FileWriteStream::WriteBytes(const void* data, std::size_t count)
 {
@@ -93,8 +102,7 @@ void FileWriteStream::Close()
 
 bool IsValidDateAndTime(const DateAndTime& dt)
 {
-    return dt.year >= 1980 && dt.month >= 1 && dt.month <= 12 && dt.hour <= 23 && dt.minute <= 59 &&
-           dt.second <= 59;
+    return dt.year >= 1980 && dt.month >= 1 && dt.month <= 12 && dt.hour <= 23 && dt.minute <= 59 && dt.second <= 59;
 }
 
 bool DateAndTimeToDOSDateAndTime(const DateAndTime& dt, std::uint16_t& date, std::uint16_t& time)
@@ -116,7 +124,8 @@ DateAndTime CurrentDateAndTime()
     if (!clock || dynamic_cast<ns::SystemClock*>(clock.get())) {
         seconds = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     } else {
-        seconds = std::time_t(std::chrono::duration_cast<std::chrono::seconds>(clock->now().time_since_epoch()).count());
+        seconds =
+            std::time_t(std::chrono::duration_cast<std::chrono::seconds>(clock->now().time_since_epoch()).count());
     }
     std::tm local{};
     if (!localtime_r(&seconds, &local)) {
@@ -132,9 +141,15 @@ DateAndTime CurrentDateAndTime()
     return dt;
 }
 
-ReadStreamPtr OpenFileReadStream(const std::string& path) { return ReadStreamPtr(new FileReadStream(path)); }
+ReadStreamPtr OpenFileReadStream(const std::string& path)
+{
+    return ReadStreamPtr(new FileReadStream(path));
+}
 
-WriteStreamPtr OpenFileWriteStream(const std::string& path) { return WriteStreamPtr(new FileWriteStream(path)); }
+WriteStreamPtr OpenFileWriteStream(const std::string& path)
+{
+    return WriteStreamPtr(new FileWriteStream(path));
+}
 
 bool CopyStreamToStream(ReadStream* from, WriteStream* to)
 {
@@ -153,8 +168,14 @@ bool CopyStreamToStream(ReadStream* from, WriteStream* to)
     }
 }
 
-void* ZipAlloc(void*, unsigned items, unsigned size) { return std::calloc(items, size); }
+void* ZipAlloc(void*, unsigned items, unsigned size)
+{
+    return std::calloc(items, size);
+}
 
-void ZipFree(void*, void* address) { std::free(address); }
+void ZipFree(void*, void* address)
+{
+    std::free(address);
+}
 
 } // namespace twk::zippy

@@ -95,12 +95,13 @@ void VoruzaAnalyticsSDKReporter::addGlobalAnalyticsFields(const ns::DictionaryPt
     }
     const ns::Value& kits = data->objectForKey(VoruzaAnalyticsKeyRVQ_SDKsUtilized);
     if (data->containsKey(VoruzaAnalyticsKeyRVQ_SDKsUtilized)) {
-        data->setObject(ns::Value(ns::format("%@|%@", {kits.stringOr(), kKitName})), VoruzaAnalyticsKeyRVQ_SDKsUtilized);
+        data->setObject(ns::Value(ns::format("%@|%@", {kits.stringOr(), kKitName})),
+                        VoruzaAnalyticsKeyRVQ_SDKsUtilized);
     } else {
         data->setObject(ns::Value(kKitName), VoruzaAnalyticsKeyRVQ_SDKsUtilized);
     }
-    const bool online = VoruzaNetworkReachability::sharedNetworkReachability()->currentReachabilityStatus() !=
-                        VoruzaNetworkStatusNone;
+    const bool online =
+        VoruzaNetworkReachability::sharedNetworkReachability()->currentReachabilityStatus() != VoruzaNetworkStatusNone;
     const bool valid = auth->hasValidAccessToken();
     const char* status = valid ? (online ? "Logged In : Online" : "Logged In : Offline")
                                : (online ? "Logged Out : Online" : "Logged Out : Offline");

@@ -24,11 +24,11 @@ std::optional<std::string> stringMember(const ns::Dictionary& d, const std::stri
 
 VoruzaCloud::~VoruzaCloud() = default;
 
-std::shared_ptr<VoruzaCloud> VoruzaCloud::create(std::string guid, std::string etag, std::string name,
-                                                 std::string description, std::string region, std::uint64_t version,
-                                                 std::optional<ns::URL> logoURL,
-                                                 const std::map<VoruzaCloudServiceType, VoruzaCloudEndpointPtr>& endpoints,
-                                                 const ns::DictionaryPtr& parameters)
+std::shared_ptr<VoruzaCloud>
+VoruzaCloud::create(std::string guid, std::string etag, std::string name, std::string description, std::string region,
+                    std::uint64_t version, std::optional<ns::URL> logoURL,
+                    const std::map<VoruzaCloudServiceType, VoruzaCloudEndpointPtr>& endpoints,
+                    const ns::DictionaryPtr& parameters)
 {
     auto cloud = create();
     cloud->GUID_ = std::move(guid);
@@ -134,9 +134,9 @@ bool VoruzaCloud::updateFromData(const std::optional<ns::Data>& data, ns::ErrorP
         return updateFromDictionary(parsed->dictionary(), error);
     }
     if (error) {
-        *error = ns::Error::create(
-            VoruzaCloudErrorDomain, 2,
-            ns::Dictionary::create({{VoruzaErrorDetailsStringKey, ns::Value("Parsed data is not of type dictionary.")}}));
+        *error = ns::Error::create(VoruzaCloudErrorDomain, 2,
+                                   ns::Dictionary::create({{VoruzaErrorDetailsStringKey,
+                                                            ns::Value("Parsed data is not of type dictionary.")}}));
     }
     return false;
 }

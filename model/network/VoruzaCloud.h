@@ -27,11 +27,11 @@ public:
     VoruzaCloud() = default;
     ~VoruzaCloud() override;
     static std::shared_ptr<VoruzaCloud> create() { return std::make_shared<VoruzaCloud>(); }
-    static std::shared_ptr<VoruzaCloud> create(std::string guid, std::string etag, std::string name,
-                                               std::string description, std::string region, std::uint64_t version,
-                                               std::optional<ns::URL> logoURL,
-                                               const std::map<VoruzaCloudServiceType, VoruzaCloudEndpointPtr>& endpoints,
-                                               const ns::DictionaryPtr& parameters);
+    static std::shared_ptr<VoruzaCloud>
+    create(std::string guid, std::string etag, std::string name, std::string description, std::string region,
+           std::uint64_t version, std::optional<ns::URL> logoURL,
+           const std::map<VoruzaCloudServiceType, VoruzaCloudEndpointPtr>& endpoints,
+           const ns::DictionaryPtr& parameters);
 
     const std::optional<std::string>& GUID() const { return GUID_; }
     void setGUID(std::optional<std::string> guid) { GUID_ = std::move(guid); }

@@ -289,7 +289,8 @@ void VoruzaCloudManager::refreshCloudsWithHandlerQueue(const std::shared_ptr<ns:
     auto self = shared_from_this();
     auto called = std::make_shared<std::atomic<bool>>(false);
     VoruzaViverorezevUession::sharedSession()->userProfileWithPriority(
-        4, queue, [self, success, error, called](const ns::DictionaryPtr& profile, bool changed, const ns::ErrorPtr& e) {
+        4, queue,
+        [self, success, error, called](const ns::DictionaryPtr& profile, bool changed, const ns::ErrorPtr& e) {
             if (e) {
                 if (error) {
                     error(e);

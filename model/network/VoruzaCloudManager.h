@@ -15,7 +15,8 @@ class OperationQueue;
 
 inline constexpr const char VoruzaCloudManagerDefaultCloudUpdatedNotification[] =
     "VoruzaCloudManagerDefaultCloudUpdatedNotification";
-inline constexpr const char VoruzaCloudManagerCloudsUpdatedNotification[] = "VoruzaCloudManagerCloudsUpdatedNotification";
+inline constexpr const char VoruzaCloudManagerCloudsUpdatedNotification[] =
+    "VoruzaCloudManagerCloudsUpdatedNotification";
 inline constexpr const char VoruzaCloudManagerDefaultCloudKey[] = "com.voruza.qj.xrk.defaultCloud";
 
 // The clouds the signed-in user may use and the default one: learnt from the user profile, the default kept

@@ -11,7 +11,6 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 
-
 namespace {
 
 struct Registry {
@@ -41,7 +40,7 @@ void VoruzaCloudServiceSessionRegistry::unregisterSessionClass(VoruzaCloudServic
 
 std::shared_ptr<VoruzaCloudServiceSession>
 VoruzaCloudServiceSessionRegistry::sessionForCloudEndpoint(VoruzaCloudServiceType type,
-                                                          const VoruzaCloudEndpointPtr& endpoint)
+                                                           const VoruzaCloudEndpointPtr& endpoint)
 {
     Factory factory;
     {
@@ -56,16 +55,15 @@ VoruzaCloudServiceSessionRegistry::sessionForCloudEndpoint(VoruzaCloudServiceTyp
 }
 
 VoruzaCloudServiceSession::VoruzaCloudServiceSession()
-    : watch_(VoruzaServiceConnectionWatch::create(
-          {[this] {
-               VoruzaServiceConnectionWatch::Services services;
-               for (const auto& [schemaId, service] : httpServices()) {
-                   services.push_back(service);
-               }
-               return services;
-           },
-           [this] { return disconnectionNotifier(); }},
-          false))
+    : watch_(VoruzaServiceConnectionWatch::create({[this] {
+                                                       VoruzaServiceConnectionWatch::Services services;
+                                                       for (const auto& [schemaId, service] : httpServices()) {
+                                                           services.push_back(service);
+                                                       }
+                                                       return services;
+                                                   },
+                                                   [this] { return disconnectionNotifier(); }},
+                                                  false))
 {
 }
 
@@ -156,8 +154,8 @@ void VoruzaCloudServiceSession::configureEndpoint(const VoruzaCloudEndpointPtr& 
                 std::string backgroundIdentifier;
                 if (VoruzaNetworkBackgroundTransferManager::sharedManager()->enableBackgroundTransfers() &&
                     !application.empty())
-                    backgroundIdentifier = ns::format("%@-%@%@-%@", {"com.voruza.qj.sdk", url.absoluteString(),
-                                                                     schemaId, application});
+                    backgroundIdentifier =
+                        ns::format("%@-%@%@-%@", {"com.voruza.qj.sdk", url.absoluteString(), schemaId, application});
                 service = VoruzaNetworkHTTPService::initWithUrl(url, application, headers, backgroundIdentifier);
                 service->setAuthToken(token);
                 service->setDelegate(weak_from_this());
@@ -222,8 +220,7 @@ bool VoruzaCloudServiceSession::hasOngoingConnectionTimer() const
     return watch_->ongoingConnectionTimer() != nullptr;
 }
 
-void VoruzaCloudServiceSession::setupConnectionTimer(double interval,
-                                                     const std::shared_ptr<VoruzaNetworkHTTPService>&)
+void VoruzaCloudServiceSession::setupConnectionTimer(double interval, const std::shared_ptr<VoruzaNetworkHTTPService>&)
 {
     watch_->setupConnectionTimer(interval);
 }

@@ -170,7 +170,8 @@ std::map<std::string, std::shared_ptr<ns::URLSession>> VoruzaNetworkBackgroundTr
     return sessions_;
 }
 
-std::map<std::string, std::shared_ptr<ns::URLSession>> VoruzaNetworkBackgroundTransferManager::backgroundSessions() const
+std::map<std::string, std::shared_ptr<ns::URLSession>>
+VoruzaNetworkBackgroundTransferManager::backgroundSessions() const
 {
     std::lock_guard lock(mutex_);
     return backgroundSessions_;
@@ -206,5 +207,5 @@ void VoruzaNetworkBackgroundTransferManager::URLSessionDidFinishDownloadingToURL
 {
     if (auto delegate = this->delegate())
         delegate->backgroundDownloadCompletedForSessionWithIdentifier(session.configuration().identifier(), path,
-                                                                     nullptr);
+                                                                      nullptr);
 }

@@ -21,9 +21,8 @@ public:
     }
     // Once with the temporary file (valid only during the call) and no error, then once more at completion
     // without a file.
-    virtual void backgroundDownloadCompletedForSessionWithIdentifier(const std::string&,
-                                                                     const std::optional<std::string>& /*temporaryFileURL*/,
-                                                                     const ns::ErrorPtr& /*error*/)
+    virtual void backgroundDownloadCompletedForSessionWithIdentifier(
+        const std::string&, const std::optional<std::string>& /*temporaryFileURL*/, const ns::ErrorPtr& /*error*/)
     {
     }
     virtual void allBackgroundTasksCompletedForSessionWithIdentifier(const std::string&) {}
@@ -31,8 +30,9 @@ public:
 
 // The one keeper of the kit's URL sessions by identifier, and the kit's end of background transfers: a
 // background session is made once per identifier and shared by every service that asks for it.
-class VoruzaNetworkBackgroundTransferManager : public ns::URLSessionDelegate,
-                                               public std::enable_shared_from_this<VoruzaNetworkBackgroundTransferManager> {
+class VoruzaNetworkBackgroundTransferManager
+    : public ns::URLSessionDelegate,
+      public std::enable_shared_from_this<VoruzaNetworkBackgroundTransferManager> {
 public:
     using CompletionHandler = std::function<void()>;
 

@@ -82,8 +82,7 @@ std::shared_ptr<VoruzaNetworkHTTPService> VoruzaNetworkHTTPService::initWithUrl(
                                                                                 std::string backgroundIdentifier)
 {
     auto service = std::make_shared<VoruzaNetworkHTTPService>();
-    service->configure(std::move(url), std::move(application), std::move(additionalHTTPHeaders),
-                       backgroundIdentifier);
+    service->configure(std::move(url), std::move(application), std::move(additionalHTTPHeaders), backgroundIdentifier);
     return service;
 }
 

@@ -104,19 +104,19 @@ public:
     void clearQueuedRequests();
 
     // The request operations are virtual so that a stand-in service (the mock) can answer them.
-    virtual std::shared_ptr<VoruzaNetworkHTTPRequest> getResponseForDataRequest(
-        const ns::URLRequest& request, long priority, const VoruzaNetworkRequestOptions& options,
-        Completion completionHandler);
-    virtual std::shared_ptr<VoruzaNetworkHTTPRequest> getResponseForDownloadRequest(
-        const ns::URLRequest& request, const std::string& toPath, long priority,
-        const VoruzaNetworkRequestOptions& options, Completion completionHandler);
+    virtual std::shared_ptr<VoruzaNetworkHTTPRequest>
+    getResponseForDataRequest(const ns::URLRequest& request, long priority, const VoruzaNetworkRequestOptions& options,
+                              Completion completionHandler);
+    virtual std::shared_ptr<VoruzaNetworkHTTPRequest>
+    getResponseForDownloadRequest(const ns::URLRequest& request, const std::string& toPath, long priority,
+                                  const VoruzaNetworkRequestOptions& options, Completion completionHandler);
     virtual std::shared_ptr<VoruzaNetworkHTTPRequest> getResponseForDownloadRequestWithBodyStreamFactory(
         const ns::URLRequest& request, std::shared_ptr<VoruzaNetworkHTTPBodyStreamFactory> factory,
         const std::string& toPath, long priority, const VoruzaNetworkRequestOptions& options,
         Completion completionHandler);
-    virtual std::shared_ptr<VoruzaNetworkHTTPRequest> getResponseForUploadRequest(
-        const ns::URLRequest& request, const std::string& fromPath, long priority,
-        const VoruzaNetworkRequestOptions& options, Completion completionHandler);
+    virtual std::shared_ptr<VoruzaNetworkHTTPRequest>
+    getResponseForUploadRequest(const ns::URLRequest& request, const std::string& fromPath, long priority,
+                                const VoruzaNetworkRequestOptions& options, Completion completionHandler);
     // Waiting forms: never on this service's own queue or session delegate queue.
     virtual ResponsePtr getResponseForDataRequest(const ns::URLRequest& request, long priority,
                                                   const VoruzaNetworkRequestOptions& options);

@@ -16,9 +16,9 @@ VoruzaNetworkMockHTTPRequest::VoruzaNetworkMockHTTPRequest(std::int64_t priority
 {
 }
 
-std::shared_ptr<VoruzaNetworkMockHTTPService>
-VoruzaNetworkMockHTTPService::initWithUrl(std::optional<ns::URL> url, std::string application,
-                                          Headers additionalHTTPHeaders)
+std::shared_ptr<VoruzaNetworkMockHTTPService> VoruzaNetworkMockHTTPService::initWithUrl(std::optional<ns::URL> url,
+                                                                                        std::string application,
+                                                                                        Headers additionalHTTPHeaders)
 {
     auto service = std::make_shared<VoruzaNetworkMockHTTPService>();
     service->configure(std::move(url), std::move(application), std::move(additionalHTTPHeaders), {});
@@ -157,9 +157,8 @@ VoruzaNetworkMockHTTPService::takeDownloadAnswer(const ns::URLRequest& request, 
     } else if (!files->createDirectoryAtPath(ns::path::deletingLastComponent(toPath), true, &error)) {
         response->setError(error);
     } else if (!files->writeData(*response->data(), toPath, true, nullptr)) {
-        response->setError(VoruzaStorageErrorUtils::ErrorWithCode(VoruzaAssetErrorFileWriteFailure,
-                                                                  VoruzaAssetErrorDomain, nullptr, toPath,
-                                                                  std::nullopt));
+        response->setError(VoruzaStorageErrorUtils::ErrorWithCode(
+            VoruzaAssetErrorFileWriteFailure, VoruzaAssetErrorDomain, nullptr, toPath, std::nullopt));
     }
     // A real download's answer carries a path, not a body.
     response->setData(std::nullopt);
@@ -175,7 +174,8 @@ VoruzaNetworkMockHTTPService::getResponseForDownloadRequest(const ns::URLRequest
                             std::move(completionHandler));
 }
 
-std::shared_ptr<VoruzaNetworkHTTPRequest> VoruzaNetworkMockHTTPService::getResponseForDownloadRequestWithBodyStreamFactory(
+std::shared_ptr<VoruzaNetworkHTTPRequest>
+VoruzaNetworkMockHTTPService::getResponseForDownloadRequestWithBodyStreamFactory(
     const ns::URLRequest& request, std::shared_ptr<VoruzaNetworkHTTPBodyStreamFactory>, const std::string& toPath,
     long priority, const VoruzaNetworkRequestOptions& options, Completion completionHandler)
 {

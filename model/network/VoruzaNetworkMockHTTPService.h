@@ -29,9 +29,8 @@ class VoruzaNetworkMockHTTPService : public VoruzaNetworkHTTPService {
 public:
     using ResponseQueue = std::vector<ResponsePtr>;
 
-    static std::shared_ptr<VoruzaNetworkMockHTTPService> initWithUrl(std::optional<ns::URL> url,
-                                                                     std::string application,
-                                                                     Headers additionalHTTPHeaders = {});
+    static std::shared_ptr<VoruzaNetworkMockHTTPService>
+    initWithUrl(std::optional<ns::URL> url, std::string application, Headers additionalHTTPHeaders = {});
 
     std::optional<std::string> buildUserAgent() const override { return std::nullopt; }
 

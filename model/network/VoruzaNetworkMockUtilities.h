@@ -19,10 +19,11 @@ public:
     VoruzaNetworkMockUtilities();
 
     // The text's UTF-8 bytes become the data (none without text).
-    static std::shared_ptr<VoruzaNetworkHTTPResponse> responseWithStatusCode(
-        long statusCode, const std::optional<std::string>& dataString, const ns::DictionaryPtr& headers,
-        const ns::ErrorPtr& error, std::optional<std::int64_t> bytesSent = std::nullopt,
-        std::optional<std::int64_t> bytesReceived = std::nullopt);
+    static std::shared_ptr<VoruzaNetworkHTTPResponse>
+    responseWithStatusCode(long statusCode, const std::optional<std::string>& dataString,
+                           const ns::DictionaryPtr& headers, const ns::ErrorPtr& error,
+                           std::optional<std::int64_t> bytesSent = std::nullopt,
+                           std::optional<std::int64_t> bytesReceived = std::nullopt);
 
     // Made once ("temp<seconds since 1970>" in the private temporary folder) and kept; none on failure.
     std::optional<std::string> createTemporaryDirectory();

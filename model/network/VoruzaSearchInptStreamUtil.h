@@ -16,8 +16,8 @@ class OutputStream;
 class VoruzaSearchInptStreamUtil {
 public:
     // Opens the stream and reads the first buffer; nullptr when the buffer cannot be allocated.
-    static std::shared_ptr<VoruzaSearchInptStreamUtil> createWithInputStream(std::shared_ptr<ns::InputStream> inputStream,
-                                                                             std::size_t withBufferLength);
+    static std::shared_ptr<VoruzaSearchInptStreamUtil>
+    createWithInputStream(std::shared_ptr<ns::InputStream> inputStream, std::size_t withBufferLength);
 
     // True when the pattern was found and consumed (the bytes before it written to `intoStream`, or skipped
     // without one); false when the input ended first (what was left is written, the input closed), when a

@@ -24,7 +24,7 @@ void onMain(std::function<void()> block)
 } // namespace
 
 std::shared_ptr<VoruzaServiceConnectionWatch> VoruzaServiceConnectionWatch::create(Hooks hooks,
-                                                                                 bool checkIsAuthenticated)
+                                                                                   bool checkIsAuthenticated)
 {
     return std::make_shared<VoruzaServiceConnectionWatch>(std::move(hooks), checkIsAuthenticated);
 }

@@ -104,9 +104,11 @@ VoruzaCloudEndpointPtr VoruzaViverorezevUession::serviceEndpoint()
     const std::int64_t endpoint = VoruzaUXAuthManager::sharedManager()->endpoint();
     std::optional<ns::URL> url;
     if (endpoint == 1) {
-        url = ns::URL::URLWithString(ns::AppConfiguration::stringForKey(ns::AppConfiguration::kProfileServiceProductionURL));
+        url = ns::URL::URLWithString(
+            ns::AppConfiguration::stringForKey(ns::AppConfiguration::kProfileServiceProductionURL));
     } else if (endpoint == 2 || endpoint == 3) {
-        url = ns::URL::URLWithString(ns::AppConfiguration::stringForKey(ns::AppConfiguration::kProfileServiceStagingURL));
+        url =
+            ns::URL::URLWithString(ns::AppConfiguration::stringForKey(ns::AppConfiguration::kProfileServiceStagingURL));
     }
     if (url && url->absoluteString().empty()) {
         url.reset();
@@ -444,9 +446,8 @@ ns::DictionaryPtr VoruzaViverorezevUession::fallbackEndpointsData()
 {
     using Config = ns::AppConfiguration;
     const std::int64_t environment = VoruzaAuthIdentityManagementService::sharedService()->environment();
-    auto description = ns::Dictionary::create({{"id", ns::Value(VoruzaZeroCloudGUID)},
-                                               {"private", ns::Value(false)},
-                                               {"status", ns::Value("ONLINE")}});
+    auto description = ns::Dictionary::create(
+        {{"id", ns::Value(VoruzaZeroCloudGUID)}, {"private", ns::Value(false)}, {"status", ns::Value("ONLINE")}});
     auto features = ns::Dictionary::create();
     if (environment == 4 || environment == 3) {
         const bool stage = environment == 3;
@@ -504,7 +505,8 @@ void VoruzaViverorezevUession::callCompletionHandler(const ProfileCompletion& co
     }
     const ns::DictionaryPtr delivered = error ? nullptr : profile;
     if (queue) {
-        queue->addOperationWithBlock([completion, delivered, changed, error] { completion(delivered, changed, error); });
+        queue->addOperationWithBlock(
+            [completion, delivered, changed, error] { completion(delivered, changed, error); });
     } else {
         ns::dispatch::async(ns::dispatch::globalQueue(),
                             [completion, delivered, changed, error] { completion(delivered, changed, error); });
@@ -517,8 +519,9 @@ ns::ErrorPtr VoruzaViverorezevUession::errorFromResponse(const std::shared_ptr<V
 {
     const std::int32_t status = response ? response->statusCode() : 0;
     if (status == 400) {
-        return ns::Error::create(VoruzaNetworkErrorDomain, 0,
-                                 ns::Dictionary::create({{ns::kLocalizedDescriptionKey, ns::Value("status code 400")}}));
+        return ns::Error::create(
+            VoruzaNetworkErrorDomain, 0,
+            ns::Dictionary::create({{ns::kLocalizedDescriptionKey, ns::Value("status code 400")}}));
     }
     if (status == 401) {
         return VoruzaEntitlementErrorUtils::errorWithCode(5, VoruzaNetworkErrorDomain, details);

@@ -73,10 +73,10 @@ public:
     static ns::ErrorPtr errorFromResponse(const std::shared_ptr<VoruzaNetworkHTTPResponse>& response,
                                           const std::optional<std::string>& path,
                                           const std::optional<std::string>& details);
-    std::shared_ptr<VoruzaNetworkHTTPRequest>
-    getResponseFor(const ns::URLRequest& request, const std::optional<std::string>& streamToOrFrom,
-                   const std::optional<ns::Data>& data, long requestPriority,
-                   VoruzaNetworkHTTPService::Completion completionHandler);
+    std::shared_ptr<VoruzaNetworkHTTPRequest> getResponseFor(const ns::URLRequest& request,
+                                                             const std::optional<std::string>& streamToOrFrom,
+                                                             const std::optional<ns::Data>& data, long requestPriority,
+                                                             VoruzaNetworkHTTPService::Completion completionHandler);
 
     VoruzaViverorezevUession() = default;
 

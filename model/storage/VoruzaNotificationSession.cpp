@@ -98,8 +98,7 @@ const std::vector<std::string>& VoruzaNotificationSession::appNotificationID()
 
 std::optional<ns::URLRequest> VoruzaNotificationSession::requestFor(const std::string& assetPath,
                                                                     const std::string& targetName,
-                                                                    const VoruzaCloudPtr& cloud,
-                                                                    long pushToApplication)
+                                                                    const VoruzaCloudPtr& cloud, long pushToApplication)
 {
     const auto& identifiers = appNotificationID();
     if (pushToApplication < 0 || std::size_t(pushToApplication) >= identifiers.size()) {
@@ -135,31 +134,30 @@ std::optional<ns::URLRequest> VoruzaNotificationSession::requestFor(const std::s
 
     auto payload = ns::Dictionary::create(
         {{"id", VoruzaStorageUtils::generateUuid()},
-         {"asset", ns::Dictionary::create({{"cloudId", *target->GUID()},
-                                           {"uri", "/" + assetPath},
-                                           {"name", targetName},
-                                           {"type", "image/png"}})},
+         {"asset",
+          ns::Dictionary::create(
+              {{"cloudId", *target->GUID()}, {"uri", "/" + assetPath}, {"name", targetName}, {"type", "image/png"}})},
          {"source", ns::Dictionary::create({{"id", *vendor}})},
          {"targets",
           ns::Array::create({ns::Dictionary::create(
               {{"type", "appLaunch"},
-               {"target", ns::Dictionary::create(
-                              {{"identifier", identifiers[pushToApplication]},
-                               {"context", ns::Dictionary::create({{"args", ns::Array::create({"[ASSET_PATH]"})}})}})}})})}});
+               {"target",
+                ns::Dictionary::create(
+                    {{"identifier", identifiers[pushToApplication]},
+                     {"context", ns::Dictionary::create({{"args", ns::Array::create({"[ASSET_PATH]"})}})}})}})})}});
     const auto payloadText = ns::JSONSerialization::dataWithJSONObject(payload);
     if (!payloadText) {
         return std::nullopt;
     }
     // The payload travels as JSON text inside a string member, not as a nested object.
     auto body = ns::Dictionary::create(
-        {{"notifications",
-          ns::Dictionary::create({{"notification", ns::Array::create({ns::Dictionary::create({
-                                                       {"user-id", *userID},
-                                                       {"type", "com.voruza.push.desktop.v1"},
-                                                       {"sub-type", "asset.desktop.push"},
-                                                       {"state", "NEW"},
-                                                       {"payload", *payloadText},
-                                                   })})}})}});
+        {{"notifications", ns::Dictionary::create({{"notification", ns::Array::create({ns::Dictionary::create({
+                                                                        {"user-id", *userID},
+                                                                        {"type", "com.voruza.push.desktop.v1"},
+                                                                        {"sub-type", "asset.desktop.push"},
+                                                                        {"state", "NEW"},
+                                                                        {"payload", *payloadText},
+                                                                    })})}})}});
     const auto bodyText = ns::JSONSerialization::dataWithJSONObject(body);
     if (!bodyText) {
         return std::nullopt;

@@ -17,8 +17,8 @@ public:
     // The composite's directory; nil when it has no href.
     static std::shared_ptr<VoruzaStorageResourceItem> resourceForComposite(const VoruzaDCXAbstractComposite& composite);
     // The manifest file inside the composite's directory, carrying the manifest's etag.
-    static std::shared_ptr<VoruzaStorageResourceItem> resourceForManifest(const VoruzaDCXAbstractManifest* manifest,
-                                                                          const VoruzaDCXAbstractComposite& ofComposite);
+    static std::shared_ptr<VoruzaStorageResourceItem>
+    resourceForManifest(const VoruzaDCXAbstractManifest* manifest, const VoruzaDCXAbstractComposite& ofComposite);
     // The component's file resource. Its href is the composite href with the component id appended as one
     // path component, then ";version=<version>" when asked; no href without both. An id that is not one
     // plain path component (empty, ".", "..", holding "/" or NUL) gives no href either: ids come from

@@ -40,7 +40,8 @@ VoruzaStorageResourceCollection::VoruzaStorageResourceCollection()
     setType(std::string(VoruzaStorageDirectoryContentType));
 }
 
-std::shared_ptr<VoruzaStorageResourceCollection> VoruzaStorageResourceCollection::collectionFromHref(const std::string& href)
+std::shared_ptr<VoruzaStorageResourceCollection>
+VoruzaStorageResourceCollection::collectionFromHref(const std::string& href)
 {
     auto collection = create();
     collection->setHref(href);

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 bool keepsUnescaped(UChar32 c)
 {
     if (c == '-' || c == '.' || c == '_' || c == '~') {
@@ -44,8 +43,8 @@ std::shared_ptr<VoruzaStorageResourceItem> VoruzaStorageResourceItem::resourceFr
     return resource;
 }
 
-std::shared_ptr<VoruzaStorageResourceItem> VoruzaStorageResourceItem::resourceFromAssetName(const std::string& assetName,
-                                                                                            const std::string& andSyncGroupName)
+std::shared_ptr<VoruzaStorageResourceItem>
+VoruzaStorageResourceItem::resourceFromAssetName(const std::string& assetName, const std::string& andSyncGroupName)
 {
     auto resource = create();
     resource->setName(ns::percentDecode(assetName));
@@ -132,23 +131,32 @@ bool VoruzaStorageResourceItem::updateFromCollectionDictionary(const ns::Diction
         for (const auto& [key, value] : *dictionary) {
             const std::string* text = value.string();
             if (key == "name") {
-                if (text) setName(*text);
+                if (text)
+                    setName(*text);
             } else if (key == "type") {
-                if (text) setType(*text);
+                if (text)
+                    setType(*text);
             } else if (key == "etag") {
-                if (text) setEtag(*text);
+                if (text)
+                    setEtag(*text);
             } else if (key == "size") {
-                if (value.isNumber() && !value.isBool()) setLength(value);
+                if (value.isNumber() && !value.isBool())
+                    setLength(value);
             } else if (key == "md5") {
-                if (text) setMd5(*text);
+                if (text)
+                    setMd5(*text);
             } else if (key == "id") {
-                if (text) setInternalID(*text);
+                if (text)
+                    setInternalID(*text);
             } else if (key == "created") {
-                if (text) setCreated(*text);
+                if (text)
+                    setCreated(*text);
             } else if (key == "modified") {
-                if (text) setModified(*text);
+                if (text)
+                    setModified(*text);
             } else if (key == "renderable") {
-                if (value.isNumber() || value.isBool()) setRenderable(value.boolValue());
+                if (value.isNumber() || value.isBool())
+                    setRenderable(value.boolValue());
             } else {
                 metadata->setObject(value, key);
             }
@@ -164,8 +172,8 @@ bool VoruzaStorageResourceItem::updateFromCollectionDictionary(const ns::Diction
     }
     setOptionalMetadata(metadata);
 
-    const char* missing = !name() ? "Item doesn't have a name."
-                          : !type() ? "Item doesn't have a type."
+    const char* missing = !name()       ? "Item doesn't have a name."
+                          : !type()     ? "Item doesn't have a type."
                           : !modified() ? "Item doesn't have a modified time."
                                         : nullptr;
     if (!missing) {

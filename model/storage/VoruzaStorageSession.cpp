@@ -154,7 +154,8 @@ VoruzaCloudEndpointPtr VoruzaStorageSession::serviceEndpoint()
     return endpoint;
 }
 
-std::shared_ptr<VoruzaStorageSession> VoruzaStorageSession::sessionForCloudEndpoint(const VoruzaCloudEndpointPtr& endpoint)
+std::shared_ptr<VoruzaStorageSession>
+VoruzaStorageSession::sessionForCloudEndpoint(const VoruzaCloudEndpointPtr& endpoint)
 {
     VoruzaCloudEndpointPtr chosen = endpoint;
     if (!chosen) {
@@ -279,8 +280,9 @@ ns::URLRequest VoruzaStorageSession::requestFor(VoruzaStorageResource& resource,
             }
         }
     }
-    ns::URLRequest request(url.value_or(ns::URL()), ignoreCache ? ns::URLRequestCachePolicy::ReloadIgnoringLocalCacheData
-                                                                : ns::URLRequestCachePolicy::UseProtocolCachePolicy);
+    ns::URLRequest request(url.value_or(ns::URL()), ignoreCache
+                                                        ? ns::URLRequestCachePolicy::ReloadIgnoringLocalCacheData
+                                                        : ns::URLRequestCachePolicy::UseProtocolCachePolicy);
     request.setHTTPMethod(withMethod);
     if (etagHeaderField) {
         request.setValue(resource.etag().value_or("*"), *etagHeaderField);
@@ -505,7 +507,8 @@ VoruzaStorageSession::ResponsePtr VoruzaStorageSession::parseAsyncResponse(const
     std::vector<std::string_view> parts;
     for (std::size_t start = 0;;) {
         const auto space = statusLine.find(' ', start);
-        parts.push_back(statusLine.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start));
+        parts.push_back(
+            statusLine.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start));
         if (space == std::string_view::npos) {
             break;
         }

@@ -167,8 +167,8 @@ public:
                         long requestPriority, const Queue& handlerQueue, ResourceHandler completionHandler);
 
     // The same, waiting for the completion on the calling thread.
-    CollectionPtr getDirectory(const CollectionPtr& directory, VoruzaStoragePagingMode pagingMode,
-                               long requestPriority, ns::ErrorPtr* withError);
+    CollectionPtr getDirectory(const CollectionPtr& directory, VoruzaStoragePagingMode pagingMode, long requestPriority,
+                               ns::ErrorPtr* withError);
     CollectionPtr createDirectory(const CollectionPtr& directory, long requestPriority, ns::ErrorPtr* withError);
     bool archiveDirectory(const CollectionPtr& directory, bool ifExists, long requestPriority, ns::ErrorPtr* withError);
     bool deleteDirectory(const CollectionPtr& directory, bool ifExists, bool recursive, long requestPriority,

@@ -71,7 +71,8 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::listPage(const Collection
     if (pagingMode == VoruzaStoragePagingModeFirstPage) {
         collection->resetPageIndex();
     } else {
-        if (pagingMode != VoruzaStoragePagingModeNextPageAppend && pagingMode != VoruzaStoragePagingModeNextPageReplace) {
+        if (pagingMode != VoruzaStoragePagingModeNextPageAppend &&
+            pagingMode != VoruzaStoragePagingModeNextPageReplace) {
             throw ns::InvalidArgumentException("Unexpected paging mode");
         }
         if (collection->isComplete()) {
@@ -103,7 +104,8 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::listPage(const Collection
                 } else {
                     collection->updateFromData(response->data(), append, &error);
                     const auto& headers = response->headers();
-                    const std::string* next = headers ? headers->objectForKey("x-children-next-start").string() : nullptr;
+                    const std::string* next =
+                        headers ? headers->objectForKey("x-children-next-start").string() : nullptr;
                     collection->setNextStartIndex(next ? OptString(*next) : std::nullopt);
                 }
             } else {

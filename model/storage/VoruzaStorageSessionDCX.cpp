@@ -104,9 +104,8 @@ ns::URLRequest withoutHeader(ns::URLRequest request, const std::string& name)
 std::shared_ptr<VoruzaNetworkHTTPResponse> noCloudResponse()
 {
     auto response = VoruzaNetworkHTTPResponse::create();
-    response->setError(VoruzaStorageErrorUtils::ErrorWithCode(VoruzaNetworkErrorNoCloudSpecified,
-                                                              VoruzaNetworkErrorDomain,
-                                                              std::string("Voruza cloud not specified.")));
+    response->setError(VoruzaStorageErrorUtils::ErrorWithCode(
+        VoruzaNetworkErrorNoCloudSpecified, VoruzaNetworkErrorDomain, std::string("Voruza cloud not specified.")));
     return response;
 }
 
@@ -236,21 +235,20 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::createComposite(const Com
     };
 
     slot->sending();
-    RequestPtr handle = getResponseFor(request, std::nullopt, ns::Data(), requestPriority,
-                                       [finish, retryAfterParent](const ResponsePtr& response) {
-                                           const std::int32_t status = response->statusCode();
-                                           if (!response->error() && status <= 403) {
-                                               finish(status == 200 || status == 201
-                                                          ? nullptr
-                                                          : errorFromResponse(response, std::nullopt, std::nullopt));
-                                           } else if (status == 404) {
-                                               retryAfterParent(response);
-                                           } else if (status == 409 || status == 501) {
-                                               finish(compositeError(VoruzaDCXErrorCompositeAlreadyExists));
-                                           } else {
-                                               finish(errorFromResponse(response, std::nullopt, std::nullopt));
-                                           }
-                                       });
+    RequestPtr handle = getResponseFor(
+        request, std::nullopt, ns::Data(), requestPriority, [finish, retryAfterParent](const ResponsePtr& response) {
+            const std::int32_t status = response->statusCode();
+            if (!response->error() && status <= 403) {
+                finish(status == 200 || status == 201 ? nullptr
+                                                      : errorFromResponse(response, std::nullopt, std::nullopt));
+            } else if (status == 404) {
+                retryAfterParent(response);
+            } else if (status == 409 || status == 501) {
+                finish(compositeError(VoruzaDCXErrorCompositeAlreadyExists));
+            } else {
+                finish(errorFromResponse(response, std::nullopt, std::nullopt));
+            }
+        });
     slot->set(handle);
     return handle;
 }
@@ -277,7 +275,8 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::deleteComposite(const Com
     }
     withTrailingSlash(*resource);
     ns::URLRequest request = requestFor(*resource, "DELETE", std::string("If-Match"), false);
-    if (auto url = ns::URL::URLWithString(request.url().absoluteString() + "?recursive=true&invocation_mode=sync,async")) {
+    if (auto url =
+            ns::URL::URLWithString(request.url().absoluteString() + "?recursive=true&invocation_mode=sync,async")) {
         request.setURL(*url);
     }
     auto slot = std::make_shared<HandleSlot>();
@@ -291,22 +290,20 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::deleteComposite(const Com
         callCompositeCompletionHandler(completionHandler, handlerQueue, composite, error);
     };
     slot->sending();
-    RequestPtr handle = getResponseFor(request, path, resource->data(), requestPriority,
-                                       [session, slot, finish](const ResponsePtr& response) {
-                                           RequestPtr h;
-                                           if (!response->error() && response->statusCode() == 202 &&
-                                               (h = slot->get())) {
-                                               session->handle202Response(response, h, DEFAULT_202_DELAY_SECS, finish);
-                                               return;
-                                           }
-                                           finish(response);
-                                       });
+    RequestPtr handle = getResponseFor(
+        request, path, resource->data(), requestPriority, [session, slot, finish](const ResponsePtr& response) {
+            RequestPtr h;
+            if (!response->error() && response->statusCode() == 202 && (h = slot->get())) {
+                session->handle202Response(response, h, DEFAULT_202_DELAY_SECS, finish);
+                return;
+            }
+            finish(response);
+        });
     slot->set(handle);
     return handle;
 }
 
-bool VoruzaStorageSession::deleteComposite(const CompositePtr& composite, long requestPriority,
-                                           ns::ErrorPtr* withError)
+bool VoruzaStorageSession::deleteComposite(const CompositePtr& composite, long requestPriority, ns::ErrorPtr* withError)
 {
     Waiter<CompositePtr> waiter;
     deleteComposite(composite, requestPriority, nullptr, waiter.handler());
@@ -349,29 +346,28 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::updateManifest(const Mani
     const ns::URLRequest request =
         requestFor(*resource, "PUT", conditional ? OptString("If-Match") : std::nullopt, true);
     const OptString path = resource->path();
-    return getResponseFor(
-        request, std::nullopt, resource->data(), requestPriority,
-        [manifest, ofComposite, path, handlerQueue, completionHandler](const ResponsePtr& response) {
-            ManifestPtr updated;
-            ns::ErrorPtr error;
-            const std::int32_t status = response->statusCode();
-            if (status == 404) {
-                error = compositeError(VoruzaDCXErrorUnknownComposite);
-            } else if (status == 409) {
-                error = compositeError(VoruzaDCXErrorCompositeAlreadyExists);
-            } else if (response->error() || !isOneOf(status, {200, 201, 204})) {
-                error = errorFromResponse(response, path, std::nullopt);
-            } else if (const OptString etag = header(response, "etag")) {
-                updated = manifest->manifestCopy();
-                updated->setEtag(etag);
-                if (!updated->compositeHref()) {
-                    updated->setCompositeHref(ofComposite->href());
-                }
-            } else {
-                error = unexpectedResponse(response, "Missing header field 'etag'");
-            }
-            callManifestCompletionHandler(completionHandler, handlerQueue, updated, error);
-        });
+    return getResponseFor(request, std::nullopt, resource->data(), requestPriority,
+                          [manifest, ofComposite, path, handlerQueue, completionHandler](const ResponsePtr& response) {
+                              ManifestPtr updated;
+                              ns::ErrorPtr error;
+                              const std::int32_t status = response->statusCode();
+                              if (status == 404) {
+                                  error = compositeError(VoruzaDCXErrorUnknownComposite);
+                              } else if (status == 409) {
+                                  error = compositeError(VoruzaDCXErrorCompositeAlreadyExists);
+                              } else if (response->error() || !isOneOf(status, {200, 201, 204})) {
+                                  error = errorFromResponse(response, path, std::nullopt);
+                              } else if (const OptString etag = header(response, "etag")) {
+                                  updated = manifest->manifestCopy();
+                                  updated->setEtag(etag);
+                                  if (!updated->compositeHref()) {
+                                      updated->setCompositeHref(ofComposite->href());
+                                  }
+                              } else {
+                                  error = unexpectedResponse(response, "Missing header field 'etag'");
+                              }
+                              callManifestCompletionHandler(completionHandler, handlerQueue, updated, error);
+                          });
 }
 
 VoruzaStorageSession::ManifestPtr VoruzaStorageSession::updateManifest(const ManifestPtr& manifest,
@@ -437,9 +433,10 @@ VoruzaStorageSession::ManifestPtr VoruzaStorageSession::getManifest(const Manife
     return waiter.wait(withError);
 }
 
-VoruzaStorageSession::RequestPtr VoruzaStorageSession::getHeaderInfoForManifestOfComposite(
-    const CompositePtr& composite, long requestPriority, const Queue& handlerQueue,
-    ManifestResourceHandler completionHandler)
+VoruzaStorageSession::RequestPtr
+VoruzaStorageSession::getHeaderInfoForManifestOfComposite(const CompositePtr& composite, long requestPriority,
+                                                          const Queue& handlerQueue,
+                                                          ManifestResourceHandler completionHandler)
 {
     auto resource = composite ? resourceForManifest(composite->currentManifest(), composite) : nullptr;
     if (!resource || !resource->href()) {

@@ -83,10 +83,11 @@ std::optional<std::string> textMember(const std::optional<ns::DictionaryPtr>& ob
 
 namespace voruza::dcxrequests {
 
-VoruzaDCXTransferSessionProtocol::ComponentPtr
-componentFromUploadResponse(const ResponsePtr& response, const VoruzaDCXAbstractComponent& component,
-                            bool localComponentAssetsAreImmutable, const std::optional<std::string>& fromPath,
-                            ns::ErrorPtr* error)
+VoruzaDCXTransferSessionProtocol::ComponentPtr componentFromUploadResponse(const ResponsePtr& response,
+                                                                           const VoruzaDCXAbstractComponent& component,
+                                                                           bool localComponentAssetsAreImmutable,
+                                                                           const std::optional<std::string>& fromPath,
+                                                                           ns::ErrorPtr* error)
 {
     if (response->error() || !isOneOf(response->statusCode(), {200, 201, 204})) {
         ns::ErrorPtr e = VoruzaStorageSession::errorFromResponse(response, fromPath, std::nullopt);
@@ -184,9 +185,10 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::uploadComponent(const Com
                                                                        long requestPriority, const Queue& handlerQueue,
                                                                        ComponentHandler completionHandler)
 {
-    auto resource = component && ofComposite
-                        ? VoruzaStorageDCXServiceMapping::resourceForComponent(*component, *ofComposite, fromPath, false)
-                        : nullptr;
+    auto resource =
+        component && ofComposite
+            ? VoruzaStorageDCXServiceMapping::resourceForComponent(*component, *ofComposite, fromPath, false)
+            : nullptr;
     if (!resource || !resource->href()) {
         callComponentCompletionHandler(completionHandler, handlerQueue, nullptr, noHrefError("component"));
         return nullptr;
@@ -199,20 +201,19 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::uploadComponent(const Com
         request.setValue("*", "If-Match");
     }
     const bool immutable = ofComposite->localComponentAssetsAreImmutable();
-    return getResponseFor(request, resource->path(), std::nullopt, requestPriority,
-                          [component, immutable, fromPath, handlerQueue, completionHandler](const ResponsePtr& response) {
-                              ns::ErrorPtr error;
-                              ComponentPtr updated =
-                                  componentFromUploadResponse(response, *component, immutable, fromPath, &error);
-                              callComponentCompletionHandler(completionHandler, handlerQueue, updated, error);
-                          });
+    return getResponseFor(
+        request, resource->path(), std::nullopt, requestPriority,
+        [component, immutable, fromPath, handlerQueue, completionHandler](const ResponsePtr& response) {
+            ns::ErrorPtr error;
+            ComponentPtr updated = componentFromUploadResponse(response, *component, immutable, fromPath, &error);
+            callComponentCompletionHandler(completionHandler, handlerQueue, updated, error);
+        });
 }
 
 VoruzaStorageSession::ComponentPtr VoruzaStorageSession::uploadComponent(const ComponentPtr& component,
                                                                          const CompositePtr& ofComposite,
-                                                                         const OptString& fromPath,
-                                                                         bool componentIsNew, long requestPriority,
-                                                                         ns::ErrorPtr* withError)
+                                                                         const OptString& fromPath, bool componentIsNew,
+                                                                         long requestPriority, ns::ErrorPtr* withError)
 {
     Waiter<ComponentPtr> waiter;
     uploadComponent(component, ofComposite, fromPath, componentIsNew, requestPriority, nullptr, waiter.handler());
@@ -258,16 +259,14 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::sendServerCopy(const ns::
     return handle;
 }
 
-VoruzaStorageSession::RequestPtr
-VoruzaStorageSession::uploadServerAssetWithHref(const std::string& href, const ComponentPtr& toComponent,
-                                                const CompositePtr& ofComposite, bool componentIsNew,
-                                                long requestPriority, const Queue& handlerQueue,
-                                                ComponentHandler completionHandler)
+VoruzaStorageSession::RequestPtr VoruzaStorageSession::uploadServerAssetWithHref(
+    const std::string& href, const ComponentPtr& toComponent, const CompositePtr& ofComposite, bool componentIsNew,
+    long requestPriority, const Queue& handlerQueue, ComponentHandler completionHandler)
 {
-    auto resource = toComponent && ofComposite
-                        ? VoruzaStorageDCXServiceMapping::resourceForComponent(*toComponent, *ofComposite,
-                                                                               std::nullopt, false)
-                        : nullptr;
+    auto resource =
+        toComponent && ofComposite
+            ? VoruzaStorageDCXServiceMapping::resourceForComponent(*toComponent, *ofComposite, std::nullopt, false)
+            : nullptr;
     if (!resource || !resource->href()) {
         callComponentCompletionHandler(completionHandler, handlerQueue, nullptr, noHrefError("component"));
         return nullptr;
@@ -309,9 +308,10 @@ VoruzaStorageSession::uploadServerAssetWithHref(const std::string& href, const C
     return handle;
 }
 
-VoruzaStorageSession::ComponentPtr VoruzaStorageSession::uploadServerAssetWithHref(
-    const std::string& href, const ComponentPtr& toComponent, const CompositePtr& ofComposite, bool componentIsNew,
-    long requestPriority, ns::ErrorPtr* withError)
+VoruzaStorageSession::ComponentPtr
+VoruzaStorageSession::uploadServerAssetWithHref(const std::string& href, const ComponentPtr& toComponent,
+                                                const CompositePtr& ofComposite, bool componentIsNew,
+                                                long requestPriority, ns::ErrorPtr* withError)
 {
     Waiter<ComponentPtr> waiter;
     uploadServerAssetWithHref(href, toComponent, ofComposite, componentIsNew, requestPriority, nullptr,
@@ -344,10 +344,10 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::downloadComponent(const C
                 if (!header(response, "etag")) {
                     error = unexpectedResponse(response, "Missing header field 'etag'");
                 } else if (!expected.isNull() && expected.integerValue() != response->bytesReceived()) {
-                    error = unexpectedResponse(response,
-                                               ns::format("Downloaded component has a length of %@. Expected: %@",
-                                                          {std::to_string(response->bytesReceived()),
-                                                           std::to_string(expected.integerValue())}));
+                    error =
+                        unexpectedResponse(response, ns::format("Downloaded component has a length of %@. Expected: %@",
+                                                                {std::to_string(response->bytesReceived()),
+                                                                 std::to_string(expected.integerValue())}));
                 }
             } else {
                 error = downloadError(response, toPath);
@@ -399,10 +399,10 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::deleteComponent(const Com
                                                                        long requestPriority, const Queue& handlerQueue,
                                                                        ComponentHandler completionHandler)
 {
-    auto resource = component && ofComposite
-                        ? VoruzaStorageDCXServiceMapping::resourceForComponent(*component, *ofComposite,
-                                                                               std::nullopt, false)
-                        : nullptr;
+    auto resource =
+        component && ofComposite
+            ? VoruzaStorageDCXServiceMapping::resourceForComponent(*component, *ofComposite, std::nullopt, false)
+            : nullptr;
     if (!resource || !resource->href()) {
         callComponentCompletionHandler(completionHandler, handlerQueue, nullptr, noHrefError("component"));
         return nullptr;

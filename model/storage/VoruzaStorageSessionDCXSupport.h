@@ -24,10 +24,11 @@ ns::ErrorPtr rebrand(const ns::ErrorPtr& error, long code, const char* domain);
 bool isError(const ns::ErrorPtr& error, const char* domain, long code);
 
 // The response judged as the answer to a component upload; the copy it gives back, or nil and the error.
-VoruzaDCXTransferSessionProtocol::ComponentPtr
-componentFromUploadResponse(const ResponsePtr& response, const VoruzaDCXAbstractComponent& component,
-                            bool localComponentAssetsAreImmutable, const std::optional<std::string>& fromPath,
-                            ns::ErrorPtr* error);
+VoruzaDCXTransferSessionProtocol::ComponentPtr componentFromUploadResponse(const ResponsePtr& response,
+                                                                           const VoruzaDCXAbstractComponent& component,
+                                                                           bool localComponentAssetsAreImmutable,
+                                                                           const std::optional<std::string>& fromPath,
+                                                                           ns::ErrorPtr* error);
 // The final answer to a server copy into a component.
 VoruzaDCXTransferSessionProtocol::ComponentPtr
 componentFromServerCopyResponse(const ResponsePtr& response, const VoruzaDCXAbstractComponent& component,
@@ -68,8 +69,7 @@ private:
 };
 
 // Blocks the caller of a synchronous form until the asynchronous form's completion has run.
-template <typename T>
-class Waiter {
+template <typename T> class Waiter {
 public:
     std::function<void(const T&, const ns::ErrorPtr&)> handler()
     {

@@ -227,8 +227,9 @@ Session::RequestPtr Session::updateFile(const ItemPtr& file, bool overrideRemote
     if (overrideRemoteChanges) {
         request.setValue("*", "If-Match");
     }
-    return getResponseFor(request, file->path(), file->path() ? std::nullopt : std::optional<ns::Data>(file->data().value_or(ns::Data())), requestPriority,
-                          [file, handlerQueue, completionHandler](const ResponsePtr& response) {
+    return getResponseFor(request, file->path(),
+                          file->path() ? std::nullopt : std::optional<ns::Data>(file->data().value_or(ns::Data())),
+                          requestPriority, [file, handlerQueue, completionHandler](const ResponsePtr& response) {
                               ns::ErrorPtr error;
                               if (isStatus(response, {200, 201, 204})) {
                                   file->setEtag(headerValue(response, "etag"));
@@ -338,9 +339,9 @@ Session::RequestPtr Session::transferFile(const ItemPtr& file, const ItemPtr& to
         info->setObject(endpoint ? endpoint->absoluteString() : std::string(), "service endpoint");
         info->setObject(sourceHref, "srcHref");
         info->setObject(destinationHref, "destHref");
-        callCompletionHandler(completionHandler, handlerQueue, nullptr,
-                              VoruzaStorageErrorUtils::ErrorWithCode(VoruzaAssetErrorInvalidLocation,
-                                                                     VoruzaAssetErrorDomain, info));
+        callCompletionHandler(
+            completionHandler, handlerQueue, nullptr,
+            VoruzaStorageErrorUtils::ErrorWithCode(VoruzaAssetErrorInvalidLocation, VoruzaAssetErrorDomain, info));
         return nullptr;
     }
 
@@ -373,15 +374,14 @@ Session::RequestPtr Session::transferFile(const ItemPtr& file, const ItemPtr& to
         auto created = fileFromTransferAnswer(response, destinationHref, &error);
         callCompletionHandler(completionHandler, handlerQueue, created, error);
     };
-    auto sent = getResponseFor(request, std::nullopt, kNoBody, requestPriority,
-                               [session, cell, finish](const ResponsePtr& response) {
-                                   if (!response->error() && response->statusCode() == 202) {
-                                       session->handle202Response(response, cell->wait(), DEFAULT_202_DELAY_SECS,
-                                                                  finish);
-                                       return;
-                                   }
-                                   finish(response);
-                               });
+    auto sent = getResponseFor(
+        request, std::nullopt, kNoBody, requestPriority, [session, cell, finish](const ResponsePtr& response) {
+            if (!response->error() && response->statusCode() == 202) {
+                session->handle202Response(response, cell->wait(), DEFAULT_202_DELAY_SECS, finish);
+                return;
+            }
+            finish(response);
+        });
     cell->store(sent);
     return sent;
 }
@@ -428,14 +428,13 @@ bool Session::archiveDirectory(const CollectionPtr& directory, bool ifExists, lo
     return waiter.succeeded(withError);
 }
 
-bool Session::deleteDirectory(const CollectionPtr& directory, bool ifExists, bool /*recursive*/,
-                              long requestPriority, ns::ErrorPtr* withError)
+bool Session::deleteDirectory(const CollectionPtr& directory, bool ifExists, bool /*recursive*/, long requestPriority,
+                              ns::ErrorPtr* withError)
 {
     return archiveDirectory(directory, ifExists, requestPriority, withError);
 }
 
-bool Session::updateFile(const ItemPtr& file, bool overrideRemoteChanges, long requestPriority,
-                         ns::ErrorPtr* withError)
+bool Session::updateFile(const ItemPtr& file, bool overrideRemoteChanges, long requestPriority, ns::ErrorPtr* withError)
 {
     Waiter<ItemPtr> waiter;
     updateFile(file, overrideRemoteChanges, requestPriority, nullptr, waiter.handler());

@@ -85,8 +85,7 @@ ns::URLRequest Session::requestRenditionFor(const VoruzaStorageResourceItem& fil
                                             const OptString& etagHeaderField) const
 {
     const std::string size = longestSideInPixels ? ";size=" + std::to_string(longestSideInPixels) : std::string();
-    const std::string path =
-        file.href().value_or(std::string()) + "/:rendition;page=" + std::to_string(page) + size;
+    const std::string path = file.href().value_or(std::string()) + "/:rendition;page=" + std::to_string(page) + size;
     ns::URLRequest request = derivedRequest(*this, file, path, etagHeaderField);
     request.setValue(type, "Accept");
     return request;
@@ -176,8 +175,8 @@ Session::RequestPtr Session::refreshFile(const ItemPtr& file, long requestPriori
                           });
 }
 
-Session::RequestPtr Session::getHeaderInfoForFile(const ItemPtr& file, long requestPriority,
-                                                  const Queue& handlerQueue, ResourceHandler completionHandler)
+Session::RequestPtr Session::getHeaderInfoForFile(const ItemPtr& file, long requestPriority, const Queue& handlerQueue,
+                                                  ResourceHandler completionHandler)
 {
     const ns::URLRequest request = requestFor(*file, "HEAD", std::nullopt, false, std::nullopt, true);
     return getResponseFor(request, std::nullopt, std::nullopt, requestPriority,
@@ -245,8 +244,7 @@ bool Session::readQuotaAnswer(const std::optional<ns::Data>& body, ns::Value* us
 Session::RequestPtr Session::getQuota(long requestPriority, const Queue& /*handlerQueue*/,
                                       QuotaCompletionHandler completionHandler)
 {
-    const auto deliver = [completionHandler](ns::Value used, ns::Value available, ns::Value quota,
-                                             ns::ErrorPtr error) {
+    const auto deliver = [completionHandler](ns::Value used, ns::Value available, ns::Value quota, ns::ErrorPtr error) {
         if (completionHandler) {
             ns::dispatch::async(ns::dispatch::mainQueue(), [=] { completionHandler(used, available, quota, error); });
         }

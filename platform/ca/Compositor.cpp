@@ -74,8 +74,8 @@ void drawLayerContent(Layer& layer, cg::BitmapContext& ctx)
         ctx.drawImage(contents, layer.bounds());
         ctx.restoreGState();
     }
-    if (auto* shapeLayer = dynamic_cast<ShapeLayer*>(&layer); shapeLayer && shapeLayer->fillColor() &&
-                                                                 !shapeLayer->path().isEmpty()) {
+    if (auto* shapeLayer = dynamic_cast<ShapeLayer*>(&layer);
+        shapeLayer && shapeLayer->fillColor() && !shapeLayer->path().isEmpty()) {
         ctx.saveGState();
         ctx.setFillColor(*shapeLayer->fillColor());
         ctx.fill(shapeLayer->path());

@@ -198,8 +198,8 @@ void DisplayLink::reschedule()
         framesCounted_ = 0;
     if (!valid_ || paused_ || !loop_ || hostFrames.load())
         return;
-    auto interval = std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(
-        static_cast<double>(frameInterval_) / kFramesPerSecond));
+    auto interval = std::chrono::duration_cast<ns::Clock::Duration>(
+        std::chrono::duration<double>(static_cast<double>(frameInterval_) / kFramesPerSecond));
     std::weak_ptr<DisplayLink> weak = self_;
     timer_ = ns::Timer::create(interval, true, [weak](ns::Timer&) {
         if (auto link = weak.lock())

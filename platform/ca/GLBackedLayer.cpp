@@ -77,8 +77,8 @@ bool GLBackedLayer::presentFramebuffer()
     for (int y = 0; y < backingHeight_; ++y) {
         std::memcpy(&rows[std::size_t(y) * row], &bottomUp[std::size_t(backingHeight_ - 1 - y) * row], row);
     }
-    cg::Image image = cg::Image::create(backingWidth_, backingHeight_, cg::PixelFormat::RGBA8Premultiplied,
-                                        std::move(rows));
+    cg::Image image =
+        cg::Image::create(backingWidth_, backingHeight_, cg::PixelFormat::RGBA8Premultiplied, std::move(rows));
     setContents(image.withScale(contentsScale(), cg::ImageOrientation::Up));
     ++presents_;
     return true;

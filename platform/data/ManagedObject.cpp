@@ -83,7 +83,10 @@ void ManagedObject::willChange()
     }
 }
 
-const Value& ManagedObject::valueForKey(const std::string& key) const { return values_[attributeIndex(key)]; }
+const Value& ManagedObject::valueForKey(const std::string& key) const
+{
+    return values_[attributeIndex(key)];
+}
 
 void ManagedObject::setValue(Value value, const std::string& key)
 {
@@ -107,7 +110,8 @@ ManagedObjectPtr ManagedObject::objectForKey(const std::string& key) const
     auto context = context_.lock();
     if (!context)
         return nullptr;
-    auto* destination = context->coordinator_->managedObjectModel()->entity(entity_->relationships()[index].destinationEntity);
+    auto* destination =
+        context->coordinator_->managedObjectModel()->entity(entity_->relationships()[index].destinationEntity);
     auto target = context->objectWithPrimaryKey(*destination, ref.primaryKey, nullptr);
     if (!target)
         ref.primaryKey = 0; // the row it named is gone
@@ -132,9 +136,9 @@ std::vector<ManagedObjectPtr> ManagedObject::objectsForKey(const std::string& ke
     auto context = context_.lock();
     if (!context)
         return {};
-    FetchRequest request(relation.destinationEntity,
-                         Predicate::relatedTo(relation.inverseName,
-                                              std::const_pointer_cast<ManagedObject>(shared_from_this())));
+    FetchRequest request(
+        relation.destinationEntity,
+        Predicate::relatedTo(relation.inverseName, std::const_pointer_cast<ManagedObject>(shared_from_this())));
     auto found = context->executeFetchRequest(request);
     return found ? *found : std::vector<ManagedObjectPtr>();
 }

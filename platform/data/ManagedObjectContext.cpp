@@ -139,7 +139,10 @@ void ManagedObjectContext::deleteObject(const ManagedObjectPtr& object)
     object->state_ = ManagedObject::State::Deleted;
 }
 
-bool ManagedObjectContext::hasChanges() const { return !inserted_.empty() || !updated_.empty() || !deleted_.empty(); }
+bool ManagedObjectContext::hasChanges() const
+{
+    return !inserted_.empty() || !updated_.empty() || !deleted_.empty();
+}
 
 void ManagedObjectContext::reset()
 {
@@ -320,8 +323,8 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
     SQLiteStatement statement(db, sql);
     if (!statement.ok()) {
         if (error)
-            *error = PersistentStoreCoordinator::sqliteError(db, statement.prepareResult(), kPersistentStoreOperationError,
-                                                             "The fetch could not be run");
+            *error = PersistentStoreCoordinator::sqliteError(
+                db, statement.prepareResult(), kPersistentStoreOperationError, "The fetch could not be run");
         return std::nullopt;
     }
     for (std::size_t i = 0; i < where.bindings.size(); ++i)
@@ -426,9 +429,9 @@ bool ManagedObjectContext::writeChanges(sqlite3* db, ErrorPtr* error)
             if (&o->entity() != entity.get())
                 continue;
             if (!insert) {
-                std::string sql = columns.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                                                  : "INSERT INTO " + table + " (" + columns + ") VALUES (" +
-                                                        placeholders + ")";
+                std::string sql = columns.empty()
+                                      ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                      : "INSERT INTO " + table + " (" + columns + ") VALUES (" + placeholders + ")";
                 insert = std::make_unique<SQLiteStatement>(db, sql);
                 if (!insert->ok()) {
                     *error = saveError(db, "The changes could not be saved");

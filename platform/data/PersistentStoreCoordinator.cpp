@@ -83,7 +83,10 @@ PersistentStoreCoordinator::PersistentStoreCoordinator(ManagedObjectModelPtr mod
     model_->validate();
 }
 
-PersistentStoreCoordinator::~PersistentStoreCoordinator() { closeAll(); }
+PersistentStoreCoordinator::~PersistentStoreCoordinator()
+{
+    closeAll();
+}
 
 ErrorPtr PersistentStoreCoordinator::sqliteError(sqlite3* db, int rc, long cocoaCode, const std::string& what)
 {
@@ -97,8 +100,8 @@ ErrorPtr PersistentStoreCoordinator::sqliteError(sqlite3* db, int rc, long cocoa
 sqlite3* PersistentStoreCoordinator::openConnection(ErrorPtr* error)
 {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         if (error)
             *error = sqliteError(db, rc, kPersistentStoreOpenError, "The store could not be opened");
@@ -219,9 +222,9 @@ bool PersistentStoreCoordinator::addSQLiteStoreAtPath(const std::string& path, E
     if (!metadata)
         return fail(sqliteError(db, rc, kPersistentStoreOpenError, "The store's metadata could not be read"));
     if (!model_->isConfigurationCompatibleWithStoreMetadata(metadata))
-        return fail(Error::create(
-            kCocoaErrorDomain, kPersistentStoreIncompatibleVersionHashError,
-            Dictionary::create({{kLocalizedDescriptionKey, "The store was written by another version of the model."}})));
+        return fail(Error::create(kCocoaErrorDomain, kPersistentStoreIncompatibleVersionHashError,
+                                  Dictionary::create({{kLocalizedDescriptionKey,
+                                                       "The store was written by another version of the model."}})));
     return true;
 }
 

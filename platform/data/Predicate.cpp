@@ -16,9 +16,15 @@ PredicatePtr Predicate::in(std::string key, std::vector<Value> values)
     return p;
 }
 
-PredicatePtr Predicate::isTrue(std::string key) { return std::make_shared<Predicate>(Kind::IsTrue, std::move(key)); }
+PredicatePtr Predicate::isTrue(std::string key)
+{
+    return std::make_shared<Predicate>(Kind::IsTrue, std::move(key));
+}
 
-PredicatePtr Predicate::present(std::string key) { return std::make_shared<Predicate>(Kind::Present, std::move(key)); }
+PredicatePtr Predicate::present(std::string key)
+{
+    return std::make_shared<Predicate>(Kind::Present, std::move(key));
+}
 
 PredicatePtr Predicate::relatedTo(std::string key, std::shared_ptr<ManagedObject> object)
 {

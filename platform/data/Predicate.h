@@ -53,7 +53,7 @@ struct FetchRequest {
     {
     }
     std::string entityName;
-    PredicatePtr predicate; // none: every object of the entity
+    PredicatePtr predicate;     // none: every object of the entity
     std::size_t fetchLimit = 0; // 0: no limit
 };
 

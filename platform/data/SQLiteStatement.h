@@ -44,7 +44,10 @@ private:
 };
 
 // Identifiers come only from the model in code (checked as plain identifiers there); quoted all the same.
-inline std::string quoted(const std::string& identifier) { return "\"" + identifier + "\""; }
+inline std::string quoted(const std::string& identifier)
+{
+    return "\"" + identifier + "\"";
+}
 
 inline constexpr const char* kPrimaryKeyColumn = "Z_PK";
 inline constexpr const char* kMetadataTable = "Z_METADATA";

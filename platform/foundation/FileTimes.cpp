@@ -28,8 +28,8 @@ std::optional<FileTimes> fileTimesAtPath(const std::string& path)
     times.size = sx.stx_size;
     times.access = dateOf(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
     times.modification = dateOf(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
-    times.creation = (sx.stx_mask & STATX_BTIME) ? dateOf(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
-                                                 : times.modification;
+    times.creation =
+        (sx.stx_mask & STATX_BTIME) ? dateOf(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec) : times.modification;
     return times;
 }
 

@@ -215,9 +215,9 @@ std::optional<Data> KeyedArchiver::archivedDataWithRootObject(const Archivable& 
         top.encodeObject(root, kTopKey);
     } catch (const EncodeFailure&) {
         if (error) {
-            *error = Error::create(kCocoaErrorDomain, kPropertyListWriteInvalidError,
-                                   Dictionary::create({{kLocalizedDescriptionKey,
-                                                        Value("The object cannot be archived.")}}));
+            *error = Error::create(
+                kCocoaErrorDomain, kPropertyListWriteInvalidError,
+                Dictionary::create({{kLocalizedDescriptionKey, Value("The object cannot be archived.")}}));
         }
         return std::nullopt;
     }

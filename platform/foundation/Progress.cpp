@@ -83,7 +83,10 @@ void Progress::childDidChange(const Progress& child)
         // Only the fraction moves.
         willChangeValueForKey("fractionCompleted");
         didChangeValueForKey("fractionCompleted");
-        if (auto parent = [&] { std::lock_guard lock(mutex_); return parent_.lock(); }())
+        if (auto parent = [&] {
+                std::lock_guard lock(mutex_);
+                return parent_.lock();
+            }())
             parent->childDidChange(*this);
         return;
     }

@@ -29,7 +29,8 @@ std::optional<Value> PropertyListSerialization::propertyListWithData(const Data&
     if (!ok) {
         if (error)
             *error = plistError(kPropertyListReadCorruptError, "The data couldn\u2019t be read because it isn\u2019t "
-                                                               "in the correct format. (" + problem + ")");
+                                                               "in the correct format. (" +
+                                                                   problem + ")");
         return std::nullopt;
     }
     if (format)

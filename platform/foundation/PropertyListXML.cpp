@@ -99,8 +99,8 @@ bool parseDate(std::string_view s, double& seconds)
     }
     if (at + 1 != s.size() || s[at] != 'Z')
         return false;
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
-        minute > 59 || second > 59)
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
+        second > 59)
         return false;
     seconds = double(daysFromCivil(year, month, day)) * 86400.0 + hour * 3600.0 + minute * 60.0 + second;
     return true;
@@ -171,7 +171,10 @@ bool parseReal(std::string_view s, double& d)
     return ec == std::errc() && end == s.data() + s.size();
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::string_view trimmed(std::string_view s)
 {
@@ -645,9 +648,15 @@ std::string checkValue(const Value& v, PropertyListFormat format, int depth)
 
 } // namespace
 
-std::string whyNotWritable(const Value& value, PropertyListFormat format) { return checkValue(value, format, 0); }
+std::string whyNotWritable(const Value& value, PropertyListFormat format)
+{
+    return checkValue(value, format, 0);
+}
 
-bool readXML(std::string_view bytes, Value& out, std::string& problem) { return XMLReader(bytes).read(out, problem); }
+bool readXML(std::string_view bytes, Value& out, std::string& problem)
+{
+    return XMLReader(bytes).read(out, problem);
+}
 
 bool writeXML(const Value& value, std::string& out, std::string& problem)
 {

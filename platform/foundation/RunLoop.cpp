@@ -176,8 +176,7 @@ void RunLoop::cancelPreviousPerformRequests(const void* target, const std::strin
     {
         std::lock_guard lock(mutex_);
         for (auto it = items_.begin(); it != items_.end();) {
-            if (!it->second.timer && it->second.target == target &&
-                it->second.name == selectorName) {
+            if (!it->second.timer && it->second.target == target && it->second.name == selectorName) {
                 dropped.push_back(std::move(it->second));
                 it = items_.erase(it);
             } else {

@@ -55,8 +55,7 @@ bool endsWith(std::string_view s, std::string_view suffix)
 std::string prefixBeside(const std::string& path)
 {
     const std::string folder = folderOf(path);
-    return (folder == "/" ? folder : folder + "/") + "." + nameOf(path) + ".pelloc-" + std::to_string(::getpid()) +
-           "-";
+    return (folder == "/" ? folder : folder + "/") + "." + nameOf(path) + ".pelloc-" + std::to_string(::getpid()) + "-";
 }
 
 void removeStaleBeside(const std::string& path)

@@ -56,8 +56,14 @@ void characters(void* user, const XML_Char* text, int length)
         state->delegate->parserFoundCharacters(*state->parser, std::string(text, std::size_t(length)));
 }
 
-void startCDATA(void* user) { static_cast<ParseState*>(user)->inCDATA = true; }
-void endCDATA(void* user) { static_cast<ParseState*>(user)->inCDATA = false; }
+void startCDATA(void* user)
+{
+    static_cast<ParseState*>(user)->inCDATA = true;
+}
+void endCDATA(void* user)
+{
+    static_cast<ParseState*>(user)->inCDATA = false;
+}
 
 // Any external entity stays unread.
 int refuseExternalEntity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)

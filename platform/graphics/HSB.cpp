@@ -36,12 +36,18 @@ Color colorFromHSB(const HSB& hsb)
     double f = sector - std::floor(sector);
     double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     switch (i) {
-    case 0: return {v, t, p, hsb.alpha};
-    case 1: return {q, v, p, hsb.alpha};
-    case 2: return {p, v, t, hsb.alpha};
-    case 3: return {p, q, v, hsb.alpha};
-    case 4: return {t, p, v, hsb.alpha};
-    default: return {v, p, q, hsb.alpha};
+    case 0:
+        return {v, t, p, hsb.alpha};
+    case 1:
+        return {q, v, p, hsb.alpha};
+    case 2:
+        return {p, v, t, hsb.alpha};
+    case 3:
+        return {p, q, v, hsb.alpha};
+    case 4:
+        return {t, p, v, hsb.alpha};
+    default:
+        return {v, p, q, hsb.alpha};
     }
 }
 

@@ -142,7 +142,8 @@ Image decodeJPEG(const std::uint8_t* bytes, std::size_t size)
     checkImageDimensions(d.cinfo.image_width, d.cinfo.image_height);
     // Huffman coding spends at least one bit on every 8x8 block of the fullest component.
     if (!d.cinfo.arith_code)
-        checkFileCanHold(((std::uint64_t(d.cinfo.image_width) + 7) / 8) * ((std::uint64_t(d.cinfo.image_height) + 7) / 8),
+        checkFileCanHold(((std::uint64_t(d.cinfo.image_width) + 7) / 8) *
+                             ((std::uint64_t(d.cinfo.image_height) + 7) / 8),
                          size, 8, "JPEG");
 
     PixelFormat format = PixelFormat::RGB8;

@@ -67,7 +67,8 @@ Image decodePNG(const std::uint8_t* bytes, std::size_t size)
     {
         // The filtered rows the compressed data must hold: a filter byte and the packed samples each.
         const int channels = png_get_channels(d.png, d.info);
-        const std::uint64_t rowBytes = 1 + (std::uint64_t(width) * std::uint64_t(channels) * std::uint64_t(depth) + 7) / 8;
+        const std::uint64_t rowBytes =
+            1 + (std::uint64_t(width) * std::uint64_t(channels) * std::uint64_t(depth) + 7) / 8;
         if (rowBytes * height / kDeflateRatio > size)
             png_error(d.png, "PNG file is too small for the image size it claims");
     }

@@ -24,7 +24,8 @@ namespace desktop {
 
 namespace {
 // Xvfb's swap does not wait for a display, so the host paces itself.
-constexpr auto kFrameInterval = std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(1.0 / 60));
+constexpr auto kFrameInterval =
+    std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(1.0 / 60));
 } // namespace
 
 std::unique_ptr<DesktopHost> DesktopHost::start(std::string* failure)

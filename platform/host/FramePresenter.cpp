@@ -124,8 +124,7 @@ void FramePresenter::draw(const cg::Image& picture, int drawableWidth, int drawa
         textureWidth_ = image.width();
         textureHeight_ = image.height();
     } else {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                        image.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.data());
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 

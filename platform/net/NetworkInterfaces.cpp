@@ -37,8 +37,8 @@ std::optional<std::vector<InterfaceAddress>> hostInterfaceAddresses()
         entry.up = (a->ifa_flags & IFF_UP) != 0;
         entry.loopback = (a->ifa_flags & IFF_LOOPBACK) != 0;
         int family = a->ifa_addr ? a->ifa_addr->sa_family : AF_UNSPEC;
-        entry.family = family == AF_INET    ? InterfaceAddress::Family::IPv4
-                       : family == AF_INET6 ? InterfaceAddress::Family::IPv6
+        entry.family = family == AF_INET     ? InterfaceAddress::Family::IPv4
+                       : family == AF_INET6  ? InterfaceAddress::Family::IPv6
                        : family == AF_PACKET ? InterfaceAddress::Family::Link
                                              : InterfaceAddress::Family::Other;
         out.push_back(std::move(entry));

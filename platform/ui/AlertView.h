@@ -22,8 +22,8 @@ public:
 class AlertView : public std::enable_shared_from_this<AlertView> {
 public:
     static std::shared_ptr<AlertView> create(std::string title, std::string message,
-                                             std::weak_ptr<AlertViewDelegate> delegate,
-                                             std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles);
+                                             std::weak_ptr<AlertViewDelegate> delegate, std::string cancelButtonTitle,
+                                             std::vector<std::string> otherButtonTitles);
 
     const std::string& title() const { return title_; }
     const std::string& message() const { return message_; }

@@ -7,7 +7,7 @@ namespace ui {
 namespace {
 // The quarter-circle control distance of a cubic.
 constexpr double kKappa = 0.5522847498307936;
-}
+} // namespace
 
 std::shared_ptr<BezierPath> BezierPath::bezierPathWithRoundedRect(const cg::Rect& r, unsigned corners, cg::Size radii)
 {

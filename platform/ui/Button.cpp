@@ -132,8 +132,9 @@ void Button::refresh()
         auto mode = imageModes_.find(images_.count(now) ? now : ControlStateNormal);
         imageView_->setRenderingMode(mode != imageModes_.end() ? mode->second : ImageRenderingMode::Automatic);
         imageView_->setImage(imageForState(now));
-        const bool dim = type_ == ButtonType::Custom && (((now & ControlStateHighlighted) && adjustsImageWhenHighlighted_) ||
-                                                         ((now & ControlStateDisabled) && adjustsImageWhenDisabled_));
+        const bool dim =
+            type_ == ButtonType::Custom && (((now & ControlStateHighlighted) && adjustsImageWhenHighlighted_) ||
+                                            ((now & ControlStateDisabled) && adjustsImageWhenDisabled_));
         imageView_->setAlpha(dim ? 0.4 : 1);
     }
     setNeedsLayout();

@@ -47,7 +47,10 @@ public:
     const std::optional<ui::Color>& backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(std::optional<ui::Color> color) { backgroundColor_ = color; }
     const PopoverBackgroundViewClass& popoverBackgroundViewClass() const { return backgroundViewClass_; }
-    void setPopoverBackgroundViewClass(PopoverBackgroundViewClass viewClass) { backgroundViewClass_ = std::move(viewClass); }
+    void setPopoverBackgroundViewClass(PopoverBackgroundViewClass viewClass)
+    {
+        backgroundViewClass_ = std::move(viewClass);
+    }
 
     void presentPopoverFromRect(const ui::Rect& rect, const std::shared_ptr<ui::View>& inView,
                                 unsigned long permittedArrowDirections, bool animated);

@@ -122,7 +122,8 @@ TEST_F(PageAutoSaveMonitorTest, PeersReadTheBackup)
                                "print(sorted(d), d['project'], d['page'], d['svg'])\n"
                                "print(sorted(d['components']))\n";
     std::ofstream(dir / "read.py") << script;
-    const std::string out = run(python3() + " '" + (dir / "read.py").string() + "' '" + backups() + "/autosaved.plist' 2>&1");
+    const std::string out =
+        run(python3() + " '" + (dir / "read.py").string() + "' '" + backups() + "/autosaved.plist' 2>&1");
     EXPECT_EQ(out, "['components', 'page', 'project', 'svg'] " + project->guid() + " " + page->guid() +
                        " autosaved.svg\n['page', 'project']\n");
 

@@ -152,7 +152,6 @@ TEST(IdentityCredentialsTest, TheBundleAndTheUserDefaultsChooseTheClient)
     std::filesystem::remove_all(dir);
 }
 
-
 namespace {
 
 class NoMedia : public MediaConfigurationTarget {
@@ -184,7 +183,8 @@ TEST_F(ApplicationCommandsTest, AMalformedBrushListFailsTheLaunchWithoutAContext
     ns::Bundle::setMainBundlePath((dir / "resources").string());
     MediaConfigurationTarget::setCurrent(std::make_shared<NoMedia>());
     ns::ErrorPtr storeError;
-    auto model = Model::createWithStoragePath((dir / "store").string(), 1, "client", std::nullopt, nullptr, &storeError);
+    auto model =
+        Model::createWithStoragePath((dir / "store").string(), 1, "client", std::nullopt, nullptr, &storeError);
     Model::setInstance(model);
     TWKAccountModel::setInstance(TWKAccountModel::create());
     BrushesManager::setInstance(BrushesManager::initWithDataDirectory((dir / "brushdata").string()));
@@ -194,7 +194,8 @@ TEST_F(ApplicationCommandsTest, AMalformedBrushListFailsTheLaunchWithoutAContext
     bool result = false;
     ApplicationCommands::initializeWithStoragePath(
         (dir / "store").string(),
-        TWKCommandResponder::withResult([&](const std::any&) { result = true; }, [&](const ns::ErrorPtr& e) { fault = e; }),
+        TWKCommandResponder::withResult([&](const std::any&) { result = true; },
+                                        [&](const ns::ErrorPtr& e) { fault = e; }),
         true);
     for (int round = 0; round < 100 && !fault && !result; ++round) {
         ns::RunLoop::main().runUntilIdle();
@@ -225,12 +226,15 @@ TEST(DefaultBrushListTest, EntriesKeepTheirOrderAndNeverNameAFileOutsideTheFolde
         bool fails;
     };
     const Case cases[] = {
-        {"two brushes", R"({"brushes": [{"file": "A-1.brush", "name": "$$$/B/A=Ann"}, {"file": "b.2.brush"}]})",
-         {"A-1", "b.2"}, false},
+        {"two brushes",
+         R"({"brushes": [{"file": "A-1.brush", "name": "$$$/B/A=Ann"}, {"file": "b.2.brush"}]})",
+         {"A-1", "b.2"},
+         false},
         {"unsafe or missing names are skipped",
          R"({"brushes": [{"file": "../up.brush"}, {"file": "a/b.brush"}, {"file": ".hidden"}, {"name": "x"},
                          {"file": 7}, "text", {"file": "ok.brush"}]})",
-         {"ok"}, false},
+         {"ok"},
+         false},
         {"no list", R"({"other": []})", {}, false},
         {"a list of another kind", R"({"brushes": {"file": "a.brush"}})", {}, false},
         {"an array at the top", R"([{"file": "a.brush"}])", {}, true},
@@ -280,9 +284,9 @@ TEST_F(ApplicationCommandsTest, TheStoreKeepsTheDefaultBrushesAndTheSignedInTool
         for (const auto& guid : {first, second, own})
             std::filesystem::copy_file(PELLOC_SOURCE_DIR "/resources/brushes/" + guid + ".brush",
                                        brushes / (guid + ".brush"));
-        std::ofstream(brushes / "Brushes.json") << R"({"brushes": [{"file": ")" << first
-                                                << R"(.brush", "name": "$$$/B/One=One"}, {"file": ")" << second
-                                                << R"(.brush", "name": "$$$/B/Two=Two"}]})";
+        std::ofstream(brushes / "Brushes.json")
+            << R"({"brushes": [{"file": ")" << first << R"(.brush", "name": "$$$/B/One=One"}, {"file": ")" << second
+            << R"(.brush", "name": "$$$/B/Two=Two"}]})";
         ns::FileManager::setRootsForTesting(dir.string());
         ns::Bundle::setMainBundlePath((dir / "resources").string());
         MediaConfigurationTarget::setCurrent(std::make_shared<NoMedia>());
@@ -304,7 +308,8 @@ TEST_F(ApplicationCommandsTest, TheStoreKeepsTheDefaultBrushesAndTheSignedInTool
         bool done = false;
         ApplicationCommands::initializeWithStoragePath(
             (dir / "store").string(),
-            TWKCommandResponder::withResult([&](const std::any&) { done = true; }, [&](const ns::ErrorPtr&) { done = true; }),
+            TWKCommandResponder::withResult([&](const std::any&) { done = true; },
+                                            [&](const ns::ErrorPtr&) { done = true; }),
             false);
         EXPECT_TRUE(done);
         std::set<std::string> kept;
@@ -357,8 +362,8 @@ TEST_F(ApplicationCommandsTest, LanguagePacksFollowTheBundleAndANewVersionDropsT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto info = ns::Dictionary::create({{"CFBundleShortVersionString", ns::Value("2.5")},
-                                            {"CFBundleIdentifier", ns::Value("com.voruza.pelloc")}});
+        auto info = ns::Dictionary::create(
+            {{"CFBundleShortVersionString", ns::Value("2.5")}, {"CFBundleIdentifier", ns::Value("com.voruza.pelloc")}});
         if (c.infoKey)
             info->setObject(ns::Value(true), "com.voruza.AllowCirraneStagingServer");
         // A folder of its own: bundles are read once per path.

@@ -210,13 +210,15 @@ TEST_F(ViewGestureTest, ThePinchHasADeadZoneAndZoomLimits)
 TEST_F(ViewGestureTest, TwoFingersPanOnlyOnceHeldAndThePageKeepsCoveringTheCentre)
 {
     std::vector<State> pan;
-    controller->twoFingerPanGesture()->addTarget(this, "watch", [&](ui::GestureRecognizer& r) { pan.push_back(r.state()); });
+    controller->twoFingerPanGesture()->addTarget(this, "watch",
+                                                 [&](ui::GestureRecognizer& r) { pan.push_back(r.state()); });
     auto drag = [&](double dx, double dy, double hold) {
         auto f = driver->downAll({{300, 300}, {300, 360}});
         driver->advance(hold);
         for (int i = 1; i <= 10; ++i) {
             driver->advance(0.02);
-            driver->move({{f[0], {300 + dx * i / 10, 300 + dy * i / 10}}, {f[1], {300 + dx * i / 10, 360 + dy * i / 10}}});
+            driver->move(
+                {{f[0], {300 + dx * i / 10, 300 + dy * i / 10}}, {f[1], {300 + dx * i / 10, 360 + dy * i / 10}}});
         }
         driver->up(f);
         turn();

@@ -93,7 +93,6 @@ struct PlainRibbonResolver : renderer::BrushesStroker::BrushResolver {
     }
 };
 
-
 // The media register for the factories made afterwards, so this runs before any test makes the
 // process-wide factory (see the environment in the stroke tests), and makes it. Watercolour joins later,
 // outside that factory: the open-page tests draw it as flat ink, whatever order the suites run in.
@@ -170,7 +169,10 @@ protected:
     }
 
     AppState& appState() { return *model->appData()->appState(); }
-    std::shared_ptr<MarkingTool> tool(std::int32_t type) { return appState().availableMarkingTools().at(std::uint32_t(type)); }
+    std::shared_ptr<MarkingTool> tool(std::int32_t type)
+    {
+        return appState().availableMarkingTools().at(std::uint32_t(type));
+    }
     void select(std::int32_t type) { appState().setCurrentMarkingTool(tool(type)); }
 
     void enableWatercolor(bool on)
@@ -244,7 +246,8 @@ struct RecordingInterpreter : operators::MediaStrokeInterpreter {
     {
         calls.push_back({"addSample", time, p, a});
     }
-    void addCurve(double time, int count, const geom::Vector<2, float>* points, const geom::Vector<3, float>& a) override
+    void addCurve(double time, int count, const geom::Vector<2, float>* points,
+                  const geom::Vector<3, float>& a) override
     {
         Call call{"addCurve", time, {0, 0}, a, count};
         curves.emplace_back(points, points + 3 * count);

@@ -48,7 +48,8 @@ public:
         t->setImageName(name);
         t->setOriginalImageName(std::string("beach.jpg"));
         t->setPageContents(contents);
-        t->setResponder(TWKCommandResponder::withResult(nullptr, [this](const ns::ErrorPtr& e) { faults.push_back(e); }));
+        t->setResponder(
+            TWKCommandResponder::withResult(nullptr, [this](const ns::ErrorPtr& e) { faults.push_back(e); }));
         return t;
     }
     ns::DictionaryPtr themes() { return document->metadata()->objectForKey("imageColorThemes").dictionary(); }
@@ -122,8 +123,8 @@ TEST_F(ExtractColorsTaskTest, ThemesOnlyForImagesStillOnALoadedPage)
         bool stored;
     } cases[] = {
         {"the page holds the image", [](ExtractColorsTaskTest&) {}, true},
-        {"the image was deleted meanwhile", [](ExtractColorsTaskTest& t) { t.document->removeComponentWithName("imageA.png"); },
-         false},
+        {"the image was deleted meanwhile",
+         [](ExtractColorsTaskTest& t) { t.document->removeComponentWithName("imageA.png"); }, false},
         {"the page was closed meanwhile", [](ExtractColorsTaskTest& t) { t.contents->setStatus(PageContents::Closed); },
          false},
     };

@@ -196,30 +196,30 @@ TEST_F(GestureTest, FortyRedoStepsAskBeforeTheStrokeIsCommitted)
         std::size_t strokesAdded;
     };
     for (const bool tap : {false, true}) {
-    for (const Case c : {Case{39, -1, 1}, Case{40, 0, 1}, Case{40, 1, 0}}) {
-        SCOPED_TRACE(c.redo * 10 + c.answer + (tap ? 1000 : 0));
-        const std::size_t before = strokes();
-        editState->setRedoCountDrawingLayers(c.redo);
-        if (tap) {
-            ui::testing::TouchDetails d{{400, 300}, ui::TouchType::Stylus, 2, 4};
-            driver->up(driver->downWith(d));
-            driver->advance(0.5);
-        } else {
-            penDrag({300, 300}, {600, 400}, 10, 0.1);
+        for (const Case c : {Case{39, -1, 1}, Case{40, 0, 1}, Case{40, 1, 0}}) {
+            SCOPED_TRACE(c.redo * 10 + c.answer + (tap ? 1000 : 0));
+            const std::size_t before = strokes();
+            editState->setRedoCountDrawingLayers(c.redo);
+            if (tap) {
+                ui::testing::TouchDetails d{{400, 300}, ui::TouchType::Stylus, 2, 4};
+                driver->up(driver->downWith(d));
+                driver->advance(0.5);
+            } else {
+                penDrag({300, 300}, {600, 400}, 10, 0.1);
+            }
+            auto alerts = ui::AlertView::visibleAlerts();
+            if (c.answer < 0) {
+                EXPECT_TRUE(alerts.empty());
+            } else {
+                ASSERT_EQ(alerts.size(), 1u);
+                EXPECT_EQ(alerts[0]->title(), "Erase History?");
+                EXPECT_EQ(host->slider.back(), true);
+                alerts[0]->dismissWithClickedButtonIndex(c.answer, false);
+                EXPECT_EQ(host->slider.back(), false);
+            }
+            turn();
+            EXPECT_EQ(strokes() - before, c.strokesAdded);
         }
-        auto alerts = ui::AlertView::visibleAlerts();
-        if (c.answer < 0) {
-            EXPECT_TRUE(alerts.empty());
-        } else {
-            ASSERT_EQ(alerts.size(), 1u);
-            EXPECT_EQ(alerts[0]->title(), "Erase History?");
-            EXPECT_EQ(host->slider.back(), true);
-            alerts[0]->dismissWithClickedButtonIndex(c.answer, false);
-            EXPECT_EQ(host->slider.back(), false);
-        }
-        turn();
-        EXPECT_EQ(strokes() - before, c.strokesAdded);
-    }
     }
 }
 

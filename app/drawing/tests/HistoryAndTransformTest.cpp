@@ -158,8 +158,9 @@ TEST_F(TransformCommandsTest, TheZoomBackReachesTheIdentityInTenTurnsAndRefusesE
     const cg::AffineTransform start{3, 0, 0, 3, 200, -100};
     page.editState->setViewTransform(start);
     std::vector<cg::AffineTransform> frames;
-    page.editState->addObserver(this, "viewTransform",
-                                [&](const std::string&, ns::Object&) { frames.push_back(page.editState->viewTransform()); });
+    page.editState->addObserver(this, "viewTransform", [&](const std::string&, ns::Object&) {
+        frames.push_back(page.editState->viewTransform());
+    });
     TransformDrawingCommands::animateDrawingViewToIdentityTransformWithFrameCount(10, true);
     EXPECT_FALSE(page.editState->editingIsAllowed());
     StrokeCommands::begin({0, 0}, 0, 1, StrokeDataMake(false, 0.5, 0.5, false, 0));

@@ -209,8 +209,8 @@ TEST_F(ImageCommandsTest, DownloadsInsertLaterAndReportTheirOutcome)
                 EXPECT_EQ(asset->requestedPriority, 0);
                 EXPECT_FALSE(asset->askedForProgress);
             } else if (source == Market) {
-                auto asset = std::make_shared<voruza::testing::ScriptedMarketAsset>("Dunes", cg::Size(300, 200),
-                                                                                     c.outcome);
+                auto asset =
+                    std::make_shared<voruza::testing::ScriptedMarketAsset>("Dunes", cg::Size(300, 200), c.outcome);
                 ImageCommands::insertMarketImage(asset, kViewSize, pageFillingView(), kViewCentre, heard.responder());
                 EXPECT_EQ(asset->requestedDimension, 0) << "wider than tall: by width";
                 EXPECT_EQ(asset->requestedSize, 1024);
@@ -234,8 +234,8 @@ TEST_F(ImageCommandsTest, DownloadsInsertLaterAndReportTheirOutcome)
     }
     {
         SCOPED_TRACE("a market asset taller than wide is asked by height, its title is the original name");
-        auto asset = std::make_shared<voruza::testing::ScriptedMarketAsset>("Tower", cg::Size(200, 300),
-                                                                             pngBytes(10, 20));
+        auto asset =
+            std::make_shared<voruza::testing::ScriptedMarketAsset>("Tower", cg::Size(200, 300), pngBytes(10, 20));
         Heard heard;
         ImageCommands::insertMarketImage(asset, kViewSize, pageFillingView(), kViewCentre, heard.responder());
         EXPECT_EQ(asset->requestedDimension, 1);

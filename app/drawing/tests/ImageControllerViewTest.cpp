@@ -91,17 +91,23 @@ public:
 TEST_F(ImageToolBarTest, TheStripIsLaidOutByItsTable)
 {
     const auto& strip = bar->containerView();
-    const double doneWidth =
-        std::ceil(twk::sizeForString("Done", ViewConstants::uiLightFontWithSize(17)).width);
+    const double doneWidth = std::ceil(twk::sizeForString("Done", ViewConstants::uiLightFontWithSize(17)).width);
     // x, y, width of each control in the strip, left to right, dividers included.
     const double slider = 10 + 48 + 1 + 19 + 48 + 16;
     const double sendTo = slider + 225 + 15 + 1;
     const double del = sendTo + 48 + 1;
     const double done = del + 48 + 1 + 18;
     const ui::Rect want[] = {
-        {10, 0, 48, 44},           {58, 0, 1, 44},          {78, 0, 48, 44},  {slider, 5, 225, ui::Slider::kHeight},
-        {slider + 225 + 15, 0, 1, 44}, {sendTo, 0, 48, 44}, {sendTo + 48, 0, 1, 44}, {del, 0, 48, 44},
-        {del + 48, 0, 1, 44},      {done, 0, doneWidth, 44},
+        {10, 0, 48, 44},
+        {58, 0, 1, 44},
+        {78, 0, 48, 44},
+        {slider, 5, 225, ui::Slider::kHeight},
+        {slider + 225 + 15, 0, 1, 44},
+        {sendTo, 0, 48, 44},
+        {sendTo + 48, 0, 1, 44},
+        {del, 0, 48, 44},
+        {del + 48, 0, 1, 44},
+        {done, 0, doneWidth, 44},
     };
     ASSERT_EQ(strip->subviews().size(), std::size(want));
     for (std::size_t i = 0; i < std::size(want); ++i) {
@@ -115,7 +121,8 @@ TEST_F(ImageToolBarTest, TheStripIsLaidOutByItsTable)
     EXPECT_EQ(strip->frame(), (ui::Rect{std::round((1024 - width) / 2), 768 - 44 - 30, width, 44}));
     EXPECT_EQ(strip->layer()->cornerRadius(), 22);
     EXPECT_EQ(strip->layer()->borderColor(), twk::UIColorWithHex(0xEDEDED, 1));
-    EXPECT_EQ(strip->autoresizingMask(), ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleTopMargin);
+    EXPECT_EQ(strip->autoresizingMask(),
+              ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleTopMargin);
     EXPECT_EQ(bar->addButton()->accessibilityLabel(), "addImageButton");
     EXPECT_EQ(bar->deleteButton()->accessibilityLabel(), "deleteImageButton");
     EXPECT_EQ(bar->doneButton()->currentTitle(), "Done");
@@ -132,8 +139,10 @@ TEST_F(ImageToolBarTest, TheControlsFollowTheSelectionAndSendToMovesTheImage)
     AppModeCommands::setAppMode(5);
     runFor(0.25);
     ASSERT_EQ(editState->selectedImage(), nullptr);
-    for (const auto& control : {std::static_pointer_cast<ui::Control>(bar->sendToButton()), std::static_pointer_cast<ui::Control>(bar->deleteButton()),
-                                std::static_pointer_cast<ui::Control>(bar->opacitySlider()), std::static_pointer_cast<ui::Control>(bar->opacityButton())})
+    for (const auto& control : {std::static_pointer_cast<ui::Control>(bar->sendToButton()),
+                                std::static_pointer_cast<ui::Control>(bar->deleteButton()),
+                                std::static_pointer_cast<ui::Control>(bar->opacitySlider()),
+                                std::static_pointer_cast<ui::Control>(bar->opacityButton())})
         EXPECT_FALSE(control->isEnabled());
     EXPECT_TRUE(bar->addButton()->isEnabled());
     EXPECT_TRUE(bar->doneButton()->isEnabled());
@@ -163,7 +172,8 @@ TEST_F(ImageToolBarTest, ATapOnTheSliderTrackSetsTheOpacityThere)
     enterImageMode();
     const auto& slider = bar->opacitySlider();
     EXPECT_EQ(slider->value(), 1);
-    const ui::Point at = slider->convertPointToView({slider->bounds().width() * 0.75, slider->bounds().height() / 2}, nullptr);
+    const ui::Point at =
+        slider->convertPointToView({slider->bounds().width() * 0.75, slider->bounds().height() / 2}, nullptr);
     fingers->tap(at);
     EXPECT_NEAR(image->opacity(), 0.75, 1e-6);
     EXPECT_NEAR(slider->value(), 0.75, 1e-6);
@@ -258,8 +268,8 @@ TEST_F(ImageToolBarTest, ACameraRollPictureLandsAtTheCanvasCentreAndIsCounted)
     EXPECT_EQ(tracked[0].data->objectForKey("rvq.mobile.event.area").stringOr(""), "cameraRoll");
     EXPECT_EQ(tracked[0].data->objectForKey("rvq.mobile.event.att.images").integerValue(), 1);
 
-    const std::pair<long, const char*> areas[] = {{0, "cameraRoll"}, {1, "camera"}, {2, "fileBrowser"},
-                                                  {3, "market"},     {4, "clipboard"}};
+    const std::pair<long, const char*> areas[] = {
+        {0, "cameraRoll"}, {1, "camera"}, {2, "fileBrowser"}, {3, "market"}, {4, "clipboard"}};
     for (const auto& [sourceId, area] : areas)
         EXPECT_EQ(ImageSourceDelegate::mapToAnalyticsId(sourceId), area);
     source->showProgressIndicator();

@@ -58,7 +58,10 @@ inline cg::Image solid(int width, int height, std::uint32_t rgb)
 }
 
 // The canvas view's view-to-page transform with one page unit per point and the page filling the view.
-inline cg::AffineTransform pageFillingView() { return {1, 0, 0, -1, -512, 384}; }
+inline cg::AffineTransform pageFillingView()
+{
+    return {1, 0, 0, -1, -512, 384};
+}
 
 // A figure added the way the stroke commands add one, in an edit of its own.
 inline void drawFigure(PageEditState& editState, artwork::Layer& layer, const shapes::Figure& figure)
@@ -82,9 +85,8 @@ class ImagePageTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("pelloc-images-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("pelloc-images-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         ns::FileManager::setRootsForTesting((dir / "roots").string());

@@ -151,8 +151,9 @@ TEST_F(ImageGestureTest, APinchJoiningADragPivotsAtTheFingersAndEndsTheEditLast)
     ASSERT_TRUE(handlers->scaling());
     EXPECT_TRUE(editState->editInProgress());
     EXPECT_GT(handlers->currentScale(), 1.3);
-    const ui::Point pivot = container->canvasView()->targetToView(
-        {handlers->currentCenter().x + handlers->currentPan().x, handlers->currentCenter().y + handlers->currentPan().y});
+    const ui::Point pivot =
+        container->canvasView()->targetToView({handlers->currentCenter().x + handlers->currentPan().x,
+                                               handlers->currentCenter().y + handlers->currentPan().y});
     EXPECT_NEAR(pivot.x, c.x + 50, 10) << "the fingers' midpoint when the pinch began";
     EXPECT_NEAR(pivot.y, c.y, 1);
     driver->up(f);

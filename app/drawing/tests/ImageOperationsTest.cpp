@@ -40,7 +40,10 @@ graphics::ImageGraphic* place(artwork::Layer& layer, int w, int h, const geom::A
     return graphic.get();
 }
 
-geom::Affinity<float> at(float x, float y, float scale = 1) { return {scale, 0, 0, scale, x, y}; }
+geom::Affinity<float> at(float x, float y, float scale = 1)
+{
+    return {scale, 0, 0, scale, x, y};
+}
 
 std::int64_t journalBack(artwork::Layer& layer)
 {
@@ -68,8 +71,8 @@ TEST(ImageOperationsGeometryTest, TargetFramesFitGrowAndHoldToTheLimits)
         EXPECT_NEAR(r.width(), c.expected.width, 1e-6);
         EXPECT_NEAR(r.height(), c.expected.height, 1e-6);
         // Centred where the frame's centre lands on the page.
-        const cg::Point centre = c.transform.apply({c.frame.minX() + c.frame.width() / 2,
-                                                    c.frame.minY() + c.frame.height() / 2});
+        const cg::Point centre =
+            c.transform.apply({c.frame.minX() + c.frame.width() / 2, c.frame.minY() + c.frame.height() / 2});
         EXPECT_NEAR(r.minX() + r.width() / 2, centre.x, 1e-6);
         EXPECT_NEAR(r.minY() + r.height() / 2, centre.y, 1e-6);
     }
@@ -170,8 +173,8 @@ TEST_F(ImagePageTest, AddImageWritesAnUprightPngComponentAndPlacesItOnTop)
         artwork::Layer& drawing = layer(1);
         drawFigure(*editState, drawing, drawing_testing::penLine(0, 0, 10, 10));
         editState->beginEditing(&drawing, false);
-        EXPECT_EQ(ImageOperations::addImage(solid(10, 10, 0), &drawing, {0, 0, 10, 10},
-                                            cg::AffineTransform::identity(), "imageC.png"),
+        EXPECT_EQ(ImageOperations::addImage(solid(10, 10, 0), &drawing, {0, 0, 10, 10}, cg::AffineTransform::identity(),
+                                            "imageC.png"),
                   nullptr);
         editState->endEditing();
         EXPECT_EQ(drawing.numChildren(), 1u);
@@ -229,9 +232,13 @@ TEST_F(ImagePageTest, DeleteRemovesOnlyThePlacedImagesOwnComponent)
         std::string url, path;
         std::vector<std::string> left;
     } cases[] = {
-        {"a synced page naming the artwork keeps it", "/component/artwork.svg", "",
+        {"a synced page naming the artwork keeps it",
+         "/component/artwork.svg",
+         "",
          {"artwork.svg", "imageA.png", "imageB.png", "imageC.png"}},
-        {"a name with a path separator removes nothing", "/component/imageA.png/../artwork.svg", "",
+        {"a name with a path separator removes nothing",
+         "/component/imageA.png/../artwork.svg",
+         "",
          {"artwork.svg", "imageA.png", "imageB.png", "imageC.png"}},
         {"its own component goes", "/component/imageA.png", "", {"artwork.svg", "imageB.png", "imageC.png"}},
         {"a file path finds the image component kept there", "", pathOfC, {"artwork.svg", "imageB.png"}},

@@ -171,9 +171,8 @@ protected:
     std::map<std::string, std::string> save(bool* ok = nullptr)
     {
         std::map<std::string, std::string> saved;
-        const bool done = artworkView->enumerateStates([&](const std::string& key, const std::optional<std::string>& path) {
-            saved[key] = path.value_or("");
-        });
+        const bool done = artworkView->enumerateStates(
+            [&](const std::string& key, const std::optional<std::string>& path) { saved[key] = path.value_or(""); });
         if (ok)
             *ok = done;
         return saved;
@@ -194,10 +193,9 @@ TEST_F(OpenPageTest, TheCanvasShowsThePaperInsideTheBorderAndTheStrokeOnIt)
     Page page;
     page.draw(penLine(-300, -150, 300, 150, 16));
     std::vector<bool> heard;
-    ns::ClassObject::named("Model")->addObserver(this, "instance.pageArtworkView.contentsAreReady",
-                                                 [&](const std::string&, ns::Object&) {
-                                                     heard.push_back(artworkView->contentsAreReady());
-                                                 });
+    ns::ClassObject::named("Model")->addObserver(
+        this, "instance.pageArtworkView.contentsAreReady",
+        [&](const std::string&, ns::Object&) { heard.push_back(artworkView->contentsAreReady()); });
     open(page);
     EXPECT_FALSE(artworkView->contentsAreReady());
     EXPECT_FALSE(canvas->contentsAreReady());
@@ -228,7 +226,9 @@ TEST_F(OpenPageTest, TheCanvasShowsThePaperInsideTheBorderAndTheStrokeOnIt)
     renderer::test::writeForInspection("open_page_reference", wanted.data(), 2048, 1536);
 
     // The stroke's centre line in pixels: artwork (x, y) is view (x + 512, 384 - y) halved and moved, doubled.
-    auto toPixel = [](double x, double y) { return cg::Point{((x + 512) * 0.5 + 256) * 2, ((384 - y) * 0.5 + 192) * 2}; };
+    auto toPixel = [](double x, double y) {
+        return cg::Point{((x + 512) * 0.5 + 256) * 2, ((384 - y) * 0.5 + 192) * 2};
+    };
     const cg::Point a = toPixel(-300, -150), b = toPixel(300, 150);
     auto distanceToStroke = [&](double x, double y) {
         const double dx = b.x - a.x, dy = b.y - a.y;
@@ -240,7 +240,8 @@ TEST_F(OpenPageTest, TheCanvasShowsThePaperInsideTheBorderAndTheStrokeOnIt)
         for (int x = 0; x < 2048; ++x) {
             const std::size_t p = std::size_t(y) * 2048 + x;
             const bool inside = x >= 512 && x < 1536 && y >= 384 && y < 1152;
-            const bool nearEdge = x >= 510 && x < 1538 && y >= 382 && y < 1154 && !(x >= 514 && x < 1534 && y >= 386 && y < 1150);
+            const bool nearEdge =
+                x >= 510 && x < 1538 && y >= 382 && y < 1154 && !(x >= 514 && x < 1534 && y >= 386 && y < 1150);
             if (nearEdge)
                 continue;
             const double d = distanceToStroke(x + 0.5, y + 0.5);
@@ -416,7 +417,9 @@ TEST_F(OpenPageTest, AFailedStateWriteFailsTheSaveAndTheNextSaveWritesIt)
     const std::string taken = artworkView->view()->strategy().journalManager().nextStatePath();
     const std::string blocked = artworkView->view()->strategy().journalManager().rootPath() + "/" +
                                 std::to_string(std::stoul(fs::path(taken).filename().string()) + 1);
-    { std::ofstream(blocked) << "not a folder"; }
+    {
+        std::ofstream(blocked) << "not a folder";
+    }
     bool ok = true;
     save(&ok);
     EXPECT_FALSE(ok);

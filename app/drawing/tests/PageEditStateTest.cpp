@@ -84,7 +84,8 @@ TEST(PageEditStateTest, EditsAndHistory)
         auto delegate = std::make_shared<RecordingDelegate>(page);
         page.editState->setDelegate(delegate);
         int counts = 0;
-        page.editState->addObserver(&counts, "undoCountDrawingLayers", [&](const std::string&, ns::Object&) { ++counts; });
+        page.editState->addObserver(&counts, "undoCountDrawingLayers",
+                                    [&](const std::string&, ns::Object&) { ++counts; });
         EXPECT_EQ(page.editState->undoChangesDrawingLayers(0), nullptr);
         EXPECT_EQ(delegate->log, (std::vector<std::string>{"beginRollback", "endRollback"}));
         EXPECT_EQ(counts, 1);

@@ -39,20 +39,19 @@ TEST_F(ScreenTest, TheContainerStacksThePageArea)
     std::string tree = ui::testing::describeViewTree(*container);
     // The spinner's own dots are its business.
     tree = tree.substr(0, tree.find("hidden\n", tree.find("MYRActivityIndicatorView")) + 7);
-    EXPECT_EQ(tree,
-              "PellocContainerView (0 0; 1024 768)\n"
-              "  ImageView (0 0; 1024 768)\n"
-              "  PellocRenditionView (0 0; 1024 768) hidden\n"
-              "  View (0 0; 1024 768)\n"
-              "    PellocImageView (0 0; 1024 768)\n"
-              "    View (-1024 -1024; 3072 2816)\n"
-              "    PellocCanvasView (0 0; 1024 768)\n"
-              "    PellocImageView (0 0; 1024 768)\n"
-              "    View (0 0; 1024 768)\n"
-              "  View (-100 -100; 0 0) hidden\n"
-              "  ImageView (0 0; 32 32) hidden\n"
-              "  View (0 0; 1024 768)\n"
-              "    MYRActivityIndicatorView (497 369; 30 30) hidden\n");
+    EXPECT_EQ(tree, "PellocContainerView (0 0; 1024 768)\n"
+                    "  ImageView (0 0; 1024 768)\n"
+                    "  PellocRenditionView (0 0; 1024 768) hidden\n"
+                    "  View (0 0; 1024 768)\n"
+                    "    PellocImageView (0 0; 1024 768)\n"
+                    "    View (-1024 -1024; 3072 2816)\n"
+                    "    PellocCanvasView (0 0; 1024 768)\n"
+                    "    PellocImageView (0 0; 1024 768)\n"
+                    "    View (0 0; 1024 768)\n"
+                    "  View (-100 -100; 0 0) hidden\n"
+                    "  ImageView (0 0; 32 32) hidden\n"
+                    "  View (0 0; 1024 768)\n"
+                    "    MYRActivityIndicatorView (497 369; 30 30) hidden\n");
     EXPECT_EQ(container->backgroundImageView()->trackLayerIndex(), 0u);
     EXPECT_EQ(container->foregroundImageView()->trackLayerIndex(), 2u);
     EXPECT_EQ(container->contentsView()->subviews()[2], container->canvasView());
@@ -78,7 +77,8 @@ TEST_F(ScreenTest, TheVeilShowsWhileThePageLoadsAndFadesWhenItIsReady)
 {
     auto spinner = container->activityIndicatorView();
     int starts = 0;
-    spinner->addObserver(this, "isAnimating", [&](const std::string&, ns::Object&) { starts += spinner->isAnimating(); });
+    spinner->addObserver(this, "isAnimating",
+                         [&](const std::string&, ns::Object&) { starts += spinner->isAnimating(); });
     auto veil = container->activityView();
     struct Case {
         const char* name;
@@ -118,9 +118,9 @@ TEST_F(ScreenTest, TheVeilShowsWhileThePageLoadsAndFadesWhenItIsReady)
 
 TEST_F(ScreenTest, TheRenditionAndTheBorderMoveWithThePage)
 {
-    const ui::AffineTransform v =
-        ui::AffineTransform::scale(1.5, 1.5).concat(ui::AffineTransform::rotation(0.3)).concat(
-            ui::AffineTransform::translation(-120, 45));
+    const ui::AffineTransform v = ui::AffineTransform::scale(1.5, 1.5)
+                                      .concat(ui::AffineTransform::rotation(0.3))
+                                      .concat(ui::AffineTransform::translation(-120, 45));
     editState->setViewTransform(v);
     // Every point of either view lands where the page's own point lands: V about the container's origin.
     for (const auto& view : {std::static_pointer_cast<ui::View>(container->renditionView()), container->borderView()})
@@ -140,9 +140,7 @@ TEST_F(ScreenTest, TheMoveSignSitsOnTheSelectedImageTurnedButNotScaled)
     graphics::ImageGraphic* image = insert(200, 100, 0x3060C0);
     ASSERT_TRUE(image);
     // Turn and grow the picture in the page, and zoom the view.
-    edit(0, [&] {
-        image->setTransform(geom::Affinity<float>{0, -2, 2, 0, 40, -30} * image->transform());
-    });
+    edit(0, [&] { image->setTransform(geom::Affinity<float>{0, -2, 2, 0, 40, -30} * image->transform()); });
     editState->setViewTransform(
         ui::AffineTransform::scale(1.25, 1.25).concat(ui::AffineTransform::translation(10.3, 20.3)));
     auto sign = container->imageSelectionIndicator();
@@ -238,8 +236,8 @@ TEST_F(ScreenTest, APenCopyFromABackgroundQueueIsThePageAsAPng)
     EXPECT_TRUE(asked.includeAllImages);
     EXPECT_FALSE(asked.includeBackground);
     const std::string path = (dir / "copy.png").string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(item->content().bytes()),
-                                                std::streamsize(item->content().length()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(item->content().bytes()), std::streamsize(item->content().length()));
     const auto png = cg::testing::PngPixels::read(path);
     ASSERT_EQ(png.width, 64);
     ASSERT_EQ(png.height, 48);
@@ -258,7 +256,10 @@ TEST_F(ScreenTest, APenCopyFromABackgroundQueueIsThePageAsAPng)
         long action;
         const ui::View* view;
         bool accepted;
-    } cases[] = {{0, canvas, true}, {1, canvas, true}, {2, canvas, false}, {0, container.get(), false},
+    } cases[] = {{0, canvas, true},
+                 {1, canvas, true},
+                 {2, canvas, false},
+                 {0, container.get(), false},
                  {1, container->contentsView().get(), false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
@@ -293,8 +294,8 @@ TEST_F(ScreenTest, APastePlacesThePictureAtThePenAndAClipboardItemAtTheCentre)
     EXPECT_NEAR(imageCentre(*chosen).y, 0, 1e-3);
 
     // Bytes that are no picture place nothing.
-    container->pasteItemOnPage(VoruzaDevicePenPasteboardItem::initWithContent(ns::Data::fromString("text"), "text/plain"),
-                               {10, 10});
+    container->pasteItemOnPage(
+        VoruzaDevicePenPasteboardItem::initWithContent(ns::Data::fromString("text"), "text/plain"), {10, 10});
     EXPECT_EQ(layer(0).numChildren(), 2u);
     EXPECT_TRUE(presenter->errors.empty());
 }

@@ -43,7 +43,8 @@ public:
         const double ax = m.a, ay = -m.c, bx = m.b, by = -m.d;
         const double sx = v.a * ax + v.c * ay, sy = v.b * ax + v.d * ay;
         const double tx = v.a * bx + v.c * by, ty = v.b * bx + v.d * by;
-        return {{v.a * vx + v.c * vy + v.tx, v.b * vx + v.d * vy + v.ty}, std::atan2(sy, sx),
+        return {{v.a * vx + v.c * vy + v.tx, v.b * vx + v.d * vy + v.ty},
+                std::atan2(sy, sx),
                 std::sqrt(std::abs(sx * ty - sy * tx))};
     }
     void expectPlaced(const PellocImage& entry, const graphics::ImageGraphic& image)
@@ -100,9 +101,9 @@ TEST_F(ImageLayerViewTest, ImagesFollowTheirLayerAndThePanAndZoom)
     // Turn the first picture within the page, then pan and zoom: every view is placed again at once.
     edit(0, [&] { first->setTransform(geom::Affinity<float>{0.8f, -0.6f, 0.6f, 0.8f, 0, 0} * first->transform()); });
     turn();
-    editState->setViewTransform(
-        ui::AffineTransform::scale(0.8, 0.8).concat(ui::AffineTransform::rotation(-0.25)).concat(
-            ui::AffineTransform::translation(60, 175)));
+    editState->setViewTransform(ui::AffineTransform::scale(0.8, 0.8)
+                                    .concat(ui::AffineTransform::rotation(-0.25))
+                                    .concat(ui::AffineTransform::translation(60, 175)));
     expectPlaced(*(*background->pellocImages())[0], *first);
     expectPlaced(*(*background->pellocImages())[1], *second);
     writeScreen("image_layer_view_zoomed");

@@ -52,8 +52,8 @@ std::vector<std::uint8_t> topDown(const cg::Image& image, bool flipped)
 {
     std::vector<std::uint8_t> rows(std::size_t(image.width()) * image.height() * 4);
     for (int y = 0; y < image.height(); ++y)
-        std::memcpy(rows.data() + std::size_t(y) * image.width() * 4,
-                    image.row(flipped ? image.height() - 1 - y : y), std::size_t(image.width()) * 4);
+        std::memcpy(rows.data() + std::size_t(y) * image.width() * 4, image.row(flipped ? image.height() - 1 - y : y),
+                    std::size_t(image.width()) * 4);
     return rows;
 }
 
@@ -182,8 +182,8 @@ namespace {
 struct MediumCase {
     const char* name;
     std::int32_t type;
-    bool eraserEnd;          // drawn with the eraser tool while another tool is current
-    std::string brushGuid;   // brush rows
+    bool eraserEnd;        // drawn with the eraser tool while another tool is current
+    std::string brushGuid; // brush rows
     std::int32_t blending;
     std::function<operators::MediaStrokeInterpreter*()> interpreter;
     std::vector<std::string> written; // in the saved path's style
@@ -194,31 +194,79 @@ std::vector<MediumCase> mediumCases()
 {
     using namespace operators;
     return {
-        {"pencil", kMarkingTypePencil, false, "", kBlendModeNormal, [] { return &PencilStrokeInterpreter::instance(); },
-         {"stroke-shading:pencil"}, shapes::BlendModeNormal::get()},
-        {"pen", kMarkingTypePen, false, "", kBlendModePigment, [] { return &PenStrokeInterpreter::instance(0); },
-         {"stroke-shading:pen"}, shapes::BlendModePigment::get()},
-        {"eraser", kMarkingTypeEraser, false, "", kBlendModeNormal, [] { return &EraseStrokeInterpreter::instance(); },
-         {}, shapes::BlendModeErase::get()},
-        {"large marker", kMarkingTypeLargeCopic, false, "", kBlendModeNormal,
-         [] { return &CopicStrokeInterpreter::instance(); }, {"stroke-shading:marker", "stroke-marker-type:3"},
+        {"pencil",
+         kMarkingTypePencil,
+         false,
+         "",
+         kBlendModeNormal,
+         [] { return &PencilStrokeInterpreter::instance(); },
+         {"stroke-shading:pencil"},
          shapes::BlendModeNormal::get()},
-        {"small marker", kMarkingTypeSmallCopic, false, "", kBlendModeMinMul,
-         [] { return &CopicStrokeInterpreter::instance(); }, {"stroke-shading:marker", "stroke-marker-type:2"},
+        {"pen",
+         kMarkingTypePen,
+         false,
+         "",
+         kBlendModePigment,
+         [] { return &PenStrokeInterpreter::instance(0); },
+         {"stroke-shading:pen"},
+         shapes::BlendModePigment::get()},
+        {"eraser",
+         kMarkingTypeEraser,
+         false,
+         "",
+         kBlendModeNormal,
+         [] { return &EraseStrokeInterpreter::instance(); },
+         {},
+         shapes::BlendModeErase::get()},
+        {"large marker",
+         kMarkingTypeLargeCopic,
+         false,
+         "",
+         kBlendModeNormal,
+         [] { return &CopicStrokeInterpreter::instance(); },
+         {"stroke-shading:marker", "stroke-marker-type:3"},
+         shapes::BlendModeNormal::get()},
+        {"small marker",
+         kMarkingTypeSmallCopic,
+         false,
+         "",
+         kBlendModeMinMul,
+         [] { return &CopicStrokeInterpreter::instance(); },
+         {"stroke-shading:marker", "stroke-marker-type:2"},
          shapes::BlendModeMinMul::get()},
-        {"brush", kMarkingTypeBrush, false, "6F1C2D7E-0000-4000-8000-0000000000B1", kBlendModeNormal,
+        {"brush",
+         kMarkingTypeBrush,
+         false,
+         "6F1C2D7E-0000-4000-8000-0000000000B1",
+         kBlendModeNormal,
          [] { return &BrushesStrokeInterpreter::instance(); },
          {"stroke-shading:ribbon", "stroke-ribbon-guid:6F1C2D7E-0000-4000-8000-0000000000B1"},
          shapes::BlendModeNormal::get()},
         // The large marker draws with its own tool's settings: the min-mul blend of the row above.
-        {"brush without a brush", kMarkingTypeBrush, false, "", kBlendModeNormal,
-         [] { return &CopicStrokeInterpreter::instance(); }, {"stroke-shading:marker", "stroke-marker-type:3"},
+        {"brush without a brush",
+         kMarkingTypeBrush,
+         false,
+         "",
+         kBlendModeNormal,
+         [] { return &CopicStrokeInterpreter::instance(); },
+         {"stroke-shading:marker", "stroke-marker-type:3"},
          shapes::BlendModeNormal::get()},
-        {"watercolour", kMarkingTypeWatercolor, false, "", kBlendModeNormal,
-         [] { return &AquarellStrokeInterpreter::instance(); }, {"stroke-shading:aquarell"},
+        {"watercolour",
+         kMarkingTypeWatercolor,
+         false,
+         "",
+         kBlendModeNormal,
+         [] { return &AquarellStrokeInterpreter::instance(); },
+         {"stroke-shading:aquarell"},
          shapes::BlendModeNormal::get()},
-        {"eraser end", kMarkingTypePen, true, "", kBlendModeNormal, [] { return &EraseStrokeInterpreter::instance(); },
-         {}, shapes::BlendModeErase::get()},
+        {"eraser end",
+         kMarkingTypePen,
+         true,
+         "",
+         kBlendModeNormal,
+         [] { return &EraseStrokeInterpreter::instance(); },
+         {},
+         shapes::BlendModeErase::get()},
     };
 }
 
@@ -249,7 +297,8 @@ TEST_F(StrokeCommandsTest, EachToolDrawsWithItsMediumShadingAndBlend)
         const std::size_t before = history->colorHistoryHexValues().size();
 
         drawLine({-200, 50}, {200, -50}, 60, 120, 0.2, 0.8, row.eraserEnd ? tool(kMarkingTypeEraser) : nullptr);
-        EXPECT_TRUE(presenter->errors.empty()) << (presenter->errors.empty() ? "" : presenter->errors[0]->localizedDescription());
+        EXPECT_TRUE(presenter->errors.empty())
+            << (presenter->errors.empty() ? "" : presenter->errors[0]->localizedDescription());
         EXPECT_EQ(StrokeCommands::strokeInterpreter(), row.interpreter());
         ASSERT_EQ(page.layer(1).numChildren(), erases ? 2u : 1u);
         const shapes::StrokeLayer& layer = lastFigure(page.layer(1)).paint().strokeLayer();
@@ -503,7 +552,8 @@ TEST(StrokeMeasureTest, MeasuresRunsOfCubicSegments)
     EXPECT_EQ(StrokeCommands::measure({{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 0), 0);
     // A straight cubic with its controls at thirds, then a quarter circle's usual cubic (radius 100).
     const double k = 0.5522847498 * 100;
-    const std::vector<cg::Point> points{{0, 0}, {100, 0}, {200, 0}, {300, 0}, {300, k}, {300 - 100 + k, 100}, {200, 100}};
+    const std::vector<cg::Point> points{{0, 0},    {100, 0}, {200, 0}, {300, 0}, {300, k}, {300 - 100 + k, 100},
+                                        {200, 100}};
     EXPECT_NEAR(StrokeCommands::measure(points, 1), 300, 1e-3);
     EXPECT_NEAR(StrokeCommands::measure(points, 2), 300 + 100 * M_PI / 2, 0.1);
 }

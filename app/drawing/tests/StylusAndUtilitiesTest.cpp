@@ -46,9 +46,8 @@ protected:
         STYStylusManager::setInstance(manager);
         TWKAccountModel::setInstance(account);
         account->setAuthenticationState(2);
-        StylusDelegate::setConnectionReporter([this](const std::optional<std::string>& name) {
-            reported.push_back(name.value_or("(none)"));
-        });
+        StylusDelegate::setConnectionReporter(
+            [this](const std::optional<std::string>& name) { reported.push_back(name.value_or("(none)")); });
     }
     void TearDown() override
     {
@@ -65,7 +64,8 @@ protected:
 
 TEST_F(StylusDelegateTest, OnlyTheFingerAndTheMakersPenMayConnect)
 {
-    const std::pair<std::int32_t, bool> brands[] = {{0, true}, {1, true}, {2, false}, {3, false}, {7, false}, {-1, false}};
+    const std::pair<std::int32_t, bool> brands[] = {{0, true},  {1, true},  {2, false},
+                                                    {3, false}, {7, false}, {-1, false}};
     for (const auto& [brand, allowed] : brands)
         EXPECT_EQ(delegate->allowStylusBrand(brand), allowed) << brand;
 }
@@ -73,8 +73,9 @@ TEST_F(StylusDelegateTest, OnlyTheFingerAndTheMakersPenMayConnect)
 TEST_F(StylusDelegateTest, InitiateStartsTheManagerWithItself)
 {
     delegate->initiate();
-    EXPECT_EQ(manager->log, (std::vector<std::string>{"setVelocityType 2", "setShouldConnectToFirstAvailableStylus true",
-                                                      "initiateWithDelegate"}));
+    EXPECT_EQ(manager->log,
+              (std::vector<std::string>{"setVelocityType 2", "setShouldConnectToFirstAvailableStylus true",
+                                        "initiateWithDelegate"}));
     EXPECT_EQ(manager->initiatedWith, delegate);
     delegate->resume();
     delegate->suspend();
@@ -126,15 +127,13 @@ TEST_F(StylusDelegateTest, TheHeadsUpTextsFallBackToTheirDefaults)
 TEST(PellocUtilsTest, LightColours)
 {
     const std::pair<std::optional<cg::Color>, bool> cases[] = {
-        {cg::Color{1, 1, 1, 1}, true},
-        {cg::Color{0.95, 0.95, 0.95, 1}, true},
-        {cg::Color{0.9, 0.9, 0.9, 1}, false},
-        {cg::Color{1, 1, 0, 1}, false}, // 0.886
-        {cg::Color{0, 0, 0, 1}, false},
-        {std::nullopt, false},
+        {cg::Color{1, 1, 1, 1}, true},        {cg::Color{0.95, 0.95, 0.95, 1}, true},
+        {cg::Color{0.9, 0.9, 0.9, 1}, false}, {cg::Color{1, 1, 0, 1}, false}, // 0.886
+        {cg::Color{0, 0, 0, 1}, false},       {std::nullopt, false},
     };
     for (const auto& [colour, light] : cases)
-        EXPECT_EQ(PellocUtils::isLightColor(colour), light) << (colour ? colour->red : -1) << " " << (colour ? colour->blue : -1);
+        EXPECT_EQ(PellocUtils::isLightColor(colour), light)
+            << (colour ? colour->red : -1) << " " << (colour ? colour->blue : -1);
 }
 
 // Shapes stamp through the stroke commands: the path in artwork coordinates, traced at 500 units a second,
@@ -171,8 +170,8 @@ TEST_F(StampTest, ALineTakesASecondPer500UnitsAndAtLeastOne)
         recorder.curves.clear();
         // View points: artwork x is view x - 512, artwork y is 384 - view y.
         PellocUtils::stampShape(VoruzaDeviceVectorShape::shapeWithPaths({line({12, 300}, {12 + c.length, 300})}));
-        ASSERT_EQ(recorder.names(), (std::vector<std::string>{"beginStroke", "addCurve", "beginTail", "endStroke",
-                                                              "applyStroke"}))
+        ASSERT_EQ(recorder.names(),
+                  (std::vector<std::string>{"beginStroke", "addCurve", "beginTail", "endStroke", "applyStroke"}))
             << c.length;
         EXPECT_EQ(recorder.calls[0].time, 0);
         EXPECT_EQ(recorder.calls[0].point, (geom::Vector<2, float>{-500, 84}));
@@ -193,14 +192,17 @@ TEST_F(StampTest, PressureFollowsTheToolAndCurvesKeepTheirControls)
 {
     RecordingInterpreter recorder;
     StrokeCommands::setInterpreterOverride(&recorder);
-    const std::pair<std::int32_t, float> pressures[] = {
-        {kMarkingTypeEraser, 0.21f}, {kMarkingTypeSmallCopic, 0.1f}, {kMarkingTypePencil, 0.25f}, {kMarkingTypeBrush, 0.25f}};
+    const std::pair<std::int32_t, float> pressures[] = {{kMarkingTypeEraser, 0.21f},
+                                                        {kMarkingTypeSmallCopic, 0.1f},
+                                                        {kMarkingTypePencil, 0.25f},
+                                                        {kMarkingTypeBrush, 0.25f}};
     auto curve = VoruzaDeviceVectorSegmentBezierCurve::curveForStartPoint({100, 100}, {400, 100}, {150, 50}, {350, 50});
     for (const auto& [type, pressure] : pressures) {
         select(type);
         recorder.calls.clear();
         recorder.curves.clear();
-        PellocUtils::stampShape(VoruzaDeviceVectorShape::shapeWithPaths({VoruzaDeviceVectorPath::pathWithSegments({curve})}));
+        PellocUtils::stampShape(
+            VoruzaDeviceVectorShape::shapeWithPaths({VoruzaDeviceVectorPath::pathWithSegments({curve})}));
         ASSERT_FALSE(recorder.calls.empty());
         EXPECT_EQ(recorder.calls[0].attrs.y(), pressure) << type;
         ASSERT_EQ(recorder.curves.size(), 1u);

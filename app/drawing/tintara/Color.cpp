@@ -7,9 +7,15 @@ namespace tintara {
 
 namespace {
 
-double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+double clamp01(double v)
+{
+    return std::clamp(v, 0.0, 1.0);
+}
 
-double fractionalPart(double v) { return v - std::floor(v); }
+double fractionalPart(double v)
+{
+    return v - std::floor(v);
+}
 
 } // namespace
 
@@ -36,7 +42,10 @@ void CMYKColor::setRawValue(double nc, double nm, double ny, double nk)
         owner->valueChanged(Color::kCMYK);
 }
 
-std::unique_ptr<CMYKColor> CMYKColor::clone() const { return std::make_unique<CMYKColor>(CMYKColor{c, m, y, k}); }
+std::unique_ptr<CMYKColor> CMYKColor::clone() const
+{
+    return std::make_unique<CMYKColor>(CMYKColor{c, m, y, k});
+}
 
 void HSVColor::setRawValue(double nh, double ns, double nv)
 {
@@ -48,7 +57,10 @@ void HSVColor::setRawValue(double nh, double ns, double nv)
         owner->valueChanged(Color::kHSV);
 }
 
-std::unique_ptr<HSVColor> HSVColor::clone() const { return std::make_unique<HSVColor>(HSVColor{h, s, v}); }
+std::unique_ptr<HSVColor> HSVColor::clone() const
+{
+    return std::make_unique<HSVColor>(HSVColor{h, s, v});
+}
 
 void LABColor::setRawValue(double nL, double na, double nb)
 {
@@ -59,7 +71,10 @@ void LABColor::setRawValue(double nL, double na, double nb)
         owner->valueChanged(Color::kLAB);
 }
 
-std::unique_ptr<LABColor> LABColor::clone() const { return std::make_unique<LABColor>(LABColor{L, a, b}); }
+std::unique_ptr<LABColor> LABColor::clone() const
+{
+    return std::make_unique<LABColor>(LABColor{L, a, b});
+}
 
 void XYZColor::setRawValue(double nX, double nY, double nZ)
 {
@@ -70,7 +85,10 @@ void XYZColor::setRawValue(double nX, double nY, double nZ)
         owner->valueChanged(Color::kXYZ);
 }
 
-std::unique_ptr<XYZColor> XYZColor::clone() const { return std::make_unique<XYZColor>(XYZColor{X, Y, Z}); }
+std::unique_ptr<XYZColor> XYZColor::clone() const
+{
+    return std::make_unique<XYZColor>(XYZColor{X, Y, Z});
+}
 
 Color::Color(unsigned hex)
 {
@@ -166,11 +184,20 @@ void Color::updateRGB()
 {
     rgbRecord();
     switch (source_) {
-    case kCMYK: rgbFromCMYK(); break;
-    case kHSV: rgbFromHSV(); break;
-    case kLAB: rgbFromLAB(); break;
-    case kXYZ: rgbFromXYZ(); break;
-    default: break;
+    case kCMYK:
+        rgbFromCMYK();
+        break;
+    case kHSV:
+        rgbFromHSV();
+        break;
+    case kLAB:
+        rgbFromLAB();
+        break;
+    case kXYZ:
+        rgbFromXYZ();
+        break;
+    default:
+        break;
     }
     flags_ |= kRGB;
 }
@@ -189,13 +216,27 @@ void Color::rgbFromHSV()
     double f = h6 - i, V = hsv.v, S = hsv.s;
     double p = V * (1 - S), q = V * (1 - S * f), t = V * (1 - S * (1 - f));
     switch (i) {
-    case 0: rgb_->setRawValue(V, t, p); break;
-    case 1: rgb_->setRawValue(q, V, p); break;
-    case 2: rgb_->setRawValue(p, V, t); break;
-    case 3: rgb_->setRawValue(p, q, V); break;
-    case 4: rgb_->setRawValue(t, p, V); break;
-    case 5: rgb_->setRawValue(V, p, q); break;
-    default: rgb_->setRawValue(0, 0, 0); break;
+    case 0:
+        rgb_->setRawValue(V, t, p);
+        break;
+    case 1:
+        rgb_->setRawValue(q, V, p);
+        break;
+    case 2:
+        rgb_->setRawValue(p, V, t);
+        break;
+    case 3:
+        rgb_->setRawValue(p, q, V);
+        break;
+    case 4:
+        rgb_->setRawValue(t, p, V);
+        break;
+    case 5:
+        rgb_->setRawValue(V, p, q);
+        break;
+    default:
+        rgb_->setRawValue(0, 0, 0);
+        break;
     }
 }
 
@@ -283,11 +324,21 @@ ColorStyle ColorStyle::forStyle(int style)
     ColorStyle s;
     s.style = style;
     switch (style) {
-    case 1: s.colorfulnessEnhancement = 0.88, s.shadowHighlightSuppression = 0.75; break;
-    case 2: s.colorfulnessEnhancement = -0.8, s.shadowHighlightSuppression = -0.8; break;
-    case 3: s.colorfulnessEnhancement = -0.8, s.shadowHighlightSuppression = 0.6; break;
-    case 4: s.colorfulnessEnhancement = 0.6, s.shadowHighlightSuppression = -0.7; break;
-    default: s.colorfulnessEnhancement = 0.5, s.shadowHighlightSuppression = 0; break;
+    case 1:
+        s.colorfulnessEnhancement = 0.88, s.shadowHighlightSuppression = 0.75;
+        break;
+    case 2:
+        s.colorfulnessEnhancement = -0.8, s.shadowHighlightSuppression = -0.8;
+        break;
+    case 3:
+        s.colorfulnessEnhancement = -0.8, s.shadowHighlightSuppression = 0.6;
+        break;
+    case 4:
+        s.colorfulnessEnhancement = 0.6, s.shadowHighlightSuppression = -0.7;
+        break;
+    default:
+        s.colorfulnessEnhancement = 0.5, s.shadowHighlightSuppression = 0;
+        break;
     }
     return s;
 }

@@ -21,7 +21,10 @@ double ramp(double t)
     return (u * (1.5 - 0.5 * u * u) + 1) / 2;
 }
 
-int cellIndex(int h, int s, int v) { return (h * ImageHarmony::kSaturationBins + s) * ImageHarmony::kValueBins + v; }
+int cellIndex(int h, int s, int v)
+{
+    return (h * ImageHarmony::kSaturationBins + s) * ImageHarmony::kValueBins + v;
+}
 
 } // namespace
 

@@ -63,10 +63,7 @@ protected:
         Model::setInstance(model);
         return model;
     }
-    static ns::DictionaryPtr stored()
-    {
-        return ns::UserDefaults::standardUserDefaults()->dictionaryForKey("appState");
-    }
+    static ns::DictionaryPtr stored() { return ns::UserDefaults::standardUserDefaults()->dictionaryForKey("appState"); }
 
     std::shared_ptr<RecordingAssetKit> kit = std::make_shared<RecordingAssetKit>();
     std::shared_ptr<RecordingStylusManager> stylus = std::make_shared<RecordingStylusManager>();
@@ -102,10 +99,10 @@ TEST_F(AppStateTest, CurrentToolCodesSelectTheirToolAndUnknownCodesThePencil)
     struct Case {
         ns::Value code;
         int type;
-    } cases[] = {{9, kMarkingTypeBrush}, {10, kMarkingTypeWatercolor}, {3, kMarkingTypeEraser},
-                 {7, kMarkingTypeLargeCopic}, {2, kMarkingTypePencil}, {4, kMarkingTypePencil},
-                 {5, kMarkingTypePencil}, {6, kMarkingTypePencil}, {11, kMarkingTypePencil},
-                 {-4, kMarkingTypePencil}, {ns::Value(), kMarkingTypePencil}};
+    } cases[] = {{9, kMarkingTypeBrush},      {10, kMarkingTypeWatercolor},     {3, kMarkingTypeEraser},
+                 {7, kMarkingTypeLargeCopic}, {2, kMarkingTypePencil},          {4, kMarkingTypePencil},
+                 {5, kMarkingTypePencil},     {6, kMarkingTypePencil},          {11, kMarkingTypePencil},
+                 {-4, kMarkingTypePencil},    {ns::Value(), kMarkingTypePencil}};
     for (const Case& c : cases) {
         state->setCurrentMarkingTool(state->availableMarkingTools().at(kMarkingTypePen));
         auto d = ns::Dictionary::create();
@@ -292,11 +289,11 @@ for k in sorted(d):
     std::string scriptPath = root_ + "/kinds.py";
     std::ofstream(scriptPath) << script;
     std::string kinds = run("python3 " + scriptPath + " '" + path + "'");
-    for (const char* line : {"currentProjectIndex int 1", "currentTool int 8", "syncOverMobile bool True",
-                             "numberOfPageSavesSinceLastAppRatingAlert int 18446744073709551615",
-                             "hasSeenBrushesCoachingView bool False", "stravenEnabled bool True",
-                             "lastVersionLaunched str 3.2.1", "pen dict", "colorData dict", "analytics dict",
-                             "stylusManagerData dict"})
+    for (const char* line :
+         {"currentProjectIndex int 1", "currentTool int 8", "syncOverMobile bool True",
+          "numberOfPageSavesSinceLastAppRatingAlert int 18446744073709551615", "hasSeenBrushesCoachingView bool False",
+          "stravenEnabled bool True", "lastVersionLaunched str 3.2.1", "pen dict", "colorData dict", "analytics dict",
+          "stylusManagerData dict"})
         EXPECT_NE(kinds.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << kinds;
 
     // plistutil reads the binary file; its XML shows the real, boolean and integer entries.

@@ -128,7 +128,8 @@ TEST_F(MarkingToolTest, DictionaryFormRoundTripsAndReadsBackClampedValues)
     pencil->setFlow(1.25);
     pencil->setBlending(kBlendModeMinMul);
     auto stored = pencil->toDictionary();
-    EXPECT_EQ(stored->allKeys(), (std::vector<std::string>{"blending", "color", "flow", "markingType", "name", "width"}));
+    EXPECT_EQ(stored->allKeys(),
+              (std::vector<std::string>{"blending", "color", "flow", "markingType", "name", "width"}));
     EXPECT_TRUE(stored->objectForKey("width").kind() == ns::Value::Kind::Real);
     EXPECT_TRUE(stored->objectForKey("color").isData());
 

@@ -172,8 +172,8 @@ TEST_F(ModelTest, CompatibilityFollowsTheProjectVersionAndTheWatercolorSetting)
     struct Case {
         ns::Value version;
         bool plain, watercolor;
-    } cases[] = {{1, true, true}, {40, true, true}, {ns::Value("40"), true, true}, {41, false, true},
-                 {50, false, true}, {51, false, false}};
+    } cases[] = {{1, true, true},   {40, true, true},  {ns::Value("40"), true, true},
+                 {41, false, true}, {50, false, true}, {51, false, false}};
     for (const Case& c : cases) {
         project->metadata_->setObject(c.version, "projectVersion");
         setPref("prefEnableWatercolor", false);
@@ -258,10 +258,11 @@ TEST_F(ModelTest, ClassKeyPathObserversSeeEverySetOfTheCurrentTool)
     auto classObject = ns::ClassObject::named("Model");
     std::vector<std::shared_ptr<MarkingTool>> seen;
     int token = 0;
-    classObject->addObserver(&token, "instance.appData.appState.currentMarkingTool", [&](const std::string&, ns::Object&) {
-        auto instance = Model::instance();
-        seen.push_back(instance ? instance->appData()->appState()->currentMarkingTool() : nullptr);
-    });
+    classObject->addObserver(
+        &token, "instance.appData.appState.currentMarkingTool", [&](const std::string&, ns::Object&) {
+            auto instance = Model::instance();
+            seen.push_back(instance ? instance->appData()->appState()->currentMarkingTool() : nullptr);
+        });
     Model::setInstance(model);
     ASSERT_EQ(seen.size(), 1u); // the new singleton
 

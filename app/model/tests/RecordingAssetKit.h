@@ -95,7 +95,7 @@ public:
 class FakeContextManager : public TWKAnyAssetContextManager {
 public:
     std::shared_ptr<TWKAnyAssetContext> fetchAssetContextForUserID(const std::string& user,
-                                                                const std::shared_ptr<VoruzaCloud>& cloud) override
+                                                                   const std::shared_ptr<VoruzaCloud>& cloud) override
     {
         for (auto it = kept.begin(); it != kept.end(); ++it) {
             if ((*it)->userId() == user && (*it)->cloud() == cloud) {
@@ -168,4 +168,3 @@ public:
     ns::ErrorPtr createError;
     bool requiresConversion = true;
 };
-

@@ -16,9 +16,9 @@
 class RecordingBrushesManager : public BrushesManager {
 public:
     RecordingBrushesManager()
-        : BrushesManager((std::filesystem::temp_directory_path() /
-                          ("pelloc-recording-brushes-" + std::to_string(::getpid())))
-                             .string())
+        : BrushesManager(
+              (std::filesystem::temp_directory_path() / ("pelloc-recording-brushes-" + std::to_string(::getpid())))
+                  .string())
     {
     }
 

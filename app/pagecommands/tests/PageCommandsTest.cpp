@@ -27,15 +27,17 @@ protected:
     // The composite's manifest as python reads it: the pages' names, and one metadata key of each page.
     std::string manifestPages(const std::string& key = "")
     {
-        const std::string manifest = (fs::path(context->rootPath()) / "projects" / project->guid() / "manifest").string();
-        const std::string script = "import json,sys\n"
-                                   "m=json.load(open(sys.argv[1]))\n"
-                                   "out=[]\n"
-                                   "for c in m.get('children',[]):\n"
-                                   "  md=[v for k,v in c.items() if k.endswith('#metadata') or k=='metadata']\n"
-                                   "  md=md[0] if md else {}\n"
-                                   "  out.append(c.get('name','')+('='+str(md.get(sys.argv[2])) if sys.argv[2] else ''))\n"
-                                   "print(' '.join(out))\n";
+        const std::string manifest =
+            (fs::path(context->rootPath()) / "projects" / project->guid() / "manifest").string();
+        const std::string script =
+            "import json,sys\n"
+            "m=json.load(open(sys.argv[1]))\n"
+            "out=[]\n"
+            "for c in m.get('children',[]):\n"
+            "  md=[v for k,v in c.items() if k.endswith('#metadata') or k=='metadata']\n"
+            "  md=md[0] if md else {}\n"
+            "  out.append(c.get('name','')+('='+str(md.get(sys.argv[2])) if sys.argv[2] else ''))\n"
+            "print(' '.join(out))\n";
         std::ofstream(dir / "pages.py") << script;
         return run(python3() + " '" + (dir / "pages.py").string() + "' '" + manifest + "' '" + key + "' 2>&1");
     }

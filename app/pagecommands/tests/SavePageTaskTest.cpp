@@ -78,15 +78,13 @@ protected:
         ASSERT_TRUE(component);
         auto& layer = static_cast<artwork::Layer&>(contents->artwork()->layers().childAt(2));
         auto graphic = graphics::ImageGraphic::create(layer.collective());
-        graphic->setImage(shapes::Image::createFromFile(*component->filePath(), artwork::kZintelImageComponentPrefix + name));
+        graphic->setImage(
+            shapes::Image::createFromFile(*component->filePath(), artwork::kZintelImageComponentPrefix + name));
         graphic->setTransform({1, 0, 0, 1, 100, 50});
         layer.addChild(*graphic);
     }
 
-    std::string metadataText(const std::string& key) const
-    {
-        return page->metadata()->objectForKey(key).description();
-    }
+    std::string metadataText(const std::string& key) const { return page->metadata()->objectForKey(key).description(); }
 
     std::shared_ptr<PageContents> contents;
 };
@@ -173,7 +171,7 @@ TEST_F(SavePageTaskTest, CompatibilityAndBrushesFollowEachSave)
         const char* what;
         std::function<void(artwork::Artwork&)> drawing;
         bool hasBrushes;
-        std::int64_t recorded; // 0: as the last save left it
+        std::int64_t recorded;   // 0: as the last save left it
         std::int64_t compatible; // 0: absent
         std::int64_t projectVersion;
         const char* used;
@@ -182,8 +180,8 @@ TEST_F(SavePageTaskTest, CompatibilityAndBrushesFollowEachSave)
     const Case cases[] = {
         {"level 0: a plain pen", [&](auto& a) { draw(a, stroke(shapes::PenShading(0), normal, 0)); }, false, 0, 0, 2,
          "()"},
-        {"level 3: a brush with flow", [&](auto& a) { draw(a, stroke(brush("b1", 0.5f), normal, 0)); }, true, 0, 30,
-         30, "(b1)"},
+        {"level 3: a brush with flow", [&](auto& a) { draw(a, stroke(brush("b1", 0.5f), normal, 0)); }, true, 0, 30, 30,
+         "(b1)"},
         {"level 1: brushes, sorted; the version drops to 10",
          [&](auto& a) {
              draw(a, stroke(brush("zz"), normal, 0));
@@ -233,10 +231,10 @@ TEST_F(SavePageTaskTest, CompatibilityAndBrushesFollowEachSave)
             closed.push_back(data);
     auto third = closed[2];
     const std::pair<const char*, int> expected[] = {
-        {"rvq.mobile.event.att.revisionCount", 3},   {"rvq.mobile.event.att.pencilStrokes", 0},
-        {"rvq.mobile.event.att.penStrokes", 0},      {"rvq.mobile.event.att.markerStrokes", 0},
-        {"rvq.mobile.event.att.brushStrokes", 0},    {"rvq.mobile.event.att.voruzaBrushStrokes", 2},
-        {"rvq.mobile.event.att.eraserStrokes", 0},   {"rvq.mobile.event.att.totalStrokes", 2},
+        {"rvq.mobile.event.att.revisionCount", 3}, {"rvq.mobile.event.att.pencilStrokes", 0},
+        {"rvq.mobile.event.att.penStrokes", 0},    {"rvq.mobile.event.att.markerStrokes", 0},
+        {"rvq.mobile.event.att.brushStrokes", 0},  {"rvq.mobile.event.att.voruzaBrushStrokes", 2},
+        {"rvq.mobile.event.att.eraserStrokes", 0}, {"rvq.mobile.event.att.totalStrokes", 2},
         {"rvq.mobile.event.att.images", 0},
     };
     for (const auto& [key, value] : expected)
@@ -253,9 +251,9 @@ TEST_F(SavePageTaskTest, ProjectVersionFollowsThePagesThatNeedMost)
         std::int64_t expected;
     };
     const Case cases[] = {
-        {{}, {}, 0, false, 2},      {{}, {}, 0, true, 10},     {30, {}, 0, false, 30},  {30, 50, 10, true, 50},
-        {{}, {}, 30, false, 2},     {{}, 20, 30, true, 20},    {{}, {}, 40, false, 40}, {{}, 50, 40, false, 50},
-        {{}, {}, 50, false, 40},    {{}, {}, 2, false, 2},
+        {{}, {}, 0, false, 2},   {{}, {}, 0, true, 10},  {30, {}, 0, false, 30},  {30, 50, 10, true, 50},
+        {{}, {}, 30, false, 2},  {{}, 20, 30, true, 20}, {{}, {}, 40, false, 40}, {{}, 50, 40, false, 50},
+        {{}, {}, 50, false, 40}, {{}, {}, 2, false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.first.description() << " " << c.other.description() << " recorded "
@@ -427,8 +425,8 @@ TEST_F(PageTaskTest, ClosingAPageWhileAWatercolourStrokeDries)
     for (int i = 0; i < 50; ++i)
         draw(*contents->artwork(), penLine(-400, -300 + 12 * i, 400, -300 + 12 * i, 6));
     shapes::Figure wet = penLine(-300, 0, 300, 0, 40);
-    wet.mutablePaint().assign(shapes::StrokeLayer({0.2f, 0.4f, 0.8f, 1}, 40, shapes::AquarellShading(),
-                                                  shapes::BlendModeNormal::get()));
+    wet.mutablePaint().assign(
+        shapes::StrokeLayer({0.2f, 0.4f, 0.8f, 1}, 40, shapes::AquarellShading(), shapes::BlendModeNormal::get()));
     draw(*contents->artwork(), wet);
     editState->beginAnimating(30);
     auto& coordinator = artwork::AnimationCoordinator::instance();

@@ -64,8 +64,8 @@ protected:
         artwork::Layer* layer = editState->drawingLayer();
         ASSERT_FALSE(editState->beginEditing(layer, true));
         shapes::Figure wet = penLine(-200, y, 200, y, 40);
-        wet.mutablePaint().assign(shapes::StrokeLayer({0.8f, 0.2f, 0.1f, 1}, 40, shapes::AquarellShading(),
-                                                      shapes::BlendModeNormal::get()));
+        wet.mutablePaint().assign(
+            shapes::StrokeLayer({0.8f, 0.2f, 0.1f, 1}, 40, shapes::AquarellShading(), shapes::BlendModeNormal::get()));
         auto graphic = graphics::FigureGraphic::create(layer->collective());
         graphic->setFigure(wet);
         layer->addChild(*graphic);

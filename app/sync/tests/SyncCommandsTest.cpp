@@ -27,7 +27,10 @@ public:
 class ServiceDouble : public TWKAccountService {
 public:
     using TWKAccountService::TWKAccountService;
-    void getFolivoProfileWithCompletionBlock(ProfileCompletion) override { profileThreads.push_back(std::this_thread::get_id()); }
+    void getFolivoProfileWithCompletionBlock(ProfileCompletion) override
+    {
+        profileThreads.push_back(std::this_thread::get_id());
+    }
     void getQuotaWithCompletionBlock(RequestCompletion) override { quotaThreads.push_back(std::this_thread::get_id()); }
     std::vector<std::thread::id> profileThreads, quotaThreads;
 };
@@ -153,7 +156,8 @@ TEST_F(SyncCommandsTest, TheFirstSignInMakesOneUnfocusedProjectInAnEmptyStore)
     ASSERT_EQ(store->rootCollection()->assetCount(), 1);
     EXPECT_EQ(projectName(0), "Project");
     EXPECT_FALSE(f.model->project());
-    EXPECT_TRUE(ns::UserDefaults::standardUserDefaults()->objectForKey("appState").dictionary()) << "the model was saved";
+    EXPECT_TRUE(ns::UserDefaults::standardUserDefaults()->objectForKey("appState").dictionary())
+        << "the model was saved";
 
     // Later sign-ins find the flag set.
     SyncCommands::signOut();

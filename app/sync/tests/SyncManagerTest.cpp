@@ -15,7 +15,10 @@ struct Case {
     std::function<void(SyncFixture&)> run;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const Case kCases[] = {
     {"OneCloudAndAnotherUsersContextResetsItAndRefreshesTheLibraries",
@@ -38,7 +41,8 @@ const Case kCases[] = {
          // The manager is registered again, with only brushes asked for.
          auto options = f.libraries.manager().delegateOptions();
          ASSERT_EQ(options.size(), 1u);
-         EXPECT_EQ(options[0].elementTypesFilter(), std::vector<std::string>{"application/vnd.voruza.element.brush+dcx"});
+         EXPECT_EQ(options[0].elementTypesFilter(),
+                   std::vector<std::string>{"application/vnd.voruza.element.brush+dcx"});
          EXPECT_EQ(f.libraries.manager().registrationLog(),
                    (std::vector<std::string>{"register", "deregister", "register"}));
          // The new context and the storage session got the token.

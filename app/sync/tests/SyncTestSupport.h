@@ -147,7 +147,10 @@ public:
     void shutdown() override { isShutDown = true; }
     void setAccountToken(const std::shared_ptr<TWKAccountToken>& token) override { tokens.push_back(token); }
     void updateAssets() override { ++updates; }
-    void mergeDownloadedAsset(const std::shared_ptr<TWKAnyProjectAsset>& project) override { merged.push_back(project); }
+    void mergeDownloadedAsset(const std::shared_ptr<TWKAnyProjectAsset>& project) override
+    {
+        merged.push_back(project);
+    }
     void mergeAllDownloadedAssets(const std::function<void(const MergedProjects&)>& callback) override
     {
         ++mergeAlls;
@@ -233,8 +236,8 @@ public:
         TWKAssetKit::setShared(kit);
         VoruzaCloudServiceSessionRegistry::registerSessionClass(4, [](const VoruzaCloudEndpointPtr&) {
             auto session = std::make_shared<VoruzaCloudServiceSession>();
-            session->initWithHTTPService(
-                VoruzaNetworkHTTPService::initWithUrl(ns::URL::URLWithString("https://storage.invalid/"), "pelloc", {}));
+            session->initWithHTTPService(VoruzaNetworkHTTPService::initWithUrl(
+                ns::URL::URLWithString("https://storage.invalid/"), "pelloc", {}));
             return session;
         });
         clouds->list = {cloudA};
@@ -306,7 +309,8 @@ public:
     }
     void runFor(double seconds)
     {
-        ns::RunLoop::main().runFor(std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(seconds)));
+        ns::RunLoop::main().runFor(
+            std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(seconds)));
     }
 
     ns::testing::ManualClockScope clock;

@@ -43,9 +43,8 @@ TEST_F(SimulatedPen, AForcefulDragConnectsThePenAndDrawsWithItsPressure)
         if (state != ui::GestureRecognizerState::Began && state != ui::GestureRecognizerState::Changed)
             return;
         double t = stroke->currentTouchTimestamp();
-        samples.push_back(
-            {t, stroke->getFilteredPressure(stroke->locationInView(canvas.get()), t,
-                                            state == ui::GestureRecognizerState::Began, true)});
+        samples.push_back({t, stroke->getFilteredPressure(stroke->locationInView(canvas.get()), t,
+                                                          state == ui::GestureRecognizerState::Began, true)});
     });
     stroke->setCancelsTouchesInView(false);
     canvas->addGestureRecognizer(stroke);

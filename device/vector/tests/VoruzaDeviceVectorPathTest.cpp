@@ -19,14 +19,14 @@ TEST(VoruzaDeviceVectorPathTest, TheNearestPlaceLiesOnTheNearestSegment)
     struct Case {
         cg::Point p;
         std::uint32_t segment;
-        double t;       // < 0: only the point is checked
+        double t; // < 0: only the point is checked
         cg::Point onPath;
         double tolerance;
     };
     const double r = 50 / std::sqrt(2.0);
     for (const Case& c : {
              Case{{40, 30}, 0, 0.4, {40, 0}, 1e-4},
-             Case{{-20, 5}, 0, 0, {0, 0}, 1e-4},   // before the start: the start
+             Case{{-20, 5}, 0, 0, {0, 0}, 1e-4}, // before the start: the start
              Case{{90, -10}, 0, 0.9, {90, 0}, 1e-4},
              // Beyond the end: just short of it, as the walk never steps onto t = 1.
              Case{{150, 80}, 1, -1, {150, 50}, 1},

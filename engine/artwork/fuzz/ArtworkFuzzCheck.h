@@ -38,8 +38,10 @@ inline void registerMedia()
     static const bool once = [] {
         auto schema = graphics::GraphicsSVGSchema::instance("");
         schema.defineShadingCSS(typeid(shapes::PenShading), "pen", std::make_unique<graphics::PenShadingCSS>());
-        schema.defineShadingCSS(typeid(shapes::PencilShading), "pencil", std::make_unique<graphics::PencilShadingCSS>());
-        schema.defineShadingCSS(typeid(shapes::MarkerShading), "marker", std::make_unique<graphics::MarkerShadingCSS>());
+        schema.defineShadingCSS(typeid(shapes::PencilShading), "pencil",
+                                std::make_unique<graphics::PencilShadingCSS>());
+        schema.defineShadingCSS(typeid(shapes::MarkerShading), "marker",
+                                std::make_unique<graphics::MarkerShadingCSS>());
         schema.defineShadingCSS(typeid(shapes::AquarellShading), "aquarell",
                                 std::make_unique<graphics::AquarellShadingCSS>());
         schema.defineShadingCSS(typeid(shapes::BrushesShading), "ribbon",

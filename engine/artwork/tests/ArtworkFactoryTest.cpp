@@ -38,7 +38,8 @@ std::vector<std::string> shape(const Artwork& artwork)
     for (const graphics::Graphic& child : artwork.layers()) {
         const auto* layer = dynamic_cast<const Layer*>(&child);
         std::string s = layer ? "" : "?";
-        if (!child.isVisible()) s += "h";
+        if (!child.isVisible())
+            s += "h";
         for (const graphics::Graphic& g : static_cast<const graphics::Group&>(child)) {
             s += dynamic_cast<const graphics::ImageGraphic*>(&g) ? "I" : "F";
             EXPECT_TRUE(g.isVisible());
@@ -61,9 +62,11 @@ TEST(ArtworkFactory, LooseGraphicsAreWrappedIntoLayers)
     const Case cases[] = {
         {"loose.svg", figure, {"[]", "[F]"}},
         {"hidden-image.svg", "<image style='display:none' xlink:href='dot.png'/>", {"[hI]", "[]"}},
-        {"runs.svg", figure + figure + "<image xlink:href='dot.png'/>" + figure + "<g/>" + figure,
+        {"runs.svg",
+         figure + figure + "<image xlink:href='dot.png'/>" + figure + "<g/>" + figure,
          {"[]", "[FFI]", "[F]", "[]", "[F]"}},
-        {"two-groups.svg", "<g pelloc:id='7'><image xlink:href='dot.png'/></g><g pelloc:id='8'>" + figure + "</g>",
+        {"two-groups.svg",
+         "<g pelloc:id='7'><image xlink:href='dot.png'/></g><g pelloc:id='8'>" + figure + "</g>",
          {"[I]", "[F]"}},
         {"empty.svg", "", {"[]", "[]"}},
     };

@@ -46,8 +46,8 @@ TEST(ArtworkFuzz, MutatedHistoriesAreReadOrDroppedWhole)
     for (const auto& seed : corpus)
         artwork::fuzz::checkHistory(reinterpret_cast<const std::uint8_t*>(seed.data()), seed.size(), path);
     for (int i = 0; i < 1500; ++i) {
-        const std::string input =
-            ns::testing::mutateInput(corpus[random() % corpus.size()], corpus, random, std::string_view(text, sizeof text - 1));
+        const std::string input = ns::testing::mutateInput(corpus[random() % corpus.size()], corpus, random,
+                                                           std::string_view(text, sizeof text - 1));
         artwork::fuzz::checkHistory(reinterpret_cast<const std::uint8_t*>(input.data()), input.size(), path);
     }
     std::filesystem::remove(path);

@@ -144,8 +144,8 @@ TEST_F(RealTargets, ThePageIsDrawnLayerByLayer)
     Renditions live(artwork, &view);
     auto painted = live.getImage(t, 10, 10, 1, "no-such-paper.png", full);
     ASSERT_TRUE(painted);
-    renderer::test::writeForInspection("renditions_live", painted->converted(cg::PixelFormat::RGBA8Premultiplied).data(), 10,
-                             10);
+    renderer::test::writeForInspection("renditions_live",
+                                       painted->converted(cg::PixelFormat::RGBA8Premultiplied).data(), 10, 10);
     EXPECT_GT(census(*painted).red, 0);
 
     // One graphic that is not a layer is drawn as given, on a vector target.

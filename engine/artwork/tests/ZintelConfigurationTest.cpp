@@ -75,14 +75,21 @@ std::string fixture(const char* name)
     return path;
 }
 
-std::map<std::string, std::string> images() { return {{"dot.png", dir() + "dot.png"}}; }
+std::map<std::string, std::string> images()
+{
+    return {{"dot.png", dir() + "dot.png"}};
+}
 
-graphics::Group& layer(Artwork& a, int i) { return static_cast<graphics::Group&>(a.layers().childAt(i)); }
+graphics::Group& layer(Artwork& a, int i)
+{
+    return static_cast<graphics::Group&>(a.layers().childAt(i));
+}
 
 std::vector<std::uint64_t> ids(const graphics::Group& g)
 {
     std::vector<std::uint64_t> out;
-    for (const auto& child : g) out.push_back(child.graphicId());
+    for (const auto& child : g)
+        out.push_back(child.graphicId());
     return out;
 }
 
@@ -128,8 +135,10 @@ TEST(ZintelConfiguration, OlderLayoutsBecomeThreeLayers)
             EXPECT_NE(dynamic_cast<Layer*>(&layer(artwork, i)), nullptr) << c.file;
         }
         EXPECT_FALSE(artwork.changed()) << c.file;
-        for (const auto id : ids(artwork.layers())) EXPECT_GT(artwork.idSet().idSeed(), id) << c.file;
-        for (const auto id : ids(layer(artwork, 1))) EXPECT_GT(artwork.idSet().idSeed(), id) << c.file;
+        for (const auto id : ids(artwork.layers()))
+            EXPECT_GT(artwork.idSet().idSeed(), id) << c.file;
+        for (const auto id : ids(layer(artwork, 1)))
+            EXPECT_GT(artwork.idSet().idSeed(), id) << c.file;
     }
 
     // The watercolour stroke that ends the drawing layer comes back dry; the image keeps its component name.
@@ -227,9 +236,9 @@ TEST(ZintelConfiguration, OnlyThePagesOwnImagesAreLoaded)
     // An outside file (one that exists, even) is refused like any reference the page does not own.
     const std::string outside = dir() + "outside.png";
     std::filesystem::copy_file(dir() + "dot.png", outside, std::filesystem::copy_options::overwrite_existing);
-    for (const std::string& ref : {std::string("/component/other.png"), outside, std::string(""),
-                                   dir() + "../" + std::filesystem::path(dir()).parent_path().filename().string() +
-                                       "/dot.png"}) {
+    for (const std::string& ref :
+         {std::string("/component/other.png"), outside, std::string(""),
+          dir() + "../" + std::filesystem::path(dir()).parent_path().filename().string() + "/dot.png"}) {
         try {
             factory.createImage(ref);
             ADD_FAILURE() << ref;
@@ -252,9 +261,7 @@ TEST(ZintelConfiguration, LayerTypesRenditionsAndStatistics)
     EXPECT_EQ(artwork.layers().numChildren(), 3u);
     const int indices[] = {0, 1, 2, 3, -1};
     for (int i : indices) {
-        EXPECT_EQ(configuration.layerType(i, 3),
-                  i == 1 ? renderer::kTexturedContent : renderer::kVectorContent)
-            << i;
+        EXPECT_EQ(configuration.layerType(i, 3), i == 1 ? renderer::kTexturedContent : renderer::kVectorContent) << i;
     }
     const ZintelConfiguration::FinalRendition final(artwork);
     EXPECT_FALSE(final(layer(artwork, 0)));
@@ -301,10 +308,11 @@ TEST(ZintelConfiguration, LooseTopLevelGraphicsGoIntoTheDrawingLayer)
     };
     const std::string png = dir() + "dot.png";
     const std::string svgImage = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
-                                 "<image width='4' height='2' xlink:href='" + png + "'/></svg>";
+                                 "<image width='4' height='2' xlink:href='" +
+                                 png + "'/></svg>";
     const Case cases[] = {
-        {"path.svg", "<svg xmlns='http://www.w3.org/2000/svg'><path style='stroke:#000000' d='M0 0L1 1'/></svg>",
-         false, 1},
+        {"path.svg", "<svg xmlns='http://www.w3.org/2000/svg'><path style='stroke:#000000' d='M0 0L1 1'/></svg>", false,
+         1},
         {"image.svg", svgImage.c_str(), false, 1},
         {"mixed.svg",
          "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1'/><g/><path d='M0 0L2 2'/><g/><g/>"
@@ -321,8 +329,9 @@ TEST(ZintelConfiguration, LooseTopLevelGraphicsGoIntoTheDrawingLayer)
         {
             Artwork artwork{ZintelConfiguration()};
             ZintelArtworkFactory factory(artwork, images(), {});
-            const bool loaded = c.fxg ? FXGSerialization(artwork).load(path, factory, base::Progress::defaultProgress())
-                                      : SVGSerialization(artwork).load(path, factory, base::Progress::defaultProgress());
+            const bool loaded = c.fxg
+                                    ? FXGSerialization(artwork).load(path, factory, base::Progress::defaultProgress())
+                                    : SVGSerialization(artwork).load(path, factory, base::Progress::defaultProgress());
             ASSERT_TRUE(loaded) << c.name;
             ASSERT_EQ(artwork.layers().numChildren(), 3u) << c.name;
             for (int i = 0; i < 3; ++i) {

@@ -83,9 +83,9 @@ inline bool sameValue(const Value& a, const Value& b)
 
 inline bool isKnownError(const char* message)
 {
-    static const char* const known[] = {"Expected {",        "Expected }",        "Expected [",      "Expected ]",
-                                        "Expected <value>",  "Expected <number>", "Expected :",      "Expected symbol",
-                                        "Expected \"",       "Nesting too deep"};
+    static const char* const known[] = {"Expected {",       "Expected }",        "Expected [", "Expected ]",
+                                        "Expected <value>", "Expected <number>", "Expected :", "Expected symbol",
+                                        "Expected \"",      "Nesting too deep"};
     for (const char* text : known) {
         if (std::strcmp(message, text) == 0) {
             return true;

@@ -10,8 +10,8 @@ const std::string* scratchPath()
 {
     static const std::string* path = [] {
         const char* dir = std::getenv("TMPDIR");
-        auto* p = new std::string(std::string(dir ? dir : "/tmp") + "/pelloc-fuzz-" + std::to_string(::getpid()) +
-                                  ".zimg");
+        auto* p =
+            new std::string(std::string(dir ? dir : "/tmp") + "/pelloc-fuzz-" + std::to_string(::getpid()) + ".zimg");
         std::atexit([] { ::unlink(scratchPath()->c_str()); });
         return p;
     }();

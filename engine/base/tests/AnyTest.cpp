@@ -68,10 +68,10 @@ TEST(AnyTest, EqualityNeedsTheSameTypeAndEqualValues)
         {Value(std::vector<Value>{Value(1.0f), Value(std::string("x"))}),
          Value(std::vector<Value>{Value(1.0f), Value(std::string("x"))}), true},
         {Value(std::vector<Value>{Value(1.0f)}), Value(std::vector<Value>{Value(1.0f), Value(1.0f)}), false},
-        {Value(std::map<std::string, Value>{{"a", Value(1.0f)}}), Value(std::map<std::string, Value>{{"a", Value(1.0f)}}),
-         true},
-        {Value(std::map<std::string, Value>{{"a", Value(1.0f)}}), Value(std::map<std::string, Value>{{"b", Value(1.0f)}}),
-         false},
+        {Value(std::map<std::string, Value>{{"a", Value(1.0f)}}),
+         Value(std::map<std::string, Value>{{"a", Value(1.0f)}}), true},
+        {Value(std::map<std::string, Value>{{"a", Value(1.0f)}}),
+         Value(std::map<std::string, Value>{{"b", Value(1.0f)}}), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a == c.b, c.equal) << c.a.type().name() << " vs " << c.b.type().name();

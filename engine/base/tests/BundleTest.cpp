@@ -59,10 +59,8 @@ TEST_F(PellocBundleTest, MissingResourcesAreLoggedOnceAndYieldNothing)
     };
     const Case cases[] = {
         {"other.bundle/z.png", "other.bundle/z.png"}, // no extras lookup outside pelloc.bundle
-        {"pelloc.bundle/z.png", "pelloc-extras.bundle/z.png"},
-        {"other.bundle/y.png", "other.bundle/y.png"},
-        {"nowhere.bundle/x.png", "nowhere.bundle/x.png"},
-        {"no-slash", "no-slash"},
+        {"pelloc.bundle/z.png", "pelloc-extras.bundle/z.png"}, {"other.bundle/y.png", "other.bundle/y.png"},
+        {"nowhere.bundle/x.png", "nowhere.bundle/x.png"},      {"no-slash", "no-slash"},
     };
     std::vector<std::string> lines;
     ns::LogCapture capture([&](ns::LogLevel, std::string_view text) { lines.emplace_back(text); });

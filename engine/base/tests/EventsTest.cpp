@@ -130,8 +130,8 @@ TEST_F(EventsTest, NestedDispatchAndDestroyingTheSourceDuringDelivery)
     source->addEventListener(after, &Listener::onTouched);
     send(*source, 1);
     // The list delivering event 1 outlives its source; "after" still gets it.
-    EXPECT_EQ(calls, (std::vector<std::string>{"nesting:1", "nesting:2", "killer:2", "after:2", "killer:1",
-                                               "after:1"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"nesting:1", "nesting:2", "killer:2", "after:2", "killer:1", "after:1"}));
     EXPECT_EQ(source, nullptr);
 }
 

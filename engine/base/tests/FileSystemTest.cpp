@@ -35,9 +35,8 @@ TEST(FileSystemPath, NameParts)
         const char* filename;
         const char* extension;
     } cases[] = {
-        {"a/b.c/d", "d", ""},     {"x.tar.zimg", "x.tar.zimg", "zimg"}, {".hidden", ".hidden", "hidden"},
-        {"a/b/", "", ""},         {"", "", ""},                         {"dir/pic.tiff", "pic.tiff", "tiff"},
-        {"trailing.", "trailing.", ""},
+        {"a/b.c/d", "d", ""}, {"x.tar.zimg", "x.tar.zimg", "zimg"}, {".hidden", ".hidden", "hidden"}, {"a/b/", "", ""},
+        {"", "", ""},         {"dir/pic.tiff", "pic.tiff", "tiff"}, {"trailing.", "trailing.", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fs::path(c.path).filename().string(), c.filename) << c.path;

@@ -73,9 +73,8 @@ TEST(JSONParserTest, NumbersAreWhateverStrtofAccepts)
         float value;
     };
     const Case cases[] = {
-        {"{\"v\":0}", 0.0f},     {"{\"v\":12}", 12.0f},       {"{\"v\":-0.25}", -0.25f},
-        {"{\"v\":1e3}", 1000.0f}, {"{\"v\":0x10}", 16.0f},    {"{\"v\":007}", 7.0f},
-        {"{\"v\":2.5E-1}", 0.25f}, {"{\"v\":-inf}", -INFINITY},
+        {"{\"v\":0}", 0.0f},     {"{\"v\":12}", 12.0f}, {"{\"v\":-0.25}", -0.25f}, {"{\"v\":1e3}", 1000.0f},
+        {"{\"v\":0x10}", 16.0f}, {"{\"v\":007}", 7.0f}, {"{\"v\":2.5E-1}", 0.25f}, {"{\"v\":-inf}", -INFINITY},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(number(parse(c.json)["v"]), c.value) << c.json;

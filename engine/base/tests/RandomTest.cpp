@@ -108,10 +108,9 @@ TEST(HashTest, PermutationValuesAreTheScaledHashOfTheIndex)
     for (unsigned int seed : seeds) {
         base::RandomPermutation permutation(seed);
         for (unsigned int index : {0u, 1u, 255u, 256u, 65537u, 0x12345678u, 0xffffffffu}) {
-            const std::vector<unsigned char> le = {static_cast<unsigned char>(index),
-                                                   static_cast<unsigned char>(index >> 8),
-                                                   static_cast<unsigned char>(index >> 16),
-                                                   static_cast<unsigned char>(index >> 24)};
+            const std::vector<unsigned char> le = {
+                static_cast<unsigned char>(index), static_cast<unsigned char>(index >> 8),
+                static_cast<unsigned char>(index >> 16), static_cast<unsigned char>(index >> 24)};
             const float expected = static_cast<float>(referenceMurmur3(le, seed)) * 0x1p-32f;
             const float value = permutation.fvalue(index);
             EXPECT_EQ(value, expected);

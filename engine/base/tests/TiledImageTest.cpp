@@ -273,9 +273,9 @@ TEST(TiledZipImage, ADamagedTileIsAZipFaultWhenItsEntryCloses)
     base::testing::writeFile(path, bytes);
     auto image = ImageDataProvider::create(path);
     EXPECT_THROW(image->data(), base::ZipFault);
-    EXPECT_THROW(ImageDataProvider::save(dir.file("copy.zimg"),
-                                         std::dynamic_pointer_cast<TiledImageDataProvider>(image)),
-                 base::ZipFault);
+    EXPECT_THROW(
+        ImageDataProvider::save(dir.file("copy.zimg"), std::dynamic_pointer_cast<TiledImageDataProvider>(image)),
+        base::ZipFault);
     EXPECT_FALSE(base::fs::exists(dir.file("copy.zimg")));
 }
 

@@ -50,8 +50,8 @@ TEST(TiledZipFuzz, MutatedArchivesFailCleanly)
             if (input.empty())
                 input = "P";
         }
-        ASSERT_NO_THROW(base::fuzz::readTiledZip(scratch, reinterpret_cast<const std::uint8_t*>(input.data()),
-                                                 input.size()))
+        ASSERT_NO_THROW(
+            base::fuzz::readTiledZip(scratch, reinterpret_cast<const std::uint8_t*>(input.data()), input.size()))
             << "run " << run;
     }
 }

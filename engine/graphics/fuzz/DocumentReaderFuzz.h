@@ -57,7 +57,10 @@ public:
         return FigureGraphic::create(&collective_, id);
     }
     void endFigure(const std::shared_ptr<FigureGraphic>& f) override { stack_.back()->addChild(*f); }
-    std::shared_ptr<ImageGraphic> beginImage(std::uint64_t id) override { return ImageGraphic::create(&collective_, id); }
+    std::shared_ptr<ImageGraphic> beginImage(std::uint64_t id) override
+    {
+        return ImageGraphic::create(&collective_, id);
+    }
     void endImage(const std::shared_ptr<ImageGraphic>& i) override { stack_.back()->addChild(*i); }
     shapes::Image createImage(const std::string& path) override
     {

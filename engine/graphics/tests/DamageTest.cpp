@@ -53,8 +53,8 @@ TEST(Damage, ChangesAreCollectedPerLayer)
     Page page;
     Damage::ChildCollector collector;
     Notified notified;
-    collector.setDelegate(Damage::Delegate(base::Closure<Notified, Damage::BaseCollector, Damage::BaseCollector>(
-        &notified, &Notified::handle)));
+    collector.setDelegate(Damage::Delegate(
+        base::Closure<Notified, Damage::BaseCollector, Damage::BaseCollector>(&notified, &Notified::handle)));
     collector.listener().setRoot(page.root.get());
     collector.listener().reset();
     EXPECT_EQ(&collector.damageFor(*page.stroke), &collector.damageFor(*page.second));

@@ -24,11 +24,21 @@ std::string mutate(std::string input, std::mt19937& random)
     for (int i = 0; i < edits && !input.empty(); ++i) {
         const std::size_t at = random() % input.size();
         switch (random() % 5) {
-        case 0: input[at] = kInteresting[random() % (sizeof kInteresting - 1)]; break;
-        case 1: input[at] = char(input[at] ^ (1 << (random() % 8))); break;
-        case 2: input.erase(at, 1 + random() % 8); break;
-        case 3: input.insert(at, input.substr(random() % input.size(), 1 + random() % 16)); break;
-        default: input.resize(at); break;
+        case 0:
+            input[at] = kInteresting[random() % (sizeof kInteresting - 1)];
+            break;
+        case 1:
+            input[at] = char(input[at] ^ (1 << (random() % 8)));
+            break;
+        case 2:
+            input.erase(at, 1 + random() % 8);
+            break;
+        case 3:
+            input.insert(at, input.substr(random() % input.size(), 1 + random() % 16));
+            break;
+        default:
+            input.resize(at);
+            break;
         }
     }
     return input;
@@ -47,6 +57,12 @@ void run(const char* name, void (*read)(const std::uint8_t*, std::size_t))
 
 } // namespace
 
-TEST(DocumentReaderFuzz, SVGReaderSurvivesMutatedPages) { run("page.svg", graphics::fuzz::readSVG); }
+TEST(DocumentReaderFuzz, SVGReaderSurvivesMutatedPages)
+{
+    run("page.svg", graphics::fuzz::readSVG);
+}
 
-TEST(DocumentReaderFuzz, FXGReaderSurvivesMutatedPages) { run("page.fxg", graphics::fuzz::readFXG); }
+TEST(DocumentReaderFuzz, FXGReaderSurvivesMutatedPages)
+{
+    run("page.fxg", graphics::fuzz::readFXG);
+}

@@ -93,7 +93,7 @@ TEST(GraphicsFXGConsumer, BadPagesFail)
         std::vector<std::string> asked; // image paths the factory was asked for
     };
     const Case cases[] = {
-        {"<Graphic><BitmapImage source='dot.png'/></Graphic>", {""}},          // a bare path is no embed
+        {"<Graphic><BitmapImage source='dot.png'/></Graphic>", {""}}, // a bare path is no embed
         {"<Graphic><BitmapImage source=\"@Embed('../x/dot.png')\"/></Graphic>", {}},
         {"<Graphic><BitmapImage source=\"@Embed('missing.png')\"/></Graphic>", {dir + "missing.png"}},
         {"<Graphic><Path data='M0 0'><plumo:samples n='4' data='1 2 3 4'/></Path></Graphic>", {}},

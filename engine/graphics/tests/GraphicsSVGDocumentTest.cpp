@@ -35,7 +35,10 @@ std::string dir()
     return d;
 }
 
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 std::string solidPNG(const std::string& name, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
@@ -121,21 +124,20 @@ void buildPage(Page& page, const std::string& imagePath)
     shapes::BrushesShading brush("B1", "");
     brush.setFlow(0.5f);
     add(*drawing, stroke({{70, 50}, {90, 50}}, {0, 0, 0, 1}, 3, brush, shapes::BlendModeNormal::get()), 34);
-    auto water = add(*drawing,
-                     stroke({{100, 50}, {110, 50}}, {0, 0, 0, 1}, 3, shapes::AquarellShading(),
-                            shapes::BlendModeNormal::get()),
-                     35);
+    auto water = add(
+        *drawing,
+        stroke({{100, 50}, {110, 50}}, {0, 0, 0, 1}, 3, shapes::AquarellShading(), shapes::BlendModeNormal::get()), 35);
     water->mutableSimulation() = shapes::Simulation(2.5f, false);
-    shapes::Figure eraser = stroke({{120, 50}, {130, 50}}, {0, 0, 0, 1}, 3, shapes::ConstantShading(),
-                                   shapes::BlendModeErase::get());
+    shapes::Figure eraser =
+        stroke({{120, 50}, {130, 50}}, {0, 0, 0, 1}, 3, shapes::ConstantShading(), shapes::BlendModeErase::get());
     eraser.mutablePaint().setFill(shapes::FillLayer({0, 0, 0, 1}, true));
     add(*drawing, eraser, 36);
 
     auto hidden = Group::create(&c, 40);
     hidden->setVisible(false);
     drawing->addChild(*hidden);
-    add(*hidden,
-        stroke({{40, 65}, {160, 65}}, {1, 0, 1, 1}, 8, shapes::PenShading(0), shapes::BlendModeNormal::get()), 41);
+    add(*hidden, stroke({{40, 65}, {160, 65}}, {1, 0, 1, 1}, 8, shapes::PenShading(0), shapes::BlendModeNormal::get()),
+        41);
     auto faint = Group::create(&c, 42);
     faint->setOpacity(0.5f);
     drawing->addChild(*faint);
@@ -149,7 +151,10 @@ void buildPage(Page& page, const std::string& imagePath)
     above->addChild(*top);
 }
 
-int run(const std::string& command) { return std::system(command.c_str()); }
+int run(const std::string& command)
+{
+    return std::system(command.c_str());
+}
 
 } // namespace
 
@@ -225,13 +230,13 @@ TEST(GraphicsSVGDocument, PeersAcceptAndRenderThePage)
         const std::uint8_t* p = out.row(y) + x * 4;
         return std::vector<int>{p[0], p[1], p[2], p[3]};
     };
-    EXPECT_EQ(px(100, 20), (std::vector<int>{255, 0, 0, 255}));  // pen: engine y 80, file y 20
-    EXPECT_EQ(px(100, 80), (std::vector<int>{0, 255, 0, 255}));  // pencil: engine y 20
-    EXPECT_EQ(px(185, 50), (std::vector<int>{0, 0, 255, 255}));  // marker
-    EXPECT_EQ(px(20, 35), (std::vector<int>{0, 0, 255, 255}));   // the placed image, flipped into place
-    EXPECT_EQ(px(100, 35)[3], 0);                                // the hidden group draws nothing
-    EXPECT_NEAR(px(100, 65)[3], 128, 2);                         // the half-opaque group
-    EXPECT_NEAR(px(170, 90)[2], 128, 2);                         // the half-transparent image, twice the size
+    EXPECT_EQ(px(100, 20), (std::vector<int>{255, 0, 0, 255})); // pen: engine y 80, file y 20
+    EXPECT_EQ(px(100, 80), (std::vector<int>{0, 255, 0, 255})); // pencil: engine y 20
+    EXPECT_EQ(px(185, 50), (std::vector<int>{0, 0, 255, 255})); // marker
+    EXPECT_EQ(px(20, 35), (std::vector<int>{0, 0, 255, 255}));  // the placed image, flipped into place
+    EXPECT_EQ(px(100, 35)[3], 0);                               // the hidden group draws nothing
+    EXPECT_NEAR(px(100, 65)[3], 128, 2);                        // the half-opaque group
+    EXPECT_NEAR(px(170, 90)[2], 128, 2);                        // the half-transparent image, twice the size
     EXPECT_EQ(px(170, 75)[3], 0);
 }
 
@@ -280,12 +285,11 @@ TEST(GraphicsSVGDocument, ReferencesWithMarkupCharactersSurviveASave)
 TEST(GraphicsSVGDocument, ReaderDetails)
 {
     const std::string path = dir() + "details.svg";
-    writeFile(path,
-              "<svg pelloc:viewSource='0 0 0 0'><style>.x{}</style><g><foo><path d='M1 1'/></foo>"
-              "<path style='fill:none;stroke:#FF8000' d='M1 2' pelloc:samples='#3M1 2 3' time:stop='yes' "
-              "pelloc:style='stroke-shading:marker;stroke-blending:screen'/>"
-              "<path style='stroke:#000000' pelloc:style='stroke-shading:pen;stroke-blending:darken;"
-              "stroke-blend-mode:pigment'/></g></svg>");
+    writeFile(path, "<svg pelloc:viewSource='0 0 0 0'><style>.x{}</style><g><foo><path d='M1 1'/></foo>"
+                    "<path style='fill:none;stroke:#FF8000' d='M1 2' pelloc:samples='#3M1 2 3' time:stop='yes' "
+                    "pelloc:style='stroke-shading:marker;stroke-blending:screen'/>"
+                    "<path style='stroke:#000000' pelloc:style='stroke-shading:pen;stroke-blending:darken;"
+                    "stroke-blend-mode:pigment'/></g></svg>");
     Page page;
     TreeFactory factory(page);
     ASSERT_TRUE(GraphicsSVGConsumer::parse(svgtest::mediaSchema(), factory, path, base::Progress::defaultProgress()));
@@ -311,8 +315,8 @@ TEST(GraphicsSVGDocument, ReaderDetails)
     writeFile(path, "<notsvg pelloc:idSeed='5'><g/></notsvg>");
     Page other;
     TreeFactory otherFactory(other);
-    EXPECT_TRUE(GraphicsSVGConsumer::parse(svgtest::mediaSchema(), otherFactory, path,
-                                           base::Progress::defaultProgress()));
+    EXPECT_TRUE(
+        GraphicsSVGConsumer::parse(svgtest::mediaSchema(), otherFactory, path, base::Progress::defaultProgress()));
     EXPECT_EQ(other.root->numChildren(), 0u);
     EXPECT_THROW(GraphicsSVGConsumer::parseIdSeed(path), base::Fault);
 }
@@ -321,16 +325,16 @@ TEST(GraphicsSVGDocument, BadFilesFailWithAParseFault)
 {
     const std::string good = solidPNG("ok.png", 2, 2, 1, 2, 3);
     const std::string cases[] = {
-        "<svg><g><path d='M0 0'/>",                                           // truncated
-        "<svg><g></svg>",                                                     // malformed
-        "<svg><path d='M0 0L1 1ZL2 2'/></svg>",                               // path data
-        "<svg><path d='M0 0' pelloc:samples='3M1 2 3'/></svg>",               // samples without "#"
-        "<svg><path d='M0 0' pelloc:samples='#xM1'/></svg>",                  // no digit
-        "<svg><path d='M0 0' pelloc:samples='#0M1'/></svg>",                  // dimension 0
-        "<svg><path d='M0 0' pelloc:samples='#4M1 2 3 4'/></svg>",            // dimension 4
+        "<svg><g><path d='M0 0'/>",                                                       // truncated
+        "<svg><g></svg>",                                                                 // malformed
+        "<svg><path d='M0 0L1 1ZL2 2'/></svg>",                                           // path data
+        "<svg><path d='M0 0' pelloc:samples='3M1 2 3'/></svg>",                           // samples without "#"
+        "<svg><path d='M0 0' pelloc:samples='#xM1'/></svg>",                              // no digit
+        "<svg><path d='M0 0' pelloc:samples='#0M1'/></svg>",                              // dimension 0
+        "<svg><path d='M0 0' pelloc:samples='#4M1 2 3 4'/></svg>",                        // dimension 4
         "<svg><path style='stroke:#000000' pelloc:style='stroke-shading:ribbon'/></svg>", // brush guid missing
-        "<svg><image xlink:href='missing.png'/></svg>",                       // file cannot be used
-        "<svg><image xlink:href='../pelloc_svg_x/ok.png'/></svg>",            // climbs out of the directory
+        "<svg><image xlink:href='missing.png'/></svg>",                                   // file cannot be used
+        "<svg><image xlink:href='../pelloc_svg_x/ok.png'/></svg>",                        // climbs out of the directory
         "<svg><image xlink:href='/tmp/../etc/passwd'/></svg>",
     };
     for (const auto& text : cases) {
@@ -357,7 +361,8 @@ TEST(GraphicsSVGDocument, ACancelledReadReturnsFalse)
         bool cancelProgress() const override { return ++calls > 20; }
     } progress;
     std::string text = "<svg><g>";
-    for (int i = 0; i < 500; ++i) text += "<path style='stroke:#000000' d='M0 0L1 1'/>";
+    for (int i = 0; i < 500; ++i)
+        text += "<path style='stroke:#000000' d='M0 0L1 1'/>";
     text += "</g></svg>";
     const std::string path = dir() + "cancel.svg";
     writeFile(path, text);

@@ -113,7 +113,8 @@ TEST(GraphicsSVGSchema, UnknownShadingsAndMissingBrushes)
 {
     const auto schema = mediaSchema();
     BrushFactory factory;
-    for (const char* text : std::initializer_list<const char*>{"stroke-shading:crayon;", "fill:#000000;", "", nullptr}) {
+    for (const char* text :
+         std::initializer_list<const char*>{"stroke-shading:crayon;", "fill:#000000;", "", nullptr}) {
         const CSSValue value(text);
         EXPECT_EQ(schema.shadingForCSS(factory, value).type(), typeid(void)) << (text ? text : "null");
     }
@@ -147,7 +148,8 @@ TEST(CSSValue, PiecesPairUpWithoutBlanks)
 
     // Ten pairs are read, the eleventh is not.
     std::string many;
-    for (int i = 0; i < 11; ++i) many += "p" + std::to_string(i) + ":" + std::to_string(i) + ";";
+    for (int i = 0; i < 11; ++i)
+        many += "p" + std::to_string(i) + ":" + std::to_string(i) + ";";
     const CSSValue cut(many.c_str());
     EXPECT_STREQ(cut.get("p9"), "9");
     EXPECT_EQ(cut.get("p10"), nullptr);

@@ -11,7 +11,6 @@ namespace stroke_testing {
 
 namespace {
 
-
 float smoothFall(float a, float b, float d)
 {
     float t = (d - a) / (b - a);
@@ -249,8 +248,8 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
         for (std::size_t s = 1; s < path.size() && !dot; ++s) {
             const StrokeSample &a = path[s - 1], &b = path[s];
             const float hmax = std::max(a.width, b.width) / 2;
-            if (px < std::min(a.x, b.x) - hmax || px > std::max(a.x, b.x) + hmax ||
-                py < std::min(a.y, b.y) - hmax || py > std::max(a.y, b.y) + hmax) {
+            if (px < std::min(a.x, b.x) - hmax || px > std::max(a.x, b.x) + hmax || py < std::min(a.y, b.y) - hmax ||
+                py > std::max(a.y, b.y) + hmax) {
                 continue;
             }
             const double l = std::hypot(double(b.x) - a.x, double(b.y) - a.y);

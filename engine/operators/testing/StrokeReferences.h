@@ -39,9 +39,9 @@ struct TipModel {
 // interpolated between samples), filled once with the nonzero rule so overlapping rims do not pile up.
 AlphaImage discUnion(int width, int height, const std::vector<StrokeSample>& path);
 
-// The swept-stamp coverage model, 4 x 4 samples per pixel (finer for strokes under 32 px): a sample inside the disc union takes the ink
-// D2 / D1 of the stamps along the whole path relative to the tip's centre-row mean, through the flow law;
-// outside it takes nothing. A one-sample path is a dot whose ink is the resting stamp's flow.
+// The swept-stamp coverage model, 4 x 4 samples per pixel (finer for strokes under 32 px): a sample inside the disc
+// union takes the ink D2 / D1 of the stamps along the whole path relative to the tip's centre-row mean, through the
+// flow law; outside it takes nothing. A one-sample path is a dot whose ink is the resting stamp's flow.
 AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& path, const TipModel& tip);
 
 // The flow of the tip's stamp at normalised distance d from its centre on a level of fractional index.

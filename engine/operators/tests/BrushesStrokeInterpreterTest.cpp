@@ -55,10 +55,7 @@ protected:
         return AllBrushesSettings::instance(*factory).newBrushesSettings(guid);
     }
 
-    const shapes::Figure& figure()
-    {
-        return dynamic_cast<graphics::FigureGraphic&>(group->getLastChild()).figure();
-    }
+    const shapes::Figure& figure() { return dynamic_cast<graphics::FigureGraphic&>(group->getLastChild()).figure(); }
 
     renderer::GPUTargetFactory* factory = nullptr;
     graphics::Collective collective;
@@ -73,9 +70,9 @@ TEST_F(BrushesInterpreterTest, ReachBoundsTheWidestRibbon)
         bool setVw, setPw, setRp;
     };
     const Case cases[] = {
-        {10, 0, 0, 0, 20, false, false, false}, {10, 1, 0, 0, 180, true, false, false},
-        {10, -3, 0, 0, 20, true, false, false}, {10, 0, -1, 0, 40, false, true, false},
-        {250, 0, 0, 0, 500, false, false, false}, {100, 0, 4, 0, 1000, false, true, false},
+        {10, 0, 0, 0, 20, false, false, false},       {10, 1, 0, 0, 180, true, false, false},
+        {10, -3, 0, 0, 20, true, false, false},       {10, 0, -1, 0, 40, false, true, false},
+        {250, 0, 0, 0, 500, false, false, false},     {100, 0, 4, 0, 1000, false, true, false},
         {100, 0, 4.01f, 0, 1000, false, true, false}, {10, 0, 0, 0.5f, 30, false, false, true},
     };
     for (const Case& c : cases) {
@@ -149,8 +146,7 @@ TEST_F(BrushesInterpreterTest, ShortStrokesAreStraightLongerOnesCubic)
     EXPECT_EQ(g.path()[0].degree, 3);
     EXPECT_EQ((g.path()[0].points.size() - 1) / 3 + 1, g.data().curves[0].values.size());
     // The stroke's stored shading carries the reach as its maximum width.
-    const auto* shading =
-        static_cast<const shapes::BrushesShading*>(g.paint().strokeLayer().shading().value());
+    const auto* shading = static_cast<const shapes::BrushesShading*>(g.paint().strokeLayer().shading().value());
     EXPECT_EQ(shading->maxWidth(), 16);
     EXPECT_TRUE(interpreter.applyStroke(1));
     EXPECT_FALSE(interpreter.applyStroke(1)) << "the group is forgotten";

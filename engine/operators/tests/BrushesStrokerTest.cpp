@@ -468,8 +468,8 @@ TEST_F(BrushesTest, StretchedBandRunsFromRedToBlue)
         const V2 p = arc.at(t);
         const Pixel& px = picture.at(int(p[0]), int(p[1]));
         const float redShare = float(px[0]) / std::max(1.0f, float(px[0]) + float(px[2]));
-        SCOPED_TRACE("t " + std::to_string(t) + " rgba " + std::to_string(px[0]) + "," + std::to_string(px[1]) +
-                     "," + std::to_string(px[2]) + "," + std::to_string(px[3]));
+        SCOPED_TRACE("t " + std::to_string(t) + " rgba " + std::to_string(px[0]) + "," + std::to_string(px[1]) + "," +
+                     std::to_string(px[2]) + "," + std::to_string(px[3]));
         EXPECT_GT(px[3], 200);
         EXPECT_LE(redShare, previous + 0.05f);
         previous = redShare;

@@ -207,7 +207,7 @@ TEST_F(GPUSequenceCompositeTest, AsynchronousFramesReportTheMarkAfterTheTilesAre
     } marks;
     sequence.setObserver(renderer::RenderGroup::Observer(
         base::Closure<Marks, renderer::RenderGroup::ObserverMsg, renderer::RenderGroup::ObserverMsg>(&marks,
-                                                                                                    &Marks::observe)));
+                                                                                                     &Marks::observe)));
     renderer::RenderGroup vector = sequence.createGroup(renderer::kVectorContent, 0, 0, 0);
     vector.setContent(std::make_shared<Rects>());
     sequence.append(vector);

@@ -57,7 +57,8 @@ TEST(KubelkaMunkTest, OpponentCornersAndTheWrappedHue)
         float a, b;
         vec3 rgb;
     } cases[] = {
-        {0, 0, {1, 1, 1}}, {0.5f, 0, {1, 0, 0}}, {-0.5f, 0, {0, 1, 1}}, {0, 0.5f, {0.5f, 1, 0}}, {0, -0.5f, {0.5f, 0, 1}},
+        {0, 0, {1, 1, 1}},       {0.5f, 0, {1, 0, 0}},     {-0.5f, 0, {0, 1, 1}},
+        {0, 0.5f, {0.5f, 1, 0}}, {0, -0.5f, {0.5f, 0, 1}},
     };
     for (const Case& c : cases) {
         const vec3 rgb = KubelkaMunk::vab_to_rgb({1, c.a, c.b});

@@ -29,7 +29,8 @@ protected:
     {
         makeSurface(stroke.width, stroke.height);
         textured->pushMatrix(geom::Affinity<float>{scale, 0, 0, scale, 0, 0});
-        textured->draw(figureOf(stroke, scale, color, shapes::BlendModeNormal::get(), shapes::Shading(shapes::PenShading(slot))));
+        textured->draw(
+            figureOf(stroke, scale, color, shapes::BlendModeNormal::get(), shapes::Shading(shapes::PenShading(slot))));
         textured->popMatrix();
         return alphaOf(read());
     }
@@ -101,7 +102,6 @@ TEST_P(PenInkTable, OpaqueInkMatchesDiscUnionAndModel)
         }
     }
 }
-
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PenInkTable,
                          ::testing::Combine(::testing::Values("straight", "sine", "right_angle", "hairpin", "ramp",
@@ -178,7 +178,8 @@ TEST_F(PenStrokerTest, CrossingStrokesEachLayTheirInk)
     writeForInspection("pen_translucent_crossing", picture);
     EXPECT_NEAR(picture.at(20, 48)[3], body * 255, 3);
     EXPECT_NEAR(picture.at(48, 20)[3], body * 255, 3);
-    EXPECT_NEAR(picture.at(48, 48)[3], (1 - (1 - body) * (1 - body)) * 255, 3) << "the second stroke's ink over the first";
+    EXPECT_NEAR(picture.at(48, 48)[3], (1 - (1 - body) * (1 - body)) * 255, 3)
+        << "the second stroke's ink over the first";
 }
 
 // The soft eraser across an opaque layer: nothing left in its core, a ramp at its edge, the rest untouched;
@@ -397,4 +398,3 @@ TEST_F(PenStrokerTest, SlotsOutsideTheTableAreRefused)
 
 } // namespace
 } // namespace strokes_test
-

@@ -22,7 +22,7 @@ TEST(PencilTaperTest, ParsesTwoNumbersOrKeepsItsState)
         bool enabled;
         float endWidth, exponent;
     } cases[] = {
-        {nullptr, false, 1, 1}, {"", false, 1, 1},        {"0.2 2", true, 0.2f, 2},
+        {nullptr, false, 1, 1},  {"", false, 1, 1},         {"0.2 2", true, 0.2f, 2},
         {"0.5", false, 0.5f, 1}, {"0.3\t5", true, 0.3f, 5}, {"x 2", false, 0, 1},
     };
     for (const Case& c : cases) {
@@ -91,8 +91,8 @@ TEST_F(PencilInterpreterTest, BaseFlowIsTheOpacityThroughTheSlotGamma)
     renderer::GPUTargetFactory& shared = sharedFactory();
     renderer::TipShape tip = renderer::PencilParameters::default_pencil().tip;
     tip.setGamma(2);
-    renderer::PencilStroker::configure(shared, 1,
-                                       renderer::PencilParameters(tip, renderer::PencilParameters::default_pencil().texture));
+    renderer::PencilStroker::configure(
+        shared, 1, renderer::PencilParameters(tip, renderer::PencilParameters::default_pencil().texture));
     ASSERT_TRUE(context().makeCurrent());
     PencilStrokeInterpreter& pencil = PencilStrokeInterpreter::instance();
     EXPECT_EQ(&PencilStrokeInterpreter::instance(), &pencil);

@@ -160,7 +160,8 @@ TEST_P(PencilEdgeTable, RealGrainStaysWithinTheOutline)
                     }
                     return widest;
                 };
-                // The tooth keeps at least 0.65 of full cover and takes more where cover is thin: a quarter marks our rim.
+                // The tooth keeps at least 0.65 of full cover and takes more where cover is thin: a quarter marks our
+                // rim.
                 const float ourWidth = extent(ours, 0.25f), cairoWidth = extent(discs, 0.5f);
                 std::printf("%s station %d: %.2f against %.2f\n", name.c_str(), i, ourWidth, cairoWidth);
                 EXPECT_NEAR(ourWidth, cairoWidth, 1.0f) << "station " << i;

@@ -86,8 +86,8 @@ TEST_F(MinMulTest, StrokesOnATransparentLayerShowTheirColour)
     const V4 blue{0.3f, 0.4f, 0.9f, 1};
     shapes::Figure pen = penFigure({V2{8, 32}, V2{88, 32}}, 16, 1, blue, shapes::BlendModeMinMul::get(), 1);
     shapes::Figure marker = pen;
-    marker.mutablePaint().assign(shapes::StrokeLayer(blue, 16, shapes::Shading(shapes::MarkerShading(1, 7)),
-                                                     shapes::BlendModeMinMul::get()));
+    marker.mutablePaint().assign(
+        shapes::StrokeLayer(blue, 16, shapes::Shading(shapes::MarkerShading(1, 7)), shapes::BlendModeMinMul::get()));
     for (const shapes::Figure* figure : {&pen, &marker}) {
         SCOPED_TRACE(figure == &pen ? "pen" : "marker");
         makeSurface(96, 64);

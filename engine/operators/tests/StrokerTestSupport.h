@@ -246,8 +246,7 @@ inline shapes::Figure figureOf(const DeviceStroke& stroke, float scale, const V4
                                const shapes::BlendModeDefinition* mode, const shapes::Shading& shading)
 {
     shapes::Figure figure;
-    figure.mutablePaint().assign(
-        shapes::StrokeLayer(color, stroke.samples[0].width / scale, shading, mode));
+    figure.mutablePaint().assign(shapes::StrokeLayer(color, stroke.samples[0].width / scale, shading, mode));
     shapes::Path& path = figure.mutablePath();
     shapes::PathData& data = figure.mutableData();
     float distance = 0;

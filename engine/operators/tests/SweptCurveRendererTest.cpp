@@ -369,7 +369,8 @@ TEST(SweptCurveRenderer, OverlappingLegsRunPastTheMitreLineByTheFringe)
     for (const bool overlap : {false, true}) {
         RecordingReceiver r;
         const renderer::SweptFringe widened(r, 1, overlap);
-        SweptCurveRenderer(widened, 1, 1, &clip).circularStroke(points, 0.25f, data, dataTolerances, 2, 8, 1.4f, 0.025f);
+        SweptCurveRenderer(widened, 1, 1, &clip)
+            .circularStroke(points, 0.25f, data, dataTolerances, 2, 8, 1.4f, 0.025f);
         int containing = 0;
         for (const auto& t : r.triangles())
             containing += std::fabs(t.signedArea()) > 1e-3f && testing_swept::inside(t, 45.5f, 4.4f) ? 1 : 0;

@@ -93,8 +93,8 @@ TEST_F(TexturedImageTargetTest, TexturedContentMatchesTheSameContentInATexturedS
     const float o = context().ndcOrientation(*surface->colorBuffer());
     {
         renderer::TexturedContext textured(renderer::TexturedContextGroup::instance());
-        textured.setTarget(target(), *surface, geom::Affinity<float>{2 / (kW / kScale), 0, 0, -o * 2 / (kH / kScale), 0, 0},
-                           true);
+        textured.setTarget(target(), *surface,
+                           geom::Affinity<float>{2 / (kW / kScale), 0, 0, -o * 2 / (kH / kScale), 0, 0}, true);
         context().bindBuffer(BufferName::Color, *surface->colorBuffer(), 0);
         context().disableScissor();
         surface->clear(target(), false);

@@ -106,8 +106,8 @@ TEST_F(GPURenderGroupSequenceTest, TheLayerGetsItsFrameBufferAtItsLayout)
 TEST_F(GPURenderGroupSequenceTest, MarksWithoutGroupsComeFromTheUpdateAndNothingIsPresented)
 {
     Marks marks;
-    sequence.setObserver(RenderGroup::Observer(base::Closure<Marks, RenderGroup::ObserverMsg, RenderGroup::ObserverMsg>(
-        &marks, &Marks::observe)));
+    sequence.setObserver(RenderGroup::Observer(
+        base::Closure<Marks, RenderGroup::ObserverMsg, RenderGroup::ObserverMsg>(&marks, &Marks::observe)));
     const std::int32_t m = sequence.mark();
     EXPECT_EQ(sequence.mark(), m); // two before an update are one
     frame();
@@ -119,8 +119,8 @@ TEST_F(GPURenderGroupSequenceTest, MarksWithoutGroupsComeFromTheUpdateAndNothing
 TEST_F(GPURenderGroupSequenceTest, AMarkIsReportedAfterTheFrameThatFinishesIt)
 {
     Marks marks;
-    sequence.setObserver(RenderGroup::Observer(base::Closure<Marks, RenderGroup::ObserverMsg, RenderGroup::ObserverMsg>(
-        &marks, &Marks::observe)));
+    sequence.setObserver(RenderGroup::Observer(
+        base::Closure<Marks, RenderGroup::ObserverMsg, RenderGroup::ObserverMsg>(&marks, &Marks::observe)));
     RenderGroup g = sequence.createGroup(&kDirectGL, 0, 0, 0);
     g.setContent(std::make_shared<Nothing>());
     sequence.append(g);

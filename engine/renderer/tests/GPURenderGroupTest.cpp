@@ -28,8 +28,7 @@ class GPURenderGroupTest : public ::testing::Test {
 protected:
     std::shared_ptr<TiledGPURenderGroup> tiled(float width, float height, float scale = 1)
     {
-        auto group =
-            std::make_shared<TiledGPURenderGroup>(universe, kVectorContent, tiles, width, height, scale);
+        auto group = std::make_shared<TiledGPURenderGroup>(universe, kVectorContent, tiles, width, height, scale);
         return group;
     }
 
@@ -49,7 +48,7 @@ TEST_F(GPURenderGroupTest, RegionRequestsAreWidenedBeforeTheyAreTested)
     for (const Row& r : {
              Row{{10.2f, 20.7f, 30.5f, 40.5f}, {9, 22, 29, 42}},
              Row{{102.5f, 110, 10, 20}, {101, 101, 9, 21}}, // 2.5 outside: a thin edge
-             Row{{103, 110, 10, 20}, Box::empty()},           // 3 outside: nothing
+             Row{{103, 110, 10, 20}, Box::empty()},         // 3 outside: nothing
              Row{{-10, -2.5f, 10, 20}, {-1, -1, 9, 21}},
              Row{{-10, -3, 10, 20}, Box::empty()},
              Row{Box::unbounded(), {-1, 101, -1, 51}},
@@ -79,7 +78,8 @@ TEST_F(GPURenderGroupTest, EqualPropertiesScheduleNothingAndChangedOnesWaitForAR
 {
     DirectGPURenderGroup direct(universe, kVectorContent, 0, 0, 0);
     auto group = tiled(100, 50);
-    for (AnyGPURenderGroup* g : {static_cast<AnyGPURenderGroup*>(&direct), static_cast<AnyGPURenderGroup*>(group.get())}) {
+    for (AnyGPURenderGroup* g :
+         {static_cast<AnyGPURenderGroup*>(&direct), static_cast<AnyGPURenderGroup*>(group.get())}) {
         g->setContainer(&container);
         g->render(queue, Box::unbounded()); // clears the first frame's composite
         container.scheduled = 0;

@@ -223,8 +223,8 @@ struct NullMediator : Context::StateMediator {
 // Only the full draw is written; records what it was given.
 struct RecordingContent : Content {
     using Content::draw;
-    void draw(Context&, Context::StateMediator* m, const geom::Box<float>& b, unsigned long f,
-              const ResumeState& r, unsigned long t) const override
+    void draw(Context&, Context::StateMediator* m, const geom::Box<float>& b, unsigned long f, const ResumeState& r,
+              unsigned long t) const override
     {
         mediator = m;
         box = b;
@@ -325,11 +325,11 @@ TEST(RenderGroupTest, TheHandleForwardsWithItsDefaults)
 
     // A delegate replaces the content; the first one goes when nobody holds it.
     Painter first, second;
-    group.setDelegate(RenderGroup::Delegate(base::Closure<Painter, RenderGroup::UpdateMsg, RenderGroup::UpdateMsg>(
-        &first, &Painter::paint)));
+    group.setDelegate(RenderGroup::Delegate(
+        base::Closure<Painter, RenderGroup::UpdateMsg, RenderGroup::UpdateMsg>(&first, &Painter::paint)));
     std::weak_ptr<Content> firstContent = impl->content;
-    group.setDelegate(RenderGroup::Delegate(base::Closure<Painter, RenderGroup::UpdateMsg, RenderGroup::UpdateMsg>(
-        &second, &Painter::paint)));
+    group.setDelegate(RenderGroup::Delegate(
+        base::Closure<Painter, RenderGroup::UpdateMsg, RenderGroup::UpdateMsg>(&second, &Painter::paint)));
     EXPECT_TRUE(firstContent.expired());
     NullContext context;
     impl->content->draw(context, geom::Box<float>{3, 4, 5, 6});

@@ -91,10 +91,9 @@ TEST(TextureProvidersTest, MipMapLevelsAreTruncatedMeans)
     for (unsigned y = 0; y < 2; ++y) {
         for (unsigned x = 0; x < 2; ++x) {
             for (unsigned k = 0; k < 4; ++k) {
-                level1[(y * 2 + x) * 4 + k] = std::uint8_t(
-                    (at(2 * x, 2 * y, k) + at(2 * x + 1, 2 * y, k) + at(2 * x, 2 * y + 1, k) +
-                     at(2 * x + 1, 2 * y + 1, k)) /
-                    4);
+                level1[(y * 2 + x) * 4 + k] = std::uint8_t((at(2 * x, 2 * y, k) + at(2 * x + 1, 2 * y, k) +
+                                                            at(2 * x, 2 * y + 1, k) + at(2 * x + 1, 2 * y + 1, k)) /
+                                                           4);
             }
         }
     }
@@ -166,8 +165,7 @@ TEST_F(MipMapTextureTest, TextureLevelsReadBackTheProvidersBytes)
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     for (unsigned level = 0, size = 64; size >= 1; ++level, size /= 2) {
         SCOPED_TRACE(level);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->textureId(),
-                               GLint(level));
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->textureId(), GLint(level));
         ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
         std::vector<std::uint8_t> read(std::size_t(size) * size * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -43,7 +43,10 @@ public:
         ++invalidations;
         return !box.isEmpty();
     }
-    void draw(GPUTarget&, GPUAnyBlendProgram&, const geom::Affinity<float>&, const geom::Box<float>&) override { ++draws; }
+    void draw(GPUTarget&, GPUAnyBlendProgram&, const geom::Affinity<float>&, const geom::Box<float>&) override
+    {
+        ++draws;
+    }
     void saveState(GPUTarget&, base::KeyValueStore&) override {}
     gpu::Texture* acquireTexture(gpu::RenderContext&) override { return nullptr; }
     void releaseTexture(gpu::RenderContext&) override {}
@@ -55,8 +58,8 @@ public:
 
 class ScriptedFactory : public GPURenderGroupTile::Factory {
 public:
-    std::shared_ptr<GPURenderGroupTile> createTile(const geom::Box<float>& box, float levelScale, float tw, float th, float cs,
-                                                   bool) override
+    std::shared_ptr<GPURenderGroupTile> createTile(const geom::Box<float>& box, float levelScale, float tw, float th,
+                                                   float cs, bool) override
     {
         auto tile = std::make_shared<ScriptedTile>();
         tiles.push_back(tile);

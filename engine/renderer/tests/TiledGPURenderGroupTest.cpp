@@ -251,8 +251,8 @@ TEST_F(TiledGPURenderGroupTest, TwoInvalidationsBeforeARunDrawTheirUnionFromTheL
     auto cg = std::make_shared<AppleCGGPURenderGroupTile>(std::make_shared<AppleQuartzContext::Cache>(), tileBox, 1,
                                                           100, 100, 1, false);
     auto textured = std::make_shared<TexturedGPURenderGroupTile>(tileBox, 1, 100, 100, 1, false);
-    for (const std::shared_ptr<GPURenderGroupTile>& tile : {std::static_pointer_cast<GPURenderGroupTile>(cg),
-                                                            std::static_pointer_cast<GPURenderGroupTile>(textured)}) {
+    for (const std::shared_ptr<GPURenderGroupTile>& tile :
+         {std::static_pointer_cast<GPURenderGroupTile>(cg), std::static_pointer_cast<GPURenderGroupTile>(textured)}) {
         EXPECT_TRUE(tile->invalidate(content, Box{10, 20, 10, 20}, 0));
         queue.push(tile);
         queue.wait_empty();
@@ -274,8 +274,8 @@ TEST_F(TiledGPURenderGroupTest, TwoInvalidationsBeforeARunDrawTheirUnionFromTheL
     EXPECT_EQ(content->froms[3], 1u);
     EXPECT_EQ(content->froms[4], 1u);
     EXPECT_EQ(content->boxes[4], (Box{10, 100, 10, 70}));
-    for (const std::shared_ptr<GPURenderGroupTile>& tile : {std::static_pointer_cast<GPURenderGroupTile>(cg),
-                                                            std::static_pointer_cast<GPURenderGroupTile>(textured)}) {
+    for (const std::shared_ptr<GPURenderGroupTile>& tile :
+         {std::static_pointer_cast<GPURenderGroupTile>(cg), std::static_pointer_cast<GPURenderGroupTile>(textured)}) {
         tile->discard();
         queue.push(tile);
     }

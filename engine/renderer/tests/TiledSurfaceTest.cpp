@@ -63,13 +63,13 @@ TEST(TiledSurfaceTest, TheViewsScaleChoosesTheLevelAndTouchingTilesAreNotWanted)
     };
     const Box view{0, 256, 0, 256};
     for (const Row& r : {
-             Row{{0.25f, 0, 0, 0.25f, 0, 0}, view, 2, {{2, 0, 0}}},        // determinant 1/16
-             Row{{2, 0, 0, 2, 0, 0}, view, 0, {{0, 0, 0}}},                // determinant 4
+             Row{{0.25f, 0, 0, 0.25f, 0, 0}, view, 2, {{2, 0, 0}}}, // determinant 1/16
+             Row{{2, 0, 0, 2, 0, 0}, view, 0, {{0, 0, 0}}},         // determinant 4
              Row{{0.5f, 0, 0, 0.5f, 0, 0}, {0, 300, 0, 100}, 1, {{1, 0, 0}, {1, 1, 0}}},
-             Row{Affine::identity(), {256, 300, 0, 10}, 0, {{0, 1, 0}}},  // touches tile 0 at x = 256
-             Row{Affine::identity(), {-20, 0, 0, 10}, 0, {{0, -1, 0}}},   // touches tile 0 at x = 0
+             Row{Affine::identity(), {256, 300, 0, 10}, 0, {{0, 1, 0}}},                  // touches tile 0 at x = 256
+             Row{Affine::identity(), {-20, 0, 0, 10}, 0, {{0, -1, 0}}},                   // touches tile 0 at x = 0
              Row{{1.0f / 1024, 0, 0, 1.0f / 1024, 0, 0}, {0, 64, 0, 64}, 8, {{8, 0, 0}}}, // past the highest level
-             Row{Affine::identity(), {10, 10, 0, 10}, 0, {}},             // no area at all
+             Row{Affine::identity(), {10, 10, 0, 10}, 0, {}},                             // no area at all
          }) {
         Indices out;
         EXPECT_EQ(surface.tilearea(r.transform, r.view, out), r.level);
@@ -206,8 +206,8 @@ TEST(TileRequestTest, InvalidationsBeforeARunScheduleOnceWithTheirUnion)
     EXPECT_TRUE(cg.invalidate(content, Box{50, 150, 5, 15}, 0));
 
     ManualQueue queue;
-    auto shared = std::make_shared<AppleCGGPURenderGroupTile>(std::make_shared<AppleQuartzContext::Cache>(), tileBox,
-                                                              1, 100, 100, 1, false);
+    auto shared = std::make_shared<AppleCGGPURenderGroupTile>(std::make_shared<AppleQuartzContext::Cache>(), tileBox, 1,
+                                                              100, 100, 1, false);
     queue.push(shared);
     queue.push(shared);
     EXPECT_EQ(queue.count(), 1);

@@ -119,7 +119,8 @@ void IOSLayeredGraphicView::detachTarget()
 
 void IOSLayeredGraphicView::setTargetToViewTransform(const cg::AffineTransform& t)
 {
-    strategy_.setTransform(geom::Affinity<float>{float(t.a), float(t.c), float(t.b), float(t.d), float(t.tx), float(t.ty)});
+    strategy_.setTransform(
+        geom::Affinity<float>{float(t.a), float(t.c), float(t.b), float(t.d), float(t.tx), float(t.ty)});
 }
 
 cg::AffineTransform IOSLayeredGraphicView::targetToViewTransform() const

@@ -35,7 +35,8 @@ public:
                                        const std::optional<std::string>& path)>;
 
     // The layer may be null; the target's origin is put at the middle of the size, y up.
-    static std::shared_ptr<IOSLayeredGraphicView> createWithLayer(const std::shared_ptr<ca::Layer>& layer, cg::Size size);
+    static std::shared_ptr<IOSLayeredGraphicView> createWithLayer(const std::shared_ptr<ca::Layer>& layer,
+                                                                  cg::Size size);
     static std::shared_ptr<IOSLayeredGraphicView> createWithLayer(const std::shared_ptr<ca::Layer>& layer);
     static std::shared_ptr<IOSLayeredGraphicView> createWithSize(cg::Size size);
     ~IOSLayeredGraphicView() override;

@@ -48,8 +48,8 @@ struct Scene {
 Calls drawn(const Snapshot& snapshot, unsigned long first, const StartState& start, unsigned long end)
 {
     RecordingContext context;
-    snapshot.draw(context, false, Affinity::identity(), Affinity::identity(), Box::unbounded(), Box::unbounded(),
-                  first, start, end);
+    snapshot.draw(context, false, Affinity::identity(), Affinity::identity(), Box::unbounded(), Box::unbounded(), first,
+                  start, end);
     return context.calls;
 }
 
@@ -141,9 +141,8 @@ TEST(DrawableGraphicTest, DictionaryMarksTheLiveElement)
     (*dictionary)[base::Flyweight<std::string>("media")] = renderer::Context::Value(1);
     std::unique_ptr<Snapshot> snapshot(DrawableGraphic(*scene.group, DrawableGraphic::All).snap(dictionary, false));
     ASSERT_EQ(snapshot->size(), 3u);
-    EXPECT_EQ(drawn(*snapshot, 0, {}, 3),
-              (Calls{"value media", "push 1 0 0 1 0 0", "figure 2", "value " + *renderer::Context::kAtBackHint(),
-                     "figure 1", "pop"}));
+    EXPECT_EQ(drawn(*snapshot, 0, {}, 3), (Calls{"value media", "push 1 0 0 1 0 0", "figure 2",
+                                                 "value " + *renderer::Context::kAtBackHint(), "figure 1", "pop"}));
     EXPECT_EQ(drawn(*snapshot, 0, {}, 2), (Calls{"value media", "push 1 0 0 1 0 0", "figure 2", "pop"}));
 }
 
@@ -174,8 +173,7 @@ TEST(DrawableBackgroundTest, FillsInsideOrFramesOutside)
     snapshot->draw(inside, true, Affinity::identity(), Affinity::identity(), {}, {10, 20, 10, 20}, 0, {}, 1);
     EXPECT_EQ(inside.calls, (Calls{"fill 10 10 10 10 1"}));
     RecordingContext outside;
-    snapshot->draw(outside, true, Affinity{2, 0, 0, 2, 0, 0}, Affinity::identity(), {}, {-10, 300, -10, 20}, 0, {},
-                   1);
+    snapshot->draw(outside, true, Affinity{2, 0, 0, 2, 0, 0}, Affinity::identity(), {}, {-10, 300, -10, 20}, 0, {}, 1);
     EXPECT_EQ(outside.calls, (Calls{"fill -10 -10 310 30 0.5", "fill 0 0 200 100 1", "outline 0 0 200 100 1 0"}));
     EXPECT_TRUE(background == DrawableBackground(true, {0, 100, 0, 50}, shapes::Image(), {}, {}));
     Box box = Box::empty();

@@ -31,7 +31,10 @@ using view::testing::RecordingSequence;
 
 class ImageWriter : public view::impl::TiledLayerStates::Writer {
 public:
-    void operator()(base::KeyValueStore& store) override { store.put("color.tiff", view::testing::patternImage(8, 8, 1)); }
+    void operator()(base::KeyValueStore& store) override
+    {
+        store.put("color.tiff", view::testing::patternImage(8, 8, 1));
+    }
 };
 
 struct Visits : LayeredViewStrategy::JournalVisitor {
@@ -191,8 +194,8 @@ struct KeepsEightOn : LayerStates::Schedule {
 TEST_F(LayeredViewStrategyTest, CollectStartsOneMergeWhileItRuns)
 {
     for (std::uint64_t index : {5u, 8u}) {
-        auto state = states(1).put(index, base::FileSystemKeyValueStore::createTemporary(dir.file("s" + std::to_string(index))),
-                                   false, false);
+        auto state = states(1).put(
+            index, base::FileSystemKeyValueStore::createTemporary(dir.file("s" + std::to_string(index))), false, false);
         ImageWriter writer;
         view::impl::TiledLayerStates(states(1)).write(index, writer, false);
     }

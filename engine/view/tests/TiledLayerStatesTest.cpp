@@ -95,7 +95,8 @@ protected:
         int status = -1;
         std::string out = base::testing::run(
             "python3 -c \"import sys,zipfile; print(sum(1 for n in zipfile.ZipFile(sys.argv[1]).namelist() if n not in "
-            "('index', 'mimetype')))\" '" + path + "'",
+            "('index', 'mimetype')))\" '" +
+                path + "'",
             &status);
         EXPECT_EQ(status, 0) << out;
         return std::stoi(out);
@@ -371,9 +372,8 @@ TEST_F(TiledLayerStatesTest, WorkerWritesMeetMainThreadDropsAndReads)
         for (auto it = states.begin(); it != states.end(); ++it) {
             auto next = std::next(it);
             if (it->first % 3 == 1 && next != states.end() && next->second->defined() && !drops.count(it->first)) {
-                drops[it->first] = store.drop(it->first,
-                                              base::FileSystemKeyValueStore::createTemporary(
-                                                  dir.file("m" + std::to_string(merged++))));
+                drops[it->first] = store.drop(it->first, base::FileSystemKeyValueStore::createTemporary(
+                                                             dir.file("m" + std::to_string(merged++))));
                 break;
             }
         }

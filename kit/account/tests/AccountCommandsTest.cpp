@@ -140,8 +140,7 @@ TEST_F(AccountCommandsTest, DefaultCloudSwitchesAskForTheQuotaOnlyOfPublicClouds
         std::shared_ptr<VoruzaCloud> cloud;
         std::size_t requests;
     };
-    const std::vector<Case> cases = {
-        {"private", cloud("P", true), 0}, {"public", cloud("C"), 1}, {"none", nullptr, 1}};
+    const std::vector<Case> cases = {{"private", cloud("P", true), 0}, {"public", cloud("C"), 1}, {"none", nullptr, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         service->quotaRequests.clear();

@@ -20,9 +20,15 @@ using namespace accounttest;
 
 namespace {
 
-const std::vector<std::string> kKeys = {"authenticationState", "networkState", "authenticationExpired",
-                                        "cloudAccessExpired", "defaultCloud", "storageUsed", "userId",
-                                        "folivoUser", "folivoUserImage"};
+const std::vector<std::string> kKeys = {"authenticationState",
+                                        "networkState",
+                                        "authenticationExpired",
+                                        "cloudAccessExpired",
+                                        "defaultCloud",
+                                        "storageUsed",
+                                        "userId",
+                                        "folivoUser",
+                                        "folivoUserImage"};
 
 class AccountModelTest : public AccountTest {
 protected:
@@ -55,7 +61,8 @@ protected:
         std::ofstream(avatarPath()) << "old avatar";
     }
 
-    std::shared_ptr<ns::SettableReachabilityProvider> reachability = std::make_shared<ns::SettableReachabilityProvider>();
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
+        std::make_shared<ns::SettableReachabilityProvider>();
 };
 
 TEST_F(AccountModelTest, CreationWiresTheManagerAndReadsTheSignInFromIt)
@@ -262,7 +269,8 @@ TEST_F(AccountModelTest, TheProfileAndAvatarAreStoredForOtherReadersAndRemovedAt
     const std::string plist = ns::UserDefaults::standardUserDefaults()->path();
     const std::string script =
         "python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb'))['folivoUserProfile']; "
-        "print(','.join(k+'='+d[k] for k in sorted(d)) if all(isinstance(v,str) for v in d.values()) else 'not text')\" '" +
+        "print(','.join(k+'='+d[k] for k in sorted(d)) if all(isinstance(v,str) for v in d.values()) else 'not "
+        "text')\" '" +
         plist + "'";
     const std::string text = ns::testing::run(script);
     EXPECT_EQ(text, "avatarURL=https://portfolio.example/a.jpg,company=,display_name=Ada,id=12345,location=,"

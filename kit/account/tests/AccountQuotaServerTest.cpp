@@ -85,7 +85,8 @@ protected:
         return service->lastError;
     }
 
-    std::shared_ptr<ns::SettableReachabilityProvider> reachability = std::make_shared<ns::SettableReachabilityProvider>();
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
+        std::make_shared<ns::SettableReachabilityProvider>();
     std::shared_ptr<TWKAccountModel> model;
     std::shared_ptr<CountingService> service;
 };

@@ -20,19 +20,15 @@ public:
 
 class AccountServiceTest : public AccountTest {
 protected:
-    std::shared_ptr<TWKAccountService> makeService()
-    {
-        return TWKCreateAccountService(1, "PellocClient", delegate);
-    }
+    std::shared_ptr<TWKAccountService> makeService() { return TWKCreateAccountService(1, "PellocClient", delegate); }
     // Starts `count` workers in refresh(showUI) and waits until each is waiting.
     std::vector<std::future<bool>> startWorkers(const std::shared_ptr<TWKAccountService>& service, int count,
                                                 bool showUI = false)
     {
         std::vector<std::future<bool>> workers;
         for (int i = 0; i < count; ++i)
-            workers.push_back(std::async(std::launch::async, [service, showUI] {
-                return service->createAccountToken()->refresh(showUI);
-            }));
+            workers.push_back(std::async(std::launch::async,
+                                         [service, showUI] { return service->createAccountToken()->refresh(showUI); }));
         EXPECT_TRUE(turnUntil([&] { return service->waitingWorkers() == count; }));
         return workers;
     }

@@ -99,8 +99,8 @@ public:
         std::lock_guard lock(mutex);
         device = deviceToken;
         access = accessToken;
-        profile = VoruzaAuthUserProfile::initWithVoruzaID("U1@VoruzaID", "Ada", "Ada", "Lovelace", "ada@example.com",
-                                                          "true");
+        profile =
+            VoruzaAuthUserProfile::initWithVoruzaID("U1@VoruzaID", "Ada", "Ada", "Lovelace", "ada@example.com", "true");
     }
     void signOut()
     {
@@ -183,9 +183,9 @@ class AccountTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path() /
-              ("pelloc-account-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("pelloc-account-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         ns::FileManager::setRootsForTesting(dir.string());
@@ -227,8 +227,9 @@ public:
     explicit InstanceNotices(std::vector<std::string> keys) : keys_(std::move(keys))
     {
         for (const auto& key : keys_)
-            ns::ClassObject::named("TWKAccountModel")
-                ->addObserver(this, "instance." + key, [this, key](auto&&...) { ++counts_[key]; });
+            ns::ClassObject::named("TWKAccountModel")->addObserver(this, "instance." + key, [this, key](auto&&...) {
+                ++counts_[key];
+            });
     }
     ~InstanceNotices()
     {

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto first = input.find('\0');
     auto second = first == std::string_view::npos ? first : input.find('\0', first + 1);
     std::string_view info = input.substr(0, first);
-    std::string_view manifest = first == std::string_view::npos ? std::string_view() : input.substr(first + 1, second - first - 1);
+    std::string_view manifest =
+        first == std::string_view::npos ? std::string_view() : input.substr(first + 1, second - first - 1);
     std::string_view cache = second == std::string_view::npos ? std::string_view() : input.substr(second + 1);
 
     std::string root = dir + "/AssetContext";

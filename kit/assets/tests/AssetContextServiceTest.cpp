@@ -24,8 +24,9 @@ protected:
     {
         StoreTest::SetUp();
         ns::setReachabilityProvider(reachability);
-        auto config = ns::Dictionary::create({{ns::AppConfiguration::kStorageServiceProductionURL, server.baseURL("prod/")},
-                                              {ns::AppConfiguration::kStorageServiceStageURL, server.baseURL("stage/")}});
+        auto config =
+            ns::Dictionary::create({{ns::AppConfiguration::kStorageServiceProductionURL, server.baseURL("prod/")},
+                                    {ns::AppConfiguration::kStorageServiceStageURL, server.baseURL("stage/")}});
         std::string plist = (dir / "Configuration.plist").string();
         ns::PropertyListSerialization::writePropertyList(ns::Value(config), plist, ns::PropertyListFormat::XML);
         ns::AppConfiguration::setPathForTesting(plist);
@@ -41,7 +42,8 @@ protected:
     }
 
     voruza::testing::AuthScope auth;
-    std::shared_ptr<ns::SettableReachabilityProvider> reachability = std::make_shared<ns::SettableReachabilityProvider>();
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
+        std::make_shared<ns::SettableReachabilityProvider>();
     voruza::testing::ScriptedStorageServer server;
 };
 

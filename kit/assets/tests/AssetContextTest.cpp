@@ -14,12 +14,17 @@ TEST_F(StoreTest, ANewStoreHasItsRootRowInfoFileAndManifest)
     EXPECT_EQ(sql("SELECT guid, type, parentAsset IS NULL FROM TWKAssetManagedObject;"),
               rootCollection->guid() + "|0|1\n");
     EXPECT_EQ(python("import json\n"
-                     "print(json.load(open('" + root + "/rootInfo.json.txt')) == "
-                     "{'rootGuid': '" + rootCollection->guid() + "', 'storageScheme': 1})\n"),
+                     "print(json.load(open('" +
+                     root +
+                     "/rootInfo.json.txt')) == "
+                     "{'rootGuid': '" +
+                     rootCollection->guid() + "', 'storageScheme': 1})\n"),
               "True\n");
     std::string manifest = root + "/collections/" + rootCollection->guid() + "/manifest";
     EXPECT_EQ(python("import json\n"
-                     "text = open('" + manifest + "').read()\n"
+                     "text = open('" +
+                     manifest +
+                     "').read()\n"
                      "m = json.loads(text)\n"
                      "print(sorted(m), ' ' in text or '\\n' in text)\n"
                      "print(m['id'], m['type'], m['sortedByCreationDate'], m['childAssets'])\n"
@@ -35,9 +40,12 @@ TEST_F(StoreTest, ReopeningRebuildsConvertsOrRefusesAsTheFilesSay)
     struct Case {
         const char* name;
         Change change;
-    } cases[] = {{"cache deleted", Change::DeleteCache},       {"older schema", Change::OlderSchema},
-                 {"scheme 0", Change::SchemeZero},             {"scheme missing", Change::SchemeMissing},
-                 {"no root collection", Change::NoRootCollection}, {"no info file", Change::NoInfoFile}};
+    } cases[] = {{"cache deleted", Change::DeleteCache},
+                 {"older schema", Change::OlderSchema},
+                 {"scheme 0", Change::SchemeZero},
+                 {"scheme missing", Change::SchemeMissing},
+                 {"no root collection", Change::NoRootCollection},
+                 {"no info file", Change::NoInfoFile}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(root);

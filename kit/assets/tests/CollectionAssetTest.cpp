@@ -13,13 +13,11 @@ struct Posts {
         for (auto& c : collections)
             for (auto name : {kTWKAssetAddedNotification, kTWKAssetRemovedNotification, kTWKAssetMovedNotification,
                               kTWKAssetsReorderedNotification})
-                c->addObserver(this, [this, c, name](const ns::Notification& n) { record(c->guid(), name, n); }, name);
+                c->addObserver(
+                    this, [this, c, name](const ns::Notification& n) { record(c->guid(), name, n); }, name);
         watched = collections;
     }
-    ~Posts()
-    {
-        TWKAsset::notificationCenter().removeObserver(this);
-    }
+    ~Posts() { TWKAsset::notificationCenter().removeObserver(this); }
     void record(const std::string& guid, const std::string& name, const ns::Notification& n)
     {
         static const std::map<std::string, std::string> labels = {{kTWKAssetAddedNotification, "Added"},
@@ -40,7 +38,10 @@ struct Posts {
     std::vector<std::shared_ptr<TWKCollectionAsset>> watched;
 };
 
-std::vector<std::string> guidsOf(const TWKCollectionAsset& c) { return c.assets(); }
+std::vector<std::string> guidsOf(const TWKCollectionAsset& c)
+{
+    return c.assets();
+}
 
 } // namespace
 
@@ -59,13 +60,16 @@ protected:
     }
     std::shared_ptr<TWKCollectionAsset> collection(const std::string& guid)
     {
-        auto c = TWKCollectionAsset::initWithMimetype(std::string(kTWKQJStorageCollectionType), guid, std::nullopt,
-                                                      context);
+        auto c =
+            TWKCollectionAsset::initWithMimetype(std::string(kTWKQJStorageCollectionType), guid, std::nullopt, context);
         context->assetAcquired(c);
         EXPECT_FALSE(c->save());
         return c;
     }
-    long code(const ns::ErrorPtr& error) { return error && error->domain() == kTWKAssetModelErrorDomain ? error->code() : -1; }
+    long code(const ns::ErrorPtr& error)
+    {
+        return error && error->domain() == kTWKAssetModelErrorDomain ? error->code() : -1;
+    }
 
     std::shared_ptr<TWKCollectionAsset> rootCollection;
 };

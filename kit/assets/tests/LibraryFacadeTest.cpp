@@ -94,7 +94,9 @@ TEST_F(LibraryFacadeTest, StartsInTheRootAndRestartsOnlyForAFreshRecordOfItsClou
     const std::vector<Case> cases = {
         {"the same record", current, current, {}},
         {"a synthesized record of the same cloud", current, cloud("C1", std::nullopt), {}},
-        {"a fresh record of the same cloud", current, cloud("C1", "etag-2"),
+        {"a fresh record of the same cloud",
+         current,
+         cloud("C1", "etag-2"),
          {"shutdown", "sync on", "start /libs C1", "register 0"}},
         {"another cloud", current, cloud("C2", "etag-1"), {}},
         {"none", current, nullptr, {}},

@@ -115,7 +115,7 @@ TEST(CloudComparisonTest, SameCloudByIdentityOrGuidAndNoneIsPublic)
     struct Case {
         std::shared_ptr<VoruzaCloud> x, y;
         bool same;
-    } cases[] = {{a, a, true}, {a, a2, true}, {a, b, false}, {a, nullptr, true},
+    } cases[] = {{a, a, true},        {a, a2, true},       {a, b, false},           {a, nullptr, true},
                  {nullptr, p, false}, {p, nullptr, false}, {nullptr, nullptr, true}};
     for (auto& c : cases)
         EXPECT_EQ(TWKAccountModel::compareCloud(c.x, c.y), c.same);

@@ -32,7 +32,8 @@ inline void checkInput(const std::uint8_t* data, std::size_t size)
     ns::dictionaryForXMLData(ns::Data(data, size));
     int answers = 0;
     XDCSVGCommandToXDCPath::execute(
-        text, [&](std::vector<XDCPathPtr> contours) {
+        text,
+        [&](std::vector<XDCPathPtr> contours) {
             ++answers;
             for (const auto& c : contours)
                 require(c && c->path());

@@ -85,12 +85,8 @@ TEST(Base64EncodingTest, StandardDecodingSkipsEverythingOutsideTheAlphabet)
         const char* text;
         std::optional<std::string> bytes;
     } cases[] = {
-        {"aGVs\nbG8=", std::string("hello")},
-        {"a*G-V_s b.G8=", std::string("hello")},
-        {"\t\r\n", std::string()},
-        {"aGVsbG8==", std::nullopt},
-        {"aGVsbG8=aGVs", std::nullopt},
-        {"aGVsb", std::nullopt},
+        {"aGVs\nbG8=", std::string("hello")}, {"a*G-V_s b.G8=", std::string("hello")}, {"\t\r\n", std::string()},
+        {"aGVsbG8==", std::nullopt},          {"aGVsbG8=aGVs", std::nullopt},          {"aGVsb", std::nullopt},
     };
     for (const auto& c : cases) {
         auto decoded = TWKBase64Encoding::decode(c.text);

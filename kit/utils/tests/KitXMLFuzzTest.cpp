@@ -18,14 +18,16 @@ TEST(KitXMLFuzzTest, MutatedDocumentsKeepTheReadersInvariants)
     for (const auto& seed : corpus)
         check(seed);
     for (int i = 0; i < 2000; ++i)
-        check(ns::testing::mutateInput(corpus[random() % corpus.size()], corpus, random, "<>/=\"'&;!?[]- \n\t\0,MLCz#"));
+        check(
+            ns::testing::mutateInput(corpus[random() % corpus.size()], corpus, random, "<>/=\"'&;!?[]- \n\t\0,MLCz#"));
     // Shapes the mutations rarely reach: deep nesting, an entity bomb, a huge attribute.
     std::string deep;
     for (int i = 0; i < 20000; ++i)
         deep += "<a>";
     check(deep);
-    check("<!DOCTYPE a [<!ENTITY x \"xxxxxxxxxx\"><!ENTITY y \"&x;&x;&x;&x;&x;&x;&x;&x;&x;&x;\">"
-          "<!ENTITY z \"&y;&y;&y;&y;&y;&y;&y;&y;&y;&y;\"><!ENTITY w \"&z;&z;&z;&z;&z;&z;&z;&z;&z;&z;\">]><a>&w;&w;</a>");
+    check(
+        "<!DOCTYPE a [<!ENTITY x \"xxxxxxxxxx\"><!ENTITY y \"&x;&x;&x;&x;&x;&x;&x;&x;&x;&x;\">"
+        "<!ENTITY z \"&y;&y;&y;&y;&y;&y;&y;&y;&y;&y;\"><!ENTITY w \"&z;&z;&z;&z;&z;&z;&z;&z;&z;&z;\">]><a>&w;&w;</a>");
     check("<svg><path d=\"" + std::string(200000, 'M') + "\"/></svg>");
 }
 

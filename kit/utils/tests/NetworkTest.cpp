@@ -36,12 +36,13 @@ TEST_F(NetworkTest, InterfacesStandForWiFiAndCellularByTheDeviceNames)
         bool wifi, cellular;
     } cases[] = {
         {"ethernet with IPv4",
-         std::vector{address("lo", Family::IPv4, true, true), address("eth0", Family::Link), address("eth0", Family::IPv4)},
+         std::vector{address("lo", Family::IPv4, true, true), address("eth0", Family::Link),
+                     address("eth0", Family::IPv4)},
          true, false},
-        {"IPv6 only", std::vector{address("lo", Family::IPv4, true, true), address("eth0", Family::IPv6)}, false, false},
+        {"IPv6 only", std::vector{address("lo", Family::IPv4, true, true), address("eth0", Family::IPv6)}, false,
+         false},
         {"cellular without address", std::vector{address("wwan0", Family::Link)}, false, true},
-        {"cellular and wifi",
-         std::vector{address("wwan0", Family::IPv4), address("wlan0", Family::IPv4)}, true, true},
+        {"cellular and wifi", std::vector{address("wwan0", Family::IPv4), address("wlan0", Family::IPv4)}, true, true},
         {"down interfaces are not Wi-Fi", std::vector{address("eth0", Family::IPv4, false)}, false, false},
         {"loopback only", std::vector{address("lo", Family::IPv4, true, true)}, false, false},
         {"list unreadable", std::nullopt, false, false},

@@ -94,7 +94,8 @@ TEST(TWKImagePixelDataTest, EveryOrientationComesOutUpright)
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             std::uint8_t* p = upright.mutableData() + y * upright.bytesPerRow() + x * 4;
-            p[0] = std::uint8_t(40 * x + 10), p[1] = std::uint8_t(60 * y + 20), p[2] = std::uint8_t(x * y * 9), p[3] = 255;
+            p[0] = std::uint8_t(40 * x + 10), p[1] = std::uint8_t(60 * y + 20), p[2] = std::uint8_t(x * y * 9),
+            p[3] = 255;
         }
     auto path = std::filesystem::temp_directory_path() / "twk_orientation_reference.png";
     cg::writeImageFile(upright, path.string(), cg::ImageType::PNG);
@@ -109,14 +110,38 @@ TEST(TWKImagePixelDataTest, EveryOrientationComesOutUpright)
         bool quarter;
         std::function<std::pair<int, int>(int, int)> at; // bitmap (i, j) -> upright (x, y)
     } orientations[] = {
-        {O::Up, false, [](int i, int j) { return std::pair{i, j}; }},
-        {O::Down, false, [](int i, int j) { return std::pair{W - 1 - i, H - 1 - j}; }},
-        {O::UpMirrored, false, [](int i, int j) { return std::pair{W - 1 - i, j}; }},
-        {O::DownMirrored, false, [](int i, int j) { return std::pair{i, H - 1 - j}; }},
-        {O::Left, true, [](int i, int j) { return std::pair{j, H - 1 - i}; }},
-        {O::Right, true, [](int i, int j) { return std::pair{W - 1 - j, i}; }},
-        {O::LeftMirrored, true, [](int i, int j) { return std::pair{j, i}; }},
-        {O::RightMirrored, true, [](int i, int j) { return std::pair{W - 1 - j, H - 1 - i}; }},
+        {O::Up, false,
+         [](int i, int j) {
+             return std::pair{i, j};
+         }},
+        {O::Down, false,
+         [](int i, int j) {
+             return std::pair{W - 1 - i, H - 1 - j};
+         }},
+        {O::UpMirrored, false,
+         [](int i, int j) {
+             return std::pair{W - 1 - i, j};
+         }},
+        {O::DownMirrored, false,
+         [](int i, int j) {
+             return std::pair{i, H - 1 - j};
+         }},
+        {O::Left, true,
+         [](int i, int j) {
+             return std::pair{j, H - 1 - i};
+         }},
+        {O::Right, true,
+         [](int i, int j) {
+             return std::pair{W - 1 - j, i};
+         }},
+        {O::LeftMirrored, true,
+         [](int i, int j) {
+             return std::pair{j, i};
+         }},
+        {O::RightMirrored, true,
+         [](int i, int j) {
+             return std::pair{W - 1 - j, H - 1 - i};
+         }},
     };
     for (const auto& o : orientations) {
         int bw = o.quarter ? H : W, bh = o.quarter ? W : H;

@@ -30,7 +30,8 @@ TEST(TWKGeometryTest, PointsVectorsAndTransforms)
     EXPECT_EQ(twk::CGVectorLength({3, 4}), 5);
     EXPECT_EQ(twk::CGDistanceBetweenPoints({1, 1}, {4, 5}), 5);
     EXPECT_EQ(twk::CGScaleRect(cg::Rect(1, 2, 3, 4), 2, 3), cg::Rect(2, 6, 6, 12));
-    cg::AffineTransform t = cg::AffineTransform::rotation(std::numbers::pi / 6).concat(cg::AffineTransform::scale(3, 3));
+    cg::AffineTransform t =
+        cg::AffineTransform::rotation(std::numbers::pi / 6).concat(cg::AffineTransform::scale(3, 3));
     t.tx = 100;
     EXPECT_NEAR(twk::CGAffineTransformGetScale(t), 3, 1e-12);
     EXPECT_NEAR(twk::CGAffineTransformGetRotation(t), std::numbers::pi / 6, 1e-12);

@@ -128,8 +128,11 @@ TEST(TWKXMLElementTest, ContentsHelpers)
         std::int64_t value;
         const char* trimmed;
     } cases[] = {
-        {"42abc", 42, "42abc"},  {"abc", 0, "abc"},           {" \n 7 \t", 7, "7"},
-        {"-12", -12, "-12"},     {"99999999999", 2147483647, "99999999999"},
+        {"42abc", 42, "42abc"},
+        {"abc", 0, "abc"},
+        {" \n 7 \t", 7, "7"},
+        {"-12", -12, "-12"},
+        {"99999999999", 2147483647, "99999999999"},
         {"\xC2\xA0x\xE3\x80\x80", 0, "x"},
     };
     for (const auto& c : cases) {

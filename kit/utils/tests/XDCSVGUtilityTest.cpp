@@ -30,14 +30,14 @@ TEST(XDCSVGUtilityTest, PathDataTable)
     } cases[] = {
         {"M10 20 L30 40 C1 2 3 4 5 6 z", true, {Type::MoveTo, Type::LineTo, Type::CurveTo, Type::CloseSubpath}},
         {"  M10,20 L30,40\t", true, {Type::MoveTo, Type::LineTo}},
-        {"M 10 20", false, {}},                       // M reads x 0, then 20 is no command
+        {"M 10 20", false, {}},                         // M reads x 0, then 20 is no command
         {"M10,20 L30,40 z M50 60 L70 80 z", false, {}}, // a close before the last token
         {"", false, {}},
-        {"M10  20", false, {}},                       // an empty token between two spaces
-        {"m10 20", false, {}},                        // relative commands are not read
+        {"M10  20", false, {}}, // an empty token between two spaces
+        {"m10 20", false, {}},  // relative commands are not read
         {"M10 20 Q1 2 3 4", false, {}},
-        {"C1 2 3 4 5", false, {}},                    // an operand missing
-        {"L1 x", false, {}},                          // not numeric
+        {"C1 2 3 4 5", false, {}}, // an operand missing
+        {"L1 x", false, {}},       // not numeric
         {"M1e1 .5", true, {Type::MoveTo}},
     };
     for (const auto& c : cases) {
@@ -64,12 +64,9 @@ TEST(XDCSVGUtilityTest, ColoursBothWays)
         std::optional<std::string> text;
         cg::Color color;
     } cases[] = {
-        {"#FF0000", {1, 0, 0, 1}},
-        {"00ff80", {0, 1, 128 / 255.0, 1}},
-        {" 0x0000FF", {0, 0, 1, 1}},
-        {"#1FF0000", {1, 0, 0, 1}}, // higher bits ignored
-        {"#zz", {0, 0, 0, 1}},
-        {std::nullopt, {0, 0, 0, 1}},
+        {"#FF0000", {1, 0, 0, 1}},   {"00ff80", {0, 1, 128 / 255.0, 1}},
+        {" 0x0000FF", {0, 0, 1, 1}}, {"#1FF0000", {1, 0, 0, 1}}, // higher bits ignored
+        {"#zz", {0, 0, 0, 1}},       {std::nullopt, {0, 0, 0, 1}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(XDCSVGUtility::colorWithHex(c.text), c.color) << c.text.value_or("(none)");
@@ -127,7 +124,8 @@ TEST(XDCSVGCommandTest, ProgressSuccessAndErrors)
     EXPECT_EQ(three.contours.size(), 2u);
     EXPECT_EQ(three.progress, (std::vector<float>{33, 66}));
 
-    auto one = run("<svg><desc><shape:version>1</shape:version></desc><path d=\"M0 0\"/><g><path d=\"M1 1\"/></g></svg>");
+    auto one =
+        run("<svg><desc><shape:version>1</shape:version></desc><path d=\"M0 0\"/><g><path d=\"M1 1\"/></g></svg>");
     EXPECT_EQ(one.contours.size(), 1u) << "a single path element, and only the root's children";
 
     struct {
@@ -177,8 +175,9 @@ TEST(XDCSVGUtilityTest, WrittenDocumentIsValidAndRenders)
     EXPECT_EQ(squareTag, "<path class=\"selected\"  fill=\"#FF0000\" opacity=\"1.000000\" stroke=\"none\" \n \td=\"\n"
                          "M20.000000 20.000000 L60.000000 20.000000 L60.000000 60.000000 L20.000000 60.000000 z\"/>");
     auto lineTag = *XDCSVGUtility::pathTagForContourPath(*line, 0);
-    EXPECT_EQ(lineTag.substr(0, lineTag.find('\n')),
-              "<path class=\"unselected\"  fill=\"none\" opacity=\"1.000000\" stroke=\"#0000FF\" stroke-width=\"3.000000\"");
+    EXPECT_EQ(
+        lineTag.substr(0, lineTag.find('\n')),
+        "<path class=\"unselected\"  fill=\"none\" opacity=\"1.000000\" stroke=\"#0000FF\" stroke-width=\"3.000000\"");
     EXPECT_EQ(XDCSVGUtility::pathTagForUIBezier(*line->path()),
               "<path stroke-width=\"3.000000\" d=\" M70.000000 10.000000 L90.000000 90.000000 \"/>");
 

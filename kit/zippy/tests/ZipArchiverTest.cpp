@@ -65,7 +65,8 @@ TEST_F(ZipArchiverTest, ALinkBackToAnOuterFolderIsNotWalkedAgain)
     ziptest::writeFile(path("elsewhere/b.txt"), "b");
     ns::ErrorPtr error;
     ASSERT_TRUE(TWKZipArchiver::createArchive(path("loop.zip"), path("tree"), &error));
-    auto listed = python("import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).namelist())", quote(path("loop.zip")));
+    auto listed =
+        python("import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).namelist())", quote(path("loop.zip")));
     EXPECT_EQ(listed.output, "['tree/', 'tree/a.txt', 'tree/linked/', 'tree/linked/b.txt']\n");
 }
 
@@ -98,8 +99,7 @@ z = zipfile.ZipFile(sys.argv[1])
 print([(i.filename, i.file_size) for i in z.infolist()], z.read("d"), z.testzip())
 )",
                          quote(path("a.zip")));
-    EXPECT_EQ(listed.output,
-              "[('empty', 0), ('mimetype', 15), ('d', 13), ('level0', 10)] b'deflated data' None\n");
+    EXPECT_EQ(listed.output, "[('empty', 0), ('mimetype', 15), ('d', 13), ('level0', 10)] b'deflated data' None\n");
 }
 
 // Each limit stops the archive at another step: a local header, entry data, a size patch, the

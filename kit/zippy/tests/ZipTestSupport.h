@@ -46,8 +46,7 @@ using ns::testing::runCommand;
 // Runs a python3 program given as text, with arguments.
 inline CommandResult python(const std::string& program, const std::string& args = "")
 {
-    std::string file = std::filesystem::temp_directory_path() /
-                       ("pelloc-zip-py-" + std::to_string(::getpid()) + ".py");
+    std::string file = std::filesystem::temp_directory_path() / ("pelloc-zip-py-" + std::to_string(::getpid()) + ".py");
     {
         std::ofstream out(file);
         out << program;
@@ -72,6 +71,9 @@ inline void writeFile(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
-inline std::string quote(const std::string& s) { return "'" + s + "'"; }
+inline std::string quote(const std::string& s)
+{
+    return "'" + s + "'";
+}
 
 } // namespace ziptest

@@ -147,8 +147,7 @@ TEST_F(ZipWriterTest, EmptyArchiveIsTheBareEndRecord)
     }
     const std::string expected("PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22);
     EXPECT_EQ(readFile(archive), expected);
-    EXPECT_EQ(python("import zipfile,sys; print(len(zipfile.ZipFile(sys.argv[1]).infolist()))", archive).output,
-              "0\n");
+    EXPECT_EQ(python("import zipfile,sys; print(len(zipfile.ZipFile(sys.argv[1]).infolist()))", archive).output, "0\n");
 }
 
 TEST_F(ZipWriterTest, EntryEdgeCases)
@@ -214,9 +213,7 @@ TEST_F(ZipWriterTest, MisuseAndOverflowRaise)
         EXPECT_EQ(message([&] { static_cast<ZipFileWriterImpl*>(writer.get())->FinalizeStream(0, 0); }), "none");
         EXPECT_EQ(message([&] { entry->Close(); }), "Logic error: invalid call to FinalizeStream");
     }
-    EXPECT_EQ(message([&] {
-                  writer->AddSubStream(std::string(70000, 'n'), false, -1, 0, nullptr, 0, nullptr, 0);
-              }),
+    EXPECT_EQ(message([&] { writer->AddSubStream(std::string(70000, 'n'), false, -1, 0, nullptr, 0, nullptr, 0); }),
               "Entry name too long for the zip format");
     WriteStreamPtr deflated = writer->AddSubStream("z", true, -1, 0, nullptr, 0, nullptr, 0);
     EXPECT_EQ(deflated->Mark(), 0);
@@ -232,8 +229,14 @@ TEST(ZipDateTest, MSDOSDateAndTime)
         std::uint16_t date, time;
     } cases[] = {
         {{1980, 1, 1, 0, 0, 0}, true, 0x21, 0},
-        {{2024, 3, 5, 14, 7, 31}, true, std::uint16_t((44 << 9) | (3 << 5) | 5), std::uint16_t((14 << 11) | (7 << 5) | 15)},
-        {{2107, 12, 31, 23, 59, 59}, true, std::uint16_t((127 << 9) | (12 << 5) | 31), std::uint16_t((23 << 11) | (59 << 5) | 29)},
+        {{2024, 3, 5, 14, 7, 31},
+         true,
+         std::uint16_t((44 << 9) | (3 << 5) | 5),
+         std::uint16_t((14 << 11) | (7 << 5) | 15)},
+        {{2107, 12, 31, 23, 59, 59},
+         true,
+         std::uint16_t((127 << 9) | (12 << 5) | 31),
+         std::uint16_t((23 << 11) | (59 << 5) | 29)},
         {{1979, 12, 31, 23, 59, 59}, false, 0, 0},
         {{2000, 13, 1, 0, 0, 0}, false, 0, 0},
         {{2000, 0, 1, 0, 0, 0}, false, 0, 0},

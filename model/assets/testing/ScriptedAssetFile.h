@@ -29,7 +29,9 @@ inline void deliverLater(DownloadOutcome outcome, std::function<void(const ns::D
 // A cloud file whose renditions end as scripted, recording what was asked.
 class ScriptedAssetFile : public VoruzaAssetFile {
 public:
-    ScriptedAssetFile(std::string name, DownloadOutcome outcome) : name_(std::move(name)), outcome_(std::move(outcome)) {}
+    ScriptedAssetFile(std::string name, DownloadOutcome outcome) : name_(std::move(name)), outcome_(std::move(outcome))
+    {
+    }
 
     std::string name() const override { return name_; }
     void getRenditionWithType(int type, cg::Size withSize, int withPriority, ProgressBlock onProgress,

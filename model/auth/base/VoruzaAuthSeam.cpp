@@ -63,9 +63,9 @@ bool VoruzaUXAuthManager::isBogusCharlesProxyCertificate(const std::string& subj
 }
 
 void VoruzaUXAuthManager::setAuthenticationParametersWithClientID(const std::string&, const std::string&,
-                                                                 const std::optional<std::string>&,
-                                                                 const std::optional<std::string>&, std::uint64_t,
-                                                                 const std::optional<std::vector<std::string>>&)
+                                                                  const std::optional<std::string>&,
+                                                                  const std::optional<std::string>&, std::uint64_t,
+                                                                  const std::optional<std::vector<std::string>>&)
 {
 }
 
@@ -75,14 +75,21 @@ namespace {
 void failSignIn(const VoruzaUXAuthManager::ErrorBlock& onError)
 {
     if (onError)
-        ns::dispatch::async(ns::dispatch::mainQueue(), [onError] { onError(ns::Error::create(VoruzaAuthErrorDomain, 3)); });
+        ns::dispatch::async(ns::dispatch::mainQueue(),
+                            [onError] { onError(ns::Error::create(VoruzaAuthErrorDomain, 3)); });
 }
 
 } // namespace
 
-void VoruzaUXAuthManager::refreshAccess(ProfileBlock, ErrorBlock onError) { failSignIn(onError); }
+void VoruzaUXAuthManager::refreshAccess(ProfileBlock, ErrorBlock onError)
+{
+    failSignIn(onError);
+}
 
-void VoruzaUXAuthManager::login(const ParentPtr&, ProfileBlock, ErrorBlock onError) { failSignIn(onError); }
+void VoruzaUXAuthManager::login(const ParentPtr&, ProfileBlock, ErrorBlock onError)
+{
+    failSignIn(onError);
+}
 
 void VoruzaUXAuthManager::promptForSignUp(const ParentPtr&, bool, ProfileBlock, ErrorBlock onError)
 {

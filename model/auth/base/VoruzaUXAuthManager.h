@@ -55,11 +55,11 @@ public:
     // Set-up and sign-in as the application's account classes call them. The signed-out manager keeps
     // nothing, has no device token or profile, and fails every sign-in with code 3 on the main queue.
     virtual void setAuthenticationEndpoint(std::int64_t) {}
-    virtual void setAuthenticationParametersWithClientID(const std::string& clientID, const std::string& clientSecret,
-                                                         const std::optional<std::string>& clientState,
-                                                         const std::optional<std::string>& deviceID,
-                                                         std::uint64_t options,
-                                                         const std::optional<std::vector<std::string>>& additionalScopes);
+    virtual void
+    setAuthenticationParametersWithClientID(const std::string& clientID, const std::string& clientSecret,
+                                            const std::optional<std::string>& clientState,
+                                            const std::optional<std::string>& deviceID, std::uint64_t options,
+                                            const std::optional<std::vector<std::string>>& additionalScopes);
     virtual void setAccountSwitchability(std::int64_t) {}
     virtual void setRedirectURL(std::optional<std::string>) {}
     virtual void setLoginDelegate(std::weak_ptr<VoruzaAuthLoginDelegate>) {}

@@ -15,8 +15,8 @@ class ViewController;
 class VoruzaUXAuthPresenter {
 public:
     using ErrorBlock = std::function<void(const ns::ErrorPtr&)>;
-    using SignInBlock = std::function<void(const std::optional<std::string>& voruzaID,
-                                           const std::optional<std::string>& accessToken)>;
+    using SignInBlock =
+        std::function<void(const std::optional<std::string>& voruzaID, const std::optional<std::string>& accessToken)>;
 
     virtual ~VoruzaUXAuthPresenter() = default;
 

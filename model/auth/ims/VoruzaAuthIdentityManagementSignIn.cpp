@@ -52,7 +52,7 @@ std::string masked(const std::optional<std::string>& token)
 #define SIGN_IN_TRACE(format, ...)                                                                                     \
     do {                                                                                                               \
         if (verbose())                                                                                                 \
-            VORUZA_LOG(VoruzaCommonLogging::sharedLogger(), 7, format __VA_OPT__(, ) __VA_ARGS__);                    \
+            VORUZA_LOG(VoruzaCommonLogging::sharedLogger(), 7, format __VA_OPT__(, ) __VA_ARGS__);                     \
     } while (0)
 
 std::optional<std::string> present(std::optional<std::string> token)
@@ -223,8 +223,7 @@ void VoruzaAuthIdentityManagementClient::getAccessTokenWithDeviceToken(const std
 }
 
 void VoruzaAuthIdentityManagementClient::refreshAccessTokenWithRefreshToken(const std::string& refreshToken,
-                                                                            SuccessBlock onSuccess,
-                                                                            ErrorBlock onError)
+                                                                            SuccessBlock onSuccess, ErrorBlock onError)
 {
     const auto id = clientID();
     const auto secret = clientSecret();
@@ -252,8 +251,8 @@ void VoruzaAuthIdentityManagementClient::signIn(std::int64_t interaction, SignIn
     SIGN_IN_TRACE("signIn. shDevToken: %@\n, devToken: %@\n, refToken: %@\n", masked(shared), masked(device),
                   masked(refresh));
 
-    if (present(shared) && interactive && !present(refresh) && !present(device) &&
-        !sharedDeviceTokenExpirationTime() && VoruzaNetworkReachability::sharedNetworkReachability()->isOnline())
+    if (present(shared) && interactive && !present(refresh) && !present(device) && !sharedDeviceTokenExpirationTime() &&
+        VoruzaNetworkReachability::sharedNetworkReachability()->isOnline())
         setSharedDeviceTokenExpiration(shared);
 
     const auto refreshExpiration = refreshTokenExpirationTime();
@@ -290,14 +289,13 @@ void VoruzaAuthIdentityManagementClient::signIn(std::int64_t interaction, SignIn
             const std::string title = bundle ? bundle->localizedString("IDS_AUTH_ERROR", "") : std::string();
             const std::string message =
                 bundle ? bundle->localizedString("IDS_DEVICE_REAUTHENTICATION", "") : std::string();
-            manager->logoutWithAlert(title, message, signInNeeded, [signInNeeded](const ns::ErrorPtr&) {
-                signInNeeded();
-            });
+            manager->logoutWithAlert(title, message, signInNeeded,
+                                     [signInNeeded](const ns::ErrorPtr&) { signInNeeded(); });
         } else if (manager->isAuthenticated()) {
             if (onError)
-                onError(ns::Error::create(VoruzaNetworkErrorDomain, 3,
-                                          ns::Dictionary::create({{ns::kLocalizedDescriptionKey,
-                                                                   ns::Value("Device is not online")}})));
+                onError(ns::Error::create(
+                    VoruzaNetworkErrorDomain, 3,
+                    ns::Dictionary::create({{ns::kLocalizedDescriptionKey, ns::Value("Device is not online")}})));
         } else {
             signInNeeded();
         }
@@ -482,8 +480,8 @@ void VoruzaAuthIdentityManagementClient::signInWithAuthCode(const std::string& c
         onError);
 }
 
-void VoruzaAuthIdentityManagementClient::signInWithDeviceToken(const std::string& deviceToken,
-                                                               SignInSuccess onSuccess, ErrorBlock onError)
+void VoruzaAuthIdentityManagementClient::signInWithDeviceToken(const std::string& deviceToken, SignInSuccess onSuccess,
+                                                               ErrorBlock onError)
 {
     SIGN_IN_TRACE("sign in w/devToken entry.  Device token: %@", masked(deviceToken));
     setDeviceTokenExpiration(deviceToken);

@@ -278,8 +278,8 @@ std::optional<std::string> VoruzaUXAuthIdentityManager::voruzaID()
     return value;
 }
 
-VoruzaUXAuthIdentityManager::ProfilePtr VoruzaUXAuthIdentityManager::rebuildUserProfile(
-    const std::optional<std::string>& id)
+VoruzaUXAuthIdentityManager::ProfilePtr
+VoruzaUXAuthIdentityManager::rebuildUserProfile(const std::optional<std::string>& id)
 {
     auto store = ims_->keychain();
     auto profile = VoruzaAuthUserProfile::initWithVoruzaID(
@@ -617,16 +617,13 @@ void VoruzaUXAuthIdentityManager::loginWithDeviceToken(const std::string& token,
         });
 }
 
-void VoruzaUXAuthIdentityManager::stuffCredentialsWithAccessToken(const std::string& accessToken,
-                                                                  const std::optional<std::string>& id,
-                                                                  const std::string& displayName,
-                                                                  const std::string& firstName,
-                                                                  const std::string& lastName,
-                                                                  const std::string& emailAddress,
-                                                                  const std::string& emailVerified)
+void VoruzaUXAuthIdentityManager::stuffCredentialsWithAccessToken(
+    const std::string& accessToken, const std::optional<std::string>& id, const std::string& displayName,
+    const std::string& firstName, const std::string& lastName, const std::string& emailAddress,
+    const std::string& emailVerified)
 {
-    ims_->stuffCredentialsWithAccessToken(accessToken, id.value_or(""), displayName, firstName, lastName,
-                                          emailAddress, emailVerified);
+    ims_->stuffCredentialsWithAccessToken(accessToken, id.value_or(""), displayName, firstName, lastName, emailAddress,
+                                          emailVerified);
     {
         std::lock_guard lock(mutex_);
         parentController_.reset();
@@ -723,12 +720,12 @@ void VoruzaUXAuthIdentityManager::setupReauthenticateTimer(double interval)
     if (reauthenticateTimer_)
         return;
     std::weak_ptr<Manager> weak = weak_from_this();
-    reauthenticateTimer_ = ns::Timer::create(
-        std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(interval)), true,
-        [weak](ns::Timer& timer) {
-            if (auto self = weak.lock())
-                self->retryReauthenticate(timer.shared_from_this());
-        });
+    reauthenticateTimer_ =
+        ns::Timer::create(std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(interval)),
+                          true, [weak](ns::Timer& timer) {
+                              if (auto self = weak.lock())
+                                  self->retryReauthenticate(timer.shared_from_this());
+                          });
     ns::RunLoop::main().addTimer(reauthenticateTimer_, ns::RunLoopMode::Common);
 }
 

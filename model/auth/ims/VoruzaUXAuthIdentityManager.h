@@ -40,15 +40,17 @@ public:
     // Makes the shared manager and installs it in the identity seam.
     static void install();
     // A manager over `client`, for tests.
-    static std::shared_ptr<VoruzaUXAuthIdentityManager> create(std::shared_ptr<VoruzaAuthIdentityManagementClient> client);
+    static std::shared_ptr<VoruzaUXAuthIdentityManager>
+    create(std::shared_ptr<VoruzaAuthIdentityManagementClient> client);
     explicit VoruzaUXAuthIdentityManager(std::shared_ptr<VoruzaAuthIdentityManagementClient> client);
     ~VoruzaUXAuthIdentityManager() override;
 
     // Set-up.
-    void setAuthenticationParametersWithClientID(const std::string& clientID, const std::string& clientSecret,
-                                                 const std::optional<std::string>& clientState,
-                                                 const std::optional<std::string>& deviceID, std::uint64_t options,
-                                                 const std::optional<std::vector<std::string>>& additionalScopes) override;
+    void
+    setAuthenticationParametersWithClientID(const std::string& clientID, const std::string& clientSecret,
+                                            const std::optional<std::string>& clientState,
+                                            const std::optional<std::string>& deviceID, std::uint64_t options,
+                                            const std::optional<std::vector<std::string>>& additionalScopes) override;
     void setAuthenticationParametersWithClientID(const std::string& clientID, const std::string& clientSecret,
                                                  bool enableSignUp);
     void setAuthenticationParametersWithClientID(const std::string& clientID, const std::string& clientSecret);

@@ -80,8 +80,8 @@ void VoruzaAuthDouble::postRefreshedToken()
 }
 
 AuthScope::AuthScope()
-    : double_(std::make_shared<VoruzaAuthDouble>()),
-      identity_(std::make_shared<VoruzaIdentityServiceDouble>(double_)), previousManager_(VoruzaUXAuthManager::sharedManager()),
+    : double_(std::make_shared<VoruzaAuthDouble>()), identity_(std::make_shared<VoruzaIdentityServiceDouble>(double_)),
+      previousManager_(VoruzaUXAuthManager::sharedManager()),
       previousService_(VoruzaAuthIdentityManagementService::sharedService())
 {
     VoruzaUXAuthManager::setSharedManager(double_);

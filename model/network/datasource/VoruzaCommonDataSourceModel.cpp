@@ -5,14 +5,14 @@
 
 VoruzaCommonDataSourceModel::VoruzaCommonDataSourceModel()
     : className_("VoruzaCommonDataSourceModel"),
-      watch_(VoruzaServiceConnectionWatch::create(
-          {[this] {
-               auto followed = service();
-               return followed ? VoruzaServiceConnectionWatch::Services{followed}
-                               : VoruzaServiceConnectionWatch::Services{};
-           },
-           [this] { return disconnectNotif(); }},
-          true))
+      watch_(VoruzaServiceConnectionWatch::create({[this] {
+                                                       auto followed = service();
+                                                       return followed
+                                                                  ? VoruzaServiceConnectionWatch::Services{followed}
+                                                                  : VoruzaServiceConnectionWatch::Services{};
+                                                   },
+                                                   [this] { return disconnectNotif(); }},
+                                                  true))
 {
 }
 

@@ -117,8 +117,8 @@ TEST_F(BackgroundTransferManagerTest, EventsOfARegisteredSessionNeedNoSessionOfT
 {
     auto delegate = std::make_shared<ns::URLSessionDelegate>();
     const std::string id = identifier("owned");
-    manager->backgroundSessionWithConfiguration(ns::URLSessionConfiguration::backgroundSessionConfigurationWithIdentifier(id),
-                                                delegate);
+    manager->backgroundSessionWithConfiguration(
+        ns::URLSessionConfiguration::backgroundSessionConfigurationWithIdentifier(id), delegate);
     int calls = 0;
     manager->handleBackgroundEventsForSessionWithIdentifier(id, [&] { ++calls; });
     EXPECT_EQ(manager->backgroundSessions().count(id), 0u);
@@ -134,7 +134,8 @@ TEST_F(BackgroundTransferManagerTest, OwnSessionTakesEventsAndReportsTransfers)
     server.server.Get("/file", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("downloaded bytes", "application/octet-stream");
     });
-    server.server.Put("/up", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    server.server.Put("/up",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
     server.start();
     const std::string id = identifier("own");
     int first = 0, second = 0;

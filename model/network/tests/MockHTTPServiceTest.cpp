@@ -177,8 +177,8 @@ TEST_F(MockServiceTest, TheDelayRunsOnTheClockAndACancelWithinItGivesCodeFour)
 TEST_F(MockServiceTest, DownloadsWriteOnlySuccessfulAnswersAndUploadsNeedTheirFile)
 {
     const std::string target = dir / "a/b/c/picture.png";
-    service->setResponseQueue({response(500, "oops"), response(200, "png bytes"), response(200, "again"),
-                               response(200), response(200)});
+    service->setResponseQueue(
+        {response(500, "oops"), response(200, "png bytes"), response(200, "again"), response(200), response(200)});
     Answer failed, written, overwritten;
     service->getResponseForDownloadRequest(request("/x"), target, 0, {}, failed.handler());
     pass(1ms);
@@ -233,9 +233,8 @@ TEST_F(MockServiceTest, UtilitiesMakeAnswersAndCopyTestDocumentsIntoOneTemporary
     EXPECT_EQ(made->error()->code(), 3);
     EXPECT_EQ(made->bytesSent(), 10);
     EXPECT_EQ(made->bytesReceived(), 20);
-    EXPECT_FALSE(VoruzaNetworkMockUtilities::responseWithStatusCode(200, std::nullopt, nullptr, nullptr)
-                     ->data()
-                     .has_value());
+    EXPECT_FALSE(
+        VoruzaNetworkMockUtilities::responseWithStatusCode(200, std::nullopt, nullptr, nullptr)->data().has_value());
 
     VoruzaNetworkMockUtilities::setBundlePath(PELLOC_TEST_DATA_DIR);
     VoruzaNetworkMockUtilities utilities;

@@ -130,9 +130,9 @@ TEST(MultipartBodyStreamTest, PartsAreReadInTurnAndEmptyOnesSkippedInsideOneRead
     EXPECT_EQ(body->read(buffer, sizeof buffer), 0);
     EXPECT_EQ(body->streamStatus(), ns::StreamStatus::AtEnd);
     EXPECT_EQ(b->closes, 1);
-    EXPECT_EQ(log->events, (std::vector<ns::StreamEvent>{ns::StreamEventOpenCompleted, ns::StreamEventHasBytesAvailable,
-                                                          ns::StreamEventHasBytesAvailable,
-                                                          ns::StreamEventEndEncountered}));
+    EXPECT_EQ(log->events,
+              (std::vector<ns::StreamEvent>{ns::StreamEventOpenCompleted, ns::StreamEventHasBytesAvailable,
+                                            ns::StreamEventHasBytesAvailable, ns::StreamEventEndEncountered}));
     body->close();
     EXPECT_EQ(body->streamStatus(), ns::StreamStatus::Closed);
     EXPECT_EQ(body->currentReadStreamIdx(), -1);
@@ -191,8 +191,8 @@ TEST(MultipartBodyStreamTest, ClientRegistrationRetainsItsContextAndRefusesOther
     EXPECT_EQ(body->delegate().get(), body.get()) << "its own delegate by default";
     Client first, second;
     auto context = contextFor(first);
-    ASSERT_TRUE(body->setCFClientFlags(ns::StreamEventHasBytesAvailable | ns::StreamEventEndEncountered,
-                                       clientCallback, &context));
+    ASSERT_TRUE(body->setCFClientFlags(ns::StreamEventHasBytesAvailable | ns::StreamEventEndEncountered, clientCallback,
+                                       &context));
     EXPECT_EQ(first.retains, 1);
 
     auto refused = contextFor(second, 1);
@@ -204,8 +204,8 @@ TEST(MultipartBodyStreamTest, ClientRegistrationRetainsItsContextAndRefusesOther
     body->open();
     body->read(buffer, sizeof buffer);
     body->read(buffer, sizeof buffer);
-    EXPECT_EQ(first.events, (std::vector<ns::StreamEvent>{ns::StreamEventHasBytesAvailable,
-                                                            ns::StreamEventEndEncountered}));
+    EXPECT_EQ(first.events,
+              (std::vector<ns::StreamEvent>{ns::StreamEventHasBytesAvailable, ns::StreamEventEndEncountered}));
 
     // A missing callback unregisters; the held context is released once.
     ASSERT_TRUE(body->setCFClientFlags(0, nullptr, nullptr));

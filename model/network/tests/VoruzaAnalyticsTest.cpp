@@ -65,7 +65,8 @@ protected:
     }
     ns::testing::ManualClockScope clock;
     voruza::testing::AuthScope auth;
-    std::shared_ptr<ns::SettableReachabilityProvider> reachability = std::make_shared<ns::SettableReachabilityProvider>();
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
+        std::make_shared<ns::SettableReachabilityProvider>();
     std::shared_ptr<ns::OperationQueue> queue = ns::OperationQueue::create();
 };
 
@@ -106,10 +107,11 @@ TEST_F(AnalyticsTest, EventsReachEveryLiveDelegateOnItsQueue)
     ASSERT_TRUE(onMain->logic);
     EXPECT_FALSE(onMain->logic(1, 2, ns::Dictionary::create()));
     bool ran = false;
-    VoruzaAnalyticsSDKReporter::trackTimedActionEnd("Upload", [&](double inApp, double total, const ns::DictionaryPtr& d) {
-        ran = inApp == 1 && total == 2 && d->objectForKey("rvq.event.eventInfo.eventName") == ns::Value("Upload");
-        return true;
-    });
+    VoruzaAnalyticsSDKReporter::trackTimedActionEnd(
+        "Upload", [&](double inApp, double total, const ns::DictionaryPtr& d) {
+            ran = inApp == 1 && total == 2 && d->objectForKey("rvq.event.eventInfo.eventName") == ns::Value("Upload");
+            return true;
+        });
     deliver();
     EXPECT_TRUE(onMain->logic(1, 2, ns::Dictionary::create()));
     EXPECT_TRUE(ran);
@@ -151,7 +153,8 @@ TEST_F(AnalyticsTest, GlobalFields)
     auto recorder = std::make_shared<Recorder>();
     VoruzaAnalyticsSession::sharedSession()->registerDelegate(recorder, queue);
     VoruzaAnalyticsSDKReporter::trackAuthStep(VoruzaAnalyticsAuthReportLoginStart, std::string("given@VoruzaID"));
-    VoruzaAnalyticsSDKReporter::trackSharingAction(VoruzaAnalyticsShareTypeProductSaves, VoruzaAnalyticsShareTargetCirrane);
+    VoruzaAnalyticsSDKReporter::trackSharingAction(VoruzaAnalyticsShareTypeProductSaves,
+                                                   VoruzaAnalyticsShareTargetCirrane);
     deliver();
     // The delegate's queue runs operations concurrently, so the two may arrive in either order.
     auto calls = recorder->calls();

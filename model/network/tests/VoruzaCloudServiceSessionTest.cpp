@@ -75,14 +75,16 @@ protected:
     ns::testing::ManualClockScope clock;
     ns::RunLoop& loop = ns::RunLoop::main();
     voruza::testing::AuthScope auth;
-    std::shared_ptr<ns::SettableReachabilityProvider> reachability = std::make_shared<ns::SettableReachabilityProvider>();
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
+        std::make_shared<ns::SettableReachabilityProvider>();
     std::string dir;
 };
 
 TEST_F(SessionTest, EndpointsMakeSharedServicesWithTheKitHeaders)
 {
     auto session = std::make_shared<VoruzaCloudServiceSession>();
-    auto e = endpoint({{"files", "https://s.invalid/"}, {"assets", "https://s.invalid/"}, {"archive", "https://a.invalid/"}});
+    auto e = endpoint(
+        {{"files", "https://s.invalid/"}, {"assets", "https://s.invalid/"}, {"archive", "https://a.invalid/"}});
     session->initWithEndpoint(e);
     auto services = session->httpServices();
     ASSERT_EQ(services.size(), 3u);

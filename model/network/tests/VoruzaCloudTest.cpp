@@ -89,7 +89,8 @@ TEST(VoruzaCloudTest, DescriptionsApplyFieldByField)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain(), VoruzaCloudErrorDomain);
     EXPECT_EQ(error->code(), 2);
-    EXPECT_EQ(error->userInfo()->objectForKey(VoruzaErrorDetailsStringKey), ns::Value("Parsed data is not of type dictionary."));
+    EXPECT_EQ(error->userInfo()->objectForKey(VoruzaErrorDetailsStringKey),
+              ns::Value("Parsed data is not of type dictionary."));
     error = nullptr;
     EXPECT_FALSE(cloud->updateFromData(std::nullopt, &error));
     ASSERT_TRUE(error);
@@ -173,7 +174,8 @@ TEST(VoruzaCloudTest, SessionsComeFromTheRegisteredClassOfTheirType)
         return session;
     });
     auto cloud = VoruzaCloud::create();
-    cloud->updateFromDictionary(json(R"({"id":"g","private":true,"features":{"files":{"storage":{"uri":"https://s.invalid/"}}}})"));
+    cloud->updateFromDictionary(
+        json(R"({"id":"g","private":true,"features":{"files":{"storage":{"uri":"https://s.invalid/"}}}})"));
     auto session = cloud->sessionForService(4);
     ASSERT_TRUE(session);
     EXPECT_EQ(given, cloud->endpoints().at(4));

@@ -16,7 +16,8 @@ TEST(VoruzaURLCacheTest, StoresOnlyGETAnswersWithStatus200)
         const char* method;
         long status;
         bool stored;
-    } cases[] = {{"GET", 200, true}, {"get", 200, true}, {"POST", 200, false}, {"GET", 404, false}, {"GET", 304, false}};
+    } cases[] = {
+        {"GET", 200, true}, {"get", 200, true}, {"POST", 200, false}, {"GET", 404, false}, {"GET", 304, false}};
     int n = 0;
     for (const auto& c : cases) {
         std::string url = "http://h/" + std::to_string(n++);

@@ -63,9 +63,10 @@ protected:
             res.set_content(body, "application/json");
         });
         server.start();
-        auto config = ns::Dictionary::create({{"ProfileServiceProductionURL", ns::Value(server.url("/"))},
-                                              {"FallbackStorageProductionURL", ns::Value("https://fallback.invalid/")},
-                                              {"FallbackImageServiceProductionURL", ns::Value("https://img.invalid/")}});
+        auto config =
+            ns::Dictionary::create({{"ProfileServiceProductionURL", ns::Value(server.url("/"))},
+                                    {"FallbackStorageProductionURL", ns::Value("https://fallback.invalid/")},
+                                    {"FallbackImageServiceProductionURL", ns::Value("https://img.invalid/")}});
         ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir + "/Configuration.plist",
                                                          ns::PropertyListFormat::XML);
         ns::AppConfiguration::setPathForTesting(dir + "/Configuration.plist");
@@ -110,7 +111,7 @@ protected:
     {
         if (auto service = session()->service()) {
             service->setRetryOn5xxDelays({});
-            service->reconnect(); // what the ongoing check does every 15 s after the failures before
+            service->reconnect();         // what the ongoing check does every 15 s after the failures before
             service->setSuspended(false); // and what a later re-authentication does after a refused one
         }
         return session()->userProfileWithPriority(4, error);
@@ -129,13 +130,15 @@ protected:
     bool cached()
     {
         return VoruzaCommonCache::sharedCache()->containsItemWithGUID(
-            VoruzaAuthKeychain::hashOfVoruzaID("ABC@VoruzaID"), std::string("profile"), VoruzaViverorezevUessionCacheID);
+            VoruzaAuthKeychain::hashOfVoruzaID("ABC@VoruzaID"), std::string("profile"),
+            VoruzaViverorezevUessionCacheID);
     }
     void offline() { reachability->setFlags(0); }
 
     ns::testing::ManualClockScope clock;
     voruza::testing::AuthScope auth;
-    std::shared_ptr<ns::SettableReachabilityProvider> reachability = std::make_shared<ns::SettableReachabilityProvider>();
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
+        std::make_shared<ns::SettableReachabilityProvider>();
     std::string dir;
     TestServer server;
     std::mutex mutex;
@@ -159,8 +162,9 @@ TEST_F(ProfileTest, TheProfileRequestFeedsTheCloudManagerAndTheCache)
         EXPECT_EQ(req.get_header_value("Authorization"), "Bearer token-1");
         EXPECT_EQ(req.get_header_value("x-api-key"), "PellocTestClient");
         EXPECT_EQ(req.get_header_value("x-cirranekit-versions"), VoruzaCloudServiceSession::kitVersionsHeader());
-        EXPECT_TRUE(std::regex_match(req.get_header_value("X-Request-Id"),
-                                     std::regex("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
+        EXPECT_TRUE(std::regex_match(
+            req.get_header_value("X-Request-Id"),
+            std::regex("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
         EXPECT_NE(VoruzaNetworkHTTPService::userAgent().find(req.get_header_value("User-Agent")), std::string::npos);
         EXPECT_NE(req.get_header_value("User-Agent").find("VoruzaCirraneKit"), std::string::npos);
     }
@@ -169,8 +173,10 @@ TEST_F(ProfileTest, TheProfileRequestFeedsTheCloudManagerAndTheCache)
     EXPECT_EQ(cloudsUpdated, 1);
     EXPECT_FALSE(session()->hasStaleData());
     EXPECT_TRUE(cached());
-    const std::string folder = VoruzaCommonCache::sharedCache()->cacheInstance(VoruzaViverorezevUessionCacheID)->cacheDir();
-    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + VoruzaAuthKeychain::hashOfVoruzaID("ABC@VoruzaID") + "/profile"));
+    const std::string folder =
+        VoruzaCommonCache::sharedCache()->cacheInstance(VoruzaViverorezevUessionCacheID)->cacheDir();
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + VoruzaAuthKeychain::hashOfVoruzaID("ABC@VoruzaID") +
+                                                 "/profile"));
 
     // The same clouds in another order change nothing; a new etag does.
     serve(200, kTwoCloudsReordered);
@@ -185,9 +191,8 @@ TEST_F(ProfileTest, TheProfileRequestFeedsTheCloudManagerAndTheCache)
     EXPECT_EQ(cloudsUpdated, 1);
     serve(200, kNewEtag);
     std::promise<bool> again;
-    session()->userProfileWithPriority(4, nullptr, [&](const ns::DictionaryPtr&, bool c, const ns::ErrorPtr&) {
-        again.set_value(c);
-    });
+    session()->userProfileWithPriority(
+        4, nullptr, [&](const ns::DictionaryPtr&, bool c, const ns::ErrorPtr&) { again.set_value(c); });
     EXPECT_TRUE(again.get_future().get());
     EXPECT_EQ(cloudsUpdated, 2);
 
@@ -237,8 +242,9 @@ TEST_F(ProfileTest, FailureTable)
         long code;
         const char* description;
     };
-    for (const Case& c : {Case{500, VoruzaEntitlementErrorDomain, 2, nullptr}, Case{401, VoruzaNetworkErrorDomain, 5, nullptr},
-                          Case{400, VoruzaNetworkErrorDomain, 0, "status code 400"}}) {
+    for (const Case& c :
+         {Case{500, VoruzaEntitlementErrorDomain, 2, nullptr}, Case{401, VoruzaNetworkErrorDomain, 5, nullptr},
+          Case{400, VoruzaNetworkErrorDomain, 0, "status code 400"}}) {
         serve(c.status, "{}");
         error = nullptr;
         EXPECT_FALSE(fetch(&error));
@@ -285,8 +291,11 @@ TEST_F(ProfileTest, EnvironmentsWithoutAFallbackAndOtherHostApplications)
     // Two descriptions of one cloud: the second stays.
     auth.auth().setVoruzaApplication(true);
     clouds.clear();
-    auto twice = ns::JSONSerialization::JSONObjectWithData(std::string_view(
-        R"({"endpoints":[{"id":"a","etag":"1","name":"first"},{"id":"a","etag":"2","name":"second"}]})"))->dictionary();
+    auto twice =
+        ns::JSONSerialization::JSONObjectWithData(
+            std::string_view(
+                R"({"endpoints":[{"id":"a","etag":"1","name":"first"},{"id":"a","etag":"2","name":"second"}]})"))
+            ->dictionary();
     EXPECT_TRUE(session()->cloudsFromUserProfile(twice, clouds));
     ASSERT_EQ(clouds.size(), 1u);
     EXPECT_EQ(clouds[0]->name(), "second");

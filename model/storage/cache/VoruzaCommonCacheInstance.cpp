@@ -155,8 +155,7 @@ VoruzaCommonCacheInstance::~VoruzaCommonCacheInstance()
 
 void VoruzaCommonCacheInstance::configureCache(const std::string& name, const std::string& voruzaID,
                                                const std::string& rootDir, std::int64_t memCacheSize,
-                                               std::int64_t diskCacheSize, std::int64_t evictionPolicy,
-                                               bool offlineUse)
+                                               std::int64_t diskCacheSize, std::int64_t evictionPolicy, bool offlineUse)
 {
     cacheName_ = name;
     cacheVoruzaID_ = voruzaID;
@@ -563,33 +562,33 @@ void VoruzaCommonCacheInstance::getFromDisk(const std::string& guid, const Voruz
         callMissHandler(onMiss, missQueue);
         return;
     }
-    handOff(ns::dispatch::Priority::Default, [self = shared_from_this(), guid, key, options, onHit, hitQueue, onMiss,
-                                              missQueue] {
-        const std::string path = self->getCacheLocationForGUID(guid, key);
-        bool isDirectory = false;
-        if (path.empty() || !self->fm_->fileExistsAtPath(path, &isDirectory) || isDirectory) {
-            self->callMissHandler(onMiss, missQueue);
-            return;
-        }
-        const std::string cacheKey = getCacheKeyForGUID(guid, key);
-        auto item = ItemFile<Item>::read(path);
-        if (!item) {
-            self->dropDamaged(path, cacheKey);
-            self->callMissHandler(onMiss, missQueue);
-            return;
-        }
-        self->recordUse(path, cacheKey);
-        std::int64_t cost = 0;
-        {
-            std::lock_guard lock(self->diskCacheMetadataMutex_);
-            auto it = self->diskCacheObjectSizes_.find(cacheKey);
-            cost = it == self->diskCacheObjectSizes_.end() ? 0 : it->second;
-        }
-        callHitHandler(onHit, hitQueue, *item, VoruzaCommonCacheHitLocationDisk);
-        if ((options & VoruzaCommonCacheOptionMemory) && self->memCacheSize_ > 0) {
-            self->memCache_->setObject(std::any(*item), cacheKey, cost);
-        }
-    });
+    handOff(ns::dispatch::Priority::Default,
+            [self = shared_from_this(), guid, key, options, onHit, hitQueue, onMiss, missQueue] {
+                const std::string path = self->getCacheLocationForGUID(guid, key);
+                bool isDirectory = false;
+                if (path.empty() || !self->fm_->fileExistsAtPath(path, &isDirectory) || isDirectory) {
+                    self->callMissHandler(onMiss, missQueue);
+                    return;
+                }
+                const std::string cacheKey = getCacheKeyForGUID(guid, key);
+                auto item = ItemFile<Item>::read(path);
+                if (!item) {
+                    self->dropDamaged(path, cacheKey);
+                    self->callMissHandler(onMiss, missQueue);
+                    return;
+                }
+                self->recordUse(path, cacheKey);
+                std::int64_t cost = 0;
+                {
+                    std::lock_guard lock(self->diskCacheMetadataMutex_);
+                    auto it = self->diskCacheObjectSizes_.find(cacheKey);
+                    cost = it == self->diskCacheObjectSizes_.end() ? 0 : it->second;
+                }
+                callHitHandler(onHit, hitQueue, *item, VoruzaCommonCacheHitLocationDisk);
+                if ((options & VoruzaCommonCacheOptionMemory) && self->memCacheSize_ > 0) {
+                    self->memCache_->setObject(std::any(*item), cacheKey, cost);
+                }
+            });
 }
 
 void VoruzaCommonCacheInstance::getImageFromGUID(const std::string& guid, const VoruzaCommonCacheKey& key,
@@ -624,9 +623,9 @@ void VoruzaCommonCacheInstance::getArrayFromGUID(const std::string& guid, const 
 }
 
 void VoruzaCommonCacheInstance::getDataFromGUID(const std::string& guid, const VoruzaCommonCacheKey& key,
-                                                VoruzaCommonCacheOptions options,
-                                                VoruzaCommonCacheDataHitHandler onHit, VoruzaCommonCacheQueue hitQueue,
-                                                VoruzaCommonCacheMissHandler onMiss, VoruzaCommonCacheQueue missQueue)
+                                                VoruzaCommonCacheOptions options, VoruzaCommonCacheDataHitHandler onHit,
+                                                VoruzaCommonCacheQueue hitQueue, VoruzaCommonCacheMissHandler onMiss,
+                                                VoruzaCommonCacheQueue missQueue)
 {
     getFromGUID<ns::Data>(guid, key, options, std::move(onHit), std::move(hitQueue), std::move(onMiss),
                           std::move(missQueue));
@@ -902,10 +901,10 @@ std::vector<std::string> VoruzaCommonCacheInstance::sortedKeys(int policy, std::
 
 std::vector<std::string> VoruzaCommonCacheInstance::keysInEvictionOrder()
 {
-    const int policy = evictionPolicy_ == VoruzaCommonCacheEvictionFIFO ||
-                               evictionPolicy_ == VoruzaCommonCacheEvictionLargeObjectFirst
-                           ? int(evictionPolicy_)
-                           : int(VoruzaCommonCacheEvictionLRU);
+    const int policy =
+        evictionPolicy_ == VoruzaCommonCacheEvictionFIFO || evictionPolicy_ == VoruzaCommonCacheEvictionLargeObjectFirst
+            ? int(evictionPolicy_)
+            : int(VoruzaCommonCacheEvictionLRU);
     return sortedKeys(policy);
 }
 

@@ -25,7 +25,8 @@ class FileManager;
 // One named two-level cache of the registry: items addressed by GUID and key, in a memory level and in one
 // file per item below the cache folder, with a record of the files' dates and sizes that keeps the disk
 // level under its size by the cache's eviction policy. Reached only through VoruzaCommonCache.
-class VoruzaCommonCacheInstance : public ns::CacheDelegate, public std::enable_shared_from_this<VoruzaCommonCacheInstance> {
+class VoruzaCommonCacheInstance : public ns::CacheDelegate,
+                                  public std::enable_shared_from_this<VoruzaCommonCacheInstance> {
 public:
     static std::shared_ptr<VoruzaCommonCacheInstance> create();
     VoruzaCommonCacheInstance();
@@ -155,8 +156,9 @@ private:
     void getFromDisk(const std::string& guid, const VoruzaCommonCacheKey& key, VoruzaCommonCacheOptions options,
                      Handler onHit, VoruzaCommonCacheQueue hitQueue, VoruzaCommonCacheMissHandler onMiss,
                      VoruzaCommonCacheQueue missQueue);
-    template <class Item> std::optional<Item> readFromDisk(const std::string& guid, const VoruzaCommonCacheKey& key,
-                                                           VoruzaCommonCacheOptions options);
+    template <class Item>
+    std::optional<Item> readFromDisk(const std::string& guid, const VoruzaCommonCacheKey& key,
+                                     VoruzaCommonCacheOptions options);
     template <class Item> void storeInMemory(const Item& item, const std::string& cacheKey);
     void recordUse(const std::string& path, const std::string& cacheKey);
     void dropDamaged(const std::string& path, const std::string& cacheKey);

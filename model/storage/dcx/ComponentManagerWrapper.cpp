@@ -70,9 +70,8 @@ void ComponentManagerWrapper::requestFileToDownloadComponent(
             if (ending->claim())
                 callback();
         };
-    auto handler = [ending, completion = std::move(withCompletionHandler)](const OptString& path,
-                                                                          const OptString& ucid,
-                                                                          const ns::ErrorPtr& error) {
+    auto handler = [ending, completion = std::move(withCompletionHandler)](const OptString& path, const OptString& ucid,
+                                                                           const ns::ErrorPtr& error) {
         if (ending->claim() && completion)
             completion(path, ucid, error);
     };
@@ -96,7 +95,7 @@ void ComponentManagerWrapper::requestFileToUploadComponent(
                 callback();
         };
     auto handler = [ending, completion = std::move(withCompletionHandler)](const OptString& path,
-                                                                          const ns::ErrorPtr& error) {
+                                                                           const ns::ErrorPtr& error) {
         if (ending->claim() && completion)
             completion(path, error);
     };

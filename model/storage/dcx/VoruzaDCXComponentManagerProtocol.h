@@ -25,7 +25,8 @@ public:
     virtual ~VoruzaDCXComponentManagerProtocol() = default;
 
     virtual void requestFileToDownloadComponent(const ComponentPtr& component, const CompositePtr& ofComposite,
-                                                const OptString& withUCID, DownloadFileHandler withCompletionHandler) = 0;
+                                                const OptString& withUCID,
+                                                DownloadFileHandler withCompletionHandler) = 0;
     virtual void didDownloadComponent(const ComponentPtr& component, const CompositePtr& ofComposite,
                                       const OptString& withUCID, const ns::ErrorPtr& withError) = 0;
     virtual void requestFileToUploadComponent(const ComponentPtr& component, const CompositePtr& ofComposite,

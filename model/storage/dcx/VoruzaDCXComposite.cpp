@@ -119,7 +119,8 @@ VoruzaDCXComposite::Ptr VoruzaDCXComposite::newComposite(const OptString& name, 
                                                          const OptString& compositeId, bool forPull)
 {
     // Only the composite made to receive a first pull goes without a name and type.
-    auto manifest = forPull ? VoruzaDCXManifest::manifestToReceivePull() : VoruzaDCXManifest::manifestWithName(name, type);
+    auto manifest =
+        forPull ? VoruzaDCXManifest::manifestToReceivePull() : VoruzaDCXManifest::manifestWithName(name, type);
     if (!manifest)
         return nullptr;
     auto composite = designated(std::nullopt, scheme, std::nullopt, compositeId, nullptr, nullptr);
@@ -204,8 +205,8 @@ VoruzaDCXComposite::Ptr VoruzaDCXComposite::compositeFromHref(const OptString& h
                                                               const OptString& andPath,
                                                               const ControllerPtr& andController)
 {
-    auto composite = newComposite(std::nullopt, std::nullopt, andPath, VoruzaDCXLocalStorageSchemeCopyOnWrite, andId,
-                                  true);
+    auto composite =
+        newComposite(std::nullopt, std::nullopt, andPath, VoruzaDCXLocalStorageSchemeCopyOnWrite, andId, true);
     composite->setHref(href);
     composite->setController(andController);
     return composite;
@@ -233,8 +234,8 @@ VoruzaDCXComposite::Ptr VoruzaDCXComposite::compositeFromResource(const VoruzaSt
     return compositeFromHref(resource.href(), resource.name(), andPath, andStorageScheme);
 }
 
-VoruzaDCXComposite::Ptr VoruzaDCXComposite::compositeFromManifest(const ManifestPtr& manifest,
-                                                                  const OptString& andPath, long andStorageScheme)
+VoruzaDCXComposite::Ptr VoruzaDCXComposite::compositeFromManifest(const ManifestPtr& manifest, const OptString& andPath,
+                                                                  long andStorageScheme)
 {
     return createWithManifest(manifest, andPath, andStorageScheme);
 }
@@ -677,7 +678,8 @@ std::shared_ptr<VoruzaDCXMutableMetadata> VoruzaDCXComposite::metadata()
     return metadata;
 }
 
-std::shared_ptr<VoruzaDCXMutableMetadata> VoruzaDCXComposite::createMetadataForRenditionWithType(const std::string& type)
+std::shared_ptr<VoruzaDCXMutableMetadata>
+VoruzaDCXComposite::createMetadataForRenditionWithType(const std::string& type)
 {
     auto rendition = VoruzaDCXMutableMetadata::createDerivedFrom(metadata(), "converted", std::nullopt);
     if (rendition)

@@ -190,12 +190,10 @@ public:
                                                      const std::shared_ptr<VoruzaDCXManifestNode>& toChild,
                                                      const ManifestPtr& ofManifest, bool replaceExisting,
                                                      const OptString& newPath, ns::ErrorPtr* withError);
-    std::shared_ptr<VoruzaDCXManifestNode> addChild(const std::shared_ptr<VoruzaDCXManifestNode>& node,
-                                                    const ManifestPtr& fromManifest, const Ptr& ofComposite,
-                                                    const std::shared_ptr<VoruzaDCXManifestNode>& to,
-                                                    unsigned long atIndex, const ManifestPtr& ofManifest,
-                                                    bool replaceExisting, const OptString& newPath,
-                                                    ns::ErrorPtr* withError);
+    std::shared_ptr<VoruzaDCXManifestNode>
+    addChild(const std::shared_ptr<VoruzaDCXManifestNode>& node, const ManifestPtr& fromManifest,
+             const Ptr& ofComposite, const std::shared_ptr<VoruzaDCXManifestNode>& to, unsigned long atIndex,
+             const ManifestPtr& ofManifest, bool replaceExisting, const OptString& newPath, ns::ErrorPtr* withError);
     // Nil manifest: the current one. Also drops the component's storage id, source href and UCID.
     std::shared_ptr<VoruzaDCXComponent> removeComponent(const std::shared_ptr<VoruzaDCXComponent>& component,
                                                         const ManifestPtr& fromManifest);
@@ -243,7 +241,7 @@ private:
                           const ControllerPtr& controller, ns::ErrorPtr* error);
     static Ptr newComposite(const OptString& name, const OptString& type, const OptString& path, long scheme,
                             const OptString& compositeId, bool forPull);
-    BranchPtr loadBranch(const OptString& file) ;
+    BranchPtr loadBranch(const OptString& file);
     Ptr self() { return shared_from_this(); }
 
     MutableBranchPtr current_;

@@ -125,7 +125,8 @@ void VoruzaDCXCompositeBranch::setMetadata(MetadataPtr metadata)
     metadata_ = std::move(metadata);
 }
 
-VoruzaDCXCompositeBranch::MetadataPtr VoruzaDCXCompositeBranch::metadataForElement(const VoruzaDCXManifestNode& elementNode)
+VoruzaDCXCompositeBranch::MetadataPtr
+VoruzaDCXCompositeBranch::metadataForElement(const VoruzaDCXManifestNode& elementNode)
 {
     auto nodePath = elementNode.absolutePath();
     if (!elementNode.path() || !nodePath)
@@ -160,7 +161,8 @@ std::vector<VoruzaDCXCompositeBranch::ComponentPtr> VoruzaDCXCompositeBranch::ge
     return node ? m->componentsOfChild(*node) : m->components();
 }
 
-VoruzaDCXCompositeBranch::ComponentPtr VoruzaDCXCompositeBranch::getComponentWithId(const std::string& componentId) const
+VoruzaDCXCompositeBranch::ComponentPtr
+VoruzaDCXCompositeBranch::getComponentWithId(const std::string& componentId) const
 {
     auto m = manifest();
     if (!m)
@@ -176,7 +178,8 @@ VoruzaDCXCompositeBranch::getComponentWithAbsolutePath(const std::string& absolu
     return m ? m->componentWithAbsolutePath(absolutePath) : nullptr;
 }
 
-VoruzaDCXCompositeBranch::NodePtr VoruzaDCXCompositeBranch::findParentOfComponent(const VoruzaDCXComponent& component) const
+VoruzaDCXCompositeBranch::NodePtr
+VoruzaDCXCompositeBranch::findParentOfComponent(const VoruzaDCXComponent& component) const
 {
     auto m = manifest();
     return m ? m->findParentOfComponent(component) : nullptr;
@@ -216,14 +219,15 @@ VoruzaDCXCompositeBranch::NodePtr VoruzaDCXCompositeBranch::getChildWithId(const
     return found == m->allChildren().end() ? nullptr : found->second;
 }
 
-VoruzaDCXCompositeBranch::NodePtr VoruzaDCXCompositeBranch::getChildWithAbsolutePath(const std::string& absolutePath) const
+VoruzaDCXCompositeBranch::NodePtr
+VoruzaDCXCompositeBranch::getChildWithAbsolutePath(const std::string& absolutePath) const
 {
     auto m = manifest();
     return m ? m->childWithAbsolutePath(absolutePath) : nullptr;
 }
 
 VoruzaDCXCompositeBranch::NodePtr VoruzaDCXCompositeBranch::findParentOfChild(const VoruzaDCXManifestNode& node,
-                                                                             long* foundIndex) const
+                                                                              long* foundIndex) const
 {
     auto m = manifest();
     return m ? m->findParentOfChild(node, foundIndex) : nullptr;
@@ -268,17 +272,17 @@ VoruzaDCXCompositeBranch::_sideBySideMetadataComponentFor(const VoruzaDCXCompone
     return sideBySide;
 }
 
-VoruzaDCXCompositeBranch::MetadataPtr VoruzaDCXCompositeBranch::metadataForComponent(const VoruzaDCXComponent& component,
-                                                                                    ns::ErrorPtr* withError) const
+VoruzaDCXCompositeBranch::MetadataPtr
+VoruzaDCXCompositeBranch::metadataForComponent(const VoruzaDCXComponent& component, ns::ErrorPtr* withError) const
 {
     if (auto sideBySide = _sideBySideMetadataComponentFor(component)) {
         if (auto file = pathForComponent(*sideBySide, nullptr)) {
             if (auto metadata = VoruzaDCXMetadata::createFromFile(*file))
                 return metadata;
             if (withError)
-                *withError = VoruzaStorageErrorUtils::ErrorWithCode(VoruzaDCXErrorUnparsableMetadata,
-                                                                    VoruzaDCXErrorDomain,
-                                                                    std::string("Metadata could not be parsed"));
+                *withError =
+                    VoruzaStorageErrorUtils::ErrorWithCode(VoruzaDCXErrorUnparsableMetadata, VoruzaDCXErrorDomain,
+                                                           std::string("Metadata could not be parsed"));
             return nullptr;
         }
     }

@@ -185,8 +185,9 @@ VoruzaDCXComposite::addChild(const std::shared_ptr<VoruzaDCXManifestNode>& node,
     return inserted;
 }
 
-std::shared_ptr<VoruzaDCXComponent> VoruzaDCXComposite::removeComponent(const std::shared_ptr<VoruzaDCXComponent>& component,
-                                                                        const ManifestPtr& fromManifest)
+std::shared_ptr<VoruzaDCXComponent>
+VoruzaDCXComposite::removeComponent(const std::shared_ptr<VoruzaDCXComponent>& component,
+                                    const ManifestPtr& fromManifest)
 {
     auto m = fromManifest ? fromManifest : manifest();
     if (!m || !component)

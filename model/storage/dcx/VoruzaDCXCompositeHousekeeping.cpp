@@ -211,8 +211,8 @@ VoruzaDCXComposite::Report VoruzaDCXComposite::verifyIntegrityWithLogging(bool l
 {
     Report inconsistencies;
     std::pair<BranchPtr, const char*> branches[] = {
-        {current(), "current"}, {localCommitted(), "local committed"}, {base(), "base"},
-        {pulled(), "pulled"},   {pushed(), "pushed"},
+        {current(), "current"}, {localCommitted(), "local committed"}, {base(), "base"}, {pulled(), "pulled"},
+        {pushed(), "pushed"},
     };
     for (const auto& [branch, name] : branches)
         if (branch)

@@ -123,10 +123,22 @@ bool VoruzaDCXCompositeMutableBranch::isDirty() const
     return m && m->isDirty();
 }
 
-void VoruzaDCXCompositeMutableBranch::setName(const OptString& name) { requireManifest("Manifest must be loaded.")->setName(name); }
-void VoruzaDCXCompositeMutableBranch::setType(const OptString& type) { requireManifest("Manifest must be loaded.")->setType(type); }
-void VoruzaDCXCompositeMutableBranch::setLinks(const ns::DictionaryPtr& links) { requireManifest("Manifest must be loaded.")->setLinks(links); }
-void VoruzaDCXCompositeMutableBranch::setEtag(const OptString& etag) { requireManifest("Manifest must be loaded.")->setEtag(etag); }
+void VoruzaDCXCompositeMutableBranch::setName(const OptString& name)
+{
+    requireManifest("Manifest must be loaded.")->setName(name);
+}
+void VoruzaDCXCompositeMutableBranch::setType(const OptString& type)
+{
+    requireManifest("Manifest must be loaded.")->setType(type);
+}
+void VoruzaDCXCompositeMutableBranch::setLinks(const ns::DictionaryPtr& links)
+{
+    requireManifest("Manifest must be loaded.")->setLinks(links);
+}
+void VoruzaDCXCompositeMutableBranch::setEtag(const OptString& etag)
+{
+    requireManifest("Manifest must be loaded.")->setEtag(etag);
+}
 
 void VoruzaDCXCompositeMutableBranch::setCompositeState(const std::string& state)
 {
@@ -165,11 +177,9 @@ VoruzaDCXCompositeMutableBranch::addComponent(const OptString& name, const OptSt
     return addComponent(c, toChild, fromFile, copy, fromHref, withError);
 }
 
-VoruzaDCXCompositeBranch::ComponentPtr
-VoruzaDCXCompositeMutableBranch::addComponent(const OptString& name, const OptString& withId, const OptString& withType,
-                                              const OptString& withRelationship, const OptString& withPath,
-                                              const NodePtr& toChild, const OptString& fromFile, bool copy,
-                                              ns::ErrorPtr* withError)
+VoruzaDCXCompositeBranch::ComponentPtr VoruzaDCXCompositeMutableBranch::addComponent(
+    const OptString& name, const OptString& withId, const OptString& withType, const OptString& withRelationship,
+    const OptString& withPath, const NodePtr& toChild, const OptString& fromFile, bool copy, ns::ErrorPtr* withError)
 {
     if (!withPath)
         raiseNilArgument("path");
@@ -211,20 +221,21 @@ VoruzaDCXCompositeMutableBranch::addComponent(const ComponentPtr& component, con
     return internalAddComponent(componentToAdd(component), toChild, fromFile, copy, fromHref, std::nullopt, withError);
 }
 
-VoruzaDCXCompositeBranch::ComponentPtr
-VoruzaDCXCompositeMutableBranch::addComponent(const ComponentPtr& component, const NodePtr& toChild,
-                                              const OptString& fromFile, bool copy, ns::ErrorPtr* withError)
+VoruzaDCXCompositeBranch::ComponentPtr VoruzaDCXCompositeMutableBranch::addComponent(const ComponentPtr& component,
+                                                                                     const NodePtr& toChild,
+                                                                                     const OptString& fromFile,
+                                                                                     bool copy, ns::ErrorPtr* withError)
 {
     return addComponent(component, toChild, fromFile, copy, std::nullopt, withError);
 }
 
-VoruzaDCXCompositeBranch::ComponentPtr
-VoruzaDCXCompositeMutableBranch::addComponent(const ComponentPtr& component, const NodePtr& toChild,
-                                              const OptString& fromHref, const OptString& withUCID,
-                                              ns::ErrorPtr* withError)
+VoruzaDCXCompositeBranch::ComponentPtr VoruzaDCXCompositeMutableBranch::addComponent(const ComponentPtr& component,
+                                                                                     const NodePtr& toChild,
+                                                                                     const OptString& fromHref,
+                                                                                     const OptString& withUCID,
+                                                                                     ns::ErrorPtr* withError)
 {
-    return internalAddComponent(componentToAdd(component), toChild, std::nullopt, false, fromHref, withUCID,
-                                withError);
+    return internalAddComponent(componentToAdd(component), toChild, std::nullopt, false, fromHref, withUCID, withError);
 }
 
 VoruzaDCXCompositeBranch::ComponentPtr
@@ -368,40 +379,38 @@ VoruzaDCXCompositeMutableBranch::updateComponent(const ComponentPtr& component, 
     return stored;
 }
 
-VoruzaDCXCompositeBranch::ComponentPtr
-VoruzaDCXCompositeMutableBranch::updateComponent(const ComponentPtr& component, const OptString& fromFile, bool copy,
-                                                 ns::ErrorPtr* withError)
+VoruzaDCXCompositeBranch::ComponentPtr VoruzaDCXCompositeMutableBranch::updateComponent(const ComponentPtr& component,
+                                                                                        const OptString& fromFile,
+                                                                                        bool copy,
+                                                                                        ns::ErrorPtr* withError)
 {
     return updateComponent(component, fromFile, copy, std::nullopt, withError);
 }
 
-VoruzaDCXCompositeBranch::ComponentPtr
-VoruzaDCXCompositeMutableBranch::updateComponent(const ComponentPtr& component, const OptString& withUCID,
-                                                 ns::ErrorPtr* withError)
+VoruzaDCXCompositeBranch::ComponentPtr VoruzaDCXCompositeMutableBranch::updateComponent(const ComponentPtr& component,
+                                                                                        const OptString& withUCID,
+                                                                                        ns::ErrorPtr* withError)
 {
     return updateComponent(component, std::nullopt, false, withUCID, withError);
 }
 
 // --- moving, copying, removing ---
 
-VoruzaDCXCompositeBranch::ComponentPtr
-VoruzaDCXCompositeMutableBranch::moveComponent(const ComponentPtr& component, const NodePtr& toChild,
-                                               ns::ErrorPtr* withError)
+VoruzaDCXCompositeBranch::ComponentPtr VoruzaDCXCompositeMutableBranch::moveComponent(const ComponentPtr& component,
+                                                                                      const NodePtr& toChild,
+                                                                                      ns::ErrorPtr* withError)
 {
     checkComponent(component);
     return requireManifest("Manifest must be loaded.")->moveComponent(component, toChild, withError);
 }
 
-VoruzaDCXCompositeBranch::ComponentPtr
-VoruzaDCXCompositeMutableBranch::copyComponent(const ComponentPtr& component,
-                                               const std::shared_ptr<VoruzaDCXCompositeBranch>& from,
-                                               const NodePtr& toChild, const OptString& newPath,
-                                               ns::ErrorPtr* withError)
+VoruzaDCXCompositeBranch::ComponentPtr VoruzaDCXCompositeMutableBranch::copyComponent(
+    const ComponentPtr& component, const std::shared_ptr<VoruzaDCXCompositeBranch>& from, const NodePtr& toChild,
+    const OptString& newPath, ns::ErrorPtr* withError)
 {
     auto source = requireSourceComposite(from);
     auto composite = requireComposite();
-    return composite->addComponent(component, from->manifest(), source, toChild, manifest(), false, newPath,
-                                   withError);
+    return composite->addComponent(component, from->manifest(), source, toChild, manifest(), false, newPath, withError);
 }
 
 VoruzaDCXCompositeBranch::ComponentPtr
@@ -412,10 +421,8 @@ VoruzaDCXCompositeMutableBranch::copyComponent(const ComponentPtr& component,
     return copyComponent(component, from, toChild, std::nullopt, withError);
 }
 
-VoruzaDCXCompositeBranch::ComponentPtr
-VoruzaDCXCompositeMutableBranch::updateComponent(const ComponentPtr& component,
-                                                 const std::shared_ptr<VoruzaDCXCompositeBranch>& from,
-                                                 ns::ErrorPtr* withError)
+VoruzaDCXCompositeBranch::ComponentPtr VoruzaDCXCompositeMutableBranch::updateComponent(
+    const ComponentPtr& component, const std::shared_ptr<VoruzaDCXCompositeBranch>& from, ns::ErrorPtr* withError)
 {
     auto source = requireSourceComposite(from);
     auto composite = requireComposite();
@@ -485,8 +492,8 @@ VoruzaDCXCompositeBranch::NodePtr VoruzaDCXCompositeMutableBranch::removeChild(c
 
 VoruzaDCXCompositeBranch::NodePtr
 VoruzaDCXCompositeMutableBranch::copyChild(const NodePtr& node, const std::shared_ptr<VoruzaDCXCompositeBranch>& from,
-                                           const NodePtr& toParent, unsigned long toIndex,
-                                           const OptString& withPath, ns::ErrorPtr* withError)
+                                           const NodePtr& toParent, unsigned long toIndex, const OptString& withPath,
+                                           ns::ErrorPtr* withError)
 {
     auto source = requireSourceComposite(from);
     auto composite = requireComposite();
@@ -502,14 +509,12 @@ VoruzaDCXCompositeMutableBranch::copyChild(const NodePtr& node, const std::share
 }
 
 VoruzaDCXCompositeBranch::NodePtr
-VoruzaDCXCompositeMutableBranch::updateChild(const NodePtr& node,
-                                             const std::shared_ptr<VoruzaDCXCompositeBranch>& from,
+VoruzaDCXCompositeMutableBranch::updateChild(const NodePtr& node, const std::shared_ptr<VoruzaDCXCompositeBranch>& from,
                                              ns::ErrorPtr* withError)
 {
     auto source = requireSourceComposite(from);
     auto composite = requireComposite();
-    return composite->addChild(node, from->manifest(), source, nullptr, 0, manifest(), true, std::nullopt,
-                               withError);
+    return composite->addChild(node, from->manifest(), source, nullptr, 0, manifest(), true, std::nullopt, withError);
 }
 
 // --- writing ---

@@ -38,8 +38,7 @@ public:
     // component is never changed. A nil child is the root.
     ComponentPtr addComponent(const OptString& name, const OptString& withId, const OptString& withType,
                               const OptString& withRelationship, const OptString& withPath, const NodePtr& toChild,
-                              const OptString& fromFile, bool copy, const OptString& fromHref,
-                              ns::ErrorPtr* withError);
+                              const OptString& fromFile, bool copy, const OptString& fromHref, ns::ErrorPtr* withError);
     ComponentPtr addComponent(const OptString& name, const OptString& withId, const OptString& withType,
                               const OptString& withRelationship, const OptString& withPath, const NodePtr& toChild,
                               const OptString& fromFile, bool copy, ns::ErrorPtr* withError);
@@ -104,5 +103,6 @@ public:
 private:
     std::shared_ptr<VoruzaDCXComposite> requireComposite() const;
     std::shared_ptr<VoruzaDCXManifest> requireManifest(const char* message) const;
-    static std::shared_ptr<VoruzaDCXComposite> requireSourceComposite(const std::shared_ptr<VoruzaDCXCompositeBranch>& from);
+    static std::shared_ptr<VoruzaDCXComposite>
+    requireSourceComposite(const std::shared_ptr<VoruzaDCXCompositeBranch>& from);
 };

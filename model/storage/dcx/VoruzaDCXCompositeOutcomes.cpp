@@ -143,11 +143,10 @@ bool VoruzaDCXComposite::mergePushedStateIntoBranch(const BranchPtr& branch, con
         return false;
     auto ownHref = href();
     if (ownHref && journal->compositeHref() != ownHref) {
-        setError(withError,
-                 VoruzaStorageErrorUtils::ErrorWithCode(
-                     kJournalHrefMismatch, VoruzaDCXErrorDomain, nullptr, *journalFile,
-                     "Composite href in journal (" + journal->compositeHref().value_or("(null)") +
-                         ") doesn't match the href from the composite (" + *ownHref + ")"));
+        setError(withError, VoruzaStorageErrorUtils::ErrorWithCode(
+                                kJournalHrefMismatch, VoruzaDCXErrorDomain, nullptr, *journalFile,
+                                "Composite href in journal (" + journal->compositeHref().value_or("(null)") +
+                                    ") doesn't match the href from the composite (" + *ownHref + ")"));
         return false;
     }
     if (!journal->isComplete()) {
@@ -156,8 +155,8 @@ bool VoruzaDCXComposite::mergePushedStateIntoBranch(const BranchPtr& branch, con
         return false;
     }
     auto pushedBaseFile = pushedManifestBasePath();
-    auto pushedBase = pushedBaseFile ? VoruzaDCXManifest::manifestWithContentsOfFile(*pushedBaseFile, withError)
-                                     : nullptr;
+    auto pushedBase =
+        pushedBaseFile ? VoruzaDCXManifest::manifestWithContentsOfFile(*pushedBaseFile, withError) : nullptr;
     if (!pushedBase)
         return false;
 
@@ -186,8 +185,8 @@ bool VoruzaDCXComposite::mergePushedStateIntoBranch(const BranchPtr& branch, con
             auto ucid = work->UCIDOfComponent(*component);
             if (uploaded) {
                 if (component->state() == std::string(VoruzaDCXAssetStateModified)) {
-                    auto baseComponent = pushedBase->allComponents().count(id) ? pushedBase->allComponents().at(id)
-                                                                               : nullptr;
+                    auto baseComponent =
+                        pushedBase->allComponents().count(id) ? pushedBase->allComponents().at(id) : nullptr;
                     bool changed = true;
                     auto localPath = copy->pathForComponent(*component, nullptr);
                     auto basePath = baseComponent && pushedBranch
@@ -196,13 +195,13 @@ bool VoruzaDCXComposite::mergePushedStateIntoBranch(const BranchPtr& branch, con
                     if (localPath && basePath)
                         changed = *localPath != *basePath;
                     auto sourceHref = work->sourceHrefOfComponent(*component);
-                    if (sourceHref && baseComponent && pushedBase->sourceHrefOfComponent(*baseComponent) == sourceHref) {
+                    if (sourceHref && baseComponent &&
+                        pushedBase->sourceHrefOfComponent(*baseComponent) == sourceHref) {
                         work->setSourceHref(std::nullopt, *uploaded);
                         changed = false;
                     }
                     if (ucid)
-                        changed = changed &&
-                                  (!baseComponent || ucid != pushedBase->UCIDOfComponent(*baseComponent));
+                        changed = changed && (!baseComponent || ucid != pushedBase->UCIDOfComponent(*baseComponent));
                     if (changed) {
                         uploaded->setState(std::string(VoruzaDCXAssetStateModified));
                         uploaded->setLength(component->length());
@@ -268,9 +267,9 @@ bool VoruzaDCXComposite::resolvePullWithBranch(const MutableBranchPtr& branch, n
     return ok;
 }
 
-bool VoruzaDCXComposite::internalResolvePulledBranch(const MutableBranchPtr& branch, ns::ErrorPtr* withError,
-                                                     bool updateInMemory,
-                                                     const std::shared_ptr<VoruzaDCXSyncGroupMonitorBase>& notifyMonitor)
+bool VoruzaDCXComposite::internalResolvePulledBranch(
+    const MutableBranchPtr& branch, ns::ErrorPtr* withError, bool updateInMemory,
+    const std::shared_ptr<VoruzaDCXSyncGroupMonitorBase>& notifyMonitor)
 {
     BranchPtr source = current();
     if (branch) {

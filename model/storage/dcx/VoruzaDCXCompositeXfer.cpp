@@ -27,8 +27,8 @@ std::recursive_mutex& VoruzaDCXCompositeXfer::accessLock()
 }
 
 std::optional<std::int64_t> VoruzaDCXCompositeXfer::getResourceContentLength(const std::optional<std::string>& path,
-                                                                            const VoruzaDCXComponent& forComponent,
-                                                                            const VoruzaDCXComposite& ofComposite)
+                                                                             const VoruzaDCXComponent& forComponent,
+                                                                             const VoruzaDCXComposite& ofComposite)
 {
     if (!path)
         return std::nullopt;
@@ -76,8 +76,8 @@ ns::ErrorPtr VoruzaDCXCompositeXfer::combinedError(const std::vector<ns::ErrorPt
         return nullptr;
     const auto& first = errors.front();
     const auto& domain = first->domain();
-    bool kitDomain = domain == VoruzaAssetErrorDomain || domain == VoruzaDCXErrorDomain ||
-                     domain == VoruzaNetworkErrorDomain;
+    bool kitDomain =
+        domain == VoruzaAssetErrorDomain || domain == VoruzaDCXErrorDomain || domain == VoruzaNetworkErrorDomain;
     constexpr long kAssetUnexpectedResponse = 2;
     auto info = first->userInfo() ? first->userInfo()->deepCopy() : ns::Dictionary::create();
     if (errors.size() > 1) {

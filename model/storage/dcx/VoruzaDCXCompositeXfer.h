@@ -166,23 +166,24 @@ public:
     static BranchPtr internalPullComposite(const CompositePtr& composite, const SessionPtr& usingSession,
                                            const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
                                            ns::ErrorPtr* error);
-    static BranchPtr internalPullMinimalComposite(const CompositePtr& composite, const SessionPtr& usingSession,
-                                                  const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
-                                                  ns::ErrorPtr* withError, const GetManifestBlock& getManifestBlock);
+    static BranchPtr
+    internalPullMinimalComposite(const CompositePtr& composite, const SessionPtr& usingSession,
+                                 const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
+                                 ns::ErrorPtr* withError, const GetManifestBlock& getManifestBlock);
     // No pulled manifest: into the current branch.
     static BranchPtr internalDownloadComponents(const std::optional<ComponentList>& components,
                                                 const CompositePtr& ofComposite, const ManifestPtr& usingPulledManifest,
                                                 const SessionPtr& usingSession,
                                                 const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
                                                 ns::ErrorPtr* error);
-    static BranchPtr finalizePullManifestOfComposite(const CompositePtr& composite,
-                                                     const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
-                                                     const ManifestPtr& withPulledManifest,
-                                                     const ManifestPtr& andPreviouslyPulledManifest, ns::ErrorPtr* error);
+    static BranchPtr finalizePullManifestOfComposite(
+        const CompositePtr& composite, const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
+        const ManifestPtr& withPulledManifest, const ManifestPtr& andPreviouslyPulledManifest, ns::ErrorPtr* error);
     static ManifestPtr getPreviouslyPulledManifestOfComposite(const CompositePtr& composite);
     static ManifestPtr getCurrentManifestOfComposite(const CompositePtr& composite, ns::ErrorPtr* error);
-    static ns::ErrorPtr adjustErrorFromPulledManifest(const ns::ErrorPtr& error,
-                                                      const std::shared_ptr<VoruzaNetworkCompositeRequest>& withRequest);
+    static ns::ErrorPtr
+    adjustErrorFromPulledManifest(const ns::ErrorPtr& error,
+                                  const std::shared_ptr<VoruzaNetworkCompositeRequest>& withRequest);
     // The normal entry points' manifest fetch through the session: code 20 without an href.
     static GetManifestBlock sessionManifestFetch(const SessionPtr& session, const CompositePtr& composite,
                                                  long priority);

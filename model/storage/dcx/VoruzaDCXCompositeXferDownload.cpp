@@ -140,7 +140,8 @@ void transfer(const ItemPtr& item)
         auto start = [&] {
             return d.session->downloadFromHref(
                 *item->sourceHref, item->component, d.composite, path, d.priority, nullptr,
-                [item, path](const VoruzaDCXTransferSessionProtocol::ComponentPtr& returned, const ns::ErrorPtr& error) {
+                [item, path](const VoruzaDCXTransferSessionProtocol::ComponentPtr& returned,
+                             const ns::ErrorPtr& error) {
                     std::lock_guard access(VoruzaDCXCompositeXfer::accessLock());
                     auto& d = *item->download;
                     ns::ErrorPtr result = downloadResultError(error);
@@ -206,8 +207,8 @@ void fetch(const ItemPtr& item)
                 ns::ErrorPtr error;
                 if (fm->fileExistsAtPath(path) && !fm->removeItemAtPath(path, &error)) {
                     // The old bytes would pass for this version: the copy has failed, so the next pull fetches.
-                    item->done(VoruzaStorageErrorUtils::ErrorWithCode(kDCXCopyFailed, VoruzaDCXErrorDomain, error,
-                                                                      path, std::nullopt));
+                    item->done(VoruzaStorageErrorUtils::ErrorWithCode(kDCXCopyFailed, VoruzaDCXErrorDomain, error, path,
+                                                                      std::nullopt));
                     return;
                 }
                 if (!fm->copyItemAtPath(*localPath, path, &error))
@@ -223,18 +224,19 @@ void fetch(const ItemPtr& item)
     auto attributes = fm->attributesOfItemAtPath(path);
     if (attributes && length.isNumber() && !length.isBool() &&
         static_cast<std::int64_t>(attributes->size) == length.integerValue()) {
-        VoruzaStorageUtils::MD5HashOfFile(path, [item](std::optional<std::string> md5, std::int64_t, ns::ErrorPtr error) {
-            std::lock_guard access(VoruzaDCXCompositeXfer::accessLock());
-            if (!md5) {
-                item->report(error);
-                return;
-            }
-            if (md5 == item->component->md5()) {
-                item->report(nullptr);
-                return;
-            }
-            transfer(item);
-        });
+        VoruzaStorageUtils::MD5HashOfFile(path,
+                                          [item](std::optional<std::string> md5, std::int64_t, ns::ErrorPtr error) {
+                                              std::lock_guard access(VoruzaDCXCompositeXfer::accessLock());
+                                              if (!md5) {
+                                                  item->report(error);
+                                                  return;
+                                              }
+                                              if (md5 == item->component->md5()) {
+                                                  item->report(nullptr);
+                                                  return;
+                                              }
+                                              transfer(item);
+                                          });
         return;
     }
     transfer(item);
@@ -248,8 +250,8 @@ void downloadComponent(const ItemPtr& item, const OptString& managerPath)
     bool immutable = d.composite->localComponentAssetsAreImmutable();
     if (item->ucid) {
         if (!d.wrapper) {
-            item->done(VoruzaStorageErrorUtils::ErrorWithCode(kDCXNoComponentManager, VoruzaDCXErrorDomain,
-                                                              std::nullopt));
+            item->done(
+                VoruzaStorageErrorUtils::ErrorWithCode(kDCXNoComponentManager, VoruzaDCXErrorDomain, std::nullopt));
             return;
         }
         item->path = managerPath;
@@ -337,8 +339,8 @@ void askManager(const ItemPtr& item)
             auto storage = d.composite->localStorage();
             ns::ErrorPtr storageError;
             auto editable = item->component->mutableCopy();
-            if (storage && !storage->updateComponent(*editable, *d.destination, *d.composite, std::nullopt,
-                                                     &storageError)) {
+            if (storage &&
+                !storage->updateComponent(*editable, *d.destination, *d.composite, std::nullopt, &storageError)) {
                 item->done(storageError);
                 return;
             }
@@ -349,18 +351,17 @@ void askManager(const ItemPtr& item)
             downloadComponent(item, path);
         },
         [item] {
-            item->done(VoruzaStorageErrorUtils::ErrorWithCode(kNetworkCancelled, VoruzaNetworkErrorDomain,
-                                                              std::nullopt));
+            item->done(
+                VoruzaStorageErrorUtils::ErrorWithCode(kNetworkCancelled, VoruzaNetworkErrorDomain, std::nullopt));
         });
 }
 
 } // namespace
 
-VoruzaDCXCompositeXfer::BranchPtr
-VoruzaDCXCompositeXfer::internalDownloadComponents(const std::optional<ComponentList>& components,
-                                                   const CompositePtr& ofComposite, const ManifestPtr& usingPulledManifest,
-                                                   const SessionPtr& usingSession, const RequestPtr& compositeRequest,
-                                                   ns::ErrorPtr* error)
+VoruzaDCXCompositeXfer::BranchPtr VoruzaDCXCompositeXfer::internalDownloadComponents(
+    const std::optional<ComponentList>& components, const CompositePtr& ofComposite,
+    const ManifestPtr& usingPulledManifest, const SessionPtr& usingSession, const RequestPtr& compositeRequest,
+    ns::ErrorPtr* error)
 {
     auto d = std::make_shared<Download>();
     d->composite = ofComposite;

@@ -79,8 +79,8 @@ RequestPtr runOnQueue(const CompositePtr& composite, const QueuePtr& onQueue, lo
     auto controller = composite->controller();
     Xfer::BranchCompletion completion = std::move(completionHandler);
     if (controller) {
-        completion = [caller = std::move(completion), finished = reports.reportFinished](
-                         const Xfer::BranchPtr& branch, const ns::ErrorPtr& error) {
+        completion = [caller = std::move(completion), finished = reports.reportFinished](const Xfer::BranchPtr& branch,
+                                                                                         const ns::ErrorPtr& error) {
             if (caller)
                 caller(branch, error);
             finished(error);
@@ -188,7 +188,7 @@ ManifestPtr VoruzaDCXCompositeXfer::getPreviouslyPulledManifestOfComposite(const
 }
 
 ns::ErrorPtr VoruzaDCXCompositeXfer::adjustErrorFromPulledManifest(const ns::ErrorPtr& error,
-                                                                  const RequestPtr& withRequest)
+                                                                   const RequestPtr& withRequest)
 {
     if (withRequest && withRequest->isCancelled())
         return VoruzaStorageErrorUtils::ErrorWithCode(kNetworkCancelled, VoruzaNetworkErrorDomain, std::nullopt);
@@ -200,11 +200,9 @@ ns::ErrorPtr VoruzaDCXCompositeXfer::adjustErrorFromPulledManifest(const ns::Err
     return error;
 }
 
-VoruzaDCXCompositeXfer::BranchPtr
-VoruzaDCXCompositeXfer::finalizePullManifestOfComposite(const CompositePtr& composite, const RequestPtr& compositeRequest,
-                                                        const ManifestPtr& withPulledManifest,
-                                                        const ManifestPtr& andPreviouslyPulledManifest,
-                                                        ns::ErrorPtr* error)
+VoruzaDCXCompositeXfer::BranchPtr VoruzaDCXCompositeXfer::finalizePullManifestOfComposite(
+    const CompositePtr& composite, const RequestPtr& compositeRequest, const ManifestPtr& withPulledManifest,
+    const ManifestPtr& andPreviouslyPulledManifest, ns::ErrorPtr* error)
 {
     auto current = composite->manifest();
     const auto& fetched = withPulledManifest;
@@ -288,8 +286,8 @@ VoruzaDCXCompositeXfer::internalPullMinimalComposite(const CompositePtr& composi
             usingSession->leaveSharedComposite(composite, priority, nullptr);
         else
             usingSession->deleteComposite(composite, priority, nullptr);
-        setError(withError, VoruzaStorageErrorUtils::ErrorWithCode(kDCXDeletedOnServer, VoruzaDCXErrorDomain,
-                                                                   std::nullopt));
+        setError(withError,
+                 VoruzaStorageErrorUtils::ErrorWithCode(kDCXDeletedOnServer, VoruzaDCXErrorDomain, std::nullopt));
         return nullptr;
     }
     auto branch = finalizePullManifestOfComposite(composite, compositeRequest, fetched, previous, &error);
@@ -304,12 +302,12 @@ VoruzaDCXCompositeXfer::internalPullMinimalComposite(const CompositePtr& composi
 }
 
 VoruzaDCXCompositeXfer::BranchPtr VoruzaDCXCompositeXfer::internalPullComposite(const CompositePtr& composite,
-                                                                              const SessionPtr& usingSession,
-                                                                              const RequestPtr& compositeRequest,
-                                                                              ns::ErrorPtr* error)
+                                                                                const SessionPtr& usingSession,
+                                                                                const RequestPtr& compositeRequest,
+                                                                                ns::ErrorPtr* error)
 {
-    auto fetch = composite ? sessionManifestFetch(usingSession, composite, compositeRequest->priority())
-                           : GetManifestBlock();
+    auto fetch =
+        composite ? sessionManifestFetch(usingSession, composite, compositeRequest->priority()) : GetManifestBlock();
     auto branch = internalPullMinimalComposite(composite, usingSession, compositeRequest, error, fetch);
     if (!branch)
         return nullptr;
@@ -363,8 +361,8 @@ RequestPtr VoruzaDCXCompositeXfer::_pullComposite(const CompositePtr& composite,
 }
 
 VoruzaDCXCompositeXfer::BranchPtr VoruzaDCXCompositeXfer::pullComposite(const CompositePtr& composite,
-                                                                      const SessionPtr& usingSession,
-                                                                      long requestPriority, ns::ErrorPtr* error)
+                                                                        const SessionPtr& usingSession,
+                                                                        long requestPriority, ns::ErrorPtr* error)
 {
     refuseController(composite, "pullComposite");
     auto request = VoruzaNetworkCompositeRequest::create(requestPriority);
@@ -406,8 +404,9 @@ RequestPtr VoruzaDCXCompositeXfer::_pullMinimalComposite(const CompositePtr& com
 }
 
 VoruzaDCXCompositeXfer::BranchPtr VoruzaDCXCompositeXfer::pullMinimalComposite(const CompositePtr& composite,
-                                                                             const SessionPtr& usingSession,
-                                                                             long requestPriority, ns::ErrorPtr* error)
+                                                                               const SessionPtr& usingSession,
+                                                                               long requestPriority,
+                                                                               ns::ErrorPtr* error)
 {
     refuseController(composite, "pullMinimalComposite");
     auto request = VoruzaNetworkCompositeRequest::create(requestPriority);
@@ -417,18 +416,19 @@ VoruzaDCXCompositeXfer::BranchPtr VoruzaDCXCompositeXfer::pullMinimalComposite(c
 }
 
 RequestPtr VoruzaDCXCompositeXfer::downloadComponents(const std::optional<ComponentList>& components,
-                                                      const BranchPtr& ofCompositeBranch, const SessionPtr& usingSession,
-                                                      long requestPriority, const QueuePtr& handlerQueue,
-                                                      BranchCompletion completionHandler)
+                                                      const BranchPtr& ofCompositeBranch,
+                                                      const SessionPtr& usingSession, long requestPriority,
+                                                      const QueuePtr& handlerQueue, BranchCompletion completionHandler)
 {
     return _downloadComponents(components, ofCompositeBranch, usingSession, transferQueue(), requestPriority,
                                handlerQueue, std::move(completionHandler));
 }
 
 RequestPtr VoruzaDCXCompositeXfer::downloadComponents(const std::optional<ComponentList>& components,
-                                                      const BranchPtr& ofCompositeBranch, const SessionPtr& usingSession,
-                                                      const QueuePtr& onQueue, long requestPriority,
-                                                      const QueuePtr& handlerQueue, BranchCompletion completionHandler)
+                                                      const BranchPtr& ofCompositeBranch,
+                                                      const SessionPtr& usingSession, const QueuePtr& onQueue,
+                                                      long requestPriority, const QueuePtr& handlerQueue,
+                                                      BranchCompletion completionHandler)
 {
     return _downloadComponents(components, ofCompositeBranch, usingSession, onQueue, requestPriority, handlerQueue,
                                std::move(completionHandler));
@@ -444,19 +444,18 @@ RequestPtr VoruzaDCXCompositeXfer::_downloadComponents(const std::optional<Compo
         ns::raise(ns::kInvalidArgumentException, "Argument '%@' must not be nil.", {"onQueue"});
     ManifestPtr pulledManifest;
     auto composite = compositeOfBranch(ofCompositeBranch, &pulledManifest);
-    return runOnQueue(composite, onQueue, requestPriority, handlerQueue, std::move(completionHandler),
-                      composite->controller() ? downloadReports(composite) : BranchTransfer{},
-                      [components, composite, pulledManifest, usingSession](const RequestPtr& request,
-                                                                            ns::ErrorPtr* error) {
-                          return internalDownloadComponents(components, composite, pulledManifest, usingSession,
-                                                            request, error);
-                      });
+    return runOnQueue(
+        composite, onQueue, requestPriority, handlerQueue, std::move(completionHandler),
+        composite->controller() ? downloadReports(composite) : BranchTransfer{},
+        [components, composite, pulledManifest, usingSession](const RequestPtr& request, ns::ErrorPtr* error) {
+            return internalDownloadComponents(components, composite, pulledManifest, usingSession, request, error);
+        });
 }
 
-VoruzaDCXCompositeXfer::BranchPtr VoruzaDCXCompositeXfer::downloadComponents(const std::optional<ComponentList>& components,
-                                                                           const BranchPtr& ofCompositeBranch,
-                                                                           const SessionPtr& usingSession,
-                                                                           long requestPriority, ns::ErrorPtr* error)
+VoruzaDCXCompositeXfer::BranchPtr
+VoruzaDCXCompositeXfer::downloadComponents(const std::optional<ComponentList>& components,
+                                           const BranchPtr& ofCompositeBranch, const SessionPtr& usingSession,
+                                           long requestPriority, ns::ErrorPtr* error)
 {
     ManifestPtr pulledManifest;
     auto composite = compositeOfBranch(ofCompositeBranch, &pulledManifest);

@@ -90,13 +90,11 @@ std::int64_t remoteLength(const VoruzaDCXManifest& manifest)
 
 } // namespace
 
-bool VoruzaDCXCompositeXfer::internalPushComposite(const std::shared_ptr<VoruzaDCXComposite>& composite,
-                                                   const ManifestPtr& pushManifest,
-                                                   const ns::ErrorPtr& pushManifestReadError, bool overwriteExisting,
-                                                   const SessionPtr& usingSession,
-                                                   const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
-                                                   ns::ErrorPtr* withError,
-                                                   const UpdateManifestBlock& updateManifestBlock)
+bool VoruzaDCXCompositeXfer::internalPushComposite(
+    const std::shared_ptr<VoruzaDCXComposite>& composite, const ManifestPtr& pushManifest,
+    const ns::ErrorPtr& pushManifestReadError, bool overwriteExisting, const SessionPtr& usingSession,
+    const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest, ns::ErrorPtr* withError,
+    const UpdateManifestBlock& updateManifestBlock)
 {
     if (!composite)
         ns::raise(ns::kInvalidArgumentException, "Argument '%@' must not be nil.", {"composite"});
@@ -200,14 +198,14 @@ bool VoruzaDCXCompositeXfer::internalPushComposite(const std::shared_ptr<VoruzaD
         ManifestPtr returned;
         ns::ErrorPtr uploadError;
         progress->becomeCurrentWithPendingUnitCount(newLength + kProgressCompletionFudge);
-        auto request = updateManifestBlock(manifest, overwriteExisting,
-                                           [&](const ManifestPtr& result, const ns::ErrorPtr& error) {
-                                               std::lock_guard lock(m);
-                                               returned = result;
-                                               uploadError = error;
-                                               done = true;
-                                               cv.notify_all();
-                                           });
+        auto request =
+            updateManifestBlock(manifest, overwriteExisting, [&](const ManifestPtr& result, const ns::ErrorPtr& error) {
+                std::lock_guard lock(m);
+                returned = result;
+                uploadError = error;
+                done = true;
+                cv.notify_all();
+            });
         progress->resignCurrent();
         if (request) {
             std::lock_guard lock(accessLock());
@@ -245,34 +243,31 @@ bool VoruzaDCXCompositeXfer::internalPushComposite(const std::shared_ptr<VoruzaD
 }
 
 VoruzaDCXCompositeXfer::UpdateManifestBlock
-VoruzaDCXCompositeXfer::sessionManifestUpload(const SessionPtr& session, const std::shared_ptr<VoruzaDCXComposite>& composite,
-                                              long priority)
+VoruzaDCXCompositeXfer::sessionManifestUpload(const SessionPtr& session,
+                                              const std::shared_ptr<VoruzaDCXComposite>& composite, long priority)
 {
     return [session, composite, priority](const ManifestPtr& manifest, bool overwrite,
                                           std::function<void(const ManifestPtr&, const ns::ErrorPtr&)> completion) {
-        return session->updateManifest(manifest, composite, overwrite, priority, nullptr,
-                                       [completion](const VoruzaDCXTransferSessionProtocol::ManifestPtr& result,
-                                                    const ns::ErrorPtr& error) {
-                                           completion(std::dynamic_pointer_cast<VoruzaDCXManifest>(result), error);
-                                       });
+        return session->updateManifest(
+            manifest, composite, overwrite, priority, nullptr,
+            [completion](const VoruzaDCXTransferSessionProtocol::ManifestPtr& result, const ns::ErrorPtr& error) {
+                completion(std::dynamic_pointer_cast<VoruzaDCXManifest>(result), error);
+            });
     };
 }
 
-std::shared_ptr<VoruzaNetworkCompositeRequest>
-VoruzaDCXCompositeXfer::pushComposite(const std::shared_ptr<VoruzaDCXComposite>& composite, bool overwriteExisting,
-                                      const SessionPtr& usingSession, long requestPriority,
-                                      const std::shared_ptr<ns::OperationQueue>& handlerQueue,
-                                      PushCompletion completionHandler)
+std::shared_ptr<VoruzaNetworkCompositeRequest> VoruzaDCXCompositeXfer::pushComposite(
+    const std::shared_ptr<VoruzaDCXComposite>& composite, bool overwriteExisting, const SessionPtr& usingSession,
+    long requestPriority, const std::shared_ptr<ns::OperationQueue>& handlerQueue, PushCompletion completionHandler)
 {
     return _pushComposite(composite, overwriteExisting, usingSession, transferQueue(), requestPriority, handlerQueue,
                           std::move(completionHandler));
 }
 
-std::shared_ptr<VoruzaNetworkCompositeRequest>
-VoruzaDCXCompositeXfer::pushComposite(const std::shared_ptr<VoruzaDCXComposite>& composite, bool overwriteExisting,
-                                      const SessionPtr& usingSession, const std::shared_ptr<ns::OperationQueue>& onQueue,
-                                      long requestPriority, const std::shared_ptr<ns::OperationQueue>& handlerQueue,
-                                      PushCompletion completionHandler)
+std::shared_ptr<VoruzaNetworkCompositeRequest> VoruzaDCXCompositeXfer::pushComposite(
+    const std::shared_ptr<VoruzaDCXComposite>& composite, bool overwriteExisting, const SessionPtr& usingSession,
+    const std::shared_ptr<ns::OperationQueue>& onQueue, long requestPriority,
+    const std::shared_ptr<ns::OperationQueue>& handlerQueue, PushCompletion completionHandler)
 {
     if (!onQueue)
         ns::raise(ns::kInvalidArgumentException, "Argument '%@' must not be nil.", {"onQueue"});
@@ -280,11 +275,10 @@ VoruzaDCXCompositeXfer::pushComposite(const std::shared_ptr<VoruzaDCXComposite>&
                           std::move(completionHandler));
 }
 
-std::shared_ptr<VoruzaNetworkCompositeRequest>
-VoruzaDCXCompositeXfer::_pushComposite(const std::shared_ptr<VoruzaDCXComposite>& composite, bool overwriteExisting,
-                                       const SessionPtr& usingSession, const std::shared_ptr<ns::OperationQueue>& onQueue,
-                                       long requestPriority, const std::shared_ptr<ns::OperationQueue>& handlerQueue,
-                                       PushCompletion completionHandler)
+std::shared_ptr<VoruzaNetworkCompositeRequest> VoruzaDCXCompositeXfer::_pushComposite(
+    const std::shared_ptr<VoruzaDCXComposite>& composite, bool overwriteExisting, const SessionPtr& usingSession,
+    const std::shared_ptr<ns::OperationQueue>& onQueue, long requestPriority,
+    const std::shared_ptr<ns::OperationQueue>& handlerQueue, PushCompletion completionHandler)
 {
     if (!onQueue)
         ns::raise(ns::kInvalidArgumentException, "Argument '%@' must not be nil.", {"onQueue"});
@@ -298,8 +292,8 @@ VoruzaDCXCompositeXfer::_pushComposite(const std::shared_ptr<VoruzaDCXComposite>
     auto controller = composite->controller();
     PushCompletion completion = std::move(completionHandler);
     if (controller) {
-        completion = [caller = std::move(completion), controller, weak = std::weak_ptr(composite)](
-                         bool success, const ns::ErrorPtr& error) {
+        completion = [caller = std::move(completion), controller,
+                      weak = std::weak_ptr(composite)](bool success, const ns::ErrorPtr& error) {
             if (caller)
                 caller(success, error);
             controller->reportPushFinishedForComposite(weak.lock(), error);
@@ -327,7 +321,8 @@ VoruzaDCXCompositeXfer::_pushComposite(const std::shared_ptr<VoruzaDCXComposite>
 }
 
 bool VoruzaDCXCompositeXfer::pushComposite(const std::shared_ptr<VoruzaDCXComposite>& composite, bool overwriteExisting,
-                                           const SessionPtr& usingSession, long requestPriority, ns::ErrorPtr* withError)
+                                           const SessionPtr& usingSession, long requestPriority,
+                                           ns::ErrorPtr* withError)
 {
     if (!composite)
         ns::raise(ns::kInvalidArgumentException, "Argument '%@' must not be nil.", {"composite"});

@@ -91,7 +91,10 @@ struct Upload {
     {
         tracker->componentWasAdded(result ? result : component, fromPath, composite, error);
     }
-    void reportFailed(const ns::ErrorPtr& error) const { tracker->componentWasAdded(component, path, composite, error); }
+    void reportFailed(const ns::ErrorPtr& error) const
+    {
+        tracker->componentWasAdded(component, path, composite, error);
+    }
 };
 using UploadPtr = std::shared_ptr<Upload>;
 
@@ -109,8 +112,8 @@ void uploadThroughManager(const UploadPtr& up)
             }
             if (!fileExists(path)) {
                 auto invalid = dcxError(kDCXComponentUnavailable, "Invalid file path returned for delegate for UCID:" +
-                                                                      up->ucid.value_or("(null)") + ", path:" +
-                                                                      knownPath.value_or("(null)"));
+                                                                      up->ucid.value_or("(null)") +
+                                                                      ", path:" + knownPath.value_or("(null)"));
                 up->wrapper->didUploadComponent(up->component, up->composite, up->ucid, path, invalid);
                 up->reportFailed(invalid);
                 return;
@@ -187,21 +190,22 @@ void transfer(const UploadPtr& up)
     });
 }
 
-void uploadComponent(const UploadPtr& up, VoruzaDCXManifest& manifest, const std::shared_ptr<VoruzaDCXPushJournal>& journal,
-                     std::vector<ns::ErrorPtr>& localErrors)
+void uploadComponent(const UploadPtr& up, VoruzaDCXManifest& manifest,
+                     const std::shared_ptr<VoruzaDCXPushJournal>& journal, std::vector<ns::ErrorPtr>& localErrors)
 {
     const auto& component = *up->component;
     auto storage = up->composite->localStorage();
     ns::ErrorPtr pathError;
-    auto path = storage ? storage->pathOfComponent(component, manifest, *up->composite, false, &pathError) : std::nullopt;
+    auto path =
+        storage ? storage->pathOfComponent(component, manifest, *up->composite, false, &pathError) : std::nullopt;
     up->path = fileExists(path) ? path : std::nullopt;
     up->sourceHref = manifest.sourceHrefOfComponent(component);
     auto id = component.componentId().value_or("(null)");
     if (!up->path && !up->sourceHref && !up->ucid) {
-        localErrors.push_back(dcxError(kDCXComponentUnavailable,
-                                       "Component " + id + "," + component.name().value_or("(null)") +
-                                           " of composite " + up->composite->compositeId().value_or("(null)") +
-                                           " has neither a local storage file nor a source href."));
+        localErrors.push_back(
+            dcxError(kDCXComponentUnavailable, "Component " + id + "," + component.name().value_or("(null)") +
+                                                   " of composite " + up->composite->compositeId().value_or("(null)") +
+                                                   " has neither a local storage file nor a source href."));
         return;
     }
     // A file already uploaded for another component is copied on the service instead.
@@ -236,21 +240,21 @@ void uploadComponent(const UploadPtr& up, VoruzaDCXManifest& manifest, const std
     if (up->ucid || sameLength) {
         up->tracker->addPendingComponent();
         auto compare = [up, recorded](const OptString& path) {
-            VoruzaStorageUtils::MD5HashOfFile(*path, [up, recorded, path](std::optional<std::string> md5,
-                                                                         std::int64_t, ns::ErrorPtr) {
-                if (md5 && md5 == recorded->md5()) {
-                    if (up->ucid && up->wrapper)
-                        up->wrapper->didUploadComponent(up->component, up->composite, up->ucid, path, nullptr);
-                    // Already on the service: record it again and let it into the manifest.
-                    if (up->isNew)
-                        up->tracker->componentWasAdded(recorded, path, up->composite, nullptr);
-                    else
-                        up->tracker->componentWasUpdated(recorded, path, up->composite, nullptr);
-                    return;
-                }
-                up->path = path;
-                uploadFile(up);
-            });
+            VoruzaStorageUtils::MD5HashOfFile(
+                *path, [up, recorded, path](std::optional<std::string> md5, std::int64_t, ns::ErrorPtr) {
+                    if (md5 && md5 == recorded->md5()) {
+                        if (up->ucid && up->wrapper)
+                            up->wrapper->didUploadComponent(up->component, up->composite, up->ucid, path, nullptr);
+                        // Already on the service: record it again and let it into the manifest.
+                        if (up->isNew)
+                            up->tracker->componentWasAdded(recorded, path, up->composite, nullptr);
+                        else
+                            up->tracker->componentWasUpdated(recorded, path, up->composite, nullptr);
+                        return;
+                    }
+                    up->path = path;
+                    uploadFile(up);
+                });
         };
         if (!up->ucid) {
             compare(up->path);
@@ -258,7 +262,8 @@ void uploadComponent(const UploadPtr& up, VoruzaDCXManifest& manifest, const std
         }
         if (!up->wrapper) {
             up->reportFailed(dcxError(kDCXNoComponentManager, "no component manager that is able to handle the "
-                                                              "unmanaged component " + id));
+                                                              "unmanaged component " +
+                                                                  id));
             return;
         }
         auto knownPath = up->path;
@@ -270,9 +275,10 @@ void uploadComponent(const UploadPtr& up, VoruzaDCXManifest& manifest, const std
                     return;
                 }
                 if (!fileExists(path)) {
-                    auto invalid = dcxError(kDCXComponentUnavailable,
-                                            "Invalid file path returned for delegate for UCID:" +
-                                                up->ucid.value_or("(null)") + ", path:" + knownPath.value_or("(null)"));
+                    auto invalid =
+                        dcxError(kDCXComponentUnavailable,
+                                 "Invalid file path returned for delegate for UCID:" + up->ucid.value_or("(null)") +
+                                     ", path:" + knownPath.value_or("(null)"));
                     up->wrapper->didUploadComponent(up->component, up->composite, up->ucid, path, invalid);
                     up->reportFailed(invalid);
                     return;
@@ -331,10 +337,11 @@ bool VoruzaDCXCompositeXfer::pushComponentsInManifest(const std::shared_ptr<Voru
         bool bound = manifestBound && component->etag().has_value();
         if (ucid && !wrapper) {
             tracker->addPendingComponent();
-            tracker->componentWasAdded(component, std::nullopt, ofComposite,
-                                       dcxError(kDCXNoComponentManager,
-                                                "no component manager that is able to handle the unmanaged "
-                                                "component " + component->componentId().value_or("(null)")));
+            tracker->componentWasAdded(
+                component, std::nullopt, ofComposite,
+                dcxError(kDCXNoComponentManager, "no component manager that is able to handle the unmanaged "
+                                                 "component " +
+                                                     component->componentId().value_or("(null)")));
             continue;
         }
         if (!bound || state == VoruzaDCXAssetStateModified) {

@@ -27,18 +27,19 @@ public:
     virtual void reportDiscardedPushedBranchForCompositeWithID(const std::string& compositeId) = 0;
     // A push started with the request: the controller keeps it as the composite's active request, or
     // cancels its progress at once when it does not allow the push now.
-    virtual void reportPushStartedForCompositeWithID(const std::string& compositeId,
-                                                     const std::shared_ptr<VoruzaNetworkCompositeRequest>& withRequest) = 0;
+    virtual void
+    reportPushStartedForCompositeWithID(const std::string& compositeId,
+                                        const std::shared_ptr<VoruzaNetworkCompositeRequest>& withRequest) = 0;
     virtual void reportPushFinishedForComposite(const std::shared_ptr<VoruzaDCXComposite>& composite,
                                                 const ns::ErrorPtr& withError) = 0;
     // The same for pulls (full and minimal) and component downloads.
-    virtual void reportPullStartedForCompositeWithID(const std::string& compositeId,
-                                                     const std::shared_ptr<VoruzaNetworkCompositeRequest>& withRequest) = 0;
+    virtual void
+    reportPullStartedForCompositeWithID(const std::string& compositeId,
+                                        const std::shared_ptr<VoruzaNetworkCompositeRequest>& withRequest) = 0;
     virtual void reportPullFinishedForComposite(const std::shared_ptr<VoruzaDCXComposite>& composite,
                                                 const ns::ErrorPtr& withError) = 0;
-    virtual void
-    reportDownloadComponentsStartedForCompositeWithID(const std::string& compositeId,
-                                                      const std::shared_ptr<VoruzaNetworkCompositeRequest>& withRequest) = 0;
+    virtual void reportDownloadComponentsStartedForCompositeWithID(
+        const std::string& compositeId, const std::shared_ptr<VoruzaNetworkCompositeRequest>& withRequest) = 0;
     virtual void reportDownloadComponentsFinishedForCompositeWithID(const std::string& compositeId,
                                                                     const ns::ErrorPtr& withError) = 0;
 };

@@ -45,7 +45,8 @@ const VoruzaDCXLocalStorageCopyOnWrite* VoruzaDCXLocalStorageCopyOnWrite::instan
     return &scheme;
 }
 
-std::optional<std::string> VoruzaDCXLocalStorageCopyOnWrite::clientDataPathForComposite(const VoruzaDCXComposite& c) const
+std::optional<std::string>
+VoruzaDCXLocalStorageCopyOnWrite::clientDataPathForComposite(const VoruzaDCXComposite& c) const
 {
     return inComposite(c, "clientdata");
 }
@@ -62,7 +63,8 @@ VoruzaDCXLocalStorageCopyOnWrite::currentBaseManifestPathForComposite(const Voru
     return inComposite(c, "manifest.base");
 }
 
-std::optional<std::string> VoruzaDCXLocalStorageCopyOnWrite::pullManifestPathForComposite(const VoruzaDCXComposite& c) const
+std::optional<std::string>
+VoruzaDCXLocalStorageCopyOnWrite::pullManifestPathForComposite(const VoruzaDCXComposite& c) const
 {
     return inComposite(c, "pull.manifest");
 }
@@ -73,7 +75,8 @@ VoruzaDCXLocalStorageCopyOnWrite::pullBaseManifestPathForComposite(const VoruzaD
     return inComposite(c, "pull.manifest.base");
 }
 
-std::optional<std::string> VoruzaDCXLocalStorageCopyOnWrite::pushManifestPathForComposite(const VoruzaDCXComposite& c) const
+std::optional<std::string>
+VoruzaDCXLocalStorageCopyOnWrite::pushManifestPathForComposite(const VoruzaDCXComposite& c) const
 {
     return inComposite(c, "push.manifest");
 }
@@ -84,7 +87,8 @@ VoruzaDCXLocalStorageCopyOnWrite::pushBaseManifestPathForComposite(const VoruzaD
     return inComposite(c, "push.manifest.base");
 }
 
-std::optional<std::string> VoruzaDCXLocalStorageCopyOnWrite::pushJournalPathForComposite(const VoruzaDCXComposite& c) const
+std::optional<std::string>
+VoruzaDCXLocalStorageCopyOnWrite::pushJournalPathForComposite(const VoruzaDCXComposite& c) const
 {
     return inComposite(c, "push.journal");
 }
@@ -92,7 +96,7 @@ std::optional<std::string> VoruzaDCXLocalStorageCopyOnWrite::pushJournalPathForC
 // The storage-id map.
 
 ns::DictionaryPtr VoruzaDCXLocalStorageCopyOnWrite::getStorageIdLookupOfManifest(const VoruzaDCXManifest& manifest,
-                                                                                bool createIfNecessary)
+                                                                                 bool createIfNecessary)
 {
     const auto& entries = manifest.dictionary();
     auto local = entries->objectForKey(VoruzaDCXLocalDataManifestKey).dictionary();
@@ -123,7 +127,7 @@ std::string VoruzaDCXLocalStorageCopyOnWrite::storageIdWithPathExtension(const V
 }
 
 std::optional<std::string> VoruzaDCXLocalStorageCopyOnWrite::storageIdForComponent(const VoruzaDCXComponent& component,
-                                                                                  VoruzaDCXManifest& ofManifest)
+                                                                                   VoruzaDCXManifest& ofManifest)
 {
     auto componentId = component.componentId();
     if (!componentId)
@@ -154,9 +158,9 @@ void VoruzaDCXLocalStorageCopyOnWrite::setStorageId(const std::optional<std::str
 // Component files.
 
 std::optional<std::string> VoruzaDCXLocalStorageCopyOnWrite::newPathOfComponent(const VoruzaDCXComponent& component,
-                                                                               VoruzaDCXManifest&,
-                                                                               const VoruzaDCXComposite& ofComposite,
-                                                                               ns::ErrorPtr* withError) const
+                                                                                VoruzaDCXManifest&,
+                                                                                const VoruzaDCXComposite& ofComposite,
+                                                                                ns::ErrorPtr* withError) const
 {
     auto folder = componentsFolder(ofComposite);
     if (!folder)
@@ -171,9 +175,9 @@ std::optional<std::string> VoruzaDCXLocalStorageCopyOnWrite::newPathOfComponent(
     }
     if (existsAt(file)) {
         if (withError)
-            *withError = VoruzaStorageErrorUtils::ErrorWithCode(
-                VoruzaDCXErrorComponentFileExists, VoruzaDCXErrorDomain,
-                ns::format("Component file already exists at %@.", {file}));
+            *withError =
+                VoruzaStorageErrorUtils::ErrorWithCode(VoruzaDCXErrorComponentFileExists, VoruzaDCXErrorDomain,
+                                                       ns::format("Component file already exists at %@.", {file}));
         return std::nullopt;
     }
     return file;
@@ -209,9 +213,9 @@ bool VoruzaDCXLocalStorageCopyOnWrite::updateComponent(VoruzaDCXMutableComponent
 }
 
 std::optional<std::string> VoruzaDCXLocalStorageCopyOnWrite::pathOfComponent(const VoruzaDCXComponent& component,
-                                                                            VoruzaDCXManifest& inManifest,
-                                                                            const VoruzaDCXComposite& ofComposite,
-                                                                            bool, ns::ErrorPtr* withError) const
+                                                                             VoruzaDCXManifest& inManifest,
+                                                                             const VoruzaDCXComposite& ofComposite,
+                                                                             bool, ns::ErrorPtr* withError) const
 {
     if (inManifest.UCIDOfComponent(component))
         return std::nullopt;
@@ -260,8 +264,8 @@ void VoruzaDCXLocalStorageCopyOnWrite::updateLocalStorageDataInManifest(VoruzaDC
     }
 }
 
-std::map<std::string, std::string>
-VoruzaDCXLocalStorageCopyOnWrite::existingLocalStoragePathsForComponentsInBranch(const VoruzaDCXCompositeBranch& branch) const
+std::map<std::string, std::string> VoruzaDCXLocalStorageCopyOnWrite::existingLocalStoragePathsForComponentsInBranch(
+    const VoruzaDCXCompositeBranch& branch) const
 {
     std::map<std::string, std::string> paths;
     auto composite = branch.weakComposite();
@@ -305,9 +309,8 @@ bool VoruzaDCXLocalStorageCopyOnWrite::acceptPulledManifest(const std::shared_pt
         if (!VoruzaStorageFileUtils::moveFileAtomicallyFrom(*pull, *current, withError))
             return false;
     }
-    bool moved = VoruzaStorageFileUtils::moveFileAtomicallyFrom(*pullBaseManifestPathForComposite(forComposite),
-                                                                *currentBaseManifestPathForComposite(forComposite),
-                                                                withError);
+    bool moved = VoruzaStorageFileUtils::moveFileAtomicallyFrom(
+        *pullBaseManifestPathForComposite(forComposite), *currentBaseManifestPathForComposite(forComposite), withError);
     forComposite.updateBaseBranch();
     return moved;
 }

@@ -40,7 +40,8 @@ const VoruzaDCXLocalStorageDirectories* VoruzaDCXLocalStorageDirectories::instan
     return &scheme;
 }
 
-std::optional<std::string> VoruzaDCXLocalStorageDirectories::clientDataPathForComposite(const VoruzaDCXComposite& c) const
+std::optional<std::string>
+VoruzaDCXLocalStorageDirectories::clientDataPathForComposite(const VoruzaDCXComposite& c) const
 {
     return inComposite(c, "clientdata");
 }
@@ -57,7 +58,8 @@ VoruzaDCXLocalStorageDirectories::currentBaseManifestPathForComposite(const Voru
     return inComposite(c, "base/manifest");
 }
 
-std::optional<std::string> VoruzaDCXLocalStorageDirectories::pullManifestPathForComposite(const VoruzaDCXComposite& c) const
+std::optional<std::string>
+VoruzaDCXLocalStorageDirectories::pullManifestPathForComposite(const VoruzaDCXComposite& c) const
 {
     return inComposite(c, "pull/manifest");
 }
@@ -68,7 +70,8 @@ VoruzaDCXLocalStorageDirectories::pullBaseManifestPathForComposite(const VoruzaD
     return inComposite(c, "pull/manifest.base");
 }
 
-std::optional<std::string> VoruzaDCXLocalStorageDirectories::pushManifestPathForComposite(const VoruzaDCXComposite& c) const
+std::optional<std::string>
+VoruzaDCXLocalStorageDirectories::pushManifestPathForComposite(const VoruzaDCXComposite& c) const
 {
     return inComposite(c, "push/manifest");
 }
@@ -79,15 +82,16 @@ VoruzaDCXLocalStorageDirectories::pushBaseManifestPathForComposite(const VoruzaD
     return inComposite(c, "push/manifest.base");
 }
 
-std::optional<std::string> VoruzaDCXLocalStorageDirectories::pushJournalPathForComposite(const VoruzaDCXComposite& c) const
+std::optional<std::string>
+VoruzaDCXLocalStorageDirectories::pushJournalPathForComposite(const VoruzaDCXComposite& c) const
 {
     return inComposite(c, "push/journal");
 }
 
 std::optional<std::string> VoruzaDCXLocalStorageDirectories::newPathOfComponent(const VoruzaDCXComponent& component,
-                                                                               VoruzaDCXManifest& inManifest,
-                                                                               const VoruzaDCXComposite& ofComposite,
-                                                                               ns::ErrorPtr* withError) const
+                                                                                VoruzaDCXManifest& inManifest,
+                                                                                const VoruzaDCXComposite& ofComposite,
+                                                                                ns::ErrorPtr* withError) const
 {
     return pathOfComponent(component, inManifest, ofComposite, false, withError);
 }
@@ -115,10 +119,10 @@ bool VoruzaDCXLocalStorageDirectories::updateComponent(VoruzaDCXMutableComponent
 }
 
 std::optional<std::string> VoruzaDCXLocalStorageDirectories::pathOfComponent(const VoruzaDCXComponent& component,
-                                                                            VoruzaDCXManifest&,
-                                                                            const VoruzaDCXComposite& ofComposite,
-                                                                            bool isPulled,
-                                                                            ns::ErrorPtr* withError) const
+                                                                             VoruzaDCXManifest&,
+                                                                             const VoruzaDCXComposite& ofComposite,
+                                                                             bool isPulled,
+                                                                             ns::ErrorPtr* withError) const
 {
     auto folder = branchFolder(ofComposite, isPulled ? "pull" : "current");
     if (!folder)
@@ -135,8 +139,8 @@ std::optional<std::string> VoruzaDCXLocalStorageDirectories::pathOfComponent(con
     return file;
 }
 
-std::map<std::string, std::string>
-VoruzaDCXLocalStorageDirectories::existingLocalStoragePathsForComponentsInBranch(const VoruzaDCXCompositeBranch& branch) const
+std::map<std::string, std::string> VoruzaDCXLocalStorageDirectories::existingLocalStoragePathsForComponentsInBranch(
+    const VoruzaDCXCompositeBranch& branch) const
 {
     std::map<std::string, std::string> paths;
     auto composite = branch.weakComposite();
@@ -170,9 +174,9 @@ bool VoruzaDCXLocalStorageDirectories::acceptPulledManifest(const std::shared_pt
                                                  : fm->moveItemAtPath(*pull, *current, withError);
     if (!placed)
         return false;
-    bool moved = VoruzaStorageFileUtils::moveFileAtomicallyFrom(ns::path::appendingComponent(*current, "manifest.base"),
-                                                                *currentBaseManifestPathForComposite(forComposite),
-                                                                withError);
+    bool moved =
+        VoruzaStorageFileUtils::moveFileAtomicallyFrom(ns::path::appendingComponent(*current, "manifest.base"),
+                                                       *currentBaseManifestPathForComposite(forComposite), withError);
     forComposite.updateBaseBranch();
     return moved;
 }

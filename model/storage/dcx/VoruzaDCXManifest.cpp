@@ -137,8 +137,7 @@ std::shared_ptr<VoruzaDCXManifest> VoruzaDCXManifest::createWithDictionary(ns::D
     return manifest;
 }
 
-bool VoruzaDCXManifest::takeInDictionary(const ns::DictionaryPtr& document, ns::ErrorPtr* error,
-                                         bool checkNameAndType)
+bool VoruzaDCXManifest::takeInDictionary(const ns::DictionaryPtr& document, ns::ErrorPtr* error, bool checkNameAndType)
 {
     const ns::Value& versionValue = document->objectForKey(VoruzaDCXFormatVersionManifestKey);
     unsigned long version = versionValue.isNumber() ? versionValue.unsignedValue() : 0;

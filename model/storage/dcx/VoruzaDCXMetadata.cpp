@@ -51,7 +51,8 @@ const std::string& VoruzaDCXMetadata::getMetadataComponentAbsolutePath()
     return path;
 }
 
-std::shared_ptr<VoruzaDCXComponent> VoruzaDCXMetadata::getMetadataComponentInBranch(const VoruzaDCXCompositeBranch& branch)
+std::shared_ptr<VoruzaDCXComponent>
+VoruzaDCXMetadata::getMetadataComponentInBranch(const VoruzaDCXCompositeBranch& branch)
 {
     return branch.getComponentWithAbsolutePath(getMetadataComponentAbsolutePath());
 }
@@ -61,8 +62,9 @@ VoruzaDCXMetadata::createWithCompositeBranch(const std::shared_ptr<VoruzaDCXComp
                                              const std::shared_ptr<VoruzaDCXComponent>& andMetadataComponent)
 {
     auto factory = VoruzaDCXMetadataFactory::registeredFactory();
-    return factory && branch && andMetadataComponent ? factory->metadataWithCompositeBranch(branch, andMetadataComponent)
-                                                     : nullptr;
+    return factory && branch && andMetadataComponent
+               ? factory->metadataWithCompositeBranch(branch, andMetadataComponent)
+               : nullptr;
 }
 
 std::shared_ptr<VoruzaDCXMetadata> VoruzaDCXMetadata::createFromFile(const std::string& path)
@@ -71,7 +73,8 @@ std::shared_ptr<VoruzaDCXMetadata> VoruzaDCXMetadata::createFromFile(const std::
     return factory ? factory->metadataFromFile(path) : nullptr;
 }
 
-std::shared_ptr<VoruzaDCXMetadata> VoruzaDCXMetadata::createFromManifest(const std::shared_ptr<VoruzaDCXManifest>& manifest)
+std::shared_ptr<VoruzaDCXMetadata>
+VoruzaDCXMetadata::createFromManifest(const std::shared_ptr<VoruzaDCXManifest>& manifest)
 {
     auto factory = VoruzaDCXMetadataFactory::registeredFactory();
     return factory && manifest ? factory->metadataFromManifest(*manifest) : nullptr;
@@ -93,9 +96,9 @@ std::shared_ptr<VoruzaDCXMetadata> VoruzaDCXMetadata::createFromElement(const Vo
     return factory ? factory->metadataFromComponent(element) : nullptr;
 }
 
-std::shared_ptr<VoruzaDCXMetadata> VoruzaDCXMetadata::createDerivedFrom(const std::shared_ptr<VoruzaDCXMetadata>& metadata,
-                                                                        const std::string& withAction,
-                                                                        const std::optional<std::string>& andDocId)
+std::shared_ptr<VoruzaDCXMetadata>
+VoruzaDCXMetadata::createDerivedFrom(const std::shared_ptr<VoruzaDCXMetadata>& metadata, const std::string& withAction,
+                                     const std::optional<std::string>& andDocId)
 {
     auto factory = VoruzaDCXMetadataFactory::registeredFactory();
     return factory && metadata ? factory->metadataDerivedFrom(*metadata, withAction, andDocId) : nullptr;
@@ -122,7 +125,7 @@ std::shared_ptr<VoruzaDCXMetadata> VoruzaDCXFileMetadata::getMetadataForFile(con
 }
 
 std::shared_ptr<VoruzaDCXMutableMetadata> VoruzaDCXFileMetadata::getOrCreateMetadataForFile(const std::string& path,
-                                                                                           ns::ErrorPtr* withError)
+                                                                                            ns::ErrorPtr* withError)
 {
     auto factory = VoruzaDCXMetadataFactory::registeredFactory();
     return factory ? editable(factory->metadataForFileOrNew(path, withError)) : nullptr;

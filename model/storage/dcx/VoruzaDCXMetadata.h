@@ -25,8 +25,7 @@ public:
     virtual ~VoruzaDCXXMPIterator() = default;
     // The next node: namespace URI, prefixed property path ("dc:title"), value and option bits; false at
     // the end.
-    virtual bool next(std::string& schemaNS, std::string& propPath, std::string& propValue,
-                      std::uint64_t& options) = 0;
+    virtual bool next(std::string& schemaNS, std::string& propPath, std::string& propValue, std::uint64_t& options) = 0;
     // 1 skips the current node's subtree, 2 its remaining siblings.
     virtual void skip(std::uint64_t options) = 0;
 };

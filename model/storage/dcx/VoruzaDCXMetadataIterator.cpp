@@ -1,7 +1,8 @@
 #include "model/storage/dcx/VoruzaDCXMetadataIterator.h"
 
-std::shared_ptr<VoruzaDCXMetadataIterator> VoruzaDCXMetadataIterator::make(const std::shared_ptr<VoruzaDCXMetadata>& xmp,
-                                                                           const VoruzaDCXMetadataPath* path, bool deep)
+std::shared_ptr<VoruzaDCXMetadataIterator>
+VoruzaDCXMetadataIterator::make(const std::shared_ptr<VoruzaDCXMetadata>& xmp, const VoruzaDCXMetadataPath* path,
+                                bool deep)
 {
     auto meta = xmp ? xmp->_getXMPMeta() : nullptr;
     if (!meta)
@@ -12,7 +13,8 @@ std::shared_ptr<VoruzaDCXMetadataIterator> VoruzaDCXMetadataIterator::make(const
     return iter ? std::make_shared<VoruzaDCXMetadataIterator>(meta, std::move(iter)) : nullptr;
 }
 
-std::shared_ptr<VoruzaDCXMetadataIterator> VoruzaDCXMetadataIterator::iteratorFromXMP(const std::shared_ptr<VoruzaDCXMetadata>& xmp)
+std::shared_ptr<VoruzaDCXMetadataIterator>
+VoruzaDCXMetadataIterator::iteratorFromXMP(const std::shared_ptr<VoruzaDCXMetadata>& xmp)
 {
     return make(xmp, nullptr, false);
 }
@@ -23,8 +25,9 @@ VoruzaDCXMetadataIterator::deepIteratorFromXMP(const std::shared_ptr<VoruzaDCXMe
     return make(xmp, nullptr, true);
 }
 
-std::shared_ptr<VoruzaDCXMetadataIterator> VoruzaDCXMetadataIterator::iteratorFromXMP(const std::shared_ptr<VoruzaDCXMetadata>& xmp,
-                                                                                      const VoruzaDCXMetadataPath& andPath)
+std::shared_ptr<VoruzaDCXMetadataIterator>
+VoruzaDCXMetadataIterator::iteratorFromXMP(const std::shared_ptr<VoruzaDCXMetadata>& xmp,
+                                           const VoruzaDCXMetadataPath& andPath)
 {
     return make(xmp, &andPath, false);
 }
@@ -36,15 +39,15 @@ VoruzaDCXMetadataIterator::deepIteratorFromXMP(const std::shared_ptr<VoruzaDCXMe
     return make(xmp, &andPath, true);
 }
 
-std::shared_ptr<VoruzaDCXMetadataIterator> VoruzaDCXMetadataIterator::createFromXMP(const std::shared_ptr<VoruzaDCXMetadata>& xmp,
-                                                                                    bool deep)
+std::shared_ptr<VoruzaDCXMetadataIterator>
+VoruzaDCXMetadataIterator::createFromXMP(const std::shared_ptr<VoruzaDCXMetadata>& xmp, bool deep)
 {
     return make(xmp, nullptr, deep);
 }
 
-std::shared_ptr<VoruzaDCXMetadataIterator> VoruzaDCXMetadataIterator::createFromXMP(const std::shared_ptr<VoruzaDCXMetadata>& xmp,
-                                                                                    const VoruzaDCXMetadataPath& andPath,
-                                                                                    bool deep)
+std::shared_ptr<VoruzaDCXMetadataIterator>
+VoruzaDCXMetadataIterator::createFromXMP(const std::shared_ptr<VoruzaDCXMetadata>& xmp,
+                                         const VoruzaDCXMetadataPath& andPath, bool deep)
 {
     return make(xmp, &andPath, deep);
 }

@@ -12,12 +12,13 @@ class VoruzaDCXMetadataIterator {
 public:
     // Over the top level only, or (deep) over every node; nil for metadata without a toolkit object.
     static std::shared_ptr<VoruzaDCXMetadataIterator> iteratorFromXMP(const std::shared_ptr<VoruzaDCXMetadata>& xmp);
-    static std::shared_ptr<VoruzaDCXMetadataIterator> deepIteratorFromXMP(const std::shared_ptr<VoruzaDCXMetadata>& xmp);
+    static std::shared_ptr<VoruzaDCXMetadataIterator>
+    deepIteratorFromXMP(const std::shared_ptr<VoruzaDCXMetadata>& xmp);
     // Limited to the one property.
     static std::shared_ptr<VoruzaDCXMetadataIterator> iteratorFromXMP(const std::shared_ptr<VoruzaDCXMetadata>& xmp,
                                                                       const VoruzaDCXMetadataPath& andPath);
-    static std::shared_ptr<VoruzaDCXMetadataIterator>
-    deepIteratorFromXMP(const std::shared_ptr<VoruzaDCXMetadata>& xmp, const VoruzaDCXMetadataPath& andPath);
+    static std::shared_ptr<VoruzaDCXMetadataIterator> deepIteratorFromXMP(const std::shared_ptr<VoruzaDCXMetadata>& xmp,
+                                                                          const VoruzaDCXMetadataPath& andPath);
     static std::shared_ptr<VoruzaDCXMetadataIterator> createFromXMP(const std::shared_ptr<VoruzaDCXMetadata>& xmp,
                                                                     bool deep);
     static std::shared_ptr<VoruzaDCXMetadataIterator> createFromXMP(const std::shared_ptr<VoruzaDCXMetadata>& xmp,

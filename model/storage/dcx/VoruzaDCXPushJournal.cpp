@@ -185,10 +185,10 @@ VoruzaDCXPushJournal::Ptr VoruzaDCXPushJournal::createWithComposite(const Compos
 
     const auto& version = dict->objectForKey(kFormatVersionKey);
     if (!isReadableVersion(version))
-        return refuse(VoruzaStorageErrorUtils::ErrorWithCode(
-            kJournalUnusable, VoruzaDCXErrorDomain,
-            "Format version expected: " + std::to_string(kOldestFormatVersion) +
-                " -- found: " + describeVersion(version) + "."));
+        return refuse(
+            VoruzaStorageErrorUtils::ErrorWithCode(kJournalUnusable, VoruzaDCXErrorDomain,
+                                                   "Format version expected: " + std::to_string(kOldestFormatVersion) +
+                                                       " -- found: " + describeVersion(version) + "."));
 
     auto journalHref = stringIn(dict, kCompositeHrefKey);
     auto compositeHref = composite ? composite->href() : std::nullopt;
@@ -421,7 +421,8 @@ VoruzaDCXPushJournal::getUploadedComponent(const VoruzaDCXComponent& component) 
     return copy;
 }
 
-VoruzaDCXPushJournal::OptString VoruzaDCXPushJournal::hrefForUploadedComponent(const VoruzaDCXComponent& component) const
+VoruzaDCXPushJournal::OptString
+VoruzaDCXPushJournal::hrefForUploadedComponent(const VoruzaDCXComponent& component) const
 {
     auto id = idOf(component);
     if (!id)

@@ -27,8 +27,8 @@ public:
     using CompositePtr = std::shared_ptr<VoruzaDCXComposite>;
     using OptString = std::optional<std::string>;
     // Parses a journal file's data for the composite (the strict rule); nil with an error 13.
-    using Reader =
-        std::function<Ptr(const CompositePtr& composite, const std::string& path, const ns::Data& data, ns::ErrorPtr* error)>;
+    using Reader = std::function<Ptr(const CompositePtr& composite, const std::string& path, const ns::Data& data,
+                                     ns::ErrorPtr* error)>;
 
     static constexpr long kFormatVersion = 4;
     static constexpr long kOldestFormatVersion = 3;

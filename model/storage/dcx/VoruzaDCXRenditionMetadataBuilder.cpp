@@ -8,8 +8,8 @@ std::shared_ptr<VoruzaDCXRenditionMetadataBuilder>
 VoruzaDCXRenditionMetadataBuilder::renditionMetadataBuilderForCompositeBranch(
     const std::shared_ptr<VoruzaDCXCompositeBranch>& branch, const std::string& withType)
 {
-    auto metadata = branch ? VoruzaDCXMutableMetadata::createDerivedFrom(branch->metadata(), "converted", std::nullopt)
-                           : nullptr;
+    auto metadata =
+        branch ? VoruzaDCXMutableMetadata::createDerivedFrom(branch->metadata(), "converted", std::nullopt) : nullptr;
     if (!metadata)
         return nullptr;
     metadata->setPropertyWithPath(*VoruzaDCXMetadataPath::format(), withType);

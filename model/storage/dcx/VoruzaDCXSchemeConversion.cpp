@@ -49,8 +49,8 @@ bool VoruzaDCXUtils::convertLocalStorageScheme(long sourceScheme, const std::str
     };
 
     auto targetClass = localStorageClassForScheme(toStorageScheme);
-    auto scratch = VoruzaDCXComposite::createWithName(std::string("ignore"), std::string("ignore"), work,
-                                                      std::nullopt, std::nullopt, nullptr);
+    auto scratch = VoruzaDCXComposite::createWithName(std::string("ignore"), std::string("ignore"), work, std::nullopt,
+                                                      std::nullopt, nullptr);
     if (!scratch)
         return fail();
     auto targetManifest = targetClass->currentManifestPathForComposite(*scratch);
@@ -64,8 +64,8 @@ bool VoruzaDCXUtils::convertLocalStorageScheme(long sourceScheme, const std::str
             return fail();
     }
 
-    auto target = VoruzaDCXComposite::createWithPath(work, toStorageScheme, std::nullopt, std::nullopt, nullptr,
-                                                     withError);
+    auto target =
+        VoruzaDCXComposite::createWithPath(work, toStorageScheme, std::nullopt, std::nullopt, nullptr, withError);
     auto targetCurrent = target ? target->current() : nullptr;
     if (!targetCurrent)
         return fail();

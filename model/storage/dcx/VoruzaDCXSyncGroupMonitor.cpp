@@ -88,10 +88,9 @@ struct Comparison {
 
 } // namespace
 
-std::shared_ptr<VoruzaDCXSyncGroupMonitor>
-VoruzaDCXSyncGroupMonitor::assetMonitorForSyncGroup(const std::string& syncGroup, const SessionPtr& usingSession,
-                                                    const std::weak_ptr<VoruzaDCXSyncGroupMonitorDelegate>& withDelegate,
-                                                    const QueuePtr& onQueue)
+std::shared_ptr<VoruzaDCXSyncGroupMonitor> VoruzaDCXSyncGroupMonitor::assetMonitorForSyncGroup(
+    const std::string& syncGroup, const SessionPtr& usingSession,
+    const std::weak_ptr<VoruzaDCXSyncGroupMonitorDelegate>& withDelegate, const QueuePtr& onQueue)
 {
     return std::make_shared<VoruzaDCXSyncGroupMonitor>(syncGroup, usingSession, withDelegate, onQueue);
 }
@@ -118,7 +117,8 @@ void VoruzaDCXSyncGroupMonitor::startTimerLocked()
     pollTimer_ = create_background_timer(interval, [self] { self->doUpdate(); });
 }
 
-void VoruzaDCXSyncGroupMonitor::startWithLocalAssets(const std::vector<std::shared_ptr<VoruzaStorageResourceItem>>& localAssets)
+void VoruzaDCXSyncGroupMonitor::startWithLocalAssets(
+    const std::vector<std::shared_ptr<VoruzaStorageResourceItem>>& localAssets)
 {
     {
         std::lock_guard lock(mutex_);
@@ -252,12 +252,12 @@ void VoruzaDCXSyncGroupMonitor::requestSyncGroupAssetsWithUpdateId(const std::st
     auto collection = inProgressCollection_;
     auto mode = collection->isComplete() ? VoruzaStoragePagingModeFirstPage : VoruzaStoragePagingModeNextPageAppend;
     std::weak_ptr<VoruzaDCXSyncGroupMonitor> weak = weak_from_this();
-    pendingUpdateRequest_ = session_->getAssetsInSyncGroup(
-        collection, mode, static_cast<long>(updatePriority_), nullptr,
-        [weak, updateId](const CollectionPtr& listed, const ns::ErrorPtr& error) {
-            if (auto self = weak.lock())
-                self->pageCompleted(updateId, listed, error);
-        });
+    pendingUpdateRequest_ =
+        session_->getAssetsInSyncGroup(collection, mode, static_cast<long>(updatePriority_), nullptr,
+                                       [weak, updateId](const CollectionPtr& listed, const ns::ErrorPtr& error) {
+                                           if (auto self = weak.lock())
+                                               self->pageCompleted(updateId, listed, error);
+                                       });
 }
 
 void VoruzaDCXSyncGroupMonitor::pageCompleted(const std::string& updateId, const CollectionPtr& collection,
@@ -304,18 +304,19 @@ bool VoruzaDCXSyncGroupMonitor::updateSyncGroupCollection(const CollectionPtr& c
     lock.unlock();
 
     auto self = shared_from_this();
-    auto headerOf = [&](const ResourcePtr& resource,
-                        std::function<void(const VoruzaDCXTransferSessionProtocol::ItemPtr&, const ns::ErrorPtr&)> done) {
-        auto composite = VoruzaDCXComposite::compositeFromHref(resource->href(), std::nullopt, std::nullopt,
-                                                               VoruzaDCXComposite::ControllerPtr());
-        comparison->begin();
-        session_->getHeaderInfoForManifestOfComposite(
-            composite, priority, nullptr,
-            [comparison, done](const VoruzaDCXTransferSessionProtocol::ItemPtr& item, const ns::ErrorPtr& error) {
-                done(item, error);
-                comparison->end();
-            });
-    };
+    auto headerOf =
+        [&](const ResourcePtr& resource,
+            std::function<void(const VoruzaDCXTransferSessionProtocol::ItemPtr&, const ns::ErrorPtr&)> done) {
+            auto composite = VoruzaDCXComposite::compositeFromHref(resource->href(), std::nullopt, std::nullopt,
+                                                                   VoruzaDCXComposite::ControllerPtr());
+            comparison->begin();
+            session_->getHeaderInfoForManifestOfComposite(
+                composite, priority, nullptr,
+                [comparison, done](const VoruzaDCXTransferSessionProtocol::ItemPtr& item, const ns::ErrorPtr& error) {
+                    done(item, error);
+                    comparison->end();
+                });
+        };
 
     for (const auto& k : known) {
         auto index = find_child_resource_by_name(&remote, k->name());
@@ -436,12 +437,14 @@ void VoruzaDCXSyncGroupMonitor::updateLocalAsset(const std::shared_ptr<VoruzaSto
         }
     }
     if (!polling)
-        throw ns::InternalInconsistencyException("updateLocalAsset should only be called on an active monitor instance.");
+        throw ns::InternalInconsistencyException(
+            "updateLocalAsset should only be called on an active monitor instance.");
     if (abandoned && abandoned->progress())
         abandoned->progress()->cancel();
 }
 
-std::shared_ptr<VoruzaStorageResourceItem> VoruzaDCXSyncGroupMonitor::resourceForComposite(const VoruzaDCXComposite& composite)
+std::shared_ptr<VoruzaStorageResourceItem>
+VoruzaDCXSyncGroupMonitor::resourceForComposite(const VoruzaDCXComposite& composite)
 {
     if (!composite.isBound())
         return nullptr;

@@ -96,8 +96,7 @@ private:
     enum class Message { Started, Finished, Updated, Deleted, Added };
 
     void requestSyncGroupAssetsWithUpdateId(const std::string& updateId, std::unique_lock<std::mutex> lock);
-    void pageCompleted(const std::string& updateId, const CollectionPtr& collection,
-                       const ns::ErrorPtr& error);
+    void pageCompleted(const std::string& updateId, const CollectionPtr& collection, const ns::ErrorPtr& error);
     bool updateSyncGroupCollection(const CollectionPtr& collection, const std::string& updateId,
                                    std::unique_lock<std::mutex>& lock);
     void finishUpdateAndUnlock(std::unique_lock<std::mutex>& lock);

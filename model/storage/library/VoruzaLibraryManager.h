@@ -42,7 +42,10 @@ public:
     virtual void libraryWasUpdated(const std::shared_ptr<VoruzaLibraryComposite>& /*library*/) {}
     virtual void libraryWasDeleted(const std::string& /*libraryId*/) {}
     virtual void libraryWasUnshared(const std::string& /*libraryId*/, const std::string& /*libraryName*/) {}
-    virtual void library(const std::shared_ptr<VoruzaLibraryComposite>& /*library*/, const ns::ErrorPtr& /*onSyncError*/) {}
+    virtual void library(const std::shared_ptr<VoruzaLibraryComposite>& /*library*/,
+                         const ns::ErrorPtr& /*onSyncError*/)
+    {
+    }
 };
 
 // The process's design-library manager as its callers see it. The design-library subsystem installs the

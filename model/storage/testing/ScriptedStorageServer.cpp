@@ -229,9 +229,8 @@ void ScriptedStorageServer::serveDirectory(const std::string& path, std::vector<
     });
 }
 
-void ScriptedStorageServer::acceptJob(const std::string& method, const std::string& path,
-                                      const std::string& statusPath, std::optional<int> retryAfter,
-                                      std::vector<StorageAnswer> polls)
+void ScriptedStorageServer::acceptJob(const std::string& method, const std::string& path, const std::string& statusPath,
+                                      std::optional<int> retryAfter, std::vector<StorageAnswer> polls)
 {
     on(method, path, StorageAnswer::accepted(statusPath, retryAfter));
     on("GET", statusPath, std::move(polls));
@@ -454,11 +453,12 @@ StorageAnswer ScriptedStorageServer::listingAnswer(const RecordedRequest& reques
         answer.headers["X-Children-Next-Start"] = std::to_string(end);
     }
     answer.contentType = kDirectoryType;
-    answer.body = nlohmann::json{{"name", lastComponent(key)},
-                                 {"etag", etag},
-                                 {"modified", modifiedText(revision)},
-                                 {"children", page}}
-                      .dump();
+    answer.body = nlohmann::json{
+        {"name", lastComponent(key)},
+        {"etag", etag},
+        {"modified", modifiedText(revision)},
+        {"children",
+         page}}.dump();
     return answer;
 }
 
@@ -512,8 +512,7 @@ StorageAnswer ScriptedStorageServer::storeFileAnswer(const RecordedRequest& requ
     answer.headers["ETag"] = file.etag;
     answer.headers["X-Latest-Version"] = std::to_string(file.version);
     answer.contentType = "application/vnd.voruza.file+json";
-    answer.body = "{\"md5\":\"" + base64MD5(body) +
-                  "\",\"size\":" + std::to_string(body.size()) + "}";
+    answer.body = "{\"md5\":\"" + base64MD5(body) + "\",\"size\":" + std::to_string(body.size()) + "}";
     return answer;
 }
 
@@ -543,8 +542,8 @@ StorageAnswer ScriptedStorageServer::storeAnswer(const RecordedRequest& request)
             const std::string job = "/jobs/" + std::to_string(++nextJob_);
             std::vector<std::pair<std::string, std::string>> headers(answer.headers.begin(), answer.headers.end());
             headers.emplace_back("Content-Type", answer.contentType);
-            queued_[{"GET", job}] = {StorageAnswer::finalMessage(
-                "HTTP/1.1 " + std::to_string(answer.status) + " Done", headers, answer.body)};
+            queued_[{"GET", job}] = {StorageAnswer::finalMessage("HTTP/1.1 " + std::to_string(answer.status) + " Done",
+                                                                 headers, answer.body)};
             return StorageAnswer::accepted(job);
         }
         const std::string contentType = request.header("content-type").value_or(std::string());

@@ -20,8 +20,8 @@ namespace voruza::testing {
 // One request as the scripted storage server saw it, with the process clock's time of arrival.
 struct RecordedRequest {
     std::string method;
-    std::string path;  // as sent, percent-encoded, without the query
-    std::string query; // raw, without "?"
+    std::string path;                           // as sent, percent-encoded, without the query
+    std::string query;                          // raw, without "?"
     std::map<std::string, std::string> headers; // names lower-cased
     std::string body;
     ns::Clock::TimePoint time;

@@ -19,8 +19,7 @@ using voruza::testing::RecordingManifest;
 using voruza::testing::StorageAnswer;
 
 // One completion, handed over from whichever thread ran it.
-template <typename T>
-class Outcome {
+template <typename T> class Outcome {
 public:
     std::function<void(const T&, const ns::ErrorPtr&)> handler()
     {
@@ -76,8 +75,7 @@ protected:
         return std::make_shared<RecordingComposite>(href, manifest ? manifest : std::make_shared<RecordingManifest>());
     }
     // Moves the manual clock a second at a time until the completion has run (jobs answered with 202).
-    template <typename T>
-    bool stepUntilDone(Outcome<T>& outcome, int maxSeconds = 60)
+    template <typename T> bool stepUntilDone(Outcome<T>& outcome, int maxSeconds = 60)
     {
         for (int i = 0; i < maxSeconds; ++i) {
             if (outcome.wait(std::chrono::milliseconds(50)))

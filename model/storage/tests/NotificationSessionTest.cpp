@@ -158,21 +158,22 @@ TEST_F(NotificationTest, TheNoticeCarriesItsPayloadAsJSONTextInsideTheJSONBody)
     }
     // An independent reader: the payload must be a string that parses again.
     int exit = 0;
-    std::string out = kittest::python(dir,
-                                      "import json, os, sys\n"
-                                      "here = os.path.dirname(sys.argv[0])\n"
-                                      "for i in range(3):\n"
-                                      "    body = json.load(open(os.path.join(here, 'body%d.json' % i)))\n"
-                                      "    [n] = body['notifications']['notification']\n"
-                                      "    assert isinstance(n['payload'], str)\n"
-                                      "    p = json.loads(n['payload'])\n"
-                                      "    [t] = p['targets']\n"
-                                      "    print(n['user-id'], n['type'], n['sub-type'], n['state'], p['asset']['uri'],\n"
-                                      "          p['asset']['cloudId'], p['asset']['name'], p['asset']['type'],\n"
-                                      "          t['type'], t['target']['identifier'],\n"
-                                      "          json.dumps(t['target']['context']['args']), p['source']['id'],\n"
-                                      "          len(p['id']))\n",
-                                      &exit);
+    std::string out =
+        kittest::python(dir,
+                        "import json, os, sys\n"
+                        "here = os.path.dirname(sys.argv[0])\n"
+                        "for i in range(3):\n"
+                        "    body = json.load(open(os.path.join(here, 'body%d.json' % i)))\n"
+                        "    [n] = body['notifications']['notification']\n"
+                        "    assert isinstance(n['payload'], str)\n"
+                        "    p = json.loads(n['payload'])\n"
+                        "    [t] = p['targets']\n"
+                        "    print(n['user-id'], n['type'], n['sub-type'], n['state'], p['asset']['uri'],\n"
+                        "          p['asset']['cloudId'], p['asset']['name'], p['asset']['type'],\n"
+                        "          t['type'], t['target']['identifier'],\n"
+                        "          json.dumps(t['target']['context']['args']), p['source']['id'],\n"
+                        "          len(p['id']))\n",
+                        &exit);
     ASSERT_EQ(exit, 0) << out;
     const std::string vendor = *sec::vendorIdentifier();
     std::string expected;

@@ -35,9 +35,25 @@ TEST(StorageReadersFuzz, SeedsAndMutationsReadCleanly)
 {
     auto seeds = corpus();
     ASSERT_GE(seeds.size(), 10u);
-    const std::string tokens[] = {"{", "}", "[", "]", ",", ":", "\"", "null", "\"children\":", "\"name\":",
-                                  "\"type\":\"application/vnd.voruza.directory+json\"", "\r\n", "\r\n\r\n", "%",
-                                  "/", "..", "\xFF", std::string(1, '\0'), "1e999"};
+    const std::string tokens[] = {"{",
+                                  "}",
+                                  "[",
+                                  "]",
+                                  ",",
+                                  ":",
+                                  "\"",
+                                  "null",
+                                  "\"children\":",
+                                  "\"name\":",
+                                  "\"type\":\"application/vnd.voruza.directory+json\"",
+                                  "\r\n",
+                                  "\r\n\r\n",
+                                  "%",
+                                  "/",
+                                  "..",
+                                  "\xFF",
+                                  std::string(1, '\0'),
+                                  "1e999"};
     std::mt19937 random(39);
     for (const auto& seed : seeds) {
         EXPECT_EQ(check(seed), "") << seed.substr(0, 80);

@@ -118,7 +118,8 @@ protected:
 
     ns::testing::ManualClockScope clock;
     voruza::testing::AuthScope auth;
-    std::shared_ptr<ns::SettableReachabilityProvider> reachability = std::make_shared<ns::SettableReachabilityProvider>();
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
+        std::make_shared<ns::SettableReachabilityProvider>();
     std::string dir;
     voruza::testing::ScriptedStorageServer server;
     std::vector<VoruzaStorageSessionPtr> sessions;

@@ -76,7 +76,8 @@ TEST(VoruzaStorageDCXServiceMapping, CompositeAndManifestResources)
     EXPECT_FALSE(VoruzaStorageDCXServiceMapping::resourceForComposite(RecordingComposite(std::nullopt, manifest)));
 
     for (const char* href : {"assets/voruzapelloc/abc", "assets/voruzapelloc/abc/"}) {
-        auto file = VoruzaStorageDCXServiceMapping::resourceForManifest(manifest.get(), RecordingComposite(href, nullptr));
+        auto file =
+            VoruzaStorageDCXServiceMapping::resourceForManifest(manifest.get(), RecordingComposite(href, nullptr));
         EXPECT_EQ(file->href(), "assets/voruzapelloc/abc/manifest");
         EXPECT_EQ(file->type(), "application/vnd.voruza.dcx-manifest+json");
         EXPECT_EQ(file->etag(), "m-etag");

@@ -85,10 +85,26 @@ TEST(VoruzaStorageResourceItemTest, ResourceFromHrefIsNamedByItsLastComponentUne
 TEST(VoruzaStorageResourceItemTest, AssetNamesTheServiceRefuses)
 {
     const std::pair<std::string, bool> names[] = {
-        {"a:b", false}, {"a/b", false}, {"a\\b", false}, {"a|b", false}, {"a*b", false}, {"a?b", false},
-        {"a\"b", false}, {"a<b", false}, {"a>b", false}, {"x.", false}, {"x ", false}, {"a\tb", false},
-        {"a\nb", false}, {std::string("a\0b", 3), false}, {"x.\nsecond line", false}, // the end of any line
-        {"", true}, {"x.y", true}, {".x", true}, {"Été", true}, {std::string(10000, 'n'), true},
+        {"a:b", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {"a|b", false},
+        {"a*b", false},
+        {"a?b", false},
+        {"a\"b", false},
+        {"a<b", false},
+        {"a>b", false},
+        {"x.", false},
+        {"x ", false},
+        {"a\tb", false},
+        {"a\nb", false},
+        {std::string("a\0b", 3), false},
+        {"x.\nsecond line", false}, // the end of any line
+        {"", true},
+        {"x.y", true},
+        {".x", true},
+        {"Été", true},
+        {std::string(10000, 'n'), true},
         {"日本 語", true},
     };
     for (const auto& [name, valid] : names)
@@ -133,7 +149,8 @@ while n < 2000:
     keep = unicodedata.category(chr(c)) in ('Lu', 'Ll', 'Nd') or chr(c) in '-._~'
     print(c, int(keep))
     n += 1
-)", &status);
+)",
+                                            &status);
     ASSERT_EQ(status, 0) << out;
     std::istringstream lines(out);
     int compared = 0;
@@ -233,8 +250,7 @@ TEST(VoruzaStorageResourceCollectionTest, ListingQueryPairsAndPagingState)
     EXPECT_EQ(pairs(directory->percentEncodedQuery()), (std::set<std::string>{"limit=20", "type=image/png"}));
     // The query's own set keeps "+", "&" and "=" in a value.
     directory->setFilterByType(std::string("a+b&c=d é"));
-    EXPECT_EQ(pairs(directory->percentEncodedQuery()),
-              (std::set<std::string>{"limit=20", "type=a+b", "c=d%20%C3%A9"}));
+    EXPECT_EQ(pairs(directory->percentEncodedQuery()), (std::set<std::string>{"limit=20", "type=a+b", "c=d%20%C3%A9"}));
 
     // The same order keeps the paging position; a new one restarts it.
     directory->setNextStartIndex(std::string("n2"));
@@ -282,9 +298,10 @@ TEST(VoruzaStorageResourceCollectionTest, ListingsReadNestedDirectoriesAndFiles)
     EXPECT_EQ(file->optionalMetadata()->objectForKey("pages"), ns::Value(1));
 
     // Collaboration: incoming, unknown text keeps, absent and wrong kind clear.
-    const std::pair<const char*, std::int64_t> collaborations[] = {
-        {R"("collaboration":"INCOMING",)", 2}, {R"("collaboration":"sideways",)", 2}, {"", 0},
-        {R"("collaboration":1,)", 0}};
+    const std::pair<const char*, std::int64_t> collaborations[] = {{R"("collaboration":"INCOMING",)", 2},
+                                                                   {R"("collaboration":"sideways",)", 2},
+                                                                   {"", 0},
+                                                                   {R"("collaboration":1,)", 0}};
     for (const auto& [member, expected] : collaborations) {
         directory->updateFromData(
             ns::Data::fromString(std::string("{") + member + R"("name":"n","etag":"e","modified":"m"})"), false,
@@ -321,10 +338,9 @@ TEST(VoruzaStorageResourceCollectionTest, PagesAppendOrReplaceAndAMissingListCle
     // A failing child stops the reading; what came before it stays.
     directory->updateFromData(page("xy"), false, nullptr);
     ns::ErrorPtr error;
-    EXPECT_TRUE(directory->updateFromData(
-        ns::Data::fromString(R"({"name":"g","etag":"e2","modified":"m","children":[
+    EXPECT_TRUE(directory->updateFromData(ns::Data::fromString(R"({"name":"g","etag":"e2","modified":"m","children":[
             {"name":"p","type":"t","modified":"m"},{"type":"t","modified":"m"},{"name":"q","type":"t","modified":"m"}]})"),
-        true, &error));
+                                          true, &error));
     EXPECT_EQ(details(error), "Item doesn't have a name.");
     EXPECT_EQ(names(), "xyp");
     EXPECT_EQ(directory->etag(), std::string("e2"));
@@ -347,10 +363,11 @@ TEST(VoruzaStorageResourceCollectionTest, UnreadableListings)
         {std::string(R"({"name":"n","etag":"e","modified":"m","children":[{"name":"","type":"t","modified":"m"}]})"), 2,
          "Item doesn't have a name."},
         {std::string(R"({"name":"n","etag":"e","modified":"m","children":[
-            {"type":"application/vnd.voruza.directory+json"}]})"), 2, "Collection doesn't have a name."},
+            {"type":"application/vnd.voruza.directory+json"}]})"),
+         2, "Collection doesn't have a name."},
         {std::string(R"({"name":"n","etag":"e","modified":"m","children":[
-            {"name":"s","type":"application/vnd.voruza.directory+json","modified":"m"}]})"), 2,
-         "Collection doesn't have an etag."},
+            {"name":"s","type":"application/vnd.voruza.directory+json","modified":"m"}]})"),
+         2, "Collection doesn't have an etag."},
     };
     for (const auto& c : cases) {
         auto directory = VoruzaStorageResourceCollection::collectionFromHref("files/");
@@ -393,8 +410,8 @@ TEST(VoruzaStorageResourceTest, EqualityAndCopies)
     directory->setEtag(std::string("e"));
     directory->setFilterByType(std::string("image/png"));
     directory->setNextStartIndex(std::string("n"));
-    directory->setChildren(std::make_shared<VoruzaStorageResourceCollection::Children>(
-        VoruzaStorageResourceCollection::Children{file}));
+    directory->setChildren(
+        std::make_shared<VoruzaStorageResourceCollection::Children>(VoruzaStorageResourceCollection::Children{file}));
     auto copy = std::dynamic_pointer_cast<VoruzaStorageResourceCollection>(directory->copy());
     ASSERT_TRUE(copy);
     EXPECT_FALSE(copy->internalID());

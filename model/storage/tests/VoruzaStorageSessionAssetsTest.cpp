@@ -20,7 +20,8 @@ std::string listing(const std::string& name, const std::string& etag, const std:
 {
     std::string body = R"({"name":")" + name + R"(","etag":")" + etag + R"(","modified":"m","children":[)";
     for (std::size_t i = 0; i < children.size(); ++i)
-        body += std::string(i ? "," : "") + R"({"name":")" + children[i] + R"(","type":"application/vnd.voruza.dcx+dcx","modified":"m"})";
+        body += std::string(i ? "," : "") + R"({"name":")" + children[i] +
+                R"(","type":"application/vnd.voruza.dcx+dcx","modified":"m"})";
     return body + "]}";
 }
 
@@ -36,8 +37,9 @@ TEST_F(StorageSessionTest, SyncGroupHrefs)
 
 TEST_F(StorageSessionTest, AssetPagesAppendAndARepeatedFirstPageIsConditional)
 {
-    server.serveDirectory("/assets/voruzapelloc/", {DirectoryPage{listing("voruzapelloc", "e1", {"a", "b"}), "e1", "p2"},
-                                                    DirectoryPage{listing("voruzapelloc", "e1", {"c"}), "e1"}});
+    server.serveDirectory("/assets/voruzapelloc/",
+                          {DirectoryPage{listing("voruzapelloc", "e1", {"a", "b"}), "e1", "p2"},
+                           DirectoryPage{listing("voruzapelloc", "e1", {"c"}), "e1"}});
     auto session = sessionOnServer();
     auto group = VoruzaStorageSession::collectionForSyncGroup("voruzapelloc");
     ns::ErrorPtr error;
@@ -104,7 +106,8 @@ TEST_F(StorageSessionTest, SyncGroupPagesReplaceAndAFreshDirectoryIsComplete)
 TEST_F(StorageSessionTest, ListingFailures)
 {
     server.on("GET", "/assets/", std::vector<StorageAnswer>{{200, {}, ""}, {500, {}, R"({"reason":"down"})"}});
-    server.on("GET", "/assets/g/", std::vector<StorageAnswer>{{200, {}, ""}, {200, {}, R"({"name":"g","etag":"e","modified":"m",
+    server.on("GET", "/assets/g/",
+              std::vector<StorageAnswer>{{200, {}, ""}, {200, {}, R"({"name":"g","etag":"e","modified":"m",
         "children":[{"name":"ok","type":"t","modified":"m"},{"name":"bad","modified":"m"}]})"}});
     auto session = sessionOnServer();
     auto groups = VoruzaStorageSession::collectionOfSyncGroups();

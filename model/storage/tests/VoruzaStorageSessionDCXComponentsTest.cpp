@@ -32,10 +32,11 @@ TEST_F(ComponentRequestsTest, UploadsSendIfMatchOnlyForExistingComponentsAndRetu
     auto c = composite();
     auto original = component();
     ns::ErrorPtr error;
-    auto created = std::dynamic_pointer_cast<RecordingComponent>(
-        session->uploadComponent(original, c, path, true, 0, &error));
+    auto created =
+        std::dynamic_pointer_cast<RecordingComponent>(session->uploadComponent(original, c, path, true, 0, &error));
     ASSERT_TRUE(created) << (error ? error->description() : "");
-    auto again = std::dynamic_pointer_cast<RecordingComponent>(session->uploadComponent(created, c, path, false, 0, &error));
+    auto again =
+        std::dynamic_pointer_cast<RecordingComponent>(session->uploadComponent(created, c, path, false, 0, &error));
     ASSERT_TRUE(again);
 
     const auto sent = server.requestsTo("/assets/g/c/c1");
@@ -122,8 +123,8 @@ TEST_F(ComponentRequestsTest, CopiesRetryOnceTheOtherWayRound)
     // A component thought new that the server already has: 409, then again with If-Match "*".
     server.storeFile("/assets/g/c/c1", "old", "o1");
     ComponentOutcome outcome;
-    auto handle = session->uploadServerAssetWithHref(source, component(), composite(), true, 0, nullptr,
-                                                     outcome.handler());
+    auto handle =
+        session->uploadServerAssetWithHref(source, component(), composite(), true, 0, nullptr, outcome.handler());
     ASSERT_TRUE(handle);
     ASSERT_TRUE(outcome.wait());
     ASSERT_TRUE(outcome.value()) << outcome.error()->description();
@@ -194,8 +195,8 @@ TEST_F(ComponentRequestsTest, DownloadsCheckTheLength)
         ns::Value length;
         bool succeeds;
     };
-    for (const Row& row : {Row{ns::Value(std::int64_t(100)), false}, Row{ns::Value(std::int64_t(99)), true},
-                           Row{ns::Value(), true}}) {
+    for (const Row& row :
+         {Row{ns::Value(std::int64_t(100)), false}, Row{ns::Value(std::int64_t(99)), true}, Row{ns::Value(), true}}) {
         auto c = component();
         c->setVersion("1");
         c->setLength(row.length);
@@ -243,8 +244,8 @@ TEST_F(ComponentRequestsTest, IdsThatLeaveTheCompositeSendNothing)
         EXPECT_FALSE(session->deleteComponent(component(id), c, 0, &errors[1]));
         EXPECT_FALSE(session->downloadComponent(component(id), c, dir + "/d", 0, &errors[2]));
         EXPECT_FALSE(session->uploadServerAssetWithHref("/assets/g/src", component(id), c, false, 0, &errors[3]));
-        EXPECT_FALSE(session->uploadServerAssetWithHref("/assets/g/src\r\nX-Evil: 1", component(), c, false, 0,
-                                                        &errors[4]));
+        EXPECT_FALSE(
+            session->uploadServerAssetWithHref("/assets/g/src\r\nX-Evil: 1", component(), c, false, 0, &errors[4]));
         for (const auto& error : errors)
             EXPECT_TRUE(hasCode(error, VoruzaAssetErrorDomain, 2)) << id;
     }

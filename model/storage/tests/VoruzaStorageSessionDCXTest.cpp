@@ -30,7 +30,8 @@ TEST_F(CompositeRequestsTest, CreatePutsTheDirectoryWithContentUpdate)
         bool overwrite;
         std::optional<std::string> ifMatch;
     };
-    const Row rows[] = {{"assets/g/a", false, std::nullopt}, {"assets/g/b/", false, std::nullopt}, {"assets/g/a", true, "*"}};
+    const Row rows[] = {
+        {"assets/g/a", false, std::nullopt}, {"assets/g/b/", false, std::nullopt}, {"assets/g/a", true, "*"}};
     for (const Row& row : rows) {
         server.clearRequests();
         auto c = composite(row.href);
@@ -173,7 +174,8 @@ TEST_F(ManifestRequestsTest, UpdateSendsTheRightIfMatchAndReturnsAnUpdatedCopy)
         bool overwrite;
         std::optional<std::string> ifMatch;
     };
-    const Row rows[] = {{"old", false, "old"}, {std::nullopt, false, std::nullopt}, {"old", true, "*"}, {std::nullopt, true, "*"}};
+    const Row rows[] = {
+        {"old", false, "old"}, {std::nullopt, false, std::nullopt}, {"old", true, "*"}, {std::nullopt, true, "*"}};
     for (const Row& row : rows) {
         server.clearRequests();
         auto manifest = std::make_shared<RecordingManifest>();
@@ -198,7 +200,8 @@ TEST_F(ManifestRequestsTest, UpdateSendsTheRightIfMatchAndReturnsAnUpdatedCopy)
     const std::string path = dir + "/sent-manifest.json";
     std::ofstream(path) << server.requests().at(0).body;
     const std::string check = "python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
-                              "sys.exit(0 if d['id']=='m-1' and 'local' not in d else 1)\" " + path;
+                              "sys.exit(0 if d['id']=='m-1' and 'local' not in d else 1)\" " +
+                              path;
     EXPECT_EQ(std::system(check.c_str()), 0);
 
     auto bound = std::make_shared<RecordingManifest>();
@@ -230,7 +233,8 @@ TEST_F(ManifestRequestsTest, UpdateFailures)
         auto manifest = std::make_shared<RecordingManifest>();
         ns::ErrorPtr error;
         EXPECT_FALSE(s->updateManifest(manifest, composite("assets/g/c", manifest), false, 0, &error));
-        EXPECT_TRUE(hasCode(error, row.domain, row.code)) << row.answer.status << " " << (error ? error->description() : "");
+        EXPECT_TRUE(hasCode(error, row.domain, row.code))
+            << row.answer.status << " " << (error ? error->description() : "");
         if (!row.details.empty()) {
             EXPECT_EQ(details(error), row.details);
         }

@@ -77,8 +77,8 @@ protected:
 
 TEST_F(FilesTest, DirectoryIsListedPageByPageAndARepeatedFirstPageIsConditional)
 {
-    server.serveDirectory("/files/d/", {DirectoryPage{listing({"a"}), "e", "p2"}, DirectoryPage{listing({"b"}), "e", "p3"},
-                                        DirectoryPage{listing({"c"}), "e"}});
+    server.serveDirectory("/files/d/", {DirectoryPage{listing({"a"}), "e", "p2"},
+                                        DirectoryPage{listing({"b"}), "e", "p3"}, DirectoryPage{listing({"c"}), "e"}});
     auto session = sessionOnServer();
     auto directory = VoruzaStorageResourceCollection::collectionFromHref("files/d/");
     ns::ErrorPtr error;
@@ -142,8 +142,8 @@ TEST_F(FilesTest, ArchivingPutsTheNameUnderArchiveAndAMissingItemMayBeFine)
         bool ifExists;
         bool fails;
     };
-    const Case cases[] = {{200, false, false}, {202, false, false}, {404, true, false}, {400, true, false},
-                          {404, false, true},  {500, true, true}};
+    const Case cases[] = {{200, false, false}, {202, false, false}, {404, true, false},
+                          {400, true, false},  {404, false, true},  {500, true, true}};
     auto session = sessionOnServer();
     for (const auto& c : cases) {
         server.clearRequests();
@@ -180,14 +180,13 @@ TEST_F(FilesTest, ArchivingPutsTheNameUnderArchiveAndAMissingItemMayBeFine)
 
 TEST_F(FilesTest, UploadPreconditionsAndWhatTheAnswerFillsIn)
 {
-    server.on("PUT", "/files/a.png",
-              std::vector<StorageAnswer>{
-                  {201,
-                   {{"ETag", "\"v2\""}, {"X-Latest-Version", "7"}},
-                   R"({"id":"ID1","size":5,"md5":"M","pages":null})"},
-                  {200, {{"ETag", "\"v3\""}}, "not json"},
-                  {200, {}, ""},
-                  {412, {}, ""}});
+    server.on(
+        "PUT", "/files/a.png",
+        std::vector<StorageAnswer>{
+            {201, {{"ETag", "\"v2\""}, {"X-Latest-Version", "7"}}, R"({"id":"ID1","size":5,"md5":"M","pages":null})"},
+            {200, {{"ETag", "\"v3\""}}, "not json"},
+            {200, {}, ""},
+            {412, {}, ""}});
     auto session = sessionOnServer();
     auto upload = file("/files/a.png");
     upload->setType(std::string("image/png"));
@@ -342,7 +341,8 @@ TEST_F(FilesTest, TransferAnswersThatAreNoNewFile)
 {
     const std::pair<StorageAnswer, const char*> cases[] = {
         {StorageAnswer{200, {}, "[1]", "application/vnd.voruza.file+json"}, "Invalid or missing JSON in response body"},
-        {StorageAnswer{200, {{"Content-Type", "application/vnd.voruza.file+json"}}, ""}, "Invalid or missing JSON in response body"},
+        {StorageAnswer{200, {{"Content-Type", "application/vnd.voruza.file+json"}}, ""},
+         "Invalid or missing JSON in response body"},
         {StorageAnswer{200, {}, "{}", "text/plain"}, "Unexpected Content-Type"},
     };
     auto session = sessionOnServer();

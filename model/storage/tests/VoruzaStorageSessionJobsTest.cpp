@@ -32,8 +32,8 @@ protected:
         scheduled = followed->get_future().share();
         auto handle = std::make_shared<std::promise<std::shared_ptr<VoruzaNetworkHTTPRequest>>>();
         auto shared = handle->get_future().share();
-        auto request = session->requestFor(*VoruzaStorageResourceItem::resourceFromHref("files/x"), "DELETE",
-                                           std::nullopt, false);
+        auto request =
+            session->requestFor(*VoruzaStorageResourceItem::resourceFromHref("files/x"), "DELETE", std::nullopt, false);
         auto final = results.add();
         auto sent = session->getResponseFor(request, std::nullopt, std::nullopt, 0, [=, this](const ResponsePtr& r) {
             if (r->statusCode() == 202)
@@ -139,8 +139,8 @@ TEST_F(JobTest, FinalBodiesThatAreNoHTTPMessage)
         EXPECT_EQ(error->code(), 2);
         EXPECT_EQ(details(error), text) << (body ? body : "(none)");
     }
-    auto rebuilt = VoruzaStorageSession::parseAsyncResponse(
-        poll("HTTP/1.1 409 Conflict\r\nX-A: 1\r\nx-b: 2\r\n\r\n"), request, nullptr);
+    auto rebuilt = VoruzaStorageSession::parseAsyncResponse(poll("HTTP/1.1 409 Conflict\r\nX-A: 1\r\nx-b: 2\r\n\r\n"),
+                                                            request, nullptr);
     ASSERT_TRUE(rebuilt);
     EXPECT_EQ(rebuilt->statusCode(), 409);
     EXPECT_EQ(rebuilt->headers()->objectForKey("x-a"), ns::Value("1"));
@@ -163,8 +163,8 @@ TEST_F(JobTest, FinalBodiesThatAreNoHTTPMessage)
 TEST_F(JobTest, AcceptedAnswersWithoutStatusHrefAndFailedPolls)
 {
     server.on("DELETE", "/files/x",
-              std::vector<StorageAnswer>{{202, {}, R"(["/jobs/1"])"}, {202, {}, R"({"href":7})"},
-                                         StorageAnswer::accepted("/jobs/4", 0)});
+              std::vector<StorageAnswer>{
+                  {202, {}, R"(["/jobs/1"])"}, {202, {}, R"({"href":7})"}, StorageAnswer::accepted("/jobs/4", 0)});
     server.on("GET", "/jobs/4", StorageAnswer{404, {{"X-Why", "gone"}}, R"({"reason":"gone"})"});
     auto session = sessionOnServer();
     for (int i = 0; i < 2; ++i) {
@@ -194,7 +194,8 @@ TEST_F(JobTest, AcceptedAnswersWithoutStatusHrefAndFailedPolls)
         session->pollForAsyncResponseFrom("/jobs/1", 1, nullptr, nullptr);
         ADD_FAILURE() << "no exception";
     } catch (const ns::InvalidArgumentException& e) {
-        EXPECT_EQ(e.reason(), "Argument 'pollForAsyncResponseFrom request was called with a nil request' must not be nil.");
+        EXPECT_EQ(e.reason(),
+                  "Argument 'pollForAsyncResponseFrom request was called with a nil request' must not be nil.");
     }
 }
 

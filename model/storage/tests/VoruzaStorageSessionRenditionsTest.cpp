@@ -78,9 +78,9 @@ TEST_F(RenditionsTest, RequestBuildersMakeTheDerivedPaths)
     auto asset = file("assets/g/c");
     EXPECT_EQ(session->requestVideoMetadataFor(*asset, std::string("If-None-Match")).url().absoluteString(),
               "https://f.invalid/v1/assets/g/c/:rendition");
-    EXPECT_EQ(session->requestVideoMetadataFor(*asset, std::string("If-None-Match"))
-                  .valueForHTTPHeaderField("If-None-Match"),
-              "*");
+    EXPECT_EQ(
+        session->requestVideoMetadataFor(*asset, std::string("If-None-Match")).valueForHTTPHeaderField("If-None-Match"),
+        "*");
     EXPECT_EQ(session->requestVideoMetadataFor(*asset, std::nullopt).valueForHTTPHeaderField("Accept"),
               std::string(kVoruzaMimeTypeVideoMetadata));
 
@@ -95,10 +95,8 @@ TEST_F(RenditionsTest, RenditionsIntoMemoryIntoAPathAndConditionally)
 {
     const std::string path = "/files/a.png/:rendition;page=0;size=256";
     server.on("GET", path,
-              std::vector<StorageAnswer>{{200, {}, "PNGBYTES", "image/png"},
-                                         {304, {}, ""},
-                                         {200, {}, "ONDISK", "image/png"},
-                                         {415, {}, ""}});
+              std::vector<StorageAnswer>{
+                  {200, {}, "PNGBYTES", "image/png"}, {304, {}, ""}, {200, {}, "ONDISK", "image/png"}, {415, {}, ""}});
     auto session = sessionOnServer();
     auto png = file("/files/a.png");
     auto ask = [&](const ItemPtr& f) {
@@ -148,8 +146,7 @@ TEST_F(RenditionsTest, VideoMetadataAcceptsOnlyVideoTypes)
     auto session = sessionOnServer();
     auto video = file("/files/v.mp4");
     video->setPath(dir + "/never-written.mp4");
-    auto refused =
-        wait([&](auto handler) { session->getVideoMetadata(video, "image/png", 0, nullptr, handler); });
+    auto refused = wait([&](auto handler) { session->getVideoMetadata(video, "image/png", 0, nullptr, handler); });
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(refused.error->domain(), VoruzaAssetErrorDomain);
     EXPECT_EQ(refused.error->code(), VoruzaAssetErrorUnsupportedMedia);
@@ -168,14 +165,15 @@ TEST_F(RenditionsTest, VideoMetadataAcceptsOnlyVideoTypes)
 
 TEST_F(RenditionsTest, RefreshTakesTheMetadataAndHeadReadsTheHeaders)
 {
-    server.on("GET", "/files/a.png/:metadata",
-              std::vector<StorageAnswer>{
-                  {200,
-                   {{"ETag", "\"m1\""}, {"X-Latest-Version", "4"}},
-                   R"({"name":"a.png","type":"image/png","etag":"\"body\"","size":1234,"md5":"MD","modified":"m","renderable":true})"},
-                  {304, {{"ETag", "\"m2\""}}, ""},
-                  {200, {{"ETag", "\"m3\""}}, "[1,2]"},
-                  {500, {}, ""}});
+    server.on(
+        "GET", "/files/a.png/:metadata",
+        std::vector<StorageAnswer>{
+            {200,
+             {{"ETag", "\"m1\""}, {"X-Latest-Version", "4"}},
+             R"({"name":"a.png","type":"image/png","etag":"\"body\"","size":1234,"md5":"MD","modified":"m","renderable":true})"},
+            {304, {{"ETag", "\"m2\""}}, ""},
+            {200, {{"ETag", "\"m3\""}}, "[1,2]"},
+            {500, {}, ""}});
     server.on("HEAD", "/files/a.png",
               StorageAnswer{200, {{"ETag", "\"h1\""}, {"Content-MD5", "HMD5"}}, "", "image/png"});
     auto session = sessionOnServer();
@@ -238,12 +236,12 @@ TEST_F(RenditionsTest, QuotaArrivesOnTheMainQueue)
     const auto ask = [&] {
         Result result;
         bool done = false;
-        session->getQuota(0, ns::OperationQueue::mainQueue(),
-                          [&](const ns::Value& used, const ns::Value& available, const ns::Value& quota,
-                              const ns::ErrorPtr& error) {
-                              result = {{used, available, quota}, error, ns::RunLoop::isMainThread()};
-                              done = true;
-                          });
+        session->getQuota(
+            0, ns::OperationQueue::mainQueue(),
+            [&](const ns::Value& used, const ns::Value& available, const ns::Value& quota, const ns::ErrorPtr& error) {
+                result = {{used, available, quota}, error, ns::RunLoop::isMainThread()};
+                done = true;
+            });
         loop.runUntil([&] { return done; });
         return result;
     };

@@ -72,8 +72,8 @@ TEST_F(StorageSessionTest, WithoutTheRoutedServiceNothingIsSent)
     auto request = session->requestFor(*file("archive/x"), "DELETE", std::nullopt, false);
     EXPECT_EQ(request.url().absoluteString(), "archive/x") << "the href alone";
     ResponsePtr answered;
-    auto handle = session->getResponseFor(request, std::nullopt, std::nullopt, 0,
-                                          [&](const ResponsePtr& r) { answered = r; });
+    auto handle =
+        session->getResponseFor(request, std::nullopt, std::nullopt, 0, [&](const ResponsePtr& r) { answered = r; });
     EXPECT_EQ(handle, nullptr);
     ASSERT_TRUE(answered) << "at once, on this thread";
     ASSERT_TRUE(answered->error());
@@ -99,8 +99,8 @@ TEST_F(StorageSessionTest, TheDefaultEndpointIsTheEnvironmentsStorageHost)
     ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir + "/Configuration.plist",
                                                      ns::PropertyListFormat::XML);
     ns::AppConfiguration::setPathForTesting(dir + "/Configuration.plist");
-    const std::pair<std::int64_t, const char*> hosts[] = {{1, "https://p.invalid/"}, {2, "https://s.invalid/"},
-                                                          {3, "https://l.invalid/"}};
+    const std::pair<std::int64_t, const char*> hosts[] = {
+        {1, "https://p.invalid/"}, {2, "https://s.invalid/"}, {3, "https://l.invalid/"}};
     for (const auto& [environment, host] : hosts) {
         auth.auth().setEndpoint(environment);
         auto e = VoruzaStorageSession::serviceEndpoint();
@@ -134,8 +134,8 @@ TEST_F(StorageSessionTest, RequestsCarryTheResourcesHeadersAndQuery)
 {
     auto session = makeSession(endpoint("https://s.invalid/api/"));
     auto resource = file("files/My%20Page.png");
-    auto request = session->requestFor(*resource, "PUT", std::string("If-Match"), true, std::vector<std::string>{"a", "b"},
-                                       true);
+    auto request =
+        session->requestFor(*resource, "PUT", std::string("If-Match"), true, std::vector<std::string>{"a", "b"}, true);
     EXPECT_EQ(request.url().absoluteString(), "https://s.invalid/api/files/My%20Page.png") << "never encoded again";
     EXPECT_EQ(request.HTTPMethod(), "PUT");
     EXPECT_EQ(request.valueForHTTPHeaderField("If-Match"), "*");
@@ -146,8 +146,8 @@ TEST_F(StorageSessionTest, RequestsCarryTheResourcesHeadersAndQuery)
 
     resource->setEtag(std::string("\"e1\""));
     resource->setType(std::string("image/png"));
-    request = session->requestFor(*resource, "PUT", std::string("If-None-Match"), true,
-                                  std::string("</files/x>;rel=source"));
+    request =
+        session->requestFor(*resource, "PUT", std::string("If-None-Match"), true, std::string("</files/x>;rel=source"));
     EXPECT_EQ(request.valueForHTTPHeaderField("If-None-Match"), "\"e1\"");
     EXPECT_EQ(request.valueForHTTPHeaderField("Content-Type"), "image/png");
     EXPECT_EQ(request.valueForHTTPHeaderField("Link"), "</files/x>;rel=source");
@@ -268,8 +268,9 @@ TEST_F(StorageSessionTest, ResultsAreHandedToTheCallersQueueNeverInline)
     EXPECT_FALSE(onCaller.get_future().get());
     std::promise<std::thread::id> global;
     VoruzaStorageSession::callCompletionHandler(
-        VoruzaStorageSession::CollectionHandler(
-            [&](const VoruzaStorageSession::CollectionPtr&, const ns::ErrorPtr&) { global.set_value(std::this_thread::get_id()); }),
+        VoruzaStorageSession::CollectionHandler([&](const VoruzaStorageSession::CollectionPtr&, const ns::ErrorPtr&) {
+            global.set_value(std::this_thread::get_id());
+        }),
         nullptr, nullptr, nullptr);
     EXPECT_NE(global.get_future().get(), caller);
 }
@@ -307,7 +308,8 @@ TEST_F(StorageSessionTest, QuotaComesOnTheMainQueue)
     EXPECT_FALSE(error);
     EXPECT_EQ(values, (std::vector<ns::Value>{ns::Value(1), ns::Value(2), ns::Value(3)}));
     std::tie(values, error) = ask();
-    EXPECT_EQ(values, (std::vector<ns::Value>{ns::Value(1), ns::Value(), ns::Value()})) << "absent or of the wrong kind";
+    EXPECT_EQ(values, (std::vector<ns::Value>{ns::Value(1), ns::Value(), ns::Value()}))
+        << "absent or of the wrong kind";
     std::tie(values, error) = ask();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), 2);

@@ -12,7 +12,10 @@ using namespace std::chrono_literals;
 
 struct Counter {
     int count = 0;
-    ns::Selector selector() { return ns::Selector(this, "handleTimer:", [this] { ++count; }); }
+    ns::Selector selector()
+    {
+        return ns::Selector(this, "handleTimer:", [this] { ++count; });
+    }
 };
 
 TEST(DisplayLinkTest, FiresEveryFrameIntervalOnTheRunLoopClock)

@@ -74,7 +74,7 @@ TEST(LayoutPass, RunsBeforeDisplayAndPartialDisplayKeepsTheRest)
     cg::Image second = ca::Compositor::renderImage(*layer);
     EXPECT_EQ(layer->rects.back(), (cg::Rect{0, 0, 6, 10}));
     const auto rgba = second.converted(cg::PixelFormat::RGBA8Premultiplied);
-    EXPECT_EQ(rgba.row(5)[1 * 4 + 1], 255); // green inside
+    EXPECT_EQ(rgba.row(5)[1 * 4 + 1], 255);  // green inside
     EXPECT_EQ(rgba.row(5)[15 * 4 + 2], 255); // still blue outside
     EXPECT_EQ(rgba.row(5)[15 * 4 + 1], 0);
     layer->setOpaque(true);

@@ -24,7 +24,10 @@ inline void require(bool condition)
 // A coded class with a nested object, so decoders run on fuzzed fields too.
 class Node : public ns::Coding {
 public:
-    Node(std::string name, std::int64_t count, ns::CodingPtr child) : name(std::move(name)), count(count), child(std::move(child)) {}
+    Node(std::string name, std::int64_t count, ns::CodingPtr child)
+        : name(std::move(name)), count(count), child(std::move(child))
+    {
+    }
     std::string archiveClassName() const override { return "FuzzNode"; }
     void encodeWithCoder(ns::KeyedArchiver& coder) const override
     {

@@ -46,9 +46,8 @@ TEST(JSON, WritesAndReadsBack)
 TEST(JSON, ErrorsOnBadTextAndUnwritableValues)
 {
     for (std::string bad : {std::string(), std::string("{"), std::string("[1,]"), std::string("{\"a\" 1}"),
-                            std::string("nul"), std::string(100000, '['),
-                            std::string("{\"a\":1}\0{\"b\":", 13), std::string("[1]\0", 4),
-                            std::string("[\"a\0b\"]", 7)}) {
+                            std::string("nul"), std::string(100000, '['), std::string("{\"a\":1}\0{\"b\":", 13),
+                            std::string("[1]\0", 4), std::string("[\"a\0b\"]", 7)}) {
         ErrorPtr error;
         EXPECT_FALSE(JSONSerialization::JSONObjectWithData(bad, &error)) << bad.substr(0, 10);
         ASSERT_TRUE(error);

@@ -65,7 +65,8 @@ TEST(KeyedArchiveTest, PropertyListValuesRoundTripAndStayPlainValues)
          {"when", ns::Value(ns::Date::dateWithTimeIntervalSince1970(1e9))},
          {"list", ns::Value(ns::Array::create({ns::Value(1), ns::Value(), ns::Value("x")}))},
          // Keys of the archive's own shape must not turn the dictionary into something else.
-         {"inner", ns::Value(ns::Dictionary::create({{"$class", ns::Value("TestPoint")}, {"$fields", ns::Value(1)}}))}});
+         {"inner",
+          ns::Value(ns::Dictionary::create({{"$class", ns::Value("TestPoint")}, {"$fields", ns::Value(1)}}))}});
     const ns::Data data = archive(ns::Value(dictionary));
 
     auto back = ns::KeyedUnarchiver::unarchiveObjectWithData(data);
@@ -113,20 +114,24 @@ TEST(KeyedArchiveTest, MalformedArchivesAndUnknownClassesDecodeToNothing)
     // An unknown class, a class name that is not text, fields that are not a dictionary, a decoder that
     // gives up (no label).
     for (const ns::Value& top :
-         {ns::Value(ns::Dictionary::create({{"$class", ns::Value("Nobody")}, {"$fields", ns::Value(ns::Dictionary::create())}})),
+         {ns::Value(ns::Dictionary::create(
+              {{"$class", ns::Value("Nobody")}, {"$fields", ns::Value(ns::Dictionary::create())}})),
           ns::Value(ns::Dictionary::create({{"$class", ns::Value(3)}})),
           ns::Value(ns::Dictionary::create({{"$class", ns::Value("TestPoint")}, {"$fields", ns::Value(2)}})),
-          ns::Value(ns::Dictionary::create({{"$class", ns::Value("TestPoint")}, {"$fields", ns::Value(ns::Dictionary::create())}})),
+          ns::Value(ns::Dictionary::create(
+              {{"$class", ns::Value("TestPoint")}, {"$fields", ns::Value(ns::Dictionary::create())}})),
           ns::Value(ns::Array::create({ns::Value(ns::Dictionary::create({{"$class", ns::Value("Nobody")}}))}))}) {
         auto outer = ns::Dictionary::create({{"$archiver", ns::Value("PellocKeyedArchiver")}, {"$top", top}});
-        bad.push_back(*ns::PropertyListSerialization::dataWithPropertyList(ns::Value(outer),
-                                                                           ns::PropertyListFormat::Binary));
+        bad.push_back(
+            *ns::PropertyListSerialization::dataWithPropertyList(ns::Value(outer), ns::PropertyListFormat::Binary));
     }
     for (std::size_t i = 0; i < bad.size(); ++i) {
         EXPECT_FALSE(ns::KeyedUnarchiver::unarchiveObjectWithData(bad[i]).has_value()) << "case " << i;
     }
     // Error values cannot be archived.
-    EXPECT_FALSE(ns::KeyedArchiver::archivedDataWithRootObject(ns::Value(ns::Dictionary::create({{"e", ns::Value(ns::Error::create("d", 1))}}))).has_value());
+    EXPECT_FALSE(ns::KeyedArchiver::archivedDataWithRootObject(
+                     ns::Value(ns::Dictionary::create({{"e", ns::Value(ns::Error::create("d", 1))}})))
+                     .has_value());
 }
 
 } // namespace

@@ -143,8 +143,8 @@ print(repr(d['s']), repr(d['k\x00ey']))
     EXPECT_EQ(error->code(), kPropertyListWriteInvalidError);
     EXPECT_FALSE(PropertyListSerialization::isValidForFormat(*v, PropertyListFormat::XML));
     EXPECT_TRUE(PropertyListSerialization::isValidForFormat(*v, PropertyListFormat::Binary));
-    EXPECT_FALSE(PropertyListSerialization::propertyListWithData(
-        Data::fromString("<plist><string>a&#0;b</string></plist>")));
+    EXPECT_FALSE(
+        PropertyListSerialization::propertyListWithData(Data::fromString("<plist><string>a&#0;b</string></plist>")));
 }
 
 namespace {
@@ -161,17 +161,20 @@ Data deepBinary(std::size_t depth)
         } else {
             out.push_back(char(0xA1));
             const std::uint32_t next = std::uint32_t(i + 1);
-            for (int b = 3; b >= 0; --b) out.push_back(char(next >> (8 * b)));
+            for (int b = 3; b >= 0; --b)
+                out.push_back(char(next >> (8 * b)));
         }
     }
     const std::uint64_t table = out.size();
     for (std::uint32_t o : offsets)
-        for (int b = 3; b >= 0; --b) out.push_back(char(o >> (8 * b)));
+        for (int b = 3; b >= 0; --b)
+            out.push_back(char(o >> (8 * b)));
     out.append(6, '\0');
     out.push_back(4);
     out.push_back(4);
     for (std::uint64_t v : {std::uint64_t(depth), std::uint64_t(0), table})
-        for (int b = 7; b >= 0; --b) out.push_back(char(v >> (8 * b)));
+        for (int b = 7; b >= 0; --b)
+            out.push_back(char(v >> (8 * b)));
     return Data::fromString(out);
 }
 
@@ -182,8 +185,10 @@ TEST(PropertyList, DeepNestingIsRefusedWithAnError)
     // Shallow enough: read.
     EXPECT_TRUE(PropertyListSerialization::propertyListWithData(deepBinary(100)));
     std::string xml;
-    for (int i = 0; i < 100; ++i) xml += "<array>";
-    for (int i = 0; i < 100; ++i) xml += "</array>";
+    for (int i = 0; i < 100; ++i)
+        xml += "<array>";
+    for (int i = 0; i < 100; ++i)
+        xml += "</array>";
     EXPECT_TRUE(PropertyListSerialization::propertyListWithData(Data::fromString(xml)));
 
     ErrorPtr error;
@@ -191,8 +196,10 @@ TEST(PropertyList, DeepNestingIsRefusedWithAnError)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), kPropertyListReadCorruptError);
     xml.clear();
-    for (int i = 0; i < 200000; ++i) xml += "<array>";
-    for (int i = 0; i < 200000; ++i) xml += "</array>";
+    for (int i = 0; i < 200000; ++i)
+        xml += "<array>";
+    for (int i = 0; i < 200000; ++i)
+        xml += "</array>";
     error = nullptr;
     EXPECT_FALSE(PropertyListSerialization::propertyListWithData(Data::fromString(xml), &error));
     ASSERT_TRUE(error);
@@ -212,12 +219,14 @@ TEST(PropertyList, DeepNestingIsRefusedWithAnError)
         }
     }
     const std::uint64_t table = shared.size();
-    for (auto o : offsets) shared.push_back(char(o));
+    for (auto o : offsets)
+        shared.push_back(char(o));
     shared.append(6, '\0');
     shared.push_back(1);
     shared.push_back(1);
     for (std::uint64_t v : {std::uint64_t(n), std::uint64_t(0), table})
-        for (int b = 7; b >= 0; --b) shared.push_back(char(v >> (8 * b)));
+        for (int b = 7; b >= 0; --b)
+            shared.push_back(char(v >> (8 * b)));
     EXPECT_FALSE(PropertyListSerialization::propertyListWithData(Data::fromString(shared)));
 }
 
@@ -228,7 +237,8 @@ TEST(PropertyList, DatesRealsAndTextKeepTheirValuesBothWaysWithPlistlib)
     const double times[] = {-2208988800.0, 4115534400.0, -62135596800.0, 253402300799.0};
     for (auto format : {PropertyListFormat::XML, PropertyListFormat::Binary}) {
         auto list = Array::create();
-        for (double t : times) list->addObject(Value(Date::dateWithTimeIntervalSince1970(t)));
+        for (double t : times)
+            list->addObject(Value(Date::dateWithTimeIntervalSince1970(t)));
         auto tree = Dictionary::create({{"dates", list},
                                         {"zero", -0.0},
                                         {"cr", "a\r\nb\rc"},
@@ -254,7 +264,8 @@ print([x.isoformat() for x in d['dates']], math.copysign(1, d['zero']), repr(d['
 import plistlib, datetime
 d = [datetime.datetime(1900, 1, 1), datetime.datetime(2100, 6, 1, 12), datetime.datetime(1, 1, 1),
      datetime.datetime(9999, 12, 31, 23, 59, 59)]
-plistlib.dump(d, open(__file__.replace('script.py', 'in.plist'), 'wb'), fmt=plistlib.)") + fmt + ")\n");
+plistlib.dump(d, open(__file__.replace('script.py', 'in.plist'), 'wb'), fmt=plistlib.)") +
+                                                         fmt + ")\n");
         ASSERT_EQ(out, "");
         auto v = PropertyListSerialization::propertyListWithContentsOfFile(dir / "in.plist");
         ASSERT_TRUE(v) << fmt;
@@ -280,14 +291,16 @@ TEST(PropertyList, TextThatCannotBeWrittenBackIsNotRead)
     bin += char(1);
     bin += char(1);
     for (std::uint64_t v : {std::uint64_t(1), std::uint64_t(0), std::uint64_t(11)})
-        for (int b = 7; b >= 0; --b) bin.push_back(char(v >> (8 * b)));
+        for (int b = 7; b >= 0; --b)
+            bin.push_back(char(v >> (8 * b)));
     EXPECT_FALSE(PropertyListSerialization::propertyListWithData(Data::fromString(bin)));
     bin[9] = 'o';
     bin[10] = 'k';
     auto ok = PropertyListSerialization::propertyListWithData(Data::fromString(bin));
     ASSERT_TRUE(ok);
     EXPECT_EQ(*ok, Value("ok"));
-    EXPECT_FALSE(PropertyListSerialization::propertyListWithData(Data::fromString("<plist><string>\xff</string></plist>")));
+    EXPECT_FALSE(
+        PropertyListSerialization::propertyListWithData(Data::fromString("<plist><string>\xff</string></plist>")));
     // A lone surrogate in UTF-16.
     std::string utf16 = bin;
     utf16[8] = char(0x61);

@@ -46,12 +46,12 @@ TEST(TemporaryFiles, TheNextSaveRemovesOnlyStaleTemporariesOfOurs)
     nstest::TempDir dir;
     const std::string gone = std::to_string(goneProcess());
     const std::string live = std::to_string(::getpid());
-    for (const std::string& name : {".a.plist.pelloc-" + gone + "-1-x.tmp",   // a crashed writer of a.plist
-                                   ".pelloc-" + gone + "-3-0badf00d.tmp",     // the older engine form
-                                   ".a.plist.pelloc-" + live + "-2-y.tmp",    // a writer still running
-                                   ".b.plist.pelloc-" + gone + "-1-z.tmp",    // another file's, swept by its own save
-                                   std::string(".a.plist.other.tmp"), "a.plist.pelloc-" + gone + "-1-x.tmp",
-                                   std::string("notes.tmp")})
+    for (const std::string& name :
+         {".a.plist.pelloc-" + gone + "-1-x.tmp", // a crashed writer of a.plist
+          ".pelloc-" + gone + "-3-0badf00d.tmp",  // the older engine form
+          ".a.plist.pelloc-" + live + "-2-y.tmp", // a writer still running
+          ".b.plist.pelloc-" + gone + "-1-z.tmp", // another file's, swept by its own save
+          std::string(".a.plist.other.tmp"), "a.plist.pelloc-" + gone + "-1-x.tmp", std::string("notes.tmp")})
         std::ofstream(dir / name) << "x";
     ASSERT_TRUE(FileManager::defaultManager()->writeString("new", dir / "a.plist"));
     EXPECT_EQ(names(dir.path()), (std::set<std::string>{"a.plist", ".a.plist.pelloc-" + live + "-2-y.tmp",

@@ -179,7 +179,8 @@ TEST_F(UserDefaultsTest, RefusesValuesAPropertyListCannotHold)
     EXPECT_THROW(d->setObject(Value(Date::dateWithTimeIntervalSince1970(std::nan(""))), "bad"), std::invalid_argument);
     EXPECT_TRUE(d->objectForKey("bad").isNull());
     // Dates far from 2001 and strings with a zero byte are values a property list holds.
-    const Value old(Date::dateWithTimeIntervalSince1970(-2208988800.0)), late(Date::dateWithTimeIntervalSince1970(4102444800.5));
+    const Value old(Date::dateWithTimeIntervalSince1970(-2208988800.0)),
+        late(Date::dateWithTimeIntervalSince1970(4102444800.5));
     d->setObject(old, "1900");
     d->setObject(late, "2100");
     d->setObject(Value(std::string("a\0b", 3)), "nul");

@@ -611,14 +611,16 @@ TEST(ImageIO, HeadersClaimingMoreThanTheFileCanHoldAreRefusedBeforeDecoding)
     bigGif[6] = bigGif[8] = 0;
     bigGif[7] = bigGif[9] = 0x40;
     // Uncompressed TIFF, 16384 x 16384 grey, one strip that the file does not hold.
-    std::vector<std::uint8_t> bigTiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 4, 0,
-                                         0x00, 0x01, 3, 0, 1, 0, 0, 0, 0, 0x40, 0, 0,   // width
-                                         0x01, 0x01, 3, 0, 1, 0, 0, 0, 0, 0x40, 0, 0,   // height
-                                         0x06, 0x01, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0,      // black is zero
-                                         0x11, 0x01, 4, 0, 1, 0, 0, 0, 8, 0, 0, 0,      // strip offset
-                                         0, 0, 0, 0};
+    std::vector<std::uint8_t> bigTiff = {'I',  'I',  42, 0, 8, 0, 0, 0,    4, 0,    0x00, 0x01,
+                                         3,    0,    1,  0, 0, 0, 0, 0x40, 0, 0,             // width
+                                         0x01, 0x01, 3,  0, 1, 0, 0, 0,    0, 0x40, 0,    0, // height
+                                         0x06, 0x01, 3,  0, 1, 0, 0, 0,    1, 0,    0,    0, // black is zero
+                                         0x11, 0x01, 4,  0, 1, 0, 0, 0,    8, 0,    0,    0, // strip offset
+                                         0,    0,    0,  0};
     for (const auto& [name, bytes] : {std::pair<const char*, std::vector<std::uint8_t>>{"png", bigPng},
-                                      {"jpeg", bigJpeg}, {"gif", bigGif}, {"tiff", bigTiff}}) {
+                                      {"jpeg", bigJpeg},
+                                      {"gif", bigGif},
+                                      {"tiff", bigTiff}}) {
         try {
             decodeImage(bytes);
             ADD_FAILURE() << name << " decoded";

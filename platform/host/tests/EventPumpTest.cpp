@@ -136,10 +136,7 @@ protected:
         push(e);
     }
     void advance(double seconds) { scope.advance(seconds); }
-    double now() const
-    {
-        return std::chrono::duration<double>(ns::Clock::current()->now().time_since_epoch()).count();
-    }
+    double now() const { return std::chrono::duration<double>(ns::Clock::current()->now().time_since_epoch()).count(); }
 
     ui::testing::ApplicationScope scope;
     std::shared_ptr<ui::Window> window;
@@ -244,8 +241,9 @@ TEST_F(EventPumpTest, OtherButtonsAndKeysGoToTheHandlerOncePerEdge)
 {
     std::vector<std::string> other;
     pump->touches().setOtherInputHandler([&](const desktop::OtherInput& input) {
-        other.push_back((input.kind == desktop::OtherInput::Kind::MouseButton ? "button " + std::to_string(input.button)
-                                                                              : "key " + std::string(1, char(input.key))) +
+        other.push_back((input.kind == desktop::OtherInput::Kind::MouseButton
+                             ? "button " + std::to_string(input.button)
+                             : "key " + std::string(1, char(input.key))) +
                         (input.pressed ? " down" : " up"));
     });
     mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 5, 5);

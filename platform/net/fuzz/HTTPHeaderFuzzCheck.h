@@ -18,7 +18,10 @@ inline void require(bool condition)
         std::abort();
 }
 
-inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 inline void checkInput(const std::uint8_t* data, std::size_t size)
 {

@@ -27,8 +27,12 @@ TEST(HTTPHeaderReaderTest, StatusLinesAndFields)
         const char* block;
         long status;
     } statuses[] = {
-        {"HTTP/1.1 200 OK\r\n", 200},  {"HTTP/2 404 \r\n", 404},      {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 503\r\n", 503},
-        {"HTTP/1.1 -12 Odd\r\n", 0},    {"HTTP/1.1 2000 Odd\r\n", 0}, {"HTTP/1.1\r\n", 0},
+        {"HTTP/1.1 200 OK\r\n", 200},
+        {"HTTP/2 404 \r\n", 404},
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 503\r\n", 503},
+        {"HTTP/1.1 -12 Odd\r\n", 0},
+        {"HTTP/1.1 2000 Odd\r\n", 0},
+        {"HTTP/1.1\r\n", 0},
         {"HTTP/1.1 20\r\n", 0},
     };
     for (const auto& c : statuses)

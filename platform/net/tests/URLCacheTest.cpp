@@ -15,12 +15,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-ns::URLRequest get(const std::string& url, ns::URLRequestCachePolicy policy = ns::URLRequestCachePolicy::UseProtocolCachePolicy)
+ns::URLRequest get(const std::string& url,
+                   ns::URLRequestCachePolicy policy = ns::URLRequestCachePolicy::UseProtocolCachePolicy)
 {
     return ns::URLRequest(*ns::URL::URLWithString(url), policy);
 }
 
-ns::CachedURLResponsePtr answer(const std::string& url, const std::string& body, const std::string& control = "max-age=60")
+ns::CachedURLResponsePtr answer(const std::string& url, const std::string& body,
+                                const std::string& control = "max-age=60")
 {
     ns::HTTPHeaderFields headers{{"Cache-Control", control}};
     return std::make_shared<ns::CachedURLResponse>(ns::HTTPURLResponse(*ns::URL::URLWithString(url), 200, headers),
@@ -113,8 +115,9 @@ TEST(URLCacheTest, SessionAnswersFreshGETsFromItsCacheButNeverAReload)
 
     EXPECT_EQ(waiter->fetch(*session, get(server.url("/fresh"))), "served 1");
     EXPECT_EQ(waiter->fetch(*session, get(server.url("/fresh"))), "served 1") << "from the cache";
-    EXPECT_EQ(waiter->fetch(*session, get(server.url("/fresh"), ns::URLRequestCachePolicy::ReloadIgnoringLocalCacheData)),
-              "served 2");
+    EXPECT_EQ(
+        waiter->fetch(*session, get(server.url("/fresh"), ns::URLRequestCachePolicy::ReloadIgnoringLocalCacheData)),
+        "served 2");
     EXPECT_EQ(waiter->fetch(*session, get(server.url("/fresh"))), "served 2") << "the reload's answer was kept";
     clock.advance(61s);
     EXPECT_EQ(waiter->fetch(*session, get(server.url("/fresh"))), "served 3") << "stale answers go to the server";

@@ -237,7 +237,8 @@ TEST_F(URLSessionTest, ReleasingTheSessionDuringARewindOrTrustQuestionDoesNotDea
         res.status = 307;
         res.set_header("Location", "/second");
     });
-    server.server.Post("/second", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    server.server.Post("/second",
+                       [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
     server.start();
     {
         auto releaser = std::make_shared<Releaser>();
@@ -266,8 +267,10 @@ TEST_F(URLSessionTest, ReleasingTheSessionDuringARewindOrTrustQuestionDoesNotDea
         releaser->held = ns::URLSession::sessionWithConfiguration(
             ns::URLSessionConfiguration::defaultSessionConfiguration(), releaser);
         releaser->queue = releaser->held->delegateQueue();
-        releaser->held->dataTaskWithRequest(
-            ns::URLRequest(*ns::URL::URLWithString("https://127.0.0.1:" + std::to_string(port) + "/")))->resume();
+        releaser->held
+            ->dataTaskWithRequest(
+                ns::URLRequest(*ns::URL::URLWithString("https://127.0.0.1:" + std::to_string(port) + "/")))
+            ->resume();
         EXPECT_TRUE(releaser->waitUntilGone()) << "released during a trust question";
     }
     ns::setCertificateAuthorityFile("");

@@ -6,9 +6,18 @@ namespace {
 
 struct Delegate : ui::AlertViewDelegate {
     std::vector<std::string> calls;
-    void alertViewClickedButtonAtIndex(ui::AlertView&, long i) override { calls.push_back("clicked " + std::to_string(i)); }
-    void alertViewWillDismissWithButtonIndex(ui::AlertView&, long i) override { calls.push_back("will " + std::to_string(i)); }
-    void alertViewDidDismissWithButtonIndex(ui::AlertView&, long i) override { calls.push_back("did " + std::to_string(i)); }
+    void alertViewClickedButtonAtIndex(ui::AlertView&, long i) override
+    {
+        calls.push_back("clicked " + std::to_string(i));
+    }
+    void alertViewWillDismissWithButtonIndex(ui::AlertView&, long i) override
+    {
+        calls.push_back("will " + std::to_string(i));
+    }
+    void alertViewDidDismissWithButtonIndex(ui::AlertView&, long i) override
+    {
+        calls.push_back("did " + std::to_string(i));
+    }
 };
 
 } // namespace

@@ -218,8 +218,7 @@ TEST(ApplicationTest, TerminateRequestClosesTheApplicationOnce)
     auto runUntilRequested = [](int signal) {
         auto delegate = std::make_shared<Requester>(signal);
         int result = ApplicationMain(nullptr, delegate);
-        const std::vector<std::string> expected{"launched", "willResignActive", "didEnterBackground",
-                                                "willTerminate"};
+        const std::vector<std::string> expected{"launched", "willResignActive", "didEnterBackground", "willTerminate"};
         std::exit(result == 0 && delegate->log == expected && !Application::sharedApplication()->delegate() ? 0 : 1);
     };
     for (int signal : {SIGTERM, SIGINT}) {

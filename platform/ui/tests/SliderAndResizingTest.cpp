@@ -23,7 +23,10 @@ TEST(SliderTest, DraggingTheThumbMovesTheValueWhileHighlighted)
     EXPECT_EQ(slider->value(), 10) << "clamped to the range";
     window->addSubview(slider);
     std::vector<std::pair<double, bool>> changes;
-    slider->addTarget(ns::Selector(this, "changed", [&] { changes.push_back({slider->value(), slider->isHighlighted()}); }),
+    slider->addTarget(ns::Selector(this, "changed",
+                                   [&] {
+                                       changes.push_back({slider->value(), slider->isHighlighted()});
+                                   }),
                       ControlEventValueChanged);
     ui::testing::TouchDriver fingers(window);
 

@@ -17,10 +17,11 @@ public:
 
     std::string title() const override { return title_; }
     cg::Size previewDimensions() const override { return preview_; }
-    std::shared_ptr<VoruzaMarketAssetRequest>
-    downloadRenditionWithDimension(int dimension, double size, int type, int priority, ProgressBlock progressBlock,
-                                   CompletionBlock completionBlock, CancellationBlock cancellationBlock,
-                                   ErrorBlock errorBlock) override
+    std::shared_ptr<VoruzaMarketAssetRequest> downloadRenditionWithDimension(int dimension, double size, int type,
+                                                                             int priority, ProgressBlock progressBlock,
+                                                                             CompletionBlock completionBlock,
+                                                                             CancellationBlock cancellationBlock,
+                                                                             ErrorBlock errorBlock) override
     {
         requestedDimension = dimension;
         requestedSize = size;

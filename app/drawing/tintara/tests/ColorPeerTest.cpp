@@ -23,12 +23,13 @@ std::vector<double> colorsysHSV(const std::vector<unsigned>& colours)
         for (unsigned c : colours)
             out << c << "\n";
     }
-    const std::string command = "python3 -c 'import colorsys,sys\n"
-                                "for line in open(sys.argv[1]):\n"
-                                "    c = int(line)\n"
-                                "    h, s, v = colorsys.rgb_to_hsv((c >> 16) / 255, ((c >> 8) & 255) / 255, (c & 255) / 255)\n"
-                                "    print(repr(h), repr(s), repr(v))' " +
-                                input;
+    const std::string command =
+        "python3 -c 'import colorsys,sys\n"
+        "for line in open(sys.argv[1]):\n"
+        "    c = int(line)\n"
+        "    h, s, v = colorsys.rgb_to_hsv((c >> 16) / 255, ((c >> 8) & 255) / 255, (c & 255) / 255)\n"
+        "    print(repr(h), repr(s), repr(v))' " +
+        input;
     std::vector<double> values;
     std::istringstream output(ns::testing::run(command));
     for (double x; output >> x;)

@@ -106,14 +106,15 @@ TEST(ImageHarmonyTest, FiveSpreadColoursFromARichPicture)
     // Chosen colours keep outside each other's radius.
     for (std::size_t i = 0; i < harmony.harmonyPoints.size(); ++i)
         for (std::size_t j = i + 1; j < harmony.harmonyPoints.size(); ++j)
-            EXPECT_LT(ImageHarmony::intersectionEnergy(harmony.harmonyPoints[i], harmony.harmonyPoints[j], 4, 2.5,
-                                                       0.04, 0.23),
+            EXPECT_LT(ImageHarmony::intersectionEnergy(harmony.harmonyPoints[i], harmony.harmonyPoints[j], 4, 2.5, 0.04,
+                                                       0.23),
                       1e300);
     // Each point shows a pixel close to its colour.
     for (std::size_t i = 0; i < harmony.colors.size(); ++i) {
         const auto& rgb = harmony.colors[i].rgb();
         const std::uint8_t* p = &sweep[(std::size_t(harmony.points[i].y) * 64 + harmony.points[i].x) * 4];
-        EXPECT_LT(std::abs(p[0] - int(255 * rgb.r)) + std::abs(p[1] - int(255 * rgb.g)) + std::abs(p[2] - int(255 * rgb.b)),
+        EXPECT_LT(std::abs(p[0] - int(255 * rgb.r)) + std::abs(p[1] - int(255 * rgb.g)) +
+                      std::abs(p[2] - int(255 * rgb.b)),
                   60);
     }
     // A style that leaves fewer cells than colours gives way to the neutral weighting.

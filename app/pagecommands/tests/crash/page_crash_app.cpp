@@ -111,8 +111,8 @@ int draw(const std::shared_ptr<Model>& model, double interval)
     }
     if (editState->endEditing())
         return fail("edit not ended");
-    std::cout << "project " << project->guid() << "\npage " << page->guid() << "\nbackups "
-              << manager->backUpPath() << std::endl;
+    std::cout << "project " << project->guid() << "\npage " << page->guid() << "\nbackups " << manager->backUpPath()
+              << std::endl;
     ns::RunLoop::main().run();
     return 0;
 }

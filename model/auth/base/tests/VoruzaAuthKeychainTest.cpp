@@ -10,8 +10,8 @@ namespace {
 
 std::string pythonMD5(const std::string& text)
 {
-    const std::string command = "python3 -c \"import hashlib,sys; print(hashlib.md5(sys.argv[1].encode()).hexdigest())\" '" +
-                                text + "'";
+    const std::string command =
+        "python3 -c \"import hashlib,sys; print(hashlib.md5(sys.argv[1].encode()).hexdigest())\" '" + text + "'";
     std::string out = ns::testing::run(command);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
         out.pop_back();

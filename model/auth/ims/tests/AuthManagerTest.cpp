@@ -132,13 +132,11 @@ protected:
         for (const char* prefix : {"", "/stage"}) {
             server_.server.Post(std::string(prefix) + "/ims/token/v1", answerToken);
             server_.server.Post(std::string(prefix) + "/ims/login/v1/device", answerToken);
-            server_.server.Get(std::string(prefix) + "/ims/validate_token/v1",
-                               [](const httplib::Request&, httplib::Response& response) {
-                                   const auto later = std::int64_t(
-                                       (ns::Date::now().timeIntervalSince1970() + 7200) * 1000);
-                                   response.set_content("{\"expires_at\": " + std::to_string(later) + "}",
-                                                        "application/json");
-                               });
+            server_.server.Get(std::string(prefix) + "/ims/validate_token/v1", [](const httplib::Request&,
+                                                                                  httplib::Response& response) {
+                const auto later = std::int64_t((ns::Date::now().timeIntervalSince1970() + 7200) * 1000);
+                response.set_content("{\"expires_at\": " + std::to_string(later) + "}", "application/json");
+            });
         }
         server_.start();
         env_ = std::make_unique<KeychainTestEnvironment>(
@@ -157,8 +155,8 @@ protected:
         client_->networkService()->setConcurrentRequestCount(1);
         client_->networkService()->setRetryOn5xxDelays({});
         client_->setProfileFetcher([this](Client::ProfileCompletion completion) {
-            auto profile = ns::Dictionary::create({{"userId", ns::Value("U1@VoruzaID")},
-                                                   {"displayName", ns::Value("Ada")}});
+            auto profile =
+                ns::Dictionary::create({{"userId", ns::Value("U1@VoruzaID")}, {"displayName", ns::Value("Ada")}});
             ns::ErrorPtr error = profileFails_ ? ns::Error::create("ProfileDomain", 7) : nullptr;
             // The completion runs the rest of the sign-in on this thread; TearDown joins it.
             std::lock_guard lock(mutex_);
@@ -324,11 +322,15 @@ TEST_F(AuthManagerTest, LoginTradesTheStoredRefreshTokenOnceAndStoresTheNewToken
 
     std::shared_ptr<VoruzaAuthUserProfile> profile;
     bool onMain = false;
-    manager_->login(nullptr, [&](const auto& p) {
-        profile = p;
-        onMain = ns::RunLoop::isMainThread();
-    }, nullptr);
-    ASSERT_TRUE(turnUntil([&] { return profile != nullptr && mainNotes(VoruzaAuthManagerRefreshedTokenNotification); }));
+    manager_->login(
+        nullptr,
+        [&](const auto& p) {
+            profile = p;
+            onMain = ns::RunLoop::isMainThread();
+        },
+        nullptr);
+    ASSERT_TRUE(
+        turnUntil([&] { return profile != nullptr && mainNotes(VoruzaAuthManagerRefreshedTokenNotification); }));
     EXPECT_TRUE(onMain);
     EXPECT_EQ(profile->voruzaID, "U1@VoruzaID");
 
@@ -351,7 +353,8 @@ TEST_F(AuthManagerTest, LoginTradesTheStoredRefreshTokenOnceAndStoresTheNewToken
 
     // Signed in with a valid token: nothing is sent, nothing announced again.
     bool again = false;
-    manager_->login(nullptr, [&](const auto&) { again = true; }, nullptr);
+    manager_->login(
+        nullptr, [&](const auto&) { again = true; }, nullptr);
     ASSERT_TRUE(turnUntil([&] { return again; }));
     EXPECT_EQ(grants().size(), 1u);
     EXPECT_EQ(mainNotes(VoruzaAuthManagerLoggedInNotification), 1);
@@ -381,22 +384,35 @@ TEST_F(AuthManagerTest, SignInOrderPicksTheCredentialAndHandlesEachAnswer)
         return types;
     };
     const std::vector<Case> cases = {
-        {"refresh token 10 s from expiry is skipped", [this] { storeRefreshToken(10); }, 0, true, {},
+        {"refresh token 10 s from expiry is skipped",
+         [this] { storeRefreshToken(10); },
+         0,
+         true,
+         {},
          [](const Outcome& o) { EXPECT_EQ(o.info, 1); }},
-        {"refresh token 10.5 s away is used", [this] { storeRefreshToken(10.5); }, 0, true,
-         {"grant_type=refresh_token"}, [](const Outcome& o) { EXPECT_EQ(o.token, "access-new-0123456789abcdef"); }},
+        {"refresh token 10.5 s away is used",
+         [this] { storeRefreshToken(10.5); },
+         0,
+         true,
+         {"grant_type=refresh_token"},
+         [](const Outcome& o) { EXPECT_EQ(o.token, "access-new-0123456789abcdef"); }},
         {"silent never tries the shared token",
          [this] {
              client_->updateSharedDeviceToken("shared-token-0123456789");
              client_->updateSharedDeviceTokenExpirationTime(in(3600));
          },
-         0, false, {},
+         0,
+         false,
+         {},
          [](const Outcome& o) {
              ASSERT_TRUE(o.error);
              EXPECT_EQ(o.error->code(), 3);
          }},
         {"interactive stores the shared token's provisional expiry and uses it",
-         [this] { client_->updateSharedDeviceToken("shared-token-0123456789"); }, 1, true, {"device_token="},
+         [this] { client_->updateSharedDeviceToken("shared-token-0123456789"); },
+         1,
+         true,
+         {"device_token="},
          [this](const Outcome& o) {
              EXPECT_EQ(o.token, "access-new-0123456789abcdef");
              EXPECT_TRUE(client_->sharedDeviceTokenExpirationTime());
@@ -408,7 +424,9 @@ TEST_F(AuthManagerTest, SignInOrderPicksTheCredentialAndHandlesEachAnswer)
              client_->updateDeviceTokenExpirationTime(in(3600));
              answer(200, R"({"nothing":true})");
          },
-         0, true, {"grant_type=refresh_token", "device_token="},
+         0,
+         true,
+         {"grant_type=refresh_token", "device_token="},
          [this](const Outcome& o) {
              // The device token's answer lacks a token too, so the run ends asking for a sign-in.
              EXPECT_EQ(o.info, 1);
@@ -421,7 +439,9 @@ TEST_F(AuthManagerTest, SignInOrderPicksTheCredentialAndHandlesEachAnswer)
              client_->updateAccessToken("access-old-0123456789");
              answer(400, "bad grant");
          },
-         0, true, {"grant_type=refresh_token"},
+         0,
+         true,
+         {"grant_type=refresh_token"},
          [this](const Outcome& o) {
              ASSERT_TRUE(o.error);
              EXPECT_EQ(o.error->code(), 400);
@@ -459,10 +479,8 @@ TEST_F(AuthManagerTest, PasswordRefusalsMapToInformationKinds)
         std::optional<long> code;
     };
     const std::vector<Case> cases = {
-        {"ride_VoruzaID_acct_actreq", true, 2, {}},
-        {"ride_VoruzaID_acct_terms", true, 3, {}},
-        {"ride_VoruzaID_acct_evs", true, 4, {}},
-        {"something_else", true, {}, 200},
+        {"ride_VoruzaID_acct_actreq", true, 2, {}}, {"ride_VoruzaID_acct_terms", true, 3, {}},
+        {"ride_VoruzaID_acct_evs", true, 4, {}},    {"something_else", true, {}, 200},
         {"something_else", false, 0, {}},
     };
     for (const auto& c : cases) {
@@ -579,9 +597,9 @@ TEST_F(AuthManagerTest, FlagsValidityEndpointsNotificationsAndGuards)
     std::vector<std::string> names;
     for (const auto& [name, main] : notes())
         names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{VoruzaAuthManagerLoggedInNotification,
-                                               VoruzaAuthManagerLoggedOutNotification,
-                                               VoruzaAuthManagerLoggedInNotification}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{VoruzaAuthManagerLoggedInNotification, VoruzaAuthManagerLoggedOutNotification,
+                                        VoruzaAuthManagerLoggedInNotification}));
 
     // Guards: a nil message gives no user info; a nil block still stops the caller.
     manager_->setAuthenticated(false);
@@ -591,8 +609,8 @@ TEST_F(AuthManagerTest, FlagsValidityEndpointsNotificationsAndGuards)
     EXPECT_EQ(error->code(), 8);
     client_->updateAccessTokenExpirationTime(in(-5));
     error.reset();
-    EXPECT_TRUE(manager_->checkAndCallErrorIfInvalidAccessToken([&](const ns::ErrorPtr& e) { error = e; },
-                                                                std::nullopt));
+    EXPECT_TRUE(
+        manager_->checkAndCallErrorIfInvalidAccessToken([&](const ns::ErrorPtr& e) { error = e; }, std::nullopt));
     ASSERT_TRUE(error);
     EXPECT_TRUE(!error->userInfo() || error->userInfo()->count() == 0);
     EXPECT_TRUE(manager_->checkAndCallErrorIfInvalidAccessToken(nullptr, std::nullopt));

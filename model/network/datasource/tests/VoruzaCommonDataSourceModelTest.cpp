@@ -58,7 +58,8 @@ protected:
     ns::testing::ManualClockScope clock;
     ns::RunLoop& loop = ns::RunLoop::main();
     voruza::testing::AuthScope auth;
-    std::shared_ptr<ns::SettableReachabilityProvider> reachability = std::make_shared<ns::SettableReachabilityProvider>();
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
+        std::make_shared<ns::SettableReachabilityProvider>();
     std::string dir;
     std::shared_ptr<VoruzaNetworkHTTPService> service;
     std::unique_ptr<VoruzaCommonDataSourceModel> model = std::make_unique<VoruzaCommonDataSourceModel>();

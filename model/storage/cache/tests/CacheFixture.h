@@ -88,7 +88,8 @@ protected:
     {
         auto result = std::make_shared<std::pair<long, Item>>(-2, Item{});
         std::mutex* mutex = &mutex_;
-        get([result, mutex](const Item& item, VoruzaCommonCacheHitLocation location) {
+        get(
+            [result, mutex](const Item& item, VoruzaCommonCacheHitLocation location) {
                 std::lock_guard lock(*mutex);
                 *result = {long(location), item};
             },
@@ -129,14 +130,12 @@ class EvictionRecorder {
 public:
     EvictionRecorder()
     {
-        ns::NotificationCenter::defaultCenter().addObserver(this, VoruzaCommonCacheDiskCacheEvictionNotification,
-                                                            nullptr, [this](const ns::Notification& n) {
-                                                                std::lock_guard lock(mutex_);
-                                                                keys_.push_back(
-                                                                    n.userInfo->objectForKey("evicted object").stringOr());
-                                                                policies_.push_back(
-                                                                    n.userInfo->objectForKey("policy").stringOr());
-                                                            });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, VoruzaCommonCacheDiskCacheEvictionNotification, nullptr, [this](const ns::Notification& n) {
+                std::lock_guard lock(mutex_);
+                keys_.push_back(n.userInfo->objectForKey("evicted object").stringOr());
+                policies_.push_back(n.userInfo->objectForKey("policy").stringOr());
+            });
     }
     ~EvictionRecorder() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
     std::vector<std::string> keys()

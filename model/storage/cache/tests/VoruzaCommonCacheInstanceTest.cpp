@@ -73,8 +73,9 @@ TEST_F(ItemsTest, EveryTypeRoundTripsThroughMemoryAndThroughDiskIntoAFreshCache)
 {
     registerSketch();
     configure(1 << 20, 9);
-    const auto dictionary = ns::Dictionary::create(
-        {{"name", ns::Value("sketch")}, {"size", ns::Value(12)}, {"tags", ns::Value(ns::Array::create({ns::Value("a")}))}});
+    const auto dictionary = ns::Dictionary::create({{"name", ns::Value("sketch")},
+                                                    {"size", ns::Value(12)},
+                                                    {"tags", ns::Value(ns::Array::create({ns::Value("a")}))}});
     const auto array = ns::Array::create({ns::Value(1), ns::Value("two"), ns::Value(3.5)});
     const ns::Data data = bytes(7, 'd');
     const cg::Image image = testImage();
@@ -163,7 +164,8 @@ TEST_F(ItemsTest, LevelsHitLocationsAndTheMissingImageMarker)
     // A miss without a queue while the disk level is off is answered on the caller's thread at once.
     instance()->setUseDiskCaching(false);
     bool missed = false;
-    registry()->getDataFromGUID("g", "elsewhere", 1, kName, nullptr, nullptr, [&] { missed = true; }, nullptr);
+    registry()->getDataFromGUID(
+        "g", "elsewhere", 1, kName, nullptr, nullptr, [&] { missed = true; }, nullptr);
     EXPECT_TRUE(missed);
     instance()->setUseDiskCaching(true);
 

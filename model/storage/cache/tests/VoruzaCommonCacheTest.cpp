@@ -13,8 +13,8 @@ using RegistryTest = CacheTest;
 
 std::string pythonMD5(const std::string& text)
 {
-    std::string out = run("python3 -c 'import hashlib,sys; print(hashlib.md5(sys.argv[1].encode()).hexdigest())' '" +
-                          text + "'");
+    std::string out =
+        run("python3 -c 'import hashlib,sys; print(hashlib.md5(sys.argv[1].encode()).hexdigest())' '" + text + "'");
     while (!out.empty() && out.back() == '\n') {
         out.pop_back();
     }
@@ -47,9 +47,10 @@ TEST_F(RegistryTest, LayoutAndStoreVersion)
 
     // The version is in the defaults file, where python's plistlib finds it.
     const std::string defaultsPath = ns::UserDefaults::standardUserDefaults()->path();
-    EXPECT_EQ(run("python3 -c 'import plistlib,sys; print(plistlib.load(open(sys.argv[1],\"rb\"))[\"QJCache.version\"])' '" +
-                  defaultsPath + "'"),
-              "8\n");
+    EXPECT_EQ(
+        run("python3 -c 'import plistlib,sys; print(plistlib.load(open(sys.argv[1],\"rb\"))[\"QJCache.version\"])' '" +
+            defaultsPath + "'"),
+        "8\n");
 
     // The next start deletes nothing.
     restart();
@@ -259,8 +260,8 @@ TEST_F(RegistryTest, HostileGuidsAndKeysTouchNothingOutsideTheCacheFolder)
     };
     const auto before = snapshot();
     const std::vector<std::pair<std::string, VoruzaCommonCacheKey>> hostile = {
-        {"..", std::nullopt}, {"..", "x"},    {"../x", "y"},      {"/x/y", "z"},    {"", "k"},
-        {"", std::nullopt},   {"g", "../../y"}, {"g", ""},        {"a/./b", "k"},   {std::string("g\0h", 3), "k"},
+        {"..", std::nullopt}, {"..", "x"},        {"../x", "y"}, {"/x/y", "z"},  {"", "k"},
+        {"", std::nullopt},   {"g", "../../y"},   {"g", ""},     {"a/./b", "k"}, {std::string("g\0h", 3), "k"},
         {"g", "/etc/x"},      {"g", "a/../../b"},
     };
     for (const auto& [guid, key] : hostile) {

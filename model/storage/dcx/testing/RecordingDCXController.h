@@ -32,8 +32,14 @@ public:
     {
         record("resolve:" + idOf(composite) + ":" + outcome(error));
     }
-    void reportDiscardedPulledBranchForCompositeWithID(const std::string& id) override { record("discardPulled:" + id); }
-    void reportDiscardedPushedBranchForCompositeWithID(const std::string& id) override { record("discardPushed:" + id); }
+    void reportDiscardedPulledBranchForCompositeWithID(const std::string& id) override
+    {
+        record("discardPulled:" + id);
+    }
+    void reportDiscardedPushedBranchForCompositeWithID(const std::string& id) override
+    {
+        record("discardPushed:" + id);
+    }
 
     void reportPushStartedForCompositeWithID(const std::string& id,
                                              const std::shared_ptr<VoruzaNetworkCompositeRequest>& request) override

@@ -27,9 +27,10 @@ public:
     }
     void updateLocalAsset(const std::shared_ptr<VoruzaStorageResourceItem>& resource, bool wasDeleted) override
     {
-        calls.push_back("update:" + (resource ? resource->href().value_or("") + ":" + resource->etag().value_or("")
-                                              : std::string("(null)")) +
-                        ":" + (wasDeleted ? "1" : "0"));
+        calls.push_back(
+            "update:" +
+            (resource ? resource->href().value_or("") + ":" + resource->etag().value_or("") : std::string("(null)")) +
+            ":" + (wasDeleted ? "1" : "0"));
     }
     std::vector<std::string> calls;
 };

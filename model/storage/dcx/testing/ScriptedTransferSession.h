@@ -24,8 +24,8 @@ namespace dcxtesting {
 
 // A transfer session in memory: logs every call as one line ("create", "delete", "manifest <If-Match>",
 // "put <id> new|existing", "copy <id> <href>", "remove <id>", "head"), answers component calls on a worker
-// queue (a refused call at once, on the caller's thread), and fails the calls it is told to. With `holdUploads(n)` component answers wait until n uploads
-// have arrived, which shows they were all in flight at once.
+// queue (a refused call at once, on the caller's thread), and fails the calls it is told to. With `holdUploads(n)`
+// component answers wait until n uploads have arrived, which shows they were all in flight at once.
 class ScriptedTransferSession : public VoruzaDCXTransferSessionProtocol {
 public:
     static ns::ErrorPtr httpError(long status)

@@ -177,14 +177,13 @@ std::shared_ptr<VoruzaDCXMetadata> TextMetadataFactory::metadataFromManifest(con
 
 std::shared_ptr<VoruzaDCXMetadata> TextMetadataFactory::metadataFromNode(const VoruzaDCXManifestNode& node)
 {
-    return std::make_shared<TextMetadata>(TextMetadata::Properties{{"element", node.path().value_or("")}}, false,
-                                          true);
+    return std::make_shared<TextMetadata>(TextMetadata::Properties{{"element", node.path().value_or("")}}, false, true);
 }
 
 std::shared_ptr<VoruzaDCXMetadata> TextMetadataFactory::metadataFromComponent(const VoruzaDCXComponent& component)
 {
-    return std::make_shared<TextMetadata>(TextMetadata::Properties{{"element", component.path().value_or("")}},
-                                          false, true);
+    return std::make_shared<TextMetadata>(TextMetadata::Properties{{"element", component.path().value_or("")}}, false,
+                                          true);
 }
 
 std::shared_ptr<VoruzaDCXMetadata> TextMetadataFactory::metadataDerivedFrom(const VoruzaDCXMetadata& metadata,
@@ -256,9 +255,10 @@ bool TextMetadata::saveInCompositeBranch(VoruzaDCXCompositeMutableBranch& branch
     return saved != nullptr;
 }
 
-std::shared_ptr<VoruzaDCXComponent> TextMetadata::saveAsComponentOf(const std::shared_ptr<VoruzaDCXManifestNode>& parent,
-                                                                    VoruzaDCXCompositeMutableBranch& inBranch,
-                                                                    const std::string& withPath, ns::ErrorPtr* error)
+std::shared_ptr<VoruzaDCXComponent>
+TextMetadata::saveAsComponentOf(const std::shared_ptr<VoruzaDCXManifestNode>& parent,
+                                VoruzaDCXCompositeMutableBranch& inBranch, const std::string& withPath,
+                                ns::ErrorPtr* error)
 {
     if (failSaves_)
         return refused(error), nullptr;

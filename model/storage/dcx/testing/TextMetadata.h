@@ -90,8 +90,9 @@ private:
 // is the whole file.
 class TextMetadataFactory : public VoruzaDCXMetadataFactory {
 public:
-    std::shared_ptr<VoruzaDCXMetadata> metadataWithCompositeBranch(const std::shared_ptr<VoruzaDCXCompositeBranch>& branch,
-                                                                   const std::shared_ptr<VoruzaDCXComponent>& component) override;
+    std::shared_ptr<VoruzaDCXMetadata>
+    metadataWithCompositeBranch(const std::shared_ptr<VoruzaDCXCompositeBranch>& branch,
+                                const std::shared_ptr<VoruzaDCXComponent>& component) override;
     std::shared_ptr<VoruzaDCXMetadata> metadataFromFile(const std::string& path) override;
     std::shared_ptr<VoruzaDCXMetadata> metadataFromManifest(const VoruzaDCXManifest& manifest) override;
     std::shared_ptr<VoruzaDCXMetadata> metadataFromNode(const VoruzaDCXManifestNode& node) override;

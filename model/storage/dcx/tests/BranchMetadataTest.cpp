@@ -24,8 +24,8 @@ TEST(BranchMetadataTest, CommitSavesTheCompositeMetadataAndUndoesAFailedSave)
     dcxtesting::TextMetadataFactoryScope factory;
     TempDir dir;
     auto controller = dcxtesting::RecordingDCXController::create();
-    auto composite = VoruzaDCXComposite::compositeWithName("Doc", "t", dir / "c", std::string("C-1"), std::nullopt,
-                                                           controller);
+    auto composite =
+        VoruzaDCXComposite::compositeWithName("Doc", "t", dir / "c", std::string("C-1"), std::nullopt, controller);
     ASSERT_NE(composite, nullptr);
     auto metadata = std::dynamic_pointer_cast<TextMetadata>(composite->metadata());
     ASSERT_NE(metadata, nullptr);
@@ -61,8 +61,8 @@ TEST(BranchMetadataTest, AddsAndUpdatesComponentMetadataEmbeddedOrBeside)
         SCOPED_TRACE(ext);
         std::string name = std::string("f.") + ext;
         writeFile(dir / name, "content");
-        auto added = branch->addComponent(component(std::string("F") + ext, name), nullptr, dir / name, true, meta,
-                                          nullptr);
+        auto added =
+            branch->addComponent(component(std::string("F") + ext, name), nullptr, dir / name, true, meta, nullptr);
         ASSERT_NE(added, nullptr);
         EXPECT_EQ(readFile(dir / name), "content") << "copy YES leaves the caller's file";
         std::string stored = readFile(*branch->pathForComponent(*added, nullptr));

@@ -132,7 +132,8 @@ TEST_F(CompositeBranchTest, MetadataLoadsOnceAndGoesWithTheManifest)
     EXPECT_EQ(composite->metadata(), nullptr);
     composite->setInitializeMetadataFromManifest(true);
 
-    auto rendition = std::dynamic_pointer_cast<TextMetadata>(composite->createMetadataForRenditionWithType("image/png"));
+    auto rendition =
+        std::dynamic_pointer_cast<TextMetadata>(composite->createMetadataForRenditionWithType("image/png"));
     ASSERT_NE(rendition, nullptr);
     EXPECT_EQ(rendition->properties().at("format"), "image/png");
     EXPECT_EQ(rendition->properties().at("derivedAction"), "converted");
@@ -184,7 +185,8 @@ TEST_F(CompositeBranchTest, RenditionBuilderRecordsEachComponentOncePerTargetPar
     EXPECT_FALSE(builder->addComponent(*component("missing"), *current, std::nullopt, std::nullopt, &error))
         << "no local file";
     auto metadata = std::dynamic_pointer_cast<TextMetadata>(builder->metadata());
-    EXPECT_EQ(metadata->events(), (std::vector<std::string>{"ingredient ING-1 from part1", "ingredient ING-1 - part2"}));
+    EXPECT_EQ(metadata->events(),
+              (std::vector<std::string>{"ingredient ING-1 from part1", "ingredient ING-1 - part2"}));
     EXPECT_EQ(metadata->properties().at("format"), "image/png");
 }
 
@@ -214,9 +216,9 @@ TEST(CompositeMetadataIteratorTest, StripsPrefixesAndPassesItsOptions)
     auto deep = VoruzaDCXMetadataIterator::deepIteratorFromXMP(metadata, *VoruzaDCXMetadataPath::format());
     deep->skipSubtree();
     deep->skipSiblings();
-    EXPECT_EQ(scripted->calls(), (std::vector<std::string>{"iterator * * 256",
-                                                           "iterator http://purl.org/dc/elements/1.1/ format 0",
-                                                           "skip 1", "skip 2"}));
+    EXPECT_EQ(scripted->calls(),
+              (std::vector<std::string>{"iterator * * 256", "iterator http://purl.org/dc/elements/1.1/ format 0",
+                                        "skip 1", "skip 2"}));
 
     auto empty = std::make_shared<TextMetadata>(TextMetadata::Properties{}, false, false);
     auto none = VoruzaDCXMetadataIterator::deepIteratorFromXMP(empty);

@@ -15,8 +15,8 @@ VoruzaDCXComposite::Ptr open(const TempDir& dir, const char* folder, long scheme
                              const VoruzaDCXComposite::ControllerPtr& controller = nullptr)
 {
     ns::ErrorPtr error;
-    auto composite = VoruzaDCXComposite::createWithPath(dir / folder, scheme, std::nullopt, std::nullopt, controller,
-                                                        &error);
+    auto composite =
+        VoruzaDCXComposite::createWithPath(dir / folder, scheme, std::nullopt, std::nullopt, controller, &error);
     EXPECT_NE(composite, nullptr) << (error ? error->description() : "");
     return composite;
 }

@@ -20,8 +20,9 @@ constexpr long T0 = 1700000000;
 
 std::string listing(const TempDir& dir, const std::string& folder)
 {
-    return python(dir, "import os,sys\nfor r,d,f in sorted(os.walk(sys.argv[1])):\n"
-                       "    for n in sorted(f): print(os.path.relpath(os.path.join(r,n), sys.argv[1]))\n",
+    return python(dir,
+                  "import os,sys\nfor r,d,f in sorted(os.walk(sys.argv[1])):\n"
+                  "    for n in sorted(f): print(os.path.relpath(os.path.join(r,n), sys.argv[1]))\n",
                   "'" + folder + "'");
 }
 
@@ -31,8 +32,8 @@ TEST(CompositeHousekeepingTest, CleanUpRemovesOnlyOldUnreferencedFiles)
 {
     // The cut-off is the earlier of the oldest manifest file and the committed date.
     struct Case {
-        long committed;   // relative to T0
-        long cutOff;      // what the case expects the cut-off to be
+        long committed; // relative to T0
+        long cutOff;    // what the case expects the cut-off to be
     } cases[] = {{200, 50}, {30, 30}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.committed);
@@ -201,8 +202,8 @@ print('ok')
     auto controller = dcxtesting::RecordingDCXController::create();
     auto composite = VoruzaDCXComposite::createWithPath(dir / "c", controller, nullptr);
     std::vector<ns::ErrorPtr> errors;
-    auto freed = composite->removeLocalFilesForComponentsWithIDs(
-        std::vector<std::string>{"a", "b", "meta", "absent"}, &errors);
+    auto freed =
+        composite->removeLocalFilesForComponentsWithIDs(std::vector<std::string>{"a", "b", "meta", "absent"}, &errors);
     EXPECT_EQ(freed, 10u);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]->code(), VoruzaDCXErrorComponentHasLocalChanges);

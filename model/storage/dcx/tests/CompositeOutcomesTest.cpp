@@ -19,8 +19,9 @@ using Journal = VoruzaDCXPushJournal;
 struct JournalReaderScope {
     explicit JournalReaderScope(std::shared_ptr<Journal> journal)
     {
-        Journal::setReader([journal](const Journal::CompositePtr&, const std::string&, const ns::Data&,
-                                     ns::ErrorPtr*) { return journal; });
+        Journal::setReader([journal](const Journal::CompositePtr&, const std::string&, const ns::Data&, ns::ErrorPtr*) {
+            return journal;
+        });
     }
     ~JournalReaderScope() { Journal::setReader(nullptr); }
 };
@@ -77,11 +78,10 @@ std::shared_ptr<Journal> journalOfThePush()
     return completeJournal("/c", [](ns::Dictionary& d) {
         auto uploaded = d.objectForKey("uploaded-components").dictionary();
         for (const char* id : {"A", "B", "P", "S", "US", "UD"})
-            uploaded->setObject(ns::Dictionary::create({{"etag", std::string("e") + id},
-                                                        {"length", 100},
-                                                        {"md5", "md5"},
-                                                        {"version", "v1"}}),
-                                id);
+            uploaded->setObject(
+                ns::Dictionary::create(
+                    {{"etag", std::string("e") + id}, {"length", 100}, {"md5", "md5"}, {"version", "v1"}}),
+                id);
         d.objectForKey("pending-delete-components").array()->addObject("Q");
         d.objectForKey("deleted-components").dictionary()->setObject("d.png", "D");
     });
@@ -104,15 +104,15 @@ TEST(CompositeOutcomesTest, CommitStampsModifiedAndTellsTheController)
     ASSERT_NE(composite, nullptr);
     auto branch = composite->current();
     writeFile(dir / "a", "a");
-    ASSERT_NE(branch->addComponent(VoruzaDCXMutableComponent::componentWithId("A", std::string("a.png"), "a", "t",
-                                                                              std::nullopt),
-                                   nullptr, dir / "a", false, nullptr),
+    ASSERT_NE(branch->addComponent(
+                  VoruzaDCXMutableComponent::componentWithId("A", std::string("a.png"), "a", "t", std::nullopt),
+                  nullptr, dir / "a", false, nullptr),
               nullptr);
     ns::ErrorPtr error;
     ASSERT_TRUE(composite->commitChangesWithError(&error)) << error->description();
     ASSERT_TRUE(branch->manifest()->modified());
-    EXPECT_TRUE(std::regex_match(*branch->manifest()->modified(),
-                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3})")));
+    EXPECT_TRUE(
+        std::regex_match(*branch->manifest()->modified(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3})")));
     EXPECT_EQ(controller->reports(), std::vector<std::string>{"change:C-1"});
     EXPECT_EQ(composite->committedCompositeState(), branch->compositeState());
     EXPECT_TRUE(composite->currentBranchCommittedAtDate());
@@ -175,7 +175,8 @@ TEST(CompositeOutcomesTest, AcceptWithNothingPushedOrWithABadJournal)
         long code;
         std::string details;
     } cases[] = {
-        {completeJournal("/other"), 13, "Composite href in journal (/other) doesn't match the href from the composite (/c)"},
+        {completeJournal("/other"), 13,
+         "Composite href in journal (/other) doesn't match the href from the composite (/c)"},
         {Journal::createWithDictionary(journalDict("/c"), "", nullptr), 14, "Journal is not complete."},
     };
     for (const auto& c : cases) {

@@ -102,9 +102,9 @@ TEST(CompositeTest, HrefFactoriesAnswerBoundOnlyForTheUnloadedHandle)
     EXPECT_FALSE(forPull->isBound()) << "no etag until a pull or push";
     // Every other caller keeps the name-and-type rule.
     EXPECT_EQ(VoruzaDCXManifest::manifestWithName(std::nullopt, std::nullopt), nullptr);
-    EXPECT_EQ(VoruzaDCXComposite::compositeWithName(std::nullopt, "t", dir / "b", std::string("X"), std::nullopt,
-                                                    nullptr),
-              nullptr);
+    EXPECT_EQ(
+        VoruzaDCXComposite::compositeWithName(std::nullopt, "t", dir / "b", std::string("X"), std::nullopt, nullptr),
+        nullptr);
 
     auto unloaded = VoruzaDCXComposite::compositeFromHref(kHref, std::string("P-1"), dir / "a", 0L);
     ASSERT_NE(unloaded, nullptr);
@@ -123,8 +123,8 @@ TEST(CompositeTest, HrefFactoriesAnswerBoundOnlyForTheUnloadedHandle)
 TEST(CompositeTest, NewCompositeIsUnmodifiedAndDirtyWithNothingCommitted)
 {
     TempDir dir;
-    auto composite = VoruzaDCXComposite::compositeWithName("Doc", "application/vnd.test+dcx", dir / "new", 0,
-                                                           std::string("NEW-1"));
+    auto composite =
+        VoruzaDCXComposite::compositeWithName("Doc", "application/vnd.test+dcx", dir / "new", 0, std::string("NEW-1"));
     ASSERT_NE(composite, nullptr);
     EXPECT_EQ(composite->compositeId(), std::string("NEW-1"));
     EXPECT_EQ(composite->current()->compositeState(), std::string(VoruzaDCXAssetStateUnmodified));

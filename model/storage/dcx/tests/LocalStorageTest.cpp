@@ -96,7 +96,7 @@ TEST(LocalStorageTest, StorageIdsAndComponentPaths)
         {"directories ../pull/x",
          [&](ns::ErrorPtr* e) {
              auto pulled = VoruzaDCXMutableComponent::componentWithId(std::string("p"), std::string("../pull/x"),
-                                                                       std::nullopt, std::nullopt, std::nullopt);
+                                                                      std::nullopt, std::nullopt, std::nullopt);
              return VoruzaDCXLocalStorageDirectories::instance()->pathOfComponent(*pulled, *f.manifest, *f.classic,
                                                                                   false, e);
          },
@@ -104,9 +104,9 @@ TEST(LocalStorageTest, StorageIdsAndComponentPaths)
         {"directories path with NUL",
          [&](ns::ErrorPtr* e) {
              auto nul = VoruzaDCXMutableComponent::componentWithId(std::string("n"), std::string("a\0/../../x", 10),
-                                                                    std::nullopt, std::nullopt, std::nullopt);
-             return VoruzaDCXLocalStorageDirectories::instance()->pathOfComponent(*nul, *f.manifest, *f.classic,
-                                                                                  false, e);
+                                                                   std::nullopt, std::nullopt, std::nullopt);
+             return VoruzaDCXLocalStorageDirectories::instance()->pathOfComponent(*nul, *f.manifest, *f.classic, false,
+                                                                                  e);
          },
          VoruzaDCXErrorComponentPathOutsideComposite},
     };
@@ -119,7 +119,7 @@ TEST(LocalStorageTest, StorageIdsAndComponentPaths)
     }
     // A directories path stays inside its branch folder; the pulled branch has its own.
     auto inside = VoruzaDCXLocalStorageDirectories::instance()->pathOfComponent(*f.component("cover"), *f.manifest,
-                                                                               *f.classic, true, nullptr);
+                                                                                *f.classic, true, nullptr);
     EXPECT_EQ(inside, ns::path::standardizing(f.dir / "d/pull/cover.png"));
 }
 
@@ -136,10 +136,10 @@ TEST(LocalStorageTest, RecordingAPlacedFile)
     // clean-up would take its sub-folder; a NUL byte would let the check and the file differ.
     std::filesystem::create_directories(f.dir / "c/components/sub");
     writeFile(f.dir / "c/components/sub/NEW.png", "deep");
-    for (const std::string& outside : {std::string("c/componentsX/NEW.png"), std::string("c/NEW.png"),
-                                       std::string("c/components/../NEW.png"), std::string("c/components"),
-                                       std::string("c/components/sub/NEW.png"),
-                                       std::string("c/components/NEW.png\0/../x", 26)}) {
+    for (const std::string& outside :
+         {std::string("c/componentsX/NEW.png"), std::string("c/NEW.png"), std::string("c/components/../NEW.png"),
+          std::string("c/components"), std::string("c/components/sub/NEW.png"),
+          std::string("c/components/NEW.png\0/../x", 26)}) {
         SCOPED_TRACE(outside);
         ns::ErrorPtr error;
         EXPECT_FALSE(CoW::instance()->updateComponent(*component, *f.manifest, *f.cow, f.dir / outside, &error));
@@ -147,8 +147,8 @@ TEST(LocalStorageTest, RecordingAPlacedFile)
         EXPECT_EQ(CoW::getStorageIdLookupOfManifest(*f.manifest, false), nullptr) << "nothing recorded";
     }
     ns::ErrorPtr error;
-    ASSERT_TRUE(CoW::instance()->updateComponent(*component, *f.manifest, *f.cow, f.dir / "c/components/NEW.png",
-                                                 &error));
+    ASSERT_TRUE(
+        CoW::instance()->updateComponent(*component, *f.manifest, *f.cow, f.dir / "c/components/NEW.png", &error));
     EXPECT_EQ(CoW::getStorageIdLookupOfManifest(*f.manifest, false)->objectForKey("cover").stringOr(""), "NEW.png");
     EXPECT_EQ(component->length().unsignedValue(), 12u);
     // No path: the component loses its file in the copy-on-write scheme, and nothing changes in scheme 1.

@@ -90,8 +90,8 @@ TEST(MutableBranchTest, AddsWithOnlyAnHrefOrOnlyAUCIDPlaceNoFile)
     TempDir dir;
     auto composite = newComposite(dir, "c", "C-1");
     Branch branch = composite->current();
-    auto caller = VoruzaDCXMutableComponent::componentWithId(std::nullopt, std::string("h.png"), "n", "image/png",
-                                                              std::nullopt);
+    auto caller =
+        VoruzaDCXMutableComponent::componentWithId(std::nullopt, std::string("h.png"), "n", "image/png", std::nullopt);
     caller->removeValueForKey("id");
     auto h = branch->addComponent(caller, nullptr, std::string("/assets/x"), std::nullopt, nullptr);
     ASSERT_NE(h, nullptr);
@@ -176,8 +176,8 @@ TEST(MutableBranchTest, UpdatesFromFilesAndUCIDs)
 TEST(MutableBranchTest, AnUpdateFromTheFileAtItsOwnTargetPathCopiesNothing)
 {
     TempDir dir;
-    auto composite = VoruzaDCXComposite::createWithName("Doc", "application/vnd.test+dcx", dir / "d", 1,
-                                                        std::string("D-1"));
+    auto composite =
+        VoruzaDCXComposite::createWithName("Doc", "application/vnd.test+dcx", dir / "d", 1, std::string("D-1"));
     ASSERT_NE(composite, nullptr);
     Branch branch = composite->current();
     ASSERT_NE(branch->addComponent(component("A", "a.png"), nullptr, named(dir, "a", "bytes"), true, nullptr), nullptr);
@@ -228,15 +228,26 @@ TEST(MutableBranchTest, PreconditionsRaise)
         std::function<void()> call;
         std::string message;
     } cases[] = {
-        {"path", [&] { branch->addComponent("n", std::nullopt, "t", std::nullopt, std::nullopt, nullptr, file, true, nullptr); },
+        {"path",
+         [&] {
+             branch->addComponent("n", std::nullopt, "t", std::nullopt, std::nullopt, nullptr, file, true, nullptr);
+         },
          IA + "Argument 'path' must not be nil."},
         {"component", [&] { branch->addComponent(nullptr, nullptr, file, true, nullptr); },
          IA + "Argument 'componentToAdd' must not be nil."},
         {"component path", [&] { branch->addComponent(noPath, nullptr, file, true, nullptr); },
          II + "Property 'componentToAdd.path' must not be nil."},
-        {"file and UCID", [&] { branch->internalAddComponent(component("A", "a"), nullptr, file, true, std::nullopt, std::string("U"), nullptr); },
+        {"file and UCID",
+         [&] {
+             branch->internalAddComponent(component("A", "a"), nullptr, file, true, std::nullopt, std::string("U"),
+                                          nullptr);
+         },
          IA + "UCID and sourceFile both cannot be specified"},
-        {"nothing", [&] { branch->internalAddComponent(component("A", "a"), nullptr, std::nullopt, true, std::nullopt, std::nullopt, nullptr); },
+        {"nothing",
+         [&] {
+             branch->internalAddComponent(component("A", "a"), nullptr, std::nullopt, true, std::nullopt, std::nullopt,
+                                          nullptr);
+         },
          IA + "sourceFile and sourceHref must not both be nil"},
         {"update nil", [&] { branch->updateComponent(nullptr, file, true, nullptr); },
          IA + "Argument 'component' must not be nil."},
@@ -258,7 +269,10 @@ TEST(MutableBranchTest, PreconditionsRaise)
 
     // Nothing held: the manifest checks come first.
     auto empty = VoruzaDCXCompositeMutableBranch::compositeBranchWithComposite(composite, nullptr);
-    EXPECT_EQ(raisedMessage([&] { empty->internalAddComponent(component("A", "a"), nullptr, file, true, std::nullopt, std::nullopt, nullptr); }),
+    EXPECT_EQ(raisedMessage([&] {
+                  empty->internalAddComponent(component("A", "a"), nullptr, file, true, std::nullopt, std::nullopt,
+                                              nullptr);
+              }),
               II + "Manifest must be loaded.");
     EXPECT_EQ(raisedMessage([&] { empty->updateComponent(component("A", "a"), file, true, nullptr); }),
               II + "Manifest not loaded");
@@ -309,9 +323,9 @@ TEST(MutableBranchTest, CopiesComponentsWithinAndAcrossComposites)
     std::string sid = storageId(*b2->manifest(), *kept->componentId());
     ASSERT_FALSE(sid.empty());
     EXPECT_EQ(readFile(dir / ("two/components/" + sid)), "aaa");
-    auto renamed = b2->copyComponent(a, b1, b2->addChild(VoruzaDCXMutableManifestNode::nodeWithId(std::string("N")),
-                                                          nullptr, nullptr),
-                                     std::string("other.png"), nullptr);
+    auto renamed = b2->copyComponent(
+        a, b1, b2->addChild(VoruzaDCXMutableManifestNode::nodeWithId(std::string("N")), nullptr, nullptr),
+        std::string("other.png"), nullptr);
     ASSERT_NE(renamed, nullptr);
     EXPECT_EQ(renamed->path(), std::string("other.png"));
     EXPECT_EQ(readFile(*b2->pathForComponent(*renamed, nullptr)), "aaa");
@@ -377,8 +391,10 @@ TEST(MutableBranchTest, RoundTripInCopyOnWrite)
     ASSERT_NE(branch->addChild(node, nullptr, nullptr), nullptr);
     std::string moved = named(dir, "moved.png", "moved"), copied = named(dir, "copied.png", "copied");
     ASSERT_NE(branch->addComponent(component("A", "a.png"), nullptr, moved, false, nullptr), nullptr);
-    ASSERT_NE(branch->addComponent(component("B", "b.png"), branch->getChildWithId("N"), copied, true, nullptr), nullptr);
-    ASSERT_NE(branch->addComponent(component("C", "c.png"), nullptr, named(dir, "cfile", "c"), false, nullptr), nullptr);
+    ASSERT_NE(branch->addComponent(component("B", "b.png"), branch->getChildWithId("N"), copied, true, nullptr),
+              nullptr);
+    ASSERT_NE(branch->addComponent(component("C", "c.png"), nullptr, named(dir, "cfile", "c"), false, nullptr),
+              nullptr);
     ns::ErrorPtr error;
     ASSERT_TRUE(composite->commitChangesWithError(&error)) << error->description();
 
@@ -400,11 +416,13 @@ TEST(MutableBranchTest, RoundTripInCopyOnWrite)
     touchAt(dir / "c/manifest", 1700000000);
     reopened->setCurrentBranchCommittedAtDate(ns::Date::dateWithTimeIntervalSince1970(1700000000.0));
     ASSERT_TRUE(reopened->removeUnusedLocalFilesWithError(&error));
-    EXPECT_EQ(python(dir, "import json,os,sys\nd=json.load(open(os.path.join(sys.argv[1],'manifest')))\n"
-                          "print(sorted(os.listdir(os.path.join(sys.argv[1],'components'))) == "
-                          "sorted(d['local']['copyOnWrite#storageIds'].values()), len(d['local']['copyOnWrite#storageIds']))\n",
-                     "'" + dir / "c" + "'"),
-              "True 2\n");
+    EXPECT_EQ(
+        python(dir,
+               "import json,os,sys\nd=json.load(open(os.path.join(sys.argv[1],'manifest')))\n"
+               "print(sorted(os.listdir(os.path.join(sys.argv[1],'components'))) == "
+               "sorted(d['local']['copyOnWrite#storageIds'].values()), len(d['local']['copyOnWrite#storageIds']))\n",
+               "'" + dir / "c" + "'"),
+        "True 2\n");
     EXPECT_FALSE(exists(moved));
     EXPECT_EQ(readFile(copied), "copied");
 }

@@ -40,8 +40,8 @@ manifest('b/current/manifest', href='assets/g/c/')
 print('ok')
 )PY";
 
-const std::vector<std::string> kPaths = {"META-INF/metadata.xml", "k0.bin", "k1.bin", "k2.bin", "k3.bin",
-                                         "k4.bin", "k5.bin", "k6.bin", "k7.bin", "k8.bin"};
+const std::vector<std::string> kPaths = {
+    "META-INF/metadata.xml", "k0.bin", "k1.bin", "k2.bin", "k3.bin", "k4.bin", "k5.bin", "k6.bin", "k7.bin", "k8.bin"};
 
 class PullLoopbackTest : public StorageLoopbackTest {
 protected:
@@ -123,7 +123,6 @@ print(m['id'] == base['id'], ids(m) == ids(base), m['local']['manifestEtag'] == 
     for (const auto& path : kPaths)
         EXPECT_EQ(readFile(dir / ("b/pull/" + path)), bytesOfA(path)) << path;
 }
-
 
 TEST_F(PullLoopbackTest, ACompositeHoldingTheServersEtagGetsNothingAndLosesItsPulledFiles)
 {

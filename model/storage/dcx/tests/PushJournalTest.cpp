@@ -18,8 +18,10 @@ std::shared_ptr<VoruzaDCXMutableComponent> component(const std::string& id, cons
 std::shared_ptr<VoruzaDCXComposite> compositeWithHref(const TempDir& dir, const std::string& href = "/c")
 {
     std::filesystem::create_directories(dir / "c");
-    writeFile(dir / "c/manifest", R"({"manifest-format-version":5,"id":"C-1","name":"Doc","type":"t","state":"unmodified",
-                                     "local":{"compositeHref":")" + href + R"("}})");
+    writeFile(dir / "c/manifest",
+              R"({"manifest-format-version":5,"id":"C-1","name":"Doc","type":"t","state":"unmodified",
+                                     "local":{"compositeHref":")" +
+                  href + R"("}})");
     return VoruzaDCXComposite::createWithPath(dir / "c", nullptr, nullptr);
 }
 
@@ -237,11 +239,13 @@ TEST(PushJournalTest, LoadingTable)
     TempDir dir;
     auto composite = compositeWithHref(dir);
     std::string path = dir / "c/push.journal";
-    writeFile(path, R"({"push-journal-format-version":3,"x-extra":7,"uploaded-components":{},"deleted-components":{}})");
+    writeFile(path,
+              R"({"push-journal-format-version":3,"x-extra":7,"uploaded-components":{},"deleted-components":{}})");
     auto journal = Journal::journalForCompositePersistedAt(composite, path, nullptr);
     journal->recordCompositeHasBeenCreated(true);
-    EXPECT_EQ(python(dir, "import json,sys\nj=json.load(open(sys.argv[1]))\nprint(j['x-extra'], "
-                          "j['push-journal-format-version'], j['pending-delete-components'])\n",
+    EXPECT_EQ(python(dir,
+                     "import json,sys\nj=json.load(open(sys.argv[1]))\nprint(j['x-extra'], "
+                     "j['push-journal-format-version'], j['pending-delete-components'])\n",
                      "'" + path + "'"),
               "7 4 []\n");
 }

@@ -51,9 +51,9 @@ protected:
     }
     std::string journal(const std::string& expression)
     {
-        return python(dir, "import json, sys\nj = json.load(open(sys.argv[1] + '/c/push.journal'))\nprint(" +
-                               expression + ")\n",
-                      "'" + dir.path() + "'");
+        return python(
+            dir, "import json, sys\nj = json.load(open(sys.argv[1] + '/c/push.journal'))\nprint(" + expression + ")\n",
+            "'" + dir.path() + "'");
     }
     std::string files()
     {
@@ -169,8 +169,9 @@ TEST_F(PushTest, Deletions)
     ns::ErrorPtr error;
     ASSERT_TRUE(Xfer::pushComposite(composite, false, session, 0, &error)) << text(error);
     EXPECT_TRUE(session->log().empty());
-    EXPECT_EQ(python(dir, "import json,sys\nm=json.load(open(sys.argv[1]+'/c/push.manifest'))\n"
-                          "print(m['state'], m.get('local', {}).get('compositeHref'))\n",
+    EXPECT_EQ(python(dir,
+                     "import json,sys\nm=json.load(open(sys.argv[1]+'/c/push.manifest'))\n"
+                     "print(m['state'], m.get('local', {}).get('compositeHref'))\n",
                      "'" + dir.path() + "'"),
               "committedDelete None\n");
     EXPECT_EQ(composite->href(), std::nullopt);
@@ -214,14 +215,14 @@ TEST_F(PushTest, EntryPointsCheckTheirArgumentsAndTellTheController)
     std::condition_variable cv;
     ns::ErrorPtr result;
     bool done = false;
-    auto request = Xfer::pushComposite(composite, false, session, queue, 0, nullptr,
-                                       [&](bool success, const ns::ErrorPtr& error) {
-                                           EXPECT_FALSE(success);
-                                           std::lock_guard lock(m);
-                                           result = error;
-                                           done = true;
-                                           cv.notify_all();
-                                       });
+    auto request =
+        Xfer::pushComposite(composite, false, session, queue, 0, nullptr, [&](bool success, const ns::ErrorPtr& error) {
+            EXPECT_FALSE(success);
+            std::lock_guard lock(m);
+            result = error;
+            done = true;
+            cv.notify_all();
+        });
     ASSERT_NE(request, nullptr);
     EXPECT_TRUE(request->progress()->isCancelled());
     queue->setSuspended(false);

@@ -56,7 +56,8 @@ protected:
 
     ns::testing::ManualClockScope clock;
     voruza::testing::AuthScope auth;
-    std::shared_ptr<ns::SettableReachabilityProvider> reachability = std::make_shared<ns::SettableReachabilityProvider>();
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
+        std::make_shared<ns::SettableReachabilityProvider>();
     TempDir roots;
     TempDir dir;
     voruza::testing::ScriptedStorageServer server;

@@ -172,9 +172,10 @@ protected:
             StorageAnswer answer;
             answer.contentType = VoruzaStorageDirectoryContentType;
             answer.headers["ETag"] = "d-gated";
-            answer.body = std::string(R"({"name":"g","etag":"d-gated","modified":"2026-01-01T00:00:00Z","children":[)") +
-                          R"({"name":"c9","type":")" + VoruzaStorageDirectoryContentType +
-                          R"(","etag":"d9","modified":"2026-01-01T00:00:09Z"}]})";
+            answer.body =
+                std::string(R"({"name":"g","etag":"d-gated","modified":"2026-01-01T00:00:00Z","children":[)") +
+                R"({"name":"c9","type":")" + VoruzaStorageDirectoryContentType +
+                R"(","etag":"d9","modified":"2026-01-01T00:00:09Z"}]})";
             return answer;
         });
     }
@@ -290,7 +291,8 @@ TEST_F(SyncGroupMonitorTest, TheClientsOwnChangesAreNotReportedBack)
     nextPoll();
     EXPECT_EQ(delegate->take(), kQuiet);
     EXPECT_EQ(heads(), std::vector<std::string>{"/assets/g/c1/manifest"});
-    EXPECT_FALSE(listings().at(0).header("if-none-match")) << "the client's change makes the next listing unconditional";
+    EXPECT_FALSE(listings().at(0).header("if-none-match"))
+        << "the client's change makes the next listing unconditional";
 
     // Unknown names: a deletion changes nothing, anything else is taken in.
     auto stranger = VoruzaStorageResourceItem::create();
@@ -365,7 +367,8 @@ TEST_F(SyncGroupMonitorTest, StopDuringAnUpdateFinishesItOnceAndItsLatePageChang
     // A poll of its own after the stop finds c9; the abandoned one adds nothing beside it.
     monitor->waitForUpdate();
     ASSERT_TRUE(delegate->waitForFinished(2));
-    EXPECT_EQ(delegate->take(), (std::vector<std::string>{"started", "finished", "started", "added:c9:m9", "finished"}));
+    EXPECT_EQ(delegate->take(),
+              (std::vector<std::string>{"started", "finished", "started", "added:c9:m9", "finished"}));
     EXPECT_EQ(knownChildren(), std::vector<std::string>{"c9:m9"});
 }
 

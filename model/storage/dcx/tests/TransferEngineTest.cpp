@@ -172,12 +172,9 @@ TEST(TransferEngineTest, NontransientErrorsCancelThePush)
         ns::ErrorPtr error;
         bool cancels;
     } cases[] = {
-        {errorWith(VoruzaNetworkErrorDomain, 3, 507), true},
-        {errorWith(VoruzaNetworkErrorDomain, 3, 403), true},
-        {errorWith(VoruzaAssetErrorDomain, 10), true},
-        {errorWith(VoruzaNetworkErrorDomain, 3, 500), false},
-        {errorWith(VoruzaNetworkErrorDomain, 10), false},
-        {errorWith(VoruzaDCXErrorDomain, 10), false},
+        {errorWith(VoruzaNetworkErrorDomain, 3, 507), true}, {errorWith(VoruzaNetworkErrorDomain, 3, 403), true},
+        {errorWith(VoruzaAssetErrorDomain, 10), true},       {errorWith(VoruzaNetworkErrorDomain, 3, 500), false},
+        {errorWith(VoruzaNetworkErrorDomain, 10), false},    {errorWith(VoruzaDCXErrorDomain, 10), false},
     };
     for (const auto& c : cases) {
         auto request = VoruzaNetworkCompositeRequest::create(0);
@@ -193,8 +190,8 @@ TEST(TransferEngineTest, NontransientErrorsCancelThePush)
 TEST(TransferEngineTest, TheTrackerRecordsEachTransferAndChangesTheManifestOnlyAtTheEnd)
 {
     TempDir dir;
-    auto journal = VoruzaDCXPushJournal::createWithDictionary(VoruzaDCXPushJournal::emptyJournalDictForComposite(nullptr),
-                                                 dir / "push.journal", nullptr);
+    auto journal = VoruzaDCXPushJournal::createWithDictionary(
+        VoruzaDCXPushJournal::emptyJournalDictForComposite(nullptr), dir / "push.journal", nullptr);
     auto manifest = manifestFrom(R"({"manifest-format-version":5,"id":"C-1","name":"n","type":"t","components":[
         {"id":"A","path":"a","type":"t","state":"modified"},{"id":"D","path":"d","type":"t","state":"committedDelete"},
         {"id":"P","path":"p","type":"t","state":"pendingDelete"},{"id":"R","path":"r","type":"t","state":"pendingDelete"}]})");
@@ -228,8 +225,9 @@ TEST(TransferEngineTest, TheTrackerRecordsEachTransferAndChangesTheManifestOnlyA
     EXPECT_EQ(find(*manifest, "P")->state(), std::string("committedDelete"));
     EXPECT_EQ(find(*manifest, "D"), nullptr);
     EXPECT_EQ(find(*manifest, "R"), nullptr);
-    EXPECT_EQ(python(dir, "import json,sys\nj=json.load(open(sys.argv[1]))\nprint(sorted(j['uploaded-components']), "
-                          "sorted(j['deleted-components']), j['pending-delete-components'])\n",
+    EXPECT_EQ(python(dir,
+                     "import json,sys\nj=json.load(open(sys.argv[1]))\nprint(sorted(j['uploaded-components']), "
+                     "sorted(j['deleted-components']), j['pending-delete-components'])\n",
                      "'" + (dir / "push.journal") + "'"),
               "['A'] ['D', 'R'] ['P']\n");
 }
