@@ -11,6 +11,8 @@
 #include "brushdata/VectorBrush.h"
 
 #include "platform/foundation/JSON.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/TemporaryFiles.h"
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -20,11 +22,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <strings.h>
 #include <utility>
 #include <vector>
@@ -80,22 +84,50 @@ bool writeAll(int fd, const char* data, std::size_t count)
     return true;
 }
 
-// Replaces a file by way of a temporary beside it, so a failed write leaves the old one whole.
-bool replaceFile(const std::string& path, const std::string& bytes)
+// A new temporary file beside path, in the form the start-up sweep knows; -1 on failure.
+int createTemporaryBeside(const std::string& path, std::string& temp)
 {
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ::chmod(temp.c_str(), 0644);
+    ns::temporaries::removeStaleBeside(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = ns::temporaries::uniqueBeside(path);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Puts a written temporary in place: its bytes reach the disk before its name does.
+bool renameIntoPlace(const std::string& temp, const std::string& path)
+{
+    bool ok = ::chmod(temp.c_str(), 0644) == 0;
+    if (ok) {
+        const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
     if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
     }
-    return true;
+    return ns::temporaries::syncFolderOf(path) == 0;
+}
+
+// Replaces a file by way of a temporary beside it, so a failed write leaves the old one whole.
+bool replaceFile(const std::string& path, const std::string& bytes)
+{
+    std::string temp;
+    const int fd = createTemporaryBeside(path, temp);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, bytes.data(), bytes.size());
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return renameIntoPlace(temp, path);
 }
 
 bool isDirectory(const std::string& path)
@@ -183,29 +215,66 @@ private:
     unzFile file_;
 };
 
-// The preset document of an archive, by the rule of its entry names; empty when none is valid.
-std::string findPresetGUID(Unzip& zip)
+bool isPresetCandidate(const std::string& name)
 {
-    std::string found;
-    int status = unzGoToFirstFile(zip.get());
-    for (; status == UNZ_OK; status = unzGoToNextFile(zip.get())) {
+    return name.size() >= 10 && strncasecmp(name.c_str(), kBrushPresetFileName, 10) == 0;
+}
+
+// What the central directory says an archive holds, read before anything of it is written.
+struct ArchivePlan {
+    std::size_t entries = 0;
+    std::size_t presetCandidates = 0;
+    std::uint64_t bytesToWrite = 0;
+    bool namesCollide = false; // two entries one folder could not tell apart
+};
+
+ArchivePlan planArchive(Unzip& zip)
+{
+    ArchivePlan plan;
+    std::set<std::string> folded;
+    for (int status = unzGoToFirstFile(zip.get()); status == UNZ_OK; status = unzGoToNextFile(zip.get())) {
         std::string name;
         std::uint64_t size = 0;
         if (!zip.info(name, size))
             break;
-        if (name.size() < 10 || strncasecmp(name.c_str(), kBrushPresetFileName, 10) != 0)
+        ++plan.entries;
+        if (isPresetCandidate(name))
+            ++plan.presetCandidates;
+        if (!isBareName(name) || size > LocalClient::kMaxEntryBytes)
+            continue;
+        plan.bytesToWrite += size;
+        std::string lower = name;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!folded.insert(lower).second)
+            plan.namesCollide = true;
+    }
+    return plan;
+}
+
+// The GUID of the archive's one preset document; empty when it is not valid.
+std::string findPresetGUID(Unzip& zip)
+{
+    for (int status = unzGoToFirstFile(zip.get()); status == UNZ_OK; status = unzGoToNextFile(zip.get())) {
+        std::string name;
+        std::uint64_t size = 0;
+        if (!zip.info(name, size))
+            break;
+        if (!isPresetCandidate(name))
             continue;
         std::string text;
         const bool whole = size <= LocalClient::kMaxEntryBytes && zip.read([&](const char* data, std::size_t n) {
             text.append(data, n);
             return true;
         });
-        const std::string guid = whole ? validateBrushJSON(textUpToZero(text)) : std::string();
-        if (guid.empty())
-            break; // an invalid candidate ends the search; what was found before it stands
-        found = guid;
+        return whole ? validateBrushJSON(textUpToZero(text)) : std::string();
     }
-    return found;
+    return {};
+}
+
+void refuseArchive(const std::string& archivePath, std::string_view why)
+{
+    ns::logWarning("Brush archive " + archivePath + " not imported: " + std::string(why));
 }
 
 bool archiveIsReadable(const std::string& path)
@@ -267,11 +336,13 @@ std::string LocalClient::folderFor(const std::string& guid) const
 void LocalClient::LoadAll()
 {
     Guard lock(mutex_);
+    // What a killed import, save or export left goes first; a temporary of a running one is not a brush.
+    ns::temporaries::removeStaleBelow(brushesFolder());
     std::vector<std::string> names;
     if (DIR* dir = ::opendir(brushesFolder().c_str())) {
         while (dirent* entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name != "." && name != "..")
+            if (name != "." && name != ".." && !ns::temporaries::isTemporaryName(name))
                 names.push_back(name);
         }
         ::closedir(dir);
@@ -465,8 +536,8 @@ bool LocalClient::writeArchive(const std::string& guid, const std::string& path)
         }
     }
 
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = createTemporaryBeside(path, temp);
     if (fd < 0)
         return false;
     ::close(fd);
@@ -505,13 +576,11 @@ bool LocalClient::writeArchive(const std::string& guid, const std::string& path)
     }
     if (zip)
         ok = zipClose(zip, kBrushArchiveComment) == ZIP_OK && ok;
-    if (ok)
-        ::chmod(temp.c_str(), 0644);
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
-    return true;
+    return renameIntoPlace(temp, path);
 }
 
 std::string LocalClient::LoadMetaDataFromArchive(std::string archivePath, bool& alreadyPresent, bool deferRefresh)
@@ -521,6 +590,16 @@ std::string LocalClient::LoadMetaDataFromArchive(std::string archivePath, bool& 
     Unzip zip(archivePath);
     if (!zip.get() || unzGoToFirstFile(zip.get()) != UNZ_OK)
         return {};
+    // Everything that can refuse the archive is decided from its directory, before a byte is written.
+    const ArchivePlan plan = planArchive(zip);
+    if (plan.presetCandidates > 1)
+        return refuseArchive(archivePath, "it holds more than one brush file"), std::string();
+    if (plan.namesCollide)
+        return refuseArchive(archivePath, "two of its entries differ only in case"), std::string();
+    if (plan.entries > kMaxArchiveEntries)
+        return refuseArchive(archivePath, "it holds too many entries"), std::string();
+    if (plan.bytesToWrite > kMaxArchiveBytes)
+        return refuseArchive(archivePath, "its files are too large"), std::string();
     const std::string guid = findPresetGUID(zip);
     if (guid.empty())
         return {};
@@ -528,29 +607,71 @@ std::string LocalClient::LoadMetaDataFromArchive(std::string archivePath, bool& 
         alreadyPresent = true;
         return guid;
     }
-    if (!isBareName(guid))
+    if (!isBareName(guid) || ns::temporaries::isTemporaryName(guid))
         return {};
     const std::string folder = brushesFolder() + "/" + guid;
-    if (!makeFolder(brushesFolder()) || !makeFolder(folder))
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) == 0)
+        return refuseArchive(archivePath, "the store already has a folder of its brush"), std::string();
+    if (!makeFolder(brushesFolder()))
         return {};
 
-    for (int status = unzGoToFirstFile(zip.get()); status == UNZ_OK; status = unzGoToNextFile(zip.get())) {
+    // The brush is written into a temporary folder and renamed into place whole, so a refused or broken
+    // import, or a kill half-way, never leaves a folder that the next start would load.
+    std::string staging;
+    bool made = false;
+    for (int attempt = 0; attempt < 100 && !made; ++attempt) {
+        staging = ns::temporaries::uniqueBeside(folder);
+        made = ::mkdir(staging.c_str(), 0777) == 0;
+        if (!made && errno != EEXIST)
+            break;
+    }
+    if (!made)
+        return {};
+    std::uint64_t written = 0;
+    bool withinLimits = true;
+    for (int status = unzGoToFirstFile(zip.get()); status == UNZ_OK && withinLimits;
+         status = unzGoToNextFile(zip.get())) {
         std::string name;
         std::uint64_t size = 0;
         if (!zip.info(name, size))
             break;
         if (!isBareName(name) || size > kMaxEntryBytes)
             continue;
-        const std::string target = folder + "/" + name;
-        // No link planted in a reused folder may take the bytes elsewhere.
-        int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // The one brush file goes in under the name the store reads, whatever its case in the archive.
+        const std::string target = staging + "/" + (isPresetCandidate(name) ? kBrushPresetFileName : name);
+        int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (out < 0)
             continue;
-        const bool ok = zip.read([&](const char* data, std::size_t n) { return writeAll(out, data, n); });
+        const bool ok = zip.read([&](const char* data, std::size_t n) {
+            // The directory's sizes are the archive's word only; the bytes themselves are counted too.
+            written += n;
+            if (written > kMaxArchiveBytes) {
+                withinLimits = false;
+                return false;
+            }
+            return writeAll(out, data, n);
+        });
         if (::close(out) != 0 || !ok)
             ::unlink(target.c_str());
     }
-    return LoadMetaDataFromPath(guid, deferRefresh);
+    if (!withinLimits) {
+        RemoveRecursive(staging);
+        return refuseArchive(archivePath, "its files are too large"), std::string();
+    }
+    const int fd = ::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced || ::rename(staging.c_str(), folder.c_str()) != 0) {
+        RemoveRecursive(staging);
+        return {};
+    }
+    ns::temporaries::syncFolderOf(folder);
+    std::string loaded = LoadMetaDataFromPath(guid, deferRefresh);
+    if (loaded.empty())
+        RemoveRecursive(folder);
+    return loaded;
 }
 
 } // namespace brushdata

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -22,6 +23,10 @@ class LocalClient {
 public:
     // Archive entries larger than this are not taken in.
     static constexpr std::uint64_t kMaxEntryBytes = 64ull << 20;
+    // An archive is refused whole past these: a brush is its preset and four assets of two files each, the
+    // largest we ship under 10 KB, so both leave room for any real brush and none for a disk filler.
+    static constexpr std::size_t kMaxArchiveEntries = 64;
+    static constexpr std::uint64_t kMaxArchiveBytes = 64ull << 20;
 
     LocalClient(ResolverCache* resolverCache, bool smallTextureBudget);
     virtual ~LocalClient();

@@ -60,7 +60,11 @@ ZintelAppDelegate::~ZintelAppDelegate()
 bool ZintelAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, ns::DictionaryPtr)
 {
     // Whatever an earlier run left in the temporary folder when it crashed goes now.
-    ns::temporaries::sweepTemporaryDirectory(ns::FileManager::defaultManager()->temporaryDirectory());
+    auto files = ns::FileManager::defaultManager();
+    ns::temporaries::sweepTemporaryDirectory(files->temporaryDirectory());
+    // And what a writer killed before its rename left beside a file that has not been saved again since.
+    for (const std::string& root : {files->documentsDirectory(), files->libraryDirectory(), files->cachesDirectory()})
+        ns::temporaries::removeStaleBelow(root);
     isTesting_ = false;
     for (const auto& argument : arguments_)
         if (argument.starts_with("-XCTest"))

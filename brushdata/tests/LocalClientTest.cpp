@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -149,7 +151,6 @@ TEST(LocalClientTest, ImportKeepsEveryNameInsideTheBrushFolder)
         "    z.writestr('brush.json', p)\n"
         "    for n in ['../x', 'a/b', 'a\\\\\\\\b', '.', '..']: z.writestr(n, 'bad')\n"
         "    z.writestr('big', bytes(100 << 20))\n"
-        "    z.writestr('BRUSH.JSON', p)\n"
         "    z.writestr('kept.txt', 'kept')\n"
         "with zipfile.ZipFile(sys.argv[4], 'w') as z: z.writestr('brush.json', open(sys.argv[3]).read())\n"
         "\" '" +
@@ -167,7 +168,7 @@ TEST(LocalClientTest, ImportKeepsEveryNameInsideTheBrushFolder)
     EXPECT_TRUE(s.cache.GetBrushByGUID(kRibbon));
     const std::string files = run("cd '" + root.string() + "' && find . | sort");
     EXPECT_EQ(files, ".\n./crafted.brush\n./data\n./data/Brushes\n./data/Brushes/" + kRibbon + "\n./data/Brushes/" +
-                         kRibbon + "/BRUSH.JSON\n./data/Brushes/" + kRibbon + "/brush.json\n./data/Brushes/" + kRibbon +
+                         kRibbon + "/brush.json\n./data/Brushes/" + kRibbon +
                          "/kept.txt\n./evil.brush\n./evil.json\n./preset.json\n");
 
     // Already in the cache: reported, and nothing is written.
@@ -176,6 +177,97 @@ TEST(LocalClientTest, ImportKeepsEveryNameInsideTheBrushFolder)
     EXPECT_TRUE(present);
     EXPECT_FALSE(fs::exists(data / "Brushes"));
     EXPECT_EQ(s.store.LoadMetaDataFromArchive((root / "preset.json").string(), present, false), "");
+    fs::remove_all(root);
+}
+
+// Archives no store would write, made by zipfile: each must be refused whole, before anything is written.
+TEST(LocalClientTest, ImportRefusesArchivesThatCouldTakeOverABrushOrFillTheDisk)
+{
+    const fs::path root = scratch("refuse");
+    const fs::path brushes = root / "Brushes";
+    writeRibbon(brushes, "mine", kRibbon, brushdata::kLocalStoreGroup);
+    const std::string kNew = "77777777-2222-3333-4444-555555555555";
+    const std::string kTaken = "88888888-2222-3333-4444-555555555555";
+    fs::create_directories(brushes / kTaken);
+    writeFile(brushes / kTaken / "notes.txt", std::string("the user's"));
+    writeFile(root / "mine.json", preset("ribbonBrush", kRibbon, "", kTexture, kThumb, ""));
+    writeFile(root / "new.json", preset("ribbonBrush", kNew, "", kTexture, kThumb, ""));
+    writeFile(root / "taken.json", preset("ribbonBrush", kTaken, "", "", "", ""));
+    // name: [(entry, source)] where a source is a preset file, "zeros:<bytes>" or a text.
+    int status = -1;
+    run(ns::testing::python3() +
+            " -c \"import zipfile, sys, os\n"
+            "root = sys.argv[1]\n"
+            "def text(s):\n"
+            "    if s.startswith('zeros:'): return bytes(int(s[6:]))\n"
+            "    p = os.path.join(root, s)\n"
+            "    return open(p, 'rb').read() if os.path.exists(p) else s.encode()\n"
+            "cases = {\n"
+            "  'takeover': [('brush.json', 'mine.json'), ('BRUSH.JSON', 'new.json')],\n"
+            "  'prefix': [('brush.json', 'mine.json'), ('brush.json.bak', 'new.json')],\n"
+            "  'cased': [('brush.json', 'new.json'), ('a.png', 'x'), ('A.PNG', 'y')],\n"
+            "  'taken': [('brush.json', 'taken.json'), ('notes.txt', 'theirs')],\n"
+            "  'bomb': [('brush.json', 'new.json'), ('a', 'zeros:62914560'), ('b', 'zeros:62914560')],\n"
+            "  'many': [('brush.json', 'new.json')] + [('f%d' % i, 'x') for i in range(100)],\n"
+            "}\n"
+            "for name, entries in cases.items():\n"
+            "    with zipfile.ZipFile(os.path.join(root, name + '.brush'), 'w', zipfile.ZIP_DEFLATED) as z:\n"
+            "        for entry, source in entries: z.writestr(entry, text(source))\n"
+            "\" '" +
+            root.string() + "'",
+        &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_LT(fs::file_size(root / "bomb.brush"), 200u << 10);
+
+    Store s(root);
+    s.store.LoadAll();
+    const std::string before = run("cd '" + brushes.string() + "' && find . | sort");
+    for (const char* name : {"takeover", "prefix", "cased", "taken", "bomb", "many"}) {
+        SCOPED_TRACE(name);
+        bool present = true;
+        EXPECT_EQ(s.store.LoadMetaDataFromArchive((root / (std::string(name) + ".brush")).string(), present, false),
+                  "");
+        EXPECT_FALSE(present);
+        EXPECT_FALSE(s.cache.GetBrushByGUID(kNew));
+        EXPECT_EQ(run("cd '" + brushes.string() + "' && find . | sort"), before);
+    }
+    EXPECT_EQ(readFile(brushes / kTaken / "notes.txt"), "the user's");
+    // The next start still serves the user's brush from its own folder.
+    Store again(root);
+    again.store.LoadAll();
+    EXPECT_EQ(again.store.FullPathToGUID(kRibbon), (brushes / "mine").string());
+    fs::remove_all(root);
+}
+
+TEST(LocalClientTest, StartUpSweepsWhatKilledWritersLeftAndLoadsNoTemporary)
+{
+    const fs::path root = scratch("sweep");
+    const fs::path brushes = root / "Brushes";
+    writeRibbon(brushes, "r", kRibbon, brushdata::kLocalStoreGroup);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string gone = std::to_string(child), live = std::to_string(::getpid());
+    // A half-written preset and export, and a half-extracted import, of a writer that is gone; and an import
+    // this process is still writing.
+    writeFile(brushes / "r" / (".brush.json.pelloc-" + gone + "-1-a.tmp"), std::string("{"));
+    writeFile(brushes / (".r.brush.pelloc-" + gone + "-2-b.tmp"), std::string("PK"));
+    for (const std::string& pid : {gone, live})
+        writeRibbon(brushes, "." + kOther + ".pelloc-" + pid + "-3-c.tmp", kOther, "");
+
+    Store s(root);
+    s.store.LoadAll();
+    EXPECT_TRUE(s.cache.GetBrushByGUID(kRibbon));
+    EXPECT_FALSE(s.cache.GetBrushByGUID(kOther));
+    EXPECT_EQ(run("cd '" + brushes.string() + "' && ls -A | sort"), "." + kOther + ".pelloc-" + live + "-3-c.tmp\nr\n");
+    EXPECT_EQ(run("cd '" + (brushes / "r").string() + "' && ls -A | grep -c tmp"), "0\n");
+
+    // What the store writes itself is in the form the sweep knows, and nothing of it stays.
+    ASSERT_FALSE(s.store.ArchiveBrush(kRibbon, "").empty());
+    s.store.SaveBrushDefinition(kRibbon);
+    EXPECT_EQ(run("cd '" + brushes.string() + "' && ls -A | sort"),
+              "." + kOther + ".pelloc-" + live + "-3-c.tmp\nr\nr.brush\n");
     fs::remove_all(root);
 }
 

@@ -146,14 +146,15 @@ bool writeAll(int fd, const Data& data)
 // flushed to disk. Returns the temporary file's path, or empty with `e` set.
 std::string copyFileBeside(const std::string& from, const std::string& target, mode_t mode, int& e)
 {
-    std::string tmp = path::deletingLastComponent(target);
-    tmp = path::appendingComponent(tmp.empty() ? "." : tmp, "." + path::lastComponent(target) + ".XXXXXX");
+    // Named as our temporaries are, so a start-up after a crash here knows it for one.
+    temporaries::removeStaleBeside(target);
+    std::string tmp = temporaries::uniqueBeside(target);
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         e = errno;
         return {};
     }
-    int out = ::mkostemp(tmp.data(), O_CLOEXEC);
+    int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
         e = errno;
         ::close(in);
@@ -384,11 +385,7 @@ int exchangeFolders(const std::string& folder, const std::string& original, std:
     }
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         return errno;
-    std::string tmpl = path::deletingLastComponent(original);
-    tmpl = path::appendingComponent(tmpl.empty() ? "." : tmpl, "." + path::lastComponent(original) + ".XXXXXX");
-    if (!::mkdtemp(tmpl.data()))
-        return errno;
-    ::rmdir(tmpl.c_str());
+    const std::string tmpl = temporaries::uniqueBeside(original);
     if (::rename(original.c_str(), tmpl.c_str()) != 0)
         return errno;
     if (::rename(folder.c_str(), original.c_str()) != 0) {
@@ -404,9 +401,9 @@ int exchangeFolders(const std::string& folder, const std::string& original, std:
 // it. Returns the new folder's path, or empty with `e` set.
 std::string copyFolderBeside(const std::string& from, const std::string& target, mode_t mode, int& e)
 {
-    std::string tmp = path::deletingLastComponent(target);
-    tmp = path::appendingComponent(tmp.empty() ? "." : tmp, "." + path::lastComponent(target) + ".XXXXXX");
-    if (!::mkdtemp(tmp.data())) {
+    temporaries::removeStaleBeside(target);
+    const std::string tmp = temporaries::uniqueBeside(target);
+    if (::mkdir(tmp.c_str(), 0700) != 0) {
         e = errno;
         return {};
     }

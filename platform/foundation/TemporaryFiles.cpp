@@ -1,6 +1,8 @@
 #include "platform/foundation/TemporaryFiles.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
@@ -8,9 +10,11 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <random>
 #include <string_view>
 #include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ns::temporaries {
 
@@ -56,6 +60,80 @@ std::string prefixBeside(const std::string& path)
 {
     const std::string folder = folderOf(path);
     return (folder == "/" ? folder : folder + "/") + "." + nameOf(path) + ".pelloc-" + std::to_string(::getpid()) + "-";
+}
+
+std::string uniqueBeside(const std::string& path)
+{
+    static std::atomic<unsigned long> counter{0};
+    std::random_device device;
+    char unique[48];
+    std::snprintf(unique, sizeof unique, "%lu-%08x.tmp", counter.fetch_add(1), static_cast<unsigned>(device()));
+    return prefixBeside(path) + unique;
+}
+
+namespace {
+
+// The part after ".pelloc-" of a temporary's name ("<pid>-<unique>.tmp"), or empty when name is none.
+std::string_view ownerPart(std::string_view name)
+{
+    if (name.size() < 2 || name[0] != '.' || !endsWith(name, ".tmp"))
+        return {};
+    const auto at = name.rfind(".pelloc-");
+    if (at == std::string_view::npos)
+        return {};
+    std::string_view rest = name.substr(at + 8);
+    const auto dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 10)
+        return {};
+    for (char c : rest.substr(0, dash))
+        if (c < '0' || c > '9')
+            return {};
+    return rest;
+}
+
+void removeStaleIn(const std::string& folder, int depth)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> stale, below;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        if (std::string_view rest = ownerPart(name); !rest.empty()) {
+            if (ownerIsGone(rest))
+                stale.emplace_back(name);
+            continue;
+        }
+        if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)
+            below.emplace_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale) {
+        std::error_code ignored; // what cannot go now is tried again at the next start
+        std::filesystem::remove_all(folder + "/" + name, ignored);
+    }
+    // Our own folders go a few levels down; a deeper tree is foreign or a loop.
+    if (depth >= 16)
+        return;
+    for (const std::string& name : below) {
+        std::error_code ec;
+        if (std::filesystem::symlink_status(folder + "/" + name, ec).type() == std::filesystem::file_type::directory)
+            removeStaleIn(folder + "/" + name, depth + 1);
+    }
+}
+
+} // namespace
+
+bool isTemporaryName(std::string_view name)
+{
+    return !ownerPart(name).empty();
+}
+
+void removeStaleBelow(const std::string& folder)
+{
+    removeStaleIn(folder, 0);
 }
 
 void removeStaleBeside(const std::string& path)

@@ -59,6 +59,30 @@ TEST(TemporaryFiles, TheNextSaveRemovesOnlyStaleTemporariesOfOurs)
                                                         "a.plist.pelloc-" + gone + "-1-x.tmp", "notes.tmp"}));
 }
 
+TEST(TemporaryFiles, StartUpRemovesStaleTemporariesOfFilesNotSavedAgainAtAnyDepth)
+{
+    nstest::TempDir dir;
+    const std::string gone = std::to_string(goneProcess());
+    const std::string live = std::to_string(::getpid());
+    std::filesystem::create_directories(dir / "project/backups");
+    std::filesystem::create_directories(dir / ("project/.backups.pelloc-" + gone + "-4-b.tmp/inner"));
+    nstest::TempDir outside;
+    std::filesystem::create_directory_symlink(outside.path(), dir / "project/link");
+    for (const std::string& name : std::vector<std::string>{
+             "project/.manifest.pelloc-" + gone + "-1-x.tmp", "project/backups/.page.pelloc-" + gone + "-2-y.tmp",
+             "project/.manifest.pelloc-" + live + "-3-z.tmp", "project/manifest", "project/notes.tmp"})
+        std::ofstream(dir / name) << "x";
+    std::ofstream(outside / (".kept.pelloc-" + gone + "-5-w.tmp")) << "x";
+    temporaries::removeStaleBelow(dir.path());
+    EXPECT_EQ(names(dir / "project"), (std::set<std::string>{".manifest.pelloc-" + live + "-3-z.tmp", "backups", "link",
+                                                             "manifest", "notes.tmp"}));
+    EXPECT_TRUE(names(dir / "project/backups").empty());
+    EXPECT_EQ(names(outside.path()), std::set<std::string>{".kept.pelloc-" + gone + "-5-w.tmp"});
+    // A folder that is being replaced leaves its temporary in the same form.
+    EXPECT_TRUE(
+        temporaries::isTemporaryName(std::filesystem::path(temporaries::uniqueBeside(dir / "a")).filename().string()));
+}
+
 TEST(TemporaryFiles, StartUpEmptiesTheTemporaryFolderUnlessAnotherRunHoldsIt)
 {
     nstest::TempDir dir;
