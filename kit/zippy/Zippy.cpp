@@ -1,10 +1,15 @@
 #include "kit/zippy/Zippy.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/TemporaryFiles.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace twk::zippy {
 
@@ -53,8 +58,27 @@ std::size_t FileReadStream::ReadBytes(void* buffer, std::size_t count)
     return std::fread(buffer, 1, count, file_);
 }
 
-FileWriteStream::FileWriteStream(const std::string& path) : file_(std::fopen(path.c_str(), "wb"))
+FileWriteStream::FileWriteStream(const std::string& path) : path_(path)
 {
+    // The bytes go to a temporary beside the file, which takes the file's name only once it is whole: a kill
+    // half-way leaves the old file (or none), never a torn one under the final name.
+    ns::temporaries::removeStaleBeside(path);
+    for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
+        temporaryPath_ = ns::temporaries::uniqueBeside(path);
+        const int fd = ::open(temporaryPath_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            break;
+        }
+        file_ = ::fdopen(fd, "w+b");
+        if (!file_) {
+            ::close(fd);
+            ::unlink(temporaryPath_.c_str());
+            break;
+        }
+    }
     if (!file_) {
         throw std::runtime_error("Failed to open file");
     }
@@ -62,9 +86,30 @@ FileWriteStream::FileWriteStream(const std::string& path) : file_(std::fopen(pat
 
 FileWriteStream::~FileWriteStream()
 {
-    if (file_) {
-        std::fclose(file_);
+    // Released without Close, as the zip writer releases its archive stream at the end: the file is put in
+    // place, unless a write failed, which leaves the old file as it was rather than a short one.
+    if (!file_) {
+        return;
     }
+    if (failed_) {
+        std::fclose(file_);
+        ::unlink(temporaryPath_.c_str());
+    } else if (!commit()) {
+        ns::logWarning("Could not put " + path_ + " in place");
+    }
+}
+
+bool FileWriteStream::commit()
+{
+    bool ok = std::fflush(file_) == 0 && !std::ferror(file_) && ::fsync(::fileno(file_)) == 0;
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    ok = ok && ::rename(temporaryPath_.c_str(), path_.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporaryPath_.c_str());
+        return false;
+    }
+    return ns::temporaries::syncFolderOf(path_) == 0;
 }
 
 void FileWriteStream::Seek(std::int32_t offset, Origin origin)
@@ -84,18 +129,16 @@ std::size_t FileWriteStream::WriteBytes(const void* data, std::size_t count)
     if (!file_ || count == 0) {
         return 0;
     }
-    return std::fwrite(data, 1, count, file_);
+    const std::size_t written = std::fwrite(data, 1, count, file_);
+    if (written != count) {
+        failed_ = true;
+    }
+    return written;
 }
 
 void FileWriteStream::Close()
 {
-    if (!file_) {
-        return;
-    }
-    bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
-    if (!ok) {
+    if (file_ && !commit()) {
         throw std::runtime_error("I/O Failure");
     }
 }

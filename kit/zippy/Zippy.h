@@ -135,11 +135,17 @@ public:
     void Seek(std::int32_t offset, Origin origin) override;
     long Mark() const override;
     std::size_t WriteBytes(const void* data, std::size_t count) override;
-    // Flushes and closes the file; throws "I/O Failure" when either fails.
+    // Flushes the file and puts it in place of the one at the path; throws "I/O Failure" when that fails.
+    // Releasing the stream does the same, unless a write failed.
     void Close() override;
 
 private:
-    std::FILE* file_;
+    bool commit();
+
+    std::string path_;
+    std::string temporaryPath_;
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
 };
 
 using ReadStreamPtr = SmartPtr<ReadStream>;

@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <random>
+#include <spawn.h>
 
 #include <sys/resource.h>
 
@@ -14,6 +16,8 @@ using ziptest::python;
 using ziptest::quote;
 using ziptest::readFile;
 using ziptest::runCommand;
+
+extern char** environ;
 
 namespace {
 
@@ -55,6 +59,67 @@ print(z.read("pages/a.png") == open(sys.argv[2], "rb").read(), z.testzip())
     EXPECT_TRUE(TWKZipUnarchiver::extractArchive(path("out.zip"), path("into"), &error));
     EXPECT_EQ(readFile(path("into/pages/a.png")), readFile(path("pages/a.png")));
     EXPECT_TRUE(std::filesystem::is_directory(path("into/pages/sub")));
+}
+
+// Run in a child process only: archives a folder over and over until it is killed.
+TEST(ZipArchiverChild, DISABLED_ArchiveUntilKilled)
+{
+    const char* source = std::getenv("PELLOC_ZIP_SOURCE");
+    const char* target = std::getenv("PELLOC_ZIP_TARGET");
+    ASSERT_TRUE(source && target);
+    for (;;) {
+        ASSERT_TRUE(TWKZipArchiver::createArchive(target, source, nullptr));
+    }
+}
+
+TEST_F(ZipArchiverTest, AKillAtAnyPointLeavesTheOldArchiveOrTheNewOneNeverATornOne)
+{
+    for (int i = 0; i < 6; ++i) {
+        ziptest::writeFile(path("pages/" + std::to_string(i) + ".png"), incompressible(1 << 20));
+    }
+    ASSERT_TRUE(TWKZipArchiver::createArchive(path("out.zip"), path("pages"), nullptr));
+
+    const std::string sourceEnv = "PELLOC_ZIP_SOURCE=" + path("pages");
+    const std::string targetEnv = "PELLOC_ZIP_TARGET=" + path("out.zip");
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+        env.push_back(*e);
+    }
+    env.push_back(const_cast<char*>(sourceEnv.c_str()));
+    env.push_back(const_cast<char*>(targetEnv.c_str()));
+    env.push_back(nullptr);
+    char self[] = "/proc/self/exe", filter[] = "--gtest_filter=ZipArchiverChild.DISABLED_ArchiveUntilKilled",
+         disabled[] = "--gtest_also_run_disabled_tests";
+    char* argv[] = {self, filter, disabled, nullptr};
+    std::mt19937 random(75);
+    int torn = 0;
+    for (int run = 0; run < 60; ++run) {
+        pid_t child = 0;
+        ASSERT_EQ(::posix_spawn(&child, self, nullptr, nullptr, argv, env.data()), 0);
+        // The kill point is a random number of looks at the folder, so it falls anywhere in a write.
+        const int looks = int(random() % 4000);
+        for (int look = 0; look < looks; ++look) {
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(root_, ec)) {
+                (void)entry.file_size(ec);
+            }
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (runCommand("unzip -tq " + quote(path("out.zip")) + " >/dev/null 2>&1").status != 0) {
+            ++torn;
+        }
+    }
+    EXPECT_EQ(torn, 0) << "of 60 kills left a torn archive under the final name";
+    // The next write of the archive takes away what the killed writers left beside it.
+    ASSERT_TRUE(TWKZipArchiver::createArchive(path("out.zip"), path("pages"), nullptr));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"out.zip", "pages"}));
 }
 
 TEST_F(ZipArchiverTest, ALinkBackToAnOuterFolderIsNotWalkedAgain)
