@@ -39,6 +39,9 @@ const char* descriptionFor(long code)
         return "The certificate for this server is invalid.";
     case kURLErrorClientCertificateRejected:
         return "The server did not accept the certificate.";
+    case kURLErrorAppTransportSecurityRequiresSecureConnection:
+        return "The resource could not be loaded because the App Transport Security policy requires the use of a "
+               "secure connection.";
     default:
         return "An unknown error occurred.";
     }

@@ -29,6 +29,7 @@ enum URLErrorCode : long {
     kURLErrorServerCertificateUntrusted = -1202,
     kURLErrorClientCertificateRejected = -1205,
     kURLErrorCannotLoadFromNetwork = -2000,
+    kURLErrorAppTransportSecurityRequiresSecureConnection = -1022,
     // The rest of the platform's codes, which the kits' error tables translate.
     kURLErrorDNSLookupFailed = -1006,
     kURLErrorRedirectToNonExistentLocation = -1010,

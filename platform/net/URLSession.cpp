@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <strings.h>
 #include <thread>
 #include <vector>
 
@@ -95,6 +96,8 @@ struct URLSessionTask::Transfer {
     std::string downloadPath;
     bool bodyFailed = false;
     bool trustRefused = false;
+    // An https request is never followed onto plain http.
+    bool secureOnly = false;
     std::vector<std::string> chain; // common names, root first as OpenSSL walks it
     Clock::TimePoint lastActivity;
 
@@ -550,7 +553,8 @@ void URLSession::Engine::begin(const URLSessionTaskPtr& task)
     curl_easy_setopt(curl, CURLOPT_PRIVATE, transfer.get());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    transfer->secureOnly = transfer->url.size() >= 6 && strncasecmp(transfer->url.c_str(), "https:", 6) == 0;
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, transfer->secureOnly ? "https" : "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 16L);
     // Custom headers such as Authorization stay with the origin they were meant for.
@@ -650,6 +654,9 @@ void URLSession::Engine::run()
                     code = kURLErrorCannotWriteToFile;
                 if (transfer->trustRefused)
                     code = kURLErrorCancelled;
+                // An https address itself is supported, so only a redirect off https can be refused so.
+                if (result == CURLE_UNSUPPORTED_PROTOCOL && transfer->secureOnly)
+                    code = kURLErrorAppTransportSecurityRequiresSecureConnection;
                 error = URLErrorWithCode(code, transfer->url);
             }
             finish(*transfer, error);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -117,6 +118,61 @@ TEST_F(URLSessionTest, StreamedBodyIsAskedForAgainOnARedirect)
     EXPECT_EQ(bodies, (std::vector<std::string>{"streamed body", "streamed body"}));
     EXPECT_EQ(task->response()->statusCode(), 200);
     EXPECT_EQ(task->countOfBytesSent(), 13);
+}
+
+TEST_F(URLSessionTest, AnHttpsRequestFollowsRedirectsOnlyOverHttps)
+{
+    std::atomic<int> plainHits{0};
+    server.server.Get("/plain", [&](const httplib::Request&, httplib::Response& res) {
+        ++plainHits;
+        res.set_content("in the clear", "text/plain");
+    });
+    server.start();
+    ASSERT_TRUE(makeLoopbackCertificate(dir));
+    httplib::SSLServer tls((dir + "/cert.pem").c_str(), (dir + "/key.pem").c_str());
+    tls.set_keep_alive_timeout(1);
+    tls.Get("/down", [&](const httplib::Request&, httplib::Response& res) {
+        res.status = 302;
+        res.set_header("Location", server.url("/plain"));
+    });
+    tls.Get("/across", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 302;
+        res.set_header("Location", "/sealed");
+    });
+    tls.Get("/sealed",
+            [](const httplib::Request&, httplib::Response& res) { res.set_content("sealed", "text/plain"); });
+    const int port = tls.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { tls.listen_after_bind(); });
+    while (!tls.is_running())
+        std::this_thread::yield();
+    ns::setCertificateAuthorityFile(dir + "/cert.pem");
+    const std::string origin = "https://127.0.0.1:" + std::to_string(port);
+
+    session->dataTaskWithRequest(ns::URLRequest(*ns::URL::URLWithString(origin + "/down")))->resume();
+    recorder->waitForCompletions(1);
+    ASSERT_NE(recorder->error, nullptr);
+    EXPECT_EQ(recorder->error->domain(), ns::kURLErrorDomain);
+    EXPECT_EQ(recorder->error->code(), ns::kURLErrorAppTransportSecurityRequiresSecureConnection);
+    EXPECT_EQ(recorder->body, "");
+    EXPECT_EQ(plainHits.load(), 0);
+
+    session->dataTaskWithRequest(ns::URLRequest(*ns::URL::URLWithString(origin + "/across")))->resume();
+    recorder->waitForCompletions(2);
+    EXPECT_EQ(recorder->error, nullptr);
+    EXPECT_EQ(recorder->body, "sealed");
+    // Plain http may still be sent on to plain http.
+    server.server.Get("/hop", [&](const httplib::Request&, httplib::Response& res) {
+        res.status = 302;
+        res.set_header("Location", "/plain");
+    });
+    session->dataTaskWithRequest(request("/hop"))->resume();
+    recorder->waitForCompletions(3);
+    EXPECT_EQ(recorder->error, nullptr);
+    EXPECT_EQ(plainHits.load(), 1);
+
+    ns::setCertificateAuthorityFile("");
+    tls.stop();
+    thread.join();
 }
 
 TEST_F(URLSessionTest, DownloadsLiveInTheTemporaryFolderOnlyWhileTheDelegateLooks)
