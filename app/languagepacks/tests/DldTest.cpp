@@ -60,7 +60,17 @@ protected:
             if (hold)
                 server.hold();
             res.status = status;
-            if (status == 200) {
+            if (status == 200 && cut) {
+                // Half the pack, then the connection closes.
+                res.set_content_provider(
+                    body.size(), "application/x-plist",
+                    [half = body.substr(0, body.size() / 2)](size_t offset, size_t, httplib::DataSink& sink) {
+                        if (offset > 0)
+                            return false;
+                        sink.write(half.data(), half.size());
+                        return true;
+                    });
+            } else if (status == 200) {
                 res.set_header("Last-Modified", kLastModified);
                 res.set_content(body, "application/x-plist");
             } else if (status != 304) {
@@ -124,6 +134,7 @@ protected:
     std::vector<std::string> requests;
     int status = 200;
     bool hold = false;
+    bool cut = false;
     std::string body;
 };
 
@@ -234,6 +245,15 @@ TEST_F(DldTest, OversizedPacksAreRefused)
     EXPECT_EQ(takeRequests().size(), 1u);
     EXPECT_TRUE(dld->lastCheckDate());
     EXPECT_TRUE(std::filesystem::is_empty(dld->defaultStoragePath()));
+}
+
+TEST_F(DldTest, APackCutOffHalfWayIsNeitherStoredNorUsed)
+{
+    cut = true;
+    check();
+    EXPECT_EQ(takeRequests().size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(dld->defaultStoragePath()));
+    EXPECT_EQ(text("$$$/Test/Greeting"), "Hello from the bundle");
 }
 
 TEST_F(DldTest, DownloaderRefusesPlainHttpBadAddressesAndASecondRequest)

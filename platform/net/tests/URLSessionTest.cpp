@@ -3,6 +3,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/Stream.h"
+#include "platform/net/URLCache.h"
 #include "platform/net/URLError.h"
 
 #include "platform/net/testing/TestServer.h"
@@ -173,6 +174,37 @@ TEST_F(URLSessionTest, AnHttpsRequestFollowsRedirectsOnlyOverHttps)
     ns::setCertificateAuthorityFile("");
     tls.stop();
     thread.join();
+}
+
+// A 200 whose body stops half-way: every kind of task fails with the lost connection, and neither the cache
+// nor the delegate is handed the half body as a whole one.
+TEST_F(URLSessionTest, ABodyCutOffHalfWayFailsAndIsNeitherCachedNorDelivered)
+{
+    server.server.Get("/half", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(2000, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset > 0)
+                return false;
+            sink.write(std::string(1000, 'h').data(), 1000);
+            return true;
+        });
+    });
+    server.start();
+    auto configuration = ns::URLSessionConfiguration::defaultSessionConfiguration();
+    auto cache = std::make_shared<ns::URLCache>(1 << 20);
+    configuration.setURLCache(cache);
+    session = ns::URLSession::sessionWithConfiguration(configuration, recorder);
+
+    session->dataTaskWithRequest(request("/half"))->resume();
+    recorder->waitForCompletions(1);
+    ASSERT_NE(recorder->error, nullptr);
+    EXPECT_EQ(recorder->error->code(), ns::kURLErrorNetworkConnectionLost);
+    EXPECT_EQ(cache->cachedResponseForRequest(request("/half")), nullptr);
+
+    session->downloadTaskWithRequest(request("/half"))->resume();
+    recorder->waitForCompletions(2);
+    ASSERT_NE(recorder->error, nullptr);
+    EXPECT_EQ(recorder->error->code(), ns::kURLErrorNetworkConnectionLost);
+    EXPECT_EQ(recorder->downloadPath, "");
 }
 
 TEST_F(URLSessionTest, DownloadsLiveInTheTemporaryFolderOnlyWhileTheDelegateLooks)
