@@ -79,6 +79,25 @@ ns::ErrorPtr failure(const ns::ErrorPtr& error)
     return error ? error : ns::Error::create(ns::kCocoaErrorDomain, ns::kFileWriteUnknownError);
 }
 
+// The name a merged node or composite takes: a rename on one side only survives the other side's changes of
+// its content; when both renamed, or the base is not known, the local name wins.
+std::optional<std::string> mergedName(const std::optional<std::string>& mine, const std::optional<std::string>& theirs,
+                                      const std::optional<std::string>& old, bool oldKnown)
+{
+    return oldKnown && mine == old ? theirs : mine;
+}
+
+// Puts `name` on the result's copy of a node, keeping the rest of what it holds.
+void renameNode(const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& result, const NodePtr& node,
+                const std::optional<std::string>& name)
+{
+    if (node->name() == name)
+        return;
+    auto renamed = node->mutableCopy();
+    renamed->setName(name);
+    result->updateChild(renamed, nullptr);
+}
+
 bool startsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -160,6 +179,9 @@ ns::ErrorPtr resolveNodeConflict(const std::shared_ptr<VoruzaDCXCompositeBranch>
     auto newPrefix = copy->nodeId().value_or("") + "+";
     auto fm = ns::FileManager::defaultManager();
     for (auto& component : current->getComponentsOf(node)) {
+        // What the user deleted stays deleted in the copy.
+        if (component->state() == kPendingDelete || component->state() == kCommittedDelete)
+            continue;
         auto path = twk::GuidString();
         auto extension = ns::path::extension(component->path().value_or(""));
         if (!extension.empty())
@@ -204,11 +226,19 @@ ns::ErrorPtr mergeBranches(const std::shared_ptr<VoruzaDCXCompositeBranch>& curr
                               pulled ? std::optional(result->getComponentsOf(pulled)) : std::nullopt, result, base);
         if (code == 0)
             code = compareCurrentNode(page, base, metadataKey);
+        auto old = base ? base->getChildWithId(id) : nullptr;
+        const auto name =
+            pulled ? mergedName(page->name(), pulled->name(), old ? old->name() : std::nullopt, old != nullptr)
+                   : page->name();
         ns::ErrorPtr error;
-        if (code == 3) {
+        if (code == 2 && pulled) {
+            renameNode(result, pulled, name);
+        } else if (code == 3) {
             error = resolveNodeConflict(current, page, result, index, metadataKey);
         } else if (code == 1 && pulled) {
             result->updateChild(page, nullptr);
+            if (auto updated = result->getChildWithId(id))
+                renameNode(result, updated, name);
             for (auto& theirs : result->getComponentsOf(pulled)) {
                 auto mine = lookup(current, theirs->componentId());
                 if (!mine || mine->state() == kPendingDelete)
@@ -251,6 +281,9 @@ ns::ErrorPtr mergeBranches(const std::shared_ptr<VoruzaDCXCompositeBranch>& curr
                        metadataDiffers(current->valueForKey(metadataKey), base->valueForKey(metadataKey))
                    ? 1
                    : 0;
+    const auto name = mergedName(current->name(), result->name(), base ? base->name() : std::nullopt, base != nullptr);
+    if (code == 2 && result->name() != name)
+        result->setName(name);
     if (code != 1 && code != 3)
         return nullptr;
 
@@ -284,7 +317,7 @@ ns::ErrorPtr mergeBranches(const std::shared_ptr<VoruzaDCXCompositeBranch>& curr
             break;
         }
     }
-    result->setName(current->name());
+    result->setName(name);
     auto metadata = current->valueForKey(metadataKey);
     if (metadata.isNull())
         result->removeValueForKey(metadataKey);

@@ -205,6 +205,16 @@ const MergeCase kCases[] = {
          EXPECT_EQ(readFile(*w.result->pathForComponent(*w.result->getComponentWithId(w.labels["thumb"]), nullptr)),
                    "local thumb");
      }},
+    {"a conflict copy leaves out what was deleted locally",
+     [](World& w) {
+         auto page = w.current->getChildWithId(w.labels["A"]);
+         w.art(w.current, "A")->dict()->setObject("pendingDelete", "state");
+         ASSERT_TRUE(w.current->addComponent(w.name(w.labels["A"], "artwork.svg"), std::nullopt,
+                                             std::string("image/svg+xml"), std::nullopt, std::string("A-new.svg"), page,
+                                             w.write("new art"), false, nullptr));
+         w.remoteChange(w.labels["A.art"]);
+     },
+     "new:Page A:new A:Page A:A.art B:Page B:B.art | thumb"},
     {"an error in a conflict copy's file copy is returned, with the changes made before it kept",
      [](World& w) {
          w.localChange("A");
@@ -215,6 +225,24 @@ const MergeCase kCases[] = {
      },
      // Conflict copies never move the insertion index, so B's lands before A's pulled page.
      "new:Page A:new new:Page B: A:Page A:A.art B:Page B:B.art | thumb", true},
+};
+
+// What one side did to page A and, the same way, to the root: nothing, a new name, or a new version of its file.
+enum class Side { None, Rename, Content };
+
+struct RenameCase {
+    Side local, remote;
+    const char* pageName;    // page A's pulled node afterwards
+    const char* projectName; // the composite's
+};
+
+// A name survives the other side's changes of content; both renamed, the local name wins.
+const RenameCase kRenameCases[] = {
+    {Side::None, Side::None, "Page A", "Project"},       {Side::None, Side::Rename, "Theirs", "Theirs"},
+    {Side::None, Side::Content, "Page A", "Project"},    {Side::Rename, Side::None, "Mine", "Mine"},
+    {Side::Rename, Side::Rename, "Mine", "Mine"},        {Side::Rename, Side::Content, "Mine", "Mine"},
+    {Side::Content, Side::None, "Page A", "Project"},    {Side::Content, Side::Rename, "Theirs", "Theirs"},
+    {Side::Content, Side::Content, "Page A", "Project"},
 };
 
 class BranchMergeTest : public StoreTest, public ::testing::WithParamInterface<std::tuple<int, long>> {};
@@ -242,3 +270,49 @@ TEST_P(BranchMergeTest, MergesThreeWays)
 
 INSTANTIATE_TEST_SUITE_P(Rules, BranchMergeTest,
                          ::testing::Combine(::testing::Range(0, int(std::size(kCases))), ::testing::Values(0L, 1L)));
+
+class RenameMergeTest : public StoreTest, public ::testing::WithParamInterface<std::tuple<int, long>> {};
+
+TEST_P(RenameMergeTest, ARenameOnOneSideSurvivesTheOtherSidesChanges)
+{
+    auto [row, scheme] = GetParam();
+    const RenameCase& c = kRenameCases[row];
+    SCOPED_TRACE(row);
+    World w(dir, scheme);
+    auto thumb = [&](const std::shared_ptr<VoruzaDCXCompositeBranch>& branch) {
+        return branch->getComponentWithId(w.labels["thumb"]);
+    };
+    if (c.local == Side::Rename) {
+        w.rename(w.current, "A", "Mine");
+        w.current->setName(std::string("Mine"));
+    } else if (c.local == Side::Content) {
+        w.localChange("A");
+        auto changed = thumb(w.current)->mutableCopy();
+        changed->setPath("thumb-2.png");
+        ASSERT_TRUE(w.current->updateComponent(changed, w.write("local thumb", "png"), false, nullptr));
+    }
+    if (c.remote == Side::Rename) {
+        w.rename(w.result, "A", "Theirs");
+        w.result->setName(std::string("Theirs"));
+    } else if (c.remote == Side::Content) {
+        w.remoteChange(w.labels["A.art"]);
+        w.remoteChange(w.labels["thumb"]);
+    }
+    ASSERT_FALSE(twk::mergeBranches(w.current, w.result, w.base, "metadata"));
+    EXPECT_EQ(w.result->getChildWithId(w.labels["A"])->name(), std::optional<std::string>(c.pageName));
+    EXPECT_EQ(w.result->name(), std::optional<std::string>(c.projectName));
+    const bool conflict = c.local == Side::Content && c.remote == Side::Content;
+    EXPECT_EQ(w.result->getChildrenOf(nullptr).size(), conflict ? 3u : 2u);
+    // Content goes as it went before: the local file where only the local side changed it, the pulled version
+    // where only the remote did, the local file at the root either way.
+    const std::string art = readFile(*w.result->pathForComponent(*w.art(w.result, "A"), nullptr));
+    EXPECT_EQ(art, c.local == Side::Content && !conflict ? "local A" : "art A");
+    if (c.remote == Side::Content && c.local != Side::Content)
+        EXPECT_EQ(w.art(w.result, "A")->version(), std::optional<std::string>("2"));
+    EXPECT_EQ(readFile(*w.result->pathForComponent(*thumb(w.result), nullptr)),
+              c.local == Side::Content ? "local thumb" : "thumb");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RenameMergeTest,
+                         ::testing::Combine(::testing::Range(0, int(std::size(kRenameCases))),
+                                            ::testing::Values(0L, 1L)));
