@@ -44,7 +44,50 @@ Registry& registry()
     static Registry* r = new Registry; // links may go during static destruction
     return *r;
 }
+
+// The host's frame request: the handler, and whether the next change calls it.
+struct FrameRequest {
+    std::mutex mutex; // guards handler
+    std::function<void()> handler;
+    std::atomic<bool> armed{false};
+};
+
+FrameRequest& frameRequest()
+{
+    static FrameRequest* r = new FrameRequest; // layers change during static destruction
+    return *r;
+}
 } // namespace
+
+void DisplayLink::setFrameRequestHandler(std::function<void()> handler)
+{
+    auto& r = frameRequest();
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.handler = std::move(handler);
+    }
+    r.armed.store(true);
+}
+
+void DisplayLink::armFrameRequest()
+{
+    frameRequest().armed.store(true);
+}
+
+void DisplayLink::requestFrame()
+{
+    auto& r = frameRequest();
+    // The common case, a change while a frame is already asked for, costs one load.
+    if (!r.armed.load(std::memory_order_relaxed) || !r.armed.exchange(false))
+        return;
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        handler = r.handler;
+    }
+    if (handler)
+        handler();
+}
 
 void DisplayLink::setFramesPresentedByHost(bool presented)
 {
@@ -122,13 +165,19 @@ DisplayLink::~DisplayLink()
 
 void DisplayLink::addToRunLoop(ns::RunLoop& loop, ns::RunLoopModes modes)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!valid_)
-        return;
-    loop_ = &loop;
-    modes_ = modes;
-    reschedule();
-    registry().add(self_);
+    bool running = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!valid_)
+            return;
+        loop_ = &loop;
+        modes_ = modes;
+        reschedule();
+        registry().add(self_);
+        running = !paused_;
+    }
+    if (running)
+        requestFrame();
 }
 
 bool DisplayLink::isPaused() const
@@ -139,11 +188,15 @@ bool DisplayLink::isPaused() const
 
 void DisplayLink::setPaused(bool paused)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (paused_ == paused)
-        return;
-    paused_ = paused;
-    reschedule();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (paused_ == paused)
+            return;
+        paused_ = paused;
+        reschedule();
+    }
+    if (!paused)
+        requestFrame();
 }
 
 int DisplayLink::frameInterval() const

@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Selector.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -31,6 +32,12 @@ public:
     static void framePresented();
     // Whether any link would count the next frame, so the host knows frames are wanted.
     static bool hasRunningLinks();
+    // The host that presents frames sleeps while none is wanted, and is told when one is: a layer changed or
+    // a link started to run. The handler runs on the thread of the change, once for every arming; the host
+    // arms it again once a frame has read the layers.
+    static void setFrameRequestHandler(std::function<void()> handler);
+    static void armFrameRequest();
+    static void requestFrame();
 
     // displayLinkWithTarget:selector: -- the selector names the target and its action.
     static std::shared_ptr<DisplayLink> create(ns::Selector action);

@@ -1,5 +1,7 @@
 #include "platform/ca/Layer.h"
 
+#include "platform/ca/DisplayLink.h"
+
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
@@ -28,6 +30,7 @@ std::uint64_t Layer::changeCount()
 void Layer::noteChange()
 {
     changes.fetch_add(1, std::memory_order_relaxed);
+    DisplayLink::requestFrame();
 }
 
 Layer::~Layer()

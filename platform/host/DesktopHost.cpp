@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/host/FramePresenter.h"
+#include "platform/host/InputWatcher.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -15,6 +16,8 @@
 #include <EGL/egl.h>
 #include <GLES3/gl3.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -24,8 +27,19 @@ namespace desktop {
 
 namespace {
 // Xvfb's swap does not wait for a display, so the host paces itself.
+constexpr double kFrameSeconds = 1.0 / 60;
 constexpr auto kFrameInterval =
-    std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(1.0 / 60));
+    std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(kFrameSeconds));
+
+double now()
+{
+    return std::chrono::duration<double>(ns::Clock::current()->now().time_since_epoch()).count();
+}
+
+ns::Clock::Duration seconds(double s)
+{
+    return std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(s));
+}
 } // namespace
 
 std::unique_ptr<DesktopHost> DesktopHost::start(std::string* failure)
@@ -73,11 +87,12 @@ bool DesktopHost::open(std::string& failure)
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     window_ = SDL_CreateWindow("Pelloc", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!window_) {
         failure = SDL_GetError();
         return false;
     }
+    SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
     previousDisplay_ = eglGetCurrentDisplay();
     previousDraw_ = eglGetCurrentSurface(EGL_DRAW);
     previousRead_ = eglGetCurrentSurface(EGL_READ);
@@ -112,17 +127,73 @@ bool DesktopHost::open(std::string& failure)
     screen->setScale(scale_);
 
     ca::DisplayLink::setFramesPresentedByHost(true);
-    timer_ = ns::Timer::create(kFrameInterval, true, [this](ns::Timer&) { tick(); });
-    ns::RunLoop::main().addTimer(timer_, ns::RunLoopMode::Common);
+    ca::DisplayLink::setFrameRequestHandler([this] {
+        ns::RunLoop::performOnMainThread(ns::Selector(this, "frameRequest", [this] { scheduleFrame(); }), false,
+                                         ns::RunLoopMode::Common);
+    });
+    watchInput();
+    scheduleFrame();
     return true;
+}
+
+void DesktopHost::watchInput()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        // Everything SDL reads comes through this connection; the pump empties Xlib's queue each time, so a
+        // readable connection is the only sign of new input.
+        watcher_ = std::make_unique<InputWatcher>(ConnectionNumber(info.info.x11.display), [this] {
+            ns::RunLoop::performOnMainThread(ns::Selector(this, "input", [this] { inputArrived(); }), false,
+                                             ns::RunLoopMode::Common);
+        });
+        return;
+    }
+    pollTimer_ = ns::Timer::create(kFrameInterval, true, [this](ns::Timer&) { inputArrived(); });
+    ns::RunLoop::main().addTimer(pollTimer_, ns::RunLoopMode::Common);
+}
+
+void DesktopHost::inputArrived()
+{
+    if (pump_.pump() > 0 && unshownInput_ < 0)
+        unshownInput_ = pump_.touches().lastEventTime();
+    if (watcher_)
+        watcher_->rearm();
+    scheduleFrame();
+}
+
+bool DesktopHost::frameWanted()
+{
+    auto app = ui::Application::sharedApplication();
+    // A minimised window shows nothing, and nothing is presented after the close request.
+    if (app->isClosing() || app->applicationState() == ui::ApplicationState::Background)
+        return false;
+    return pump_.isExposed() || ca::DisplayLink::hasRunningLinks() || ca::Layer::changeCount() != lastChange_;
+}
+
+void DesktopHost::scheduleFrame()
+{
+    if (frameScheduled_ || !frameWanted())
+        return;
+    frameScheduled_ = true;
+    const double wait = lastPresent_ < 0 ? 0 : std::max(0.0, lastPresent_ + kFrameSeconds - now());
+    ns::RunLoop::main().performSelector(ns::Selector(this, "frame",
+                                                     [this] {
+                                                         frameScheduled_ = false;
+                                                         tick();
+                                                     }),
+                                        seconds(wait), ns::RunLoopMode::Common);
 }
 
 DesktopHost::~DesktopHost()
 {
-    if (timer_) {
-        timer_->invalidate();
+    watcher_.reset();
+    if (pollTimer_)
+        pollTimer_->invalidate();
+    ca::DisplayLink::setFrameRequestHandler(nullptr);
+    ns::RunLoop::main().cancelPreviousPerformRequests(this);
+    if (presenter_)
         ca::DisplayLink::setFramesPresentedByHost(false);
-    }
     if (presenter_ && makeCurrent()) {
         presenter_.reset();
         releaseCurrent();
@@ -156,16 +227,20 @@ void DesktopHost::releaseCurrent()
 
 void DesktopHost::tick()
 {
-    pump_.pump();
-    auto app = ui::Application::sharedApplication();
-    // A minimised window shows nothing, and nothing is presented after the close request.
-    if (app->isClosing() || app->applicationState() == ui::ApplicationState::Background)
-        return;
-    const bool exposed = pump_.takeExposed();
-    if (!exposed && !ca::DisplayLink::hasRunningLinks() && ca::Layer::changeCount() == lastChange_)
-        return;
-    presentFrame();
-    ca::DisplayLink::framePresented();
+    // The latest samples go into this frame.
+    if (pump_.pump() > 0 && unshownInput_ < 0)
+        unshownInput_ = pump_.touches().lastEventTime();
+    if (frameWanted()) {
+        pump_.takeExposed();
+        presentFrame();
+        ca::DisplayLink::framePresented();
+    }
+    // Changes from here on ask for the next frame themselves; those made meanwhile are caught just below.
+    ca::DisplayLink::armFrameRequest();
+    // The swap may have read window-system events into Xlib's queue, where the watcher cannot see them.
+    if (pump_.pump() > 0 && unshownInput_ < 0)
+        unshownInput_ = pump_.touches().lastEventTime();
+    scheduleFrame();
 }
 
 void DesktopHost::presentFrame()
@@ -197,10 +272,24 @@ void DesktopHost::present(const cg::Image& picture)
         releaseCurrent();
         return;
     }
+    // The drawable follows the window's size; the picture is the key window's, which the pump resized.
+    SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
     presenter_->draw(picture, drawableWidth_, drawableHeight_);
     SDL_GL_SwapWindow(window_);
     releaseCurrent();
     ++frames_;
+    const double swapped = now();
+    lastPresent_ = swapped;
+    noteLatency(swapped);
+}
+
+void DesktopHost::noteLatency(double swapped)
+{
+    if (unshownInput_ < 0)
+        return;
+    if (ns::logThreshold() <= ns::LogLevel::Debug)
+        ns::logDebug("desktop host: input to screen " + std::to_string(int((swapped - unshownInput_) * 1e6)) + " us");
+    unshownInput_ = -1;
 }
 
 } // namespace desktop

@@ -19,16 +19,21 @@ class Timer;
 namespace desktop {
 
 class FramePresenter;
+class InputWatcher;
 
-// The application on a desktop: one SDL window of 1024 x 768 points with its own GLES 3 context on the
-// window system's display (the engine renders apart, on platform/gl's headless display; frames cross as
-// pixels). A 60 Hz timer on the main run loop, in the common modes, pumps SDL's events and presents the key
-// window's layer tree whenever it changed or a display link runs; each presented frame is one frame of the
-// display links. Main thread only.
+// The application on a desktop: one SDL window, 1024 x 768 points at first and resizable down to 640 x 480,
+// with its own GLES 3 context on the window system's display (the engine renders apart, on platform/gl's
+// headless display; frames cross as pixels). Nothing runs on a timer: input wakes the main run loop as it
+// comes (a watcher thread waits on the window system's connection), and a frame is presented, at most 60
+// times a second, when the key window's layers changed, the window was exposed, or a display link runs;
+// each presented frame is one frame of the display links. While none of that happens the program sleeps.
+// Main thread only.
 class DesktopHost {
 public:
     static constexpr int kWindowWidth = 1024;
     static constexpr int kWindowHeight = 768;
+    static constexpr int kMinimumWidth = 640;
+    static constexpr int kMinimumHeight = 480;
 
     // Starts SDL's video, opens the window and its context and sets the screen's bounds and scale. Empty,
     // with the reason in `failure`, when there is no display to open a window on.
@@ -40,7 +45,7 @@ public:
     EventPump& events() { return pump_; }
     void setOtherInputHandler(OtherInputHandler handler) { pump_.touches().setOtherInputHandler(std::move(handler)); }
 
-    // One turn of the frame timer: events, then a frame when one is due.
+    // Events, then a frame when one is wanted, then the next frame asked for when more are wanted.
     void tick();
     // Composites the key window, uploads, draws and swaps, whatever changed.
     void presentFrame();
@@ -58,12 +63,23 @@ private:
     bool open(std::string& failure);
     bool makeCurrent();
     void releaseCurrent();
+    void watchInput();
+    void inputArrived();
+    bool frameWanted();
+    void scheduleFrame();
+    void noteLatency(double swapped);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     std::unique_ptr<FramePresenter> presenter_;
     EventPump pump_;
-    std::shared_ptr<ns::Timer> timer_;
+    std::unique_ptr<InputWatcher> watcher_;
+    // Only where the window system's connection cannot be watched (not X11): events are polled.
+    std::shared_ptr<ns::Timer> pollTimer_;
+    bool frameScheduled_ = false;
+    double lastPresent_ = -1;
+    // The oldest input the screen has not shown yet, for the latency line.
+    double unshownInput_ = -1;
     int drawableWidth_ = 0;
     int drawableHeight_ = 0;
     double scale_ = 1;

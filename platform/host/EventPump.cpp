@@ -2,6 +2,9 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 #include <SDL.h>
 
@@ -11,7 +14,10 @@ EventPump::EventPump()
 {
     // Touches that are down when the application resigns end as cancelled, whatever made it resign.
     ns::NotificationCenter::defaultCenter().addObserver(this, ui::ApplicationWillResignActiveNotification, nullptr,
-                                                        [this](const ns::Notification&) { touches_.cancelAll(); });
+                                                        [this](const ns::Notification&) {
+                                                            gestures_.cancel();
+                                                            touches_.cancelAll();
+                                                        });
 }
 
 EventPump::~EventPump()
@@ -30,6 +36,7 @@ int EventPump::pump()
 {
     int count = 0;
     SDL_Event event;
+    const EventClock clock = EventClock::now();
     while (SDL_PollEvent(&event)) {
         ++count;
         auto app = ui::Application::sharedApplication();
@@ -38,18 +45,30 @@ int EventPump::pump()
         if (event.type == SDL_QUIT) {
             app->requestClose();
         } else if (event.type == SDL_WINDOWEVENT) {
-            handleWindowEvent(event.window.event);
-        } else {
-            touches_.handle(event);
+            handleWindowEvent(event);
+        } else if (!gestures_.handle(event, clock)) {
+            touches_.handle(event, clock);
         }
     }
     return count;
 }
 
-void EventPump::handleWindowEvent(int event)
+void EventPump::resize(double width, double height)
+{
+    const ui::Rect bounds{0, 0, width, height};
+    ui::Screen::mainScreen()->setBounds(bounds);
+    for (const auto& window : ui::Application::sharedApplication()->windows()) {
+        window->setFrame(bounds);
+        if (auto root = window->rootViewController())
+            root->view()->setFrame(window->bounds());
+        window->layoutIfNeeded();
+    }
+}
+
+void EventPump::handleWindowEvent(const SDL_Event& event)
 {
     auto app = ui::Application::sharedApplication();
-    switch (event) {
+    switch (event.window.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         app->becomeActive();
         break;
@@ -67,9 +86,15 @@ void EventPump::handleWindowEvent(int event)
     case SDL_WINDOWEVENT_CLOSE:
         app->requestClose();
         break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // Touches that are down were made in the old layout.
+        gestures_.cancel();
+        touches_.cancelAll();
+        resize(event.window.data1, event.window.data2);
+        exposed_ = true;
+        break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
         exposed_ = true;
         break;
     default:

@@ -24,6 +24,8 @@ double now()
     return std::chrono::duration<double>(ns::Clock::current()->now().time_since_epoch()).count();
 }
 
+constexpr std::int64_t kSynthetic = -2;
+
 // A device may report no number at all; that presses with nothing.
 double clampedPressure(float pressure)
 {
@@ -35,6 +37,18 @@ double finiteOrZero(float value)
     return std::isfinite(value) ? static_cast<double>(value) : 0.0;
 }
 } // namespace
+
+double EventClock::at(std::uint32_t eventTicks) const
+{
+    // Unsigned: a stamp from before a wrap of SDL's 49-day counter still counts back correctly.
+    const std::uint32_t age = ticks - eventTicks;
+    return age > 0x80000000u ? seconds : seconds - age / 1000.0;
+}
+
+EventClock EventClock::now()
+{
+    return {SDL_GetTicks(), desktop::now()};
+}
 
 TouchMapper::TouchMapper() = default;
 TouchMapper::~TouchMapper() = default;
@@ -48,16 +62,16 @@ ui::Point TouchMapper::fingerLocation(float x, float y) const
     return {finiteOrZero(x) * size.width, finiteOrZero(y) * size.height};
 }
 
-long TouchMapper::fingerTapCount(ui::Point location)
+long TouchMapper::fingerTapCount(ui::Point location, double time)
 {
-    double time = now();
     bool repeat = lastTapTime_ >= 0 && time - lastTapTime_ <= kTapInterval &&
                   ui::distance(location, lastTapPoint_) <= kTapDistance;
     return repeat ? lastTapCount_ + 1 : 1;
 }
 
-bool TouchMapper::handle(const SDL_Event& event)
+bool TouchMapper::handle(const SDL_Event& event, const EventClock& clock)
 {
+    const double time = clock.at(event.common.timestamp);
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -68,9 +82,9 @@ bool TouchMapper::handle(const SDL_Event& event)
         const ui::Point location{static_cast<double>(b.x), static_cast<double>(b.y)};
         if (b.button == SDL_BUTTON_LEFT) {
             if (down)
-                begin(kMouse, location, 0, 0, std::max<long>(1, b.clicks));
+                begin(kMouse, location, 0, 0, std::max<long>(1, b.clicks), time);
             else
-                end(kMouse, location, 0);
+                end(kMouse, location, 0, time);
         } else if (other_) {
             other_(OtherInput{OtherInput::Kind::MouseButton, b.button, 0, down});
         }
@@ -79,7 +93,7 @@ bool TouchMapper::handle(const SDL_Event& event)
     case SDL_MOUSEMOTION: {
         const SDL_MouseMotionEvent& m = event.motion;
         if (m.which != SDL_TOUCH_MOUSEID)
-            move(kMouse, {static_cast<double>(m.x), static_cast<double>(m.y)}, 0);
+            move(kMouse, {static_cast<double>(m.x), static_cast<double>(m.y)}, 0, time);
         return true;
     }
     case SDL_FINGERDOWN:
@@ -92,11 +106,11 @@ bool TouchMapper::handle(const SDL_Event& event)
         const ui::Point location = fingerLocation(f.x, f.y);
         const double force = clampedPressure(f.pressure);
         if (event.type == SDL_FINGERDOWN)
-            begin(key, location, force, 1, fingerTapCount(location));
+            begin(key, location, force, 1, fingerTapCount(location, time), time);
         else if (event.type == SDL_FINGERMOTION)
-            move(key, location, force);
+            move(key, location, force, time);
         else
-            end(key, location, force);
+            end(key, location, force, time);
         return true;
     }
     case SDL_KEYDOWN:
@@ -111,7 +125,8 @@ bool TouchMapper::handle(const SDL_Event& event)
     }
 }
 
-void TouchMapper::begin(const Key& key, ui::Point location, double force, double maximumForce, long tapCount)
+void TouchMapper::begin(const Key& key, ui::Point location, double force, double maximumForce, long tapCount,
+                        double time)
 {
     auto window = ui::Application::sharedApplication()->keyWindow();
     if (!window)
@@ -127,10 +142,10 @@ void TouchMapper::begin(const Key& key, ui::Point location, double force, double
     touch->setForce(force, maximumForce);
     touch->setTapCount(tapCount);
     active_.emplace_back(key, touch);
-    send(touch);
+    send({touch}, time);
 }
 
-void TouchMapper::move(const Key& key, ui::Point location, double force)
+void TouchMapper::move(const Key& key, ui::Point location, double force, double time)
 {
     auto found = std::find_if(active_.begin(), active_.end(), [&](const auto& a) { return a.first == key; });
     if (found == active_.end())
@@ -140,10 +155,10 @@ void TouchMapper::move(const Key& key, ui::Point location, double force)
     touch->setPhase(ui::TouchPhase::Moved);
     if (touch->maximumPossibleForce() > 0)
         touch->setForce(force, touch->maximumPossibleForce());
-    send(touch);
+    send({touch}, time);
 }
 
-void TouchMapper::end(const Key& key, ui::Point location, double force)
+void TouchMapper::end(const Key& key, ui::Point location, double force, double time)
 {
     auto found = std::find_if(active_.begin(), active_.end(), [&](const auto& a) { return a.first == key; });
     if (found == active_.end())
@@ -153,12 +168,48 @@ void TouchMapper::end(const Key& key, ui::Point location, double force)
     touch->setPhase(ui::TouchPhase::Ended);
     if (touch->maximumPossibleForce() > 0)
         touch->setForce(force, touch->maximumPossibleForce());
-    if (key != kMouse) {
-        lastTapTime_ = now();
+    if (key != kMouse && key.first != kSynthetic) {
+        lastTapTime_ = time;
         lastTapPoint_ = location;
         lastTapCount_ = touch->tapCount();
     }
-    send(touch);
+    send({touch}, time);
+}
+
+void TouchMapper::synthesize(const std::vector<SyntheticFinger>& fingers, ui::TouchPhase phase, double time)
+{
+    auto window = ui::Application::sharedApplication()->keyWindow();
+    std::vector<std::shared_ptr<ui::Touch>> changed;
+    for (const auto& f : fingers) {
+        const Key key{kSynthetic, f.finger};
+        auto found = std::find_if(active_.begin(), active_.end(), [&](const auto& a) { return a.first == key; });
+        if (phase == ui::TouchPhase::Began) {
+            if (found != active_.end() || !window)
+                continue;
+            auto touch = ui::Touch::create();
+            touch->setWindow(window);
+            touch->setWindowLocation(f.location);
+            touch->setPhase(ui::TouchPhase::Began);
+            touch->setType(ui::TouchType::Direct);
+            active_.emplace_back(key, touch);
+            changed.push_back(touch);
+            continue;
+        }
+        if (found == active_.end())
+            continue;
+        auto touch = found->second;
+        touch->setWindowLocation(f.location);
+        touch->setPhase(phase == ui::TouchPhase::Stationary ? ui::TouchPhase::Moved : phase);
+        changed.push_back(touch);
+    }
+    if (!changed.empty())
+        send(changed, time);
+}
+
+std::size_t TouchMapper::syntheticCount() const
+{
+    return std::size_t(
+        std::count_if(active_.begin(), active_.end(), [](const auto& a) { return a.first.first == kSynthetic; }));
 }
 
 void TouchMapper::cancelAll()
@@ -179,14 +230,16 @@ void TouchMapper::cancelAll()
     ui::Application::sharedApplication()->sendEvent(event);
 }
 
-void TouchMapper::send(const std::shared_ptr<ui::Touch>& changed)
+void TouchMapper::send(const std::vector<std::shared_ptr<ui::Touch>>& changed, double time)
 {
-    const double time = now();
+    // SDL's stamps have a millisecond's grain; time never runs back between events.
+    time = std::max(time, lastEventTime_);
+    lastEventTime_ = time;
     ui::Event event;
     event.setTimestamp(time);
     ui::TouchSet touches;
     for (auto& [key, touch] : active_) {
-        if (touch == changed)
+        if (std::find(changed.begin(), changed.end(), touch) != changed.end())
             touch->setTimestamp(time);
         else
             touch->setPhase(ui::TouchPhase::Stationary);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/Touch.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,10 +11,6 @@
 #include <vector>
 
 union SDL_Event;
-
-namespace ui {
-class Touch;
-}
 
 namespace desktop {
 
@@ -27,11 +24,29 @@ struct OtherInput {
 };
 using OtherInputHandler = std::function<void(const OtherInput&)>;
 
+// SDL stamps its events in milliseconds of its own; the pump reads SDL's ticks and the run loop's clock
+// together, so an event's stamp becomes a time on the clock, never later than the pump.
+struct EventClock {
+    std::uint32_t ticks = 0; // SDL_GetTicks() at the pump
+    double seconds = 0;      // the run loop's clock at the same moment
+    double at(std::uint32_t eventTicks) const;
+    // Both read now.
+    static EventClock now();
+};
+
+// A touch the host makes up from desktop input (keys, the wheel, other buttons): a finger number of its own
+// and where it is.
+struct SyntheticFinger {
+    int finger = 0;
+    ui::Point location;
+};
+
 // Turns SDL's pointer and touch events into touches of the key window, sent through the application so
 // that the stylus layer sees them. The left mouse button is one touch without force; each finger is one
-// touch whose force is its pressure. Every event carries all touches that are down, unchanged ones as
-// stationary, in points, stamped with the clock. Events SDL makes up from others are dropped, so nothing
-// arrives twice.
+// touch whose force is its pressure. Every SDL event is its own touch event, delivered at once with SDL's
+// stamp, so the recognisers see every sample the window system gave, in order; each event carries all
+// touches that are down, unchanged ones as stationary, in points. Events SDL makes up from others are
+// dropped, so nothing arrives twice.
 class TouchMapper {
 public:
     TouchMapper();
@@ -40,20 +55,28 @@ public:
     TouchMapper& operator=(const TouchMapper&) = delete;
 
     // True when the event was input (whether it became a touch, went to the handler or was dropped).
-    bool handle(const SDL_Event& event);
+    bool handle(const SDL_Event& event, const EventClock& clock);
     // Ends every touch that is down as cancelled (the window lost the pointer, or the application resigns).
     void cancelAll();
 
+    // Made-up fingers, all changed in one event with `phase`: Began puts them down, Moved moves those that
+    // are down, Ended and Cancelled lift them.
+    void synthesize(const std::vector<SyntheticFinger>& fingers, ui::TouchPhase phase, double time);
+    std::size_t syntheticCount() const;
+
     void setOtherInputHandler(OtherInputHandler handler) { other_ = std::move(handler); }
+    const OtherInputHandler& otherInputHandler() const { return other_; }
     std::size_t touchCount() const { return active_.size(); }
+    // The stamp of the last touch event sent.
+    double lastEventTime() const { return lastEventTime_; }
 
 private:
     using Key = std::pair<std::int64_t, std::int64_t>; // SDL touch device and finger; the mouse is {-1, -1}
-    void begin(const Key& key, ui::Point location, double force, double maximumForce, long tapCount);
-    void move(const Key& key, ui::Point location, double force);
-    void end(const Key& key, ui::Point location, double force);
-    void send(const std::shared_ptr<ui::Touch>& changed);
-    long fingerTapCount(ui::Point location);
+    void begin(const Key& key, ui::Point location, double force, double maximumForce, long tapCount, double time);
+    void move(const Key& key, ui::Point location, double force, double time);
+    void end(const Key& key, ui::Point location, double force, double time);
+    void send(const std::vector<std::shared_ptr<ui::Touch>>& changed, double time);
+    long fingerTapCount(ui::Point location, double time);
     ui::Point fingerLocation(float x, float y) const;
 
     // In the order they went down, which is the order events list them.
@@ -62,6 +85,7 @@ private:
     double lastTapTime_ = -1;
     ui::Point lastTapPoint_;
     long lastTapCount_ = 0;
+    double lastEventTime_ = 0;
 };
 
 } // namespace desktop

@@ -47,6 +47,9 @@ std::atomic<std::uint64_t> gNextTaskIdentifier{1};
 // The I/O thread wakes at least this often to judge idle time-outs on the process clock, which a test
 // may be driving by hand.
 constexpr int kPollMilliseconds = 20;
+// With nothing in flight there is no time-out to judge: the thread sleeps until work comes (every start,
+// cancel and stop wakes it), looking up once a second.
+constexpr int kIdlePollMilliseconds = 1000;
 
 } // namespace
 
@@ -695,7 +698,7 @@ void URLSession::Engine::run()
                 });
             }
         }
-        curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
+        curl_multi_poll(multi, nullptr, 0, live.empty() ? kIdlePollMilliseconds : kPollMilliseconds, nullptr);
     }
     // The session is going away: what still runs is dropped, and its delegate hears nothing more.
     for (auto& [curl, transfer] : live) {

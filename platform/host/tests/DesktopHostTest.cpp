@@ -248,6 +248,10 @@ TEST_F(DesktopHostTest, TheFrameTimerPumpsAndDrivesTheDisplayLinks)
     const auto frames = host->framesPresented();
     scope.advance(1.0);
     EXPECT_EQ(host->framesPresented(), frames) << "idle: nothing to present";
+    EXPECT_FALSE(ns::RunLoop::main().hasPendingSources()) << "idle: nothing wakes the main thread";
+    link->setPaused(false);
+    scope.advance(0.1);
+    EXPECT_GT(host->framesPresented(), frames) << "a link that runs again asks for frames itself";
     link->invalidate();
 }
 

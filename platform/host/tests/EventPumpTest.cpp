@@ -176,7 +176,7 @@ TEST_F(EventPumpTest, FingersAreTouchesWithTheirPressureAsForce)
     EXPECT_DOUBLE_EQ(s[2].force, 1);
     EXPECT_DOUBLE_EQ(s[2].x, 512);
     EXPECT_DOUBLE_EQ(s[2].y, 192);
-    EXPECT_DOUBLE_EQ(s[2].timestamp, moved) << "stamped with the run loop's clock";
+    EXPECT_NEAR(s[2].timestamp, moved, 0.002) << "stamped on the run loop's clock, to SDL's millisecond";
     EXPECT_EQ(s[2].inEvent, 2u);
     EXPECT_EQ(s[3].call, "ended");
     EXPECT_EQ(s[3].inEvent, 2u);
@@ -235,6 +235,45 @@ TEST_F(EventPumpTest, TheLeftButtonIsOneTouchWithoutForceAndSynthesizedPointersA
     pump->pump();
     ASSERT_EQ(view->seen.size(), 5u);
     EXPECT_EQ(view->seen[3].tapCount, 2);
+}
+
+TEST_F(EventPumpTest, EverySampleIsItsOwnTouchEventStampedWhenSDLSawIt)
+{
+    // A zig-zag of 4 ms samples that the pump found together, 20 ms after the first: each is a move of its
+    // own, in order, at the time SDL stamped it on the run loop's clock.
+    const desktop::EventClock clock{10020, 50.0};
+    auto motion = [](Uint32 ticks, int x, int y, Uint32 type = SDL_MOUSEMOTION) {
+        SDL_Event e{};
+        e.type = type;
+        e.common.timestamp = ticks;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            e.button.clicks = 1;
+        }
+        return e;
+    };
+    auto& touches = pump->touches();
+    ASSERT_TRUE(touches.handle(motion(10000, 100, 100, SDL_MOUSEBUTTONDOWN), clock));
+    for (int i = 1; i <= 4; ++i)
+        touches.handle(motion(Uint32(10000 + 4 * i), 100 + 5 * i, i % 2 ? 140 : 100), clock);
+    touches.handle(motion(10030, 125, 100, SDL_MOUSEBUTTONUP), clock); // stamped after the pump: now at most
+    const auto& s = view->seen;
+    ASSERT_EQ(s.size(), 6u);
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s[i].call, "moved");
+        EXPECT_DOUBLE_EQ(s[i].x, 100 + 5 * i);
+        EXPECT_DOUBLE_EQ(s[i].y, i % 2 ? 140 : 100);
+        EXPECT_NEAR(s[i].timestamp, 50.0 - 0.020 + 0.004 * i, 1e-9);
+    }
+    EXPECT_DOUBLE_EQ(s[5].timestamp, 50.0);
+    const desktop::EventClock wrapped{5, 1.0};
+    EXPECT_NEAR(wrapped.at(0xFFFFFFFFu), 1.0 - 0.006, 1e-9) << "across SDL's wrap";
 }
 
 TEST_F(EventPumpTest, OtherButtonsAndKeysGoToTheHandlerOncePerEdge)

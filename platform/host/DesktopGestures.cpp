@@ -1,0 +1,274 @@
+#include "platform/host/DesktopGestures.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Selector.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace desktop {
+
+namespace {
+constexpr const char* kEngage = "engage";
+constexpr const char* kLift = "lift";
+// A middle-button drag starts once the pointer has left the press by this much, so a click stays the pen's.
+constexpr double kDragStart = 4;
+// The two fingers of a pinch stand this far either side of the pointer; the first step of a pinch moves each
+// by more than the swipes' finger tolerance (10 points), so that they fail and let the pinch begin.
+constexpr double kPinchHalfSpread = 100;
+constexpr double kPinchOpening = 0.12;
+
+ns::Clock::Duration seconds(double s)
+{
+    return std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(s));
+}
+
+double now()
+{
+    return std::chrono::duration<double>(ns::Clock::current()->now().time_since_epoch()).count();
+}
+
+ui::Rect windowBounds()
+{
+    auto window = ui::Application::sharedApplication()->keyWindow();
+    return window ? window->bounds() : ui::Rect{};
+}
+} // namespace
+
+DesktopGestures::DesktopGestures(TouchMapper& touches) : touches_(touches) {}
+
+DesktopGestures::~DesktopGestures()
+{
+    ns::RunLoop::main().cancelPreviousPerformRequests(this);
+}
+
+ui::Point DesktopGestures::clamped(ui::Point p) const
+{
+    const ui::Rect b = windowBounds();
+    return {std::clamp(p.x, b.origin.x, std::max(b.origin.x, b.origin.x + b.size.width - 1)),
+            std::clamp(p.y, b.origin.y, std::max(b.origin.y, b.origin.y + b.size.height - 1))};
+}
+
+void DesktopGestures::place(ui::TouchPhase phase, double time)
+{
+    std::vector<SyntheticFinger> fingers;
+    for (std::size_t i = 0; i < offsets_.size(); ++i) {
+        ui::Point offset = offsets_[i];
+        if (kind_ == Kind::Pinch)
+            offset = {offset.x * scale_, offset.y * scale_};
+        fingers.push_back({int(i), clamped({anchor_.x + offset.x + travel_.x, anchor_.y + offset.y + travel_.y})});
+    }
+    touches_.synthesize(fingers, phase, time);
+}
+
+void DesktopGestures::lift(ui::TouchPhase phase, double time)
+{
+    ns::RunLoop::main().cancelPreviousPerformRequests(this);
+    if (kind_ != Kind::None)
+        place(phase, time);
+    kind_ = Kind::None;
+    offsets_.clear();
+    travel_ = {};
+    engaged_ = false;
+    scale_ = 1;
+}
+
+void DesktopGestures::cancel()
+{
+    lift(ui::TouchPhase::Cancelled, now());
+}
+
+bool DesktopGestures::handle(const SDL_Event& event, const EventClock& clock)
+{
+    const double time = clock.at(event.common.timestamp);
+    switch (event.type) {
+    case SDL_KEYDOWN: {
+        const Uint16 mod = event.key.keysym.mod;
+        if (!(mod & KMOD_CTRL))
+            return false;
+        const SDL_Keycode sym = event.key.keysym.sym;
+        if (sym == SDLK_z) {
+            swipe(mod & KMOD_SHIFT ? 1 : -1, time);
+            return true;
+        }
+        if (sym == SDLK_y) {
+            swipe(1, time);
+            return true;
+        }
+        return false;
+    }
+    case SDL_MOUSEWHEEL: {
+        const SDL_MouseWheelEvent& w = event.wheel;
+        if (w.which == SDL_TOUCH_MOUSEID)
+            return true;
+        pointer_ = {double(w.mouseX), double(w.mouseY)};
+        double dx = w.preciseX, dy = w.preciseY;
+        if (w.direction == SDL_MOUSEWHEEL_FLIPPED) {
+            dx = -dx;
+            dy = -dy;
+        }
+        const SDL_Keymod mod = SDL_GetModState();
+        if (mod & KMOD_SHIFT && dx == 0)
+            std::swap(dx, dy);
+        wheel(dx, dy, (mod & KMOD_CTRL) != 0, time);
+        return true;
+    }
+    case SDL_MOUSEBUTTONDOWN: {
+        const SDL_MouseButtonEvent& b = event.button;
+        if (b.which == SDL_TOUCH_MOUSEID)
+            return false;
+        pointer_ = {double(b.x), double(b.y)};
+        if (b.button == SDL_BUTTON_MIDDLE) {
+            middleDown_ = true;
+            middlePress_ = pointer_;
+            return false;
+        }
+        if (b.button == SDL_BUTTON_RIGHT && (SDL_GetModState() & KMOD_SHIFT)) {
+            startHeld(Kind::Scrub, pointer_, 3, kScrubHold, time);
+            return true;
+        }
+        return false;
+    }
+    case SDL_MOUSEMOTION: {
+        const SDL_MouseMotionEvent& m = event.motion;
+        if (m.which == SDL_TOUCH_MOUSEID)
+            return false;
+        pointer_ = {double(m.x), double(m.y)};
+        if (middleDown_ && kind_ != Kind::MiddlePan && ui::distance(pointer_, middlePress_) >= kDragStart)
+            startHeld(Kind::MiddlePan, middlePress_, 2, kPanHold, time);
+        if (kind_ == Kind::MiddlePan || kind_ == Kind::Scrub)
+            follow(pointer_, time);
+        return false;
+    }
+    case SDL_MOUSEBUTTONUP: {
+        const SDL_MouseButtonEvent& b = event.button;
+        if (b.which == SDL_TOUCH_MOUSEID)
+            return false;
+        if (b.button == SDL_BUTTON_MIDDLE) {
+            middleDown_ = false;
+            if (kind_ == Kind::MiddlePan)
+                lift(ui::TouchPhase::Ended, time);
+            return false;
+        }
+        if (b.button == SDL_BUTTON_RIGHT && kind_ == Kind::Scrub) {
+            lift(ui::TouchPhase::Ended, time);
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void DesktopGestures::swipe(double direction, double time)
+{
+    lift(ui::TouchPhase::Cancelled, time);
+    const ui::Rect b = windowBounds();
+    const ui::Point centre{b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2};
+    // Two fingers 40 points apart sweep 120 points in four samples: the swipe is recognised once they have
+    // gone 50, well within its half second, since they all come at once.
+    std::vector<SyntheticFinger> fingers{{0, {centre.x - 60 * direction, centre.y - 20}},
+                                         {1, {centre.x - 60 * direction, centre.y + 20}}};
+    touches_.synthesize(fingers, ui::TouchPhase::Began, time);
+    for (int step = 0; step < 4; ++step) {
+        for (auto& f : fingers)
+            f.location.x += 30 * direction;
+        touches_.synthesize(fingers, ui::TouchPhase::Moved, time);
+    }
+    touches_.synthesize(fingers, ui::TouchPhase::Ended, time);
+}
+
+void DesktopGestures::wheel(double dx, double dy, bool zoom, double time)
+{
+    if (zoom) {
+        // A new pinch when none runs or the pointer moved, so that it zooms about where the pointer is.
+        if (kind_ != Kind::Pinch || ui::distance(pointer_, anchor_) > 1) {
+            lift(ui::TouchPhase::Cancelled, time);
+            kind_ = Kind::Pinch;
+            anchor_ = pointer_;
+            offsets_ = {{-kPinchHalfSpread, 0}, {kPinchHalfSpread, 0}};
+            scale_ = 1;
+            place(ui::TouchPhase::Began, time);
+        }
+        const double notches = dy != 0 ? dy : dx;
+        if (notches != 0)
+            pinchTo(scale_ * std::pow(kWheelZoom, notches), time);
+    } else {
+        if (kind_ != Kind::WheelPan)
+            startHeld(Kind::WheelPan, pointer_, 2, kPanHold, time);
+        travel_.x -= dx * kWheelStep;
+        travel_.y += dy * kWheelStep;
+        if (engaged_)
+            place(ui::TouchPhase::Moved, time);
+    }
+    auto& loop = ns::RunLoop::main();
+    loop.cancelPreviousPerformRequests(this, kLift);
+    loop.performSelector(ns::Selector(this, kLift, [this] { settleAndLift(); }), seconds(kWheelQuiet),
+                         ns::RunLoopMode::Common);
+}
+
+void DesktopGestures::pinchTo(double scale, double time)
+{
+    if (!engaged_) {
+        // The first step lets the recogniser begin; the pinch's handler zooms from the next one on.
+        engaged_ = true;
+        scale_ = scale > 1 ? 1 + kPinchOpening : 1 - kPinchOpening;
+        place(ui::TouchPhase::Moved, time);
+    }
+    scale_ = scale;
+    place(ui::TouchPhase::Moved, time);
+}
+
+void DesktopGestures::startHeld(Kind kind, ui::Point anchor, int fingers, double hold, double time)
+{
+    lift(ui::TouchPhase::Cancelled, time);
+    kind_ = kind;
+    anchor_ = anchor;
+    travel_ = {};
+    engaged_ = false;
+    // In a row across the pointer, 30 points apart: the fingers of a hand, clear of the swipes' direction.
+    offsets_.clear();
+    for (int i = 0; i < fingers; ++i)
+        offsets_.push_back({0, 30 * (i - (fingers - 1) / 2.0)});
+    place(ui::TouchPhase::Began, time);
+    ns::RunLoop::main().performSelector(ns::Selector(this, kEngage, [this] { engage(); }), seconds(hold),
+                                        ns::RunLoopMode::Common);
+}
+
+void DesktopGestures::engage()
+{
+    engaged_ = true;
+    if (travel_.x != 0 || travel_.y != 0)
+        place(ui::TouchPhase::Moved, now());
+}
+
+void DesktopGestures::follow(ui::Point pointer, double time)
+{
+    travel_ = {pointer.x - anchor_.x, pointer.y - anchor_.y};
+    if (engaged_)
+        place(ui::TouchPhase::Moved, time);
+}
+
+void DesktopGestures::settleAndLift()
+{
+    if (kind_ != Kind::WheelPan && kind_ != Kind::Pinch)
+        return;
+    if (!engaged_ && kind_ == Kind::WheelPan) {
+        // The press has not been recognised yet: the pan's fingers wait for it.
+        ns::RunLoop::main().performSelector(ns::Selector(this, kLift, [this] { settleAndLift(); }),
+                                            seconds(kWheelQuiet), ns::RunLoopMode::Common);
+        return;
+    }
+    // A last sample where the fingers stand, so the pinch ends at rest and does not count as a fling.
+    const double time = now();
+    place(ui::TouchPhase::Moved, time);
+    lift(ui::TouchPhase::Ended, time);
+}
+
+} // namespace desktop

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/host/TouchMapper.h"
+
+#include <cstdint>
+#include <vector>
+
+union SDL_Event;
+
+namespace desktop {
+
+// Desktop input a tablet does not have, turned into the fingers of the gestures the program documents, so
+// that they go through the same recognisers and every rule of theirs still holds:
+// - Ctrl+Z a two-finger swipe left (undo), Ctrl+Shift+Z and Ctrl+Y a two-finger swipe right (redo), at the
+//   window's centre;
+// - the wheel a two-finger pan by the wheel's distance (Shift turns it sideways), at the pointer;
+// - Ctrl with the wheel a pinch about the pointer;
+// - a drag with the middle button a two-finger pan;
+// - Shift with a drag of the right button a three-finger press and drag (the history scrub).
+// The pan and the scrub start with their fingers held still for as long as the press that allows them takes;
+// the pointer's travel meanwhile is caught up once it has been recognised. Main thread.
+class DesktopGestures {
+public:
+    // Points the fingers of a wheel pan travel per notch, and the zoom of a notch.
+    static constexpr double kWheelStep = 40;
+    static constexpr double kWheelZoom = 1.25;
+    // Fingers are lifted once the wheel has been still this long.
+    static constexpr double kWheelQuiet = 0.35;
+    // A little beyond the two-finger press (0.5 s) and the three-finger press (0.1 s).
+    static constexpr double kPanHold = 0.55;
+    static constexpr double kScrubHold = 0.15;
+
+    explicit DesktopGestures(TouchMapper& touches);
+    ~DesktopGestures();
+    DesktopGestures(const DesktopGestures&) = delete;
+    DesktopGestures& operator=(const DesktopGestures&) = delete;
+
+    // True when the event was taken by a gesture and goes nowhere else. The middle button is also the pen's
+    // button, so its press and release go on.
+    bool handle(const SDL_Event& event, const EventClock& clock);
+    // Lifts the fingers of a gesture that runs, as cancelled.
+    void cancel();
+    bool isRunning() const { return kind_ != Kind::None; }
+
+private:
+    enum class Kind { None, WheelPan, Pinch, MiddlePan, Scrub };
+
+    void swipe(double direction, double time);
+    void wheel(double dx, double dy, bool zoom, double time);
+    void startHeld(Kind kind, ui::Point anchor, int fingers, double hold, double time);
+    void follow(ui::Point pointer, double time);
+    void engage();
+    void pinchTo(double scale, double time);
+    void settleAndLift();
+    void lift(ui::TouchPhase phase, double time);
+    void place(ui::TouchPhase phase, double time);
+    ui::Point clamped(ui::Point p) const;
+
+    TouchMapper& touches_;
+    Kind kind_ = Kind::None;
+    // Where the fingers stand around: their offsets from the anchor, and how far the gesture has carried
+    // them (a pan's or scrub's translation); a pinch spreads its two fingers by `scale_`.
+    ui::Point anchor_;
+    std::vector<ui::Point> offsets_;
+    ui::Point travel_;
+    bool engaged_ = false;
+    double scale_ = 1;
+    ui::Point pointer_;
+    bool middleDown_ = false;
+    ui::Point middlePress_;
+};
+
+} // namespace desktop

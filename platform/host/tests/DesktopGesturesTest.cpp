@@ -1,0 +1,304 @@
+#include "platform/host/EventPump.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/PinchGestureRecognizer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// As the canvas's handlers answer: the press, the pans and the pinch run together.
+class Together : public ui::GestureRecognizerDelegate {
+public:
+    bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer&,
+                                                                             ui::GestureRecognizer&) override
+    {
+        return true;
+    }
+};
+
+// The canvas's recognisers as the drawing screen sets them up: the two-finger swipes, the two-finger press,
+// a pan of two or more fingers and the pinch, both waiting for the swipes to fail. What each reported is
+// kept as "name state".
+class GestureView {
+public:
+    GestureView(ui::Window& window)
+    {
+        view = ui::View::create({0, 0, 1024, 768});
+        window.addSubview(view);
+        swipeLeft = ui::SwipeGestureRecognizer::create();
+        swipeLeft->setDirection(ui::SwipeGestureRecognizerDirectionLeft);
+        swipeLeft->setNumberOfTouchesRequired(2);
+        swipeRight = ui::SwipeGestureRecognizer::create();
+        swipeRight->setDirection(ui::SwipeGestureRecognizerDirectionRight);
+        swipeRight->setNumberOfTouchesRequired(2);
+        press = ui::LongPressGestureRecognizer::create();
+        press->setNumberOfTouchesRequired(2);
+        pan = ui::PanGestureRecognizer::create();
+        pan->setMinimumNumberOfTouches(2);
+        pinch = ui::PinchGestureRecognizer::create();
+        for (const std::shared_ptr<ui::GestureRecognizer>& r :
+             {std::shared_ptr<ui::GestureRecognizer>(pan), std::shared_ptr<ui::GestureRecognizer>(pinch)}) {
+            r->requireGestureRecognizerToFail(swipeLeft);
+            r->requireGestureRecognizerToFail(swipeRight);
+        }
+        add(swipeLeft, "swipeLeft");
+        add(swipeRight, "swipeRight");
+        add(press, "press");
+        add(pan, "pan");
+        add(pinch, "pinch");
+    }
+    void add(const std::shared_ptr<ui::GestureRecognizer>& r, std::string name)
+    {
+        r->setDelegate(together);
+        r->addTarget(this, name, [this, name](ui::GestureRecognizer& g) {
+            static const char* states[] = {"possible", "began", "changed", "ended", "cancelled", "failed"};
+            log.push_back(name + " " + states[int(g.state())]);
+        });
+        view->addGestureRecognizer(r);
+    }
+    bool saw(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+
+    std::shared_ptr<Together> together = std::make_shared<Together>();
+    std::shared_ptr<ui::View> view;
+    std::shared_ptr<ui::SwipeGestureRecognizer> swipeLeft, swipeRight;
+    std::shared_ptr<ui::LongPressGestureRecognizer> press;
+    std::shared_ptr<ui::PanGestureRecognizer> pan;
+    std::shared_ptr<ui::PinchGestureRecognizer> pinch;
+    std::vector<std::string> log;
+};
+
+class DesktopGesturesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        window = ui::Window::create({0, 0, 1024, 768});
+        window->makeKeyAndVisible();
+        gestures = std::make_unique<GestureView>(*window);
+        pump = std::make_unique<desktop::EventPump>();
+        pump->touches().setOtherInputHandler([this](const desktop::OtherInput& input) {
+            other.push_back((input.kind == desktop::OtherInput::Kind::MouseButton
+                                 ? "button " + std::to_string(input.button)
+                                 : "key " + std::string(1, char(input.key))) +
+                            (input.pressed ? " down" : " up"));
+        });
+    }
+    void TearDown() override
+    {
+        SDL_SetModState(KMOD_NONE);
+        pump.reset();
+        gestures.reset();
+        window = nullptr;
+        SDL_Quit();
+    }
+    static void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+    static void key(SDL_Keycode sym, Uint16 mod)
+    {
+        SDL_Event e{};
+        e.key.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        push(e);
+        e.key.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        push(e);
+    }
+    static void wheel(int x, int y, float dy, SDL_Keymod mod = KMOD_NONE)
+    {
+        SDL_SetModState(mod);
+        SDL_Event e{};
+        e.wheel.type = SDL_MOUSEWHEEL;
+        e.wheel.y = int(dy);
+        e.wheel.preciseY = dy;
+        e.wheel.mouseX = x;
+        e.wheel.mouseY = y;
+        push(e);
+    }
+    static void button(Uint32 type, Uint8 which, int x, int y)
+    {
+        SDL_Event e{};
+        e.button.type = type;
+        e.button.button = which;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        push(e);
+    }
+    static void motion(int x, int y)
+    {
+        SDL_Event e{};
+        e.motion.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        push(e);
+    }
+
+    ui::testing::ApplicationScope scope;
+    std::shared_ptr<ui::Window> window;
+    std::unique_ptr<GestureView> gestures;
+    std::unique_ptr<desktop::EventPump> pump;
+    std::vector<std::string> other;
+};
+
+TEST_F(DesktopGesturesTest, UndoAndRedoKeysAreTwoFingerSwipes)
+{
+    struct Case {
+        SDL_Keycode sym;
+        Uint16 mod;
+        const char* recognised; // nullptr: no swipe, the key goes on
+    };
+    const Case cases[] = {
+        {SDLK_z, KMOD_LCTRL, "swipeLeft ended"},
+        {SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, "swipeRight ended"},
+        {SDLK_y, KMOD_RCTRL, "swipeRight ended"},
+        {SDLK_z, KMOD_NONE, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, char(c.sym)) + " mod " + std::to_string(c.mod));
+        gestures->log.clear();
+        other.clear();
+        key(c.sym, c.mod);
+        pump->pump();
+        if (c.recognised) {
+            EXPECT_EQ(gestures->log, std::vector<std::string>{c.recognised});
+            EXPECT_EQ(other, std::vector<std::string>{"key " + std::string(1, char(c.sym)) + " up"});
+        } else {
+            EXPECT_TRUE(gestures->log.empty());
+            EXPECT_EQ(other.size(), 2u);
+        }
+        EXPECT_EQ(pump->touches().touchCount(), 0u);
+    }
+}
+
+TEST_F(DesktopGesturesTest, TheWheelPansByItsDistanceOnceTheTwoFingerPressAllowsIt)
+{
+    wheel(300, 200, -1);
+    pump->pump();
+    scope.advance(0.1);
+    wheel(300, 200, -1.5f);
+    pump->pump();
+    EXPECT_EQ(pump->touches().syntheticCount(), 2u);
+    EXPECT_FALSE(gestures->saw("pan began")) << "the fingers hold still for the press";
+    scope.advance(desktop::DesktopGestures::kPanHold);
+    EXPECT_TRUE(gestures->saw("press began"));
+    ASSERT_TRUE(gestures->saw("pan began"));
+    const ui::Point moved = gestures->pan->translationInView(nullptr);
+    EXPECT_DOUBLE_EQ(moved.x, 0);
+    EXPECT_DOUBLE_EQ(moved.y, -2.5 * desktop::DesktopGestures::kWheelStep) << "down: the page goes up";
+    scope.advance(desktop::DesktopGestures::kWheelQuiet + 0.01);
+    EXPECT_TRUE(gestures->saw("pan ended"));
+    EXPECT_FALSE(gestures->saw("pinch began"));
+    EXPECT_FALSE(gestures->saw("swipeLeft ended"));
+    EXPECT_EQ(pump->touches().touchCount(), 0u);
+}
+
+TEST_F(DesktopGesturesTest, CtrlWithTheWheelPinchesAboutThePointerAndEndsAtRest)
+{
+    for (float notch : {1.f, -1.f}) {
+        SCOPED_TRACE(notch);
+        gestures->log.clear();
+        wheel(400, 300, notch, KMOD_LCTRL);
+        pump->pump();
+        ASSERT_TRUE(gestures->saw("pinch changed"));
+        const double expected = std::pow(desktop::DesktopGestures::kWheelZoom, notch);
+        EXPECT_NEAR(gestures->pinch->scale(), expected, 1e-9);
+        const ui::Point centre = gestures->pinch->locationInView(nullptr);
+        EXPECT_DOUBLE_EQ(centre.x, 400);
+        EXPECT_DOUBLE_EQ(centre.y, 300);
+        EXPECT_FALSE(gestures->saw("pan began")) << "the fingers' centre stays under the pointer";
+        scope.advance(0.2);
+        wheel(400, 300, notch, KMOD_LCTRL);
+        pump->pump();
+        EXPECT_NEAR(gestures->pinch->scale(), expected * expected, 1e-9) << "a burst is one pinch";
+        scope.advance(desktop::DesktopGestures::kWheelQuiet + 0.01);
+        EXPECT_TRUE(gestures->saw("pinch ended"));
+        EXPECT_DOUBLE_EQ(gestures->pinch->velocity(), 0) << "no fling back to the start";
+        EXPECT_EQ(pump->touches().touchCount(), 0u);
+    }
+}
+
+TEST_F(DesktopGesturesTest, AMiddleDragPansAndStaysThePensButton)
+{
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 500, 400);
+    motion(502, 400); // within a click's wobble
+    pump->pump();
+    EXPECT_EQ(pump->touches().touchCount(), 0u);
+    motion(520, 430);
+    pump->pump();
+    scope.advance(desktop::DesktopGestures::kPanHold);
+    motion(560, 470);
+    pump->pump();
+    const ui::Point moved = gestures->pan->translationInView(nullptr);
+    EXPECT_DOUBLE_EQ(moved.x, 60);
+    EXPECT_DOUBLE_EQ(moved.y, 70);
+    button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 560, 470);
+    pump->pump();
+    EXPECT_TRUE(gestures->saw("pan ended"));
+    EXPECT_EQ(other, (std::vector<std::string>{"button 2 down", "button 2 up"}));
+    EXPECT_EQ(pump->touches().touchCount(), 0u);
+}
+
+TEST_F(DesktopGesturesTest, ShiftWithARightDragIsAThreeFingerDragAndNoPenButton)
+{
+    auto three = ui::PanGestureRecognizer::create();
+    three->setMinimumNumberOfTouches(3);
+    gestures->add(three, "three");
+    SDL_SetModState(KMOD_LSHIFT);
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 300, 300);
+    pump->pump();
+    EXPECT_EQ(pump->touches().syntheticCount(), 3u);
+    scope.advance(desktop::DesktopGestures::kScrubHold);
+    motion(380, 300);
+    pump->pump();
+    EXPECT_DOUBLE_EQ(three->translationInView(nullptr).x, 80);
+    button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 380, 300);
+    pump->pump();
+    EXPECT_TRUE(gestures->saw("three ended"));
+    EXPECT_TRUE(other.empty());
+    EXPECT_EQ(pump->touches().touchCount(), 0u);
+}
+
+TEST_F(DesktopGesturesTest, AResizeLaysTheWindowOutAgainAndTouchesFollow)
+{
+    auto controller = ui::ViewController::create();
+    auto pinned = ui::View::create({0, 0, 1024, 100});
+    pinned->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleTopMargin);
+    pinned->setFrame({0, 668, 1024, 100});
+    controller->view()->addSubview(pinned);
+    window->setRootViewController(controller);
+    SDL_Event e{};
+    e.window.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.window.data1 = 700;
+    e.window.data2 = 500;
+    push(e);
+    pump->pump();
+    EXPECT_EQ(ui::Screen::mainScreen()->bounds().size.width, 700);
+    EXPECT_EQ(window->bounds().size.height, 500);
+    EXPECT_EQ(controller->view()->frame().size.width, 700);
+    const ui::Rect bar = pinned->frame();
+    EXPECT_DOUBLE_EQ(bar.origin.y, 400) << "the bar stays at the bottom";
+    EXPECT_DOUBLE_EQ(bar.size.width, 700);
+    auto hit = window->hitTest({350, 450}, nullptr);
+    EXPECT_EQ(hit, pinned) << "a click at its new place hits it";
+}
+
+} // namespace
