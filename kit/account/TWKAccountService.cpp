@@ -73,7 +73,7 @@ void TWKAccountToken::tokenNotifier(bool outcome)
 std::shared_ptr<TWKAccountService> TWKAccountToken::owner() const
 {
     std::lock_guard lock(ownerMutex_);
-    return owner_;
+    return owner_.lock();
 }
 
 void TWKAccountToken::setOwner(std::shared_ptr<TWKAccountService> owner)

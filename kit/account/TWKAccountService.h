@@ -35,7 +35,7 @@ class TWKAccountToken : public std::enable_shared_from_this<TWKAccountToken> {
 public:
     using Notifier = std::function<void(bool outcome)>;
 
-    explicit TWKAccountToken(std::shared_ptr<TWKAccountService> owner) : owner_(std::move(owner)) {}
+    explicit TWKAccountToken(const std::shared_ptr<TWKAccountService>& owner) : owner_(owner) {}
     static std::shared_ptr<TWKAccountToken> initWithAccount(std::shared_ptr<TWKAccountService> owner)
     {
         return std::make_shared<TWKAccountToken>(std::move(owner));
@@ -58,7 +58,8 @@ public:
 
 private:
     mutable std::mutex ownerMutex_;
-    std::shared_ptr<TWKAccountService> owner_;
+    // Weak: the service holds the tokens waiting for its refresh, and the account model holds the service.
+    std::weak_ptr<TWKAccountService> owner_;
     Notifier notifier_;
 };
 

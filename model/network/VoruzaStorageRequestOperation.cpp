@@ -7,6 +7,8 @@
 #include "platform/foundation/Progress.h"
 #include "platform/foundation/UUID.h"
 
+#include <utility>
+
 std::shared_ptr<VoruzaStorageRequestOperation> VoruzaStorageRequestOperation::create()
 {
     return std::make_shared<VoruzaStorageRequestOperation>();
@@ -26,6 +28,9 @@ void VoruzaStorageRequestOperation::main()
     }
     if (block)
         block(*this);
+    // Run once; a retry runs a copy. The block may hold what holds this operation.
+    std::lock_guard lock(fieldsMutex_);
+    invocationBlock_ = nullptr;
 }
 
 void VoruzaStorageRequestOperation::notifyRequesterOfResponse(const ResponsePtr& response)
@@ -34,8 +39,9 @@ void VoruzaStorageRequestOperation::notifyRequesterOfResponse(const ResponsePtr&
         return;
     std::function<void(const ResponsePtr&)> block;
     {
+        // Released once it has run: the requester's completion usually holds the request, which holds us.
         std::lock_guard lock(fieldsMutex_);
-        block = notificationBlock_;
+        block = std::exchange(notificationBlock_, nullptr);
     }
     if (block)
         block(response);

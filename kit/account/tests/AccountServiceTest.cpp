@@ -208,3 +208,21 @@ TEST_F(AccountServiceTest, RequestsWithoutAnAccessTokenFailWithTheServiceError)
 }
 
 } // namespace
+
+TEST_F(AccountServiceTest, ATokenWaitingForARefreshThatNeverEndsDoesNotKeepTheServiceAlive)
+{
+    auth->signIn();
+    auto service = makeService();
+    std::weak_ptr<TWKAccountService> watched = service;
+    auto token = service->createAccountToken();
+    std::weak_ptr<TWKAccountToken> watchedToken = token;
+    token->refreshAsync([](bool) {}, false);
+    ASSERT_EQ(auth->refreshes, 1);
+    EXPECT_EQ(token->owner(), service);
+    token.reset();
+    service.reset();
+    // The manager drops the refresh without an answer (it was torn down): nothing may hold on to the rest.
+    auth->pending.clear();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_TRUE(watchedToken.expired());
+}

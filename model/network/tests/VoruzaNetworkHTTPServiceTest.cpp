@@ -215,6 +215,37 @@ TEST_F(HTTPServiceTest, SuspendedQueueSendsByPriority)
     EXPECT_THROW(service->setConcurrentRequestCount(6), ns::RangeException);
 }
 
+// The requester's completion holds the request, as the storage sessions' do, and the request holds its
+// operation: once the completion has run, nothing of the request may stay.
+TEST_F(HTTPServiceTest, ARequestIsReleasedOnceItsCompletionHasRun)
+{
+    server.server.Get("/p",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    startService();
+    for (bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled);
+        auto slot = std::make_shared<std::shared_ptr<VoruzaNetworkHTTPRequest>>();
+        Completions done;
+        auto answer = done.add();
+        if (cancelled)
+            service->setSuspended(true);
+        *slot = service->getResponseForDataRequest(request(server.url("/p")), 0, {},
+                                                   [slot, answer](const ResponsePtr& response) { answer(response); });
+        std::weak_ptr<VoruzaNetworkHTTPRequest> handle = *slot;
+        std::weak_ptr<ns::Operation> operation = (*slot)->operation();
+        if (cancelled)
+            (*slot)->progress()->cancel();
+        done.waitFor(1);
+        slot.reset();
+        service->setSuspended(false);
+        const auto giveUp = std::chrono::steady_clock::now() + 10s;
+        while (!(handle.expired() && operation.expired()) && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        EXPECT_TRUE(handle.expired());
+        EXPECT_TRUE(operation.expired());
+    }
+}
+
 TEST_F(HTTPServiceTest, NeverMoreThanFiveInFlight)
 {
     std::mutex mutex;
