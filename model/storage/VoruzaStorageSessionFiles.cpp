@@ -9,6 +9,7 @@
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
+#include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/URLResolution.h"
@@ -159,6 +160,9 @@ Session::RequestPtr Session::getDirectory(const CollectionPtr& directory, Voruza
                                           long requestPriority, const Queue& handlerQueue,
                                           CollectionHandler completionHandler)
 {
+    if (!directory) {
+        throw ns::InvalidArgumentException("getDirectory needs the directory to list.");
+    }
     return listPage(directory, pagingMode, requestPriority, handlerQueue, std::move(completionHandler), false);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/net/URLError.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -561,9 +562,15 @@ void VoruzaAuthIdentityManagementClient::profileFromServiceOnSuccess(std::functi
         if (!self)
             return;
         if (profile) {
-            if (verbose())
-                VORUZA_LOG(VoruzaCommonLogging::sharedLogger(), 7, "User Profile data: %@",
-                           ns::Value(profile).description());
+            // Its keys only: the values are the user's name, addresses and ids.
+            if (verbose()) {
+                std::vector<std::string> keys = profile->allKeys();
+                std::sort(keys.begin(), keys.end());
+                std::string list;
+                for (const std::string& key : keys)
+                    list += (list.empty() ? "" : ", ") + key;
+                VORUZA_LOG(VoruzaCommonLogging::sharedLogger(), 7, "User Profile keys: %@", list);
+            }
             const ns::Dictionary& p = *profile;
             if (const auto v = textFor(p, "userId"))
                 self->updateVoruzaID(v);

@@ -116,6 +116,18 @@ TEST_F(FilesTest, DirectoryIsListedPageByPageAndARepeatedFirstPageIsConditional)
     EXPECT_EQ(seen[2].queryPairs().at("start"), "p3");
 }
 
+TEST_F(FilesTest, ListingNoDirectoryIsRefusedBeforeSending)
+{
+    auto session = sessionOnServer();
+    ns::ErrorPtr error;
+    EXPECT_THROW(session->getDirectory(nullptr, VoruzaStoragePagingModeFirstPage, 0, nullptr,
+                                       [](const VoruzaStorageSession::CollectionPtr&, const ns::ErrorPtr&) {}),
+                 ns::InvalidArgumentException);
+    EXPECT_THROW(session->getDirectory(nullptr, VoruzaStoragePagingModeFirstPage, 0, &error),
+                 ns::InvalidArgumentException);
+    EXPECT_EQ(server.count(), 0u);
+}
+
 TEST_F(FilesTest, CreatingADirectoryTakesItsEtagAndFailuresGiveNoDirectory)
 {
     StorageAnswer created{201, {{"ETag", "\"d1\""}}, ""};

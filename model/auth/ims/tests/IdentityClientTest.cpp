@@ -363,6 +363,15 @@ TEST_F(IdentityServerTest, VerboseLoggingShowsNoWholeTokenAndNoSecret)
     client_->setClientSecret(std::nullopt);
     client_->getTokenExpirationTime("token-without-secret-0123456789", nullptr, nullptr);
     client_->setClientSecret(kClientSecret);
+    // The profile's keys may show, never what it says of the user.
+    client_->setProfileFetcher([](Client::ProfileCompletion completion) {
+        completion(ns::Dictionary::create({{"userId", ns::Value("U77@VoruzaID")},
+                                           {"email", ns::Value("ada@example.org")},
+                                           {"name", ns::Value("Ada Lovelace")},
+                                           {"address", ns::Value("12 Analytical Row")}}),
+                   false, nullptr);
+    });
+    client_->profileFromServiceOnSuccess(nullptr, nullptr);
     client_->signOut(true, nullptr, nullptr);
     server_.waitUntilHeld();
     server_.release();
@@ -373,9 +382,10 @@ TEST_F(IdentityServerTest, VerboseLoggingShowsNoWholeTokenAndNoSecret)
     std::lock_guard lock(linesMutex);
     EXPECT_NE(lines.find("set accessToken: ...6789abcdef"), std::string::npos) << lines;
     EXPECT_NE(lines.find("VoruzaAuthKeychain contents:"), std::string::npos);
-    for (const std::string& secret :
-         std::vector<std::string>{"access-token-0123456789abcdef", "device-token-0123456789abcdef",
-                                  "shared-device-token-0123456789", kClientSecret}) {
+    EXPECT_NE(lines.find("User Profile keys: address, email, name, userId"), std::string::npos) << lines;
+    for (const std::string& secret : std::vector<std::string>{
+             "access-token-0123456789abcdef", "device-token-0123456789abcdef", "shared-device-token-0123456789",
+             kClientSecret, "U77@VoruzaID", "ada@example.org", "Ada Lovelace", "12 Analytical Row"}) {
         EXPECT_EQ(lines.find(secret), std::string::npos) << secret;
         for (const auto& entry :
              std::filesystem::recursive_directory_iterator(sec::testing::SecretServiceSession::shared().home())) {
