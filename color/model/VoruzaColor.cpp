@@ -1,5 +1,7 @@
 #include "color/model/VoruzaColor.h"
 
+#include "color/model/HSVSextant.h"
+
 #include "platform/foundation/Format.h"
 
 #include <algorithm>
@@ -493,29 +495,10 @@ void VoruzaColor::updateRGBfromHSV()
     const int i = h6 >= 0 && h6 < 6 ? static_cast<int>(h6) : -1;
     const double f = h6 - i;
     const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-    switch (i) {
-    case 0:
-        write(*rgb_, kVoruzaColorSpaceRGB, v, t, p);
-        break;
-    case 1:
-        write(*rgb_, kVoruzaColorSpaceRGB, q, v, p);
-        break;
-    case 2:
-        write(*rgb_, kVoruzaColorSpaceRGB, p, v, t);
-        break;
-    case 3:
-        write(*rgb_, kVoruzaColorSpaceRGB, p, q, v);
-        break;
-    case 4:
-        write(*rgb_, kVoruzaColorSpaceRGB, t, p, v);
-        break;
-    case 5:
-        write(*rgb_, kVoruzaColorSpaceRGB, v, p, q);
-        break;
-    default:
-        write(*rgb_, kVoruzaColorSpaceRGB, 0, 0, 0);
-        break;
-    }
+    double r = 0, g = 0, b = 0;
+    // Outside every sextant the colour is black.
+    (void)hsvSextantToRGB(i, v, p, q, t, r, g, b);
+    write(*rgb_, kVoruzaColorSpaceRGB, r, g, b);
 }
 
 void VoruzaColor::updateRGBfromLAB()

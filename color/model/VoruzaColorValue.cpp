@@ -1,5 +1,6 @@
 #include "color/model/VoruzaColorValue.h"
 
+#include "color/model/HSVSextant.h"
 #include "color/model/VoruzaColor.h"
 #include "color/model/VoruzaColorXMLDocumentParser.h"
 
@@ -342,26 +343,6 @@ void VoruzaColorCGColorHelper::HSVToRGBWithh(float h, float s, float v, float* r
     const int i = h6 >= 0 && h6 < 6 ? static_cast<int>(h6) : -1;
     const float f = h6 - float(i);
     const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-    switch (i) {
-    case 0:
-        *r = v, *g = t, *b = p;
-        break;
-    case 1:
-        *r = q, *g = v, *b = p;
-        break;
-    case 2:
-        *r = p, *g = v, *b = t;
-        break;
-    case 3:
-        *r = p, *g = q, *b = v;
-        break;
-    case 4:
-        *r = t, *g = p, *b = v;
-        break;
-    case 5:
-        *r = v, *g = p, *b = q;
-        break;
-    default:
-        break;
-    }
+    // Outside every sextant the outputs stay as they were.
+    (void)hsvSextantToRGB(i, v, p, q, t, *r, *g, *b);
 }
