@@ -3,9 +3,13 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <thread>
+#include <utility>
 
 namespace stroke_testing {
 
@@ -145,13 +149,18 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
     if (path.empty()) {
         return image;
     }
-    // The centre-row mean of each level, worked out once.
+    // The centre-row mean of each level, worked out once before the rows are shared out: the thinnest stamp takes
+    // the highest level, and levels only grow as the width falls.
+    float thinnestWidth = path.front().width;
+    for (const StrokeSample& p : path) {
+        thinnestWidth = std::min(thinnestWidth, p.width);
+    }
     std::vector<float> means;
+    for (int level = 0; level <= levelFor(tip, thinnestWidth).high; ++level) {
+        means.push_back(centreMean(tip, level));
+    }
     auto meanOf = [&](int level) {
-        while (int(means.size()) <= level) {
-            means.push_back(centreMean(tip, int(means.size())));
-        }
-        return means[std::size_t(level)];
+        return level < int(means.size()) ? means[std::size_t(level)] : centreMean(tip, level);
     };
     // The deposit sums of the stamps at one point: D1, D2 and the mean- and flow-weighted D1.
     struct Deposit {
@@ -231,21 +240,47 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
             gap = std::min(gap, sorted[i] - sorted[i - 1]);
         }
     }
-    float thinnestHalf = path.front().width / 2;
-    for (const StrokeSample& p : path) {
-        thinnestHalf = std::min(thinnestHalf, p.width / 2);
-    }
+    const float thinnestHalf = thinnestWidth / 2;
     const double feature = std::max(double(gap) * thinnestHalf, 0.01);
 
     // The coverage at one point: the stamps whose disc holds it give the deposit D1, D2 and the flow- and
     // mean-weighted sums; outside every disc there is nothing.
-    std::vector<double> cuts;
-    auto sample = [&](float px, float py, bool& inside) -> float {
+    // Segments by the cells of a coarse grid their bounds reach, in path order, so a point visits only the
+    // segments whose bounds can hold it and sums them in the same order as a walk along the whole path would.
+    const float cellSize = 8;
+    const int cellsX = std::max(1, int(std::ceil(width / cellSize))),
+              cellsY = std::max(1, int(std::ceil(height / cellSize)));
+    std::vector<std::vector<std::size_t>> cells(std::size_t(cellsX) * std::size_t(cellsY));
+    auto cellRange = [&](float lo, float hi, int count) {
+        return std::pair<int, int>{std::clamp(int(std::floor(lo / cellSize)), 0, count - 1),
+                                   std::clamp(int(std::floor(hi / cellSize)), 0, count - 1)};
+    };
+    for (std::size_t s = 1; s < path.size() && !dot; ++s) {
+        const StrokeSample &a = path[s - 1], &b = path[s];
+        const float hmax = std::max(a.width, b.width) / 2;
+        const float x0 = std::min(a.x, b.x) - hmax, x1 = std::max(a.x, b.x) + hmax;
+        const float y0 = std::min(a.y, b.y) - hmax, y1 = std::max(a.y, b.y) + hmax;
+        if (x1 < 0 || y1 < 0 || x0 > float(width) || y0 > float(height)) {
+            continue;
+        }
+        const auto [cx0, cx1] = cellRange(x0, x1, cellsX);
+        const auto [cy0, cy1] = cellRange(y0, y1, cellsY);
+        for (int cy = cy0; cy <= cy1; ++cy) {
+            for (int cx = cx0; cx <= cx1; ++cx) {
+                cells[std::size_t(cy) * std::size_t(cellsX) + std::size_t(cx)].push_back(s);
+            }
+        }
+    }
+    auto sample = [&](float px, float py, bool& inside, std::vector<double>& cuts) -> float {
         Deposit sum;
         if (dot) {
             deposit(sum, px - path[0].x, py - path[0].y, path[0].width, path[0].flow * 1.4f, 1);
         }
-        for (std::size_t s = 1; s < path.size() && !dot; ++s) {
+        const int cx = std::clamp(int(std::floor(px / cellSize)), 0, cellsX - 1);
+        const int cy = std::clamp(int(std::floor(py / cellSize)), 0, cellsY - 1);
+        const std::vector<std::size_t>& near = cells[std::size_t(cy) * std::size_t(cellsX) + std::size_t(cx)];
+        for (std::size_t k = 0; k < near.size() && !dot; ++k) {
+            const std::size_t s = near[k];
             const StrokeSample &a = path[s - 1], &b = path[s];
             const float hmax = std::max(a.width, b.width) / 2;
             if (px < std::min(a.x, b.x) - hmax || px > std::max(a.x, b.x) + hmax || py < std::min(a.y, b.y) - hmax ||
@@ -327,21 +362,18 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
     // points tell of an outline or a steep fall of ink within the pixel, a grid of 32 x 32, or 64 x 64 for
     // strokes under 8 px, whose few pixels of body would otherwise move by a level where an edge meets a row
     // of points.
-    float thinnest = path.front().width;
-    for (const StrokeSample& p : path) {
-        thinnest = std::min(thinnest, p.width);
-    }
+    const float thinnest = thinnestWidth;
     const int coarse = thinnest < 8 ? 16 : thinnest < 32 ? 8 : 4;
     const int fine = thinnest < 8 ? 64 : 32;
     // in: how many of the points lie inside the outline.
-    auto average = [&](int x, int y, int n, int& in, float& spread) {
+    auto average = [&](int x, int y, int n, int& in, float& spread, std::vector<double>& cuts) {
         double sum = 0;
         in = 0;
         float lo = 1, hi = 0;
         for (int j = 0; j < n; ++j) {
             for (int i = 0; i < n; ++i) {
                 bool inside;
-                const float v = sample(x + (i + 0.5f) / n, y + (j + 0.5f) / n, inside);
+                const float v = sample(x + (i + 0.5f) / n, y + (j + 0.5f) / n, inside, cuts);
                 in += inside;
                 lo = std::min(lo, v);
                 hi = std::max(hi, v);
@@ -353,19 +385,39 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
     };
     std::vector<int> inCount(std::size_t(width) * std::size_t(height));
     std::vector<float> spreads(inCount.size());
-    for (int y = 0; y < height; ++y) {
+    // Every pixel is worked out on its own, so the rows are shared among threads; the image is the same however
+    // many there are.
+    auto eachRow = [&](const std::function<void(int y, std::vector<double>& cuts)>& row) {
+        const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+        std::atomic<int> next{0};
+        auto work = [&] {
+            std::vector<double> cuts;
+            for (int y = next++; y < height; y = next++) {
+                row(y, cuts);
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t) {
+            pool.emplace_back(work);
+        }
+        work();
+        for (std::thread& t : pool) {
+            t.join();
+        }
+    };
+    eachRow([&](int y, std::vector<double>& cuts) {
         for (int x = 0; x < width; ++x) {
             const std::size_t k = std::size_t(y) * std::size_t(width) + std::size_t(x);
-            image.alpha[k] = average(x, y, coarse, inCount[k], spreads[k]);
+            image.alpha[k] = average(x, y, coarse, inCount[k], spreads[k], cuts);
         }
-    }
+    });
     // The outline can pass between the coarse points: a pixel beside one on the other side of it is refined too.
     const int all = coarse * coarse;
     auto side = [&](int x, int y) {
         const int c = inCount[std::size_t(y) * std::size_t(width) + std::size_t(x)];
         return c == 0 ? 0 : c == all ? 2 : 1;
     };
-    for (int y = 0; y < height; ++y) {
+    eachRow([&](int y, std::vector<double>& cuts) {
         for (int x = 0; x < width; ++x) {
             const std::size_t k = std::size_t(y) * std::size_t(width) + std::size_t(x);
             bool refine = side(x, y) == 1 || spreads[k] > 4 / 255.0f;
@@ -377,10 +429,10 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
             if (refine) {
                 int in;
                 float spread;
-                image.alpha[k] = average(x, y, fine, in, spread);
+                image.alpha[k] = average(x, y, fine, in, spread, cuts);
             }
         }
-    }
+    });
     return image;
 }
 

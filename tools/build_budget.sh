@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Measures the build and the suite as CI meets them: a fresh clone of HEAD, an empty compiler cache, pinned to
+# the given cores (default the first two). Prints the cold configure+build time, the link share, the ten slowest
+# translation units, the suite's time and its ten slowest tests.
+#
+#   tools/build_budget.sh [--cores 0,1] [--keep DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cores=0,1
+keep=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --cores) cores=$2; shift 2 ;;
+    --keep) keep=$2; shift 2 ;;
+    *) echo "usage: $0 [--cores LIST] [--keep DIR]" >&2; exit 2 ;;
+    esac
+done
+jobs=$(awk -F, '{ n = 0; for (i = 1; i <= NF; ++i) { if ($i ~ /-/) { split($i, r, "-"); n += r[2] - r[1] + 1 } else n++ } print n }' <<<"$cores")
+
+work=${keep:-$(mktemp -d)}
+[ -n "$keep" ] || trap 'rm -rf "$work"' EXIT
+git clone -q "$root" "$work/src"
+export CCACHE_DIR="$work/ccache"
+mkdir -p "$CCACHE_DIR"
+
+start=$(date +%s)
+taskset -c "$cores" cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$work/configure.log"
+taskset -c "$cores" cmake --build "$work/build" -j"$jobs" >"$work/build.log"
+built=$(date +%s)
+taskset -c "$cores" ctest --test-dir "$work/build" -j"$jobs" --no-tests=error --output-junit "$work/suite.xml" \
+    >"$work/suite.log" || echo "the suite failed: see $work/suite.log" >&2
+tested=$(date +%s)
+
+echo "cores: $cores ($jobs jobs)"
+echo "cold configure+build: $(((built - start) / 60)) min $(((built - start) % 60)) s"
+echo "suite: $(((tested - built) / 60)) min $(((tested - built) % 60)) s"
+# .ninja_log: start and end in ms, then the output; objects end in .o, everything else linked or archived.
+awk 'NR > 1 { t = ($2 - $1) / 1000; all += t; if ($4 ~ /\.o$/) units += t; else if ($4 !~ /\.a$/) links += t }
+     END { printf "compile %.0f s, link %.0f s (%.1f%% of %.0f s of work)\n", units, links, 100 * links / all, all }' \
+    "$work/build/.ninja_log"
+echo "slowest translation units (s):"
+awk 'NR > 1 && $4 ~ /\.o$/ { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$work/build/.ninja_log" | sort -rn | head -10
+echo "slowest tests (s):"
+python3 - "$work/suite.xml" <<'EOF'
+import sys
+import xml.etree.ElementTree as ET
+
+cases = [(float(c.get("time", 0)), c.get("name")) for c in ET.parse(sys.argv[1]).iter("testcase")]
+for t, name in sorted(cases, reverse=True)[:10]:
+    print(f"{t:8.1f}  {name}")
+print(f"sum of test times: {sum(t for t, _ in cases):.0f} s over {len(cases)} tests")
+EOF
