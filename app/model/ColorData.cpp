@@ -1,6 +1,6 @@
 #include "app/model/ColorData.h"
 
-#include "color/VoruzaColorTheme.h"
+#include "model/storage/library/VoruzaColorTheme.h"
 #include "kit/Localization.h"
 #include "kit/TWKOrderedCache.h"
 #include "platform/foundation/Format.h"

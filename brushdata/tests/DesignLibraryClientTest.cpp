@@ -6,6 +6,11 @@
 #include "ManagerTestSupport.h"
 
 #include "engine/brushengine/Parameters.h"
+#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/VoruzaDCXComposite.h"
+#include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
+#include "model/storage/library/VoruzaLibraryComposite.h"
+#include "model/storage/library/VoruzaLibraryElement.h"
 #include "platform/foundation/JSON.h"
 #include "platform/ui/Application.h"
 
@@ -360,3 +365,32 @@ TEST_F(DesignLibraryClientTest, StartupLibraryPrefersTheRememberedOneThenTheDefa
 }
 
 } // namespace
+
+TEST_F(DesignLibraryClientTest, ImportsFromARealLibraryOnDisk)
+{
+    libraries().setRootFolder((root / "design-libraries").string());
+    ns::ErrorPtr error;
+    auto library = VoruzaLibraryComposite::libraryWithName("Brushes", &error);
+    ASSERT_TRUE(library) << error->description();
+    auto element = library->addElement(
+        VoruzaLibraryMutableElement::elementWithName("Ribbon on disk", VoruzaDesignLibraryBrushElementType), &error);
+    ASSERT_TRUE(element);
+    const fs::path archive = makeArchive(root, spec(kR));
+    auto component = VoruzaDCXMutableComponent::createWithId(std::nullopt, std::string("ribbon.brush"), std::nullopt,
+                                                             kGeneric, nullptr, std::string("modified"));
+    component->setRelationship(std::string("primary"));
+    ASSERT_TRUE(
+        library->dcxComposite()->current()->addComponent(component, element->node(), archive.string(), true, nullptr));
+    ASSERT_TRUE(library->commitWithError(&error));
+    libraries().addLibrary(library);
+    libraries().setDefaultLibrary(library);
+
+    makeManager();
+    manager->startMonitor();
+    pump();
+    ASSERT_TRUE(brush(kR));
+    auto info = manager->getBrushInfo(kR);
+    EXPECT_EQ(info->objectForKey("elementId").stringOr(), element->elementId());
+    EXPECT_EQ(info->objectForKey("libraryId").stringOr(), library->libraryId());
+    EXPECT_EQ(info->objectForKey("title").stringOr(), "Ribbon on disk");
+}

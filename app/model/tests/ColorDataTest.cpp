@@ -1,5 +1,5 @@
 #include "app/model/ColorData.h"
-#include "color/VoruzaColorTheme.h"
+#include "model/storage/library/VoruzaColorTheme.h"
 #include "kit/TWKOrderedCache.h"
 #include "platform/foundation/Format.h"
 

@@ -1,11 +1,14 @@
 #include "kit/assets/TWKLibraryFacade.h"
 
 #include "model/network/VoruzaCloud.h"
+#include "model/storage/library/VoruzaLibraryComposite.h"
+#include "model/storage/library/testing/VoruzaLibraryDouble.h"
 
 #include "platform/foundation/OperationQueue.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -157,11 +160,21 @@ TEST_F(LibraryFacadeTest, SyncNoticesAndErrors)
         {"another code", VoruzaLibraryErrorDomain, 29, true, false},
         {"another domain", "VoruzaAssetErrorDomain", 31, true, false},
     };
+    // The library the error names is a real one on disk.
+    std::string folder = std::filesystem::temp_directory_path().string() + "/facade-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder.data()));
+    std::shared_ptr<VoruzaLibraryComposite> library;
+    {
+        voruza::testing::LibraryManagerScope onDisk;
+        onDisk.manager().setRootFolder(folder);
+        library = VoruzaLibraryComposite::libraryWithName("Synced", nullptr);
+    }
+    ASSERT_TRUE(library);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         manager->suspended = c.suspended;
         manager->calls.clear();
-        facade->library(nullptr, ns::Error::create(c.domain, c.code));
+        facade->library(library, ns::Error::create(c.domain, c.code));
         EXPECT_EQ(manager->suspended, c.suspended && !c.lifted);
         EXPECT_FALSE(facade->isSynchronizing());
     }
@@ -170,6 +183,7 @@ TEST_F(LibraryFacadeTest, SyncNoticesAndErrors)
     facade->refreshLibraries();
     facade->shutdown();
     EXPECT_EQ(manager->calls, (Calls{"sync", "shutdown"}));
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

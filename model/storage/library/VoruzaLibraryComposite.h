@@ -1,39 +1,263 @@
 #pragma once
 
+#include "model/storage/library/VoruzaLibraryConstants.h"
+#include "model/storage/library/VoruzaLibraryElementFilter.h"
 #include "platform/foundation/Error.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace ns {
+class Data;
 class OperationQueue;
-}
+} // namespace ns
 
+class VoruzaDCXComposite;
+class VoruzaDCXCompositeBranch;
+class VoruzaDCXCompositeMutableBranch;
+class VoruzaDCXManifestNode;
+class VoruzaLibraryCategory;
+class VoruzaLibraryDelegate;
 class VoruzaLibraryElement;
+class VoruzaLibraryMutableElement;
 class VoruzaLibraryRepresentation;
+class VoruzaNetworkHTTPRequest;
 
-// One design library.
-class VoruzaLibraryComposite {
+// Whether adding a category takes in the elements that have none.
+enum class VoruzaLibraryUncategorizedItems { Leave, Move };
+// What removing a category does with its elements (a replacement id, when given, receives them).
+enum class VoruzaLibraryCategoryElements { Keep, Delete };
+
+// One design library: a composite document in a folder of its own under the manager's libraries folder,
+// with a renditions folder beside it. Element nodes sit under the root's "elements" child (index 0), and
+// category nodes under its "categories" child (index 1).
+//
+// Locks: the library lock (`lock()`, not re-entrant) serialises the current branch; every changing
+// operation holds it and runs inside one change bracket, so a caller's own bracket groups several into one
+// commit. The rendition map and library.plist have a mutex of their own, never the library lock, since
+// they are changed from inside locked operations and from download completions alike.
+class VoruzaLibraryComposite : public std::enable_shared_from_this<VoruzaLibraryComposite> {
 public:
+    using Ptr = std::shared_ptr<VoruzaLibraryComposite>;
+    using ElementPtr = std::shared_ptr<VoruzaLibraryElement>;
+    using RepresentationPtr = std::shared_ptr<VoruzaLibraryRepresentation>;
+    using CategoryPtr = std::shared_ptr<VoruzaLibraryCategory>;
+    using NodePtr = std::shared_ptr<VoruzaDCXManifestNode>;
+    using DelegatePtr = std::shared_ptr<VoruzaLibraryDelegate>;
     using PathHandler = std::function<void(const std::string& path)>;
     using ErrorHandler = std::function<void(const ns::ErrorPtr& error)>;
+    // Element id to cache key ("full" or the size) to a path, absolute or relative to the renditions folder.
+    using RenditionMap = std::map<std::string, std::map<std::string, std::string>>;
 
     virtual ~VoruzaLibraryComposite() = default;
 
-    virtual std::string libraryId() const = 0;
-    virtual bool isPendingDelete() const = 0;
-    // Every element, whatever its type, in the library's order.
-    virtual std::vector<std::shared_ptr<VoruzaLibraryElement>> allElements() = 0;
-    virtual std::shared_ptr<VoruzaLibraryElement> elementWithId(const std::string& elementId) = 0;
-    // The element's first representation of exactly that content type (a component first, else a child
-    // node), or null.
-    virtual std::shared_ptr<VoruzaLibraryRepresentation>
-    firstRepresentationOfType(const std::string& contentType, const std::shared_ptr<VoruzaLibraryElement>& element) = 0;
-    // True when the local path will reach `onComplete`, or a failure `onError`, on `handlerQueue` (at once
-    // for a local file, after a download otherwise); false when neither will be called.
-    virtual bool filePathForRepresentation(const std::shared_ptr<VoruzaLibraryRepresentation>& representation,
+    // Creation and opening.
+    // A new library in a fresh folder named by its id, created and committed.
+    static Ptr libraryWithName(const std::string& name, ns::ErrorPtr* andError);
+    // The library stored in that folder.
+    static Ptr libraryWithPath(const std::string& path, ns::ErrorPtr* andError);
+    // A library over a composite that arrived from the server; library.plist is not read.
+    static Ptr initWithComposite(const std::shared_ptr<VoruzaDCXComposite>& composite, ns::ErrorPtr* andError);
+    void refreshWithComposite(const std::shared_ptr<VoruzaDCXComposite>& composite);
+    // A bound library is marked "pendingDelete" and stays until the deletion is pushed; an unbound one
+    // loses its files at once.
+    [[nodiscard]] bool deleteLibraryWithError(ns::ErrorPtr* error);
+
+    // Identity and state.
+    virtual std::string libraryId() const;
+    void setLibraryId(const std::string& libraryId);
+    // None without a composite.
+    std::optional<std::string> name();
+    // Trimmed; an empty or blank name changes nothing.
+    void setName(const std::string& name);
+    long getVersion();
+    long collaboration() const;
+    bool hasUnsyncedChanges();
+    virtual bool isPendingDelete() const;
+    // Seconds since 1970; 0 when not stamped.
+    double created() const;
+    double modified() const;
+    void updateModified();
+    std::shared_ptr<VoruzaDCXComposite> dcxComposite() const;
+    void setDcxComposite(std::shared_ptr<VoruzaDCXComposite> composite);
+    std::shared_ptr<VoruzaDCXCompositeMutableBranch> lastCommittedBranch() const;
+    void setLastCommittedBranch(std::shared_ptr<VoruzaDCXCompositeMutableBranch> branch);
+    // The renditions folder; empty until made.
+    std::string renditionsPath() const;
+
+    // Locking and change grouping.
+    void lock();
+    void unlock();
+    void beginChanges();
+    // Closes a bracket and commits when it was the outermost. False with error 9 when none was open, and
+    // with error 8 when the commit failed: a bracket that saved nothing does not report success.
+    [[nodiscard]] bool endChangesWithError(ns::ErrorPtr* error);
+    [[nodiscard]] bool commitWithError(ns::ErrorPtr* error);
+    // Drops every uncommitted change by reading the composite back from its folder; depth becomes 0.
+    [[nodiscard]] bool discardChanges();
+    std::uint64_t changeDepth() const { return editingOperationRefCount_.load(); }
+
+    // Layout.
+    static NodePtr getElementsNodeOfComposite(const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                              ns::ErrorPtr* withError);
+    static NodePtr getElementsNodeOfCompositeBranch(const std::shared_ptr<VoruzaDCXCompositeBranch>& branch,
+                                                    ns::ErrorPtr* withError);
+    // Trimmed of white space and line breaks at both ends; none when nothing is left.
+    static std::optional<std::string> validateAndTrimName(const std::string& name);
+    [[nodiscard]] bool createLibraryFolder(const std::string& folderName, std::string* withResultPath,
+                                           ns::ErrorPtr* andError);
+    [[nodiscard]] bool createRenditionsFolder(const std::string& libraryId, ns::ErrorPtr* andError);
+    bool deleteRenditionsFolder(const std::string& libraryId);
+    void readLibraryPlist();
+    [[nodiscard]] bool writeLibraryPlist();
+    // The map a library.plist holds; entries that are not an id with a table of texts are left out.
+    static RenditionMap readLibraryPlist(const ns::Data& bytes);
+    static std::optional<ns::Data> archiveLibraryPlist(const RenditionMap& renditions);
+
+    // Elements, in the order of the elements node's children.
+    unsigned long totalElementCount();
+    unsigned long countElements(const DelegatePtr& delegate);
+    unsigned long countAllElements();
+    std::vector<ElementPtr> elements(const DelegatePtr& delegate);
+    virtual std::vector<ElementPtr> allElements();
+    std::vector<ElementPtr> elements(bool useElementTypesFilter, const DelegatePtr& forDelegate);
+    // Any node with that id whose type the manager's merged filter takes.
+    virtual ElementPtr elementWithId(const std::string& elementId);
+    std::vector<ElementPtr> elementsWithFilter(const VoruzaLibraryElementFilter* filter,
+                                               const DelegatePtr& forDelegate);
+    std::vector<ElementPtr> allElementsWithFilter(const VoruzaLibraryElementFilter* filter);
+    std::vector<ElementPtr> elementsWithFilter(const VoruzaLibraryElementFilter* filter, const DelegatePtr& forDelegate,
+                                               bool useElementFilter);
+    // True when the element is decided (appended under matchAny, rejected otherwise).
+    static bool checkAndAddMatch(const std::string& filterValue, const std::string& elementValue, bool matchAny,
+                                 const ElementPtr& element, std::vector<ElementPtr>& array);
+    // "cloud-asset://<host>/<group href><library>;node=<element>", or none without a cloud.
+    std::optional<std::string> getElementReference(const ElementPtr& element);
+
+    // Element changes; each answers the element as it now stands in the library. A failed commit still
+    // answers the element, with error 8.
+    ElementPtr addElement(const ElementPtr& element, ns::ErrorPtr* andError);
+    ElementPtr insertElement(const ElementPtr& element, unsigned long atIndex, const DelegatePtr& forDelegate,
+                             ns::ErrorPtr* andError);
+    ElementPtr updateElement(const std::shared_ptr<VoruzaLibraryMutableElement>& element, ns::ErrorPtr* andError);
+    ElementPtr removeElement(const ElementPtr& element, ns::ErrorPtr* andError);
+    // Null `afterElement` moves to the front; null `beforeElement` to the end.
+    ElementPtr moveElementAfterElement(const ElementPtr& element, const ElementPtr& afterElement,
+                                       ns::ErrorPtr* andError);
+    ElementPtr moveElementBeforeElement(const ElementPtr& element, const ElementPtr& beforeElement,
+                                        ns::ErrorPtr* andError);
+
+    // Categories.
+    NodePtr getCategoriesNode();
+    std::vector<CategoryPtr> categories();
+    CategoryPtr categoryWithId(const std::optional<std::string>& categoryId);
+    CategoryPtr addCategory(const CategoryPtr& category, VoruzaLibraryUncategorizedItems uncategorizedItems,
+                            ns::ErrorPtr* andError);
+    CategoryPtr addCategory(const CategoryPtr& category, ns::ErrorPtr* andError);
+    CategoryPtr updateCategory(const CategoryPtr& category, ns::ErrorPtr* andError);
+    CategoryPtr removeCategory(const CategoryPtr& category, VoruzaLibraryCategoryElements elements,
+                               const std::optional<std::string>& replacementCategoryId, ns::ErrorPtr* andError);
+
+    // Representations: child nodes first, then components.
+    std::vector<RepresentationPtr> representationsForElement(const ElementPtr& element);
+    RepresentationPtr representationWithId(const std::optional<std::string>& representationId);
+    // The element's first component of exactly that type, else its first child node of it, or null.
+    virtual RepresentationPtr firstRepresentationOfType(const std::string& contentType, const ElementPtr& element);
+    RepresentationPtr primaryRepresentationForElement(const ElementPtr& element);
+    bool haveLocalFileForRepresentation(const RepresentationPtr& representation);
+    // True when the local path will reach `onComplete`, or a failure `onError`, on `handlerQueue` (the
+    // default global queue without one); false after an immediate error 18 for a node representation, or
+    // when no download could start (the error handler then hears error 24).
+    virtual bool filePathForRepresentation(const RepresentationPtr& representation,
                                            const std::shared_ptr<ns::OperationQueue>& handlerQueue,
-                                           PathHandler onComplete, ErrorHandler onError) = 0;
+                                           PathHandler onComplete, ErrorHandler onError);
+    bool internalFilePathForRepresentation(const RepresentationPtr& representation,
+                                           const std::shared_ptr<ns::OperationQueue>& handlerQueue,
+                                           PathHandler onComplete, ErrorHandler onError,
+                                           std::shared_ptr<VoruzaNetworkHTTPRequest>* pullRequest);
+    static void callCompletionHandler(PathHandler handler, const std::shared_ptr<ns::OperationQueue>& onQueue,
+                                      const std::string& withPath);
+    static void callErrorHandler(ErrorHandler handler, const std::shared_ptr<ns::OperationQueue>& onQueue,
+                                 const ns::ErrorPtr& withError);
+    std::shared_ptr<VoruzaLibraryMutableElement>
+    getMutableElementOfRepresentation(const RepresentationPtr& representation);
+
+    // Rendition cache.
+    // Drops the element's entry from the map and from library.plist; false for an unknown element.
+    bool removeRenditionCacheForElement(const std::string& elementId);
+    // A copy of the element's entry, made (empty) in the map when missing.
+    std::map<std::string, std::string> getElementRenditions(const std::string& elementId);
+    RenditionMap renditions() const;
+
+    // Use the factories; public only for make_shared.
+    struct PrivateTag {};
+    explicit VoruzaLibraryComposite(PrivateTag) {}
+
+protected:
+    // For stand-ins that answer the virtual members themselves.
+    VoruzaLibraryComposite() = default;
+
+private:
+    std::shared_ptr<VoruzaDCXCompositeMutableBranch> currentBranch() const;
+    NodePtr elementsNode() const;
+    NodePtr elementNodeOf(const ElementPtr& element) const;
+    void takeComposite(const std::shared_ptr<VoruzaDCXComposite>& composite);
+    ElementPtr moveElement(const ElementPtr& element, const ElementPtr& other, bool after, ns::ErrorPtr* andError);
+    std::vector<RepresentationPtr> representationsOfNode(const NodePtr& node) const;
+    void elementRepresentationsChanged(const std::shared_ptr<VoruzaLibraryMutableElement>& element,
+                                       const RepresentationPtr& representation);
+    bool writeLibraryPlistLocked();
+
+    // Guards the composite pointer and id against swaps from discard and refresh.
+    mutable std::mutex stateMutex_;
+    std::shared_ptr<VoruzaDCXComposite> dcxComposite_;
+    std::string libraryId_;
+    std::shared_ptr<VoruzaDCXCompositeMutableBranch> lastCommittedBranch_;
+    // The library lock; not re-entrant.
+    std::mutex lock_;
+    std::atomic<std::uint64_t> editingOperationRefCount_{0};
+    // Guards renditionsPath_, renditions_ and library.plist.
+    mutable std::mutex renditionsMutex_;
+    std::string renditionsPath_;
+    RenditionMap renditions_;
+};
+
+// Holds a library's lock for its scope.
+class StLibraryLocker {
+public:
+    explicit StLibraryLocker(VoruzaLibraryComposite& library) : library_(library) { library_.lock(); }
+    ~StLibraryLocker() { library_.unlock(); }
+    StLibraryLocker(const StLibraryLocker&) = delete;
+    StLibraryLocker& operator=(const StLibraryLocker&) = delete;
+
+private:
+    VoruzaLibraryComposite& library_;
+};
+
+// Opens a change bracket for its scope; the end commits when it is the outermost and leaves its error in
+// the caller's slot.
+class StBeginEndLibraryOperation {
+public:
+    StBeginEndLibraryOperation(VoruzaLibraryComposite& library, ns::ErrorPtr* error) : library_(library), error_(error)
+    {
+        library_.beginChanges();
+    }
+    ~StBeginEndLibraryOperation()
+    {
+        // The outcome reaches the caller through the error slot.
+        (void)library_.endChangesWithError(error_);
+    }
+    StBeginEndLibraryOperation(const StBeginEndLibraryOperation&) = delete;
+    StBeginEndLibraryOperation& operator=(const StBeginEndLibraryOperation&) = delete;
+
+private:
+    VoruzaLibraryComposite& library_;
+    ns::ErrorPtr* error_;
 };

@@ -1,5 +1,8 @@
 #include "model/storage/library/VoruzaLibraryManager.h"
 
+#include "model/storage/library/VoruzaLibraryUtils.h"
+#include "platform/foundation/Dispatch.h"
+
 #include <mutex>
 
 namespace {
@@ -27,4 +30,18 @@ void VoruzaLibraryManager::setSharedInstance(std::shared_ptr<VoruzaLibraryManage
 {
     std::lock_guard lock(slot().mutex);
     slot().installed = std::move(manager);
+}
+
+std::shared_ptr<VoruzaNetworkHTTPRequest>
+VoruzaLibraryManager::downloadRepresentation(const std::shared_ptr<VoruzaLibraryRepresentation>& /*representation*/,
+                                             const std::optional<std::string>& /*forElement*/,
+                                             const std::shared_ptr<VoruzaDCXComposite>& /*inComposite*/,
+                                             DownloadCompletion completionHandler)
+{
+    // No sync engine behind this manager: the download cannot start, and the caller hears why.
+    if (completionHandler)
+        ns::dispatch::async(ns::dispatch::globalQueue(), [completionHandler = std::move(completionHandler)] {
+            completionHandler(std::nullopt, VoruzaLibraryUtils::ErrorWithCode(VoruzaLibraryErrorSyncSuspended));
+        });
+    return nullptr;
 }

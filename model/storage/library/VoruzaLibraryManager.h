@@ -1,8 +1,11 @@
 #pragma once
 
+#include "model/storage/library/VoruzaLibraryConstants.h"
 #include "platform/foundation/Error.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,13 +13,12 @@ namespace ns {
 class OperationQueue;
 }
 class VoruzaCloud;
+class VoruzaDCXComposite;
 class VoruzaLibraryComposite;
 class VoruzaLibraryElement;
 class VoruzaLibraryRepresentation;
-
-inline constexpr const char VoruzaLibraryErrorDomain[] = "VoruzaLibraryErrorDomain";
-// Sync suspended after an authentication error, or no storage service.
-inline constexpr long VoruzaLibraryErrorSyncSuspended = 31;
+class VoruzaNetworkHTTPRequest;
+class VoruzaStorageSession;
 
 // What a delegate asks of the manager at start-up.
 class VoruzaLibraryDelegateStartupOptions {
@@ -91,6 +93,34 @@ public:
     virtual void deregisterDelegate(const VoruzaLibraryDelegate* /*delegate*/) {}
     virtual bool isSyncSuspendedDueToAuthenticationError() { return false; }
     virtual void unsuspendSyncDueToNewAuthenticationStatus() {}
+    // What a library asks of its manager. Until the manager itself is here, a manager that does not
+    // answer them has no folders, no cloud, no session and no downloads.
+    // The folders "libraries" and "renditions" under the root; set exactly while started.
+    virtual std::optional<std::string> rootLibrariesURL() { return std::nullopt; }
+    virtual std::optional<std::string> rootRenditionsURL() { return std::nullopt; }
+    virtual std::shared_ptr<VoruzaCloud> cloud() { return nullptr; }
+    virtual std::shared_ptr<VoruzaStorageSession> getStorageSession() { return nullptr; }
+    // Told after every successful commit of a library.
+    virtual void libraryChanged(const std::shared_ptr<VoruzaLibraryComposite>& /*library*/) {}
+    // Whether the delegates' merged element types take `type` (none or empty takes every type).
+    virtual bool isTypeInElementTypesFilter(const std::optional<std::string>& type) { return type.has_value(); }
+    // Whether `delegate` is registered and its element types take `type`.
+    virtual bool isTypeInDelegateElementTypesFilter(const std::optional<std::string>& /*type*/,
+                                                    const std::shared_ptr<VoruzaLibraryDelegate>& /*forDelegate*/)
+    {
+        return false;
+    }
+    virtual bool isSyncEnabled() { return false; }
+    virtual bool isSyncAllowedByNetworkStatus() { return false; }
+    // Fetches the file of a component representation. The completion always runs once, with the path or
+    // an error; the request is null when no download could start.
+    using DownloadCompletion = std::function<void(const std::optional<std::string>& path, const ns::ErrorPtr& error)>;
+    virtual std::shared_ptr<VoruzaNetworkHTTPRequest>
+    downloadRepresentation(const std::shared_ptr<VoruzaLibraryRepresentation>& representation,
+                           const std::optional<std::string>& forElement,
+                           const std::shared_ptr<VoruzaDCXComposite>& inComposite,
+                           DownloadCompletion completionHandler);
+
     // Sends an element-use report; `representation` may be null.
     virtual void reportElementUsed(const std::shared_ptr<VoruzaLibraryComposite>& library,
                                    const std::shared_ptr<VoruzaLibraryElement>& element,

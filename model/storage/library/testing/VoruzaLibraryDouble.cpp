@@ -1,5 +1,6 @@
 #include "model/storage/library/testing/VoruzaLibraryDouble.h"
 
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/OperationQueue.h"
 
 #include <algorithm>
@@ -293,7 +294,89 @@ std::shared_ptr<LibraryDouble> LibraryManagerDouble::addLibrary(const std::strin
     return library;
 }
 
-void LibraryManagerDouble::setDefaultLibrary(std::shared_ptr<LibraryDouble> library)
+void LibraryManagerDouble::addLibrary(std::shared_ptr<VoruzaLibraryComposite> library)
+{
+    std::lock_guard lock(mutex_);
+    libraries_.push_back(std::move(library));
+}
+
+std::optional<std::string> LibraryManagerDouble::rootLibrariesURL()
+{
+    std::lock_guard lock(mutex_);
+    return root_ ? std::optional(ns::path::appendingComponent(*root_, "libraries")) : std::nullopt;
+}
+
+std::optional<std::string> LibraryManagerDouble::rootRenditionsURL()
+{
+    std::lock_guard lock(mutex_);
+    return root_ ? std::optional(ns::path::appendingComponent(*root_, "renditions")) : std::nullopt;
+}
+
+std::shared_ptr<VoruzaCloud> LibraryManagerDouble::cloud()
+{
+    std::lock_guard lock(mutex_);
+    return cloud_;
+}
+
+void LibraryManagerDouble::libraryChanged(const std::shared_ptr<VoruzaLibraryComposite>& library)
+{
+    std::lock_guard lock(mutex_);
+    changed_.push_back(library ? library->libraryId() : "");
+}
+
+bool LibraryManagerDouble::isTypeInElementTypesFilter(const std::optional<std::string>& type)
+{
+    if (!type)
+        return false;
+    std::lock_guard lock(mutex_);
+    bool narrowed = false;
+    for (const auto& entry : delegates_) {
+        const auto& types = entry.second.elementTypesFilter();
+        narrowed = narrowed || !types.empty();
+        if (std::find(types.begin(), types.end(), *type) != types.end())
+            return true;
+    }
+    return !narrowed;
+}
+
+bool LibraryManagerDouble::isTypeInDelegateElementTypesFilter(const std::optional<std::string>& type,
+                                                              const std::shared_ptr<VoruzaLibraryDelegate>& forDelegate)
+{
+    if (!type || !forDelegate)
+        return false;
+    std::lock_guard lock(mutex_);
+    for (const auto& entry : delegates_) {
+        if (entry.first.lock() != forDelegate)
+            continue;
+        const auto& types = entry.second.elementTypesFilter();
+        return types.empty() || std::find(types.begin(), types.end(), *type) != types.end();
+    }
+    return false;
+}
+
+void LibraryManagerDouble::setRootFolder(const std::string& root)
+{
+    auto files = ns::FileManager::defaultManager();
+    ns::ErrorPtr error;
+    (void)files->createDirectoryAtPath(ns::path::appendingComponent(root, "libraries"), true, &error);
+    (void)files->createDirectoryAtPath(ns::path::appendingComponent(root, "renditions"), true, &error);
+    std::lock_guard lock(mutex_);
+    root_ = root;
+}
+
+void LibraryManagerDouble::setCloud(std::shared_ptr<VoruzaCloud> cloud)
+{
+    std::lock_guard lock(mutex_);
+    cloud_ = std::move(cloud);
+}
+
+std::vector<std::string> LibraryManagerDouble::changedLibraries()
+{
+    std::lock_guard lock(mutex_);
+    return changed_;
+}
+
+void LibraryManagerDouble::setDefaultLibrary(std::shared_ptr<VoruzaLibraryComposite> library)
 {
     std::lock_guard lock(mutex_);
     defaultLibrary_ = std::move(library);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,6 +125,19 @@ public:
     void registerDelegate(const std::weak_ptr<VoruzaLibraryDelegate>& delegate,
                           const VoruzaLibraryDelegateStartupOptions& options) override;
     void deregisterDelegate(const VoruzaLibraryDelegate* delegate) override;
+    std::optional<std::string> rootLibrariesURL() override;
+    std::optional<std::string> rootRenditionsURL() override;
+    std::shared_ptr<VoruzaCloud> cloud() override;
+    void libraryChanged(const std::shared_ptr<VoruzaLibraryComposite>& library) override;
+    bool isTypeInElementTypesFilter(const std::optional<std::string>& type) override;
+    bool isTypeInDelegateElementTypesFilter(const std::optional<std::string>& type,
+                                            const std::shared_ptr<VoruzaLibraryDelegate>& forDelegate) override;
+
+    // Real libraries are made under root/libraries and root/renditions, which this creates.
+    void setRootFolder(const std::string& root);
+    void setCloud(std::shared_ptr<VoruzaCloud> cloud);
+    // Ids of the libraries told as changed, one entry per commit.
+    std::vector<std::string> changedLibraries();
 
     // The delegates registered now, in order, and the options each came with.
     std::vector<std::shared_ptr<VoruzaLibraryDelegate>> delegates();
@@ -134,8 +148,10 @@ public:
     // Started as a test wants it; shutdown returns it to not started.
     void setStarted(bool started);
     std::shared_ptr<LibraryDouble> addLibrary(const std::string& libraryId);
+    // Lists a library the test made, a real one on disk as a rule.
+    void addLibrary(std::shared_ptr<VoruzaLibraryComposite> library);
     // The library getDefaultLibrary answers (none by default).
-    void setDefaultLibrary(std::shared_ptr<LibraryDouble> library);
+    void setDefaultLibrary(std::shared_ptr<VoruzaLibraryComposite> library);
     // Names given to newLibraryWithName while started, in order.
     std::vector<std::string> createdNames();
     int syncCount();
@@ -149,8 +165,11 @@ public:
 private:
     std::mutex mutex_;
     bool started_ = true;
-    std::vector<std::shared_ptr<LibraryDouble>> libraries_;
-    std::shared_ptr<LibraryDouble> defaultLibrary_;
+    std::vector<std::shared_ptr<VoruzaLibraryComposite>> libraries_;
+    std::shared_ptr<VoruzaLibraryComposite> defaultLibrary_;
+    std::optional<std::string> root_;
+    std::shared_ptr<VoruzaCloud> cloud_;
+    std::vector<std::string> changed_;
     std::vector<std::string> createdNames_;
     int syncs_ = 0;
     int shutdowns_ = 0;

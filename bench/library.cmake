@@ -1,0 +1,5 @@
+# Design libraries: a two-field filter over a library's elements, against listing the same elements.
+add_executable(bench_library_elements ${CMAKE_CURRENT_SOURCE_DIR}/library_elements.cpp)
+target_link_libraries(bench_library_elements PRIVATE model_storage_library model_storage_library_testing
+                                                     benchmark::benchmark benchmark::benchmark_main)
+pelloc_warnings(bench_library_elements)

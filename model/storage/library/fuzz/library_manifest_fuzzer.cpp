@@ -1,0 +1,7 @@
+#include "model/storage/library/fuzz/LibraryFilesFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    libraryfuzz::checkManifest(data, size);
+    return 0;
+}
