@@ -28,6 +28,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/ui/ImageNamed.h"
 
 #include <chrono>
 #include <cmath>
@@ -74,14 +75,7 @@ ui::AffineTransform platformTransform(const geom::Affinity<float>& m)
 
 cg::Image pellocBundleImage(const std::string& name)
 {
-    const std::string path = ns::Bundle::mainBundle()->resourcePath() + "/pelloc.bundle/" + name;
-    try {
-        // The icons are drawn at twice their size in points.
-        return cg::decodeImageFile(path).withScale(2, cg::ImageOrientation::Up);
-    } catch (const std::exception& e) {
-        ns::logWarning("Image " + path + " is unreadable: " + e.what());
-        return {};
-    }
+    return ui::imageNamed("pelloc.bundle/" + name);
 }
 
 void PellocContainerView::setGestureControllerFactory(GestureControllerFactory factory)

@@ -2,6 +2,8 @@
 
 #include "platform/ca/Layer.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Blur.h"
+#include "platform/graphics/ImageDrawing.h"
 #include "platform/graphics/Path.h"
 
 #include <cairo.h>
@@ -29,6 +31,94 @@ cg::Path outline(const Layer& layer, double inset)
 
 void drawLayerContent(Layer& layer, cg::BitmapContext& ctx);
 
+// The contents where the gravity puts them; the contents centre, when it is not the whole, keeps the rest at
+// its size.
+void drawContents(Layer& layer, const cg::Image& contents, cg::BitmapContext& ctx)
+{
+    const cg::Rect dest = contentsRectForGravity(layer.contentsGravity(), layer.bounds(), contents.size());
+    cg::Image image = contents;
+    const cg::Rect cc = layer.contentsCenter();
+    if (!image.isResizable() && !(cc == cg::Rect{0, 0, 1, 1})) {
+        const cg::Size s = contents.size();
+        image = image.resizableImageWithCapInsets(
+            {cc.minY() * s.height, cc.minX() * s.width, (1 - cc.maxY()) * s.height, (1 - cc.maxX()) * s.width},
+            cg::ImageResizingMode::Stretch);
+    }
+    cg::drawImageInRect(ctx, image, dest);
+}
+
+// Casts the shadow of `coverage` (a group of the layer's drawing in device space) under it: the alpha, in
+// the shadow's colour and opacity, blurred and moved by the offset.
+void drawShadow(Layer& layer, cg::BitmapContext& ctx, cairo_pattern_t* coverage)
+{
+    cairo_t* cr = ctx.cairo();
+    cairo_surface_t* surface = nullptr;
+    if (cairo_pattern_get_surface(coverage, &surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+        return;
+    cairo_surface_flush(surface);
+    double offX = 0, offY = 0;
+    cairo_surface_get_device_offset(surface, &offX, &offY);
+    const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    if (!data || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+        return;
+
+    // Only the layer's neighbourhood can cast anything visible: its bounds (or path) and three radii round it.
+    cg::Rect area = layer.bounds();
+    if (layer.shadowPath() && !layer.shadowPath()->isEmpty())
+        area = layer.shadowPath()->boundingBox();
+    const double margin = 3 * layer.shadowRadius() + 1;
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (double cx : {area.minX() - margin, area.maxX() + margin}) {
+        for (double cy : {area.minY() - margin, area.maxY() + margin}) {
+            double dx = cx, dy = cy;
+            cairo_user_to_device(cr, &dx, &dy);
+            x0 = std::min(x0, dx), y0 = std::min(y0, dy), x1 = std::max(x1, dx), y1 = std::max(y1, dy);
+        }
+    }
+    // Device coordinates to the group's pixels.
+    const int px0 = std::max(0, int(std::floor(x0 + offX))), py0 = std::max(0, int(std::floor(y0 + offY)));
+    const int px1 = std::min(sw, int(std::ceil(x1 + offX))), py1 = std::min(sh, int(std::ceil(y1 + offY)));
+    if (px1 <= px0 || py1 <= py0)
+        return;
+    const int w = px1 - px0, h = py1 - py0;
+    const cg::Color c = layer.shadowColor();
+    const double strength = c.alpha * layer.shadowOpacity();
+    std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* row = data + std::size_t(py0 + y) * stride + std::size_t(px0) * 4;
+        std::uint8_t* out = pixels.data() + std::size_t(y) * w * 4;
+        for (int x = 0; x < w; ++x) {
+            const double a = row[4 * x + 3] / 255.0 * strength;
+            out[4 * x] = std::uint8_t(std::lround(c.blue * a * 255));
+            out[4 * x + 1] = std::uint8_t(std::lround(c.green * a * 255));
+            out[4 * x + 2] = std::uint8_t(std::lround(c.red * a * 255));
+            out[4 * x + 3] = std::uint8_t(std::lround(a * 255));
+        }
+    }
+    cg::Image shadow = cg::Image::create(w, h, cg::PixelFormat::BGRA8Premultiplied, std::move(pixels));
+    double unitX = 1, unitY = 0;
+    cairo_user_to_device_distance(cr, &unitX, &unitY);
+    const double pixelsPerPoint = std::hypot(unitX, unitY);
+    // The radius spans about two deviations of the blur.
+    if (layer.shadowRadius() > 0)
+        shadow = cg::gaussianBlur(shadow, layer.shadowRadius() / 2 * pixelsPerPoint);
+    double shiftX = layer.shadowOffset().width, shiftY = layer.shadowOffset().height;
+    cairo_user_to_device_distance(cr, &shiftX, &shiftY);
+    cg::Image bgra = shadow.converted(cg::PixelFormat::BGRA8Premultiplied);
+    cairo_surface_t* src =
+        cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(bgra.data()), CAIRO_FORMAT_ARGB32, bgra.width(),
+                                            bgra.height(), int(bgra.bytesPerRow()));
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, src, px0 - offX + shiftX, py0 - offY + shiftY);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(src);
+}
+
 void drawLayerInSuperlayer(Layer& layer, cg::BitmapContext& ctx)
 {
     if (layer.isHidden() || layer.opacity() <= 0) {
@@ -48,8 +138,12 @@ void drawLayerContent(Layer& layer, cg::BitmapContext& ctx)
         ctx.setAlpha(layer.opacity());
         ctx.beginTransparencyLayer();
     }
-    // A mask takes the coverage of everything the layer draws, its border included.
     cairo_t* cr = ctx.cairo();
+    // The shadow is cast by everything the layer draws; a layer that masks to its bounds casts none.
+    const bool shadowed = layer.shadowOpacity() > 0 && layer.shadowColor().alpha > 0 && !layer.masksToBounds();
+    if (shadowed)
+        cairo_push_group(cr);
+    // A mask takes the coverage of everything the layer draws, its border included.
     bool masked = layer.mask() != nullptr;
     if (masked)
         cairo_push_group(cr);
@@ -71,14 +165,20 @@ void drawLayerContent(Layer& layer, cg::BitmapContext& ctx)
     if (contents && layer.bounds().width() > 0 && layer.bounds().height() > 0) {
         ctx.saveGState();
         ctx.setInterpolationQuality(cg::InterpolationQuality::Medium);
-        ctx.drawImage(contents, layer.bounds());
+        drawContents(layer, contents, ctx);
         ctx.restoreGState();
     }
-    if (auto* shapeLayer = dynamic_cast<ShapeLayer*>(&layer);
-        shapeLayer && shapeLayer->fillColor() && !shapeLayer->path().isEmpty()) {
+    if (auto* shapeLayer = dynamic_cast<ShapeLayer*>(&layer); shapeLayer && !shapeLayer->path().isEmpty()) {
         ctx.saveGState();
-        ctx.setFillColor(*shapeLayer->fillColor());
-        ctx.fill(shapeLayer->path());
+        if (shapeLayer->fillColor()) {
+            ctx.setFillColor(*shapeLayer->fillColor());
+            ctx.fill(shapeLayer->path());
+        }
+        if (shapeLayer->strokeColor() && shapeLayer->lineWidth() > 0) {
+            ctx.setStrokeColor(*shapeLayer->strokeColor());
+            ctx.setLineWidth(shapeLayer->lineWidth());
+            ctx.stroke(shapeLayer->path());
+        }
         ctx.restoreGState();
     }
     for (const auto& sub : layer.sublayers()) {
@@ -104,6 +204,26 @@ void drawLayerContent(Layer& layer, cg::BitmapContext& ctx)
         cairo_restore(cr);
         cairo_pattern_destroy(coverage);
         cairo_pattern_destroy(content);
+    }
+    if (shadowed) {
+        cairo_pattern_t* drawn = cairo_pop_group(cr);
+        if (layer.shadowPath() && !layer.shadowPath()->isEmpty()) {
+            cairo_push_group(cr);
+            ctx.saveGState();
+            ctx.setFillColor({0, 0, 0, 1});
+            ctx.fill(*layer.shadowPath());
+            ctx.restoreGState();
+            cairo_pattern_t* pathCoverage = cairo_pop_group(cr);
+            drawShadow(layer, ctx, pathCoverage);
+            cairo_pattern_destroy(pathCoverage);
+        } else {
+            drawShadow(layer, ctx, drawn);
+        }
+        cairo_save(cr);
+        cairo_set_source(cr, drawn);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_pattern_destroy(drawn);
     }
     if (group) {
         ctx.endTransparencyLayer();

@@ -196,12 +196,121 @@ void ShapeLayer::setFillColor(std::optional<cg::Color> color)
     setObservedValue("fillColor", fillColor_, color);
 }
 
+void ShapeLayer::setStrokeColor(std::optional<cg::Color> color)
+{
+    noteChange();
+    setObservedValue("strokeColor", strokeColor_, color);
+}
+
+void ShapeLayer::setLineWidth(double width)
+{
+    noteChange();
+    setObservedValue("lineWidth", lineWidth_, std::max(0.0, width));
+}
+
 void Layer::setContents(cg::Image contents)
 {
     AnimationValue old = contents_;
     setObservedValue("contents", contents_, std::move(contents));
     runActionForKey("contents", old);
     contentsDidChange();
+}
+
+void Layer::setContentsGravity(ContentsGravity gravity)
+{
+    noteChange();
+    setObservedValue("contentsGravity", contentsGravity_, gravity);
+}
+
+void Layer::setContentsCenter(const cg::Rect& rect)
+{
+    AnimationValue old = contentsCenter_;
+    setObservedValue("contentsCenter", contentsCenter_, rect);
+    runActionForKey("contentsCenter", old);
+}
+
+void Layer::setShadowColor(const cg::Color& color)
+{
+    AnimationValue old = shadowColor_;
+    setObservedValue("shadowColor", shadowColor_, color);
+    runActionForKey("shadowColor", old);
+}
+
+void Layer::setShadowOpacity(double opacity)
+{
+    AnimationValue old = shadowOpacity_;
+    setObservedValue("shadowOpacity", shadowOpacity_, std::clamp(opacity, 0.0, 1.0));
+    runActionForKey("shadowOpacity", old);
+}
+
+void Layer::setShadowOffset(cg::Size offset)
+{
+    noteChange();
+    setObservedValue("shadowOffset", shadowOffset_, offset);
+}
+
+void Layer::setShadowRadius(double radius)
+{
+    AnimationValue old = shadowRadius_;
+    setObservedValue("shadowRadius", shadowRadius_, std::max(0.0, radius));
+    runActionForKey("shadowRadius", old);
+}
+
+void Layer::setShadowPath(std::optional<cg::Path> path)
+{
+    noteChange();
+    willChangeValueForKey("shadowPath");
+    shadowPath_ = std::move(path);
+    didChangeValueForKey("shadowPath");
+}
+
+cg::Rect contentsRectForGravity(ContentsGravity gravity, const cg::Rect& b, cg::Size size)
+{
+    const double w = size.width, h = size.height;
+    switch (gravity) {
+    case ContentsGravity::Resize:
+        return b;
+    case ContentsGravity::ResizeAspect:
+    case ContentsGravity::ResizeAspectFill: {
+        if (w <= 0 || h <= 0)
+            return b;
+        const double sx = b.width() / w, sy = b.height() / h;
+        const double k = gravity == ContentsGravity::ResizeAspect ? std::min(sx, sy) : std::max(sx, sy);
+        return {b.minX() + (b.width() - w * k) / 2, b.minY() + (b.height() - h * k) / 2, w * k, h * k};
+    }
+    default:
+        break;
+    }
+    double x = b.minX() + (b.width() - w) / 2, y = b.minY() + (b.height() - h) / 2;
+    switch (gravity) {
+    case ContentsGravity::Top:
+    case ContentsGravity::TopLeft:
+    case ContentsGravity::TopRight:
+        y = b.minY();
+        break;
+    case ContentsGravity::Bottom:
+    case ContentsGravity::BottomLeft:
+    case ContentsGravity::BottomRight:
+        y = b.maxY() - h;
+        break;
+    default:
+        break;
+    }
+    switch (gravity) {
+    case ContentsGravity::Left:
+    case ContentsGravity::TopLeft:
+    case ContentsGravity::BottomLeft:
+        x = b.minX();
+        break;
+    case ContentsGravity::Right:
+    case ContentsGravity::TopRight:
+    case ContentsGravity::BottomRight:
+        x = b.maxX() - w;
+        break;
+    default:
+        break;
+    }
+    return {x, y, w, h};
 }
 
 void Layer::setContentsScale(double scale)

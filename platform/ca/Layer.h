@@ -19,6 +19,25 @@ namespace ca {
 class Layer;
 using LayerPtr = std::shared_ptr<Layer>;
 
+// Where a layer's contents go in its bounds (the platform's contents gravity).
+enum class ContentsGravity : std::uint8_t {
+    Resize, // stretched over the bounds
+    ResizeAspect,
+    ResizeAspectFill,
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight,
+};
+
+// The rectangle, in `bounds`' coordinates, that contents of `size` points take under `gravity`.
+cg::Rect contentsRectForGravity(ContentsGravity gravity, const cg::Rect& bounds, cg::Size size);
+
 class LayerDelegate {
 public:
     virtual ~LayerDelegate() = default;
@@ -76,9 +95,27 @@ public:
     // coordinates; it is not a sublayer.
     const LayerPtr& mask() const { return mask_; }
     void setMask(LayerPtr mask);
-    // Drawn stretched over the bounds.
+    // Drawn as the gravity says (stretched over the bounds by default); a resizable image keeps its caps.
     const cg::Image& contents() const { return contents_; }
     void setContents(cg::Image contents);
+    ContentsGravity contentsGravity() const { return contentsGravity_; }
+    void setContentsGravity(ContentsGravity gravity);
+    // The unit rectangle of the contents that stretches; what lies outside it keeps its size (nine parts).
+    cg::Rect contentsCenter() const { return contentsCenter_; }
+    void setContentsCenter(const cg::Rect& rect);
+
+    // A blurred copy of what the layer draws (or of the path, when set), under it; none while the opacity
+    // is 0, and none when the layer masks to its bounds.
+    cg::Color shadowColor() const { return shadowColor_; }
+    void setShadowColor(const cg::Color& color);
+    double shadowOpacity() const { return shadowOpacity_; }
+    void setShadowOpacity(double opacity);
+    cg::Size shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(cg::Size offset);
+    double shadowRadius() const { return shadowRadius_; }
+    void setShadowRadius(double radius);
+    const std::optional<cg::Path>& shadowPath() const { return shadowPath_; }
+    void setShadowPath(std::optional<cg::Path> path);
     double contentsScale() const { return contentsScale_; }
     void setContentsScale(double scale);
     const std::string& name() const { return name_; }
@@ -194,6 +231,13 @@ private:
     bool masksToBounds_ = false;
     LayerPtr mask_;
     cg::Image contents_;
+    ContentsGravity contentsGravity_ = ContentsGravity::Resize;
+    cg::Rect contentsCenter_{0, 0, 1, 1};
+    cg::Color shadowColor_{0, 0, 0, 1};
+    double shadowOpacity_ = 0;
+    cg::Size shadowOffset_{0, -3};
+    double shadowRadius_ = 3;
+    std::optional<cg::Path> shadowPath_;
     double contentsScale_ = 1;
     std::string name_;
     bool needsDisplay_ = false;
@@ -206,8 +250,8 @@ private:
     std::vector<std::shared_ptr<Running>> animations_;
 };
 
-// A layer that fills a path (in its bounds coordinates) over its background and contents, below its
-// sublayers.
+// A layer that fills a path (in its bounds coordinates) over its background and contents, then strokes it,
+// below its sublayers.
 class ShapeLayer : public Layer {
 public:
     static std::shared_ptr<ShapeLayer> create();
@@ -217,11 +261,18 @@ public:
     // Opaque black by default; none fills nothing.
     std::optional<cg::Color> fillColor() const { return fillColor_; }
     void setFillColor(std::optional<cg::Color> color);
+    // None by default: nothing stroked.
+    std::optional<cg::Color> strokeColor() const { return strokeColor_; }
+    void setStrokeColor(std::optional<cg::Color> color);
+    double lineWidth() const { return lineWidth_; }
+    void setLineWidth(double width);
 
 private:
     ShapeLayer() = default;
     cg::Path path_;
     std::optional<cg::Color> fillColor_ = cg::Color{0, 0, 0, 1};
+    std::optional<cg::Color> strokeColor_;
+    double lineWidth_ = 1;
 };
 
 // A layer whose pixels come from a callback at compositing time, for GPU-rendered content.

@@ -15,6 +15,7 @@ namespace {
 
 std::mutex gBundlesMutex;
 std::string gMainPath;
+std::string gBuiltPath;
 std::map<std::string, std::shared_ptr<Bundle>> gBundles;
 std::optional<std::vector<std::string>> gLanguages;
 std::shared_ptr<const Bundle::StringOverride> gOverride;
@@ -252,11 +253,49 @@ void Bundle::setMainBundlePath(const std::string& path)
     gMainPath = path;
 }
 
+void Bundle::setBuiltResourcesPath(const std::string& path)
+{
+    std::lock_guard lock(gBundlesMutex);
+    gBuiltPath = path;
+}
+
+std::string Bundle::builtResourcesPath()
+{
+    std::lock_guard lock(gBundlesMutex);
+#ifdef PELLOC_BUILT_RESOURCES_DIR
+    return gBuiltPath.empty() ? std::string(PELLOC_BUILT_RESOURCES_DIR) : gBuiltPath;
+#else
+    return gBuiltPath;
+#endif
+}
+
+std::optional<std::string> Bundle::builtMirror() const
+{
+    const std::string main = mainBundle()->bundlePath();
+    const std::string built = builtResourcesPath();
+    if (built.empty())
+        return std::nullopt;
+    if (path_ == main)
+        return built;
+    if (path_.size() > main.size() && path_.starts_with(main) && path_[main.size()] == '/')
+        return built + path_.substr(main.size());
+    return std::nullopt;
+}
+
 std::shared_ptr<Bundle> Bundle::bundleWithPath(const std::string& path)
 {
-    bool isDir = false;
-    if (!FileManager::defaultManager()->fileExistsAtPath(path, &isDir) || !isDir)
-        return nullptr;
+    auto isFolder = [](const std::string& p) {
+        bool isDir = false;
+        return FileManager::defaultManager()->fileExistsAtPath(p, &isDir) && isDir;
+    };
+    if (!isFolder(path)) {
+        // A bundle of built files alone (images only) exists in the mirror.
+        const std::string main = mainBundle()->bundlePath();
+        const std::string built = builtResourcesPath();
+        if (built.empty() || !(path.size() > main.size() && path.starts_with(main) && path[main.size()] == '/') ||
+            !isFolder(built + path.substr(main.size())))
+            return nullptr;
+    }
     std::lock_guard lock(gBundlesMutex);
     auto& b = gBundles[path];
     if (!b)
@@ -408,6 +447,11 @@ std::optional<std::string> Bundle::pathForResource(std::string_view name, std::s
     std::string loc = preferredLocalization();
     if (!loc.empty()) {
         candidate = path::appendingComponent(path::appendingComponent(dir, loc + ".lproj"), file);
+        if (fm->fileExistsAtPath(candidate))
+            return candidate;
+    }
+    if (auto mirror = builtMirror()) {
+        candidate = path::appendingComponent(path::appendingComponent(*mirror, subdirectory), file);
         if (fm->fileExistsAtPath(candidate))
             return candidate;
     }

@@ -28,7 +28,15 @@ public:
     static std::shared_ptr<Bundle> mainBundle();
     // Where the main bundle lives from now on; an empty path restores the folder beside the executable.
     static void setMainBundlePath(const std::string& path);
-    // The bundle at a folder, one object per folder; nullptr when there is no such folder.
+    // Files the build makes from sources (the rendered images) sit in a folder that mirrors the main bundle:
+    // lookups through the main bundle and the bundles inside it look there after the bundle's own folder,
+    // so they read as if they sat in it. By default the build tree's resources folder; an empty path
+    // restores that.
+    static void setBuiltResourcesPath(const std::string& path);
+    static std::string builtResourcesPath();
+
+    // The bundle at a folder, one object per folder; nullptr when there is no such folder (here or, inside
+    // the main bundle, in the built mirror).
     static std::shared_ptr<Bundle> bundleWithPath(const std::string& path);
     // A bundle nested in the main bundle, by its folder name with or without ".bundle".
     static std::shared_ptr<Bundle> bundleWithName(std::string_view name);
@@ -66,6 +74,8 @@ public:
     static std::optional<std::map<std::string, std::string>> parseStringsFile(std::string_view text);
 
 private:
+    // The same place in the built mirror, when this bundle lies in the main bundle.
+    std::optional<std::string> builtMirror() const;
     using Table = std::map<std::string, std::string>;
     const Table& table(const std::string& localization, const std::string& name) const;
     const DictionaryPtr& info() const;

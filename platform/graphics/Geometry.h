@@ -28,6 +28,20 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// Distances in from each edge of a rectangle (UIEdgeInsets).
+struct EdgeInsets {
+    double top = 0;
+    double left = 0;
+    double bottom = 0;
+    double right = 0;
+    bool operator==(const EdgeInsets&) const = default;
+};
+
+inline Rect insetRect(const Rect& r, const EdgeInsets& e)
+{
+    return {r.minX() + e.left, r.minY() + e.top, r.width() - e.left - e.right, r.height() - e.top - e.bottom};
+}
+
 // The platform's affine transform: (x, y) maps to (a*x + c*y + tx, b*x + d*y + ty).
 struct AffineTransform {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;

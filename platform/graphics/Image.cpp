@@ -94,6 +94,22 @@ Image Image::withScale(double scale, ImageOrientation orientation) const
     return copy;
 }
 
+Image Image::imageWithRenderingMode(ImageRenderingMode mode) const
+{
+    Image copy = *this;
+    copy.renderingMode_ = mode;
+    return copy;
+}
+
+Image Image::resizableImageWithCapInsets(const EdgeInsets& insets, ImageResizingMode mode) const
+{
+    Image copy = *this;
+    copy.resizable_ = true;
+    copy.resizingMode_ = mode;
+    copy.capInsets_ = insets;
+    return copy;
+}
+
 namespace {
 
 struct Rgba {
@@ -163,6 +179,10 @@ Image Image::converted(PixelFormat format) const
     Image out = create(width_, height_, format);
     out.scale_ = scale_;
     out.orientation_ = orientation_;
+    out.renderingMode_ = renderingMode_;
+    out.resizable_ = resizable_;
+    out.resizingMode_ = resizingMode_;
+    out.capInsets_ = capInsets_;
     int inBpp = bytesPerPixel(format_), outBpp = bytesPerPixel(format);
     std::uint8_t* dst = out.mutableData();
     for (int y = 0; y < height_; ++y) {

@@ -35,6 +35,13 @@ enum class ImageOrientation : std::uint8_t {
     RightMirrored = 7,
 };
 
+// How views draw an image: as it is, or (template) as a mask filled with the view's tint; automatic leaves it
+// to the view.
+enum class ImageRenderingMode : std::uint8_t { Automatic = 0, AlwaysOriginal = 1, AlwaysTemplate = 2 };
+
+// How a resizable image fills the parts between its caps.
+enum class ImageResizingMode : std::uint8_t { Tile = 0, Stretch = 1 };
+
 // Raised by image readers, writers and conversions.
 class ImageError : public std::runtime_error {
 public:
@@ -86,6 +93,16 @@ public:
     // The same picture in another layout (premultiplication, channel order, colour model).
     Image converted(PixelFormat format) const;
 
+    // Carried with the pixels, as the platform's image object carries them.
+    ImageRenderingMode renderingMode() const { return renderingMode_; }
+    Image imageWithRenderingMode(ImageRenderingMode mode) const;
+    // A resizable image keeps its caps (in points) at their size when drawn larger: corners as they are,
+    // edges along their side, the centre both ways, tiled or stretched.
+    bool isResizable() const { return resizable_; }
+    const EdgeInsets& capInsets() const { return capInsets_; }
+    ImageResizingMode resizingMode() const { return resizingMode_; }
+    Image resizableImageWithCapInsets(const EdgeInsets& insets, ImageResizingMode mode = ImageResizingMode::Tile) const;
+
 private:
     std::shared_ptr<std::vector<std::uint8_t>> pixels_;
     int width_ = 0;
@@ -94,6 +111,10 @@ private:
     PixelFormat format_ = PixelFormat::RGBA8Premultiplied;
     double scale_ = 1.0;
     ImageOrientation orientation_ = ImageOrientation::Up;
+    ImageRenderingMode renderingMode_ = ImageRenderingMode::Automatic;
+    bool resizable_ = false;
+    ImageResizingMode resizingMode_ = ImageResizingMode::Tile;
+    EdgeInsets capInsets_;
 };
 
 } // namespace cg

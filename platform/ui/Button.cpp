@@ -116,6 +116,136 @@ cg::Image Button::imageForState(unsigned long state) const
     return {};
 }
 
+void Button::setBackgroundImage(cg::Image image, unsigned long state)
+{
+    if (image) {
+        backgroundImages_[state] = std::move(image);
+    } else {
+        backgroundImages_.erase(state);
+    }
+    if (!backgroundView_) {
+        backgroundView_ = ImageView::create();
+        insertSubview(backgroundView_, 0);
+    }
+    refresh();
+}
+
+cg::Image Button::backgroundImageForState(unsigned long state) const
+{
+    if (auto it = backgroundImages_.find(state); it != backgroundImages_.end()) {
+        return it->second;
+    }
+    if (auto it = backgroundImages_.find(ControlStateNormal); it != backgroundImages_.end()) {
+        return it->second;
+    }
+    return {};
+}
+
+void Button::setContentEdgeInsets(const EdgeInsets& insets)
+{
+    contentEdgeInsets_ = insets;
+    setNeedsLayout();
+}
+
+void Button::setTitleEdgeInsets(const EdgeInsets& insets)
+{
+    titleEdgeInsets_ = insets;
+    setNeedsLayout();
+}
+
+void Button::setImageEdgeInsets(const EdgeInsets& insets)
+{
+    imageEdgeInsets_ = insets;
+    setNeedsLayout();
+}
+
+Size Button::imageSize() const
+{
+    const cg::Image image = imageForState(state());
+    return image ? image.size() : Size{};
+}
+
+Size Button::titleSize() const
+{
+    if (!titleLabel_ || titleLabel_->text().empty()) {
+        return {};
+    }
+    return titleLabel_->sizeThatFits({1e6, 1e6});
+}
+
+Rect Button::contentRectForBounds(const Rect& bounds) const
+{
+    return cg::insetRect(bounds, contentEdgeInsets_);
+}
+
+void Button::placePair(const Rect& content, Rect& imageRect, Rect& titleRect) const
+{
+    const Size is = imageSize();
+    Size ts = titleSize();
+    // The title gives way to the image when the two do not fit.
+    ts.width = std::max(0.0, std::min(ts.width, content.width() - is.width));
+    ts.height = std::min(ts.height, content.height());
+    const double pair = is.width + ts.width;
+    double x = content.minX() + (content.width() - pair) / 2;
+    switch (contentHorizontalAlignment()) {
+    case ControlContentHorizontalAlignment::Left:
+        x = content.minX();
+        break;
+    case ControlContentHorizontalAlignment::Right:
+        x = content.maxX() - pair;
+        break;
+    default:
+        break;
+    }
+    auto top = [&](double h) {
+        switch (contentVerticalAlignment()) {
+        case ControlContentVerticalAlignment::Top:
+            return content.minY();
+        case ControlContentVerticalAlignment::Bottom:
+            return content.maxY() - h;
+        default:
+            return content.minY() + (content.height() - h) / 2;
+        }
+    };
+    imageRect = {x, top(is.height), is.width, is.height};
+    titleRect = {x + is.width, top(ts.height), ts.width, ts.height};
+}
+
+namespace {
+// How far an item's insets move it: half their difference when centred, the near one at an edge.
+Point insetShift(const EdgeInsets& e, ControlContentHorizontalAlignment h, ControlContentVerticalAlignment v)
+{
+    double dx = (e.left - e.right) / 2, dy = (e.top - e.bottom) / 2;
+    if (h == ControlContentHorizontalAlignment::Left) {
+        dx = e.left;
+    } else if (h == ControlContentHorizontalAlignment::Right) {
+        dx = -e.right;
+    }
+    if (v == ControlContentVerticalAlignment::Top) {
+        dy = e.top;
+    } else if (v == ControlContentVerticalAlignment::Bottom) {
+        dy = -e.bottom;
+    }
+    return {dx, dy};
+}
+} // namespace
+
+Rect Button::imageRectForContentRect(const Rect& contentRect) const
+{
+    Rect image, title;
+    placePair(contentRect, image, title);
+    const Point d = insetShift(imageEdgeInsets_, contentHorizontalAlignment(), contentVerticalAlignment());
+    return {image.minX() + d.x, image.minY() + d.y, image.width(), image.height()};
+}
+
+Rect Button::titleRectForContentRect(const Rect& contentRect) const
+{
+    Rect image, title;
+    placePair(contentRect, image, title);
+    const Point d = insetShift(titleEdgeInsets_, contentHorizontalAlignment(), contentVerticalAlignment());
+    return {title.minX() + d.x, title.minY() + d.y, title.width(), title.height()};
+}
+
 void Button::stateDidChange()
 {
     refresh();
@@ -137,33 +267,36 @@ void Button::refresh()
                                             ((now & ControlStateDisabled) && adjustsImageWhenDisabled_));
         imageView_->setAlpha(dim ? 0.4 : 1);
     }
+    if (backgroundView_) {
+        backgroundView_->setImage(backgroundImageForState(state()));
+    }
     setNeedsLayout();
 }
 
 void Button::layoutSubviews()
 {
-    Rect b = bounds();
+    const Rect b = bounds();
+    if (backgroundView_) {
+        backgroundView_->setFrame(b);
+    }
+    const Rect content = contentRectForBounds(b);
     if (imageView_) {
-        Size s = imageView_->image() ? imageView_->image().size() : Size{};
-        imageView_->setFrame(
-            {b.minX() + (b.width() - s.width) / 2, b.minY() + (b.height() - s.height) / 2, s.width, s.height});
+        imageView_->setFrame(imageRectForContentRect(content));
     }
     if (titleLabel_) {
-        titleLabel_->setFrame(b);
+        titleLabel_->setFrame(titleRectForContentRect(content));
     }
 }
 
-Size Button::sizeThatFits(Size size) const
+Size Button::sizeThatFits(Size) const
 {
-    Size fit{0, 0};
-    if (titleLabel_ && !titleLabel_->text().empty()) {
-        fit = titleLabel_->sizeThatFits(size);
+    const Size is = imageSize(), ts = titleSize();
+    Size fit{is.width + ts.width, std::max(is.height, ts.height)};
+    if (const cg::Image background = backgroundImageForState(state())) {
+        fit = {std::max(fit.width, background.size().width), std::max(fit.height, background.size().height)};
     }
-    if (imageView_ && imageView_->image()) {
-        Size s = imageView_->image().size();
-        fit = {std::max(fit.width, s.width), std::max(fit.height, s.height)};
-    }
-    return fit;
+    return {fit.width + contentEdgeInsets_.left + contentEdgeInsets_.right,
+            fit.height + contentEdgeInsets_.top + contentEdgeInsets_.bottom};
 }
 
 } // namespace ui

@@ -36,6 +36,10 @@ enum ControlState : unsigned long {
     ControlStateSelected = 1 << 2,
 };
 
+// Where a control places its content, with the platform's values.
+enum class ControlContentHorizontalAlignment { Center = 0, Left = 1, Right = 2, Fill = 3 };
+enum class ControlContentVerticalAlignment { Center = 0, Top = 1, Bottom = 2, Fill = 3 };
+
 // A view that turns touches into control events and sends them to its targets' selectors.
 class Control : public View {
 public:
@@ -57,6 +61,18 @@ public:
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted);
     unsigned long state() const;
+    ControlContentHorizontalAlignment contentHorizontalAlignment() const { return horizontalAlignment_; }
+    void setContentHorizontalAlignment(ControlContentHorizontalAlignment a)
+    {
+        horizontalAlignment_ = a;
+        setNeedsLayout();
+    }
+    ControlContentVerticalAlignment contentVerticalAlignment() const { return verticalAlignment_; }
+    void setContentVerticalAlignment(ControlContentVerticalAlignment a)
+    {
+        verticalAlignment_ = a;
+        setNeedsLayout();
+    }
     bool isTracking() const { return tracking_; }
     bool isTouchInside() const { return touchInside_; }
 
@@ -83,6 +99,8 @@ private:
     bool highlighted_ = false;
     bool tracking_ = false;
     bool touchInside_ = false;
+    ControlContentHorizontalAlignment horizontalAlignment_ = ControlContentHorizontalAlignment::Center;
+    ControlContentVerticalAlignment verticalAlignment_ = ControlContentVerticalAlignment::Center;
 };
 
 } // namespace ui

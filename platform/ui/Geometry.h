@@ -12,6 +12,7 @@ using Size = cg::Size;
 using Rect = cg::Rect;
 using AffineTransform = cg::AffineTransform;
 using Color = cg::Color;
+using EdgeInsets = cg::EdgeInsets;
 
 inline bool rectContainsPoint(const Rect& r, const Point& p)
 {

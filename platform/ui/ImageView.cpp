@@ -1,8 +1,20 @@
 #include "platform/ui/ImageView.h"
 
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+
+#include <chrono>
 #include <cmath>
 
 namespace ui {
+
+namespace {
+double nowSeconds()
+{
+    return std::chrono::duration<double>(ns::Clock::currentNow().time_since_epoch()).count();
+}
+} // namespace
 
 std::shared_ptr<ImageView> ImageView::create(const cg::Image& image)
 {
@@ -14,6 +26,12 @@ std::shared_ptr<ImageView> ImageView::create(const cg::Image& image)
         view->setFrame({0, 0, s.width, s.height});
     }
     return view;
+}
+
+ImageView::~ImageView()
+{
+    if (animationTimer_)
+        animationTimer_->invalidate();
 }
 
 void ImageView::setImage(cg::Image image)
@@ -53,7 +71,8 @@ cg::Image tintedTemplateImage(const cg::Image& image, const Color& color)
             drow[4 * x + 3] = std::uint8_t(std::lround(a * 255));
         }
     }
-    return out.withScale(image.scale(), image.orientation());
+    out = out.withScale(image.scale(), image.orientation()).imageWithRenderingMode(image.renderingMode());
+    return image.isResizable() ? out.resizableImageWithCapInsets(image.capInsets(), image.resizingMode()) : out;
 }
 
 void ImageView::setRenderingMode(ImageRenderingMode mode)
@@ -64,14 +83,71 @@ void ImageView::setRenderingMode(ImageRenderingMode mode)
 
 void ImageView::update()
 {
-    const cg::Image& shown = highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
-    layer()->setContents(renderingMode_ == ImageRenderingMode::AlwaysTemplate ? tintedTemplateImage(shown, tintColor())
-                                                                              : shown);
+    const cg::Image& shown = isAnimating() && animationFrame_ < animationImages_.size()
+                                 ? animationImages_[animationFrame_]
+                                 : (highlighted_ && highlightedImage_ ? highlightedImage_ : image_);
+    const ImageRenderingMode mode =
+        renderingMode_ != ImageRenderingMode::Automatic ? renderingMode_ : shown.renderingMode();
+    layer()->setContents(mode == ImageRenderingMode::AlwaysTemplate ? tintedTemplateImage(shown, tintColor()) : shown);
 }
 
 Size ImageView::sizeThatFits(Size size) const
 {
     return image_ ? image_.size() : size;
+}
+
+void ImageView::setAnimationImages(std::vector<cg::Image> images)
+{
+    animationImages_ = std::move(images);
+    if (animationImages_.empty())
+        stopAnimating();
+}
+
+double ImageView::frameDuration() const
+{
+    const double n = double(animationImages_.size());
+    return animationDuration_ > 0 ? animationDuration_ / n : 1.0 / 30;
+}
+
+void ImageView::startAnimating()
+{
+    if (isAnimating() || animationImages_.empty())
+        return;
+    animationStart_ = nowSeconds();
+    animationFrame_ = 0;
+    std::weak_ptr<ImageView> weak = std::static_pointer_cast<ImageView>(shared_from_this());
+    animationTimer_ = ns::Timer::create(
+        std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(frameDuration())), true,
+        [weak](ns::Timer&) {
+            if (auto self = weak.lock())
+                self->step();
+        });
+    ns::RunLoop::main().addTimer(animationTimer_, ns::RunLoopMode::Common);
+    update();
+}
+
+void ImageView::stopAnimating()
+{
+    if (!animationTimer_)
+        return;
+    animationTimer_->invalidate();
+    animationTimer_.reset();
+    update();
+}
+
+void ImageView::step()
+{
+    const double frame = frameDuration();
+    const std::size_t n = animationImages_.size();
+    // The frame due now, by the clock, so a late turn does not slow the animation down. The small bias keeps
+    // a tick that lands on a frame's start from reading as the frame before it.
+    const auto elapsedFrames = static_cast<long long>(std::floor((nowSeconds() - animationStart_) / frame + 1e-6));
+    if (animationRepeatCount_ > 0 && elapsedFrames >= static_cast<long long>(n) * animationRepeatCount_) {
+        stopAnimating();
+        return;
+    }
+    animationFrame_ = static_cast<std::size_t>(elapsedFrames % static_cast<long long>(n));
+    update();
 }
 
 } // namespace ui

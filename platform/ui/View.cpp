@@ -125,6 +125,20 @@ View::~View()
     }
 }
 
+void View::setContentMode(ViewContentMode mode)
+{
+    static constexpr ca::ContentsGravity gravities[] = {
+        ca::ContentsGravity::Resize,      ca::ContentsGravity::ResizeAspect, ca::ContentsGravity::ResizeAspectFill,
+        ca::ContentsGravity::Resize,      ca::ContentsGravity::Center,       ca::ContentsGravity::Top,
+        ca::ContentsGravity::Bottom,      ca::ContentsGravity::Left,         ca::ContentsGravity::Right,
+        ca::ContentsGravity::TopLeft,     ca::ContentsGravity::TopRight,     ca::ContentsGravity::BottomLeft,
+        ca::ContentsGravity::BottomRight,
+    };
+    contentMode_ = mode;
+    const auto index = static_cast<std::size_t>(mode);
+    layer_->setContentsGravity(index < std::size(gravities) ? gravities[index] : ca::ContentsGravity::Resize);
+}
+
 std::shared_ptr<View> View::create(const Rect& frame)
 {
     auto view = make<View>();

@@ -45,6 +45,23 @@ enum ViewAutoresizing : unsigned long {
     ViewAutoresizingFlexibleBottomMargin = 1 << 5,
 };
 
+// How a view's contents fill its bounds, with the platform's values.
+enum class ViewContentMode {
+    ScaleToFill = 0,
+    ScaleAspectFit = 1,
+    ScaleAspectFill = 2,
+    Redraw = 3,
+    Center = 4,
+    Top = 5,
+    Bottom = 6,
+    Left = 7,
+    Right = 8,
+    TopLeft = 9,
+    TopRight = 10,
+    BottomLeft = 11,
+    BottomRight = 12,
+};
+
 // The drawing context of the drawRect() or image context under way, nullptr outside one.
 cg::BitmapContext* graphicsGetCurrentContext();
 // Image contexts: drawing in points, y down, `scale` pixels a point (0 means the screen's scale).
@@ -66,7 +83,7 @@ public:
 
     // Geometry, all kept by the layer.
     Rect frame() const { return layer_->frame(); }
-    void setFrame(const Rect& frame);
+    virtual void setFrame(const Rect& frame);
     Rect bounds() const { return layer_->bounds(); }
     void setBounds(const Rect& bounds);
     Point center() const { return layer_->position(); }
@@ -94,6 +111,9 @@ public:
     void setOpaque(bool opaque) { opaque_ = opaque; }
     std::optional<Color> backgroundColor() const { return layer_->backgroundColor(); }
     void setBackgroundColor(std::optional<Color> color);
+    // Kept by the layer as its contents gravity (a redraw scales to fill).
+    ViewContentMode contentMode() const { return contentMode_; }
+    void setContentMode(ViewContentMode mode);
     bool clipsToBounds() const { return layer_->masksToBounds(); }
     void setClipsToBounds(bool clips) { layer_->setMasksToBounds(clips); }
     long tag() const { return tag_; }
@@ -233,6 +253,7 @@ private:
     bool needsLayout_ = true;
     bool opaque_ = true;
     unsigned long autoresizingMask_ = ViewAutoresizingNone;
+    ViewContentMode contentMode_ = ViewContentMode::ScaleToFill;
     bool autoresizesSubviews_ = true;
     std::optional<std::string> accessibilityLabel_;
     std::optional<Color> tintColor_;

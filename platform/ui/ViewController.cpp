@@ -313,6 +313,28 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
         return;
     }
     auto self = std::static_pointer_cast<ViewController>(shared_from_this());
+    // A popover stays a popover unless its delegate adapts it; it shows beside its source, over the window.
+    if (auto* popover = controller->popover_.get()) {
+        auto d = popover->delegate();
+        const ModalPresentationStyle adapted =
+            d ? d->adaptivePresentationStyleForPresentationController(*popover) : ModalPresentationStyle::None;
+        if (adapted == ModalPresentationStyle::None || adapted == ModalPresentationStyle::Popover) {
+            presented_ = controller;
+            controller->presenting_ = this;
+            controller->shownAsPopover_ = true;
+            if (!popover->present(animated)) {
+                presented_ = nullptr;
+                controller->presenting_ = nullptr;
+                controller->shownAsPopover_ = false;
+                return;
+            }
+            if (completion) {
+                View::animateWithDuration(
+                    animated ? 0.2 : 0, [] {}, [completion](bool) { completion(); });
+            }
+            return;
+        }
+    }
     presented_ = controller;
     controller->presenting_ = this;
     controller->beingPresented_ = true;
@@ -370,6 +392,17 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     }
     auto self = std::static_pointer_cast<ViewController>(shared_from_this());
     auto controller = presented_;
+    if (controller->shownAsPopover_) {
+        presented_ = nullptr;
+        controller->presenting_ = nullptr;
+        controller->shownAsPopover_ = false;
+        controller->popover_->dismiss(animated);
+        if (completion) {
+            View::animateWithDuration(
+                animated ? 0.2 : 0, [] {}, [completion](bool) { completion(); });
+        }
+        return;
+    }
     // Whatever the presented controller itself presents goes first, without animation.
     if (controller->presented_) {
         controller->dismissViewControllerAnimated(false);

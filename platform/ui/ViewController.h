@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/PopoverBackgroundView.h"
 #include "platform/ui/Responder.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,15 +80,64 @@ enum class ModalPresentationStyle : int {
 
 class ViewController;
 
-// What a controller presented as a popover has: its presented controller. Headless, there is no arrow or
-// anchor to manage.
+class PopoverPresentationController;
+class PopoverShell;
+
+class PopoverPresentationControllerDelegate {
+public:
+    virtual ~PopoverPresentationControllerDelegate() = default;
+    // The style the presentation takes in the current environment; None keeps the popover.
+    virtual ModalPresentationStyle adaptivePresentationStyleForPresentationController(PopoverPresentationController&)
+    {
+        return ModalPresentationStyle::None;
+    }
+    virtual void prepareForPopoverPresentation(PopoverPresentationController&) {}
+    virtual bool popoverPresentationControllerShouldDismissPopover(PopoverPresentationController&) { return true; }
+    // After the user dismissed it.
+    virtual void popoverPresentationControllerDidDismissPopover(PopoverPresentationController&) {}
+};
+
+// How a controller presented as a popover is shown: next to a rectangle of a source view, placed as a popover
+// controller places its popover.
 class PopoverPresentationController {
 public:
-    explicit PopoverPresentationController(ViewController& presented) : presented_(presented) {}
+    explicit PopoverPresentationController(ViewController& presented);
+    ~PopoverPresentationController();
     ViewController& presentedViewController() const { return presented_; }
+
+    std::shared_ptr<View> sourceView() const { return sourceView_.lock(); }
+    void setSourceView(const std::shared_ptr<View>& view) { sourceView_ = view; }
+    Rect sourceRect() const { return sourceRect_; }
+    void setSourceRect(const Rect& rect) { sourceRect_ = rect; }
+    unsigned long permittedArrowDirections() const { return permitted_; }
+    void setPermittedArrowDirections(unsigned long directions) { permitted_ = directions; }
+    // Unknown until shown.
+    unsigned long arrowDirection() const;
+    const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(std::optional<Color> color) { backgroundColor_ = color; }
+    const std::optional<PopoverBackgroundViewClass>& popoverBackgroundViewClass() const { return backgroundClass_; }
+    void setPopoverBackgroundViewClass(std::optional<PopoverBackgroundViewClass> c) { backgroundClass_ = std::move(c); }
+    const std::vector<std::weak_ptr<View>>& passthroughViews() const { return passthroughViews_; }
+    void setPassthroughViews(std::vector<std::weak_ptr<View>> views) { passthroughViews_ = std::move(views); }
+    std::shared_ptr<PopoverPresentationControllerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<PopoverPresentationControllerDelegate> d) { delegate_ = std::move(d); }
+
+    // The presentation's side, for ViewController.
+    [[nodiscard]] bool present(bool animated);
+    void dismiss(bool animated);
+    bool isShown() const;
+    std::shared_ptr<View> backgroundView() const;
 
 private:
     ViewController& presented_;
+    std::weak_ptr<View> sourceView_;
+    Rect sourceRect_;
+    unsigned long permitted_ = PopoverArrowDirectionAny;
+    std::optional<Color> backgroundColor_;
+    std::optional<PopoverBackgroundViewClass> backgroundClass_;
+    std::vector<std::weak_ptr<View>> passthroughViews_;
+    std::weak_ptr<PopoverPresentationControllerDelegate> delegate_;
+    std::unique_ptr<PopoverShell> shell_;
 };
 
 // Owns a view made on first use (loadView, then viewDidLoad), is told when it appears and disappears,
@@ -112,6 +163,10 @@ public:
     virtual void didReceiveMemoryWarning() {}
     // Between will-appear and will-disappear.
     bool isVisible() const { return appearance_ == Appearance::Appearing || appearance_ == Appearance::Appeared; }
+
+    // The size the controller's content would like in a popover or a sheet; observable.
+    Size preferredContentSize() const { return preferredContentSize_; }
+    void setPreferredContentSize(Size size) { setObservedValue("preferredContentSize", preferredContentSize_, size); }
 
     const std::string& title() const { return title_; }
     void setTitle(std::string title) { setObservedValue("title", title_, std::move(title)); }
@@ -189,6 +244,7 @@ private:
 
     std::shared_ptr<View> view_;
     std::string title_;
+    Size preferredContentSize_;
     ViewController* parent_ = nullptr;
     std::vector<std::shared_ptr<ViewController>> children_;
     std::shared_ptr<ViewController> presented_;
@@ -196,6 +252,7 @@ private:
     bool beingPresented_ = false;
     bool beingDismissed_ = false;
     bool transitioning_ = false;
+    bool shownAsPopover_ = false;
     ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::FullScreen;
     std::unique_ptr<PopoverPresentationController> popover_;
     std::weak_ptr<ViewControllerTransitioningDelegate> transitioningDelegate_;

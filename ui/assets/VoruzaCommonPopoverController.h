@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/PopoverBackgroundView.h"
 
 #include <functional>
 #include <memory>
@@ -20,19 +21,10 @@ public:
     virtual void popoverControllerDidDismissPopover(VoruzaCommonPopoverController&) {}
 };
 
-// With the platform's bits.
-enum PopoverArrowDirection : unsigned long {
-    PopoverArrowDirectionUp = 1 << 0,
-    PopoverArrowDirectionDown = 1 << 1,
-    PopoverArrowDirectionLeft = 1 << 2,
-    PopoverArrowDirectionRight = 1 << 3,
-};
-
-// A view class handed over by name with the means to make one.
-struct PopoverBackgroundViewClass {
-    std::string name;
-    std::function<std::shared_ptr<ui::View>()> make;
-};
+// The popover's directions and background classes are the platform's.
+using ui::PopoverArrowDirection;
+using ui::PopoverBackgroundViewClass;
+using enum ui::PopoverArrowDirection;
 
 // The common popover: shows a content controller next to a rectangle of a view. Only its record is kept
 // until the common interface's presentation lands.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/graphics/Image.h"
+
+#include <memory>
+#include <string>
+
+namespace ns {
+class Bundle;
+}
+
+namespace ui {
+
+// The platform's named images. A name is found with or without ".png" and may run through nested bundles
+// ("myrix.bundle/eyedropper.png"). At screen scale 2 the "@2x" file comes first, with image scale 2;
+// otherwise the plain file at scale 1 (either falls back to the other). A missing name gives a null image.
+// Found images are kept by bundle, name and scale until the application's memory warning.
+cg::Image imageNamed(const std::string& name);
+cg::Image imageNamed(const std::string& name, const std::shared_ptr<ns::Bundle>& bundle);
+// Not cached; the scale comes from an "@2x" before the extension. Null when unreadable.
+cg::Image imageWithContentsOfFile(const std::string& path);
+
+} // namespace ui
