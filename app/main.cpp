@@ -7,6 +7,7 @@
 #include "model/network/VoruzaViverorezevUession.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/VoruzaNotificationSession.h"
+#include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/ui/Application.h"
 
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
     VoruzaViverorezevUession::registerSessionClass();
     VoruzaStorageSession::registerSessionClass();
     VoruzaNotificationSession::registerSessionClass();
+    // Composite metadata is XMP, read from and written into component files through the metadata file framework.
+    VoruzaDCXXMPMetadataFactory::registerFactory();
     TWKInstallAssetKit();
     // The keychain store and the identity client stand behind the identity seam from the start.
     VoruzaAuthIdentityManagementClient::install();

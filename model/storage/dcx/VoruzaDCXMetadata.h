@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Data.h"
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
@@ -80,6 +81,14 @@ public:
                                                                 const std::string& withAction,
                                                                 const std::optional<std::string>& andDocId);
 
+    // The process-wide tool name of history records: the set name, else the bundle's display name, its name
+    // or the program's name, found once.
+    static std::string creatorTool();
+    static void setCreatorTool(const std::optional<std::string>& tool);
+    // "XMP error <id>, <message>": stored as an "XMPError" error when asked for, else raised as an invalid
+    // argument unless the id is one of the toolkit's malformed-data errors (201 to 211). Always NO.
+    static bool handleXMPError(std::int32_t xmpErrorId, const std::string& xmpMessage, ns::ErrorPtr* withError);
+
     virtual bool isMutable() const { return false; }
     virtual bool isDirty() const = 0;
     virtual std::shared_ptr<VoruzaDCXMutableMetadata> mutableCopy() const = 0;
@@ -119,6 +128,11 @@ public:
                                const std::optional<std::string>& fromDescription,
                                const std::optional<std::string>& toPart,
                                const std::optional<std::string>& toDescription) = 0;
+    // Makes sure the metadata holds a file's minimal XMP: a document id from the file's MD5 when it has none,
+    // a new instance id, the metadata date, the format when a type is given and a "saved" event. NO when a
+    // missing document id cannot be derived because the file cannot be read.
+    virtual bool ensureMinimalXMPForFile(const std::string& path, const std::optional<std::string>& andType,
+                                         const std::optional<std::string>& andAgent);
 };
 
 // Metadata embedded in files, through the metadata file handlers.
@@ -129,6 +143,11 @@ public:
     static std::shared_ptr<VoruzaDCXMutableMetadata> getOrCreateMetadataForFile(const std::string& path,
                                                                                 ns::ErrorPtr* withError);
     static bool isMetadataUpdatableForFile(const std::string& path);
+    // Embeds the metadata's packet into the file; NO with no error when the file cannot be opened for it.
+    static bool addMetadata(const std::shared_ptr<VoruzaDCXMetadata>& metadata, const std::string& toFile,
+                            ns::ErrorPtr* withError);
+    // The data with the metadata embedded, or the data as given when that cannot be done.
+    static ns::Data addMetadata(const std::shared_ptr<VoruzaDCXMetadata>& metadata, const ns::Data& toDataObject);
     static bool updateMetadata(const std::shared_ptr<VoruzaDCXMetadata>& metadata, const std::string& inFile,
                                ns::ErrorPtr* withError);
 };

@@ -2,14 +2,10 @@
 
 // The wrapper side of the bridge: every exception becomes the result record, and nothing crosses.
 
-#include "model/xmp/xmp_sdk/xmpcore/WXMP_Common.hpp"
+#include "model/xmp/xmp_sdk/xmpcore/WXMP_Catch.hpp"
 #include "model/xmp/xmp_sdk/xmpcore/XMPMeta.h"
 
 #include <atomic>
-#include <exception>
-
-// A copy of a standard exception's text that stays readable on this thread after the call.
-XMP_StringPtr WXMP_KeepMessage(const char* text);
 
 // Stand-ins for outputs the client passed as null. One set per thread, so parallel readers do not
 // write one shared variable.
@@ -20,23 +16,6 @@ extern thread_local XMP_Int64 voidInt64;
 extern thread_local double voidDouble;
 extern thread_local XMP_DateTime voidDateTime;
 extern thread_local WrapperResult void_wResult;
-
-template <class Body> void WXMP_Bridge(WrapperResult* wResult, Body&& body) noexcept
-{
-    wResult->errMessage = nullptr;
-    try {
-        body();
-    } catch (const XMP_Error& error) {
-        wResult->int32Result = error.GetID();
-        wResult->errMessage = error.GetErrMsg() ? error.GetErrMsg() : "";
-    } catch (const std::exception& error) {
-        wResult->int32Result = kXMPErr_StdException;
-        wResult->errMessage = WXMP_KeepMessage(error.what());
-    } catch (...) {
-        wResult->int32Result = kXMPErr_UnknownException;
-        wResult->errMessage = "Caught unknown exception";
-    }
-}
 
 inline XMPMeta* WXMP_Meta(XMPMetaRef ref)
 {

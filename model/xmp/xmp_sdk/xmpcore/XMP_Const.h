@@ -272,3 +272,116 @@ constexpr XMP_OptionBits kXMP_ExactPacketLength = 0x200;
 constexpr XMP_OptionBits kXMP_OmitAllFormatting = 0x800;
 constexpr XMP_OptionBits kXMP_OmitXMPMetaElement = 0x1000;
 constexpr XMP_OptionBits kXMP_IncludeRDFHash = 0x2000;
+
+// ---- The file framework: format codes, packet records, open, close and handler flags.
+
+using XMP_FileFormat = XMP_Uns32;
+
+// Four letters read as a big-endian number: "JPEG" is 0x4A504547.
+constexpr XMP_FileFormat XMP_FourCC(const char (&code)[5])
+{
+    return (XMP_FileFormat(XMP_Uns8(code[0])) << 24) | (XMP_FileFormat(XMP_Uns8(code[1])) << 16) |
+           (XMP_FileFormat(XMP_Uns8(code[2])) << 8) | XMP_FileFormat(XMP_Uns8(code[3]));
+}
+
+constexpr XMP_FileFormat kXMP_UnknownFile = XMP_FourCC("    ");
+constexpr XMP_FileFormat kXMP_PDFFile = XMP_FourCC("PDF ");
+constexpr XMP_FileFormat kXMP_PostScriptFile = XMP_FourCC("PS  ");
+constexpr XMP_FileFormat kXMP_EPSFile = XMP_FourCC("EPS ");
+constexpr XMP_FileFormat kXMP_JPEGFile = XMP_FourCC("JPEG");
+constexpr XMP_FileFormat kXMP_JPEG2KFile = XMP_FourCC("JPX ");
+constexpr XMP_FileFormat kXMP_TIFFFile = XMP_FourCC("TIFF");
+constexpr XMP_FileFormat kXMP_GIFFile = XMP_FourCC("GIF ");
+constexpr XMP_FileFormat kXMP_PNGFile = XMP_FourCC("PNG ");
+constexpr XMP_FileFormat kXMP_SWFFile = XMP_FourCC("SWF ");
+constexpr XMP_FileFormat kXMP_FLVFile = XMP_FourCC("FLV ");
+constexpr XMP_FileFormat kXMP_AIFFFile = XMP_FourCC("AIFF");
+constexpr XMP_FileFormat kXMP_MOVFile = XMP_FourCC("MOV ");
+constexpr XMP_FileFormat kXMP_AVIFile = XMP_FourCC("AVI ");
+constexpr XMP_FileFormat kXMP_CINFile = XMP_FourCC("CIN ");
+constexpr XMP_FileFormat kXMP_WAVFile = XMP_FourCC("WAV ");
+constexpr XMP_FileFormat kXMP_MP3File = XMP_FourCC("MP3 ");
+constexpr XMP_FileFormat kXMP_MPEG4File = XMP_FourCC("MP4 ");
+constexpr XMP_FileFormat kXMP_WMAVFile = XMP_FourCC("WMAV");
+constexpr XMP_FileFormat kXMP_MXFFile = XMP_FourCC("MXF ");
+constexpr XMP_FileFormat kXMP_REDFile = XMP_FourCC("RED ");
+constexpr XMP_FileFormat kXMP_MPEGFile = XMP_FourCC("MPEG");
+constexpr XMP_FileFormat kXMP_MPEG2File = XMP_FourCC("MP2 ");
+constexpr XMP_FileFormat kXMP_HTMLFile = XMP_FourCC("HTML");
+constexpr XMP_FileFormat kXMP_XMLFile = XMP_FourCC("XML ");
+constexpr XMP_FileFormat kXMP_TextFile = XMP_FourCC("text");
+constexpr XMP_FileFormat kXMP_PhotoshopFile = XMP_FourCC("PSD ");
+constexpr XMP_FileFormat kXMP_PageraFile = XMP_FourCC("PGRX");
+constexpr XMP_FileFormat kXMP_UCFFile = XMP_FourCC("UCF ");
+constexpr XMP_FileFormat kXMP_P2File = XMP_FourCC("P2  ");
+constexpr XMP_FileFormat kXMP_SonyHDVFile = XMP_FourCC("SHDV");
+constexpr XMP_FileFormat kXMP_XDCAM_FAMFile = XMP_FourCC("XDCF");
+constexpr XMP_FileFormat kXMP_XDCAM_SAMFile = XMP_FourCC("XDCS");
+constexpr XMP_FileFormat kXMP_XDCAM_EXFile = XMP_FourCC("XDCX");
+constexpr XMP_FileFormat kXMP_AVCHDFile = XMP_FourCC("AVHD");
+constexpr XMP_FileFormat kXMP_CanonXFFile = XMP_FourCC("CNXF");
+
+// Character forms of a packet; the same values are the serialiser's encoding bits.
+enum : XMP_Uns8 {
+    kXMP_Char8Bit = 0,
+    kXMP_CharUnknown = 1,
+    kXMP_Char16BitBig = 2,
+    kXMP_Char16BitLittle = 3,
+    kXMP_Char32BitBig = 4,
+    kXMP_Char32BitLittle = 5,
+};
+constexpr XMP_Uns8 kXMP_Char16Bit = 0x02;
+constexpr XMP_Uns8 kXMP_Char32Bit = 0x04;
+constexpr XMP_Uns8 kXMP_CharLittleEndian = 0x01;
+
+// Where a packet sits in its file and what form it has.
+struct XMP_PacketInfo {
+    XMP_Int64 offset = -1;
+    XMP_Int32 length = -1;
+    XMP_Int32 padSize = 0;
+    XMP_Uns8 charForm = 0;
+    XMP_Bool writeable = 0;
+    XMP_Bool hasWrapper = 0;
+    XMP_Uns8 pad = 0;
+};
+
+constexpr XMP_OptionBits kXMPFiles_OpenForRead = 0x0001;
+constexpr XMP_OptionBits kXMPFiles_OpenForUpdate = 0x0002;
+constexpr XMP_OptionBits kXMPFiles_OpenOnlyXMP = 0x0004;
+constexpr XMP_OptionBits kXMPFiles_ForceGivenHandler = 0x0008;
+constexpr XMP_OptionBits kXMPFiles_OpenStrictly = 0x0010;
+constexpr XMP_OptionBits kXMPFiles_OpenUseSmartHandler = 0x0020;
+constexpr XMP_OptionBits kXMPFiles_OpenUsePacketScanning = 0x0040;
+constexpr XMP_OptionBits kXMPFiles_OpenLimitedScanning = 0x0080;
+constexpr XMP_OptionBits kXMPFiles_OptimizeFileLayout = 0x0200;
+constexpr XMP_OptionBits kXMPFiles_OpenUseGenericHandler = 0x0400;
+
+constexpr XMP_OptionBits kXMPFiles_UpdateSafely = 0x0001;
+
+constexpr XMP_OptionBits kXMPFiles_CanInjectXMP = 0x0001;
+constexpr XMP_OptionBits kXMPFiles_CanExpand = 0x0002;
+constexpr XMP_OptionBits kXMPFiles_CanRewrite = 0x0004;
+constexpr XMP_OptionBits kXMPFiles_PrefersInPlace = 0x0008;
+constexpr XMP_OptionBits kXMPFiles_CanReconcile = 0x0010;
+constexpr XMP_OptionBits kXMPFiles_AllowsOnlyXMP = 0x0020;
+constexpr XMP_OptionBits kXMPFiles_ReturnsRawPacket = 0x0040;
+constexpr XMP_OptionBits kXMPFiles_HandlerOwnsFile = 0x0100;
+constexpr XMP_OptionBits kXMPFiles_AllowsSafeUpdate = 0x0200;
+constexpr XMP_OptionBits kXMPFiles_NeedsReadOnlyPacket = 0x0400;
+constexpr XMP_OptionBits kXMPFiles_UsesSidecarXMP = 0x0800;
+constexpr XMP_OptionBits kXMPFiles_FolderBasedFormat = 0x1000;
+constexpr XMP_OptionBits kXMPFiles_CanNotifyProgress = 0x2000;
+
+// Error ids of the file framework beyond the core's.
+enum {
+    kXMPErr_NoFileHandler = 109,
+    kXMPErr_NoFile = 111,
+    kXMPErr_WriteError = 115,
+    kXMPErr_NotAFile = 117,
+    kXMPErr_RejectedFileExtension = 118,
+};
+
+using XMP_AbortProc = bool (*)(void* arg);
+
+// Seek origins of the framework's streams.
+enum SeekMode { kXMP_SeekFromStart = 0, kXMP_SeekFromCurrent = 1, kXMP_SeekFromEnd = 2 };
