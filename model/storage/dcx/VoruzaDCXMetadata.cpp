@@ -231,8 +231,7 @@ void VoruzaDCXMetadata::setCreatorTool(const std::optional<std::string>& tool)
     gCreatorTool = tool;
 }
 
-bool VoruzaDCXMetadata::handleXMPError(std::int32_t xmpErrorId, const std::string& xmpMessage,
-                                       ns::ErrorPtr* withError)
+bool VoruzaDCXMetadata::handleXMPError(std::int32_t xmpErrorId, const std::string& xmpMessage, ns::ErrorPtr* withError)
 {
     const std::string text = "XMP error " + std::to_string(xmpErrorId) + ", " + xmpMessage;
     if (withError) {
@@ -273,7 +272,10 @@ ns::Data VoruzaDCXFileMetadata::addMetadata(const std::shared_ptr<VoruzaDCXMetad
     RemovedOnExit removed(path);
     if (!writeAndClose(fd, toDataObject))
         return toDataObject;
-    (void)addMetadata(metadata, path, nullptr);
+    // A toolkit error is not the caller's to handle here: the data then stays as it was.
+    ns::ErrorPtr error;
+    if (!addMetadata(metadata, path, &error) && error)
+        ns::logInfo("Metadata was not embedded into the data: " + error->localizedDescription());
     std::optional<ns::Data> written = ns::Data::dataWithContentsOfFile(path);
     return written ? *written : toDataObject;
 }

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr XMP_OptionBits kOpenForReading = kXMPFiles_OpenForRead | kXMPFiles_OpenOnlyXMP | kXMPFiles_OpenLimitedScanning;
+constexpr XMP_OptionBits kOpenForReading =
+    kXMPFiles_OpenForRead | kXMPFiles_OpenOnlyXMP | kXMPFiles_OpenLimitedScanning;
 static_assert(kOpenForReading == 0x85);
 // A write that fails half-way must leave the caller's file as it was: every close that writes goes through a
 // temp copy that replaces the file only once complete.
@@ -81,7 +82,8 @@ std::string fileDigest(const std::string& path)
 void appendEvent(SXMPMeta& xmp, const char* action, const std::string& instance, const std::string& when,
                  const std::optional<std::string>& agent)
 {
-    xmp.AppendArrayItem(kXMP_NS_XMP_MM, "History", kXMP_PropArrayIsOrdered, "", kXMP_PropValueIsStruct);
+    xmp.AppendArrayItem(kXMP_NS_XMP_MM, "History", kXMP_PropArrayIsOrdered, static_cast<XMP_StringPtr>(nullptr),
+                        kXMP_PropValueIsStruct);
     const char* last = "History[last()]";
     xmp.SetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "action", action);
     xmp.SetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "instanceID", instance);
@@ -111,8 +113,8 @@ void notYet(const char* what)
 } // namespace
 
 std::unique_ptr<VoruzaDCXXMPIterator> VoruzaDCXToolkitXMPMeta::iterator(const std::optional<std::string>& schemaNS,
-                                                                       const std::optional<std::string>& propName,
-                                                                       std::uint64_t options)
+                                                                        const std::optional<std::string>& propName,
+                                                                        std::uint64_t options)
 {
     if (!xmp_)
         return nullptr;
@@ -200,9 +202,9 @@ bool VoruzaDCXXMPMetadata::saveInCompositeBranch(VoruzaDCXCompositeMutableBranch
     return false;
 }
 
-std::shared_ptr<VoruzaDCXComponent> VoruzaDCXXMPMetadata::saveAsComponentOf(const std::shared_ptr<VoruzaDCXManifestNode>&,
-                                                                            VoruzaDCXCompositeMutableBranch&,
-                                                                            const std::string&, ns::ErrorPtr*)
+std::shared_ptr<VoruzaDCXComponent>
+VoruzaDCXXMPMetadata::saveAsComponentOf(const std::shared_ptr<VoruzaDCXManifestNode>&, VoruzaDCXCompositeMutableBranch&,
+                                        const std::string&, ns::ErrorPtr*)
 {
     notYet("be saved as a component");
     return nullptr;
@@ -284,8 +286,8 @@ std::shared_ptr<VoruzaDCXMetadata> VoruzaDCXXMPMetadataFactory::metadataFromComp
 }
 
 std::shared_ptr<VoruzaDCXMetadata> VoruzaDCXXMPMetadataFactory::metadataDerivedFrom(const VoruzaDCXMetadata&,
-                                                                                     const std::string&,
-                                                                                     const std::optional<std::string>&)
+                                                                                    const std::string&,
+                                                                                    const std::optional<std::string>&)
 {
     notYet("be derived");
     return nullptr;

@@ -85,13 +85,11 @@ public:
     std::shared_ptr<VoruzaDCXMetadata> metadataFromManifest(const VoruzaDCXManifest& manifest) override;
     std::shared_ptr<VoruzaDCXMetadata> metadataFromNode(const VoruzaDCXManifestNode& node) override;
     std::shared_ptr<VoruzaDCXMetadata> metadataFromComponent(const VoruzaDCXComponent& component) override;
-    std::shared_ptr<VoruzaDCXMetadata> metadataDerivedFrom(const VoruzaDCXMetadata& metadata,
-                                                           const std::string& action,
+    std::shared_ptr<VoruzaDCXMetadata> metadataDerivedFrom(const VoruzaDCXMetadata& metadata, const std::string& action,
                                                            const std::optional<std::string>& docId) override;
 
     std::shared_ptr<VoruzaDCXMetadata> metadataForFile(const std::string& path, ns::ErrorPtr* error) override;
     std::shared_ptr<VoruzaDCXMetadata> metadataForFileOrNew(const std::string& path, ns::ErrorPtr* error) override;
     bool isMetadataUpdatableForFile(const std::string& path) override;
-    bool updateMetadataInFile(const VoruzaDCXMetadata& metadata, const std::string& path,
-                              ns::ErrorPtr* error) override;
+    bool updateMetadataInFile(const VoruzaDCXMetadata& metadata, const std::string& path, ns::ErrorPtr* error) override;
 };

@@ -95,8 +95,7 @@ XMP_Uns32 XMPFiles_IO::Read(void* buffer, XMP_Uns32 count, bool readAll)
             XMP_Throw("XMPFiles_IO::Read, not enough data", kXMPErr_EnforceFailure);
         XMP_Uns32 amountRead = 0;
         while (amountRead < amount) {
-            const XMP_Uns32 got =
-                Host_IO::Read(fileRef, static_cast<char*>(buffer) + amountRead, amount - amountRead);
+            const XMP_Uns32 got = Host_IO::Read(fileRef, static_cast<char*>(buffer) + amountRead, amount - amountRead);
             if (got == 0)
                 break;
             amountRead += got;

@@ -27,4 +27,3 @@ template <class Body> void WXMP_Bridge(WrapperResult* wResult, Body&& body) noex
         wResult->errMessage = "Caught unknown exception";
     }
 }
-

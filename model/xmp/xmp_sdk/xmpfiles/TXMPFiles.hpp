@@ -17,10 +17,8 @@ public:
     TXMPFiles(const TXMPFiles&) = delete;
     TXMPFiles& operator=(const TXMPFiles&) = delete;
 
-    bool OpenFile(XMP_StringPtr filePath, XMP_FileFormat format = kXMP_UnknownFile,
-                  XMP_OptionBits openFlags = 0);
-    bool OpenFile(const tStringObj& filePath, XMP_FileFormat format = kXMP_UnknownFile,
-                  XMP_OptionBits openFlags = 0);
+    bool OpenFile(XMP_StringPtr filePath, XMP_FileFormat format = kXMP_UnknownFile, XMP_OptionBits openFlags = 0);
+    bool OpenFile(const tStringObj& filePath, XMP_FileFormat format = kXMP_UnknownFile, XMP_OptionBits openFlags = 0);
     void CloseFile(XMP_OptionBits closeFlags = 0);
     bool GetFileInfo(tStringObj* filePath = nullptr, XMP_OptionBits* openFlags = nullptr,
                      XMP_FileFormat* format = nullptr, XMP_OptionBits* handlerFlags = nullptr);

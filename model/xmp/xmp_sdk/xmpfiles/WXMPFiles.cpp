@@ -75,9 +75,8 @@ void WXMPFiles_CloseFile_1(XMPFilesRef xmpObjRef, XMP_OptionBits closeFlags, Wra
     });
 }
 
-void WXMPFiles_GetFileInfo_1(XMPFilesRef xmpObjRef, void* clientPath, XMP_OptionBits* openFlags,
-                             XMP_FileFormat* format, XMP_OptionBits* handlerFlags,
-                             SetClientStringProc SetClientString, WrapperResult* wResult)
+void WXMPFiles_GetFileInfo_1(XMPFilesRef xmpObjRef, void* clientPath, XMP_OptionBits* openFlags, XMP_FileFormat* format,
+                             XMP_OptionBits* handlerFlags, SetClientStringProc SetClientString, WrapperResult* wResult)
 {
     WXMP_Bridge(wResult, [&] {
         RequireObject(xmpObjRef);

@@ -16,9 +16,8 @@ void WXMPFiles_DecrementRefCount_1(XMPFilesRef xmpObjRef);
 void WXMPFiles_OpenFile_1(XMPFilesRef xmpObjRef, XMP_StringPtr filePath, XMP_FileFormat format,
                           XMP_OptionBits openFlags, WrapperResult* wResult);
 void WXMPFiles_CloseFile_1(XMPFilesRef xmpObjRef, XMP_OptionBits closeFlags, WrapperResult* wResult);
-void WXMPFiles_GetFileInfo_1(XMPFilesRef xmpObjRef, void* clientPath, XMP_OptionBits* openFlags,
-                             XMP_FileFormat* format, XMP_OptionBits* handlerFlags,
-                             SetClientStringProc SetClientString, WrapperResult* wResult);
+void WXMPFiles_GetFileInfo_1(XMPFilesRef xmpObjRef, void* clientPath, XMP_OptionBits* openFlags, XMP_FileFormat* format,
+                             XMP_OptionBits* handlerFlags, SetClientStringProc SetClientString, WrapperResult* wResult);
 void WXMPFiles_GetXMP_1(XMPFilesRef xmpObjRef, XMPMetaRef xmpRef, void* clientPacket, XMP_PacketInfo* packetInfo,
                         SetClientStringProc SetClientString, WrapperResult* wResult);
 void WXMPFiles_PutXMP_1(XMPFilesRef xmpObjRef, XMPMetaRef xmpRef, XMP_StringPtr xmpPacket, XMP_StringLen xmpPacketLen,

@@ -18,17 +18,17 @@ struct ExtensionRow {
 
 // Compared exactly; callers lower-case the extension. No extension appears twice.
 constexpr ExtensionRow kExtensionMap[] = {
-    {"pdf", kXMP_PDFFile},     {"ps", kXMP_PostScriptFile}, {"eps", kXMP_EPSFile},    {"jpg", kXMP_JPEGFile},
-    {"jpeg", kXMP_JPEGFile},   {"jpx", kXMP_JPEG2KFile},    {"tif", kXMP_TIFFFile},   {"tiff", kXMP_TIFFFile},
-    {"dng", kXMP_TIFFFile},    {"gif", kXMP_GIFFile},       {"giff", kXMP_GIFFile},   {"png", kXMP_PNGFile},
-    {"swf", kXMP_SWFFile},     {"flv", kXMP_FLVFile},       {"aif", kXMP_AIFFFile},   {"mov", kXMP_MOVFile},
-    {"avi", kXMP_AVIFile},     {"cin", kXMP_CINFile},       {"wav", kXMP_WAVFile},    {"mp3", kXMP_MP3File},
-    {"mp4", kXMP_MPEG4File},   {"m4v", kXMP_MPEG4File},     {"m4a", kXMP_MPEG4File},  {"f4v", kXMP_MPEG4File},
-    {"wma", kXMP_WMAVFile},    {"wmv", kXMP_WMAVFile},      {"mxf", kXMP_MXFFile},    {"r3d", kXMP_REDFile},
-    {"mpg", kXMP_MPEGFile},    {"mpeg", kXMP_MPEGFile},     {"mp2", kXMP_MPEGFile},   {"mod", kXMP_MPEGFile},
-    {"m2v", kXMP_MPEGFile},    {"mpa", kXMP_MPEGFile},      {"mpv", kXMP_MPEGFile},   {"m2p", kXMP_MPEGFile},
-    {"m2a", kXMP_MPEGFile},    {"m2t", kXMP_MPEGFile},      {"mpe", kXMP_MPEGFile},   {"vob", kXMP_MPEGFile},
-    {"ms-pvr", kXMP_MPEGFile}, {"dvr-ms", kXMP_MPEGFile},   {"html", kXMP_HTMLFile},  {"xml", kXMP_XMLFile},
+    {"pdf", kXMP_PDFFile},     {"ps", kXMP_PostScriptFile}, {"eps", kXMP_EPSFile},       {"jpg", kXMP_JPEGFile},
+    {"jpeg", kXMP_JPEGFile},   {"jpx", kXMP_JPEG2KFile},    {"tif", kXMP_TIFFFile},      {"tiff", kXMP_TIFFFile},
+    {"dng", kXMP_TIFFFile},    {"gif", kXMP_GIFFile},       {"giff", kXMP_GIFFile},      {"png", kXMP_PNGFile},
+    {"swf", kXMP_SWFFile},     {"flv", kXMP_FLVFile},       {"aif", kXMP_AIFFFile},      {"mov", kXMP_MOVFile},
+    {"avi", kXMP_AVIFile},     {"cin", kXMP_CINFile},       {"wav", kXMP_WAVFile},       {"mp3", kXMP_MP3File},
+    {"mp4", kXMP_MPEG4File},   {"m4v", kXMP_MPEG4File},     {"m4a", kXMP_MPEG4File},     {"f4v", kXMP_MPEG4File},
+    {"wma", kXMP_WMAVFile},    {"wmv", kXMP_WMAVFile},      {"mxf", kXMP_MXFFile},       {"r3d", kXMP_REDFile},
+    {"mpg", kXMP_MPEGFile},    {"mpeg", kXMP_MPEGFile},     {"mp2", kXMP_MPEGFile},      {"mod", kXMP_MPEGFile},
+    {"m2v", kXMP_MPEGFile},    {"mpa", kXMP_MPEGFile},      {"mpv", kXMP_MPEGFile},      {"m2p", kXMP_MPEGFile},
+    {"m2a", kXMP_MPEGFile},    {"m2t", kXMP_MPEGFile},      {"mpe", kXMP_MPEGFile},      {"vob", kXMP_MPEGFile},
+    {"ms-pvr", kXMP_MPEGFile}, {"dvr-ms", kXMP_MPEGFile},   {"html", kXMP_HTMLFile},     {"xml", kXMP_XMLFile},
     {"txt", kXMP_TextFile},    {"text", kXMP_TextFile},     {"psd", kXMP_PhotoshopFile}, {"pgrx", kXMP_PageraFile},
     {"pgrt", kXMP_PageraFile}, {"ucf", kXMP_UCFFile},
 };
@@ -82,9 +82,8 @@ bool HandlerRegistry::registerFolderHandler(XMP_FileFormat format, XMP_OptionBit
     return true;
 }
 
-bool HandlerRegistry::registerNormalHandler(XMP_FileFormat format, XMP_OptionBits flags,
-                                            CheckFileFormatProc checkProc, XMPFileHandlerCTor handlerCTor,
-                                            bool /*replaceExisting*/)
+bool HandlerRegistry::registerNormalHandler(XMP_FileFormat format, XMP_OptionBits flags, CheckFileFormatProc checkProc,
+                                            XMPFileHandlerCTor handlerCTor, bool /*replaceExisting*/)
 {
     if (known(format))
         return false;
@@ -92,9 +91,8 @@ bool HandlerRegistry::registerNormalHandler(XMP_FileFormat format, XMP_OptionBit
     return true;
 }
 
-bool HandlerRegistry::registerOwningHandler(XMP_FileFormat format, XMP_OptionBits flags,
-                                            CheckFileFormatProc checkProc, XMPFileHandlerCTor handlerCTor,
-                                            bool /*replaceExisting*/)
+bool HandlerRegistry::registerOwningHandler(XMP_FileFormat format, XMP_OptionBits flags, CheckFileFormatProc checkProc,
+                                            XMPFileHandlerCTor handlerCTor, bool /*replaceExisting*/)
 {
     if (known(format))
         return false;
@@ -306,7 +304,7 @@ const XMPFileHandlerInfo* HandlerRegistry::tryFolderHandlers(XMP_FileFormat form
     if (pos == folderHandlers.end())
         return nullptr;
     return pos->second.checkFolderProc(format, rootPath, gpName, parentName, leafName, parentObj) ? &pos->second
-                                                                                                : nullptr;
+                                                                                                  : nullptr;
 }
 
 } // namespace Common

@@ -10,11 +10,9 @@
 
 class XMPFiles;
 
-using CheckFileFormatProc = bool (*)(XMP_FileFormat format, XMP_StringPtr filePath, XMP_IO* fileRef,
-                                     XMPFiles* parent);
-using CheckFolderFormatProc = bool (*)(XMP_FileFormat format, const std::string& rootPath,
-                                       const std::string& gpName, const std::string& parentName,
-                                       const std::string& leafName, XMPFiles* parent);
+using CheckFileFormatProc = bool (*)(XMP_FileFormat format, XMP_StringPtr filePath, XMP_IO* fileRef, XMPFiles* parent);
+using CheckFolderFormatProc = bool (*)(XMP_FileFormat format, const std::string& rootPath, const std::string& gpName,
+                                       const std::string& parentName, const std::string& leafName, XMPFiles* parent);
 
 namespace Common {
 

@@ -115,8 +115,7 @@ bool XMPFileHandler::IsTypicalEmbedding() const
 bool XMPFileHandler::GetFileModDate(XMP_DateTime* modDate)
 {
     if (!IsTypicalEmbedding())
-        XMP_Throw("Base implementation of GetFileModDate only for typical embedding handlers",
-                  kXMPErr_InternalFailure);
+        XMP_Throw("Base implementation of GetFileModDate only for typical embedding handlers", kXMPErr_InternalFailure);
     if (parent->filePath.empty())
         XMP_Throw("GetFileModDate cannot be used with client-provided I/O", kXMPErr_InternalFailure);
     return Host_IO::GetModifyDate(parent->filePath.c_str(), modDate);

@@ -25,14 +25,14 @@ XMPFiles::ErrorCallbackInfo sDefaultErrorCallback;
 XMP_ProgressTracker::CallbackInfo sDefaultProgressCallback;
 
 constexpr const char* kRejectedExtensions[] = {
-    "cr2", "erf", "fff", "dcr", "kdc", "mos", "mfw", "mef", "raw", "nef", "orf", "pef", "arw",
+    "cr2", "erf", "fff", "dcr", "kdc", "mos", "mfw",  "mef", "raw", "nef", "orf", "pef", "arw",
     "sr2", "srf", "sti", "3fr", "rwl", "crw", "sraw", "mos", "mrw", "nrw", "rw2", "c3f", "zpk",
 };
 
 // GIF, SVG and the text-based vector and page formats this program reads and writes.
 constexpr const char* kScannableExtensions[] = {
-    "gif", "svg", "fxg", "fodg", "fodp", "sla", "xaml", "vml", "kml", "gml",
-    "x3d", "dxf", "fig", "dot", "gv",   "mp",  "asy",  "tikz", "plt",
+    "gif", "svg", "fxg", "fodg", "fodp", "sla", "xaml", "vml",  "kml", "gml",
+    "x3d", "dxf", "fig", "dot",  "gv",   "mp",  "asy",  "tikz", "plt",
 };
 
 std::string LowerASCII(std::string text)
@@ -80,8 +80,8 @@ bool ErrorCallbackForXMPMeta(void* context, XMP_ErrorSeverity severity, XMP_Int3
 
 } // namespace
 
-bool XMPFiles::ErrorCallbackInfo::ClientCallbackWrapper(XMP_StringPtr path, XMP_ErrorSeverity severity,
-                                                        XMP_Int32 cause, XMP_StringPtr message) const
+bool XMPFiles::ErrorCallbackInfo::ClientCallbackWrapper(XMP_StringPtr path, XMP_ErrorSeverity severity, XMP_Int32 cause,
+                                                        XMP_StringPtr message) const
 {
     return wrapperProc(clientProc, context, path ? path : filePath.c_str(), severity, cause, message) != 0;
 }

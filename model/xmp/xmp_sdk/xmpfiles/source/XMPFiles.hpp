@@ -18,8 +18,8 @@ class HandlerRegistry;
 using XMPFiles_ErrorCallbackProc = bool (*)(void* context, XMP_StringPtr filePath, XMP_ErrorSeverity severity,
                                             XMP_Int32 cause, XMP_StringPtr message);
 using XMPFiles_ErrorCallbackWrapper = XMP_Bool (*)(XMPFiles_ErrorCallbackProc clientProc, void* context,
-                                                   XMP_StringPtr filePath, XMP_ErrorSeverity severity,
-                                                   XMP_Int32 cause, XMP_StringPtr message);
+                                                   XMP_StringPtr filePath, XMP_ErrorSeverity severity, XMP_Int32 cause,
+                                                   XMP_StringPtr message);
 
 // What registering the linked-in handlers came to.
 enum class XMPFiles_LinkedIn { Ready, GlobalsFailed, RowRefused };
@@ -42,10 +42,9 @@ public:
 
     bool OpenFile(XMP_StringPtr filePath, XMP_FileFormat format, XMP_OptionBits openFlags);
     void CloseFile(XMP_OptionBits closeFlags = 0);
-    bool GetFileInfo(XMP_StringPtr* filePath, XMP_StringLen* filePathLen, XMP_OptionBits* openFlags, XMP_FileFormat* format,
-                     XMP_OptionBits* handlerFlags) const;
-    bool GetXMP(SXMPMeta* xmpObj, XMP_StringPtr* xmpPacket, XMP_StringLen* xmpPacketLen,
-                XMP_PacketInfo* packetInfo);
+    bool GetFileInfo(XMP_StringPtr* filePath, XMP_StringLen* filePathLen, XMP_OptionBits* openFlags,
+                     XMP_FileFormat* format, XMP_OptionBits* handlerFlags) const;
+    bool GetXMP(SXMPMeta* xmpObj, XMP_StringPtr* xmpPacket, XMP_StringLen* xmpPacketLen, XMP_PacketInfo* packetInfo);
     void PutXMP(const SXMPMeta& xmpObj);
     void PutXMP(XMP_StringPtr xmpPacket, XMP_StringLen xmpPacketLen);
 

@@ -80,6 +80,15 @@ private:
     bool AtEnd() const { return fBufferPtr >= fBufferLimit; }
     XMP_Int64 StreamPosition() const { return fBufferOffset + (fBufferPtr - fBufferOrigin); }
     void Advance() { fBufferPtr += fBytesPerChar; }
+    // An opening quote at the position is taken and remembered for its closing one.
+    bool TakeOpenQuote()
+    {
+        if (*fBufferPtr != '\'' && *fBufferPtr != '"')
+            return false;
+        fQuoteChar = *fBufferPtr;
+        Advance();
+        return true;
+    }
 
     TriState FindLessThan(const char* literal);
     TriState MatchString(const char* literal);
@@ -247,11 +256,7 @@ TriState XMPScanner::PacketMachine::MatchOpenQuote(const char*)
 {
     if (AtEnd())
         return eTriMaybe;
-    if (*fBufferPtr != '\'' && *fBufferPtr != '"')
-        return eTriNo;
-    fQuoteChar = *fBufferPtr;
-    Advance();
-    return eTriYes;
+    return TakeOpenQuote() ? eTriYes : eTriNo;
 }
 
 TriState XMPScanner::PacketMachine::MatchCloseQuote(const char*)
@@ -353,11 +358,9 @@ TriState XMPScanner::PacketMachine::CaptureAttrValue(const char*)
             fPosition = 1;
             break;
         case 1:
-            if (c != '\'' && c != '"')
+            if (!TakeOpenQuote())
                 return eTriNo;
-            fQuoteChar = c;
             fAttrValue.clear();
-            Advance();
             fPosition = 2;
             break;
         default:
@@ -408,10 +411,8 @@ TriState XMPScanner::PacketMachine::CaptureAccess(const char*)
         const XMP_Uns8 c = *fBufferPtr;
         switch (fPosition) {
         case 0:
-            if (c != '\'' && c != '"')
+            if (!TakeOpenQuote())
                 return eTriNo;
-            fQuoteChar = c;
-            Advance();
             fPosition = 1;
             break;
         case 1:
@@ -508,18 +509,8 @@ void XMPScanner::Report(std::vector<SnipInfo>& snips) const
 void XMPScanner::SplitInternalSnip(SnipPos snip, XMP_Int64 relOffset, XMP_Int64 newLength)
 {
     const XMP_Int64 tailLength = snip->fInfo.fLength - relOffset - newLength;
-    if (relOffset > 0) {
-        if (snip != fInternalSnips.begin() && std::prev(snip)->fInfo.fState == snip->fInfo.fState) {
-            std::prev(snip)->fInfo.fLength += relOffset;
-        } else {
-            InternalSnip head;
-            head.fInfo.fOffset = snip->fInfo.fOffset;
-            head.fInfo.fLength = relOffset;
-            head.fInfo.fState = snip->fInfo.fState;
-            fInternalSnips.insert(snip, std::move(head));
-        }
-        snip->fInfo.fOffset += relOffset;
-    }
+    if (relOffset > 0)
+        CutFront(snip, relOffset, snip->fInfo.fState);
     if (tailLength > 0) {
         auto next = std::next(snip);
         if (next != fInternalSnips.end() && next->fInfo.fState == snip->fInfo.fState) {
@@ -545,20 +536,19 @@ XMPScanner::SnipPos XMPScanner::MergeInternalSnips(SnipPos left, SnipPos right)
     return left;
 }
 
-XMPScanner::SnipPos XMPScanner::CutRawFront(SnipPos snip, XMP_Int64 frontLength)
+void XMPScanner::CutFront(SnipPos snip, XMP_Int64 frontLength, XMP_Uns8 frontState)
 {
-    if (snip != fInternalSnips.begin() && std::prev(snip)->fInfo.fState == eRawInputSnip) {
+    if (snip != fInternalSnips.begin() && std::prev(snip)->fInfo.fState == frontState) {
         std::prev(snip)->fInfo.fLength += frontLength;
     } else {
-        InternalSnip raw;
-        raw.fInfo.fOffset = snip->fInfo.fOffset;
-        raw.fInfo.fLength = frontLength;
-        raw.fInfo.fState = eRawInputSnip;
-        fInternalSnips.insert(snip, std::move(raw));
+        InternalSnip front;
+        front.fInfo.fOffset = snip->fInfo.fOffset;
+        front.fInfo.fLength = frontLength;
+        front.fInfo.fState = frontState;
+        fInternalSnips.insert(snip, std::move(front));
     }
     snip->fInfo.fOffset += frontLength;
     snip->fInfo.fLength -= frontLength;
-    return snip;
 }
 
 void XMPScanner::Scan(const void* bufferOrigin, XMP_Int64 bufferOffset, XMP_Int64 bufferLength)
@@ -599,7 +589,7 @@ void XMPScanner::Scan(const void* bufferOrigin, XMP_Int64 bufferOffset, XMP_Int6
             break;
         }
         if (machine.fPacketStart > snip->fInfo.fOffset)
-            snip = CutRawFront(snip, machine.fPacketStart - snip->fInfo.fOffset);
+            CutFront(snip, machine.fPacketStart - snip->fInfo.fOffset, eRawInputSnip);
         if (found == eTriMaybe) {
             snip->fInfo.fState = ePartialPacketSnip;
             break;
@@ -609,8 +599,9 @@ void XMPScanner::Scan(const void* bufferOrigin, XMP_Int64 bufferOffset, XMP_Int6
         snip->fInfo.fCharForm = machine.fCharForm;
         snip->fInfo.fBytesAttr = machine.fBytesAttr;
         snip->fInfo.fEncodingAttr.clear();
-        const XMP_Int64 early =
-            machine.fCharForm == kXMP_Char16BitBig ? 1 : machine.fCharForm == kXMP_Char32BitBig ? 3 : 0;
+        const XMP_Int64 early = machine.fCharForm == kXMP_Char16BitBig   ? 1
+                                : machine.fCharForm == kXMP_Char32BitBig ? 3
+                                                                         : 0;
         if (early > 0) {
             // The big-endian "<" character begins with its high bytes, in front of the byte the scan found.
             if (snip == fInternalSnips.begin())

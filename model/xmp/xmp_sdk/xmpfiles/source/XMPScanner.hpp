@@ -59,7 +59,9 @@ private:
 
     void SplitInternalSnip(SnipPos snip, XMP_Int64 relOffset, XMP_Int64 newLength);
     SnipPos MergeInternalSnips(SnipPos left, SnipPos right);
-    SnipPos CutRawFront(SnipPos snip, XMP_Int64 frontLength);
+    // The first bytes of the stretch go to a stretch of their own before it, or to the one before it when
+    // that has the same state.
+    void CutFront(SnipPos snip, XMP_Int64 frontLength, XMP_Uns8 frontState);
 
     XMP_Int64 fStreamLength;
     SnipList fInternalSnips;

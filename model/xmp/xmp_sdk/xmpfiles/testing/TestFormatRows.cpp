@@ -7,6 +7,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/Trivial_Handler.hpp"
 
 #include <cstdlib>
+#include <stdexcept>
 #include <cstring>
 #include <string>
 
@@ -114,8 +115,8 @@ protected:
     void WriteXMPPrefix(XMP_IO* fileRef) override
     {
         const XMP_Uns32 size = static_cast<XMP_Uns32>(xmpPacket.size());
-        const XMP_Uns8 prefix[8] = {'<', 'X', 'M', 'P', XMP_Uns8(size >> 24), XMP_Uns8(size >> 16),
-                                    XMP_Uns8(size >> 8), XMP_Uns8(size)};
+        const XMP_Uns8 prefix[8] = {
+            '<', 'X', 'M', 'P', XMP_Uns8(size >> 24), XMP_Uns8(size >> 16), XMP_Uns8(size >> 8), XMP_Uns8(size)};
         fileRef->Write(prefix, 8);
         packetInfo.length = static_cast<XMP_Int32>(size);
     }
@@ -136,6 +137,20 @@ XMPFileHandler* TestBasicCTor(XMPFiles* parent)
     return new TestBasicHandler(parent);
 }
 
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool ThrowingCheck(XMP_FileFormat, XMP_StringPtr filePath, XMP_IO*, XMPFiles*)
+{
+    if (EndsWith(filePath, ".throwstd"))
+        throw std::runtime_error("check routine refused");
+    if (EndsWith(filePath, ".throwint"))
+        throw 42;
+    return false;
+}
+
 } // namespace
 
 XMPFiles_LinkedIn RegisterTestFormatRows(Common::HandlerRegistry& registry)
@@ -143,7 +158,8 @@ XMPFiles_LinkedIn RegisterTestFormatRows(Common::HandlerRegistry& registry)
     const bool registered = registry.registerFolderHandler(kXMP_P2File, 0x137F, P2Check, P2CTor) &&
                             registry.registerNormalHandler(kXMP_JPEGFile, 0x027F, JPEGCheck, JPEGCTor) &&
                             registry.registerNormalHandler(kXMP_PNGFile, 0x046B, PNGCheck, PNGCTor) &&
-                            registry.registerNormalHandler(kTestBasicFormat, 0x0267, TestBasicCheck, TestBasicCTor);
+                            registry.registerNormalHandler(kTestBasicFormat, 0x0267, TestBasicCheck, TestBasicCTor) &&
+                            registry.registerOwningHandler(XMP_FourCC("TSTX"), 0x0B67, ThrowingCheck, P2CTor);
     return registered ? XMPFiles_LinkedIn::Ready : XMPFiles_LinkedIn::RowRefused;
 }
 

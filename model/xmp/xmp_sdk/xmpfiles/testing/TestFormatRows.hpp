@@ -6,7 +6,9 @@
 //   normal "JPEG" and "PNG " (their real flags): accept files that start with the format's signature and
 //   hold no XMP;
 //   normal "TSTB" (0x0267): "TSTB", then content, then at most one block "<XMP" + 4-byte big-endian length +
-//   packet + "XMP>", then trailing content; a Basic_MetaHandler, so its block moves to the end on update.
+//   packet + "XMP>", then trailing content; a Basic_MetaHandler, so its block moves to the end on update;
+//   owning "TSTX": its check throws a standard exception for paths ending ".throwstd" and an int for paths
+//   ending ".throwint", and refuses every other file.
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
 

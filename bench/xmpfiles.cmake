@@ -1,0 +1,4 @@
+# The packet scanner over a 1 GB file beside a plain 64 KiB read loop of the same file.
+add_executable(bench_xmpfiles_scan xmpfiles_scan.cpp)
+target_link_libraries(bench_xmpfiles_scan PRIVATE model_xmp_xmp_sdk_xmpfiles benchmark::benchmark benchmark::benchmark_main)
+pelloc_warnings(bench_xmpfiles_scan)
