@@ -157,6 +157,33 @@ std::optional<Value> JSONSerialization::JSONObjectWithData(std::string_view text
     return fromJSON(j);
 }
 
+std::optional<Value> JSONSerialization::JSONObjectWithDataLimitingDepth(std::string_view text, int maxDepth,
+                                                                        bool* truncated, ErrorPtr* error)
+{
+    bool dropped = false;
+    // The callback sees the depth of the enclosing containers; a container refused at its start is kept out of
+    // its parent, and nothing inside it is built.
+    json::parser_callback_t keep = [&](int depth, json::parse_event_t event, json&) {
+        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+            depth >= maxDepth) {
+            dropped = true;
+            return false;
+        }
+        return true;
+    };
+    json j = text.find('\0') == std::string_view::npos ? json::parse(text.begin(), text.end(), keep, false)
+                                                       : json(json::value_t::discarded);
+    if (truncated)
+        *truncated = dropped;
+    if (j.is_discarded()) {
+        if (error)
+            *error = jsonError(kPropertyListReadCorruptError,
+                               "The data couldn\u2019t be read because it isn\u2019t in the correct format.");
+        return std::nullopt;
+    }
+    return fromJSON(j);
+}
+
 std::optional<std::string> JSONSerialization::dataWithJSONObject(const Value& value, bool prettyPrinted,
                                                                  ErrorPtr* error)
 {

@@ -18,6 +18,11 @@ public:
     {
         return JSONObjectWithData(data.view(), error);
     }
+    // For documents whose deepest parts may go: arrays and objects nested more than `maxDepth` deep (the top is
+    // depth 1) are left out of their parents, and `truncated`, when given, says whether any was. The text is
+    // read without recursion, so any depth is safe.
+    static std::optional<Value> JSONObjectWithDataLimitingDepth(std::string_view text, int maxDepth, bool* truncated,
+                                                                ErrorPtr* error = nullptr);
     // Data, dates, errors and non-finite numbers have no JSON form and fail the write.
     static std::optional<std::string> dataWithJSONObject(const Value& value, bool prettyPrinted = false,
                                                          ErrorPtr* error = nullptr);

@@ -155,8 +155,20 @@ AffineTransform orientationMatrix(ImageOrientation o, double W, double H)
 
 void checkContextFormat(PixelFormat format)
 {
-    if (format != PixelFormat::BGRA8Premultiplied && format != PixelFormat::RGBA8Premultiplied)
-        throw std::invalid_argument("cg::BitmapContext draws into premultiplied RGBA or BGRA pixels only");
+    if (format != PixelFormat::BGRA8Premultiplied && format != PixelFormat::RGBA8Premultiplied &&
+        format != PixelFormat::Gray8)
+        throw std::invalid_argument("cg::BitmapContext draws into premultiplied RGBA or BGRA, or grey pixels only");
+}
+
+// Grey contexts draw into cairo's A8 coverage, whose rows are padded to four bytes.
+int ownStride(PixelFormat format, int width)
+{
+    return format == PixelFormat::Gray8 ? cairo_format_stride_for_width(CAIRO_FORMAT_A8, width) : width * 4;
+}
+
+cairo_format_t cairoFormat(PixelFormat format)
+{
+    return format == PixelFormat::Gray8 ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32;
 }
 
 } // namespace
@@ -166,8 +178,9 @@ std::unique_ptr<BitmapContext> BitmapContext::create(int w, int h, PixelFormat f
     checkContextFormat(format);
     checkImageDimensions(w < 0 ? 0 : w, h < 0 ? 0 : h);
     std::unique_ptr<BitmapContext> ctx(new BitmapContext());
-    ctx->ownPixels_.assign(std::size_t(w) * h * 4, 0);
-    ctx->surface_ = cairo_image_surface_create_for_data(ctx->ownPixels_.data(), CAIRO_FORMAT_ARGB32, w, h, w * 4);
+    int stride = ownStride(format, w);
+    ctx->ownPixels_.assign(std::size_t(stride) * h, 0);
+    ctx->surface_ = cairo_image_surface_create_for_data(ctx->ownPixels_.data(), cairoFormat(format), w, h, stride);
     ctx->setUp(w, h, format, origin, scale);
     return ctx;
 }
@@ -177,10 +190,22 @@ std::unique_ptr<BitmapContext> BitmapContext::create(std::uint8_t* pixels, int w
 {
     checkContextFormat(format);
     checkImageDimensions(w < 0 ? 0 : w, h < 0 ? 0 : h);
-    if (!pixels || bytesPerRow < std::size_t(w) * 4)
+    if (!pixels || bytesPerRow < std::size_t(w) * bytesPerPixel(format))
         throw std::invalid_argument("cg::BitmapContext: rows are shorter than the width");
     std::unique_ptr<BitmapContext> ctx(new BitmapContext());
-    if (format == PixelFormat::BGRA8Premultiplied && bytesPerRow % 4 == 0) {
+    if (format == PixelFormat::Gray8) {
+        if (bytesPerRow % 4 == 0) {
+            ctx->surface_ = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_A8, w, h, int(bytesPerRow));
+        } else {
+            int stride = ownStride(format, w);
+            ctx->ownPixels_.assign(std::size_t(stride) * h, 0);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(&ctx->ownPixels_[std::size_t(y) * stride], pixels + y * bytesPerRow, std::size_t(w));
+            ctx->external_ = pixels;
+            ctx->externalStride_ = bytesPerRow;
+            ctx->surface_ = cairo_image_surface_create_for_data(ctx->ownPixels_.data(), CAIRO_FORMAT_A8, w, h, stride);
+        }
+    } else if (format == PixelFormat::BGRA8Premultiplied && bytesPerRow % 4 == 0) {
         ctx->surface_ = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, w, h, int(bytesPerRow));
     } else {
         // cairo draws BGRA only: draw into our own rows and convert at the edge.
@@ -236,7 +261,11 @@ void BitmapContext::flush()
     cairo_surface_flush(surface_);
     if (!external_)
         return;
-    if (format_ == PixelFormat::RGBA8Premultiplied)
+    if (format_ == PixelFormat::Gray8) {
+        std::size_t stride = std::size_t(cairo_image_surface_get_stride(surface_));
+        for (int y = 0; y < height_; ++y)
+            std::memcpy(external_ + y * externalStride_, &ownPixels_[y * stride], std::size_t(width_));
+    } else if (format_ == PixelFormat::RGBA8Premultiplied)
         swizzleRows(ownPixels_.data(), std::size_t(width_) * 4, external_, externalStride_, width_, height_);
     else
         for (int y = 0; y < height_; ++y)
@@ -249,8 +278,11 @@ Image BitmapContext::makeImage()
     cairo_surface_flush(surface_);
     const std::uint8_t* src = cairo_image_surface_get_data(surface_);
     std::size_t stride = std::size_t(cairo_image_surface_get_stride(surface_));
-    std::vector<std::uint8_t> pixels(std::size_t(width_) * height_ * 4);
-    if (format_ == PixelFormat::RGBA8Premultiplied)
+    std::vector<std::uint8_t> pixels(std::size_t(width_) * height_ * bytesPerPixel(format_));
+    if (format_ == PixelFormat::Gray8)
+        for (int y = 0; y < height_; ++y)
+            std::memcpy(&pixels[std::size_t(y) * width_], src + y * stride, std::size_t(width_));
+    else if (format_ == PixelFormat::RGBA8Premultiplied)
         swizzleRows(src, stride, pixels.data(), std::size_t(width_) * 4, width_, height_);
     else
         for (int y = 0; y < height_; ++y)
@@ -465,8 +497,17 @@ void BitmapContext::setSourceColor(const Color& c)
         cairo_set_source_rgba(cr_, 0, 0, 0, 1);
         return;
     }
+    double alpha = std::clamp(c.alpha, 0.0, 1.0) * states_.back().alpha;
+    if (format_ == PixelFormat::Gray8) {
+        // A8 keeps coverage only: a colour paints its grey level (Rec. 601 luma) as coverage, which is exact for
+        // white and black, the two the grey contexts draw with.
+        double grey = 0.299 * std::clamp(c.red, 0.0, 1.0) + 0.587 * std::clamp(c.green, 0.0, 1.0) +
+                      0.114 * std::clamp(c.blue, 0.0, 1.0);
+        cairo_set_source_rgba(cr_, 0, 0, 0, grey * alpha);
+        return;
+    }
     cairo_set_source_rgba(cr_, std::clamp(c.red, 0.0, 1.0), std::clamp(c.green, 0.0, 1.0), std::clamp(c.blue, 0.0, 1.0),
-                          std::clamp(c.alpha, 0.0, 1.0) * states_.back().alpha);
+                          alpha);
 }
 
 void BitmapContext::fillCurrentPath(FillRule rule)

@@ -60,7 +60,8 @@ enum class InterpolationQuality { Default, None, Low, Medium, High };
 // its interface image context (y grows downwards). Images and text come out upright in either.
 enum class Origin { BottomLeft, TopLeft };
 
-// A drawing context over premultiplied RGBA or BGRA pixels, drawn with cairo.
+// A drawing context over premultiplied RGBA or BGRA pixels, or 8-bit grey pixels (one byte each, no alpha: what is
+// drawn there is coverage, white 255), drawn with cairo.
 // Every blend mode touches only what a shape covers, as on the platform (cairo's own IN, OUT, DEST_IN and
 // DEST_ATOP would also clear everything outside the shape).
 class BitmapContext {

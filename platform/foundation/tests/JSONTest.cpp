@@ -60,3 +60,23 @@ TEST(JSON, ErrorsOnBadTextAndUnwritableValues)
         EXPECT_TRUE(error);
     }
 }
+
+TEST(JSON, DepthLimitedReadsDropOnlyTheDeepParts)
+{
+    std::string deep =
+        R"({"a":[1,{"b":[)" + std::string(100000, '[') + std::string(100000, ']') + R"(],"k":2}],"c":3})";
+    bool truncated = false;
+    auto value = JSONSerialization::JSONObjectWithDataLimitingDepth(deep, 4, &truncated);
+    ASSERT_TRUE(value);
+    EXPECT_TRUE(truncated);
+    auto expected = JSONSerialization::JSONObjectWithData(R"({"a":[1,{"b":[],"k":2}],"c":3})");
+    EXPECT_EQ(*value, *expected);
+
+    auto shallow = JSONSerialization::JSONObjectWithDataLimitingDepth(R"([[1],{"x":[2]}])", 3, &truncated);
+    ASSERT_TRUE(shallow);
+    EXPECT_FALSE(truncated);
+    EXPECT_EQ(shallow->array()->count(), 2u);
+    ErrorPtr error;
+    EXPECT_FALSE(JSONSerialization::JSONObjectWithDataLimitingDepth("[1,", 3, &truncated, &error));
+    EXPECT_TRUE(error);
+}

@@ -415,9 +415,35 @@ TEST(BitmapContext, DrawsIntoTheCallersRows)
     direct->flush();
     EXPECT_EQ(std::vector<int>(bgra.begin(), bgra.begin() + 4), (Rgba{0, 0, 255, 255}));
 
-    EXPECT_THROW(BitmapContext::create(4, 4, PixelFormat::Gray8), std::invalid_argument);
+    EXPECT_THROW(BitmapContext::create(4, 4, PixelFormat::RGB8), std::invalid_argument);
     EXPECT_THROW(BitmapContext::create(0, 4), ImageError);
     EXPECT_THROW(BitmapContext::create(bgra.data(), 4, 2, 8, PixelFormat::BGRA8Premultiplied), std::invalid_argument);
+}
+
+// Grey contexts keep coverage: unpadded caller rows come back written, without antialiasing the edges are whole
+// pixels, and the winding rule fills where two subpaths of one direction overlap.
+TEST(BitmapContext, GreyContextsFillWholePixelsIntoUnpaddedRows)
+{
+    std::vector<std::uint8_t> rows(5 * 3, 0);
+    rows[14] = 9; // kept: the context starts from the caller's rows
+    {
+        auto ctx = BitmapContext::create(rows.data(), 5, 3, 5, PixelFormat::Gray8, Origin::TopLeft);
+        ctx->setShouldAntialias(false);
+        ctx->setFillColor({1, 1, 1, 1});
+        Path path;
+        path.addRect(Rect(0.4, 0, 2.2, 1)); // covers the centres of columns 0, 1 and 2
+        path.addRect(Rect(1.2, 0, 3.8, 2)); // same direction: the overlap stays filled
+        ctx->fill(path, FillRule::Winding);
+    }
+    EXPECT_EQ(rows, (std::vector<std::uint8_t>{255, 255, 255, 255, 255, 0, 255, 255, 255, 255, 0, 0, 0, 0, 9}));
+
+    auto own = BitmapContext::create(3, 2, PixelFormat::Gray8);
+    own->setFillColor({1, 1, 1, 1});
+    own->fillRect(Rect(0, 0, 1, 1)); // bottom-left origin: the last row
+    Image image = own->makeImage();
+    ASSERT_EQ(image.format(), PixelFormat::Gray8);
+    EXPECT_EQ(std::vector<std::uint8_t>(image.data(), image.data() + image.byteCount()),
+              (std::vector<std::uint8_t>{0, 0, 0, 255, 0, 0}));
 }
 
 TEST(BitmapContext, ASingularTransformDrawsNothingAndDoesNotBreakTheContext)

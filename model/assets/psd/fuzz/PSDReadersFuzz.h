@@ -1,0 +1,96 @@
+#pragma once
+
+#include "model/assets/psd/VoruzaPSDComposite.h"
+#include "model/assets/psd/VoruzaPSDCompositeMutableBranch.h"
+#include "model/assets/psd/VoruzaPSDLayerComp.h"
+#include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
+#include "model/assets/psd/VoruzaPSDLayerNode.h"
+#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/assets/psd/VoruzaPSDRGBColor.h"
+#include "model/storage/dcx/VoruzaDCXComposite.h"
+#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "platform/foundation/Data.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace voruzapsd::fuzz {
+
+inline void readLayer(const VoruzaPSDPreview& preview, const VoruzaPSDPreviewLayerNode& node)
+{
+    (void)node.name(), (void)node.layerId(), (void)node.type(), (void)node.contentLayerClass();
+    (void)node.solidFillColor(), (void)node.bounds(), (void)preview.layerIsVisible(node);
+    (void)preview.layerHasVisibleChildren(node, 0x7f, VoruzaPSDRecursion::Recursive);
+    (void)preview.layerNodeWithLayer(node.layerId());
+    if (node.layerNodes())
+        for (const auto& member : *node.layerNodes())
+            readLayer(preview, *member);
+}
+
+// The preview reader and everything that walks what it read.
+inline void readPreview(const std::uint8_t* data, std::size_t size)
+{
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    auto preview = VoruzaPSDPreview::psdPreviewFromData(text, "fuzz.psd", nullptr);
+    if (!preview)
+        return;
+    (void)preview->bounds(), (void)preview->appliedLayerCompId();
+    if (const auto& comps = preview->layerComps())
+        for (const auto& comp : *comps)
+            (void)preview->getLayerComp(comp->layerCompId()), (void)comp->name();
+    if (const auto& layers = preview->layerNodes())
+        for (const auto& node : *layers)
+            readLayer(*preview, *node);
+    cg::Path lasso;
+    lasso.addLines({{5, 5}, {400, 40}, {120, 300}});
+    lasso.closeSubpath();
+    for (auto selection : {VoruzaPSDPathSelection::Fill, VoruzaPSDPathSelection::Outline})
+        VoruzaPSDLayerImageEnumerator(preview, ns::Value(), ns::Value(), lasso, selection,
+                                      VoruzaPSDRecursion::Recursive)
+            .allObjects();
+    VoruzaPSDLayerImageEnumerator(preview, ns::Value(), ns::Value(), std::nullopt, VoruzaPSDPathSelection::Fill,
+                                  VoruzaPSDRecursion::Shallow)
+        .allObjects();
+}
+
+inline void readLayerNodes(VoruzaPSDCompositeBranch& branch, const VoruzaPSDLayerNode* group, int depth)
+{
+    auto layers = branch.getLayersOf(group);
+    if (!layers || depth > 64)
+        return;
+    for (const auto& layer : *layers) {
+        (void)layer->name(), (void)layer->layerId(), (void)layer->visible(), (void)layer->blendMode();
+        (void)layer->blendOpacity(), (void)layer->pixelMaskBounds(), (void)layer->pixelMaskEnabled();
+        (void)layer->pixelMaskDensity(), (void)layer->pixelMaskFeather(), (void)layer->fillColor();
+        (void)layer->pixelLayerBounds(), (void)layer->bounds(), (void)layer->description();
+        (void)branch.layerIsVisible(*layer, branch.appliedLayerComp().get());
+        (void)branch.hasPixelsPathOf(*layer), (void)branch.getLayer(layer->layerId());
+        if (layer->type() == VoruzaPSDLayerTypeGroup)
+            readLayerNodes(branch, layer.get(), depth + 1);
+    }
+}
+
+// The composite's layer-node reader over a manifest from outside.
+inline void readManifest(const std::uint8_t* data, std::size_t size)
+{
+    auto manifest = VoruzaDCXManifest::createWithData(ns::Data(std::vector<std::uint8_t>(data, data + size)), nullptr);
+    if (!manifest)
+        return;
+    auto dcx = VoruzaDCXComposite::compositeFromManifest(manifest, std::nullopt, 0);
+    if (!dcx)
+        return;
+    VoruzaPSDComposite composite(dcx);
+    auto branch = composite.current();
+    if (!branch)
+        return;
+    (void)composite.psdHref(), (void)branch->bounds(), (void)branch->name();
+    readLayerNodes(*branch, nullptr, 0);
+    (void)branch->countNodesOf(nullptr, VoruzaPSDLayerTypePixels, VoruzaPSDRecursion::Recursive);
+    (void)branch->layerHasVisibleChildren(nullptr, 0x1f, nullptr, VoruzaPSDRecursion::Recursive);
+    if (auto comps = branch->getLayerComps())
+        for (const auto& comp : *comps)
+            (void)comp->layersIds(), (void)comp->compId();
+    (void)branch->nextLayerId();
+}
+
+} // namespace voruzapsd::fuzz

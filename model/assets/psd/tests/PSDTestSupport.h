@@ -1,0 +1,60 @@
+#pragma once
+
+#include "model/network/testing/KitTestSupport.h"
+#include "platform/foundation/testing/Command.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageIO.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace psdtest {
+
+using kittest::TempDir;
+
+inline void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// An opaque RGBA PNG of that size in one colour.
+inline std::string writePNG(const std::string& path, int width, int height, std::uint8_t red, std::uint8_t green,
+                            std::uint8_t blue)
+{
+    cg::Image image = cg::Image::create(width, height, cg::PixelFormat::RGBA8Premultiplied);
+    std::uint8_t* p = image.mutableData();
+    for (int i = 0; i < width * height; ++i) {
+        p[4 * i] = red;
+        p[4 * i + 1] = green;
+        p[4 * i + 2] = blue;
+        p[4 * i + 3] = 255;
+    }
+    cg::writeImageFile(image, path, cg::ImageType::PNG);
+    return path;
+}
+
+inline std::string toolsDir()
+{
+    return std::string(PELLOC_SOURCE_DIR) + "/tools/psd";
+}
+
+// Runs a python3 script of the test with its arguments; the output with standard error.
+inline std::string python(const TempDir& dir, const std::string& script, const std::string& args = {},
+                          int* status = nullptr)
+{
+    std::string file = dir.write("check.py", script);
+    return ns::testing::run(ns::testing::python3() + " '" + file + "' " + args + " 2>&1", status);
+}
+
+// Runs one of the tools/psd scripts.
+inline std::string tool(const std::string& name, const std::string& args, int* status = nullptr)
+{
+    return ns::testing::run(ns::testing::python3() + " '" + toolsDir() + "/" + name + "' " + args + " 2>&1", status);
+}
+
+} // namespace psdtest

@@ -1,0 +1,71 @@
+#include "model/assets/psd/VoruzaPSDComposite.h"
+#include "model/assets/psd/VoruzaPSDCompositeBranch.h"
+#include "model/assets/psd/VoruzaPSDCompositeMutableBranch.h"
+#include "model/assets/psd/VoruzaPSDLayerNode.h"
+#include "model/assets/psd/VoruzaPSDPreview.h"
+
+#include "PSDTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace psdtest;
+
+// ImageMagick writes a PSD of three labelled, offset layers, one in multiply; psd_describe.py gives its manifest and
+// preview, and our composite and preview report the names, order, offsets, sizes, visibility and modes that
+// ImageMagick itself lists.
+TEST(PSDPeers, AnImageMagickPSDReadsAsItsMakerSays)
+{
+    TempDir dir;
+    std::string psd = dir / "im.psd";
+    int status = -1;
+    std::string made = ns::testing::run(
+        "convert-im6.q16 -size 200x100 xc:white \\( -size 40x30 xc:red -set label Red -repage +10+20 \\) "
+        "\\( -size 50x20 xc:lime -set label Green -repage +60+30 \\) "
+        "\\( -size 30x30 xc:blue -set label Blue -set compose Multiply -repage +120+50 \\) '" +
+            psd + "' 2>&1",
+        &status);
+    ASSERT_EQ(status, 0) << made;
+    std::string listed =
+        ns::testing::run("identify-im6.q16 -format '%[label]|%X|%Y|%w|%h\\n' '" + psd + "' 2>/dev/null");
+    ASSERT_EQ(listed, "|+0|+0|200|100\nRed|+10|+20|40|30\nGreen|+60|+30|50|20\nBlue|+120|+50|30|30\n");
+    std::string described = tool("psd_describe.py", "'" + psd + "' '" + dir / "out" + "'", &status);
+    ASSERT_EQ(status, 0) << described;
+
+    ns::ErrorPtr error;
+    auto composite = VoruzaPSDComposite::compositeWithPath(dir / "out", &error);
+    ASSERT_TRUE(composite) << error->description();
+    auto preview = VoruzaPSDPreview::psdPreviewFromFile(dir / "out/preview.json", "im.psd", &error);
+    ASSERT_TRUE(preview) << error->description();
+    EXPECT_EQ(composite->psdHref(), "/im.psd");
+    EXPECT_EQ(composite->current()->bounds(), cg::Rect(0, 0, 200, 100));
+    EXPECT_EQ(preview->bounds(), cg::Rect(0, 0, 200, 100));
+
+    struct Expected {
+        const char* name;
+        cg::Rect bounds;
+        long mode;
+    };
+    const Expected expected[] = {{"Red", cg::Rect(10, 20, 40, 30), 0},
+                                 {"Green", cg::Rect(60, 30, 50, 20), 0},
+                                 {"Blue", cg::Rect(120, 50, 30, 30), 3}};
+    auto layers = composite->current()->getLayersOf(nullptr);
+    ASSERT_TRUE(layers);
+    ASSERT_EQ(layers->size(), 3u);
+    ASSERT_EQ(preview->layerNodes()->size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        const auto& layer = (*layers)[i];
+        const auto& node = (*preview->layerNodes())[i];
+        EXPECT_EQ(layer->name(), expected[i].name);
+        EXPECT_EQ(layer->bounds(), expected[i].bounds);
+        EXPECT_EQ(layer->pixelLayerBounds(), expected[i].bounds);
+        EXPECT_EQ(layer->blendMode(), expected[i].mode);
+        EXPECT_EQ(layer->blendOpacity(), 100);
+        EXPECT_TRUE(composite->current()->layerIsVisible(*layer, nullptr));
+        EXPECT_EQ(node->name(), expected[i].name);
+        EXPECT_EQ(node->bounds(), expected[i].bounds);
+        EXPECT_EQ(node->layerId(), layer->layerId());
+        EXPECT_TRUE(preview->layerIsVisible(*node));
+        EXPECT_EQ(node->type(), VoruzaPSDPreviewLayerTypePixels);
+    }
+}
