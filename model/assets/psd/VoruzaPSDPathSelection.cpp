@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,25 +39,45 @@ bool straddlesPSDLayer(const cg::Path& path, const cg::Rect& L)
     return P.minY() < L.minY() && P.maxY() > L.maxY() && withinHorizontally;
 }
 
-bool intersectsPSDLayer(const cg::Path& path, const cg::Rect& L, VoruzaPSDPathSelection selection)
+namespace {
+
+// cairo's largest surface side; larger than any PSD (30,000 pixels a side).
+constexpr double kMaxSide = 32767;
+// The hit test draws at most this many pixels a side at once.
+constexpr int kTile = 2048;
+
+bool finite(const cg::Rect& r)
 {
-    if (straddlesPSDLayer(path, L))
-        return true;
-    if (!rectsIntersect(L, path.boundingBox()))
-        return false;
-    VoruzaPSDLayerBitmap bitmap = rasterizePSDSelection(path, L, selection);
-    return std::any_of(bitmap.pixels.begin(), bitmap.pixels.end(), [](std::uint8_t byte) { return byte != 0; });
+    return std::isfinite(r.minX()) && std::isfinite(r.minY()) && std::isfinite(r.width()) && std::isfinite(r.height());
 }
 
-VoruzaPSDLayerBitmap rasterizePSDSelection(const cg::Path& path, const cg::Rect& L, VoruzaPSDPathSelection selection)
+// The pixel grid of a rectangle's bitmap: its size, and the shift from top-down document coordinates onto it (the
+// bitmap's bottom row lies on the rectangle's bottom edge, as when drawn bottom up into a bitmap of that size).
+struct Grid {
+    int width = 0;
+    int height = 0;
+    double dx = 0;
+    double dy = 0;
+};
+
+std::optional<Grid> gridOf(const cg::Rect& L)
 {
-    VoruzaPSDLayerBitmap bitmap;
-    if (!(L.width() > 0) || !(L.height() > 0))
-        return bitmap;
+    if (!finite(L) || !(L.width() > 0) || !(L.height() > 0) || L.width() > kMaxSide || L.height() > kMaxSide)
+        return std::nullopt;
     // A layer less than a pixel wide or high still gets one pixel, so a lasso around it hits it.
-    int width = std::max(1, int(std::floor(float(L.width()))));
-    int height = std::max(1, int(std::floor(float(L.height()))));
-    // Rows padded to four bytes let cairo draw into them directly; the padding stays zero.
+    Grid grid;
+    grid.width = std::max(1, int(std::floor(float(L.width()))));
+    grid.height = std::max(1, int(std::floor(float(L.height()))));
+    grid.dx = -L.minX();
+    grid.dy = grid.height - L.height() - L.minY();
+    return grid;
+}
+
+// Draws the selection over the grid's columns [column, column + width) and rows [row, row + height) into rows of
+// the padded stride (four bytes, so cairo draws into them directly).
+void drawWindow(const cg::Path& path, const Grid& grid, VoruzaPSDPathSelection selection, int column, int row,
+                int width, int height, VoruzaPSDLayerBitmap& bitmap)
+{
     bitmap.width = width;
     bitmap.height = height;
     bitmap.stride = (std::size_t(width) + 3) & ~std::size_t(3);
@@ -63,12 +85,9 @@ VoruzaPSDLayerBitmap rasterizePSDSelection(const cg::Path& path, const cg::Rect&
     // cairo sets whole rows of a one-pixel-wide surface wrongly; drawing over the padded width and clearing the
     // padding afterwards gives the same bitmap without that fault.
     auto context = cg::BitmapContext::create(bitmap.pixels.data(), int(bitmap.stride), height, bitmap.stride,
-                                             cg::PixelFormat::Gray8, cg::Origin::BottomLeft);
+                                             cg::PixelFormat::Gray8, cg::Origin::TopLeft);
     context->setShouldAntialias(false);
-    // The bitmap covers exactly L, with the path's top-down document coordinates unchanged.
-    context->scaleCTM(1, -1);
-    context->translateCTM(0, -L.height());
-    context->translateCTM(-L.minX(), -L.minY());
+    context->translateCTM(grid.dx - column, grid.dy - row);
     cg::Color white{1, 1, 1, 1};
     context->beginPath();
     context->addPath(path);
@@ -86,6 +105,48 @@ VoruzaPSDLayerBitmap rasterizePSDSelection(const cg::Path& path, const cg::Rect&
     for (int y = 0; y < height; ++y)
         std::fill(bitmap.pixels.begin() + std::ptrdiff_t(y * bitmap.stride + width),
                   bitmap.pixels.begin() + std::ptrdiff_t((y + 1) * bitmap.stride), 0);
+}
+
+// The grid cells [first, last) that a span from `low` to `high` (shifted onto the grid) may reach, with a pixel
+// to spare on each side for the outline's width.
+std::pair<int, int> cellsOf(double low, double high, int size)
+{
+    double first = std::clamp(std::floor(low) - 1, 0.0, double(size));
+    double last = std::clamp(std::ceil(high) + 1, 0.0, double(size));
+    return {int(first), int(last)};
+}
+
+} // namespace
+
+bool intersectsPSDLayer(const cg::Path& path, const cg::Rect& L, VoruzaPSDPathSelection selection)
+{
+    if (straddlesPSDLayer(path, L))
+        return true;
+    cg::Rect P = path.boundingBox();
+    if (!finite(P) || !rectsIntersect(L, P))
+        return false;
+    std::optional<Grid> grid = gridOf(L);
+    if (!grid)
+        return false;
+    // Only the cells near the path's box can be set: draw those, a tile at a time, until one is.
+    auto [left, right] = cellsOf(P.minX() + grid->dx, P.maxX() + grid->dx, grid->width);
+    auto [top, bottom] = cellsOf(P.minY() + grid->dy, P.maxY() + grid->dy, grid->height);
+    VoruzaPSDLayerBitmap tile;
+    for (int row = top; row < bottom; row += kTile)
+        for (int column = left; column < right; column += kTile) {
+            drawWindow(path, *grid, selection, column, row, std::min(kTile, right - column),
+                       std::min(kTile, bottom - row), tile);
+            if (std::any_of(tile.pixels.begin(), tile.pixels.end(), [](std::uint8_t byte) { return byte != 0; }))
+                return true;
+        }
+    return false;
+}
+
+VoruzaPSDLayerBitmap rasterizePSDSelection(const cg::Path& path, const cg::Rect& L, VoruzaPSDPathSelection selection)
+{
+    VoruzaPSDLayerBitmap bitmap;
+    if (std::optional<Grid> grid = gridOf(L))
+        drawWindow(path, *grid, selection, 0, 0, grid->width, grid->height, bitmap);
     return bitmap;
 }
 

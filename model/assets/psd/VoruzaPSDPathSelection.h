@@ -24,7 +24,8 @@ bool straddlesPSDLayer(const cg::Path& path, const cg::Rect& layerBounds);
 bool intersectsPSDLayer(const cg::Path& path, const cg::Rect& layerBounds, VoruzaPSDPathSelection selection);
 
 // The bitmap that test draws: one byte a pixel, rows of the padded stride top down, the rectangle's width and height
-// rounded down to whole pixels but at least one. Empty for a rectangle without area.
+// rounded down to whole pixels but at least one. Empty for a rectangle without area, or more than 32,767 pixels
+// (cairo's largest surface) on a side; the hit test never hits such a rectangle except by straddling it.
 struct VoruzaPSDLayerBitmap {
     int width = 0;
     int height = 0;

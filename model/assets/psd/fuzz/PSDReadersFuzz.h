@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/assets/psd/VoruzaImageOperation.h"
+#include "model/assets/psd/VoruzaImageRenderOperation.h"
 #include "model/assets/psd/VoruzaPSDComposite.h"
 #include "model/assets/psd/VoruzaPSDCompositeMutableBranch.h"
 #include "model/assets/psd/VoruzaPSDLayerComp.h"
@@ -7,11 +9,15 @@
 #include "model/assets/psd/VoruzaPSDLayerNode.h"
 #include "model/assets/psd/VoruzaPSDPreview.h"
 #include "model/assets/psd/VoruzaPSDRGBColor.h"
+#include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXManifest.h"
 #include "platform/foundation/Data.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string_view>
 
 namespace voruzapsd::fuzz {
@@ -91,6 +97,56 @@ inline void readManifest(const std::uint8_t* data, std::size_t size)
         for (const auto& comp : *comps)
             (void)comp->layersIds(), (void)comp->compId();
     (void)branch->nextLayerId();
+}
+
+// A folder of this process's own for the answers and the images they write, emptied before each input.
+inline const std::string& answerFolder()
+{
+    static const std::string folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "psd-answer-XXXXXX").string();
+        const char* made = mkdtemp(pattern.data());
+        return std::string(made ? made : "");
+    }();
+    return folder;
+}
+
+// An image-service answer: the first line is the content type, the rest the body. Both the plain reader (into a
+// folder) and the render reader (one file per layer) read it.
+inline void readAnswer(const std::uint8_t* data, std::size_t size)
+{
+    const std::string& folder = answerFolder();
+    if (folder.empty())
+        return;
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::size_t newline = text.find('\n');
+    std::string contentType(text.substr(0, newline));
+    std::string body(newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1));
+    std::error_code ignored;
+    for (int reader = 0; reader < 2; ++reader) {
+        std::filesystem::remove_all(folder + "/out", ignored);
+        std::filesystem::create_directory(folder + "/out", ignored);
+        std::string answer = folder + "/answer";
+        std::ofstream(answer, std::ios::binary) << body;
+        auto response = VoruzaNetworkHTTPResponse::create();
+        response->setStatusCode(200);
+        response->setHeaders(ns::Dictionary::create({{"content-type", contentType}}));
+        VoruzaImageOperation request;
+        auto output = VoruzaImageOutputParameters::create();
+        output->disposition = 1;
+        if (reader == 0)
+            output->path = folder + "/out";
+        else
+            output->paths = ns::Dictionary::create({{"7", folder + "/out/7"}, {"9", folder + "/out/9"}});
+        request.outputDispositions["image"] = output;
+        if (reader == 0) {
+            if (auto read = VoruzaImageOperation::imageOperationWithImageServiceResponseFile(answer, request, "fuzz",
+                                                                                             response, nullptr))
+                (void)read->serializeToJSON(nullptr, "");
+        } else {
+            (void)VoruzaImageRenderOperation::imageOperationWithImageServiceResponseFile(answer, request, "render",
+                                                                                         response, nullptr);
+        }
+    }
 }
 
 } // namespace voruzapsd::fuzz

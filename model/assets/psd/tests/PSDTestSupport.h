@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/network/testing/KitTestSupport.h"
+#include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageIO.h"
@@ -10,12 +11,30 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
 namespace psdtest {
 
 using kittest::TempDir;
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The details text an error carries, or its description when it has none.
+inline std::string detailsOf(const ns::ErrorPtr& error)
+{
+    if (!error)
+        return {};
+    if (error->userInfo())
+        if (auto text = error->userInfo()->objectForKey(VoruzaErrorDetailsStringKey).string())
+            return *text;
+    return error->description();
+}
 
 inline void writeFile(const std::string& path, const std::string& text)
 {

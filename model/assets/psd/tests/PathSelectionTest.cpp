@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <sstream>
 
@@ -42,8 +43,9 @@ TEST(PSDPathSelection, BitmapsAgreeWithAWindingReference)
         cases << '\n';
         bool hit = intersectsPSDLayer(path, layer, VoruzaPSDPathSelection::Fill);
         bool anySet = std::any_of(bitmap.pixels.begin(), bitmap.pixels.end(), [](auto b) { return b != 0; });
-        if (!straddlesPSDLayer(path, layer))
+        if (!straddlesPSDLayer(path, layer)) {
             EXPECT_EQ(hit, anySet) << i;
+        }
     }
     writeFile(dir / "cases.txt", cases.str());
     std::string out = python(dir, R"PY(
@@ -114,6 +116,13 @@ TEST(PSDPathSelection, NamedCases)
          true},
         {"outline crossing", polygon({{90, 90}, {125, 125}, {90, 160}}), layer, VoruzaPSDPathSelection::Outline, false,
          true},
+        // Big layers are drawn a tile at a time: here only the third tile of the first row holds the outline.
+        {"outline in a later tile", polygon({{-3000, 9000}, {9000, -3000}, {9000, 9000}}), cg::Rect(0, 0, 6000, 6000),
+         VoruzaPSDPathSelection::Outline, false, true},
+        {"corner of a PSD-sized layer", polygon({{29990, 29990}, {30100, 29990}, {29990, 30100}}),
+         cg::Rect(0, 0, 30000, 30000), VoruzaPSDPathSelection::Fill, false, true},
+        {"taller than cairo draws", ring, cg::Rect(100, 100, 50, 50071), VoruzaPSDPathSelection::Fill, false, false},
+        {"not finite", ring, cg::Rect(100, 100, INFINITY, 10), VoruzaPSDPathSelection::Fill, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

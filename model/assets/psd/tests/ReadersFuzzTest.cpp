@@ -13,7 +13,8 @@ TEST(PSDReadersFuzz, SeedsAndTheirMutationsReadWithoutFault)
         void (*read)(const std::uint8_t*, std::size_t);
     };
     const Target targets[] = {{"preview-corpus", voruzapsd::fuzz::readPreview},
-                              {"manifest-corpus", voruzapsd::fuzz::readManifest}};
+                              {"manifest-corpus", voruzapsd::fuzz::readManifest},
+                              {"answer-corpus", voruzapsd::fuzz::readAnswer}};
     for (const Target& target : targets) {
         SCOPED_TRACE(target.corpus);
         auto corpus =
