@@ -57,6 +57,9 @@ function(pelloc_library)
             PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
             PELLOC_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
         pelloc_warnings(${name}_tests)
+        # Test units are a little over half of a cold build; -O1 costs a fifth less than -O2 there, and the code
+        # the tests exercise, with the references in testing/ libraries, keeps the product's level.
+        target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release>:-O1>)
         # Discovery at test time keeps the build from running test binaries.
         # ThreadSanitizer runs everything several times slower; the kill and launch tests need the time.
         set(timeout 300)
