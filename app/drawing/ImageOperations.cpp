@@ -18,6 +18,7 @@
 #include "kit/utils/TWKImagePixelData.h"
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/foundation/Data.h"
+#include "platform/foundation/Log.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/View.h"
 
@@ -321,7 +322,8 @@ ns::ErrorPtr ImageOperations::saveImageToPNGFile(const cg::Image& image, const s
         std::vector<std::uint8_t> bytes;
         try {
             bytes = cg::encodeImage(image, cg::ImageType::PNG);
-        } catch (const cg::ImageError&) {
+        } catch (const cg::ImageError& e) {
+            ns::logDebug(std::string("Image not encoded as PNG: ") + e.what());
         }
         if (bytes.empty())
             throw std::bad_alloc();

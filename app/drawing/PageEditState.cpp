@@ -7,6 +7,7 @@
 #include "engine/artwork/Partition.h"
 #include "engine/base/Fault.h"
 #include "engine/graphics/FigureGraphic.h"
+#include "platform/foundation/Log.h"
 
 #include <exception>
 
@@ -55,7 +56,8 @@ void PageAnimator::beginAnimating(double duration)
                 std::make_unique<artwork::GroupDurationAnimator>(artwork::AnimationCoordinator::instance(), *layer);
         }
         animator_->start(duration);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ns::logDebug(std::string("Layer animation not started: ") + e.what());
     }
 }
 
@@ -69,7 +71,8 @@ void PageAnimator::endAnimating(bool finish)
                 animator_->finish();
             animator_->stop();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ns::logDebug(std::string("Layer animation not stopped: ") + e.what());
     }
     animator_.reset();
 }

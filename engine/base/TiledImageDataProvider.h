@@ -53,6 +53,7 @@ public:
             try {
                 provider_->unlockTile(i_, j_, image_);
             } catch (...) {
+                // Runs from a destructor, which must not throw; the tile stays locked in a provider that failed.
             }
         }
         void unlock()

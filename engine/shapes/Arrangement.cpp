@@ -88,6 +88,7 @@ Arrangement::~Arrangement()
     try {
         listen(false);
     } catch (...) {
+        // A destructor must not throw; the listener goes with the arrangement either way.
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/shapes/ImageProvider.h"
 #include "engine/view/Drawables.h"
 #include "engine/view/Partition.h"
+#include "platform/foundation/Log.h"
 
 #include <cfloat>
 #include <exception>
@@ -234,7 +235,8 @@ void CompositedViewStrategy::setBackgroundImageFilePath(const std::string& path)
     if (!path.empty()) {
         try {
             impl.backgroundImage = shapes::Image::createFromFile(path, "");
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            ns::logDebug(std::string("Background image not read: ") + e.what());
         }
     }
     impl.setNeedsDisplay(false);

@@ -9,6 +9,7 @@
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudManager.h"
 #include "model/network/VoruzaNetworkReachability.h"
+#include "platform/foundation/Log.h"
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -353,7 +354,8 @@ void TWKAccountModel::saveFolivoProfileImage()
             cg::ImageWriteOptions options;
             options.jpegQuality = 0.8;
             cg::writeImageFile(folivoUserImage_, path, cg::ImageType::JPEG, options);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            ns::logDebug(std::string("User image not stored: ") + e.what());
         }
     } else if (files->fileExistsAtPath(path)) {
         twk::ClearReadOnlyFlagForFile(path, nullptr);

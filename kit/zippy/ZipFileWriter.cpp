@@ -276,6 +276,7 @@ ZipOutputStream::~ZipOutputStream()
         try {
             Finish();
         } catch (...) {
+            // A destructor must not throw; an entry released unfinished was the caller's to end.
         }
         deflateEnd(&z_);
     }

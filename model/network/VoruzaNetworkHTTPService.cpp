@@ -567,15 +567,25 @@ bool VoruzaNetworkHTTPService::judge(const ResponsePtr& response, VoruzaStorageR
         response->setError(VoruzaStorageErrorUtils::ErrorWithCode(VoruzaNetworkErrorAuthenticationFailed,
                                                                   VoruzaNetworkErrorDomain, response, std::nullopt));
         std::string key = token.value_or(kNoToken);
-        std::lock_guard lock(recentTokensMutex_);
+        std::unique_lock lock(recentTokensMutex_);
         if (std::find(recentTokens_.begin(), recentTokens_.end(), key) == recentTokens_.end()) {
-            if (auto delegate = this->delegate()) {
-                setSuspended(true);
-                rescheduleOnFailure_ = delegate->HTTPServiceAuthenticationDidFail(*this);
-            }
+            // The token counts as asked about from here, so the delegate hears of it once; its answer is
+            // awaited by the other attempts that failed with it, and it is asked without the lock held.
             if (recentTokens_.size() == 5)
                 recentTokens_.pop_back();
             recentTokens_.push_front(key);
+            if (auto delegate = this->delegate()) {
+                askingDelegate_ = true;
+                lock.unlock();
+                setSuspended(true);
+                const bool answer = delegate->HTTPServiceAuthenticationDidFail(*this);
+                lock.lock();
+                rescheduleOnFailure_ = answer;
+                askingDelegate_ = false;
+                delegateAnswered_.notify_all();
+            }
+        } else {
+            delegateAnswered_.wait(lock, [this] { return !askingDelegate_; });
         }
         reschedule = rescheduleOnFailure_;
         return false;

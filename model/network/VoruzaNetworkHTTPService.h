@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -178,21 +179,23 @@ private:
     std::string application_;
     std::optional<std::string> authToken_;
     std::deque<ns::Date> tokenHistory_;
-    std::mutex recentTokensMutex_;
+    std::mutex recentTokensMutex_; // the tokens the delegate was told of, its last answer, and whether it is asked
+    std::condition_variable delegateAnswered_;
     std::deque<std::string> recentTokens_;
     bool rescheduleOnFailure_ = false;
+    bool askingDelegate_ = false;
     std::atomic<std::int32_t> recentErrors_{0};
     std::atomic<std::int64_t> threshold_{5};
-    mutable std::mutex delaysMutex_;
+    mutable std::mutex delaysMutex_; // the retry delays
     std::vector<double> retryDelays_{0.1, 1, 2};
     std::weak_ptr<VoruzaNetworkHTTPServiceDelegate> delegate_;
-    std::mutex recorderMutex_;
+    std::mutex recorderMutex_; // the event recorder
     std::shared_ptr<VoruzaStorageEventRecorderProtocol> recorder_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> drained_{false};
     std::shared_ptr<ns::OperationQueue> queue_;
     std::shared_ptr<ns::URLSession> session_;
-    std::mutex activeMutex_;
+    std::mutex activeMutex_; // the operations by their session task
     std::map<std::uint64_t, std::shared_ptr<VoruzaStorageRequestOperation>> active_;
-    std::mutex progressMutex_;
+    std::mutex progressMutex_; // the requests' progress objects
 };

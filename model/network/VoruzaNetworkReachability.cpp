@@ -140,22 +140,33 @@ void VoruzaNetworkReachability::stopNotifier()
 void VoruzaNetworkReachability::handleNetworkChange(std::uint32_t)
 {
     VoruzaNetworkStatus status = currentReachabilityStatus();
+    std::weak_ptr<VoruzaNetworkReachability> weak = weak_from_this();
+    // A change heard before the notifier stopped is not told after it.
+    const auto notifying = [weak]() -> std::shared_ptr<VoruzaNetworkReachability> {
+        auto self = weak.lock();
+        if (!self)
+            return nullptr;
+        std::lock_guard lock(self->notifierMutex_);
+        return self->pollingStarted_ ? self : nullptr;
+    };
     if (status == VoruzaNetworkStatusWiFi || status == VoruzaNetworkStatusCellular) {
         online_ = true;
         auto info = ns::Dictionary::create({{VoruzaNetworkReachabilityStatusKey, ns::Value(std::int64_t(status))}});
-        ns::dispatch::async(ns::dispatch::mainQueue(), [info] {
-            ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaNetworkReachabilityOnlineNotification,
-                                                                         nullptr, info);
+        ns::dispatch::async(ns::dispatch::mainQueue(), [notifying, info] {
+            if (notifying())
+                ns::NotificationCenter::defaultCenter().postNotificationName(
+                    VoruzaNetworkReachabilityOnlineNotification, nullptr, info);
         });
     } else if (status == VoruzaNetworkStatusNone) {
         online_ = false;
-        ns::dispatch::async(ns::dispatch::mainQueue(), [] {
-            ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaNetworkReachabilityOfflineNotification);
+        ns::dispatch::async(ns::dispatch::mainQueue(), [notifying] {
+            if (notifying())
+                ns::NotificationCenter::defaultCenter().postNotificationName(
+                    VoruzaNetworkReachabilityOfflineNotification);
         });
     }
-    std::weak_ptr<VoruzaNetworkReachability> weak = weak_from_this();
-    ns::dispatch::async(ns::dispatch::mainQueue(), [weak] {
-        if (auto self = weak.lock())
+    ns::dispatch::async(ns::dispatch::mainQueue(), [notifying] {
+        if (auto self = notifying())
             ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaNetworkReachabilityChangedNotification,
                                                                          self.get());
     });

@@ -254,8 +254,15 @@ void VoruzaViverorezevUession::refreshUserProfile()
     if (!VoruzaUXAuthManager::sharedManager()->isAuthenticated() || !isOnline()) {
         return;
     }
+    // One refresh at a time: the timer firing, or the network coming back, while one is out adds nothing.
+    if (refreshing_.exchange(true)) {
+        return;
+    }
     auto self = std::static_pointer_cast<VoruzaViverorezevUession>(shared_from_this());
-    ns::dispatch::async(ns::dispatch::globalQueue(), [self] { self->userProfileWithPriority(0, nullptr, nullptr); });
+    ns::dispatch::async(ns::dispatch::globalQueue(), [self] {
+        self->userProfileWithPriority(
+            0, nullptr, [self](const ns::DictionaryPtr&, bool, const ns::ErrorPtr&) { self->refreshing_ = false; });
+    });
 }
 
 std::shared_ptr<VoruzaNetworkHTTPRequest>
@@ -302,6 +309,8 @@ VoruzaViverorezevUession::userProfileWithPriority(long priority, Queue queue, Pr
                 fail();
                 return;
             }
+            // The refresh is over once its answer is in; fresh data is known as such only after that.
+            self->refreshing_ = false;
             self->staleData_ = false;
             ns::ErrorPtr error;
             auto parsed = VoruzaEntitlementUtils::JSONObjectWithData(response->data(), &error);

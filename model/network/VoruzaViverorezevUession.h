@@ -85,6 +85,7 @@ private:
     void storeProfile(const ns::DictionaryPtr& profile);
 
     std::atomic<bool> staleData_{false};
+    std::atomic<bool> refreshing_{false};
     mutable std::mutex mutex_;
     ns::DictionaryPtr delayedCacheWriteData_;
     std::shared_ptr<ns::Timer> refreshTimer_;

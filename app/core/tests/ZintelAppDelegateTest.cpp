@@ -121,7 +121,10 @@ protected:
         ui::Application::sharedApplication()->setDelegate(nullptr);
         // A launch left halfway must not run into the next case.
         TWKModelTask::operations()->waitUntilAllOperationsAreFinished();
+        // A cancelled task leaves the shared queue only once its next step has run; one left there would hold
+        // back the next case's launch.
         TWKModelTaskQueue::mainQueue()->cancelAll();
+        drainTasks();
         ApplicationCommands::setImplementation(nullptr);
         ApplicationCommands::setFrameLoopForTesting(nullptr);
         TWKAssetKit::setShared(nullptr);

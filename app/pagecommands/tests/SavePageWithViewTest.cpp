@@ -103,12 +103,16 @@ TEST_F(SavePageWithViewTest, AStateThatCannotBeWrittenFailsTheSaveAndKeepsTheSto
     drawWatercolour(0);
     render();
 
-    // The next state folder's name is taken by a regular file.
+    // The next state folders' names are taken by regular files. A frame the loop draws while the save waits
+    // may mark a state of its own first, so more than the very next number is blocked.
     auto& journals = artworkView->view()->strategy().journalManager();
     const std::string taken = journals.nextStatePath();
-    const std::string blocked =
-        journals.rootPath() + "/" + std::to_string(std::stoul(fs::path(taken).filename().string()) + 1);
-    std::ofstream(blocked) << "not a folder";
+    std::vector<std::string> blocked;
+    for (unsigned long n = 1; n <= 16; ++n) {
+        blocked.push_back(journals.rootPath() + "/" +
+                          std::to_string(std::stoul(fs::path(taken).filename().string()) + n));
+        std::ofstream(blocked.back()) << "not a folder";
+    }
     Answer answer = saveWithView();
     ASSERT_TRUE(answer.fault);
     EXPECT_NE(answer.fault->localizedDescription().find("Could not save the page."), std::string::npos);
@@ -116,7 +120,8 @@ TEST_F(SavePageWithViewTest, AStateThatCannotBeWrittenFailsTheSaveAndKeepsTheSto
     EXPECT_FALSE(page->getComponent("artwork.svg"));
     EXPECT_TRUE(contents->artwork()->changed());
 
-    fs::remove(blocked);
+    for (const std::string& path : blocked)
+        fs::remove(path);
     Answer again = saveWithView();
     ASSERT_FALSE(again.fault) << again.fault->description();
     auto states = page->allComponentNamesWithPrefix("state_");

@@ -3,6 +3,7 @@
 #include "engine/geom/Affinity.h"
 #include "engine/shapes/TightBounds.h"
 #include "engine/view/host/OverlayPaths.h"
+#include "platform/foundation/Log.h"
 
 #include <algorithm>
 #include <exception>
@@ -77,7 +78,8 @@ IOSArrangementView::~IOSArrangementView()
         if (arrangement_)
             arrangement_->removeEventListener(*this, &IOSArrangementView::arrangementTouched);
         arrangement_.reset();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ns::logDebug(std::string("Arrangement listener not removed: ") + e.what());
     }
 }
 
@@ -88,7 +90,8 @@ void IOSArrangementView::updateArrangement(const shapes::Arrangement* arrangemen
             *arrangement_ = *arrangement;
         else
             *arrangement_ = shapes::Arrangement();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ns::logDebug(std::string("Arrangement not copied: ") + e.what());
     }
     setNeedsDisplay();
 }
@@ -129,7 +132,8 @@ void IOSArrangementView::drawArrangement(cg::BitmapContext& context, const ui::R
         arrangement_->visitBranches(branches);
         FaceRenderVisitor faces(context, clip);
         arrangement_->visitFaces(faces);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ns::logDebug(std::string("Arrangement not drawn: ") + e.what());
     }
     context.restoreGState();
 }

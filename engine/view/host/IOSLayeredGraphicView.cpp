@@ -3,6 +3,7 @@
 #include "engine/renderer/GPURenderGroupSequence.h"
 #include "engine/view/ViewCoordinator.h"
 #include "platform/ca/Layer.h"
+#include "platform/foundation/Log.h"
 
 #include <cfloat>
 #include <exception>
@@ -44,7 +45,8 @@ template <class F> void swallow(F&& f)
 {
     try {
         f();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ns::logDebug(std::string("Layered view step failed: ") + e.what());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/ImageGraphic.h"
 #include "engine/view/host/OverlayPaths.h"
+#include "platform/foundation/Log.h"
 
 #include <exception>
 
@@ -68,7 +69,8 @@ void IOSSelectionView::setTarget(artwork::ArtworkSelection* selection)
             listen(*next, true);
         artworkSelection_ = next;
         setNeedsDisplay();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ns::logDebug(std::string("Selection not followed: ") + e.what());
     }
 }
 

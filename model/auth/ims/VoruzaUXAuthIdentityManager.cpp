@@ -9,6 +9,7 @@
 #include "model/network/VoruzaAnalyticsSDKReporter.h"
 #include "model/network/base/VoruzaCirraneKitVersion.h"
 #include "model/network/base/VoruzaCommonLogging.h"
+#include "platform/foundation/Log.h"
 
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Dispatch.h"
@@ -87,7 +88,8 @@ std::shared_ptr<VoruzaUXAuthIdentityManager> VoruzaUXAuthIdentityManager::shared
         // The version records only inform; a build without them still signs in.
         try {
             VoruzaCirraneKitVersion::frameworkVersions();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            ns::logDebug(std::string("Kit version records not read: ") + e.what());
         }
     });
     return *shared;

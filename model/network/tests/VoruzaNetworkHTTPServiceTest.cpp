@@ -810,6 +810,8 @@ TEST(ReachabilityTest, ChangesPostOnTheMainThread)
     ns::testing::ManualClockScope clock;
     // Only this test's monitor speaks here.
     VoruzaNetworkReachability::sharedNetworkReachability()->stopNotifier();
+    // What earlier cases' monitors queued for the main thread goes before this one listens.
+    ns::RunLoop::main().runUntilIdle();
     auto provider = std::make_shared<ns::SettableReachabilityProvider>();
     ns::setReachabilityProvider(provider);
     auto monitor = VoruzaNetworkReachability::reachabilityForInternetConnection();
@@ -831,12 +833,14 @@ TEST(ReachabilityTest, ChangesPostOnTheMainThread)
     auto offline = observe(VoruzaNetworkReachabilityOfflineNotification);
     provider->setFlags(ns::kReachabilityFlagsReachable | ns::kReachabilityFlagsIsWWAN);
     provider->fireChange();
-    ns::RunLoop::main().runUntil([&] { return seen.size() == 1; });
+    // At least: a notice more from elsewhere must fail the checks below, not leave the loop waiting for ever.
+    ns::RunLoop::main().runUntil([&] { return seen.size() >= 1; });
     provider->setFlags(0);
     provider->fireChange();
-    ns::RunLoop::main().runUntil([&] { return seen.size() == 2; });
+    ns::RunLoop::main().runUntil([&] { return seen.size() >= 2; });
     EXPECT_FALSE(monitor->isOnline());
     EXPECT_FALSE(offMain);
+    EXPECT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], (std::pair<std::string, long>{VoruzaNetworkReachabilityOnlineNotification, 4}));
     EXPECT_EQ(seen[1], (std::pair<std::string, long>{VoruzaNetworkReachabilityOfflineNotification, 0}));
     ns::NotificationCenter::defaultCenter().removeObserver(online);

@@ -337,6 +337,10 @@ TEST_F(ProfileTest, TheRefreshTimerFiresAtOnceAndEveryTwelveHoursWhileSignedInAn
     loop.runFor(1s, ns::RunLoopMode::Default);
     settle(2);
     EXPECT_EQ(hits(), 2u);
+    // Its answer handled, so the return of the network below is not taken for this refresh still out.
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (s->service()->session()->activeTaskCount() > 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
     offline();
     loop.runFor(43200s, ns::RunLoopMode::Default);
     EXPECT_EQ(hits(), 2u) << "offline: no refresh";

@@ -59,7 +59,9 @@ SecretServiceSession::SecretServiceSession()
             ::dup2(quiet, 2);
         for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
             ::close(fd);
-        ::execlp("dbus-run-session", "dbus-run-session", "--", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        // Once the bus has ended with this process, the throw-away HOME goes too.
+        const std::string outer = "dbus-run-session -- sh -c " + shellQuoted(script) + "; rm -rf " + shellQuoted(home_);
+        ::execlp("sh", "sh", "-c", outer.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(toChild[0]);

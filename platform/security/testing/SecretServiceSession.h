@@ -11,7 +11,7 @@ namespace sec::testing {
 // started with dbus-run-session and gnome-keyring-daemon unlocked on it. The process's environment points
 // at them, so libsecret and commands such as secret-tool reach the same keyring. It must start before the
 // process first talks to a bus, because the bus connection is kept for the life of the process. The bus
-// ends when the process ends.
+// ends when the process ends, and the temporary HOME is removed then.
 class SecretServiceSession {
 public:
     static SecretServiceSession& shared();
