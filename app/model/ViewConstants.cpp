@@ -48,19 +48,32 @@ cg::Rect ViewConstants::appFrame()
     return cg::Rect(bounds.origin.x, bounds.origin.y, w, h);
 }
 
+namespace {
+// The program's faces by name; a missing one is said once, then the system font stands in.
+cg::Font namedFont(const char* name, double size, bool bold)
+{
+    if (auto font = cg::Font::fontWithName(name, size))
+        return *font;
+    static std::once_flag said;
+    std::call_once(
+        said, [name] { ns::logError(std::string("The font ") + name + " is not installed; using the system font"); });
+    return bold ? cg::Font::boldSystemFont(size) : cg::Font::systemFont(size);
+}
+} // namespace
+
 cg::Font ViewConstants::uiNormalFontWithSize(double size)
 {
-    return {"VoruzaClean-Regular", size, false, false};
+    return namedFont("VoruzaClean-Regular", size, false);
 }
 
 cg::Font ViewConstants::uiBoldFontWithSize(double size)
 {
-    return {"VoruzaClean-Bold", size, false, false};
+    return namedFont("VoruzaClean-Bold", size, true);
 }
 
 cg::Font ViewConstants::uiLightFontWithSize(double size)
 {
-    return {"VoruzaClean-Light", size, false, false};
+    return namedFont("VoruzaClean-Light", size, false);
 }
 
 cg::Color ViewConstants::panelBorderColor()

@@ -2,6 +2,7 @@
 
 #include "platform/ca/Layer.h"
 #include "platform/foundation/Device.h"
+#include "platform/graphics/AttributedString.h"
 #include "platform/graphics/HSB.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BezierPath.h"
@@ -169,18 +170,24 @@ bool CurrentOSVersionIs8_0OrLater()
 
 cg::Size sizeForString(const std::string& text, const cg::Font& font)
 {
-    cg::TextStyle style;
-    style.font = font;
-    cg::Size size = cg::measureText(text, style);
+    cg::Size size = cg::AttributedString(text, {.font = font}).size();
+    return {std::ceil(size.width), std::ceil(size.height)};
+}
+
+cg::Size sizeForAttributedString(const cg::AttributedString& text, cg::Size maximumSize)
+{
+    cg::Size size = text.boundingRectWithSize(maximumSize, cg::StringDrawingUsesLineFragmentOrigin).size;
     return {std::ceil(size.width), std::ceil(size.height)};
 }
 
 cg::Size sizeForAttributedString(const std::string& text, const cg::TextStyle& attributes, cg::Size maximumSize)
 {
-    cg::TextStyle style = attributes;
-    style.wrapWidth = maximumSize.width > 0 ? maximumSize.width : 0;
-    cg::Size size = cg::measureText(text, style);
-    return {std::ceil(size.width), std::ceil(size.height)};
+    cg::ParagraphStyle paragraph;
+    paragraph.alignment = attributes.alignment;
+    return sizeForAttributedString(
+        cg::AttributedString(
+            text, {.font = attributes.font, .foregroundColor = attributes.color, .paragraphStyle = paragraph}),
+        maximumSize);
 }
 
 namespace {

@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+namespace cg {
+class AttributedString;
+}
+
 namespace ui {
 class View;
 class ViewController;
@@ -51,7 +55,8 @@ bool CurrentOSVersionIs8_0OrLater();
 
 // Sizes rounded up to whole points.
 cg::Size sizeForString(const std::string& text, const cg::Font& font);
-// The text laid out with its attributes within the maximum width.
+// The text laid out with its attributes within the maximum width (the style form is one run).
+cg::Size sizeForAttributedString(const cg::AttributedString& text, cg::Size maximumSize);
 cg::Size sizeForAttributedString(const std::string& text, const cg::TextStyle& attributes, cg::Size maximumSize);
 // Registers the three bundled faces once, through the common interface's font loader.
 void loadVoruzaCustomFonts();

@@ -1,19 +1,25 @@
 #include "platform/graphics/Text.h"
 
+#include "platform/graphics/TextLayout.h"
+
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <vector>
 #include <mutex>
 #include <stdexcept>
 #include <unistd.h>
 
 namespace cg {
 
-namespace {
+namespace detail {
 
 // Pango's font maps are not thread-safe; all text work of the library goes through this lock.
 std::recursive_mutex& textMutex()
@@ -22,11 +28,46 @@ std::recursive_mutex& textMutex()
     return mutex;
 }
 
+} // namespace detail
+
+using detail::textMutex;
+
+namespace {
+
+struct NamedFace {
+    std::string family;
+    int weight = 400;
+    bool italic = false;
+};
+
 struct FontState {
     FcConfig* config = nullptr;  // our own set of fonts, never the machine's
     PangoFontMap* map = nullptr; // made once: other Pango users of the program may hold it
     bool systemFallback = false;
+    std::map<std::string, NamedFace> names; // FontNames.txt of the registered folders
 };
+
+// "name<TAB>family<TAB>weight<TAB>slant" lines; '#' starts a comment. Bad lines are skipped.
+void readFontNames(FontState& state, const std::string& directory)
+{
+    std::ifstream in(directory + "/FontNames.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            fields.push_back(line.substr(start, tab - start));
+        fields.push_back(line.substr(start));
+        if (fields.size() != 4)
+            continue;
+        int weight = std::atoi(fields[2].c_str());
+        if (weight < 100 || weight > 1000)
+            continue;
+        state.names[fields[0]] = {fields[1], weight, fields[3] == "oblique" || fields[3] == "italic"};
+    }
+}
 
 FontState& fontState()
 {
@@ -76,6 +117,7 @@ PangoFontMap* fontMapLocked()
         FcConfig* config = FcConfigCreate();
         if (addFontFiles(config, executableDirectory() + "/resources/fonts") > 0) {
             state.config = config;
+            readFontNames(state, executableDirectory() + "/resources/fonts");
         } else {
             // Without the bundled fonts, text still shows in the machine's fonts rather than not at all.
             FcConfigDestroy(config);
@@ -86,13 +128,24 @@ PangoFontMap* fontMapLocked()
     return state.map;
 }
 
+} // namespace
+
+namespace detail {
+
+PangoFontMap* fontMap()
+{
+    return fontMapLocked();
+}
+
 PangoFontDescription* describe(const Font& font)
 {
     PangoFontDescription* desc = pango_font_description_new();
     pango_font_description_set_family(desc, font.family.empty() ? kDefaultFontFamily : font.family.c_str());
     double size = font.size > 0 && font.size < 10000 ? font.size : 12;
     pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
-    pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_weight(desc, font.weight > 0 ? PangoWeight(font.weight)
+                                            : font.bold     ? PANGO_WEIGHT_BOLD
+                                                            : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(desc, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     return desc;
 }
@@ -108,6 +161,13 @@ void setFontOptions(PangoContext* context)
     cairo_font_options_destroy(options);
     pango_context_set_round_glyph_positions(context, FALSE);
 }
+
+} // namespace detail
+
+using detail::describe;
+using detail::setFontOptions;
+
+namespace {
 
 struct Layout {
     PangoContext* context = nullptr;
@@ -180,7 +240,21 @@ void registerFonts(const std::string& directory)
     }
     state.config = config;
     state.systemFallback = false;
+    readFontNames(state, directory);
     useConfig(state, config);
+}
+
+std::optional<Font> Font::fontWithName(const std::string& name, double size)
+{
+    std::lock_guard lock(textMutex());
+    fontMapLocked();
+    const auto& names = fontState().names;
+    auto it = names.find(name);
+    if (it == names.end())
+        return std::nullopt;
+    Font font{it->second.family, size, it->second.weight >= 600, it->second.italic};
+    font.weight = it->second.weight;
+    return font;
 }
 
 PangoFontMap* sharedFontMap()

@@ -3,6 +3,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Geometry.h"
 
+#include <optional>
 #include <string>
 
 typedef struct _PangoFontMap PangoFontMap;
@@ -17,12 +18,25 @@ struct Font {
     double size = 12; // user-space units (points)
     bool bold = false;
     bool italic = false;
+    int weight = 0; // Pango's scale (200 extra light, 400 normal, 700 bold); 0 leaves it to `bold`
 
     static Font systemFont(double size) { return {kDefaultFontFamily, size, false, false}; }
     static Font boldSystemFont(double size) { return {kDefaultFontFamily, size, true, false}; }
+    // The program's named fonts ("VoruzaClean-Regular"…), by the table of the registered fonts folder
+    // (FontNames.txt); nothing for a name it does not list.
+    static std::optional<Font> fontWithName(const std::string& name, double size);
+    // The same face at another size.
+    Font fontWithSize(double newSize) const
+    {
+        Font f = *this;
+        f.size = newSize;
+        return f;
+    }
+    bool operator==(const Font&) const = default;
 };
 
-enum class TextAlignment { Left, Center, Right };
+// With the platform's values.
+enum class TextAlignment { Left = 0, Center = 1, Right = 2, Justified = 3, Natural = 4 };
 
 struct TextStyle {
     Font font;
@@ -36,6 +50,11 @@ struct FontMetrics {
     double descent = 0;
     double lineHeight = 0;
 };
+
+// A font's metrics as the platform names them.
+inline double lineHeight(const Font& font);
+inline double ascender(const Font& font);
+inline double descender(const Font& font); // negative: below the baseline
 
 // Text is laid out with only the fonts registered here, never the machine's own, so that metrics are the same
 // everywhere. Adds every font file of the folder (the program's resources/fonts); throws std::runtime_error when
@@ -54,5 +73,18 @@ std::string resolvedFontFamily(const Font& font);
 void drawText(BitmapContext& context, const std::string& utf8, const Point& topLeft, const TextStyle& style);
 // Draws text wrapped to the box's width, aligned in it and clipped to it.
 void drawText(BitmapContext& context, const std::string& utf8, const Rect& box, const TextStyle& style);
+
+inline double lineHeight(const Font& font)
+{
+    return fontMetrics(font).lineHeight;
+}
+inline double ascender(const Font& font)
+{
+    return fontMetrics(font).ascent;
+}
+inline double descender(const Font& font)
+{
+    return -fontMetrics(font).descent;
+}
 
 } // namespace cg

@@ -6,6 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
+#include "platform/graphics/BitmapContext.h"
 #include "platform/host/FramePresenter.h"
 #include "platform/host/InputWatcher.h"
 #include "platform/ui/Application.h"
@@ -20,6 +21,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 
@@ -254,9 +256,24 @@ cg::Image DesktopHost::composite()
     // layers at any time) is then presented by the next frame instead of being taken as shown.
     const auto change = ca::Layer::changeCount();
     cg::Image picture;
-    if (auto window = ui::Application::sharedApplication()->keyWindow()) {
+    auto app = ui::Application::sharedApplication();
+    // Every visible window, lowest level first, over the key window's area (alerts show over the screen).
+    const auto windows = app->visibleWindows();
+    auto key = app->keyWindow();
+    if (!windows.empty()) {
+        const ui::Rect area = key ? key->frame() : windows.back()->frame();
         try {
-            picture = ca::Compositor::renderImage(*window->layer(), scale_);
+            const int w = std::max(1, int(std::ceil(area.width() * scale_)));
+            const int h = std::max(1, int(std::ceil(area.height() * scale_)));
+            auto ctx =
+                cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale_);
+            for (const auto& window : windows) {
+                ctx->saveGState();
+                ctx->translateCTM(window->frame().minX() - area.minX(), window->frame().minY() - area.minY());
+                ca::Compositor::renderInContext(*window->layer(), *ctx);
+                ctx->restoreGState();
+            }
+            picture = ctx->makeImage();
         } catch (const std::exception& e) {
             ns::log(ns::LogLevel::Error, std::string("desktop host: compositing failed: ") + e.what());
         }

@@ -125,10 +125,21 @@ bool TouchMapper::handle(const SDL_Event& event, const EventClock& clock)
     }
 }
 
+namespace {
+// A new touch goes to the topmost visible window under it (an alert's over the key window's); the windows fill
+// the screen here, so their coordinates are the screen's.
+std::shared_ptr<ui::Window> windowForNewTouch(ui::Point location)
+{
+    auto app = ui::Application::sharedApplication();
+    auto window = app->windowAtScreenPoint(location);
+    return window ? window : app->keyWindow();
+}
+} // namespace
+
 void TouchMapper::begin(const Key& key, ui::Point location, double force, double maximumForce, long tapCount,
                         double time)
 {
-    auto window = ui::Application::sharedApplication()->keyWindow();
+    auto window = windowForNewTouch(location);
     if (!window)
         return;
     auto found = std::find_if(active_.begin(), active_.end(), [&](const auto& a) { return a.first == key; });
@@ -178,9 +189,9 @@ void TouchMapper::end(const Key& key, ui::Point location, double force, double t
 
 void TouchMapper::synthesize(const std::vector<SyntheticFinger>& fingers, ui::TouchPhase phase, double time)
 {
-    auto window = ui::Application::sharedApplication()->keyWindow();
     std::vector<std::shared_ptr<ui::Touch>> changed;
     for (const auto& f : fingers) {
+        auto window = windowForNewTouch(f.location);
         const Key key{kSynthetic, f.finger};
         auto found = std::find_if(active_.begin(), active_.end(), [&](const auto& a) { return a.first == key; });
         if (phase == ui::TouchPhase::Began) {

@@ -9,6 +9,7 @@
 namespace ui {
 
 class ActionSheet;
+class PopoverShell;
 class View;
 
 class ActionSheetDelegate {
@@ -21,8 +22,11 @@ public:
 };
 
 // A choice of buttons shown from a view. Buttons are numbered in the order given: the destructive one
-// first, then the others, then the cancel button. Headless: shown sheets are listed, like alerts, for
-// whoever drives the interface.
+// first, then the others, then the cancel button. Shown, it is a popover of rows (the destructive one red; the
+// cancel button is not drawn, a tap outside stands for it): from a rectangle it points at it, in a view it is
+// centred. A tap on a row tells the delegate clicked, will- and did-dismiss; a tap outside tells it
+// actionSheetCancel, then will- and did-dismiss with the cancel index. Shown sheets are also listed, like
+// alerts, for tests and code.
 class ActionSheet : public std::enable_shared_from_this<ActionSheet> {
 public:
     static std::shared_ptr<ActionSheet> create(std::string title, std::weak_ptr<ActionSheetDelegate> delegate,
@@ -49,9 +53,17 @@ public:
 
     static std::vector<std::shared_ptr<ActionSheet>> visibleActionSheets();
 
+    // While shown: the popover it shows in and a row's frame in the window.
+    const PopoverShell* popover() const { return popover_.get(); }
+    Rect buttonFrameAtIndex(long index) const;
+
+    ~ActionSheet();
+
 private:
     ActionSheet() = default;
-    void show();
+    void show(const Rect& rect, const std::shared_ptr<View>& view, unsigned long directions, bool animated);
+    void cancelledByTapOutside();
+    void hide(bool animated);
 
     std::string title_;
     std::weak_ptr<ActionSheetDelegate> delegate_;
@@ -61,6 +73,9 @@ private:
     bool visible_ = false;
     std::weak_ptr<View> view_;
     Rect rect_;
+    std::unique_ptr<PopoverShell> popover_;
+    std::unique_ptr<PopoverShell> retired_;
+    std::vector<std::shared_ptr<View>> rows_; // by index; none for the cancel button
 };
 
 } // namespace ui

@@ -370,6 +370,24 @@ void Application::windowBecameKey(Window* window)
     }
 }
 
+std::vector<std::shared_ptr<Window>> Application::visibleWindows() const
+{
+    std::vector<std::shared_ptr<Window>> out = windows();
+    std::erase_if(out, [](const auto& w) { return w->isHidden(); });
+    return out;
+}
+
+std::shared_ptr<Window> Application::windowAtScreenPoint(Point point) const
+{
+    const auto shown = visibleWindows();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        if (rectContainsPoint((*it)->frame(), point)) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
 void Application::windowDidAppear(const std::shared_ptr<Window>& window)
 {
     std::erase_if(windows_, [](const auto& w) { return w.expired(); });

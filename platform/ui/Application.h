@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/Geometry.h"
 #include "platform/ui/Responder.h"
 
 #include <functional>
@@ -124,6 +125,11 @@ public:
     // Windows.
     std::vector<std::shared_ptr<Window>> windows() const;
     std::shared_ptr<Window> keyWindow() const;
+    // The visible windows, lowest level first (in the order they appeared within a level): what the screen
+    // shows, bottom to top.
+    std::vector<std::shared_ptr<Window>> visibleWindows() const;
+    // The topmost visible window holding a point of the screen: where a new touch there goes.
+    std::shared_ptr<Window> windowAtScreenPoint(Point point) const;
     // Subclasses may look at every event before and after the interface does.
     virtual void sendEvent(Event& event);
     unsigned long supportedInterfaceOrientationsForWindow(Window* window);

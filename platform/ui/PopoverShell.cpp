@@ -175,9 +175,11 @@ void PopoverShell::userTappedOutside()
         return;
     if (shouldDismiss && !shouldDismiss())
         return;
+    // Whoever is told may let go of the popover, and of this shell with it: nothing of it is used after.
+    auto done = didDismiss;
     dismiss(true);
-    if (didDismiss)
-        didDismiss();
+    if (done)
+        done();
 }
 
 } // namespace ui

@@ -322,17 +322,17 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
             presented_ = controller;
             controller->presenting_ = this;
             controller->shownAsPopover_ = true;
-            if (!popover->present(animated)) {
-                presented_ = nullptr;
-                controller->presenting_ = nullptr;
-                controller->shownAsPopover_ = false;
+            if (popover->present(animated)) {
+                if (completion) {
+                    View::animateWithDuration(
+                        animated ? 0.2 : 0, [] {}, [completion](bool) { completion(); });
+                }
                 return;
             }
-            if (completion) {
-                View::animateWithDuration(
-                    animated ? 0.2 : 0, [] {}, [completion](bool) { completion(); });
-            }
-            return;
+            // Without a source in a window there is nothing to point at: it shows as a full-screen presentation.
+            presented_ = nullptr;
+            controller->presenting_ = nullptr;
+            controller->shownAsPopover_ = false;
         }
     }
     presented_ = controller;

@@ -41,6 +41,14 @@ void Window::makeKeyAndVisible()
     appearRootIfNeeded();
 }
 
+void Window::setHidden(bool hidden)
+{
+    View::setHidden(hidden);
+    if (!hidden) {
+        Application::sharedApplication()->windowDidAppear(std::static_pointer_cast<Window>(shared_from_this()));
+    }
+}
+
 void Window::makeKeyWindow()
 {
     auto app = Application::sharedApplication();

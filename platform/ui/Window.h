@@ -10,6 +10,11 @@ namespace ui {
 
 class ViewController;
 
+// The platform's window levels: higher levels show over lower ones.
+inline constexpr double WindowLevelNormal = 0;
+inline constexpr double WindowLevelStatusBar = 1000;
+inline constexpr double WindowLevelAlert = 2000;
+
 // The root of a view tree on the screen. Touch events enter here: each new touch is hit-tested to a view,
 // and the recognisers of that view and its superviews see it before the view does.
 class Window : public View {
@@ -20,8 +25,9 @@ public:
     Window* window() const override { return const_cast<Window*>(this); }
     Responder* nextResponder() const override;
 
-    // Windows start hidden.
+    // Windows start hidden; shown, a window is one of the application's windows (without becoming key).
     void makeKeyAndVisible();
+    void setHidden(bool hidden) override;
     void makeKeyWindow();
     bool isKeyWindow() const;
     virtual void becomeKeyWindow() {}

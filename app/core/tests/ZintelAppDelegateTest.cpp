@@ -28,7 +28,10 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/TouchDriver.h"
 #include "platform/ui/Window.h"
 #include "sharedui/OGQCloudPickerViewController.h"
 #include "sharedui/OGQHUDView.h"
@@ -404,7 +407,13 @@ TEST_F(ZintelAppDelegateTest, SignedOutTheTourShowsUntilASyncLocationIsChosen)
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]->title(), "Access Required");
     EXPECT_EQ(alerts[0]->buttonTitleAtIndex(0), "OK");
-    alerts[0]->dismissWithClickedButtonIndex(0, true);
+    // It shows in its own window over the key window, and a tap on its button answers it.
+    ASSERT_TRUE(alerts[0]->alertWindow());
+    EXPECT_EQ(ui::Application::sharedApplication()->windowAtScreenPoint({10, 10}), alerts[0]->alertWindow());
+    const ui::Rect ok = alerts[0]->buttonFrameAtIndex(0);
+    ui::testing::TouchDriver(alerts[0]->alertWindow()).tap({ok.minX() + ok.width() / 2, ok.minY() + ok.height() / 2});
+    scope.advance(0.3);
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
     EXPECT_EQ(account->authenticationState(), 0);
     EXPECT_EQ(nav->topViewController(), delegate->tourViewController());
 }

@@ -3,6 +3,7 @@
 #include "platform/ca/DisplayLink.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
@@ -195,6 +196,23 @@ TEST_F(DesktopHostTest, TheKeyWindowsLayersReachTheScreenAsPixels)
     host->tick();
     EXPECT_EQ(host->framesPresented(), 2u);
     EXPECT_EQ(Screenshot::take(server.display()).at(150, 100), (RGB{0, 255, 0}));
+}
+
+TEST_F(DesktopHostTest, AnAlertShowsOverTheKeyWindow)
+{
+    auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+    window->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    window->makeKeyAndVisible();
+    auto alert = ui::AlertView::create("Access Required", "Sign in with a different account.", {}, "OK", {});
+    alert->show();
+    host->tick();
+    auto shot = Screenshot::take(server.display());
+    shot.save("desktop_host_alert.png");
+    using RGB = std::array<int, 3>;
+    EXPECT_NEAR(shot.at(10, 10)[0], 153, 2) << "the veil darkens the key window";
+    const ui::Rect box = alert->buttonFrameAtIndex(0);
+    EXPECT_EQ(shot.at(int(box.minX()) + 4, int(box.minY()) + 4), (RGB{255, 255, 255})) << "the box is drawn";
+    alert->dismissWithClickedButtonIndex(0, false);
 }
 
 // Changes the colour of another view once, while it is drawn into the frame: as the engine's threads do when

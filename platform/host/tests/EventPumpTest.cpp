@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
@@ -357,3 +358,37 @@ TEST_F(EventPumpTest, AWindowCloseResignsGoesToTheBackgroundAndTerminatesOnce)
 }
 
 } // namespace
+
+namespace {
+struct AlertAnswers : ui::AlertViewDelegate {
+    std::vector<long> clicked, dismissed;
+    void alertViewClickedButtonAtIndex(ui::AlertView&, long i) override { clicked.push_back(i); }
+    void alertViewDidDismissWithButtonIndex(ui::AlertView&, long i) override { dismissed.push_back(i); }
+};
+} // namespace
+
+TEST_F(EventPumpTest, AClickGoesToTheAlertOverTheKeyWindowAndAnswersIt)
+{
+    auto answers = std::make_shared<AlertAnswers>();
+    auto alert = ui::AlertView::create("Access Required", "Sign in with a different account.", answers, "OK", {});
+    alert->show();
+    const ui::Rect button = alert->buttonFrameAtIndex(0);
+    ASSERT_GT(button.width(), 0);
+
+    // On the veil: the alert's window takes it, the view under it sees nothing.
+    mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 20, 20);
+    mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 20, 20);
+    pump->pump();
+    EXPECT_TRUE(view->seen.empty());
+    EXPECT_TRUE(alert->isVisible());
+
+    advance(1);
+    const int x = int(button.minX() + button.width() / 2), y = int(button.minY() + button.height() / 2);
+    mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+    mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
+    pump->pump();
+    EXPECT_EQ(answers->clicked, (std::vector<long>{0}));
+    advance(0.3);
+    EXPECT_EQ(answers->dismissed, (std::vector<long>{0}));
+    EXPECT_TRUE(view->seen.empty());
+}

@@ -1,5 +1,10 @@
 #include "platform/ui/AlertView.h"
 
+#include "platform/graphics/Text.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/PopoverShell.h"
+#include "platform/ui/Screen.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,4 +52,167 @@ TEST(AlertView, ButtonsShowAndDismissTellTheDelegate)
     auto noCancel = ui::AlertView::create("T", "M", {}, "", {"A"});
     EXPECT_EQ(noCancel->cancelButtonIndex(), -1);
     EXPECT_EQ(noCancel->numberOfButtons(), 1);
+}
+
+#include "ImageTestSupport.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/TouchDriver.h"
+
+using namespace ui;
+
+namespace {
+
+// The screen as the host shows it: every visible window, lowest level first.
+cg::Image screenPicture(double scale = 1)
+{
+    const Rect screen = Screen::mainScreen()->bounds();
+    auto ctx = cg::BitmapContext::create(int(screen.width() * scale), int(screen.height() * scale),
+                                         cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale);
+    for (const auto& window : Application::sharedApplication()->visibleWindows())
+        ca::Compositor::renderInContext(*window->layer(), *ctx);
+    return ctx->makeImage();
+}
+
+Point centre(const Rect& r)
+{
+    return {r.minX() + r.width() / 2, r.minY() + r.height() / 2};
+}
+
+} // namespace
+
+TEST(AlertView, DrawnInItsOwnWindowAndAnsweredByTaps)
+{
+    ui::testing::ApplicationScope scope;
+    cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+    auto main = Window::create(Screen::mainScreen()->bounds());
+    main->setBackgroundColor(Color{0.2, 0.5, 0.3, 1});
+    main->makeKeyAndVisible();
+    int belowTaps = 0;
+    auto below = Button::buttonWithType(ButtonType::Custom);
+    below->setFrame(main->bounds());
+    below->addTarget(ns::Selector(&belowTaps, "tap", [&] { ++belowTaps; }), ControlEventTouchUpInside);
+    main->addSubview(below);
+
+    struct Case {
+        const char* name;
+        std::string cancel;
+        std::vector<std::string> others;
+        std::string message;
+        bool sideBySide;
+    };
+    const Case cases[] = {
+        {"one button", "OK", {}, "Nothing to see here.", false},
+        {"two buttons", "Cancel", {"Delete"}, "Delete this page?", true},
+        {"three stacked", "Cancel", {"Keep", "Discard"}, "The page has changes.", false},
+        {"long message",
+         "",
+         {"Continue"},
+         "This is a long message that goes on for a while so that it has to wrap over several lines inside the box.",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (long tapped = 0; tapped < long(c.others.size() + (c.cancel.empty() ? 0 : 1)); ++tapped) {
+            auto delegate = std::make_shared<Delegate>();
+            auto alert = AlertView::create(c.name, c.message, delegate, c.cancel, c.others);
+            alert->setTag(7);
+            alert->show();
+            ASSERT_TRUE(alert->alertWindow());
+            EXPECT_EQ(alert->alertWindow()->windowLevel(), WindowLevelAlert);
+            EXPECT_EQ(Application::sharedApplication()->windowAtScreenPoint({5, 5}), alert->alertWindow());
+            if (tapped == 0) {
+                ui::testing::writeTestPng(screenPicture(2), std::string("alert_") + c.name + "@2x");
+                if (c.sideBySide) {
+                    EXPECT_LT(alert->buttonFrameAtIndex(alert->cancelButtonIndex()).minX(),
+                              alert->buttonFrameAtIndex(1).minX())
+                        << "cancel on the left";
+                } else if (alert->cancelButtonIndex() >= 0) {
+                    for (long i = 1; i < alert->numberOfButtons(); ++i)
+                        EXPECT_GT(alert->buttonFrameAtIndex(0).minY(), alert->buttonFrameAtIndex(i).minY())
+                            << "cancel last";
+                }
+                for (long i = 0; i < alert->numberOfButtons(); ++i)
+                    EXPECT_EQ(alert->buttonFrameAtIndex(i).height(), 44);
+                // The veil takes a tap away from the box; nothing reaches the window below.
+                ui::testing::TouchDriver veil(alert->alertWindow());
+                veil.tap({5, 5});
+                EXPECT_EQ(belowTaps, 0);
+                EXPECT_TRUE(delegate->calls.empty());
+            }
+            ui::testing::TouchDriver fingers(alert->alertWindow());
+            fingers.tap(centre(alert->buttonFrameAtIndex(tapped)));
+            const std::string i = std::to_string(tapped);
+            EXPECT_EQ(delegate->calls, (std::vector<std::string>{"clicked " + i, "will " + i}));
+            EXPECT_FALSE(alert->isVisible());
+            scope.advance(0.3);
+            EXPECT_EQ(delegate->calls, (std::vector<std::string>{"clicked " + i, "will " + i, "did " + i}))
+                << "after the fade";
+            EXPECT_EQ(Application::sharedApplication()->windowAtScreenPoint({5, 5}), main);
+        }
+    }
+
+    // A second alert shows over the first; the first comes back when it goes.
+    auto first = AlertView::create("First", "", {}, "OK", {});
+    auto second = AlertView::create("Second", "", {}, "OK", {});
+    first->show();
+    second->show();
+    EXPECT_TRUE(first->alertWindow()->isHidden());
+    EXPECT_EQ(Application::sharedApplication()->windowAtScreenPoint({5, 5}), second->alertWindow());
+    ui::testing::TouchDriver(second->alertWindow()).tap(centre(second->buttonFrameAtIndex(0)));
+    EXPECT_FALSE(first->alertWindow()->isHidden());
+    scope.advance(0.3);
+    EXPECT_EQ(Application::sharedApplication()->windowAtScreenPoint({5, 5}), first->alertWindow());
+    first->dismissWithClickedButtonIndex(0, false);
+}
+
+namespace {
+struct SheetDelegate : ActionSheetDelegate {
+    std::vector<std::string> calls;
+    void actionSheetClickedButtonAtIndex(ActionSheet&, long i) override
+    {
+        calls.push_back("clicked " + std::to_string(i));
+    }
+    void actionSheetWillDismissWithButtonIndex(ActionSheet&, long i) override
+    {
+        calls.push_back("will " + std::to_string(i));
+    }
+    void actionSheetDidDismissWithButtonIndex(ActionSheet&, long i) override
+    {
+        calls.push_back("did " + std::to_string(i));
+    }
+    void actionSheetCancel(ActionSheet&) override { calls.push_back("cancel"); }
+};
+} // namespace
+
+TEST(ActionSheetDrawn, PointsAtItsRectangleAndATapOutsideCancels)
+{
+    ui::testing::ApplicationScope scope;
+    cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+    auto window = Window::create(Screen::mainScreen()->bounds());
+    window->setBackgroundColor(Color{0.9, 0.9, 0.9, 1});
+    window->makeKeyAndVisible();
+    auto delegate = std::make_shared<SheetDelegate>();
+    auto sheet = ActionSheet::create("Share", delegate, "Cancel", "Delete", {"Copy", "Export"});
+    sheet->showFromRect({600, 100, 40, 40}, window, true);
+    ASSERT_TRUE(sheet->popover());
+    EXPECT_EQ(sheet->popover()->arrowDirection(), PopoverArrowDirectionUp);
+    EXPECT_GT(sheet->popover()->placement().frame.minY(), 139) << "below the rectangle, pointing at it";
+    EXPECT_EQ(sheet->buttonFrameAtIndex(sheet->cancelButtonIndex()), Rect()) << "the cancel button is not drawn";
+    scope.advance(0.3);
+    ui::testing::writeTestPng(screenPicture(2), "action_sheet_from_rect@2x");
+    ui::testing::TouchDriver fingers(window);
+    fingers.tap({50, 700});
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"cancel", "will 3", "did 3"}));
+    EXPECT_FALSE(sheet->isVisible());
+
+    // A row answers with its index.
+    delegate->calls.clear();
+    sheet->showInView(window);
+    EXPECT_EQ(sheet->popover()->arrowDirection(), 0u) << "centred, no arrow";
+    fingers.advance(1);
+    fingers.tap(centre(sheet->buttonFrameAtIndex(1)));
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"clicked 1", "will 1", "did 1"}));
 }
