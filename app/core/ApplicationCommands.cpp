@@ -455,16 +455,3 @@ void BasicApplicationCommands::suspendApplication()
         model->save();
     loop.suspend();
 }
-
-void RecordingApplicationCommands::initializeWithStoragePath(const std::string& storagePath,
-                                                             const TWKCommandResponderPtr& responder, bool async)
-{
-    log_->push_back(std::string("ApplicationCommands.initializeWithStoragePath") + (async ? " async" : ""));
-    storagePath_ = storagePath;
-    if (!responder)
-        return;
-    if (initializationError)
-        responder->fault(initializationError);
-    else
-        responder->result(std::any());
-}

@@ -2,6 +2,15 @@
 
 namespace {
 
+// No crash-reporting service is linked here: the kit takes every call and sends nothing.
+class QuietCrashReporterKit : public CrashReporterKit {
+public:
+    void configureWithIdentifier(const std::string&, std::weak_ptr<CrashReporterKitDelegate>) override {}
+    void setUserEmail(const std::string&) override {}
+    void setCrashManagerStatus(int) override {}
+    void startManager() override {}
+};
+
 std::mutex& kitMutex()
 {
     static std::mutex m;
@@ -10,7 +19,7 @@ std::mutex& kitMutex()
 
 std::shared_ptr<CrashReporterKit>& kitSlot()
 {
-    static std::shared_ptr<CrashReporterKit> kit = std::make_shared<RecordingCrashReporterKit>();
+    static std::shared_ptr<CrashReporterKit> kit = std::make_shared<QuietCrashReporterKit>();
     return kit;
 }
 
@@ -25,59 +34,7 @@ std::shared_ptr<CrashReporterKit> CrashReporterKit::sharedManager()
 void CrashReporterKit::setSharedManager(std::shared_ptr<CrashReporterKit> kit)
 {
     if (!kit)
-        kit = std::make_shared<RecordingCrashReporterKit>();
+        kit = std::make_shared<QuietCrashReporterKit>();
     std::lock_guard lock(kitMutex());
     kitSlot() = std::move(kit);
-}
-
-void RecordingCrashReporterKit::configureWithIdentifier(const std::string& identifier,
-                                                        std::weak_ptr<CrashReporterKitDelegate> delegate)
-{
-    std::lock_guard lock(mutex_);
-    calls_.push_back("configure:" + identifier);
-    delegate_ = std::move(delegate);
-}
-
-void RecordingCrashReporterKit::setUserEmail(const std::string& email)
-{
-    std::lock_guard lock(mutex_);
-    calls_.push_back("email:" + email);
-}
-
-void RecordingCrashReporterKit::setCrashManagerStatus(int status)
-{
-    std::lock_guard lock(mutex_);
-    calls_.push_back("status:" + std::to_string(status));
-    status_ = status;
-}
-
-void RecordingCrashReporterKit::startManager()
-{
-    std::lock_guard lock(mutex_);
-    calls_.push_back("start");
-    started_ = true;
-}
-
-std::vector<std::string> RecordingCrashReporterKit::calls() const
-{
-    std::lock_guard lock(mutex_);
-    return calls_;
-}
-
-std::shared_ptr<CrashReporterKitDelegate> RecordingCrashReporterKit::delegate() const
-{
-    std::lock_guard lock(mutex_);
-    return delegate_.lock();
-}
-
-int RecordingCrashReporterKit::crashManagerStatus() const
-{
-    std::lock_guard lock(mutex_);
-    return status_;
-}
-
-bool RecordingCrashReporterKit::isStarted() const
-{
-    std::lock_guard lock(mutex_);
-    return started_;
 }

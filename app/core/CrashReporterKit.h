@@ -31,30 +31,7 @@ public:
     virtual void setCrashManagerStatus(int status) = 0;
     virtual void startManager() = 0;
 
-    // The process's kit; a recording kit that sends nothing until a real one is installed.
+    // The process's kit; one that sends nothing until a real one is installed.
     static std::shared_ptr<CrashReporterKit> sharedManager();
     static void setSharedManager(std::shared_ptr<CrashReporterKit> kit);
-};
-
-// Keeps what the application asked of the kit; sends nothing.
-class RecordingCrashReporterKit : public CrashReporterKit {
-public:
-    void configureWithIdentifier(const std::string& identifier,
-                                 std::weak_ptr<CrashReporterKitDelegate> delegate) override;
-    void setUserEmail(const std::string& email) override;
-    void setCrashManagerStatus(int status) override;
-    void startManager() override;
-
-    // Each call as its name and argument ("configure:<id>", "email:<address>", "status:2", "start").
-    std::vector<std::string> calls() const;
-    std::shared_ptr<CrashReporterKitDelegate> delegate() const;
-    int crashManagerStatus() const;
-    bool isStarted() const;
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> calls_;
-    std::weak_ptr<CrashReporterKitDelegate> delegate_;
-    int status_ = CrashManagerStatusAlwaysAsk;
-    bool started_ = false;
 };

@@ -5,6 +5,7 @@
 #include "app/core/AnalyticsCommands.h"
 #include "app/core/CrashReporter.h"
 #include "app/core/CrashReporterKit.h"
+#include "app/core/testing/RecordingCrashReporterKit.h"
 #include "app/model/Model.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"

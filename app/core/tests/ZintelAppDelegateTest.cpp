@@ -4,6 +4,7 @@
 #include "app/core/ApplicationCommands.h"
 #include "app/core/RootViewController.h"
 #include "app/core/ZintelAppDelegate.h"
+#include "app/core/testing/RecordingApplicationCommands.h"
 #include "app/drawing/StylusDelegate.h"
 #include "app/organizer/OrganizerViewDelegate.h"
 #include "app/pagecommands/PageCommands.h"
