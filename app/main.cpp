@@ -1,3 +1,4 @@
+#include "analytics/RVQMobile.h"
 #include "app/core/ZintelAppDelegate.h"
 #include "app/desktop/DesktopPen.h"
 #include "device/STYStylusApplication.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
     sigaddset(&requests, SIGTERM);
     sigaddset(&requests, SIGINT);
     pthread_sigmask(SIG_BLOCK, &requests, nullptr);
+    // The analytics client's load-time step: it sees the launch and every move to the background.
+    RVQMobile::runOnLoad();
     // Session classes are registered by explicit calls: a static library's link may drop static initialisers.
     VoruzaViverorezevUession::registerSessionClass();
     VoruzaStorageSession::registerSessionClass();

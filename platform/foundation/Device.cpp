@@ -16,6 +16,7 @@ struct Settings {
     std::optional<std::string> name;
     std::optional<std::string> version;
     std::optional<Device::Idiom> idiom;
+    std::optional<std::string> carrier;
 };
 
 Settings& settings()
@@ -83,6 +84,18 @@ void Device::setSystemVersion(std::string version)
     settings().version = std::move(version);
 }
 
+std::optional<std::string> Device::carrierName()
+{
+    std::lock_guard lock(settings().mutex);
+    return settings().carrier;
+}
+
+void Device::setCarrierName(std::optional<std::string> name)
+{
+    std::lock_guard lock(settings().mutex);
+    settings().carrier = std::move(name);
+}
+
 int Device::compareVersions(const std::string& a, const std::string& b)
 {
     std::size_t i = 0, j = 0;
@@ -106,6 +119,7 @@ void Device::reset()
     settings().name.reset();
     settings().version.reset();
     settings().idiom.reset();
+    settings().carrier.reset();
 }
 
 } // namespace ns

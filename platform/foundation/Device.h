@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace ns {
@@ -22,6 +23,9 @@ public:
     static void setSystemName(std::string name);
     static std::string systemVersion();
     static void setSystemVersion(std::string version);
+    // The mobile carrier's name; a desktop has no telephony, so none until set.
+    static std::optional<std::string> carrierName();
+    static void setCarrierName(std::optional<std::string> name);
     // Compares dotted version texts numerically ("8.10" > "8.9"): negative, zero or positive.
     static int compareVersions(const std::string& a, const std::string& b);
     // Whether systemVersion() is at least `version`.

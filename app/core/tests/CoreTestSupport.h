@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analytics/RVQMobileRecorder.h"
+#include "analytics/testing/RVQMobileRecorder.h"
 #include "app/analytics/AnalyticService.h"
 #include "app/core/AnalyticsCommands.h"
 #include "app/core/CrashReporter.h"

@@ -1,7 +1,7 @@
 #include "app/drawing/ImageControllerView.h"
 
 #include "analytics/RVQMobile.h"
-#include "analytics/RVQMobileRecorder.h"
+#include "analytics/testing/RVQMobileRecorder.h"
 #include "app/drawing/AppModeCommands.h"
 #include "app/drawing/DrawingScreenHost.h"
 #include "app/drawing/ImageSourceDelegate.h"

@@ -1,6 +1,6 @@
 #include "app/pagecommands/FetchPageTask.h"
 
-#include "analytics/RVQMobileRecorder.h"
+#include "analytics/testing/RVQMobileRecorder.h"
 #include "app/autosave/AutoSaveManager.h"
 #include "app/drawing/PageArtworkView.h"
 #include "app/drawing/PageEditState.h"

@@ -2,7 +2,7 @@
 
 #include "app/autosave/tests/AutoSaveTestSupport.h"
 
-#include "analytics/RVQMobileRecorder.h"
+#include "analytics/testing/RVQMobileRecorder.h"
 #include "app/analytics/AnalyticService.h"
 #include "app/page/PageRendition.h"
 #include "app/page/PageRenditionManager.h"

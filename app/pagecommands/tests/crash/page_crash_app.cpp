@@ -2,7 +2,7 @@
 // draws three strokes in one undo group and runs the main loop until it is killed; "recover" starts again
 // on the same folders and recovers the autosave backup. Folders come from the environment (XDG_DATA_HOME).
 
-#include "analytics/RVQMobileRecorder.h"
+#include "analytics/testing/RVQMobileRecorder.h"
 #include "app/autosave/AutoSaveManager.h"
 #include "app/autosave/PageAutoSaveMonitor.h"
 #include "app/drawing/PageEditState.h"

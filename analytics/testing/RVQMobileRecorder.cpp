@@ -1,4 +1,4 @@
-#include "analytics/RVQMobileRecorder.h"
+#include "analytics/testing/RVQMobileRecorder.h"
 
 void RVQMobileRecorder::record(std::string operation, std::string name, const ns::DictionaryPtr& data)
 {

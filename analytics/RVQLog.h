@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/foundation/Format.h"
+
+#include <initializer_list>
+#include <string_view>
+
+// The client's three log functions. Each formats its message with the program's checked formatter and
+// writes one line: errors always, warnings and debug lines only while debug logging is on.
+void RVQLogErrorFormat(std::string_view format, std::initializer_list<ns::FormatArg> args = {});
+void RVQLogWarningFormat(std::string_view format, std::initializer_list<ns::FormatArg> args = {});
+void RVQLogDebugFormat(std::string_view format, std::initializer_list<ns::FormatArg> args = {});
+
+// The debug-logging switch the warning and debug lines follow; never stored, so off at each start.
+bool RVQLogDebugLogging();
+void RVQLogSetDebugLogging(bool enabled);

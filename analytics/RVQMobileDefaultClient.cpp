@@ -1,0 +1,155 @@
+#include "analytics/RVQMobileDefaultClient.h"
+
+#include "analytics/RVQAnalytics.h"
+#include "analytics/RVQAnalyticsWorker.h"
+#include "analytics/RVQLifecycle.h"
+#include "analytics/RVQLog.h"
+#include "analytics/RVQMobileConfig.h"
+#include "analytics/RVQMobileCore.h"
+#include "analytics/RVQTimedActions.h"
+
+namespace {
+
+// An immutable copy, taken on the caller's thread, so later changes by the caller do not reach the hit.
+ns::DictionaryPtr copied(const ns::DictionaryPtr& data)
+{
+    return data ? data->deepCopy() : nullptr;
+}
+
+} // namespace
+
+RVQMobileDefaultClient::RVQMobileDefaultClient() : core_(RVQMobileCore::create()) {}
+
+RVQMobileDefaultClient::~RVQMobileDefaultClient()
+{
+    core_->shutDown();
+}
+
+bool RVQMobileDefaultClient::usingAnalytics() const
+{
+    if (core_->config().usingAnalytics())
+        return true;
+    RVQLogWarningFormat("Analytics - Your config file is not set up to use Analytics");
+    return false;
+}
+
+void RVQMobileDefaultClient::trackState(const std::string& state, const ns::DictionaryPtr& data)
+{
+    if (usingAnalytics())
+        core_->analytics().trackState(state, copied(data));
+}
+
+void RVQMobileDefaultClient::trackAction(const std::string& action, const ns::DictionaryPtr& data)
+{
+    if (usingAnalytics())
+        core_->analytics().trackAction(action, copied(data), RVQLifecycleStartChoice::Start);
+}
+
+void RVQMobileDefaultClient::trackActionFromBackground(const std::string& action, const ns::DictionaryPtr& data)
+{
+    if (usingAnalytics())
+        core_->analytics().trackAction(action, data, RVQLifecycleStartChoice::DoNotStart);
+}
+
+void RVQMobileDefaultClient::trackTimedActionStart(const std::string& action, const ns::DictionaryPtr& data)
+{
+    if (usingAnalytics())
+        core_->timedActions().start(action, copied(data));
+}
+
+void RVQMobileDefaultClient::trackTimedActionUpdate(const std::string& action, const ns::DictionaryPtr& data)
+{
+    if (usingAnalytics())
+        core_->timedActions().update(action, copied(data));
+}
+
+void RVQMobileDefaultClient::trackTimedActionEnd(const std::string& action, RVQTimedActionEndLogic logic)
+{
+    if (usingAnalytics())
+        core_->timedActions().end(action, logic);
+}
+
+void RVQMobileDefaultClient::setUserIdentifier(const std::string& identifier)
+{
+    core_->setUserIdentifier(identifier.empty() ? std::nullopt : std::optional<std::string>(identifier));
+}
+
+void RVQMobileDefaultClient::setPrivacyStatus(int status)
+{
+    core_->setPrivacyStatus(status < 0 ? 0u : unsigned(status));
+}
+
+int RVQMobileDefaultClient::privacyStatus() const
+{
+    return int(core_->privacyStatus());
+}
+
+void RVQMobileDefaultClient::collectLifecycleData()
+{
+    core_->lifecycle().ensureNotificationHandler();
+}
+
+void RVQMobileDefaultClient::makeNotificationHandler()
+{
+    core_->lifecycle().ensureNotificationHandler();
+}
+
+double RVQMobileDefaultClient::lifetimeValue()
+{
+    return core_->lifetimeValue();
+}
+
+std::optional<std::string> RVQMobileDefaultClient::userIdentifier()
+{
+    return core_->userIdentifier();
+}
+
+bool RVQMobileDefaultClient::debugLogging()
+{
+    return RVQLogDebugLogging();
+}
+
+void RVQMobileDefaultClient::setDebugLogging(bool debugLogging)
+{
+    RVQLogSetDebugLogging(debugLogging);
+}
+
+void RVQMobileDefaultClient::keepLifecycleSessionAlive()
+{
+    core_->setLifecycleKeepAlive(true);
+}
+
+void RVQMobileDefaultClient::trackLifetimeValueIncrease(double amount, const ns::DictionaryPtr& data)
+{
+    if (usingAnalytics())
+        core_->analytics().trackLifetimeValueIncrease(amount, copied(data));
+}
+
+bool RVQMobileDefaultClient::trackingTimedActionExists(const std::string& action)
+{
+    return usingAnalytics() && core_->timedActions().exists(action);
+}
+
+std::optional<std::string> RVQMobileDefaultClient::trackingIdentifier()
+{
+    if (!usingAnalytics())
+        return std::nullopt;
+    return core_->visitorIdentifier();
+}
+
+void RVQMobileDefaultClient::trackingSendQueuedHits()
+{
+    if (usingAnalytics())
+        core_->onProcessingQueue([core = core_.get()] { core->worker().forceKick(); });
+}
+
+void RVQMobileDefaultClient::trackingClearQueue()
+{
+    if (usingAnalytics())
+        core_->worker().clearAllHits();
+}
+
+unsigned long RVQMobileDefaultClient::trackingGetQueueSize()
+{
+    return usingAnalytics() ? core_->worker().queueSize() : 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "analytics/RVQMobile.h"
+
+#include <memory>
+
+class RVQMobileCore;
+
+// The client that does the work: checks whether the configuration enables the service a call addresses,
+// copies the caller's data where the caller may change it afterwards, and hands the call to its core.
+class RVQMobileDefaultClient : public RVQMobileClient {
+public:
+    RVQMobileDefaultClient();
+    ~RVQMobileDefaultClient() override;
+
+    RVQMobileCore& core() { return *core_; }
+
+    void trackState(const std::string& state, const ns::DictionaryPtr& data) override;
+    void trackAction(const std::string& action, const ns::DictionaryPtr& data) override;
+    void trackActionFromBackground(const std::string& action, const ns::DictionaryPtr& data) override;
+    void trackTimedActionStart(const std::string& action, const ns::DictionaryPtr& data) override;
+    void trackTimedActionUpdate(const std::string& action, const ns::DictionaryPtr& data) override;
+    void trackTimedActionEnd(const std::string& action, RVQTimedActionEndLogic logic) override;
+    void setUserIdentifier(const std::string& identifier) override;
+    void setPrivacyStatus(int status) override;
+    int privacyStatus() const override;
+    void collectLifecycleData() override;
+    void makeNotificationHandler() override;
+
+    double lifetimeValue() override;
+    std::optional<std::string> userIdentifier() override;
+    bool debugLogging() override;
+    void setDebugLogging(bool debugLogging) override;
+    void keepLifecycleSessionAlive() override;
+    void trackLifetimeValueIncrease(double amount, const ns::DictionaryPtr& data) override;
+    bool trackingTimedActionExists(const std::string& action) override;
+    std::optional<std::string> trackingIdentifier() override;
+    void trackingSendQueuedHits() override;
+    void trackingClearQueue() override;
+    unsigned long trackingGetQueueSize() override;
+
+private:
+    // The analytics guard: false (with its warning) when the file sets up no report suites.
+    bool usingAnalytics() const;
+
+    std::shared_ptr<RVQMobileCore> core_;
+};

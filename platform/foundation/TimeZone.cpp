@@ -1,0 +1,87 @@
+#include "platform/foundation/TimeZone.h"
+
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace ns {
+
+namespace {
+
+struct Settings {
+    std::mutex mutex; // guards both settings
+    std::optional<std::string> zone;
+    std::optional<std::string> locale;
+};
+
+Settings& settings()
+{
+    static Settings instance;
+    return instance;
+}
+
+std::unique_ptr<icu::TimeZone> systemZone()
+{
+    std::optional<std::string> name;
+    {
+        std::lock_guard lock(settings().mutex);
+        name = settings().zone;
+    }
+    if (name)
+        return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(*name)));
+    return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
+}
+
+} // namespace
+
+std::string TimeZone::systemTimeZoneName()
+{
+    icu::UnicodeString id;
+    systemZone()->getID(id);
+    std::string name;
+    id.toUTF8String(name);
+    return name;
+}
+
+void TimeZone::setSystemTimeZoneName(std::string name)
+{
+    std::lock_guard lock(settings().mutex);
+    if (name.empty())
+        settings().zone.reset();
+    else
+        settings().zone = std::move(name);
+}
+
+long TimeZone::secondsFromGMT(Date date)
+{
+    int32_t raw = 0, dst = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    systemZone()->getOffset(date.timeIntervalSince1970() * 1000.0, false, raw, dst, status);
+    if (U_FAILURE(status))
+        return 0;
+    return (long(raw) + long(dst)) / 1000;
+}
+
+std::string Locale::currentLocaleIdentifier()
+{
+    {
+        std::lock_guard lock(settings().mutex);
+        if (settings().locale)
+            return *settings().locale;
+    }
+    return icu::Locale::getDefault().getName();
+}
+
+void Locale::setCurrentLocaleIdentifier(std::string identifier)
+{
+    std::lock_guard lock(settings().mutex);
+    if (identifier.empty())
+        settings().locale.reset();
+    else
+        settings().locale = std::move(identifier);
+}
+
+} // namespace ns

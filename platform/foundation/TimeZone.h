@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/foundation/Date.h"
+
+#include <string>
+
+namespace ns {
+
+// The device's time zone (NSTimeZone's system zone): the process's own (TZ) until the host or a test sets
+// another by its identifier ("Europe/Paris", "GMT+01:00").
+class TimeZone {
+public:
+    static std::string systemTimeZoneName();
+    // An empty name goes back to the process's own zone; one ICU does not know counts as GMT.
+    static void setSystemTimeZoneName(std::string name);
+    // Seconds the system zone is ahead of GMT at `date` (GMT+1 gives 3600), daylight saving included.
+    static long secondsFromGMT(Date date);
+};
+
+// The user's locale (NSLocale's current locale), as an identifier such as "en_US": the process's own (LANG)
+// until set.
+class Locale {
+public:
+    static std::string currentLocaleIdentifier();
+    // An empty identifier goes back to the process's own.
+    static void setCurrentLocaleIdentifier(std::string identifier);
+};
+
+} // namespace ns
