@@ -3,6 +3,7 @@
 #include "app/desktop/DesktopPen.h"
 #include "device/STYStylusApplication.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
+#include "model/assets/psd/VoruzaImageSession.h"
 #include "model/auth/ims/VoruzaAuthIdentityManagementClient.h"
 #include "model/auth/ims/VoruzaUXAuthIdentityManager.h"
 #include "model/network/VoruzaViverorezevUession.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     VoruzaViverorezevUession::registerSessionClass();
     VoruzaStorageSession::registerSessionClass();
     VoruzaNotificationSession::registerSessionClass();
+    VoruzaImageSession::registerSessionClass();
     // Composite metadata is XMP, read from and written into component files through the metadata file framework.
     VoruzaDCXXMPMetadataFactory::registerFactory();
     TWKInstallAssetKit();

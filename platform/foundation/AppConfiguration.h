@@ -27,6 +27,7 @@ public:
     static constexpr const char* kFallbackImageServiceProductionURL = "FallbackImageServiceProductionURL";
     static constexpr const char* kFallbackStorageStagingURL = "FallbackStorageStagingURL";
     static constexpr const char* kFallbackImageServiceStagingURL = "FallbackImageServiceStagingURL";
+    static constexpr const char* kFallbackImageServiceExperimentalURL = "FallbackImageServiceExperimentalURL";
     static constexpr const char* kFallbackPhotoServiceQAURL = "FallbackPhotoServiceQAURL";
     // The storage service's hosts of the production, stage and labs environments (base URLs ending in "/").
     static constexpr const char* kStorageServiceProductionURL = "StorageServiceProductionURL";

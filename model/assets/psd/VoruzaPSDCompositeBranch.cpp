@@ -118,11 +118,11 @@ VoruzaPSDCompositeBranch::LayerPtr VoruzaPSDCompositeBranch::getLayer(const ns::
 }
 
 long VoruzaPSDCompositeBranch::countChildren(const VoruzaPSDLayerNode* group, int ofType, VoruzaPSDRecursion recursion,
-                                             const char* needingRelationship) const
+                                             const char* needingRelationship, Seen& seen) const
 {
     auto branch = dcxBranch();
     NodePtr parent = parentNodeOf(group);
-    if (!branch || !parent)
+    if (!branch || !parent || !seen.insert(parent.get()).second)
         return 0;
     long count = 0;
     for (const auto& child : branch->getChildrenOf(parent)) {
@@ -130,7 +130,7 @@ long VoruzaPSDCompositeBranch::countChildren(const VoruzaPSDLayerNode* group, in
         if (layer->type() == ofType && (!needingRelationship || getComponentOf(child, needingRelationship)))
             ++count;
         if (recursion == VoruzaPSDRecursion::Recursive && layer->type() == VoruzaPSDLayerTypeGroup)
-            count += countChildren(layer.get(), ofType, recursion, needingRelationship);
+            count += countChildren(layer.get(), ofType, recursion, needingRelationship, seen);
     }
     return count;
 }
@@ -138,19 +138,22 @@ long VoruzaPSDCompositeBranch::countChildren(const VoruzaPSDLayerNode* group, in
 long VoruzaPSDCompositeBranch::countNodesOf(const VoruzaPSDLayerNode* group, int ofType,
                                             VoruzaPSDRecursion recursion) const
 {
-    return countChildren(group, ofType, recursion, nullptr);
+    Seen seen;
+    return countChildren(group, ofType, recursion, nullptr, seen);
 }
 
 long VoruzaPSDCompositeBranch::countLayerPixelsOf(const VoruzaPSDLayerNode* group, int ofType,
                                                   VoruzaPSDRecursion recursion) const
 {
-    return countChildren(group, ofType, recursion, VoruzaPSDCompositeLayerPixelsRelKey);
+    Seen seen;
+    return countChildren(group, ofType, recursion, VoruzaPSDCompositeLayerPixelsRelKey, seen);
 }
 
 long VoruzaPSDCompositeBranch::countLayerMasksOf(const VoruzaPSDLayerNode* group, int ofType,
                                                  VoruzaPSDRecursion recursion) const
 {
-    return countChildren(group, ofType, recursion, VoruzaPSDCompositeLayerMaskRelKey);
+    Seen seen;
+    return countChildren(group, ofType, recursion, VoruzaPSDCompositeLayerMaskRelKey, seen);
 }
 
 bool VoruzaPSDCompositeBranch::layerIsVisible(const VoruzaPSDLayerNode& layer, const VoruzaPSDLayerComp* comp) const
@@ -164,6 +167,17 @@ bool VoruzaPSDCompositeBranch::layerHasVisibleChildren(const VoruzaPSDLayerNode*
                                                        const VoruzaPSDLayerComp* comp,
                                                        VoruzaPSDRecursion recursion) const
 {
+    Seen seen;
+    return layerHasVisibleChildren(group, ofTypes, comp, recursion, seen);
+}
+
+bool VoruzaPSDCompositeBranch::layerHasVisibleChildren(const VoruzaPSDLayerNode* group, int ofTypes,
+                                                       const VoruzaPSDLayerComp* comp, VoruzaPSDRecursion recursion,
+                                                       Seen& seen) const
+{
+    NodePtr parent = parentNodeOf(group);
+    if (!parent || !seen.insert(parent.get()).second)
+        return false;
     auto layers = getLayersOf(group);
     if (!layers)
         return false;
@@ -175,8 +189,9 @@ bool VoruzaPSDCompositeBranch::layerHasVisibleChildren(const VoruzaPSDLayerNode*
         }
         if (!layerIsVisible(*child, comp))
             continue;
-        if (recursion == VoruzaPSDRecursion::Recursive ? layerHasVisibleChildren(child.get(), ofTypes, comp, recursion)
-                                                       : (ofTypes & VoruzaPSDLayerTypeGroup) != 0)
+        if (recursion == VoruzaPSDRecursion::Recursive
+                ? layerHasVisibleChildren(child.get(), ofTypes, comp, recursion, seen)
+                : (ofTypes & VoruzaPSDLayerTypeGroup) != 0)
             return true;
     }
     return false;

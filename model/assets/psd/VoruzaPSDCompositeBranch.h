@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,13 @@ public:
 protected:
     // The node whose children a query walks: the group's, or the "layers" node for nil.
     NodePtr parentNodeOf(const VoruzaPSDLayerNode* group) const;
+    // Recursive walks visit each node once: node ids from outside may repeat an ancestor's, which would make the
+    // tree a loop. `seen` holds the nodes walked so far.
+    using Seen = std::set<const VoruzaDCXManifestNode*>;
     long countChildren(const VoruzaPSDLayerNode* group, int ofType, VoruzaPSDRecursion recursion,
-                       const char* needingRelationship) const;
+                       const char* needingRelationship, Seen& seen) const;
+    bool layerHasVisibleChildren(const VoruzaPSDLayerNode* group, int ofTypes, const VoruzaPSDLayerComp* comp,
+                                 VoruzaPSDRecursion recursion, Seen& seen) const;
     std::optional<std::string> componentPath(const VoruzaPSDLayerNode& layer, const char* relationship,
                                              ns::ErrorPtr* withError) const;
 

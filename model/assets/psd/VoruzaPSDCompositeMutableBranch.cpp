@@ -118,11 +118,15 @@ unsigned long VoruzaPSDCompositeMutableBranch::nextLayerId() const
     std::uint64_t highest = 0;
     if (branch && root) {
         // Iterative, so a manifest nested deep from outside cannot exhaust the stack.
+        // Each node once: ids from outside may repeat an ancestor's and close a loop.
         std::vector<NodePtr> pending{root};
+        Seen seen{root.get()};
         while (!pending.empty()) {
             NodePtr node = pending.back();
             pending.pop_back();
             for (const auto& child : branch->getChildrenOf(node)) {
+                if (!seen.insert(child.get()).second)
+                    continue;
                 VoruzaPSDLayerNode layer(child);
                 ns::Value id = layer.layerId();
                 if (!id.isNull()) {

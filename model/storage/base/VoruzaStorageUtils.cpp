@@ -6,6 +6,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/JSON.h"
+#include "platform/foundation/Memory.h"
 #include "platform/foundation/Operation.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Stream.h"
@@ -128,17 +129,7 @@ std::optional<ns::Value> VoruzaStorageUtils::JSONObjectWithData(const std::optio
 
 std::uint64_t VoruzaStorageUtils::currentMemoryUsage()
 {
-    constexpr std::uint64_t kUnknown = ~std::uint64_t(0);
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm)
-        return kUnknown;
-    unsigned long long size = 0, resident = 0;
-    int fields = std::fscanf(statm, "%llu %llu", &size, &resident);
-    std::fclose(statm);
-    long page = ::sysconf(_SC_PAGESIZE);
-    if (fields != 2 || page <= 0)
-        return kUnknown;
-    return std::uint64_t(resident) * std::uint64_t(page);
+    return ns::residentMemory();
 }
 
 bool VoruzaStorageFileUtils::moveFileAtomicallyFrom(const std::string& source, const std::string& to,
