@@ -1,7 +1,7 @@
 #include "app/pagecommands/FetchPageTask.h"
 
 #include "analytics/testing/RVQMobileRecorder.h"
-#include "app/autosave/AutoSaveManager.h"
+#include "app/autosave/testing/RecordingAutoSaveManager.h"
 #include "app/drawing/PageArtworkView.h"
 #include "app/drawing/PageEditState.h"
 #include "app/page/PageContents.h"
