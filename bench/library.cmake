@@ -3,3 +3,9 @@ add_executable(bench_library_elements ${CMAKE_CURRENT_SOURCE_DIR}/library_elemen
 target_link_libraries(bench_library_elements PRIVATE model_storage_library model_storage_library_testing
                                                      benchmark::benchmark benchmark::benchmark_main)
 pelloc_warnings(bench_library_elements)
+
+# Design libraries: starting the manager on 100 libraries, against opening their composites alone.
+add_executable(bench_library_manager_start ${CMAKE_CURRENT_SOURCE_DIR}/library_manager_start.cpp)
+target_link_libraries(bench_library_manager_start PRIVATE model_storage_library benchmark::benchmark
+                                                          benchmark::benchmark_main)
+pelloc_warnings(bench_library_manager_start)

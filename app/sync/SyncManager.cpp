@@ -394,7 +394,7 @@ void SyncManager::addLibraryObserver()
     if (!manager)
         return;
     VoruzaLibraryDelegateStartupOptions options;
-    options.setElementTypesFilter({AppDataConstants::brushElementType()});
+    options.setElementTypesFilter(std::vector<std::string>{AppDataConstants::brushElementType()});
     manager->registerDelegate(weak_from_this(), options);
 }
 

@@ -64,6 +64,11 @@ with tempfile.TemporaryDirectory(prefix="pelloc-launch-") as home:
     check(state.get("lastVersionLaunched") == info["CFBundleShortVersionString"],
           "lastVersionLaunched %r" % state.get("lastVersionLaunched"))
     check(sorted(os.listdir(store)) == sorted(defaults), "store after the first launch: %s" % os.listdir(store))
+    # The design-library manager started on the user's folder and laid it out.
+    roots = glob.glob(os.path.join(library, "Private Documents", "ModelStorage", "*", "*", "DesignLibraries"))
+    check(len(roots) == 1, "design-library roots: %s" % roots)
+    check(sorted(os.listdir(roots[0])) == ["clear", "libraries", "renditions"],
+          "design-library root: %s" % os.listdir(roots[0]))
     check(state["brush"]["brushGuid"] == defaults[0], "signed out, the brush tool is the first default brush: %r"
           % state["brush"]["brushGuid"])
 

@@ -366,11 +366,23 @@ TEST_F(DesignLibraryClientTest, StartupLibraryPrefersTheRememberedOneThenTheDefa
 
 } // namespace
 
-TEST_F(DesignLibraryClientTest, ImportsFromARealLibraryOnDisk)
+TEST_F(DesignLibraryClientTest, ImportsFromARealLibraryOnDiskThroughTheRealManager)
 {
-    libraries().setRootFolder((root / "design-libraries").string());
+    // The process's manager itself, started on a temporary root with sync off, in place of the double.
+    struct RealManager {
+        std::shared_ptr<VoruzaLibraryManager> previous = VoruzaLibraryManager::sharedInstance();
+        std::shared_ptr<VoruzaLibraryManager> manager = std::make_shared<VoruzaLibraryManager>();
+        RealManager() { VoruzaLibraryManager::setSharedInstance(manager); }
+        ~RealManager()
+        {
+            manager->shutdown();
+            VoruzaLibraryManager::setSharedInstance(previous);
+        }
+    } real;
     ns::ErrorPtr error;
-    auto library = VoruzaLibraryComposite::libraryWithName("Brushes", &error);
+    ASSERT_TRUE(real.manager->startWithFolder((root / "design-libraries").string(), nullptr, &error))
+        << error->description();
+    auto library = real.manager->newLibraryWithName("Brushes", &error);
     ASSERT_TRUE(library) << error->description();
     auto element = library->addElement(
         VoruzaLibraryMutableElement::elementWithName("Ribbon on disk", VoruzaDesignLibraryBrushElementType), &error);
@@ -382,8 +394,7 @@ TEST_F(DesignLibraryClientTest, ImportsFromARealLibraryOnDisk)
     ASSERT_TRUE(
         library->dcxComposite()->current()->addComponent(component, element->node(), archive.string(), true, nullptr));
     ASSERT_TRUE(library->commitWithError(&error));
-    libraries().addLibrary(library);
-    libraries().setDefaultLibrary(library);
+    ASSERT_EQ(real.manager->getDefaultLibrary(), library);
 
     makeManager();
     manager->startMonitor();

@@ -42,7 +42,7 @@ bool TWKLibraryFacade::initializeVoruzaLibraryManager()
     if (!manager->startWithFolder(rootPath_, cloud_, nullptr))
         return false;
     VoruzaLibraryDelegateStartupOptions options;
-    options.setElementTypesFilter({});
+    options.setElementTypesFilter(std::vector<std::string>{});
     manager->registerDelegate(std::static_pointer_cast<TWKLibraryFacade>(shared_from_this()), options);
     return true;
 }

@@ -37,6 +37,7 @@ public:
     bool syncOnCommit() override { return false; }
     void syncStarted() override { setIsSynchronizing(true); }
     void syncFinished() override { setIsSynchronizing(false); }
+    bool implementsLibraryOnSyncError() const override { return true; }
     void library(const std::shared_ptr<VoruzaLibraryComposite>& library, const ns::ErrorPtr& onSyncError) override;
 
 private:

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -51,7 +53,8 @@ public:
     void registerDelegate(const std::weak_ptr<VoruzaLibraryDelegate>& delegate,
                           const VoruzaLibraryDelegateStartupOptions& options) override
     {
-        calls.push_back("register " + std::to_string(options.elementTypesFilter().size()));
+        calls.push_back("register " +
+                        std::to_string(options.elementTypesFilter().value_or(std::vector<std::string>{}).size()));
         delegates.push_back(delegate);
     }
     bool isSyncSuspendedDueToAuthenticationError() override { return suspended; }
@@ -184,6 +187,36 @@ TEST_F(LibraryFacadeTest, SyncNoticesAndErrors)
     facade->shutdown();
     EXPECT_EQ(manager->calls, (Calls{"sync", "shutdown"}));
     std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LibraryFacadeRealManagerTest, StartsTheProcessManagerInItsRootSignedOut)
+{
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("pelloc-facade-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    auto previous = VoruzaLibraryManager::sharedInstance();
+    auto manager = std::make_shared<VoruzaLibraryManager>();
+    VoruzaLibraryManager::setSharedInstance(manager);
+    {
+        // No cloud: sync stays off and the libraries are local only.
+        auto facade = TWKLibraryFacade::createFacadeAtRoot(root.string(), nullptr);
+        ASSERT_TRUE(facade);
+        EXPECT_TRUE(manager->isStarted());
+        EXPECT_FALSE(manager->isSyncEnabled());
+        EXPECT_TRUE(std::filesystem::is_directory(root / "libraries"));
+        EXPECT_TRUE(std::filesystem::is_directory(root / "renditions"));
+        EXPECT_TRUE(manager->isTypeInDelegateElementTypesFilter(std::string("any/type"), facade));
+        EXPECT_TRUE(manager->newLibraryWithName("Local", nullptr));
+        EXPECT_FALSE(manager->sync());
+        facade->shutdown();
+        EXPECT_FALSE(manager->isStarted());
+    }
+    VoruzaLibraryManager::setSharedInstance(previous);
+    std::filesystem::remove_all(root);
 }
 
 } // namespace

@@ -385,8 +385,12 @@ bool VoruzaLibraryComposite::createLibraryFolder(const std::string& folderName, 
     if (!VoruzaLibraryUtils::isSinglePathComponent(folderName))
         return VoruzaLibraryUtils::setError(andError, VoruzaLibraryErrorBadArgument);
     const std::string folder = ns::path::appendingComponent(*root, folderName);
+    auto files = ns::FileManager::defaultManager();
+    bool isFolder = false;
+    if (files->fileExistsAtPath(folder, &isFolder) && isFolder)
+        return true; // the usual case when a library is opened again: one look, no creation
     ns::ErrorPtr fileError;
-    if (!ns::FileManager::defaultManager()->createDirectoryAtPath(folder, true, &fileError)) {
+    if (!files->createDirectoryAtPath(folder, true, &fileError)) {
         ns::logError("Failed to create library directory: " + (fileError ? fileError->description() : std::string()));
         return VoruzaLibraryUtils::setError(andError, VoruzaLibraryErrorLibraryFolder, fileError, folder);
     }
@@ -409,8 +413,12 @@ bool VoruzaLibraryComposite::createRenditionsFolder(const std::string& libraryId
         std::lock_guard guard(renditionsMutex_);
         renditionsPath_ = folder;
     }
+    auto files = ns::FileManager::defaultManager();
+    bool isFolder = false;
+    if (files->fileExistsAtPath(folder, &isFolder) && isFolder)
+        return true; // the usual case when a library is opened again: one look, no creation
     ns::ErrorPtr fileError;
-    if (!ns::FileManager::defaultManager()->createDirectoryAtPath(folder, true, &fileError)) {
+    if (!files->createDirectoryAtPath(folder, true, &fileError)) {
         ns::logError("Failed to create library renditions directory: " +
                      (fileError ? fileError->description() : std::string()));
         return VoruzaLibraryUtils::setError(andError, VoruzaLibraryErrorLibraryFolder, fileError, folder);
@@ -477,8 +485,8 @@ void VoruzaLibraryComposite::readLibraryPlist()
     if (renditionsPath_.empty())
         return;
     const std::string file = ns::path::appendingComponent(renditionsPath_, VoruzaLibraryPlistName);
-    ns::ErrorPtr error; // a missing or unreadable file is an empty cache
-    if (auto bytes = ns::FileManager::defaultManager()->contentsAtPath(file, &error))
+    // A missing or unreadable file is an empty cache.
+    if (auto bytes = ns::FileManager::defaultManager()->contentsAtPath(file, nullptr))
         renditions_ = readLibraryPlist(*bytes);
 }
 

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "model/storage/dcx/VoruzaDCXSyncGroupMonitor.h"
 #include "model/storage/library/VoruzaLibraryConstants.h"
 #include "platform/foundation/Error.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +18,7 @@ namespace ns {
 class OperationQueue;
 }
 class VoruzaCloud;
+class VoruzaDCXComponent;
 class VoruzaDCXComposite;
 class VoruzaLibraryComposite;
 class VoruzaLibraryElement;
@@ -20,110 +26,357 @@ class VoruzaLibraryRepresentation;
 class VoruzaNetworkHTTPRequest;
 class VoruzaStorageSession;
 
-// What a delegate asks of the manager at start-up.
+// Rendition sizes wanted per element type; the key "*" stands for every type.
+using VoruzaLibraryRenditionSizes = std::map<std::string, std::vector<long>>;
+
+// What a delegate asks of the manager at start-up. Unset lists mean "no preference".
 class VoruzaLibraryDelegateStartupOptions {
 public:
-    const std::vector<std::string>& elementTypesFilter() const { return elementTypesFilter_; }
-    void setElementTypesFilter(std::vector<std::string> types) { elementTypesFilter_ = std::move(types); }
+    double autoSyncInterval() const { return autoSyncInterval_; }
+    void setAutoSyncInterval(double seconds) { autoSyncInterval_ = seconds; }
+    std::int64_t autoDownloadPolicy() const { return autoDownloadPolicy_; }
+    void setAutoDownloadPolicy(std::int64_t policy) { autoDownloadPolicy_ = policy; }
+    // Carried along only: the manager asks the delegate itself.
+    bool autoSyncDownloadedAssets() const { return autoSyncDownloadedAssets_; }
+    void setAutoSyncDownloadedAssets(bool sync) { autoSyncDownloadedAssets_ = sync; }
+    const std::optional<std::vector<std::string>>& elementTypesFilter() const { return elementTypesFilter_; }
+    void setElementTypesFilter(std::optional<std::vector<std::string>> types)
+    {
+        elementTypesFilter_ = std::move(types);
+    }
+    const std::optional<std::vector<std::string>>& autoDownloadContentTypes() const
+    {
+        return autoDownloadContentTypes_;
+    }
+    void setAutoDownloadContentTypes(std::optional<std::vector<std::string>> types)
+    {
+        autoDownloadContentTypes_ = std::move(types);
+    }
+    const std::optional<VoruzaLibraryRenditionSizes>& renditionSizes() const { return renditionSizes_; }
+    void setRenditionSizes(std::optional<VoruzaLibraryRenditionSizes> sizes) { renditionSizes_ = std::move(sizes); }
 
 private:
-    std::vector<std::string> elementTypesFilter_;
+    double autoSyncInterval_ = 60.0;
+    std::int64_t autoDownloadPolicy_ = 0;
+    bool autoSyncDownloadedAssets_ = true;
+    std::optional<std::vector<std::string>> elementTypesFilter_;
+    std::optional<std::vector<std::string>> autoDownloadContentTypes_;
+    std::optional<VoruzaLibraryRenditionSizes> renditionSizes_;
 };
 
-// Told of the manager's syncs, on the delegate's own queue.
+// The messages the manager sends its delegates.
+enum class VoruzaLibraryDelegateMessage {
+    ElementWasAdded,
+    ElementWasUpdated,
+    ElementWasRemoved,
+    LibraryWasAdded,
+    LibraryWasUpdated,
+    LibraryWasDeleted,
+    LibraryWasUnshared,
+    LibraryPreDelete,
+    OnSyncError,
+    OnSyncProgress,
+    SyncStarted,
+    SyncFinished,
+    SyncAvailable,
+    SyncUnavailable,
+};
+
+// Told of the manager's libraries and syncs, on the delegate's own queue. The four questions are required;
+// every message has a body that does nothing, and the two whose absence changes what the manager does
+// answer to an implements query.
 class VoruzaLibraryDelegate {
 public:
     virtual ~VoruzaLibraryDelegate() = default;
+    // Where this delegate's messages run; null for the global queue.
     virtual std::shared_ptr<ns::OperationQueue> libraryQueue() = 0;
-    // Which libraries' assets download; null for all.
+    // Which libraries' assets download; null for no preference.
     virtual std::shared_ptr<std::vector<std::string>> assetDownloadLibraryFilter() = 0;
     virtual bool autoSyncDownloadedAssets() = 0;
     virtual bool syncOnCommit() = 0;
-    virtual void syncStarted() {}
-    virtual void syncFinished() {}
+
+    virtual void libraryElementWasAdded(const std::shared_ptr<VoruzaLibraryComposite>& /*library*/,
+                                        const std::string& /*elementId*/)
+    {
+    }
+    virtual void libraryElementWasUpdated(const std::shared_ptr<VoruzaLibraryComposite>& /*library*/,
+                                          const std::string& /*elementId*/)
+    {
+    }
+    virtual void libraryElementWasRemoved(const std::shared_ptr<VoruzaLibraryComposite>& /*library*/,
+                                          const std::string& /*elementId*/)
+    {
+    }
+    virtual void libraryWasAdded(const std::shared_ptr<VoruzaLibraryComposite>& /*library*/) {}
     virtual void libraryWasUpdated(const std::shared_ptr<VoruzaLibraryComposite>& /*library*/) {}
     virtual void libraryWasDeleted(const std::string& /*libraryId*/) {}
     virtual void libraryWasUnshared(const std::string& /*libraryId*/, const std::string& /*libraryName*/) {}
+    // Asked before a library deleted on the server goes locally; true allows it.
+    virtual bool implementsLibraryPreDelete() const { return false; }
+    virtual bool libraryPreDelete(const std::string& /*libraryId*/) { return true; }
+    // A refused sync or a failed transfer; each delivery is also reported to analytics.
+    virtual bool implementsLibraryOnSyncError() const { return false; }
     virtual void library(const std::shared_ptr<VoruzaLibraryComposite>& /*library*/,
                          const ns::ErrorPtr& /*onSyncError*/)
     {
     }
+    // Declared for completeness; never sent.
+    virtual void libraryOnSyncProgress(const std::shared_ptr<VoruzaLibraryComposite>& /*library*/, double /*progress*/)
+    {
+    }
+    virtual void syncStarted() {}
+    virtual void syncFinished() {}
+    virtual void syncAvailable(std::int64_t /*networkStatus*/) {}
+    virtual void syncUnavailable(std::int64_t /*networkStatus*/) {}
 };
 
-// The process's design-library manager as its callers see it. The design-library subsystem installs the
-// real one; until then there is none.
-class VoruzaLibraryManager {
-public:
-    virtual ~VoruzaLibraryManager() = default;
+// The delegates' options merged into the manager's settings.
+struct VoruzaLibraryStartupSettings {
+    double autoSyncInterval = 60.0;
+    std::int64_t autoDownloadPolicy = 0;
+    std::optional<std::vector<std::string>> elementTypesFilter;
+    std::optional<std::vector<std::string>> autoDownloadContentTypes;
+    std::optional<VoruzaLibraryRenditionSizes> renditionSizes;
+};
 
-    // The installed manager, or null.
+// When the last pass finished (seconds since 1970 on the process clock) and whether one runs.
+struct VoruzaLibrarySyncStatus {
+    std::optional<double> lastSyncTime;
+    bool syncing = false;
+    bool isSyncing() const { return syncing; }
+};
+
+// The one design-library manager of the process: started on a root folder holding "libraries" and
+// "renditions", it lists, creates, deletes and leaves the user's libraries, keeps the registered delegates
+// (weakly) and switches sync with the network. Its members stay virtual so tests can stand in for it.
+//
+// Locks: the manager lock (recursive) guards start, shutdown, the sync flags, the active requests and the
+// start of passes; the list lock (not recursive) guards the libraries, the delegates and the work queues.
+// The manager lock may be held while the list lock is taken, never the other way round.
+class VoruzaLibraryManager : public VoruzaDCXSyncGroupMonitorDelegate,
+                             public std::enable_shared_from_this<VoruzaLibraryManager> {
+public:
+    using LibraryPtr = std::shared_ptr<VoruzaLibraryComposite>;
+    using RequestPtr = std::shared_ptr<VoruzaNetworkHTTPRequest>;
+    using DelegatePtr = std::shared_ptr<VoruzaLibraryDelegate>;
+
+    VoruzaLibraryManager();
+    ~VoruzaLibraryManager() override;
+    VoruzaLibraryManager(const VoruzaLibraryManager&) = delete;
+    VoruzaLibraryManager& operator=(const VoruzaLibraryManager&) = delete;
+
+    // The process's manager, made on first use with sync switched on; tests may install another.
     static std::shared_ptr<VoruzaLibraryManager> sharedInstance();
     static void setSharedInstance(std::shared_ptr<VoruzaLibraryManager> manager);
 
-    // True once the manager was started on a root libraries folder.
-    virtual bool isStarted() = 0;
-    // A copy of the loaded libraries, in the manager's order.
-    virtual std::vector<std::shared_ptr<VoruzaLibraryComposite>> libraries() = 0;
-    virtual std::shared_ptr<VoruzaLibraryComposite> libraryWithId(const std::string& libraryId) = 0;
-    // The earliest-created library not shared with the user, or null.
-    virtual std::shared_ptr<VoruzaLibraryComposite> getDefaultLibrary() = 0;
-    // Creates and lists a library; null (and `error` when given) while the manager is not started.
-    virtual std::shared_ptr<VoruzaLibraryComposite> newLibraryWithName(const std::string& name,
-                                                                       ns::ErrorPtr* error) = 0;
-    // Synchronises the libraries now when sync is allowed; otherwise the delegates hear a sync error and
-    // the answer is false.
-    virtual bool sync() = 0;
-    // Stops monitoring and transfers and returns to not started.
-    virtual void shutdown() = 0;
-
-    // Start-up and the sync switch. Until the design-library subsystem is here, a manager that does not
-    // implement them never starts.
-    virtual void setSyncEnabled(bool /*enabled*/) {}
-    virtual bool startWithFolder(const std::string& /*folder*/, const std::shared_ptr<VoruzaCloud>& /*inCloud*/,
-                                 ns::ErrorPtr* /*error*/)
-    {
-        return false;
-    }
-    // Registers `delegate` once, without owning it, with a copy of `options`.
-    virtual void registerDelegate(const std::weak_ptr<VoruzaLibraryDelegate>& /*delegate*/,
-                                  const VoruzaLibraryDelegateStartupOptions& /*options*/)
-    {
-    }
-    // Forgets `delegate` (compared by identity); also callable from the delegate's destructor.
-    virtual void deregisterDelegate(const VoruzaLibraryDelegate* /*delegate*/) {}
-    virtual bool isSyncSuspendedDueToAuthenticationError() { return false; }
-    virtual void unsuspendSyncDueToNewAuthenticationStatus() {}
-    // What a library asks of its manager. Until the manager itself is here, a manager that does not
-    // answer them has no folders, no cloud, no session and no downloads.
+    // Lifecycle.
+    // Starts on `folder` in `inCloud` (the default cloud when none is given and sync is on): 27 when
+    // started, 1 without a folder or (with sync on) a cloud, 0 when a folder cannot be made. A failed
+    // start leaves the manager as it was.
+    virtual bool startWithFolder(const std::string& folder, const std::shared_ptr<VoruzaCloud>& inCloud,
+                                 ns::ErrorPtr* error);
+    bool startWithFolder(const std::string& folder, ns::ErrorPtr* error) { return startWithFolder(folder, {}, error); }
+    // Starts on a session without a cloud.
+    bool startWithFolderAndStorageSession(const std::optional<std::string>& folder,
+                                          const std::shared_ptr<VoruzaStorageSession>& session, ns::ErrorPtr* error);
+    // True once started on a root libraries folder.
+    virtual bool isStarted();
+    // Stops monitoring and transfers and returns to not started, forgetting every delegate.
+    virtual void shutdown();
+    // Shuts down unless delegates are registered (error 39).
+    bool shutdownWithError(ns::ErrorPtr* error);
+    static void removeLocalLibraryFilesInRootFolder(const std::string& rootFolder, ns::ErrorPtr* error);
+    virtual std::shared_ptr<VoruzaStorageSession> getStorageSession();
+    virtual std::shared_ptr<VoruzaCloud> cloud();
     // The folders "libraries" and "renditions" under the root; set exactly while started.
-    virtual std::optional<std::string> rootLibrariesURL() { return std::nullopt; }
-    virtual std::optional<std::string> rootRenditionsURL() { return std::nullopt; }
-    virtual std::shared_ptr<VoruzaCloud> cloud() { return nullptr; }
-    virtual std::shared_ptr<VoruzaStorageSession> getStorageSession() { return nullptr; }
-    // Told after every successful commit of a library.
-    virtual void libraryChanged(const std::shared_ptr<VoruzaLibraryComposite>& /*library*/) {}
-    // Whether the delegates' merged element types take `type` (none or empty takes every type).
-    virtual bool isTypeInElementTypesFilter(const std::optional<std::string>& type) { return type.has_value(); }
+    virtual std::optional<std::string> rootLibrariesURL();
+    virtual std::optional<std::string> rootRenditionsURL();
+    std::string pathToLibrary(const std::string& folderName);
+    // Changes whenever the manager shuts down, so late completions can tell they are stale.
+    std::uint64_t sessionId() const;
+
+    // The library list.
+    // A snapshot of the live libraries in listing order; empty when not started.
+    virtual std::vector<LibraryPtr> libraries();
+    // The same, none when not started.
+    std::optional<std::vector<LibraryPtr>> librariesIfStarted();
+    std::vector<LibraryPtr> refreshLibraries();
+    // A live library, else one deleted locally whose deletion has not reached the server.
+    virtual LibraryPtr libraryWithId(const std::string& libraryId);
+    // The earliest-created library not shared with the user; the first listed of equal times wins.
+    virtual LibraryPtr getDefaultLibrary();
+    // Creates and lists a library (error 3 when not started); the creation is reported either way.
+    virtual LibraryPtr newLibraryWithName(const std::string& name, ns::ErrorPtr* error);
+    // Own libraries only (37); the deletion goes to the server with the next push.
+    bool deleteLibraryWithId(const std::string& libraryId, ns::ErrorPtr* error);
+    // Libraries shared with the user only (36).
+    bool leaveSharedLibraryWithId(const std::string& libraryId, ns::ErrorPtr* error);
+    bool deleteLibrary(const LibraryPtr& library, bool removeFromServer, ns::ErrorPtr* error);
+    void removeLibrary(const std::string& libraryId);
+    // Told after every successful commit of a library: element messages, then a push.
+    virtual void libraryChanged(const LibraryPtr& library);
+
+    // Delegates.
+    // Registers `delegate` once, without owning it, with a copy of `options`.
+    virtual void registerDelegate(const std::weak_ptr<VoruzaLibraryDelegate>& delegate,
+                                  const VoruzaLibraryDelegateStartupOptions& options);
+    // Forgets `delegate` (compared by identity; callable from its destructor); the last one shuts down.
+    virtual void deregisterDelegate(const VoruzaLibraryDelegate* delegate);
+    // The merge of the options, in registration order.
+    static VoruzaLibraryStartupSettings
+    mergeStartupOptions(const std::vector<VoruzaLibraryDelegateStartupOptions>& all);
+    void computeStartupSettings();
+    VoruzaLibraryStartupSettings startupSettings();
+    bool shouldSyncOnCommit();
+    bool shouldAutoSyncDownloadedAssets();
+    bool shouldDownloadLibrary(const std::string& libraryId);
+    // Whether the merged element types take `type` (none or empty takes every type).
+    virtual bool isTypeInElementTypesFilter(const std::optional<std::string>& type);
     // Whether `delegate` is registered and its element types take `type`.
-    virtual bool isTypeInDelegateElementTypesFilter(const std::optional<std::string>& /*type*/,
-                                                    const std::shared_ptr<VoruzaLibraryDelegate>& /*forDelegate*/)
-    {
-        return false;
-    }
-    virtual bool isSyncEnabled() { return false; }
-    virtual bool isSyncAllowedByNetworkStatus() { return false; }
+    virtual bool isTypeInDelegateElementTypesFilter(const std::optional<std::string>& type,
+                                                    const std::shared_ptr<VoruzaLibraryDelegate>& forDelegate);
+    // Messages go, asynchronously, to every live registered delegate that admits them, each on its queue.
+    void sendDelegateMessage(VoruzaLibraryDelegateMessage message, const LibraryPtr& library,
+                             const std::optional<std::string>& libraryId, const std::optional<std::string>& element,
+                             const std::optional<std::string>& elementType, std::int64_t networkStatus,
+                             const std::optional<std::string>& libraryName, const ns::ErrorPtr& error);
+    void sendDelegateMessage(VoruzaLibraryDelegateMessage message);
+    void sendDelegateMessageWithNetworkStatus(VoruzaLibraryDelegateMessage message, std::int64_t status);
+    void sendDelegateMessageWithLibraryId(VoruzaLibraryDelegateMessage message, const std::string& libraryId);
+    void sendDelegateMessageWithLibraryIdAndName(VoruzaLibraryDelegateMessage message, const std::string& libraryId,
+                                                 const std::string& libraryName);
+    void sendDelegateMessageWithLibrary(VoruzaLibraryDelegateMessage message, const LibraryPtr& library);
+    void sendDelegateMessageWithLibraryAndError(VoruzaLibraryDelegateMessage message, const LibraryPtr& library,
+                                                const ns::ErrorPtr& error);
+    void sendDelegateMessageWithElement(VoruzaLibraryDelegateMessage message, const LibraryPtr& library,
+                                        const std::string& elementId, const std::string& elementType);
+    bool shouldRespondToMessage(VoruzaLibraryDelegateMessage message, const DelegatePtr& delegate,
+                                const LibraryPtr& library, const std::optional<std::string>& element,
+                                const std::optional<std::string>& elementType);
+
+    // Sync switches.
+    virtual void setSyncEnabled(bool enabled);
+    virtual bool isSyncEnabled();
+    std::uint64_t syncAllowedByNetworkStatusMask();
+    void setSyncAllowedByNetworkStatusMask(std::uint64_t mask);
+    virtual bool isSyncAllowedByNetworkStatus();
+    virtual bool isSyncSuspendedDueToAuthenticationError();
+    virtual void unsuspendSyncDueToNewAuthenticationStatus();
+    void setSyncSuspendedDueToAuthenticationError();
+    bool canSync();
+    // Why sync cannot run: 3, 29, 31, 30, in that order.
+    bool canSyncWithError(ns::ErrorPtr* error);
+    // Synchronises now when sync is allowed; otherwise the delegates hear a sync error and the answer is false.
+    virtual bool sync();
+    void checkSyncComplete(bool lookForMoreWork);
+    VoruzaLibrarySyncStatus getSyncStatus();
+    double autoSyncInterval();
+    void setAutoSyncInterval(double seconds);
+    std::shared_ptr<VoruzaDCXSyncGroupMonitor> monitor();
+    void initializeMonitor();
+    void startMonitor();
+    void stopMonitor();
+    bool isMonitorStarted();
+    // Applies a reachability status: entering or leaving the mask starts or stops sync.
+    void onNetworkStatus(std::int64_t status);
+
+    // Transfers in flight, keyed as the sync engine keys them; cancelling empties each table.
+    enum class ActiveRequests { Pull, Push, Download };
+    void addActiveRequest(ActiveRequests kind, const std::string& key, const RequestPtr& request);
+    void removeActiveRequest(ActiveRequests kind, const std::string& key);
+    bool hasActivePulls();
+    bool hasActivePushes();
+    void cancelActivePushes();
+    void cancelActivePulls();
+    void cancelActiveDownloads();
+
+    // Work queues.
+    void queueLibraryForPull(const std::string& libraryId);
+    void queueLibraryForPush(const std::string& libraryId);
+    void queueLibraryForDelete(const std::string& libraryId);
+    void queueLibraryForLeave(const std::string& libraryId);
+    struct WorkQueues {
+        std::vector<std::string> toPull, toPush, toDelete, toLeave, pendingDelete, conflicted;
+        std::vector<std::string> deletedLibraries;
+    };
+    WorkQueues workQueues();
+    // Asks for a sync pass on the monitor queue; without a queue it runs at once.
+    void doPushAndPull(bool lookForMoreWork, bool doFullCheckForComponents);
+
     // Fetches the file of a component representation. The completion always runs once, with the path or
     // an error; the request is null when no download could start.
     using DownloadCompletion = std::function<void(const std::optional<std::string>& path, const ns::ErrorPtr& error)>;
-    virtual std::shared_ptr<VoruzaNetworkHTTPRequest>
-    downloadRepresentation(const std::shared_ptr<VoruzaLibraryRepresentation>& representation,
-                           const std::optional<std::string>& forElement,
-                           const std::shared_ptr<VoruzaDCXComposite>& inComposite,
-                           DownloadCompletion completionHandler);
+    virtual RequestPtr downloadRepresentation(const std::shared_ptr<VoruzaLibraryRepresentation>& representation,
+                                              const std::optional<std::string>& forElement,
+                                              const std::shared_ptr<VoruzaDCXComposite>& inComposite,
+                                              DownloadCompletion completionHandler);
 
     // Sends an element-use report; `representation` may be null.
-    virtual void reportElementUsed(const std::shared_ptr<VoruzaLibraryComposite>& library,
-                                   const std::shared_ptr<VoruzaLibraryElement>& element,
+    virtual void reportElementUsed(const LibraryPtr& library, const std::shared_ptr<VoruzaLibraryElement>& element,
                                    const std::shared_ptr<VoruzaLibraryRepresentation>& representation,
-                                   const std::string& operationType) = 0;
+                                   const std::string& operationType);
+
+private:
+    struct Registration {
+        const VoruzaLibraryDelegate* identity;
+        std::weak_ptr<VoruzaLibraryDelegate> delegate;
+        VoruzaLibraryDelegateStartupOptions options;
+    };
+    using ComponentsByElement = std::map<std::string, std::vector<std::shared_ptr<VoruzaDCXComponent>>>;
+    using ElementsById = std::map<std::string, std::string>; // element id to its type
+
+    void initVars();
+    bool startLocked(const std::string& folder, ns::ErrorPtr* error);
+    bool removeLibraryWithId(const std::string& libraryId, bool leave, ns::ErrorPtr* error);
+    bool createFolders(const std::string& rootFolder, ns::ErrorPtr* error);
+    void updateLibrariesLocked();
+    std::vector<Registration> registrations();
+    std::map<std::string, RequestPtr>& activeRequests(ActiveRequests kind);
+    void cancelActive(ActiveRequests kind);
+    bool canSyncLocked();
+    void runPass(bool lookForMoreWork, bool doFullCheckForComponents);
+
+    std::recursive_mutex mutex_;
+    std::mutex listLock_;
+
+    std::vector<Registration> delegates_;
+    std::int64_t autoDownloadPolicy_ = 0;
+    std::optional<std::vector<std::string>> elementTypesFilter_;
+    std::optional<std::vector<std::string>> autoDownloadContentTypes_;
+    std::optional<VoruzaLibraryRenditionSizes> renditionSizes_;
+    std::optional<std::vector<LibraryPtr>> libraries_;
+    std::optional<std::vector<LibraryPtr>> deletedLibraries_;
+    bool monitorStarted_ = false;
+    std::shared_ptr<VoruzaDCXSyncGroupMonitor> monitor_;
+    std::shared_ptr<ns::OperationQueue> monitorQueue_;
+    long syncTaskId_ = 0; // no background task
+    std::map<std::string, RequestPtr> activePushRequests_;
+    std::map<std::string, RequestPtr> activePullRequests_;
+    std::map<std::string, RequestPtr> activeDownloadRequests_;
+    std::vector<std::string> libsToDelete_;
+    std::vector<std::string> libsToLeave_;
+    std::vector<std::string> libsPendingDelete_;
+    std::vector<std::string> libsToPull_;
+    std::map<std::string, ComponentsByElement> componentsToPull_;
+    std::map<std::string, std::vector<long>> renditionsToGenerate_;
+    std::vector<std::string> libsToPush_;
+    std::vector<std::string> conflictedLibs_;
+    std::vector<std::string> inProgressPullLibs_, inProgressPushLibs_;
+    std::vector<std::string> libsPullDone_, libsPushDone_;
+    std::map<std::string, ElementsById> elementsAdded_, elementsModified_, elementsDeleted_;
+    std::map<std::string, int> syncErrorCountsForResources_;
+    std::map<std::string, long> collaborationStateForNewLibs_;
+    std::optional<double> lastSyncTime_;
+    std::atomic<bool> syncInProgress_{false};
+    bool syncEnabled_ = false;
+    bool syncAllowedByNetworkStatus_ = true;
+    std::uint64_t syncAllowedByNetworkStatusMask_ = 2;
+    bool wasSyncInProgress_ = false;
+    bool syncSuspendedDueToAuthenticationError_ = false;
+    std::shared_ptr<VoruzaStorageSession> storageSession_;
+    std::shared_ptr<VoruzaCloud> cloud_;
+    std::atomic<std::uint64_t> sessionId_{0};
+    std::optional<std::string> rootLibrariesURL_;
+    std::optional<std::string> rootRenditionsURL_;
+    double autoSyncInterval_ = 60.0;
 };

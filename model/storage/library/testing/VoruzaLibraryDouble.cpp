@@ -331,7 +331,7 @@ bool LibraryManagerDouble::isTypeInElementTypesFilter(const std::optional<std::s
     std::lock_guard lock(mutex_);
     bool narrowed = false;
     for (const auto& entry : delegates_) {
-        const auto& types = entry.second.elementTypesFilter();
+        const auto types = entry.second.elementTypesFilter().value_or(std::vector<std::string>{});
         narrowed = narrowed || !types.empty();
         if (std::find(types.begin(), types.end(), *type) != types.end())
             return true;
@@ -348,7 +348,7 @@ bool LibraryManagerDouble::isTypeInDelegateElementTypesFilter(const std::optiona
     for (const auto& entry : delegates_) {
         if (entry.first.lock() != forDelegate)
             continue;
-        const auto& types = entry.second.elementTypesFilter();
+        const auto types = entry.second.elementTypesFilter().value_or(std::vector<std::string>{});
         return types.empty() || std::find(types.begin(), types.end(), *type) != types.end();
     }
     return false;

@@ -1,0 +1,268 @@
+#include "ManagerTestSupport.h"
+
+#include "model/network/VoruzaAnalyticsSDKReporter.h"
+#include "model/network/VoruzaAnalyticsSession.h"
+#include "model/network/base/VoruzaNetworkHTTPRequest.h"
+#include "model/storage/VoruzaStorageResourceItem.h"
+#include "model/storage/library/VoruzaLibraryAnalytics.h"
+#include "model/storage/library/VoruzaLibraryUtils.h"
+#include "platform/foundation/Progress.h"
+
+#include <algorithm>
+#include <future>
+
+using namespace librarytest;
+using voruza::testing::StorageAnswer;
+
+namespace {
+
+constexpr std::uint32_t kWiFi = ns::kReachabilityFlagsReachable;
+constexpr std::uint32_t kCellular = ns::kReachabilityFlagsReachable | ns::kReachabilityFlagsIsWWAN;
+
+// Real time bounds only a failure: nothing waits when the condition holds.
+template <class Condition> bool eventually(Condition condition)
+{
+    for (int i = 0; i < 1000 && !condition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+}
+
+class LibrarySyncSwitchesTest : public SyncingManagerFixture {
+protected:
+    // Applies the network the settable provider reports now.
+    void network(std::uint32_t flags)
+    {
+        reachability->setFlags(flags);
+        manager->setSyncAllowedByNetworkStatusMask(manager->syncAllowedByNetworkStatusMask());
+    }
+    long reason()
+    {
+        ns::ErrorPtr error;
+        return manager->canSyncWithError(&error) ? 0 : code(error);
+    }
+};
+
+TEST_F(LibrarySyncSwitchesTest, CanSyncGivesItsReasonsInOrder)
+{
+    EXPECT_EQ(reason(), VoruzaLibraryErrorNotStarted);
+    ASSERT_TRUE(manager->startWithFolderAndStorageSession(root.path(), session, nullptr));
+    EXPECT_EQ(reason(), VoruzaLibraryErrorSyncDisabled);
+    network(0);
+    EXPECT_EQ(reason(), VoruzaLibraryErrorSyncDisabled) << "switched off comes before offline";
+    network(kWiFi);
+
+    manager->setSyncEnabled(true);
+    auto delegate = std::make_shared<RecordingDelegate>();
+    manager->registerDelegate(delegate, {});
+    network(kCellular);
+    EXPECT_EQ(reason(), VoruzaLibraryErrorNetworkStatus) << "the default mask allows Wi-Fi only";
+    EXPECT_FALSE(manager->sync());
+    EXPECT_EQ(delegate->waitFor(2), (std::vector<std::string>{"unavailable 4", "error 30"}));
+
+    manager->setSyncSuspendedDueToAuthenticationError();
+    EXPECT_EQ(reason(), VoruzaLibraryErrorSyncSuspended);
+    manager->unsuspendSyncDueToNewAuthenticationStatus();
+    manager->setSyncAllowedByNetworkStatusMask(6);
+    EXPECT_EQ(reason(), 0);
+    EXPECT_TRUE(manager->sync());
+    manager->deregisterDelegate(delegate.get());
+}
+
+TEST_F(LibrarySyncSwitchesTest, TheMonitorPollsAtOnceThenEveryMergedPeriodAndNeverWhileOff)
+{
+    ASSERT_TRUE(startSyncing());
+    EXPECT_FALSE(manager->monitor()) << "nobody listens yet";
+    auto delegate = std::make_shared<RecordingDelegate>();
+    manager->registerDelegate(delegate, VoruzaLibraryDelegateStartupOptions{});
+    auto slower = std::make_shared<RecordingDelegate>();
+    VoruzaLibraryDelegateStartupOptions options;
+    options.setAutoSyncInterval(120);
+    manager->registerDelegate(slower, options);
+    manager->deregisterDelegate(delegate.get()); // the merge is now 120 s
+    ASSERT_TRUE(manager->isMonitorStarted());
+    ASSERT_TRUE(eventually([&] { return polls() == 1; })) << "the first poll comes at start";
+
+    manager->stopMonitor();
+    manager->startMonitor(); // resumes with the merged period
+    clock.advance(std::chrono::seconds(119));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto before = polls();
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(eventually([&] { return polls() == before + 1; }));
+
+    manager->setSyncEnabled(false);
+    EXPECT_FALSE(manager->isMonitorStarted());
+    const auto off = polls();
+    clock.advance(std::chrono::seconds(600));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(polls(), off);
+    manager->deregisterDelegate(slower.get());
+}
+
+TEST_F(LibrarySyncSwitchesTest, SwitchingSyncOffCancelsRunningTransfers)
+{
+    // Shared with the server's thread, which may still be answering when the test ends.
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool arrived = false;
+        bool released = false;
+    };
+    auto hold = std::make_shared<Hold>();
+    server.route("GET", "/files/held", [hold](const voruza::testing::RecordedRequest&) {
+        std::unique_lock lock(hold->mutex);
+        hold->arrived = true;
+        hold->changed.notify_all();
+        hold->changed.wait_for(lock, std::chrono::seconds(10), [&] { return hold->released; });
+        return StorageAnswer{200, {}, "late", "text/plain"};
+    });
+    ASSERT_TRUE(startSyncing());
+    auto delegate = std::make_shared<RecordingDelegate>();
+    manager->registerDelegate(delegate, {});
+    ASSERT_TRUE(manager->isMonitorStarted());
+
+    auto outcome = std::make_shared<std::promise<void>>();
+    auto request = session->getFile(VoruzaStorageResourceItem::resourceFromHref("/files/held"), 0, nullptr,
+                                    [outcome](const auto&, const ns::ErrorPtr&) { outcome->set_value(); });
+    ASSERT_TRUE(request);
+    manager->addActiveRequest(VoruzaLibraryManager::ActiveRequests::Pull, "library-1", request);
+    {
+        std::unique_lock lock(hold->mutex);
+        ASSERT_TRUE(hold->changed.wait_for(lock, std::chrono::seconds(10), [&] { return hold->arrived; }));
+    }
+
+    manager->setSyncEnabled(false);
+    EXPECT_TRUE(request->progress()->isCancelled());
+    EXPECT_FALSE(manager->hasActivePulls());
+    EXPECT_FALSE(manager->isMonitorStarted());
+    {
+        std::lock_guard lock(hold->mutex);
+        hold->released = true;
+    }
+    hold->changed.notify_all();
+    EXPECT_EQ(outcome->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    manager->deregisterDelegate(delegate.get());
+}
+
+TEST_F(LibrarySyncSwitchesTest, APassEndsOnlyWhenNoPushOrPullIsLeft)
+{
+    ASSERT_TRUE(startSyncing());
+    auto delegate = std::make_shared<RecordingDelegate>();
+    manager->registerDelegate(delegate, {});
+    auto library = create("Queued");
+    ASSERT_FALSE(manager->workQueues().toPush.empty());
+    manager->addActiveRequest(VoruzaLibraryManager::ActiveRequests::Push, library->libraryId(),
+                              VoruzaNetworkHTTPRequest::create(std::make_shared<ns::Progress>(), nullptr));
+    manager->doPushAndPull(false, false);
+    ASSERT_TRUE(eventually([&] { return manager->getSyncStatus().isSyncing(); }));
+
+    manager->checkSyncComplete(true);
+    EXPECT_TRUE(manager->getSyncStatus().isSyncing()) << "a push is still running";
+    EXPECT_FALSE(manager->getSyncStatus().lastSyncTime);
+
+    manager->removeActiveRequest(VoruzaLibraryManager::ActiveRequests::Push, library->libraryId());
+    clock.advance(std::chrono::seconds(30));
+    manager->checkSyncComplete(false);
+    EXPECT_FALSE(manager->getSyncStatus().isSyncing());
+    ASSERT_TRUE(manager->getSyncStatus().lastSyncTime);
+    EXPECT_DOUBLE_EQ(*manager->getSyncStatus().lastSyncTime,
+                     std::chrono::duration<double>(ns::Clock::currentNow().time_since_epoch()).count());
+    manager->checkSyncComplete(false);
+    delegate->waitFor(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto lines = delegate->lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "finished"), 1);
+    manager->deregisterDelegate(delegate.get());
+}
+
+// Every event the relay hears: its name and attributes.
+class RecordingRelay : public VoruzaAnalyticsSessionDelegate {
+public:
+    struct Event {
+        std::string name;
+        ns::DictionaryPtr data;
+    };
+    void trackState(const std::string&, const ns::DictionaryPtr&) override {}
+    void trackAction(const std::string& action, const ns::DictionaryPtr& data) override
+    {
+        std::lock_guard lock(mutex_);
+        events_.push_back({action, data});
+    }
+    void trackTimedActionStart(const std::string&, const ns::DictionaryPtr&) override {}
+    void trackTimedActionUpdate(const std::string&, const ns::DictionaryPtr&) override {}
+    void trackTimedActionEnd(const std::string&, VoruzaAnalyticsTimedActionEndLogic) override {}
+    std::vector<Event> take(const std::shared_ptr<ns::OperationQueue>& queue)
+    {
+        queue->waitUntilAllOperationsAreFinished();
+        std::lock_guard lock(mutex_);
+        return std::exchange(events_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Event> events_;
+};
+
+std::string text(const ns::DictionaryPtr& data, const std::string& key)
+{
+    return data && data->containsKey(key) ? data->objectForKey(key).stringOr() : "(absent)";
+}
+
+TEST_F(LibrarySyncSwitchesTest, AnalyticsEventsTable)
+{
+    auto relay = std::make_shared<RecordingRelay>();
+    auto queue = ns::OperationQueue::create();
+    queue->setMaxConcurrentOperationCount(1);
+
+    // Nobody listens: nothing is reported, not even the creation refused before a start.
+    manager->newLibraryWithName("Early", nullptr);
+    VoruzaAnalyticsSession::sharedSession()->registerDelegate(relay, queue);
+    auto events = relay->take(queue);
+    EXPECT_TRUE(events.empty());
+
+    manager->newLibraryWithName("Refused", nullptr);
+    events = relay->take(queue);
+    ASSERT_EQ(events.size(), 1u) << "a refused creation is reported too";
+    EXPECT_EQ(text(events[0].data, VoruzaAnalyticsKeyRVQ_EventAction), "createLibrary");
+    EXPECT_EQ(text(events[0].data, "rvq.user.profile.attributes.libraryID"), "(absent)");
+
+    ASSERT_TRUE(start());
+    auto privateLibrary = create("Private");
+    auto outgoing = create("Outgoing");
+    bind(*outgoing, 1);
+    relay->take(queue);
+
+    struct Case {
+        const char* what;
+        std::shared_ptr<VoruzaLibraryComposite> library;
+        ns::ErrorPtr error;
+        std::string event, action, shared;
+    } cases[] = {
+        {"an error replaces the action", privateLibrary, VoruzaLibraryUtils::ErrorWithCode(VoruzaLibraryErrorCommit),
+         "General Error", VoruzaLibraryUtils::ErrorWithCode(VoruzaLibraryErrorCommit)->localizedDescription(),
+         "(absent)"},
+        {"a private library names no sharing", privateLibrary, nullptr, "Library Action", "useElement", "(absent)"},
+        {"shared by the user", outgoing, nullptr, "Library Action", "useElement", "outgoing"},
+    };
+    for (const auto& c : cases) {
+        VoruzaLibraryAnalyticsReporter::trackAction("useElement", c.library, nullptr, nullptr, nullptr, c.error);
+        events = relay->take(queue);
+        ASSERT_EQ(events.size(), 1u) << c.what;
+        EXPECT_EQ(events[0].name, c.event) << c.what;
+        EXPECT_EQ(text(events[0].data, VoruzaAnalyticsKeyRVQ_EventAction), c.action) << c.what;
+        EXPECT_EQ(text(events[0].data, "rvq.user.profile.attributes.libraryShared"), c.shared) << c.what;
+        EXPECT_EQ(text(events[0].data, "rvq.user.profile.attributes.hxOffline"), "Y") << c.what << ": sync is off";
+        EXPECT_EQ(events[0].data->containsKey("rvq.user.profile.attributes.libraryID"), c.error == nullptr) << c.what;
+    }
+
+    manager->setSyncEnabled(true);
+    manager->reportElementUsed(privateLibrary, nullptr, nullptr, "drag");
+    events = relay->take(queue);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(text(events[0].data, "rvq.user.profile.attributes.hxOffline"), "N");
+    EXPECT_EQ(text(events[0].data, "rvq.user.profile.attributes.opType"), "drag");
+    EXPECT_EQ(events[0].data->objectForKey("rvq.user.profile.attributes.libraryElementCount").integerValue(), 0);
+    VoruzaAnalyticsSession::sharedSession()->unregisterDelegate(relay);
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "LibraryTestSupport.h"
+
+#include "model/auth/testing/VoruzaAuthDouble.h"
+#include "model/network/VoruzaCloudEndpoint.h"
+#include "model/storage/VoruzaStorageSession.h"
+#include "model/storage/cache/VoruzaCommonCache.h"
+#include "model/storage/library/VoruzaLibraryManager.h"
+#include "model/storage/testing/ScriptedStorageServer.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/OperationQueue.h"
+#include "model/storage/dcx/VoruzaDCXConstants.h"
+#include "platform/net/Reachability.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace librarytest {
+
+// Every message as one line, in arrival order, on the queue it names (none: the global queue).
+class RecordingDelegate : public VoruzaLibraryDelegate {
+public:
+    explicit RecordingDelegate(std::shared_ptr<ns::OperationQueue> queue = nullptr) : queue_(std::move(queue)) {}
+
+    std::shared_ptr<ns::OperationQueue> libraryQueue() override { return queue_; }
+    std::shared_ptr<std::vector<std::string>> assetDownloadLibraryFilter() override { return downloadFilter; }
+    bool autoSyncDownloadedAssets() override { return autoSync; }
+    bool syncOnCommit() override { return onCommit; }
+
+    void libraryElementWasAdded(const std::shared_ptr<VoruzaLibraryComposite>&, const std::string& id) override
+    {
+        record("added " + id);
+    }
+    void libraryWasUpdated(const std::shared_ptr<VoruzaLibraryComposite>& library) override
+    {
+        record("updated " + (library ? library->libraryId() : std::string("-")));
+    }
+    bool implementsLibraryOnSyncError() const override { return true; }
+    void library(const std::shared_ptr<VoruzaLibraryComposite>&, const ns::ErrorPtr& error) override
+    {
+        record("error " + std::to_string(error ? error->code() : -1));
+    }
+    void syncFinished() override { record("finished"); }
+    void syncAvailable(std::int64_t status) override { record("available " + std::to_string(status)); }
+    void syncUnavailable(std::int64_t status) override { record("unavailable " + std::to_string(status)); }
+
+    // Waits (bounded in real time) until `count` lines have arrived; then the lines.
+    std::vector<std::string> waitFor(std::size_t count)
+    {
+        std::unique_lock lock(mutex_);
+        arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return lines_.size() >= count; });
+        return lines_;
+    }
+    std::vector<std::string> lines()
+    {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        lines_.clear();
+    }
+
+    std::shared_ptr<std::vector<std::string>> downloadFilter;
+    bool autoSync = true;
+    bool onCommit = false;
+
+private:
+    void record(std::string line)
+    {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(std::move(line));
+        arrived_.notify_all();
+    }
+    std::shared_ptr<ns::OperationQueue> queue_;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<std::string> lines_;
+};
+
+// A real manager installed as the process's for the test, a fresh root, the manual clock and a settable
+// network; sync starts switched off, as for a signed-out user.
+class ManagerFixture : public ::testing::Test {
+protected:
+    ManagerFixture()
+    {
+        ns::setReachabilityProvider(reachability);
+        previous = VoruzaLibraryManager::sharedInstance();
+        VoruzaLibraryManager::setSharedInstance(manager);
+        manager->setSyncEnabled(false);
+    }
+    ~ManagerFixture() override
+    {
+        manager->shutdown();
+        VoruzaLibraryManager::setSharedInstance(previous);
+        ns::setReachabilityProvider(nullptr);
+    }
+
+    bool start(ns::ErrorPtr* error = nullptr) { return manager->startWithFolder(root.path(), nullptr, error); }
+    std::shared_ptr<VoruzaLibraryComposite> create(const std::string& name)
+    {
+        ns::ErrorPtr error;
+        auto library = manager->newLibraryWithName(name, &error);
+        EXPECT_TRUE(library) << (error ? error->description() : "");
+        return library;
+    }
+    // Marks the library as known to the server, shared as given, and saves that.
+    static void bind(VoruzaLibraryComposite& library, long collaboration = 0)
+    {
+        library.dcxComposite()->current()->setEtag(std::string("etag-1"));
+        library.dcxComposite()->setCollaborationType(collaboration);
+        ASSERT_TRUE(library.commitWithError(nullptr));
+        // As a finished push leaves it: saved as the server has it.
+        library.dcxComposite()->current()->setCompositeState(VoruzaDCXAssetStateUnmodified);
+        ASSERT_TRUE(library.dcxComposite()->commitChangesWithError(nullptr));
+    }
+    static long code(const ns::ErrorPtr& error) { return error ? error->code() : -1; }
+
+    ns::testing::ManualClockScope clock;
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
+        std::make_shared<ns::SettableReachabilityProvider>();
+    TempDir root;
+    std::shared_ptr<VoruzaLibraryManager> manager = std::make_shared<VoruzaLibraryManager>();
+    std::shared_ptr<VoruzaLibraryManager> previous;
+};
+
+// The manager signed in against the scripted store on the loopback address, whose libraries group exists.
+class SyncingManagerFixture : public ManagerFixture {
+protected:
+    SyncingManagerFixture()
+    {
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        ns::FileManager::setRootsForTesting(roots.path());
+        auth.signIn("user@VoruzaID", "token-1");
+        server.enableStore();
+        server.storeDirectory("/assets/voruza-libraries");
+        auto endpoint = VoruzaCloudEndpoint::create();
+        endpoint->setServiceType(4);
+        for (const char* id : {"files", "archive", "assets", "libraries"})
+            endpoint->addServiceSchemaId(id, ns::URL::URLWithString(server.baseURL()));
+        session = VoruzaStorageSession::sessionForCloudEndpoint(endpoint);
+        for (const auto& [id, service] : session->httpServices())
+            service->setRetryOn5xxDelays({});
+    }
+    ~SyncingManagerFixture() override
+    {
+        manager->shutdown();
+        session->stopOngoingConnectionTimer();
+        session.reset();
+        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::FileManager::setRootsForTesting("");
+        ns::Bundle::setMainBundlePath("");
+    }
+
+    bool startSyncing(ns::ErrorPtr* error = nullptr)
+    {
+        manager->setSyncEnabled(true);
+        return manager->startWithFolderAndStorageSession(root.path(), session, error);
+    }
+    std::size_t polls() const { return server.requestsTo("/assets/voruza-libraries/").size(); }
+
+    TempDir roots;
+    voruza::testing::AuthScope auth;
+    voruza::testing::ScriptedStorageServer server;
+    std::shared_ptr<VoruzaStorageSession> session;
+};
+
+} // namespace librarytest
