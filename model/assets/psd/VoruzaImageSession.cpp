@@ -12,14 +12,22 @@
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "platform/foundation/AppConfiguration.h"
+#include "platform/foundation/Exception.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Memory.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Progress.h"
 #include "platform/foundation/RegularExpression.h"
+#include "platform/foundation/URLResolution.h"
+#include "platform/net/URLError.h"
 
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -286,4 +294,212 @@ void VoruzaImageSession::callResourceCompletionHandler(
         queue->addOperationWithBlock(std::move(call));
     else
         ns::dispatch::async(ns::dispatch::globalQueue(), std::move(call));
+}
+
+namespace {
+
+void requireArgument(bool given, const char* name)
+{
+    if (!given)
+        throw ns::InvalidArgumentException(std::string("Argument '") + name + "' must not be nil.");
+}
+
+void requireValid(bool valid, const char* message)
+{
+    if (!valid)
+        throw ns::InvalidArgumentException(message);
+}
+
+// The decoded path segments of a PSD href; none when it does not decode, or when a segment is "." or "..", or
+// it holds a NUL: those would name another path than the href.
+std::optional<std::vector<std::string>> psdSegments(const std::string& href)
+{
+    std::optional<std::string> decoded = ns::percentDecode(href);
+    if (!decoded || decoded->find('\0') != std::string::npos)
+        return std::nullopt;
+    std::vector<std::string> segments;
+    std::size_t start = 0;
+    while (start <= decoded->size()) {
+        std::size_t end = decoded->find('/', start);
+        if (end == std::string::npos)
+            end = decoded->size();
+        std::string segment = decoded->substr(start, end - start);
+        if (segment == "." || segment == "..")
+            return std::nullopt;
+        if (!segment.empty())
+            segments.push_back(segment);
+        start = end + 1;
+    }
+    return segments;
+}
+
+std::optional<std::string> etagOf(const VoruzaImageSession::ResponsePtr& response)
+{
+    if (!response || !response->headers())
+        return std::nullopt;
+    for (const auto& [key, value] : *response->headers())
+        if (key.size() == 4 &&
+            std::equal(key.begin(), key.end(), "etag",
+                       [](char a, char b) { return std::tolower((unsigned char)a) == b; }) &&
+            value.string())
+            return *value.string();
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string VoruzaImageSession::percentEncode(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) && c < 0x80)
+            out += char(c);
+        else if (c == '-' || c == '.' || c == '_' || c == '~')
+            out += char(c);
+        else
+            out += {'%', kHex[c >> 4], kHex[c & 15]};
+    }
+    return out;
+}
+
+std::optional<ns::URL> VoruzaImageSession::manifestURL(const std::string& psdHref,
+                                                       const std::string& compositeHref) const
+{
+    auto service = this->service();
+    auto base = service ? service->baseURL() : std::nullopt;
+    auto segments = psdSegments(psdHref);
+    if (!base || !segments)
+        return std::nullopt;
+    auto url = ns::URLWithStringRelativeToURL("psd", *base);
+    if (!url)
+        return std::nullopt;
+    for (const auto& segment : *segments)
+        *url = url->URLByAppendingPathComponent(segment);
+    *url = url->URLByAppendingPathComponent("manifest");
+    auto components = ns::URLComponents::componentsWithURL(*url);
+    components.setPercentEncodedQuery("dcx=" + percentEncode(compositeHref));
+    return components.url();
+}
+
+std::shared_ptr<VoruzaNetworkHTTPRequest>
+VoruzaImageSession::getManifest(const ResourcePtr& resource, const std::optional<std::string>& psdHref,
+                                const std::optional<std::string>& compositeHref, long requestPriority,
+                                const std::shared_ptr<ns::OperationQueue>& queue, ResourceCompletion completionHandler)
+{
+    requireArgument(psdHref.has_value(), "psdHref");
+    requireValid(imageHrefIsValid(*psdHref) && psdSegments(*psdHref), "psdHref is invalid");
+    requireArgument(compositeHref.has_value(), "compositeHref");
+    requireValid(imageHrefIsValid(*compositeHref), "compositeHref is invalid");
+    auto url = manifestURL(*psdHref, *compositeHref);
+    if (!url) {
+        if (completionHandler)
+            completionHandler(nullptr, noServiceError());
+        return nullptr;
+    }
+    ns::URLRequest request(*url);
+    request.setHTTPMethod("GET");
+    return sendManifestRequest(std::move(request), resource, requestPriority, false, queue,
+                               std::move(completionHandler));
+}
+
+VoruzaImageSession::ResourcePtr VoruzaImageSession::getManifest(const ResourcePtr& resource,
+                                                                const std::optional<std::string>& psdHref,
+                                                                const std::optional<std::string>& compositeHref,
+                                                                long requestPriority, ns::ErrorPtr* withError)
+{
+    requireArgument(bool(resource), "resource");
+    requireValid(imageInputIsValid(*resource), "resource is invalid");
+    struct Wait {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        ResourcePtr resource;
+        ns::ErrorPtr error;
+    };
+    auto wait = std::make_shared<Wait>();
+    auto request = getManifest(resource, psdHref, compositeHref, requestPriority, nullptr,
+                               [wait](const ResourcePtr& filled, const ns::ErrorPtr& error) {
+                                   std::lock_guard lock(wait->mutex);
+                                   wait->resource = filled;
+                                   wait->error = error;
+                                   wait->finished = true;
+                                   wait->done.notify_all();
+                               });
+    std::unique_lock lock(wait->mutex);
+    // A held answer must not pin this thread for ever.
+    if (!wait->done.wait_for(lock, std::chrono::duration<double>(blockingReadTimeout),
+                             [&] { return wait->finished; })) {
+        lock.unlock();
+        if (request)
+            request->progress()->cancel();
+        if (withError)
+            *withError =
+                ns::Error::create(ns::kURLErrorDomain, ns::kURLErrorTimedOut,
+                                  ns::Dictionary::create({{ns::kLocalizedDescriptionKey, "The request timed out."}}));
+        return nullptr;
+    }
+    if (withError)
+        *withError = wait->error;
+    return wait->resource;
+}
+
+std::shared_ptr<VoruzaNetworkHTTPRequest>
+VoruzaImageSession::updatePSD(const std::optional<std::string>& psdHref, const ResourcePtr& manifest,
+                              const std::optional<std::string>& compositeHref, bool overwriteExisting,
+                              long requestPriority, const std::shared_ptr<ns::OperationQueue>& queue,
+                              ResourceCompletion completionHandler)
+{
+    requireArgument(psdHref.has_value(), "psdHref");
+    requireValid(imageHrefIsValid(*psdHref) && psdSegments(*psdHref), "psdHref is invalid");
+    requireArgument(bool(manifest), "resource");
+    requireValid(imageInputIsValid(*manifest), "resource is invalid");
+    requireArgument(compositeHref.has_value(), "compositeHref");
+    requireValid(imageHrefIsValid(*compositeHref), "compositeHref is invalid");
+    auto url = manifestURL(*psdHref, *compositeHref);
+    if (!url) {
+        if (completionHandler)
+            completionHandler(nullptr, noServiceError());
+        return nullptr;
+    }
+    ns::URLRequest request(*url);
+    request.setHTTPMethod("PUT");
+    request.setTimeoutInterval(kRequestTimeout);
+    if (overwriteExisting)
+        request.setValue("*", "If-Match");
+    else if (manifest->etag())
+        request.setValue(*manifest->etag(), "If-Match");
+    request.setHTTPBody(manifest->data());
+    return sendManifestRequest(std::move(request), manifest, requestPriority, true, queue,
+                               std::move(completionHandler));
+}
+
+std::shared_ptr<VoruzaNetworkHTTPRequest>
+VoruzaImageSession::sendManifestRequest(ns::URLRequest request, const ResourcePtr& resource, long requestPriority,
+                                        bool isUpdate, const std::shared_ptr<ns::OperationQueue>& queue,
+                                        ResourceCompletion completionHandler)
+{
+    VoruzaNetworkRequestOptions options;
+    options.errorResponseDocument = VoruzaNetworkErrorResponse::create();
+    return service()->getResponseForDataRequest(
+        request, requestPriority, options,
+        [resource, isUpdate, queue, completionHandler = std::move(completionHandler)](const ResponsePtr& response) {
+            int status = response ? response->statusCode() : 0;
+            ns::ErrorPtr error;
+            bool transportFailed = !response || response->error();
+            if (!transportFailed && (status == 200 || (isUpdate && status == 201))) {
+                resource->setData(response->data() ? response->data() : ns::Data());
+                auto etag = etagOf(response);
+                resource->setEtag(etag);
+                if (!etag)
+                    error = ns::Error::create(
+                        VoruzaAssetErrorDomain, 2,
+                        ns::Dictionary::create({{ns::kLocalizedDescriptionKey, "Missing header field 'etag'"}}));
+            } else if (!transportFailed && !isUpdate && status == 304) {
+                // Not modified: the caller's manifest stands.
+            } else {
+                error = errorFromResponse(response, resource->path(), std::nullopt);
+            }
+            callResourceCompletionHandler(completionHandler, queue, error ? nullptr : resource, error);
+        });
 }

@@ -18,10 +18,27 @@ class VoruzaNetworkHTTPResponse;
 
 inline constexpr const char VoruzaImageServiceDisconnectedNotification[] = "VoruzaImageServiceDisconnected";
 
+// The exchange of a stored PSD's composite manifest: read it (answer or blocking), and write an edited one back.
+// The resource carries the manifest's bytes and etag and is filled in place.
+class VoruzaPSDSessionProtocol {
+public:
+    using ResourcePtr = std::shared_ptr<VoruzaStorageResourceItem>;
+    using ResourceCompletion = std::function<void(const ResourcePtr&, const ns::ErrorPtr&)>;
+    virtual ~VoruzaPSDSessionProtocol() = default;
+    virtual std::shared_ptr<VoruzaNetworkHTTPRequest>
+    getManifest(const ResourcePtr& resource, const std::optional<std::string>& psdHref,
+                const std::optional<std::string>& compositeHref, long requestPriority,
+                const std::shared_ptr<ns::OperationQueue>& queue, ResourceCompletion completionHandler) = 0;
+    virtual std::shared_ptr<VoruzaNetworkHTTPRequest>
+    updatePSD(const std::optional<std::string>& psdHref, const ResourcePtr& manifest,
+              const std::optional<std::string>& compositeHref, bool overwriteExisting, long requestPriority,
+              const std::shared_ptr<ns::OperationQueue>& queue, ResourceCompletion completionHandler) = 0;
+};
+
 // The client of the image service (service type 1): one round trip per operation, with the request body and the
 // answer in temporary files of a folder shared by every image session, the answer's images written where the
 // operation's outputs say, and the result handed over on a queue, never on the caller's stack.
-class VoruzaImageSession : public VoruzaCloudServiceSession {
+class VoruzaImageSession : public VoruzaCloudServiceSession, public VoruzaPSDSessionProtocol {
 public:
     using Ptr = std::shared_ptr<VoruzaImageSession>;
     using ResponsePtr = std::shared_ptr<VoruzaNetworkHTTPResponse>;
@@ -75,6 +92,34 @@ public:
 
     std::shared_ptr<ns::FileManager> fileManager() const { return fileManager_; }
 
+    // The manifest exchange. Unusable arguments are programming errors (invalid-argument exceptions, before
+    // anything is sent): a missing or invalid href or resource, and a PSD href whose decoded path holds a "." or
+    // ".." segment or a NUL, which would change the path it names.
+    std::shared_ptr<VoruzaNetworkHTTPRequest>
+    getManifest(const ResourcePtr& resource, const std::optional<std::string>& psdHref,
+                const std::optional<std::string>& compositeHref, long requestPriority,
+                const std::shared_ptr<ns::OperationQueue>& queue, ResourceCompletion completionHandler) override;
+    // Waits for the answer, at most `blockingReadTimeout` seconds (then the request is cancelled and the error
+    // is the URL layer's time-out); never call it where the answer is handed over (the global queue).
+    ResourcePtr getManifest(const ResourcePtr& resource, const std::optional<std::string>& psdHref,
+                            const std::optional<std::string>& compositeHref, long requestPriority,
+                            ns::ErrorPtr* withError);
+    std::shared_ptr<VoruzaNetworkHTTPRequest>
+    updatePSD(const std::optional<std::string>& psdHref, const ResourcePtr& manifest,
+              const std::optional<std::string>& compositeHref, bool overwriteExisting, long requestPriority,
+              const std::shared_ptr<ns::OperationQueue>& queue, ResourceCompletion completionHandler) override;
+    // Every byte but ASCII letters, digits and "-._~" as %XX, upper-case.
+    static std::string percentEncode(const std::string& text);
+    // The manifest URL under the service's base URL: psd/<decoded PSD href>/manifest?dcx=<composite href>.
+    std::optional<ns::URL> manifestURL(const std::string& psdHref, const std::string& compositeHref) const;
+
+    double blockingReadTimeout = 300.0;
+
 private:
+    std::shared_ptr<VoruzaNetworkHTTPRequest> sendManifestRequest(ns::URLRequest request, const ResourcePtr& resource,
+                                                                  long requestPriority, bool isUpdate,
+                                                                  const std::shared_ptr<ns::OperationQueue>& queue,
+                                                                  ResourceCompletion completionHandler);
+
     std::shared_ptr<ns::FileManager> fileManager_;
 };

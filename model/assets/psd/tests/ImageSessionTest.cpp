@@ -3,6 +3,8 @@
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
+#include "platform/foundation/Exception.h"
+#include "platform/net/URLError.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "platform/foundation/AppConfiguration.h"
@@ -48,6 +50,10 @@ protected:
             if (!body.empty() || !contentType.empty())
                 res.set_content(body, contentType);
         });
+        server.server.Get(R"(/api/psd/(.*)/manifest)",
+                          [this](const httplib::Request& req, httplib::Response& res) { answerManifest(req, res); });
+        server.server.Put(R"(/api/psd/(.*)/manifest)",
+                          [this](const httplib::Request& req, httplib::Response& res) { answerManifest(req, res); });
         server.start();
         auto config =
             ns::Dictionary::create({{"FallbackImageServiceProductionURL", ns::Value(server.url("/api"))},
@@ -90,6 +96,20 @@ protected:
             *returnedRequest = bool(request);
         return done.get_future().get();
     }
+    void answerManifest(const httplib::Request& req, httplib::Response& res)
+    {
+        {
+            std::lock_guard lock(mutex);
+            manifestRequests.push_back(req);
+        }
+        if (holdManifest)
+            server.hold();
+        res.status = status;
+        if (!etag.empty())
+            res.set_header("ETag", etag);
+        if (!body.empty())
+            res.set_content(body, "application/json");
+    }
     std::vector<std::string> tmpFiles() const
     {
         std::vector<std::string> names;
@@ -106,6 +126,9 @@ protected:
     TestServer server;
     std::mutex mutex;
     std::vector<std::string> paths;
+    std::vector<httplib::Request> manifestRequests;
+    bool holdManifest = false;
+    std::string etag;
     int status = 200;
     std::string body;
     std::string contentType;
@@ -279,4 +302,189 @@ TEST(ImageSessionValidity, HrefsAndInputs)
     writeFile(dir / "missing.png", "x");
     EXPECT_TRUE(VoruzaImageSession::imageInputIsValid(*local));
     EXPECT_TRUE(VoruzaImageSession::imageInputIsValid(*VoruzaStorageResourceItem::create()));
+}
+
+namespace {
+
+using Resource = std::shared_ptr<VoruzaStorageResourceItem>;
+
+Resource manifestResource(std::optional<std::string> data, std::optional<std::string> etag)
+{
+    auto resource = VoruzaStorageResourceItem::create();
+    if (data)
+        resource->setData(ns::Data::fromString(*data));
+    resource->setEtag(std::move(etag));
+    return resource;
+}
+
+std::string raised(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const ns::InvalidArgumentException& exception) {
+        return exception.what();
+    }
+    return "";
+}
+
+} // namespace
+
+TEST_F(ImageSessionTest, ManifestURLsAndRefusedArguments)
+{
+    auto session = VoruzaImageSession::sessionForCloudEndpoint(nullptr);
+    ASSERT_TRUE(session);
+    const std::string base = server.url("/api/psd/");
+    struct Case {
+        const char* psd;
+        const char* composite;
+        std::string url;
+    };
+    for (const Case& c :
+         {Case{"/files/a b.psd", "/assets/psd/123", base + "files/a%20b.psd/manifest?dcx=%2Fassets%2Fpsd%2F123"},
+          Case{"/files/a%20b.psd", "/assets/psd/123", base + "files/a%20b.psd/manifest?dcx=%2Fassets%2Fpsd%2F123"},
+          Case{"files/a.psd", "/assets/psd", base + "files/a.psd/manifest?dcx=%2Fassets%2Fpsd"},
+          Case{"/f/x~y_z.psd", "/assets/psd/a b&c", base + "f/x~y_z.psd/manifest?dcx=%2Fassets%2Fpsd%2Fa%20b%26c"}}) {
+        SCOPED_TRACE(c.psd);
+        auto url = session->manifestURL(c.psd, c.composite);
+        ASSERT_TRUE(url);
+        EXPECT_EQ(url->absoluteString(), c.url);
+    }
+
+    auto resource = manifestResource("{}", "e1");
+    auto read = [&](std::optional<std::string> psd, std::optional<std::string> composite) {
+        return raised([&] { session->getManifest(resource, psd, composite, 4, nullptr, nullptr); });
+    };
+    struct Refusal {
+        const char* name;
+        std::function<std::string()> call;
+        const char* reason;
+    };
+    const Refusal refusals[] = {
+        {"no PSD href", [&] { return read(std::nullopt, "/assets/psd"); }, "Argument 'psdHref' must not be nil."},
+        {"two slashes", [&] { return read("//files/a.psd", "/assets/psd"); }, "psdHref is invalid"},
+        {"an escaped ..", [&] { return read("/files/%2E%2E/etc/a.psd", "/assets/psd"); }, "psdHref is invalid"},
+        {"a plain .", [&] { return read("/files/./a.psd", "/assets/psd"); }, "psdHref is invalid"},
+        {"an escaped slash and ..", [&] { return read("/files%2F..%2Fa.psd", "/assets/psd"); }, "psdHref is invalid"},
+        {"NUL", [&] { return read("/files/a%00.psd", "/assets/psd"); }, "psdHref is invalid"},
+        {"a broken escape", [&] { return read("/files/a%G1.psd", "/assets/psd"); }, "psdHref is invalid"},
+        {"no composite href", [&] { return read("/files/a.psd", std::nullopt); },
+         "Argument 'compositeHref' must not be nil."},
+        {"composite /", [&] { return read("/files/a.psd", "/"); }, "compositeHref is invalid"},
+        {"blocking without a resource",
+         [&] { return raised([&] { session->getManifest(nullptr, "/files/a.psd", "/assets/psd", 4, nullptr); }); },
+         "Argument 'resource' must not be nil."},
+        {"update with a missing local file",
+         [&] {
+             auto local = VoruzaStorageResourceItem::create();
+             local->setPath(dir / "gone.json");
+             return raised(
+                 [&] { session->updatePSD("/files/a.psd", local, "/assets/psd", false, 4, nullptr, nullptr); });
+         },
+         "resource is invalid"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.call(), r.reason);
+    }
+    EXPECT_TRUE(manifestRequests.empty());
+}
+
+TEST_F(ImageSessionTest, ManifestReadsAndUpdates)
+{
+    auto session = VoruzaImageSession::sessionForCloudEndpoint(nullptr);
+    ASSERT_TRUE(session);
+    auto await = [](auto start) {
+        std::promise<std::pair<Resource, ns::ErrorPtr>> done;
+        start([&done](const Resource& resource, const ns::ErrorPtr& error) { done.set_value({resource, error}); });
+        return done.get_future().get();
+    };
+    auto read = [&](const Resource& resource) {
+        return await([&](auto handler) {
+            session->getManifest(resource, "/files/a b.psd", "/assets/psd", 4, nullptr, handler);
+        });
+    };
+    auto update = [&](const Resource& resource, bool overwrite) {
+        return await([&](auto handler) {
+            session->updatePSD("/files/a.psd", resource, "/assets/psd/9", overwrite, 4, nullptr, handler);
+        });
+    };
+
+    // Reads: 200 with an etag fills both; without one the data is kept but the read fails; 304 keeps all.
+    body = R"({"id":"m"})";
+    etag = "\"v1\"";
+    auto resource = manifestResource(std::nullopt, std::nullopt);
+    auto [filled, error] = read(resource);
+    EXPECT_FALSE(error);
+    ASSERT_EQ(filled, resource);
+    EXPECT_EQ(resource->data()->toString(), body);
+    EXPECT_EQ(resource->etag(), "\"v1\"");
+    EXPECT_EQ(manifestRequests.back().method, "GET");
+    EXPECT_EQ(manifestRequests.back().target, "/api/psd/files/a%20b.psd/manifest?dcx=%2Fassets%2Fpsd");
+
+    etag.clear();
+    body = R"({"id":"new"})";
+    auto unnamed = read(resource);
+    EXPECT_FALSE(unnamed.first);
+    ASSERT_TRUE(unnamed.second);
+    EXPECT_EQ(unnamed.second->domain(), VoruzaAssetErrorDomain);
+    EXPECT_EQ(unnamed.second->code(), 2);
+    EXPECT_EQ(unnamed.second->localizedDescription(), "Missing header field 'etag'");
+    EXPECT_EQ(resource->data()->toString(), body);
+
+    status = 304;
+    body.clear();
+    auto kept = manifestResource("mine", "e7");
+    auto notModified = read(kept);
+    EXPECT_FALSE(notModified.second);
+    EXPECT_EQ(notModified.first, kept);
+    EXPECT_EQ(kept->data()->toString(), "mine");
+    EXPECT_EQ(kept->etag(), "e7");
+
+    // Updates: If-Match is "*" with overwriting, the etag without, and absent with neither; the answer's
+    // manifest and etag replace the caller's.
+    struct Case {
+        bool overwrite;
+        std::optional<std::string> etag;
+        std::optional<std::string> ifMatch;
+    };
+    status = 201;
+    body = R"({"id":"stored"})";
+    etag = "v2";
+    for (const Case& c : {Case{true, "e1", "*"}, Case{false, "e1", "e1"}, Case{false, std::nullopt, std::nullopt}}) {
+        SCOPED_TRACE(c.ifMatch.value_or("none"));
+        auto manifest = manifestResource(R"({"id":"edited"})", c.etag);
+        auto [stored, failure] = update(manifest, c.overwrite);
+        EXPECT_FALSE(failure);
+        EXPECT_EQ(stored, manifest);
+        const httplib::Request& sent = manifestRequests.back();
+        EXPECT_EQ(sent.method, "PUT");
+        EXPECT_EQ(sent.target, "/api/psd/files/a.psd/manifest?dcx=%2Fassets%2Fpsd%2F9");
+        EXPECT_EQ(sent.body, R"({"id":"edited"})");
+        EXPECT_EQ(sent.has_header("If-Match") ? std::optional<std::string>(sent.get_header_value("If-Match"))
+                                              : std::nullopt,
+                  c.ifMatch);
+        EXPECT_EQ(manifest->data()->toString(), body);
+        EXPECT_EQ(manifest->etag(), "v2");
+    }
+    status = 412;
+    auto refused = update(manifestResource("{}", "old"), false);
+    EXPECT_FALSE(refused.first);
+    ASSERT_TRUE(refused.second);
+    EXPECT_EQ(refused.second->domain(), VoruzaAssetErrorDomain);
+
+    // Blocking: an answer comes back as the resource; a held one times out and the request is cancelled.
+    status = 200;
+    etag = "v3";
+    ns::ErrorPtr blockingError;
+    auto blocking = manifestResource(std::nullopt, std::nullopt);
+    EXPECT_EQ(session->getManifest(blocking, "/files/a.psd", "/assets/psd", 4, &blockingError), blocking);
+    EXPECT_FALSE(blockingError);
+    EXPECT_EQ(blocking->etag(), "v3");
+    holdManifest = true;
+    session->blockingReadTimeout = 0.3;
+    EXPECT_FALSE(session->getManifest(blocking, "/files/a.psd", "/assets/psd", 4, &blockingError));
+    ASSERT_TRUE(blockingError);
+    EXPECT_EQ(blockingError->domain(), ns::kURLErrorDomain);
+    EXPECT_EQ(blockingError->code(), ns::kURLErrorTimedOut);
+    server.release();
 }
