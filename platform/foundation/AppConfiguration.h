@@ -16,6 +16,8 @@ public:
 
     static constexpr const char* kLanguagePackServiceURL = "LanguagePackServiceURL";
     static constexpr const char* kTintaraAPIKey = "TintaraAPIKey";
+    // The colour-theme service's version 2 interface (a base URL ending in "/api/v2/").
+    static constexpr const char* kColorThemeServiceURL = "ColorThemeServiceURL";
     static constexpr const char* kAppStoreID = "AppStoreID";
     static constexpr const char* kIMSClientID = "IMSClientID";
     static constexpr const char* kDeployCrashReportID = "DeployCrashReportID";

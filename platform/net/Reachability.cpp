@@ -69,8 +69,11 @@ std::vector<std::string> defaultRouteInterfaces()
 
 class SystemReachabilityProvider : public ReachabilityProvider {
 public:
-    std::uint32_t flagsForHost(const std::string&) override
+    std::uint32_t flagsForHost(const std::string& host) override
     {
+        // The machine itself is reached without any route.
+        if (host == "localhost" || host == "127.0.0.1" || host == "::1" || host == "[::1]")
+            return kReachabilityFlagsReachable | kReachabilityFlagsIsLocalAddress | kReachabilityFlagsIsDirect;
         std::uint32_t flags = 0;
         for (const auto& name : defaultRouteInterfaces()) {
             if (!interfaceIsUp(name))

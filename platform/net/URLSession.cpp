@@ -4,6 +4,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Stream.h"
 #include "platform/net/HTTPHeaderReader.h"
+#include "platform/net/Reachability.h"
 #include "platform/net/URLCache.h"
 #include "platform/net/URLError.h"
 
@@ -495,6 +496,11 @@ void URLSession::Engine::begin(const URLSessionTaskPtr& task)
     const std::string& scheme = request.url().scheme();
     if (scheme != "http" && scheme != "https") {
         complete(task, URLErrorWithCode(kURLErrorUnsupportedURL, transfer->url));
+        return;
+    }
+    // As on the platform, a request started while the host cannot be reached fails at once.
+    if (!(reachabilityProvider()->flagsForHost(request.url().host()) & kReachabilityFlagsReachable)) {
+        complete(task, URLErrorWithCode(kURLErrorNotConnectedToInternet, transfer->url));
         return;
     }
     if (task->kind() == URLSessionTaskKind::Download) {

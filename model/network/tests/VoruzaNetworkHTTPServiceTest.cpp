@@ -395,7 +395,7 @@ TEST_F(HTTPServiceTest, CountedFailuresDisconnectTheService)
     EXPECT_TRUE(service->isConnected());
 }
 
-TEST_F(HTTPServiceTest, TimeOutsCountOnlyWhileOffline)
+TEST_F(HTTPServiceTest, FailuresCountOnlyWhileOffline)
 {
     server.server.Get("/slow", [&](const httplib::Request& req, httplib::Response& res) {
         recorder.record(req);
@@ -423,8 +423,13 @@ TEST_F(HTTPServiceTest, TimeOutsCountOnlyWhileOffline)
     reachability->fireChange();
     while (VoruzaNetworkReachability::sharedNetworkReachability()->isOnline())
         std::this_thread::yield();
-    auto offline = timeOut(2);
-    EXPECT_EQ(offline->error()->code(), ns::kURLErrorTimedOut);
+    // Offline, a request fails at once as not connected, and that failure counts.
+    Completions done;
+    service->getResponseForDataRequest(request("/slow", 5), 0, {}, done.add());
+    done.waitFor(1);
+    auto offline = done.at(0);
+    EXPECT_EQ(offline->error()->code(), ns::kURLErrorNotConnectedToInternet);
+    EXPECT_EQ(recorder.count(), 1u);
     EXPECT_FALSE(service->isConnected());
     EXPECT_EQ(delegate->disconnects, 1);
     server.release();

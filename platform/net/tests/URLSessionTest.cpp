@@ -3,6 +3,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/Stream.h"
+#include "platform/net/Reachability.h"
 #include "platform/net/URLCache.h"
 #include "platform/net/URLError.h"
 
@@ -418,3 +419,29 @@ TEST_F(URLSessionTest, FinishTasksAndInvalidateDrainsRunningTasksFirst)
 }
 
 } // namespace
+
+TEST_F(URLSessionTest, ARequestToAnUnreachableHostFailsAtOnceAsNotConnected)
+{
+    std::atomic<int> hits{0};
+    server.server.Get("/p", [&](const httplib::Request&, httplib::Response& res) {
+        ++hits;
+        res.set_content("ok", "text/plain");
+    });
+    server.start();
+    // Without a stand-in the machine's own provider answers: the loopback host is always reachable.
+    session->dataTaskWithRequest(request("/p"))->resume();
+    recorder->waitForCompletions(1);
+    EXPECT_EQ(recorder->error, nullptr);
+    EXPECT_EQ(hits, 1);
+
+    auto reachability = std::make_shared<ns::SettableReachabilityProvider>();
+    reachability->setFlags(0);
+    ns::setReachabilityProvider(reachability);
+    session->dataTaskWithRequest(request("/p"))->resume();
+    recorder->waitForCompletions(2);
+    ns::setReachabilityProvider(nullptr);
+    ASSERT_TRUE(recorder->error);
+    EXPECT_EQ(recorder->error->domain(), ns::kURLErrorDomain);
+    EXPECT_EQ(recorder->error->code(), ns::kURLErrorNotConnectedToInternet);
+    EXPECT_EQ(hits, 1) << "nothing was sent";
+}
