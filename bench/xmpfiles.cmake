@@ -2,3 +2,8 @@
 add_executable(bench_xmpfiles_scan xmpfiles_scan.cpp)
 target_link_libraries(bench_xmpfiles_scan PRIVATE model_xmp_xmp_sdk_xmpfiles benchmark::benchmark benchmark::benchmark_main)
 pelloc_warnings(bench_xmpfiles_scan)
+
+# The composite metadata's save on commit beside the toolkit's serialisation and an atomic write.
+add_executable(bench_dcx_metadata_save dcx_metadata_save.cpp)
+target_link_libraries(bench_dcx_metadata_save PRIVATE model_storage_dcx benchmark::benchmark benchmark::benchmark_main)
+pelloc_warnings(bench_dcx_metadata_save)

@@ -3,6 +3,8 @@
 #include "model/storage/dcx/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
 #include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
+#include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
@@ -96,10 +98,88 @@ std::shared_ptr<VoruzaDCXMutableMetadata> editable(const std::shared_ptr<VoruzaD
 
 } // namespace
 
-std::shared_ptr<VoruzaDCXMetadataPath> VoruzaDCXMetadataPath::format()
+VoruzaDCXMetadataPath::Ptr VoruzaDCXMetadataPath::withSchema(const std::string& fieldSchema,
+                                                             const std::string& andName) const
 {
-    return createFromSchema("http://purl.org/dc/elements/1.1/", "format");
+    VoruzaDCXInitializeXMPToolkit();
+    std::string composed;
+    SXMPUtils::ComposeStructFieldPath(schema_.c_str(), name_.c_str(), fieldSchema.c_str(), andName.c_str(), &composed);
+    return createFromSchema(schema_, std::move(composed));
 }
+
+VoruzaDCXMetadataPath::Ptr VoruzaDCXMetadataPath::withIndex(std::uint64_t index) const
+{
+    VoruzaDCXInitializeXMPToolkit();
+    std::string composed;
+    // The toolkit takes the index as a signed 32-bit number.
+    SXMPUtils::ComposeArrayItemPath(schema_.c_str(), name_.c_str(), static_cast<XMP_Index>(index), &composed);
+    return createFromSchema(schema_, std::move(composed));
+}
+
+VoruzaDCXMetadataPath::Ptr VoruzaDCXMetadataPath::lastItem() const
+{
+    VoruzaDCXInitializeXMPToolkit();
+    std::string composed;
+    SXMPUtils::ComposeArrayItemPath(schema_.c_str(), name_.c_str(), kXMP_ArrayLastItem, &composed);
+    return createFromSchema(schema_, std::move(composed));
+}
+
+VoruzaDCXMetadataPath::Ptr VoruzaDCXMetadataPath::replacePrefix(const VoruzaDCXMetadataPath& prefix,
+                                                                const VoruzaDCXMetadataPath& with) const
+{
+    if (schema_ != prefix.schema_ || name_.compare(0, prefix.name_.size(), prefix.name_) != 0)
+        return nullptr;
+    return createFromSchema(with.schema_, with.name_ + name_.substr(prefix.name_.size()));
+}
+
+#define VORUZA_DCX_WELL_KNOWN_PATH(member, ns, text)                                                                   \
+    const VoruzaDCXMetadataPath::Ptr& VoruzaDCXMetadataPath::member()                                                  \
+    {                                                                                                                  \
+        static const Ptr path = createFromSchema(ns, text);                                                            \
+        return path;                                                                                                   \
+    }
+
+VORUZA_DCX_WELL_KNOWN_PATH(documentId, kXMP_NS_XMP_MM, "DocumentID")
+VORUZA_DCX_WELL_KNOWN_PATH(instanceId, kXMP_NS_XMP_MM, "InstanceID")
+VORUZA_DCX_WELL_KNOWN_PATH(derivedFrom, kXMP_NS_XMP_MM, "DerivedFrom")
+VORUZA_DCX_WELL_KNOWN_PATH(originalDocumentId, kXMP_NS_XMP_MM, "OriginalDocumentID")
+VORUZA_DCX_WELL_KNOWN_PATH(history, kXMP_NS_XMP_MM, "History")
+VORUZA_DCX_WELL_KNOWN_PATH(ingredients, kXMP_NS_XMP_MM, "Ingredients")
+VORUZA_DCX_WELL_KNOWN_PATH(pantry, kXMP_NS_XMP_MM, "Pantry")
+VORUZA_DCX_WELL_KNOWN_PATH(creatorTool, kXMP_NS_XMP, "CreatorTool")
+VORUZA_DCX_WELL_KNOWN_PATH(createDate, kXMP_NS_XMP, "CreateDate")
+VORUZA_DCX_WELL_KNOWN_PATH(modifyDate, kXMP_NS_XMP, "ModifyDate")
+VORUZA_DCX_WELL_KNOWN_PATH(metadataDate, kXMP_NS_XMP, "MetadataDate")
+VORUZA_DCX_WELL_KNOWN_PATH(rightsMarked, kXMP_NS_XMP_Rights, "Marked")
+VORUZA_DCX_WELL_KNOWN_PATH(usageTerms, kXMP_NS_XMP_Rights, "UsageTerms")
+VORUZA_DCX_WELL_KNOWN_PATH(format, kXMP_NS_DC, "format")
+VORUZA_DCX_WELL_KNOWN_PATH(subject, kXMP_NS_DC, "subject")
+VORUZA_DCX_WELL_KNOWN_PATH(rights, kXMP_NS_DC, "rights")
+VORUZA_DCX_WELL_KNOWN_PATH(creator, kXMP_NS_DC, "creator")
+VORUZA_DCX_WELL_KNOWN_PATH(attributionURL, VoruzaDCXCreativeCommonsNS, "attributionURL")
+VORUZA_DCX_WELL_KNOWN_PATH(attributionName, VoruzaDCXCreativeCommonsNS, "attributionName")
+
+#undef VORUZA_DCX_WELL_KNOWN_PATH
+
+#define VORUZA_DCX_NAMESPACE(member, uri)                                                                              \
+    const std::string& VoruzaDCXMetadata::member()                                                                     \
+    {                                                                                                                  \
+        static const std::string text = uri;                                                                           \
+        return text;                                                                                                   \
+    }
+
+VORUZA_DCX_NAMESPACE(XMP_NS_XMP, kXMP_NS_XMP)
+VORUZA_DCX_NAMESPACE(XMP_NS_XMP_MM, kXMP_NS_XMP_MM)
+VORUZA_DCX_NAMESPACE(XMP_NS_XMP_ResourceRef, kXMP_NS_XMP_ResourceRef)
+VORUZA_DCX_NAMESPACE(XMP_NS_XMP_ResourceEvent, kXMP_NS_XMP_ResourceEvent)
+VORUZA_DCX_NAMESPACE(XMP_NS_XMP_Rights, kXMP_NS_XMP_Rights)
+VORUZA_DCX_NAMESPACE(XMP_NS_Tamsor, kXMP_NS_Tamsor)
+VORUZA_DCX_NAMESPACE(XMP_NS_EXIF, kXMP_NS_EXIF)
+VORUZA_DCX_NAMESPACE(XMP_NS_DC, kXMP_NS_DC)
+VORUZA_DCX_NAMESPACE(XMP_NS_XMP_Image, kXMP_NS_XMP_Image)
+VORUZA_DCX_NAMESPACE(XMP_NS_CREATIVE_COMMONS, VoruzaDCXCreativeCommonsNS)
+
+#undef VORUZA_DCX_NAMESPACE
 
 void VoruzaDCXMetadataFactory::registerFactory(std::shared_ptr<VoruzaDCXMetadataFactory> factory)
 {

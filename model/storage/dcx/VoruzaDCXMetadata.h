@@ -15,6 +15,9 @@ class VoruzaDCXManifest;
 class VoruzaDCXManifestNode;
 class VoruzaDCXMutableMetadata;
 
+// The Creative Commons rights expression namespace, registered under "cc" by the XMP-backed metadata.
+inline constexpr const char VoruzaDCXCreativeCommonsNS[] = "http://creativecommons.org/ns#";
+
 // Option bits of the metadata toolkit's iterator.
 inline constexpr std::uint64_t VoruzaDCXXMPIterJustChildren = 0x0100;
 inline constexpr std::uint64_t VoruzaDCXXMPIterSkipSubtree = 0x0001;
@@ -41,18 +44,56 @@ public:
                                                            std::uint64_t options) = 0;
 };
 
-// One property: namespace URI and name.
+// One property: the namespace URI of its top-level schema and a path inside it in the toolkit's syntax
+// ("DocumentID", "DerivedFrom/stRef:documentID", "subject[2]"). Immutable; may be shared between threads.
 class VoruzaDCXMetadataPath {
 public:
+    using Ptr = std::shared_ptr<VoruzaDCXMetadataPath>;
+
     VoruzaDCXMetadataPath(std::string schema, std::string name) : schema_(std::move(schema)), name_(std::move(name)) {}
-    static std::shared_ptr<VoruzaDCXMetadataPath> createFromSchema(std::string schema, std::string andName)
+    static Ptr createFromSchema(std::string schema, std::string andName)
     {
         return std::make_shared<VoruzaDCXMetadataPath>(std::move(schema), std::move(andName));
     }
-    // Dublin Core "format".
-    static std::shared_ptr<VoruzaDCXMetadataPath> format();
+
+    // The compositions are the toolkit's and raise its error for an unregistered schema, an empty name or an
+    // index below -1.
+    Ptr withSchema(const std::string& fieldSchema, const std::string& andName) const;
+    // 1 is the first item.
+    Ptr withIndex(std::uint64_t index) const;
+    Ptr lastItem() const;
+    // The receiver with its name's first characters (as many as the prefix's name has) replaced by the
+    // replacement's name, under the replacement's schema; nil when the schemas differ or the name does not
+    // start with the prefix's name. Matched by characters, not by path steps.
+    Ptr replacePrefix(const VoruzaDCXMetadataPath& prefix, const VoruzaDCXMetadataPath& with) const;
+
+    // Well-known properties, each one shared object for the life of the process.
+    static const Ptr& documentId();
+    static const Ptr& instanceId();
+    static const Ptr& derivedFrom();
+    static const Ptr& originalDocumentId();
+    static const Ptr& history();
+    static const Ptr& ingredients();
+    static const Ptr& pantry();
+    static const Ptr& creatorTool();
+    static const Ptr& createDate();
+    static const Ptr& modifyDate();
+    static const Ptr& metadataDate();
+    static const Ptr& rightsMarked();
+    static const Ptr& usageTerms();
+    static const Ptr& format();
+    static const Ptr& subject();
+    static const Ptr& rights();
+    static const Ptr& creator();
+    static const Ptr& attributionURL();
+    static const Ptr& attributionName();
+
     const std::string& schema() const { return schema_; }
     const std::string& name() const { return name_; }
+    bool operator==(const VoruzaDCXMetadataPath& other) const
+    {
+        return schema_ == other.schema_ && name_ == other.name_;
+    }
 
 private:
     std::string schema_, name_;
@@ -63,6 +104,19 @@ private:
 class VoruzaDCXMetadata {
 public:
     virtual ~VoruzaDCXMetadata() = default;
+
+    // Namespace URIs of the schemas the metadata writes. Only the Creative Commons one ("cc") is registered
+    // here; the toolkit knows the others.
+    static const std::string& XMP_NS_XMP();
+    static const std::string& XMP_NS_XMP_MM();
+    static const std::string& XMP_NS_XMP_ResourceRef();
+    static const std::string& XMP_NS_XMP_ResourceEvent();
+    static const std::string& XMP_NS_XMP_Rights();
+    static const std::string& XMP_NS_Tamsor();
+    static const std::string& XMP_NS_EXIF();
+    static const std::string& XMP_NS_DC();
+    static const std::string& XMP_NS_XMP_Image();
+    static const std::string& XMP_NS_CREATIVE_COMMONS();
 
     // "/META-INF/metadata.xml"
     static const std::string& getMetadataComponentAbsolutePath();

@@ -4,12 +4,22 @@
 #include "model/xmp/xmp_sdk/xmpcore/MD5.h"
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/TXMPFiles.hpp"
-#include "platform/foundation/DateFormatter.h"
+#include "model/storage/base/VoruzaDCXError.h"
+#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
+#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -40,58 +50,6 @@ private:
     SXMPIterator iterator_;
 };
 
-std::string nowText()
-{
-    static std::once_flag once;
-    static ns::DateFormatter* formatter;
-    std::call_once(once, [] {
-        formatter = new ns::DateFormatter();
-        formatter->setLocale("en_US_POSIX");
-        formatter->setDateFormat("yyyy'-'MM'-'dd'T'HH':'mm':'ss.SSSxxx");
-    });
-    return formatter->stringFromDate(ns::Date::now());
-}
-
-// 32 lower-case hexadecimal digits of the file's MD5; empty when it cannot be read.
-std::string fileDigest(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return {};
-    MD5_CTX context;
-    MD5Init(&context);
-    char buffer[4096];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-        MD5Update(&context, reinterpret_cast<const unsigned char*>(buffer), static_cast<unsigned>(file.gcount()));
-        if (file.eof())
-            break;
-    }
-    if (file.bad())
-        return {};
-    unsigned char digest[16];
-    MD5Final(digest, &context);
-    std::string text;
-    char pair[3];
-    for (unsigned char byte : digest) {
-        std::snprintf(pair, sizeof pair, "%02x", byte);
-        text += pair;
-    }
-    return text;
-}
-
-void appendEvent(SXMPMeta& xmp, const char* action, const std::string& instance, const std::string& when,
-                 const std::optional<std::string>& agent)
-{
-    xmp.AppendArrayItem(kXMP_NS_XMP_MM, "History", kXMP_PropArrayIsOrdered, static_cast<XMP_StringPtr>(nullptr),
-                        kXMP_PropValueIsStruct);
-    const char* last = "History[last()]";
-    xmp.SetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "action", action);
-    xmp.SetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "instanceID", instance);
-    xmp.SetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "when", when);
-    if (agent && !agent->empty())
-        xmp.SetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "softwareAgent", *agent);
-}
-
 void initializeFilesOnce()
 {
     static std::once_flag once;
@@ -103,11 +61,6 @@ void initializeFilesOnce()
             ns::logError(std::string("The metadata file framework did not initialise: ") + error.GetErrMsg());
         }
     });
-}
-
-void notYet(const char* what)
-{
-    ns::logWarning(std::string("XMP metadata cannot ") + what + " yet");
 }
 
 } // namespace
@@ -130,23 +83,233 @@ std::unique_ptr<VoruzaDCXXMPIterator> VoruzaDCXToolkitXMPMeta::iterator(const st
     }
 }
 
-VoruzaDCXXMPMetadata::VoruzaDCXXMPMetadata(std::shared_ptr<SXMPMeta> xmp, Kind kind) : xmp_(std::move(xmp)), kind_(kind)
+void VoruzaDCXInitializeXMPToolkit()
 {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!SXMPMeta::Initialize())
+            ns::logError("The XMP toolkit did not initialise");
+        std::string registered;
+        SXMPMeta::RegisterNamespace(VoruzaDCXCreativeCommonsNS, "cc", &registered);
+    });
 }
 
-std::shared_ptr<VoruzaDCXXMPMetadata> VoruzaDCXXMPMetadata::initWithXMP(std::shared_ptr<SXMPMeta> xmp, Kind kind)
+const std::string& VoruzaDCXXMPMetadata::compositeMarker()
+{
+    static const std::string marker = "*composite*metadata*";
+    return marker;
+}
+
+VoruzaDCXXMPMetadata::VoruzaDCXXMPMetadata(std::shared_ptr<SXMPMeta> xmp, Kind kind) : xmp_(std::move(xmp)), kind_(kind)
+{
+    VoruzaDCXInitializeXMPToolkit();
+}
+
+VoruzaDCXXMPMetadata::Ptr VoruzaDCXXMPMetadata::initWithXMP(std::shared_ptr<SXMPMeta> xmp, Kind kind)
 {
     return std::make_shared<VoruzaDCXXMPMetadata>(std::move(xmp), kind);
 }
 
-std::shared_ptr<VoruzaDCXXMPMetadata> VoruzaDCXXMPMetadata::create(Kind kind)
+VoruzaDCXXMPMetadata::Ptr VoruzaDCXXMPMetadata::create(Kind kind)
 {
+    VoruzaDCXInitializeXMPToolkit();
     return initWithXMP(std::make_shared<SXMPMeta>(), kind);
+}
+
+VoruzaDCXXMPMetadata::Ptr VoruzaDCXXMPMetadata::initFromManifest(const VoruzaDCXManifest& manifest, Kind kind)
+{
+    auto metadata = create(kind);
+    SXMPMeta& xmp = metadata->_makeDirty();
+    auto dateOf = [&](const char* key) -> OptString {
+        ns::Value value = manifest.valueForKey(key);
+        const std::string* text = value.string();
+        return text ? OptString(*text) : std::nullopt;
+    };
+    const std::string created = convertToTZLocalDateOrNowIfNull(dateOf("created"));
+    const std::string modified = convertToTZLocalDateOrNowIfNull(dateOf("modified"));
+    const std::string id = manifest.compositeId();
+    const std::string type = manifest.type().value_or(std::string());
+    const std::string tool = creatorTool();
+
+    xmp.SetProperty(kXMP_NS_XMP, "CreatorTool", tool);
+    xmp.SetProperty(kXMP_NS_XMP, "CreateDate", created);
+    xmp.SetProperty(kXMP_NS_XMP, "ModifyDate", modified);
+    xmp.SetProperty(kXMP_NS_XMP, "MetadataDate", modified);
+    if (!type.empty())
+        xmp.SetProperty(kXMP_NS_DC, "format", type);
+    xmp.SetProperty(kXMP_NS_XMP_MM, "DocumentID", id);
+    xmp.SetProperty(kXMP_NS_XMP_MM, "OriginalDocumentID", id);
+    xmp.SetProperty(kXMP_NS_XMP_MM, "InstanceID", id);
+    // The "created" event carries the modify date: the manifest's last change is when this state began.
+    xmp.AppendArrayItem(kXMP_NS_XMP_MM, "History", kXMP_PropArrayIsOrdered, static_cast<XMP_StringPtr>(nullptr),
+                        kXMP_PropValueIsStruct);
+    const char* last = historyLastPath().c_str();
+    xmp.SetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "action", "created");
+    xmp.SetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "instanceID", id);
+    xmp.SetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "when", modified);
+    xmp.SetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "softwareAgent", tool);
+    metadata->componentId_ = compositeMarker();
+    return metadata;
+}
+
+VoruzaDCXXMPMetadata::Ptr VoruzaDCXXMPMetadata::initFromElement(const OptString& elementId, bool hasPath, Kind kind)
+{
+    if (!hasPath)
+        ns::raise(ns::kInternalInconsistencyException, "elementNode must have a path property");
+    auto metadata = create(kind);
+    SXMPMeta& xmp = metadata->_makeDirty();
+    const std::string now = nowText();
+    const std::string id = elementId.value_or(std::string());
+    for (const char* date : {"CreateDate", "ModifyDate", "MetadataDate"})
+        xmp.SetProperty(kXMP_NS_XMP, date, now);
+    for (const char* identity : {"DocumentID", "OriginalDocumentID", "InstanceID"})
+        xmp.SetProperty(kXMP_NS_XMP_MM, identity, id);
+    xmp.AppendArrayItem(kXMP_NS_XMP_MM, "History", kXMP_PropArrayIsOrdered, static_cast<XMP_StringPtr>(nullptr),
+                        kXMP_PropValueIsStruct);
+    const char* last = historyLastPath().c_str();
+    xmp.SetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "action", "created");
+    xmp.SetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "instanceID", id);
+    xmp.SetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "when", now);
+    xmp.SetProperty(kXMP_NS_XMP, "CreatorTool", creatorTool(), kXMP_DeleteExisting);
+    metadata->componentId_ = compositeMarker();
+    return metadata;
+}
+
+VoruzaDCXXMPMetadata::Ptr VoruzaDCXXMPMetadata::initFromData(const std::string& bytes, Kind kind)
+{
+    auto metadata = create(kind);
+    try {
+        metadata->xmp_->ParseFromBuffer(bytes.data(), static_cast<XMP_StringLen>(bytes.size()), 0);
+    } catch (const XMP_Error& error) {
+        ns::logWarning(std::string("An XMP packet did not parse: ") + error.GetErrMsg());
+        return nullptr;
+    }
+    // A trailing "saved" event of this same tool may be overwritten by the next save instead of repeated.
+    const SXMPMeta& xmp = *metadata->xmp_;
+    const char* last = historyLastPath().c_str();
+    std::string action, agent, instance;
+    try {
+        if (xmp.GetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "action", &action, nullptr) &&
+            action == "saved" &&
+            xmp.GetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "softwareAgent", &agent, nullptr) &&
+            agent == creatorTool() &&
+            xmp.GetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "instanceID", &instance, nullptr))
+            metadata->updatableHistoryId_ = instance;
+    } catch (const XMP_Error&) {
+        // A History that is no array of events has no event to overwrite.
+    }
+    return metadata;
+}
+
+VoruzaDCXXMPMetadata::Ptr VoruzaDCXXMPMetadata::initFromFile(const std::string& path, Kind kind)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return nullptr;
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        return nullptr;
+    return initFromData(bytes, kind);
+}
+
+VoruzaDCXXMPMetadata::Ptr VoruzaDCXXMPMetadata::initWithCompositeBranch(const VoruzaDCXCompositeBranch& branch,
+                                                                        const VoruzaDCXComponent& component, Kind kind)
+{
+    auto file = branch.pathForComponent(component, nullptr);
+    if (!file)
+        return nullptr;
+    auto metadata = initFromFile(*file, kind);
+    if (!metadata)
+        return nullptr;
+    if (component.absolutePath() == getMetadataComponentAbsolutePath())
+        metadata->componentId_ = compositeMarker();
+    else
+        metadata->componentId_ = component.componentId();
+    return metadata;
+}
+
+VoruzaDCXXMPMetadata::Ptr VoruzaDCXXMPMetadata::initDerivedFrom(const VoruzaDCXXMPMetadata& source,
+                                                                const std::string& action, const OptString& docId,
+                                                                Kind kind)
+{
+    // The source's own next save then appends rather than overwriting an event this copy descends from.
+    source._clearUpdatableHistory();
+    auto metadata = initWithXMP(source.xmp_ ? source.xmp_ : std::make_shared<SXMPMeta>(), kind);
+    metadata->_makeDerivedWithAction(action, docId);
+    return metadata;
+}
+
+ns::DateFormatter& VoruzaDCXXMPMetadata::dateFormatter()
+{
+    static ns::DateFormatter* formatter = [] {
+        auto* made = new ns::DateFormatter();
+        made->setLocale("en_US_POSIX");
+        made->setDateFormat("yyyy'-'MM'-'dd'T'HH':'mm':'ss.SSSxxx");
+        return made;
+    }();
+    return *formatter;
+}
+
+namespace {
+
+std::mutex gDateSourceMutex;
+std::function<ns::Date()> gDateSource;
+
+} // namespace
+
+void VoruzaDCXXMPMetadata::setDateSource(std::function<ns::Date()> source)
+{
+    std::lock_guard lock(gDateSourceMutex);
+    gDateSource = std::move(source);
+}
+
+ns::Date VoruzaDCXXMPMetadata::currentDate()
+{
+    std::lock_guard lock(gDateSourceMutex);
+    return gDateSource ? gDateSource() : ns::Date::now();
+}
+
+std::string VoruzaDCXXMPMetadata::nowText()
+{
+    return dateFormatter().stringFromDate(currentDate());
+}
+
+VoruzaDCXXMPMetadata::OptString VoruzaDCXXMPMetadata::convertToTZLocalDate(const OptString& manifestDate)
+{
+    if (!manifestDate)
+        return std::nullopt;
+    auto date = VoruzaDCXManifest::parseDate(*manifestDate);
+    if (!date)
+        return std::nullopt;
+    return dateFormatter().stringFromDate(*date);
+}
+
+std::string VoruzaDCXXMPMetadata::convertToTZLocalDateOrNowIfNull(const OptString& manifestDate)
+{
+    if (auto local = convertToTZLocalDate(manifestDate))
+        return *local;
+    return nowText();
+}
+
+void VoruzaDCXXMPMetadata::registerNamespace(const std::string& uri, const std::string& as)
+{
+    VoruzaDCXInitializeXMPToolkit();
+    std::string registered;
+    SXMPMeta::RegisterNamespace(uri.c_str(), as.c_str(), &registered);
+}
+
+std::shared_ptr<VoruzaDCXMetadata> VoruzaDCXXMPMetadata::copy() const
+{
+    auto made = initWithXMP(xmp_, Kind::Immutable);
+    made->componentId_ = componentId_;
+    return made;
 }
 
 std::shared_ptr<VoruzaDCXMutableMetadata> VoruzaDCXXMPMetadata::mutableCopy() const
 {
-    return initWithXMP(xmp_, Kind::Mutable);
+    auto made = initWithXMP(xmp_, Kind::Mutable);
+    made->componentId_ = componentId_;
+    return made;
 }
 
 std::shared_ptr<VoruzaDCXXMPMeta> VoruzaDCXXMPMetadata::_getXMPMeta() const
@@ -154,7 +317,7 @@ std::shared_ptr<VoruzaDCXXMPMeta> VoruzaDCXXMPMetadata::_getXMPMeta() const
     return std::make_shared<VoruzaDCXToolkitXMPMeta>(xmp_);
 }
 
-SXMPMeta& VoruzaDCXXMPMetadata::makeDirty()
+SXMPMeta& VoruzaDCXXMPMetadata::_makeDirty()
 {
     if (!xmp_)
         xmp_ = std::make_shared<SXMPMeta>();
@@ -164,88 +327,297 @@ SXMPMeta& VoruzaDCXXMPMetadata::makeDirty()
     return *xmp_;
 }
 
-bool VoruzaDCXXMPMetadata::ensureMinimalXMPForFile(const std::string& path, const std::optional<std::string>& andType,
-                                                   const std::optional<std::string>& andAgent)
+// Reading.
+
+VoruzaDCXXMPMetadata::OptString VoruzaDCXXMPMetadata::getPropertyWithSchema(const std::string& schema,
+                                                                            const std::string& andName) const
 {
-    SXMPMeta& xmp = makeDirty();
-    const std::string now = nowText();
-    const std::string instance = VoruzaStorageUtils::generateUuid();
-    std::string documentId;
-    if (!xmp.GetProperty(kXMP_NS_XMP_MM, "DocumentID", &documentId, nullptr) || documentId.empty()) {
-        const std::string digest = fileDigest(path);
-        if (digest.empty())
-            return false;
-        xmp.SetProperty(kXMP_NS_XMP_MM, "DocumentID", digest, kXMP_DeleteExisting);
-        appendEvent(xmp, "copied", digest, now, andAgent);
-    }
-    xmp.SetProperty(kXMP_NS_XMP_MM, "InstanceID", instance, kXMP_DeleteExisting);
-    xmp.SetProperty(kXMP_NS_XMP, "MetadataDate", now, kXMP_DeleteExisting);
-    if (andType && !andType->empty())
-        xmp.SetProperty(kXMP_NS_DC, "format", *andType, kXMP_DeleteExisting);
-    appendEvent(xmp, "saved", instance, now, andAgent);
-    return true;
+    return getPropertyWithPath(VoruzaDCXMetadataPath(schema, andName));
 }
 
-void VoruzaDCXXMPMetadata::setPropertyWithPath(const VoruzaDCXMetadataPath& path, const std::string& andValue)
+VoruzaDCXXMPMetadata::OptString VoruzaDCXXMPMetadata::getLocalizedPropertyWithSchema(const std::string& schema,
+                                                                                     const std::string& andName) const
 {
-    SXMPMeta& xmp = makeDirty();
+    return getLocalizedPropertyWithPath(VoruzaDCXMetadataPath(schema, andName));
+}
+
+namespace {
+
+// One toolkit read: the value when found, with its option bits when asked for. Toolkit errors go to
+// handleXMPError without an error pointer (malformed data passes silently, the rest raises).
+template <class Read>
+VoruzaDCXXMPMetadata::OptString readValue(const std::shared_ptr<SXMPMeta>& xmp, std::uint64_t* returningOptions,
+                                          Read read)
+{
+    if (!xmp)
+        return std::nullopt;
     try {
-        xmp.SetProperty(path.schema().c_str(), path.name().c_str(), andValue, kXMP_DeleteExisting);
+        std::string value;
+        XMP_OptionBits options = 0;
+        if (!read(*xmp, value, options))
+            return std::nullopt;
+        if (returningOptions)
+            *returningOptions = options;
+        return value;
+    } catch (const XMP_Error& error) {
+        VoruzaDCXMetadata::handleXMPError(error.GetID(), error.GetErrMsg(), nullptr);
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+VoruzaDCXXMPMetadata::OptString VoruzaDCXXMPMetadata::getPropertyWithPath(const VoruzaDCXMetadataPath& path,
+                                                                          std::uint64_t* returningOptions) const
+{
+    return readValue(xmp_, returningOptions, [&](const SXMPMeta& xmp, std::string& value, XMP_OptionBits& options) {
+        return xmp.GetProperty(path.schema().c_str(), path.name().c_str(), &value, &options);
+    });
+}
+
+VoruzaDCXXMPMetadata::OptString VoruzaDCXXMPMetadata::getPropertyWithPath(const VoruzaDCXMetadataPath& path,
+                                                                          const std::string& qualifierSchema,
+                                                                          const std::string& qualifierName,
+                                                                          std::uint64_t* returningOptions) const
+{
+    return readValue(xmp_, returningOptions, [&](const SXMPMeta& xmp, std::string& value, XMP_OptionBits& options) {
+        return xmp.GetQualifier(path.schema().c_str(), path.name().c_str(), qualifierSchema.c_str(),
+                                qualifierName.c_str(), &value, &options);
+    });
+}
+
+VoruzaDCXXMPMetadata::OptString
+VoruzaDCXXMPMetadata::getLocalizedPropertyWithPath(const VoruzaDCXMetadataPath& path,
+                                                   std::uint64_t* returningOptions) const
+{
+    return readValue(xmp_, returningOptions, [&](const SXMPMeta& xmp, std::string& value, XMP_OptionBits& options) {
+        std::string language;
+        return xmp.GetLocalizedText(path.schema().c_str(), path.name().c_str(), "x-default", "x-default", &language,
+                                    &value, &options);
+    });
+}
+
+bool VoruzaDCXXMPMetadata::hasTag(const std::string& tag) const
+{
+    if (!xmp_)
+        return false;
+    try {
+        const auto& subject = *VoruzaDCXMetadataPath::subject();
+        SXMPIterator items(*xmp_, subject.schema().c_str(), subject.name().c_str(), kXMP_IterJustChildren);
+        std::string schema, path, value;
+        while (items.Next(&schema, &path, &value, nullptr)) {
+            if (value == tag)
+                return true;
+        }
     } catch (const XMP_Error& error) {
         handleXMPError(error.GetID(), error.GetErrMsg(), nullptr);
     }
-}
-
-bool VoruzaDCXXMPMetadata::saveInCompositeBranch(VoruzaDCXCompositeMutableBranch&, ns::ErrorPtr*)
-{
-    notYet("be saved in a branch");
     return false;
 }
 
-std::shared_ptr<VoruzaDCXComponent>
-VoruzaDCXXMPMetadata::saveAsComponentOf(const std::shared_ptr<VoruzaDCXManifestNode>&, VoruzaDCXCompositeMutableBranch&,
-                                        const std::string&, ns::ErrorPtr*)
+// History.
+
+const std::string& VoruzaDCXXMPMetadata::historyLastPath()
 {
-    notYet("be saved as a component");
-    return nullptr;
+    static const std::string path = [] {
+        VoruzaDCXInitializeXMPToolkit();
+        std::string composed;
+        SXMPUtils::ComposeArrayItemPath(kXMP_NS_XMP_MM, "History", kXMP_ArrayLastItem, &composed);
+        return composed;
+    }();
+    return path;
 }
 
-std::shared_ptr<VoruzaDCXComponent> VoruzaDCXXMPMetadata::updateComponent(const std::shared_ptr<VoruzaDCXComponent>&,
-                                                                          VoruzaDCXCompositeMutableBranch&,
-                                                                          ns::ErrorPtr*)
+void VoruzaDCXXMPMetadata::_appendHistoryEvent(const std::string& action, ns::Date when, bool updateLast)
 {
-    notYet("update a component");
-    return nullptr;
+    SXMPMeta& xmp = _makeDirty();
+    const std::string instance = VoruzaStorageUtils::generateUuid();
+    const std::string tool = creatorTool();
+    const std::string whenText = dateFormatter().stringFromDate(when);
+    xmp.SetProperty(kXMP_NS_XMP_MM, "InstanceID", instance, kXMP_DeleteExisting);
+    xmp.SetProperty(kXMP_NS_XMP, "ModifyDate", whenText, kXMP_DeleteExisting);
+    xmp.SetProperty(kXMP_NS_XMP, "MetadataDate", whenText, kXMP_DeleteExisting);
+    if (!updateLast)
+        xmp.AppendArrayItem(kXMP_NS_XMP_MM, "History", kXMP_PropArrayIsOrdered, static_cast<XMP_StringPtr>(nullptr),
+                            kXMP_PropValueIsStruct);
+    const char* last = historyLastPath().c_str();
+    xmp.SetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "action", action);
+    xmp.SetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "instanceID", instance);
+    xmp.SetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "when", whenText);
+    xmp.SetStructField(kXMP_NS_XMP_MM, last, kXMP_NS_XMP_ResourceEvent, "softwareAgent", tool);
 }
 
 void VoruzaDCXXMPMetadata::_appendSavedEvent()
 {
-    notYet("record a saved event");
+    std::string lastInstance;
+    const bool overwrite = xmp_ && !updatableHistoryId_.empty() &&
+                           xmp_->GetStructField(kXMP_NS_XMP_MM, historyLastPath().c_str(), kXMP_NS_XMP_ResourceEvent,
+                                                "instanceID", &lastInstance, nullptr) &&
+                           lastInstance == updatableHistoryId_;
+    _appendHistoryEvent("saved", currentDate(), overwrite);
 }
 
-void VoruzaDCXXMPMetadata::_markAsCompositeMetadata()
+void VoruzaDCXXMPMetadata::_makeDerivedWithAction(const std::string& action, const OptString& docId)
 {
-    notYet("be marked as a composite's");
+    SXMPMeta& xmp = _makeDirty();
+    const std::string newId = docId ? *docId : VoruzaStorageUtils::generateUuid();
+    auto read = [&](const char* ns, const char* name) {
+        std::string value;
+        return xmp.GetProperty(ns, name, &value, nullptr) ? value : std::string();
+    };
+    const std::string documentId = read(kXMP_NS_XMP_MM, "DocumentID");
+    std::string originalId = read(kXMP_NS_XMP_MM, "OriginalDocumentID");
+    if (originalId.empty())
+        originalId = documentId;
+    const std::string instanceId = read(kXMP_NS_XMP_MM, "InstanceID");
+    const std::string modifyDate = read(kXMP_NS_XMP, "ModifyDate");
+    xmp.SetStructField(kXMP_NS_XMP_MM, "DerivedFrom", kXMP_NS_XMP_ResourceRef, "documentID", documentId);
+    xmp.SetStructField(kXMP_NS_XMP_MM, "DerivedFrom", kXMP_NS_XMP_ResourceRef, "originalDocumentID", originalId);
+    xmp.SetStructField(kXMP_NS_XMP_MM, "DerivedFrom", kXMP_NS_XMP_ResourceRef, "instanceID", instanceId);
+    xmp.SetStructField(kXMP_NS_XMP_MM, "DerivedFrom", kXMP_NS_XMP_ResourceRef, "lastModifyDate", modifyDate);
+    xmp.SetProperty(kXMP_NS_XMP_MM, "DocumentID", newId, kXMP_DeleteExisting);
+    xmp.SetProperty(kXMP_NS_XMP, "CreatorTool", creatorTool(), kXMP_DeleteExisting);
+    _appendHistoryEvent(action, currentDate());
 }
 
-void VoruzaDCXXMPMetadata::fixDerivedCompositeWithDocId(const std::string&)
+// Serialisation.
+
+std::string VoruzaDCXXMPMetadata::serializeAsString() const
 {
-    notYet("record a derivation");
+    std::string packet;
+    if (xmp_)
+        xmp_->SerializeToBuffer(&packet, kXMP_OmitPacketWrapper | kXMP_UseCompactFormat, 0);
+    else
+        SXMPMeta().SerializeToBuffer(&packet, kXMP_OmitPacketWrapper | kXMP_UseCompactFormat, 0);
+    return packet;
 }
 
-bool VoruzaDCXXMPMetadata::mergeMetadataFrom(const std::shared_ptr<VoruzaDCXMetadata>&,
-                                             const std::shared_ptr<VoruzaDCXMetadata>&)
+ns::Data VoruzaDCXXMPMetadata::serializeAsUTF8Data() const
 {
-    notYet("merge");
+    const std::string packet = serializeAsString();
+    return ns::Data(reinterpret_cast<const std::uint8_t*>(packet.data()), packet.size());
+}
+
+static XMP_Status appendDumpText(void* refCon, XMP_StringPtr buffer, XMP_StringLen length)
+{
+    static_cast<std::string*>(refCon)->append(buffer, length);
+    return 0;
+}
+
+std::string VoruzaDCXXMPMetadata::description() const
+{
+    std::string text;
+    if (xmp_)
+        xmp_->DumpObject(appendDumpText, &text);
+    return text;
+}
+
+// Storage.
+
+VoruzaDCXXMPMetadata::OptString VoruzaDCXXMPMetadata::serializeToTempFile(ns::ErrorPtr* withError) const
+{
+    const std::string packet = serializeAsString();
+    const std::string path =
+        ns::FileManager::defaultManager()->temporaryDirectory() + "/" + VoruzaStorageUtils::generateUuid();
+    auto fail = [&](int code) -> OptString {
+        if (withError)
+            *withError = ns::Error::create(
+                ns::kPOSIXErrorDomain, code,
+                ns::Dictionary::create({{ns::kLocalizedDescriptionKey, ns::Value(std::string(std::strerror(code)))}}));
+        return std::nullopt;
+    };
+    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return fail(errno);
+    const char* at = packet.data();
+    size_t left = packet.size();
+    while (left > 0) {
+        const ssize_t put = ::write(fd, at, left);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            const int code = put < 0 ? errno : EIO;
+            ::close(fd);
+            ::unlink(path.c_str());
+            return fail(code);
+        }
+        at += put;
+        left -= size_t(put);
+    }
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(path.c_str());
+        return fail(code);
+    }
+    return path;
+}
+
+bool VoruzaDCXXMPMetadata::saveInCompositeBranch(VoruzaDCXCompositeMutableBranch& branch, ns::ErrorPtr* withError)
+{
+    if (componentId_ == compositeMarker()) {
+        if (!updateOrCreateAsComponentOf(nullptr, branch, "META-INF/metadata.xml", withError))
+            return false;
+        cleanGeneration_ = generation_;
+        return true;
+    }
+    if (componentId_) {
+        if (auto component = branch.getComponentWithId(*componentId_))
+            return updateComponent(component->mutableCopy(), branch, withError) != nullptr;
+    }
+    if (withError)
+        *withError =
+            VoruzaStorageErrorUtils::ErrorWithCode(VoruzaDCXErrorMissingMetadataComponent, VoruzaDCXErrorDomain,
+                                                   std::string("Unknown or missing component ID"));
     return false;
 }
 
-bool VoruzaDCXXMPMetadata::addIngredient(const std::shared_ptr<VoruzaDCXMetadata>&, const std::optional<std::string>&,
-                                         const std::optional<std::string>&, const std::optional<std::string>&,
-                                         const std::optional<std::string>&)
+std::shared_ptr<VoruzaDCXComponent>
+VoruzaDCXXMPMetadata::updateOrCreateAsComponentOf(const std::shared_ptr<VoruzaDCXManifestNode>& node,
+                                                  VoruzaDCXCompositeMutableBranch& inBranch,
+                                                  const std::string& withPath, ns::ErrorPtr* withError)
 {
-    notYet("add ingredients");
-    return false;
+    for (const auto& component : inBranch.getComponentsOf(node)) {
+        if (component->path() == withPath)
+            return updateComponent(component, inBranch, withError);
+    }
+    return saveAsComponentOf(node, inBranch, withPath, withError);
+}
+
+std::shared_ptr<VoruzaDCXComponent> VoruzaDCXXMPMetadata::savedAs(const std::shared_ptr<VoruzaDCXComponent>& written,
+                                                                  const std::string& temporary)
+{
+    if (!written) {
+        if (::unlink(temporary.c_str()) != 0 && errno != ENOENT)
+            ns::logWarning("The metadata's temporary file " + temporary + " could not be removed");
+        return nullptr;
+    }
+    cleanGeneration_ = generation_;
+    componentId_ = written->componentId();
+    return written;
+}
+
+std::shared_ptr<VoruzaDCXComponent>
+VoruzaDCXXMPMetadata::updateComponent(const std::shared_ptr<VoruzaDCXComponent>& component,
+                                      VoruzaDCXCompositeMutableBranch& inBranch, ns::ErrorPtr* withError)
+{
+    auto temporary = serializeToTempFile(withError);
+    if (!temporary)
+        return nullptr;
+    return savedAs(inBranch.updateComponent(component, *temporary, false, withError), *temporary);
+}
+
+std::shared_ptr<VoruzaDCXComponent>
+VoruzaDCXXMPMetadata::saveAsComponentOf(const std::shared_ptr<VoruzaDCXManifestNode>& parent,
+                                        VoruzaDCXCompositeMutableBranch& inBranch, const std::string& withPath,
+                                        ns::ErrorPtr* withError)
+{
+    auto temporary = serializeToTempFile(withError);
+    if (!temporary)
+        return nullptr;
+    return savedAs(inBranch.addComponent(std::string("xmp-metadata"), std::nullopt, std::string("application/rdf+xml"),
+                                         std::string("metadata"), withPath, parent, *temporary, false, std::nullopt,
+                                         withError),
+                   *temporary);
 }
 
 void VoruzaDCXXMPMetadataFactory::registerFactory()
@@ -254,43 +626,47 @@ void VoruzaDCXXMPMetadataFactory::registerFactory()
 }
 
 std::shared_ptr<VoruzaDCXMetadata>
-VoruzaDCXXMPMetadataFactory::metadataWithCompositeBranch(const std::shared_ptr<VoruzaDCXCompositeBranch>&,
-                                                         const std::shared_ptr<VoruzaDCXComponent>&)
+VoruzaDCXXMPMetadataFactory::metadataWithCompositeBranch(const std::shared_ptr<VoruzaDCXCompositeBranch>& branch,
+                                                         const std::shared_ptr<VoruzaDCXComponent>& metadataComponent)
 {
-    notYet("be read from a branch");
-    return nullptr;
+    return VoruzaDCXXMPMetadata::initWithCompositeBranch(*branch, *metadataComponent,
+                                                         VoruzaDCXXMPMetadata::Kind::Immutable);
 }
 
-std::shared_ptr<VoruzaDCXMetadata> VoruzaDCXXMPMetadataFactory::metadataFromFile(const std::string&)
+std::shared_ptr<VoruzaDCXMetadata> VoruzaDCXXMPMetadataFactory::metadataFromFile(const std::string& path)
 {
-    notYet("be read from a packet file");
-    return nullptr;
+    return VoruzaDCXXMPMetadata::initFromFile(path, VoruzaDCXXMPMetadata::Kind::Immutable);
 }
 
-std::shared_ptr<VoruzaDCXMetadata> VoruzaDCXXMPMetadataFactory::metadataFromManifest(const VoruzaDCXManifest&)
+std::shared_ptr<VoruzaDCXMetadata> VoruzaDCXXMPMetadataFactory::metadataFromManifest(const VoruzaDCXManifest& manifest)
 {
-    notYet("be made from a manifest");
-    return nullptr;
+    return VoruzaDCXXMPMetadata::initFromManifest(manifest, VoruzaDCXXMPMetadata::Kind::Mutable);
 }
 
-std::shared_ptr<VoruzaDCXMetadata> VoruzaDCXXMPMetadataFactory::metadataFromNode(const VoruzaDCXManifestNode&)
+std::shared_ptr<VoruzaDCXMetadata> VoruzaDCXXMPMetadataFactory::metadataFromNode(const VoruzaDCXManifestNode& node)
 {
-    notYet("be made from a node");
-    return nullptr;
+    return VoruzaDCXXMPMetadata::initFromElement(node.nodeId(), node.path().has_value(),
+                                                 VoruzaDCXXMPMetadata::Kind::Mutable);
 }
 
-std::shared_ptr<VoruzaDCXMetadata> VoruzaDCXXMPMetadataFactory::metadataFromComponent(const VoruzaDCXComponent&)
+std::shared_ptr<VoruzaDCXMetadata>
+VoruzaDCXXMPMetadataFactory::metadataFromComponent(const VoruzaDCXComponent& component)
 {
-    notYet("be made from a component");
-    return nullptr;
+    return VoruzaDCXXMPMetadata::initFromElement(component.componentId(), component.path().has_value(),
+                                                 VoruzaDCXXMPMetadata::Kind::Mutable);
 }
 
-std::shared_ptr<VoruzaDCXMetadata> VoruzaDCXXMPMetadataFactory::metadataDerivedFrom(const VoruzaDCXMetadata&,
-                                                                                    const std::string&,
-                                                                                    const std::optional<std::string>&)
+std::shared_ptr<VoruzaDCXMetadata>
+VoruzaDCXXMPMetadataFactory::metadataDerivedFrom(const VoruzaDCXMetadata& metadata, const std::string& action,
+                                                 const std::optional<std::string>& docId)
 {
-    notYet("be derived");
-    return nullptr;
+    // Only metadata over a toolkit tree has a tree to derive from.
+    const auto* source = dynamic_cast<const VoruzaDCXXMPMetadata*>(&metadata);
+    if (!source) {
+        ns::logWarning("Metadata without an XMP tree cannot be derived");
+        return nullptr;
+    }
+    return VoruzaDCXXMPMetadata::initDerivedFrom(*source, action, docId, VoruzaDCXXMPMetadata::Kind::Mutable);
 }
 
 std::shared_ptr<VoruzaDCXMetadata> VoruzaDCXXMPMetadataFactory::metadataForFile(const std::string& path,

@@ -2,15 +2,28 @@
 
 #include <unistd.h>
 
-// The file goes into a RAM folder of this process's own.
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
-{
-    static const std::string folder = [] {
-        const std::string path = "/dev/shm/pelloc-xmpfiles-fuzz-" + std::to_string(::getpid());
+namespace {
+
+// The file goes into a RAM folder of this process's own, removed when the run ends.
+struct RamFolder {
+    RamFolder() : path("/dev/shm/pelloc-xmpfiles-fuzz-" + std::to_string(::getpid()))
+    {
         std::filesystem::create_directories(path);
         SXMPFiles::Initialize();
-        return path;
-    }();
-    xmpfilesfuzz::CheckScanInput(data, size, folder);
+    }
+    ~RamFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
+{
+    static const RamFolder folder;
+    xmpfilesfuzz::CheckScanInput(data, size, folder.path);
     return 0;
 }
