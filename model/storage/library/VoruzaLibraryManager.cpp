@@ -9,6 +9,7 @@
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "model/storage/library/VoruzaLibraryAnalytics.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"
+#include "model/storage/library/VoruzaLibraryMerger.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
@@ -492,8 +493,23 @@ void VoruzaLibraryManager::libraryChanged(const LibraryPtr& library)
 {
     if (!library)
         return;
-    // Element messages come from comparing the last committed branch with the current one, which the
-    // merger does; until it is here the change is only queued for push.
+    auto composite = library->dcxComposite();
+    std::optional<std::vector<std::string>> types;
+    {
+        std::lock_guard list(listLock_);
+        types = elementTypesFilter_;
+    }
+    using Message = VoruzaLibraryDelegateMessage;
+    auto tell = [this, &library](Message message) {
+        return [this, &library, message](const std::string& elementId, const std::string& elementType) {
+            sendDelegateMessageWithElement(message, library, elementId, elementType);
+            return true;
+        };
+    };
+    if (composite)
+        VoruzaLibraryMerger::determineChangesInBranch(composite, composite->current(), library->lastCommittedBranch(),
+                                                      tell(Message::ElementWasAdded), tell(Message::ElementWasUpdated),
+                                                      tell(Message::ElementWasRemoved), types);
     queueLibraryForPush(library->libraryId());
 }
 

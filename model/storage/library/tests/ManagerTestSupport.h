@@ -34,6 +34,14 @@ public:
     {
         record("added " + id);
     }
+    void libraryElementWasUpdated(const std::shared_ptr<VoruzaLibraryComposite>&, const std::string& id) override
+    {
+        record("changed " + id);
+    }
+    void libraryElementWasRemoved(const std::shared_ptr<VoruzaLibraryComposite>&, const std::string& id) override
+    {
+        record("removed " + id);
+    }
     void libraryWasUpdated(const std::shared_ptr<VoruzaLibraryComposite>& library) override
     {
         record("updated " + (library ? library->libraryId() : std::string("-")));
