@@ -1,7 +1,10 @@
 #include "ManagerTestSupport.h"
 
 #include "model/storage/library/VoruzaLibraryElement.h"
+#include "model/storage/dcx/VoruzaDCXComponent.h"
 #include "model/storage/library/VoruzaLibraryMerger.h"
+
+#include <filesystem>
 
 using namespace librarytest;
 
@@ -101,6 +104,31 @@ TEST_F(LibraryMergerTest, ACommitTellsTheDelegatesWhichElementsChanged)
     EXPECT_TRUE(brushesOnly->lines().empty()) << "a colour element is not for a brush delegate";
     manager->deregisterDelegate(all.get());
     manager->deregisterDelegate(brushesOnly.get());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LibraryMergerTest, ComponentsWhoseFileIsGoneAreListed)
+{
+    ASSERT_TRUE(start());
+    auto library = create("L");
+    auto element = add(*library, "with files", VoruzaDesignLibraryImageElementType);
+    auto branch = library->dcxComposite()->current();
+    std::vector<std::shared_ptr<VoruzaDCXComponent>> added;
+    for (const char* name : {"kept.png", "gone.png"}) {
+        writeFile(root / name, name);
+        added.push_back(branch->addComponent(std::string(name), std::nullopt, std::string("image/png"),
+                                             std::string("rendition"), std::string(name), element->node(), root / name,
+                                             true, nullptr));
+        ASSERT_TRUE(added.back());
+    }
+    EXPECT_TRUE(VoruzaLibraryMerger::determineComponentsWithoutLocalCopy(library->dcxComposite()).empty());
+    std::filesystem::remove(*branch->pathForComponent(*added[1], nullptr));
+    auto missing = VoruzaLibraryMerger::determineComponentsWithoutLocalCopy(library->dcxComposite());
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0]->componentId(), added[1]->componentId());
 }
 
 } // namespace
