@@ -182,3 +182,50 @@ TEST_F(LibraryManagerTest, CreateDeleteAndLeaveCheckOwnershipAndClearTheQueues)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LibraryManagerTest, WorkQueueRulesTable)
+{
+    using Queues = VoruzaLibraryManager::WorkQueues;
+    using Step = std::function<void(VoruzaLibraryManager&)>;
+    auto push = [](const char* id) { return Step([id](VoruzaLibraryManager& m) { m.queueLibraryForPush(id); }); };
+    auto pull = [](const char* id) { return Step([id](VoruzaLibraryManager& m) { m.queueLibraryForPull(id); }); };
+    auto leave = [](const char* id) { return Step([id](VoruzaLibraryManager& m) { m.queueLibraryForLeave(id); }); };
+    auto remove = [](const char* id) { return Step([id](VoruzaLibraryManager& m) { m.queueLibraryForDelete(id); }); };
+    auto pulling = [](const char* id) {
+        return Step([id](VoruzaLibraryManager& m) {
+            m.addActiveRequest(VoruzaLibraryManager::ActiveRequests::Pull, id, nullptr);
+        });
+    };
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        V toPush, toPull, toDelete, toLeave;
+    } cases[] = {
+        {"a queued push moves to the front", {push("a"), push("b"), push("a")}, {"a", "b"}, {}, {}, {}},
+        {"no push while queued for pull", {pull("a"), push("a")}, {}, {"a"}, {}, {}},
+        {"no push or second pull while pulling", {pulling("a"), push("a"), pull("a")}, {}, {}, {}, {}},
+        {"leaving clears every other queue", {push("a"), pull("b"), remove("a"), leave("a")}, {}, {"b"}, {}, {"a"}},
+        {"no push, pull or delete while leaving", {leave("a"), push("a"), pull("a"), remove("a")}, {}, {}, {}, {"a"}},
+        {"a deletion takes the id out of push and pull",
+         {push("a"), pull("b"), remove("a"), remove("b")},
+         {},
+         {},
+         {"a", "b"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        auto m = std::make_shared<VoruzaLibraryManager>();
+        for (const auto& step : c.steps)
+            step(*m);
+        Queues q = m->workQueues();
+        EXPECT_EQ(q.toPush, c.toPush) << c.what;
+        EXPECT_EQ(q.toPull, c.toPull) << c.what;
+        EXPECT_EQ(q.toDelete, c.toDelete) << c.what;
+        EXPECT_EQ(q.toLeave, c.toLeave) << c.what;
+    }
+}
+
+} // namespace
