@@ -4,10 +4,12 @@
 #include "model/network/VoruzaCloudServiceSession.h"
 #include "platform/foundation/Error.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ns {
 class FileManager;
@@ -114,6 +116,49 @@ public:
     std::optional<ns::URL> manifestURL(const std::string& psdHref, const std::string& compositeHref) const;
 
     double blockingReadTimeout = 300.0;
+
+    // The service's operations. Each returns the round trip's request, or nullptr when it ended before sending:
+    // an image that is missing or fails `imageInputIsValid`, or an enumerated argument without a name, is
+    // handed over as an error (code 0) through `callCompletionHandler`.
+    using Resource = std::shared_ptr<VoruzaStorageResourceItem>;
+    using OutputPtr = std::shared_ptr<VoruzaImageOutputParameters>;
+    using RequestPtr = std::shared_ptr<VoruzaNetworkHTTPRequest>;
+    using QueuePtr = std::shared_ptr<ns::OperationQueue>;
+    // Without aspect ratios only the count and the face flag are sent (the options end at the first absent
+    // value), though the sort type is still checked.
+    RequestPtr autoCrop(const Resource& image, std::int32_t numSuggestions, bool detectFaces,
+                        const ns::Value& aspectRatios, bool perAspectRatio, long sortType, const OutputPtr& output,
+                        long requestPriority, const QueuePtr& queue, Completion completionHandler);
+    RequestPtr autoTone(const Resource& image, bool detectFaces, bool exportCurve, const OutputPtr& output,
+                        long requestPriority, const QueuePtr& queue, Completion completionHandler);
+    RequestPtr upright(const Resource& image, long adjust, long calibrate, float focalLength, bool detectFaces,
+                       long crop, const OutputPtr& output, long requestPriority, const QueuePtr& queue,
+                       Completion completionHandler);
+    RequestPtr deblur(const Resource& image, std::int32_t noiseLevel, std::int32_t kernelSize, std::int32_t maxKernels,
+                      std::int32_t kernelIndex, bool optimized, const OutputPtr& output, long requestPriority,
+                      const QueuePtr& queue, Completion completionHandler);
+    RequestPtr contentAwareFill(const Resource& image, const Resource& maskImage, long fillType,
+                                const OutputPtr& output, const OutputPtr& nnfOutput, long requestPriority,
+                                const QueuePtr& queue, Completion completionHandler);
+    // A missing or invalid PSD is a programming error (invalid-argument exception).
+    RequestPtr describePSD(const Resource& psd, const ns::Value& layerCompId, const OutputPtr& output,
+                           long requestPriority, const QueuePtr& queue, Completion completionHandler);
+    // Null values and an absent fit mode are not sent; `crop` is accepted and not sent.
+    RequestPtr render(const Resource& psd, const ns::Value& layerID, const ns::Value& layerName, const ns::Value& scale,
+                      const ns::Value& width, const ns::Value& height, std::optional<long> fitMode,
+                      const ns::Value& crop, const ns::Value& layerCompIndex, const ns::Value& layerCompID,
+                      const ns::Value& layerCompName, const std::optional<std::vector<ns::Value>>& layerIDs,
+                      unsigned long layerTypes, const OutputPtr& output, long requestPriority, const QueuePtr& queue,
+                      Completion completionHandler);
+    RequestPtr createLN(const OutputPtr& output, const std::optional<std::vector<Resource>>& withImages,
+                        long requestPriority, const QueuePtr& queue, Completion completionHandler);
+
+    static std::optional<std::string> convertCropSortType(long type);
+    static std::optional<std::string> convertAdjustType(long type);
+    static std::optional<std::string> convertCalibrateType(long type);
+    static std::optional<std::string> convertCropType(long type);
+    static std::optional<std::string> convertFillType(long type);
+    static std::optional<std::string> convertFitModeType(long type);
 
 private:
     std::shared_ptr<VoruzaNetworkHTTPRequest> sendManifestRequest(ns::URLRequest request, const ResourcePtr& resource,

@@ -10,6 +10,7 @@
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/JSON.h"
 #include "platform/foundation/Memory.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
@@ -46,6 +47,7 @@ protected:
         server.server.Post(R"(/api/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex);
             paths.push_back(req.path);
+            documents.push_back(req.body);
             res.status = status;
             if (!body.empty() || !contentType.empty())
                 res.set_content(body, contentType);
@@ -126,6 +128,7 @@ protected:
     TestServer server;
     std::mutex mutex;
     std::vector<std::string> paths;
+    std::vector<std::string> documents;
     std::vector<httplib::Request> manifestRequests;
     bool holdManifest = false;
     std::string etag;
@@ -487,4 +490,290 @@ TEST_F(ImageSessionTest, ManifestReadsAndUpdates)
     EXPECT_EQ(blockingError->domain(), ns::kURLErrorDomain);
     EXPECT_EQ(blockingError->code(), ns::kURLErrorTimedOut);
     server.release();
+}
+
+// What each operation sends, and what it refuses before sending.
+TEST_F(ImageSessionTest, OperationsAndTheirDocuments)
+{
+    auto session = VoruzaImageSession::sessionForCloudEndpoint(nullptr);
+    ASSERT_TRUE(session);
+    contentType = "application/vnd.voruza.image-operation+json";
+    body = "{}";
+    auto stored = [](const std::string& href) {
+        auto item = VoruzaStorageResourceItem::create();
+        item->setHref(href);
+        return item;
+    };
+    auto out = [](long disposition) {
+        auto output = VoruzaImageOutputParameters::create();
+        output->disposition = disposition;
+        // An output without a media range, location or precondition is left out of the document.
+        output->mediaRange = "image/png";
+        return output;
+    };
+    const auto image = stored("files/a.psd");
+    using Start = std::function<void(VoruzaImageSession::Completion)>;
+    using S = VoruzaImageSession;
+    auto& x = *session;
+    struct Case {
+        const char* name;
+        Start start;
+        std::string path;        // empty: refused before sending
+        std::string errorDomain; // when refused
+        std::string message;     // when refused
+        ns::Value options;       // the document's options (null: none)
+        std::vector<std::string> inputs;
+        std::vector<std::string> outputs;
+    };
+    auto d = [](std::initializer_list<std::pair<const std::string, ns::Value>> entries) {
+        return ns::Value(ns::Dictionary::create(entries));
+    };
+    const std::string net = VoruzaNetworkErrorDomain;
+    const std::string url = ns::kURLErrorDomain;
+    const Case cases[] = {
+        {"autocrop sort 4",
+         [&](auto h) { x.autoCrop(image, 3, true, ns::Array::create({1.5}), true, 4, out(1), 4, nullptr, h); },
+         "",
+         net,
+         "Unknown autoCrop sort type",
+         ns::Value(),
+         {},
+         {}},
+        {"autocrop sort 3",
+         [&](auto h) { x.autoCrop(image, 3, true, ns::Array::create({1.5}), false, 3, out(1), 4, nullptr, h); },
+         "/api/autocrop",
+         "",
+         "",
+         d({{"numSuggestions", 3},
+            {"faceDetect", true},
+            {"aspectRatios", ns::Array::create({1.5})},
+            {"perAspectRatio", false},
+            {"sortType", "cutThrough"}}),
+         {"image"},
+         {"output"}},
+        {"autocrop without ratios",
+         [&](auto h) { x.autoCrop(image, 2, false, ns::Value(), true, 0, out(1), 4, nullptr, h); },
+         "/api/autocrop",
+         "",
+         "",
+         d({{"numSuggestions", 2}, {"faceDetect", false}}),
+         {"image"},
+         {"output"}},
+        {"autotone, disposition 0",
+         [&](auto h) { x.autoTone(image, true, false, out(0), 4, nullptr, h); },
+         "/api/autotone",
+         "",
+         "",
+         d({{"faceDetect", true}, {"exportCurve", false}, {"applyCurve", false}}),
+         {"image"},
+         {"image"}},
+        {"upright adjust 5, calibrate 9",
+         [&](auto h) { x.upright(image, 5, 9, 2.5f, false, 0, out(1), 4, nullptr, h); },
+         "",
+         net,
+         "Unknown adjust type",
+         ns::Value(),
+         {},
+         {}},
+        {"upright calibrate 9",
+         [&](auto h) { x.upright(image, 0, 9, 2.5f, false, 0, out(1), 4, nullptr, h); },
+         "",
+         net,
+         "Unknown caliber type",
+         ns::Value(),
+         {},
+         {}},
+        {"upright",
+         [&](auto h) { x.upright(image, 1, 2, 2.5f, true, 2, out(1), 4, nullptr, h); },
+         "/api/upright",
+         "",
+         "",
+         d({{"adjust", "eye_level"},
+            {"calibrate", "allfix_k"},
+            {"f", 2.5},
+            {"faceDetect", true},
+            {"crop", "smartFill"},
+            {"applyMatrix", true}}),
+         {"image"},
+         {"image"}},
+        {"deblur, one kernel",
+         [&](auto h) { x.deblur(image, 1, 2, 1, 0, true, out(1), 4, nullptr, h); },
+         "/api/deblur",
+         "",
+         "",
+         d({{"noiseLevel", 1}, {"kernelSize", 2}, {"maxKernels", 1}, {"kernelIndex", 0}, {"optimized", true}}),
+         {"image"},
+         {"image"}},
+        {"deblur, two kernels",
+         [&](auto h) { x.deblur(image, 1, 2, 2, 0, false, out(1), 4, nullptr, h); },
+         "/api/deblur",
+         "",
+         "",
+         d({{"noiseLevel", 1}, {"kernelSize", 2}, {"maxKernels", 2}, {"kernelIndex", 0}, {"optimized", false}}),
+         {"image"},
+         {"images"}},
+        {"deblur, disposition 0",
+         [&](auto h) { x.deblur(image, 1, 2, 2, 0, false, out(0), 4, nullptr, h); },
+         "",
+         net,
+         "Disposition type no allowed",
+         ns::Value(),
+         {},
+         {}},
+        {"fill, bad mask, nnf disposition 0",
+         [&](auto h) { x.contentAwareFill(image, stored("//mask.png"), 1, out(1), out(0), 4, nullptr, h); },
+         "/api/contentawarefill",
+         "",
+         "",
+         d({{"fillType", "gb"}, {"outputNNF", false}, {"outputImage", true}}),
+         {"image"},
+         {"image"}},
+        {"fill with mask and nnf",
+         [&](auto h) { x.contentAwareFill(image, stored("m.png"), 3, out(0), out(1), 4, nullptr, h); },
+         "/api/contentawarefill",
+         "",
+         "",
+         d({{"fillType", "lbc"}, {"outputNNF", true}, {"outputImage", false}}),
+         {"image", "mask"},
+         {"image", "nnf"}},
+        {"fill type 4",
+         [&](auto h) { x.contentAwareFill(image, nullptr, 4, out(1), nullptr, 4, nullptr, h); },
+         "",
+         net,
+         "Unknown fill type",
+         ns::Value(),
+         {},
+         {}},
+        {"describe with a comp",
+         [&](auto h) { x.describePSD(image, 5, out(1), 4, nullptr, h); },
+         "/api/introspect",
+         "",
+         "",
+         d({{"layerCompId", 5}}),
+         {"image"},
+         {"output"}},
+        {"describe",
+         [&](auto h) { x.describePSD(image, ns::Value(), out(1), 4, nullptr, h); },
+         "/api/introspect",
+         "",
+         "",
+         ns::Value(),
+         {"image"},
+         {"output"}},
+        {"render",
+         [&](auto h) {
+             x.render(image, ns::Value(), ns::Value(), ns::Value(), 512, ns::Value(), 1L, ns::Value(true), ns::Value(),
+                      9, ns::Value(), std::vector<ns::Value>{3, 7, 12}, 0, out(1), 4, nullptr, h);
+         },
+         "/api/render",
+         "",
+         "",
+         d({{"width", 512}, {"fit", "constrain"}, {"layerCompID", 9}, {"exportLayerIDs", "3, 7, 12"}}),
+         {"image"},
+         {"image"}},
+        {"render with types, no fit",
+         [&](auto h) {
+             x.render(image, 4, "Red", 2, ns::Value(), ns::Value(), std::nullopt, ns::Value(), ns::Value(), ns::Value(),
+                      ns::Value(), std::nullopt, 1, out(1), 4, nullptr, h);
+         },
+         "/api/render",
+         "",
+         "",
+         d({{"scale", 2}, {"layerID", 4}, {"layerName", "Red"}, {"exportLayerTypes", 1u}}),
+         {"image"},
+         {"image"}},
+        {"render fit 7",
+         [&](auto h) {
+             x.render(image, ns::Value(), ns::Value(), ns::Value(), ns::Value(), ns::Value(), 7L, ns::Value(),
+                      ns::Value(), ns::Value(), ns::Value(), std::nullopt, 0, out(1), 4, nullptr, h);
+         },
+         "",
+         url,
+         "Unknown fit type",
+         ns::Value(),
+         {},
+         {}},
+        {"render an invalid PSD",
+         [&](auto h) {
+             x.render(stored("//a.psd"), ns::Value(), ns::Value(), ns::Value(), ns::Value(), ns::Value(), 1L,
+                      ns::Value(), ns::Value(), ns::Value(), ns::Value(), std::nullopt, 0, out(1), 4, nullptr, h);
+         },
+         "",
+         url,
+         "image nil or invalid",
+         ns::Value(),
+         {},
+         {}},
+        {"autotone without an image",
+         [&](auto h) { x.autoTone(nullptr, true, false, out(1), 4, nullptr, h); },
+         "",
+         net,
+         "image nil or invalid",
+         ns::Value(),
+         {},
+         {}},
+        {"vector file",
+         [&](auto h) { x.createLN(out(2), std::vector<S::Resource>{stored("files/x.png")}, 4, nullptr, h); },
+         "/api/createln",
+         "",
+         "",
+         ns::Value(),
+         {"manifest"},
+         {"lnfile"}},
+        {"vector file without images",
+         [&](auto h) { x.createLN(out(2), std::vector<S::Resource>{}, 4, nullptr, h); },
+         "",
+         url,
+         "image nil",
+         ns::Value(),
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t sent = documents.size();
+        std::promise<Outcome> done;
+        c.start([&done](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
+            done.set_value({result, error, std::this_thread::get_id()});
+        });
+        Outcome outcome = done.get_future().get();
+        EXPECT_NE(outcome.thread, std::this_thread::get_id());
+        if (c.path.empty()) {
+            ASSERT_TRUE(outcome.error);
+            EXPECT_EQ(outcome.error->domain(), c.errorDomain);
+            EXPECT_EQ(outcome.error->code(), 0);
+            EXPECT_EQ(outcome.error->localizedDescription(), c.message);
+            EXPECT_EQ(documents.size(), sent);
+            continue;
+        }
+        ASSERT_TRUE(outcome.result) << detailsOf(outcome.error);
+        ASSERT_EQ(documents.size(), sent + 1);
+        EXPECT_EQ(paths.back(), c.path);
+        auto document = ns::JSONSerialization::JSONObjectWithData(documents.back());
+        ASSERT_TRUE(document && document->dictionary()) << documents.back();
+        const auto& dict = *document->dictionary();
+        EXPECT_EQ(dict.objectForKey("options"), c.options) << documents.back();
+        auto keys = [](const ns::Value& value) {
+            auto keys = value.dictionary() ? value.dictionary()->allKeys() : std::vector<std::string>{};
+            std::sort(keys.begin(), keys.end());
+            return keys;
+        };
+        EXPECT_EQ(keys(dict.objectForKey("inputs")), c.inputs) << documents.back();
+        EXPECT_EQ(keys(dict.objectForKey("outputs")), c.outputs) << documents.back();
+        const ns::Value& input = dict.objectForKey("inputs").dictionary()->objectForKey(c.inputs.front());
+        // Inputs go as {"href": ...}, the href given a leading "/" (the vector file's is the first image's href).
+        ASSERT_TRUE(input.dictionary());
+        EXPECT_EQ(input.dictionary()->objectForKey("href"),
+                  ns::Value(c.inputs.front() == "manifest" ? "/files/x.png" : "/files/a.psd"));
+        if (c.outputs.size() > 1) {
+            EXPECT_EQ(
+                dict.objectForKey("outputs").dictionary()->objectForKey("nnf").dictionary()->objectForKey("accept"),
+                ns::Value("*"));
+        }
+    }
+    // The caller's resource keeps its href.
+    EXPECT_EQ(image->href(), "files/a.psd");
+    EXPECT_EQ(raised([&] { x.describePSD(nullptr, ns::Value(), out(1), 4, nullptr, nullptr); }),
+              "Argument 'psd' must not be nil.");
+    EXPECT_EQ(raised([&] { x.describePSD(stored("/"), ns::Value(), out(1), 4, nullptr, nullptr); }), "psd is invalid");
 }
