@@ -358,8 +358,11 @@ void TWKAccountModel::saveFolivoProfileImage()
             ns::logDebug(std::string("User image not stored: ") + e.what());
         }
     } else if (files->fileExistsAtPath(path)) {
-        twk::ClearReadOnlyFlagForFile(path, nullptr);
-        files->removeItemAtPath(path);
+        ns::ErrorPtr error;
+        if (!twk::ClearReadOnlyFlagForFile(path, &error))
+            ns::logDebug("Old user image left read-only: " + (error ? error->localizedDescription() : path));
+        if (!files->removeItemAtPath(path, &error))
+            ns::logDebug("Old user image not removed: " + (error ? error->localizedDescription() : path));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/JSON.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
@@ -211,10 +212,11 @@ void TWKAssetContext::dropCache()
     auto coordinator = cacheContext_ ? cacheContext_->persistentStoreCoordinator() : nullptr;
     cacheContext_ = nullptr;
     // The connection goes first, and the logs with the file: a stale log beside a new file corrupts it.
-    if (coordinator)
-        coordinator->destroyStore();
-    else
-        ns::PersistentStoreCoordinator::destroyStoreAtPath(cachePath());
+    ns::ErrorPtr error;
+    const bool destroyed = coordinator ? coordinator->destroyStore(&error)
+                                       : ns::PersistentStoreCoordinator::destroyStoreAtPath(cachePath(), &error);
+    if (!destroyed)
+        ns::logWarning("Asset cache not removed: " + (error ? error->localizedDescription() : cachePath()));
 }
 
 ns::ErrorPtr TWKAssetContext::initializeContext()
@@ -242,7 +244,10 @@ ns::ErrorPtr TWKAssetContext::initializeContext()
     auto coordinator = ns::PersistentStoreCoordinator::create(cacheModel_);
     if (!coordinator->addSQLiteStoreAtPath(cache, &error)) {
         // A file the store cannot open would fail every start the same way; the next one rebuilds it.
-        ns::PersistentStoreCoordinator::destroyStoreAtPath(cache);
+        ns::ErrorPtr removal;
+        if (!ns::PersistentStoreCoordinator::destroyStoreAtPath(cache, &removal))
+            ns::logWarning("Unreadable asset cache not removed: " +
+                           (removal ? removal->localizedDescription() : cache));
         return error;
     }
     cacheContext_ = ns::ManagedObjectContext::create(coordinator);
@@ -511,7 +516,8 @@ ns::ErrorPtr TWKAssetContext::saveCache()
     if (!cacheContext_)
         return nullptr;
     ns::ErrorPtr error;
-    cacheContext_->save(&error);
+    if (cacheContext_->save(&error))
+        return nullptr;
     return error;
 }
 

@@ -6,6 +6,7 @@
 #include "kit/zippy/TWKZipArchiver.h"
 #include "model/network/VoruzaCloud.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 
 std::string TWKStorage::filePathForUserProfileImage()
 {
@@ -77,14 +78,22 @@ void TWKStorage::cleanCurrentStorage(const std::string& base, const std::string&
         if (name == keep)
             continue;
         std::string other = ns::path::appendingComponent(base, name);
-        twk::ClearReadOnlyFlagsInDirectory(other, nullptr);
-        fm->removeItemAtPath(other);
+        ns::ErrorPtr error;
+        if (!twk::ClearReadOnlyFlagsInDirectory(other, &error))
+            ns::logDebug("Other user's storage left read-only: " + (error ? error->localizedDescription() : other));
+        if (!fm->removeItemAtPath(other, &error))
+            ns::logDebug("Other user's storage not removed: " + (error ? error->localizedDescription() : other));
     }
 }
 
 void TWKStorage::cleanLegacyStorage(const std::string& base)
 {
     std::string legacy = ns::path::appendingComponent(base, storageType_);
-    twk::ClearReadOnlyFlagsInDirectory(legacy, nullptr);
-    ns::FileManager::defaultManager()->removeItemAtPath(legacy);
+    ns::ErrorPtr error;
+    if (!ns::FileManager::defaultManager()->fileExistsAtPath(legacy))
+        return;
+    if (!twk::ClearReadOnlyFlagsInDirectory(legacy, &error))
+        ns::logDebug("Legacy storage left read-only: " + (error ? error->localizedDescription() : legacy));
+    if (!ns::FileManager::defaultManager()->removeItemAtPath(legacy, &error))
+        ns::logDebug("Legacy storage not removed: " + (error ? error->localizedDescription() : legacy));
 }

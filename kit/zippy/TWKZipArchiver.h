@@ -38,8 +38,9 @@ public:
     void setCompressionLevel(int level) { compressionLevel_ = level; }
 
     // A failed archive is removed, so no file without a central directory is left at the path.
-    static bool createArchive(const std::string& archivePath, const std::string& itemPath, ns::ErrorPtr* error);
-    static bool createEmptyArchive(const std::string& archivePath, ns::ErrorPtr* error);
+    [[nodiscard]] static bool createArchive(const std::string& archivePath, const std::string& itemPath,
+                                            ns::ErrorPtr* error);
+    [[nodiscard]] static bool createEmptyArchive(const std::string& archivePath, ns::ErrorPtr* error);
     static ns::ErrorPtr errorForException(const std::exception& exception);
 
 private:
@@ -53,11 +54,12 @@ public:
     // Codes of the Cocoa domain with the path under NSFilePath: 4 a missing archive or destination folder,
     // 259 not a zip archive, 256 any failure while extracting (a name that leaves the destination, a
     // damaged entry, a write that fails).
-    static bool extractArchive(const std::string& archivePath, const std::string& destination, ns::ErrorPtr* error);
+    [[nodiscard]] static bool extractArchive(const std::string& archivePath, const std::string& destination,
+                                             ns::ErrorPtr* error);
 };
 
 namespace twk {
 // Give every item below the folder, or the one item, its write permission back before it is deleted.
-bool ClearReadOnlyFlagsInDirectory(const std::string& folder, ns::ErrorPtr* error);
-bool ClearReadOnlyFlagForFile(const std::string& path, ns::ErrorPtr* error);
+[[nodiscard]] bool ClearReadOnlyFlagsInDirectory(const std::string& folder, ns::ErrorPtr* error);
+[[nodiscard]] bool ClearReadOnlyFlagForFile(const std::string& path, ns::ErrorPtr* error);
 } // namespace twk

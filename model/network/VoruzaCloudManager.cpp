@@ -5,6 +5,7 @@
 #include "model/network/VoruzaViverorezevUession.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/UserDefaults.h"
@@ -364,8 +365,11 @@ void VoruzaCloudManager::removeCaches(const std::set<std::string>& cacheIDs)
     }
     for (const auto& name : names) {
         if (registry->doesCacheExist(name)) {
-            registry->printStatistics(name);
-            registry->removeCache(name);
+            // The statistics are a log line; a cache gone meanwhile has none to print.
+            (void)registry->printStatistics(name);
+            ns::ErrorPtr error;
+            if (!registry->removeCache(name, &error))
+                ns::logWarning("Cache " + name + " not removed: " + (error ? error->localizedDescription() : ""));
         }
     }
 }

@@ -37,7 +37,7 @@ public:
 
     bool hasChanges() const;
     // On failure nothing reaches the file and every change stays pending.
-    bool save(ErrorPtr* error = nullptr);
+    [[nodiscard]] bool save(ErrorPtr* error = nullptr);
     // Forgets every object and every unsaved change.
     void reset();
     // Confines the context to the calling thread from now on: a context opened on a worker is handed to the
@@ -52,7 +52,7 @@ private:
     ManagedObjectPtr objectWithPrimaryKey(const EntityDescription& entity, std::int64_t key, ErrorPtr* error);
     bool evaluate(const Predicate& predicate, const ManagedObject& object) const;
     void compile(const Predicate& predicate, const EntityDescription& entity, Compiled& out) const;
-    bool writeChanges(sqlite3* db, ErrorPtr* error);
+    [[nodiscard]] bool writeChanges(sqlite3* db, ErrorPtr* error);
 
     PersistentStoreCoordinatorPtr coordinator_;
     std::thread::id thread_;

@@ -41,7 +41,7 @@ public:
 
     // Opens the file, making it and its tables when it is new. A store written by another model fails with
     // the incompatible-version error; a file that is not a store fails with the open error.
-    bool addSQLiteStoreAtPath(const std::string& path, ErrorPtr* error = nullptr);
+    [[nodiscard]] bool addSQLiteStoreAtPath(const std::string& path, ErrorPtr* error = nullptr);
     bool hasStore() const { return !path_.empty(); }
     const std::string& storePath() const { return path_; }
 
@@ -49,8 +49,8 @@ public:
     void removeStore();
     // Closes every connection, then removes the file with its "-wal" and "-shm" files, which must never
     // outlive it: a stale log beside a new file corrupts it. A missing file is no error.
-    bool destroyStore(ErrorPtr* error = nullptr);
-    static bool destroyStoreAtPath(const std::string& path, ErrorPtr* error = nullptr);
+    [[nodiscard]] bool destroyStore(ErrorPtr* error = nullptr);
+    [[nodiscard]] static bool destroyStoreAtPath(const std::string& path, ErrorPtr* error = nullptr);
 
     // The metadata of the store file, read without changing it; none (and an error) when the file is
     // missing, is not SQLite, or carries no metadata.
@@ -63,7 +63,7 @@ public:
 
 private:
     sqlite3* openConnection(ErrorPtr* error);
-    bool createSchema(sqlite3* db, ErrorPtr* error);
+    [[nodiscard]] bool createSchema(sqlite3* db, ErrorPtr* error);
     void closeAll();
 
     ManagedObjectModelPtr model_;

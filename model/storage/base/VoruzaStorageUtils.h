@@ -53,15 +53,17 @@ public:
 
     // Replaces an existing destination in one step of the file system (a copy beside it first when the
     // source lives on another one); otherwise makes the destination's folders and moves the source there.
-    static bool moveFileAtomicallyFrom(const std::string& source, const std::string& to, ns::ErrorPtr* withError);
+    [[nodiscard]] static bool moveFileAtomicallyFrom(const std::string& source, const std::string& to,
+                                                     ns::ErrorPtr* withError);
     // Sets the modification date to now.
-    static bool touch(const std::string& path, ns::ErrorPtr* withError);
+    [[nodiscard]] static bool touch(const std::string& path, ns::ErrorPtr* withError);
     // The immutable flag, kept in the write permission bits.
-    static bool setReadOnly(const std::string& path, ns::ErrorPtr* withError);
-    static bool clearReadOnly(const std::string& path, ns::ErrorPtr* withError);
+    [[nodiscard]] static bool setReadOnly(const std::string& path, ns::ErrorPtr* withError);
+    [[nodiscard]] static bool clearReadOnly(const std::string& path, ns::ErrorPtr* withError);
     // Clears the flag of every item below the folder (not of the folder itself), depth first, without
     // following links. A path that is no folder gives true.
-    static bool recursivelyClearAnyReadOnlyFlagsInDirectory(const std::string& directory, ns::ErrorPtr* withError);
+    [[nodiscard]] static bool recursivelyClearAnyReadOnlyFlagsInDirectory(const std::string& directory,
+                                                                          ns::ErrorPtr* withError);
 };
 
 // Deep mutable copies of JSON containers: every dictionary and array inside is copied too.

@@ -32,13 +32,13 @@ public:
     bool configureCache(const std::string& name, std::int64_t memCacheSize, std::int64_t diskCacheSize,
                         VoruzaCommonCachePolicies policies, ns::ErrorPtr* error = nullptr);
     bool doesCacheExist(const std::string& name);
-    bool clearCache(const std::string& name, ns::ErrorPtr* error = nullptr);
-    bool removeCache(const std::string& name, ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool clearCache(const std::string& name, ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool removeCache(const std::string& name, ns::ErrorPtr* error = nullptr);
     void clearAllCaches();
     void clearAllUserDataCaches();
-    bool freezeCache(const std::string& name, bool freeze, ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool freezeCache(const std::string& name, bool freeze, ns::ErrorPtr* error = nullptr);
     void freezeAllCaches(bool freeze);
-    bool enableCache(const std::string& name, bool enable, ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool enableCache(const std::string& name, bool enable, ns::ErrorPtr* error = nullptr);
     void removeAllCaches();
     void removeDiskCachesOlderThan(std::int64_t age);
     void startScrubbingTimer();
@@ -78,7 +78,8 @@ public:
                               ns::ErrorPtr* error = nullptr);
     bool removeItemWithGUID(const std::string& guid, const VoruzaCommonCacheKey& key, const std::string& fromCache,
                             ns::ErrorPtr* error = nullptr);
-    bool removeSetWithGUID(const std::string& guid, const std::string& fromCache, ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool removeSetWithGUID(const std::string& guid, const std::string& fromCache,
+                                         ns::ErrorPtr* error = nullptr);
 
     std::optional<cg::Image> getImageFromGUID(const std::string& guid, const VoruzaCommonCacheKey& key,
                                               VoruzaCommonCacheOptions options, const std::string& fromCache);
@@ -108,7 +109,7 @@ public:
                            VoruzaCommonCacheQueue missQueue, ns::ErrorPtr* error = nullptr);
     std::optional<ns::Date> timestampForGUID(const std::string& guid, const VoruzaCommonCacheKey& key,
                                              const std::string& cache);
-    bool printStatistics(const std::string& name, ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool printStatistics(const std::string& name, ns::ErrorPtr* error = nullptr);
     bool logCacheMiss(const std::string& key, double latency, const std::string& forCache,
                       ns::ErrorPtr* error = nullptr);
 

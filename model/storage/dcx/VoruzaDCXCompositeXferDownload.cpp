@@ -14,6 +14,7 @@
 #include "model/storage/dcx/VoruzaDCXLocalStorage.h"
 #include "model/storage/dcx/VoruzaDCXManifest.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Progress.h"
 
 #include <atomic>
@@ -123,8 +124,11 @@ using ItemPtr = std::shared_ptr<Item>;
 
 void lockIfImmutable(const Download& d, const std::string& path)
 {
-    if (d.composite->localComponentAssetsAreImmutable() && d.composite->lockImmutableComponents())
-        VoruzaStorageFileUtils::setReadOnly(path, nullptr);
+    if (d.composite->localComponentAssetsAreImmutable() && d.composite->lockImmutableComponents()) {
+        ns::ErrorPtr error;
+        if (!VoruzaStorageFileUtils::setReadOnly(path, &error))
+            ns::logWarning("Downloaded component not locked: " + (error ? error->localizedDescription() : path));
+    }
 }
 
 void transfer(const ItemPtr& item)

@@ -9,6 +9,7 @@
 #include "model/storage/dcx/VoruzaDCXLocalStoragePaths.h"
 #include "model/storage/dcx/VoruzaDCXManifest.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
 
 #include <unordered_set>
 
@@ -204,9 +205,11 @@ bool VoruzaDCXLocalStorageCopyOnWrite::updateComponent(VoruzaDCXMutableComponent
         return false;
     }
     setStorageId(ns::path::lastComponent(file), component, inManifest);
-    VoruzaStorageFileUtils::touch(file, nullptr);
-    if (ofComposite.lockImmutableComponents())
-        VoruzaStorageFileUtils::setReadOnly(file, nullptr);
+    ns::ErrorPtr fileError;
+    if (!VoruzaStorageFileUtils::touch(file, &fileError))
+        ns::logWarning("Component file not dated: " + (fileError ? fileError->localizedDescription() : file));
+    if (ofComposite.lockImmutableComponents() && !VoruzaStorageFileUtils::setReadOnly(file, &fileError))
+        ns::logWarning("Component file not locked: " + (fileError ? fileError->localizedDescription() : file));
     if (auto attributes = ns::FileManager::defaultManager()->attributesOfItemAtPath(file))
         component.setLength(ns::Value(attributes->size));
     return true;

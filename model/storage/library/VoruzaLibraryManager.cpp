@@ -13,6 +13,7 @@
 #include "model/storage/library/VoruzaLibraryUtils.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 
@@ -214,9 +215,13 @@ bool VoruzaLibraryManager::createFolders(const std::string& rootFolder, ns::Erro
         return VoruzaLibraryUtils::setError(error, VoruzaLibraryErrorFolderCreation, folderError, rootFolder);
     const std::string marker = ns::path::appendingComponent(rootFolder, "clear");
     if (!files->fileExistsAtPath(marker)) {
-        // Best effort: files copied in read-only would otherwise stay so for good.
-        VoruzaStorageFileUtils::recursivelyClearAnyReadOnlyFlagsInDirectory(rootFolder, nullptr);
-        files->writeData(ns::Data(), marker, false);
+        // Best effort: files copied in read-only would otherwise stay so for good; the next start tries again.
+        ns::ErrorPtr clearError;
+        if (VoruzaStorageFileUtils::recursivelyClearAnyReadOnlyFlagsInDirectory(rootFolder, &clearError))
+            files->writeData(ns::Data(), marker, false);
+        else
+            ns::logWarning("Read-only flags below " + rootFolder +
+                           " not cleared: " + (clearError ? clearError->localizedDescription() : std::string()));
     }
     return true;
 }

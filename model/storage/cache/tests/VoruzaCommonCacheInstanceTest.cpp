@@ -201,7 +201,7 @@ TEST_F(ItemsTest, AFrozenCacheIgnoresAddsAndRemovalsButReadsAndClears)
     ASSERT_TRUE(registry()->addData(bytes(5), "g", "new", 3, kName));
     EXPECT_FALSE(registry()->containsItemWithGUID("g", "new", kName));
     registry()->removeItemWithGUID("g", "k", kName);
-    registry()->removeSetWithGUID("g", kName);
+    EXPECT_TRUE(registry()->removeSetWithGUID("g", kName));
     EXPECT_EQ(fetchData("g", "k").first, 0);
     ASSERT_TRUE(registry()->clearCache(kName));
     EXPECT_FALSE(fs::exists(instance()->cacheDir()));
@@ -215,7 +215,7 @@ TEST_F(ItemsTest, AFrozenCacheIgnoresAddsAndRemovalsButReadsAndClears)
     registry()->removeItemWithGUID("g", "a", kName);
     EXPECT_FALSE(registry()->containsItemWithGUID("g", "a", kName));
     EXPECT_EQ(instance()->currentDiskCacheSize(), 13);
-    registry()->removeSetWithGUID("g", kName);
+    EXPECT_TRUE(registry()->removeSetWithGUID("g", kName));
     EXPECT_FALSE(fs::exists(instance()->cacheDir() + "/g"));
     EXPECT_EQ(instance()->currentDiskCacheSize(), 7);
     // The set removal emptied the whole memory level: h/c now comes from disk.

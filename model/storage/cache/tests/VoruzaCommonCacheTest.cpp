@@ -185,7 +185,7 @@ TEST_F(RegistryTest, EnableClearRemoveAndUserDataCaches)
 TEST_F(RegistryTest, ScrubbingRemovesOnlyOldOfflineUserFolders)
 {
     configure(1000, 9);
-    registry()->freezeCache(kName, true);
+    ASSERT_TRUE(registry()->freezeCache(kName, true));
     const std::string hex = "0123456789abcdef0123456789abcdef";
     std::string upper = hex;
     for (auto& c : upper) {
@@ -271,7 +271,8 @@ TEST_F(RegistryTest, HostileGuidsAndKeysTouchNothingOutsideTheCacheFolder)
         EXPECT_FALSE(registry()->timestampForGUID(guid, key, kName).has_value());
         EXPECT_EQ(fetchData(guid, key).first, -1);
         registry()->removeItemWithGUID(guid, key, kName);
-        registry()->removeSetWithGUID(guid, kName);
+        // Refused or not, what counts is that nothing outside the cache moves.
+        (void)registry()->removeSetWithGUID(guid, kName);
     }
     idle();
     EXPECT_EQ(snapshot(), before);
@@ -320,7 +321,7 @@ TEST_F(RegistryTest, VerboseStatisticsPrintTheirColumns)
 
     registry()->useVerboseLogging(false);
     lines.clear();
-    registry()->printStatistics(kName);
+    EXPECT_TRUE(registry()->printStatistics(kName));
     EXPECT_TRUE(lines.empty());
 }
 
