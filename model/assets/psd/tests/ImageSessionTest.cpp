@@ -18,6 +18,9 @@
 #include "platform/net/Reachability.h"
 #include "platform/net/testing/TestServer.h"
 
+#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "platform/foundation/testing/Command.h"
+
 #include "PSDTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,9 +48,16 @@ protected:
         ns::FileManager::setRootsForTesting(dir.path());
         ns::setReachabilityProvider(reachability);
         server.server.Post(R"(/api/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard lock(mutex);
+                paths.push_back(req.path);
+                documents.push_back(req.body);
+            }
+            if (operationHandler) {
+                operationHandler(req, res);
+                return;
+            }
             std::lock_guard lock(mutex);
-            paths.push_back(req.path);
-            documents.push_back(req.body);
             res.status = status;
             if (!body.empty() || !contentType.empty())
                 res.set_content(body, contentType);
@@ -129,6 +139,8 @@ protected:
     std::mutex mutex;
     std::vector<std::string> paths;
     std::vector<std::string> documents;
+    // When set, answers the operation requests instead of the canned status and body.
+    std::function<void(const httplib::Request&, httplib::Response&)> operationHandler;
     std::vector<httplib::Request> manifestRequests;
     bool holdManifest = false;
     std::string etag;
@@ -776,4 +788,62 @@ TEST_F(ImageSessionTest, OperationsAndTheirDocuments)
     EXPECT_EQ(raised([&] { x.describePSD(nullptr, ns::Value(), out(1), 4, nullptr, nullptr); }),
               "Argument 'psd' must not be nil.");
     EXPECT_EQ(raised([&] { x.describePSD(stored("/"), ns::Value(), out(1), 4, nullptr, nullptr); }), "psd is invalid");
+}
+
+// A real PSD described through the session: the service's stand-in runs psd_describe.py on the stored file the
+// document names and answers with its preview, which then reads as ImageMagick made the PSD.
+TEST_F(ImageSessionTest, DescribesAnImageMagickPSD)
+{
+    std::filesystem::create_directories(dir / "root/files");
+    int status = -1;
+    std::string made = ns::testing::run(
+        "convert-im6.q16 -size 200x100 xc:white \\( -size 40x30 xc:red -set label Red -repage +10+20 \\) "
+        "\\( -size 30x30 xc:blue -set label Blue -repage +120+50 \\) '" +
+            dir / "root/files/im.psd" + "' 2>&1",
+        &status);
+    ASSERT_EQ(status, 0) << made;
+    const std::string root = dir / "root";
+    const std::string work = dir / "described";
+    operationHandler = [&](const httplib::Request& req, httplib::Response& res) {
+        auto document = ns::JSONSerialization::JSONObjectWithData(req.body);
+        const ns::Value& href = document->dictionary()
+                                    ->objectForKey("inputs")
+                                    .dictionary()
+                                    ->objectForKey("image")
+                                    .dictionary()
+                                    ->objectForKey("href");
+        int described = -1;
+        tool("psd_describe.py", "'" + root + *href.string() + "' '" + work + "'", &described);
+        res.status = described == 0 ? 200 : 500;
+        res.set_content("--B\r\nContent-ID: <doc>\r\nContent-Type: application/json\r\n\r\n"
+                        R"({"outputs": {"output": {"href": "cid:preview"}}})"
+                        "\r\n--B\r\nContent-ID: <preview>\r\nContent-Type: application/json\r\n\r\n" +
+                            readFile(work + "/preview.json") + "\r\n--B--\r\n",
+                        "multipart/related; boundary=B");
+    };
+    auto session = VoruzaImageSession::sessionForCloudEndpoint(nullptr);
+    ASSERT_TRUE(session);
+    auto psd = VoruzaStorageResourceItem::create();
+    psd->setHref(std::string("files/im.psd"));
+    auto output = VoruzaImageOutputParameters::create();
+    output->disposition = 1;
+    output->path = dir / "preview.json";
+    std::promise<Outcome> done;
+    session->describePSD(psd, ns::Value(), output, 4, nullptr,
+                         [&done](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
+                             done.set_value({result, error, std::this_thread::get_id()});
+                         });
+    Outcome outcome = done.get_future().get();
+    ASSERT_TRUE(outcome.result) << detailsOf(outcome.error);
+    EXPECT_EQ(readFile(dir / "preview.json"), readFile(work + "/preview.json"));
+    ns::ErrorPtr error;
+    auto preview = VoruzaPSDPreview::psdPreviewFromFile(dir / "preview.json", "im.psd", &error);
+    ASSERT_TRUE(preview) << detailsOf(error);
+    EXPECT_EQ(preview->bounds(), cg::Rect(0, 0, 200, 100));
+    ASSERT_TRUE(preview->layerNodes());
+    ASSERT_EQ(preview->layerNodes()->size(), 2u);
+    EXPECT_EQ((*preview->layerNodes())[0]->name(), "Red");
+    EXPECT_EQ((*preview->layerNodes())[0]->bounds(), cg::Rect(10, 20, 40, 30));
+    EXPECT_EQ((*preview->layerNodes())[1]->name(), "Blue");
+    EXPECT_EQ((*preview->layerNodes())[1]->bounds(), cg::Rect(120, 50, 30, 30));
 }
