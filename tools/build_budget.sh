@@ -39,7 +39,9 @@ awk 'NR > 1 { t = ($2 - $1) / 1000; all += t; if ($4 ~ /\.o$/) units += t; else 
      END { printf "compile %.0f s, link %.0f s (%.1f%% of %.0f s of work)\n", units, links, 100 * links / all, all }' \
     "$work/build/.ninja_log"
 echo "slowest translation units (s):"
-awk 'NR > 1 && $4 ~ /\.o$/ { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$work/build/.ninja_log" | sort -rn | head -10
+# The whole list is sorted and cut in awk's output file, so no writer meets a closed pipe under pipefail.
+awk 'NR > 1 && $4 ~ /\.o$/ { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$work/build/.ninja_log" | sort -rn >"$work/units.txt"
+sed -n 1,10p "$work/units.txt"
 echo "slowest tests (s):"
 python3 - "$work/suite.xml" <<'EOF'
 import sys
