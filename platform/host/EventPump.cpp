@@ -37,6 +37,7 @@ int EventPump::pump()
     int count = 0;
     SDL_Event event;
     const EventClock clock = EventClock::now();
+    text_.sync();
     while (SDL_PollEvent(&event)) {
         ++count;
         auto app = ui::Application::sharedApplication();
@@ -46,10 +47,12 @@ int EventPump::pump()
             app->requestClose();
         } else if (event.type == SDL_WINDOWEVENT) {
             handleWindowEvent(event);
-        } else if (!gestures_.handle(event, clock)) {
+        } else if (!text_.handle(event) && !gestures_.handle(event, clock)) {
             touches_.handle(event, clock);
         }
     }
+    // A tap may have begun or ended editing.
+    text_.sync();
     return count;
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "platform/host/DesktopGestures.h"
+#include "platform/host/TextInput.h"
 #include "platform/host/TouchMapper.h"
 
 namespace desktop {
 
-// Drains SDL's event queue on the main thread: input becomes touches (desktop gestures first, then the
-// pointer and fingers, or the other-input handler), window events become the application's lifecycle and
-// its size, and a close (the window's button or SDL's quit) is the application's one close request. Needs
-// SDL's event subsystem; no window is needed.
+// Drains SDL's event queue on the main thread: input becomes touches (text and keys for a text field being
+// edited first, then desktop gestures, then the pointer and fingers, or the other-input handler), window events become
+// the application's lifecycle and its size, and a close (the window's button or SDL's quit) is the application's one
+// close request. Needs SDL's event subsystem; no window is needed.
 class EventPump {
 public:
     EventPump();
@@ -33,6 +34,7 @@ private:
 
     TouchMapper touches_;
     DesktopGestures gestures_{touches_};
+    TextInput text_;
     bool exposed_ = true;
 };
 

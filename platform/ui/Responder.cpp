@@ -61,6 +61,11 @@ bool Responder::resignFirstResponder()
     return true;
 }
 
+Responder* Responder::firstResponder()
+{
+    return gFirstResponder;
+}
+
 bool Responder::isFirstResponder() const
 {
     return gFirstResponder == this;

@@ -26,6 +26,8 @@ public:
     virtual bool becomeFirstResponder();
     virtual bool resignFirstResponder();
     bool isFirstResponder() const;
+    // The one responder that is first now, or none.
+    static Responder* firstResponder();
 };
 
 } // namespace ui

@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -453,6 +454,20 @@ void View::removeFromSuperview()
     detachFromSuperview(true);
     didMoveToSuperview();
     tellMovedToWindow(*this, oldWindow, nullptr, false);
+}
+
+bool View::endEditing(bool force)
+{
+    auto* view = dynamic_cast<View*>(Responder::firstResponder());
+    if (!view || !view->isDescendantOfView(this)) {
+        return true;
+    }
+    if (force) {
+        if (auto* field = dynamic_cast<TextField*>(view)) {
+            return field->endEditingNow();
+        }
+    }
+    return view->resignFirstResponder();
 }
 
 bool View::isDescendantOfView(const View* view) const

@@ -144,6 +144,9 @@ public:
     void exchangeSubviewAtIndex(std::size_t index1, std::size_t index2);
     void removeFromSuperview();
     bool isDescendantOfView(const View* view) const;
+    // Resigns the first responder when it is this view or one inside it; `force` resigns even one that
+    // would rather stay (a field whose delegate says it should not end).
+    bool endEditing(bool force);
     std::shared_ptr<View> viewWithTag(long tag);
     virtual Window* window() const;
 

@@ -1,7 +1,9 @@
-// Any sequence of pointer, finger, key and window events: the touches stay consistent (each key down at
-// most once, forces within what a touch can carry) and a cancel leaves none down.
+// Any sequence of pointer, finger, key, text and window events, sent to a window with a text field being
+// edited: the touches stay consistent (each key down at most once, forces within what a touch can carry), a
+// cancel leaves none down and the field's selection stays inside its text.
 #include "platform/host/EventPump.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -34,8 +36,10 @@ private:
     }
 };
 
-const Uint32 kTypes[] = {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEMOTION, SDL_FINGERDOWN, SDL_FINGERUP,
-                         SDL_FINGERMOTION,    SDL_KEYDOWN,       SDL_KEYUP,       SDL_WINDOWEVENT};
+const Uint32 kTypes[] = {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEMOTION, SDL_FINGERDOWN,
+                         SDL_FINGERUP,        SDL_FINGERMOTION,  SDL_KEYDOWN,     SDL_KEYUP,
+                         SDL_WINDOWEVENT,     SDL_TEXTINPUT,     SDL_TEXTEDITING};
+constexpr std::size_t kTypeCount = sizeof(kTypes) / sizeof(kTypes[0]);
 
 struct World {
     World()
@@ -47,11 +51,14 @@ struct World {
         view = std::make_shared<CheckingView>();
         view->setFrame({0, 0, 1024, 768});
         window->addSubview(view);
+        field = ui::TextField::create({100, 100, 300, 32});
+        window->addSubview(field);
         pump = std::make_unique<desktop::EventPump>();
         pump->touches().setOtherInputHandler([](const desktop::OtherInput&) {});
     }
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<CheckingView> view;
+    std::shared_ptr<ui::TextField> field;
     std::unique_ptr<desktop::EventPump> pump;
 };
 
@@ -60,21 +67,29 @@ struct World {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static World world;
+    world.field->becomeFirstResponder();
     constexpr std::size_t kRecord = 1 + 48; // the kind, then the event's fields after its type
     for (std::size_t at = 0; at + kRecord <= size; at += kRecord) {
         SDL_Event event;
         std::memset(&event, 0, sizeof event);
         std::memcpy(reinterpret_cast<std::uint8_t*>(&event) + 4, data + at + 1, kRecord - 1);
-        const Uint8 kind = data[at];
+        event.type = kTypes[data[at] % kTypeCount];
         // A close would end the application for every later input; the lifecycle events stay.
-        if (kind % sizeof(kTypes) / sizeof(kTypes[0]) == 8 && event.window.event == SDL_WINDOWEVENT_CLOSE)
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
             event.window.event = SDL_WINDOWEVENT_EXPOSED;
-        event.type = kTypes[kind % (sizeof(kTypes) / sizeof(kTypes[0]))];
+        // SDL ends its texts; the bytes before the end are the input's.
+        if (event.type == SDL_TEXTINPUT)
+            event.text.text[sizeof event.text.text - 1] = 0;
+        if (event.type == SDL_TEXTEDITING)
+            event.edit.text[sizeof event.edit.text - 1] = 0;
         SDL_PushEvent(&event);
     }
     world.pump->pump();
     world.pump->touches().cancelAll();
     if (world.pump->touches().touchCount() != 0)
+        std::abort();
+    const cg::TextRange selection = world.field->selectedRange();
+    if (selection.location + selection.length > cg::AttributedString(world.field->text()).length())
         std::abort();
     // Back to active for the next input.
     auto app = ui::Application::sharedApplication();

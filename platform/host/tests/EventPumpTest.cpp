@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
@@ -391,4 +392,127 @@ TEST_F(EventPumpTest, AClickGoesToTheAlertOverTheKeyWindowAndAnswersIt)
     advance(0.3);
     EXPECT_EQ(answers->dismissed, (std::vector<long>{0}));
     EXPECT_TRUE(view->seen.empty());
+}
+
+namespace {
+
+struct CapturingDelegate : ui::TextFieldDelegate {
+    std::vector<std::string> replacements;
+    bool textFieldShouldChangeCharactersInRange(ui::TextField&, cg::TextRange, const std::string& s) override
+    {
+        replacements.push_back(s);
+        return true;
+    }
+};
+
+void textEvent(Uint32 type, const char* text, int start = 0, int length = 0)
+{
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_TEXTINPUT) {
+        SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    } else {
+        SDL_strlcpy(e.edit.text, text, sizeof e.edit.text);
+        e.edit.start = start;
+        e.edit.length = length;
+    }
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << "text events are let in only while a field edits";
+}
+
+void keyWith(SDL_Keycode sym, Uint16 mod)
+{
+    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+        SDL_Event e{};
+        e.key.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    }
+}
+
+} // namespace
+
+TEST_F(EventPumpTest, TypedTextComposingAndEditingKeysGoToTheFieldBeingEdited)
+{
+    // The dummy video driver keeps a clipboard in the process.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    auto field = ui::TextField::create({100, 100, 300, 32});
+    auto delegate = std::make_shared<CapturingDelegate>();
+    field->setDelegate(delegate);
+    window->addSubview(field);
+    std::vector<int> keys;
+    pump->touches().setOtherInputHandler([&](const desktop::OtherInput& in) {
+        if (in.kind == desktop::OtherInput::Kind::Key && in.pressed)
+            keys.push_back(in.key);
+    });
+
+    pump->pump();
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "no field, no text input";
+    keyWith(SDLK_LEFTBRACKET, 0);
+    pump->pump();
+    EXPECT_EQ(keys, std::vector<int>{SDLK_LEFTBRACKET}) << "with no field keys go to other input";
+
+    mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 390, 116);
+    mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 390, 116);
+    pump->pump();
+    ASSERT_TRUE(field->isEditing());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+
+    textEvent(SDL_TEXTINPUT, "Gr\xC3\xBC\xC3\x9F"
+                             "e");
+    keyWith(SDLK_LEFTBRACKET, 0);
+    textEvent(SDL_TEXTINPUT, "[");
+    pump->pump();
+    EXPECT_EQ(field->text(), "Gr\xC3\xBC\xC3\x9F"
+                             "e[");
+    EXPECT_EQ(keys.size(), 1u) << "the key went to the field, not to other input";
+
+    // Composing shows marked text; the committed text replaces it.
+    textEvent(SDL_TEXTEDITING, "k", 1, 0);
+    pump->pump();
+    EXPECT_EQ(field->markedTextRange(), (cg::TextRange{6, 1}));
+    textEvent(SDL_TEXTEDITING, "\xE3\x81\x8B", 1, 0);
+    textEvent(SDL_TEXTINPUT, "\xE3\x81\x8B");
+    pump->pump();
+    EXPECT_FALSE(field->markedTextRange());
+    EXPECT_EQ(field->text(), "Gr\xC3\xBC\xC3\x9F"
+                             "e[\xE3\x81\x8B");
+
+    // Shift+Left twice and Ctrl+X cut into SDL's clipboard; Home and Ctrl+V paste it through the delegate.
+    keyWith(SDLK_LEFT, KMOD_LSHIFT);
+    keyWith(SDLK_LEFT, KMOD_LSHIFT);
+    keyWith(SDLK_x, KMOD_LCTRL);
+    pump->pump();
+    char* clip = SDL_GetClipboardText();
+    EXPECT_STREQ(clip, "[\xE3\x81\x8B");
+    SDL_free(clip);
+    EXPECT_EQ(field->text(), "Gr\xC3\xBC\xC3\x9F"
+                             "e");
+    delegate->replacements.clear();
+    keyWith(SDLK_HOME, 0);
+    keyWith(SDLK_v, KMOD_LCTRL);
+    keyWith(SDLK_BACKSPACE, 0);
+    pump->pump();
+    EXPECT_EQ(field->text(), "[Gr\xC3\xBC\xC3\x9F"
+                             "e")
+        << "the pasted text, its last character rubbed out";
+    EXPECT_EQ(delegate->replacements, (std::vector<std::string>{"[\xE3\x81\x8B", ""}));
+
+    // Text from another program's copy comes in on paste.
+    SDL_SetClipboardText("!");
+    keyWith(SDLK_END, 0);
+    keyWith(SDLK_v, KMOD_LCTRL);
+    pump->pump();
+    EXPECT_EQ(field->text(), "[Gr\xC3\xBC\xC3\x9F"
+                             "e!");
+
+    window->endEditing(false);
+    pump->pump();
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "text input stops with editing";
+    keyWith(SDLK_LEFTBRACKET, 0);
+    pump->pump();
+    EXPECT_EQ(keys.size(), 2u);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

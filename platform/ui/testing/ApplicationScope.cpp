@@ -5,6 +5,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextField.h"
 
 #include <chrono>
 
@@ -43,6 +44,12 @@ ApplicationScope::ApplicationScope()
 ApplicationScope::~ApplicationScope()
 {
     dismissAll();
+    // No field stays first for the next test.
+    if (auto* field = dynamic_cast<TextField*>(Responder::firstResponder())) {
+        field->endEditingNow();
+    } else if (auto* responder = Responder::firstResponder()) {
+        responder->resignFirstResponder();
+    }
     freshApplicationAndScreen();
 }
 

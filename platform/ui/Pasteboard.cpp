@@ -1,0 +1,51 @@
+#include "platform/ui/Pasteboard.h"
+
+namespace ui {
+
+Pasteboard& Pasteboard::generalPasteboard()
+{
+    static Pasteboard board;
+    return board;
+}
+
+std::optional<std::string> Pasteboard::string() const
+{
+    std::lock_guard lock(mutex_);
+    return text_;
+}
+
+void Pasteboard::setString(std::optional<std::string> text)
+{
+    ChangeHook hook;
+    {
+        std::lock_guard lock(mutex_);
+        text_ = text;
+        ++changeCount_;
+        hook = hook_;
+    }
+    if (hook)
+        hook(text);
+}
+
+void Pasteboard::setStringFromSystem(std::optional<std::string> text)
+{
+    std::lock_guard lock(mutex_);
+    if (text_ == text)
+        return;
+    text_ = std::move(text);
+    ++changeCount_;
+}
+
+long Pasteboard::changeCount() const
+{
+    std::lock_guard lock(mutex_);
+    return changeCount_;
+}
+
+void Pasteboard::setChangeHook(ChangeHook hook)
+{
+    std::lock_guard lock(mutex_);
+    hook_ = std::move(hook);
+}
+
+} // namespace ui

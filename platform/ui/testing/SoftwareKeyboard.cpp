@@ -1,0 +1,17 @@
+#include "platform/ui/testing/SoftwareKeyboard.h"
+
+#include "platform/ui/Keyboard.h"
+
+namespace ui::testing {
+
+SoftwareKeyboard::SoftwareKeyboard(double height) : previous_(keyboard::height())
+{
+    keyboard::setHeight(height);
+}
+
+SoftwareKeyboard::~SoftwareKeyboard()
+{
+    keyboard::setHeight(previous_);
+}
+
+} // namespace ui::testing
