@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace xmpfilesfuzz {
@@ -57,24 +58,39 @@ inline void CheckScanInput(const std::uint8_t* data, size_t size, const std::str
     }
     Require(covered == XMP_Int64(stream.size()), "stretches do not cover the stream");
 
-    const std::string path = folder + "/input.svg";
-    std::ofstream(path, std::ios::binary) << stream;
-    try {
-        SXMPFiles files;
-        if (files.OpenFile(path, kXMP_UnknownFile, kXMPFiles_OpenForUpdate)) {
-            SXMPMeta meta;
-            if (files.GetXMP(&meta)) {
+    // As scanned text, and as the chunks of a PNG: the PNG handler walks them and writes a packet in place
+    // or rewrites the file around a new one.
+    static const std::string kPNGSignature("\x89PNG\r\n\x1A\n", 8);
+    const std::string png = stream.compare(0, 8, kPNGSignature) == 0 ? stream : kPNGSignature + stream;
+    for (const auto& [name, bytes] : {std::pair<std::string, const std::string&>{"input.svg", stream},
+                                      std::pair<std::string, const std::string&>{"input.png", png}}) {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        try {
+            SXMPFiles files;
+            if (files.OpenFile(path, kXMP_UnknownFile, kXMPFiles_OpenForUpdate)) {
+                SXMPMeta meta;
+                files.GetXMP(&meta);
                 meta.SetProperty(kXMP_NS_XMP, "CreatorTool", "fuzz");
                 files.PutXMP(meta);
+                files.CloseFile(kXMPFiles_UpdateSafely);
             }
-            files.CloseFile(kXMPFiles_UpdateSafely);
+            SXMPFiles again;
+            if (again.OpenFile(path, kXMP_UnknownFile, kXMPFiles_OpenForRead)) {
+                SXMPMeta meta;
+                again.GetXMP(&meta);
+                again.CloseFile(0);
+            }
+        } catch (const XMP_Error&) {
+            // Malformed packets, packets that no longer fit and PNGs without IHDR are refused with toolkit
+            // errors.
         }
-    } catch (const XMP_Error&) {
-        // Malformed packets and packets that no longer fit are refused with toolkit errors.
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            const std::string left = entry.path().filename().string();
+            Require(left == "input.svg" || left == "input.png", "a temp file was left behind");
+        }
     }
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        Require(entry.path().filename() == "input.svg", "a temp file was left behind");
 }
 
 } // namespace xmpfilesfuzz

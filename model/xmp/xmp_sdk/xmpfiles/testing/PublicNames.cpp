@@ -2,8 +2,14 @@
 
 #include "model/xmp/xmp_sdk/xmpcore/XMP_Const.h"
 
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/XMPCarriers.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
+#include <zlib.h>
 
 namespace xmpfiles::testing {
 
@@ -77,14 +83,69 @@ static std::string Map(const std::string& bytes, bool toPublic)
     return out;
 }
 
+// A PNG's XMP chunk gets the other keyword and its packet the other names. The chunk keeps its length by
+// taking the difference from (or giving it back to) the packet's padding; a packet without enough padding (as
+// peers write it) changes the chunk's length instead. The CRC is computed again either way.
+static std::string MapPNG(const std::string& bytes, bool toPublic)
+{
+    static const std::string ours = std::string(XMPCarriers::kPNG_XMPKeyword) + '\0';
+    static const std::string theirs = std::string("XML:com.adobe.xmp") + '\0';
+    const std::string& from = toPublic ? ours : theirs;
+    const std::string& to = toPublic ? theirs : ours;
+    auto be32 = [&](size_t at) {
+        return (std::uint32_t(std::uint8_t(bytes[at])) << 24) | (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint32_t(std::uint8_t(bytes[at + 3]));
+    };
+    std::string out = bytes.substr(0, 8);
+    size_t at = 8;
+    for (; at + 12 <= bytes.size();) {
+        const std::uint32_t length = be32(at);
+        if (at + 12 + length > bytes.size())
+            break;
+        if (bytes.compare(at + 4, 4, "iTXt") != 0 || bytes.compare(at + 8, from.size(), from) != 0) {
+            out += bytes.substr(at, 12 + length);
+            at += 12 + length;
+            continue;
+        }
+        std::string data = to + MapText(bytes.substr(at + 8 + from.size(), length - from.size()), toPublic);
+        const size_t trailer = data.rfind("<?xpacket end=");
+        long difference = long(length) - long(data.size());
+        if (trailer != std::string::npos && difference > 0) {
+            data.insert(trailer, size_t(difference), ' ');
+        } else if (trailer != std::string::npos && difference < 0) {
+            size_t pad = 0;
+            while (pad < trailer && IsPad(data[trailer - 1 - pad]))
+                ++pad;
+            const size_t cut = std::min(pad, size_t(-difference));
+            data.erase(trailer - cut, cut);
+        }
+        const std::string typeAndData = "iTXt" + data;
+        const std::uint32_t crc = std::uint32_t(::crc32(
+            ::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(typeAndData.data()), uInt(typeAndData.size())));
+        for (std::uint32_t value : {std::uint32_t(data.size())})
+            for (int i = 0; i < 4; ++i)
+                out += char(value >> (24 - 8 * i));
+        out += typeAndData;
+        for (int i = 0; i < 4; ++i)
+            out += char(crc >> (24 - 8 * i));
+        at += 12 + length;
+    }
+    return out + bytes.substr(std::min(at, bytes.size()));
+}
+
+static bool IsPNG(const std::string& bytes)
+{
+    return bytes.size() >= 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0;
+}
+
 std::string ToPublicNames(const std::string& bytes)
 {
-    return Map(bytes, true);
+    return IsPNG(bytes) ? MapPNG(bytes, true) : Map(bytes, true);
 }
 
 std::string FromPublicNames(const std::string& bytes)
 {
-    return Map(bytes, false);
+    return IsPNG(bytes) ? MapPNG(bytes, false) : Map(bytes, false);
 }
 
 } // namespace xmpfiles::testing

@@ -1,17 +1,20 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/LinkedInHandlers.hpp"
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/HandlerRegistry.h"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PNG_Handler.hpp"
 
 bool ID3_Support::InitializeGlobals()
 {
     return true;
 }
 
-XMPFiles_LinkedIn RegisterLinkedInHandlers(Common::HandlerRegistry& /*registry*/)
+XMPFiles_LinkedIn RegisterLinkedInHandlers(Common::HandlerRegistry& registry)
 {
     if (!ID3_Support::InitializeGlobals())
         return XMPFiles_LinkedIn::GlobalsFailed;
     // Each format handler adds its registration here, in the table's order: folder rows, then normal rows,
     // then owning rows. A refused registration answers RowRefused.
+    if (!registry.registerNormalHandler(kXMP_PNGFile, kPNG_HandlerFlags, PNG_CheckFormat, PNG_MetaHandlerCTor))
+        return XMPFiles_LinkedIn::RowRefused;
     return XMPFiles_LinkedIn::Ready;
 }
