@@ -1,6 +1,7 @@
 #include "platform/host/EventPump.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/host/WheelScrolling.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
@@ -47,6 +48,8 @@ int EventPump::pump()
             app->requestClose();
         } else if (event.type == SDL_WINDOWEVENT) {
             handleWindowEvent(event);
+        } else if (event.type == SDL_MOUSEWHEEL && scrollViewTakesWheel(event.wheel, SDL_GetModState())) {
+            // A scroll view under the pointer moved.
         } else if (!text_.handle(event) && !gestures_.handle(event, clock)) {
             touches_.handle(event, clock);
         }

@@ -6,10 +6,11 @@
 
 namespace desktop {
 
-// Drains SDL's event queue on the main thread: input becomes touches (text and keys for a text field being
-// edited first, then desktop gestures, then the pointer and fingers, or the other-input handler), window events become
-// the application's lifecycle and its size, and a close (the window's button or SDL's quit) is the application's one
-// close request. Needs SDL's event subsystem; no window is needed.
+// Drains SDL's event queue on the main thread: input becomes touches (the wheel over a scroll view that can
+// move that way scrolls it; text and keys for a text field being edited come next, then desktop gestures, then the
+// pointer and fingers, or the other-input handler), window events become the application's lifecycle and its size, and
+// a close (the window's button or SDL's quit) is the application's one close request. Needs SDL's event subsystem; no
+// window is needed.
 class EventPump {
 public:
     EventPump();

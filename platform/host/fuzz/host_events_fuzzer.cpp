@@ -1,8 +1,9 @@
-// Any sequence of pointer, finger, key, text and window events, sent to a window with a text field being
-// edited: the touches stay consistent (each key down at most once, forces within what a touch can carry), a
-// cancel leaves none down and the field's selection stays inside its text.
+// Any sequence of pointer, wheel, finger, key, text and window events, sent to a window with nested scroll
+// views and a text field being edited: the touches stay consistent (each key down at most once, forces within what a
+// touch can carry), a cancel leaves none down and the field's selection stays inside its text.
 #include "platform/host/EventPump.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
@@ -38,7 +39,7 @@ private:
 
 const Uint32 kTypes[] = {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEMOTION, SDL_FINGERDOWN,
                          SDL_FINGERUP,        SDL_FINGERMOTION,  SDL_KEYDOWN,     SDL_KEYUP,
-                         SDL_WINDOWEVENT,     SDL_TEXTINPUT,     SDL_TEXTEDITING};
+                         SDL_WINDOWEVENT,     SDL_TEXTINPUT,     SDL_TEXTEDITING, SDL_MOUSEWHEEL};
 constexpr std::size_t kTypeCount = sizeof(kTypes) / sizeof(kTypes[0]);
 
 struct World {
@@ -51,6 +52,14 @@ struct World {
         view = std::make_shared<CheckingView>();
         view->setFrame({0, 0, 1024, 768});
         window->addSubview(view);
+        // A vertical list holding a sideways strip, beside the field.
+        outer = ui::ScrollView::create({0, 200, 512, 568});
+        outer->setContentSize({512, 3000});
+        inner = ui::ScrollView::create({0, 0, 512, 200});
+        inner->setContentSize({3000, 200});
+        inner->setPagingEnabled(true);
+        outer->addSubview(inner);
+        window->addSubview(outer);
         field = ui::TextField::create({100, 100, 300, 32});
         window->addSubview(field);
         pump = std::make_unique<desktop::EventPump>();
@@ -59,10 +68,18 @@ struct World {
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<CheckingView> view;
     std::shared_ptr<ui::TextField> field;
+    std::shared_ptr<ui::ScrollView> outer;
+    std::shared_ptr<ui::ScrollView> inner;
     std::unique_ptr<desktop::EventPump> pump;
 };
 
 } // namespace
+
+// Fontconfig keeps what it parses at its first use in caches it never frees; that is no fault of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -88,6 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world.pump->touches().cancelAll();
     if (world.pump->touches().touchCount() != 0)
         std::abort();
+    // Wheel bursts and drags leave every offset finite.
+    for (const auto& scroll : {world.outer, world.inner})
+        if (!std::isfinite(scroll->contentOffset().x) || !std::isfinite(scroll->contentOffset().y))
+            std::abort();
     const cg::TextRange selection = world.field->selectedRange();
     if (selection.location + selection.length > cg::AttributedString(world.field->text()).length())
         std::abort();

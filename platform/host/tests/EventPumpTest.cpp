@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Touch.h"
@@ -515,4 +516,43 @@ TEST_F(EventPumpTest, TypedTextComposingAndEditingKeysGoToTheFieldBeingEdited)
     pump->pump();
     EXPECT_EQ(keys.size(), 2u);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST_F(EventPumpTest, TheWheelScrollsTheTopmostScrollViewThatCanMoveThatWay)
+{
+    auto outer = ui::ScrollView::create({0, 0, 512, 768});
+    outer->setContentSize({512, 4000});
+    auto inner = ui::ScrollView::create({0, 0, 512, 200});
+    inner->setContentSize({2000, 200}); // sideways only
+    outer->addSubview(inner);
+    window->addSubview(outer);
+    auto wheel = [](int x, int y, float dx, float dy) {
+        SDL_Event e{};
+        e.wheel.type = SDL_MOUSEWHEEL;
+        e.wheel.preciseX = dx;
+        e.wheel.preciseY = dy;
+        e.wheel.x = int(dx);
+        e.wheel.y = int(dy);
+        e.wheel.mouseX = x;
+        e.wheel.mouseY = y;
+        push(e);
+    };
+    // Three notches down over the inner view, which cannot move down: the outer one takes them.
+    for (int i = 0; i < 3; ++i)
+        wheel(100, 100, 0, -1);
+    pump->pump();
+    EXPECT_EQ(outer->contentOffset().y, 120);
+    EXPECT_TRUE(outer->isDragging());
+    advance(0.2);
+    EXPECT_FALSE(outer->isDragging()) << "the pause ends the drag";
+    // A precise sideways turn moves the inner one by its fraction.
+    wheel(100, 10, 0.5f, 0);
+    pump->pump();
+    EXPECT_EQ(inner->contentOffset().x, 20);
+    EXPECT_EQ(outer->contentOffset().y, 120);
+    // Where no scroll view can move, the wheel stays the desktop's two-finger pan.
+    wheel(800, 100, 0, -1);
+    pump->pump();
+    EXPECT_FALSE(view->seen.empty()) << "the pan's touches reach the view beside";
+    advance(1);
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <SDL.h>
+
+namespace desktop {
+
+// A wheel turn over a scroll view that can move that way scrolls the topmost such view, 40 points a notch
+// (fractions from precise wheels; Shift turns it horizontal). Returns false where none can, so the wheel
+// stays the desktop gestures' pan; Ctrl with the wheel is always theirs.
+bool scrollViewTakesWheel(const SDL_MouseWheelEvent& wheel, SDL_Keymod modifiers);
+
+} // namespace desktop

@@ -1,0 +1,345 @@
+#include "platform/ui/ScrollView.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+constexpr double kStepsPerSecond = 60;
+constexpr double kAnimationSeconds = 0.3;
+constexpr double kWheelPause = 0.15;
+// Past an edge the content follows the finger at this rate.
+constexpr double kRubberBand = 0.5;
+constexpr double kHeldStill = 0.1;
+
+ns::Clock::Duration seconds(double s)
+{
+    return std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(s));
+}
+
+double easeOut(double u)
+{
+    return 1 - (1 - u) * (1 - u);
+}
+
+double easeInOut(double u)
+{
+    return u < 0.5 ? 2 * u * u : 1 - 2 * (1 - u) * (1 - u);
+}
+
+// The page a release rests on: one further in the velocity's direction from where the drag began, or the
+// nearest without velocity, within the pages the content has.
+double pageTarget(double start, double now, double velocity, double page, double minimum, double maximum)
+{
+    if (page <= 0) {
+        return now;
+    }
+    double index = velocity > 0   ? std::round(start / page) + 1
+                   : velocity < 0 ? std::round(start / page) - 1
+                                  : std::round(now / page);
+    index = std::clamp(index, std::ceil(minimum / page - 1e-9), std::floor(maximum / page + 1e-9));
+    return index * page;
+}
+
+} // namespace
+
+std::shared_ptr<ScrollView> ScrollView::create(const Rect& frame)
+{
+    auto view = make<ScrollView>();
+    view->setUp();
+    view->setFrame(frame);
+    return view;
+}
+
+void ScrollView::setUp()
+{
+    setClipsToBounds(true);
+    pan_ = PanGestureRecognizer::create();
+    pan_->addTarget(this, "handlePan",
+                    [this](GestureRecognizer& g) { handlePan(static_cast<PanGestureRecognizer&>(g)); });
+    addGestureRecognizer(pan_);
+}
+
+ScrollView::~ScrollView()
+{
+    stopAnimation();
+    if (wheelEnd_) {
+        wheelEnd_->invalidate();
+    }
+}
+
+void ScrollView::setContentOffset(Point offset)
+{
+    if (offset == contentOffset()) {
+        return;
+    }
+    willChangeValueForKey("contentOffset");
+    const Rect b = bounds();
+    setBounds(Rect(offset.x, offset.y, b.width(), b.height()));
+    didChangeValueForKey("contentOffset");
+    contentOffsetDidChange();
+    if (auto d = delegate()) {
+        d->scrollViewDidScroll(*this);
+    }
+}
+
+void ScrollView::setContentOffset(Point offset, bool animated)
+{
+    stopAnimation();
+    if (!animated) {
+        setContentOffset(offset);
+        return;
+    }
+    animateTo(offset, kAnimationSeconds, easeInOut, [this] {
+        if (auto d = delegate()) {
+            d->scrollViewDidEndScrollingAnimation(*this);
+        }
+    });
+}
+
+void ScrollView::setContentSize(Size size)
+{
+    willChangeValueForKey("contentSize");
+    contentSize_ = size;
+    didChangeValueForKey("contentSize");
+    setNeedsLayout();
+}
+
+void ScrollView::setContentInset(EdgeInsets inset)
+{
+    contentInset_ = inset;
+    setNeedsLayout();
+}
+
+void ScrollView::setScrollEnabled(bool enabled)
+{
+    scrollEnabled_ = enabled;
+    pan_->setEnabled(enabled);
+}
+
+Point ScrollView::minimumContentOffset() const
+{
+    return {-contentInset_.left, -contentInset_.top};
+}
+
+Point ScrollView::maximumContentOffset() const
+{
+    const Point lo = minimumContentOffset();
+    const Size s = bounds().size;
+    return {std::max(lo.x, contentSize_.width + contentInset_.right - s.width),
+            std::max(lo.y, contentSize_.height + contentInset_.bottom - s.height)};
+}
+
+Point ScrollView::clamped(Point offset) const
+{
+    const Point lo = minimumContentOffset();
+    const Point hi = maximumContentOffset();
+    return {std::clamp(offset.x, lo.x, hi.x), std::clamp(offset.y, lo.y, hi.y)};
+}
+
+bool ScrollView::canScrollHorizontally() const
+{
+    return alwaysBounceHorizontal_ || maximumContentOffset().x > minimumContentOffset().x;
+}
+
+bool ScrollView::canScrollVertically() const
+{
+    return alwaysBounceVertical_ || maximumContentOffset().y > minimumContentOffset().y;
+}
+
+Point ScrollView::naturalTargetContentOffset(Point velocity) const
+{
+    const Point now = contentOffset();
+    const double r = decelerationRate_;
+    const double travel = r > 0 && r < 1 ? r / (1 - r) : 0;
+    Point target{now.x + velocity.x * travel, now.y + velocity.y * travel};
+    if (pagingEnabled_) {
+        const Point lo = minimumContentOffset();
+        const Point hi = maximumContentOffset();
+        const Size page = bounds().size;
+        target = {pageTarget(dragStart_.x, now.x, velocity.x, page.width, lo.x, hi.x),
+                  pageTarget(dragStart_.y, now.y, velocity.y, page.height, lo.y, hi.y)};
+    }
+    return clamped(target);
+}
+
+void ScrollView::handlePan(PanGestureRecognizer& pan)
+{
+    switch (pan.state()) {
+    case GestureRecognizerState::Began:
+        // A finger stops the content where it is.
+        stopAnimation();
+        decelerating_ = false;
+        tracking_ = true;
+        dragging_ = true;
+        dragStart_ = contentOffset();
+        lastMove_ = ns::Clock::current()->now();
+        if (auto d = delegate()) {
+            d->scrollViewWillBeginDragging(*this);
+        }
+        break;
+    case GestureRecognizerState::Changed: {
+        lastMove_ = ns::Clock::current()->now();
+        const Point t = pan.translationInView(nullptr);
+        const Point lo = minimumContentOffset();
+        const Point hi = maximumContentOffset();
+        auto follow = [&](double start, double moved, double min, double max, bool can, double now) {
+            if (!can) {
+                return now;
+            }
+            const double proposed = start - moved;
+            if (proposed < min) {
+                return bounces_ ? min - (min - proposed) * kRubberBand : min;
+            }
+            if (proposed > max) {
+                return bounces_ ? max + (proposed - max) * kRubberBand : max;
+            }
+            return proposed;
+        };
+        const Point now = contentOffset();
+        setContentOffset({follow(dragStart_.x, t.x, lo.x, hi.x, canScrollHorizontally(), now.x),
+                          follow(dragStart_.y, t.y, lo.y, hi.y, canScrollVertically(), now.y)});
+        break;
+    }
+    case GestureRecognizerState::Ended:
+    case GestureRecognizerState::Cancelled: {
+        tracking_ = false;
+        // The finger's points per second become the offset's points per millisecond; a finger held still
+        // before it lifts throws nothing.
+        const bool held = ns::Clock::current()->now() - lastMove_ > seconds(kHeldStill);
+        const Point v = held ? Point{} : pan.velocityInView(nullptr);
+        endDrag({canScrollHorizontally() ? -v.x / 1000 : 0, canScrollVertically() ? -v.y / 1000 : 0});
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+double ScrollView::decelerationSeconds(Point from, Point to) const
+{
+    const double distance = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
+    const double r = decelerationRate_;
+    if (!(r > 0 && r < 1)) {
+        return kAnimationSeconds;
+    }
+    // Until the natural curve leaves less than half a point to go.
+    const double ms = distance > 0.5 ? std::log(0.5 / distance) / std::log(r) : 0;
+    return std::clamp(ms / 1000, 1 / kStepsPerSecond, 10.0);
+}
+
+void ScrollView::endDrag(Point velocity)
+{
+    const Point now = contentOffset();
+    const bool outside = clamped(now) != now;
+    Point target = outside ? clamped(now) : naturalTargetContentOffset(velocity);
+    if (auto d = delegate()) {
+        d->scrollViewWillEndDragging(*this, velocity, &target);
+    }
+    dragging_ = false;
+    if (target == now) {
+        if (auto d = delegate()) {
+            d->scrollViewDidEndDragging(*this, false);
+        }
+        return;
+    }
+    if (auto d = delegate()) {
+        d->scrollViewDidEndDragging(*this, true);
+    }
+    decelerating_ = true;
+    if (auto d = delegate()) {
+        d->scrollViewWillBeginDecelerating(*this);
+    }
+    auto finish = [this] {
+        decelerating_ = false;
+        if (auto d = delegate()) {
+            d->scrollViewDidEndDecelerating(*this);
+        }
+    };
+    if (outside || pagingEnabled_) {
+        animateTo(target, kAnimationSeconds, easeOut, finish);
+        return;
+    }
+    const double r = decelerationRate_;
+    const double total = decelerationSeconds(now, target) * 1000;
+    const double whole = 1 - std::pow(r, total);
+    animateTo(
+        target, total / 1000,
+        [r, total, whole](double u) { return whole > 0 ? (1 - std::pow(r, u * total)) / whole : u; }, finish);
+}
+
+void ScrollView::animateTo(Point target, double secs, std::function<double(double)> curve, std::function<void()> done)
+{
+    stopAnimation();
+    const Point start = contentOffset();
+    const int steps = std::max(1, int(std::ceil(secs * kStepsPerSecond - 1e-9)));
+    auto step = std::make_shared<int>(0);
+    std::weak_ptr<ns::Object> weak = shared_from_this();
+    animation_ = ns::Timer::scheduledTimer(seconds(1 / kStepsPerSecond), true, [=, this](ns::Timer& timer) {
+        auto self = weak.lock();
+        if (!self) {
+            timer.invalidate();
+            return;
+        }
+        const int k = ++*step;
+        if (k >= steps) {
+            timer.invalidate();
+            animation_.reset();
+            setContentOffset(target);
+            if (done) {
+                done();
+            }
+            return;
+        }
+        const double f = curve(double(k) / steps);
+        setContentOffset({start.x + (target.x - start.x) * f, start.y + (target.y - start.y) * f});
+    });
+}
+
+void ScrollView::stopAnimation()
+{
+    if (animation_) {
+        animation_->invalidate();
+        animation_.reset();
+    }
+}
+
+bool ScrollView::canScrollBy(Point delta) const
+{
+    return scrollEnabled_ && clamped({contentOffset().x + delta.x, contentOffset().y + delta.y}) != contentOffset();
+}
+
+void ScrollView::scrollByWheel(Point delta)
+{
+    if (!scrollEnabled_) {
+        return;
+    }
+    if (!wheelBurst_) {
+        stopAnimation();
+        decelerating_ = false;
+        wheelBurst_ = true;
+        dragging_ = true;
+        dragStart_ = contentOffset();
+        if (auto d = delegate()) {
+            d->scrollViewWillBeginDragging(*this);
+        }
+    }
+    setContentOffset(clamped({contentOffset().x + delta.x, contentOffset().y + delta.y}));
+    if (wheelEnd_) {
+        wheelEnd_->invalidate();
+    }
+    std::weak_ptr<ns::Object> weak = shared_from_this();
+    wheelEnd_ = ns::Timer::scheduledTimer(seconds(kWheelPause), false, [weak, this](ns::Timer&) {
+        if (!weak.lock()) {
+            return;
+        }
+        wheelEnd_.reset();
+        wheelBurst_ = false;
+        endDrag({0, 0});
+    });
+}
+
+} // namespace ui

@@ -1,0 +1,169 @@
+#include "platform/ui/ScrollView.h"
+
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/TouchDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+using namespace ui;
+
+namespace {
+
+struct RecordingDelegate : ScrollViewDelegate {
+    std::string log;
+    int scrolls = 0;
+    Point velocity;
+    Point proposed;
+    std::optional<Point> redirect;
+    void add(const std::string& entry) { log += (log.empty() ? "" : " ") + entry; }
+    void scrollViewDidScroll(ScrollView&) override { ++scrolls; }
+    void scrollViewWillBeginDragging(ScrollView&) override { add("begin"); }
+    void scrollViewWillEndDragging(ScrollView&, Point v, Point* target) override
+    {
+        add("willEnd");
+        velocity = v;
+        proposed = *target;
+        if (redirect) {
+            *target = *redirect;
+        }
+    }
+    void scrollViewDidEndDragging(ScrollView&, bool decelerate) override
+    {
+        add(decelerate ? "didEnd(decelerate)" : "didEnd");
+    }
+    void scrollViewWillBeginDecelerating(ScrollView&) override { add("willDecelerate"); }
+    void scrollViewDidEndDecelerating(ScrollView&) override { add("didDecelerate"); }
+    void scrollViewDidEndScrollingAnimation(ScrollView&) override { add("didAnimate"); }
+};
+
+struct Harness {
+    ui::testing::ApplicationScope scope;
+    std::shared_ptr<Window> window = Window::create({0, 0, 320, 400});
+    std::shared_ptr<ScrollView> scroll = ScrollView::create({0, 0, 320, 400});
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    ui::testing::TouchDriver touches{window};
+
+    explicit Harness(double contentHeight)
+    {
+        window->makeKeyAndVisible();
+        window->addSubview(scroll);
+        scroll->setContentSize({320, contentHeight});
+        scroll->setDelegate(delegate);
+    }
+};
+
+} // namespace
+
+TEST(ScrollViewTest, AReleaseDeceleratesToTheRatesTargetAndEndsExactlyThere)
+{
+    struct Case {
+        const char* name;
+        double rate;
+        double contentHeight;
+        bool paging;
+        std::optional<Point> redirect;
+        std::optional<double> expected; // none: the natural target, unclamped
+    };
+    const std::vector<Case> cases = {
+        {"normal rate", ScrollViewDecelerationRateNormal, 20000, false, {}, {}},
+        {"fast rate", ScrollViewDecelerationRateFast, 20000, false, {}, {}},
+        {"a rate of 0.15 hardly moves", 0.15, 20000, false, {}, {}},
+        {"clamped to the content", ScrollViewDecelerationRateNormal, 1000, false, {}, 600},
+        {"the delegate's target", ScrollViewDecelerationRateNormal, 20000, false, Point{0, 777}, 777},
+        {"paging moves one page at most", ScrollViewDecelerationRateNormal, 4000, true, {}, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h(c.contentHeight);
+        h.scroll->setDecelerationRate(c.rate);
+        h.scroll->setPagingEnabled(c.paging);
+        h.delegate->redirect = c.redirect;
+        // 200 points up in five equal moves of 20 ms: 2 points a millisecond at the release.
+        h.touches.drag({160, 300}, {160, 100}, 5, 0.1);
+        const Point released = h.scroll->contentOffset();
+        EXPECT_NEAR(released.y, 200, 1e-9);
+        EXPECT_NEAR(h.delegate->velocity.y, 2, 1e-6);
+        EXPECT_EQ(h.delegate->velocity.x, 0) << "the content is as wide as the view";
+        const double natural = std::min(c.contentHeight - 400, 200 + 2 * c.rate / (1 - c.rate));
+        if (!c.paging) {
+            EXPECT_NEAR(h.delegate->proposed.y, natural, 1e-6);
+        }
+        EXPECT_TRUE(h.scroll->isDecelerating());
+        const int before = h.delegate->scrolls;
+        h.touches.advance(12);
+        EXPECT_EQ(h.scroll->contentOffset().y, c.expected.value_or(h.delegate->proposed.y)) << "exactly on the target";
+        EXPECT_FALSE(h.scroll->isDecelerating());
+        EXPECT_GE(h.delegate->scrolls - before, 1);
+        EXPECT_EQ(h.delegate->log, "begin willEnd didEnd(decelerate) willDecelerate didDecelerate");
+    }
+}
+
+TEST(ScrollViewTest, PastAnEdgeTheContentFollowsAtHalfRateAndSpringsBack)
+{
+    for (bool bounces : {true, false}) {
+        SCOPED_TRACE(bounces);
+        Harness h(2000);
+        h.scroll->setBounces(bounces);
+        // Down from the top: 110 points past the pan's start.
+        h.touches.down({160, 100});
+        h.touches.advance(0.02);
+        h.touches.move(0, {160, 150});
+        h.touches.advance(0.02);
+        h.touches.move(0, {160, 210});
+        EXPECT_DOUBLE_EQ(h.scroll->contentOffset().y, bounces ? -55 : 0);
+        // Held still before the release: no velocity.
+        h.touches.advance(0.2);
+        h.touches.up(0);
+        h.touches.advance(1);
+        EXPECT_EQ(h.scroll->contentOffset().y, 0);
+        EXPECT_EQ(h.delegate->velocity.y, 0);
+        EXPECT_EQ(h.delegate->log,
+                  bounces ? "begin willEnd didEnd(decelerate) willDecelerate didDecelerate" : "begin willEnd didEnd");
+    }
+}
+
+TEST(ScrollViewTest, TheWheelIsADragOfItsOwnAndAnimatedOffsetsStepOnTheClock)
+{
+    Harness h(4000);
+    int observed = 0;
+    h.scroll->addObserver(&observed, "contentOffset", [&](const std::string&, ns::Object&) { ++observed; });
+    EXPECT_FALSE(h.scroll->canScrollBy({0, -40})) << "at the top";
+    EXPECT_TRUE(h.scroll->canScrollBy({0, 40}));
+    for (int notch = 0; notch < 3; ++notch) {
+        h.scroll->scrollByWheel({0, 40});
+        h.touches.advance(0.05);
+    }
+    EXPECT_EQ(h.scroll->contentOffset().y, 120);
+    EXPECT_TRUE(h.scroll->isDragging());
+    EXPECT_EQ(h.delegate->log, "begin");
+    h.touches.advance(0.15);
+    EXPECT_FALSE(h.scroll->isDragging());
+    EXPECT_EQ(h.delegate->log, "begin willEnd didEnd");
+    EXPECT_EQ(h.delegate->velocity, (Point{0, 0}));
+    EXPECT_EQ(observed, 3);
+
+    // With paging the pause snaps to the nearest page.
+    h.scroll->setPagingEnabled(true);
+    h.delegate->log.clear();
+    h.scroll->scrollByWheel({0, 100});
+    h.touches.advance(1);
+    EXPECT_EQ(h.scroll->contentOffset().y, 400);
+    EXPECT_EQ(h.delegate->log, "begin willEnd didEnd(decelerate) willDecelerate didDecelerate");
+
+    h.delegate->log.clear();
+    h.delegate->scrolls = 0;
+    h.scroll->setContentOffset({0, 1000}, true);
+    h.touches.advance(0.2);
+    EXPECT_GT(h.scroll->contentOffset().y, 400);
+    EXPECT_LT(h.scroll->contentOffset().y, 1000);
+    h.touches.advance(0.2);
+    EXPECT_EQ(h.scroll->contentOffset().y, 1000);
+    EXPECT_EQ(h.delegate->scrolls, 18) << "0.3 s at 60 Hz";
+    EXPECT_EQ(h.delegate->log, "didAnimate");
+    h.scroll->removeObserver(&observed);
+}
