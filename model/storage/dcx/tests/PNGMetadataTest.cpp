@@ -10,6 +10,7 @@
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PNG_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/PNG_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/FailingWriteRunner.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
@@ -63,6 +64,9 @@ for spec in sys.argv[2:]:
         out += chunk(b'iTXt', b'XML:com.voruza.xmp\0\0\0\0\0' + packet(spec[4:]))
     elif spec.startswith('xmpz:'):
         out += chunk(b'iTXt', b'XML:com.voruza.xmp\0\1\0\0\0' + zlib.compress(packet(spec[5:])))
+    elif spec == 'xmpcut':
+        body = b'XML:com.voruza.xmp\0\0\0\0\0' + packet('Cut')
+        out += struct.pack('>I', 0x50000000) + b'iTXt' + body
     elif spec == 'hdronly':
         out += chunk(b'iTXt', b'XML:com.voruza.xmp\0\0\0\0\0')
     elif kind == 'raw:': out += text.encode()
@@ -198,6 +202,14 @@ TEST_F(PNGMetadataTest, ChunkLayoutsReadAndRewrite)
         EXPECT_EQ(walked.substr(0, walked.rfind("idat")), row.afterList);
         EXPECT_EQ(Title(VoruzaDCXFileMetadata::getMetadataForFile(png, nullptr)), title);
     }
+
+    // An XMP chunk declared far longer than the file is no XMP: nothing is read or sized by it.
+    const std::string cut = make("cut.png", "IHDR IDAT xmpcut");
+    xmpfiles::testing::MemoryIO cutStream(readFile(cut));
+    PNG_Support::ChunkState cutState;
+    EXPECT_EQ(PNG_Support::OpenPNG(&cutStream, cutState), 3);
+    EXPECT_EQ(cutState.xmpLen, 0u);
+    EXPECT_EQ(Title(VoruzaDCXFileMetadata::getMetadataForFile(cut, nullptr)), "<none>");
 
     for (const std::string& bytes : {std::string("\x89PNG\r\n"), std::string("GIF89a not a PNG at all")}) {
         const std::string file = dir / "other.png";

@@ -99,6 +99,9 @@ bool CheckiTXtChunkHeader(XMP_IO* stream, ChunkState& state, ChunkData& chunk)
         if (stream->Read(header.data(), XMP_Uns32(kPNG_XMPHeaderLength), false) != kPNG_XMPHeaderLength ||
             header != XMPHeader() || chunk.len <= kPNG_XMPHeaderLength)
             return false;
+        // A text declared past the end of the file is not read: its length would size the packet buffer.
+        if (chunk.pos + 12 + XMP_Uns64(chunk.len) > XMP_Uns64(stream->Length()))
+            return false;
         state.xmpPos = chunk.pos + XMPCarriers::kPNG_XMPTextOffset;
         state.xmpLen = chunk.len - XMP_Uns32(kPNG_XMPHeaderLength);
         state.xmpChunk = chunk;
