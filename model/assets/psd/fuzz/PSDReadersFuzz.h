@@ -149,4 +149,21 @@ inline void readAnswer(const std::uint8_t* data, std::size_t size)
     }
 }
 
+// The render answer's document alone: its images paired with its layer ids, and those with the caller's files.
+inline void readRenderDocument(const std::uint8_t* data, std::size_t size)
+{
+    std::string text(reinterpret_cast<const char*>(data), size);
+    auto response = VoruzaNetworkHTTPResponse::create();
+    response->setStatusCode(200);
+    VoruzaImageRenderOperation render;
+    if (!render.extractDictionaryFromHeaderData(text, response, "render", nullptr))
+        return;
+    VoruzaImageOperation request;
+    auto output = VoruzaImageOutputParameters::create();
+    output->disposition = 1;
+    output->paths = ns::Dictionary::create({{"7", "/nonexistent/p7"}, {"9", "/nonexistent/p9"}});
+    request.outputDispositions["image"] = output;
+    (void)render.assignALocalFilePathToEachContentID(request, nullptr);
+}
+
 } // namespace voruzapsd::fuzz

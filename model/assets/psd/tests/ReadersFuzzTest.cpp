@@ -14,7 +14,8 @@ TEST(PSDReadersFuzz, SeedsAndTheirMutationsReadWithoutFault)
     };
     const Target targets[] = {{"preview-corpus", voruzapsd::fuzz::readPreview},
                               {"manifest-corpus", voruzapsd::fuzz::readManifest},
-                              {"answer-corpus", voruzapsd::fuzz::readAnswer}};
+                              {"answer-corpus", voruzapsd::fuzz::readAnswer},
+                              {"render-corpus", voruzapsd::fuzz::readRenderDocument}};
     for (const Target& target : targets) {
         SCOPED_TRACE(target.corpus);
         auto corpus =
