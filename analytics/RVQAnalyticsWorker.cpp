@@ -189,9 +189,8 @@ void RVQAnalyticsWorker::kick(RVQKickForce force)
         auto delay = std::chrono::seconds(std::int64_t(config.referrerTimeout()));
         ns::dispatch::after(delay, ns::dispatch::globalQueue(), [weakCore, force] {
             auto core = weakCore.lock();
-            if (!core || core->worker().referrerProcessed())
+            if (!core || !core->worker().markReferrerProcessed())
                 return;
-            core->worker().setReferrerProcessed();
             core->onProcessingQueue([core, force] { core->worker().kick(force); });
         });
         return;
@@ -301,19 +300,31 @@ void RVQAnalyticsWorker::coolDown()
         stopped_.waitUntil(ns::Clock::current()->now() + std::chrono::seconds(1));
 }
 
-void RVQAnalyticsWorker::kickWithReferrerData(const ns::DictionaryPtr& data)
+bool RVQAnalyticsWorker::markReferrerProcessed()
 {
-    std::optional<Hit> hit = oldestHit();
-    if (hit && !hit->url.empty() && data) {
-        std::string pairs = RVQSerializeToQueryString(*data);
-        std::size_t at = hit->url.find("&AQE=1");
-        if (!pairs.empty() && at != std::string::npos) {
-            std::string url = hit->url.substr(0, at) + ns::format("%@&AQE=1", {pairs}) + hit->url.substr(at + 6);
-            ns::dispatch::sync(databaseQueue_, [&] { updateHit(url, hit->identifier); });
+    std::lock_guard lock(referrerMutex_);
+    return !referrerProcessed_.exchange(true);
+}
+
+bool RVQAnalyticsWorker::kickWithReferrerData(const ns::DictionaryPtr& data)
+{
+    {
+        std::lock_guard lock(referrerMutex_);
+        if (data && referrerProcessed_)
+            return false;
+        std::optional<Hit> hit = data ? oldestHit() : std::nullopt;
+        if (hit && !hit->url.empty()) {
+            std::string pairs = RVQSerializeToQueryString(*data);
+            std::size_t at = hit->url.find("&AQE=1");
+            if (!pairs.empty() && at != std::string::npos) {
+                std::string url = hit->url.substr(0, at) + ns::format("%@&AQE=1", {pairs}) + hit->url.substr(at + 6);
+                ns::dispatch::sync(databaseQueue_, [&] { updateHit(url, hit->identifier); });
+            }
         }
+        referrerProcessed_ = true;
     }
-    setReferrerProcessed();
     kick(RVQKickForce::Normal);
+    return true;
 }
 
 unsigned long RVQAnalyticsWorker::queueSize()

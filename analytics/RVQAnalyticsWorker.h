@@ -42,7 +42,9 @@ public:
     void kick(RVQKickForce force);
     void forceKick() { kick(RVQKickForce::Forced); }
     // Puts the referrer's pairs before "&AQE=1" of the oldest hit, marks the referrer processed and kicks.
-    void kickWithReferrerData(const ns::DictionaryPtr& data);
+    // Data that comes once the referrer is processed (its time-out came first) changes nothing: false. The
+    // test, the rewrite and the mark are one step against the time-out's.
+    bool kickWithReferrerData(const ns::DictionaryPtr& data);
     // COUNT(*) of HITS, read on the database queue while the caller waits.
     unsigned long queueSize();
     void clearAllHits();
@@ -50,7 +52,10 @@ public:
     std::optional<Hit> oldestHit();
 
     bool referrerProcessed() const { return referrerProcessed_.load(); }
-    void setReferrerProcessed() { referrerProcessed_.store(true); }
+    // Sets the flag; true when this call set it (the time-out's side of the race with the answer).
+    bool markReferrerProcessed();
+    // A first launch asks for the referrer again.
+    void clearReferrerProcessed() { referrerProcessed_.store(false); }
     // "%@://%@/b/ss/%@/0/OIP-4.1.2/", built once.
     const std::string& baseURL();
     const std::string& databasePath() const { return path_; }
@@ -77,6 +82,7 @@ private:
     std::atomic<long> queuedHitCount_{0};
     std::atomic<bool> online_{true};
     std::atomic<std::int64_t> lastSentTimestamp_{0};
+    std::mutex referrerMutex_; // makes each side's test and set of the flag one step
     std::atomic<bool> referrerProcessed_{false};
     // One send run at a time; a kick during a run asks for one more pass once it ends.
     std::atomic<bool> running_{false};

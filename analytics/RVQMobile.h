@@ -46,6 +46,9 @@ public:
     virtual void collectLifecycleData() = 0;
     // The lifecycle's notification handler, made at load time whether or not collectLifecycleData is called.
     virtual void makeNotificationHandler() {}
+    // The lifecycle's start and stop tasks, queued (the notification handler's calls).
+    virtual void lifecycleStart() {}
+    virtual void lifecycleStop() {}
 
     virtual double lifetimeValue() { return 0; }
     virtual std::optional<std::string> userIdentifier() { return std::nullopt; }

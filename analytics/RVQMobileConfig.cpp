@@ -274,3 +274,8 @@ bool RVQIsLoopbackHost(const std::string& host)
     }
     return parts == 4 && first == 127;
 }
+
+std::string RVQServiceScheme(const std::string& host)
+{
+    return RVQIsLoopbackHost(host) ? "http" : "https";
+}

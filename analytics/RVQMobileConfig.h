@@ -107,3 +107,6 @@ inline constexpr const char kRVQLastTimestampKey[] = "RVQMobileLastTimestamp";
 
 // Whether a host ("127.0.0.1:8080", "[::1]", "localhost") names this machine's loopback interface.
 bool RVQIsLoopbackHost(const std::string& host);
+// The scheme of the acquisition, audience and personalisation requests: https, and plain http only to a
+// loopback host, so that identifiers and campaigns never travel in the clear.
+std::string RVQServiceScheme(const std::string& host);

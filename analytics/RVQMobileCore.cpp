@@ -2,10 +2,12 @@
 
 #include "analytics/RVQAnalytics.h"
 #include "analytics/RVQAnalyticsWorker.h"
+#include "analytics/RVQCohortia.h"
 #include "analytics/RVQDeviceInfo.h"
 #include "analytics/RVQLifecycle.h"
 #include "analytics/RVQLog.h"
 #include "analytics/RVQMobileConfig.h"
+#include "analytics/RVQPlaces.h"
 #include "analytics/RVQTimedActions.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/URL.h"
@@ -85,7 +87,8 @@ std::shared_ptr<RVQMobileCore> RVQMobileCore::create()
 
 RVQMobileCore::RVQMobileCore()
     : device_(std::make_unique<RVQDeviceInfo>()), analytics_(std::make_unique<RVQAnalytics>(*this)),
-      lifecycle_(std::make_unique<RVQLifecycle>(*this)),
+      lifecycle_(std::make_unique<RVQLifecycle>(*this)), cohortia_(std::make_unique<RVQCohortia>(*this)),
+      places_(std::make_unique<RVQPlaces>(*this)), pivoraParameters_(std::make_unique<RVQPivoraParameters>()),
       processing_(ns::dispatch::createSerialQueue("com.voruza.analytics.processing")),
       media_(ns::dispatch::createSerialQueue("com.voruza.analytics.media")),
       timedActions_(ns::dispatch::createSerialQueue("com.voruza.analytics.timedaction"))

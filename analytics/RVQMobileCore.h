@@ -13,6 +13,9 @@
 
 class RVQAnalytics;
 class RVQAnalyticsWorker;
+class RVQCohortia;
+class RVQPivoraParameters;
+class RVQPlaces;
 class RVQDeviceInfo;
 class RVQLifecycle;
 class RVQMobileConfig;
@@ -34,6 +37,9 @@ public:
     RVQAnalyticsWorker& worker();
     RVQTimedActions& timedActions();
     RVQLifecycle& lifecycle() { return *lifecycle_; }
+    RVQCohortia& cohortia() { return *cohortia_; }
+    RVQPlaces& places() { return *places_; }
+    RVQPivoraParameters& pivoraParameters() { return *pivoraParameters_; }
 
     // "com.voruza.analytics.processing", "com.voruza.analytics.media", "com.voruza.analytics.timedaction".
     const ns::dispatch::QueuePtr& processingQueue() const { return processing_; }
@@ -71,6 +77,9 @@ private:
     std::unique_ptr<RVQDeviceInfo> device_;
     std::unique_ptr<RVQAnalytics> analytics_;
     std::unique_ptr<RVQLifecycle> lifecycle_;
+    std::unique_ptr<RVQCohortia> cohortia_;
+    std::unique_ptr<RVQPlaces> places_;
+    std::unique_ptr<RVQPivoraParameters> pivoraParameters_;
     ns::dispatch::QueuePtr processing_, media_, timedActions_;
 
     std::once_flag configOnce_, workerOnce_, timedActionsOnce_, visitorOnce_;

@@ -2,10 +2,12 @@
 
 #include "analytics/RVQAnalytics.h"
 #include "analytics/RVQAnalyticsWorker.h"
+#include "analytics/RVQCohortia.h"
 #include "analytics/RVQLifecycle.h"
 #include "analytics/RVQLog.h"
 #include "analytics/RVQMobileConfig.h"
 #include "analytics/RVQMobileCore.h"
+#include "analytics/RVQPlaces.h"
 #include "analytics/RVQTimedActions.h"
 
 namespace {
@@ -30,6 +32,14 @@ bool RVQMobileDefaultClient::usingAnalytics() const
     if (core_->config().usingAnalytics())
         return true;
     RVQLogWarningFormat("Analytics - Your config file is not set up to use Analytics");
+    return false;
+}
+
+bool RVQMobileDefaultClient::usingCohortia() const
+{
+    if (core_->config().usingCohortia())
+        return true;
+    RVQLogWarningFormat("Cohortia - Your config file is not set up to use Cohortia");
     return false;
 }
 
@@ -152,4 +162,66 @@ void RVQMobileDefaultClient::trackingClearQueue()
 unsigned long RVQMobileDefaultClient::trackingGetQueueSize()
 {
     return usingAnalytics() ? core_->worker().queueSize() : 0;
+}
+
+void RVQMobileDefaultClient::lifecycleStart()
+{
+    core_->lifecycle().start();
+}
+
+void RVQMobileDefaultClient::lifecycleStop()
+{
+    core_->lifecycle().stop();
+}
+
+ns::DictionaryPtr RVQMobileDefaultClient::audienceVisitorProfile()
+{
+    return usingCohortia() ? core_->cohortia().visitorProfile() : nullptr;
+}
+
+void RVQMobileDefaultClient::audienceSetDpid(const std::string& dpid, const std::string& dpuuid)
+{
+    if (usingCohortia())
+        core_->cohortia().setDpidAndDpuuid(dpid, dpuuid);
+}
+
+std::optional<std::string> RVQMobileDefaultClient::audienceDpid()
+{
+    return usingCohortia() ? core_->cohortia().dpid() : std::nullopt;
+}
+
+std::optional<std::string> RVQMobileDefaultClient::audienceDpuuid()
+{
+    return usingCohortia() ? core_->cohortia().dpuuid() : std::nullopt;
+}
+
+void RVQMobileDefaultClient::audienceSignal(const ns::DictionaryPtr& data, RVQAudienceCallback callback)
+{
+    if (usingCohortia())
+        core_->cohortia().submitSignal(copied(data), std::move(callback));
+}
+
+void RVQMobileDefaultClient::trackLocation(const RVQLocation& location, const ns::DictionaryPtr& data)
+{
+    if (usingAnalytics())
+        core_->places().trackLocation(location, copied(data));
+}
+
+void RVQMobileDefaultClient::trackBeacon(const RVQBeacon& beacon, const ns::DictionaryPtr& data)
+{
+    if (usingAnalytics())
+        core_->places().trackBeacon(beacon, copied(data));
+}
+
+void RVQMobileDefaultClient::trackingClearCurrentBeacon()
+{
+    if (usingAnalytics())
+        core_->places().clearBeaconData();
+}
+
+void RVQMobileDefaultClient::trackCoordinateSpace(const std::string& name, float x, float y,
+                                                  const ns::DictionaryPtr& data)
+{
+    if (usingAnalytics())
+        core_->places().trackCoordinateSpace(name, x, y, copied(data));
 }

@@ -38,10 +38,24 @@ public:
     void trackingSendQueuedHits() override;
     void trackingClearQueue() override;
     unsigned long trackingGetQueueSize() override;
+    void trackLocation(const RVQLocation& location, const ns::DictionaryPtr& data) override;
+    void trackBeacon(const RVQBeacon& beacon, const ns::DictionaryPtr& data) override;
+    void trackingClearCurrentBeacon() override;
+    void trackCoordinateSpace(const std::string& name, float x, float y, const ns::DictionaryPtr& data) override;
+    void lifecycleStart() override;
+    void lifecycleStop() override;
+
+    ns::DictionaryPtr audienceVisitorProfile() override;
+    void audienceSetDpid(const std::string& dpid, const std::string& dpuuid) override;
+    std::optional<std::string> audienceDpid() override;
+    std::optional<std::string> audienceDpuuid() override;
+    void audienceSignal(const ns::DictionaryPtr& data, RVQAudienceCallback callback) override;
 
 private:
     // The analytics guard: false (with its warning) when the file sets up no report suites.
     bool usingAnalytics() const;
+    // The audience guard: false (with its warning) when the file names no audience server.
+    bool usingCohortia() const;
 
     std::shared_ptr<RVQMobileCore> core_;
 };

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "analytics/RVQAcquisition.h"
+#include "analytics/RVQCohortia.h"
 #include "analytics/RVQMobileConfig.h"
 #include "analytics/RVQMobileCore.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 // The readers of what the analytics client takes from outside. None may crash or throw, and what they accept
 // must be usable as it stands.
@@ -35,6 +39,44 @@ inline void checkVisitorAnswer(std::string_view body)
     auto id = RVQVisitorIdentifierFromAnswer(body);
     if (id && id->empty())
         std::abort();
+}
+
+// An acquisition answer: complete referrer data of the known fields only, or a reason why not.
+inline void checkAcquisitionAnswer(std::string_view body)
+{
+    std::vector<std::string> messages;
+    ns::DictionaryPtr data = RVQReferrerDataFromAnswer(body, "voruza.test", messages);
+    if (data) {
+        if (!messages.empty() || !data->objectForKey("utm_campaign").isString() ||
+            !data->objectForKey("utm_source").isString() || data->count() > 6)
+            std::abort();
+    } else if (messages.empty()) {
+        std::abort();
+    }
+    // Whatever decodes encodes back to text that decodes to the same bytes.
+    if (auto decoded = RVQDecodeBase64(body)) {
+        auto again = RVQDecodeBase64(decoded->base64EncodedString());
+        if (!again || again->view() != decoded->view())
+            std::abort();
+    }
+}
+
+// An audience answer: a profile whenever it parses, and partner URLs fetched only over https or to loopback.
+inline void checkAudienceAnswer(std::string_view body)
+{
+    std::string failure;
+    auto answer = RVQCohortiaParseAnswer(body, &failure);
+    if (!answer)
+        return;
+    if (!answer->profile)
+        std::abort();
+    for (const std::string& dest : answer->dests) {
+        if (!RVQCohortiaMayFetchPartner(dest))
+            continue;
+        auto url = ns::URL::URLWithString(dest);
+        if (!url || (url->scheme() != "https" && !(url->scheme() == "http" && RVQIsLoopbackHost(url->host()))))
+            std::abort();
+    }
 }
 
 } // namespace analyticsfuzz

@@ -64,24 +64,37 @@ ns::Value pythonJSON(const std::string& script, const std::vector<std::string>& 
 
 } // namespace
 
-AnalyticsTestScope::AnalyticsTestScope(std::optional<std::string> configuration, AnalyticsBundleInfo info)
-    : folder_(makeFolder())
+AnalyticsTestScope::AnalyticsTestScope(std::optional<std::string> configuration, AnalyticsBundleInfo info,
+                                       AnalyticsLifecycle lifecycle)
+    : lifecycle_(lifecycle), folder_(makeFolder()), bundlePath_(folder_ + "/bundle")
 {
     ns::FileManager::setRootsForTesting(folder_);
     ns::UserDefaults::resetStandardUserDefaults();
     std::filesystem::create_directories(bundlePath());
-    writeFile(bundlePath() + "/Info.plist",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" +
-                  plistString("CFBundleIdentifier", "com.example.analytics-test") +
-                  plistString("CFBundleName", info.name) + plistString("CFBundleVersion", info.version) +
-                  plistString("CFBundleShortVersionString", info.shortVersion) + "</dict></plist>\n");
+    writeBundleInfo(info);
     if (configuration)
         writeFile(bundlePath() + "/RVQMobileConfig.json", *configuration);
     ns::Bundle::setMainBundlePath(bundlePath());
     reachability_ = std::make_shared<ns::SettableReachabilityProvider>();
     ns::setReachabilityProvider(reachability_);
+    installClient();
+}
+
+void AnalyticsTestScope::writeBundleInfo(const AnalyticsBundleInfo& info)
+{
+    writeFile(bundlePath() + "/Info.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" +
+                  plistString("CFBundleIdentifier", "com.example.analytics-test") +
+                  plistString("CFBundleName", info.name) + plistString("CFBundleVersion", info.version) +
+                  plistString("CFBundleShortVersionString", info.shortVersion) + "</dict></plist>\n");
+}
+
+void AnalyticsTestScope::installClient()
+{
     client_ = std::make_shared<RVQMobileDefaultClient>();
     RVQMobile::setClient(client_);
+    if (lifecycle_ == AnalyticsLifecycle::Quiet)
+        client_->keepLifecycleSessionAlive();
 }
 
 AnalyticsTestScope::~AnalyticsTestScope()
@@ -135,18 +148,42 @@ void AnalyticsTestScope::dropClient()
         std::this_thread::yield();
 }
 
-void AnalyticsTestScope::relaunch()
+void AnalyticsTestScope::relaunch(std::optional<AnalyticsBundleInfo> info)
 {
     dropClient();
     ns::UserDefaults::resetStandardUserDefaults();
-    client_ = std::make_shared<RVQMobileDefaultClient>();
-    RVQMobile::setClient(client_);
+    if (info) {
+        // Bundles are kept by path: the new Info.plist goes into a new one beside the configuration.
+        const std::string previous = bundlePath_;
+        bundlePath_ = folder_ + "/bundle-" + std::to_string(++bundles_);
+        std::filesystem::create_directories(bundlePath_);
+        if (std::filesystem::exists(previous + "/RVQMobileConfig.json"))
+            std::filesystem::copy_file(previous + "/RVQMobileConfig.json", bundlePath_ + "/RVQMobileConfig.json");
+        writeBundleInfo(*info);
+        ns::Bundle::setMainBundlePath(bundlePath_);
+    }
+    installClient();
 }
 
-std::string collectionConfiguration(const std::string& server, const std::string& analyticsKeys)
+std::string collectionConfiguration(const std::string& server, const std::string& analyticsKeys,
+                                    const std::string& otherSections)
 {
     return "{\"analytics\": {\"rsids\": \"suite1,suite2\", \"server\": \"" + server + "\"" +
-           (analyticsKeys.empty() ? "" : ", " + analyticsKeys) + "}}";
+           (analyticsKeys.empty() ? "" : ", " + analyticsKeys) + "}" +
+           (otherSections.empty() ? "" : ", " + otherSections) + "}";
+}
+
+std::vector<std::pair<std::string, std::string>> queryPairsWithPython(const std::string& url)
+{
+    ns::Value pairs = pythonJSON("-c 'import json,sys,urllib.parse; print(json.dumps(urllib.parse.parse_qsl("
+                                 "urllib.parse.urlsplit(sys.argv[1]).query, keep_blank_values=True)))'",
+                                 {url});
+    std::vector<std::pair<std::string, std::string>> out;
+    if (auto array = pairs.array())
+        for (const auto& pair : *array)
+            if (auto items = pair.array(); items && items->count() == 2)
+                out.emplace_back(items->objectAtIndex(0).stringOr(), items->objectAtIndex(1).stringOr());
+    return out;
 }
 
 std::vector<ns::DictionaryPtr> decodeHitsWithPython(const std::vector<std::string>& hitTexts)

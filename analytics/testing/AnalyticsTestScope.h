@@ -26,13 +26,18 @@ struct AnalyticsBundleInfo {
     std::string shortVersion = "2.1";
 };
 
+// Quiet keeps each client's session alive from the start, so its first hit starts no new session and sends no
+// "Lifecycle" hit (the tests of everything else); Measured leaves the lifecycle as the application has it.
+enum class AnalyticsLifecycle { Quiet, Measured };
+
 class AnalyticsTestScope {
 public:
     explicit AnalyticsTestScope(std::optional<std::string> configuration = std::nullopt)
         : AnalyticsTestScope(std::move(configuration), AnalyticsBundleInfo{})
     {
     }
-    AnalyticsTestScope(std::optional<std::string> configuration, AnalyticsBundleInfo info);
+    AnalyticsTestScope(std::optional<std::string> configuration, AnalyticsBundleInfo info,
+                       AnalyticsLifecycle lifecycle = AnalyticsLifecycle::Quiet);
     ~AnalyticsTestScope();
     AnalyticsTestScope(const AnalyticsTestScope&) = delete;
     AnalyticsTestScope& operator=(const AnalyticsTestScope&) = delete;
@@ -42,7 +47,8 @@ public:
     RVQMobileCore& core();
     ns::SettableReachabilityProvider& reachability() { return *reachability_; }
     const std::string& folder() const { return folder_; }
-    std::string bundlePath() const { return folder_ + "/bundle"; }
+    // The main bundle of the current run ("bundle", then "bundle-<n>" after a relaunch with new bundle info).
+    std::string bundlePath() const { return bundlePath_; }
     // The user-defaults file python's plistlib reads (after the client has synchronised).
     std::string defaultsPath() const;
     std::string cacheFolder() const;
@@ -51,13 +57,19 @@ public:
     // queued before.
     void settle();
     // A new run of the application: the client is dropped (its work run out) and a new one installed over
-    // the same folders.
-    void relaunch();
+    // the same folders, with a new Info.plist when given.
+    void relaunch(std::optional<AnalyticsBundleInfo> info = std::nullopt);
 
 private:
     void dropClient();
+    void installClient();
+    void writeBundleInfo(const AnalyticsBundleInfo& info);
+
+    AnalyticsLifecycle lifecycle_;
 
     std::string folder_;
+    std::string bundlePath_;
+    int bundles_ = 0;
     ns::testing::ManualClockScope clock_;
     std::shared_ptr<ns::SettableReachabilityProvider> reachability_;
     std::shared_ptr<RVQMobileDefaultClient> client_;
@@ -65,7 +77,12 @@ private:
 
 // A JSON configuration aimed at a collection server ("127.0.0.1:<port>"), with the given extra keys of
 // its "analytics" section (a JSON fragment such as "\"offlineEnabled\": true").
-std::string collectionConfiguration(const std::string& server, const std::string& analyticsKeys = {});
+// `otherSections` are further top-level members ("\"cohortia\": {...}").
+std::string collectionConfiguration(const std::string& server, const std::string& analyticsKeys = {},
+                                    const std::string& otherSections = {});
+
+// The query of a URL (or of a request target) as python3's urllib.parse reads it: its pairs in order.
+std::vector<std::pair<std::string, std::string>> queryPairsWithPython(const std::string& url);
 
 // Hit texts decoded by python's urllib.parse: one dictionary each, nested context data flattened back to
 // dotted keys ("c.a.AppID"), variables as they are.

@@ -30,6 +30,8 @@ TEST(ReadersFuzzTest, MutatedConfigurationsAndAnswersKeepTheReadersInvariants)
 {
     replay("configs", analyticsfuzz::checkConfiguration);
     replay("answers", analyticsfuzz::checkVisitorAnswer);
+    replay("acquisition", analyticsfuzz::checkAcquisitionAnswer);
+    replay("audience", analyticsfuzz::checkAudienceAnswer);
 }
 
 } // namespace

@@ -147,6 +147,20 @@ void Application::launch(ns::DictionaryPtr options)
     becomeActive();
 }
 
+void Application::launchInBackgroundForTesting(ns::DictionaryPtr options)
+{
+    if (launched_) {
+        return;
+    }
+    launched_ = true;
+    state_ = ApplicationState::Background;
+    backgroundSince_ = secondsNow();
+    if (delegate_) {
+        delegate_->applicationDidFinishLaunchingWithOptions(*this, options);
+    }
+    post(ApplicationDidFinishLaunchingNotification);
+}
+
 void Application::resignActive()
 {
     if (state_ != ApplicationState::Active) {

@@ -83,6 +83,9 @@ public:
 
     // Entry points of the host.
     void launch(ns::DictionaryPtr options = nullptr);
+    // A launch straight into the background (as for a location event): the delegate and the launch notice
+    // see the background state, and the application stays there until enterForeground().
+    void launchInBackgroundForTesting(ns::DictionaryPtr options = nullptr);
     void resignActive();
     void enterBackground(); // resigns active first when needed
     void enterForeground();
