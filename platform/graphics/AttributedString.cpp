@@ -181,17 +181,7 @@ void MutableAttributedString::appendAttributedString(const AttributedString& tex
 
 namespace {
 
-struct Layout {
-    PangoContext* context = nullptr;
-    PangoLayout* layout = nullptr;
-    ~Layout()
-    {
-        if (layout)
-            g_object_unref(layout);
-        if (context)
-            g_object_unref(context);
-    }
-};
+using detail::Layout;
 
 guint16 channel(double v)
 {

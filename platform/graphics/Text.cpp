@@ -162,6 +162,14 @@ void setFontOptions(PangoContext* context)
     pango_context_set_round_glyph_positions(context, FALSE);
 }
 
+Layout::~Layout()
+{
+    if (layout)
+        g_object_unref(layout);
+    if (context)
+        g_object_unref(context);
+}
+
 } // namespace detail
 
 using detail::describe;
@@ -169,17 +177,7 @@ using detail::setFontOptions;
 
 namespace {
 
-struct Layout {
-    PangoContext* context = nullptr;
-    PangoLayout* layout = nullptr;
-    ~Layout()
-    {
-        if (layout)
-            g_object_unref(layout);
-        if (context)
-            g_object_unref(context);
-    }
-};
+using detail::Layout;
 
 void makeLayout(Layout& l, const std::string& utf8, const TextStyle& style, cairo_t* cr)
 {

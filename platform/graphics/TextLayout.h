@@ -7,6 +7,7 @@
 #include <mutex>
 
 typedef struct _PangoContext PangoContext;
+typedef struct _PangoLayout PangoLayout;
 typedef struct _PangoFontDescription PangoFontDescription;
 
 namespace cg::detail {
@@ -19,5 +20,15 @@ PangoFontMap* fontMap();
 PangoFontDescription* describe(const Font& font);
 // Unhinted outlines and metrics, so sizes scale exactly.
 void setFontOptions(PangoContext* context);
+
+// A context and its layout, released together.
+struct Layout {
+    PangoContext* context = nullptr;
+    PangoLayout* layout = nullptr;
+    Layout() = default;
+    Layout(const Layout&) = delete;
+    Layout& operator=(const Layout&) = delete;
+    ~Layout();
+};
 
 } // namespace cg::detail

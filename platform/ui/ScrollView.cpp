@@ -14,6 +14,34 @@ constexpr double kWheelPause = 0.15;
 // Past an edge the content follows the finger at this rate.
 constexpr double kRubberBand = 0.5;
 constexpr double kHeldStill = 0.1;
+constexpr double kIndicatorThickness = 2.5;
+constexpr double kIndicatorMargin = 3;
+constexpr double kIndicatorMinimum = 36;
+constexpr double kIndicatorFadeAfter = 0.5;
+constexpr double kIndicatorFade = 0.25;
+
+Color indicatorColor(ScrollViewIndicatorStyle style)
+{
+    return style == ScrollViewIndicatorStyle::White ? Color{1, 1, 1, 0.5} : Color{0, 0, 0, 0.35};
+}
+
+// The bar's start and length along a side of `visible` points showing `offset` of `content`.
+std::pair<double, double> indicatorSpan(double offset, double minimum, double maximum, double visible, double content)
+{
+    const double track = visible - 2 * kIndicatorMargin;
+    double length = std::max(kIndicatorMinimum, track * visible / std::max(visible, content));
+    double progress = maximum > minimum ? (offset - minimum) / (maximum - minimum) : 0;
+    // Past an edge the bar shortens instead of leaving its track.
+    if (progress < 0) {
+        length = std::max(kIndicatorThickness, length + progress * visible);
+        progress = 0;
+    } else if (progress > 1) {
+        length = std::max(kIndicatorThickness, length - (progress - 1) * visible);
+        progress = 1;
+    }
+    length = std::min(length, track);
+    return {kIndicatorMargin + (track - length) * progress, length};
+}
 
 ns::Clock::Duration seconds(double s)
 {
@@ -57,6 +85,14 @@ std::shared_ptr<ScrollView> ScrollView::create(const Rect& frame)
 void ScrollView::setUp()
 {
     setClipsToBounds(true);
+    for (auto* bar : {&vertical_, &horizontal_}) {
+        *bar = View::create();
+        (*bar)->setUserInteractionEnabled(false);
+        (*bar)->setAlpha(0);
+        (*bar)->layer()->setCornerRadius(kIndicatorThickness / 2);
+        (*bar)->setBackgroundColor(indicatorColor(indicatorStyle_));
+        addSubview(*bar);
+    }
     pan_ = PanGestureRecognizer::create();
     pan_->addTarget(this, "handlePan",
                     [this](GestureRecognizer& g) { handlePan(static_cast<PanGestureRecognizer&>(g)); });
@@ -66,9 +102,70 @@ void ScrollView::setUp()
 ScrollView::~ScrollView()
 {
     stopAnimation();
-    if (wheelEnd_) {
-        wheelEnd_->invalidate();
+    for (const auto& timer : {wheelEnd_, indicatorFade_}) {
+        if (timer) {
+            timer->invalidate();
+        }
     }
+}
+
+void ScrollView::setIndicatorStyle(ScrollViewIndicatorStyle style)
+{
+    indicatorStyle_ = style;
+    vertical_->setBackgroundColor(indicatorColor(style));
+    horizontal_->setBackgroundColor(indicatorColor(style));
+}
+
+void ScrollView::layoutSubviews()
+{
+    View::layoutSubviews();
+    placeIndicators();
+}
+
+void ScrollView::placeIndicators()
+{
+    const Rect b = bounds();
+    const Point lo = minimumContentOffset();
+    const Point hi = maximumContentOffset();
+    const auto [y, height] =
+        indicatorSpan(b.minY(), lo.y, hi.y, b.height(), contentSize_.height + contentInset_.top + contentInset_.bottom);
+    vertical_->setFrame(
+        Rect(b.maxX() - kIndicatorMargin - kIndicatorThickness, b.minY() + y, kIndicatorThickness, height));
+    const auto [x, width] =
+        indicatorSpan(b.minX(), lo.x, hi.x, b.width(), contentSize_.width + contentInset_.left + contentInset_.right);
+    horizontal_->setFrame(
+        Rect(b.minX() + x, b.maxY() - kIndicatorMargin - kIndicatorThickness, width, kIndicatorThickness));
+    // Above the content, whatever was added since.
+    bringSubviewToFront(vertical_.get());
+    bringSubviewToFront(horizontal_.get());
+}
+
+void ScrollView::showIndicators()
+{
+    placeIndicators();
+    vertical_->setAlpha(showsVertical_ && maximumContentOffset().y > minimumContentOffset().y ? 1 : 0);
+    horizontal_->setAlpha(showsHorizontal_ && maximumContentOffset().x > minimumContentOffset().x ? 1 : 0);
+    if (indicatorFade_) {
+        indicatorFade_->invalidate();
+    }
+    std::weak_ptr<ns::Object> weak = shared_from_this();
+    indicatorFade_ = ns::Timer::scheduledTimer(seconds(kIndicatorFadeAfter), true, [weak, this](ns::Timer& timer) {
+        if (!weak.lock()) {
+            timer.invalidate();
+            return;
+        }
+        // Held while a finger or a deceleration still moves the content.
+        if (dragging_ || decelerating_) {
+            return;
+        }
+        timer.invalidate();
+        indicatorFade_.reset();
+        auto bars = std::make_pair(vertical_, horizontal_);
+        View::animateWithDuration(kIndicatorFade, [bars] {
+            bars.first->setAlpha(0);
+            bars.second->setAlpha(0);
+        });
+    });
 }
 
 void ScrollView::setContentOffset(Point offset)
@@ -80,6 +177,7 @@ void ScrollView::setContentOffset(Point offset)
     const Rect b = bounds();
     setBounds(Rect(offset.x, offset.y, b.width(), b.height()));
     didChangeValueForKey("contentOffset");
+    showIndicators();
     contentOffsetDidChange();
     if (auto d = delegate()) {
         d->scrollViewDidScroll(*this);

@@ -61,7 +61,7 @@ public:
     double decelerationRate() const { return decelerationRate_; }
     void setDecelerationRate(double rate) { decelerationRate_ = rate; }
     ScrollViewIndicatorStyle indicatorStyle() const { return indicatorStyle_; }
-    void setIndicatorStyle(ScrollViewIndicatorStyle style) { indicatorStyle_ = style; }
+    void setIndicatorStyle(ScrollViewIndicatorStyle style);
     bool showsVerticalScrollIndicator() const { return showsVertical_; }
     void setShowsVerticalScrollIndicator(bool shows) { showsVertical_ = shows; }
     bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }
@@ -84,6 +84,10 @@ public:
 
     // The desktop wheel, in points: whether the content can move that way at all.
     bool canScrollBy(Point delta) const;
+    // The bars that show while the content moves and fade 0.5 s after it stops.
+    std::shared_ptr<View> verticalScrollIndicator() const { return vertical_; }
+    std::shared_ptr<View> horizontalScrollIndicator() const { return horizontal_; }
+    void layoutSubviews() override;
     // One notch (or a precise wheel's fraction) of a burst: the first begins a drag, each moves the offset,
     // and 0.15 s without one ends the drag with velocity zero.
     void scrollByWheel(Point delta);
@@ -105,6 +109,8 @@ private:
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;
     Point clamped(Point offset) const;
+    void placeIndicators();
+    void showIndicators();
 
     Size contentSize_;
     EdgeInsets contentInset_;
@@ -126,6 +132,9 @@ private:
     std::shared_ptr<PanGestureRecognizer> pan_;
     std::shared_ptr<ns::Timer> animation_;
     std::shared_ptr<ns::Timer> wheelEnd_;
+    std::shared_ptr<ns::Timer> indicatorFade_;
+    std::shared_ptr<View> vertical_;
+    std::shared_ptr<View> horizontal_;
     std::weak_ptr<ScrollViewDelegate> delegate_;
 };
 

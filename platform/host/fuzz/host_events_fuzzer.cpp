@@ -84,6 +84,8 @@ extern "C" const char* __lsan_default_suppressions()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static World world;
+    // Each input edits a field of its own text, so inputs do not pile up one long text.
+    world.field->setText("");
     world.field->becomeFirstResponder();
     constexpr std::size_t kRecord = 1 + 48; // the kind, then the event's fields after its type
     for (std::size_t at = 0; at + kRecord <= size; at += kRecord) {

@@ -167,3 +167,31 @@ TEST(ScrollViewTest, TheWheelIsADragOfItsOwnAndAnimatedOffsetsStepOnTheClock)
     EXPECT_EQ(h.delegate->log, "didAnimate");
     h.scroll->removeObserver(&observed);
 }
+
+TEST(ScrollViewTest, IndicatorsShowWhileTheContentMovesAndFadeAfter)
+{
+    Harness h(4000);
+    auto bar = h.scroll->verticalScrollIndicator();
+    EXPECT_EQ(bar->alpha(), 0);
+    h.touches.down({160, 300});
+    h.touches.advance(0.02);
+    h.touches.move(0, {160, 250});
+    h.touches.advance(0.02);
+    h.touches.move(0, {160, 200});
+    EXPECT_EQ(bar->alpha(), 1);
+    EXPECT_EQ(h.scroll->horizontalScrollIndicator()->alpha(), 0) << "nothing to show sideways";
+    // Along the right edge, a tenth of the track for a tenth of the content, a little way down it.
+    const Rect f = bar->frame();
+    const Point offset = h.scroll->contentOffset();
+    EXPECT_NEAR(f.maxX() - offset.x, 320 - 3, 1e-9);
+    EXPECT_NEAR(f.height(), (400 - 6) * 0.1, 1e-9);
+    EXPECT_NEAR(f.minY() - offset.y, 3 + (400 - 6 - f.height()) * offset.y / 3600, 1e-9);
+    h.touches.advance(1);
+    EXPECT_EQ(bar->alpha(), 1) << "held while the finger is down";
+    h.touches.up(0);
+    h.touches.advance(1);
+    EXPECT_EQ(bar->alpha(), 0);
+
+    h.scroll->setIndicatorStyle(ScrollViewIndicatorStyle::White);
+    EXPECT_EQ(bar->backgroundColor(), (Color{1, 1, 1, 0.5}));
+}
