@@ -102,12 +102,24 @@ inline void readManifest(const std::uint8_t* data, std::size_t size)
 // A folder of this process's own for the answers and the images they write, emptied before each input.
 inline const std::string& answerFolder()
 {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "psd-answer-XXXXXX").string();
-        const char* made = mkdtemp(pattern.data());
-        return std::string(made ? made : "");
-    }();
-    return folder;
+    // Made on first use and removed when the process ends.
+    struct Folder {
+        std::string path;
+        Folder()
+        {
+            std::string pattern = (std::filesystem::temp_directory_path() / "psd-answer-XXXXXX").string();
+            if (const char* made = mkdtemp(pattern.data()))
+                path = made;
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 // An image-service answer: the first line is the content type, the rest the body. Both the plain reader (into a
