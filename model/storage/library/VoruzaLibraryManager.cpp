@@ -400,6 +400,8 @@ VoruzaLibraryManager::LibraryPtr VoruzaLibraryManager::newLibraryWithName(const 
                              [&](const LibraryPtr& l) { return l->libraryId() == library->libraryId(); }))
                 libraries_->push_back(library);
         }
+        // Its first commit may have reached a pass before it was listed here, and the pass dropped it.
+        queueLibraryForPush(library->libraryId());
         std::lock_guard lock(mutex_);
         if (shouldSyncOnCommit() && !syncInProgress_)
             doPushAndPull(false, false);
@@ -621,7 +623,9 @@ void VoruzaLibraryManager::runPass(bool lookForMoreWork, bool /*doFullCheckForCo
         return;
     }
     syncInProgress_ = true;
-    // The delete, leave, push and pull steps belong to the sync engine; without them the pass ends here.
+    deletePendingLibraries();
+    // Leaving and pulling are not here yet: their ids wait in their queues.
+    uploadChangedLibraries();
     checkSyncComplete(false);
 }
 

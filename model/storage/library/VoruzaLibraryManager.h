@@ -300,8 +300,28 @@ public:
         std::vector<std::string> deletedLibraries;
     };
     WorkQueues workQueues();
+    // Queues every library whose current branch holds unpushed changes.
+    void queueChangedLibrariesForPush();
+    // Whether the id waits in the pull, push, conflicted, delete or pending-delete queue.
+    bool isPushOrPullPendingForLibrary(const std::string& libraryId);
     // Asks for a sync pass on the monitor queue; without a queue it runs at once.
     void doPushAndPull(bool lookForMoreWork, bool doFullCheckForComponents);
+
+    // The pass's steps: local deletions of libraries gone from the server, then the pushes.
+    void deletePendingLibraries();
+    void uploadChangedLibraries();
+    void pushCompletedForLibrary(const LibraryPtr& library, bool success, const ns::ErrorPtr& error);
+
+    // Failure classification. A resource may be tried five times again within one poll of the sync group.
+    bool incrementRetryStatusWithComposite(const std::string& compositeId, const std::optional<std::string>& elementId);
+    // Whether to push again; sets `queueAsConflicted` when the server holds a newer version and
+    // `sendSyncError` to what the delegates should hear, if anything.
+    bool handlePushErrorForComposite(const LibraryPtr& library, const ns::ErrorPtr& error, bool* queueAsConflicted,
+                                     ns::ErrorPtr* sendSyncError);
+
+    // What the sync group monitor reports.
+    void monitorHasStartedUpdate(const MonitorPtr& monitor) override;
+    void monitorHasFinishedUpdate(const MonitorPtr& monitor) override;
 
     // Fetches the file of a component representation. The completion always runs once, with the path or
     // an error; the request is null when no download could start.
@@ -335,6 +355,9 @@ private:
     void cancelActive(ActiveRequests kind);
     bool canSyncLocked();
     void runPass(bool lookForMoreWork, bool doFullCheckForComponents);
+    // Counts a failure and answers retry while the counter allows it; otherwise `failure` is reported.
+    bool retryOrReport(const std::string& compositeId, const ns::ErrorPtr& failure, ns::ErrorPtr* sendSyncError);
+    void reconnectLibraryService();
 
     std::recursive_mutex mutex_;
     std::mutex listLock_;

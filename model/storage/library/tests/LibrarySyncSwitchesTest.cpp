@@ -19,14 +19,6 @@ namespace {
 constexpr std::uint32_t kWiFi = ns::kReachabilityFlagsReachable;
 constexpr std::uint32_t kCellular = ns::kReachabilityFlagsReachable | ns::kReachabilityFlagsIsWWAN;
 
-// Real time bounds only a failure: nothing waits when the condition holds.
-template <class Condition> bool eventually(Condition condition)
-{
-    for (int i = 0; i < 1000 && !condition(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return condition();
-}
-
 class LibrarySyncSwitchesTest : public SyncingManagerFixture {
 protected:
     // Applies the network the settable provider reports now.
@@ -54,6 +46,8 @@ TEST_F(LibrarySyncSwitchesTest, CanSyncGivesItsReasonsInOrder)
     manager->setSyncEnabled(true);
     auto delegate = std::make_shared<RecordingDelegate>();
     manager->registerDelegate(delegate, {});
+    ASSERT_EQ(delegate->waitFor(1), std::vector<std::string>{"finished"}) << "the first poll ends";
+    delegate->clear();
     network(kCellular);
     EXPECT_EQ(reason(), VoruzaLibraryErrorNetworkStatus) << "the default mask allows Wi-Fi only";
     EXPECT_FALSE(manager->sync());
@@ -149,18 +143,22 @@ TEST_F(LibrarySyncSwitchesTest, APassEndsOnlyWhenNoPushOrPullIsLeft)
     ASSERT_TRUE(startSyncing());
     auto delegate = std::make_shared<RecordingDelegate>();
     manager->registerDelegate(delegate, {});
-    auto library = create("Queued");
-    ASSERT_FALSE(manager->workQueues().toPush.empty());
-    manager->addActiveRequest(VoruzaLibraryManager::ActiveRequests::Push, library->libraryId(),
+    ASSERT_EQ(delegate->waitFor(1), std::vector<std::string>{"finished"}) << "the first poll ends";
+    manager->stopMonitor();
+    delegate->clear();
+    const auto firstEnd = manager->getSyncStatus().lastSyncTime;
+    // A pull keeps the pass busy (pulls wait in their queue) while a push runs elsewhere.
+    manager->queueLibraryForPull("waiting");
+    manager->addActiveRequest(VoruzaLibraryManager::ActiveRequests::Push, "elsewhere",
                               VoruzaNetworkHTTPRequest::create(std::make_shared<ns::Progress>(), nullptr));
     manager->doPushAndPull(false, false);
     ASSERT_TRUE(eventually([&] { return manager->getSyncStatus().isSyncing(); }));
 
     manager->checkSyncComplete(true);
     EXPECT_TRUE(manager->getSyncStatus().isSyncing()) << "a push is still running";
-    EXPECT_FALSE(manager->getSyncStatus().lastSyncTime);
+    EXPECT_EQ(manager->getSyncStatus().lastSyncTime, firstEnd);
 
-    manager->removeActiveRequest(VoruzaLibraryManager::ActiveRequests::Push, library->libraryId());
+    manager->removeActiveRequest(VoruzaLibraryManager::ActiveRequests::Push, "elsewhere");
     clock.advance(std::chrono::seconds(30));
     manager->checkSyncComplete(false);
     EXPECT_FALSE(manager->getSyncStatus().isSyncing());

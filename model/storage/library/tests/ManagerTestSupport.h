@@ -20,6 +20,14 @@
 
 namespace librarytest {
 
+// Real time bounds only a failure: nothing waits when the condition holds.
+template <class Condition> bool eventually(Condition condition)
+{
+    for (int i = 0; i < 1000 && !condition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+}
+
 // Every message as one line, in arrival order, on the queue it names (none: the global queue).
 class RecordingDelegate : public VoruzaLibraryDelegate {
 public:

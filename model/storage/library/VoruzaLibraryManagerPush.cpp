@@ -1,0 +1,402 @@
+// The sync pass's local deletions and pushes, their completions, the classification of push failures and the
+// monitor's poll reports.
+#include "model/network/base/VoruzaNetworkCompositeRequest.h"
+#include "model/network/base/VoruzaNetworkError.h"
+#include "model/network/VoruzaCloudEndpoint.h"
+#include "model/network/VoruzaNetworkHTTPService.h"
+#include "model/storage/VoruzaStorageSession.h"
+#include "model/storage/base/VoruzaStorageErrorUtils.h"
+#include "model/storage/dcx/VoruzaDCXComposite.h"
+#include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
+#include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
+#include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
+#include "model/storage/dcx/VoruzaDCXConstants.h"
+#include "model/storage/library/VoruzaLibraryComposite.h"
+#include "model/storage/library/VoruzaLibraryManager.h"
+#include "model/storage/library/VoruzaLibraryUtils.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Progress.h"
+
+#include <algorithm>
+
+namespace {
+
+bool contains(const std::vector<std::string>& queue, const std::string& id)
+{
+    return std::find(queue.begin(), queue.end(), id) != queue.end();
+}
+
+void erase(std::vector<std::string>& queue, const std::string& id)
+{
+    queue.erase(std::remove(queue.begin(), queue.end(), id), queue.end());
+}
+
+std::optional<std::string> currentState(const std::shared_ptr<VoruzaDCXComposite>& composite)
+{
+    auto branch = composite ? composite->current() : nullptr;
+    return branch ? branch->compositeState() : std::nullopt;
+}
+
+} // namespace
+
+void VoruzaLibraryManager::queueChangedLibrariesForPush()
+{
+    for (const auto& library : libraries()) {
+        if (!library->hasUnsyncedChanges())
+            continue;
+        std::lock_guard list(listLock_);
+        const auto id = library->libraryId();
+        if (contains(libsToPush_, id) || contains(libsToLeave_, id) || contains(inProgressPushLibs_, id))
+            continue;
+        libsToPush_.push_back(id);
+    }
+}
+
+bool VoruzaLibraryManager::isPushOrPullPendingForLibrary(const std::string& libraryId)
+{
+    std::lock_guard list(listLock_);
+    return contains(libsToPull_, libraryId) || contains(libsToPush_, libraryId) ||
+           contains(conflictedLibs_, libraryId) || contains(libsToDelete_, libraryId) ||
+           contains(libsPendingDelete_, libraryId);
+}
+
+void VoruzaLibraryManager::deletePendingLibraries()
+{
+    for (;;) {
+        std::string id;
+        {
+            std::lock_guard list(listLock_);
+            if (libsToDelete_.empty())
+                return;
+            id = libsToDelete_.front();
+            libsToDelete_.erase(libsToDelete_.begin());
+        }
+        auto library = libraryWithId(id);
+        if (!library)
+            continue;
+        // The name goes with the message, so read it before the library is gone.
+        const auto name = library->name().value_or("");
+        const bool shared = library->collaboration() == 2;
+        ns::ErrorPtr error;
+        if (!deleteLibrary(library, false, &error)) {
+            sendDelegateMessageWithLibraryAndError(VoruzaLibraryDelegateMessage::OnSyncError, library, error);
+            continue;
+        }
+        if (shared)
+            sendDelegateMessageWithLibraryIdAndName(VoruzaLibraryDelegateMessage::LibraryWasUnshared, id, name);
+        else
+            sendDelegateMessageWithLibraryId(VoruzaLibraryDelegateMessage::LibraryWasDeleted, id);
+    }
+}
+
+void VoruzaLibraryManager::uploadChangedLibraries()
+{
+    while (canSync()) {
+        std::string id;
+        {
+            std::lock_guard list(listLock_);
+            if (libsToPush_.empty())
+                return;
+            id = libsToPush_.front();
+        }
+        auto library = libraryWithId(id);
+        bool push = false;
+        {
+            std::lock_guard list(listLock_);
+            erase(libsToPush_, id);
+            if (library && !contains(conflictedLibs_, id) && !contains(libsPendingDelete_, id)) {
+                if (contains(libsToPull_, id)) {
+                    // The server has a newer version waiting: merge it first, then push.
+                    conflictedLibs_.push_back(id);
+                    erase(libsToPull_, id);
+                } else {
+                    inProgressPushLibs_.push_back(id);
+                    push = true;
+                }
+            }
+        }
+        if (!push)
+            continue;
+        auto composite = library->dcxComposite();
+        if (!composite->href()) {
+            auto group = VoruzaStorageSession::hrefForSyncGroup(std::string(VoruzaLibraryDCXGroupName));
+            composite->setHref(group.value_or("") + composite->compositeId().value_or(id));
+            ns::ErrorPtr commitError;
+            // A failed commit leaves the branch modified, so the library is pushed again later.
+            if (!composite->commitChangesWithError(&commitError))
+                ns::logWarning("could not save the binding of library " + id + ": " +
+                               (commitError ? commitError->description() : ""));
+        }
+        const auto session = sessionId();
+        std::weak_ptr<VoruzaLibraryManager> weak = weak_from_this();
+        auto request = VoruzaDCXCompositeXfer::pushComposite(
+            composite, false, storageSession_, 0, nullptr,
+            [weak, library, session](bool success, const ns::ErrorPtr& error) {
+                auto manager = weak.lock();
+                if (!manager || manager->sessionId() != session || !manager->isStarted())
+                    return; // stale: the manager shut down meanwhile
+                manager->pushCompletedForLibrary(library, success, error);
+            });
+        std::lock_guard lock(mutex_);
+        if (request)
+            activePushRequests_[composite->compositeId().value_or(id)] = request;
+    }
+}
+
+void VoruzaLibraryManager::pushCompletedForLibrary(const LibraryPtr& library, bool success, const ns::ErrorPtr& error)
+{
+    const auto id = library->libraryId();
+    auto composite = library->dcxComposite();
+    if (success) {
+        bool needsPush = false;
+        if (composite->pushed()) {
+            {
+                StLibraryLocker locker(*library);
+                ns::ErrorPtr acceptError;
+                // A failed accept leaves the branch modified: the library is pushed again.
+                if (!composite->acceptPushWithError(&acceptError))
+                    ns::logWarning("could not accept the push of library " + id + ": " +
+                                   (acceptError ? acceptError->description() : ""));
+                const auto state = currentState(composite);
+                needsPush = state == std::string(VoruzaDCXAssetStateModified) ||
+                            state == std::string(VoruzaDCXAssetStatePendingDelete);
+                std::shared_ptr<VoruzaDCXSyncGroupMonitor> watcher;
+                {
+                    std::lock_guard lock(mutex_);
+                    watcher = monitor_;
+                }
+                if (watcher && canSync())
+                    if (auto resource = watcher->resourceForComposite(*composite))
+                        watcher->updateLocalAsset(resource, state == std::string(VoruzaDCXAssetStateCommittedDelete));
+            }
+        }
+        if (currentState(composite) == std::string(VoruzaDCXAssetStateCommittedDelete)) {
+            queueLibraryForDelete(id);
+            needsPush = false;
+        }
+        std::lock_guard list(listLock_);
+        erase(inProgressPushLibs_, id);
+        if (needsPush) {
+            erase(libsToPush_, id);
+            libsToPush_.insert(libsToPush_.begin(), id);
+        } else {
+            libsPushDone_.push_back(id);
+        }
+        if (libsToPush_.empty() && inProgressPushLibs_.empty())
+            libsPushDone_.clear();
+    } else {
+        bool conflicted = false;
+        ns::ErrorPtr report;
+        const bool retry = handlePushErrorForComposite(library, error, &conflicted, &report);
+        if (report)
+            sendDelegateMessageWithLibraryAndError(VoruzaLibraryDelegateMessage::OnSyncError, library, report);
+        if (conflicted) {
+            bool pendingDelete;
+            {
+                std::lock_guard list(listLock_);
+                pendingDelete = contains(conflictedLibs_, id) || contains(libsPendingDelete_, id);
+            }
+            if (!pendingDelete) {
+                std::lock_guard lock(mutex_);
+                if (!activePullRequests_.count(id)) {
+                    std::lock_guard list(listLock_);
+                    erase(libsToPull_, id);
+                    if (!contains(conflictedLibs_, id))
+                        conflictedLibs_.push_back(id);
+                }
+            }
+        } else if (retry) {
+            std::lock_guard list(listLock_);
+            if (!contains(libsToPush_, id))
+                libsToPush_.push_back(id);
+        }
+        std::lock_guard list(listLock_);
+        erase(inProgressPushLibs_, id);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        activePushRequests_.erase(composite->compositeId().value_or(id));
+    }
+    checkSyncComplete(true);
+}
+
+// MARK: failure classification
+
+bool VoruzaLibraryManager::incrementRetryStatusWithComposite(const std::string& compositeId,
+                                                             const std::optional<std::string>& elementId)
+{
+    std::lock_guard list(listLock_);
+    const int count = ++syncErrorCountsForResources_[compositeId + "-" + elementId.value_or("")];
+    return count < 6;
+}
+
+bool VoruzaLibraryManager::retryOrReport(const std::string& compositeId, const ns::ErrorPtr& failure,
+                                         ns::ErrorPtr* sendSyncError)
+{
+    if (incrementRetryStatusWithComposite(compositeId, std::nullopt))
+        return true;
+    if (sendSyncError)
+        *sendSyncError = failure;
+    return false;
+}
+
+void VoruzaLibraryManager::reconnectLibraryService()
+{
+    auto session = getStorageSession();
+    if (!session)
+        return;
+    const auto services = session->httpServices();
+    if (auto found = services.find(VoruzaStorageSessionLibraryServiceTag); found != services.end() && found->second)
+        found->second->reconnect();
+}
+
+bool VoruzaLibraryManager::handlePushErrorForComposite(const LibraryPtr& library, const ns::ErrorPtr& error,
+                                                       bool* queueAsConflicted, ns::ErrorPtr* sendSyncError)
+{
+    *queueAsConflicted = false;
+    *sendSyncError = nullptr;
+    // Without sync the push waits, uncounted, for sync to come back.
+    if (!canSync())
+        return true;
+    const auto composite = library->dcxComposite();
+    const std::string id = composite && composite->compositeId() ? *composite->compositeId() : library->libraryId();
+    const std::string domain = error ? error->domain() : std::string();
+    const long code = error ? error->code() : 0;
+    enum class Action { Same, Transfer, Quiet, Reconnect, Conflict, Suspend, AuthAll, Report, ServerDeleted };
+    Action action = Action::Same;
+    if (domain == VoruzaAssetErrorDomain) {
+        switch (code) {
+        case 1:
+        case 3:
+            action = Action::Same;
+            break;
+        case 2:
+        case 7:
+            action = Action::Conflict;
+            break;
+        case 4:
+            action = Action::Quiet;
+            break;
+        case 5:
+            action = Action::Suspend;
+            break;
+        case 6:
+            action = Action::Reconnect;
+            break;
+        case 8:
+        case 10:
+            action = Action::Report;
+            break;
+        default:
+            action = Action::Transfer;
+        }
+    } else if (domain == VoruzaNetworkErrorDomain) {
+        switch (code) {
+        case 1:
+        case 3:
+        case 10:
+            action = Action::Same;
+            break;
+        case 4:
+            action = Action::Quiet;
+            break;
+        case 5:
+        case 9:
+        case 11:
+            action = Action::AuthAll;
+            break;
+        case 6:
+            action = Action::Reconnect;
+            break;
+        default:
+            action = Action::Transfer;
+        }
+    } else if (domain == VoruzaDCXErrorDomain) {
+        switch (code) {
+        // A conflicting composite on the server: merged like a newer version, never dropped unseen.
+        case 18:
+            action = Action::Conflict;
+            break;
+        case 11:
+        case 12:
+            action = Action::ServerDeleted;
+            break;
+        default:
+            action = Action::Transfer;
+        }
+    }
+    switch (action) {
+    case Action::Same:
+        return retryOrReport(id, error, sendSyncError);
+    case Action::Transfer:
+        return retryOrReport(id, VoruzaLibraryUtils::ErrorWithCode(VoruzaLibraryErrorTransfer, error, std::nullopt, id),
+                             sendSyncError);
+    case Action::Quiet:
+        if (incrementRetryStatusWithComposite(id, std::nullopt))
+            return true;
+        if (!isSyncSuspendedDueToAuthenticationError())
+            *sendSyncError = error;
+        return false;
+    case Action::Reconnect:
+        if (!incrementRetryStatusWithComposite(id, std::nullopt)) {
+            *sendSyncError = error;
+            return false;
+        }
+        reconnectLibraryService();
+        return true;
+    case Action::Conflict:
+        *queueAsConflicted = true;
+        return false;
+    case Action::Suspend:
+        setSyncSuspendedDueToAuthenticationError();
+        *sendSyncError = VoruzaLibraryUtils::ErrorWithCode(VoruzaLibraryErrorSyncSuspended, error, std::nullopt, id);
+        return false;
+    case Action::AuthAll:
+        setSyncSuspendedDueToAuthenticationError();
+        cancelActivePulls();
+        cancelActivePushes();
+        cancelActiveDownloads();
+        *sendSyncError = VoruzaLibraryUtils::ErrorWithCode(VoruzaLibraryErrorSyncSuspended, error, std::nullopt, id);
+        return false;
+    case Action::Report:
+        *sendSyncError = error;
+        return false;
+    case Action::ServerDeleted:
+        // The server copy is gone while this push carried local edits: the library goes up again as a new
+        // server copy rather than losing them.
+        if (composite && composite->current()) {
+            composite->resetBinding();
+            ns::ErrorPtr commitError;
+            if (!composite->commitChangesWithError(&commitError))
+                ns::logWarning("could not save the unbound library " + id + ": " +
+                               (commitError ? commitError->description() : ""));
+            std::lock_guard list(listLock_);
+            if (!contains(libsToPush_, library->libraryId()))
+                libsToPush_.push_back(library->libraryId());
+        } else {
+            queueLibraryForDelete(library->libraryId());
+        }
+        return false;
+    }
+    return false;
+}
+
+// MARK: monitor reports
+
+void VoruzaLibraryManager::monitorHasStartedUpdate(const MonitorPtr& /*monitor*/)
+{
+    if (syncInProgress_)
+        return;
+    {
+        std::lock_guard list(listLock_);
+        syncErrorCountsForResources_.clear();
+        collaborationStateForNewLibs_.clear();
+    }
+    sendDelegateMessage(VoruzaLibraryDelegateMessage::SyncStarted);
+}
+
+void VoruzaLibraryManager::monitorHasFinishedUpdate(const MonitorPtr& /*monitor*/)
+{
+    queueChangedLibrariesForPush();
+    doPushAndPull(true, true);
+}

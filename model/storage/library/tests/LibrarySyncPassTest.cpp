@@ -1,0 +1,144 @@
+#include "ManagerTestSupport.h"
+
+#include "model/network/base/VoruzaNetworkError.h"
+#include "model/storage/base/VoruzaStorageErrorUtils.h"
+#include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
+#include "model/storage/library/VoruzaLibraryElement.h"
+
+#include <algorithm>
+
+using namespace librarytest;
+
+namespace {
+
+class LibrarySyncPassTest : public SyncingManagerFixture {
+protected:
+    std::size_t finished()
+    {
+        const auto lines = delegate->lines();
+        return std::count(lines.begin(), lines.end(), "finished");
+    }
+    std::size_t uploads() const
+    {
+        const auto all = server.requests();
+        return std::count_if(all.begin(), all.end(), [](const auto& r) { return r.method == "PUT"; });
+    }
+
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+};
+
+TEST_F(LibrarySyncPassTest, ACommittedLibraryIsPushedToItsGroupAndAnUnchangedPollUploadsNothing)
+{
+    ASSERT_TRUE(startSyncing());
+    delegate->onCommit = true;
+    manager->registerDelegate(delegate, {});
+    ASSERT_TRUE(eventually([&] { return finished() == 1; })) << "the first poll finds nothing to do";
+
+    auto library = create("Pushed");
+    const std::string id = library->libraryId();
+    ASSERT_TRUE(library->addElement(
+        VoruzaLibraryMutableElement::elementWithName("Red", VoruzaDesignLibraryColorElementType), nullptr));
+    const std::string href = "/assets/voruza-libraries/" + id;
+    ASSERT_TRUE(eventually([&] {
+        return server.storedFile(href + "/manifest") && !library->hasUnsyncedChanges() &&
+               !manager->getSyncStatus().isSyncing() && !manager->hasActivePushes() &&
+               delegate->lines().back() == "finished";
+    })) << ::testing::PrintToString(delegate->lines());
+
+    EXPECT_EQ(library->dcxComposite()->href(), "assets/voruza-libraries/" + id);
+    EXPECT_FALSE(library->hasUnsyncedChanges()) << "the push was accepted";
+    EXPECT_TRUE(manager->workQueues().toPush.empty());
+    const auto manifest = server.storedFile(href + "/manifest");
+    ASSERT_TRUE(manifest);
+    writeFile(root / "manifest.json", *manifest);
+    EXPECT_EQ(python(root, R"(import json, sys
+m = json.load(open(sys.argv[1]))
+print(m["id"], m["name"], [e["name"] for e in m["children"][0]["children"]])
+)",
+                     root / "manifest.json"),
+              id + " Pushed ['Red']\n")
+        << *manifest;
+    ASSERT_TRUE(manager->monitor());
+    EXPECT_TRUE(manager->monitor()->resourceForComposite(*library->dcxComposite())) << "the monitor knows it";
+
+    // The next poll: nothing changed here, nothing goes up, one pass reports its end.
+    const auto puts = uploads();
+    const auto before = polls();
+    const auto ends = finished();
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(eventually([&] { return polls() > before && finished() == ends + 1; }));
+    EXPECT_EQ(uploads(), puts);
+    manager->deregisterDelegate(delegate.get());
+}
+
+TEST_F(LibrarySyncPassTest, APushFailureIsRetriedCountedReportedOrTurnedIntoAConflict)
+{
+    ASSERT_TRUE(startSyncing());
+    manager->registerDelegate(delegate, {});
+    auto library = create("Failing");
+    const auto error = [](const char* domain, long code) { return ns::Error::create(domain, code); };
+    struct Row {
+        const char* name;
+        ns::ErrorPtr error;
+        int attempts;
+        std::vector<bool> retries;
+        long reported; // -1: nothing given back
+        bool conflicted;
+    };
+    const std::vector<Row> rows = {
+        {"network 1 is retried five times, then given back",
+         error(VoruzaNetworkErrorDomain, 1),
+         6,
+         {true, true, true, true, true, false},
+         1,
+         false},
+        {"network 2 gives up with 33",
+         error(VoruzaNetworkErrorDomain, 2),
+         6,
+         {true, true, true, true, true, false},
+         VoruzaLibraryErrorTransfer,
+         false},
+        {"asset 2 is a conflict, uncounted", error(VoruzaAssetErrorDomain, 2), 7, std::vector<bool>(7, false), -1,
+         true},
+        {"a conflicting composite on the server is merged too", error(VoruzaDCXErrorDomain, 18), 1, {false}, -1, true},
+        {"asset 8 is given back at once", error(VoruzaAssetErrorDomain, 8), 1, {false}, 8, false},
+    };
+    for (const auto& row : rows) {
+        manager->monitorHasStartedUpdate(nullptr); // every poll counts afresh
+        std::vector<bool> retries;
+        long reported = -1;
+        bool conflicted = false;
+        for (int i = 0; i < row.attempts; ++i) {
+            bool conflict = false;
+            ns::ErrorPtr report;
+            retries.push_back(manager->handlePushErrorForComposite(library, row.error, &conflict, &report));
+            conflicted = conflicted || conflict;
+            if (report)
+                reported = report->code();
+        }
+        EXPECT_EQ(retries, row.retries) << row.name;
+        EXPECT_EQ(reported, row.reported) << row.name;
+        EXPECT_EQ(conflicted, row.conflicted) << row.name;
+    }
+
+    // Authentication: suspended with 31; from then on every failure waits, uncounted, for sync to return.
+    manager->monitorHasStartedUpdate(nullptr);
+    bool conflict = false;
+    ns::ErrorPtr report;
+    EXPECT_FALSE(manager->handlePushErrorForComposite(library, error(VoruzaNetworkErrorDomain, 5), &conflict, &report));
+    EXPECT_EQ(code(report), VoruzaLibraryErrorSyncSuspended);
+    EXPECT_TRUE(manager->isSyncSuspendedDueToAuthenticationError());
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_TRUE(
+            manager->handlePushErrorForComposite(library, error(VoruzaNetworkErrorDomain, 2), &conflict, &report));
+        EXPECT_FALSE(report);
+    }
+    manager->unsuspendSyncDueToNewAuthenticationStatus();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(manager->incrementRetryStatusWithComposite(library->libraryId(), std::nullopt))
+            << "nothing was counted while suspended";
+    EXPECT_FALSE(manager->incrementRetryStatusWithComposite(library->libraryId(), std::nullopt));
+    manager->deregisterDelegate(delegate.get());
+}
+
+} // namespace
