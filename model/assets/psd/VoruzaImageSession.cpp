@@ -48,6 +48,19 @@ std::optional<ns::URL> baseURL(const char* key)
     return ns::URL::URLWithString(url);
 }
 
+// Requests go out over https, or over plain http to this machine only (the loopback test services); any other
+// base URL counts as none.
+std::optional<ns::URL> sendableBaseURL(const std::optional<ns::URL>& url)
+{
+    if (!url)
+        return std::nullopt;
+    if (url->scheme() == "https")
+        return url;
+    const std::string& host = url->host();
+    bool loopback = host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1";
+    return url->scheme() == "http" && loopback ? url : std::nullopt;
+}
+
 ns::ErrorPtr noServiceError()
 {
     return VoruzaStorageErrorUtils::ErrorWithCode(9, VoruzaNetworkErrorDomain, "Voruza cloud not specified.");
@@ -186,7 +199,7 @@ VoruzaImageSession::performImageOperation(const std::string& operationName, cons
                                           Completion completionHandler)
 {
     auto service = this->service();
-    auto base = service ? service->baseURL() : std::nullopt;
+    auto base = service ? sendableBaseURL(service->baseURL()) : std::nullopt;
     if (!base) {
         if (completionHandler)
             completionHandler(nullptr, noServiceError());
@@ -367,7 +380,7 @@ std::optional<ns::URL> VoruzaImageSession::manifestURL(const std::string& psdHre
                                                        const std::string& compositeHref) const
 {
     auto service = this->service();
-    auto base = service ? service->baseURL() : std::nullopt;
+    auto base = service ? sendableBaseURL(service->baseURL()) : std::nullopt;
     auto segments = psdSegments(psdHref);
     if (!base || !segments)
         return std::nullopt;

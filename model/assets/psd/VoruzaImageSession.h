@@ -78,7 +78,8 @@ public:
     bool isCacheConfigured() const { return false; }
 
     // Sends the operation to the path `operationName` of the service; nullptr (and the handler at once, on this
-    // thread, with code 9) when the session has no service.
+    // thread, with code 9) when the session has no service, or its base URL is neither https nor http to the
+    // loopback host.
     std::shared_ptr<VoruzaNetworkHTTPRequest>
     performImageOperation(const std::string& operationName, const VoruzaImageOperation& operation, long requestPriority,
                           const std::shared_ptr<ns::OperationQueue>& queue, Completion completionHandler);

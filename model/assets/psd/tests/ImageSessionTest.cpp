@@ -192,6 +192,19 @@ TEST_F(ImageSessionTest, EndpointsAndTheSharedSession)
             EXPECT_EQ(detailsOf(outcome.error), "Voruza cloud not specified.");
         }
     }
+    // Plain http goes to the loopback host only.
+    for (const char* base : {"http://images.example/", "ftp://127.0.0.1/"}) {
+        SCOPED_TRACE(base);
+        auto elsewhere = VoruzaImageSession::sessionForCloudEndpoint(std::make_shared<VoruzaCloudEndpoint>(
+            std::string(VoruzaImageSession::kSchemaId), ns::URL::URLWithString(base), 1));
+        ASSERT_TRUE(elsewhere);
+        bool returned = true;
+        Outcome outcome = run(elsewhere, dir / "out.png", &returned);
+        EXPECT_FALSE(returned);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->code(), 9);
+    }
+    EXPECT_TRUE(paths.empty());
     auth.auth().setEndpoint(1);
     auto shared = VoruzaImageSession::sharedSession();
     EXPECT_EQ(VoruzaImageSession::sharedSession(), shared);
