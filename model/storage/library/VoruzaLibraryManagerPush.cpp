@@ -162,8 +162,11 @@ void VoruzaLibraryManager::pushCompletedForLibrary(const LibraryPtr& library, bo
                             state == std::string(VoruzaDCXAssetStatePendingDelete);
                 std::shared_ptr<VoruzaDCXSyncGroupMonitor> watcher;
                 {
+                    // A stopped monitor refuses reports (it throws), which would leave this push running for
+                    // ever; it learns the new state at its next start's poll instead.
                     std::lock_guard lock(mutex_);
-                    watcher = monitor_;
+                    if (monitorStarted_)
+                        watcher = monitor_;
                 }
                 if (watcher && canSync())
                     if (auto resource = watcher->resourceForComposite(*composite))

@@ -141,4 +141,35 @@ TEST_F(LibrarySyncPassTest, APushFailureIsRetriedCountedReportedOrTurnedIntoACon
     manager->deregisterDelegate(delegate.get());
 }
 
+TEST_F(LibrarySyncPassTest, APushWaitsForAQueuedPullAndAFailedPushGoesUpInTheChainedPass)
+{
+    ASSERT_TRUE(startSyncing());
+    manager->registerDelegate(delegate, {});
+    ASSERT_TRUE(eventually([&] { return finished() == 1; })) << "the first poll finds nothing to do";
+    manager->stopMonitor();
+
+    // Queued for both: the server's version is merged first, so nothing goes up.
+    auto both = create("Both");
+    manager->queueLibraryForPull(both->libraryId());
+    // A push cut off once: retried, and the pass the completion chains into pushes it again.
+    auto cut = create("Cut");
+    const std::string manifest = "/assets/voruza-libraries/" + cut->libraryId() + "/manifest";
+    server.failOnce("PUT", manifest, voruza::testing::StorageAnswer::dropped());
+    manager->doPushAndPull(true, false);
+    ASSERT_TRUE(eventually([&] { return server.storedFile(manifest) && !cut->hasUnsyncedChanges(); }));
+    ASSERT_TRUE(eventually([&] { return !manager->getSyncStatus().isSyncing() && !manager->hasActivePushes(); }));
+
+    const auto queues = manager->workQueues();
+    EXPECT_EQ(queues.conflicted, std::vector<std::string>{both->libraryId()});
+    EXPECT_TRUE(queues.toPull.empty());
+    EXPECT_TRUE(queues.toPush.empty());
+    EXPECT_TRUE(server.requestsTo("/assets/voruza-libraries/" + both->libraryId() + "/manifest").empty());
+    const auto puts = server.requestsTo(manifest);
+    EXPECT_EQ(std::count_if(puts.begin(), puts.end(), [](const auto& r) { return r.method == "PUT"; }), 2);
+    const auto lines = delegate->lines();
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("error", 0) == 0; }))
+        << "a retry is not reported";
+    manager->deregisterDelegate(delegate.get());
+}
+
 } // namespace
