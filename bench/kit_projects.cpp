@@ -98,7 +98,8 @@ void BM_SaveProjectAtomicWritePeer(benchmark::State& state)
     auto bytes = ns::FileManager::defaultManager()->contentsAtPath(b.manifestPath());
     auto target = (b.dir / "peer-manifest").string();
     for (auto _ : state)
-        ns::FileManager::defaultManager()->writeData(*bytes, target, true);
+        if (!ns::FileManager::defaultManager()->writeData(*bytes, target, true))
+            state.SkipWithError("write failed");
 }
 BENCHMARK(BM_SaveProjectAtomicWritePeer)->Unit(benchmark::kMillisecond);
 
@@ -160,7 +161,8 @@ void BM_MergeBranchesFileCopyPeer(benchmark::State& state)
         state.ResumeTiming();
         int i = 0;
         for (auto& file : m.localFiles)
-            fm->copyItemAtPath(file, target + "/" + std::to_string(i++) + ".svg");
+            if (!fm->copyItemAtPath(file, target + "/" + std::to_string(i++) + ".svg"))
+                state.SkipWithError("copy failed");
     }
 }
 BENCHMARK(BM_MergeBranchesFileCopyPeer)->Unit(benchmark::kMillisecond);

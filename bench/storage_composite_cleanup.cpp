@@ -58,7 +58,9 @@ std::string makeFolder()
     }
     for (int f = 0; f < kFiles; ++f) {
         std::string name = f < kFiles / 2 ? "C" + std::to_string(f) + ".png" : "U" + std::to_string(f) + ".png";
-        ns::FileManager::defaultManager()->writeData(ns::Data::fromString("x"), folder + "/components/" + name, false);
+        if (!ns::FileManager::defaultManager()->writeData(ns::Data::fromString("x"), folder + "/components/" + name,
+                                                          false))
+            std::abort();
     }
     return folder;
 }

@@ -2,7 +2,9 @@
 
 #include "analytics/RVQMobile.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/StringEncoding.h"
 
 #include <cmath>
@@ -95,7 +97,9 @@ std::string readLocked()
 
 void writeLocked(const std::string& text)
 {
-    ns::FileManager::defaultManager()->writeString(text, CrashReporter::extraLogFilePath(), true);
+    ns::ErrorPtr error;
+    if (!ns::FileManager::defaultManager()->writeString(text, CrashReporter::extraLogFilePath(), true, &error))
+        ns::logDebug("Extra crash log not written: " + (error ? error->localizedDescription() : std::string()));
 }
 
 } // namespace
@@ -162,7 +166,8 @@ std::string CrashReporter::extraLogFilePath()
 {
     auto fm = ns::FileManager::defaultManager();
     std::string dir = ns::path::appendingComponent(fm->documentsDirectory(), "CrashReporter");
-    fm->createDirectoryAtPath(dir, true);
+    // A folder that cannot be made shows in the failure of whatever writes or reads the file.
+    (void)fm->createDirectoryAtPath(dir, true);
     return ns::path::appendingComponent(dir, "ExtraCrashLog.txt");
 }
 

@@ -350,7 +350,7 @@ void TWKAccountModel::saveFolivoProfileImage()
     // Failures are dropped: the avatar is only a cache of the portfolio's image.
     if (folivoUserImage_) {
         try {
-            files->createDirectoryAtPath(ns::path::deletingLastComponent(path), true);
+            (void)files->createDirectoryAtPath(ns::path::deletingLastComponent(path), true);
             cg::ImageWriteOptions options;
             options.jpegQuality = 0.8;
             cg::writeImageFile(folivoUserImage_, path, cg::ImageType::JPEG, options);

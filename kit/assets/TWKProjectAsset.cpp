@@ -569,8 +569,8 @@ std::optional<std::string> TWKProjectAsset::privateDataFolderPath() const
     if (!path)
         return std::nullopt;
     auto fm = ns::FileManager::defaultManager();
-    if (!isDeleted() && !fm->fileExistsAtPath(*path))
-        fm->createDirectoryAtPath(*path, true);
+    if (!isDeleted() && !fm->fileExistsAtPath(*path) && !fm->createDirectoryAtPath(*path, true))
+        return std::nullopt;
     return path;
 }
 

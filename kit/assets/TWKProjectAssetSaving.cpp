@@ -11,6 +11,7 @@
 #include "model/storage/dcx/VoruzaDCXManifestNode.h"
 #include "platform/data/ManagedObjectContext.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 
 namespace {
 
@@ -227,8 +228,9 @@ void TWKProjectAsset::downloadCompletedWithError(const ns::ErrorPtr& error)
         return;
     if (!error && dcxComposite_->pulled()) {
         if (auto folder = privateDataFolderPath())
-            ns::FileManager::defaultManager()->writeData(
-                ns::Data(), ns::path::appendingComponent(*folder, kDownloadCompleteMarker));
+            if (!ns::FileManager::defaultManager()->writeData(
+                    ns::Data(), ns::path::appendingComponent(*folder, kDownloadCompleteMarker)))
+                ns::logWarning("Download-complete marker not written in " + *folder);
         commitToCache();
         if (auto context = this->context())
             context->saveCache();
@@ -315,8 +317,8 @@ ns::ErrorPtr TWKProjectAsset::updateGuid(const std::string& newGuid)
     if (!error)
         error = fileWriteError();
 
-    if (!fm->fileExistsAtPath(oldPath))
-        fm->moveItemAtPath(newPath, oldPath);
+    if (!fm->fileExistsAtPath(oldPath) && !fm->moveItemAtPath(newPath, oldPath))
+        ns::logWarning("Project folder not moved back to " + oldPath);
     dcxComposite_->setPath(oldPath);
     reindex(*context, oldGuid);
     dcxComposite_->setCompositeId(oldGuid);

@@ -53,7 +53,8 @@ ns::ErrorPtr TWKStorage::perhapsMoveStorage(const std::string& base, const std::
     ns::ErrorPtr error;
     if (!fm->createDirectoryAtPath(ns::path::deletingLastComponent(current), true, &error))
         return error;
-    fm->moveItemAtPath(legacy, current, &error);
+    if (fm->moveItemAtPath(legacy, current, &error))
+        return nullptr;
     return error;
 }
 

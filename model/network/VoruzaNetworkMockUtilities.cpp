@@ -78,6 +78,7 @@ std::string VoruzaNetworkMockUtilities::tempCopyOfTestDocument(const std::string
     const std::string folder = createTemporaryDirectory().value_or(std::string());
     const std::string source = adjustLocation(ns::path::appendingComponent("TestAssets", name));
     const std::string destination = ns::path::appendingComponent(folder, "test");
-    fm_->copyItemAtPath(source, destination, withError);
+    // The path goes back also when the copy failed; `withError` says why.
+    (void)fm_->copyItemAtPath(source, destination, withError);
     return destination;
 }

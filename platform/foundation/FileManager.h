@@ -52,26 +52,30 @@ public:
     bool fileExistsAtPath(const std::string& path, bool* isDirectory = nullptr) const;
     bool isWritableFileAtPath(const std::string& path) const;
 
-    bool createDirectoryAtPath(const std::string& path, bool withIntermediateDirectories, ErrorPtr* error = nullptr);
+    [[nodiscard]] bool createDirectoryAtPath(const std::string& path, bool withIntermediateDirectories,
+                                             ErrorPtr* error = nullptr);
     // Removes a file, link or whole folder tree (links are removed, never followed).
     bool removeItemAtPath(const std::string& path, ErrorPtr* error = nullptr);
     // Copies a file or folder tree; fails when `to` exists.
-    bool copyItemAtPath(const std::string& from, const std::string& to, ErrorPtr* error = nullptr);
+    [[nodiscard]] bool copyItemAtPath(const std::string& from, const std::string& to, ErrorPtr* error = nullptr);
     // Renames; across file systems copies then removes the source (a file is copied beside `to` and
     // renamed into place, so `to` never shows half a file). Fails when `to` exists.
-    bool moveItemAtPath(const std::string& from, const std::string& to, ErrorPtr* error = nullptr);
+    [[nodiscard]] bool moveItemAtPath(const std::string& from, const std::string& to, ErrorPtr* error = nullptr);
     // Puts the item `newItem` in place of the existing item `originalItem` of the same kind, file or
     // folder, in one step of the file system (replaceItemAtURL:withItemAtURL:); `newItem` is gone afterwards
     // and keeps its own permissions. Across file systems the new item is copied beside the original, flushed
     // and renamed over it, so the original is either whole and old or whole and new. A folder replaces a
     // folder by exchange, and the old tree is removed afterwards; a file and a folder never replace each
     // other.
-    bool replaceItemAtPath(const std::string& originalItem, const std::string& newItem, ErrorPtr* error = nullptr);
+    [[nodiscard]] bool replaceItemAtPath(const std::string& originalItem, const std::string& newItem,
+                                         ErrorPtr* error = nullptr);
 
     std::optional<Data> contentsAtPath(const std::string& path, ErrorPtr* error = nullptr) const;
     // Atomic writes go to a temporary file beside the target, are flushed, then renamed over it.
-    bool writeData(const Data& data, const std::string& path, bool atomically = true, ErrorPtr* error = nullptr);
-    bool writeString(std::string_view text, const std::string& path, bool atomically = true, ErrorPtr* error = nullptr);
+    [[nodiscard]] bool writeData(const Data& data, const std::string& path, bool atomically = true,
+                                 ErrorPtr* error = nullptr);
+    [[nodiscard]] bool writeString(std::string_view text, const std::string& path, bool atomically = true,
+                                   ErrorPtr* error = nullptr);
 
     // Names in the folder (no "." or ".."), sorted.
     std::optional<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path,

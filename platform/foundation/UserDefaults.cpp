@@ -201,7 +201,8 @@ bool UserDefaults::synchronizeLocked()
         return true;
     }
     if (!pending_.empty()) {
-        fm->createDirectoryAtPath(path::deletingLastComponent(path_), true);
+        // A folder that cannot be made shows in the write's own failure.
+        (void)fm->createDirectoryAtPath(path::deletingLastComponent(path_), true);
         if (!PropertyListSerialization::writePropertyList(Value(disk), path_, PropertyListFormat::Binary))
             return false;
         pending_.clear();

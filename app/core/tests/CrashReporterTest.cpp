@@ -112,7 +112,8 @@ TEST_F(CoreTest, ExtraLogStaysReadableUTF8)
     EXPECT_NE(entries[1].find("bad \xEF\xBF\xBD\xEF\xBF\xBD end"), std::string::npos);
 
     // A file that is not UTF-8 reads as empty.
-    ns::FileManager::defaultManager()->writeData(ns::Data::fromString("x\xFFy"), CrashReporter::extraLogFilePath());
+    EXPECT_TRUE(ns::FileManager::defaultManager()->writeData(ns::Data::fromString("x\xFFy"),
+                                                             CrashReporter::extraLogFilePath()));
     EXPECT_EQ(CrashReporter::readExtraLogFile(), "");
 }
 

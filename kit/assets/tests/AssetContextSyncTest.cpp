@@ -57,7 +57,7 @@ public:
                 return completion(nullptr, ns::Error::create(VoruzaDCXErrorDomain, 6));
             manifest->setEtag("etag-" + std::to_string(++etags));
             ns::ErrorPtr error;
-            ns::FileManager::defaultManager()->createDirectoryAtPath(*composite->path(), true);
+            EXPECT_TRUE(ns::FileManager::defaultManager()->createDirectoryAtPath(*composite->path(), true));
             if (!manifest->writeToFile(*composite->pulledManifestPath(), true, &error) ||
                 !manifest->writeToFile(*composite->pulledManifestBasePath(), false, &error))
                 return completion(nullptr, error);
@@ -81,7 +81,7 @@ public:
             auto manifest = composite->current()->manifest()->copy();
             manifest->setEtag("etag-" + std::to_string(++etags));
             ns::ErrorPtr error;
-            ns::FileManager::defaultManager()->createDirectoryAtPath(server + "/" + guid, true);
+            EXPECT_TRUE(ns::FileManager::defaultManager()->createDirectoryAtPath(server + "/" + guid, true));
             if (!manifest->writeToFile(server + "/" + guid + "/manifest", false, &error) ||
                 !manifest->writeToFile(*composite->pushedManifestPath(), false, &error) ||
                 !manifest->writeToFile(*composite->pushedManifestBasePath(), false, &error))

@@ -69,10 +69,10 @@ TEST_F(StoreTest, ReopeningRebuildsConvertsOrRefusesAsTheFilesSay)
             open();
             ASSERT_FALSE(context->rootCollection()->addAsset(recordProject("P-OLD", 0), 0));
             close();
-            ns::FileManager::defaultManager()->writeString(
+            ASSERT_TRUE(ns::FileManager::defaultManager()->writeString(
                 c.change == Change::SchemeZero ? "{\"rootGuid\":\"" + rootGuid + "\",\"storageScheme\":0}"
                                                : "{\"rootGuid\":\"" + rootGuid + "\"}",
-                info);
+                info));
         }
         switch (c.change) {
         case Change::DeleteCache:
@@ -84,7 +84,8 @@ TEST_F(StoreTest, ReopeningRebuildsConvertsOrRefusesAsTheFilesSay)
                 "INSERT INTO TWKAssetManagedObject (guid, type, creationDate) VALUES ('MARKER', 1, 0);");
             break;
         case Change::NoRootCollection:
-            ns::FileManager::defaultManager()->writeString("{\"rootGuid\":\"NOT-THERE\",\"storageScheme\":1}", info);
+            EXPECT_TRUE(ns::FileManager::defaultManager()->writeString(
+                "{\"rootGuid\":\"NOT-THERE\",\"storageScheme\":1}", info));
             fs::remove(root + "/AssetContextCache.sqlite");
             break;
         case Change::NoInfoFile:
@@ -217,7 +218,7 @@ TEST_F(StoreTest, ConversionIsNeededOnlyForAReadableInfoFileOfAnotherScheme)
     for (auto& c : cases) {
         fs::remove(info);
         if (c.content)
-            ns::FileManager::defaultManager()->writeString(c.content, info);
+            EXPECT_TRUE(ns::FileManager::defaultManager()->writeString(c.content, info));
         EXPECT_EQ(TWKAssetContext::storageRequiresConversion(root), c.needed) << (c.content ? c.content : "none");
     }
 }
@@ -269,7 +270,8 @@ TEST_F(StoreTest, AnUnreadableCacheIsRemovedAndRebuiltAtTheNextStart)
     std::string cache = root + "/AssetContextCache.sqlite";
     for (auto suffix : {"", "-wal", "-shm"})
         fs::remove(cache + suffix);
-    ns::FileManager::defaultManager()->writeString("this is not a database file, whatever its name says", cache);
+    EXPECT_TRUE(
+        ns::FileManager::defaultManager()->writeString("this is not a database file, whatever its name says", cache));
     ns::ErrorPtr error;
     open(&error);
     EXPECT_TRUE(error);

@@ -82,7 +82,7 @@ protected:
     void writeComposite(const std::string& guid, long scheme, const std::string& text = "page bytes")
     {
         std::string source = (dir / ("source-" + guid)).string();
-        ns::FileManager::defaultManager()->writeString(text, source);
+        EXPECT_TRUE(ns::FileManager::defaultManager()->writeString(text, source));
         auto composite = VoruzaDCXComposite::createWithName("Project " + guid, std::string(kProjectType),
                                                             root + "/projects/" + guid, scheme, guid);
         ASSERT_TRUE(composite);

@@ -244,7 +244,7 @@ TEST_F(CollectionTest, ManifestsReadBackAndToleratePartsMissing)
         {"[1,2]", {}, ""},
     };
     for (auto& c : cases) {
-        ns::FileManager::defaultManager()->writeString(c.text, manifest);
+        EXPECT_TRUE(ns::FileManager::defaultManager()->writeString(c.text, manifest));
         auto before = ns::Date::now();
         auto read = TWKCollectionAsset::initFromManifestWithGuid("SUB", context);
         EXPECT_EQ(read->assets(), c.children) << c.text;

@@ -43,7 +43,7 @@ protected:
     void touch(const std::string& path)
     {
         fs::create_directories(fs::path(path).parent_path());
-        ns::FileManager::defaultManager()->writeString("x", path);
+        EXPECT_TRUE(ns::FileManager::defaultManager()->writeString("x", path));
     }
     std::string ls(const std::string& path) { return run("ls '" + path + "' 2>/dev/null"); }
 

@@ -141,7 +141,7 @@ bool VoruzaStorageFileUtils::moveFileAtomicallyFrom(const std::string& source, c
     // A parent that cannot be made shows in the move's own error.
     std::string parent = ns::path::deletingLastComponent(to);
     if (!parent.empty())
-        fm->createDirectoryAtPath(parent, true);
+        (void)fm->createDirectoryAtPath(parent, true);
     return fm->moveItemAtPath(source, to, withError);
 }
 

@@ -248,9 +248,8 @@ std::string VoruzaCommonCacheInstance::getCacheDirectoryForGUID(const std::strin
         return {};
     }
     std::string dir = ns::path::appendingComponent(cacheDir_, guid);
-    if (!fm_->fileExistsAtPath(dir)) {
-        fm_->createDirectoryAtPath(dir, true);
-    }
+    if (!fm_->fileExistsAtPath(dir) && !fm_->createDirectoryAtPath(dir, true))
+        return {};
     return dir;
 }
 

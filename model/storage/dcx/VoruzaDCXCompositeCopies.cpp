@@ -62,7 +62,8 @@ VoruzaDCXComposite::addComponent(const std::shared_ptr<VoruzaDCXComponent>& comp
             auto target = scheme->newPathOfComponent(*component, *ofManifest, *this, withError);
             if (!target)
                 return nullptr;
-            files().createDirectoryAtPath(ns::path::deletingLastComponent(*target), true);
+            // A folder that cannot be made shows in the copy's own error.
+            (void)files().createDirectoryAtPath(ns::path::deletingLastComponent(*target), true);
             addPathToInflightLocalComponents(*target);
             if (!files().copyItemAtPath(*sourceFile, *target, withError)) {
                 removePathFromInflightLocalComponents(*target);
@@ -141,7 +142,8 @@ VoruzaDCXComposite::addChild(const std::shared_ptr<VoruzaDCXManifestNode>& node,
             undo();
             return nullptr;
         }
-        files().createDirectoryAtPath(ns::path::deletingLastComponent(*target), true);
+        // A folder that cannot be made shows in the copy's own error.
+        (void)files().createDirectoryAtPath(ns::path::deletingLastComponent(*target), true);
         addPathToInflightLocalComponents(*target);
         if (!files().copyItemAtPath(*sourceFile, *target, withError)) {
             removePathFromInflightLocalComponents(*target);

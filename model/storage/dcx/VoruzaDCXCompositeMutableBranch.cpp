@@ -257,7 +257,8 @@ VoruzaDCXCompositeMutableBranch::internalAddComponent(const ComponentPtr& compon
         auto target = scheme->newPathOfComponent(*c, *m, *composite, withError);
         if (!target)
             return nullptr;
-        files().createDirectoryAtPath(ns::path::deletingLastComponent(*target), true);
+        // A folder that cannot be made shows in the placing's own error.
+        (void)files().createDirectoryAtPath(ns::path::deletingLastComponent(*target), true);
         if (!samePath(*fromFile, *target)) {
             composite->addPathToInflightLocalComponents(*target);
             if (!placeFile(*fromFile, *target, copy, withError)) {
@@ -298,10 +299,13 @@ VoruzaDCXCompositeMutableBranch::addComponent(const ComponentPtr& component, con
     if (fromFile && withMetadata && VoruzaDCXFileMetadata::isMetadataUpdatableForFile(*fromFile)) {
         if (copy) {
             temporary = newTemporaryPath();
-            files().copyItemAtPath(*fromFile, *temporary);
-            workFile = temporary;
+            if (files().copyItemAtPath(*fromFile, *temporary))
+                workFile = temporary;
+            else
+                temporary.reset(); // the file goes in as a plain copy with its metadata beside it
         }
-        embedded = VoruzaDCXFileMetadata::updateMetadata(withMetadata, *workFile, nullptr);
+        if (!copy || temporary)
+            embedded = VoruzaDCXFileMetadata::updateMetadata(withMetadata, *workFile, nullptr);
     }
     // A temporary copy is ours to move in.
     auto added = addComponent(component, toChild, workFile, temporary ? false : copy, withError);
@@ -344,7 +348,8 @@ VoruzaDCXCompositeMutableBranch::updateComponent(const ComponentPtr& component, 
             newPath = scheme->newPathOfComponent(*mc, *m, *composite, withError);
             if (!newPath)
                 return nullptr;
-            files().createDirectoryAtPath(ns::path::deletingLastComponent(*newPath), true);
+            // A folder that cannot be made shows in the placing's own error.
+            (void)files().createDirectoryAtPath(ns::path::deletingLastComponent(*newPath), true);
             if (!samePath(*fromFile, *newPath)) {
                 composite->addPathToInflightLocalComponents(*newPath);
                 if (!placeFile(*fromFile, *newPath, copy, withError)) {

@@ -194,7 +194,8 @@ void fetch(const ItemPtr& item)
     auto& d = *item->download;
     auto fm = ns::FileManager::defaultManager();
     const std::string path = *item->path;
-    fm->createDirectoryAtPath(ns::path::deletingLastComponent(path), true, nullptr);
+    // A folder that cannot be made shows in the download's own error when it writes the file.
+    (void)fm->createDirectoryAtPath(ns::path::deletingLastComponent(path), true, nullptr);
 
     if (!item->sourceHref && d.current && d.composite->localStorage()) {
         auto id = item->component->componentId();

@@ -246,8 +246,9 @@ VoruzaDCXCompositeXfer::BranchPtr VoruzaDCXCompositeXfer::finalizePullManifestOf
     auto path = composite->pulledManifestPath();
     auto basePath = composite->pulledManifestBasePath();
     ns::ErrorPtr writeError;
-    if (path)
-        ns::FileManager::defaultManager()->createDirectoryAtPath(ns::path::deletingLastComponent(*path), true, nullptr);
+    if (path) // a folder that cannot be made shows in the write's own error
+        (void)ns::FileManager::defaultManager()->createDirectoryAtPath(ns::path::deletingLastComponent(*path), true,
+                                                                       nullptr);
     if (!path || !result->writeToFile(*path, true, &writeError)) {
         setError(error, writeError);
         return nullptr;

@@ -217,9 +217,10 @@ bool VoruzaLibraryManager::createFolders(const std::string& rootFolder, ns::Erro
     if (!files->fileExistsAtPath(marker)) {
         // Best effort: files copied in read-only would otherwise stay so for good; the next start tries again.
         ns::ErrorPtr clearError;
-        if (VoruzaStorageFileUtils::recursivelyClearAnyReadOnlyFlagsInDirectory(rootFolder, &clearError))
-            files->writeData(ns::Data(), marker, false);
-        else
+        if (VoruzaStorageFileUtils::recursivelyClearAnyReadOnlyFlagsInDirectory(rootFolder, &clearError)) {
+            if (!files->writeData(ns::Data(), marker, false))
+                ns::logDebug("Marker " + marker + " not written; the flags are cleared again next start");
+        } else
             ns::logWarning("Read-only flags below " + rootFolder +
                            " not cleared: " + (clearError ? clearError->localizedDescription() : std::string()));
     }

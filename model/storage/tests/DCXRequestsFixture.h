@@ -87,7 +87,7 @@ protected:
     std::string writeFile(const std::string& name, const std::string& body)
     {
         const std::string path = dir + "/" + name;
-        ns::FileManager::defaultManager()->writeData(ns::Data::fromString(body), path);
+        EXPECT_TRUE(ns::FileManager::defaultManager()->writeData(ns::Data::fromString(body), path));
         return path;
     }
 };

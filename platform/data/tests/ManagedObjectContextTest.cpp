@@ -239,7 +239,7 @@ TEST_F(DataTest, SchemaVersionIsCheckedOnOpen)
     EXPECT_EQ(error->code(), kPersistentStoreIncompatibleVersionHashError);
 
     std::string junk = (dir / "junk").string();
-    FileManager::defaultManager()->writeString("not a database at all, not even close", junk);
+    EXPECT_TRUE(FileManager::defaultManager()->writeString("not a database at all, not even close", junk));
     EXPECT_FALSE(PersistentStoreCoordinator::metadataForStoreAtPath(junk));
     EXPECT_FALSE(PersistentStoreCoordinator::metadataForStoreAtPath((dir / "missing").string()));
     EXPECT_FALSE(PersistentStoreCoordinator::create(makeModel())->addSQLiteStoreAtPath(junk, &error));

@@ -14,22 +14,22 @@ protected:
     {
         auto fm = FileManager::defaultManager();
         root = dir / "resources";
-        fm->createDirectoryAtPath(root + "/en.lproj", true);
-        fm->createDirectoryAtPath(root + "/fr.lproj", true);
-        fm->createDirectoryAtPath(root + "/core.bundle", true);
+        EXPECT_TRUE(fm->createDirectoryAtPath(root + "/en.lproj", true));
+        EXPECT_TRUE(fm->createDirectoryAtPath(root + "/fr.lproj", true));
+        EXPECT_TRUE(fm->createDirectoryAtPath(root + "/core.bundle", true));
         PropertyListSerialization::writePropertyList(
             Value(Dictionary::create({{"CFBundleIdentifier", "com.example.test"}, {"Number", 3}})),
             root + "/Info.plist", PropertyListFormat::XML);
-        fm->writeString("/* English */\n"
-                        "\"$$$/Menu/Save\" = \"Save\";\n"
-                        "\"quote\" = \"say \\\"hi\\\"\\nnow\"; // trailing comment\n"
-                        "\"unicode\" = \"caf\\U00E9 \\UD83D\\UDE00\";\n"
-                        "bare = word;\n",
-                        root + "/en.lproj/Localizable.strings");
-        fm->writeString("\"$$$/Menu/Save\" = \"Enregistrer\";\n", root + "/fr.lproj/Localizable.strings");
-        fm->writeString("\"title\" = \"Other table\";\n", root + "/en.lproj/Other.strings");
-        fm->writeString("\"broken\" = \"no semicolon\"\n", root + "/en.lproj/Broken.strings");
-        fm->writeString("void main() {}", root + "/core.bundle/blit.vsh");
+        EXPECT_TRUE(fm->writeString("/* English */\n"
+                                    "\"$$$/Menu/Save\" = \"Save\";\n"
+                                    "\"quote\" = \"say \\\"hi\\\"\\nnow\"; // trailing comment\n"
+                                    "\"unicode\" = \"caf\\U00E9 \\UD83D\\UDE00\";\n"
+                                    "bare = word;\n",
+                                    root + "/en.lproj/Localizable.strings"));
+        EXPECT_TRUE(fm->writeString("\"$$$/Menu/Save\" = \"Enregistrer\";\n", root + "/fr.lproj/Localizable.strings"));
+        EXPECT_TRUE(fm->writeString("\"title\" = \"Other table\";\n", root + "/en.lproj/Other.strings"));
+        EXPECT_TRUE(fm->writeString("\"broken\" = \"no semicolon\"\n", root + "/en.lproj/Broken.strings"));
+        EXPECT_TRUE(fm->writeString("void main() {}", root + "/core.bundle/blit.vsh"));
         Bundle::setMainBundlePath(root);
         Bundle::setPreferredLanguages({"en-US"});
     }
@@ -133,8 +133,8 @@ TEST(StringsFile, ReadsUTF16WithByteOrderMark)
         utf16 += char(c & 0xFF);
         utf16 += char(c >> 8);
     }
-    FileManager::defaultManager()->createDirectoryAtPath(dir / "b/en.lproj", true);
-    FileManager::defaultManager()->writeString(utf16, dir / "b/en.lproj/Localizable.strings");
+    EXPECT_TRUE(FileManager::defaultManager()->createDirectoryAtPath(dir / "b/en.lproj", true));
+    EXPECT_TRUE(FileManager::defaultManager()->writeString(utf16, dir / "b/en.lproj/Localizable.strings"));
     Bundle::setPreferredLanguages({"en"});
     EXPECT_EQ(Bundle::bundleWithPath(dir / "b")->localizedString("k"), "v\u00e9");
     Bundle::setPreferredLanguages({});
