@@ -184,8 +184,8 @@ ns::DictionaryPtr requestReferrer(RVQMobileCore& core)
 {
     const RVQMobileConfig& config = core.config();
     const std::string server = config.acquisitionServer().value_or("");
-    auto url = ns::URL::URLWithString(ns::format("%@://%@/%@", {RVQServiceScheme(server), server,
-                                                               config.acquisitionAppIdentifier().value_or("")}));
+    auto url = ns::URL::URLWithString(
+        ns::format("%@://%@/%@", {RVQServiceScheme(server), server, config.acquisitionAppIdentifier().value_or("")}));
     if (!url) {
         RVQLogDebugFormat("Analytics - Unable to retrieve acquisition service response (%@)", {"bad address"});
         return nullptr;
@@ -199,8 +199,8 @@ ns::DictionaryPtr requestReferrer(RVQMobileCore& core)
         return nullptr;
     }
     std::vector<std::string> messages;
-    auto data = RVQReferrerDataFromAnswer(
-        answer.body.view(), ns::AppConfiguration::stringForKey(kRVQMakerCookieDomainKey), messages);
+    auto data = RVQReferrerDataFromAnswer(answer.body.view(),
+                                          ns::AppConfiguration::stringForKey(kRVQMakerCookieDomainKey), messages);
     for (const std::string& message : messages)
         RVQLogDebugFormat("%@", {message});
     return data;

@@ -98,7 +98,8 @@ std::optional<std::string> RVQCohortia::signalURL(const ns::DictionaryPtr& trait
             replaceAll(name, ".", "_");
             traitText += ns::format("&%@%@=%@", {"c_", RVQURLEncode(name), RVQURLEncode(RVQValueText(value))});
         }
-    std::string url = ns::format("%@%@%@%@", {prefix_, traitText, dataProviderText(), "&d_ptfm=ios&d_dst=1&d_rtbd=json"});
+    std::string url =
+        ns::format("%@%@%@%@", {prefix_, traitText, dataProviderText(), "&d_ptfm=ios&d_dst=1&d_rtbd=json"});
     replaceAll(url, "?&", "?");
     if (!ns::URL::URLWithString(url))
         return std::nullopt;

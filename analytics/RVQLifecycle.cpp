@@ -274,7 +274,8 @@ void RVQLifecycle::startTask()
     }
 
     if (config.usingAnalytics())
-        core_.analytics().trackInternalNoThread("Lifecycle", metrics, std::int64_t(std::floor(now.timeIntervalSince1970())) - 1);
+        core_.analytics().trackInternalNoThread("Lifecycle", metrics,
+                                                std::int64_t(std::floor(now.timeIntervalSince1970())) - 1);
     if (config.usingCohortia())
         core_.cohortia().submitSignal(contextData(), nullptr);
 
@@ -316,7 +317,8 @@ RVQNotificationHandler::RVQNotificationHandler()
         }
     };
     auto& center = ns::NotificationCenter::defaultCenter();
-    for (const char* name : {ui::ApplicationDidFinishLaunchingNotification, ui::ApplicationDidEnterBackgroundNotification,
-                             ui::ApplicationWillEnterForegroundNotification})
+    for (const char* name :
+         {ui::ApplicationDidFinishLaunchingNotification, ui::ApplicationDidEnterBackgroundNotification,
+          ui::ApplicationWillEnterForegroundNotification})
         center.addObserver(this, name, nullptr, handle);
 }

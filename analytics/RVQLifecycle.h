@@ -32,7 +32,7 @@ public:
 
 private:
     RVQMobileCore& core_;
-    bool started_ = false; // processing queue only
+    bool started_ = false;     // processing queue only
     mutable std::mutex mutex_; // guards contextData_
     ns::DictionaryPtr contextData_;
 };

@@ -110,9 +110,9 @@ void RVQPlaces::trackLocation(const RVQLocation& location, const ns::DictionaryP
                 if (!point || point->count() != 4)
                     continue;
                 const std::string name = RVQValueText(point->objectAtIndex(0));
-                double distance = RVQDistanceBetween(location.latitude, location.longitude,
-                                                     point->objectAtIndex(1).doubleValue(),
-                                                     point->objectAtIndex(2).doubleValue());
+                double distance =
+                    RVQDistanceBetween(location.latitude, location.longitude, point->objectAtIndex(1).doubleValue(),
+                                       point->objectAtIndex(2).doubleValue());
                 if (distance > double(float(point->objectAtIndex(3).doubleValue())))
                     continue;
                 const std::string metres = ns::format("%.0f", {distance});

@@ -16,8 +16,12 @@ struct RVQLocation {
 };
 
 // The platform's proximity classes of a beacon.
-enum RVQBeaconProximity : int { RVQBeaconProximityUnknown = 0, RVQBeaconProximityImmediate = 1,
-                                RVQBeaconProximityNear = 2, RVQBeaconProximityFar = 3 };
+enum RVQBeaconProximity : int {
+    RVQBeaconProximityUnknown = 0,
+    RVQBeaconProximityImmediate = 1,
+    RVQBeaconProximityNear = 2,
+    RVQBeaconProximityFar = 3
+};
 
 // A Bluetooth beacon seen nearby, as the platform's beacon record gives it.
 struct RVQBeacon {

@@ -25,7 +25,8 @@ constexpr int kStarts = 500;
 void BM_LifecycleStartAgainstABareHit(benchmark::State& state)
 {
     CollectionTestServer server;
-    AnalyticsTestScope scope(collectionConfiguration(server.host()), AnalyticsBundleInfo{}, AnalyticsLifecycle::Measured);
+    AnalyticsTestScope scope(collectionConfiguration(server.host()), AnalyticsBundleInfo{},
+                             AnalyticsLifecycle::Measured);
     RVQMobileCore& core = scope.core();
     scope.reachability().setFlags(0);
     scope.reachability().fireChange();
@@ -70,6 +71,10 @@ void BM_LifecycleStartAgainstABareHit(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_LifecycleStartAgainstABareHit)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LifecycleStartAgainstABareHit)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

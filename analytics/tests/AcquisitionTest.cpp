@@ -31,7 +31,8 @@ std::string base64(const std::string& text)
 std::string answerWith(const std::string& value, const std::string& domain = kDomain)
 {
     return R"({"stuff": [{"dmn": "elsewhere.test", "cn": "referrer", "cv": "json=e30="},
-                         {"dmn": ")" + domain + R"(", "cn": "referrer", "cv": ")" + value + R"("}]})";
+                         {"dmn": ")" +
+           domain + R"(", "cn": "referrer", "cv": ")" + value + R"("}]})";
 }
 
 TEST(AcquisitionAnswerTest, DecodesTheReferrerCookieOrSaysWhyNot)
@@ -50,8 +51,10 @@ TEST(AcquisitionAnswerTest, DecodesTheReferrerCookieOrSaysWhyNot)
         {"lower-case prefix", answerWith("json=" + base64(spring)), true, ""},
         {"upper-case prefix", answerWith("JSON=" + base64(spring)), true, ""},
         {"blanks and line breaks in the Base64", answerWith("json=" + wrapped), true, ""},
-        {"a stray character", answerWith("json=*" + base64(spring)), false, "Unable to decode acquisition response data"},
-        {"a short last group", answerWith("json=" + base64(spring).substr(0, 9)), false, "Unable to decode acquisition"},
+        {"a stray character", answerWith("json=*" + base64(spring)), false,
+         "Unable to decode acquisition response data"},
+        {"a short last group", answerWith("json=" + base64(spring).substr(0, 9)), false,
+         "Unable to decode acquisition"},
         {"no source", answerWith("json=" + base64(R"({"utm_campaign": "spring"})")), false,
          "Acquisition referrer data was not complete, ignoring"},
         {"a text source only counts", answerWith("json=" + base64(R"({"utm_campaign": "a", "utm_source": 3})")), false,
@@ -88,8 +91,9 @@ TEST(AcquisitionAnswerTest, DecodesTheReferrerCookieOrSaysWhyNot)
 TEST(AcquisitionAnswerTest, Base64KeepsToItsAlphabet)
 {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
-        {"aGk=", "hi"}, {"aGl0", "hit"}, {" a G\nk = ", "hi"}, {"", ""}, {"aGk", std::nullopt},
-        {"aG=k", std::nullopt}, {"a-Gk", std::nullopt}, {"aGk==", std::nullopt}, {"=aGk", std::nullopt},
+        {"aGk=", "hi"},         {"aGl0", "hit"},        {" a G\nk = ", "hi"},   {"", ""},
+        {"aGk", std::nullopt},  {"aG=k", std::nullopt}, {"a-Gk", std::nullopt}, {"aGk==", std::nullopt},
+        {"=aGk", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
         auto decoded = RVQDecodeBase64(text);
@@ -138,7 +142,8 @@ protected:
 
 TEST_F(AcquisitionTest, AnAnswerInTimeGoesIntoTheInstallHitAndTheLifecycleData)
 {
-    services.answer("/app1", {200, answerWith("json=" + base64(R"({"utm_campaign": "spring", "utm_source": "mail"})"))});
+    services.answer("/app1",
+                    {200, answerWith("json=" + base64(R"({"utm_campaign": "spring", "utm_source": "mail"})"))});
     launch();
     ASSERT_TRUE(collection.waitForHits(1));
     const std::string text = collection.hits()[0].hitText;
@@ -160,8 +165,8 @@ TEST_F(AcquisitionTest, AnAnswerInTimeGoesIntoTheInstallHitAndTheLifecycleData)
 
 TEST_F(AcquisitionTest, AfterTheTimeOutTheHitGoesWithoutTheCampaign)
 {
-    services.answer("/app1", {200, answerWith("json=" + base64(R"({"utm_campaign": "late", "utm_source": "mail"})")),
-                              false, true});
+    services.answer(
+        "/app1", {200, answerWith("json=" + base64(R"({"utm_campaign": "late", "utm_source": "mail"})")), false, true});
     launch();
     ASSERT_TRUE(services.waitUntilHeld());
     EXPECT_EQ(collection.hitCount(), 0u);

@@ -22,8 +22,7 @@ protected:
     void SetUp() override
     {
         scope = std::make_unique<AnalyticsTestScope>(
-            collectionConfiguration(collection.host(), {},
-                                    "\"cohortia\": {\"server\": \"" + services.host() + "\"}"));
+            collectionConfiguration(collection.host(), {}, "\"cohortia\": {\"server\": \"" + services.host() + "\"}"));
         RVQMobile::setDebugLogging(true);
     }
     void TearDown() override
@@ -72,14 +71,16 @@ TEST_F(CohortiaTest, SignalURLsCarryTraitsAndIdentifiers)
     EXPECT_EQ(RVQMobile::audienceDpid().value_or(""), "dp1");
     EXPECT_EQ(RVQMobile::audienceDpuuid().value_or(""), "user7");
     query = queryPairsWithPython(cohortia().signalURL(nullptr).value_or(""));
-    EXPECT_EQ(query, (Pairs{{"d_dpid", "dp1"}, {"d_dpuuid", "user7"}, {"d_ptfm", "ios"}, {"d_dst", "1"}, {"d_rtbd", "json"}}));
+    EXPECT_EQ(query,
+              (Pairs{{"d_dpid", "dp1"}, {"d_dpuuid", "user7"}, {"d_ptfm", "ios"}, {"d_dst", "1"}, {"d_rtbd", "json"}}));
 }
 
 TEST_F(CohortiaTest, AnAnswerIsKeptAndItsSafePartnersFetchedFirst)
 {
     services.answer("/event", {200, R"({"uuid": "visitor-1",
         "stuff": [{"cn": "segment", "cv": "artists"}, {"cn": "tier", "cv": "2"}, {"cv": "nameless"}],
-        "dests": [{"c": ")" + services.url("/partner/one") + R"("}, {"c": ")" + services.url("/partner/two") + R"("},
+        "dests": [{"c": ")" + services.url("/partner/one") +
+                                        R"("}, {"c": ")" + services.url("/partner/two") + R"("},
                   {"c": "file:///etc/passwd"}, {"c": "ftp://127.0.0.1/x"}, {"x": "no c"}]})"});
     services.answer("/partner/one", {200, "ignored"});
     services.answer("/partner/two", {500, "ignored"});
@@ -119,9 +120,16 @@ TEST_F(CohortiaTest, FailedOrPartialAnswersKeepWhatTheyShould)
     const Case cases[] = {
         {"not JSON keeps the profile", {200, "<html>"}, false, "visitor-1", 1},
         {"no answer keeps the profile", {200, "", true}, false, "visitor-1", 1},
-        {"no uuid keeps the identifier", {200, R"({"stuff": [{"cn": "segment", "cv": "poets"}]})"}, true, "visitor-1", 1},
-        {"stuff without cn stores an empty profile", {200, R"({"uuid": "visitor-2", "stuff": [{"cv": "x"}]})"}, true,
-         "visitor-2", 0},
+        {"no uuid keeps the identifier",
+         {200, R"({"stuff": [{"cn": "segment", "cv": "poets"}]})"},
+         true,
+         "visitor-1",
+         1},
+        {"stuff without cn stores an empty profile",
+         {200, R"({"uuid": "visitor-2", "stuff": [{"cv": "x"}]})"},
+         true,
+         "visitor-2",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,9 +159,10 @@ TEST_F(CohortiaTest, ANewLifecycleSessionSendsASignal)
     scope->settle();
     ASSERT_TRUE(services.waitForRequests(1));
     Pairs query = queryPairsWithPython(services.requests()[0].target);
-    EXPECT_NE(std::find(query.begin(), query.end(), std::pair<std::string, std::string>{"c_a_Launches", "1"}), query.end());
-    EXPECT_NE(std::find(query.begin(), query.end(), std::pair<std::string, std::string>{"c_a_OSVersion",
-                                                                                        scope->core().device().operatingSystem()}),
+    EXPECT_NE(std::find(query.begin(), query.end(), std::pair<std::string, std::string>{"c_a_Launches", "1"}),
+              query.end());
+    EXPECT_NE(std::find(query.begin(), query.end(),
+                        std::pair<std::string, std::string>{"c_a_OSVersion", scope->core().device().operatingSystem()}),
               query.end());
 }
 

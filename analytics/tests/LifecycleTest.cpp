@@ -55,8 +55,16 @@ protected:
         ns::TimeZone::setSystemTimeZoneName("UTC");
         launch(inBackground);
     }
-    void background() { app->enterBackground(); scope->settle(); }
-    void foreground() { app->enterForeground(); scope->settle(); }
+    void background()
+    {
+        app->enterBackground();
+        scope->settle();
+    }
+    void foreground()
+    {
+        app->enterForeground();
+        scope->settle();
+    }
     void advance(std::chrono::seconds seconds) { scope->clock().advance(seconds); }
 
     // Every hit made so far, sent or still queued, decoded.
@@ -88,33 +96,112 @@ TEST_F(LifecycleTest, RunsGiveTheirSessionsAndMetrics)
     };
     const AnalyticsBundleInfo upgraded{"MyApp", "211", "2.2"};
     const Run runs[] = {
-        {"first", [&] { launch(); }, true,
-         {{"a.InstallEvent", "InstallEvent"}, {"a.InstallDate", "1/2/1970"}, {"a.DailyEngUserEvent", "DailyEngUserEvent"},
-          {"a.MonthlyEngUserEvent", "MonthlyEngUserEvent"}, {"a.LaunchEvent", "LaunchEvent"}, {"a.Launches", "1"},
-          {"a.AppID", "MyApp 2.1 (210)"}, {"a.HourOfDay", "0"}, {"a.DayOfWeek", "6"}},
+        {"first",
+         [&] { launch(); },
+         true,
+         {{"a.InstallEvent", "InstallEvent"},
+          {"a.InstallDate", "1/2/1970"},
+          {"a.DailyEngUserEvent", "DailyEngUserEvent"},
+          {"a.MonthlyEngUserEvent", "MonthlyEngUserEvent"},
+          {"a.LaunchEvent", "LaunchEvent"},
+          {"a.Launches", "1"},
+          {"a.AppID", "MyApp 2.1 (210)"},
+          {"a.HourOfDay", "0"},
+          {"a.DayOfWeek", "6"}},
          {"a.DaysSinceFirstUse", "a.DaysSinceLastUse", "a.CrashEvent", "a.UpgradeEvent", "a.PrevSessionLength"}},
-        {"200 s in the background", [&] { background(); advance(200s); foreground(); }, false, {}, {}},
+        {"200 s in the background",
+         [&] {
+             background();
+             advance(200s);
+             foreground();
+         },
+         false,
+         {},
+         {}},
         {"100 s in the foreground, then 400 s in the background",
-         [&] { advance(100s); background(); advance(400s); foreground(); }, true,
-         {{"a.PrevSessionLength", "100"}, {"a.Launches", "2"}, {"a.DaysSinceFirstUse", "0"}, {"a.DaysSinceLastUse", "0"}},
+         [&] {
+             advance(100s);
+             background();
+             advance(400s);
+             foreground();
+         },
+         true,
+         {{"a.PrevSessionLength", "100"},
+          {"a.Launches", "2"},
+          {"a.DaysSinceFirstUse", "0"},
+          {"a.DaysSinceLastUse", "0"}},
          {"a.InstallEvent", "a.DailyEngUserEvent", "a.CrashEvent", "a.ignoredSessionLength"}},
-        {"a new bundle version", [&] { advance(60s); background(); advance(1000s); relaunch(upgraded); }, true,
-         {{"a.UpgradeEvent", "UpgradeEvent"}, {"a.PrevSessionLength", "60"}, {"a.Launches", "3"}, {"a.AppID", "MyApp 2.2 (211)"}},
+        {"a new bundle version",
+         [&] {
+             advance(60s);
+             background();
+             advance(1000s);
+             relaunch(upgraded);
+         },
+         true,
+         {{"a.UpgradeEvent", "UpgradeEvent"},
+          {"a.PrevSessionLength", "60"},
+          {"a.Launches", "3"},
+          {"a.AppID", "MyApp 2.2 (211)"}},
          {"a.LaunchesSinceUpgrade", "a.DaysSinceLastUpgrade", "a.CrashEvent"}},
-        {"the next launch", [&] { background(); advance(86400s); relaunch(upgraded); }, true,
-         {{"a.LaunchesSinceUpgrade", "1"}, {"a.DaysSinceLastUpgrade", "1"}, {"a.DailyEngUserEvent", "DailyEngUserEvent"}},
+        {"the next launch",
+         [&] {
+             background();
+             advance(86400s);
+             relaunch(upgraded);
+         },
+         true,
+         {{"a.LaunchesSinceUpgrade", "1"},
+          {"a.DaysSinceLastUpgrade", "1"},
+          {"a.DailyEngUserEvent", "DailyEngUserEvent"}},
          {"a.UpgradeEvent", "a.MonthlyEngUserEvent"}},
-        {"an eight-day session", [&] { advance(8 * 86400s); background(); advance(1000s); relaunch(upgraded); }, true,
+        {"an eight-day session",
+         [&] {
+             advance(8 * 86400s);
+             background();
+             advance(1000s);
+             relaunch(upgraded);
+         },
+         true,
          {{"a.ignoredSessionLength", "691200"}, {"a.LaunchesSinceUpgrade", "2"}, {"a.DaysSinceLastUse", "8"}},
          {"a.PrevSessionLength"}},
-        {"a launch in the background", [&] { background(); advance(1000s); relaunch(upgraded, true); }, false, {}, {}},
+        {"a launch in the background",
+         [&] {
+             background();
+             advance(1000s);
+             relaunch(upgraded, true);
+         },
+         false,
+         {},
+         {}},
         {"its first foreground", [&] { foreground(); }, true, {{"a.Launches", "6"}}, {"a.CrashEvent"}},
         {"keep-alive in the background",
-         [&] { background(); RVQMobile::keepLifecycleSessionAlive(); advance(1000s); foreground(); }, false, {}, {}},
-        {"a second start in one session", [&] { RVQMobile::collectLifecycleData(); scope->core().lifecycle().start(); },
-         false, {}, {}},
-        {"the background after keep-alive clears it", [&] { background(); advance(1000s); foreground(); }, true,
-         {{"a.Launches", "7"}}, {}},
+         [&] {
+             background();
+             RVQMobile::keepLifecycleSessionAlive();
+             advance(1000s);
+             foreground();
+         },
+         false,
+         {},
+         {}},
+        {"a second start in one session",
+         [&] {
+             RVQMobile::collectLifecycleData();
+             scope->core().lifecycle().start();
+         },
+         false,
+         {},
+         {}},
+        {"the background after keep-alive clears it",
+         [&] {
+             background();
+             advance(1000s);
+             foreground();
+         },
+         true,
+         {{"a.Launches", "7"}},
+         {}},
     };
 
     std::size_t seen = 0;
@@ -202,7 +289,8 @@ TEST_F(LifecycleTest, ARunEndedInTheForegroundIsACrash)
             const auto& crash = sent[before + 2];
             EXPECT_EQ(crash->objectForKey("pev2").stringOr(), "RVQINTERNAL:Crash");
             EXPECT_EQ(crash->objectForKey("c.a.CrashEvent").stringOr(), "CrashEvent");
-            EXPECT_EQ(std::stoll(crash->objectForKey("ts").stringOr("0")), std::stoll(last->objectForKey("ts").stringOr("0")) + 1);
+            EXPECT_EQ(std::stoll(crash->objectForKey("ts").stringOr("0")),
+                      std::stoll(last->objectForKey("ts").stringOr("0")) + 1);
             EXPECT_FALSE(sent[before + 3]->containsKey("c.a.CrashEvent"));
             EXPECT_EQ(scope->core().lifecycle().contextData()->objectForKey("a.CrashEvent").stringOr(), "CrashEvent");
         } else {
@@ -240,9 +328,10 @@ TEST_F(LifecycleTest, LaunchOptionsOfLocationOrNewsstandStartNothing)
     RVQMobile::setDebugLogging(true);
     ui::Application::resetSharedApplicationForTesting();
     RVQMobile::runOnLoad();
-    for (const char* option : {"UIApplicationLaunchOptionsLocationKey", "UIApplicationLaunchOptionsNewsstandDownloadsKey"})
-        ns::NotificationCenter::defaultCenter().postNotificationName(
-            ui::ApplicationDidFinishLaunchingNotification, nullptr, ns::Dictionary::create({{option, true}}));
+    for (const char* option :
+         {"UIApplicationLaunchOptionsLocationKey", "UIApplicationLaunchOptionsNewsstandDownloadsKey"})
+        ns::NotificationCenter::defaultCenter().postNotificationName(ui::ApplicationDidFinishLaunchingNotification,
+                                                                     nullptr, ns::Dictionary::create({{option, true}}));
     scope->settle();
     EXPECT_EQ(hitsMade(), 0u);
     EXPECT_TRUE(log.contains("suppressing lifecycle hit because it was triggered by a location change"));

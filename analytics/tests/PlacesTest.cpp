@@ -18,8 +18,10 @@ TEST(PlacesPiecesTest, CoordinatesSplitIntoThreePieces)
         const char *a, *b, *c;
     };
     const Case cases[] = {
-        {37.774929, "037.7", "74", "92"}, {-122.419416, "-122.4", "19", "41"},
-        {0, "000.0", "00", "00"},         {-0.5, "-000.5", "00", "00"},
+        {37.774929, "037.7", "74", "92"},
+        {-122.419416, "-122.4", "19", "41"},
+        {0, "000.0", "00", "00"},
+        {-0.5, "-000.5", "00", "00"},
     };
     for (const Case& c : cases) {
         RVQCoordinatePieces pieces = RVQCoordinateToPieces(c.degrees);

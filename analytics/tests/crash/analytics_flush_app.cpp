@@ -45,7 +45,7 @@ int main(int argc, char** argv)
             RVQMobile::trackTimedActionStart("Edit", nullptr);
             while (!RVQMobile::trackingTimedActionExists("Edit"))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            (void)RVQMobile::lifetimeValue(); // the processing queue has run the start task
+            (void)RVQMobile::lifetimeValue();        // the processing queue has run the start task
             (void)RVQMobile::trackingGetQueueSize(); // and the hit is stored
             std::printf("READY\n");
             std::fflush(stdout);
