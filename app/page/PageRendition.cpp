@@ -5,6 +5,7 @@
 #include "kit/assets/TWKProjectAsset.h"
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Blur.h"
 #include "platform/graphics/ImageIO.h"
@@ -29,7 +30,8 @@ void writePNG(const cg::Image& image, const std::string& path)
 {
     try {
         cg::writeImageFile(image, path, cg::ImageType::PNG);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ns::logDebug("Rendition " + path + " not written: " + e.what());
     }
 }
 

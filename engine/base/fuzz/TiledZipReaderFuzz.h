@@ -26,7 +26,9 @@ inline void readTiledZip(const std::string& scratchPath, const std::uint8_t* dat
             image->isize() * image->jsize() <= (std::uint64_t(1) << 14))
             image->data();
     } catch (const Fault&) {
+        // A refused input is a right answer; only a crash or a sanitizer report is a finding.
     } catch (const std::range_error&) {
+        // The same, for sizes out of range.
     }
 }
 

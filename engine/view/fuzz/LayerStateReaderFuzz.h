@@ -72,7 +72,9 @@ inline void readJournal(const std::string& folder, const std::uint8_t* data, std
             tiled->isize() * tiled->jsize() <= (std::uint64_t(1) << 14))
             tiled->data();
     } catch (const base::Fault&) {
+        // A refused input is a right answer; only a crash or a sanitizer report is a finding.
     } catch (const std::range_error&) {
+        // The same, for sizes out of range.
     }
     std::filesystem::remove_all(folder);
 }

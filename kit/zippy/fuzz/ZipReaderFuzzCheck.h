@@ -114,6 +114,7 @@ inline void checkInput(const std::uint8_t* data, std::size_t size)
         }
         writer->EndCreate();
     } catch (const std::exception&) {
+        // An archive the update writer refuses is a right answer; only a crash is a finding.
     }
 }
 

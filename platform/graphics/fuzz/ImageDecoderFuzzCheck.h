@@ -21,11 +21,13 @@ inline void checkDecoders(const std::uint8_t* data, std::size_t size)
             std::abort();
         }
     } catch (const ImageError&) {
+        // A refused image is a right answer; only a crash or a sanitizer report is a finding.
     }
     try {
         for (const ImageFrame& frame : decodeImageFrames(bytes))
             (void)frame.image.width();
     } catch (const ImageError&) {
+        // A refused image is a right answer; only a crash or a sanitizer report is a finding.
     }
 }
 

@@ -224,6 +224,7 @@ void FixGPSTimeStamp(XMP_Node* exifSchema, XMP_Node* gpsDateTime)
     try {
         XMPUtils::ConvertFromDate(binGPSStamp, &gpsDateTime->value);
     } catch (...) {
+        // Normalising is a touch-up: a time stamp that cannot be written back keeps its old text.
     }
 }
 
@@ -280,6 +281,7 @@ void TouchUpDataModel(XMPMeta* xmp)
                     DeleteSubtree(pos);
                 DeleteEmptySchema(dmSchema);
             } catch (...) {
+                // Normalising is a touch-up: a copyright that cannot be moved stays where it was.
             }
         }
     }
