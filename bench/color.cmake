@@ -7,3 +7,9 @@ add_executable(bench_color_extraction ${CMAKE_CURRENT_SOURCE_DIR}/color_extracti
 target_link_libraries(bench_color_extraction PRIVATE color_model app_drawing_tintara benchmark::benchmark
                       benchmark::benchmark_main)
 pelloc_warnings(bench_color_extraction)
+# The explore refresh against the loopback theme server, beside the same GET through the HTTP service alone.
+add_executable(bench_color_explore_refresh ${CMAKE_CURRENT_SOURCE_DIR}/color_explore_refresh.cpp)
+target_link_libraries(bench_color_explore_refresh PRIVATE color_service color_service_testing model_auth_testing
+                      benchmark::benchmark benchmark::benchmark_main)
+target_compile_definitions(bench_color_explore_refresh PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_color_explore_refresh)

@@ -101,8 +101,8 @@ VoruzaColorThemeModelPtr VoruzaColorThemeParser::packageTheme(const ns::Dictiona
     return model;
 }
 
-void VoruzaColorThemeParser::parseExploreThemesFromDictionary(const ns::Value& answer,
-                                                              std::vector<VoruzaColorThemeModelPtr>& into) const
+void VoruzaColorThemeParser::readExploreThemesFromDictionary(const ns::Value& answer,
+                                                             std::vector<VoruzaColorThemeModelPtr>& into) const
 {
     auto object = answer.dictionary();
     if (!object)

@@ -37,6 +37,11 @@ bool normalizeAttributeValue(const AttributeDescription& attribute, const Value&
             return false;
         out = value;
         return true;
+    case AttributeType::Double:
+        if (!value.isNumber() || value.isBool())
+            return false;
+        out = Value(value.doubleValue());
+        return true;
     }
     return false;
 }
@@ -45,7 +50,7 @@ bool normalizeAttributeValue(const AttributeDescription& attribute, const Value&
 
 ManagedObject::ManagedObject(const EntityDescription& entity, std::weak_ptr<ManagedObjectContext> context)
     : entity_(&entity), context_(std::move(context)), values_(entity.attributes().size()),
-      toOnes_(entity.relationships().size())
+      toOnes_(entity.relationships().size()), changed_(entity.attributes().size() + entity.relationships().size())
 {
 }
 
@@ -97,6 +102,7 @@ void ManagedObject::setValue(Value value, const std::string& key)
               {value.description(), key, entity_->name()});
     willChange();
     values_[index] = std::move(normalized);
+    changed_[index] = true;
 }
 
 ManagedObjectPtr ManagedObject::objectForKey(const std::string& key) const
@@ -126,6 +132,7 @@ void ManagedObject::setObject(const ManagedObjectPtr& object, const std::string&
     if (object && (object->context_.lock() != context_.lock() || object->entity().name() != relation.destinationEntity))
         raise(kInvalidArgumentException, "Relation '%@' of '%@' cannot name that object.", {key, entity_->name()});
     willChange();
+    changed_[entity_->attributes().size() + index] = true;
     toOnes_[index].object = object;
     toOnes_[index].primaryKey = object ? object->primaryKey_ : 0;
 }

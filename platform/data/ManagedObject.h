@@ -63,6 +63,9 @@ private:
     std::uint64_t insertionOrder_ = 0;
     std::vector<Value> values_;
     mutable std::vector<ToOne> toOnes_; // one slot per relation; to-many slots stay empty
+    // The attributes, then the relations, set since the last save: a save of a changed row writes only these,
+    // so changes that another context saved to its other columns stay.
+    std::vector<bool> changed_;
 };
 
 using ManagedObjectPtr = std::shared_ptr<ManagedObject>;

@@ -63,8 +63,39 @@ Value readColumn(sqlite3_stmt* statement, int column, AttributeType type)
         return Value(sqlite3_column_int64(statement, column) != 0);
     case AttributeType::Date:
         return Value(Date::dateWithTimeIntervalSince1970(sqlite3_column_double(statement, column)));
+    case AttributeType::Double:
+        return Value(sqlite3_column_double(statement, column));
     }
     return Value();
+}
+
+// The order of two attribute values as the store sorts them: no value first, then numbers (dates by their
+// time) by size, strings by their bytes.
+int compareValues(const Value& a, const Value& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (a.isString() && b.isString())
+        return a.stringOr().compare(b.stringOr()) < 0 ? -1 : (a.stringOr() == b.stringOr() ? 0 : 1);
+    const double x = columnForm(a).doubleValue(), y = columnForm(b).doubleValue();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+// The statement with the condition's values bound; none (and the error) when it cannot be prepared.
+std::unique_ptr<SQLiteStatement> preparedWithBindings(sqlite3* db, const std::string& sql,
+                                                      const std::vector<Value>& bindings, const char* what,
+                                                      ErrorPtr* error)
+{
+    auto statement = std::make_unique<SQLiteStatement>(db, sql);
+    if (!statement->ok()) {
+        if (error)
+            *error = PersistentStoreCoordinator::sqliteError(db, statement->prepareResult(),
+                                                             kPersistentStoreOperationError, what);
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < bindings.size(); ++i)
+        bind(*statement, int(i + 1), bindings[i]);
+    return statement;
 }
 
 ErrorPtr saveError(sqlite3* db, const std::string& what)
@@ -139,6 +170,15 @@ void ManagedObjectContext::deleteObject(const ManagedObjectPtr& object)
     object->state_ = ManagedObject::State::Deleted;
 }
 
+bool ManagedObjectContext::hasPendingChanges(const EntityDescription& entity) const
+{
+    for (auto* list : {&inserted_, &updated_, &deleted_})
+        for (auto& o : *list)
+            if (&o->entity() == &entity)
+                return true;
+    return false;
+}
+
 bool ManagedObjectContext::hasChanges() const
 {
     return !inserted_.empty() || !updated_.empty() || !deleted_.empty();
@@ -174,6 +214,29 @@ void ManagedObjectContext::compile(const Predicate& p, const EntityDescription& 
             out.sql += quoted(p.key()) + " IS NULL";
         else {
             out.sql += quoted(p.key()) + " = ";
+            bindValue(columnForm(v));
+        }
+        break;
+    }
+    case Predicate::Kind::NotEqual:
+    case Predicate::Kind::GreaterOrEqual:
+    case Predicate::Kind::Less: {
+        auto& attribute = attributeOf(p.key());
+        Value v;
+        const bool fits = detail::normalizeAttributeValue(attribute, p.values().front(), v);
+        if (p.kind() == Predicate::Kind::NotEqual) {
+            if (!fits)
+                out.sql += "1";
+            else if (v.isNull())
+                out.sql += quoted(p.key()) + " IS NOT NULL";
+            else {
+                out.sql += quoted(p.key()) + " IS NOT ";
+                bindValue(columnForm(v));
+            }
+        } else if (!fits || v.isNull()) {
+            out.sql += "0";
+        } else {
+            out.sql += quoted(p.key()) + (p.kind() == Predicate::Kind::Less ? " < " : " >= ");
             bindValue(columnForm(v));
         }
         break;
@@ -247,6 +310,19 @@ bool ManagedObjectContext::evaluate(const Predicate& p, const ManagedObject& obj
             return false;
         return object.valueForKey(p.key()) == v && object.valueForKey(p.key()).isNull() == v.isNull();
     }
+    case Predicate::Kind::NotEqual:
+    case Predicate::Kind::GreaterOrEqual:
+    case Predicate::Kind::Less: {
+        Value v;
+        const bool fits = detail::normalizeAttributeValue(*entity.attribute(p.key()), p.values().front(), v);
+        auto& current = object.valueForKey(p.key());
+        if (p.kind() == Predicate::Kind::NotEqual)
+            return !fits || current.isNull() != v.isNull() || (!v.isNull() && compareValues(current, v) != 0);
+        if (!fits || v.isNull() || current.isNull())
+            return false;
+        const int order = compareValues(current, v);
+        return p.kind() == Predicate::Kind::Less ? order < 0 : order >= 0;
+    }
     case Predicate::Kind::In: {
         auto& current = object.valueForKey(p.key());
         if (current.isNull())
@@ -298,10 +374,7 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
     if (request.predicate)
         compile(*request.predicate, *entity, where);
 
-    bool pending = false;
-    for (auto* list : {&inserted_, &updated_, &deleted_})
-        for (auto& o : *list)
-            pending = pending || &o->entity() == entity;
+    const bool pending = hasPendingChanges(*entity);
 
     std::string sql = "SELECT " + quoted(detail::kPrimaryKeyColumn);
     for (auto& a : entity->attributes())
@@ -312,7 +385,13 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
     sql += " FROM " + quoted(entity->name());
     if (!where.sql.empty())
         sql += " WHERE " + where.sql;
-    sql += " ORDER BY " + quoted(detail::kPrimaryKeyColumn);
+    sql += " ORDER BY ";
+    for (auto& sort : request.sortDescriptors) {
+        if (!entity->attribute(sort.key))
+            raise(kInvalidArgumentException, "Entity '%@' has no attribute '%@'.", {entity->name(), sort.key});
+        sql += quoted(sort.key) + (sort.ascending ? " ASC, " : " DESC, ");
+    }
+    sql += quoted(detail::kPrimaryKeyColumn);
     if (request.fetchLimit && !pending)
         sql += " LIMIT " + std::to_string(request.fetchLimit);
 
@@ -320,15 +399,10 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
     sqlite3* db = coordinator_->connection(error);
     if (!db)
         return std::nullopt;
-    SQLiteStatement statement(db, sql);
-    if (!statement.ok()) {
-        if (error)
-            *error = PersistentStoreCoordinator::sqliteError(
-                db, statement.prepareResult(), kPersistentStoreOperationError, "The fetch could not be run");
+    auto prepared = preparedWithBindings(db, sql, where.bindings, "The fetch could not be run", error);
+    if (!prepared)
         return std::nullopt;
-    }
-    for (std::size_t i = 0; i < where.bindings.size(); ++i)
-        bind(statement, int(i + 1), where.bindings[i]);
+    SQLiteStatement& statement = *prepared;
     int rc;
     while ((rc = statement.step()) == SQLITE_ROW) {
         std::int64_t key = sqlite3_column_int64(statement.get(), 0);
@@ -372,10 +446,54 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
             };
             return rank(a) < rank(b);
         });
+        if (!request.sortDescriptors.empty())
+            std::stable_sort(result.begin(), result.end(), [&](const ManagedObjectPtr& a, const ManagedObjectPtr& b) {
+                for (auto& sort : request.sortDescriptors) {
+                    const int order = compareValues(a->valueForKey(sort.key), b->valueForKey(sort.key));
+                    if (order != 0)
+                        return sort.ascending ? order < 0 : order > 0;
+                }
+                return false;
+            });
         if (request.fetchLimit && result.size() > request.fetchLimit)
             result.resize(request.fetchLimit);
     }
     return result;
+}
+
+std::optional<std::size_t> ManagedObjectContext::countForFetchRequest(const FetchRequest& request, ErrorPtr* error)
+{
+    checkThread();
+    auto* entity = coordinator_->managedObjectModel()->entity(request.entityName);
+    if (!entity)
+        raise(kInvalidArgumentException, "The model has no entity '%@'.", {request.entityName});
+    const bool pending = hasPendingChanges(*entity);
+    if (pending) {
+        // Unsaved changes count as the fetch sees them.
+        auto found = executeFetchRequest(request, error);
+        return found ? std::optional<std::size_t>(found->size()) : std::nullopt;
+    }
+    Compiled where;
+    if (request.predicate)
+        compile(*request.predicate, *entity, where);
+    std::string sql = "SELECT count(*) FROM " + quoted(entity->name());
+    if (!where.sql.empty())
+        sql += " WHERE " + where.sql;
+    sqlite3* db = coordinator_->connection(error);
+    if (!db)
+        return std::nullopt;
+    auto statement = preparedWithBindings(db, sql, where.bindings, "The count could not be run", error);
+    if (!statement)
+        return std::nullopt;
+    const int rc = statement->step();
+    if (rc != SQLITE_ROW) {
+        if (error)
+            *error = PersistentStoreCoordinator::sqliteError(db, rc, kPersistentStoreOperationError,
+                                                             "The count could not be run");
+        return std::nullopt;
+    }
+    const auto count = std::size_t(sqlite3_column_int64(statement->get(), 0));
+    return request.fetchLimit ? std::min(count, request.fetchLimit) : count;
 }
 
 ManagedObjectPtr ManagedObjectContext::objectWithPrimaryKey(const EntityDescription& entity, std::int64_t key,
@@ -466,37 +584,74 @@ bool ManagedObjectContext::writeChanges(sqlite3* db, ErrorPtr* error)
         if (!n)
             continue;
         std::unique_ptr<SQLiteStatement> update;
-        for (auto* list : {&inserted_, &updated_}) {
-            for (auto& o : *list) {
-                if (&o->entity() != entity.get())
-                    continue;
-                if (!update) {
-                    update = std::make_unique<SQLiteStatement>(db, "UPDATE " + table + " SET " + assignments +
-                                                                       " WHERE " + quoted(detail::kPrimaryKeyColumn) +
-                                                                       " = ?" + std::to_string(n + 1));
-                    if (!update->ok()) {
-                        *error = saveError(db, "The changes could not be saved");
-                        return false;
-                    }
-                }
-                int index = 1;
-                for (auto& v : o->values_)
-                    bind(*update, index++, v);
-                for (std::size_t i = 0; i < entity->relationships().size(); ++i) {
-                    if (entity->relationships()[i].toMany)
-                        continue;
-                    std::int64_t target = o->targetKey(i);
-                    if (target)
-                        update->bindInt(index++, target);
-                    else
-                        update->bindNull(index++);
-                }
-                update->bindInt(index, o->primaryKey_);
-                if (update->step() != SQLITE_DONE) {
+        // New rows take their relations here.
+        for (auto& o : inserted_) {
+            if (&o->entity() != entity.get())
+                continue;
+            if (!update) {
+                update = std::make_unique<SQLiteStatement>(db, "UPDATE " + table + " SET " + assignments + " WHERE " +
+                                                                   quoted(detail::kPrimaryKeyColumn) + " = ?" +
+                                                                   std::to_string(n + 1));
+                if (!update->ok()) {
                     *error = saveError(db, "The changes could not be saved");
                     return false;
                 }
-                update->reset();
+            }
+            int index = 1;
+            for (auto& v : o->values_)
+                bind(*update, index++, v);
+            for (std::size_t i = 0; i < entity->relationships().size(); ++i) {
+                if (entity->relationships()[i].toMany)
+                    continue;
+                std::int64_t target = o->targetKey(i);
+                if (target)
+                    update->bindInt(index++, target);
+                else
+                    update->bindNull(index++);
+            }
+            update->bindInt(index, o->primaryKey_);
+            if (update->step() != SQLITE_DONE) {
+                *error = saveError(db, "The changes could not be saved");
+                return false;
+            }
+            update->reset();
+        }
+        // A changed row writes only the columns set since it was read.
+        for (auto& o : updated_) {
+            if (&o->entity() != entity.get())
+                continue;
+            std::string changed;
+            std::vector<Value> values;
+            const std::size_t attributes = entity->attributes().size();
+            for (std::size_t i = 0; i < o->changed_.size(); ++i) {
+                if (!o->changed_[i])
+                    continue;
+                const bool isAttribute = i < attributes;
+                const std::string& column =
+                    isAttribute ? entity->attributes()[i].name : entity->relationships()[i - attributes].name;
+                changed += (values.empty() ? "" : ", ") + quoted(column) + " = ?" + std::to_string(values.size() + 1);
+                if (isAttribute)
+                    values.push_back(o->values_[i]);
+                else if (std::int64_t target = o->targetKey(i - attributes))
+                    values.push_back(Value(target));
+                else
+                    values.push_back(Value());
+            }
+            if (values.empty())
+                continue;
+            SQLiteStatement row(db, "UPDATE " + table + " SET " + changed + " WHERE " +
+                                        quoted(detail::kPrimaryKeyColumn) + " = ?" + std::to_string(values.size() + 1));
+            if (!row.ok()) {
+                *error = saveError(db, "The changes could not be saved");
+                return false;
+            }
+            int index = 1;
+            for (auto& v : values)
+                bind(row, index++, v);
+            row.bindInt(index, o->primaryKey_);
+            if (row.step() != SQLITE_DONE) {
+                *error = saveError(db, "The changes could not be saved");
+                return false;
             }
         }
     }
@@ -560,6 +715,9 @@ bool ManagedObjectContext::save(ErrorPtr* error)
         o->state_ = ManagedObject::State::Clean;
         registered_[{o->entity().name(), o->primaryKey_}] = o;
     }
+    for (auto* list : {&inserted_, &updated_})
+        for (auto& o : *list)
+            o->changed_.assign(o->changed_.size(), false);
     for (auto& o : updated_)
         o->state_ = ManagedObject::State::Clean;
     for (auto& o : deleted_)

@@ -35,6 +35,8 @@ public:
     std::optional<std::vector<ManagedObjectPtr>> executeFetchRequest(const FetchRequest& request,
                                                                      ErrorPtr* error = nullptr);
 
+    // The number of objects the fetch would answer; none (and the error) when the store cannot be read.
+    std::optional<std::size_t> countForFetchRequest(const FetchRequest& request, ErrorPtr* error = nullptr);
     bool hasChanges() const;
     // On failure nothing reaches the file and every change stays pending.
     [[nodiscard]] bool save(ErrorPtr* error = nullptr);
@@ -48,6 +50,8 @@ private:
     friend class ManagedObject;
     struct Compiled;
     void checkThread() const;
+    // Unsaved inserts, changes or deletions of that entity.
+    bool hasPendingChanges(const EntityDescription& entity) const;
     void markUpdated(ManagedObject& object);
     ManagedObjectPtr objectWithPrimaryKey(const EntityDescription& entity, std::int64_t key, ErrorPtr* error);
     bool evaluate(const Predicate& predicate, const ManagedObject& object) const;

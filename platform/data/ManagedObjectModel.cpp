@@ -28,6 +28,8 @@ const char* typeName(AttributeType type)
         return "boolean";
     case AttributeType::Date:
         return "date";
+    case AttributeType::Double:
+        return "double";
     }
     return "?";
 }

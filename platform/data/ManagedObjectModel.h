@@ -10,7 +10,7 @@
 
 namespace ns {
 
-enum class AttributeType { String, Integer, Boolean, Date };
+enum class AttributeType { String, Integer, Boolean, Date, Double };
 
 struct AttributeDescription {
     std::string name;

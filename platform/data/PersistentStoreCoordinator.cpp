@@ -22,6 +22,7 @@ const char* columnType(AttributeType type)
     case AttributeType::Boolean:
         return "INTEGER";
     case AttributeType::Date:
+    case AttributeType::Double:
         return "REAL";
     }
     return "BLOB";

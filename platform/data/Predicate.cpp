@@ -9,6 +9,28 @@ PredicatePtr Predicate::equal(std::string key, Value value)
     return p;
 }
 
+PredicatePtr Predicate::comparison(Kind kind, std::string key, Value value)
+{
+    auto p = std::make_shared<Predicate>(kind, std::move(key));
+    p->values_.push_back(std::move(value));
+    return p;
+}
+
+PredicatePtr Predicate::notEqual(std::string key, Value value)
+{
+    return comparison(Kind::NotEqual, std::move(key), std::move(value));
+}
+
+PredicatePtr Predicate::greaterOrEqual(std::string key, Value value)
+{
+    return comparison(Kind::GreaterOrEqual, std::move(key), std::move(value));
+}
+
+PredicatePtr Predicate::less(std::string key, Value value)
+{
+    return comparison(Kind::Less, std::move(key), std::move(value));
+}
+
 PredicatePtr Predicate::in(std::string key, std::vector<Value> values)
 {
     auto p = std::make_shared<Predicate>(Kind::In, std::move(key));

@@ -16,10 +16,15 @@ using PredicatePtr = std::shared_ptr<const Predicate>;
 // same way on the objects a context has not saved yet, so a fetch sees both alike.
 class Predicate {
 public:
-    enum class Kind { Equal, In, IsTrue, Present, RelatedTo, And, Or };
+    enum class Kind { Equal, In, IsTrue, Present, RelatedTo, And, Or, NotEqual, GreaterOrEqual, Less };
 
     // key == value (a null value matches the attribute without a value).
     static PredicatePtr equal(std::string key, Value value);
+    // key != value (an attribute without a value differs from every value but null).
+    static PredicatePtr notEqual(std::string key, Value value);
+    // key >= value and key < value, for numbers, dates and strings; an attribute without a value matches neither.
+    static PredicatePtr greaterOrEqual(std::string key, Value value);
+    static PredicatePtr less(std::string key, Value value);
     // key IN values.
     static PredicatePtr in(std::string key, std::vector<Value> values);
     // A Boolean attribute that is set.
@@ -40,11 +45,18 @@ public:
     Predicate(Kind kind, std::string key) : kind_(kind), key_(std::move(key)) {}
 
 private:
+    static PredicatePtr comparison(Kind kind, std::string key, Value value);
     Kind kind_;
     std::string key_;
     std::vector<Value> values_;
     std::shared_ptr<ManagedObject> object_;
     std::vector<PredicatePtr> subpredicates_;
+};
+
+// Orders a fetch by one attribute; descriptors after the first break ties, the row order breaks the rest.
+struct SortDescriptor {
+    std::string key;
+    bool ascending = true;
 };
 
 struct FetchRequest {
@@ -55,6 +67,7 @@ struct FetchRequest {
     std::string entityName;
     PredicatePtr predicate;     // none: every object of the entity
     std::size_t fetchLimit = 0; // 0: no limit
+    std::vector<SortDescriptor> sortDescriptors;
 };
 
 } // namespace ns

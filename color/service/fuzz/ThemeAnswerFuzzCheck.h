@@ -29,7 +29,7 @@ inline void checkAnswer(std::string_view bytes)
     }
     VoruzaColorThemeParser parser;
     std::vector<VoruzaColorThemeModelPtr> themes;
-    parser.parseExploreThemesFromDictionary(*json, themes);
+    parser.readExploreThemesFromDictionary(*json, themes);
     std::size_t objects = 0;
     if (auto answer = json->dictionary()) {
         if (auto list = answer->objectForKey("themes").array()) {

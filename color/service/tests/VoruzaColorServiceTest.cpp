@@ -6,6 +6,7 @@
 #include "color/model/VoruzaColor.h"
 #include "color/service/fuzz/ThemeAnswerFuzzCheck.h"
 #include "color/service/testing/VoruzaColorThemeServer.h"
+#include "ColorServiceFixture.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaNetworkReachability.h"
@@ -68,29 +69,12 @@ private:
     std::vector<ns::ErrorPtr> errors_;
 };
 
-class ColorServiceTest : public ::testing::Test {
+class ColorServiceTest : public ColorServiceFixture {
 protected:
-    void SetUp() override
-    {
-        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        reachability->setFlags(ns::kReachabilityFlagsReachable);
-        ns::setReachabilityProvider(reachability);
-        char pattern[] = "/tmp/pelloc-color-service-XXXXXX";
-        dir = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
-        auth.auth().setClientID("pelloc-client");
-        server.start();
-        info->setVoruzaColorHost(server.host());
-        info->setVoruzaColorRESTApiKey(auth.auth().clientID());
-    }
     void TearDown() override
     {
         client.reset();
-        server.stop();
-        info->setVoruzaColorHost(VoruzaColorClientInfo::configuredHost());
-        ns::setReachabilityProvider(nullptr);
-        ns::FileManager::setRootsForTesting("");
-        std::filesystem::remove_all(dir);
+        ColorServiceFixture::TearDown();
     }
     void refresh(ns::DictionaryPtr parameters = nullptr)
     {
@@ -115,13 +99,6 @@ protected:
         ASSERT_GE(server.hitCount(), count);
     }
 
-    ns::testing::ManualClockScope clock;
-    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
-        std::make_shared<ns::SettableReachabilityProvider>();
-    voruza::testing::AuthScope auth;
-    std::string dir;
-    VoruzaColorThemeServer server;
-    std::shared_ptr<VoruzaColorClientInfo> info = VoruzaColorClientInfo::sharedInstance();
     std::shared_ptr<VoruzaColorClient> client;
     Outcomes outcomes;
 };
@@ -246,7 +223,8 @@ TEST_F(ColorServiceTest, ASecondQueryWaitsWhileTheFirstIsHeld)
     refresh();
     server.waitUntilHeld();
     refresh();
-    std::this_thread::sleep_for(300ms);
+    // The queue is one request wide: the second is queued, not started, while the first is out.
+    EXPECT_EQ(client->cem()->session()->activeTaskCount(), 1u);
     EXPECT_EQ(server.hitCount(), 1u);
     server.release();
     ASSERT_TRUE(outcomes.waitFor(2));
@@ -411,7 +389,7 @@ TEST(ColorThemeParser, AnAnswerGivesOneModelPerThemeInOrder)
 {
     VoruzaColorThemeParser parser;
     std::vector<VoruzaColorThemeModelPtr> themes;
-    parser.parseExploreThemesFromDictionary(
+    parser.readExploreThemesFromDictionary(
         *ns::JSONSerialization::JSONObjectWithData(VoruzaColorThemeServer::threeThemesAnswer()), themes);
     ASSERT_EQ(themes.size(), 3u);
     EXPECT_EQ(themes[0]->themeID(), 1);
@@ -421,8 +399,8 @@ TEST(ColorThemeParser, AnAnswerGivesOneModelPerThemeInOrder)
     EXPECT_EQ(themes[0]->colors()->at(1)->hex(), 0xFFFFFFu);
     for (const char* other : {"[]", "{}", R"({"themes":{}})", R"({"themes":[1,"x"]})"}) {
         std::vector<VoruzaColorThemeModelPtr> none;
-        parser.parseExploreThemesFromDictionary(*ns::JSONSerialization::JSONObjectWithData(std::string_view(other)),
-                                                none);
+        parser.readExploreThemesFromDictionary(*ns::JSONSerialization::JSONObjectWithData(std::string_view(other)),
+                                               none);
         EXPECT_TRUE(none.empty()) << other;
     }
 }

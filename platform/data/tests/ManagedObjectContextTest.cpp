@@ -117,6 +117,16 @@ TEST_F(DataTest, PredicatesAgreeBeforeAndAfterSave)
         {Predicate::present("owner"), {}},
         {Predicate::andPredicate({Predicate::isTrue("flag"), Predicate::in("rank", {1, 2})}), {"a"}},
         {Predicate::orPredicate({Predicate::equal("name", "b"), Predicate::present("note")}), {"b", "it's"}},
+        {Predicate::greaterOrEqual("rank", 3), {"c", "it's"}},
+        {Predicate::less("rank", 2), {"a"}},
+        {Predicate::notEqual("rank", 2), {"a", "c", "it's"}},
+        {Predicate::notEqual("note", nullptr), {"it's"}},
+        {Predicate::notEqual("note", "x"), {"a", "b", "c"}},
+        {Predicate::greaterOrEqual("stamp", Date::dateWithTimeIntervalSince1970(50)), {"c"}},
+        {Predicate::less("stamp", Date::dateWithTimeIntervalSince1970(500)), {"c"}},
+        {Predicate::less("name", "b"), {"a"}},
+        {Predicate::notEqual("name", "x' OR 1=1 --"), {"a", "b", "c", "it's"}},
+        {Predicate::greaterOrEqual("rank", "3"), {}},
         {nullptr, {"a", "b", "c", "it's"}},
     };
     for (auto& c : cases)
@@ -335,4 +345,72 @@ TEST_F(DataTest, RowsNamingEachOtherAreFreedWithTheContext)
     EXPECT_TRUE(a.expired());
     EXPECT_TRUE(b.expired());
     EXPECT_TRUE(self.expired());
+}
+
+// Doubles, sort orders and counts, for saved and unsaved objects alike.
+TEST_F(DataTest, DoublesSortAndCount)
+{
+    auto model = ManagedObjectModel::create(1);
+    auto& entity = model->addEntity("Score");
+    entity.addAttribute("name", AttributeType::String);
+    entity.addAttribute("value", AttributeType::Double, true);
+    entity.addAttribute("group", AttributeType::Integer);
+    auto context = open(model);
+    auto put = [&](const std::string& name, Value value, int group) {
+        auto o = context->insertNewObjectForEntityForName("Score");
+        o->setValue(name, "name");
+        o->setValue(value, "value");
+        o->setValue(group, "group");
+        return o;
+    };
+    put("a", 2.5, 1);
+    put("b", 127.6, 2);
+    put("c", 7, 1); // an integer is kept as a double
+    EXPECT_THROW(put("d", true, 1), InvalidArgumentException);
+    context->deleteObject(context->executeFetchRequest({"Score", Predicate::equal("name", "d")})->front());
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(sql("SELECT name, typeof(value), value FROM Score ORDER BY name;"),
+              "a|real|2.5\nb|real|127.6\nc|real|7.0\n");
+    put("e", nullptr, 2); // unsaved
+    context->executeFetchRequest({"Score", Predicate::equal("name", "a")})->front()->setValue(200.0, "value");
+
+    auto order = [&](std::vector<SortDescriptor> sort, PredicatePtr predicate = nullptr) {
+        FetchRequest request("Score", std::move(predicate));
+        request.sortDescriptors = std::move(sort);
+        std::string out;
+        auto found = context->executeFetchRequest(request);
+        for (auto& o : found.value_or(std::vector<ManagedObjectPtr>{}))
+            out += o->valueForKey("name").stringOr();
+        return out;
+    };
+    EXPECT_EQ(order({{"value", false}}), "abce") << "no value sorts last when descending";
+    EXPECT_EQ(order({{"value", true}}), "ecba");
+    EXPECT_EQ(order({{"group", true}, {"value", false}}), "acbe");
+    EXPECT_EQ(order({{"value", false}}, Predicate::less("value", 150.0)), "bc");
+    EXPECT_EQ(context->countForFetchRequest({"Score"}), 4u);
+    EXPECT_EQ(context->countForFetchRequest({"Score", Predicate::greaterOrEqual("value", 100.0)}), 2u);
+    ASSERT_TRUE(context->save());
+    auto fresh = open(model);
+    EXPECT_EQ(fresh->countForFetchRequest({"Score", Predicate::greaterOrEqual("value", 100.0)}), 2u);
+    EXPECT_EQ(fresh->countForFetchRequest({"Score", nullptr, 3}), 3u);
+    EXPECT_EQ(fresh->countForFetchRequest({"Score", Predicate::notEqual("value", 7)}), 3u);
+}
+
+// Two contexts change one row: each save writes only its own columns, so both changes stay.
+TEST_F(DataTest, ASaveWritesOnlyTheColumnsItChanged)
+{
+    auto first = open();
+    auto row = add(*first, "a", 1);
+    ASSERT_TRUE(first->save());
+    auto second = open();
+    auto same = second->executeFetchRequest({"Item", Predicate::equal("name", "a")})->front();
+    row->setValue(5, "rank");
+    same->setValue("changed elsewhere", "note");
+    ASSERT_TRUE(second->save());
+    ASSERT_TRUE(first->save());
+    EXPECT_EQ(sql("SELECT name, rank, note FROM Item;"), "a|5|changed elsewhere\n");
+    // A later change of the same row writes its new column alone again.
+    same->setValue(true, "flag");
+    ASSERT_TRUE(second->save());
+    EXPECT_EQ(sql("SELECT rank, flag, note FROM Item;"), "5|1|changed elsewhere\n");
 }
