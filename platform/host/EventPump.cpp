@@ -9,7 +9,20 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
 namespace desktop {
+
+namespace {
+// A wheel whose precise turn is no number turns by its whole notches.
+void keepWheelFinite(SDL_MouseWheelEvent& wheel)
+{
+    if (!std::isfinite(wheel.preciseX))
+        wheel.preciseX = float(wheel.x);
+    if (!std::isfinite(wheel.preciseY))
+        wheel.preciseY = float(wheel.y);
+}
+} // namespace
 
 EventPump::EventPump()
 {
@@ -44,6 +57,8 @@ int EventPump::pump()
         auto app = ui::Application::sharedApplication();
         if (app->isClosing())
             continue;
+        if (event.type == SDL_MOUSEWHEEL)
+            keepWheelFinite(event.wheel);
         if (event.type == SDL_QUIT) {
             app->requestClose();
         } else if (event.type == SDL_WINDOWEVENT) {

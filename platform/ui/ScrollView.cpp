@@ -407,12 +407,13 @@ void ScrollView::stopAnimation()
 
 bool ScrollView::canScrollBy(Point delta) const
 {
-    return scrollEnabled_ && clamped({contentOffset().x + delta.x, contentOffset().y + delta.y}) != contentOffset();
+    return scrollEnabled_ && std::isfinite(delta.x) && std::isfinite(delta.y) &&
+           clamped({contentOffset().x + delta.x, contentOffset().y + delta.y}) != contentOffset();
 }
 
 void ScrollView::scrollByWheel(Point delta)
 {
-    if (!scrollEnabled_) {
+    if (!scrollEnabled_ || !std::isfinite(delta.x) || !std::isfinite(delta.y)) {
         return;
     }
     if (!wheelBurst_) {

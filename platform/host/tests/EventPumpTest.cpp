@@ -550,6 +550,19 @@ TEST_F(EventPumpTest, TheWheelScrollsTheTopmostScrollViewThatCanMoveThatWay)
     pump->pump();
     EXPECT_EQ(inner->contentOffset().x, 20);
     EXPECT_EQ(outer->contentOffset().y, 120);
+    // A precise turn that is no number counts as its whole notches.
+    for (float precise : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SDL_Event e{};
+        e.wheel.type = SDL_MOUSEWHEEL;
+        e.wheel.x = 1;
+        e.wheel.preciseX = precise;
+        e.wheel.mouseX = 100;
+        e.wheel.mouseY = 10;
+        push(e);
+    }
+    pump->pump();
+    EXPECT_EQ(inner->contentOffset().x, 100);
+    advance(0.2);
     // Where no scroll view can move, the wheel stays the desktop's two-finger pan.
     wheel(800, 100, 0, -1);
     pump->pump();
