@@ -322,6 +322,14 @@ public:
     // What the sync group monitor reports.
     void monitorHasStartedUpdate(const MonitorPtr& monitor) override;
     void monitorHasFinishedUpdate(const MonitorPtr& monitor) override;
+    void monitorAssetWasDeleted(const MonitorPtr& monitor, const ResourcePtr& resource) override;
+
+    // The server copy is gone: a library shared with the user goes locally; for any other the delegates are
+    // asked one after another, each on its queue. An own library holding unpushed edits is kept and rebound
+    // unless a delegate explicitly agreed to its deletion.
+    void handleDeleteLibraryWithId(const std::string& libraryId);
+    // Detaches the library from its server copy, drops elements whose files are not here, queues a push.
+    void resetBindingOnLibrary(const std::string& libraryId);
 
     // Fetches the file of a component representation. The completion always runs once, with the path or
     // an error; the request is null when no download could start.
@@ -358,6 +366,10 @@ private:
     // Counts a failure and answers retry while the counter allows it; otherwise `failure` is reported.
     bool retryOrReport(const std::string& compositeId, const ns::ErrorPtr& failure, ns::ErrorPtr* sendSyncError);
     void reconnectLibraryService();
+    // Asks the registrations from `next` on whether the library may go; `explicitYes` tells whether an
+    // implementing delegate agreed so far.
+    void consultBeforeDelete(const std::string& libraryId, std::shared_ptr<std::vector<Registration>> registrations,
+                             std::size_t next, bool explicitYes);
 
     std::recursive_mutex mutex_;
     std::mutex listLock_;

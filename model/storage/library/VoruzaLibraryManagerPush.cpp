@@ -11,8 +11,13 @@
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
+#include "model/storage/dcx/VoruzaDCXManifestNode.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
+#include "model/storage/library/VoruzaLibraryMerger.h"
+#include "model/storage/VoruzaStorageResource.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Dispatch.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Progress.h"
@@ -365,17 +370,9 @@ bool VoruzaLibraryManager::handlePushErrorForComposite(const LibraryPtr& library
         *sendSyncError = error;
         return false;
     case Action::ServerDeleted:
-        // The server copy is gone while this push carried local edits: the library goes up again as a new
-        // server copy rather than losing them.
         if (composite && composite->current()) {
             composite->resetBinding();
-            ns::ErrorPtr commitError;
-            if (!composite->commitChangesWithError(&commitError))
-                ns::logWarning("could not save the unbound library " + id + ": " +
-                               (commitError ? commitError->description() : ""));
-            std::lock_guard list(listLock_);
-            if (!contains(libsToPush_, library->libraryId()))
-                libsToPush_.push_back(library->libraryId());
+            handleDeleteLibraryWithId(library->libraryId());
         } else {
             queueLibraryForDelete(library->libraryId());
         }
@@ -402,4 +399,110 @@ void VoruzaLibraryManager::monitorHasFinishedUpdate(const MonitorPtr& /*monitor*
 {
     queueChangedLibrariesForPush();
     doPushAndPull(true, true);
+}
+
+void VoruzaLibraryManager::monitorAssetWasDeleted(const MonitorPtr& /*monitor*/, const ResourcePtr& resource)
+{
+    if (!resource || !resource->name() || !libraryWithId(*resource->name()))
+        return;
+    const std::string id = *resource->name();
+    {
+        std::lock_guard lock(mutex_);
+        std::lock_guard list(listLock_);
+        if (contains(libsToDelete_, id))
+            return;
+        erase(libsToPush_, id);
+        if (contains(inProgressPushLibs_, id)) {
+            if (auto found = activePushRequests_.find(id); found != activePushRequests_.end()) {
+                if (found->second && found->second->progress())
+                    found->second->progress()->cancel();
+                activePushRequests_.erase(found);
+            }
+            erase(inProgressPushLibs_, id);
+        }
+        if (!contains(libsPendingDelete_, id))
+            libsPendingDelete_.push_back(id);
+    }
+    handleDeleteLibraryWithId(id);
+}
+
+void VoruzaLibraryManager::handleDeleteLibraryWithId(const std::string& libraryId)
+{
+    auto library = libraryWithId(libraryId);
+    if (library && library->collaboration() == 2) {
+        queueLibraryForDelete(libraryId);
+        return;
+    }
+    consultBeforeDelete(libraryId, std::make_shared<std::vector<Registration>>(registrations()), 0, false);
+}
+
+void VoruzaLibraryManager::consultBeforeDelete(const std::string& libraryId,
+                                               std::shared_ptr<std::vector<Registration>> registrations,
+                                               std::size_t next, bool explicitYes)
+{
+    for (; next < registrations->size(); ++next) {
+        auto delegate = (*registrations)[next].delegate.lock();
+        if (!delegate)
+            continue;
+        std::weak_ptr<VoruzaLibraryManager> weak = weak_from_this();
+        std::weak_ptr<VoruzaLibraryDelegate> weakDelegate = delegate;
+        // Strictly one after another: the next delegate is asked from this one's answer.
+        auto ask = [weak, weakDelegate, libraryId, registrations, next, explicitYes] {
+            auto manager = weak.lock();
+            if (!manager)
+                return;
+            auto target = weakDelegate.lock();
+            const bool implements = target && target->implementsLibraryPreDelete();
+            if (implements && !target->libraryPreDelete(libraryId)) {
+                manager->resetBindingOnLibrary(libraryId);
+                return;
+            }
+            manager->consultBeforeDelete(libraryId, registrations, next + 1, explicitYes || implements);
+        };
+        if (auto queue = delegate->libraryQueue())
+            queue->addOperationWithBlock(std::move(ask));
+        else
+            ns::dispatch::async(ns::dispatch::globalQueue(), std::move(ask));
+        return;
+    }
+    // Everyone agreed. Unpushed edits are only given up on an explicit yes; otherwise they go up again.
+    auto library = libraryWithId(libraryId);
+    if (library && !explicitYes && library->hasUnsyncedChanges())
+        resetBindingOnLibrary(libraryId);
+    else
+        queueLibraryForDelete(libraryId);
+}
+
+void VoruzaLibraryManager::resetBindingOnLibrary(const std::string& libraryId)
+{
+    {
+        std::lock_guard list(listLock_);
+        erase(libsPendingDelete_, libraryId);
+    }
+    auto library = libraryWithId(libraryId);
+    if (!library)
+        return;
+    std::vector<std::pair<std::string, std::optional<std::string>>> removed;
+    {
+        StLibraryLocker locker(*library);
+        auto composite = library->dcxComposite();
+        composite->resetBinding();
+        auto branch = composite->current();
+        for (const auto& component : VoruzaLibraryMerger::determineComponentsWithoutLocalCopy(composite)) {
+            auto node = branch ? branch->findParentOfComponent(*component) : nullptr;
+            if (!node)
+                continue;
+            branch->removeChild(node);
+            removed.emplace_back(node->nodeId().value_or(""), node->type());
+        }
+        ns::ErrorPtr commitError;
+        // A failed save keeps the binding on disk; the push below still goes to a new server copy.
+        if (!composite->commitChangesWithError(&commitError))
+            ns::logWarning("could not save the unbound library " + libraryId + ": " +
+                           (commitError ? commitError->description() : ""));
+    }
+    for (const auto& [nodeId, type] : removed)
+        if (type && isTypeInElementTypesFilter(type))
+            sendDelegateMessageWithElement(VoruzaLibraryDelegateMessage::ElementWasRemoved, library, nodeId, *type);
+    queueLibraryForPush(libraryId);
 }

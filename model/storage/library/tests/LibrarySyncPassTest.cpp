@@ -4,6 +4,7 @@
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
 #include "model/storage/library/VoruzaLibraryElement.h"
+#include "model/storage/VoruzaStorageResource.h"
 
 #include <algorithm>
 
@@ -75,6 +76,9 @@ TEST_F(LibrarySyncPassTest, APushFailureIsRetriedCountedReportedOrTurnedIntoACon
 {
     ASSERT_TRUE(startSyncing());
     manager->registerDelegate(delegate, {});
+    // No pass may run meanwhile: a running one keeps a poll from resetting the counters.
+    ASSERT_TRUE(eventually([&] { return finished() == 1; }));
+    manager->stopMonitor();
     auto library = create("Failing");
     const auto error = [](const char* domain, long code) { return ns::Error::create(domain, code); };
     struct Row {
@@ -169,6 +173,72 @@ TEST_F(LibrarySyncPassTest, APushWaitsForAQueuedPullAndAFailedPushGoesUpInTheCha
     const auto lines = delegate->lines();
     EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("error", 0) == 0; }))
         << "a retry is not reported";
+    manager->deregisterDelegate(delegate.get());
+}
+
+TEST_F(LibrarySyncPassTest, ALibraryDeletedOnTheServerGoesOrIsKeptWithItsUnpushedEdits)
+{
+    ASSERT_TRUE(startSyncing());
+    delegate->onCommit = true;
+    manager->registerDelegate(delegate, {});
+    ASSERT_TRUE(eventually([&] { return finished() == 1; }));
+    auto own = create("Own");
+    ASSERT_TRUE(own->addElement(
+        VoruzaLibraryMutableElement::elementWithName("Red", VoruzaDesignLibraryColorElementType), nullptr));
+    const std::string manifest = "/assets/voruza-libraries/" + own->libraryId() + "/manifest";
+    ASSERT_TRUE(eventually([&] {
+        return server.storedFile(manifest) && !own->hasUnsyncedChanges() && !manager->hasActivePushes() &&
+               !manager->getSyncStatus().isSyncing();
+    }));
+    manager->stopMonitor();
+    delegate->onCommit = false;
+    const auto gone = [](const std::string& id) {
+        auto resource = VoruzaStorageResource::create();
+        resource->setName(id);
+        return resource;
+    };
+
+    // Edited here, deleted on the server, and no delegate takes part in the question: kept and pushed anew.
+    ASSERT_TRUE(own->addElement(
+        VoruzaLibraryMutableElement::elementWithName("Blue", VoruzaDesignLibraryColorElementType), nullptr));
+    server.removeStoredDirectory("/assets/voruza-libraries/" + own->libraryId());
+    manager->monitorAssetWasDeleted(nullptr, gone(own->libraryId()));
+    ASSERT_TRUE(eventually([&] { return manager->workQueues().toPush == std::vector<std::string>{own->libraryId()}; }))
+        << "rebound";
+    EXPECT_FALSE(own->dcxComposite()->href());
+    manager->doPushAndPull(true, false);
+    ASSERT_TRUE(eventually([&] { return server.storedFile(manifest) && !own->hasUnsyncedChanges(); }));
+    writeFile(root / "manifest.json", *server.storedFile(manifest));
+    EXPECT_EQ(python(root, R"(import json, sys
+m = json.load(open(sys.argv[1]))
+print(sorted(e["name"] for e in m["children"][0]["children"]))
+)",
+                     root / "manifest.json"),
+              "['Blue', 'Red']\n");
+    EXPECT_TRUE(manager->libraryWithId(own->libraryId()));
+
+    // Shared with the user: goes at once, with its name, and a second report is not put to anyone.
+    auto shared = create("Shared");
+    shared->dcxComposite()->setCollaborationType(2);
+    ASSERT_TRUE(shared->commitWithError(nullptr));
+    manager->monitorAssetWasDeleted(nullptr, gone(shared->libraryId()));
+    manager->monitorAssetWasDeleted(nullptr, gone(shared->libraryId()));
+    EXPECT_EQ(manager->workQueues().toDelete, std::vector<std::string>{shared->libraryId()});
+
+    // An explicit yes gives up even unpushed edits.
+    auto agreed = create("Agreed");
+    delegate->preDeleteAnswer = true;
+    manager->monitorAssetWasDeleted(nullptr, gone(agreed->libraryId()));
+    ASSERT_TRUE(eventually([&] { return manager->workQueues().toDelete.size() == 2; }));
+    delegate->clear();
+    manager->doPushAndPull(true, false);
+    // The global queue keeps no order between messages.
+    auto lines = delegate->waitFor(3);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"deleted " + agreed->libraryId(), "finished",
+                                               "unshared " + shared->libraryId() + " Shared"}));
+    EXPECT_FALSE(manager->libraryWithId(shared->libraryId()));
+    EXPECT_FALSE(manager->libraryWithId(agreed->libraryId()));
     manager->deregisterDelegate(delegate.get());
 }
 

@@ -51,7 +51,9 @@ TEST_F(LibrarySyncSwitchesTest, CanSyncGivesItsReasonsInOrder)
     network(kCellular);
     EXPECT_EQ(reason(), VoruzaLibraryErrorNetworkStatus) << "the default mask allows Wi-Fi only";
     EXPECT_FALSE(manager->sync());
-    EXPECT_EQ(delegate->waitFor(2), (std::vector<std::string>{"unavailable 4", "error 30"}));
+    auto heard = delegate->waitFor(2);
+    std::sort(heard.begin(), heard.end()); // the global queue keeps no order between messages
+    EXPECT_EQ(heard, (std::vector<std::string>{"error 30", "unavailable 4"}));
 
     manager->setSyncSuspendedDueToAuthenticationError();
     EXPECT_EQ(reason(), VoruzaLibraryErrorSyncSuspended);

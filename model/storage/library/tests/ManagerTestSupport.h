@@ -59,6 +59,17 @@ public:
     {
         record("error " + std::to_string(error ? error->code() : -1));
     }
+    void libraryWasDeleted(const std::string& id) override { record("deleted " + id); }
+    void libraryWasUnshared(const std::string& id, const std::string& name) override
+    {
+        record("unshared " + id + " " + name);
+    }
+    bool implementsLibraryPreDelete() const override { return preDeleteAnswer.has_value(); }
+    bool libraryPreDelete(const std::string& id) override
+    {
+        record("asked " + id);
+        return preDeleteAnswer.value_or(true);
+    }
     void syncFinished() override { record("finished"); }
     void syncAvailable(std::int64_t status) override { record("available " + std::to_string(status)); }
     void syncUnavailable(std::int64_t status) override { record("unavailable " + std::to_string(status)); }
@@ -84,6 +95,7 @@ public:
     std::shared_ptr<std::vector<std::string>> downloadFilter;
     bool autoSync = true;
     bool onCommit = false;
+    std::optional<bool> preDeleteAnswer; // none: does not take part in the question
 
 private:
     void record(std::string line)
