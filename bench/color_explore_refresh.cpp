@@ -51,7 +51,7 @@ Setting& setting()
 void openEmptyStore()
 {
     auto& manager = VoruzaColorSyncManager::sharedManager();
-    manager.resetForTesting();
+    manager.closeLocalStorage();
     ns::PersistentStoreCoordinator::destroyStoreAtPath(
         *VoruzaColorSyncManager::userDirectory(ns::SearchPathDirectory::Document) + "/" +
         VoruzaColorLocalStore::kFileName);

@@ -15,7 +15,7 @@ VoruzaColorSyncManager& VoruzaColorSyncManager::sharedManager()
 
 void VoruzaColorSyncManager::setVoruzaColorClientInfo(std::shared_ptr<VoruzaColorClientInfo> info)
 {
-    auto client = VoruzaColorClient::initWithClientInfo(std::move(info));
+    auto client = info ? VoruzaColorClient::initWithClientInfo(std::move(info)) : nullptr;
     std::lock_guard lock(mutex_);
     colorClient_ = std::move(client);
 }
@@ -132,10 +132,9 @@ void VoruzaColorSyncManager::setAuthorName(std::string name)
     authorName_ = std::move(name);
 }
 
-void VoruzaColorSyncManager::resetForTesting()
+void VoruzaColorSyncManager::closeLocalStorage()
 {
     std::lock_guard lock(mutex_);
     coordinator_.reset();
     mainContext_.reset();
-    colorClient_.reset();
 }

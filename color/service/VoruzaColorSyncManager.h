@@ -20,7 +20,7 @@ class VoruzaColorSyncManager {
 public:
     static VoruzaColorSyncManager& sharedManager();
 
-    // A new client for these settings, replacing any earlier one.
+    // A new client for these settings, replacing any earlier one; none drops the client.
     void setVoruzaColorClientInfo(std::shared_ptr<VoruzaColorClientInfo> info);
     std::shared_ptr<VoruzaColorClient> colorClient() const;
 
@@ -48,8 +48,9 @@ public:
     std::int64_t fetchMyThemesStartIndex() const { return fetchMyThemesStartIndex_; }
     void setFetchMyThemesStartIndex(std::int64_t index) { fetchMyThemesStartIndex_ = index; }
 
-    // Tests: forgets the store, the kept context and the client.
-    void resetForTesting();
+    // Closes the store: the kept context goes with it and every store step finds no context until the next
+    // initializeLocalStorage.
+    void closeLocalStorage();
 
     VoruzaColorSyncManager() = default;
 

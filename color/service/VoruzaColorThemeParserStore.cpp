@@ -8,6 +8,7 @@
 #include "color/service/VoruzaColorSyncManager.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <limits>
@@ -74,7 +75,9 @@ bool VoruzaColorThemeParser::removeExploreThemeFromDatabaseWithGUID(const std::s
         if (auto record = recordWithIdentifier(identifier)) {
             auto context = record->managedObjectContext();
             context->deleteObject(record);
-            context->save();
+            if (ns::ErrorPtr error; !context->save(&error))
+                ns::logError("The explore theme could not be removed from the store: " +
+                             (error ? error->description() : std::string()));
         }
     });
     return true;
@@ -173,7 +176,9 @@ void VoruzaColorThemeParser::saveToDiskExploreTheme(const VoruzaColorThemeModelP
         record->setValue(std::int64_t(theme->baseColorIndex()), "baseColorIndex");
         record->setValue(std::int64_t(theme->harmonyRule()), "harmonyRule");
         record->setValue(VoruzaColorLocalStore::colorListFromColors(*theme->colors()), "colors");
-        record->managedObjectContext()->save(); // a failed save keeps the models as they are
+        // A failed save keeps the models and the collection as they are.
+        if (ns::ErrorPtr error; !record->managedObjectContext()->save(&error))
+            ns::logError("The explore theme could not be saved: " + (error ? error->description() : std::string()));
     });
 }
 

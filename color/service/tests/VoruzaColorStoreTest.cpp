@@ -48,7 +48,8 @@ protected:
     }
     void TearDown() override
     {
-        manager().resetForTesting();
+        manager().closeLocalStorage();
+        manager().setVoruzaColorClientInfo(nullptr);
         VoruzaColorThemeModel::setStoreOperations({});
         explore()->setCollection(VoruzaColorThemeOrderedSet::create());
         ColorServiceFixture::TearDown();
@@ -61,7 +62,8 @@ protected:
     enum class Store { Kept, Empty };
     void openStore(Store store = Store::Kept)
     {
-        manager().resetForTesting();
+        manager().closeLocalStorage();
+        manager().setVoruzaColorClientInfo(nullptr);
         if (store == Store::Empty)
             ns::PersistentStoreCoordinator::destroyStoreAtPath(storePath());
         explore()->setCollection(VoruzaColorThemeOrderedSet::create());
@@ -218,7 +220,8 @@ TEST_F(ColorStoreTest, SavingNamesAndDatesANewTheme)
 
 TEST_F(ColorStoreTest, ContextsFollowTheStoreTheyWereMadeWith)
 {
-    manager().resetForTesting();
+    manager().closeLocalStorage();
+    manager().setVoruzaColorClientInfo(nullptr);
     ns::ManagedObjectContextPtr context;
     EXPECT_FALSE(manager().localStorageContext(context)) << "before the store is opened";
     EXPECT_TRUE(readAll()->objects().empty());
