@@ -1,8 +1,16 @@
 #include "platform/security/Keychain.h"
 
+#include "platform/foundation/Log.h"
+
 #include <libsecret/secret.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include <pthread.h>
 #include <signal.h>
@@ -58,25 +66,38 @@ private:
 
 // Items carry exactly the three attributes, without a schema name, so that they are the same items that
 // other Secret Service clients (secret-tool) read and write with the same attributes.
-// Without a session bus every attempt to reach one costs a bus autolaunch attempt, so the first failure
-// stands for the rest of the process (the bus of a process does not come later). Called under the mutex.
-SecretService* connect(OSStatus& status)
+// The service, once its default collection is known to be open: a locked one would have libsecret ask a
+// prompter to unlock it, and with nobody to answer that call never returns. Called under the mutex.
+SecretService* connect(GCancellable* cancellable, OSStatus& status, std::string& reason)
 {
-    static bool noBus = false;
-    if (noBus) {
-        status = errSecNotAvailable;
-        return nullptr;
-    }
     GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-    if (error) {
-        g_error_free(error);
-        noBus = true;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, &error);
+    if (error || !service) {
+        reason = std::string("no Secret Service on the session bus (") + (error ? error->message : "none") + ")";
+        if (error)
+            g_error_free(error);
         status = errSecNotAvailable;
         return nullptr;
     }
-    if (!service)
+    SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                    SECRET_COLLECTION_NONE, cancellable, &error);
+    if (error || !collection) {
+        reason =
+            std::string("the Secret Service has no default collection (") + (error ? error->message : "none") + ")";
+        if (error)
+            g_error_free(error);
+        g_object_unref(service);
         status = errSecNotAvailable;
+        return nullptr;
+    }
+    const bool locked = secret_collection_get_locked(collection);
+    g_object_unref(collection);
+    if (locked) {
+        reason = "the Secret Service's default collection is locked, and nothing here may ask to unlock it";
+        g_object_unref(service);
+        status = errSecInteractionNotAllowed;
+        return nullptr;
+    }
     return service;
 }
 
@@ -87,69 +108,175 @@ OSStatus statusOf(GError* error)
     return locked ? errSecInteractionNotAllowed : errSecNotAvailable;
 }
 
+// Once a call finds the Secret Service out of reach (absent, locked, or silent), every later call of the
+// process fails at once with the same status: the program goes on signed out, and says why once.
+class Reach {
+public:
+    std::optional<OSStatus> lost()
+    {
+        std::lock_guard lock(mutex_);
+        return lost_;
+    }
+    void lose(OSStatus status, const std::string& reason)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (lost_)
+                return;
+            lost_ = status;
+        }
+        ns::logWarning("keychain: " + reason + "; the program goes on signed out");
+    }
+
+private:
+    std::mutex mutex_; // guards lost_
+    std::optional<OSStatus> lost_;
+};
+
+Reach& reach()
+{
+    static auto* r = new Reach; // calls may come from threads that outlive static destruction
+    return *r;
+}
+
+// A Secret Service that holds its answer back must not hold the program: no call waits longer than this.
+constexpr auto kCallBound = std::chrono::seconds(5);
+// While a call waits, a termination request that is pending (blocked in every thread until the
+// application's waiter takes it) ends the wait, so the program can leave at once.
+constexpr auto kTerminationCheck = std::chrono::milliseconds(50);
+
+bool terminationPending()
+{
+    sigset_t pending;
+    sigemptyset(&pending);
+    return sigpending(&pending) == 0 && (sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1);
+}
+
+struct Call {
+    explicit Call() : cancellable(g_cancellable_new()) {}
+    ~Call() { g_object_unref(cancellable); }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+    GCancellable* cancellable;
+    std::mutex mutex; // guards done, status, reason and data
+    std::condition_variable finished;
+    bool done = false;
+    OSStatus status = errSecNotAvailable;
+    std::string reason;
+    std::string data;
+};
+
+using Work = std::function<OSStatus(SecretService* service, GCancellable* cancellable, std::string& data)>;
+
+// Runs `work` on a thread of its own, never on the caller's (which may be the main thread starting up), and
+// waits for it a bounded time in real time: the bound guards against a peer that never answers, not a delay
+// the program documents. A call that overstays is cancelled and left to end by itself.
+OSStatus bounded(Work work, std::string* out = nullptr)
+{
+    if (auto status = reach().lost())
+        return *status;
+    auto call = std::make_shared<Call>();
+    std::thread([call, work = std::move(work)] {
+        const SignalsBlocked blocked;
+        std::string data, reason;
+        OSStatus status = errSecSuccess;
+        {
+            std::lock_guard lock(serviceMutex());
+            if (SecretService* service = connect(call->cancellable, status, reason)) {
+                status = work(service, call->cancellable, data);
+                g_object_unref(service);
+            }
+        }
+        {
+            std::lock_guard lock(call->mutex);
+            call->done = true;
+            call->status = status;
+            call->reason = std::move(reason);
+            call->data = std::move(data);
+        }
+        call->finished.notify_all();
+    }).detach();
+
+    const auto deadline = std::chrono::steady_clock::now() + kCallBound;
+    std::unique_lock lock(call->mutex);
+    while (!call->done) {
+        if (terminationPending()) {
+            g_cancellable_cancel(call->cancellable);
+            return errSecNotAvailable;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            g_cancellable_cancel(call->cancellable);
+            lock.unlock();
+            reach().lose(errSecNotAvailable, "the Secret Service did not answer within 5 seconds");
+            return errSecNotAvailable;
+        }
+        call->finished.wait_for(lock, kTerminationCheck);
+    }
+    if (!call->reason.empty()) {
+        const OSStatus status = call->status;
+        const std::string reason = call->reason;
+        lock.unlock();
+        reach().lose(status, reason);
+        return status;
+    }
+    if (out)
+        *out = std::move(call->data);
+    return call->status;
+}
+
 } // namespace
 
 OSStatus Keychain::copyMatching(const GenericPasswordQuery& query, std::string& data)
 {
-    Attributes attributes(query);
-    GError* error = nullptr;
-    std::lock_guard lock(serviceMutex());
-    const SignalsBlocked blocked;
-    OSStatus status = errSecSuccess;
-    SecretService* service = connect(status);
-    if (!service)
-        return status;
-    SecretValue* value = secret_service_lookup_sync(service, nullptr, attributes.get(), nullptr, &error);
-    g_object_unref(service);
-    if (error)
-        return statusOf(error);
-    if (!value)
-        return errSecItemNotFound;
-    gsize length = 0;
-    const gchar* bytes = secret_value_get(value, &length);
-    data.assign(bytes ? bytes : "", bytes ? length : 0);
-    secret_value_unref(value);
-    return errSecSuccess;
+    std::string found;
+    const OSStatus status = bounded(
+        [query](SecretService* service, GCancellable* cancellable, std::string& out) {
+            Attributes attributes(query);
+            GError* error = nullptr;
+            SecretValue* value = secret_service_lookup_sync(service, nullptr, attributes.get(), cancellable, &error);
+            if (error)
+                return statusOf(error);
+            if (!value)
+                return errSecItemNotFound;
+            gsize length = 0;
+            const gchar* bytes = secret_value_get(value, &length);
+            out.assign(bytes ? bytes : "", bytes ? length : 0);
+            secret_value_unref(value);
+            return errSecSuccess;
+        },
+        &found);
+    if (status == errSecSuccess)
+        data = std::move(found);
+    return status;
 }
 
 OSStatus Keychain::store(const GenericPasswordQuery& query, std::string_view data)
 {
-    Attributes attributes(query);
-    const std::string label = query.service + " " + query.account;
-    SecretValue* value = secret_value_new(data.data(), gssize(data.size()), "text/plain");
-    GError* error = nullptr;
-    std::lock_guard lock(serviceMutex());
-    const SignalsBlocked blocked;
-    OSStatus status = errSecSuccess;
-    SecretService* service = connect(status);
-    if (!service) {
+    return bounded([query, bytes = std::string(data)](SecretService* service, GCancellable* cancellable, std::string&) {
+        Attributes attributes(query);
+        const std::string label = query.service + " " + query.account;
+        SecretValue* value = secret_value_new(bytes.data(), gssize(bytes.size()), "text/plain");
+        GError* error = nullptr;
+        const gboolean stored = secret_service_store_sync(service, nullptr, attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                                          label.c_str(), value, cancellable, &error);
         secret_value_unref(value);
-        return status;
-    }
-    const gboolean stored = secret_service_store_sync(service, nullptr, attributes.get(), SECRET_COLLECTION_DEFAULT,
-                                                      label.c_str(), value, nullptr, &error);
-    secret_value_unref(value);
-    g_object_unref(service);
-    if (error)
-        return statusOf(error);
-    return stored ? errSecSuccess : errSecNotAvailable;
+        if (error)
+            return statusOf(error);
+        return stored ? errSecSuccess : errSecNotAvailable;
+    });
 }
 
 OSStatus Keychain::deleteMatching(const GenericPasswordQuery& query)
 {
-    Attributes attributes(query);
-    GError* error = nullptr;
-    std::lock_guard lock(serviceMutex());
-    const SignalsBlocked blocked;
-    OSStatus status = errSecSuccess;
-    SecretService* service = connect(status);
-    if (!service)
-        return status;
-    const gboolean removed = secret_service_clear_sync(service, nullptr, attributes.get(), nullptr, &error);
-    g_object_unref(service);
-    if (error)
-        return statusOf(error);
-    return removed ? errSecSuccess : errSecItemNotFound;
+    return bounded([query](SecretService* service, GCancellable* cancellable, std::string&) {
+        Attributes attributes(query);
+        GError* error = nullptr;
+        const gboolean removed = secret_service_clear_sync(service, nullptr, attributes.get(), cancellable, &error);
+        if (error)
+            return statusOf(error);
+        return removed ? errSecSuccess : errSecItemNotFound;
+    });
 }
 
 } // namespace sec
