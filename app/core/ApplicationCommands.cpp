@@ -1,6 +1,7 @@
 #include "app/core/ApplicationCommands.h"
 
 #include "app/analytics/AnalyticService.h"
+#include "app/page/PageRenditionManager.h"
 #include "app/autosave/AutoSaveManager.h"
 #include "app/core/DefaultBrushList.h"
 #include "app/core/MediaConfiguration.h"
@@ -352,6 +353,9 @@ ns::ErrorPtr BasicApplicationCommands::setupModel(const std::string& storagePath
     // start after the drawing media have registered with them.
     MediaConfigurationTarget::current()->initializeLibrary();
     model->setPageArtworkView(PageArtworkView::create());
+    // The page-rendition cache is the model's from its creation: without it no page has a rendition, and a
+    // save leaves the blank thumbnail in place.
+    model->setPageRenditions(PageRenditionManager::create());
     Model::setInstance(model);
     model->appData()->load();
 
