@@ -144,6 +144,11 @@ void RootViewController::loadView()
     createOrganizerView(whole);
     createPellocContainerView(whole);
     createHUDView(whole);
+    // The screens fill the window at whatever size it is.
+    const unsigned long fill = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
+    for (const auto& view : {root, std::shared_ptr<ui::View>(organizerView_),
+                             std::shared_ptr<ui::View>(pellocContainerView_), std::shared_ptr<ui::View>(hudView_)})
+        view->setAutoresizingMask(fill);
 }
 
 void RootViewController::createOrganizerView(const ui::Rect& frame)

@@ -107,6 +107,13 @@ void PellocContainerView::setUp(const ui::Rect& frame)
     createImageSelectionIndicator();
     createActivityView(rect);
     createGestureController();
+    // The page keeps its size and stays centred when the window changes size: its layers move with their
+    // margins, so a touch still lands on the point of the page under it.
+    const unsigned long centred = ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin |
+                                  ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleBottomMargin;
+    for (const auto& subview : subviews())
+        if (subview->frame() == rect)
+            subview->setAutoresizingMask(centred);
 
     auto self = std::static_pointer_cast<PellocContainerView>(shared_from_this());
     if (auto stylus = STYStylusManager::instance())

@@ -11,12 +11,12 @@ import time
 import zlib
 
 
-def start_xvfb():
+def start_xvfb(size="1024x768"):
     # -noreset: by default the server resets each time its last client leaves, and every xdotool or xwd the
     # tests run is such a client; a program connecting during a reset is dropped before its setup completes,
     # so it finds no display and runs headless.
     read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size + "x24", "-nolisten", "tcp",
                                "-noreset"], pass_fds=(write,), stderr=subprocess.DEVNULL)
     os.close(write)
     number = b""
@@ -52,13 +52,14 @@ def screenshot(display):
                           capture_output=True).stdout
     header = struct.unpack(">25I", data[:100])
     width, height, bits_per_pixel, bytes_per_line, colours = header[4], header[5], header[11], header[12], header[19]
-    assert bits_per_pixel == 32, bits_per_pixel
+    step = bits_per_pixel // 8
+    assert step in (3, 4), bits_per_pixel
     offset = header[0] + colours * 12
     rows = []
     for y in range(height):
-        line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * 4]
+        line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * step]
         rgb = bytearray(width * 3)
-        rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
+        rgb[0::3], rgb[1::3], rgb[2::3] = line[2::step], line[1::step], line[0::step]
         rows.append(bytes(rgb))
     return width, height, rows
 

@@ -128,6 +128,8 @@ bool DesktopHost::open(std::string& failure)
     screen->setBounds({0, 0, static_cast<double>(width), static_cast<double>(height)});
     screen->setScale(scale_);
 
+    // The window system's own stamps of input events come through SDL's system events.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     ca::DisplayLink::setFramesPresentedByHost(true);
     ca::DisplayLink::setFrameRequestHandler([this] {
         ns::RunLoop::performOnMainThread(ns::Selector(this, "frameRequest", [this] { scheduleFrame(); }), false,

@@ -8,6 +8,9 @@
 #include "platform/ui/Window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <cmath>
 
 #include <cmath>
 
@@ -57,6 +60,13 @@ int EventPump::pump()
         auto app = ui::Application::sharedApplication();
         if (app->isClosing())
             continue;
+        if (event.type == SDL_SYSWMEVENT) {
+            noteWindowSystemEvent(event, clock);
+            continue;
+        }
+        EventClock stamped = clock;
+        stamped.exact = pendingStamp_;
+        pendingStamp_.reset();
         if (event.type == SDL_MOUSEWHEEL)
             keepWheelFinite(event.wheel);
         if (event.type == SDL_QUIT) {
@@ -65,13 +75,40 @@ int EventPump::pump()
             handleWindowEvent(event);
         } else if (event.type == SDL_MOUSEWHEEL && scrollViewTakesWheel(event.wheel, SDL_GetModState())) {
             // A scroll view under the pointer moved.
-        } else if (!text_.handle(event) && !gestures_.handle(event, clock)) {
-            touches_.handle(event, clock);
+        } else if (!text_.handle(event) && !gestures_.handle(event, stamped)) {
+            touches_.handle(event, stamped);
         }
     }
     // A tap may have begun or ended editing.
     text_.sync();
     return count;
+}
+
+void EventPump::noteWindowSystemEvent(const SDL_Event& event, const EventClock& clock)
+{
+    pendingStamp_.reset();
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const SDL_SysWMmsg* message = event.syswm.msg;
+    if (!message || message->subsystem != SDL_SYSWM_X11)
+        return;
+    const XEvent& x = message->msg.x11.event;
+    Time time = 0;
+    if (x.type == MotionNotify)
+        time = x.xmotion.time;
+    else if (x.type == ButtonPress || x.type == ButtonRelease)
+        time = x.xbutton.time;
+    else
+        return;
+    const double server = double(std::uint32_t(time)) / 1000;
+    const double lag = clock.seconds - server;
+    // A lag more than a second off is a new reckoning: the server's counter wrapped, or the clock jumped.
+    if (!serverOffset_ || lag < *serverOffset_ || lag - *serverOffset_ > 1)
+        serverOffset_ = lag;
+    pendingStamp_ = server + *serverOffset_;
+#else
+    (void)event;
+    (void)clock;
+#endif
 }
 
 void EventPump::resize(double width, double height)

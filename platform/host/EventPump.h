@@ -4,6 +4,8 @@
 #include "platform/host/TextInput.h"
 #include "platform/host/TouchMapper.h"
 
+#include <optional>
+
 namespace desktop {
 
 // Drains SDL's event queue on the main thread: input becomes touches (the wheel over a scroll view that can
@@ -32,11 +34,17 @@ public:
 
 private:
     void handleWindowEvent(const SDL_Event& event);
+    // Notes the stamp of the window system's input event that SDL hands on just before its own.
+    void noteWindowSystemEvent(const SDL_Event& event, const EventClock& clock);
 
     TouchMapper touches_;
     DesktopGestures gestures_{touches_};
     TextInput text_;
     bool exposed_ = true;
+    // The X server's milliseconds to the run loop's clock: the smallest lag seen, so the events that waited
+    // in the queue keep the spacing the server gave them.
+    std::optional<double> serverOffset_;
+    std::optional<double> pendingStamp_;
 };
 
 } // namespace desktop

@@ -40,6 +40,8 @@ double finiteOrZero(float value)
 
 double EventClock::at(std::uint32_t eventTicks) const
 {
+    if (exact)
+        return std::min(*exact, seconds);
     // Unsigned: a stamp from before a wrap of SDL's 49-day counter still counts back correctly.
     const std::uint32_t age = ticks - eventTicks;
     return age > 0x80000000u ? seconds : seconds - age / 1000.0;

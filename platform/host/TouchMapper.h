@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,9 @@ using OtherInputHandler = std::function<void(const OtherInput&)>;
 struct EventClock {
     std::uint32_t ticks = 0; // SDL_GetTicks() at the pump
     double seconds = 0;      // the run loop's clock at the same moment
+    // The window system's own stamp of this event, on the run loop's clock, where it gave one: SDL stamps
+    // when it reads an event, so samples that queued up while the main thread was busy would share one.
+    std::optional<double> exact;
     double at(std::uint32_t eventTicks) const;
     // Both read now.
     static EventClock now();

@@ -39,6 +39,20 @@ void NavigationController::loadView()
     }
 }
 
+void NavigationController::viewDidLayoutSubviews()
+{
+    auto view = viewIfLoaded();
+    if (!view || transitioning_)
+        return;
+    const Rect bounds = view->bounds();
+    if (auto top = topViewController(); top && top->isViewLoaded())
+        top->view()->setFrame(bounds);
+    if (navigationBar_) {
+        const Rect bar = navigationBar_->frame();
+        navigationBar_->setFrame({bar.minX(), bar.minY(), bounds.width(), bar.height()});
+    }
+}
+
 std::shared_ptr<View> NavigationController::navigationBar()
 {
     if (!navigationBar_) {
@@ -98,6 +112,9 @@ void NavigationController::runOrQueue(std::function<void()> change)
 void NavigationController::transitionEnded()
 {
     transitioning_ = false;
+    // The container may have changed size while the transition ran on the sizes it started with.
+    if (auto view = viewIfLoaded())
+        view->setNeedsLayout();
     while (!transitioning_ && !queued_.empty()) {
         auto next = std::move(queued_.front());
         queued_.pop_front();

@@ -57,6 +57,8 @@ public:
     bool isTransitioning() const { return transitioning_; }
 
     void loadView() override;
+    // The top controller's view fills the container and the bar spans it, also after a size change.
+    void viewDidLayoutSubviews() override;
     NavigationController* navigationController() const override { return const_cast<NavigationController*>(this); }
 
 protected:

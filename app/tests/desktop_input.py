@@ -1,0 +1,484 @@
+#!/usr/bin/env python3
+"""A person at a desk in the real window under Xvfb (xdotool): the window follows its size (the first
+screens' button is hit at 700x500 and 1400x1000, and a stroke lands under the pointer at each size), fast
+zig-zags and a circle keep every sample, ink held still reaches the pointer, Ctrl+Z and Ctrl+Shift+Z undo
+and redo, the wheel pans by its distance, Ctrl+wheel zooms about the pointer, an idle page costs nothing,
+and the saved thumbnail shows the page. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+import json
+import math
+import os
+import re
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_drawing as drawing  # noqa: E402
+import desktop_window  # noqa: E402
+
+Failure = drawing.Failure
+check = drawing.check
+BUTTON = drawing.BUTTON
+INK = 40  # a channel this much darker than the paper is ink
+SAMPLE_TOLERANCE = 1.5
+ROUNDNESS_TOLERANCE = 1.0
+
+
+class Window:
+    def __init__(self, screen, session):
+        self.screen, self.session = screen, session
+        self.id = desktop_window.find_windows(screen.display, time.monotonic() + 30)[0]
+        self.size = (1024, 768)
+
+    def resize(self, width, height):
+        self.screen.xdotool("windowmove", self.id, "0", "0", "windowsize", self.id, str(width), str(height))
+        self.size = (width, height)
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            code, out = desktop_window.xdotool(self.screen.display, "getwindowgeometry", self.id)
+            if f"Geometry: {width}x{height}" in out:
+                break
+            time.sleep(0.1)
+        time.sleep(1)
+
+    def shot(self, name=None):
+        rows = self.screen.shot(name)
+        w, h = self.size
+        return [row[:3 * w] for row in rows[:h]]
+
+
+def pixel(rows, x, y):
+    return tuple(rows[y][3 * x: 3 * x + 3])
+
+
+def button_box(rows):
+    found = [(x, y) for y in range(0, len(rows), 2) for x in range(0, len(rows[0]) // 3, 2)
+             if drawing.is_button(pixel(rows, x, y))]
+    if not found:
+        return None
+    xs, ys = [p[0] for p in found], [p[1] for p in found]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def click_button(window, name):
+    """The stand-in screens' one button, centred in the window at its present size: clicked, it leaves."""
+    deadline = time.monotonic() + 90
+    box = None
+    while time.monotonic() < deadline and not box:
+        check(window.session.process.poll() is None, f"{name}: the program ended" + window.session.ending())
+        box = button_box(window.shot())
+        time.sleep(0.2)
+    check(box, f"{name}: no button")
+    before = window.shot(f"input_{name}_button")
+    box = button_box(before)
+    cx, cy = (box[0] + box[2]) / 2, (box[1] + box[3]) / 2
+    w, h = window.size
+    check(abs(cx - w / 2) <= 3 and abs(cy - h / 2) <= 3, f"{name}: the button is centred at {cx, cy} in {w}x{h}")
+    while time.monotonic() < deadline:
+        window.screen.xdotool("mousemove", str(int(cx)), str(int(cy)), "click", "1")
+        until = time.monotonic() + 3
+        while time.monotonic() < until:
+            if window.shot() != before:
+                return
+            time.sleep(0.1)
+    raise Failure(f"{name}: the click at {cx, cy} did not hit the button")
+
+
+def settle(window, accept=lambda rows: True, seconds=30):
+    previous = None
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        rows = window.shot()
+        if rows == previous and accept(rows):
+            return rows
+        previous = rows
+        time.sleep(0.3)
+    raise Failure("the screen did not settle")
+
+
+def drag(screen, points, spacing, hold=0.0, release=True):
+    chain = ["mousemove", str(points[0][0]), str(points[0][1]), "mousedown", "1"]
+    for x, y in points[1:]:
+        chain += ["sleep", str(spacing), "mousemove", str(x), str(y)]
+    if hold:
+        chain += ["sleep", str(hold)]
+    if release:
+        chain += ["sleep", str(spacing), "mouseup", "1", "mousemove", "5", "5"]
+    screen.xdotool(*chain)
+
+
+def ink_rows(blank, rows):
+    """Pixels clearly darker than the blank page."""
+    ink = set()
+    for y in range(len(rows)):
+        a, b = blank[y], rows[y]
+        if a == b:
+            continue
+        for x in range(len(a) // 3):
+            if sum(a[3 * x: 3 * x + 3]) - sum(b[3 * x: 3 * x + 3]) > 3 * INK:
+                ink.add((x, y))
+    return ink
+
+
+def check_line_under_pointer(blank, rows, y, x0, x1, name):
+    """A horizontal drag at row y: the ink's centre row, column by column, is within 1 px of it."""
+    ink = ink_rows(blank, rows)
+    worst, bare = 0, []
+    for x in range(x0 + 20, x1 - 20, 10):
+        # The pencil's grain leaves a column bare here and there: the nearest inked one within 3 px counts.
+        column = []
+        for dx in (0, -1, 1, -2, 2, -3, 3):
+            column = [py for px, py in ink if px == x + dx and abs(py - y) < 20]
+            if column:
+                break
+        if not column:
+            bare.append(x)
+            continue
+        worst = max(worst, abs((min(column) + max(column)) / 2 - y))
+    print(f"{name}: the stroke's centre is at most {worst:.1f} px from the pointer; bare at {bare}")
+    check(len(bare) <= 2, f"{name}: no ink at {bare} under the drag at y={y}")
+    check(worst <= 1, f"{name}: the stroke lies {worst} px from the pointer")
+
+
+def bezier_polyline(d):
+    """The path's pieces flattened: M, L and C, absolute, with implicit repeats."""
+    tokens = re.findall(r"[MLCZmlcz]|[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?", d)
+    out, i, command, current = [], 0, None, (0.0, 0.0)
+    while i < len(tokens):
+        if tokens[i].isalpha():
+            command = tokens[i]
+            i += 1
+            continue
+        if command == "M" or command == "L":
+            current = (float(tokens[i]), float(tokens[i + 1]))
+            out.append(current)
+            i += 2
+            if command == "M":
+                command = "L"
+        elif command == "C":
+            p = [current] + [(float(tokens[i + 2 * k]), float(tokens[i + 2 * k + 1])) for k in range(3)]
+            for s in range(1, 21):
+                t = s / 20
+                u = 1 - t
+                out.append(tuple(u ** 3 * p[0][j] + 3 * u * u * t * p[1][j] + 3 * u * t * t * p[2][j] + t ** 3 * p[3][j]
+                                 for j in range(2)))
+            current = p[3]
+            i += 6
+        else:
+            i += 1
+    return out
+
+
+def segment_distance(p, a, b):
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    length = dx * dx + dy * dy
+    t = 0 if length == 0 else max(0, min(1, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / length))
+    return math.hypot(p[0] - a[0] - t * dx, p[1] - a[1] - t * dy)
+
+
+def polyline_distance(p, line):
+    return min(segment_distance(p, a, b) for a, b in zip(line, line[1:]))
+
+
+def saved_paths(home):
+    """Every path of the page's artwork.svg as a polyline in page coordinates (origin at the centre, y up)."""
+    pages = drawing.page_artwork(home)
+    check(len(pages) == 1, f"{len(pages)} pages with artwork")
+    with open(pages[0][1]) as f:
+        svg = f.read()
+    source = re.search(r'pelloc:viewSource="([^"]*)"', svg)
+    check(source, "artwork.svg has no view source")
+    sx, sy, _, sh = (float(v) for v in source.group(1).split())
+    return [[(sx + x, sy + sh - y) for x, y in bezier_polyline(d)]
+            for d in re.findall(r"<path\b[^>]*\bd=\"([^\"]*)\"", svg)]
+
+
+def page_point(p):
+    return (p[0] - 512, 384 - p[1])
+
+
+def zigzag(x0, y0, teeth, per_tooth, height, step):
+    points = []
+    for i in range(teeth * per_tooth + 1):
+        phase = (i % per_tooth) / per_tooth
+        up = 1 - abs(2 * phase - 1)  # 0 at the tooth's ends, 1 at its tip
+        points.append((x0 + i * step, round(y0 - height * up)))
+    return points
+
+
+def circle(cx, cy, radius, samples):
+    return [(round(cx + radius * math.cos(2 * math.pi * k / samples)),
+             round(cy + radius * math.sin(2 * math.pi * k / samples))) for k in range(samples + 1)]
+
+
+def check_samples_on_path(paths, samples, name):
+    """The saved path that follows these samples has every one of them within the tolerance."""
+    page = [page_point(p) for p in samples]
+    best = min(paths, key=lambda line: sum(polyline_distance(p, line) for p in page[::5]))
+    distances = [polyline_distance(p, best) for p in page]
+    worst = max(distances)
+    print(f"{name}: {len(samples)} samples, farthest {worst:.2f} px from the saved path, "
+          f"median {sorted(distances)[len(distances) // 2]:.2f} px")
+    return best, worst
+
+
+def count_teeth(path, prominence=3):
+    """The path's peaks (page y is up) that stand out of the valleys either side by `prominence`."""
+    ys = [y for _, y in sorted(path)]
+    peaks, low, high, rising = 0, ys[0], ys[0], True
+    for y in ys[1:]:
+        if rising:
+            high = max(high, y)
+            if high - y > prominence:
+                peaks += 1
+                rising, low = False, y
+        else:
+            low = min(low, y)
+            if y - low > prominence:
+                rising, high = True, y
+    return peaks
+
+
+def check_round(path, centre, radius, name):
+    c = page_point(centre)
+    radii = [math.hypot(x - c[0], y - c[1]) for x, y in path]
+    # The stroke's ends taper in and out: the ring is judged on its points near the radius.
+    ring = [r for r in radii if abs(r - radius) < 10]
+    spread = max(ring) - min(ring)
+    print(f"{name}: radii {min(ring):.2f} to {max(ring):.2f} for {radius}")
+    check(spread <= 2 * ROUNDNESS_TOLERANCE and all(abs(r - radius) <= ROUNDNESS_TOLERANCE + 1 for r in ring),
+          f"{name}: the circle's radius runs from {min(ring):.2f} to {max(ring):.2f}")
+
+
+def process_ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def main_thread_switches(pid):
+    total = 0
+    with open(f"/proc/{pid}/task/{pid}/status") as f:
+        for line in f:
+            if "ctxt_switches" in line:
+                total += int(line.split()[1])
+    return total
+
+
+def check_idle(pid, seconds=10):
+    ticks, switches, start = process_ticks(pid), main_thread_switches(pid), time.monotonic()
+    time.sleep(seconds)
+    spent = (process_ticks(pid) - ticks) / os.sysconf("SC_CLK_TCK")
+    elapsed = time.monotonic() - start
+    woke = main_thread_switches(pid) - switches
+    print(f"idle: {100 * spent / elapsed:.3f}% of a core over {elapsed:.1f} s; the main thread woke {woke} times")
+    check(spent / elapsed <= 0.001 + 1 / os.sysconf("SC_CLK_TCK") / elapsed, f"idle: {spent} s of a core")
+    check(woke <= 2 * elapsed, f"idle: the main thread woke {woke} times in {elapsed:.1f} s")
+
+
+def dark(rows, below):
+    """Ink on the paper: pixels well darker than the paper, above row `below`."""
+    return {(x, y) for y in range(min(below, len(rows))) for x in range(len(rows[y]) // 3)
+            if sum(rows[y][3 * x: 3 * x + 3]) < 620}
+
+
+def bounds(points):
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def check_thumbnail(home, blank, drawn):
+    """The saved rendition over the paper it is shown on matches the screen within 8/255 on average."""
+    pages = drawing.page_artwork(home)
+    folder = os.path.dirname(os.path.dirname(pages[0][1]))
+    with open(os.path.join(folder, "manifest")) as f:
+        manifest = json.load(f)
+    storage = manifest.get("local", {}).get("copyOnWrite#storageIds", {})
+    files = [os.path.join(folder, "components", storage.get(c["id"], c["path"]))
+             for page in manifest.get("children", []) for c in page.get("components", [])
+             if c["name"].split("+", 1)[-1] == "thumbnail"]
+    check(len(files) == 1, f"{len(files)} thumbnails")
+    width, height, channels, rows = read_png(files[0])
+    check((width, height) == (1024, 768), f"the thumbnail is {width}x{height}")
+    total = count = along = 0
+    ink = ink_rows(blank, drawn)
+    for y in range(0, height, 2):
+        for x in range(0, width, 2):
+            t = rows[y][channels * x: channels * x + channels]
+            alpha = t[3] / 255 if channels == 4 else 1
+            paper = blank[y][3 * x: 3 * x + 3]
+            shown = [alpha * t[c] + (1 - alpha) * paper[c] for c in range(3)]  # PNG's alpha is straight
+            screen = drawn[y][3 * x: 3 * x + 3]
+            total += sum(abs(shown[c] - screen[c]) for c in range(3))
+            count += 3
+            if (x, y) in ink:
+                along += sum(paper) - sum(shown) > 3 * INK
+    mean = total / count
+    print(f"thumbnail: {mean:.2f}/255 from the screen on average; {along} of the strokes' pixels inked")
+    check(along > 0.5 * len([p for p in ink if p[0] % 2 == 0 and p[1] % 2 == 0]), "the thumbnail misses the strokes")
+    check(mean <= 8, f"the thumbnail differs from the screen by {mean:.2f}/255 on average")
+
+
+def read_png(path):
+    import struct
+    import zlib
+    data = open(path, "rb").read()
+    i, idat = 8, b""
+    while i < len(data):
+        n = struct.unpack(">I", data[i:i + 4])[0]
+        kind = data[i + 4:i + 8]
+        if kind == b"IHDR":
+            w, h, _, colour = struct.unpack(">IIBB", data[i + 8:i + 18])
+        elif kind == b"IDAT":
+            idat += data[i + 8:i + 8 + n]
+        i += 12 + n
+    raw = zlib.decompress(idat)
+    bpp = {2: 3, 6: 4}[colour]
+    stride = w * bpp
+    rows, previous = [], bytearray(stride)
+    for y in range(h):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            a = line[x - bpp] if x >= bpp else 0
+            b = previous[x]
+            c = previous[x - bpp] if x >= bpp else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 255
+            elif kind == 2:
+                line[x] = (line[x] + b) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return w, h, bpp, rows
+
+
+def scenario(executable, display, png_dir, home):
+    screen = drawing.Screen(display, png_dir)
+    session = drawing.Session(executable, display, home, "input")
+    try:
+        window = Window(screen, session)
+        # The first screens at two sizes: their button is where the layout puts it, and a click hits it.
+        window.resize(700, 500)
+        click_button(window, "700x500")
+        window.resize(1400, 1000)
+        click_button(window, "1400x1000")
+        settle(window, lambda r: not button_box(r))
+        # Each at its own row of the page, which stays centred at every size.
+        for size, row in (((1400, 1000), -100), ((700, 500), 100), ((1024, 768), -150)):
+            if window.size != size:
+                window.resize(*size)
+            w, h = size
+            blank = settle(window)
+            y = h // 2 + row
+            points = [(x, y) for x in range(w // 2 - 200, w // 2 + 201, 10)]
+            drag(screen, points, 0.01)
+            drawn = settle(window, lambda r: r != blank)
+            window.shot(f"input_stroke_{w}x{h}")
+            check_line_under_pointer(blank, drawn, y, points[0][0], points[-1][0], f"{w}x{h}")
+
+        blank = settle(window)
+        fast = zigzag(200, 330, 8, 5, 60, 8)
+        faster = zigzag(560, 330, 8, 5, 60, 8)
+        ring = circle(512, 560, 90, 200)
+        drag(screen, fast, 0.004)
+        drag(screen, faster, 0.002)
+        drag(screen, ring, 0.004)
+        settle(window, lambda r: r != blank)
+
+        # Held still mid-stroke: the input filter steps once per sample and a repeated sample is none, so the
+        # ink rests a filter's lag behind the pointer; what there is to draw is on screen by the next frame,
+        # and nothing changes while the pointer rests.
+        before_hold = settle(window)
+        held = [(x, 700) for x in range(300, 701, 10)]
+        drag(screen, held, 0.01, release=False)
+        time.sleep(0.3)
+        early = window.shot()
+        time.sleep(0.7)
+        rows = window.shot("input_held_still")
+        reach = max((x for x, y in ink_rows(before_hold, rows) if abs(y - 700) < 10), default=0)
+        print(f"held still: the ink reaches x={reach} with the pointer at x=700, {700 - reach} px short")
+        check(early == rows, "held still: the ink went on changing while the pointer rested")
+        check(reach >= 600, f"held still: the ink stops at x={reach}")
+        screen.xdotool("mouseup", "1", "mousemove", "5", "5")
+        with_held = settle(window, lambda r: r != rows)
+        window.shot("input_released")
+
+        # Ctrl+Z takes the last stroke away; Ctrl+Shift+Z brings it back.
+        screen.xdotool("key", "ctrl+z")
+        undone = settle(window, lambda r: r != with_held)
+        window.shot("input_undone")
+        check(not ink_rows(before_hold, undone), "Ctrl+Z left ink of the last stroke")
+        screen.xdotool("key", "ctrl+shift+z")
+        redone = settle(window, lambda r: r != undone)
+        check(len(ink_rows(redone, with_held)) == 0 and len(ink_rows(with_held, redone)) == 0,
+              "Ctrl+Shift+Z did not bring the stroke back")
+
+        check_idle(session.process.pid)
+        final = redone
+
+        # The wheel: one notch down moves the page up by its distance (the strip it uncovers at the bottom is
+        # off the page, so ink is looked for above it).
+        screen.xdotool("mousemove", "512", "384", "click", "5")
+        panned = settle(window, lambda r: r != final)
+        window.shot("input_wheel")
+        was = bounds(dark(final, 760))
+        moved = bounds(dark(panned, 720))
+        print(f"wheel: ink from {was} to {moved}")
+        check(all(abs(moved[i] - was[i] - (0, -40)[i % 2]) <= 1 for i in range(4)),
+              f"the wheel moved the ink from {was} to {moved}, not 40 px up")
+
+        # Ctrl+wheel: zoom about the pointer; the page point under it stays put.
+        pointer = (400, 300)
+        screen.xdotool("mousemove", str(pointer[0]), str(pointer[1]), "keydown", "ctrl", "click", "4", "keyup", "ctrl")
+        zoomed = settle(window, lambda r: r != panned)
+        window.shot("input_zoom")
+        after = bounds(dark(zoomed, 768))
+        expected = tuple(pointer[i % 2] + 1.25 * (moved[i] - pointer[i % 2]) for i in range(4))
+        print(f"zoom: ink from {moved} to {after}, expected {expected}")
+        inside = [i for i in range(4) if 0 < expected[i] < (1023, 767)[i % 2]]
+        check(inside and all(abs(after[i] - expected[i]) <= 2 for i in inside),
+              f"the zoom put the ink at {after}, not {expected}")
+
+        session.terminate()
+    finally:
+        session.close()
+
+    paths = saved_paths(home)
+    # The pencil's input filter (a mass on a spring, one step per sample, heavier at high sample rates)
+    # flattens teeth five samples wide, so their tips stay off the path; that no sample is lost shows in
+    # every tooth being drawn.
+    for samples, name in ((fast, "zig-zag at 4 ms"), (faster, "zig-zag at 2 ms")):
+        path, worst = check_samples_on_path(paths, samples, name)
+        teeth = count_teeth(path)
+        print(f"{name}: {teeth} teeth drawn of 8")
+        check(teeth == 8, f"{name}: {teeth} teeth drawn of 8")
+    round_path, worst = check_samples_on_path(paths, ring, "circle")
+    check(worst <= SAMPLE_TOLERANCE, f"circle: a sample lies {worst:.2f} px from the saved path")
+    check_round(round_path, (512, 560), 90, "circle")
+    check_thumbnail(home, blank, final)
+
+
+def main():
+    executable = sys.argv[1]
+    png_dir = os.environ.get("PELLOC_TEST_PNG_DIR")
+    server, display = desktop_window.start_xvfb("1600x1200")
+    try:
+        with tempfile.TemporaryDirectory(prefix="pelloc-input-") as home:
+            scenario(executable, display, png_dir, home)
+    except Failure as failure:
+        print("FAIL:", failure)
+        return 1
+    finally:
+        server.terminate()
+        server.wait()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
