@@ -359,7 +359,8 @@ TEST_F(FilesTest, TransferAnswersThatAreNoNewFile)
     };
     auto session = sessionOnServer();
     for (const auto& [answer, expected] : cases) {
-        server.route("PUT", "/files/b.png", [answer](const voruza::testing::RecordedRequest&) { return answer; });
+        server.route("PUT", "/files/b.png",
+                     [answer = answer](const voruza::testing::RecordedRequest&) { return answer; });
         ns::ErrorPtr error;
         EXPECT_FALSE(session->copyFile(file("/files/a.png"), file("/files/b.png"), false, &error));
         EXPECT_EQ(details(error), expected);

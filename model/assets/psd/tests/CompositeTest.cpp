@@ -175,11 +175,11 @@ TEST(PSDComposite, ReloadedFromItsFolderEveryQueryAgrees)
             auto path = branch->getPixelsPathOf(*layer, &error);
             ASSERT_TRUE(path);
             cg::Image png = cg::decodeImageFile(*path);
-            EXPECT_EQ(cg::Size(double(png.width()), double(png.height())), layer->pixelLayerBounds().size)
+            EXPECT_EQ((cg::Size{double(png.width()), double(png.height())}), layer->pixelLayerBounds().size)
                 << *layer->name();
         }
         auto mask = cg::decodeImageFile(*branch->getMaskPathOf(*masked, &error));
-        EXPECT_EQ(cg::Size(double(mask.width()), double(mask.height())), masked->pixelMaskBounds().size);
+        EXPECT_EQ((cg::Size{double(mask.width()), double(mask.height())}), masked->pixelMaskBounds().size);
     }
 }
 
