@@ -157,10 +157,20 @@ void DesktopHost::watchInput()
     ns::RunLoop::main().addTimer(pollTimer_, ns::RunLoopMode::Common);
 }
 
+void DesktopHost::pumpInput()
+{
+    const auto change = ca::Layer::changeCount();
+    const auto sent = pump_.touches().sentCount();
+    const double pumped = now();
+    pump_.pump();
+    const auto first = pump_.touches().takeFirstEventTime();
+    if (first && !unshown_)
+        unshown_ = UnshownInput{*first, pumped, now(), change, sent};
+}
+
 void DesktopHost::inputArrived()
 {
-    if (pump_.pump() > 0 && unshownInput_ < 0)
-        unshownInput_ = pump_.touches().lastEventTime();
+    pumpInput();
     if (watcher_)
         watcher_->rearm();
     scheduleFrame();
@@ -180,7 +190,7 @@ void DesktopHost::scheduleFrame()
     if (frameScheduled_ || !frameWanted())
         return;
     frameScheduled_ = true;
-    const double wait = lastPresent_ < 0 ? 0 : std::max(0.0, lastPresent_ + kFrameSeconds - now());
+    const double wait = lastFrame_ < 0 ? 0 : std::max(0.0, lastFrame_ + kFrameSeconds - now());
     ns::RunLoop::main().performSelector(ns::Selector(this, "frame",
                                                      [this] {
                                                          frameScheduled_ = false;
@@ -232,18 +242,18 @@ void DesktopHost::releaseCurrent()
 void DesktopHost::tick()
 {
     // The latest samples go into this frame.
-    if (pump_.pump() > 0 && unshownInput_ < 0)
-        unshownInput_ = pump_.touches().lastEventTime();
+    pumpInput();
     if (frameWanted()) {
         pump_.takeExposed();
+        // Frames begin at most 60 times a second: what a frame costs is not added to the wait for the next.
+        lastFrame_ = now();
         presentFrame();
         ca::DisplayLink::framePresented();
     }
     // Changes from here on ask for the next frame themselves; those made meanwhile are caught just below.
     ca::DisplayLink::armFrameRequest();
     // The swap may have read window-system events into Xlib's queue, where the watcher cannot see them.
-    if (pump_.pump() > 0 && unshownInput_ < 0)
-        unshownInput_ = pump_.touches().lastEventTime();
+    pumpInput();
     scheduleFrame();
 }
 
@@ -257,6 +267,7 @@ cg::Image DesktopHost::composite()
     // Read before the layers are: a change made while they are drawn (the engine's threads present into GL
     // layers at any time) is then presented by the next frame instead of being taken as shown.
     const auto change = ca::Layer::changeCount();
+    composing_ = now();
     cg::Image picture;
     auto app = ui::Application::sharedApplication();
     // Every visible window, lowest level first, over the key window's area (alerts show over the screen).
@@ -281,6 +292,7 @@ cg::Image DesktopHost::composite()
         }
     }
     lastChange_ = change;
+    composed_ = now();
     return picture;
 }
 
@@ -294,21 +306,29 @@ void DesktopHost::present(const cg::Image& picture)
     // The drawable follows the window's size; the picture is the key window's, which the pump resized.
     SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
     presenter_->draw(picture, drawableWidth_, drawableHeight_);
+    drawn_ = now();
     SDL_GL_SwapWindow(window_);
     releaseCurrent();
     ++frames_;
-    const double swapped = now();
-    lastPresent_ = swapped;
-    noteLatency(swapped);
+    noteLatency(now());
 }
 
 void DesktopHost::noteLatency(double swapped)
 {
-    if (unshownInput_ < 0)
+    // The first frame composed from layers changed since the input arrived is the one that shows it.
+    if (!unshown_ || lastChange_ <= unshown_->change || composing_ < unshown_->handled)
         return;
-    if (ns::logThreshold() <= ns::LogLevel::Debug)
-        ns::logDebug("desktop host: input to screen " + std::to_string(int((swapped - unshownInput_) * 1e6)) + " us");
-    unshownInput_ = -1;
+    if (ns::logThreshold() <= ns::LogLevel::Debug) {
+        const UnshownInput& in = *unshown_;
+        auto us = [](double from, double to) { return std::to_string(std::lround((to - from) * 1e6)); };
+        ns::logDebug("desktop host: input to screen " + us(in.stamp, swapped) + " us (newest " +
+                     us(pump_.touches().lastEventTime(), swapped) + " us, " +
+                     std::to_string(pump_.touches().sentCount() - in.sent) + " samples; queue " +
+                     us(in.stamp, in.pumped) + ", handling " + us(in.pumped, in.handled) + ", wait " +
+                     us(in.handled, composing_) + ", composite " + us(composing_, composed_) + ", draw " +
+                     us(composed_, drawn_) + ", swap " + us(drawn_, swapped) + " us)");
+    }
+    unshown_.reset();
 }
 
 } // namespace desktop

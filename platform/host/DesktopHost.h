@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -67,6 +68,7 @@ private:
     void inputArrived();
     bool frameWanted();
     void scheduleFrame();
+    void pumpInput();
     void noteLatency(double swapped);
 
     SDL_Window* window_ = nullptr;
@@ -77,9 +79,16 @@ private:
     // Only where the window system's connection cannot be watched (not X11): events are polled.
     std::shared_ptr<ns::Timer> pollTimer_;
     bool frameScheduled_ = false;
-    double lastPresent_ = -1;
-    // The oldest input the screen has not shown yet, for the latency line.
-    double unshownInput_ = -1;
+    double lastFrame_ = -1;
+    // The oldest input the screen has not shown yet, for the latency line: its stamp, when the pump that
+    // delivered it began and ended, the layers' change count before it and the touch events sent by then.
+    struct UnshownInput {
+        double stamp, pumped, handled;
+        std::uint64_t change, sent;
+    };
+    std::optional<UnshownInput> unshown_;
+    // The last frame's stages: composite begun and done, picture drawn, swapped.
+    double composing_ = 0, composed_ = 0, drawn_ = 0;
     int drawableWidth_ = 0;
     int drawableHeight_ = 0;
     double scale_ = 1;

@@ -49,7 +49,7 @@ double EventClock::at(std::uint32_t eventTicks) const
 
 EventClock EventClock::now()
 {
-    return {SDL_GetTicks(), desktop::now()};
+    return {SDL_GetTicks(), desktop::now(), std::nullopt};
 }
 
 TouchMapper::TouchMapper() = default;
@@ -248,6 +248,9 @@ void TouchMapper::send(const std::vector<std::shared_ptr<ui::Touch>>& changed, d
     // SDL's stamps have a millisecond's grain; time never runs back between events.
     time = std::max(time, lastEventTime_);
     lastEventTime_ = time;
+    ++sent_;
+    if (!firstSinceTake_)
+        firstSinceTake_ = time;
     ui::Event event;
     event.setTimestamp(time);
     ui::TouchSet touches;

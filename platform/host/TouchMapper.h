@@ -73,6 +73,9 @@ public:
     std::size_t touchCount() const { return active_.size(); }
     // The stamp of the last touch event sent.
     double lastEventTime() const { return lastEventTime_; }
+    // Touch events sent so far, and the stamp of the first one sent since the last take (none when none was).
+    std::uint64_t sentCount() const { return sent_; }
+    std::optional<double> takeFirstEventTime() { return std::exchange(firstSinceTake_, std::nullopt); }
 
 private:
     using Key = std::pair<std::int64_t, std::int64_t>; // SDL touch device and finger; the mouse is {-1, -1}
@@ -90,6 +93,8 @@ private:
     ui::Point lastTapPoint_;
     long lastTapCount_ = 0;
     double lastEventTime_ = 0;
+    std::uint64_t sent_ = 0;
+    std::optional<double> firstSinceTake_;
 };
 
 } // namespace desktop

@@ -244,7 +244,7 @@ TEST_F(EventPumpTest, EverySampleIsItsOwnTouchEventStampedWhenSDLSawIt)
 {
     // A zig-zag of 4 ms samples that the pump found together, 20 ms after the first: each is a move of its
     // own, in order, at the time SDL stamped it on the run loop's clock.
-    const desktop::EventClock clock{10020, 50.0};
+    const desktop::EventClock clock{10020, 50.0, std::nullopt};
     auto motion = [](Uint32 ticks, int x, int y, Uint32 type = SDL_MOUSEMOTION) {
         SDL_Event e{};
         e.type = type;
@@ -275,7 +275,7 @@ TEST_F(EventPumpTest, EverySampleIsItsOwnTouchEventStampedWhenSDLSawIt)
         EXPECT_NEAR(s[i].timestamp, 50.0 - 0.020 + 0.004 * i, 1e-9);
     }
     EXPECT_DOUBLE_EQ(s[5].timestamp, 50.0);
-    const desktop::EventClock wrapped{5, 1.0};
+    const desktop::EventClock wrapped{5, 1.0, std::nullopt};
     EXPECT_NEAR(wrapped.at(0xFFFFFFFFu), 1.0 - 0.006, 1e-9) << "across SDL's wrap";
 }
 
