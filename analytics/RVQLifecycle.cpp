@@ -132,6 +132,7 @@ void RVQLifecycle::startTask()
     auto continueSession = [&] {
         defaults->setBool(false, kSessionEndedInBackground);
         defaults->removeObjectForKey(kSessionPause);
+        // The one save of a start: every path ends here, so what it changed reaches the file together.
         (void)defaults->synchronize();
     };
 
@@ -191,7 +192,6 @@ void RVQLifecycle::startTask()
             }
             core_.timedActions().clearAdjustedStartTime();
         }
-        (void)defaults->synchronize();
 
         auto upgraded = dateFor(*defaults, kUpgradeDate);
         auto countLaunchSinceUpgrade = [&] {
@@ -212,7 +212,6 @@ void RVQLifecycle::startTask()
             if (upgraded)
                 countLaunchSinceUpgrade();
         }
-        (void)defaults->synchronize();
 
         auto pause = dateFor(*defaults, kSessionPause);
         auto sessionStart = dateFor(*defaults, kSessionStart);
@@ -220,7 +219,6 @@ void RVQLifecycle::startTask()
             double length = pause->timeIntervalSinceDate(*sessionStart);
             std::string text = ns::format("%1.0lf", {length});
             defaults->removeObjectForKey(kSessionStart);
-            (void)defaults->synchronize();
             if (length > 0 && length < kLongestSession) {
                 auto last = lastTimestamp(*defaults);
                 if (last && sendsSeparately) {
@@ -250,7 +248,6 @@ void RVQLifecycle::startTask()
             RVQAcquisitionProcessReferrer(core_);
         }
         defaults->setObject(now, kInstallDate);
-        (void)defaults->synchronize();
     }
 
     long launches = defaults->integerForKey(kLaunches) + 1;
@@ -261,7 +258,6 @@ void RVQLifecycle::startTask()
     metrics->setObject(RVQLifecycleFormatDate(now, "c"), "a.DayOfWeek");
     defaults->setInteger(launches, kLaunches);
     defaults->setObject(now, kLastUseDate);
-    (void)defaults->synchronize();
 
     {
         std::lock_guard lock(mutex_);
