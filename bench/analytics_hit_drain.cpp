@@ -6,7 +6,7 @@
 #include "analytics/RVQMobileCore.h"
 #include "analytics/RVQMobileDefaultClient.h"
 #include "analytics/testing/AnalyticsTestScope.h"
-#include "analytics/testing/CollectionTestServer.h"
+#include "analytics/testing/AnalyticsTestServer.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/net/Reachability.h"
@@ -31,7 +31,7 @@ std::string hitText(int n)
 
 void BM_HitDrainAgainstPlainGETs(benchmark::State& state)
 {
-    CollectionTestServer server;
+    AnalyticsTestServer server;
     AnalyticsTestScope scope(collectionConfiguration(server.host()));
     RVQMobileCore& core = scope.core();
     RVQAnalyticsWorker& worker = core.worker();

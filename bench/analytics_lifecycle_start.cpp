@@ -9,7 +9,7 @@
 #include "analytics/RVQMobileCore.h"
 #include "analytics/RVQMobileDefaultClient.h"
 #include "analytics/testing/AnalyticsTestScope.h"
-#include "analytics/testing/CollectionTestServer.h"
+#include "analytics/testing/AnalyticsTestServer.h"
 #include "platform/net/Reachability.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +24,7 @@ constexpr int kStarts = 500;
 
 void BM_LifecycleStartAgainstABareHit(benchmark::State& state)
 {
-    CollectionTestServer server;
+    AnalyticsTestServer server;
     AnalyticsTestScope scope(collectionConfiguration(server.host()), AnalyticsBundleInfo{},
                              AnalyticsLifecycle::Measured);
     RVQMobileCore& core = scope.core();

@@ -5,8 +5,8 @@
 #include "analytics/RVQMobileCore.h"
 #include "analytics/tests/AnalyticsTestSupport.h"
 #include "analytics/testing/AnalyticsTestScope.h"
-#include "analytics/testing/CollectionTestServer.h"
-#include "analytics/testing/ServiceTestServer.h"
+#include "analytics/testing/AnalyticsTestServer.h"
+#include "analytics/testing/AnalyticsTestServer.h"
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Data.h"
 #include "platform/ui/Application.h"
@@ -134,8 +134,8 @@ protected:
     }
 
     LogLines log;
-    CollectionTestServer collection;
-    ServiceTestServer services;
+    AnalyticsTestServer collection;
+    AnalyticsTestServer services;
     std::unique_ptr<AnalyticsTestScope> scope;
     std::string settings;
 };
@@ -165,8 +165,8 @@ TEST_F(AcquisitionTest, AnAnswerInTimeGoesIntoTheInstallHitAndTheLifecycleData)
 
 TEST_F(AcquisitionTest, AfterTheTimeOutTheHitGoesWithoutTheCampaign)
 {
-    services.answer(
-        "/app1", {200, answerWith("json=" + base64(R"({"utm_campaign": "late", "utm_source": "mail"})")), false, true});
+    services.answer("/app1", {.body = answerWith("json=" + base64(R"({"utm_campaign": "late", "utm_source": "mail"})")),
+                              .hold = true});
     launch();
     ASSERT_TRUE(services.waitUntilHeld());
     EXPECT_EQ(collection.hitCount(), 0u);

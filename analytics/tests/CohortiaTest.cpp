@@ -4,8 +4,8 @@
 #include "analytics/RVQMobileCore.h"
 #include "analytics/tests/AnalyticsTestSupport.h"
 #include "analytics/testing/AnalyticsTestScope.h"
-#include "analytics/testing/CollectionTestServer.h"
-#include "analytics/testing/ServiceTestServer.h"
+#include "analytics/testing/AnalyticsTestServer.h"
+#include "analytics/testing/AnalyticsTestServer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
@@ -51,8 +51,8 @@ protected:
     ns::DictionaryPtr stored() { return readWithPythonPlistlib(scope->defaultsPath()); }
 
     LogLines log;
-    CollectionTestServer collection;
-    ServiceTestServer services;
+    AnalyticsTestServer collection;
+    AnalyticsTestServer services;
     std::unique_ptr<AnalyticsTestScope> scope;
 };
 
@@ -112,14 +112,14 @@ TEST_F(CohortiaTest, FailedOrPartialAnswersKeepWhatTheyShould)
 
     struct Case {
         const char* name;
-        ServiceTestServer::Answer answer;
+        AnalyticsTestServer::Answer answer;
         bool callbackGetsProfile;
         const char* uuid;
         std::size_t profileCount;
     };
     const Case cases[] = {
         {"not JSON keeps the profile", {200, "<html>"}, false, "visitor-1", 1},
-        {"no answer keeps the profile", {200, "", true}, false, "visitor-1", 1},
+        {"no answer keeps the profile", {.drop = true}, false, "visitor-1", 1},
         {"no uuid keeps the identifier",
          {200, R"({"stuff": [{"cn": "segment", "cv": "poets"}]})"},
          true,

@@ -5,7 +5,7 @@
 #include "analytics/RVQMobileDefaultClient.h"
 #include "analytics/tests/AnalyticsTestSupport.h"
 #include "analytics/testing/AnalyticsTestScope.h"
-#include "analytics/testing/CollectionTestServer.h"
+#include "analytics/testing/AnalyticsTestServer.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -149,7 +149,7 @@ TEST(ConfigTest, VisitorIdentifierComesFromTheServiceOrIsGeneratedOnceAndKept)
         {"not json", false, false},
     };
     for (const auto& c : cases) {
-        CollectionTestServer server;
+        AnalyticsTestServer server;
         server.setIdAnswer(c.answer, c.hold);
         AnalyticsTestScope scope(collectionConfiguration(server.host()));
         auto first = std::async(std::launch::async, [] { return RVQMobile::trackingIdentifier(); });

@@ -1,6 +1,6 @@
 #include "analytics/RVQMobile.h"
 #include "analytics/testing/AnalyticsTestScope.h"
-#include "analytics/testing/CollectionTestServer.h"
+#include "analytics/testing/AnalyticsTestServer.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/TimeZone.h"
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<std::string> hitTexts(const CollectionTestServer& server)
+std::vector<std::string> hitTexts(const AnalyticsTestServer& server)
 {
     std::vector<std::string> texts;
     for (const auto& hit : server.hits())
@@ -25,7 +25,7 @@ std::string field(const ns::DictionaryPtr& hit, const std::string& key)
 
 TEST(HitTest, ActionsAndStatesCarryTheirVariablesAndNestedContextData)
 {
-    CollectionTestServer server;
+    AnalyticsTestServer server;
     ns::TimeZone::setSystemTimeZoneName("GMT+01:00");
     ns::Device::setModelIdentifier("iPad");
     AnalyticsTestScope scope(collectionConfiguration(server.host()));
@@ -94,7 +94,7 @@ TEST(HitTest, ActionsAndStatesCarryTheirVariablesAndNestedContextData)
 
 TEST(HitTest, OfflineTrackingSendsTheTimestampAndUnknownPrivacyMarksTheHits)
 {
-    CollectionTestServer server;
+    AnalyticsTestServer server;
     ns::TimeZone::setSystemTimeZoneName("GMT-05:00");
     AnalyticsTestScope scope(collectionConfiguration(
         server.host(), "\"offlineEnabled\": true, \"privacyDefault\": \"optunknown\", \"charset\": \"ISO-8859-1\""));

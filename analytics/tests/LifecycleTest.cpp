@@ -5,7 +5,7 @@
 #include "analytics/RVQAnalyticsWorker.h"
 #include "analytics/tests/AnalyticsTestSupport.h"
 #include "analytics/testing/AnalyticsTestScope.h"
-#include "analytics/testing/CollectionTestServer.h"
+#include "analytics/testing/AnalyticsTestServer.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/ui/Application.h"
@@ -79,7 +79,7 @@ protected:
     }
     ns::DictionaryPtr stored() { return readWithPythonPlistlib(scope->defaultsPath()); }
 
-    CollectionTestServer server;
+    AnalyticsTestServer server;
     std::unique_ptr<AnalyticsTestScope> scope;
     std::shared_ptr<ui::Application> app;
 };

@@ -3,7 +3,7 @@
 #include "analytics/RVQPlaces.h"
 #include "analytics/tests/AnalyticsTestSupport.h"
 #include "analytics/testing/AnalyticsTestScope.h"
-#include "analytics/testing/CollectionTestServer.h"
+#include "analytics/testing/AnalyticsTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ protected:
         return scope->core().pivoraParameters().snapshot();
     }
 
-    CollectionTestServer server;
+    AnalyticsTestServer server;
     std::unique_ptr<AnalyticsTestScope> scope;
 };
 

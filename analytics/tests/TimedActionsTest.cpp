@@ -4,7 +4,7 @@
 #include "analytics/RVQTimedActions.h"
 #include "analytics/tests/AnalyticsTestSupport.h"
 #include "analytics/testing/AnalyticsTestScope.h"
-#include "analytics/testing/CollectionTestServer.h"
+#include "analytics/testing/AnalyticsTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ protected:
         return decodeHitsWithPython(texts);
     }
 
-    CollectionTestServer server;
+    AnalyticsTestServer server;
     std::unique_ptr<AnalyticsTestScope> scope;
 };
 

@@ -4,7 +4,7 @@
 #include "analytics/RVQMobileDefaultClient.h"
 #include "analytics/tests/AnalyticsTestSupport.h"
 #include "analytics/testing/AnalyticsTestScope.h"
-#include "analytics/testing/CollectionTestServer.h"
+#include "analytics/testing/AnalyticsTestServer.h"
 #include "platform/net/Reachability.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +71,7 @@ protected:
         return RVQMobile::trackingGetQueueSize() == 0;
     }
 
-    CollectionTestServer server;
+    AnalyticsTestServer server;
     std::unique_ptr<AnalyticsTestScope> scope;
 };
 
@@ -138,7 +138,7 @@ TEST_F(WorkerTest, WithoutOfflineTrackingAStaleHitIsDeletedUnsentAndA404DeletesT
     scope->settle();
     ASSERT_EQ(rows().size(), 1u);
     scope->clock().advance(61s);
-    server.answerNext({404});
+    server.answerNextHit({404});
     track(1);
     scope->reachability().setFlags(ns::kReachabilityFlagsReachable);
     scope->reachability().fireChange();
@@ -152,14 +152,14 @@ TEST_F(WorkerTest, WithOfflineTrackingFailuresKeepTheHitAndItIsResentAsItWasAfte
 {
     open("\"offlineEnabled\": true");
     struct Case {
-        CollectionTestServer::Answer failure;
+        AnalyticsTestServer::Answer failure;
         const char* what;
     };
-    const Case cases[] = {{{200, true}, "dropped connection"}, {{503}, "503"}, {{429}, "429"}};
+    const Case cases[] = {{{.drop = true}, "dropped connection"}, {{503}, "503"}, {{429}, "429"}};
     std::size_t seen = 0;
     int n = 0;
     for (const auto& c : cases) {
-        server.answerNext(c.failure);
+        server.answerNextHit(c.failure);
         track(n++);
         ASSERT_TRUE(server.waitForHits(seen + 1)) << c.what;
         scope->settle();
@@ -183,8 +183,8 @@ TEST_F(WorkerTest, OutOfOrderTimestampsAreRewrittenOnDiskBeforeTheyGoOut)
     worker.queue("s1?AQB=1&ndh=1&ts=150&AQE=1", 150);
     ASSERT_TRUE(server.waitForHits(1));
     scope->settle();
-    server.answerNext({200, false, true});
-    server.answerNext({200, false, true});
+    server.answerNextHit({.hold = true});
+    server.answerNextHit({.hold = true});
     worker.queue("s2?AQB=1&ndh=1&ts=100&AQE=1", 100);
     worker.queue("s3?AQB=1&ndh=1&ts=90&AQE=1", 90);
     for (const char* expected : {"s2?AQB=1&ndh=1&ts=151&AQE=1", "s3?AQB=1&ndh=1&ts=152&AQE=1"}) {
@@ -222,7 +222,7 @@ TEST_F(WorkerTest, ADatabaseDeletedBehindTheClientIsMadeAfresh)
 TEST_F(WorkerTest, ClearingDuringASendKeepsTheHitsQueuedAfterIt)
 {
     open("\"offlineEnabled\": true");
-    server.answerNext({200, false, true});
+    server.answerNextHit({.hold = true});
     track(0);
     ASSERT_TRUE(server.waitUntilHeld());
     RVQMobile::trackingClearQueue();

@@ -1,6 +1,6 @@
 #include "analytics/RVQMobile.h"
 #include "analytics/testing/AnalyticsTestScope.h"
-#include "analytics/testing/CollectionTestServer.h"
+#include "analytics/testing/AnalyticsTestServer.h"
 #include "app/analytics/AnalyticService.h"
 #include "app/core/CrashReporter.h"
 
@@ -11,7 +11,7 @@ namespace {
 // The application's own calls through the real client, to a collection server on this machine.
 TEST(RealAnalyticsClientTest, StatesAndActionsReachTheServiceUntilCrashReportingIsOptedOut)
 {
-    CollectionTestServer server;
+    AnalyticsTestServer server;
     AnalyticsTestScope scope(collectionConfiguration(server.host()));
     AnalyticService::resetForTesting();
     CrashReporter::resetForTesting();
