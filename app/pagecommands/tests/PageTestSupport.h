@@ -10,6 +10,7 @@
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "engine/operators/PenStroker.h"
 #include "kit/TWKCommandError.h"
+#include "kit/TWKModelTaskQueue.h"
 #include "platform/graphics/testing/PngPixels.h"
 
 #include <fstream>
@@ -58,6 +59,10 @@ protected:
     }
     void TearDown() override
     {
+        // A task may still be on the process's queue after its answer came; the next test starts with none.
+        auto queue = TWKModelTaskQueue::mainQueue();
+        queue->waitUntilAllTasksAreFinished();
+        EXPECT_TRUE(queue->tasks().empty()) << "a task of this test never finished";
         RVQMobile::setClient(nullptr);
         manager = nullptr;
         PageStoreTest::TearDown();

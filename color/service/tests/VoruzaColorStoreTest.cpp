@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -259,23 +261,25 @@ TEST(ColorSyncManagerWriteForm, ThemesAreWrittenInTheServiceForm)
         return theme;
     };
     auto& manager = VoruzaColorSyncManager::sharedManager();
+    // Nameless themes are numbered for the life of the process: ours follow a probe's number.
+    const std::string probe =
+        manager.createDictionaryFromVoruzaColorTheme(*make("", 0, 0))->objectForKey("name").stringOr();
+    ASSERT_EQ(probe.rfind("Theme ", 0), 0u) << probe;
+    const long first = std::stol(probe.substr(6)) + 1;
+    auto named = [&](long n) { return "{\"name\":\"Theme " + std::to_string(first + n) + "\",\"swatches\":"; };
     auto written = ns::Array::create();
     for (auto theme : {make("", 6, 2), make("", 0, 0), make("Mine", 5, 1), make("", 9, 4)})
         written->addObject(manager.createDictionaryFromVoruzaColorTheme(*theme));
-    const std::string path = ::testing::TempDir() + "color-write-form.json";
+    const std::string path = ::testing::TempDir() + "color-write-form-" + std::to_string(::getpid()) + ".json";
     std::ofstream(path) << *ns::JSONSerialization::dataWithJSONObject(ns::Value(written));
     const std::string swatches = R"([{"mode":"rgb","values":[1,0,0]},{"mode":"rgb","values":[0,0,1]},)"
                                  R"({"mode":"rgb","values":[0,1,0]},{"mode":"rgb","values":[1,1,1]},)"
                                  R"({"mode":"rgb","values":[0,0,0]}])";
-    const std::string expected = "[{\"name\":\"Theme 0\",\"swatches\":" + swatches +
-                                 ",\"harmony\":{\"rule\":\"custom\",\"baseSwatchIndex\":2}},"
-                                 "{\"name\":\"Theme 1\",\"swatches\":" +
-                                 swatches +
+    const std::string expected = "[" + named(0) + swatches +
+                                 ",\"harmony\":{\"rule\":\"custom\",\"baseSwatchIndex\":2}}," + named(1) + swatches +
                                  ",\"harmony\":{\"rule\":\"analogous\",\"baseSwatchIndex\":0}},"
                                  "{\"name\":\"Mine\",\"swatches\":" +
-                                 swatches +
-                                 ",\"harmony\":{\"rule\":\"shades\",\"baseSwatchIndex\":1}},"
-                                 "{\"name\":\"Theme 2\",\"swatches\":" +
+                                 swatches + ",\"harmony\":{\"rule\":\"shades\",\"baseSwatchIndex\":1}}," + named(2) +
                                  swatches + ",\"harmony\":{\"rule\":\"custom\",\"baseSwatchIndex\":4}}]";
     std::ofstream(path + ".expected") << expected;
     EXPECT_EQ(ns::testing::run("python3 -c \"import json,sys; print(json.load(open(sys.argv[1])) == "

@@ -170,6 +170,12 @@ TEST(CrashConsistencyChild, DISABLED_WriteUntilKilled)
     const Writer& make = writers().at(writer);
     const std::string scratch = std::string(target) + ".fixture";
     const Saver savers[] = {make(0, scratch), make(1, scratch)};
+    // The versions as this process writes them, for the parent to compare with: a document's ids count the
+    // objects its process made, and the parent may have made others before.
+    const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    const std::string ext = extensionOf(writer);
+    savers[0]((folder / ("old" + ext)).string());
+    savers[1]((folder / ("new" + ext)).string());
     const char* ready = std::getenv("PELLOC_CRASH_READY_FD");
     for (int version = 1;; version ^= 1) {
         savers[version](target);
@@ -196,7 +202,7 @@ TEST_P(CrashConsistency, AKilledSaveLeavesTheOldOrTheNewFileAndNoTemporaryAfterT
     const Saver savers[] = {make(0, scratch), make(1, scratch)};
     savers[0](versions[0]);
     savers[1](versions[1]);
-    const std::string contents[] = {readAll(versions[0]), readAll(versions[1])};
+    std::string contents[] = {readAll(versions[0]), readAll(versions[1])};
     ASSERT_NE(contents[0], contents[1]);
     // Each version takes many writes, so a kill can tear it.
     ASSERT_GT(std::min(contents[0].size(), contents[1].size()), std::size_t(16 << 10)) << name;
@@ -236,6 +242,8 @@ TEST_P(CrashConsistency, AKilledSaveLeavesTheOldOrTheNewFileAndNoTemporaryAfterT
         const bool started = ::read(ready[0], &byte, 1) == 1;
         ::close(ready[0]);
         ASSERT_TRUE(started) << "the writer ended before its first save";
+        contents[0] = readAll(versions[0]);
+        contents[1] = readAll(versions[1]);
         int status = 0;
         bool exited = false;
         // Until a save is under way (its temporary is there), however slow the machine; then a random number of

@@ -37,6 +37,7 @@ TEST(ImageGPU, DrawGoesToTheRegisteredDrawer)
     auto pixels = std::make_shared<const cg::Image>(cg::Image::create(2, 2, cg::PixelFormat::RGB8));
     const AppleImageProvider provider(pixels, "/nowhere.png", "");
     renderer::GPUTarget target(nullptr);
+    drawnOn = nullptr; // a repeated run finds the last run's target here
     // A factory made by an earlier test of this program registered the real drawer.
     AppleImageProvider::setDrawer(nullptr);
     provider.draw(target, geom::Affinity<float>::identity(), 0.5f); // nothing registered: nothing happens

@@ -22,9 +22,10 @@ using ns::testing::run;
 // A fresh folder removed when the test ends.
 class TempDir {
 public:
-    TempDir()
+    // In `parent` when given: a test that checks nothing escapes the folder looks in a parent of its own.
+    explicit TempDir(const std::string& parent = std::filesystem::temp_directory_path().string())
     {
-        std::string tmpl = std::filesystem::temp_directory_path().string() + "/kittest-XXXXXX";
+        std::string tmpl = parent + "/kittest-XXXXXX";
         if (!mkdtemp(tmpl.data()))
             throw std::runtime_error("mkdtemp failed");
         path_ = tmpl;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,13 @@ TEST(Memory, ReadsTheMachineAndTakesOverrides)
     EXPECT_GE(ns::physicalMemory(), kib * 1024);
     EXPECT_LT(ns::physicalMemory(), kib * 1024 / 10 * 11);
 
-    std::uint64_t before = ns::residentMemory();
-    std::vector<char> touched(64 << 20, 1);
-    EXPECT_GE(ns::residentMemory(), before + (60u << 20));
-    EXPECT_EQ(touched[12345], 1);
+    // Measured while held and after release: other threads of the binary may free memory meanwhile, which only
+    // widens the gap, where a figure taken before the allocation could already have dropped below it.
+    auto touched = std::make_unique<std::vector<char>>(64 << 20, 1);
+    EXPECT_EQ((*touched)[12345], 1);
+    const std::uint64_t held = ns::residentMemory();
+    touched.reset();
+    EXPECT_GE(held, ns::residentMemory() + (60u << 20));
 
     ns::setPhysicalMemoryForTesting(4096);
     ns::setResidentMemoryForTesting(1024);

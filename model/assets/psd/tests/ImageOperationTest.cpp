@@ -263,7 +263,8 @@ TEST(PSDImageOperation, AnswersAndTheFilesTheyWrite)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        TempDir parent;
+        TempDir dir(parent.path());
         if (c.folder)
             std::filesystem::create_directory(dir / "out");
         std::string answer = dir.write("answer", c.body);
@@ -295,7 +296,7 @@ TEST(PSDImageOperation, AnswersAndTheFilesTheyWrite)
         }
         std::sort(written.begin(), written.end());
         EXPECT_EQ(written, c.files);
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()).parent_path() / "x"));
+        EXPECT_FALSE(std::filesystem::exists(parent / "x"));
     }
 }
 

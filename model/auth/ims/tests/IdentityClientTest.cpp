@@ -406,6 +406,9 @@ TEST(IdentityInstallTest, TheSharedClientAndStoreStandBehindTheSeamAndGiveTheEnv
     auto client = Client::sharedService();
     EXPECT_EQ(VoruzaAuthIdentityManagementService::sharedService(), client);
     EXPECT_EQ(VoruzaAuthKeychain::sharedKeychain(), client->keychain());
+    // The shared client outlives the test: a repeated run finds 3 set already, and an unchanged value is not
+    // written again, so the value changes first.
+    client->setEnvironment(client->environment() == 3 ? 2 : 3);
     client->setEnvironment(3);
     client->updateVoruzaID("ABC@VoruzaID");
     EXPECT_EQ(env.lookupOwn("EnvironmentIndicator"), "3");
