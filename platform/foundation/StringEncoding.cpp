@@ -7,6 +7,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -141,6 +142,52 @@ std::optional<Data> encodeString(std::string_view text, StringEncoding encoding,
     if (U_FAILURE(status))
         return std::nullopt;
     return Data(out.data(), std::size_t(target - out.data()));
+}
+
+namespace {
+std::atomic<StringEncoding> theSystemEncoding{StringEncoding::MacOSRoman};
+}
+
+StringEncoding systemEncoding()
+{
+    return theSystemEncoding.load();
+}
+
+void setSystemEncoding(StringEncoding encoding)
+{
+    theSystemEncoding.store(encoding);
+}
+
+std::optional<std::string> convertUntilUnencodable(std::string_view bytes, StringEncoding from, StringEncoding to)
+{
+    // Through UTF-8 on both sides: the source must decode whole, the target takes characters while it can.
+    const std::optional<std::string> text = decodeString(bytes, from);
+    if (!text)
+        return std::nullopt;
+    if (to == StringEncoding::UTF8)
+        return text;
+    Converter target = open(to);
+    if (!target)
+        return std::nullopt;
+    // One character at a time, so the stop falls exactly before the first one the target lacks.
+    std::string out;
+    char unit[32];
+    int32_t at = 0;
+    const int32_t length = int32_t(text->size());
+    while (at < length) {
+        UChar32 c;
+        U8_NEXT(text->data(), at, length, c);
+        UChar units[2];
+        int32_t unitCount = 0;
+        U16_APPEND_UNSAFE(units, unitCount, c);
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_setFromUCallBack(target.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        const int32_t written = ucnv_fromUChars(target.get(), unit, int32_t(sizeof unit), units, unitCount, &status);
+        if (U_FAILURE(status) || written <= 0)
+            break;
+        out.append(unit, std::size_t(written));
+    }
+    return out;
 }
 
 std::string lowercaseString(std::string_view text)

@@ -34,6 +34,14 @@ std::optional<std::string> decodeString(std::string_view bytes, StringEncoding e
 // lossy conversion writes "?" for those.
 std::optional<Data> encodeString(std::string_view text, StringEncoding encoding, bool allowLossy = false);
 
+// The device's own 8-bit encoding (the platform's system encoding). A platform setting: Mac Roman, what the
+// device answers, unless the host or a test sets another.
+StringEncoding systemEncoding();
+void setSystemEncoding(StringEncoding encoding);
+// Converts as far as the target can hold the text: the result ends before the first character the target lacks,
+// with no substitute. Nothing when the bytes are not valid in the source encoding.
+std::optional<std::string> convertUntilUnencodable(std::string_view bytes, StringEncoding from, StringEncoding to);
+
 bool isValidUTF8(std::string_view text);
 // Appends one code point as UTF-8; surrogates and values past U+10FFFF become U+FFFD.
 void appendUTF8(std::string& out, std::uint32_t codePoint);

@@ -2,6 +2,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/RegularExpression.h"
 #include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/testing/SystemEncodingScope.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,25 @@ TEST(StringEncoding, RoundTripsAndRejects)
     EXPECT_FALSE(decodeString(std::string("\0d", 2) + "\xd8", StringEncoding::UTF16BigEndian)); // odd length
     EXPECT_FALSE(encodeString("\xff", StringEncoding::UTF16));
     EXPECT_EQ(decodeString(std::string("\xe9", 1), StringEncoding::ISOLatin1), "\u00e9");
+}
+
+TEST(StringEncoding, SystemEncodingAndConversionsThatStop)
+{
+    EXPECT_EQ(systemEncoding(), StringEncoding::MacOSRoman);
+    {
+        ns::testing::SystemEncodingScope latin1(StringEncoding::ISOLatin1);
+        EXPECT_EQ(systemEncoding(), StringEncoding::ISOLatin1);
+    }
+    EXPECT_EQ(systemEncoding(), StringEncoding::MacOSRoman);
+
+    // The output ends before the first character the target lacks; bad source bytes give nothing.
+    EXPECT_EQ(convertUntilUnencodable("caf\u00e9 \u20ac!", StringEncoding::UTF8, StringEncoding::ISOLatin1),
+              "caf\xe9 ");
+    EXPECT_EQ(convertUntilUnencodable("caf\u00e9 \u20ac!", StringEncoding::UTF8, StringEncoding::MacOSRoman),
+              "caf\x8e \xdb!");
+    EXPECT_EQ(convertUntilUnencodable("\x8e", StringEncoding::MacOSRoman, StringEncoding::UTF8), "\u00e9");
+    EXPECT_EQ(convertUntilUnencodable("\xc3(", StringEncoding::UTF8, StringEncoding::ISOLatin1), std::nullopt);
+    EXPECT_EQ(convertUntilUnencodable("", StringEncoding::UTF8, StringEncoding::ISOLatin1), "");
 }
 
 TEST(StringEncoding, UTF16Counting)

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
+#include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/RemoveTree.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace formattest {
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test, removed after it.
+class TempFolder {
+public:
+    TempFolder()
+        : path(fs::temp_directory_path() / ("pelloc-formatsupport-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+    {
+        fs::create_directories(path);
+    }
+    ~TempFolder() { (void)ns::testing::removeTree(path); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+
+    fs::path path;
+};
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs a python3 script with arguments; its standard output (and error) comes back.
+inline std::string Python(const TempFolder& folder, const std::string& script, const std::string& arguments)
+{
+    const std::string file = folder / "script.py";
+    WriteFile(file, script);
+    return ns::testing::run(ns::testing::python3() + " '" + file + "' " + arguments + " 2>&1");
+}
+
+template <class Body> XMP_Error ErrorOf(Body&& body)
+{
+    try {
+        body();
+    } catch (const XMP_Error& error) {
+        return error;
+    }
+    return XMP_Error(0, "no error");
+}
+
+inline std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// The core's namespaces are registered once for the binary.
+class CoreEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(SXMPMeta::Initialize()); }
+};
+
+} // namespace formattest
