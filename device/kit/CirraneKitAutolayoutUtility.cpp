@@ -18,7 +18,7 @@ ui::LayoutConstraintPtr toSuper(const std::shared_ptr<ui::View>& view, LayoutAtt
 {
     auto c =
         LayoutConstraint::create(view, attribute, LayoutRelation::Equal, superviewOf(view), attribute, 1, constant);
-    c->priority = priority;
+    c->setPriority(priority);
     return c;
 }
 
@@ -98,7 +98,7 @@ void CirraneKitAutolayoutUtility::centerWithinAndFitToSuperViewKeepingAspectRati
     view->addConstraint(pin(view, LayoutAttribute::Height, maxSize.height, LayoutRelation::LessThanOrEqual));
     auto aspect = LayoutConstraint::create(view, LayoutAttribute::Height, LayoutRelation::Equal, view,
                                            LayoutAttribute::Width, ratio, 0);
-    aspect->priority = 1000;
+    aspect->setPriority(1000);
     view->addConstraint(aspect);
     super->addConstraint(toSuper(view, LayoutAttribute::CenterY, 0, 1000));
     super->addConstraint(toSuper(view, LayoutAttribute::CenterX, 0, 1000));

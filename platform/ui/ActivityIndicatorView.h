@@ -36,6 +36,7 @@ public:
     bool isAnimating() const { return timer_ != nullptr; }
 
     Size sizeThatFits(Size) const override;
+    Size intrinsicContentSize() const override { return sizeThatFits({0, 0}); }
     bool implementsDrawRect() const override { return true; }
     void drawRect(const Rect& rect) override;
 

@@ -42,6 +42,7 @@ void Button::setTitle(std::optional<std::string> title, unsigned long state)
     }
     titleLabel();
     refresh();
+    invalidateIntrinsicContentSize();
 }
 
 std::optional<std::string> Button::titleForState(unsigned long state) const
@@ -80,6 +81,7 @@ void Button::setImage(cg::Image image, unsigned long state, ImageRenderingMode m
 {
     imageModes_[state] = mode;
     setImage(std::move(image), state);
+    invalidateIntrinsicContentSize();
 }
 
 void Button::setAdjustsImageWhenHighlighted(bool v)

@@ -59,6 +59,7 @@ public:
 
     void layoutSubviews() override;
     Size sizeThatFits(Size size) const override;
+    Size intrinsicContentSize() const override { return sizeThatFits({0, 0}); }
 
 protected:
     friend class View;

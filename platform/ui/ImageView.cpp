@@ -38,6 +38,7 @@ void ImageView::setImage(cg::Image image)
 {
     image_ = std::move(image);
     update();
+    invalidateIntrinsicContentSize();
 }
 
 void ImageView::setHighlightedImage(cg::Image image)

@@ -36,6 +36,10 @@ public:
     ImageRenderingMode renderingMode() const { return renderingMode_; }
     void setRenderingMode(ImageRenderingMode mode);
     Size sizeThatFits(Size size) const override;
+    Size intrinsicContentSize() const override
+    {
+        return image_ ? image_.size() : Size{ViewNoIntrinsicMetric, ViewNoIntrinsicMetric};
+    }
     void tintColorDidChange() override { update(); }
 
     // Frames shown in turn over the duration (0: a thirtieth of a second each), the repeat count times

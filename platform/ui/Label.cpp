@@ -20,6 +20,7 @@ void Label::setText(std::string text)
     text_ = std::move(text);
     didChangeValueForKey("text");
     setNeedsDisplay();
+    invalidateIntrinsicContentSize();
 }
 
 void Label::setAttributedText(std::optional<cg::AttributedString> text)
@@ -31,12 +32,14 @@ void Label::setAttributedText(std::optional<cg::AttributedString> text)
     attributedText_ = std::move(text);
     didChangeValueForKey("text");
     setNeedsDisplay();
+    invalidateIntrinsicContentSize();
 }
 
 void Label::setFont(cg::Font font)
 {
     font_ = std::move(font);
     setNeedsDisplay();
+    invalidateIntrinsicContentSize();
 }
 
 void Label::setTextColor(Color color)

@@ -44,6 +44,7 @@ public:
     double fontScaleForWidth(double width) const;
 
     Size sizeThatFits(Size size) const override;
+    Size intrinsicContentSize() const override { return sizeThatFits({0, 0}); }
     bool implementsDrawRect() const override { return true; }
     void drawRect(const Rect& rect) override;
 

@@ -33,6 +33,7 @@ public:
 
     void setFrame(const Rect& frame) override;
     Size sizeThatFits(Size) const override { return {kWidth, kHeight}; }
+    Size intrinsicContentSize() const override { return {kWidth, kHeight}; }
     void layoutSubviews() override;
 
     void touchesBegan(const TouchSet& touches, Event* event) override;

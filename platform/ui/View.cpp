@@ -2,7 +2,9 @@
 
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Exception.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/LayoutEngine.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
@@ -31,6 +33,9 @@ std::vector<AnimationContext>& animationStack()
 }
 
 bool gAnimationsEnabled = true;
+// Views waiting for updateConstraints(); the layout pass looks for them only while there are any.
+long gPendingConstraintUpdates = 0;
+std::uint64_t gConstraintOrder = 0;
 std::vector<cg::BitmapContext*> gContexts;
 std::vector<std::unique_ptr<cg::BitmapContext>> gImageContexts;
 
@@ -121,6 +126,12 @@ View::View() : layer_(ca::Layer::create())
 
 View::~View()
 {
+    for (auto& c : constraints_) {
+        c->holder_ = nullptr;
+    }
+    if (needsUpdateConstraints_) {
+        --gPendingConstraintUpdates;
+    }
     for (auto& sub : subviews_) {
         sub->superview_ = nullptr;
     }
@@ -166,6 +177,7 @@ void View::setFrame(const Rect& frame)
     willChangeValueForKey("frame");
     layer_->setFrame(frame);
     didChangeValueForKey("frame");
+    geometryMoved();
     if (!(old == bounds().size)) {
         sizeChanged(old);
     }
@@ -177,6 +189,7 @@ void View::setBounds(const Rect& bounds)
     willChangeValueForKey("bounds");
     layer_->setBounds(bounds);
     didChangeValueForKey("bounds");
+    geometryMoved();
     if (!(old == bounds.size)) {
         sizeChanged(old);
     }
@@ -236,6 +249,7 @@ void View::setCenter(const Point& center)
     willChangeValueForKey("center");
     layer_->setPosition(center);
     didChangeValueForKey("center");
+    geometryMoved();
 }
 
 void View::setTransform(const AffineTransform& transform)
@@ -349,8 +363,12 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index)
     auto keep = view;
     Window* oldWindow = keep->window();
     Window* newWindow = window();
+    View* oldRoot = keep->rootView();
     if (keep->superview_ != this) {
         keep->willMoveToSuperview(this);
+        if (keep->superview_) {
+            keep->dropConstraintsNaming(*keep);
+        }
     }
     tellMovedToWindow(*keep, oldWindow, newWindow, true);
     bool sameParent = keep->superview_ == this;
@@ -371,6 +389,7 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index)
         didAddSubview(keep.get());
     }
     tellMovedToWindow(*keep, oldWindow, newWindow, false);
+    keep->treeChanged(oldRoot);
     keep->setNeedsLayout();
 }
 
@@ -449,9 +468,12 @@ void View::removeFromSuperview()
     }
     auto self = std::static_pointer_cast<View>(shared_from_this());
     Window* oldWindow = window();
+    View* oldRoot = rootView();
     willMoveToSuperview(nullptr);
     tellMovedToWindow(*this, oldWindow, nullptr, true);
+    dropConstraintsNaming(*this);
     detachFromSuperview(true);
+    treeChanged(oldRoot);
     didMoveToSuperview();
     tellMovedToWindow(*this, oldWindow, nullptr, false);
 }
@@ -556,6 +578,11 @@ std::shared_ptr<View> View::hitTest(Point point, Event* event)
 void View::setNeedsLayout()
 {
     needsLayout_ = true;
+    scheduleLayoutPass();
+}
+
+void View::scheduleLayoutPass()
+{
     Window* w = window();
     if (!w) {
         return;
@@ -575,10 +602,35 @@ void View::setNeedsLayout()
 void View::layoutIfNeeded()
 {
     auto self = shared_from_this();
+    View* root = rootView();
+    if (gPendingConstraintUpdates > 0) {
+        root->updateConstraintsIfNeeded();
+    }
+    LayoutEngine* engine = root->layoutEngine_.get();
+    if (engine) {
+        engine->update();
+    }
+    layoutPass(engine);
+}
+
+void View::layoutPass(LayoutEngine* engine)
+{
     if (needsLayout_) {
         needsLayout_ = false;
         if (controller_) {
             controller_->viewWillLayoutSubviews();
+        }
+        if (engine) {
+            // What the controller changed just now counts in this pass.
+            engine->update();
+            for (const auto& sub : std::vector<std::shared_ptr<View>>(subviews_)) {
+                if (sub->layoutRegistered_ && !sub->translatesAutoresizing_) {
+                    if (auto solved = engine->solvedFrame(*sub)) {
+                        sub->applySolvedFrame(*solved);
+                    }
+                }
+            }
+            needsLayout_ = false;
         }
         layoutSubviews();
         if (controller_) {
@@ -587,7 +639,222 @@ void View::layoutIfNeeded()
     }
     auto subs = subviews_;
     for (auto& sub : subs) {
-        sub->layoutIfNeeded();
+        sub->layoutPass(engine);
+    }
+}
+
+void View::applySolvedFrame(const Rect& solved)
+{
+    if (transform() == AffineTransform{}) {
+        if (!(frame() == solved)) {
+            setFrame(solved);
+        }
+        return;
+    }
+    // Transforms are not counted: the solved rectangle is the untransformed one.
+    const Rect b = bounds();
+    if (!(b.size == solved.size)) {
+        setBounds({b.origin.x, b.origin.y, solved.size.width, solved.size.height});
+    }
+    const Point a = anchorPoint();
+    setCenter({solved.minX() + solved.size.width * a.x, solved.minY() + solved.size.height * a.y});
+}
+
+View* View::rootView()
+{
+    View* v = this;
+    while (v->superview_) {
+        v = v->superview_;
+    }
+    return v;
+}
+
+LayoutEngine* View::layoutEngine()
+{
+    View* root = rootView();
+    if (!root->layoutEngine_) {
+        root->layoutEngine_ = std::make_unique<LayoutEngine>(*root);
+    }
+    return root->layoutEngine_.get();
+}
+
+void View::geometryMoved()
+{
+    if (!layoutRegistered_) {
+        return;
+    }
+    if (auto& engine = rootView()->layoutEngine_) {
+        engine->geometryChanged(*this);
+    }
+}
+
+void View::treeChanged(View* oldRoot)
+{
+    View* newRoot = rootView();
+    const bool involved = layoutEngine_ || (oldRoot && oldRoot->layoutEngine_) || newRoot->layoutEngine_;
+    if (!involved) {
+        return;
+    }
+    // The systems of both trees are made again from the views' constraints at the next layout.
+    if (newRoot != this) {
+        layoutEngine_.reset();
+    } else if (!layoutEngine_) {
+        layoutEngine_ = std::make_unique<LayoutEngine>(*this);
+    }
+    if (oldRoot && oldRoot != this && oldRoot->layoutEngine_) {
+        oldRoot->layoutEngine_->invalidate();
+    }
+    if (!newRoot->layoutEngine_) {
+        newRoot->layoutEngine_ = std::make_unique<LayoutEngine>(*newRoot);
+    }
+    newRoot->layoutEngine_->invalidate();
+}
+
+void View::dropConstraintsNaming(const View& leaving)
+{
+    for (View* v = superview_; v; v = v->superview_) {
+        std::vector<LayoutConstraint*> naming;
+        for (const auto& c : v->constraints_) {
+            auto first = c->firstItem();
+            auto second = c->secondItem();
+            if ((first && first->isDescendantOfView(&leaving)) || (second && second->isDescendantOfView(&leaving))) {
+                naming.push_back(c.get());
+            }
+        }
+        for (LayoutConstraint* c : naming) {
+            v->removeConstraint(c);
+        }
+    }
+}
+
+void View::addConstraint(LayoutConstraintPtr constraint)
+{
+    if (!constraint || constraint->holder_ == this) {
+        return;
+    }
+    auto first = constraint->firstItem();
+    auto second = constraint->secondItem();
+    if (!first || !first->isDescendantOfView(this) || (second && !second->isDescendantOfView(this))) {
+        throw ns::GenericNamedException(
+            "NSGenericException", std::string("Unable to install constraint on view. The constraint ") +
+                                      constraint->describe() + " names a view outside the subtree of " + className());
+    }
+    if (constraint->holder_) {
+        constraint->holder_->removeConstraint(constraint.get());
+    }
+    constraint->holder_ = this;
+    constraint->installedOrder_ = ++gConstraintOrder;
+    constraints_.push_back(constraint);
+    layoutEngine()->install(*constraint);
+    setNeedsLayout();
+}
+
+void View::addConstraints(const std::vector<LayoutConstraintPtr>& constraints)
+{
+    for (const auto& c : constraints) {
+        addConstraint(c);
+    }
+}
+
+void View::removeConstraint(const LayoutConstraint* constraint)
+{
+    auto it = std::find_if(constraints_.begin(), constraints_.end(),
+                           [&](const LayoutConstraintPtr& c) { return c.get() == constraint; });
+    if (it == constraints_.end()) {
+        return;
+    }
+    LayoutConstraintPtr keep = *it;
+    constraints_.erase(it);
+    keep->holder_ = nullptr;
+    if (auto& engine = rootView()->layoutEngine_) {
+        engine->uninstall(*keep);
+    }
+    setNeedsLayout();
+}
+
+void View::removeConstraints(const std::vector<LayoutConstraintPtr>& constraints)
+{
+    for (const auto& c : constraints) {
+        removeConstraint(c.get());
+    }
+}
+
+void View::constraintChanged(LayoutConstraint& constraint)
+{
+    if (auto& engine = rootView()->layoutEngine_) {
+        engine->refresh(constraint);
+    }
+    setNeedsLayout();
+}
+
+void View::setTranslatesAutoresizingMaskIntoConstraints(bool translates)
+{
+    if (translates == translatesAutoresizing_) {
+        return;
+    }
+    translatesAutoresizing_ = translates;
+    if (layoutRegistered_) {
+        if (auto& engine = rootView()->layoutEngine_) {
+            engine->translationChanged(*this);
+        }
+    }
+    setNeedsLayout();
+}
+
+void View::invalidateIntrinsicContentSize()
+{
+    if (!layoutRegistered_) {
+        return;
+    }
+    if (auto& engine = rootView()->layoutEngine_) {
+        engine->intrinsicContentSizeChanged(*this);
+    }
+    if (superview_) {
+        superview_->setNeedsLayout();
+    }
+}
+
+LayoutPriority View::contentHuggingPriorityForAxis(LayoutConstraintAxis axis) const
+{
+    return hugging_[axis == LayoutConstraintAxis::Vertical ? 1 : 0];
+}
+
+void View::setContentHuggingPriority(LayoutPriority priority, LayoutConstraintAxis axis)
+{
+    hugging_[axis == LayoutConstraintAxis::Vertical ? 1 : 0] = priority;
+    invalidateIntrinsicContentSize();
+}
+
+LayoutPriority View::contentCompressionResistancePriorityForAxis(LayoutConstraintAxis axis) const
+{
+    return compression_[axis == LayoutConstraintAxis::Vertical ? 1 : 0];
+}
+
+void View::setContentCompressionResistancePriority(LayoutPriority priority, LayoutConstraintAxis axis)
+{
+    compression_[axis == LayoutConstraintAxis::Vertical ? 1 : 0] = priority;
+    invalidateIntrinsicContentSize();
+}
+
+void View::setNeedsUpdateConstraints()
+{
+    if (!needsUpdateConstraints_) {
+        needsUpdateConstraints_ = true;
+        ++gPendingConstraintUpdates;
+    }
+    setNeedsLayout();
+}
+
+void View::updateConstraintsIfNeeded()
+{
+    auto subs = subviews_;
+    for (auto& sub : subs) {
+        sub->updateConstraintsIfNeeded();
+    }
+    if (needsUpdateConstraints_) {
+        needsUpdateConstraints_ = false;
+        --gPendingConstraintUpdates;
+        updateConstraints();
     }
 }
 

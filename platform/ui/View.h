@@ -16,6 +16,10 @@ namespace ui {
 class Window;
 class GestureRecognizer;
 class ViewController;
+class LayoutEngine;
+
+// An intrinsic length the view does not have.
+inline constexpr double ViewNoIntrinsicMetric = -1;
 
 // Options of block animations, with the platform's bits.
 enum ViewAnimationOptions : unsigned long {
@@ -229,17 +233,44 @@ protected:
     }
 
 public:
-    // Layout-constraint records held by this view, in the order added.
-    void addConstraint(LayoutConstraintPtr constraint) { constraints_.push_back(std::move(constraint)); }
-    void addConstraints(const std::vector<LayoutConstraintPtr>& constraints)
-    {
-        constraints_.insert(constraints_.end(), constraints.begin(), constraints.end());
-    }
+    // Constraints held by this view, in the order added. Adding one that names a view outside this one's
+    // subtree raises ns::GenericNamedException "NSGenericException".
+    void addConstraint(LayoutConstraintPtr constraint);
+    void addConstraints(const std::vector<LayoutConstraintPtr>& constraints);
+    void removeConstraint(const LayoutConstraint* constraint);
+    void removeConstraints(const std::vector<LayoutConstraintPtr>& constraints);
     const std::vector<LayoutConstraintPtr>& constraints() const { return constraints_; }
+    // YES: the frame is the view's own (and autoresizing moves it), fixed in the solve; NO: the constraints
+    // place the view.
+    bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizing_; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates);
+    // The size the content asks for; ViewNoIntrinsicMetric where it asks for none.
+    virtual Size intrinsicContentSize() const { return {ViewNoIntrinsicMetric, ViewNoIntrinsicMetric}; }
+    void invalidateIntrinsicContentSize();
+    LayoutPriority contentHuggingPriorityForAxis(LayoutConstraintAxis axis) const;
+    void setContentHuggingPriority(LayoutPriority priority, LayoutConstraintAxis axis);
+    LayoutPriority contentCompressionResistancePriorityForAxis(LayoutConstraintAxis axis) const;
+    void setContentCompressionResistancePriority(LayoutPriority priority, LayoutConstraintAxis axis);
+    // Called before a layout pass on each view that asked for it, deepest first.
+    virtual void updateConstraints() {}
+    void setNeedsUpdateConstraints();
+    bool needsUpdateConstraints() const { return needsUpdateConstraints_; }
+    void updateConstraintsIfNeeded();
 
 private:
     friend class Window;
+    friend class LayoutEngine;
+    friend class LayoutConstraint;
     void tintChanged();
+    void constraintChanged(LayoutConstraint& constraint);
+    View* rootView();
+    LayoutEngine* layoutEngine();
+    void geometryMoved();
+    void layoutPass(LayoutEngine* engine);
+    void scheduleLayoutPass();
+    void applySolvedFrame(const Rect& frame);
+    void dropConstraintsNaming(const View& leaving);
+    void treeChanged(View* oldRoot);
     void sizeChanged(Size oldSize);
     void resizeWithOldSuperviewSize(Size oldSize);
     void detachFromSuperview(bool notify);
@@ -262,6 +293,12 @@ private:
     std::optional<Color> tintColor_;
     ViewController* controller_ = nullptr;
     std::vector<LayoutConstraintPtr> constraints_;
+    std::unique_ptr<LayoutEngine> layoutEngine_; // on the topmost view of a tree that has constraints
+    bool layoutRegistered_ = false;              // the layout engine reads this view's geometry
+    bool translatesAutoresizing_ = true;
+    bool needsUpdateConstraints_ = false;
+    LayoutPriority hugging_[2] = {LayoutPriorityDefaultLow, LayoutPriorityDefaultLow};
+    LayoutPriority compression_[2] = {LayoutPriorityDefaultHigh, LayoutPriorityDefaultHigh};
 };
 
 } // namespace ui

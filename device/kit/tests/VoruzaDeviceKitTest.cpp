@@ -166,17 +166,17 @@ TEST(CirraneKitAutolayoutUtilityTest, ShortcutsMakeTheRecordsInOrder)
     ASSERT_EQ(pins.size(), 4u);
     A edges[] = {A::Left, A::Right, A::Top, A::Bottom};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(pins[i]->firstAttribute, edges[i]);
-        EXPECT_EQ(pins[i]->secondAttribute, edges[i]);
-        EXPECT_EQ(pins[i]->secondItem.lock(), super);
-        EXPECT_EQ(pins[i]->constant, 0);
+        EXPECT_EQ(pins[i]->firstAttribute(), edges[i]);
+        EXPECT_EQ(pins[i]->secondAttribute(), edges[i]);
+        EXPECT_EQ(pins[i]->secondItem(), super);
+        EXPECT_EQ(pins[i]->constant(), 0);
     }
     EXPECT_TRUE(super->constraints().empty()); // returned, not added
     auto centre = CirraneKitAutolayoutUtility::constraintsToCenterInSuperView(view, {5, -3});
-    EXPECT_EQ(centre[0]->firstAttribute, A::CenterX);
-    EXPECT_EQ(centre[0]->constant, 5);
-    EXPECT_EQ(centre[1]->constant, -3);
-    EXPECT_FALSE(CirraneKitAutolayoutUtility::constraintToPinWidth(view, 40)->secondItem.lock());
+    EXPECT_EQ(centre[0]->firstAttribute(), A::CenterX);
+    EXPECT_EQ(centre[0]->constant(), 5);
+    EXPECT_EQ(centre[1]->constant(), -3);
+    EXPECT_FALSE(CirraneKitAutolayoutUtility::constraintToPinWidth(view, 40)->secondItem());
 
     CirraneKitAutolayoutUtility::centerWithinAndFitToSuperViewKeepingAspectRatio(view, 0.5, {400, 300});
     struct Want {
@@ -196,16 +196,16 @@ TEST(CirraneKitAutolayoutUtilityTest, ShortcutsMakeTheRecordsInOrder)
     auto check = [&](const std::vector<ui::LayoutConstraintPtr>& got, const std::vector<Want>& want) {
         ASSERT_EQ(got.size(), want.size());
         for (std::size_t i = 0; i < want.size(); ++i) {
-            EXPECT_EQ(got[i]->firstItem.lock(), view) << i;
-            EXPECT_EQ(got[i]->firstAttribute, want[i].attribute) << i;
-            EXPECT_EQ(got[i]->relation, want[i].relation) << i;
-            EXPECT_EQ(got[i]->multiplier, want[i].multiplier) << i;
-            EXPECT_EQ(got[i]->constant, want[i].constant) << i;
-            EXPECT_EQ(got[i]->priority, want[i].priority) << i;
+            EXPECT_EQ(got[i]->firstItem(), view) << i;
+            EXPECT_EQ(got[i]->firstAttribute(), want[i].attribute) << i;
+            EXPECT_EQ(got[i]->relation(), want[i].relation) << i;
+            EXPECT_EQ(got[i]->multiplier(), want[i].multiplier) << i;
+            EXPECT_EQ(got[i]->constant(), want[i].constant) << i;
+            EXPECT_EQ(got[i]->priority(), want[i].priority) << i;
         }
     };
     check(super->constraints(), superWants);
     check(view->constraints(), viewWants);
-    EXPECT_EQ(view->constraints()[2]->secondAttribute, A::Width);
-    EXPECT_EQ(view->constraints()[2]->secondItem.lock(), view);
+    EXPECT_EQ(view->constraints()[2]->secondAttribute(), A::Width);
+    EXPECT_EQ(view->constraints()[2]->secondItem(), view);
 }
