@@ -120,6 +120,7 @@ void Device::reset()
     settings().version.reset();
     settings().idiom.reset();
     settings().carrier.reset();
+    resetOrientation();
 }
 
 } // namespace ns

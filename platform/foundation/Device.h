@@ -5,6 +5,9 @@
 
 namespace ns {
 
+// Posted by the device while it generates orientation notices, when its orientation changes.
+extern const char* const DeviceOrientationDidChangeNotification;
+
 // What the program knows of the device it runs on. Checks written against a mobile device's model
 // string and system version get a defined answer here; the host and tests set the values.
 class Device {
@@ -33,8 +36,29 @@ public:
     {
         return compareVersions(systemVersion(), version) >= 0;
     }
+    // How the device is held (UIDeviceOrientation), with the platform's values; Unknown until the host or a test
+    // sets it. Main thread only.
+    enum class Orientation : int {
+        Unknown = 0,
+        Portrait = 1,
+        PortraitUpsideDown = 2,
+        LandscapeLeft = 3,
+        LandscapeRight = 4,
+        FaceUp = 5,
+        FaceDown = 6,
+    };
+    static Orientation orientation();
+    // Posts DeviceOrientationDidChangeNotification when the orientation changes while notices are generated.
+    static void setOrientation(Orientation orientation);
+    // Counted: notices are generated between the first begin and the matching last end.
+    static void beginGeneratingDeviceOrientationNotifications();
+    static void endGeneratingDeviceOrientationNotifications();
+    static bool isGeneratingDeviceOrientationNotifications();
+
     // Back to the defaults (for tests).
     static void reset();
+    // The orientation and its notice count alone back to the defaults.
+    static void resetOrientation();
 };
 
 } // namespace ns

@@ -305,7 +305,19 @@ void DesktopHost::present(const cg::Image& picture)
     }
     // The drawable follows the window's size; the picture is the key window's, which the pump resized.
     SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
-    presenter_->draw(picture, drawableWidth_, drawableHeight_);
+    // An interface that kept an orientation the window's shape does not have sits in its own part, black around.
+    auto screen = ui::Screen::mainScreen();
+    const ui::Size host = screen->hostSize();
+    const ui::Rect part = screen->rectInHost();
+    if (host.width > 0 && host.height > 0 && !(part.size == host)) {
+        const double sx = drawableWidth_ / host.width, sy = drawableHeight_ / host.height;
+        const FramePresenter::Placement placement{
+            static_cast<int>(std::lround(part.minX() * sx)), static_cast<int>(std::lround(part.minY() * sy)),
+            static_cast<int>(std::lround(part.width() * sx)), static_cast<int>(std::lround(part.height() * sy))};
+        presenter_->draw(picture, drawableWidth_, drawableHeight_, &placement);
+    } else {
+        presenter_->draw(picture, drawableWidth_, drawableHeight_);
+    }
     drawn_ = now();
     SDL_GL_SwapWindow(window_);
     releaseCurrent();

@@ -113,14 +113,13 @@ void EventPump::noteWindowSystemEvent(const SDL_Event& event, const EventClock& 
 
 void EventPump::resize(double width, double height)
 {
-    const ui::Rect bounds{0, 0, width, height};
-    ui::Screen::mainScreen()->setBounds(bounds);
-    for (const auto& window : ui::Application::sharedApplication()->windows()) {
-        window->setFrame(bounds);
-        if (auto root = window->rootViewController())
-            root->view()->setFrame(window->bounds());
-        window->layoutIfNeeded();
-    }
+    // A wide window holds the device on its side (the interface's landscape right), a tall one upright.
+    const auto orientation =
+        width >= height ? ns::Device::Orientation::LandscapeLeft : ns::Device::Orientation::Portrait;
+    // A desktop window's new shape is there at once: nothing animates, so the next touch and frame see it.
+    ui::View::performWithoutAnimation([&] {
+        ui::Application::sharedApplication()->screenDidChangeSize({width, height}, orientation);
+    });
 }
 
 void EventPump::handleWindowEvent(const SDL_Event& event)

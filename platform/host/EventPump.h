@@ -28,8 +28,9 @@ public:
     bool takeExposed();
     bool isExposed() const { return exposed_; }
 
-    // The window's new size in points: the screen's bounds, every window's frame and its root view, laid out
-    // again at once, so the next touch and the next frame both see the new layout.
+    // The window's new size in points, through the application's one entry: the screen's bounds, the windows
+    // that fill it and their root views, laid out again at once, so the next touch and the next frame both see
+    // the new layout; a wide window is landscape, a tall one portrait.
     static void resize(double width, double height);
 
 private:

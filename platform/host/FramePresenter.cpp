@@ -96,7 +96,7 @@ FramePresenter::~FramePresenter()
         glDeleteVertexArrays(1, &vertexArray_);
 }
 
-void FramePresenter::draw(const cg::Image& picture, int drawableWidth, int drawableHeight)
+void FramePresenter::draw(const cg::Image& picture, int drawableWidth, int drawableHeight, const Placement* placement)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, drawableWidth, drawableHeight);
@@ -128,6 +128,10 @@ void FramePresenter::draw(const cg::Image& picture, int drawableWidth, int drawa
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 
+    if (placement) {
+        glViewport(placement->x, drawableHeight - placement->y - placement->height, placement->width,
+                   placement->height);
+    }
     glUseProgram(program_);
     glUniform1i(swizzleLocation_, image.format() == cg::PixelFormat::BGRA8Premultiplied ? 1 : 0);
     glBindVertexArray(vertexArray_);

@@ -17,9 +17,13 @@ public:
 
     // False when the shader cannot be built (then nothing is drawn).
     bool isReady() const { return program_ != 0; }
-    // Premultiplied RGBA or BGRA pixels, stretched over a drawable of that many pixels; anything but those
-    // layouts is converted first. An empty image clears to black.
-    void draw(const cg::Image& image, int drawableWidth, int drawableHeight);
+    // Where in the drawable a picture goes, in pixels from its top left.
+    struct Placement {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // Premultiplied RGBA or BGRA pixels, stretched over a drawable of that many pixels (or over `placement` of
+    // it, black around); anything but those layouts is converted first. An empty image clears to black.
+    void draw(const cg::Image& image, int drawableWidth, int drawableHeight, const Placement* placement = nullptr);
 
 private:
     unsigned program_ = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 
@@ -58,9 +59,7 @@ TouchMapper::~TouchMapper() = default;
 ui::Point TouchMapper::fingerLocation(float x, float y) const
 {
     // SDL gives fingers in units of the window's size.
-    ui::Size size{0, 0};
-    if (auto window = ui::Application::sharedApplication()->keyWindow())
-        size = window->bounds().size;
+    const ui::Size size = ui::Screen::mainScreen()->hostSize();
     return {finiteOrZero(x) * size.width, finiteOrZero(y) * size.height};
 }
 
@@ -138,9 +137,20 @@ std::shared_ptr<ui::Window> windowForNewTouch(ui::Point location)
 }
 } // namespace
 
-void TouchMapper::begin(const Key& key, ui::Point location, double force, double maximumForce, long tapCount,
+// Host points to the screen's: they differ only while the interface keeps to a part of the window.
+ui::Point TouchMapper::interfacePoint(ui::Point host)
+{
+    const ui::Point origin = ui::Screen::mainScreen()->rectInHost().origin;
+    return {host.x - origin.x, host.y - origin.y};
+}
+
+void TouchMapper::begin(const Key& key, ui::Point hostLocation, double force, double maximumForce, long tapCount,
                         double time)
 {
+    // A touch in the black around the interface goes nowhere.
+    if (!ui::rectContainsPoint(ui::Screen::mainScreen()->rectInHost(), hostLocation))
+        return;
+    const ui::Point location = interfacePoint(hostLocation);
     auto window = windowForNewTouch(location);
     if (!window)
         return;
@@ -158,8 +168,9 @@ void TouchMapper::begin(const Key& key, ui::Point location, double force, double
     send({touch}, time);
 }
 
-void TouchMapper::move(const Key& key, ui::Point location, double force, double time)
+void TouchMapper::move(const Key& key, ui::Point hostLocation, double force, double time)
 {
+    const ui::Point location = interfacePoint(hostLocation);
     auto found = std::find_if(active_.begin(), active_.end(), [&](const auto& a) { return a.first == key; });
     if (found == active_.end())
         return;
@@ -171,8 +182,9 @@ void TouchMapper::move(const Key& key, ui::Point location, double force, double 
     send({touch}, time);
 }
 
-void TouchMapper::end(const Key& key, ui::Point location, double force, double time)
+void TouchMapper::end(const Key& key, ui::Point hostLocation, double force, double time)
 {
+    const ui::Point location = interfacePoint(hostLocation);
     auto found = std::find_if(active_.begin(), active_.end(), [&](const auto& a) { return a.first == key; });
     if (found == active_.end())
         return;
@@ -193,7 +205,8 @@ void TouchMapper::synthesize(const std::vector<SyntheticFinger>& fingers, ui::To
 {
     std::vector<std::shared_ptr<ui::Touch>> changed;
     for (const auto& f : fingers) {
-        auto window = windowForNewTouch(f.location);
+        const ui::Point location = interfacePoint(f.location);
+        auto window = windowForNewTouch(location);
         const Key key{kSynthetic, f.finger};
         auto found = std::find_if(active_.begin(), active_.end(), [&](const auto& a) { return a.first == key; });
         if (phase == ui::TouchPhase::Began) {
@@ -201,7 +214,7 @@ void TouchMapper::synthesize(const std::vector<SyntheticFinger>& fingers, ui::To
                 continue;
             auto touch = ui::Touch::create();
             touch->setWindow(window);
-            touch->setWindowLocation(f.location);
+            touch->setWindowLocation(location);
             touch->setPhase(ui::TouchPhase::Began);
             touch->setType(ui::TouchType::Direct);
             active_.emplace_back(key, touch);
@@ -211,7 +224,7 @@ void TouchMapper::synthesize(const std::vector<SyntheticFinger>& fingers, ui::To
         if (found == active_.end())
             continue;
         auto touch = found->second;
-        touch->setWindowLocation(f.location);
+        touch->setWindowLocation(location);
         touch->setPhase(phase == ui::TouchPhase::Stationary ? ui::TouchPhase::Moved : phase);
         changed.push_back(touch);
     }

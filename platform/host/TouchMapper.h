@@ -79,9 +79,11 @@ public:
 
 private:
     using Key = std::pair<std::int64_t, std::int64_t>; // SDL touch device and finger; the mouse is {-1, -1}
-    void begin(const Key& key, ui::Point location, double force, double maximumForce, long tapCount, double time);
-    void move(const Key& key, ui::Point location, double force, double time);
-    void end(const Key& key, ui::Point location, double force, double time);
+    // Locations in the host window's points.
+    void begin(const Key& key, ui::Point hostLocation, double force, double maximumForce, long tapCount, double time);
+    void move(const Key& key, ui::Point hostLocation, double force, double time);
+    void end(const Key& key, ui::Point hostLocation, double force, double time);
+    static ui::Point interfacePoint(ui::Point host);
     void send(const std::vector<std::shared_ptr<ui::Touch>>& changed, double time);
     long fingerTapCount(ui::Point location, double time);
     ui::Point fingerLocation(float x, float y) const;

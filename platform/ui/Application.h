@@ -3,6 +3,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/InterfaceOrientation.h"
 #include "platform/ui/Responder.h"
 
 #include <functional>
@@ -136,6 +137,15 @@ public:
     // Subclasses may look at every event before and after the interface does.
     virtual void sendEvent(Event& event);
     unsigned long supportedInterfaceOrientationsForWindow(Window* window);
+    // The interface's orientation; landscape right (a wide screen) until it turns.
+    InterfaceOrientation statusBarOrientation() const { return statusBarOrientation_; }
+    // The one entry of a screen's new size (the host's window, or a device turned): the device's orientation
+    // changes, the interface turns where its topmost full-screen controller and the delegate allow, and the
+    // screen, the windows that fill it and their root views follow. Where the turn is refused the interface
+    // keeps its orientation in the largest centred rectangle of that shape.
+    void screenDidChangeSize(Size size, ns::Device::Orientation deviceOrientation);
+    // Whether the key window's topmost full-screen controller (turning at all) and the delegate allow it.
+    bool allowsInterfaceOrientation(InterfaceOrientation orientation);
 
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
     void setIdleTimerDisabled(bool disabled) { idleTimerDisabled_ = disabled; }
@@ -173,6 +183,7 @@ private:
     Window* keyWindow_ = nullptr;
     bool idleTimerDisabled_ = false;
     long badge_ = 0;
+    InterfaceOrientation statusBarOrientation_ = InterfaceOrientation::LandscapeRight;
 };
 
 // The program's entry: installs the application object made by `makeApplication` (a plain one when

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/InterfaceOrientation.h"
 #include "platform/ui/PopoverBackgroundView.h"
 #include "platform/ui/Responder.h"
 
@@ -171,6 +172,18 @@ public:
     const std::string& title() const { return title_; }
     void setTitle(std::string title) { setObservedValue("title", title_, std::move(title)); }
     virtual unsigned long supportedInterfaceOrientations() const;
+    // Rotation: the interface's orientation (the application's), whether this controller lets it turn, and
+    // the one it would be presented in.
+    InterfaceOrientation interfaceOrientation() const;
+    virtual bool shouldAutorotate() const { return true; }
+    virtual InterfaceOrientation preferredInterfaceOrientationForPresentation() const;
+    // The screen is about to take a new size; by default tells the children and the presented controller.
+    virtual void viewWillTransitionToSize(Size size, ViewControllerTransitionCoordinator& coordinator);
+    // Around a turn of the interface, for every controller on screen: before, inside the turn's animation, and
+    // once it has ended.
+    virtual void willRotateToInterfaceOrientation(InterfaceOrientation, double /*duration*/) {}
+    virtual void willAnimateRotationToInterfaceOrientation(InterfaceOrientation, double /*duration*/) {}
+    virtual void didRotateFromInterfaceOrientation(InterfaceOrientation) {}
     // What the status bar should look like over this controller; headless, nothing draws it.
     virtual bool prefersStatusBarHidden() const { return false; }
     virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }

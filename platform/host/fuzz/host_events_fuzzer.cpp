@@ -1,8 +1,12 @@
 // Any sequence of pointer, wheel, finger, key, text and window events, sent to a window with nested scroll
-// views and a text field being edited: the touches stay consistent (each key down at most once, forces within what a
-// touch can carry), a cancel leaves none down and the field's selection stays inside its text.
+// views, a text field being edited and a panel laid out by constraints: the touches stay consistent (each key down at
+// most once, forces within what a touch can carry), a cancel leaves none down, the field's selection stays inside its
+// text, and whatever sizes the window takes (zero, huge, flipping between wide and tall, for an interface that turns
+// or keeps to landscape) the screen and every solved frame stay finite.
 #include "platform/host/EventPump.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Touch.h"
@@ -37,9 +41,26 @@ private:
     }
 };
 
-const Uint32 kTypes[] = {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEMOTION, SDL_FINGERDOWN,
-                         SDL_FINGERUP,        SDL_FINGERMOTION,  SDL_KEYDOWN,     SDL_KEYUP,
-                         SDL_WINDOWEVENT,     SDL_TEXTINPUT,     SDL_TEXTEDITING, SDL_MOUSEWHEEL};
+class Orientations : public ui::ApplicationDelegate {
+public:
+    unsigned long mask = ui::InterfaceOrientationMaskAll;
+    unsigned long applicationSupportedInterfaceOrientationsForWindow(ui::Application&, ui::Window*) override
+    {
+        return mask;
+    }
+};
+
+bool finite(const ui::Rect& r)
+{
+    return std::isfinite(r.minX()) && std::isfinite(r.minY()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
+// A record of this kind is a window size change with the record's two sizes.
+constexpr Uint32 kResize = 0xFFFF0001u;
+
+const Uint32 kTypes[] = {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEMOTION, SDL_FINGERDOWN,  SDL_FINGERUP,
+                         SDL_FINGERMOTION,    SDL_KEYDOWN,       SDL_KEYUP,       SDL_WINDOWEVENT, SDL_TEXTINPUT,
+                         SDL_TEXTEDITING,     SDL_MOUSEWHEEL,    kResize};
 constexpr std::size_t kTypeCount = sizeof(kTypes) / sizeof(kTypes[0]);
 
 struct World {
@@ -62,6 +83,37 @@ struct World {
         window->addSubview(outer);
         field = ui::TextField::create({100, 100, 300, 32});
         window->addSubview(field);
+        // A panel along the top with a label centred in it and a box of fixed aspect beside.
+        using A = ui::LayoutAttribute;
+        using R = ui::LayoutRelation;
+        panel = ui::View::create();
+        label = ui::Label::create();
+        label->setText("Layers");
+        box = ui::View::create();
+        for (const auto& v : {panel, box})
+            v->setTranslatesAutoresizingMaskIntoConstraints(false);
+        label->setTranslatesAutoresizingMaskIntoConstraints(false);
+        window->addSubview(panel);
+        panel->addSubview(label);
+        panel->addSubview(box);
+        auto c = [](const std::shared_ptr<ui::View>& a, A aa, R r, const std::shared_ptr<ui::View>& b, A ba, double m,
+                    double k, float p = ui::LayoutPriorityRequired) {
+            auto made = ui::LayoutConstraint::create(a, aa, r, b, ba, m, k);
+            made->setPriority(p);
+            return made;
+        };
+        window->addConstraints({c(panel, A::Leading, R::Equal, window, A::Leading, 1, 20),
+                                c(panel, A::Trailing, R::Equal, window, A::Trailing, 1, -20),
+                                c(panel, A::Top, R::Equal, window, A::Top, 1, 10),
+                                c(panel, A::Height, R::Equal, window, A::Height, 0.25, 0)});
+        panel->addConstraints({c(label, A::CenterX, R::Equal, panel, A::CenterX, 1, 0),
+                               c(label, A::CenterY, R::Equal, panel, A::CenterY, 1, 0),
+                               c(box, A::Trailing, R::Equal, panel, A::Trailing, 1, -8),
+                               c(box, A::Top, R::Equal, panel, A::Top, 1, 8),
+                               c(box, A::Height, R::Equal, panel, A::Height, 0.5, 0, 750),
+                               c(box, A::Width, R::Equal, box, A::Height, 1.5, 0),
+                               c(box, A::Width, R::LessThanOrEqual, nullptr, A::NotAnAttribute, 1, 300)});
+        ui::Application::sharedApplication()->setDelegate(orientations);
         pump = std::make_unique<desktop::EventPump>();
         pump->touches().setOtherInputHandler([](const desktop::OtherInput&) {});
     }
@@ -70,6 +122,9 @@ struct World {
     std::shared_ptr<ui::TextField> field;
     std::shared_ptr<ui::ScrollView> outer;
     std::shared_ptr<ui::ScrollView> inner;
+    std::shared_ptr<ui::View> panel, box;
+    std::shared_ptr<ui::Label> label;
+    std::shared_ptr<Orientations> orientations = std::make_shared<Orientations>();
     std::unique_ptr<desktop::EventPump> pump;
 };
 
@@ -87,12 +142,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Each input edits a field of its own text, so inputs do not pile up one long text.
     world.field->setText("");
     world.field->becomeFirstResponder();
+    // Every other input comes from an application that keeps to landscape.
+    world.orientations->mask =
+        size > 0 && (data[0] & 0x80) ? ui::InterfaceOrientationMaskLandscape : ui::InterfaceOrientationMaskAll;
     constexpr std::size_t kRecord = 1 + 48; // the kind, then the event's fields after its type
     for (std::size_t at = 0; at + kRecord <= size; at += kRecord) {
         SDL_Event event;
         std::memset(&event, 0, sizeof event);
         std::memcpy(reinterpret_cast<std::uint8_t*>(&event) + 4, data + at + 1, kRecord - 1);
         event.type = kTypes[data[at] % kTypeCount];
+        if (event.type == kResize) {
+            event.type = SDL_WINDOWEVENT;
+            event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        }
         // A close would end the application for every later input; the lifecycle events stay.
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
             event.window.event = SDL_WINDOWEVENT_EXPOSED;
@@ -110,6 +172,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Wheel bursts and drags leave every offset finite.
     for (const auto& scroll : {world.outer, world.inner})
         if (!std::isfinite(scroll->contentOffset().x) || !std::isfinite(scroll->contentOffset().y))
+            std::abort();
+    world.window->layoutIfNeeded();
+    auto screen = ui::Screen::mainScreen();
+    if (!finite(screen->bounds()) || !finite(screen->rectInHost()) || screen->bounds().width() <= 0)
+        std::abort();
+    for (const auto& v : {world.panel, world.box, std::shared_ptr<ui::View>(world.label)})
+        if (!finite(v->frame()))
             std::abort();
     const cg::TextRange selection = world.field->selectedRange();
     if (selection.location + selection.length > cg::AttributedString(world.field->text()).length())

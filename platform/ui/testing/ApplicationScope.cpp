@@ -4,6 +4,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/foundation/Device.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
 
@@ -33,6 +34,7 @@ void freshApplicationAndScreen()
     Application::resetSharedApplicationForTesting();
     Screen::mainScreen()->setBounds({0, 0, 1024, 768});
     Screen::mainScreen()->setScale(2);
+    ns::Device::resetOrientation();
 }
 } // namespace
 
