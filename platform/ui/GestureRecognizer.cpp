@@ -137,6 +137,17 @@ Point GestureRecognizer::locationOfTouch(std::size_t index, const View* view) co
     return index < touches_.size() ? touches_[index]->locationInView(view) : Point{};
 }
 
+bool GestureRecognizer::holdsTouchPhase(TouchPhase phase) const
+{
+    if (!enabled_ || state_ != GestureRecognizerState::Possible) {
+        return false;
+    }
+    const bool ending = phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
+    // Ends wait only behind a recogniser that holds beginnings too: one that does not has seen the touch
+    // reach its view already and decides by the end.
+    return delaysTouchesBegan_ && (!ending || delaysTouchesEnded_);
+}
+
 bool GestureRecognizer::acceptsNewTouches() const
 {
     return enabled_ && !isTerminal(state_) && !isWaitingForFailure();
@@ -297,6 +308,10 @@ void GestureRecognizer::commitState(GestureRecognizerState state)
             cancelViewTouches();
         }
     }
+    if (isTerminal(state) && delaysTouchesBegan_) {
+        // What this one held back goes on to the views now, where nothing else holds it.
+        Window::deliverHeldTouches();
+    }
     if (state != GestureRecognizerState::Failed) {
         sendActions();
     }
@@ -332,8 +347,8 @@ void GestureRecognizer::cancelViewTouches()
             continue;
         }
         t->setCancelledForView(true);
-        // A touch that began in this very event has not reached its view yet.
-        if (t->phase() == TouchPhase::Began) {
+        // A touch that began in this very event, or that a recogniser holds back, has not reached its view.
+        if (!t->viewSawBegan() || t->viewSawEnd()) {
             continue;
         }
         if (auto v = t->view()) {

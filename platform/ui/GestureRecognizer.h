@@ -55,6 +55,14 @@ public:
     void setDelegate(std::weak_ptr<GestureRecognizerDelegate> delegate) { delegate_ = std::move(delegate); }
     bool cancelsTouchesInView() const { return cancelsTouchesInView_; }
     void setCancelsTouchesInView(bool cancels) { cancelsTouchesInView_ = cancels; }
+    // While this recogniser is undecided its touches' beginnings (and, with the second, their ends) wait
+    // before they reach the view; they follow once it fails, and never come once it recognises.
+    bool delaysTouchesBegan() const { return delaysTouchesBegan_; }
+    void setDelaysTouchesBegan(bool delays) { delaysTouchesBegan_ = delays; }
+    bool delaysTouchesEnded() const { return delaysTouchesEnded_; }
+    void setDelaysTouchesEnded(bool delays) { delaysTouchesEnded_ = delays; }
+    // Whether this recogniser, as it is now, holds back that phase of a touch from its view.
+    bool holdsTouchPhase(TouchPhase phase) const;
 
     // This recogniser recognises only once `other` has failed, and fails when `other` recognises.
     void requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other);
@@ -118,6 +126,8 @@ private:
     GestureRecognizerState pending_ = GestureRecognizerState::Possible; // held back by a failure requirement
     bool enabled_ = true;
     bool cancelsTouchesInView_ = true;
+    bool delaysTouchesBegan_ = false;
+    bool delaysTouchesEnded_ = true;
     std::weak_ptr<View> view_;
     std::weak_ptr<GestureRecognizerDelegate> delegate_;
     std::vector<Target> targets_;

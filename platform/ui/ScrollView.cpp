@@ -1,5 +1,9 @@
 #include "platform/ui/ScrollView.h"
 
+#include "platform/ui/Control.h"
+#include "platform/ui/GestureTouches.h"
+#include "platform/ui/Touch.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -14,6 +18,7 @@ constexpr double kWheelPause = 0.15;
 // Past an edge the content follows the finger at this rate.
 constexpr double kRubberBand = 0.5;
 constexpr double kHeldStill = 0.1;
+constexpr double kContentTouchDelay = 0.15;
 constexpr double kIndicatorThickness = 2.5;
 constexpr double kIndicatorMargin = 3;
 constexpr double kIndicatorMinimum = 36;
@@ -74,6 +79,64 @@ double pageTarget(double start, double now, double velocity, double page, double
 
 } // namespace
 
+// Holds a touch back from the content until it has rested 0.15 s, or ends; it decides nothing else, so it
+// neither stops nor is stopped by the other recognisers.
+class ScrollView::ContentTouchDelay : public GestureRecognizer {
+public:
+    explicit ContentTouchDelay(ScrollView& scroll) : scroll_(scroll)
+    {
+        setCancelsTouchesInView(false);
+        setDelaysTouchesBegan(true);
+    }
+    const char* className() const override { return "ScrollViewDelayedTouchesBeganGestureRecognizer"; }
+    bool canPreventGestureRecognizer(const GestureRecognizer&) const override { return false; }
+    bool canBePreventedByGestureRecognizer(const GestureRecognizer&) const override { return false; }
+
+protected:
+    void touchesBegan(const TouchSet& touches, Event* event) override
+    {
+        for (const auto& touch : touches) {
+            auto content = touch->view();
+            if (content && !scroll_.touchesShouldBegin({touch}, event, *content)) {
+                touch->setCancelledForView(true);
+            }
+        }
+        restart();
+    }
+    void touchesMoved(const TouchSet&, Event*) override { restart(); }
+    void touchesEnded(const TouchSet&, Event*) override { release(); }
+    void touchesCancelled(const TouchSet&, Event*) override { release(); }
+
+private:
+    void restart()
+    {
+        if (!delaysTouchesBegan()) {
+            return;
+        }
+        cancelTimers();
+        performAfter(kContentTouchDelay, [this] { setState(GestureRecognizerState::Failed); });
+    }
+    void release()
+    {
+        if (gesture::activeCount(trackedTouches()) == 0) {
+            setState(GestureRecognizerState::Failed);
+        }
+    }
+
+    ScrollView& scroll_;
+};
+
+// The scroll view's say on its pan: a drag may not take touches the content already has unless the
+// content may lose them.
+class ScrollView::PanGate : public GestureRecognizerDelegate {
+public:
+    explicit PanGate(ScrollView& scroll) : scroll_(scroll) {}
+    bool gestureRecognizerShouldBegin(GestureRecognizer& pan) override { return scroll_.mayBeginDragging(pan); }
+
+private:
+    ScrollView& scroll_;
+};
+
 std::shared_ptr<ScrollView> ScrollView::create(const Rect& frame)
 {
     auto view = make<ScrollView>();
@@ -96,7 +159,42 @@ void ScrollView::setUp()
     pan_ = PanGestureRecognizer::create();
     pan_->addTarget(this, "handlePan",
                     [this](GestureRecognizer& g) { handlePan(static_cast<PanGestureRecognizer&>(g)); });
+    panGate_ = std::make_shared<PanGate>(*this);
+    pan_->setDelegate(panGate_);
     addGestureRecognizer(pan_);
+    contentTouchDelay_ = std::shared_ptr<ContentTouchDelay>(new ContentTouchDelay(*this));
+    addGestureRecognizer(contentTouchDelay_);
+}
+
+void ScrollView::setDelaysContentTouches(bool delays)
+{
+    delaysContentTouches_ = delays;
+    contentTouchDelay_->setDelaysTouchesBegan(delays);
+}
+
+bool ScrollView::touchesShouldBegin(const TouchSet&, Event*, View&)
+{
+    return true;
+}
+
+bool ScrollView::touchesShouldCancelInContentView(View& view)
+{
+    return dynamic_cast<Control*>(&view) == nullptr;
+}
+
+bool ScrollView::mayBeginDragging(const GestureRecognizer& pan)
+{
+    for (const auto& touch : pan.trackedTouches()) {
+        auto content = touch->view();
+        if (!content || content.get() == this || !touch->viewSawBegan() || touch->isCancelledForView() ||
+            touch->viewSawEnd()) {
+            continue;
+        }
+        if (!canCancelContentTouches_ || !touchesShouldCancelInContentView(*content)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 ScrollView::~ScrollView()

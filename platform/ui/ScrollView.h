@@ -72,6 +72,18 @@ public:
     bool isDecelerating() const { return decelerating_; }
     std::shared_ptr<PanGestureRecognizer> panGestureRecognizer() const { return pan_; }
 
+    // Content touches: with the delay a touch reaches the content only after 0.15 s without movement, or at
+    // once when it ends, so a drag that starts first gives the content nothing. A drag that starts later
+    // cancels what the content has, where it may cancel and touchesShouldCancelInContentView() agrees.
+    bool delaysContentTouches() const { return delaysContentTouches_; }
+    void setDelaysContentTouches(bool delays);
+    bool canCancelContentTouches() const { return canCancelContentTouches_; }
+    void setCanCancelContentTouches(bool cancels) { canCancelContentTouches_ = cancels; }
+    // Asked before the content hears a touch; NO keeps the touch from it.
+    virtual bool touchesShouldBegin(const TouchSet& touches, Event* event, View& contentView);
+    // NO for controls, YES for other views.
+    virtual bool touchesShouldCancelInContentView(View& view);
+
     std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
@@ -100,6 +112,10 @@ protected:
     virtual void contentOffsetDidChange() {}
 
 private:
+    class ContentTouchDelay;
+    class PanGate;
+    friend class PanGate;
+    bool mayBeginDragging(const GestureRecognizer& pan);
     void handlePan(PanGestureRecognizer& pan);
     void endDrag(Point velocity);
     // Steps from the offset to `target` at 60 Hz over `seconds` with the curve; `done` after the last step.
@@ -127,6 +143,10 @@ private:
     bool dragging_ = false;
     bool decelerating_ = false;
     bool wheelBurst_ = false;
+    bool delaysContentTouches_ = true;
+    bool canCancelContentTouches_ = true;
+    std::shared_ptr<GestureRecognizer> contentTouchDelay_;
+    std::shared_ptr<GestureRecognizerDelegate> panGate_;
     Point dragStart_;
     ns::Clock::TimePoint lastMove_{};
     std::shared_ptr<PanGestureRecognizer> pan_;

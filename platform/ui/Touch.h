@@ -67,6 +67,11 @@ public:
     std::vector<std::shared_ptr<GestureRecognizer>>& mutableGestureRecognizers() { return recognizers_; }
     bool isCancelledForView() const { return cancelledForView_; }
     void setCancelledForView(bool cancelled) { cancelledForView_ = cancelled; }
+    // What the view has heard of the touch, so that touches held back by a recogniser reach it once each.
+    bool viewSawBegan() const { return viewSawBegan_; }
+    void setViewSawBegan(bool saw) { viewSawBegan_ = saw; }
+    bool viewSawEnd() const { return viewSawEnd_; }
+    void setViewSawEnd(bool saw) { viewSawEnd_ = saw; }
 
 private:
     Point convert(Point p, const View* view) const;
@@ -87,6 +92,8 @@ private:
     std::weak_ptr<Window> window_;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     bool cancelledForView_ = false;
+    bool viewSawBegan_ = false;
+    bool viewSawEnd_ = false;
 };
 
 enum class EventType { Touches = 0, Motion = 1, RemoteControl = 2 };

@@ -136,7 +136,84 @@ Window::SendEventImplementation& sendEventImplementation()
     return implementation;
 }
 
+// Whether no recogniser of the touch holds back the next phase its view would hear.
+bool nothingHolds(const Touch& touch)
+{
+    const TouchPhase next = touch.viewSawBegan() ? touch.phase() : TouchPhase::Began;
+    for (const auto& r : touch.gestureRecognizers()) {
+        if (r->holdsTouchPhase(next)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::weak_ptr<Window>>& windowsHolding()
+{
+    static std::vector<std::weak_ptr<Window>> windows;
+    return windows;
+}
+
+void noteHolding(const std::shared_ptr<Window>& window)
+{
+    auto& list = windowsHolding();
+    std::erase_if(list, [](const auto& w) { return w.expired(); });
+    for (const auto& w : list) {
+        if (w.lock() == window) {
+            return;
+        }
+    }
+    list.push_back(window);
+}
+
 } // namespace
+
+void Window::deliverHeldTouches()
+{
+    auto list = windowsHolding();
+    for (const auto& w : list) {
+        if (auto window = w.lock()) {
+            window->deliverHeld();
+        }
+    }
+    std::erase_if(windowsHolding(), [](const auto& w) {
+        auto window = w.lock();
+        return !window || window->held_.empty();
+    });
+}
+
+void Window::deliverHeld()
+{
+    auto self = shared_from_this();
+    auto held = held_;
+    for (const auto& touch : held) {
+        auto view = touch->view();
+        if (!view || touch->isCancelledForView() || touch->viewSawEnd()) {
+            std::erase(held_, touch);
+            continue;
+        }
+        if (!nothingHolds(*touch)) {
+            continue;
+        }
+        std::erase(held_, touch);
+        const TouchSet one{touch};
+        if (!touch->viewSawBegan()) {
+            touch->setViewSawBegan(true);
+            view->touchesBegan(one, nullptr);
+        }
+        if (isOver(*touch) && !touch->isCancelledForView()) {
+            touch->setViewSawEnd(true);
+            if (touch->phase() == TouchPhase::Ended) {
+                view->touchesEnded(one, nullptr);
+            } else {
+                view->touchesCancelled(one, nullptr);
+            }
+        }
+        if (isOver(*touch)) {
+            touch->mutableGestureRecognizers().clear();
+        }
+    }
+}
 
 Window::SendEventImplementation Window::replaceSendEventImplementation(SendEventImplementation replacement)
 {
@@ -226,18 +303,39 @@ void Window::sendEvent(Event& event)
         r->deliverTouches(began, moved, ended, cancelled, &event);
     }
 
-    // Then the views, unless a recogniser took the touch from them.
+    // Then the views, unless a recogniser took the touch from them or holds it back.
     std::vector<std::shared_ptr<View>> views;
     std::map<View*, std::map<TouchPhase, TouchSet>> byView;
     for (const auto& touch : touches) {
         auto view = touch->view();
-        if (!view || touch->isCancelledForView() || touch->phase() == TouchPhase::Stationary) {
+        if (!view || touch->isCancelledForView() || touch->phase() == TouchPhase::Stationary || touch->viewSawEnd()) {
             continue;
         }
+        const bool sawBegan = touch->viewSawBegan();
+        const bool wasHeld = std::find(held_.begin(), held_.end(), touch) != held_.end();
+        if (!nothingHolds(*touch)) {
+            if (!wasHeld) {
+                held_.push_back(touch);
+            }
+            continue;
+        }
+        std::erase(held_, touch);
         if (!byView.count(view.get())) {
             views.push_back(view);
         }
-        byView[view.get()][touch->phase()].push_back(touch);
+        TouchPhase phase = touch->phase();
+        if (!sawBegan) {
+            // Held until now: the view hears the beginning first, where the touch is now.
+            byView[view.get()][TouchPhase::Began].push_back(touch);
+            touch->setViewSawBegan(true);
+            if (phase == TouchPhase::Began || phase == TouchPhase::Moved) {
+                continue;
+            }
+        }
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+            touch->setViewSawEnd(true);
+        }
+        byView[view.get()][phase].push_back(touch);
     }
     for (const auto& view : views) {
         auto& phases = byView[view.get()];
@@ -254,9 +352,12 @@ void Window::sendEvent(Event& event)
             view->touchesCancelled(it->second, &event);
         }
     }
+    if (!held_.empty()) {
+        noteHolding(self);
+    }
 
     for (const auto& touch : touches) {
-        if (isOver(*touch)) {
+        if (isOver(*touch) && std::find(held_.begin(), held_.end(), touch) == held_.end()) {
             touch->mutableGestureRecognizers().clear();
         }
     }

@@ -48,6 +48,9 @@ public:
     using SendEventImplementation = std::function<void(Window& window, Event& event)>;
     static SendEventImplementation replaceSendEventImplementation(SendEventImplementation replacement);
     static void dispatchEvent(Window& window, Event& event);
+    // Touches a recogniser held back from their views (delaysTouchesBegan/Ended) go on to them once none
+    // holds them any longer; the recognisers call this when one of them is decided.
+    static void deliverHeldTouches();
 
 protected:
     Window() = default;
@@ -56,8 +59,11 @@ private:
     friend class View;
     void appearRootIfNeeded();
     bool blockedByExclusiveTouch(const View* hit) const;
+    void deliverHeld();
 
     std::vector<std::weak_ptr<Touch>> liveTouches_;
+    // Touches whose view has not heard all of them because a recogniser holds them back.
+    std::vector<std::shared_ptr<Touch>> held_;
     std::shared_ptr<ViewController> root_;
     bool rootAppeared_ = false;
     double windowLevel_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/ui/ScrollView.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
@@ -194,4 +195,105 @@ TEST(ScrollViewTest, IndicatorsShowWhileTheContentMovesAndFadeAfter)
 
     h.scroll->setIndicatorStyle(ScrollViewIndicatorStyle::White);
     EXPECT_EQ(bar->backgroundColor(), (Color{1, 1, 1, 0.5}));
+}
+
+namespace {
+
+// Says YES to cancelling a button's touch, as a list whose rows are buttons would.
+class CancellingScrollView : public ScrollView {
+public:
+    static std::shared_ptr<CancellingScrollView> create(const Rect& frame)
+    {
+        auto view = make<CancellingScrollView>();
+        view->setUp();
+        view->setFrame(frame);
+        return view;
+    }
+    std::vector<View*> asked;
+    bool touchesShouldBegin(const TouchSet&, Event*, View& content) override
+    {
+        asked.push_back(&content);
+        return true;
+    }
+    bool touchesShouldCancelInContentView(View&) override { return true; }
+};
+
+} // namespace
+
+TEST(ScrollViewTest, ContentTouchesWaitForTheDragToDecide)
+{
+    struct Case {
+        const char* name;
+        bool cancelling; // a scroll view whose touchesShouldCancelInContentView says YES
+        double hold;     // seconds still before the finger moves
+        double drag;     // points up after the hold; 0: a tap
+        std::string events;
+        bool trackingWhileDown;
+        bool scrolled;
+    };
+    const std::vector<Case> cases = {
+        {"a tap reaches the button at once on release", false, 0.05, 0, "down up", false, false},
+        {"a drag that starts first never highlights it", false, 0, 120, "", false, true},
+        {"a hold then a drag cancels the content's touch", true, 0.2, 120, "down cancel", false, true},
+        {"NO from touchesShouldCancelInContentView keeps it", false, 0.2, 120, "down", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::testing::ApplicationScope scope;
+        auto window = Window::create({0, 0, 320, 400});
+        window->makeKeyAndVisible();
+        std::shared_ptr<ScrollView> scroll =
+            c.cancelling ? std::static_pointer_cast<ScrollView>(CancellingScrollView::create({0, 0, 320, 400}))
+                         : ScrollView::create({0, 0, 320, 400});
+        scroll->setContentSize({320, 2000});
+        window->addSubview(scroll);
+        auto button = Button::create({60, 200, 200, 60});
+        scroll->addSubview(button);
+        std::string events;
+        auto note = [&](const char* e) { events += (events.empty() ? "" : " ") + std::string(e); };
+        button->addTarget(ns::Selector(&events, "down", [&] { note("down"); }), ControlEventTouchDown);
+        button->addTarget(ns::Selector(&events, "up", [&] { note("up"); }), ControlEventTouchUpInside);
+        button->addTarget(ns::Selector(&events, "cancel", [&] { note("cancel"); }), ControlEventTouchCancel);
+        ui::testing::TouchDriver touches(window);
+
+        const int finger = touches.down({160, 230});
+        EXPECT_FALSE(button->isHighlighted()) << "held back at first";
+        touches.advance(c.hold);
+        for (int step = 1; step <= 6 && c.drag > 0; ++step) {
+            touches.move(finger, {160, 230 - c.drag * step / 6});
+            touches.advance(0.016);
+        }
+        EXPECT_EQ(button->isTracking(), c.trackingWhileDown);
+        touches.up(finger);
+        touches.advance(1);
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(scroll->contentOffset().y > 0, c.scrolled) << scroll->contentOffset().y;
+        EXPECT_FALSE(button->isHighlighted());
+        if (c.cancelling) {
+            auto* asking = static_cast<CancellingScrollView*>(scroll.get());
+            EXPECT_EQ(asking->asked, (std::vector<View*>{button.get()})) << "asked once, for the button";
+        }
+    }
+}
+
+TEST(ScrollViewTest, WithoutTheDelayContentHearsTouchesAtOnce)
+{
+    ui::testing::ApplicationScope scope;
+    auto window = Window::create({0, 0, 320, 400});
+    window->makeKeyAndVisible();
+    auto scroll = ScrollView::create({0, 0, 320, 400});
+    scroll->setContentSize({320, 2000});
+    scroll->setDelaysContentTouches(false);
+    window->addSubview(scroll);
+    auto button = Button::create({60, 200, 200, 60});
+    scroll->addSubview(button);
+    ui::testing::TouchDriver touches(window);
+    const int finger = touches.down({160, 230});
+    EXPECT_TRUE(button->isHighlighted());
+    touches.move(finger, {160, 100});
+    touches.advance(0.02);
+    touches.move(finger, {160, 50});
+    EXPECT_TRUE(button->isTracking()) << "a control keeps its touch";
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    touches.up(finger);
 }
