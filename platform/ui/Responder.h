@@ -22,6 +22,9 @@ public:
     virtual void touchesEnded(const TouchSet& touches, Event* event);
     virtual void touchesCancelled(const TouchSet& touches, Event* event);
 
+    // Sent to an object loaded from a nib or a storyboard once all its outlets are set.
+    virtual void awakeFromNib() {}
+
     virtual bool canBecomeFirstResponder() const { return false; }
     virtual bool becomeFirstResponder();
     virtual bool resignFirstResponder();

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureTouches.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Touch.h"
 
 #include <algorithm>
@@ -429,9 +430,16 @@ double ScrollView::decelerationSeconds(Point from, Point to) const
 
 void ScrollView::endDrag(Point velocity)
 {
+    // A refresh control pulled far enough opens its room before the spring back is aimed.
+    for (const auto& view : subviews()) {
+        if (auto* refresh = dynamic_cast<RefreshControl*>(view.get())) {
+            refresh->scrollViewWillEndDragging(*this);
+        }
+    }
     const Point now = contentOffset();
     const bool outside = clamped(now) != now;
-    Point target = outside ? clamped(now) : naturalTargetContentOffset(velocity);
+    Point target =
+        outside ? clamped(now) : clamped(adjustedTargetContentOffset(naturalTargetContentOffset(velocity), velocity));
     if (auto d = delegate()) {
         d->scrollViewWillEndDragging(*this, velocity, &target);
     }

@@ -110,6 +110,9 @@ protected:
     void setUp();
     // A move of the offset by the scroll view itself: told to the subclass (lists lay out here).
     virtual void contentOffsetDidChange() {}
+    // Where a drag that ends with this velocity comes to rest before the delegate is asked (lists ask their
+    // layout here).
+    virtual Point adjustedTargetContentOffset(Point proposed, Point /*velocity*/) { return proposed; }
 
 private:
     class ContentTouchDelay;

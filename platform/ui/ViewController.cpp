@@ -166,6 +166,7 @@ std::shared_ptr<View> ViewController::view()
         if (!view_) {
             setView(View::create(Screen::mainScreen()->bounds()));
         }
+        performEmbedSegues();
         viewDidLoad();
     }
     return view_;

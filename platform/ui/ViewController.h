@@ -18,6 +18,8 @@ class Window;
 class ViewController;
 class NavigationController;
 class ViewControllerContextTransitioning;
+class Storyboard;
+class StoryboardSegue;
 
 enum class StatusBarStyle { Default = 0, LightContent = 1 };
 
@@ -227,6 +229,29 @@ public:
 
     Responder* nextResponder() const override;
 
+    // Storyboards (Storyboard.cpp): the storyboard and scene the controller was made from, and its segues.
+    std::shared_ptr<Storyboard> storyboard() const { return storyboard_; }
+    const std::string& sceneIdentifier() const { return sceneIdentifier_; }
+    // Raises ns::InvalidArgumentException for an identifier the scene has no segue for.
+    void performSegueWithIdentifier(const std::string& identifier, const std::shared_ptr<ns::Object>& sender);
+    virtual bool shouldPerformSegueWithIdentifier(const std::string& /*identifier*/, ns::Object* /*sender*/)
+    {
+        return true;
+    }
+    virtual void prepareForSegue(StoryboardSegue& /*segue*/, ns::Object* /*sender*/) {}
+    // An unwind segue stops at the first controller up the chain that can perform its action, then sends it.
+    virtual bool canPerformUnwindSegueAction(const std::string& /*action*/, ViewController& /*from*/,
+                                             ns::Object* /*sender*/)
+    {
+        return false;
+    }
+    virtual void unwindSegueAction(const std::string& /*action*/, StoryboardSegue& /*segue*/) {}
+    void setStoryboard(std::shared_ptr<Storyboard> storyboard, std::string sceneIdentifier)
+    {
+        storyboard_ = std::move(storyboard);
+        sceneIdentifier_ = std::move(sceneIdentifier);
+    }
+
     // One change of controllers in a container: the animator's (when animated and there is one, which adds
     // the to-view itself) or a plain move of the two views' frames over `duration` seconds. The to-view ends
     // in the container, the from-view leaves it when `removeFromView`; `finish` is told whether it completed.
@@ -252,6 +277,8 @@ protected:
 
 private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
+    // The scene's embed segues, when the view loads.
+    void performEmbedSegues();
     void forwardAppearance(bool begin, bool isAppearing, bool animated);
     Window* hostWindow();
 
@@ -270,6 +297,8 @@ private:
     std::unique_ptr<PopoverPresentationController> popover_;
     std::weak_ptr<ViewControllerTransitioningDelegate> transitioningDelegate_;
     Appearance appearance_ = Appearance::Disappeared;
+    std::shared_ptr<Storyboard> storyboard_;
+    std::string sceneIdentifier_;
     bool appearanceAnimated_ = false;
 };
 
