@@ -120,7 +120,8 @@ void RefreshControl::beginRefreshing()
         openRoom(*s);
         // A list resting at its top shows the control again.
         if (s->contentOffset().y <= top + 0.5 && !s->isDragging()) {
-            s->setContentOffset({s->contentOffset().x, top - kHeight});
+            // Unanimated, which also stops an end's scroll back under way.
+            s->setContentOffset({s->contentOffset().x, top - kHeight}, false);
         }
     }
 }

@@ -25,13 +25,21 @@ std::map<std::pair<std::string, std::string>, std::shared_ptr<Storyboard>>& stor
     return registry;
 }
 
-// The controllers above `from`: its parents, then what presents them.
+// Where an unwind looks, nearest first: each container's other children from the newest (a navigation
+// stack's earlier screens), the container itself, then what presents it.
 std::vector<ViewController*> chainAbove(ViewController& from)
 {
     std::vector<ViewController*> chain;
     for (ViewController* c = &from; c;) {
         ViewController* next = c->parentViewController();
-        if (!next) {
+        if (next) {
+            const auto& siblings = next->childViewControllers();
+            for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
+                if (it->get() != c) {
+                    chain.push_back(it->get());
+                }
+            }
+        } else {
             next = c->presentingViewController();
         }
         if (next) {
