@@ -18,24 +18,12 @@ namespace {
 constexpr double kUpdateSeconds = 0.3;
 constexpr const char* kCellKind = "";
 
-std::shared_ptr<CollectionViewCell> cellFromNib(const std::shared_ptr<Nib>& nib)
+template <class T> std::shared_ptr<T> fromNib(const std::shared_ptr<Nib>& nib)
 {
-    for (const auto& object : nib->instantiateWithOwner(nullptr)) {
-        if (auto cell = std::dynamic_pointer_cast<CollectionViewCell>(object)) {
-            return cell;
-        }
+    if (auto view = nib->instantiateFirstOf<T>(nullptr)) {
+        return view;
     }
-    throw ns::InternalInconsistencyException("the nib '" + nib->name() + "' holds no collection view cell");
-}
-
-std::shared_ptr<CollectionReusableView> reusableFromNib(const std::shared_ptr<Nib>& nib)
-{
-    for (const auto& object : nib->instantiateWithOwner(nullptr)) {
-        if (auto view = std::dynamic_pointer_cast<CollectionReusableView>(object)) {
-            return view;
-        }
-    }
-    throw ns::InternalInconsistencyException("the nib '" + nib->name() + "' holds no reusable view");
+    throw ns::InternalInconsistencyException("the nib '" + nib->name() + "' holds no view a collection view can show");
 }
 
 } // namespace
@@ -247,7 +235,8 @@ void CollectionView::registerClass(CellMaker maker, const std::string& identifie
 
 void CollectionView::registerNib(const std::shared_ptr<Nib>& nib, const std::string& identifier)
 {
-    pool_.registerMaker(kCellKind, identifier, nib ? ReusePool::Maker([nib] { return cellFromNib(nib); }) : nullptr);
+    pool_.registerMaker(kCellKind, identifier,
+                        nib ? ReusePool::Maker([nib] { return fromNib<CollectionViewCell>(nib); }) : nullptr);
 }
 
 void CollectionView::registerClassForSupplementaryViewOfKind(SupplementaryMaker maker, const std::string& kind,
@@ -259,7 +248,8 @@ void CollectionView::registerClassForSupplementaryViewOfKind(SupplementaryMaker 
 void CollectionView::registerNibForSupplementaryViewOfKind(const std::shared_ptr<Nib>& nib, const std::string& kind,
                                                            const std::string& identifier)
 {
-    pool_.registerMaker(kind, identifier, nib ? ReusePool::Maker([nib] { return reusableFromNib(nib); }) : nullptr);
+    pool_.registerMaker(kind, identifier,
+                        nib ? ReusePool::Maker([nib] { return fromNib<CollectionReusableView>(nib); }) : nullptr);
 }
 
 std::shared_ptr<CollectionViewCell>

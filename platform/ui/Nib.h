@@ -30,6 +30,16 @@ public:
 
     const std::string& name() const { return name_; }
     std::vector<std::shared_ptr<ns::Object>> instantiateWithOwner(ns::Object* owner) const;
+    // The first top-level object of that class (a list's cell nib); null when there is none.
+    template <class T> std::shared_ptr<T> instantiateFirstOf(ns::Object* owner) const
+    {
+        for (const auto& object : instantiateWithOwner(owner)) {
+            if (auto found = std::dynamic_pointer_cast<T>(object)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
 
 private:
     Nib(std::string name, Loader loader) : name_(std::move(name)), loader_(std::move(loader)) {}

@@ -18,10 +18,8 @@ const Color kHeaderGray{0.97, 0.97, 0.97, 1};
 
 std::shared_ptr<TableViewCell> cellFromNib(const std::shared_ptr<Nib>& nib)
 {
-    for (const auto& object : nib->instantiateWithOwner(nullptr)) {
-        if (auto cell = std::dynamic_pointer_cast<TableViewCell>(object)) {
-            return cell;
-        }
+    if (auto cell = nib->instantiateFirstOf<TableViewCell>(nullptr)) {
+        return cell;
     }
     throw ns::InternalInconsistencyException("the nib '" + nib->name() + "' holds no table view cell");
 }
