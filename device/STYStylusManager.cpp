@@ -4,7 +4,7 @@
 #include "device/STYStylus.h"
 #include "device/STYStylusManagerDelegate.h"
 #include "device/STYVoruzaDeviceStylusManager.h"
-#include "device/kit/VoruzaDevicePenTouch.h"
+#include "device/pen/VoruzaDevicePenTouch.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StringEncoding.h"

@@ -2,7 +2,7 @@
 
 #include "device/STYStylus.h"
 #include "device/STYStylusManager.h"
-#include "device/kit/VoruzaDevicePenTouch.h"
+#include "device/pen/VoruzaDevicePenTouch.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 

@@ -2,7 +2,7 @@
 
 #include "device/STYStylusManager.h"
 #include "device/kit/VoruzaDevice.h"
-#include "device/kit/VoruzaDevicePenTouch.h"
+#include "device/pen/VoruzaDevicePenTouch.h"
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "device/pen/VoruzaDevicePenModelIDs.h"

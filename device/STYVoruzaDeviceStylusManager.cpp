@@ -3,7 +3,7 @@
 #include "device/STYStylusManager.h"
 #include "device/STYVoruzaDeviceStylus.h"
 #include "device/kit/VoruzaDevice.h"
-#include "device/kit/VoruzaDevicePenTouch.h"
+#include "device/pen/VoruzaDevicePenTouch.h"
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "platform/foundation/RunLoop.h"

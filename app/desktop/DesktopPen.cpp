@@ -8,10 +8,15 @@
 std::shared_ptr<DesktopPen> DesktopPen::install()
 {
     VoruzaDeviceSimulatedPenFeed::useDesktopModelIdentifier();
+    VoruzaDeviceSimulatedPenPlugin::registerFactoryEntry();
     auto pen = std::make_shared<DesktopPen>();
-    pen->plugin_ = VoruzaDeviceSimulatedPenPlugin::install();
-    pen->feed_ = std::make_shared<VoruzaDeviceSimulatedPenFeed>(pen->plugin_);
+    pen->feed_ = std::make_shared<VoruzaDeviceSimulatedPenFeed>();
     return pen;
+}
+
+std::shared_ptr<VoruzaDeviceSimulatedPenPlugin> DesktopPen::plugin() const
+{
+    return feed_ ? feed_->plugin() : nullptr;
 }
 
 desktop::OtherInputHandler DesktopPen::inputHandler()

@@ -11,16 +11,17 @@ class VoruzaDeviceSimulatedPenPlugin;
 // middle and right mouse buttons and the '[' and ']' keys that the host hands on.
 class DesktopPen : public std::enable_shared_from_this<DesktopPen> {
 public:
-    // Sets the desktop model identifier and installs the plug-in into the device kit's pen manager.
+    // Sets the desktop model identifier and registers the plug-in's factory entry, so the device kit's pen
+    // manager makes it when the kit starts.
     static std::shared_ptr<DesktopPen> install();
 
     // The host's handler for input that is no touch.
     desktop::OtherInputHandler inputHandler();
     void input(const desktop::OtherInput& input);
 
-    const std::shared_ptr<VoruzaDeviceSimulatedPenPlugin>& plugin() const { return plugin_; }
+    // The plug-in the kit made; none before the kit starts.
+    std::shared_ptr<VoruzaDeviceSimulatedPenPlugin> plugin() const;
 
 private:
-    std::shared_ptr<VoruzaDeviceSimulatedPenPlugin> plugin_;
     std::shared_ptr<VoruzaDeviceSimulatedPenFeed> feed_;
 };

@@ -17,7 +17,7 @@
 #include "device/STYStylus.h"
 #include "device/STYStylusManager.h"
 #include "device/kit/VoruzaDevice.h"
-#include "device/kit/VoruzaDevicePenPasteboardItem.h"
+#include "device/kit/core/VoruzaDevicePenPasteboardItem.h"
 #include "device/ruler/VoruzaDeviceStraven.h"
 #include "engine/graphics/ImageGraphic.h"
 #include "imagepanel/MYRActivityIndicatorView.h"

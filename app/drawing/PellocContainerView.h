@@ -2,7 +2,7 @@
 
 #include "app/drawing/PellocImageView.h"
 #include "device/STYStylusManagerDelegate.h"
-#include "device/kit/VoruzaDevicePenPasteboard.h"
+#include "device/kit/core/VoruzaDevicePenPasteboard.h"
 #include "platform/foundation/Data.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"

@@ -1,63 +1,346 @@
 #include "device/kit/VoruzaDevice.h"
 
+#include "device/kit/core/VoruzaDeviceColor.h"
+#include "device/kit/core/VoruzaDeviceFont.h"
+#include "device/kit/core/VoruzaDevicePenPasteboard.h"
+#include "device/pen/VoruzaDevicePen.h"
 #include "device/pen/VoruzaDevicePenManager.h"
+#include "model/auth/base/VoruzaUXAuthManager.h"
+#include "model/network/VoruzaCloud.h"
+#include "model/network/VoruzaCloudManager.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/HSB.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/PopoverController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <mutex>
+#include <stdexcept>
+
 namespace {
+// Creation is once per process even when two threads ask first; the one making the kit holds the lock
+// while the plug-ins start, and they may ask for the facade again on the same thread.
+std::recursive_mutex& creationMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 std::shared_ptr<VoruzaDevice>& slot()
 {
     static std::shared_ptr<VoruzaDevice> device;
     return device;
 }
+
+std::mutex& windowMutex()
+{
+    static std::mutex mutex; // guards startWindowSlot
+    return mutex;
+}
+
+std::shared_ptr<ui::Window>& startWindowSlot()
+{
+    static std::shared_ptr<ui::Window> window;
+    return window;
+}
+
+constexpr VoruzaCloudServiceType kClipboardServiceType = 7;
 } // namespace
 
-VoruzaDevice::VoruzaDevice() : penManager_(VoruzaDevicePenManager::create()) {}
-VoruzaDevice::~VoruzaDevice() = default;
+VoruzaDevice::VoruzaDevice()
+    : accentColor_(VoruzaDeviceColor::defaultAccentColor()),
+      lightAccentColor_(VoruzaDeviceColor::defaultLightAccentColor())
+{
+}
+
+VoruzaDevice::~VoruzaDevice()
+{
+    uninstall(this);
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
+    if (topWindow_)
+        topWindow_->setHidden(true);
+}
 
 std::shared_ptr<VoruzaDevice> VoruzaDevice::sharedInstance()
 {
+    std::lock_guard lock(creationMutex());
     auto& device = slot();
-    if (!device)
+    if (!device) {
         device = std::make_shared<VoruzaDevice>();
+        // Installed before the pen manager starts its plug-ins, which may already report a pen.
+        install(device.get());
+        device->init();
+    }
     return device;
 }
 
 std::shared_ptr<VoruzaDevice> VoruzaDevice::sharedInstanceIfMade()
 {
+    std::lock_guard lock(creationMutex());
     return slot();
 }
 
 void VoruzaDevice::resetForTesting()
 {
-    slot() = nullptr;
+    std::shared_ptr<VoruzaDevice> dropped;
+    {
+        std::lock_guard lock(creationMutex());
+        dropped = std::move(slot());
+    }
+    std::lock_guard lock(windowMutex());
+    startWindowSlot() = nullptr;
+}
+
+void VoruzaDevice::init()
+{
+    if (!startWindow())
+        start();
+    penManager_ = VoruzaDevicePenManager::create();
+    VoruzaDeviceFont::loadVoruzaFonts();
+    auto& center = ns::NotificationCenter::defaultCenter();
+    std::weak_ptr<VoruzaDevice> weak = weak_from_this();
+    center.addObserver(this, VoruzaCloudManagerDefaultCloudUpdatedNotification, nullptr, [weak](const auto&) {
+        if (auto self = weak.lock())
+            self->defaultCloudUpdated();
+    });
+    center.addObserver(this, VoruzaAuthManagerLoggedOutNotification, nullptr, [weak](const auto&) {
+        if (auto self = weak.lock())
+            self->logout();
+    });
 }
 
 void VoruzaDevice::start()
 {
-    auto device = sharedInstance();
-    device->started_ = true;
-    if (auto app = ui::Application::sharedApplicationIfMade()) {
-        auto windows = app->windows();
-        if (!windows.empty())
-            device->window_ = windows.front();
-    }
+    auto app = ui::Application::sharedApplicationIfMade();
+    if (!app)
+        return;
+    auto windows = app->windows();
+    if (!windows.empty())
+        startWithWindow(windows.front());
 }
 
-bool VoruzaDevice::isStarted()
+void VoruzaDevice::startWithWindow(const std::shared_ptr<ui::Window>& window)
 {
-    auto device = slot();
-    return device && device->started_;
+    std::lock_guard lock(windowMutex());
+    startWindowSlot() = window;
+}
+
+std::shared_ptr<ui::Window> VoruzaDevice::startWindow()
+{
+    std::lock_guard lock(windowMutex());
+    return startWindowSlot();
 }
 
 void VoruzaDevice::preSendEvent(ui::Event& event)
 {
-    if (auto device = slot())
-        device->penManager_->preSendEvent(event);
+    if (auto* hub = installed())
+        if (auto manager = hub->penManager())
+            manager->preSendEvent(event);
 }
 
 void VoruzaDevice::postSendEvent(ui::Event& event)
 {
-    if (auto device = slot())
-        device->penManager_->postSendEvent(event);
+    if (auto* hub = installed())
+        if (auto manager = hub->penManager())
+            manager->postSendEvent(event);
+}
+
+void VoruzaDevice::defaultAppearance() {}
+
+// Colours.
+
+void VoruzaDevice::setAccentColor(const cg::Color& color)
+{
+    cg::HSB hsb = cg::hsbFromColor(color);
+    hsb.alpha = 1;
+    accentColor_ = cg::colorFromHSB(hsb);
+    hsb.saturation *= 0.75;
+    lightAccentColor_ = cg::colorFromHSB(hsb);
+    updateAccentColor();
+}
+
+void VoruzaDevice::setNibbetMenuNodeAccentColor(std::optional<cg::Color> color)
+{
+    nodeAccentColor_ = color;
+    updateAccentColor();
+}
+
+void VoruzaDevice::setNibbetMenuNodeBackgroundColor(std::optional<cg::Color> color)
+{
+    nodeBackgroundColor_ = color;
+    updateAccentColor();
+}
+
+void VoruzaDevice::updateAccentColor()
+{
+    // The pen menu, the ruler's views, the settings button and the node appearance take the colours when
+    // their kits are part of this one; none of them exists yet.
+}
+
+// Cloud.
+
+std::shared_ptr<VoruzaCloud> VoruzaDevice::cloud()
+{
+    if (cloud_)
+        return cloud_;
+    try {
+        return VoruzaCloudManager::sharedManager()->defaultCloud();
+    } catch (const std::logic_error& e) {
+        // Before the identity service is set up there is no cloud manager, and so no cloud.
+        ns::log(ns::LogLevel::Debug, std::string("device kit: no default cloud yet: ") + e.what());
+        return nullptr;
+    }
+}
+
+bool VoruzaDevice::cloudSupportsClipboard()
+{
+    auto c = cloud();
+    // Without a cloud there is no clipboard service to reach.
+    if (!c)
+        return false;
+    auto it = c->endpoints().find(kClipboardServiceType);
+    if (it != c->endpoints().end() && it->second && it->second->serviceURLs().count("clipboard"))
+        return true;
+    return !c->isPrivateCloud();
+}
+
+void VoruzaDevice::setCloud(std::shared_ptr<VoruzaCloud> cloud)
+{
+    cloud_ = std::move(cloud);
+    dismissNibbetMenuAnimated(false);
+    dismissNibbetSetupAnimated(false, [] {});
+    if (clipboard_)
+        clipboard_->resetService();
+    reregisterPasteboardGestures();
+}
+
+void VoruzaDevice::logout()
+{
+    cloud_ = nullptr;
+}
+
+void VoruzaDevice::defaultCloudUpdated()
+{
+    reregisterPasteboardGestures();
+}
+
+void VoruzaDevice::reregisterPasteboardGestures()
+{
+    if (!pasteboard_)
+        return;
+    pasteboard_->unregisterGestureRecognizers();
+    pasteboard_->registerGestureRecognizers();
+}
+
+// The pen menu and button one.
+
+void VoruzaDevice::presentNibbetMenuAnimated(bool) {}
+
+void VoruzaDevice::dismissNibbetMenuAnimated(bool)
+{
+    presentingViewController_ = nullptr;
+}
+
+void VoruzaDevice::presentNibbetMenu()
+{
+    if (auto popover = penSettingsPopover(); popover && popover->isPopoverVisible()) {
+        popover->dismissPopoverAnimated(false);
+        invalidatePenSettingButtonIcon();
+    }
+    presentNibbetMenuAnimated(true);
+}
+
+void VoruzaDevice::dismissNibbetMenu()
+{
+    dismissNibbetMenuAnimated(true);
+}
+
+void VoruzaDevice::handleSDKDefaultButtonOneSingleClick()
+{
+    std::weak_ptr<VoruzaDevice> weak = weak_from_this();
+    // After the event that brought the click has been handled.
+    ns::dispatch::async(ns::dispatch::mainQueue(), [weak] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (self->isNibbetMenuVisible())
+            self->dismissNibbetMenu();
+        else
+            self->presentNibbetMenu();
+    });
+}
+
+void VoruzaDevice::handleSDKDefaultButtonOneDoubleClick()
+{
+    if (auto pen = penManager_ ? penManager_->connectedPen() : nullptr)
+        pen->displayIdentityColor();
+}
+
+void VoruzaDevice::dismissPenSettingsPopover(bool animated)
+{
+    if (auto popover = penSettingsPopover())
+        popover->dismissPopoverAnimated(animated);
+}
+
+// The setup wizard.
+
+void VoruzaDevice::presentNibbetSetupAnimated(bool, SetupCompletion completion, SetupError error)
+{
+    auto pen = penManager_ ? penManager_->connectedPen() : nullptr;
+    if (!cloudSupportsClipboard() || !pen || !pen->isCirraneSupported()) {
+        if (error)
+            error(ns::Error::create(VoruzaDeviceErrorDomain, 2));
+        return;
+    }
+    // The wizard itself comes with the setup kit; until then nothing is shown and the completion is kept
+    // for nobody.
+    (void)completion;
+}
+
+void VoruzaDevice::dismissNibbetSetupAnimated(bool animated, SetupCompletion completion)
+{
+    if (!setupController_)
+        return;
+    std::weak_ptr<VoruzaDevice> weak = weak_from_this();
+    setupController_->dismissViewControllerAnimated(animated, [weak, completion] {
+        if (auto self = weak.lock())
+            self->dismissed();
+        if (completion)
+            completion();
+    });
+}
+
+void VoruzaDevice::dismissed()
+{
+    setupController_ = nullptr;
+    hideTopViewController();
+    auto completion = setupCompletion_;
+    if (completion)
+        completion();
+    ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaDevicePenSetupMenuDismissed);
+    setupCompletion_ = nullptr;
+}
+
+// The overlay window.
+
+std::shared_ptr<ui::ViewController> VoruzaDevice::getTopWindowViewController()
+{
+    if (!topWindow_) {
+        topWindow_ = ui::Window::create(ui::Screen::mainScreen()->bounds());
+        topWindow_->setBackgroundColor(cg::Color{0, 0, 0, 0});
+        topWindow_->setWindowLevel(ui::WindowLevelNormal);
+        topWindow_->setRootViewController(ui::ViewController::create());
+    }
+    topWindow_->makeKeyAndVisible();
+    return topWindow_->rootViewController();
+}
+
+void VoruzaDevice::hideTopViewController()
+{
+    if (topWindow_)
+        topWindow_->setHidden(true);
 }

@@ -1,62 +1,155 @@
 #pragma once
 
-#include "platform/graphics/BitmapContext.h"
+#include "device/kit/core/VoruzaDeviceHub.h"
+#include "platform/foundation/Error.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class VoruzaDeviceClipboardViewController;
-class VoruzaDevicePenManager;
-class VoruzaDevicePenPasteboard;
-class VoruzaDeviceStraven;
 
 namespace ui {
 class Event;
+class PopoverController;
+class ViewController;
 class Window;
 } // namespace ui
 
-// The device kit's facade: one per process, made on first use with its pen manager.
-class VoruzaDevice {
+inline constexpr const char* VoruzaDevicePenSetupMenuDismissed = "VoruzaDevicePenSetupMenuDismissed";
+inline constexpr const char* VoruzaDeviceErrorDomain = "VoruzaDeviceErrorDomain";
+
+// The device kit's single entry point: made on first use with its pen manager, installed as the kit's hub,
+// and kept for the process. It records the window the kit works in, forwards every event to the pen
+// manager, keeps the accent colours and the cloud the pen clipboard uses, and shows the kit's overlay
+// window. Main thread only, except that it is made safely from any thread.
+class VoruzaDevice : public VoruzaDeviceHub, public std::enable_shared_from_this<VoruzaDevice> {
 public:
+    using SetupCompletion = std::function<void()>;
+    using SetupError = std::function<void(const ns::ErrorPtr&)>;
+
     static std::shared_ptr<VoruzaDevice> sharedInstance();
     // The facade when it has been made, else nullptr; the event hooks never make it.
     static std::shared_ptr<VoruzaDevice> sharedInstanceIfMade();
     // Drops the facade, so the next sharedInstance() is a fresh kit.
     static void resetForTesting();
 
-    // Starts the kit with the application's first window, kept for its overlay interface.
+    // Records the application's first window; later calls replace it.
     static void start();
-    static bool isStarted();
+    static void startWithWindow(const std::shared_ptr<ui::Window>& window);
+    static std::shared_ptr<ui::Window> startWindow();
     // Touch events go to the pen manager's plug-ins before and after the application dispatches them.
     static void preSendEvent(ui::Event& event);
     static void postSendEvent(ui::Event& event);
+    // The pen-menu nodes' appearance defaults; the pen menu records them.
+    static void defaultAppearance();
 
     VoruzaDevice();
-    ~VoruzaDevice();
+    ~VoruzaDevice() override;
+    VoruzaDevice(const VoruzaDevice&) = delete;
+    VoruzaDevice& operator=(const VoruzaDevice&) = delete;
 
-    const std::shared_ptr<VoruzaDevicePenManager>& penManager() const { return penManager_; }
-    // The ruler controller, the pen pasteboard and the clipboard browser: none until their kits are part
-    // of the device kit; tests set stand-ins.
-    std::shared_ptr<VoruzaDeviceStraven> straven() const { return straven_; }
+    // The hub.
+    std::shared_ptr<VoruzaDevicePenManager> penManager() const override { return penManager_; }
+    std::shared_ptr<VoruzaDeviceStraven> straven() const override { return straven_; }
+    std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard() const override { return pasteboard_; }
+    cg::Color accentColor() const override { return accentColor_; }
+    cg::Color lightAccentColor() const override { return lightAccentColor_; }
+    cg::Color nibbetMenuNodeAccentColor() const override { return nodeAccentColor_.value_or(accentColor_); }
+    cg::Color nibbetMenuNodeBackgroundColor() const override
+    {
+        return nodeBackgroundColor_.value_or(cg::Color{1, 1, 1, 1});
+    }
+    // The host's cloud, else the cloud manager's default.
+    std::shared_ptr<VoruzaCloud> cloud() override;
+    // The clipboard endpoint lists "clipboard", or the cloud is not a private one; NO without a cloud.
+    bool cloudSupportsClipboard() override;
+    std::shared_ptr<ui::ViewController> topViewController() override { return getTopWindowViewController(); }
+    void hideTopViewController() override;
+    void handleSDKDefaultButtonOneSingleClick() override;
+    void handleSDKDefaultButtonOneLongClick() override {}
+    void handleSDKDefaultButtonOneDoubleClick() override;
+    void handleSDKDefaultButtonOneTripleClick() override { handleSDKDefaultButtonOneDoubleClick(); }
+    void handleSDKDefaultButtonOneQuadClick() override { handleSDKDefaultButtonOneDoubleClick(); }
+    void invalidatePenSettingButtonIcon() override {}
+    void dismissPenSettingsPopover(bool animated) override;
+    // The connection popups come with the pen settings.
+    void presentTroubleshootPopup() override {}
+    void presentCouldNotConnectPopup() override {}
+
+    // The ruler stays the host's until the ruler kit makes it; the pen pasteboard and the clipboard
+    // browser are the host's until the clipboard kit makes them.
     void setStraven(std::shared_ptr<VoruzaDeviceStraven> straven) { straven_ = std::move(straven); }
-    std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard() const { return pasteboard_; }
     void setPasteboard(std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard) { pasteboard_ = std::move(pasteboard); }
     std::shared_ptr<VoruzaDeviceClipboardViewController> clipboardViewController() const { return clipboard_; }
     void setClipboardViewController(std::shared_ptr<VoruzaDeviceClipboardViewController> clipboard)
     {
         clipboard_ = std::move(clipboard);
     }
-    std::shared_ptr<ui::Window> window() const { return window_.lock(); }
+    std::shared_ptr<ui::Window> window() const { return startWindow(); }
 
-    const std::optional<cg::Color>& accentColor() const { return accentColor_; }
-    void setAccentColor(const cg::Color& color) { accentColor_ = color; }
+    // Stored opaque; the light variant has 0.75 of its saturation.
+    void setAccentColor(const cg::Color& color);
+    void setNibbetMenuNodeAccentColor(std::optional<cg::Color> color);
+    void setNibbetMenuNodeBackgroundColor(std::optional<cg::Color> color);
+    // Pushes the colours to the kit's views.
+    void updateAccentColor();
+
+    // Forgets the menu and the wizard, and has the clipboard services made again for the cloud.
+    void setCloud(std::shared_ptr<VoruzaCloud> cloud);
+
+    // The pen menu, presented in its contextual popover by the pen menu's issue.
+    bool isNibbetMenuVisible() const { return false; }
+    void presentNibbetMenuAnimated(bool animated);
+    void dismissNibbetMenuAnimated(bool animated);
+    void presentNibbetMenu();
+    void dismissNibbetMenu();
+    std::shared_ptr<ui::ViewController> presentingViewController() const { return presentingViewController_; }
+
+    // The setup wizard, in the overlay window; refused with ("VoruzaDeviceErrorDomain", 2) unless the cloud
+    // offers the clipboard and the pen supports the cloud.
+    void presentNibbetSetupAnimated(bool animated, SetupCompletion completion, SetupError error = nullptr);
+    void dismissNibbetSetupAnimated(bool animated, SetupCompletion completion);
+    // The wizard has closed.
+    void dismissed();
+    std::shared_ptr<ui::ViewController> setupController() const { return setupController_; }
+    void setSetupController(std::shared_ptr<ui::ViewController> controller)
+    {
+        setupController_ = std::move(controller);
+    }
+
+    // The connection display; shown by the heads-up display's issue.
+    void presentNibbetConnectedPopup() {}
+    void presentNibbetDisconnectedPopup() {}
+
+    // The overlay window at the normal level, made on first need: shown, with its root controller.
+    std::shared_ptr<ui::ViewController> getTopWindowViewController();
+    std::shared_ptr<ui::Window> topWindow() const { return topWindow_; }
+
+    std::shared_ptr<ui::PopoverController> penSettingsPopover() const { return penSettingsPopover_.lock(); }
+    void setPenSettingsPopover(std::weak_ptr<ui::PopoverController> popover)
+    {
+        penSettingsPopover_ = std::move(popover);
+    }
 
 private:
+    void init();
+    void logout();
+    void defaultCloudUpdated();
+    void reregisterPasteboardGestures();
+
     std::shared_ptr<VoruzaDevicePenManager> penManager_;
-    std::weak_ptr<ui::Window> window_;
-    bool started_ = false;
-    std::optional<cg::Color> accentColor_;
     std::shared_ptr<VoruzaDeviceStraven> straven_;
     std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard_;
     std::shared_ptr<VoruzaDeviceClipboardViewController> clipboard_;
+    cg::Color accentColor_;
+    cg::Color lightAccentColor_;
+    std::optional<cg::Color> nodeAccentColor_;
+    std::optional<cg::Color> nodeBackgroundColor_;
+    std::shared_ptr<VoruzaCloud> cloud_;
+    std::shared_ptr<ui::ViewController> presentingViewController_;
+    std::shared_ptr<ui::ViewController> setupController_;
+    SetupCompletion setupCompletion_;
+    std::shared_ptr<ui::Window> topWindow_;
+    std::weak_ptr<ui::PopoverController> penSettingsPopover_;
 };

@@ -21,13 +21,19 @@ long VoruzaDeviceSimulatedPenFeed::penButtonFor(Input input)
     return 1;
 }
 
+std::shared_ptr<VoruzaDeviceSimulatedPenPlugin> VoruzaDeviceSimulatedPenFeed::plugin() const
+{
+    return plugin_ ? plugin_ : VoruzaDeviceSimulatedPenPlugin::installed();
+}
+
 void VoruzaDeviceSimulatedPenFeed::input(Input input, bool pressed)
 {
-    if (!plugin_)
+    auto target = plugin();
+    if (!target)
         return;
     long button = penButtonFor(input);
     if (pressed)
-        plugin_->pressButton(button);
+        target->pressButton(button);
     else
-        plugin_->releaseButton(button);
+        target->releaseButton(button);
 }

@@ -18,7 +18,8 @@ public:
     // Where a tablet's side buttons arrive: the middle (2) and right (3) pointer buttons, and our keys.
     enum class Input { MouseButton2, MouseButton3, PenButton1Key, PenButton2Key };
 
-    explicit VoruzaDeviceSimulatedPenFeed(std::shared_ptr<VoruzaDeviceSimulatedPenPlugin> plugin)
+    // Without a plug-in the feed presses the one the kit's pen manager made from the factory entry.
+    explicit VoruzaDeviceSimulatedPenFeed(std::shared_ptr<VoruzaDeviceSimulatedPenPlugin> plugin = nullptr)
         : plugin_(std::move(plugin))
     {
     }
@@ -32,7 +33,7 @@ public:
     // active stylus.
     void input(Input input, bool pressed);
 
-    const std::shared_ptr<VoruzaDeviceSimulatedPenPlugin>& plugin() const { return plugin_; }
+    std::shared_ptr<VoruzaDeviceSimulatedPenPlugin> plugin() const;
 
 private:
     std::shared_ptr<VoruzaDeviceSimulatedPenPlugin> plugin_;

@@ -1,9 +1,8 @@
 #include "device/plugins/VoruzaDeviceSimulatedPenPlugin.h"
 
-#include "device/kit/VoruzaDevice.h"
-#include "device/pen/VoruzaDevicePen.h"
+#include "device/kit/core/VoruzaDeviceHub.h"
 #include "device/pen/VoruzaDevicePenManager.h"
-#include "device/pen/VoruzaDevicePenManagerDelegate.h"
+#include "device/pen/VoruzaDevicePenVendorPluginFactory.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Touch.h"
 
@@ -16,31 +15,59 @@ double now()
 }
 } // namespace
 
-std::shared_ptr<VoruzaDeviceSimulatedPenPlugin> VoruzaDeviceSimulatedPenPlugin::install()
+void VoruzaDeviceSimulatedPenPlugin::registerFactoryEntry()
 {
-    auto plugin = std::make_shared<VoruzaDeviceSimulatedPenPlugin>();
-    auto manager = VoruzaDevice::sharedInstance()->penManager();
-    plugin->manager_ = manager;
-    manager->installPlugin(plugin);
-    return plugin;
+    VoruzaDevicePenVendorPluginFactory::registerEntry(kFactoryEntry,
+                                                      [] { return std::shared_ptr<ns::Object>(create()); });
 }
 
-std::shared_ptr<VoruzaDevicePenManager> VoruzaDeviceSimulatedPenPlugin::manager() const
+std::shared_ptr<VoruzaDeviceSimulatedPenPlugin> VoruzaDeviceSimulatedPenPlugin::installed()
 {
-    return manager_.lock();
+    auto* hub = VoruzaDeviceHub::installed();
+    auto manager = hub ? hub->penManager() : nullptr;
+    if (!manager)
+        return nullptr;
+    for (const auto& plugin : manager->plugins())
+        if (auto simulated = std::dynamic_pointer_cast<VoruzaDeviceSimulatedPenPlugin>(plugin))
+            return simulated;
+    return nullptr;
+}
+
+std::shared_ptr<VoruzaDevicePenVendorPlugin> VoruzaDeviceSimulatedPenPlugin::self()
+{
+    return std::dynamic_pointer_cast<VoruzaDevicePenVendorPlugin>(shared_from_this());
+}
+
+void VoruzaDeviceSimulatedPenPlugin::setDelegate(std::weak_ptr<VoruzaDevicePenVendorPluginDelegate> delegate)
+{
+    delegate_ = std::move(delegate);
+}
+
+void VoruzaDeviceSimulatedPenPlugin::start()
+{
+    if (auto d = delegate())
+        d->penPluginStarted(self());
+}
+
+void VoruzaDeviceSimulatedPenPlugin::stop()
+{
+    disconnect();
+    if (auto d = delegate())
+        d->penPluginStopped(self());
+}
+
+void VoruzaDeviceSimulatedPenPlugin::connectToPenWithVendorModelID(const std::string&, const std::string&)
+{
+    connect();
 }
 
 void VoruzaDeviceSimulatedPenPlugin::connect()
 {
-    auto m = manager();
-    if (!m || connected_)
+    if (connected_)
         return;
-    pen_ = std::make_shared<VoruzaDevicePen>();
-    pen_->setVendorModelName(std::string(kModelName));
-    pen_->setVendorModelID(std::string(kModelID));
-    pen_->setPenWritingStyle(kWritingStyle);
     connected_ = true;
-    m->pluginDidConnectPen(shared_from_this(), pen_);
+    if (auto d = delegate())
+        d->penPluginPenDidConnect(self());
 }
 
 void VoruzaDeviceSimulatedPenPlugin::disconnect()
@@ -48,8 +75,9 @@ void VoruzaDeviceSimulatedPenPlugin::disconnect()
     if (!connected_)
         return;
     connected_ = false;
-    if (auto m = manager())
-        m->pluginDidDisconnectPen(this);
+    buttonsDown_.clear();
+    if (auto d = delegate())
+        d->penPluginPenDidDisconnect(self());
 }
 
 void VoruzaDeviceSimulatedPenPlugin::setPressureForTouch(const ui::Touch& touch, double pressure)
@@ -72,9 +100,8 @@ void VoruzaDeviceSimulatedPenPlugin::classifyTouch(const ui::Touch& touch, unsig
     it->second.type = type;
     if (old == type || !connected_)
         return;
-    if (auto m = manager())
-        for (auto& d : m->penManagerDelegates())
-            d->penTouchTypeChangedForTouch(&touch, old, type);
+    if (auto d = delegate())
+        d->penDidChangeTouchType(self(), &touch, old, type);
 }
 
 void VoruzaDeviceSimulatedPenPlugin::pressButton(long button)
@@ -90,19 +117,19 @@ void VoruzaDeviceSimulatedPenPlugin::releaseButton(long button)
 void VoruzaDeviceSimulatedPenPlugin::setButton(long button, bool down)
 {
     // Only a connected pen has buttons to press, and only edges are reported.
-    if (!connected_ || (button != 1 && button != 2) || pen_->isButtonDown(button) == down)
+    if (!connected_ || (button != 1 && button != 2) || (buttonsDown_.count(button) != 0) == down)
         return;
-    pen_->setButtonDown(button, down);
-    auto m = manager();
-    if (!m)
+    if (down)
+        buttonsDown_.insert(button);
+    else
+        buttonsDown_.erase(button);
+    auto d = delegate();
+    if (!d)
         return;
-    double time = now();
-    for (auto& d : m->penManagerDelegates()) {
-        if (down)
-            d->penButtonDown(button, time);
-        else
-            d->penButtonUp(button, time);
-    }
+    if (down)
+        d->penButtonDown(self(), static_cast<unsigned long>(button), now());
+    else
+        d->penButtonUp(self(), static_cast<unsigned long>(button), now());
 }
 
 bool VoruzaDeviceSimulatedPenPlugin::touchTypeForTouch(const ui::Touch& touch, unsigned long& type)
@@ -133,11 +160,11 @@ bool VoruzaDeviceSimulatedPenPlugin::pressureForTouch(const ui::Touch& touch, do
 
 void VoruzaDeviceSimulatedPenPlugin::reportPressure(double pressure)
 {
+    lastPressure_ = pressure;
     if (!connected_)
         return;
-    if (auto m = manager())
-        for (auto& d : m->penManagerDelegates())
-            d->penPressureChanged(pressure);
+    if (auto d = delegate())
+        d->penDidChangePressure(self(), pressure);
 }
 
 void VoruzaDeviceSimulatedPenPlugin::preSendEvent(ui::Event& event)
@@ -154,9 +181,10 @@ void VoruzaDeviceSimulatedPenPlugin::preSendEvent(ui::Event& event)
             record.pressure = pressureOf(*touch, record);
             if (!isPenType(record.type))
                 continue;
-            // Discovery: the first tip that presses brings the pen.
+            // Discovery: a tip that presses brings the pen, as the manager decides.
             if (!connected_ && record.pressure > 0)
-                connect();
+                if (auto d = delegate())
+                    d->penPluginDidDiscoverPen(self(), kModelID, kSerialNumber, record.pressure);
             reportPressure(record.pressure);
             continue;
         }

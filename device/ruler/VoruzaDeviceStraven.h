@@ -64,6 +64,9 @@ public:
     virtual bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, ui::Touch&) { return true; }
     // The physical ruler lies on the screen.
     virtual bool stravenOn() const { return false; }
+    // Ruler support switched on or off; the pen manager switches it on at the first connection of the
+    // maker's pen on this device.
+    virtual void setStravenOn(bool) {}
     // False when the gesture's fingers are the ruler's own contacts.
     virtual bool gestureRecognizerIsNotStraven(ui::GestureRecognizer&) { return true; }
     // The on-screen ruler's rings.

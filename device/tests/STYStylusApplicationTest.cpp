@@ -51,7 +51,9 @@ TEST(STYStylusApplicationTest, TheKitSeesEveryTouchEventBeforeAndAfterTheInterfa
     touches.up(touches.down({5, 5}));
     EXPECT_FALSE(VoruzaDevice::sharedInstanceIfMade());
 
+    // The connected pen's plug-in sees every touch event.
     ScriptedPen pen;
+    pen.connect();
     pen.plugin->log = &log;
     log.clear();
     touches.up(touches.down({5, 5}));

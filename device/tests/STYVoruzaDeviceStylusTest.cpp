@@ -55,13 +55,13 @@ TEST_F(Bridge, WritingStylesNamesAndModels)
     pen.connect();
     stylus->setName(std::string(""));
     EXPECT_EQ(stylus->name(), "Nibbet 2");
-    pen.pen->setIdentityName(std::string("Ada's pen"));
-    pen.pen->setVendorModelID(std::string(kSTYStylusKnownModelIDNoPressureScript));
+    pen.plugin->friendlyName = "Ada's pen";
+    pen.plugin->modelID = kSTYStylusKnownModelIDNoPressureScript;
     stylus->readPropertiesFromPen();
     EXPECT_EQ(stylus->name(), "Ada's pen");
     EXPECT_EQ(stylus->modelName(), "Nibbet 2");
     EXPECT_FALSE(stylus->isPressureStylus());
-    pen.pen->setButtonDown(1, true);
+    pen.button(1, true);
     EXPECT_TRUE(stylus->isButton1Pressed()); // asked of the kit live
 }
 
@@ -119,7 +119,7 @@ TEST_F(Bridge, AConnectedPenBecomesTheActiveStylusATurnAtATime)
     EXPECT_TRUE(stylus->isButton2Pressed());
     auto touch = ui::Touch::create();
     pen.plugin->touchTypes[touch.get()] = VoruzaDevicePenTouchTypePen;
-    pen.each([&](auto& d) { d.penTouchTypeChangedForTouch(touch.get(), 1, 4); });
+    pen.plugin->reportTouchType(touch.get(), 1, 4);
     EXPECT_EQ(stylus->touchTypeChangedCounter(), 1);
     EXPECT_EQ(stylus->getPalmRejectionStylusTouch({ui::Touch::create(), touch}), touch);
     manager->setEnablePalmRejectionIfSupported(false);
@@ -161,10 +161,10 @@ TEST_F(Bridge, TouchTypeChangesCountOnlyWhileStarted)
     auto stylus = bridge->theStylus();
     // Not connected through the manager's policy (not initiated): move it to 3 by hand.
     stylus->changeStylusState(3);
-    pen.each([&](auto& d) { d.penTouchTypeChangedForTouch(nullptr, 1, 4); });
+    pen.plugin->reportTouchType(nullptr, 1, 4);
     EXPECT_EQ(stylus->touchTypeChangedCounter(), 0);
     stylus->start();
-    pen.each([&](auto& d) { d.penTouchTypeChangedForTouch(nullptr, 1, 2); });
+    pen.plugin->reportTouchType(nullptr, 1, 2);
     EXPECT_EQ(stylus->touchTypeChangedCounter(), 1);
 }
 
@@ -197,9 +197,8 @@ TEST_F(Bridge, ShuttingDownWaitsWhileThePenIsConnectedAndAnExchangeReconnects)
     EXPECT_EQ(first->stylusState(), 4);
 
     // Another pen replaces the first: the old stylus goes and a new one is connected and started.
-    auto other = std::make_shared<VoruzaDevicePen>();
-    other->setVendorModelName(std::string("Nibbet 3"));
-    ScriptedPen::manager()->pluginDidConnectPen(pen.plugin, other);
+    pen.plugin->modelName = "Nibbet 3";
+    pen.connect();
     idle();
     auto second = penStylus(manager);
     ASSERT_TRUE(second);

@@ -4,33 +4,22 @@
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "device/pen/VoruzaDevicePenManagerDelegate.h"
-#include "device/pen/VoruzaDevicePenPlugin.h"
+#include "device/pen/testing/ScriptedPenPlugin.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Touch.h"
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-// A vendor plug-in driven by the test: it connects a pen, reports its events and classifies touches.
-class ScriptedPlugin : public VoruzaDevicePenPlugin {
+// The scripted plug-in as the stylus layer's tests use it: it logs events around their delivery, answers a
+// pressure for every touch, and counts disconnections.
+class StylusScriptedPlugin : public device_testing::ScriptedPenPlugin {
 public:
     std::vector<std::string>* log = nullptr;
-    double idle = 0;
-    double pressure = -1;                                 // < 0: cannot tell
-    std::map<const ui::Touch*, unsigned long> touchTypes; // missing: cannot tell
-    bool palmRejection = false;
+    double pressure = -1; // < 0: cannot tell
     int disconnects = 0;
 
-    bool touchTypeForTouch(const ui::Touch& touch, unsigned long& type) override
-    {
-        auto it = touchTypes.find(&touch);
-        if (it == touchTypes.end())
-            return false;
-        type = it->second;
-        return true;
-    }
     bool pressureForTouch(const ui::Touch&, double& out) override
     {
         if (pressure < 0)
@@ -48,39 +37,49 @@ public:
         if (log)
             log->push_back("kit post");
     }
-    double unconnectedPressure() const override { return idle; }
-    void setUnconnectedPressure(double v) override { idle = v; }
-    void setEnablePalmRejection(bool on) override { palmRejection = on; }
     void disconnectPen() override { ++disconnects; }
 };
 
+// One scripted plug-in started in the shared kit's pen manager, as the factory would start it (again when a
+// test made the kit afresh since). Button 1 reaches the stylus layer like button 2: the kit's own handling
+// of it is off.
 struct ScriptedPen {
-    std::shared_ptr<ScriptedPlugin> plugin = std::make_shared<ScriptedPlugin>();
-    std::shared_ptr<VoruzaDevicePen> pen = std::make_shared<VoruzaDevicePen>();
+    std::shared_ptr<StylusScriptedPlugin> plugin = std::make_shared<StylusScriptedPlugin>();
+    std::weak_ptr<VoruzaDevicePenManager> startedIn;
 
     ScriptedPen()
     {
-        pen->setVendorModelName(std::string("Nibbet 2"));
-        pen->setVendorModelID(std::string("nibbet-2"));
-        pen->setBatteryLevel(80);
-        manager()->installPlugin(plugin);
+        plugin->modelName = "Nibbet 2";
+        plugin->modelID = "nibbet-2";
+        plugin->battery = 80;
+        plugin->requiresEvents = true;
+        attach();
     }
     static std::shared_ptr<VoruzaDevicePenManager> manager() { return VoruzaDevice::sharedInstance()->penManager(); }
+    std::shared_ptr<VoruzaDevicePen> pen() const { return manager()->connectedPen(); }
+    void attach()
+    {
+        auto m = manager();
+        if (startedIn.lock() == m)
+            return;
+        startedIn = m;
+        m->setAutomaticSDKButtonOneHandling(false);
+        plugin->setDelegate(std::weak_ptr<VoruzaDevicePenVendorPluginDelegate>(m));
+        plugin->start();
+    }
 
-    void connect() { manager()->pluginDidConnectPen(plugin, pen); }
-    void disconnect() { manager()->pluginDidDisconnectPen(plugin.get()); }
-    void each(const std::function<void(VoruzaDevicePenManagerDelegate&)>& call)
+    void connect()
     {
-        for (auto& d : manager()->penManagerDelegates())
-            call(*d);
+        attach();
+        plugin->reportConnected();
     }
-    void pressure(double raw)
+    void disconnect() { plugin->reportDisconnected(); }
+    void pressure(double raw) { plugin->reportPressure(raw); }
+    void button(unsigned long button, bool down)
     {
-        each([&](auto& d) { d.penPressureChanged(raw); });
-    }
-    void button(long button, bool down)
-    {
-        pen->setButtonDown(button, down);
-        each([&](auto& d) { down ? d.penButtonDown(button, 0) : d.penButtonUp(button, 0); });
+        if (down)
+            plugin->reportButtonDown(button, 0);
+        else
+            plugin->reportButtonUp(button, 0);
     }
 };

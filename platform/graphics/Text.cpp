@@ -242,6 +242,27 @@ void registerFonts(const std::string& directory)
     useConfig(state, config);
 }
 
+bool registerFontFile(const std::string& path)
+{
+    std::lock_guard lock(textMutex());
+    // The bundled fonts come first, so the set this file joins is the one the map keeps.
+    fontMapLocked();
+    FontState& state = fontState();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    FcConfig* config = state.config ? state.config : FcConfigCreate();
+    if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()))) {
+        if (!state.config)
+            FcConfigDestroy(config);
+        return false;
+    }
+    state.config = config;
+    state.systemFallback = false;
+    useConfig(state, config);
+    return true;
+}
+
 std::optional<Font> Font::fontWithName(const std::string& name, double size)
 {
     std::lock_guard lock(textMutex());

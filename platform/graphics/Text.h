@@ -60,6 +60,8 @@ inline double descender(const Font& font); // negative: below the baseline
 // everywhere. Adds every font file of the folder (the program's resources/fonts); throws std::runtime_error when
 // the folder holds none. Without a call, the first use looks in resources/fonts beside the executable.
 void registerFonts(const std::string& directory);
+// Adds one font file to the same set; false when it is missing or no font fontconfig can read.
+[[nodiscard]] bool registerFontFile(const std::string& path);
 // The font map the text of this library uses, for other Pango users of the program. Owned by the library.
 PangoFontMap* sharedFontMap();
 

@@ -7,10 +7,13 @@
 #include "device/STYVoruzaDeviceStylus.h"
 #include "device/kit/VoruzaDevice.h"
 #include "device/plugins/VoruzaDeviceSimulatedPenFeed.h"
+#include "device/pen/VoruzaDevicePenManager.h"
+#include "device/pen/testing/TemporaryDefaults.h"
 #include "device/plugins/VoruzaDeviceSimulatedPenPlugin.h"
 #include "platform/bluetooth/testing/BluetoothScope.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -27,8 +30,9 @@ struct PenHost : STYStylusManagerDelegate {
     bool allowStylusBrand(std::int32_t) override { return true; }
 };
 
-// The application with the kit's hooks, a window with one canvas view, the simulated pen installed and
-// a fresh stylus manager on the desktop model.
+// The application with the kit's hooks, a window with one canvas view, the simulated pen's factory entry
+// (its plug-in connected last time, so its first press connects at once) and a fresh stylus manager on the
+// desktop model.
 class PenFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -43,7 +47,12 @@ protected:
         canvas = ui::View::create();
         canvas->setFrame({0, 0, 400, 400});
         window->addSubview(canvas);
-        plugin = VoruzaDeviceSimulatedPenPlugin::install();
+        VoruzaDeviceSimulatedPenPlugin::registerFactoryEntry();
+        ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(VoruzaDeviceSimulatedPenPlugin::kPluginName),
+                                                            VoruzaDevicePenManager::kLastConnectedPenPluginClassKey);
+        VoruzaDevice::sharedInstance();
+        plugin = VoruzaDeviceSimulatedPenPlugin::installed();
+        ASSERT_TRUE(plugin);
         touches = std::make_unique<ui::testing::TouchDriver>(window);
     }
     void TearDown() override
@@ -86,6 +95,7 @@ protected:
     }
     void advance(double seconds) { touches->advance(seconds); }
 
+    device_testing::TemporaryDefaults defaults;
     ui::testing::ApplicationScope app;
     bt::testing::BluetoothScope bluetooth{bt::CentralManagerStatePoweredOn};
     std::shared_ptr<PenHost> host = std::make_shared<PenHost>();

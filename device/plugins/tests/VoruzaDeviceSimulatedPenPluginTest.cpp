@@ -113,7 +113,7 @@ TEST_F(SimulatedPen, ButtonsReachTheButtonDelegateWhileThePenIsActive)
 
     ASSERT_TRUE(connectPen());
     plugin->pressButton(2);
-    EXPECT_TRUE(plugin->pen()->isButtonDown(2));
+    EXPECT_TRUE(VoruzaDevice::sharedInstance()->penManager()->connectedPen()->isButtonDown(2));
     plugin->releaseButton(2);
     EXPECT_EQ(clicks->gestures, std::vector<std::string>{"click 2"});
 
@@ -123,6 +123,12 @@ TEST_F(SimulatedPen, ButtonsReachTheButtonDelegateWhileThePenIsActive)
     feed.input(VoruzaDeviceSimulatedPenFeed::Input::MouseButton3, false);
     feed.input(VoruzaDeviceSimulatedPenFeed::Input::PenButton2Key, true);
     feed.input(VoruzaDeviceSimulatedPenFeed::Input::PenButton2Key, false);
+    // Button 1 is the kit's own (the pen menu) until the kit hands it to the delegates.
+    feed.input(VoruzaDeviceSimulatedPenFeed::Input::MouseButton2, true);
+    feed.input(VoruzaDeviceSimulatedPenFeed::Input::MouseButton2, false);
+    advance(1);
+    EXPECT_EQ(clicks->gestures, (std::vector<std::string>{"click 2", "click 2", "click 2"}));
+    VoruzaDevice::sharedInstance()->penManager()->setAutomaticSDKButtonOneHandling(false);
     feed.input(VoruzaDeviceSimulatedPenFeed::Input::MouseButton2, true);
     feed.input(VoruzaDeviceSimulatedPenFeed::Input::MouseButton2, false);
     feed.input(VoruzaDeviceSimulatedPenFeed::Input::PenButton1Key, true);

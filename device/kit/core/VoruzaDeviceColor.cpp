@@ -1,4 +1,4 @@
-#include "device/kit/VoruzaDeviceColor.h"
+#include "device/kit/core/VoruzaDeviceColor.h"
 
 #include <cmath>
 #include <cstdint>

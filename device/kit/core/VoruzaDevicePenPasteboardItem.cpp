@@ -1,4 +1,4 @@
-#include "device/kit/VoruzaDevicePenPasteboardItem.h"
+#include "device/kit/core/VoruzaDevicePenPasteboardItem.h"
 
 std::shared_ptr<VoruzaDevicePenPasteboardItem> VoruzaDevicePenPasteboardItem::initWithContent(ns::Data content,
                                                                                               std::string contentType)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/pen/VoruzaDevicePenPlugin.h"
+#include "device/pen/VoruzaDevicePenVendorPlugin.h"
 #include "platform/ui/Geometry.h"
 
 #include <string>

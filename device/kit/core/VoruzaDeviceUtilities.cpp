@@ -1,4 +1,4 @@
-#include "device/kit/VoruzaDeviceUtilities.h"
+#include "device/kit/core/VoruzaDeviceUtilities.h"
 
 #include <cstdint>
 

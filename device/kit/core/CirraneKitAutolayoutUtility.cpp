@@ -1,4 +1,4 @@
-#include "device/kit/CirraneKitAutolayoutUtility.h"
+#include "device/kit/core/CirraneKitAutolayoutUtility.h"
 
 #include "platform/ui/View.h"
 

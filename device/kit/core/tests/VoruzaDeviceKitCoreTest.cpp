@@ -1,12 +1,8 @@
-#include "device/kit/CirraneKitAutolayoutUtility.h"
-#include "device/kit/VoruzaDevice.h"
-#include "device/kit/VoruzaDeviceColor.h"
-#include "device/kit/VoruzaDevicePenTouch.h"
-#include "device/kit/VoruzaDeviceUtilities.h"
-#include "device/pen/VoruzaDevicePenManager.h"
+#include "device/kit/core/CirraneKitAutolayoutUtility.h"
+#include "device/kit/core/VoruzaDeviceColor.h"
+#include "device/kit/core/VoruzaDeviceUtilities.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/testing/PngPixels.h"
-#include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 
 #include <cairo.h>
@@ -51,23 +47,6 @@ TEST(VoruzaDeviceColorTest, ComponentsBySpace)
     EXPECT_NEAR(hsv->green, 1, 1e-6);
     EXPECT_NEAR(hsv->red, 0, 1e-6);
     EXPECT_NEAR(VoruzaDeviceColor::brightnessForUIColor({1, 1, 1, 1}), 0.99, 1e-12);
-}
-
-TEST(VoruzaDevicePenTouchTest, WithoutAPlugInATouchAnswersItsOwnValues)
-{
-    VoruzaDevice::resetForTesting();
-    auto touch = ui::Touch::create();
-    touch->setWindowLocation({3, 4});
-    touch->setWindowLocation({7, 9});
-    EXPECT_EQ(VoruzaDevicePenTouch::voruzaDevicePenTouchType(*touch), VoruzaDevicePenTouchTypeError);
-    EXPECT_EQ(VoruzaDevicePenTouch::voruzaDevicePenPressure(*touch), 0);
-    EXPECT_EQ(VoruzaDevicePenTouch::voruzaDevicePenTouchRadius(*touch), 0);
-    EXPECT_EQ(VoruzaDevicePenTouch::voruzaDevicePenLocationInView(*touch, nullptr), (ui::Point{7, 9}));
-    EXPECT_EQ(VoruzaDevicePenTouch::voruzaDevicePenPreviousLocationInView(*touch, nullptr), (ui::Point{3, 4}));
-    EXPECT_EQ(VoruzaDevicePenTouch::voruzaDevicePenTouchTypeToString(5), "VoruzaDevicePenTouchTypeEraser");
-    EXPECT_EQ(VoruzaDevicePenTouch::voruzaDevicePenTouchTypeToString(6), "bad-enum-value");
-    EXPECT_EQ(VoruzaDevice::sharedInstance()->penManager()->connectionStatus(), 0);
-    VoruzaDevice::resetForTesting();
 }
 
 namespace {

@@ -1,14 +1,20 @@
-#include "device/kit/VoruzaDevicePenTouch.h"
+#include "device/pen/VoruzaDevicePenTouch.h"
 
-#include "device/kit/VoruzaDevice.h"
+#include "device/kit/core/VoruzaDeviceHub.h"
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "platform/ui/Touch.h"
 
 namespace {
-std::shared_ptr<VoruzaDevicePenPlugin> plugin()
+std::shared_ptr<VoruzaDevicePenManager> manager()
 {
-    auto device = VoruzaDevice::sharedInstance();
-    return device->penManager()->getCurrentlyConnectedPlugin();
+    auto* hub = VoruzaDeviceHub::installed();
+    return hub ? hub->penManager() : nullptr;
+}
+
+std::shared_ptr<VoruzaDevicePenVendorPlugin> plugin()
+{
+    auto m = manager();
+    return m ? m->getCurrentlyConnectedPlugin() : nullptr;
 }
 } // namespace
 
@@ -25,7 +31,8 @@ double VoruzaDevicePenTouch::voruzaDevicePenPressure(const ui::Touch& touch)
     double pressure = 0;
     if (auto p = plugin(); p && p->pressureForTouch(touch, pressure))
         return pressure;
-    return VoruzaDevice::sharedInstance()->penManager()->unconnectedPressure();
+    auto m = manager();
+    return m ? m->unconnectedPressure() : 0;
 }
 
 double VoruzaDevicePenTouch::voruzaDevicePenTouchRadius(const ui::Touch& touch)

@@ -47,6 +47,13 @@ public:
         delegate_ = std::move(delegate);
     }
 
+    // The views that take pen input, and the copy-and-paste gestures on them; the real pasteboard acts on
+    // them when the cloud and the pen support the clipboard.
+    virtual void registerViewWithPasteboard(const std::shared_ptr<ui::View>&) {}
+    virtual void unregisterViewWithPasteboard(const std::shared_ptr<ui::View>&) {}
+    virtual void registerGestureRecognizers() {}
+    virtual void unregisterGestureRecognizers() {}
+
 private:
     std::weak_ptr<VoruzaDevicePenPasteboardDelegate> delegate_;
 };
@@ -66,6 +73,8 @@ public:
     {
         delegate_ = std::move(delegate);
     }
+    // A new clipboard service for the kit's current cloud.
+    virtual void resetService() {}
 
 private:
     std::weak_ptr<VoruzaDeviceClipboardDelegate> delegate_;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Error.h"
+
+#include <optional>
+
+inline constexpr const char* VoruzaDeviceCommandErrorDomain = "com.voruza.vqn";
+
+// A service command of the kit; subclasses perform it.
+class VoruzaDeviceCommandBase {
+public:
+    virtual ~VoruzaDeviceCommandBase() = default;
+    virtual void execute() {}
+
+    // An error of the kit's command domain with that code; its user info is the answer's JSON object when
+    // that is a dictionary.
+    [[nodiscard]] ns::ErrorPtr generateError(long code, const std::optional<ns::Data>& response) const;
+};

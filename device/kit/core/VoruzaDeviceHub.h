@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/graphics/BitmapContext.h"
+
+#include <memory>
+
+class VoruzaCloud;
+class VoruzaDevicePenManager;
+class VoruzaDevicePenPasteboard;
+class VoruzaDeviceStraven;
+
+namespace ui {
+class ViewController;
+}
+
+// What the kit's parts ask of the facade. The facade installs itself when it is made, and the pen
+// manager, the ruler, the menus and the setup reach it only through here, so none of them links it.
+// Everything runs on the main thread; the slot is atomic because the event hooks read it for every event.
+class VoruzaDeviceHub {
+public:
+    virtual ~VoruzaDeviceHub() = default;
+
+    // The installed hub; nullptr before the facade exists.
+    static VoruzaDeviceHub* installed();
+    static void install(VoruzaDeviceHub* hub);
+    // Empties the slot only when `hub` is the one installed.
+    static void uninstall(VoruzaDeviceHub* hub);
+
+    virtual std::shared_ptr<VoruzaDevicePenManager> penManager() const = 0;
+    virtual std::shared_ptr<VoruzaDeviceStraven> straven() const = 0;
+    virtual std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard() const = 0;
+
+    virtual cg::Color accentColor() const = 0;
+    virtual cg::Color lightAccentColor() const = 0;
+    virtual cg::Color nibbetMenuNodeAccentColor() const = 0;
+    virtual cg::Color nibbetMenuNodeBackgroundColor() const = 0;
+
+    // The cloud the pen clipboard uses; none when neither the host nor the cloud manager has one.
+    virtual std::shared_ptr<VoruzaCloud> cloud() = 0;
+    virtual bool cloudSupportsClipboard() = 0;
+
+    // The overlay window's root controller (the window is shown), and hiding the window again.
+    virtual std::shared_ptr<ui::ViewController> topViewController() = 0;
+    virtual void hideTopViewController() = 0;
+
+    // The kit's own actions for the gestures of the pen's first button.
+    virtual void handleSDKDefaultButtonOneSingleClick() = 0;
+    virtual void handleSDKDefaultButtonOneLongClick() = 0;
+    virtual void handleSDKDefaultButtonOneDoubleClick() = 0;
+    virtual void handleSDKDefaultButtonOneTripleClick() = 0;
+    virtual void handleSDKDefaultButtonOneQuadClick() = 0;
+
+    // The pen settings button and its popover, when they exist.
+    virtual void invalidatePenSettingButtonIcon() = 0;
+    virtual void dismissPenSettingsPopover(bool animated) = 0;
+
+    // The kit's popups over the overlay window, with the pen manager as their delegate.
+    virtual void presentTroubleshootPopup() = 0;
+    virtual void presentCouldNotConnectPopup() = 0;
+};

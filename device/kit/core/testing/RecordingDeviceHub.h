@@ -1,0 +1,76 @@
+#pragma once
+
+#include "device/kit/core/VoruzaDeviceHub.h"
+#include "platform/foundation/Clock.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace device_testing {
+
+// The facade as the kit's parts see it: installed for its lifetime, handing out what the test sets, and
+// recording each operation with the clock's time.
+class RecordingDeviceHub : public VoruzaDeviceHub {
+public:
+    struct Call {
+        std::string name;
+        ns::Clock::TimePoint at;
+    };
+
+    RecordingDeviceHub();
+    ~RecordingDeviceHub() override;
+    RecordingDeviceHub(const RecordingDeviceHub&) = delete;
+    RecordingDeviceHub& operator=(const RecordingDeviceHub&) = delete;
+
+    std::shared_ptr<VoruzaDevicePenManager> penManager() const override { return penManager_; }
+    std::shared_ptr<VoruzaDeviceStraven> straven() const override { return straven_; }
+    std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard() const override { return pasteboard_; }
+    cg::Color accentColor() const override { return accent; }
+    cg::Color lightAccentColor() const override { return lightAccent; }
+    cg::Color nibbetMenuNodeAccentColor() const override { return accent; }
+    cg::Color nibbetMenuNodeBackgroundColor() const override { return {1, 1, 1, 1}; }
+    std::shared_ptr<VoruzaCloud> cloud() override { return cloud_; }
+    bool cloudSupportsClipboard() override { return supportsClipboard; }
+    std::shared_ptr<ui::ViewController> topViewController() override;
+    void hideTopViewController() override { record("hideTopViewController"); }
+    void handleSDKDefaultButtonOneSingleClick() override { record("buttonOneSingleClick"); }
+    void handleSDKDefaultButtonOneLongClick() override { record("buttonOneLongClick"); }
+    void handleSDKDefaultButtonOneDoubleClick() override { record("buttonOneDoubleClick"); }
+    void handleSDKDefaultButtonOneTripleClick() override { record("buttonOneTripleClick"); }
+    void handleSDKDefaultButtonOneQuadClick() override { record("buttonOneQuadClick"); }
+    void invalidatePenSettingButtonIcon() override { record("invalidatePenSettingButtonIcon"); }
+    void dismissPenSettingsPopover(bool animated) override
+    {
+        record(animated ? "dismissPenSettingsPopover animated" : "dismissPenSettingsPopover");
+    }
+    void presentTroubleshootPopup() override { record("presentTroubleshootPopup"); }
+    void presentCouldNotConnectPopup() override { record("presentCouldNotConnectPopup"); }
+
+    void setPenManager(std::shared_ptr<VoruzaDevicePenManager> manager) { penManager_ = std::move(manager); }
+    void setStraven(std::shared_ptr<VoruzaDeviceStraven> straven) { straven_ = std::move(straven); }
+    void setPasteboard(std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard) { pasteboard_ = std::move(pasteboard); }
+    void setCloud(std::shared_ptr<VoruzaCloud> cloud) { cloud_ = std::move(cloud); }
+
+    // The names recorded so far, in order.
+    std::vector<std::string> names() const;
+    // The time of the first call of that name; the epoch when there was none.
+    ns::Clock::TimePoint timeOf(const std::string& name) const;
+    int count(const std::string& name) const;
+
+    std::vector<Call> calls;
+    cg::Color accent{1, 50 / 255.0, 29 / 255.0, 1};
+    cg::Color lightAccent{1, 95 / 255.0, 78 / 255.0, 1};
+    bool supportsClipboard = false;
+
+private:
+    void record(std::string name);
+
+    std::shared_ptr<VoruzaDevicePenManager> penManager_;
+    std::shared_ptr<VoruzaDeviceStraven> straven_;
+    std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard_;
+    std::shared_ptr<VoruzaCloud> cloud_;
+    std::shared_ptr<ui::ViewController> top_;
+};
+
+} // namespace device_testing

@@ -1,0 +1,42 @@
+#include "device/pen/testing/TemporaryDefaults.h"
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace device_testing {
+
+TemporaryDefaults::TemporaryDefaults()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "pelloc-pen-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("no temporary folder for the user defaults");
+    root_ = pattern;
+    ns::UserDefaults::resetStandardUserDefaults();
+    ns::FileManager::setRootsForTesting(root_);
+    ns::UserDefaults::resetStandardUserDefaults();
+}
+
+TemporaryDefaults::~TemporaryDefaults()
+{
+    ns::UserDefaults::resetStandardUserDefaults();
+    ns::FileManager::setRootsForTesting("");
+    ns::UserDefaults::resetStandardUserDefaults();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+}
+
+std::string TemporaryDefaults::path() const
+{
+    return ns::UserDefaults::standardUserDefaults()->path();
+}
+
+void TemporaryDefaults::reopen()
+{
+    ns::UserDefaults::resetStandardUserDefaults();
+}
+
+} // namespace device_testing
