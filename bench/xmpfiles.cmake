@@ -7,3 +7,8 @@ pelloc_warnings(bench_xmpfiles_scan)
 add_executable(bench_dcx_metadata_save dcx_metadata_save.cpp)
 target_link_libraries(bench_dcx_metadata_save PRIVATE model_storage_dcx benchmark::benchmark benchmark::benchmark_main)
 pelloc_warnings(bench_dcx_metadata_save)
+
+# The TIFF file writer's one-tag update of a 200 MB TIFF and the PNG handler's rewrite, each beside a copy.
+add_executable(bench_xmpfiles_formats xmpfiles_formats.cpp)
+target_link_libraries(bench_xmpfiles_formats PRIVATE model_xmp_xmp_sdk_xmpfiles benchmark::benchmark benchmark::benchmark_main)
+pelloc_warnings(bench_xmpfiles_formats)

@@ -477,6 +477,29 @@ void TIFF_FileWriter::ProcessLinks(XMP_Uns32 nextIFD, XMP_IO* fileRef)
             DeleteTag(kTIFF_ExifIFD, kTIFF_InteroperabilityIFDPointer);
         }
     }
+
+    // A directory written back keeps its next-IFD link only where a whole directory lies: appended bytes must
+    // never be reached through a link into the void.
+    auto wholeIFDAt = [&](XMP_Uns32 at) {
+        if (at < 8 || at > tiffLength - 6)
+            return false;
+        XMP_Uns8 field[2];
+        if (fileRef) {
+            fileRef->Seek(at, kXMP_SeekFromStart);
+            fileRef->Read(field, 2, true);
+        } else {
+            std::memcpy(field, memStream + at, 2);
+        }
+        const XMP_Uns32 count = GetUns16(field);
+        return count < 0x8000 && count * 12 + 6 <= tiffLength - at;
+    };
+    if (containedIFDs[kTIFF_TNailIFD].origIFDOffset == 0)
+        containedIFDs[kTIFF_PrimaryIFD].origNextIFD = 0;
+    for (XMP_Uns8 ifd = kTIFF_TNailIFD; ifd <= kTIFF_LastRealIFD; ++ifd) {
+        XMP_Uns32& next = containedIFDs[ifd].origNextIFD;
+        if (next != 0 && !wholeIFDAt(next))
+            next = 0;
+    }
 }
 
 XMP_Uns32 TIFF_FileWriter::ProcessMemoryIFD(XMP_Uns32 ifdOffset, XMP_Uns8 ifd)
@@ -734,7 +757,9 @@ void TIFF_FileWriter::PreflightIFDLinkage()
 {
     auto link = [&](XMP_Uns8 child, XMP_Uns8 parent, XMP_Uns16 pointerTag) {
         if (!containedIFDs[child].tagMap.empty()) {
-            if (!containedIFDs[parent].tagMap.count(pointerTag))
+            // A pointer that is not one LONG (a damaged one the parse kept) could not be relinked.
+            const InternalTagInfo* pointer = FindTagInIFD(parent, pointerTag);
+            if (!pointer || pointer->type != kTIFF_LongType || pointer->dataLen != 4)
                 SetTag_Long(parent, pointerTag, kPlaceholderOffset);
         } else {
             DeleteTag(parent, pointerTag);
@@ -761,6 +786,20 @@ XMP_Uns32 TIFF_FileWriter::DetermineVisibleLength() const
     if (length > 0xFFFFFFFFu)
         XMP_Throw("TIFF files can't exceed 4GB", kXMPErr_BadTIFF);
     return XMP_Uns32(length);
+}
+
+bool TIFF_FileWriter::OverlapsDirectory(XMP_Uns32 offset, XMP_Uns32 length) const
+{
+    // A damaged stream may place a value over a directory: written there, it would overwrite the directory.
+    const XMP_Uns64 end = XMP_Uns64(offset) + length;
+    for (const InternalIFDInfo& info : containedIFDs) {
+        if (info.origIFDOffset == 0)
+            continue;
+        const XMP_Uns64 ifdEnd = XMP_Uns64(info.origIFDOffset) + 2 + 12 * XMP_Uns64(info.origCount) + 4;
+        if (offset < ifdEnd && info.origIFDOffset < end)
+            return true;
+    }
+    return offset < 8;
 }
 
 XMP_Uns32 TIFF_FileWriter::DetermineAppendInfo(XMP_Uns32 appendedOrigin, bool appendedIFDs[kTIFF_LastRealIFD + 1],
@@ -801,7 +840,7 @@ XMP_Uns32 TIFF_FileWriter::DetermineAppendInfo(XMP_Uns32 appendedOrigin, bool ap
             if (!(all || tag.changed) || tag.dataLen <= 4)
                 continue;
             XMP_Uns32 valueOffset = tag.origDataOffset;
-            if (all || tag.dataLen > tag.origDataLen) {
+            if (all || tag.dataLen > tag.origDataLen || OverlapsDirectory(tag.origDataOffset, tag.dataLen)) {
                 valueOffset = XMP_Uns32(appendedOrigin + used);
                 used += RoundUpEven(tag.dataLen);
             }
@@ -1037,9 +1076,9 @@ void TIFF_FileWriter::UpdateFileStream(XMP_IO* fileRef, XMP_ProgressTracker* pro
         if (!info.changed)
             continue;
         for (const auto& [id, tag] : info.tagMap) {
-            if (!tag.changed || tag.dataLen <= 4 || tag.dataLen > tag.origDataLen)
+            if (!tag.changed || tag.dataLen <= 4 || GetUns32(tag.smallValue) >= origin)
                 continue;
-            fileRef->Seek(tag.origDataOffset, kXMP_SeekFromStart);
+            fileRef->Seek(GetUns32(tag.smallValue), kXMP_SeekFromStart);
             fileRef->Write(tag.dataPtr, tag.dataLen);
         }
     }
@@ -1054,7 +1093,7 @@ void TIFF_FileWriter::UpdateFileStream(XMP_IO* fileRef, XMP_ProgressTracker* pro
             if (appendedIFDs[ifd])
                 LayOutIFD(info, info.origNextIFD, appended.data() + (newIFDOffsets[ifd] - origin), PutUns16, PutUns32);
             for (const auto& [id, tag] : info.tagMap) {
-                if (!tag.changed || tag.dataLen <= 4 || tag.dataLen <= tag.origDataLen)
+                if (!tag.changed || tag.dataLen <= 4 || GetUns32(tag.smallValue) < origin)
                     continue;
                 std::memcpy(appended.data() + (GetUns32(tag.smallValue) - origin), tag.dataPtr, tag.dataLen);
             }

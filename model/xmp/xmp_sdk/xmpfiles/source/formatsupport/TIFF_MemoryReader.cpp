@@ -268,9 +268,21 @@ const TIFF_MemoryReader::TweakedIFDEntry* TIFF_MemoryReader::FindTagInIFD(XMP_Un
     return nullptr;
 }
 
+XMP_Uns32 TIFF_MemoryReader::ValueBytes(const TweakedIFDEntry* entry) const
+{
+    // Checked again on every lookup: directories that overlap in a damaged stream tweak each other's entries
+    // after the parse checked them.
+    const XMP_Uns32 bytes = EntryBytes(entry);
+    if (bytes <= 4)
+        return bytes;
+    const XMP_Uns32 offset = EntryOffset(entry);
+    return offset < 8 || offset >= tiffLength || tiffLength - offset < bytes ? 0 : bytes;
+}
+
 const void* TIFF_MemoryReader::GetDataPtr(const TweakedIFDEntry* entry) const
 {
-    return EntryBytes(entry) <= 4 ? static_cast<const void*>(entry + 8) : tiffStream + EntryOffset(entry);
+    return EntryBytes(entry) <= 4 || ValueBytes(entry) == 0 ? static_cast<const void*>(entry + 8)
+                                                            : tiffStream + EntryOffset(entry);
 }
 
 bool TIFF_MemoryReader::GetIFD(XMP_Uns8 ifd, TagInfoMap* ifdMap) const
@@ -285,7 +297,7 @@ bool TIFF_MemoryReader::GetIFD(XMP_Uns8 ifd, TagInfoMap* ifdMap) const
             const XMP_Uns16 type = EntryType(entry);
             if (!KnownType(type))
                 continue;
-            const XMP_Uns32 bytes = EntryBytes(entry);
+            const XMP_Uns32 bytes = ValueBytes(entry);
             (*ifdMap)[EntryTag(entry)] =
                 TagInfo{EntryTag(entry), type, bytes / kTIFF_TypeSizes[type], GetDataPtr(entry), bytes};
         }
@@ -300,7 +312,7 @@ bool TIFF_MemoryReader::GetTag(XMP_Uns8 ifd, XMP_Uns16 id, TagInfo* info) const
         return false;
     if (info) {
         const XMP_Uns16 type = EntryType(entry);
-        const XMP_Uns32 bytes = EntryBytes(entry);
+        const XMP_Uns32 bytes = ValueBytes(entry);
         *info = TagInfo{id, type, bytes / kTIFF_TypeSizes[type], GetDataPtr(entry), bytes};
     }
     return true;
@@ -318,7 +330,7 @@ const TIFF_MemoryReader::TweakedIFDEntry* TIFF_MemoryReader::FindSingle(XMP_Uns8
                                                                         XMP_Uns16 type) const
 {
     const TweakedIFDEntry* entry = FindTagInIFD(ifd, id);
-    if (!entry || EntryType(entry) != type || EntryBytes(entry) != kTIFF_TypeSizes[type])
+    if (!entry || EntryType(entry) != type || ValueBytes(entry) != kTIFF_TypeSizes[type])
         return nullptr;
     return entry;
 }
@@ -329,7 +341,7 @@ bool TIFF_MemoryReader::GetTag_Integer(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns32* da
     if (!entry)
         return false;
     const XMP_Uns16 type = EntryType(entry);
-    if (!KnownType(type) || EntryBytes(entry) != kTIFF_TypeSizes[type])
+    if (!KnownType(type) || ValueBytes(entry) != kTIFF_TypeSizes[type])
         return false;
     const XMP_Uns8* value = entry + 8;
     XMP_Uns32 result = 0;
@@ -452,7 +464,7 @@ bool TIFF_MemoryReader::GetTag_ASCII(XMP_Uns8 ifd, XMP_Uns16 id, XMP_StringPtr* 
     if (dataPtr)
         *dataPtr = static_cast<XMP_StringPtr>(GetDataPtr(entry));
     if (dataLen)
-        *dataLen = EntryBytes(entry);
+        *dataLen = ValueBytes(entry);
     return true;
 }
 
@@ -462,5 +474,5 @@ bool TIFF_MemoryReader::GetTag_EncodedString(XMP_Uns8 ifd, XMP_Uns16 id, std::st
     if (!entry || EntryType(entry) != kTIFF_UndefinedType)
         return false;
     std::string ignored;
-    return DecodeString(GetDataPtr(entry), EntryBytes(entry), utf8Str ? utf8Str : &ignored);
+    return DecodeString(GetDataPtr(entry), ValueBytes(entry), utf8Str ? utf8Str : &ignored);
 }

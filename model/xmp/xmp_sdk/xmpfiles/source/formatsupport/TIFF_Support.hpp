@@ -218,6 +218,7 @@ public:
 private:
     XMP_Uns32 ProcessOneIFD(XMP_Uns32 ifdOffset, XMP_Uns8 ifd);
     const TweakedIFDEntry* FindTagInIFD(XMP_Uns8 ifd, XMP_Uns16 id) const;
+    XMP_Uns32 ValueBytes(const TweakedIFDEntry* entry) const;
     const void* GetDataPtr(const TweakedIFDEntry* entry) const;
     // The entry of exactly this type and one value, or null.
     const TweakedIFDEntry* FindSingle(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns16 type) const;
@@ -309,6 +310,7 @@ private:
     void ProcessTmsor6IFD(const TIFF_MemoryReader& buriedExif, XMP_Uns8 ifd);
     void PreflightIFDLinkage();
     XMP_Uns32 DetermineVisibleLength() const;
+    bool OverlapsDirectory(XMP_Uns32 offset, XMP_Uns32 length) const;
     XMP_Uns32 DetermineAppendInfo(XMP_Uns32 appendedOrigin, bool appendedIFDs[kTIFF_LastRealIFD + 1],
                                   XMP_Uns32 newIFDOffsets[kTIFF_LastRealIFD + 1], AppendMode mode);
     void UpdateMemByAppend(std::vector<XMP_Uns8>& newStream, AppendMode mode, XMP_Uns32 extraSpace);

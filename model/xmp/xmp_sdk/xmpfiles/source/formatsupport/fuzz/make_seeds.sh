@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Makes the engines' seed folders beside this script from ImageMagick, tiffcp, cjpeg and ExifTool files.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+mkdir -p "$here/tiff-corpus" "$here/psir-corpus" "$here/iptc-corpus" "$here/png-corpus"
+
+# TIFF: ImageMagick files in both orders with tags and Exif, tiffcp copies, the Exif block of a JPEG.
+for order in lsb msb; do
+    convert -size 8x4 xc:'#336699' -depth 8 -define tiff:endian=$order -compress none magick_$order.tif
+    tiffset -s 270 'A description' magick_$order.tif
+    exiftool -q -overwrite_original -EXIF:ExposureTime=1/125 -EXIF:ISO=200 -EXIF:UserComment='A comment' \
+        -GPS:GPSLatitude=48.5 -GPS:GPSLatitudeRef=N -EXIF:InteropIndex=R98 magick_$order.tif
+    cp magick_$order.tif "$here/tiff-corpus/"
+done
+tiffcp -B -c lzw magick_lsb.tif "$here/tiff-corpus/tiffcp_lzw_msb.tif"
+tiffcp -L -s -r 2 magick_msb.tif "$here/tiff-corpus/tiffcp_strips_lsb.tif"
+convert -size 16x16 xc:red ppm:- | cjpeg > plain.jpg
+exiftool -q -o exif.jpg -EXIF:Artist=Someone -EXIF:ImageDescription=Described -EXIF:DateTimeOriginal='2014:06:19 10:20:30' \
+    -GPS:GPSAltitude=12 plain.jpg
+exiftool -b -Exif exif.jpg > "$here/tiff-corpus/exiftool_exif_block.tif"
+
+# IPTC and image resources: ExifTool's IPTC in cjpeg JPEGs, cut out of APP13; ImageMagick's PSD resources.
+exiftool -q -o iptc_utf8.jpg -charset iptc=UTF8 -IPTC:CodedCharacterSet=UTF8 -IPTC:Keywords=one -IPTC:Keywords=two \
+    -IPTC:ObjectName=Title -IPTC:City='Zürich' -IPTC:DateCreated=2014:06:19 -IPTC:TimeCreated=10:20:30+02:00 \
+    -IPTC:SubjectReference='IPTC:04000000:::' -IPTC:ObjectAttributeReference='005:Feature' plain.jpg
+exiftool -q -o iptc_latin.jpg -charset iptc=Latin -IPTC:Caption-Abstract='Caf'$'\xc3\xa9'' line' -IPTC:By-line=Ann \
+    -IPTC:By-line=Bob -IPTC:Headline=Headline -XMP-dc:Title=Title plain.jpg
+python3 - "$here" iptc_utf8.jpg iptc_latin.jpg <<'PY'
+import sys
+here = sys.argv[1]
+for name in sys.argv[2:]:
+    data = open(name, 'rb').read()
+    at = 2
+    while data[at] == 0xFF and data[at + 1] != 0xDA:
+        n = int.from_bytes(data[at + 2:at + 4], 'big')
+        if data[at + 1] == 0xED:
+            block = data[at + 4 + 14:at + 2 + n]
+            open(here + '/psir-corpus/exiftool_app13_' + name[:-4], 'wb').write(block)
+            p = 0
+            while p + 12 <= len(block):
+                rid, nf = int.from_bytes(block[p + 4:p + 6], 'big'), (block[p + 6] + 2) & ~1
+                q = p + 6 + nf
+                size = int.from_bytes(block[q:q + 4], 'big')
+                if rid == 1028:
+                    open(here + '/iptc-corpus/exiftool_' + name[:-4], 'wb').write(block[q + 4:q + 4 + size])
+                p = q + 4 + size + (size & 1)
+        at += 2 + n
+PY
+convert -size 8x8 xc:blue -density 72 magick.psd
+python3 - "$here" magick.psd <<'PY'
+import sys
+data = open(sys.argv[2], 'rb').read()
+at = 26
+at += 4 + int.from_bytes(data[at:at + 4], 'big')
+size = int.from_bytes(data[at:at + 4], 'big')
+open(sys.argv[1] + '/psir-corpus/imagemagick_psd_resources', 'wb').write(data[at + 4:at + 4 + size])
+PY
+
+# PNG: ImageMagick's, with ExifTool's XMP, and with a text chunk after IEND.
+convert -size 4x4 xc:white -strip "$here/png-corpus/imagemagick.png"
+exiftool -q -o "$here/png-corpus/exiftool_xmp.png" '-XMP-dc:Title=Written by a peer' "$here/png-corpus/imagemagick.png"
+convert -size 4x4 xc:gray -set comment 'A comment' "$here/png-corpus/imagemagick_text.png"
