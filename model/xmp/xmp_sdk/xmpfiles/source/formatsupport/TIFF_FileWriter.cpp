@@ -806,9 +806,24 @@ XMP_Uns32 TIFF_FileWriter::DetermineAppendInfo(XMP_Uns32 appendedOrigin, bool ap
                                                XMP_Uns32 newIFDOffsets[kTIFF_LastRealIFD + 1], AppendMode mode)
 {
     const bool all = mode == AppendMode::All;
+    // A directory that grew, or that shares its bytes with another one (a damaged stream), moves to the end:
+    // written in place it would overwrite the other.
     auto grew = [&](XMP_Uns8 ifd) {
         const InternalIFDInfo& info = containedIFDs[ifd];
-        return !info.tagMap.empty() && info.tagMap.size() > info.origCount;
+        if (info.tagMap.empty())
+            return false;
+        if (info.tagMap.size() > info.origCount)
+            return true;
+        const XMP_Uns64 end = XMP_Uns64(info.origIFDOffset) + 2 + 12 * XMP_Uns64(info.origCount) + 4;
+        for (XMP_Uns8 other = 0; other <= kTIFF_LastRealIFD; ++other) {
+            const InternalIFDInfo& them = containedIFDs[other];
+            if (other == ifd || them.origIFDOffset == 0)
+                continue;
+            const XMP_Uns64 theirEnd = XMP_Uns64(them.origIFDOffset) + 2 + 12 * XMP_Uns64(them.origCount) + 4;
+            if (info.origIFDOffset < theirEnd && them.origIFDOffset < end)
+                return true;
+        }
+        return false;
     };
     for (XMP_Uns8 ifd = 0; ifd <= kTIFF_LastRealIFD; ++ifd)
         appendedIFDs[ifd] = all && !containedIFDs[ifd].tagMap.empty();
