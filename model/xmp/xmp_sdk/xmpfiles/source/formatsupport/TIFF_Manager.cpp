@@ -164,3 +164,148 @@ bool TIFF_Manager::EncodeString(const std::string& utf8Str, XMP_Uns8 encoding, s
         XMP_Throw("Encoding to JIS is not implemented", kXMPErr_Unimplemented);
     XMP_Throw("Invalid TIFF string encoding", kXMPErr_BadParam);
 }
+
+const XMP_Uns8* TIFF_Manager::SingleValue(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns16 type) const
+{
+    TagInfo info;
+    if (!GetTag(ifd, id, &info) || info.type != type || info.dataLen != kTIFF_TypeSizes[type])
+        return nullptr;
+    return static_cast<const XMP_Uns8*>(info.dataPtr); // null for a value left in a file
+}
+
+bool TIFF_Manager::GetTag_Integer(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns32* data) const
+{
+    TagInfo info;
+    if (!GetTag(ifd, id, &info) || info.dataLen != kTIFF_TypeSizes[info.type] || !info.dataPtr)
+        return false;
+    const auto* value = static_cast<const XMP_Uns8*>(info.dataPtr);
+    XMP_Uns32 result = 0;
+    switch (info.type) {
+    case kTIFF_ByteType:
+        result = value[0];
+        break;
+    case kTIFF_SByteType:
+        result = XMP_Uns32(XMP_Int32(XMP_Int8(value[0])));
+        break;
+    case kTIFF_ShortType:
+        result = GetUns16(value);
+        break;
+    case kTIFF_SShortType:
+        result = XMP_Uns32(XMP_Int32(XMP_Int16(GetUns16(value))));
+        break;
+    case kTIFF_LongType:
+    case kTIFF_SLongType:
+        result = GetUns32(value);
+        break;
+    default:
+        return false;
+    }
+    if (data)
+        *data = result;
+    return true;
+}
+
+bool TIFF_Manager::GetTag_Byte(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns8* data) const
+{
+    const XMP_Uns8* value = SingleValue(ifd, id, kTIFF_ByteType);
+    if (value && data)
+        *data = value[0];
+    return value != nullptr;
+}
+
+bool TIFF_Manager::GetTag_SByte(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Int8* data) const
+{
+    const XMP_Uns8* value = SingleValue(ifd, id, kTIFF_SByteType);
+    if (value && data)
+        *data = XMP_Int8(value[0]);
+    return value != nullptr;
+}
+
+bool TIFF_Manager::GetTag_Short(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns16* data) const
+{
+    const XMP_Uns8* value = SingleValue(ifd, id, kTIFF_ShortType);
+    if (value && data)
+        *data = GetUns16(value);
+    return value != nullptr;
+}
+
+bool TIFF_Manager::GetTag_SShort(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Int16* data) const
+{
+    const XMP_Uns8* value = SingleValue(ifd, id, kTIFF_SShortType);
+    if (value && data)
+        *data = XMP_Int16(GetUns16(value));
+    return value != nullptr;
+}
+
+bool TIFF_Manager::GetTag_Long(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns32* data) const
+{
+    const XMP_Uns8* value = SingleValue(ifd, id, kTIFF_LongType);
+    if (value && data)
+        *data = GetUns32(value);
+    return value != nullptr;
+}
+
+bool TIFF_Manager::GetTag_SLong(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Int32* data) const
+{
+    const XMP_Uns8* value = SingleValue(ifd, id, kTIFF_SLongType);
+    if (value && data)
+        *data = XMP_Int32(GetUns32(value));
+    return value != nullptr;
+}
+
+bool TIFF_Manager::GetTag_Rational(XMP_Uns8 ifd, XMP_Uns16 id, Rational* data) const
+{
+    const XMP_Uns8* value = SingleValue(ifd, id, kTIFF_RationalType);
+    if (value && data) {
+        data->num = GetUns32(value);
+        data->denom = GetUns32(value + 4);
+    }
+    return value != nullptr;
+}
+
+bool TIFF_Manager::GetTag_SRational(XMP_Uns8 ifd, XMP_Uns16 id, SRational* data) const
+{
+    const XMP_Uns8* value = SingleValue(ifd, id, kTIFF_SRationalType);
+    if (value && data) {
+        data->num = XMP_Int32(GetUns32(value));
+        data->denom = XMP_Int32(GetUns32(value + 4));
+    }
+    return value != nullptr;
+}
+
+bool TIFF_Manager::GetTag_Float(XMP_Uns8 ifd, XMP_Uns16 id, float* data) const
+{
+    const XMP_Uns8* value = SingleValue(ifd, id, kTIFF_FloatType);
+    if (value && data)
+        *data = GetFloat(value);
+    return value != nullptr;
+}
+
+bool TIFF_Manager::GetTag_Double(XMP_Uns8 ifd, XMP_Uns16 id, double* data) const
+{
+    const XMP_Uns8* value = SingleValue(ifd, id, kTIFF_DoubleType);
+    if (value && data)
+        *data = GetDouble(value);
+    return value != nullptr;
+}
+
+bool TIFF_Manager::GetTag_ASCII(XMP_Uns8 ifd, XMP_Uns16 id, XMP_StringPtr* dataPtr, XMP_StringLen* dataLen) const
+{
+    TagInfo info;
+    if (!GetTag(ifd, id, &info) || info.type != kTIFF_ASCIIType || !info.dataPtr)
+        return false;
+    if (dataPtr)
+        *dataPtr = static_cast<XMP_StringPtr>(info.dataPtr);
+    if (dataLen)
+        *dataLen = info.dataLen;
+    return true;
+}
+
+bool TIFF_Manager::GetTag_EncodedString(XMP_Uns8 ifd, XMP_Uns16 id, std::string* utf8Str) const
+{
+    TagInfo info;
+    if (!GetTag(ifd, id, &info) || info.type != kTIFF_UndefinedType || !info.dataPtr)
+        return false;
+    std::string ignored;
+    return DecodeString(info.dataPtr, info.dataLen, utf8Str ? utf8Str : &ignored);
+}

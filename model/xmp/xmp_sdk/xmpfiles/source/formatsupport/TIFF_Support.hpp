@@ -100,19 +100,23 @@ public:
     virtual void DeleteTag(XMP_Uns8 ifd, XMP_Uns16 id) = 0;
     virtual XMP_Uns32 GetValueOffset(XMP_Uns8 ifd, XMP_Uns16 id) const = 0;
 
-    virtual bool GetTag_Integer(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns32* data) const = 0;
-    virtual bool GetTag_Byte(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns8* data) const = 0;
-    virtual bool GetTag_SByte(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Int8* data) const = 0;
-    virtual bool GetTag_Short(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns16* data) const = 0;
-    virtual bool GetTag_SShort(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Int16* data) const = 0;
-    virtual bool GetTag_Long(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns32* data) const = 0;
-    virtual bool GetTag_SLong(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Int32* data) const = 0;
-    virtual bool GetTag_Rational(XMP_Uns8 ifd, XMP_Uns16 id, Rational* data) const = 0;
-    virtual bool GetTag_SRational(XMP_Uns8 ifd, XMP_Uns16 id, SRational* data) const = 0;
-    virtual bool GetTag_Float(XMP_Uns8 ifd, XMP_Uns16 id, float* data) const = 0;
-    virtual bool GetTag_Double(XMP_Uns8 ifd, XMP_Uns16 id, double* data) const = 0;
-    virtual bool GetTag_ASCII(XMP_Uns8 ifd, XMP_Uns16 id, XMP_StringPtr* dataPtr, XMP_StringLen* dataLen) const = 0;
-    virtual bool GetTag_EncodedString(XMP_Uns8 ifd, XMP_Uns16 id, std::string* utf8Str) const = 0;
+    // The typed getters ask for exactly their type and one value (a byte length of the type's size), read with
+    // the stream's byte order from what GetTag finds. GetTag_Integer takes any one 8-, 16- or 32-bit integer.
+    virtual bool GetTag_Integer(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns32* data) const;
+    virtual bool GetTag_Byte(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns8* data) const;
+    virtual bool GetTag_SByte(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Int8* data) const;
+    virtual bool GetTag_Short(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns16* data) const;
+    virtual bool GetTag_SShort(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Int16* data) const;
+    virtual bool GetTag_Long(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns32* data) const;
+    virtual bool GetTag_SLong(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Int32* data) const;
+    virtual bool GetTag_Rational(XMP_Uns8 ifd, XMP_Uns16 id, Rational* data) const;
+    virtual bool GetTag_SRational(XMP_Uns8 ifd, XMP_Uns16 id, SRational* data) const;
+    virtual bool GetTag_Float(XMP_Uns8 ifd, XMP_Uns16 id, float* data) const;
+    virtual bool GetTag_Double(XMP_Uns8 ifd, XMP_Uns16 id, double* data) const;
+    // Type ASCII; the length counts a stored NUL.
+    virtual bool GetTag_ASCII(XMP_Uns8 ifd, XMP_Uns16 id, XMP_StringPtr* dataPtr, XMP_StringLen* dataLen) const;
+    // Type UNDEFINED, decoded with DecodeString.
+    virtual bool GetTag_EncodedString(XMP_Uns8 ifd, XMP_Uns16 id, std::string* utf8Str) const;
     virtual void SetTag_EncodedString(XMP_Uns8 ifd, XMP_Uns16 id, const std::string& utf8Str, XMP_Uns8 encoding) = 0;
 
     virtual bool IsChanged() = 0;
@@ -160,6 +164,8 @@ public:
 
 protected:
     void SetByteOrder(bool isBigEndian);
+    // The value of exactly this type and one value, or null.
+    const XMP_Uns8* SingleValue(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns16 type) const;
 
     bool bigEndian = false;
     bool nativeEndian = false;
@@ -182,19 +188,6 @@ public:
     void DeleteTag(XMP_Uns8 ifd, XMP_Uns16 id) override;
     XMP_Uns32 GetValueOffset(XMP_Uns8 ifd, XMP_Uns16 id) const override;
 
-    bool GetTag_Integer(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns32* data) const override;
-    bool GetTag_Byte(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns8* data) const override;
-    bool GetTag_SByte(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Int8* data) const override;
-    bool GetTag_Short(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns16* data) const override;
-    bool GetTag_SShort(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Int16* data) const override;
-    bool GetTag_Long(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns32* data) const override;
-    bool GetTag_SLong(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Int32* data) const override;
-    bool GetTag_Rational(XMP_Uns8 ifd, XMP_Uns16 id, Rational* data) const override;
-    bool GetTag_SRational(XMP_Uns8 ifd, XMP_Uns16 id, SRational* data) const override;
-    bool GetTag_Float(XMP_Uns8 ifd, XMP_Uns16 id, float* data) const override;
-    bool GetTag_Double(XMP_Uns8 ifd, XMP_Uns16 id, double* data) const override;
-    bool GetTag_ASCII(XMP_Uns8 ifd, XMP_Uns16 id, XMP_StringPtr* dataPtr, XMP_StringLen* dataLen) const override;
-    bool GetTag_EncodedString(XMP_Uns8 ifd, XMP_Uns16 id, std::string* utf8Str) const override;
     void SetTag_EncodedString(XMP_Uns8 ifd, XMP_Uns16 id, const std::string& utf8Str, XMP_Uns8 encoding) override;
 
     bool IsChanged() override { return false; }
@@ -220,8 +213,6 @@ private:
     const TweakedIFDEntry* FindTagInIFD(XMP_Uns8 ifd, XMP_Uns16 id) const;
     XMP_Uns32 ValueBytes(const TweakedIFDEntry* entry) const;
     const void* GetDataPtr(const TweakedIFDEntry* entry) const;
-    // The entry of exactly this type and one value, or null.
-    const TweakedIFDEntry* FindSingle(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns16 type) const;
 
     std::vector<XMP_Uns8> ownedStream;
     XMP_Uns8* tiffStream = nullptr;
@@ -244,19 +235,6 @@ public:
     void DeleteTag(XMP_Uns8 ifd, XMP_Uns16 id) override;
     XMP_Uns32 GetValueOffset(XMP_Uns8 ifd, XMP_Uns16 id) const override;
 
-    bool GetTag_Integer(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns32* data) const override;
-    bool GetTag_Byte(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns8* data) const override;
-    bool GetTag_SByte(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Int8* data) const override;
-    bool GetTag_Short(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns16* data) const override;
-    bool GetTag_SShort(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Int16* data) const override;
-    bool GetTag_Long(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns32* data) const override;
-    bool GetTag_SLong(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Int32* data) const override;
-    bool GetTag_Rational(XMP_Uns8 ifd, XMP_Uns16 id, Rational* data) const override;
-    bool GetTag_SRational(XMP_Uns8 ifd, XMP_Uns16 id, SRational* data) const override;
-    bool GetTag_Float(XMP_Uns8 ifd, XMP_Uns16 id, float* data) const override;
-    bool GetTag_Double(XMP_Uns8 ifd, XMP_Uns16 id, double* data) const override;
-    bool GetTag_ASCII(XMP_Uns8 ifd, XMP_Uns16 id, XMP_StringPtr* dataPtr, XMP_StringLen* dataLen) const override;
-    bool GetTag_EncodedString(XMP_Uns8 ifd, XMP_Uns16 id, std::string* utf8Str) const override;
     void SetTag_EncodedString(XMP_Uns8 ifd, XMP_Uns16 id, const std::string& utf8Str, XMP_Uns8 encoding) override;
 
     bool IsChanged() override { return changed; }
@@ -303,7 +281,6 @@ private:
     void DeleteExistingInfo();
     XMP_Uns8 PickIFD(XMP_Uns8 ifd, XMP_Uns16 id) const;
     const InternalTagInfo* FindTagInIFD(XMP_Uns8 ifd, XMP_Uns16 id) const;
-    const InternalTagInfo* FindSingle(XMP_Uns8 ifd, XMP_Uns16 id, XMP_Uns16 type) const;
     XMP_Uns32 ProcessMemoryIFD(XMP_Uns32 ifdOffset, XMP_Uns8 ifd);
     XMP_Uns32 ProcessFileIFD(XMP_Uns8 ifd, XMP_Uns32 ifdOffset, XMP_IO* fileRef);
     void ProcessLinks(XMP_Uns32 nextIFD, XMP_IO* fileRef);
