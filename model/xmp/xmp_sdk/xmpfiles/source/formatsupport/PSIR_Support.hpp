@@ -5,6 +5,7 @@
 
 #include "model/xmp/xmp_sdk/xmpcore/XMP_Const.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/DataCopy.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/XMPCarriers.hpp"
 
 #include <list>
 #include <map>
@@ -18,7 +19,7 @@ enum {
     kPSIR_CopyrightFlag = 1034,
     kPSIR_CopyrightURL = 1035,
     kPSIR_Exif = 1058,
-    kPSIR_XMP = 1060,
+    kPSIR_XMP = XMPCarriers::kPSIR_XMPResource,
     kPSIR_IPTCDigest = 1061,
 };
 

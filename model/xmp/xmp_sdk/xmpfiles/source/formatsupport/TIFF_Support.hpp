@@ -7,6 +7,7 @@
 #include "model/xmp/xmp_sdk/xmpcore/XMP_Const.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/DataCopy.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/EndianUtils.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/XMPCarriers.hpp"
 
 #include <map>
 #include <string>
@@ -51,7 +52,7 @@ enum {
     kTIFF_ResolutionUnit = 296,
     kTIFF_JPEGInterchangeFormat = 513,
     kTIFF_JPEGInterchangeFormatLength = 514,
-    kTIFF_XMP = 700,
+    kTIFF_XMP = XMPCarriers::kTIFF_XMPTag,
     kTIFF_IPTC = 33723,
     kTIFF_PSIR = 34377,
     kTIFF_ExifIFDPointer = 34665,

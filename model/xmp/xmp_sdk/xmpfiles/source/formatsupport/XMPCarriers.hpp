@@ -16,4 +16,9 @@ inline constexpr std::size_t kPNG_XMPHeaderLength = kPNG_XMPKeywordLength + 5;
 // Length field and chunk type come first.
 inline constexpr std::size_t kPNG_XMPTextOffset = 8 + kPNG_XMPHeaderLength;
 
+// TIFF: the packet is the value of this tag of the primary IFD. Image-resource blocks (PSD, a JPEG's APP13, a
+// TIFF's tag 34377): the packet is this resource.
+inline constexpr unsigned kTIFF_XMPTag = 700;
+inline constexpr unsigned kPSIR_XMPResource = 1060;
+
 } // namespace XMPCarriers
