@@ -6,6 +6,7 @@
 #include "analytics/RVQDeviceInfo.h"
 #include "analytics/RVQLifecycle.h"
 #include "analytics/RVQLog.h"
+#include "analytics/RVQMedia.h"
 #include "analytics/RVQMobileConfig.h"
 #include "analytics/RVQPlaces.h"
 #include "analytics/RVQTimedActions.h"
@@ -88,7 +89,8 @@ std::shared_ptr<RVQMobileCore> RVQMobileCore::create()
 RVQMobileCore::RVQMobileCore()
     : device_(std::make_unique<RVQDeviceInfo>()), analytics_(std::make_unique<RVQAnalytics>(*this)),
       lifecycle_(std::make_unique<RVQLifecycle>(*this)), cohortia_(std::make_unique<RVQCohortia>(*this)),
-      places_(std::make_unique<RVQPlaces>(*this)), pivoraParameters_(std::make_unique<RVQPivoraParameters>()),
+      places_(std::make_unique<RVQPlaces>(*this)), mediaTracker_(std::make_unique<RVQMedia>(*this)),
+      pivoraParameters_(std::make_unique<RVQPivoraParameters>()),
       processing_(ns::dispatch::createSerialQueue("com.voruza.analytics.processing")),
       media_(ns::dispatch::createSerialQueue("com.voruza.analytics.media")),
       timedActions_(ns::dispatch::createSerialQueue("com.voruza.analytics.timedaction"))

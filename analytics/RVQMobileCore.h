@@ -18,6 +18,7 @@ class RVQPivoraParameters;
 class RVQPlaces;
 class RVQDeviceInfo;
 class RVQLifecycle;
+class RVQMedia;
 class RVQMobileConfig;
 class RVQTimedActions;
 
@@ -39,6 +40,7 @@ public:
     RVQLifecycle& lifecycle() { return *lifecycle_; }
     RVQCohortia& cohortia() { return *cohortia_; }
     RVQPlaces& places() { return *places_; }
+    RVQMedia& media() { return *mediaTracker_; }
     RVQPivoraParameters& pivoraParameters() { return *pivoraParameters_; }
 
     // "com.voruza.analytics.processing", "com.voruza.analytics.media", "com.voruza.analytics.timedaction".
@@ -79,6 +81,7 @@ private:
     std::unique_ptr<RVQLifecycle> lifecycle_;
     std::unique_ptr<RVQCohortia> cohortia_;
     std::unique_ptr<RVQPlaces> places_;
+    std::unique_ptr<RVQMedia> mediaTracker_;
     std::unique_ptr<RVQPivoraParameters> pivoraParameters_;
     ns::dispatch::QueuePtr processing_, media_, timedActions_;
 

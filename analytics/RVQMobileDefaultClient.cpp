@@ -5,6 +5,7 @@
 #include "analytics/RVQCohortia.h"
 #include "analytics/RVQLifecycle.h"
 #include "analytics/RVQLog.h"
+#include "analytics/RVQMedia.h"
 #include "analytics/RVQMobileConfig.h"
 #include "analytics/RVQMobileCore.h"
 #include "analytics/RVQPlaces.h"
@@ -224,4 +225,55 @@ void RVQMobileDefaultClient::trackCoordinateSpace(const std::string& name, float
 {
     if (usingAnalytics())
         core_->places().trackCoordinateSpace(name, x, y, copied(data));
+}
+
+// The media calls reach the media tracker without any service check.
+std::shared_ptr<RVQMediaSettings> RVQMobileDefaultClient::mediaCreateSettings(const std::string& name, double length,
+                                                                              const std::string& playerName,
+                                                                              const std::string& playerID)
+{
+    return RVQMediaSettingsWith(name, playerName, playerID, length);
+}
+
+std::shared_ptr<RVQMediaSettings>
+RVQMobileDefaultClient::mediaAdCreateSettings(const std::string& name, double length, const std::string& playerName,
+                                              const std::string& parentName, const std::string& parentPod,
+                                              double parentPodPosition, const std::string& CPM)
+{
+    return RVQMediaAdSettingsWith(name, playerName, parentName, parentPod, CPM, length, parentPodPosition);
+}
+
+void RVQMobileDefaultClient::mediaOpen(const std::shared_ptr<RVQMediaSettings>& settings, RVQMediaCallback callback)
+{
+    core_->media().openMediaWith(settings, std::move(callback));
+}
+
+void RVQMobileDefaultClient::mediaClose(const std::string& name)
+{
+    core_->media().close(name);
+}
+
+void RVQMobileDefaultClient::mediaPlay(const std::string& name, double offset)
+{
+    core_->media().play(name, offset);
+}
+
+void RVQMobileDefaultClient::mediaComplete(const std::string& name, double offset)
+{
+    core_->media().complete(name, offset);
+}
+
+void RVQMobileDefaultClient::mediaStop(const std::string& name, double offset)
+{
+    core_->media().stop(name, offset);
+}
+
+void RVQMobileDefaultClient::mediaClick(const std::string& name, double offset)
+{
+    core_->media().click(name, offset);
+}
+
+void RVQMobileDefaultClient::mediaTrack(const std::string& name, const ns::DictionaryPtr& data)
+{
+    core_->media().trackWithData(name, data);
 }

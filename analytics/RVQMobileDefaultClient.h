@@ -45,6 +45,21 @@ public:
     void lifecycleStart() override;
     void lifecycleStop() override;
 
+    std::shared_ptr<RVQMediaSettings> mediaCreateSettings(const std::string& name, double length,
+                                                          const std::string& playerName,
+                                                          const std::string& playerID) override;
+    std::shared_ptr<RVQMediaSettings> mediaAdCreateSettings(const std::string& name, double length,
+                                                            const std::string& playerName,
+                                                            const std::string& parentName, const std::string& parentPod,
+                                                            double parentPodPosition, const std::string& CPM) override;
+    void mediaOpen(const std::shared_ptr<RVQMediaSettings>& settings, RVQMediaCallback callback) override;
+    void mediaClose(const std::string& name) override;
+    void mediaPlay(const std::string& name, double offset) override;
+    void mediaComplete(const std::string& name, double offset) override;
+    void mediaStop(const std::string& name, double offset) override;
+    void mediaClick(const std::string& name, double offset) override;
+    void mediaTrack(const std::string& name, const ns::DictionaryPtr& data) override;
+
     ns::DictionaryPtr audienceVisitorProfile() override;
     void audienceSetDpid(const std::string& dpid, const std::string& dpuuid) override;
     std::optional<std::string> audienceDpid() override;
