@@ -69,13 +69,19 @@ TEST(ReconcileIPTC, TheDigestDecidesWhoWins)
         bool iptcHasIt, xmpHasIt;
         const char* headline; // after the import
         const char* city;     // the XMP's city carries a qualifier; "kept" when it survives untouched
+        const char* subject;  // the XMP has "xmp-only", the IPTC "iptc-only"
     };
     const Row rows[] = {
-        {kDigestMatches, true, true, "XMP headline", "kept"},   {kDigestMatches, true, false, "<none>", "kept"},
-        {kDigestMatches, false, true, "XMP headline", "kept"},  {kDigestMissing, true, true, "XMP headline", "kept"},
-        {kDigestMissing, true, false, "IPTC headline", "kept"}, {kDigestMissing, false, false, "<none>", "kept"},
-        {kDigestDiffers, true, true, "IPTC headline", "kept"}, // changed elsewhere: the IPTC wins, the same city stays
-        {kDigestDiffers, true, false, "IPTC headline", "kept"}, {kDigestDiffers, false, true, "XMP headline", "kept"},
+        {kDigestMatches, true, true, "XMP headline", "kept", "xmp-only"},
+        {kDigestMatches, true, false, "<none>", "kept", "xmp-only"},
+        {kDigestMatches, false, true, "XMP headline", "kept", "xmp-only"},
+        {kDigestMissing, true, true, "XMP headline", "kept", "xmp-only"},
+        {kDigestMissing, true, false, "IPTC headline", "kept", "xmp-only"},
+        {kDigestMissing, false, false, "<none>", "kept", "xmp-only"},
+        // Changed elsewhere: what differs from the XMP's own export wins, the same city stays.
+        {kDigestDiffers, true, true, "IPTC headline", "kept", "iptc-only"},
+        {kDigestDiffers, true, false, "IPTC headline", "kept", "iptc-only"},
+        {kDigestDiffers, false, true, "XMP headline", "kept", "iptc-only"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.digest) + (row.iptcHasIt ? " iptc" : " -") + (row.xmpHasIt ? " xmp" : " -"));
@@ -89,7 +95,7 @@ TEST(ReconcileIPTC, TheDigestDecidesWhoWins)
         SXMPMeta xmp;
         xmp.SetProperty(kXMP_NS_Tamsor, "City", "Paris");
         xmp.SetQualifier(kXMP_NS_Tamsor, "City", kXMP_NS_DC, "source", "ours");
-        xmp.AppendArrayItem(kXMP_NS_DC, "subject", kXMP_PropValueIsArray, "iptc-only");
+        xmp.AppendArrayItem(kXMP_NS_DC, "subject", kXMP_PropValueIsArray, "xmp-only");
         if (row.xmpHasIt)
             xmp.SetProperty(kXMP_NS_Tamsor, "Headline", "XMP headline");
         Import2WayIPTC(iptc, &xmp, row.digest);
@@ -98,7 +104,7 @@ TEST(ReconcileIPTC, TheDigestDecidesWhoWins)
         const bool kept = xmp.DoesPropertyExist(kXMP_NS_Tamsor, "City") &&
                           xmp.GetQualifier(kXMP_NS_Tamsor, "City", kXMP_NS_DC, "source", nullptr, nullptr);
         EXPECT_EQ(kept ? "kept" : Property(xmp, kXMP_NS_Tamsor, "City"), std::string(row.city));
-        EXPECT_EQ(Items(xmp, kXMP_NS_DC, "subject"), "iptc-only");
+        EXPECT_EQ(Items(xmp, kXMP_NS_DC, "subject"), row.subject);
     }
 
     // Missing digest and no XMP keywords: IPTC keywords fill them; an existing dc:subject stays.
