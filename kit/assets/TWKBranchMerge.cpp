@@ -5,7 +5,6 @@
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "model/storage/dcx/VoruzaDCXManifestNode.h"
-#include "platform/foundation/FileManager.h"
 
 #include <map>
 #include <set>
@@ -98,11 +97,6 @@ void renameNode(const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& result, 
     result->updateChild(renamed, nullptr);
 }
 
-bool startsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 } // namespace
 
 int compareComponents(const std::optional<std::vector<ComponentPtr>>& currentComponents,
@@ -166,46 +160,12 @@ int compareComponents(const std::optional<std::vector<ComponentPtr>>& currentCom
 
 ns::ErrorPtr resolveNodeConflict(const std::shared_ptr<VoruzaDCXCompositeBranch>& current, const NodePtr& node,
                                  const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& result, long index,
-                                 const std::string& metadataKey)
+                                 const std::string& /*metadataKey*/)
 {
-    auto copy = VoruzaDCXMutableManifestNode::createWithId(twk::GuidString(), node->name());
-    auto metadata = node->valueForKey(metadataKey);
-    if (!metadata.isNull())
-        copy->setValue(metadata.deepCopy(), metadataKey);
-    NodePtr target = result->insertChild(copy, nullptr, (unsigned long)index, nullptr);
-    if (!target)
-        target = copy;
-    auto oldPrefix = node->nodeId().value_or("") + "+";
-    auto newPrefix = copy->nodeId().value_or("") + "+";
-    auto fm = ns::FileManager::defaultManager();
-    for (auto& component : current->getComponentsOf(node)) {
-        // What the user deleted stays deleted in the copy.
-        if (component->state() == kPendingDelete || component->state() == kCommittedDelete)
-            continue;
-        auto path = twk::GuidString();
-        auto extension = ns::path::extension(component->path().value_or(""));
-        if (!extension.empty())
-            path += "." + extension;
-        auto added = VoruzaDCXMutableComponent::createWithId(twk::GuidString(), path, std::nullopt, component->type(),
-                                                             nullptr, std::string(VoruzaDCXAssetStateModified));
-        added->setRelationship(component->relationship());
-        ns::ErrorPtr error;
-        auto source = current->pathForComponent(*component, &error);
-        auto temporary = ns::path::appendingComponent(fm->temporaryDirectory(), path);
-        if (!source)
-            return failure(error);
-        if (!fm->copyItemAtPath(*source, temporary, &error))
-            return failure(error);
-        auto name = component->name().value_or("");
-        if (startsWith(name, oldPrefix))
-            name = newPrefix + name.substr(oldPrefix.size());
-        added->setName(name);
-        if (!result->addComponent(added, target, temporary, false, std::optional<std::string>(), &error)) {
-            if (fm->fileExistsAtPath(temporary))
-                fm->removeItemAtPath(temporary);
-            return failure(error);
-        }
-    }
+    // The node carries its metadata along; the copy keeps what the user deleted deleted.
+    ns::ErrorPtr error;
+    if (!result->copyChildAsNewNode(node, current, nullptr, (unsigned long)index, twk::GuidString(), &error))
+        return failure(error);
     return nullptr;
 }
 

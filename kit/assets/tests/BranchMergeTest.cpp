@@ -215,7 +215,7 @@ const MergeCase kCases[] = {
          w.remoteChange(w.labels["A.art"]);
      },
      "new:Page A:new A:Page A:A.art B:Page B:B.art | thumb"},
-    {"an error in a conflict copy's file copy is returned, with the changes made before it kept",
+    {"an error in a conflict copy's file copy is returned, with the changes made before it kept and no half copy",
      [](World& w) {
          w.localChange("A");
          w.remoteChange(w.labels["A.art"]);
@@ -223,8 +223,7 @@ const MergeCase kCases[] = {
          w.remoteChange(w.labels["B.art"]);
          fs::remove(*w.current->pathForComponent(*w.art(w.current, "B"), nullptr));
      },
-     // Conflict copies never move the insertion index, so B's lands before A's pulled page.
-     "new:Page A:new new:Page B: A:Page A:A.art B:Page B:B.art | thumb", true},
+     "new:Page A:new A:Page A:A.art B:Page B:B.art | thumb", true},
 };
 
 // What one side did to page A and, the same way, to the root: nothing, a new name, or a new version of its file.

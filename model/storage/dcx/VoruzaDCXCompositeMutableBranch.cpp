@@ -1,5 +1,6 @@
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 
+#include "model/storage/base/VoruzaDCXError.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/dcx/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
@@ -520,6 +521,51 @@ VoruzaDCXCompositeMutableBranch::updateChild(const NodePtr& node, const std::sha
     auto source = requireSourceComposite(from);
     auto composite = requireComposite();
     return composite->addChild(node, from->manifest(), source, nullptr, 0, manifest(), true, std::nullopt, withError);
+}
+
+VoruzaDCXCompositeBranch::NodePtr VoruzaDCXCompositeMutableBranch::copyChildAsNewNode(
+    const NodePtr& node, const std::shared_ptr<VoruzaDCXCompositeBranch>& from, const NodePtr& toParent,
+    unsigned long toIndex, const std::string& withPath, ns::ErrorPtr* withError)
+{
+    auto copy = copyChild(node, from, toParent, toIndex, OptString(withPath), withError);
+    if (!copy)
+        return nullptr;
+    const std::string oldPrefix = node->nodeId().value_or("") + "+";
+    const std::string newPrefix = copy->nodeId().value_or("") + "+";
+    // The copy lists its components in the source's order; the source tells what the user deleted.
+    const auto sources = from->getComponentsOf(node);
+    const auto copies = getComponentsOf(copy);
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        const auto& component = copies[i];
+        const auto state = i < sources.size() ? sources[i]->state() : component->state();
+        if (state == std::string(VoruzaDCXAssetStatePendingDelete) ||
+            state == std::string(VoruzaDCXAssetStateCommittedDelete)) {
+            removeComponent(component);
+            continue;
+        }
+        auto file = pathForComponent(*component, nullptr);
+        if (!file || !voruzadcx::existsAt(*file)) {
+            // Half a copy would share or lose files: the copy goes again and the caller hears which one.
+            removeChild(copy);
+            if (withError) {
+                auto info = ns::Dictionary::create();
+                info->setObject("Component " + component->componentId().value_or("") + " of node " +
+                                    node->nodeId().value_or("") + " has no local file.",
+                                ns::kLocalizedDescriptionKey);
+                *withError = ns::Error::create(VoruzaDCXErrorDomain, VoruzaDCXErrorMissingComponentFile, info);
+            }
+            return nullptr;
+        }
+        auto own = component->mutableCopy();
+        const auto name = own->name().value_or("");
+        if (!oldPrefix.empty() && name.compare(0, oldPrefix.size(), oldPrefix) == 0)
+            own->setName(newPrefix + name.substr(oldPrefix.size()));
+        if (!updateComponent(own, file, true, withError)) {
+            removeChild(copy);
+            return nullptr;
+        }
+    }
+    return getChildWithId(copy->nodeId().value_or(""));
 }
 
 // --- writing ---

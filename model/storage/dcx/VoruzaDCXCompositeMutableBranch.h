@@ -91,6 +91,13 @@ public:
                       ns::ErrorPtr* withError);
     NodePtr updateChild(const NodePtr& node, const std::shared_ptr<VoruzaDCXCompositeBranch>& from,
                         ns::ErrorPtr* withError);
+    // Copies `node` of `from` as a node of its own: under the fresh path `withPath`, with new ids for it and its
+    // components, each component then holding its own copy of its file. What `from` marks deleted stays out,
+    // and component names that begin with the node's id and "+" follow the new id. A component without a
+    // local file takes the whole copy back and fails with VoruzaDCXErrorMissingComponentFile.
+    NodePtr copyChildAsNewNode(const NodePtr& node, const std::shared_ptr<VoruzaDCXCompositeBranch>& from,
+                               const NodePtr& toParent, unsigned long toIndex, const std::string& withPath,
+                               ns::ErrorPtr* withError);
 
     // Metadata.
     std::shared_ptr<VoruzaDCXMutableMetadata> getOrCreateMetadataForElement(const NodePtr& element,

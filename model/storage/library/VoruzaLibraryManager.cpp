@@ -241,7 +241,7 @@ void VoruzaLibraryManager::shutdown()
     cancelActivePulls();
     cancelActivePushes();
     cancelActiveDownloads();
-    syncTaskId_ = 0;
+    endSyncTaskLocked();
     initVars();
 }
 
@@ -619,14 +619,16 @@ void VoruzaLibraryManager::runPass(bool lookForMoreWork, bool /*doFullCheckForCo
         if (lookForMoreWork) {
             lastSyncTime_ = VoruzaLibraryUtils::getCurrentTimeInMilliseconds() / 1000.0;
             sendDelegateMessage(VoruzaLibraryDelegateMessage::SyncFinished);
-            syncTaskId_ = 0;
+            endSyncTaskLocked();
         }
         return;
     }
     syncInProgress_ = true;
     deletePendingLibraries();
-    // Leaving and pulling are not here yet: their ids wait in their queues.
+    leavePendingLibraries();
     uploadChangedLibraries();
+    downloadUpdatedLibraries(true);
+    downloadUpdatedLibraries(false);
     checkSyncComplete(false);
 }
 

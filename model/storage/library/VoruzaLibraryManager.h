@@ -20,6 +20,7 @@ class OperationQueue;
 class VoruzaCloud;
 class VoruzaDCXComponent;
 class VoruzaDCXComposite;
+class VoruzaDCXCompositeBranch;
 class VoruzaLibraryComposite;
 class VoruzaLibraryElement;
 class VoruzaLibraryRepresentation;
@@ -273,6 +274,8 @@ public:
     double autoSyncInterval();
     void setAutoSyncInterval(double seconds);
     std::shared_ptr<VoruzaDCXSyncGroupMonitor> monitor();
+    // The serial queue of the monitor's reports and of every pass; none before the monitor is set up.
+    std::shared_ptr<ns::OperationQueue> monitorQueue();
     void initializeMonitor();
     void startMonitor();
     void stopMonitor();
@@ -307,21 +310,41 @@ public:
     // Asks for a sync pass on the monitor queue; without a queue it runs at once.
     void doPushAndPull(bool lookForMoreWork, bool doFullCheckForComponents);
 
-    // The pass's steps: local deletions of libraries gone from the server, then the pushes.
+    // The pass's steps, in their order: local deletions of libraries gone from the server, leaving shared
+    // libraries, the pushes, then the pulls of conflicted and of queued libraries.
     void deletePendingLibraries();
+    void leavePendingLibraries();
     void uploadChangedLibraries();
     void pushCompletedForLibrary(const LibraryPtr& library, bool success, const ns::ErrorPtr& error);
+    void downloadUpdatedLibraries(bool conflicted);
+    // Folds one pull back: `branch` is the server's newer version (none when nothing is newer or it failed).
+    void pullCompletedForComposite(const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                   const std::shared_ptr<VoruzaDCXCompositeBranch>& branch, const ns::ErrorPtr& error);
 
     // Failure classification. A resource may be tried five times again within one poll of the sync group.
+    // What a classified failure does: the building blocks of the four tables.
+    enum class ErrorAction { Same, Transfer, Quiet, Reconnect, Conflict, Suspend, AuthAll, Report, ServerDeleted };
     bool incrementRetryStatusWithComposite(const std::string& compositeId, const std::optional<std::string>& elementId);
     // Whether to push again; sets `queueAsConflicted` when the server holds a newer version and
     // `sendSyncError` to what the delegates should hear, if anything.
     bool handlePushErrorForComposite(const LibraryPtr& library, const ns::ErrorPtr& error, bool* queueAsConflicted,
                                      ns::ErrorPtr* sendSyncError);
+    // Whether to pull again; `sendSyncError` is set only when the delegates should hear of it.
+    bool handlePullErrorForComposite(const std::shared_ptr<VoruzaDCXComposite>& composite, const ns::ErrorPtr& error,
+                                     ns::ErrorPtr* sendSyncError);
+    // Whether to download the element's components again; each element has its own counter.
+    bool handlePullErrorForComponents(const ns::ErrorPtr& error, const std::string& elementId,
+                                      const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                      ns::ErrorPtr* sendSyncError);
+    // Whether to leave again in the next pass.
+    bool handleLeaveErrorForComposite(const ns::ErrorPtr& error, const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                      ns::ErrorPtr* sendSyncError);
 
     // What the sync group monitor reports.
     void monitorHasStartedUpdate(const MonitorPtr& monitor) override;
     void monitorHasFinishedUpdate(const MonitorPtr& monitor) override;
+    void monitorAssetWasAdded(const MonitorPtr& monitor, const ResourcePtr& resource) override;
+    void monitorAssetWasUpdated(const MonitorPtr& monitor, const ResourcePtr& resource) override;
     void monitorAssetWasDeleted(const MonitorPtr& monitor, const ResourcePtr& resource) override;
 
     // The server copy is gone: a library shared with the user goes locally; for any other the delegates are
@@ -363,8 +386,15 @@ private:
     void cancelActive(ActiveRequests kind);
     bool canSyncLocked();
     void runPass(bool lookForMoreWork, bool doFullCheckForComponents);
+    bool applyErrorAction(ErrorAction action, const std::string& compositeId,
+                          const std::optional<std::string>& elementId, const ns::ErrorPtr& error,
+                          ns::ErrorPtr* sendSyncError);
     // Counts a failure and answers retry while the counter allows it; otherwise `failure` is reported.
-    bool retryOrReport(const std::string& compositeId, const ns::ErrorPtr& failure, ns::ErrorPtr* sendSyncError);
+    bool retryOrReport(const std::string& compositeId, const std::optional<std::string>& elementId,
+                       const ns::ErrorPtr& failure, ns::ErrorPtr* sendSyncError);
+    // The pass's background task, begun and ended on the main thread where the application lives.
+    void beginSyncTask();
+    void endSyncTaskLocked();
     void reconnectLibraryService();
     // Asks the registrations from `next` on whether the library may go; `explicitYes` tells whether an
     // implementing delegate agreed so far.
@@ -384,7 +414,8 @@ private:
     bool monitorStarted_ = false;
     std::shared_ptr<VoruzaDCXSyncGroupMonitor> monitor_;
     std::shared_ptr<ns::OperationQueue> monitorQueue_;
-    long syncTaskId_ = 0; // no background task
+    bool syncTaskHeld_ = false;
+    unsigned long syncTaskId_ = 0; // the application's task; read and written on the main thread only
     std::map<std::string, RequestPtr> activePushRequests_;
     std::map<std::string, RequestPtr> activePullRequests_;
     std::map<std::string, RequestPtr> activeDownloadRequests_;

@@ -6,7 +6,9 @@
 #include "model/storage/library/VoruzaLibraryUtils.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Progress.h"
+#include "platform/ui/Application.h"
 
 namespace {
 
@@ -141,7 +143,7 @@ void VoruzaLibraryManager::checkSyncComplete(bool lookForMoreWork)
             if (!lookForMoreWork || !canSyncLocked()) {
                 lastSyncTime_ = VoruzaLibraryUtils::getCurrentTimeInMilliseconds() / 1000.0;
                 sendDelegateMessage(VoruzaLibraryDelegateMessage::SyncFinished);
-                syncTaskId_ = 0;
+                endSyncTaskLocked();
             }
         }
     }
@@ -167,12 +169,63 @@ void VoruzaLibraryManager::setAutoSyncInterval(double seconds)
     autoSyncInterval_ = seconds;
 }
 
+// MARK: the background task
+
+void VoruzaLibraryManager::beginSyncTask()
+{
+    std::lock_guard lock(mutex_);
+    if (syncTaskHeld_)
+        return;
+    syncTaskHeld_ = true;
+    std::weak_ptr<VoruzaLibraryManager> weak = weak_from_this();
+    // The application is the main thread's; the main queue keeps each begin before its end.
+    ns::dispatch::async(ns::dispatch::mainQueue(), [weak] {
+        auto manager = weak.lock();
+        auto application = ui::Application::sharedApplicationIfMade();
+        if (!manager || !application || manager->syncTaskId_ != ui::BackgroundTaskInvalid)
+            return;
+        manager->syncTaskId_ = application->beginBackgroundTaskWithExpirationHandler([weak] {
+            auto expiring = weak.lock();
+            if (!expiring)
+                return;
+            std::lock_guard lock(expiring->mutex_);
+            expiring->cancelActivePulls();
+            expiring->cancelActivePushes();
+            expiring->cancelActiveDownloads();
+            expiring->endSyncTaskLocked();
+        });
+    });
+}
+
+void VoruzaLibraryManager::endSyncTaskLocked()
+{
+    if (!syncTaskHeld_)
+        return;
+    syncTaskHeld_ = false;
+    std::weak_ptr<VoruzaLibraryManager> weak = weak_from_this();
+    ns::dispatch::async(ns::dispatch::mainQueue(), [weak] {
+        auto manager = weak.lock();
+        auto application = ui::Application::sharedApplicationIfMade();
+        if (!manager || manager->syncTaskId_ == ui::BackgroundTaskInvalid)
+            return;
+        if (application)
+            application->endBackgroundTask(manager->syncTaskId_);
+        manager->syncTaskId_ = ui::BackgroundTaskInvalid;
+    });
+}
+
 // MARK: the monitor
 
 std::shared_ptr<VoruzaDCXSyncGroupMonitor> VoruzaLibraryManager::monitor()
 {
     std::lock_guard lock(mutex_);
     return monitor_;
+}
+
+std::shared_ptr<ns::OperationQueue> VoruzaLibraryManager::monitorQueue()
+{
+    std::lock_guard lock(mutex_);
+    return monitorQueue_;
 }
 
 bool VoruzaLibraryManager::isMonitorStarted()
@@ -258,6 +311,7 @@ void VoruzaLibraryManager::onNetworkStatus(std::int64_t status)
     const bool allowed = (static_cast<std::uint64_t>(status) & syncAllowedByNetworkStatusMask_) != 0;
     if (allowed && !syncAllowedByNetworkStatus_) {
         syncAllowedByNetworkStatus_ = true;
+        reconnectLibraryService();
         startMonitor();
         sendDelegateMessageWithNetworkStatus(VoruzaLibraryDelegateMessage::SyncAvailable, status);
         const double now = VoruzaLibraryUtils::getCurrentTimeInMilliseconds() / 1000.0;

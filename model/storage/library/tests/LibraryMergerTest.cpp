@@ -2,6 +2,10 @@
 
 #include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/VoruzaDCXComposite.h"
+#include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
+#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/library/VoruzaLibraryCategory.h"
 #include "model/storage/library/VoruzaLibraryMerger.h"
 
 #include <filesystem>
@@ -100,8 +104,7 @@ TEST_F(LibraryMergerTest, ACommitTellsTheDelegatesWhichElementsChanged)
     ASSERT_TRUE(library->removeElement(element, nullptr));
     const std::string id = element->elementId();
     EXPECT_EQ(all->waitFor(3), (std::vector<std::string>{"added " + id, "changed " + id, "removed " + id}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_TRUE(brushesOnly->lines().empty()) << "a colour element is not for a brush delegate";
+    EXPECT_TRUE(brushesOnly->drained().empty()) << "a colour element is not for a brush delegate";
     manager->deregisterDelegate(all.get());
     manager->deregisterDelegate(brushesOnly.get());
 }
@@ -129,6 +132,199 @@ TEST_F(LibraryMergerTest, ComponentsWhoseFileIsGoneAreListed)
     auto missing = VoruzaLibraryMerger::determineComponentsWithoutLocalCopy(library->dcxComposite());
     ASSERT_EQ(missing.size(), 1u);
     EXPECT_EQ(missing[0]->componentId(), added[1]->componentId());
+}
+
+} // namespace
+
+namespace {
+
+// A library pushed once (its base written as the server and this device last shared it), then changed on
+// this device through the library API, and a pulled server version made from the base and changed by hand.
+class LibraryThreeWayMergeTest : public LibraryMergerTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(start());
+        library = create("Shared name");
+        for (const char* name : {"A", "B", "C", "D", "E"})
+            ids[name] = add(*library, name, VoruzaDesignLibraryColorElementType)->elementId();
+        composite = library->dcxComposite();
+    }
+    // The base is the current branch as it is now.
+    void snapshotBase()
+    {
+        auto snapshot = composite->current()->mutableCopy();
+        ASSERT_TRUE(snapshot->writeManifestTo(*composite->baseManifestPath(), nullptr));
+        ASSERT_TRUE(composite->base());
+        pulled = composite->base()->mutableCopy();
+    }
+    // The server's edit: a new name and stamp on the pulled branch.
+    void serverChange(const std::string& label, const std::string& name)
+    {
+        auto node = pulled->getChildWithId(ids.at(label))->mutableCopy();
+        node->setName(name);
+        node->setValue(ns::Value(9.0e12), VoruzaLibraryCompositeModifiedKey);
+        ASSERT_TRUE(pulled->updateChild(node, nullptr));
+    }
+    void serverRemove(const std::string& label) { pulled->removeChild(pulled->getChildWithId(ids.at(label))); }
+    void localChange(const std::string& label, const std::string& name)
+    {
+        auto element = library->elementWithId(ids.at(label));
+        ASSERT_TRUE(element);
+        clock.advance(std::chrono::seconds(1));
+        auto changed = element->mutableCopy();
+        changed->setName(name);
+        ASSERT_TRUE(library->updateElement(changed, nullptr));
+    }
+    void localRemove(const std::string& label)
+    {
+        ASSERT_TRUE(library->removeElement(library->elementWithId(ids.at(label)), nullptr));
+    }
+    // The result's elements as "label:name", new ones as "new:name".
+    std::vector<std::string> describe(const std::shared_ptr<VoruzaDCXCompositeBranch>& branch) const
+    {
+        std::vector<std::string> out;
+        auto elements = VoruzaLibraryComposite::getElementsNodeOfCompositeBranch(branch, nullptr);
+        for (const auto& node : branch->getChildrenOf(elements)) {
+            std::string label = "new";
+            for (const auto& [l, id] : ids)
+                if (node->nodeId() == id)
+                    label = l;
+            out.push_back(label + ":" + node->name().value_or(""));
+        }
+        return out;
+    }
+    std::string labelOf(const std::string& id) const
+    {
+        for (const auto& [l, known] : ids)
+            if (known == id)
+                return l;
+        return "new";
+    }
+    std::shared_ptr<VoruzaDCXCompositeMutableBranch> merge(ns::ErrorPtr* error = nullptr, int stopAfter = 0,
+                                                           std::optional<std::vector<std::string>> filter = {})
+    {
+        reports.clear();
+        auto report = [this, stopAfter](const char* kind) {
+            return [this, kind, stopAfter](const std::string& id, const std::string&) {
+                reports.push_back(std::string(kind) + " " + labelOf(id));
+                return stopAfter == 0 || int(reports.size()) < stopAfter;
+            };
+        };
+        return VoruzaLibraryMerger::mergePulledBranchWithCurrent(composite, pulled, report("added"), report("changed"),
+                                                                 report("removed"), filter, error);
+    }
+
+    std::shared_ptr<VoruzaLibraryComposite> library;
+    std::shared_ptr<VoruzaDCXComposite> composite;
+    std::shared_ptr<VoruzaDCXCompositeMutableBranch> pulled;
+    std::map<std::string, std::string> ids;
+    std::vector<std::string> reports;
+};
+
+TEST_F(LibraryThreeWayMergeTest, EachElementTakesTheSideTheTableGivesIt)
+{
+    snapshotBase();
+    localChange("A", "A here"); // changed here only
+    localChange("B", "B here"); // changed on both sides
+    serverChange("B", "B there");
+    localChange("C", "C here"); // changed here, removed on the server
+    serverRemove("C");
+    localRemove("D"); // removed here, unchanged on the server
+    localRemove("E"); // removed here, changed on the server
+    serverChange("E", "E there");
+    ids["F"] = add(*library, "F", VoruzaDesignLibraryColorElementType)->elementId(); // added here
+
+    ns::ErrorPtr error;
+    auto result = merge(&error);
+    ASSERT_TRUE(result) << (error ? error->description() : "");
+    EXPECT_EQ(describe(result),
+              (std::vector<std::string>{"A:A here", "B:B there", "E:E there", "F:F", "new:B here", "new:C here"}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"changed B", "changed E", "removed C", "added new", "added new"}))
+        << "the server's changes against the base, then each copy kept as new";
+    EXPECT_EQ(result->name(), std::optional<std::string>("Shared name"));
+}
+
+TEST_F(LibraryThreeWayMergeTest, NamesBaseFiltersAndStops)
+{
+    // The local name wins over the server's; a NO stops the reports, never the merge.
+    snapshotBase();
+    pulled->setName(std::string("Their name"));
+    library->setName("My name");
+    serverChange("A", "A there");
+    serverRemove("B");
+    localChange("C", "C here");
+    auto result = merge(nullptr, 1);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->name(), std::optional<std::string>("My name"));
+    EXPECT_EQ(reports, std::vector<std::string>{"changed A"});
+    EXPECT_EQ(describe(result), (std::vector<std::string>{"A:A there", "C:C here", "D:D", "E:E"}));
+
+    // The filter limits the removals alone.
+    result = merge(nullptr, 0, std::vector<std::string>{VoruzaDesignLibraryBrushElementType});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(reports, std::vector<std::string>{"changed A"}) << "B's removal is of a colour";
+}
+
+TEST_F(LibraryThreeWayMergeTest, WithoutABaseEveryLocalElementStays)
+{
+    pulled = composite->current()->mutableCopy();
+    localChange("A", "A here");
+    serverChange("B", "B there");
+    auto result = merge();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(reports.empty()) << "nothing to compare with";
+    EXPECT_EQ(describe(result), (std::vector<std::string>{"A:A here", "B:B", "C:C", "D:D", "E:E"}));
+}
+
+TEST_F(LibraryThreeWayMergeTest, ACategoryAddedHereSurvivesWithItsElements)
+{
+    snapshotBase();
+    auto category = library->addCategory(VoruzaLibraryMutableCategory::categoryWithName("Mine"), nullptr);
+    ASSERT_TRUE(category);
+    auto element = library->elementWithId(ids.at("A"))->mutableCopy();
+    clock.advance(std::chrono::seconds(1));
+    element->setCategoryId(category->categoryId());
+    ASSERT_TRUE(library->updateElement(element, nullptr));
+    serverChange("B", "B there");
+    auto result = merge();
+    ASSERT_TRUE(result);
+    auto children = result->getChildrenOf(nullptr);
+    ASSERT_GE(children.size(), 2u);
+    auto categories = result->getChildrenOf(children[1]);
+    ASSERT_EQ(categories.size(), 1u);
+    EXPECT_EQ(categories[0]->nodeId(), category->categoryId());
+    EXPECT_EQ(categories[0]->name(), std::optional<std::string>("Mine"));
+    EXPECT_EQ(result->getChildWithId(ids.at("A"))->valueForKey(VoruzaLibraryCompositeCategoryKey),
+              ns::Value(*category->categoryId()));
+}
+
+TEST_F(LibraryThreeWayMergeTest, AConflictCopyWithoutItsFileFailsAndKeepsTheLocalBranch)
+{
+    auto branch = composite->current();
+    auto node = branch->getChildWithId(ids.at("A"));
+    writeFile(root / "art.png", "pixels");
+    auto component =
+        branch->addComponent(std::string("art.png"), std::nullopt, std::string("image/png"), std::string("rendition"),
+                             std::string("art.png"), node, root / "art.png", true, nullptr);
+    ASSERT_TRUE(component);
+    ASSERT_TRUE(library->commitWithError(nullptr));
+    snapshotBase();
+    localChange("A", "A here");
+    serverChange("A", "A there");
+    std::filesystem::remove(*composite->current()->pathForComponent(
+        *composite->current()->getComponentWithId(*component->componentId()), nullptr));
+    ns::ErrorPtr error;
+    EXPECT_FALSE(merge(&error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), VoruzaLibraryErrorDomain);
+    EXPECT_EQ(error->code(), VoruzaLibraryErrorMergeCopy);
+    ASSERT_TRUE(error->userInfo());
+    EXPECT_NE(error->userInfo()->objectForKey(VoruzaLibraryErrorDetailsKey).stringOr().find(ids.at("A")),
+              std::string::npos)
+        << "names the element";
+    EXPECT_EQ(composite->current()->getChildWithId(ids.at("A"))->name(), std::optional<std::string>("A here"));
+    EXPECT_EQ(composite->current()->compositeState(), std::optional<std::string>(VoruzaDCXAssetStateModified));
 }
 
 } // namespace

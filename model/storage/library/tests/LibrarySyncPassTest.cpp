@@ -25,6 +25,13 @@ protected:
         return std::count_if(all.begin(), all.end(), [](const auto& r) { return r.method == "PUT"; });
     }
 
+    // A chain of passes has ended: the last line is its end and nothing runs or waits.
+    bool idleAfter(const std::vector<std::string>& lines)
+    {
+        return !lines.empty() && lines.back() == "finished" && !manager->getSyncStatus().isSyncing() &&
+               !manager->hasActivePushes() && !manager->hasActivePulls();
+    }
+
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
 };
 
@@ -33,18 +40,16 @@ TEST_F(LibrarySyncPassTest, ACommittedLibraryIsPushedToItsGroupAndAnUnchangedPol
     ASSERT_TRUE(startSyncing());
     delegate->onCommit = true;
     manager->registerDelegate(delegate, {});
-    ASSERT_TRUE(eventually([&] { return finished() == 1; })) << "the first poll finds nothing to do";
+    ASSERT_TRUE(delegate->waitForFinished(1)) << "the first poll finds nothing to do";
+    delegate->clear();
 
     auto library = create("Pushed");
     const std::string id = library->libraryId();
     ASSERT_TRUE(library->addElement(
         VoruzaLibraryMutableElement::elementWithName("Red", VoruzaDesignLibraryColorElementType), nullptr));
     const std::string href = "/assets/voruza-libraries/" + id;
-    ASSERT_TRUE(eventually([&] {
-        return server.storedFile(href + "/manifest") && !library->hasUnsyncedChanges() &&
-               !manager->getSyncStatus().isSyncing() && !manager->hasActivePushes() &&
-               delegate->lines().back() == "finished";
-    })) << ::testing::PrintToString(delegate->lines());
+    delegate->waitUntil([&](const std::vector<std::string>& lines) { return idleAfter(lines); });
+    ASSERT_TRUE(server.storedFile(href + "/manifest")) << ::testing::PrintToString(delegate->lines());
 
     EXPECT_EQ(library->dcxComposite()->href(), "assets/voruza-libraries/" + id);
     EXPECT_FALSE(library->hasUnsyncedChanges()) << "the push was accepted";
@@ -67,7 +72,8 @@ print(m["id"], m["name"], [e["name"] for e in m["children"][0]["children"]])
     const auto before = polls();
     const auto ends = finished();
     clock.advance(std::chrono::seconds(60));
-    ASSERT_TRUE(eventually([&] { return polls() > before && finished() == ends + 1; }));
+    ASSERT_TRUE(delegate->waitForFinished(ends + 1));
+    EXPECT_GT(polls(), before);
     EXPECT_EQ(uploads(), puts);
     manager->deregisterDelegate(delegate.get());
 }
@@ -77,7 +83,7 @@ TEST_F(LibrarySyncPassTest, APushFailureIsRetriedCountedReportedOrTurnedIntoACon
     ASSERT_TRUE(startSyncing());
     manager->registerDelegate(delegate, {});
     // No pass may run meanwhile: a running one keeps a poll from resetting the counters.
-    ASSERT_TRUE(eventually([&] { return finished() == 1; }));
+    ASSERT_TRUE(delegate->waitForFinished(1));
     manager->stopMonitor();
     auto library = create("Failing");
     const auto error = [](const char* domain, long code) { return ns::Error::create(domain, code); };
@@ -149,27 +155,43 @@ TEST_F(LibrarySyncPassTest, APushWaitsForAQueuedPullAndAFailedPushGoesUpInTheCha
 {
     ASSERT_TRUE(startSyncing());
     manager->registerDelegate(delegate, {});
-    ASSERT_TRUE(eventually([&] { return finished() == 1; })) << "the first poll finds nothing to do";
+    ASSERT_TRUE(delegate->waitForFinished(1)) << "the first poll finds nothing to do";
     manager->stopMonitor();
 
-    // Queued for both: the server's version is merged first, so nothing goes up.
+    // On the server, edited here and changed there (queued for both): the server's version is pulled first
+    // and nothing goes up.
     auto both = create("Both");
+    delegate->clear();
+    manager->doPushAndPull(true, false);
+    delegate->waitUntil([&](const std::vector<std::string>& lines) { return idleAfter(lines); });
+    const std::string bothManifest = "/assets/voruza-libraries/" + both->libraryId() + "/manifest";
+    ASSERT_TRUE(server.storedFile(bothManifest));
+    ASSERT_TRUE(both->addElement(
+        VoruzaLibraryMutableElement::elementWithName("Red", VoruzaDesignLibraryColorElementType), nullptr));
     manager->queueLibraryForPull(both->libraryId());
+    const auto method = [](const std::vector<voruza::testing::RecordedRequest>& requests, const char* name) {
+        return std::count_if(requests.begin(), requests.end(), [name](const auto& r) { return r.method == name; });
+    };
+    const auto bothPuts = method(server.requestsTo(bothManifest), "PUT");
+    const auto bothGets = method(server.requestsTo(bothManifest), "GET");
     // A push cut off once: retried, and the pass the completion chains into pushes it again.
     auto cut = create("Cut");
     const std::string manifest = "/assets/voruza-libraries/" + cut->libraryId() + "/manifest";
     server.failOnce("PUT", manifest, voruza::testing::StorageAnswer::dropped());
+    delegate->clear();
     manager->doPushAndPull(true, false);
-    ASSERT_TRUE(eventually([&] { return server.storedFile(manifest) && !cut->hasUnsyncedChanges(); }));
-    ASSERT_TRUE(eventually([&] { return !manager->getSyncStatus().isSyncing() && !manager->hasActivePushes(); }));
+    delegate->waitUntil([&](const std::vector<std::string>& lines) { return idleAfter(lines); });
+    ASSERT_TRUE(server.storedFile(manifest));
+    EXPECT_FALSE(cut->hasUnsyncedChanges());
 
     const auto queues = manager->workQueues();
-    EXPECT_EQ(queues.conflicted, std::vector<std::string>{both->libraryId()});
+    EXPECT_TRUE(queues.conflicted.empty()) << "pulled as conflicted in the same pass";
     EXPECT_TRUE(queues.toPull.empty());
     EXPECT_TRUE(queues.toPush.empty());
-    EXPECT_TRUE(server.requestsTo("/assets/voruza-libraries/" + both->libraryId() + "/manifest").empty());
-    const auto puts = server.requestsTo(manifest);
-    EXPECT_EQ(std::count_if(puts.begin(), puts.end(), [](const auto& r) { return r.method == "PUT"; }), 2);
+    EXPECT_EQ(method(server.requestsTo(bothManifest), "PUT"), bothPuts) << "not pushed over the server's version";
+    EXPECT_GT(method(server.requestsTo(bothManifest), "GET"), bothGets);
+    EXPECT_TRUE(both->hasUnsyncedChanges());
+    EXPECT_EQ(method(server.requestsTo(manifest), "PUT"), 2);
     const auto lines = delegate->lines();
     EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("error", 0) == 0; }))
         << "a retry is not reported";
@@ -181,15 +203,16 @@ TEST_F(LibrarySyncPassTest, ALibraryDeletedOnTheServerGoesOrIsKeptWithItsUnpushe
     ASSERT_TRUE(startSyncing());
     delegate->onCommit = true;
     manager->registerDelegate(delegate, {});
-    ASSERT_TRUE(eventually([&] { return finished() == 1; }));
+    ASSERT_TRUE(delegate->waitForFinished(1));
+    delegate->clear();
     auto own = create("Own");
     ASSERT_TRUE(own->addElement(
         VoruzaLibraryMutableElement::elementWithName("Red", VoruzaDesignLibraryColorElementType), nullptr));
     const std::string manifest = "/assets/voruza-libraries/" + own->libraryId() + "/manifest";
-    ASSERT_TRUE(eventually([&] {
-        return server.storedFile(manifest) && !own->hasUnsyncedChanges() && !manager->hasActivePushes() &&
-               !manager->getSyncStatus().isSyncing();
-    }));
+    delegate->waitUntil([&](const std::vector<std::string>& lines) {
+        return idleAfter(lines) && server.storedFile(manifest) && !own->hasUnsyncedChanges();
+    });
+    ASSERT_TRUE(server.storedFile(manifest));
     manager->stopMonitor();
     delegate->onCommit = false;
     const auto gone = [](const std::string& id) {
@@ -202,12 +225,17 @@ TEST_F(LibrarySyncPassTest, ALibraryDeletedOnTheServerGoesOrIsKeptWithItsUnpushe
     ASSERT_TRUE(own->addElement(
         VoruzaLibraryMutableElement::elementWithName("Blue", VoruzaDesignLibraryColorElementType), nullptr));
     server.removeStoredDirectory("/assets/voruza-libraries/" + own->libraryId());
+    delegate->clear();
     manager->monitorAssetWasDeleted(nullptr, gone(own->libraryId()));
-    ASSERT_TRUE(eventually([&] { return manager->workQueues().toPush == std::vector<std::string>{own->libraryId()}; }))
-        << "rebound";
+    // The question went round the delegates' queues; the library was rebound on the last one.
+    delegate->drained();
+    ASSERT_EQ(manager->workQueues().toPush, std::vector<std::string>{own->libraryId()}) << "rebound";
     EXPECT_FALSE(own->dcxComposite()->href());
     manager->doPushAndPull(true, false);
-    ASSERT_TRUE(eventually([&] { return server.storedFile(manifest) && !own->hasUnsyncedChanges(); }));
+    delegate->waitUntil([&](const std::vector<std::string>& lines) {
+        return idleAfter(lines) && server.storedFile(manifest) && !own->hasUnsyncedChanges();
+    });
+    ASSERT_TRUE(server.storedFile(manifest));
     writeFile(root / "manifest.json", *server.storedFile(manifest));
     EXPECT_EQ(python(root, R"(import json, sys
 m = json.load(open(sys.argv[1]))
@@ -229,14 +257,12 @@ print(sorted(e["name"] for e in m["children"][0]["children"]))
     auto agreed = create("Agreed");
     delegate->preDeleteAnswer = true;
     manager->monitorAssetWasDeleted(nullptr, gone(agreed->libraryId()));
-    ASSERT_TRUE(eventually([&] { return manager->workQueues().toDelete.size() == 2; }));
+    delegate->drained();
+    ASSERT_EQ(manager->workQueues().toDelete.size(), 2u);
     delegate->clear();
     manager->doPushAndPull(true, false);
-    // The global queue keeps no order between messages.
-    auto lines = delegate->waitFor(3);
-    std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{"deleted " + agreed->libraryId(), "finished",
-                                               "unshared " + shared->libraryId() + " Shared"}));
+    EXPECT_EQ(delegate->waitFor(3), (std::vector<std::string>{"unshared " + shared->libraryId() + " Shared",
+                                                              "deleted " + agreed->libraryId(), "finished"}));
     EXPECT_FALSE(manager->libraryWithId(shared->libraryId()));
     EXPECT_FALSE(manager->libraryWithId(agreed->libraryId()));
     manager->deregisterDelegate(delegate.get());

@@ -70,28 +70,37 @@ TEST_F(LibrarySyncSwitchesTest, TheMonitorPollsAtOnceThenEveryMergedPeriodAndNev
     EXPECT_FALSE(manager->monitor()) << "nobody listens yet";
     auto delegate = std::make_shared<RecordingDelegate>();
     manager->registerDelegate(delegate, VoruzaLibraryDelegateStartupOptions{});
+    ASSERT_TRUE(delegate->waitForFinished(1)) << "the first poll comes at start";
     auto slower = std::make_shared<RecordingDelegate>();
     VoruzaLibraryDelegateStartupOptions options;
     options.setAutoSyncInterval(120);
     manager->registerDelegate(slower, options);
     manager->deregisterDelegate(delegate.get()); // the merge is now 120 s
     ASSERT_TRUE(manager->isMonitorStarted());
-    ASSERT_TRUE(eventually([&] { return polls() == 1; })) << "the first poll comes at start";
+    ASSERT_EQ(polls(), 1u);
 
     manager->stopMonitor();
     manager->startMonitor(); // resumes with the merged period
+    const auto resumed = ns::Clock::currentNow();
     clock.advance(std::chrono::seconds(119));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto before = polls();
     clock.advance(std::chrono::seconds(1));
-    EXPECT_TRUE(eventually([&] { return polls() == before + 1; }));
+    ASSERT_TRUE(slower->waitForFinished(1));
+    const auto listings = server.requestsTo("/assets/voruza-libraries/");
+    ASSERT_EQ(listings.size(), 2u);
+    // The server notes the clock's time of arrival: a shorter period would have polled at 119 s.
+    EXPECT_EQ(listings[1].time - resumed, std::chrono::seconds(120));
 
+    // Off: no timer is left to poll, however long; switched on again, the one poll is the start's own.
     manager->setSyncEnabled(false);
     EXPECT_FALSE(manager->isMonitorStarted());
     const auto off = polls();
     clock.advance(std::chrono::seconds(600));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(polls(), off);
+    const auto back = ns::Clock::currentNow();
+    manager->setSyncEnabled(true);
+    ASSERT_TRUE(slower->waitForFinished(2));
+    const auto all = server.requestsTo("/assets/voruza-libraries/");
+    ASSERT_EQ(all.size(), off + 1);
+    EXPECT_EQ(all.back().time, back);
     manager->deregisterDelegate(slower.get());
 }
 
@@ -149,12 +158,14 @@ TEST_F(LibrarySyncSwitchesTest, APassEndsOnlyWhenNoPushOrPullIsLeft)
     manager->stopMonitor();
     delegate->clear();
     const auto firstEnd = manager->getSyncStatus().lastSyncTime;
-    // A pull keeps the pass busy (pulls wait in their queue) while a push runs elsewhere.
-    manager->queueLibraryForPull("waiting");
+    // Queued work makes a pass (a push of a library that is not here starts nothing) while a push runs
+    // elsewhere.
+    manager->queueLibraryForPush("gone");
     manager->addActiveRequest(VoruzaLibraryManager::ActiveRequests::Push, "elsewhere",
                               VoruzaNetworkHTTPRequest::create(std::make_shared<ns::Progress>(), nullptr));
     manager->doPushAndPull(false, false);
-    ASSERT_TRUE(eventually([&] { return manager->getSyncStatus().isSyncing(); }));
+    manager->monitorQueue()->waitUntilAllOperationsAreFinished();
+    ASSERT_TRUE(manager->getSyncStatus().isSyncing());
 
     manager->checkSyncComplete(true);
     EXPECT_TRUE(manager->getSyncStatus().isSyncing()) << "a push is still running";
@@ -168,9 +179,7 @@ TEST_F(LibrarySyncSwitchesTest, APassEndsOnlyWhenNoPushOrPullIsLeft)
     EXPECT_DOUBLE_EQ(*manager->getSyncStatus().lastSyncTime,
                      std::chrono::duration<double>(ns::Clock::currentNow().time_since_epoch()).count());
     manager->checkSyncComplete(false);
-    delegate->waitFor(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto lines = delegate->lines();
+    const auto lines = delegate->drained();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "finished"), 1);
     manager->deregisterDelegate(delegate.get());
 }

@@ -13,25 +13,27 @@
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "platform/net/Reachability.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace librarytest {
 
-// Real time bounds only a failure: nothing waits when the condition holds.
-template <class Condition> bool eventually(Condition condition)
+// A serial queue of the test's own, so that what was sent to it can be waited for.
+inline std::shared_ptr<ns::OperationQueue> serialQueue()
 {
-    for (int i = 0; i < 1000 && !condition(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return condition();
+    auto queue = ns::OperationQueue::create();
+    queue->setMaxConcurrentOperationCount(1);
+    return queue;
 }
 
-// Every message as one line, in arrival order, on the queue it names (none: the global queue).
+// Every message as one line, in arrival order, on the queue it names (a serial queue of its own unless told;
+// none: the global queue).
 class RecordingDelegate : public VoruzaLibraryDelegate {
 public:
-    explicit RecordingDelegate(std::shared_ptr<ns::OperationQueue> queue = nullptr) : queue_(std::move(queue)) {}
+    RecordingDelegate() : queue_(serialQueue()) {}
+    explicit RecordingDelegate(std::shared_ptr<ns::OperationQueue> queue) : queue_(std::move(queue)) {}
 
     std::shared_ptr<ns::OperationQueue> libraryQueue() override { return queue_; }
     std::shared_ptr<std::vector<std::string>> assetDownloadLibraryFilter() override { return downloadFilter; }
@@ -74,12 +76,32 @@ public:
     void syncAvailable(std::int64_t status) override { record("available " + std::to_string(status)); }
     void syncUnavailable(std::int64_t status) override { record("unavailable " + std::to_string(status)); }
 
-    // Waits (bounded in real time) until `count` lines have arrived; then the lines.
+    // Waits until `count` lines have arrived (real time bounds only a failure); then the lines.
     std::vector<std::string> waitFor(std::size_t count)
     {
+        return waitUntil([count](const std::vector<std::string>& lines) { return lines.size() >= count; });
+    }
+    // Waits until the lines satisfy `condition`; then the lines.
+    template <class Condition> std::vector<std::string> waitUntil(Condition condition)
+    {
         std::unique_lock lock(mutex_);
-        arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return lines_.size() >= count; });
+        arrived_.wait_for(lock, std::chrono::seconds(20), [&] { return condition(lines_); });
         return lines_;
+    }
+    // Waits until `count` passes have ended in all.
+    bool waitForFinished(std::size_t count)
+    {
+        auto lines = waitUntil([count](const std::vector<std::string>& lines) {
+            return std::size_t(std::count(lines.begin(), lines.end(), "finished")) >= count;
+        });
+        return std::size_t(std::count(lines.begin(), lines.end(), "finished")) >= count;
+    }
+    // Everything sent so far, once it has been heard.
+    std::vector<std::string> drained()
+    {
+        if (queue_)
+            queue_->waitUntilAllOperationsAreFinished();
+        return lines();
     }
     std::vector<std::string> lines()
     {
