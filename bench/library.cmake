@@ -9,3 +9,9 @@ add_executable(bench_library_manager_start ${CMAKE_CURRENT_SOURCE_DIR}/library_m
 target_link_libraries(bench_library_manager_start PRIVATE model_storage_library benchmark::benchmark
                                                           benchmark::benchmark_main)
 pelloc_warnings(bench_library_manager_start)
+
+# Design libraries: change detection over 1000 elements, against a plain walk of both branches' stamps.
+add_executable(bench_library_change_detection ${CMAKE_CURRENT_SOURCE_DIR}/library_change_detection.cpp)
+target_link_libraries(bench_library_change_detection PRIVATE model_storage_library benchmark::benchmark
+                                                             benchmark::benchmark_main)
+pelloc_warnings(bench_library_change_detection)

@@ -156,6 +156,8 @@ public:
 
     // Categories.
     NodePtr getCategoriesNode();
+    // The "categories" child of a branch's root (its second child), or none.
+    static NodePtr getCategoriesNodeOfCompositeBranch(const std::shared_ptr<VoruzaDCXCompositeBranch>& branch);
     std::vector<CategoryPtr> categories();
     CategoryPtr categoryWithId(const std::optional<std::string>& categoryId);
     CategoryPtr addCategory(const CategoryPtr& category, VoruzaLibraryUncategorizedItems uncategorizedItems,

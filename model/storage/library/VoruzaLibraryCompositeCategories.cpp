@@ -21,7 +21,12 @@ std::optional<std::string> categoryOf(const VoruzaDCXManifestNode& node)
 
 VoruzaLibraryComposite::NodePtr VoruzaLibraryComposite::getCategoriesNode()
 {
-    auto branch = currentBranch();
+    return getCategoriesNodeOfCompositeBranch(currentBranch());
+}
+
+VoruzaLibraryComposite::NodePtr
+VoruzaLibraryComposite::getCategoriesNodeOfCompositeBranch(const std::shared_ptr<VoruzaDCXCompositeBranch>& branch)
+{
     if (!branch)
         return nullptr;
     auto children = branch->getChildrenOf(nullptr);

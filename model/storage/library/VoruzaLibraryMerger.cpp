@@ -52,19 +52,9 @@ std::optional<double> branchStamp(const BranchPtr& branch)
     return stamp.isNumber() ? std::optional<double>(stamp.doubleValue()) : std::nullopt;
 }
 
-NodePtr categoriesNodeOf(const BranchPtr& branch)
-{
-    if (!branch)
-        return nullptr;
-    auto children = branch->getChildrenOf(nullptr);
-    if (children.size() < 2 || children[1]->name() != std::string(VoruzaLibraryCompositeCategoriesNodeName))
-        return nullptr;
-    return children[1];
-}
-
 std::vector<NodePtr> categoriesOf(const BranchPtr& branch)
 {
-    auto node = categoriesNodeOf(branch);
+    auto node = VoruzaLibraryComposite::getCategoriesNodeOfCompositeBranch(branch);
     return node ? branch->getChildrenOf(node) : std::vector<NodePtr>{};
 }
 
@@ -192,7 +182,7 @@ std::shared_ptr<VoruzaDCXCompositeMutableBranch> VoruzaLibraryMerger::mergePulle
         result->setName(local->name());
 
     // Categories first: merged elements may name a category this device added.
-    auto resultCategories = categoriesNodeOf(result);
+    auto resultCategories = VoruzaLibraryComposite::getCategoriesNodeOfCompositeBranch(result);
     if (resultCategories) {
         for (const auto& category : categoriesOf(local)) {
             // A category has no files of its own: a conflicting one keeps its id, and with it its elements.

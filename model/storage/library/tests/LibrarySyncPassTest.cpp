@@ -151,6 +151,126 @@ TEST_F(LibrarySyncPassTest, APushFailureIsRetriedCountedReportedOrTurnedIntoACon
     manager->deregisterDelegate(delegate.get());
 }
 
+TEST_F(LibrarySyncPassTest, PullComponentAndLeaveFailuresTable)
+{
+    ASSERT_TRUE(startSyncing());
+    manager->registerDelegate(delegate, {});
+    ASSERT_TRUE(delegate->waitForFinished(1));
+    manager->stopMonitor();
+    auto library = create("Failing");
+    auto composite = library->dcxComposite();
+    const auto error = [](const char* domain, long code) { return ns::Error::create(domain, code); };
+    enum class Handler { Pull, Components, Leave };
+    struct Row {
+        const char* name;
+        Handler handler;
+        ns::ErrorPtr error;
+        int attempts;
+        std::vector<bool> retries;
+        long reported; // -1: nothing given back
+        bool suspends;
+    };
+    const std::vector<Row> rows = {
+        {"a pull with network 1 is retried five times",
+         Handler::Pull,
+         error(VoruzaNetworkErrorDomain, 1),
+         6,
+         {true, true, true, true, true, false},
+         1,
+         false},
+        {"unusable pulled data is given back as 32",
+         Handler::Pull,
+         error(VoruzaDCXErrorDomain, 2),
+         1,
+         {false},
+         32,
+         false},
+        {"offline during a download is retried like a push",
+         Handler::Components,
+         error(VoruzaNetworkErrorDomain, 3),
+         6,
+         {true, true, true, true, true, false},
+         3,
+         false},
+        {"a failed sign-in during a download suspends",
+         Handler::Components,
+         error(VoruzaNetworkErrorDomain, 5),
+         1,
+         {false},
+         VoruzaLibraryErrorSyncSuspended,
+         true},
+        {"offline during a leave is retried",
+         Handler::Leave,
+         error(VoruzaNetworkErrorDomain, 3),
+         6,
+         {true, true, true, true, true, false},
+         3,
+         false},
+        {"a leave failing in the asset domain gives 38",
+         Handler::Leave,
+         error(VoruzaAssetErrorDomain, 2),
+         1,
+         {false},
+         VoruzaLibraryErrorLeaveFailed,
+         false},
+        {"a failed sign-in during a leave waits unreported",
+         Handler::Leave,
+         error(VoruzaNetworkErrorDomain, 5),
+         1,
+         {true},
+         -1,
+         true},
+    };
+    for (const auto& row : rows) {
+        manager->monitorHasStartedUpdate(nullptr); // every poll counts afresh
+        std::vector<bool> retries;
+        long reported = -1;
+        for (int i = 0; i < row.attempts; ++i) {
+            ns::ErrorPtr report;
+            switch (row.handler) {
+            case Handler::Pull:
+                retries.push_back(manager->handlePullErrorForComposite(composite, row.error, &report));
+                break;
+            case Handler::Components:
+                retries.push_back(manager->handlePullErrorForComponents(row.error, "element", composite, &report));
+                break;
+            case Handler::Leave:
+                retries.push_back(manager->handleLeaveErrorForComposite(row.error, composite, &report));
+                break;
+            }
+            if (report)
+                reported = report->code();
+        }
+        EXPECT_EQ(retries, row.retries) << row.name;
+        EXPECT_EQ(reported, row.reported) << row.name;
+        EXPECT_EQ(manager->isSyncSuspendedDueToAuthenticationError(), row.suspends) << row.name;
+        manager->unsuspendSyncDueToNewAuthenticationStatus();
+    }
+
+    // Elements count apart from each other and from the library; counters start again at each poll.
+    manager->monitorHasStartedUpdate(nullptr);
+    const std::string id = library->libraryId();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(manager->incrementRetryStatusWithComposite(id, std::string("E")));
+    EXPECT_TRUE(manager->incrementRetryStatusWithComposite(id, std::string("F")));
+    EXPECT_TRUE(manager->incrementRetryStatusWithComposite(id, std::nullopt));
+    EXPECT_FALSE(manager->incrementRetryStatusWithComposite(id, std::string("E")));
+    manager->monitorHasStartedUpdate(nullptr);
+    EXPECT_TRUE(manager->incrementRetryStatusWithComposite(id, std::string("E")));
+
+    // With sync off every handler answers retry and counts nothing.
+    manager->setSyncEnabled(false);
+    ns::ErrorPtr report;
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_TRUE(manager->handlePullErrorForComposite(composite, error(VoruzaNetworkErrorDomain, 2), &report));
+        EXPECT_TRUE(manager->handlePullErrorForComponents(error(VoruzaNetworkErrorDomain, 5), "E", composite, &report));
+        EXPECT_TRUE(manager->handleLeaveErrorForComposite(error(VoruzaAssetErrorDomain, 1), composite, &report));
+    }
+    EXPECT_FALSE(report);
+    EXPECT_FALSE(manager->isSyncSuspendedDueToAuthenticationError());
+    manager->deregisterDelegate(delegate.get());
+}
+
 TEST_F(LibrarySyncPassTest, APushWaitsForAQueuedPullAndAFailedPushGoesUpInTheChainedPass)
 {
     ASSERT_TRUE(startSyncing());

@@ -104,6 +104,39 @@ TEST_F(LibrarySyncSwitchesTest, TheMonitorPollsAtOnceThenEveryMergedPeriodAndNev
     manager->deregisterDelegate(slower.get());
 }
 
+TEST_F(LibrarySyncSwitchesTest, TheNetworkLeavingTheMaskStopsSyncAndComingBackWithinThePeriodWaitsForThePoll)
+{
+    network(kWiFi);
+    ASSERT_TRUE(startSyncing());
+    auto delegate = std::make_shared<RecordingDelegate>();
+    manager->registerDelegate(delegate, {});
+    ASSERT_TRUE(delegate->waitForFinished(1));
+    auto running = VoruzaNetworkHTTPRequest::create(std::make_shared<ns::Progress>(), nullptr);
+    manager->addActiveRequest(VoruzaLibraryManager::ActiveRequests::Push, "running", running);
+    delegate->clear();
+
+    network(kCellular); // outside the default mask 2
+    EXPECT_TRUE(running->progress()->isCancelled());
+    EXPECT_FALSE(manager->hasActivePushes());
+    EXPECT_FALSE(manager->isMonitorStarted());
+    const auto polled = polls();
+    network(kWiFi); // back well within the minute since the last pass
+    EXPECT_TRUE(manager->isMonitorStarted());
+    EXPECT_EQ(delegate->drained(), (std::vector<std::string>{"unavailable 4", "available 2"}));
+    delegate->clear();
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(delegate->waitForFinished(1));
+    EXPECT_EQ(polls(), polled + 1) << "only the timer's poll: no sync at once";
+    EXPECT_EQ(delegate->drained(), std::vector<std::string>{"finished"});
+
+    // Offline: the transfers go, the monitor keeps its schedule.
+    delegate->clear();
+    network(0);
+    EXPECT_TRUE(manager->isMonitorStarted());
+    EXPECT_EQ(delegate->drained(), std::vector<std::string>{"unavailable 1"});
+    manager->deregisterDelegate(delegate.get());
+}
+
 TEST_F(LibrarySyncSwitchesTest, SwitchingSyncOffCancelsRunningTransfers)
 {
     // Shared with the server's thread, which may still be answering when the test ends.

@@ -188,13 +188,7 @@ protected:
         auth.signIn("user@VoruzaID", "token-1");
         server.enableStore();
         server.storeDirectory("/assets/voruza-libraries");
-        auto endpoint = VoruzaCloudEndpoint::create();
-        endpoint->setServiceType(4);
-        for (const char* id : {"files", "archive", "assets", "libraries"})
-            endpoint->addServiceSchemaId(id, ns::URL::URLWithString(server.baseURL()));
-        session = VoruzaStorageSession::sessionForCloudEndpoint(endpoint);
-        for (const auto& [id, service] : session->httpServices())
-            service->setRetryOn5xxDelays({});
+        session = sessionOnServer();
     }
     ~SyncingManagerFixture() override
     {
@@ -206,6 +200,18 @@ protected:
         ns::Bundle::setMainBundlePath("");
     }
 
+    // A storage session of its own whose services all answer from the scripted server.
+    std::shared_ptr<VoruzaStorageSession> sessionOnServer()
+    {
+        auto endpoint = VoruzaCloudEndpoint::create();
+        endpoint->setServiceType(4);
+        for (const char* id : {"files", "archive", "assets", "libraries"})
+            endpoint->addServiceSchemaId(id, ns::URL::URLWithString(server.baseURL()));
+        auto made = VoruzaStorageSession::sessionForCloudEndpoint(endpoint);
+        for (const auto& [id, service] : made->httpServices())
+            service->setRetryOn5xxDelays({});
+        return made;
+    }
     bool startSyncing(ns::ErrorPtr* error = nullptr)
     {
         manager->setSyncEnabled(true);

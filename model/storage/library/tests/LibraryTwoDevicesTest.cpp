@@ -1,0 +1,162 @@
+#include "ManagerTestSupport.h"
+
+#include "model/storage/dcx/VoruzaDCXComposite.h"
+#include "model/storage/library/VoruzaLibraryElement.h"
+
+#include <future>
+
+using namespace librarytest;
+
+namespace {
+
+// Two devices of one user: this process's manager (A) and a second manager (B) on a root and a session of its
+// own, both against the one scripted store. A library belongs to the process's manager, so B acts only while
+// it is the process's; its monitor is stopped once it has started, so that the clock drives A's polls alone.
+class LibraryTwoDevicesTest : public SyncingManagerFixture {
+protected:
+    LibraryTwoDevicesTest() : sessionB(sessionOnServer()) {}
+    ~LibraryTwoDevicesTest() override
+    {
+        VoruzaLibraryManager::setSharedInstance(managerB);
+        managerB->shutdown();
+        VoruzaLibraryManager::setSharedInstance(manager);
+        sessionB->stopOngoingConnectionTimer();
+    }
+
+    // While it lives, B is the process's manager.
+    struct AsDeviceB {
+        explicit AsDeviceB(LibraryTwoDevicesTest& test) : test(test)
+        {
+            VoruzaLibraryManager::setSharedInstance(test.managerB);
+        }
+        ~AsDeviceB() { VoruzaLibraryManager::setSharedInstance(test.manager); }
+        LibraryTwoDevicesTest& test;
+    };
+
+    // Waits until a chain of passes has ended with nothing running; the caller clears the lines before it
+    // starts the work.
+    static bool settled(RecordingDelegate& delegate, VoruzaLibraryManager& owner)
+    {
+        auto lines = delegate.waitUntil([&](const std::vector<std::string>& heard) {
+            return !heard.empty() && heard.back() == "finished" && !owner.getSyncStatus().isSyncing() &&
+                   !owner.hasActivePushes() && !owner.hasActivePulls();
+        });
+        return !lines.empty() && lines.back() == "finished";
+    }
+    std::shared_ptr<VoruzaLibraryComposite> withColour(VoruzaLibraryManager& owner, const std::string& name,
+                                                       const std::string& colour)
+    {
+        auto library = owner.newLibraryWithName(name, nullptr);
+        EXPECT_TRUE(library);
+        EXPECT_TRUE(library->addElement(
+            VoruzaLibraryMutableElement::elementWithName(colour, VoruzaDesignLibraryColorElementType), nullptr));
+        return library;
+    }
+    std::size_t gets(const std::string& path, ns::Clock::TimePoint since) const
+    {
+        const auto all = server.requestsTo(path);
+        return std::count_if(all.begin(), all.end(),
+                             [&](const auto& r) { return r.method == "GET" && r.time >= since; });
+    }
+    // B removes a library from the server, as its own deletion would.
+    void deleteOnServerFromB(const std::string& id)
+    {
+        auto composite =
+            VoruzaDCXComposite::compositeFromHref(std::string("assets/voruza-libraries/") + id, id, std::nullopt, 0L);
+        auto done = std::make_shared<std::promise<ns::ErrorPtr>>();
+        auto request = sessionB->deleteComposite(
+            composite, 0, nullptr, [done](const auto&, const ns::ErrorPtr& error) { done->set_value(error); });
+        auto outcome = done->get_future();
+        ASSERT_EQ(outcome.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        ASSERT_FALSE(outcome.get());
+        ASSERT_FALSE(server.storedDirectory("/assets/voruza-libraries/" + id));
+    }
+    std::string elementNames(const std::string& id)
+    {
+        auto manifest = server.storedFile("/assets/voruza-libraries/" + id + "/manifest");
+        if (!manifest)
+            return "(none)";
+        writeFile(root / "manifest.json", *manifest);
+        return python(root, R"(import json, sys
+m = json.load(open(sys.argv[1]))
+print(sorted(e["name"] for e in m["children"][0]["children"]))
+)",
+                      root / "manifest.json");
+    }
+
+    TempDir rootB;
+    std::shared_ptr<VoruzaStorageSession> sessionB;
+    std::shared_ptr<VoruzaLibraryManager> managerB = std::make_shared<VoruzaLibraryManager>();
+    std::shared_ptr<RecordingDelegate> delegateA = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<RecordingDelegate> delegateB = std::make_shared<RecordingDelegate>();
+};
+
+TEST_F(LibraryTwoDevicesTest, PushesAndDeletionsOfOneDeviceReachTheOtherThroughItsMonitor)
+{
+    ASSERT_TRUE(startSyncing());
+    delegateA->onCommit = true;
+    manager->registerDelegate(delegateA, {});
+    ASSERT_TRUE(delegateA->waitForFinished(1));
+    delegateA->clear();
+    auto mine = withColour(*manager, "Mine", "Red");
+    auto plain = withColour(*manager, "Plain", "Grey");
+    ASSERT_TRUE(settled(*delegateA, *manager));
+    ASSERT_EQ(elementNames(mine->libraryId()), "['Red']\n");
+    ASSERT_EQ(elementNames(plain->libraryId()), "['Grey']\n");
+
+    std::string theirs;
+    {
+        AsDeviceB b(*this);
+        managerB->setSyncEnabled(true);
+        ASSERT_TRUE(managerB->startWithFolderAndStorageSession(rootB.path(), sessionB, nullptr));
+        delegateB->onCommit = true;
+        managerB->registerDelegate(delegateB, {});
+        ASSERT_TRUE(delegateB->waitForFinished(1));
+        managerB->stopMonitor();
+        delegateB->clear();
+        theirs = withColour(*managerB, "Theirs", "Blue")->libraryId();
+        ASSERT_TRUE(settled(*delegateB, *managerB));
+        ASSERT_EQ(elementNames(theirs), "['Blue']\n");
+    }
+
+    // A's next poll finds B's library and pulls its manifest.
+    const auto poll = ns::Clock::currentNow() + std::chrono::seconds(60);
+    delegateA->clear();
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(settled(*delegateA, *manager));
+    EXPECT_GE(gets("/assets/voruza-libraries/" + theirs + "/manifest", poll), 1u);
+    EXPECT_EQ(gets("/assets/voruza-libraries/" + mine->libraryId() + "/manifest", poll), 0u)
+        << "A's own pushes are known to its monitor";
+
+    // A edits one of its libraries without pushing; B deletes both from the server.
+    delegateA->onCommit = false;
+    ASSERT_TRUE(mine->addElement(
+        VoruzaLibraryMutableElement::elementWithName("Green", VoruzaDesignLibraryColorElementType), nullptr));
+    deleteOnServerFromB(mine->libraryId());
+    deleteOnServerFromB(plain->libraryId());
+
+    delegateA->clear();
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(settled(*delegateA, *manager));
+    // The question round the delegates ends on their queues; the next pass takes up what it queued.
+    auto heard = delegateA->drained();
+    delegateA->clear();
+    manager->doPushAndPull(true, false);
+    ASSERT_TRUE(settled(*delegateA, *manager));
+    for (const auto& line : delegateA->lines())
+        heard.push_back(line);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "deleted " + plain->libraryId()), 1);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "deleted " + mine->libraryId()), 0);
+
+    EXPECT_FALSE(manager->libraryWithId(plain->libraryId())) << "unchanged here: the server's deletion stands";
+    ASSERT_TRUE(manager->libraryWithId(mine->libraryId())) << "kept with its unpushed edit";
+    EXPECT_EQ(elementNames(mine->libraryId()), "['Green', 'Red']\n") << "and pushed again as a new server copy";
+    EXPECT_FALSE(mine->hasUnsyncedChanges());
+    manager->deregisterDelegate(delegateA.get());
+    {
+        AsDeviceB b(*this);
+        managerB->deregisterDelegate(delegateB.get());
+    }
+}
+
+} // namespace
