@@ -118,8 +118,21 @@ void VoruzaLibraryManager::downloadUpdatedLibraries(bool conflicted)
             minimal = (elementTypesFilter_ && !elementTypesFilter_->empty()) || autoDownloadContentTypes_ ||
                       autoDownloadPolicy_ != 2;
         }
-        const auto group = VoruzaStorageSession::hrefForSyncGroup(std::string(VoruzaLibraryDCXGroupName));
-        auto composite = VoruzaDCXComposite::compositeFromHref(group.value_or("") + id, id, pathToLibrary(id), nullptr);
+        // A library held here is pulled into its own composite, which knows its local edits and files; a
+        // composite made afresh over the same folder would take them for unused.
+        std::shared_ptr<VoruzaDCXComposite> composite;
+        if (auto library = libraryWithId(id)) {
+            composite = library->dcxComposite();
+            if (!composite || !composite->href()) {
+                // Unbound here (never pushed, or rebound): there is no server copy of it to pull.
+                std::lock_guard list(listLock_);
+                erase(inProgressPullLibs_, id);
+                continue;
+            }
+        } else {
+            const auto group = VoruzaStorageSession::hrefForSyncGroup(std::string(VoruzaLibraryDCXGroupName));
+            composite = VoruzaDCXComposite::compositeFromHref(group.value_or("") + id, id, pathToLibrary(id), nullptr);
+        }
         const auto generation = sessionId();
         std::weak_ptr<VoruzaLibraryManager> weak = weak_from_this();
         auto completion = [weak, composite, generation](const std::shared_ptr<VoruzaDCXCompositeBranch>& branch,
