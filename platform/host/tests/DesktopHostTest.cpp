@@ -5,11 +5,15 @@
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -21,6 +25,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -271,6 +278,98 @@ TEST_F(DesktopHostTest, TheFrameTimerPumpsAndDrivesTheDisplayLinks)
     scope.advance(0.1);
     EXPECT_GT(host->framesPresented(), frames) << "a link that runs again asks for frames itself";
     link->invalidate();
+}
+
+// A test scene of the lists: a thousand rows and a text field under them.
+class ThousandRows : public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    std::vector<std::string> log;
+    long tableViewNumberOfRowsInSection(ui::TableView&, long) override { return 1000; }
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                      const ns::IndexPath& path) override
+    {
+        auto cell = table.dequeueReusableCellWithIdentifier("Row");
+        if (!cell)
+            cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, "Row");
+        cell->textLabel()->setText("Row " + std::to_string(path.row()));
+        cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+        return cell;
+    }
+    void tableViewDidSelectRowAtIndexPath(ui::TableView&, const ns::IndexPath& path) override
+    {
+        log.push_back("select " + path.description());
+    }
+    void scrollViewWillBeginDragging(ui::ScrollView&) override { log.push_back("begin"); }
+    void scrollViewWillEndDragging(ui::ScrollView&, ui::Point velocity, ui::Point*) override
+    {
+        log.push_back("willEnd " + std::to_string(int(velocity.y)));
+    }
+    void scrollViewDidEndDragging(ui::ScrollView&, bool) override { log.push_back("didEnd"); }
+};
+
+TEST_F(DesktopHostTest, APersonClicksScrollsAndTypesInAListScene)
+{
+    auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+    window->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    auto table = ui::TableView::create({0, 0, 1024, 680});
+    auto rows = std::make_shared<ThousandRows>();
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    window->addSubview(table);
+    auto field = ui::TextField::create({20, 700, 600, 44});
+    field->setBackgroundColor(ui::Color{0.93, 0.93, 0.95, 1});
+    window->addSubview(field);
+    window->makeKeyAndVisible();
+    host->tick();
+    const std::string display = "DISPLAY=" + server.display() + " ";
+    // The server has what xdotool sent once it returns; the host reads it as it arrives.
+    auto pumpUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            SDL_WaitEventTimeout(nullptr, 10);
+            host->tick();
+        }
+        return done();
+    };
+
+    const ui::Rect row5 = table->convertRectToView(table->rectForRowAtIndexPath({0, 5}), nullptr);
+    ns::testing::run(display + "xdotool mousemove " + std::to_string(int(row5.minX() + 200)) + " " +
+                     std::to_string(int(row5.minY() + row5.height() / 2)) + " click 1");
+    EXPECT_TRUE(pumpUntil([&] { return table->indexPathForSelectedRow().has_value(); }));
+    EXPECT_EQ(table->indexPathForSelectedRow(), (ns::IndexPath{0, 5}));
+    EXPECT_EQ(rows->log, (std::vector<std::string>{"select {0, 5}"}));
+
+    rows->log.clear();
+    ns::testing::run(display + "xdotool mousemove 500 300 click 5 click 5 click 5");
+    EXPECT_TRUE(pumpUntil([&] { return table->contentOffset().y >= 120; }));
+    EXPECT_EQ(table->contentOffset().y, 3 * 40) << "three notches";
+    EXPECT_TRUE(table->isDragging());
+    scope.advance(0.2);
+    EXPECT_FALSE(table->isDragging()) << "the pause ends the burst";
+    EXPECT_EQ(rows->log, (std::vector<std::string>{"begin", "willEnd 0", "didEnd"}));
+    EXPECT_EQ(table->contentOffset().y, 120);
+
+    ns::testing::run(display + "xdotool mousemove 300 722 click 1");
+    EXPECT_TRUE(pumpUntil([&] { return field->isEditing(); }));
+    // Typed while the host reads: xdotool maps "ü" and "ß" to a spare key only for the moment it types them.
+    auto typing =
+        std::async(std::launch::async, [&] { ns::testing::run(display + "xdotool type --delay 40 'Grüße [1]'"); });
+    while (typing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        SDL_WaitEventTimeout(nullptr, 10);
+        host->tick();
+    }
+    EXPECT_TRUE(pumpUntil([&] { return field->text() == "Grüße [1]"; })) << field->text();
+    EXPECT_EQ(SDL_GetMouseState(nullptr, nullptr), 0u) << "no button is held";
+    EXPECT_EQ(table->indexPathForSelectedRow(), (ns::IndexPath{0, 5})) << "typing touched nothing";
+    scope.advance(1);
+    host->presentFrame();
+    auto shot = Screenshot::take(server.display());
+    shot.save("desktop_host_list_scene.png");
+    ASSERT_EQ(shot.width, 1024);
+    // Row 5 now sits three notches higher, selected grey.
+    const ui::Rect shown = table->convertRectToView(table->rectForRowAtIndexPath({0, 5}), nullptr);
+    using RGB = std::array<int, 3>;
+    EXPECT_EQ(shot.at(900, int(shown.minY() + 4)), (RGB{217, 217, 217}));
+    field->resignFirstResponder();
 }
 
 } // namespace
