@@ -1,13 +1,17 @@
 // Any sequence of pointer, wheel, finger, key, text and window events, sent to a window with nested scroll
-// views, a text field being edited and a panel laid out by constraints: the touches stay consistent (each key down at
-// most once, forces within what a touch can carry), a cancel leaves none down, the field's selection stays inside its
-// text, and whatever sizes the window takes (zero, huge, flipping between wide and tall, for an interface that turns
-// or keeps to landscape) the screen and every solved frame stay finite.
+// views (a thousand-row table with a refresh control, holding a paging strip of cells), a text field being edited and a
+// panel laid out by constraints: the touches stay consistent (each key down at most once, forces within what a touch
+// can carry), a cancel leaves none down, the field's selection stays inside its text, and whatever sizes the window
+// takes (zero, huge, flipping between wide and tall, for an interface that turns or keeps to landscape) the screen and
+// every solved frame stay finite.
 #include "platform/host/EventPump.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
@@ -55,6 +59,26 @@ bool finite(const ui::Rect& r)
     return std::isfinite(r.minX()) && std::isfinite(r.minY()) && std::isfinite(r.width()) && std::isfinite(r.height());
 }
 
+class Lists : public ui::TableViewDataSource, public ui::CollectionViewDataSource {
+public:
+    long tableViewNumberOfRowsInSection(ui::TableView&, long) override { return 1000; }
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                      const ns::IndexPath& path) override
+    {
+        auto cell = table.dequeueReusableCellWithIdentifier("Row");
+        if (!cell)
+            cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, "Row");
+        cell->setTag(path.row());
+        return cell;
+    }
+    long collectionViewNumberOfItemsInSection(ui::CollectionView&, long) override { return 50; }
+    std::shared_ptr<ui::CollectionViewCell> collectionViewCellForItemAtIndexPath(ui::CollectionView& view,
+                                                                                 const ns::IndexPath& path) override
+    {
+        return view.dequeueReusableCellWithReuseIdentifier("Card", path);
+    }
+};
+
 // A record of this kind is a window size change with the record's two sizes.
 constexpr Uint32 kResize = 0xFFFF0001u;
 
@@ -74,13 +98,20 @@ struct World {
         view->setFrame({0, 0, 1024, 768});
         window->addSubview(view);
         // A vertical list holding a sideways strip, beside the field.
-        outer = ui::ScrollView::create({0, 200, 512, 568});
-        outer->setContentSize({512, 3000});
-        inner = ui::ScrollView::create({0, 0, 512, 200});
-        inner->setContentSize({3000, 200});
-        inner->setPagingEnabled(true);
-        outer->addSubview(inner);
-        window->addSubview(outer);
+        table = ui::TableView::create({0, 200, 512, 568});
+        table->setDataSource(lists);
+        table->addSubview(ui::RefreshControl::create());
+        auto flow = ui::CollectionViewFlowLayout::create();
+        flow->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
+        flow->setItemSize({150, 180});
+        strip = ui::CollectionView::create({0, 0, 512, 200}, flow);
+        strip->registerClass<ui::CollectionViewCell>("Card");
+        strip->setDataSource(lists);
+        strip->setPagingEnabled(true);
+        table->addSubview(strip);
+        window->addSubview(table);
+        outer = table;
+        inner = strip;
         field = ui::TextField::create({100, 100, 300, 32});
         window->addSubview(field);
         // A panel along the top with a label centred in it and a box of fixed aspect beside.
@@ -120,6 +151,9 @@ struct World {
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<CheckingView> view;
     std::shared_ptr<ui::TextField> field;
+    std::shared_ptr<Lists> lists = std::make_shared<Lists>();
+    std::shared_ptr<ui::TableView> table;
+    std::shared_ptr<ui::CollectionView> strip;
     std::shared_ptr<ui::ScrollView> outer;
     std::shared_ptr<ui::ScrollView> inner;
     std::shared_ptr<ui::View> panel, box;
@@ -174,6 +208,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!std::isfinite(scroll->contentOffset().x) || !std::isfinite(scroll->contentOffset().y))
             std::abort();
     world.window->layoutIfNeeded();
+    // Only the rows in view have cells, each where its row is; the strip's cells likewise.
+    const ui::Rect shown = world.table->bounds();
+    if (world.table->visibleCells().size() > std::size_t(shown.height() / 44 + 2))
+        std::abort();
+    for (const auto& path : world.table->indexPathsForVisibleRows()) {
+        auto cell = world.table->cellForRowAtIndexPath(path);
+        if (cell->tag() != path.row() || cell->frame() != world.table->rectForRowAtIndexPath(path))
+            std::abort();
+    }
+    for (const auto& cell : world.strip->visibleCells())
+        if (!finite(cell->frame()))
+            std::abort();
     auto screen = ui::Screen::mainScreen();
     if (!finite(screen->bounds()) || !finite(screen->rectInHost()) || screen->bounds().width() <= 0)
         std::abort();
