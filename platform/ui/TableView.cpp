@@ -765,7 +765,9 @@ void TableView::runUpdates(const ListUpdates& updates, TableViewRowAnimation ani
         kUpdateSeconds,
         [&] {
             updateVisibleViews();
-            for (const auto& [path, cell] : cells_) {
+            for (const auto& entry : cells_) {
+                const ns::IndexPath& path = entry.first;
+                const std::shared_ptr<TableViewCell>& cell = entry.second;
                 if (shownBefore.count(path) || !(inserted.count(path) || reloaded.count(path))) {
                     continue;
                 }

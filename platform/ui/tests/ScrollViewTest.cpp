@@ -247,7 +247,8 @@ TEST(ScrollViewTest, ContentTouchesWaitForTheDragToDecide)
                          : ScrollView::create({0, 0, 320, 400});
         scroll->setContentSize({320, 2000});
         window->addSubview(scroll);
-        auto button = Button::create({60, 200, 200, 60});
+        auto button = Button::buttonWithType(ButtonType::System);
+        button->setFrame({60, 200, 200, 60});
         scroll->addSubview(button);
         std::string events;
         auto note = [&](const char* e) { events += (events.empty() ? "" : " ") + std::string(e); };
@@ -285,7 +286,8 @@ TEST(ScrollViewTest, WithoutTheDelayContentHearsTouchesAtOnce)
     scroll->setContentSize({320, 2000});
     scroll->setDelaysContentTouches(false);
     window->addSubview(scroll);
-    auto button = Button::create({60, 200, 200, 60});
+    auto button = Button::buttonWithType(ButtonType::System);
+    button->setFrame({60, 200, 200, 60});
     scroll->addSubview(button);
     ui::testing::TouchDriver touches(window);
     const int finger = touches.down({160, 230});

@@ -213,13 +213,30 @@ TEST(TableViewTest, UpdatesAreFinalAtOnceAndRowsFade)
 
 TEST(TableViewTest, TheControllersTableIsItsViewAndClearsTheSelectionAsItAppears)
 {
-    ui::testing::ApplicationScope scope;
-    auto controller = TableViewController::create();
-    auto table = controller->tableView();
-    EXPECT_EQ(controller->view(), table);
-    EXPECT_EQ(table->dataSource().get(), static_cast<TableViewDataSource*>(controller.get()));
-    table->selectRowAtIndexPath(std::nullopt, false, TableViewScrollPosition::None);
-    EXPECT_TRUE(controller->clearsSelectionOnViewWillAppear());
+    class Settings : public TableViewController {
+    public:
+        static std::shared_ptr<Settings> create() { return make<Settings>(); }
+        Settings() : TableViewController(TableViewStyle::Plain) {}
+        long tableViewNumberOfRowsInSection(TableView&, long) override { return 5; }
+        std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView&, const ns::IndexPath&) override
+        {
+            return TableViewCell::create(TableViewCellStyle::Default, "Row");
+        }
+    };
+    for (bool clears : {true, false}) {
+        SCOPED_TRACE(clears);
+        ui::testing::ApplicationScope scope;
+        auto controller = Settings::create();
+        controller->setClearsSelectionOnViewWillAppear(clears);
+        auto table = controller->tableView();
+        EXPECT_EQ(controller->view(), table);
+        EXPECT_EQ(table->dataSource().get(), static_cast<TableViewDataSource*>(controller.get()));
+        auto window = Window::create({0, 0, 320, 480});
+        table->selectRowAtIndexPath(ns::IndexPath{0, 2}, false, TableViewScrollPosition::None);
+        window->setRootViewController(controller);
+        window->makeKeyAndVisible();
+        EXPECT_EQ(table->indexPathForSelectedRow().has_value(), !clears);
+    }
 }
 
 namespace {
