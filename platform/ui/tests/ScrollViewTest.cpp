@@ -69,14 +69,20 @@ TEST(ScrollViewTest, AReleaseDeceleratesToTheRatesTargetAndEndsExactlyThere)
         bool paging;
         std::optional<Point> redirect;
         std::optional<double> expected; // none: the natural target, unclamped
+        double speed = 2;               // points a millisecond at the release
     };
     const std::vector<Case> cases = {
         {"normal rate", ScrollViewDecelerationRateNormal, 20000, false, {}, {}},
+        {"normal rate, slower", ScrollViewDecelerationRateNormal, 20000, false, {}, {}, 1},
+        {"normal rate, faster", ScrollViewDecelerationRateNormal, 40000, false, {}, {}, 3},
         {"fast rate", ScrollViewDecelerationRateFast, 20000, false, {}, {}},
+        {"fast rate, slower", ScrollViewDecelerationRateFast, 20000, false, {}, {}, 1},
         {"a rate of 0.15 hardly moves", 0.15, 20000, false, {}, {}},
+        {"a rate of 0.15, faster", 0.15, 20000, false, {}, {}, 3},
         {"clamped to the content", ScrollViewDecelerationRateNormal, 1000, false, {}, 600},
         {"the delegate's target", ScrollViewDecelerationRateNormal, 20000, false, Point{0, 777}, 777},
         {"paging moves one page at most", ScrollViewDecelerationRateNormal, 4000, true, {}, 400},
+        {"paging, however fast", ScrollViewDecelerationRateNormal, 4000, true, {}, 400, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,13 +90,14 @@ TEST(ScrollViewTest, AReleaseDeceleratesToTheRatesTargetAndEndsExactlyThere)
         h.scroll->setDecelerationRate(c.rate);
         h.scroll->setPagingEnabled(c.paging);
         h.delegate->redirect = c.redirect;
-        // 200 points up in five equal moves of 20 ms: 2 points a millisecond at the release.
-        h.touches.drag({160, 300}, {160, 100}, 5, 0.1);
+        // 100 points up per point a millisecond, in five equal moves of 20 ms.
+        const double travel = 100 * c.speed;
+        h.touches.drag({160, 350}, {160, 350 - travel}, 5, 0.1);
         const Point released = h.scroll->contentOffset();
-        EXPECT_NEAR(released.y, 200, 1e-9);
-        EXPECT_NEAR(h.delegate->velocity.y, 2, 1e-6);
+        EXPECT_NEAR(released.y, travel, 1e-9);
+        EXPECT_NEAR(h.delegate->velocity.y, c.speed, 1e-6);
         EXPECT_EQ(h.delegate->velocity.x, 0) << "the content is as wide as the view";
-        const double natural = std::min(c.contentHeight - 400, 200 + 2 * c.rate / (1 - c.rate));
+        const double natural = std::min(c.contentHeight - 400, travel + c.speed * c.rate / (1 - c.rate));
         if (!c.paging) {
             EXPECT_NEAR(h.delegate->proposed.y, natural, 1e-6);
         }

@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
+#include "platform/ui/TableViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
@@ -146,4 +147,75 @@ TEST(StoryboardTest, ScenesComeWithTheirOutletsAndSeguesRunThroughTheController)
     EXPECT_EQ(gLog, (std::vector<std::string>{"Detail prepare Done -> List", "List unwindToList:"}));
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
     EXPECT_THROW(list->performSegueWithIdentifier("Nowhere", nullptr), ns::InvalidArgumentException);
+}
+
+namespace {
+
+// A panel whose nib sets the owner's outlet and holds a view that checks its outlet at awakeFromNib.
+class Owner : public ns::Object {
+public:
+    std::shared_ptr<View> header;
+};
+
+class Badge : public View {
+public:
+    static std::shared_ptr<Badge> create() { return make<Badge>(); }
+    std::shared_ptr<View> icon;
+    bool iconAtAwake = false;
+    void awakeFromNib() override { iconAtAwake = icon != nullptr; }
+};
+
+} // namespace
+
+TEST(StoryboardTest, NibsSetOutletsBeforeAwakeAndPrototypeCellsRegisterWithTheirList)
+{
+    ui::testing::ApplicationScope scope;
+    Nib::registerNib("Panel", [](ns::Object* owner) {
+        auto header = View::create({0, 0, 320, 44});
+        auto badge = Badge::create();
+        badge->icon = View::create();
+        if (auto* o = dynamic_cast<Owner*>(owner)) {
+            o->header = header;
+        }
+        return std::vector<std::shared_ptr<ns::Object>>{header, badge};
+    });
+    auto owner = std::make_shared<Owner>();
+    auto objects = Nib::loadNibNamed("Panel", owner.get());
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(owner->header, objects[0]);
+    EXPECT_TRUE(std::static_pointer_cast<Badge>(objects[1])->iconAtAwake);
+    EXPECT_THROW(Nib::loadNibNamed("Nowhere", owner.get()), ns::InvalidArgumentException);
+
+    // A list scene: its table's prototype cell is registered as the scene is made.
+    class Prototypes : public TableViewController {
+    public:
+        static std::shared_ptr<Prototypes> create() { return make<Prototypes>(); }
+        Prototypes() : TableViewController(TableViewStyle::Plain) {}
+        long tableViewNumberOfRowsInSection(TableView&, long) override { return 3; }
+        std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& table, const ns::IndexPath& p) override
+        {
+            return table.dequeueReusableCellWithIdentifier("ThemeCell", p);
+        }
+    };
+    auto board = Storyboard::registerStoryboard("Themes");
+    board->addScene("ThemesID", [](Storyboard&) {
+        auto scene = Prototypes::create();
+        scene->tableView()->registerClass(
+            [] {
+                auto cell = TableViewCell::create(TableViewCellStyle::Subtitle, "ThemeCell");
+                cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+                return cell;
+            },
+            "ThemeCell");
+        return scene;
+    });
+    auto themes = std::static_pointer_cast<Prototypes>(board->instantiateViewControllerWithIdentifier("ThemesID"));
+    auto window = Window::create({0, 0, 320, 480});
+    window->setRootViewController(themes);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    auto cell = themes->tableView()->cellForRowAtIndexPath({0, 2});
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->style(), TableViewCellStyle::Subtitle);
+    EXPECT_EQ(cell->accessoryType(), TableViewCellAccessoryType::DisclosureIndicator);
 }
