@@ -156,16 +156,8 @@ void IPTC_Manager::ParseMemoryDataSets(const void* data, XMP_Uns32 length, DataC
         XMP_Throw("Not valid IPTC, no leading 0x1C", kXMPErr_BadIPTC);
     if (length > kMaxMemoryIPTC)
         XMP_Throw("Outrageous length for memory-based IPTC", kXMPErr_BadIPTC);
-    if (copy == DataCopy::Copy) {
-        try {
-            ownedContent.assign(static_cast<const XMP_Uns8*>(data), static_cast<const XMP_Uns8*>(data) + length);
-        } catch (const std::bad_alloc&) {
-            XMP_Throw("Out of memory", kXMPErr_NoMemory);
-        }
-        iptcContent = ownedContent.data();
-    } else {
-        iptcContent = static_cast<const XMP_Uns8*>(data);
-    }
+    iptcContent = TakeBlock(data, length, copy, ownedContent, kMaxMemoryIPTC, "Outrageous length for memory-based IPTC",
+                            kXMPErr_BadIPTC);
     iptcLength = length;
     utf8Encoding = false;
 

@@ -127,14 +127,8 @@ void PSIR_MemoryReader::ParseMemoryResources(const void* data, XMP_Uns32 length,
     psirLength = 0;
     if (length == 0 || !data)
         return;
-    if (copy == DataCopy::Copy) {
-        if (length > kMaxMemoryPSIR)
-            XMP_Throw("Outrageous length for memory-based PSIR", kXMPErr_BadPSIR);
-        CopyIntoOwned(ownedBlock, data, length);
-        psirContent = ownedBlock.data();
-    } else {
-        psirContent = static_cast<const XMP_Uns8*>(data);
-    }
+    psirContent = TakeBlock(data, length, copy, ownedBlock, kMaxMemoryPSIR, "Outrageous length for memory-based PSIR",
+                            kXMPErr_BadPSIR);
     psirLength = length;
 
     MemoryRsrc rsrc;
@@ -232,14 +226,8 @@ void PSIR_FileWriter::ParseMemoryResources(const void* data, XMP_Uns32 length, D
     memParsed = true;
     if (length == 0 || !data)
         return;
-    if (copy == DataCopy::Copy) {
-        if (length > kMaxMemoryPSIR)
-            XMP_Throw("Outrageous length for memory-based PSIR", kXMPErr_BadPSIR);
-        CopyIntoOwned(ownedContent, data, length);
-        memContent = ownedContent.data();
-    } else {
-        memContent = static_cast<const XMP_Uns8*>(data);
-    }
+    memContent = TakeBlock(data, length, copy, ownedContent, kMaxMemoryPSIR, "Outrageous length for memory-based PSIR",
+                           kXMPErr_BadPSIR);
     memLength = length;
 
     MemoryRsrc rsrc;

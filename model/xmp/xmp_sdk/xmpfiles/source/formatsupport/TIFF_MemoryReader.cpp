@@ -124,18 +124,8 @@ void TIFF_MemoryReader::ParseMemoryStream(const void* data, XMP_Uns32 length, Da
     if (length == 0)
         return;
 
-    if (copy == DataCopy::Copy) {
-        if (length > kMaxMemoryTIFF)
-            XMP_Throw("Outrageous length for memory-based TIFF", kXMPErr_BadTIFF);
-        try {
-            ownedStream.assign(static_cast<const XMP_Uns8*>(data), static_cast<const XMP_Uns8*>(data) + length);
-        } catch (const std::bad_alloc&) {
-            XMP_Throw("Out of memory", kXMPErr_NoMemory);
-        }
-        tiffStream = ownedStream.data();
-    } else {
-        tiffStream = static_cast<XMP_Uns8*>(const_cast<void*>(data));
-    }
+    tiffStream = TakeBlock(data, length, copy, ownedStream, kMaxMemoryTIFF, "Outrageous length for memory-based TIFF",
+                           kXMPErr_BadTIFF);
     tiffLength = length;
 
     const XMP_Uns32 primaryOffset = CheckTIFFHeader(tiffStream, length);
