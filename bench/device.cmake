@@ -3,3 +3,9 @@ add_executable(bench_device_stylus device_stylus.cpp)
 target_link_libraries(bench_device_stylus PRIVATE device_plugins platform_ui_testing platform_bluetooth_testing
                       benchmark::benchmark benchmark::benchmark_main)
 pelloc_warnings(bench_device_stylus)
+
+# The kit's event hooks to three plug-ins beside the same virtual calls made directly.
+add_executable(bench_pen_event_dispatch pen_event_dispatch.cpp)
+target_link_libraries(bench_pen_event_dispatch PRIVATE device_kit device_pen_testing platform_ui_testing
+                      benchmark::benchmark benchmark::benchmark_main)
+pelloc_warnings(bench_pen_event_dispatch)

@@ -50,7 +50,9 @@ void BM_StylusMoves(benchmark::State& state)
     std::shared_ptr<VoruzaDeviceSimulatedPenPlugin> plugin;
     if (mode != Floor) {
         ui::Application::installSharedApplication(STYStylusApplication::create());
-        plugin = VoruzaDeviceSimulatedPenPlugin::install();
+        VoruzaDeviceSimulatedPenPlugin::registerFactoryEntry();
+        VoruzaDevice::sharedInstance();
+        plugin = VoruzaDeviceSimulatedPenPlugin::installed();
         auto manager = STYStylusManager::instance();
         manager->setEnablePalmRejectionIfSupported(palm);
         manager->setShouldConnectToFirstAvailableStylus(true);

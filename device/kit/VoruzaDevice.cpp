@@ -91,6 +91,8 @@ void VoruzaDevice::resetForTesting()
         std::lock_guard lock(creationMutex());
         dropped = std::move(slot());
     }
+    // Whoever still holds the old facade, the kit's parts no longer reach it.
+    uninstall(dropped.get());
     std::lock_guard lock(windowMutex());
     startWindowSlot() = nullptr;
 }
@@ -135,18 +137,16 @@ std::shared_ptr<ui::Window> VoruzaDevice::startWindow()
     return startWindowSlot();
 }
 
-void VoruzaDevice::preSendEvent(ui::Event& event)
+void VoruzaDevice::forwardPreSendEvent(ui::Event& event)
 {
-    if (auto* hub = installed())
-        if (auto manager = hub->penManager())
-            manager->preSendEvent(event);
+    if (penManager_)
+        penManager_->preSendEvent(event);
 }
 
-void VoruzaDevice::postSendEvent(ui::Event& event)
+void VoruzaDevice::forwardPostSendEvent(ui::Event& event)
 {
-    if (auto* hub = installed())
-        if (auto manager = hub->penManager())
-            manager->postSendEvent(event);
+    if (penManager_)
+        penManager_->postSendEvent(event);
 }
 
 void VoruzaDevice::defaultAppearance() {}

@@ -39,8 +39,16 @@ public:
     static void startWithWindow(const std::shared_ptr<ui::Window>& window);
     static std::shared_ptr<ui::Window> startWindow();
     // Touch events go to the pen manager's plug-ins before and after the application dispatches them.
-    static void preSendEvent(ui::Event& event);
-    static void postSendEvent(ui::Event& event);
+    static void preSendEvent(ui::Event& event)
+    {
+        if (auto* hub = installed())
+            hub->forwardPreSendEvent(event);
+    }
+    static void postSendEvent(ui::Event& event)
+    {
+        if (auto* hub = installed())
+            hub->forwardPostSendEvent(event);
+    }
     // The pen-menu nodes' appearance defaults; the pen menu records them.
     static void defaultAppearance();
 
@@ -51,6 +59,8 @@ public:
 
     // The hub.
     std::shared_ptr<VoruzaDevicePenManager> penManager() const override { return penManager_; }
+    void forwardPreSendEvent(ui::Event& event) override;
+    void forwardPostSendEvent(ui::Event& event) override;
     std::shared_ptr<VoruzaDeviceStraven> straven() const override { return straven_; }
     std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard() const override { return pasteboard_; }
     cg::Color accentColor() const override { return accentColor_; }

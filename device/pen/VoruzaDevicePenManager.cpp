@@ -273,24 +273,6 @@ std::optional<std::string> VoruzaDevicePenManager::penCacheName() const
 
 // Events.
 
-void VoruzaDevicePenManager::preSendEvent(ui::Event& event)
-{
-    if (event.type() != ui::EventType::Touches)
-        return;
-    const auto list = eventDispatchList_;
-    for (const auto& plugin : *list)
-        plugin->preSendEvent(event);
-}
-
-void VoruzaDevicePenManager::postSendEvent(ui::Event& event)
-{
-    if (event.type() != ui::EventType::Touches)
-        return;
-    const auto list = eventDispatchList_;
-    for (const auto& plugin : *list)
-        plugin->postSendEvent(event);
-}
-
 void VoruzaDevicePenManager::setupEventDispatchList()
 {
     auto list = std::make_shared<std::vector<Plugin>>();
@@ -299,6 +281,8 @@ void VoruzaDevicePenManager::setupEventDispatchList()
             list->push_back(plugin);
     if (current_)
         list->push_back(current_);
+    if (dispatching_ > 0)
+        retiredDispatchLists_.push_back(std::move(eventDispatchList_));
     eventDispatchList_ = std::move(list);
 }
 

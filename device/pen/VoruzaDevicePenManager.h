@@ -4,6 +4,7 @@
 #include "device/pen/VoruzaDevicePenVendorPlugin.h"
 #include "platform/foundation/Object.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Touch.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,9 +22,8 @@ class Timer;
 }
 
 namespace ui {
-class Event;
 class View;
-} // namespace ui
+}
 
 inline constexpr const char* VoruzaDevicePenDidChangeConnectionStatus = "VoruzaDevicePenDidChangeConnectionStatus";
 inline constexpr const char* VoruzaDevicePenBatteryLevelDidChangeNotification =
@@ -102,9 +102,17 @@ public:
     std::vector<std::shared_ptr<ui::View>> registeredViews() const;
 
     // Touch events, around their delivery by the application, to the plug-ins pairing a pen and then the
-    // current one; other events go nowhere.
-    void preSendEvent(ui::Event& event);
-    void postSendEvent(ui::Event& event);
+    // current one; other events go nowhere. Inline: every event of the application comes here.
+    void preSendEvent(ui::Event& event)
+    {
+        if (event.type() == ui::EventType::Touches)
+            dispatchEvent([&event](VoruzaDevicePenVendorPlugin& plugin) { plugin.preSendEvent(event); });
+    }
+    void postSendEvent(ui::Event& event)
+    {
+        if (event.type() == ui::EventType::Touches)
+            dispatchEvent([&event](VoruzaDevicePenVendorPlugin& plugin) { plugin.postSendEvent(event); });
+    }
 
     bool isPenButtonDown(unsigned long button) const override;
     void cancelButtonPress(unsigned long button);
@@ -157,6 +165,17 @@ private:
     bool arePenAndDeviceCompatible() const;
     void configureCache();
     void setupEventDispatchList();
+    // The list is walked in place; one a plug-in replaces meanwhile (by connecting) lives on until the
+    // walk is over.
+    template <class Send> void dispatchEvent(Send send)
+    {
+        const std::vector<Plugin>& list = *eventDispatchList_;
+        ++dispatching_;
+        for (const auto& plugin : list)
+            send(*plugin);
+        if (--dispatching_ == 0 && !retiredDispatchLists_.empty())
+            retiredDispatchLists_.clear();
+    }
     void showCopyFailedAlert();
     void storeLastConnected(const std::string& name);
 
@@ -175,8 +194,10 @@ private:
     bool firstTimeConnection_ = true;
     std::shared_ptr<ns::Timer> connectionTimer_;
     std::vector<VoruzaDevicePenVendorDiscoveredPen> candidates_;
-    // Replaced, never edited, so a hook walking it keeps its snapshot while a plug-in connects.
+    // Replaced, never edited; a list replaced while events walk it is kept until the walk ends.
     std::shared_ptr<const std::vector<Plugin>> eventDispatchList_;
+    int dispatching_ = 0;
+    std::vector<std::shared_ptr<const std::vector<Plugin>>> retiredDispatchLists_;
     std::shared_ptr<ns::Timer> troubleshootingTimer_;
     std::optional<std::string> previousSerialNumber_;
     std::optional<std::string> penCacheUUID_;

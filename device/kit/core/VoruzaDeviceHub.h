@@ -2,6 +2,7 @@
 
 #include "platform/graphics/BitmapContext.h"
 
+#include <atomic>
 #include <memory>
 
 class VoruzaCloud;
@@ -10,8 +11,9 @@ class VoruzaDevicePenPasteboard;
 class VoruzaDeviceStraven;
 
 namespace ui {
+class Event;
 class ViewController;
-}
+} // namespace ui
 
 // What the kit's parts ask of the facade. The facade installs itself when it is made, and the pen
 // manager, the ruler, the menus and the setup reach it only through here, so none of them links it.
@@ -20,13 +22,17 @@ class VoruzaDeviceHub {
 public:
     virtual ~VoruzaDeviceHub() = default;
 
-    // The installed hub; nullptr before the facade exists.
-    static VoruzaDeviceHub* installed();
+    // The installed hub; nullptr before the facade exists. Inline: the event hooks read it for every event.
+    static VoruzaDeviceHub* installed() { return slot_.load(std::memory_order_acquire); }
     static void install(VoruzaDeviceHub* hub);
     // Empties the slot only when `hub` is the one installed.
     static void uninstall(VoruzaDeviceHub* hub);
 
     virtual std::shared_ptr<VoruzaDevicePenManager> penManager() const = 0;
+    // Every event of the application before and after its delivery, to the pen manager; for every event,
+    // so nothing is copied or counted on the way.
+    virtual void forwardPreSendEvent(ui::Event& event) = 0;
+    virtual void forwardPostSendEvent(ui::Event& event) = 0;
     virtual std::shared_ptr<VoruzaDeviceStraven> straven() const = 0;
     virtual std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard() const = 0;
 
@@ -57,4 +63,7 @@ public:
     // The kit's popups over the overlay window, with the pen manager as their delegate.
     virtual void presentTroubleshootPopup() = 0;
     virtual void presentCouldNotConnectPopup() = 0;
+
+private:
+    static inline std::atomic<VoruzaDeviceHub*> slot_{nullptr};
 };

@@ -24,6 +24,9 @@ public:
     RecordingDeviceHub& operator=(const RecordingDeviceHub&) = delete;
 
     std::shared_ptr<VoruzaDevicePenManager> penManager() const override { return penManager_; }
+    // The pen kit's tests hand events to the manager themselves.
+    void forwardPreSendEvent(ui::Event&) override {}
+    void forwardPostSendEvent(ui::Event&) override {}
     std::shared_ptr<VoruzaDeviceStraven> straven() const override { return straven_; }
     std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard() const override { return pasteboard_; }
     cg::Color accentColor() const override { return accent; }
