@@ -21,6 +21,7 @@ class VoruzaCloud;
 class VoruzaDCXComponent;
 class VoruzaDCXComposite;
 class VoruzaDCXCompositeBranch;
+class VoruzaDCXCompositeMutableBranch;
 class VoruzaLibraryComposite;
 class VoruzaLibraryElement;
 class VoruzaLibraryRepresentation;
@@ -320,6 +321,18 @@ public:
     // Folds one pull back: `branch` is the server's newer version (none when nothing is newer or it failed).
     void pullCompletedForComposite(const std::shared_ptr<VoruzaDCXComposite>& composite,
                                    const std::shared_ptr<VoruzaDCXCompositeBranch>& branch, const ns::ErrorPtr& error);
+    // Merges a pulled branch with the unpushed local changes, recording the server's element changes.
+    std::shared_ptr<VoruzaDCXCompositeMutableBranch>
+    mergePulledBranchWithCurrent(const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                 const std::shared_ptr<VoruzaDCXCompositeBranch>& branch, ns::ErrorPtr* andError);
+    // Records the element changes between the composite's base and a pulled branch.
+    void determineChangesInPulledBranch(const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                        const std::shared_ptr<VoruzaDCXCompositeBranch>& branch);
+    // Refreshes or creates the library of a pulled composite and sends the library and element messages:
+    // changed, then removed, then added elements.
+    void updateLibraryAndSendNotificationForComposite(const std::shared_ptr<VoruzaDCXComposite>& composite);
+    bool isNewElementAdded(const std::string& elementId, const std::string& forComposite);
+    bool isElementModified(const std::string& elementId, const std::string& forComposite);
 
     // Failure classification. A resource may be tried five times again within one poll of the sync group.
     // What a classified failure does: the building blocks of the four tables.
@@ -375,6 +388,9 @@ private:
     };
     using ComponentsByElement = std::map<std::string, std::vector<std::shared_ptr<VoruzaDCXComponent>>>;
     using ElementsById = std::map<std::string, std::string>; // element id to its type
+    // Records what a merge or comparison found for a composite, under the list lock.
+    void recordElementChanges(const std::string& compositeId, const ElementsById& added, const ElementsById& modified,
+                              const ElementsById& deleted);
 
     void initVars();
     bool startLocked(const std::string& folder, ns::ErrorPtr* error);

@@ -7,10 +7,16 @@
 #include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
 #include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"
+#include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
+#include "model/storage/dcx/VoruzaDCXConstants.h"
+#include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
+#include "model/storage/library/VoruzaLibraryMerger.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -153,23 +159,154 @@ void VoruzaLibraryManager::downloadUpdatedLibraries(bool conflicted)
     }
 }
 
+void VoruzaLibraryManager::recordElementChanges(const std::string& compositeId, const ElementsById& added,
+                                                const ElementsById& modified, const ElementsById& deleted)
+{
+    std::lock_guard list(listLock_);
+    for (const auto& [id, type] : added)
+        elementsAdded_[compositeId][id] = type;
+    for (const auto& [id, type] : modified)
+        elementsModified_[compositeId][id] = type;
+    for (const auto& [id, type] : deleted)
+        elementsDeleted_[compositeId][id] = type;
+}
+
+namespace {
+
+// The merger's three callbacks, gathering into the caller's lists; every report goes on.
+struct Gathered {
+    std::map<std::string, std::string> added, modified, deleted;
+    static VoruzaLibraryMerger::ElementCallback into(std::map<std::string, std::string>& list)
+    {
+        return [&list](const std::string& id, const std::string& type) {
+            list[id] = type;
+            return true;
+        };
+    }
+};
+
+} // namespace
+
+std::shared_ptr<VoruzaDCXCompositeMutableBranch>
+VoruzaLibraryManager::mergePulledBranchWithCurrent(const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                                   const std::shared_ptr<VoruzaDCXCompositeBranch>& branch,
+                                                   ns::ErrorPtr* andError)
+{
+    std::optional<std::vector<std::string>> types;
+    {
+        std::lock_guard list(listLock_);
+        types = elementTypesFilter_;
+    }
+    // Gathered apart and recorded under the list lock after: the merge writes files and reports to analytics.
+    Gathered found;
+    auto merged = VoruzaLibraryMerger::mergePulledBranchWithCurrent(composite, branch, Gathered::into(found.added),
+                                                                    Gathered::into(found.modified),
+                                                                    Gathered::into(found.deleted), types, andError);
+    recordElementChanges(composite->compositeId().value_or(""), found.added, found.modified, found.deleted);
+    return merged;
+}
+
+void VoruzaLibraryManager::determineChangesInPulledBranch(const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                                          const std::shared_ptr<VoruzaDCXCompositeBranch>& branch)
+{
+    std::optional<std::vector<std::string>> types;
+    {
+        std::lock_guard list(listLock_);
+        types = elementTypesFilter_;
+    }
+    Gathered found;
+    VoruzaLibraryMerger::determineChangesInBranch(composite, branch, nullptr, Gathered::into(found.added),
+                                                  Gathered::into(found.modified), Gathered::into(found.deleted), types);
+    recordElementChanges(composite->compositeId().value_or(""), found.added, found.modified, found.deleted);
+}
+
+bool VoruzaLibraryManager::isNewElementAdded(const std::string& elementId, const std::string& forComposite)
+{
+    std::lock_guard list(listLock_);
+    auto found = elementsAdded_.find(forComposite);
+    return found != elementsAdded_.end() && found->second.count(elementId);
+}
+
+bool VoruzaLibraryManager::isElementModified(const std::string& elementId, const std::string& forComposite)
+{
+    std::lock_guard list(listLock_);
+    auto found = elementsModified_.find(forComposite);
+    return found != elementsModified_.end() && found->second.count(elementId);
+}
+
 void VoruzaLibraryManager::pullCompletedForComposite(const std::shared_ptr<VoruzaDCXComposite>& composite,
                                                      const std::shared_ptr<VoruzaDCXCompositeBranch>& branch,
                                                      const ns::ErrorPtr& error)
 {
     const std::string id = composite->compositeId().value_or("");
+    // A library held here was pulled into its own composite; a new one into a composite made for the pull.
+    auto library = libraryWithId(id);
+    const bool hasCurrent = library && composite->current();
+    bool markForPush = false;
     bool retry = false;
     if (branch) {
-        ns::ErrorPtr discardError;
-        // Until pulled libraries are taken in, the server's version waits on the server for the next pull.
-        if (!composite->discardPulledBranchWithError(&discardError))
-            ns::logWarning("could not discard the pulled branch of library " + id + ": " + describe(discardError));
+        {
+            std::optional<StLibraryLocker> locker;
+            if (library)
+                locker.emplace(*library);
+            const auto state = hasCurrent ? composite->current()->compositeState() : std::nullopt;
+            const bool deleting = state == std::string(VoruzaDCXAssetStatePendingDelete) ||
+                                  state == std::string(VoruzaDCXAssetStateCommittedDelete);
+            std::shared_ptr<VoruzaDCXCompositeMutableBranch> merged;
+            if (hasCurrent && state == std::string(VoruzaDCXAssetStateModified)) {
+                ns::ErrorPtr mergeError;
+                merged = mergePulledBranchWithCurrent(composite, branch, &mergeError);
+                if (!merged)
+                    sendDelegateMessageWithLibraryAndError(VoruzaLibraryDelegateMessage::OnSyncError, library,
+                                                           mergeError);
+            } else if (hasCurrent && !deleting) {
+                determineChangesInPulledBranch(composite, branch);
+            }
+            ns::ErrorPtr cleanError;
+            // Files no branch needs wait for the next clean-up if they cannot go now.
+            if (!composite->removeUnusedLocalFilesWithError(&cleanError) && cleanError)
+                ns::logInfo("unused files of library " + id + " stay for now: " + describe(cleanError));
+            auto tellMonitor = [this, &composite] {
+                std::shared_ptr<VoruzaDCXSyncGroupMonitor> watcher;
+                {
+                    std::lock_guard lock(mutex_);
+                    if (monitorStarted_)
+                        watcher = monitor_;
+                }
+                if (watcher && canSync())
+                    if (auto resource = watcher->resourceForComposite(*composite))
+                        watcher->updateLocalAsset(resource, false);
+            };
+            ns::ErrorPtr resolveError;
+            if (!hasCurrent || state == std::string(VoruzaDCXAssetStateUnmodified)) {
+                if (composite->resolvePullWithBranch(nullptr, &resolveError)) {
+                    tellMonitor();
+                } else {
+                    ns::logWarning("could not take in the pull of library " + id + ": " + describe(resolveError));
+                    ns::ErrorPtr discardError;
+                    if (!composite->discardPulledBranchWithError(&discardError))
+                        ns::logWarning("could not discard the pull of library " + id + ": " + describe(discardError));
+                }
+            } else if (merged) {
+                if (composite->resolvePullWithBranch(merged, &resolveError)) {
+                    ns::ErrorPtr commitError;
+                    // An unsaved merge result is merged again from the pulled branch at the next pass.
+                    if (!composite->commitChangesWithError(&commitError))
+                        ns::logWarning("could not save the merge of library " + id + ": " + describe(commitError));
+                    tellMonitor();
+                    markForPush = true;
+                } else {
+                    ns::logWarning("could not take in the merge of library " + id + ": " + describe(resolveError));
+                }
+            }
+            // Otherwise (a failed merge, a library being deleted) the pulled branch stays where it is.
+        }
+        updateLibraryAndSendNotificationForComposite(composite);
     } else if (error) {
         ns::ErrorPtr report;
         retry = handlePullErrorForComposite(composite, error, &report);
         if (report)
-            sendDelegateMessageWithLibraryAndError(VoruzaLibraryDelegateMessage::OnSyncError, libraryWithId(id),
-                                                   report);
+            sendDelegateMessageWithLibraryAndError(VoruzaLibraryDelegateMessage::OnSyncError, library, report);
     }
     {
         std::lock_guard list(listLock_);
@@ -182,7 +319,107 @@ void VoruzaLibraryManager::pullCompletedForComposite(const std::shared_ptr<Voruz
         std::lock_guard lock(mutex_);
         activePullRequests_.erase(id);
     }
+    if (markForPush)
+        queueLibraryForPush(id);
     if (retry)
         queueLibraryForPull(id);
     checkSyncComplete(true);
+}
+
+void VoruzaLibraryManager::updateLibraryAndSendNotificationForComposite(
+    const std::shared_ptr<VoruzaDCXComposite>& composite)
+{
+    if (!isStarted())
+        return;
+    const std::string id = composite->compositeId().value_or("");
+    using Message = VoruzaLibraryDelegateMessage;
+    auto library = libraryWithId(id);
+    if (library) {
+        library->refreshWithComposite(composite);
+        ElementsById addedNow, modifiedNow, deletedNow;
+        {
+            std::lock_guard list(listLock_);
+            if (!rootLibrariesURL_)
+                return;
+            // An element still waiting for its components keeps its record until they are here.
+            const auto pending = componentsToPull_.find(id);
+            auto waits = [&](const std::string& elementId) {
+                if (pending == componentsToPull_.end())
+                    return false;
+                auto entry = pending->second.find(elementId);
+                return entry != pending->second.end() && !entry->second.empty();
+            };
+            auto take = [&waits](ElementsById& recorded, ElementsById& now) {
+                for (auto it = recorded.begin(); it != recorded.end();) {
+                    if (waits(it->first)) {
+                        ++it;
+                        continue;
+                    }
+                    now.insert(*it);
+                    it = recorded.erase(it);
+                }
+            };
+            take(elementsAdded_[id], addedNow);
+            take(elementsModified_[id], modifiedNow);
+            deletedNow.swap(elementsDeleted_[id]);
+        }
+        for (const auto& [elementId, type] : modifiedNow)
+            if (!library->removeRenditionCacheForElement(elementId))
+                ns::logInfo("no rendition cache to drop for element " + elementId);
+        sendDelegateMessageWithLibrary(Message::LibraryWasUpdated, library);
+        for (const auto& [elementId, type] : modifiedNow)
+            if (isTypeInElementTypesFilter(type))
+                sendDelegateMessageWithElement(Message::ElementWasUpdated, library, elementId, type);
+        // The merger has already filtered the removals.
+        for (const auto& [elementId, type] : deletedNow)
+            sendDelegateMessageWithElement(Message::ElementWasRemoved, library, elementId, type);
+        for (const auto& [elementId, type] : addedNow)
+            if (isTypeInElementTypesFilter(type))
+                sendDelegateMessageWithElement(Message::ElementWasAdded, library, elementId, type);
+        return;
+    }
+
+    // The first pull of a library: taken in only when it opens and speaks this version.
+    ns::ErrorPtr openError;
+    library = VoruzaLibraryComposite::initWithComposite(composite, &openError);
+    if (!library || library->getVersion() != VoruzaLibraryManifestVersion) {
+        ns::logInfo("pulled library " + id + " is not taken in: " +
+                    (library ? "version " + std::to_string(library->getVersion()) : describe(openError)));
+        return;
+    }
+    {
+        std::lock_guard list(listLock_);
+        if (!rootLibrariesURL_)
+            return;
+        if (auto seen = collaborationStateForNewLibs_.find(id); seen != collaborationStateForNewLibs_.end()) {
+            composite->setCollaborationType(seen->second);
+            collaborationStateForNewLibs_.erase(seen);
+            ns::ErrorPtr commitError;
+            // The sharing is read from the server again at its next change.
+            if (!composite->commitChangesWithError(&commitError))
+                ns::logWarning("could not save the sharing of library " + id + ": " + describe(commitError));
+        }
+        if (!libraries_)
+            libraries_.emplace();
+        libraries_->push_back(library);
+    }
+    sendDelegateMessageWithLibrary(Message::LibraryWasAdded, library);
+    std::vector<std::pair<std::string, std::string>> addedNow;
+    const auto elements = library->allElements(); // the library's lock comes before the list lock
+    {
+        std::lock_guard list(listLock_);
+        const auto pending = componentsToPull_.find(id);
+        for (const auto& element : elements) {
+            const std::string elementId = element->elementId();
+            if (autoDownloadPolicy_ == 2 && pending != componentsToPull_.end()) {
+                auto entry = pending->second.find(elementId);
+                if (entry != pending->second.end() && !entry->second.empty())
+                    continue; // told once its components are here
+            }
+            addedNow.emplace_back(elementId, element->type());
+        }
+    }
+    for (const auto& [elementId, type] : addedNow)
+        if (isTypeInElementTypesFilter(type))
+            sendDelegateMessageWithElement(Message::ElementWasAdded, library, elementId, type);
 }

@@ -159,4 +159,123 @@ TEST_F(LibraryTwoDevicesTest, PushesAndDeletionsOfOneDeviceReachTheOtherThroughI
     }
 }
 
+TEST_F(LibraryTwoDevicesTest, ElementsAddedAndChangedOnOneDeviceArriveOnTheOtherAndEditsOfBothAreKept)
+{
+    ASSERT_TRUE(startSyncing());
+    manager->registerDelegate(delegateA, {});
+    ASSERT_TRUE(delegateA->waitForFinished(1));
+    std::shared_ptr<VoruzaLibraryComposite> atB;
+    std::string blue;
+    {
+        AsDeviceB b(*this);
+        managerB->setSyncEnabled(true);
+        ASSERT_TRUE(managerB->startWithFolderAndStorageSession(rootB.path(), sessionB, nullptr));
+        delegateB->onCommit = true;
+        managerB->registerDelegate(delegateB, {});
+        ASSERT_TRUE(delegateB->waitForFinished(1));
+        managerB->stopMonitor();
+        delegateB->clear();
+        atB = withColour(*managerB, "Theirs", "Blue");
+        blue = atB->allElements().front()->elementId();
+        ASSERT_TRUE(settled(*delegateB, *managerB));
+    }
+    const std::string id = atB->libraryId();
+
+    // A's next poll takes the new library in: the library first, then its element, once.
+    delegateA->clear();
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(settled(*delegateA, *manager));
+    auto heard = delegateA->drained();
+    EXPECT_EQ(std::vector<std::string>(heard.begin(), heard.end() - 1),
+              (std::vector<std::string>{"new library " + id, "added " + blue}));
+    auto atA = manager->libraryWithId(id);
+    ASSERT_TRUE(atA);
+    ASSERT_EQ(atA->allElements().size(), 1u);
+
+    // B adds an element: A hears of the library, then of the element, once.
+    std::string navy;
+    {
+        AsDeviceB b(*this);
+        delegateB->clear();
+        navy =
+            atB->addElement(VoruzaLibraryMutableElement::elementWithName("Navy", VoruzaDesignLibraryColorElementType),
+                            nullptr)
+                ->elementId();
+        ASSERT_TRUE(settled(*delegateB, *managerB));
+    }
+    delegateA->clear();
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(settled(*delegateA, *manager));
+    heard = delegateA->drained();
+    EXPECT_EQ(std::vector<std::string>(heard.begin(), heard.end() - 1),
+              (std::vector<std::string>{"updated " + id, "added " + navy}));
+    EXPECT_FALSE(atA->hasUnsyncedChanges());
+
+    // Offline edits of different elements on both devices: A renames Blue, B renames Navy and pushes first.
+    auto renamed = [](const std::shared_ptr<VoruzaLibraryComposite>& library, const std::string& element,
+                      const std::string& name) {
+        auto changed = library->elementWithId(element)->mutableCopy();
+        changed->setName(name);
+        return library->updateElement(changed, nullptr) != nullptr;
+    };
+    clock.advance(std::chrono::seconds(1)); // new stamps
+    ASSERT_TRUE(renamed(atA, blue, "Blue here"));
+    {
+        AsDeviceB b(*this);
+        delegateB->clear();
+        ASSERT_TRUE(renamed(atB, navy, "Navy there"));
+        ASSERT_TRUE(settled(*delegateB, *managerB));
+    }
+    delegateA->clear();
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(settled(*delegateA, *manager));
+    EXPECT_EQ(elementNames(id), "['Blue here', 'Navy there']\n") << "A merged B's edit and pushed both";
+    EXPECT_FALSE(atA->hasUnsyncedChanges());
+    std::vector<std::string> names;
+    for (const auto& element : atA->allElements())
+        names.push_back(element->name());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Blue here", "Navy there"}));
+
+    // Both change one element, B first: the server's version keeps the id, A's comes back as a new element,
+    // on both devices.
+    {
+        AsDeviceB b(*this);
+        delegateB->clear();
+        managerB->queueLibraryForPull(id);
+        managerB->doPushAndPull(true, false);
+        ASSERT_TRUE(settled(*delegateB, *managerB)) << "B takes in A's merge first";
+        clock.advance(std::chrono::seconds(1));
+        delegateB->clear();
+        ASSERT_TRUE(renamed(atB, blue, "Blue B"));
+        ASSERT_TRUE(settled(*delegateB, *managerB));
+    }
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(renamed(atA, blue, "Blue A"));
+    delegateA->clear();
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(settled(*delegateA, *manager));
+    EXPECT_EQ(elementNames(id), "['Blue A', 'Blue B', 'Navy there']\n");
+    {
+        AsDeviceB b(*this);
+        delegateB->clear();
+        managerB->queueLibraryForPull(id);
+        managerB->doPushAndPull(true, false);
+        ASSERT_TRUE(settled(*delegateB, *managerB));
+    }
+    for (const auto& library : {atA, atB}) {
+        EXPECT_EQ(library->elementWithId(blue)->name(), "Blue B") << "the server's version under its id";
+        std::vector<std::string> all;
+        for (const auto& element : library->allElements())
+            all.push_back(element->name());
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(all, (std::vector<std::string>{"Blue A", "Blue B", "Navy there"}));
+    }
+    manager->deregisterDelegate(delegateA.get());
+    {
+        AsDeviceB b(*this);
+        managerB->deregisterDelegate(delegateB.get());
+    }
+}
+
 } // namespace

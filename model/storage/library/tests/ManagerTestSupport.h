@@ -52,6 +52,10 @@ public:
     {
         record("removed " + id);
     }
+    void libraryWasAdded(const std::shared_ptr<VoruzaLibraryComposite>& library) override
+    {
+        record("new library " + (library ? library->libraryId() : std::string("-")));
+    }
     void libraryWasUpdated(const std::shared_ptr<VoruzaLibraryComposite>& library) override
     {
         record("updated " + (library ? library->libraryId() : std::string("-")));
