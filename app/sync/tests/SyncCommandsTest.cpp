@@ -104,13 +104,13 @@ TEST_F(SyncCommandsTest, SignInAndSignUpStartOnlyWhenSignedOut)
         SyncCommands::createVoruzaID();
         EXPECT_EQ(f.account->authenticationState(), state);
     }
-    EXPECT_EQ(f.auth->logins + f.auth->signUps + f.auth->refreshes, 0);
+    EXPECT_EQ(f.auth->logins() + f.auth->signUps() + f.auth->refreshes(), 0);
     EXPECT_TRUE(presenter->errors.empty());
 
     f.account->setAuthenticationState(0);
     SyncCommands::createVoruzaID();
     EXPECT_EQ(f.account->authenticationState(), 1);
-    EXPECT_EQ(f.auth->signUps, 1);
+    EXPECT_EQ(f.auth->signUps(), 1);
 }
 
 TEST_F(SyncCommandsTest, OfflineEachShowsOneNoNetworkErrorAndStartsNothing)
@@ -130,13 +130,13 @@ TEST_F(SyncCommandsTest, OfflineEachShowsOneNoNetworkErrorAndStartsNothing)
         EXPECT_EQ(presenter->errors[0]->localizedDescription(), c.text);
         EXPECT_EQ(f.account->authenticationState(), 0);
     }
-    EXPECT_EQ(f.auth->logins + f.auth->signUps, 0);
+    EXPECT_EQ(f.auth->logins() + f.auth->signUps(), 0);
 }
 
 TEST_F(SyncCommandsTest, ACancelledSignInLeavesTheFirstLaunchFlag)
 {
     SyncCommands::signIn();
-    ASSERT_EQ(f.auth->logins, 1);
+    ASSERT_EQ(f.auth->logins(), 1);
     answerSignIn(false);
     ns::RunLoop::main().runUntilIdle();
     EXPECT_EQ(f.account->authenticationState(), 0);
@@ -180,7 +180,7 @@ TEST_F(SyncCommandsTest, TheFirstSignInWithProjectsOnlySetsTheFlag)
 TEST_F(SyncCommandsTest, ACompletionOnAWorkerThreadRunsOnTheMainThread)
 {
     SyncCommands::signIn();
-    ASSERT_EQ(f.auth->logins, 1);
+    ASSERT_EQ(f.auth->logins(), 1);
     f.auth->setTokens("device-1", "access-1");
     std::thread worker([this] { f.auth->answer(true); });
     worker.join();

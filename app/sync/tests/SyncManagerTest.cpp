@@ -92,14 +92,14 @@ const Case kCases[] = {
          f.account->setNetworkState(0);
          f.model->TWKAssetContextTokenInvalid(f.context());
          EXPECT_TRUE(f.sync->tokenNeedsRefresh());
-         EXPECT_EQ(f.auth->refreshes, 0);
+         EXPECT_EQ(f.auth->refreshes(), 0);
 
          f.auth->setTokens("device-1", "access-2");
          f.account->setNetworkState(1);
-         EXPECT_EQ(f.auth->refreshes, 1);
+         EXPECT_EQ(f.auth->refreshes(), 1);
          EXPECT_TRUE(f.sync->isRefreshingToken());
          f.model->TWKAssetContextTokenInvalid(f.context());
-         EXPECT_EQ(f.auth->refreshes, 1) << "one refresh at a time";
+         EXPECT_EQ(f.auth->refreshes(), 1) << "one refresh at a time";
 
          const auto given = f.context().tokens.size();
          f.auth->answer(true);
@@ -114,19 +114,19 @@ const Case kCases[] = {
          f.auth->setTokens("device-1", std::nullopt);
          f.startSignedIn();
          EXPECT_TRUE(f.sync->tokenNeedsRefresh());
-         ASSERT_EQ(f.auth->refreshes, 1);
+         ASSERT_EQ(f.auth->refreshes(), 1);
 
          f.auth->answer(false);
          f.runFor(59);
-         EXPECT_EQ(f.auth->refreshes, 1);
+         EXPECT_EQ(f.auth->refreshes(), 1);
          f.runFor(1);
-         ASSERT_EQ(f.auth->refreshes, 2);
+         ASSERT_EQ(f.auth->refreshes(), 2);
 
          f.auth->answer(false);
          f.runFor(30);
          f.account->setAuthenticationState(0);
          f.runFor(120);
-         EXPECT_EQ(f.auth->refreshes, 2);
+         EXPECT_EQ(f.auth->refreshes(), 2);
          EXPECT_FALSE(f.sync->tokenNeedsRefresh());
          EXPECT_FALSE(f.sync->accountToken());
          ASSERT_FALSE(f.context().tokens.empty());
@@ -139,9 +139,9 @@ const Case kCases[] = {
          f.auth->answer(false);
          f.account->setNetworkState(0);
          f.runFor(120);
-         EXPECT_EQ(f.auth->refreshes, 1);
+         EXPECT_EQ(f.auth->refreshes(), 1);
          f.account->setNetworkState(2);
-         EXPECT_EQ(f.auth->refreshes, 2);
+         EXPECT_EQ(f.auth->refreshes(), 2);
      }},
     {"WithoutAnAccountTokenNoRefreshIsLeftOutstanding",
      [](SyncFixture& f) {
@@ -160,7 +160,7 @@ const Case kCases[] = {
          f.account->setAccountService(service);
          f.account->setNetworkState(0);
          f.account->setNetworkState(1);
-         EXPECT_EQ(f.auth->refreshes, 1);
+         EXPECT_EQ(f.auth->refreshes(), 1);
          EXPECT_TRUE(f.sync->isRefreshingToken());
      }},
     {"FailedCloudListRetriesAfterThirtySeconds",
@@ -273,11 +273,11 @@ TEST(SyncManagerTest, WithoutModelOrContextEveryCallIsHarmless)
     sync->updateCloud();
     f.clouds->answerRefresh(true);
     EXPECT_TRUE(f.account->cloudAccessExpired()) << "no context holds the default cloud";
-    EXPECT_EQ(f.auth->refreshes, 1);
+    EXPECT_EQ(f.auth->refreshes(), 1);
     sync.reset();
     f.auth->answer(false);
     f.runFor(120);
-    EXPECT_EQ(f.auth->refreshes, 1) << "a manager that has gone retries nothing";
+    EXPECT_EQ(f.auth->refreshes(), 1) << "a manager that has gone retries nothing";
 }
 
 } // namespace

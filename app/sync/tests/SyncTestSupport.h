@@ -8,8 +8,10 @@
 #include "kit/account/TWKAccountModel.h"
 #include "kit/account/TWKAccountService.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
+#include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudManager.h"
+#include "model/network/testing/VoruzaCloudManagerDouble.h"
 #include "model/network/VoruzaCloudServiceSession.h"
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/storage/library/testing/VoruzaLibraryDouble.h"
@@ -35,99 +37,22 @@ namespace synctest {
 
 namespace fs = std::filesystem;
 
-// The authentication manager: silent refreshes, sign-ins and sign-ups wait until the test answers them.
-class AuthDouble : public VoruzaUXAuthManager {
-public:
-    std::int64_t endpoint() override { return 1; }
-    bool isAuthenticated() override { return deviceToken().has_value(); }
-    bool isVoruzaApplication() override { return false; }
-    bool hasValidAccessToken() override { return accessToken().has_value(); }
-    std::optional<std::string> accessToken() override
-    {
-        std::lock_guard lock(mutex);
-        return access;
-    }
-    std::optional<std::string> voruzaID() override { return std::nullopt; }
-    std::string clientID() override { return "PellocClient"; }
-    bool reauthenticate() override { return false; }
-    void setupReauthenticateTimer(double) override {}
-    std::optional<std::string> deviceToken() override
-    {
-        std::lock_guard lock(mutex);
-        return device;
-    }
-    void refreshAccess(ProfileBlock onSuccess, ErrorBlock onError) override
-    {
-        ++refreshes;
-        pending.push_back({std::move(onSuccess), std::move(onError)});
-    }
-    void login(const ParentPtr&, ProfileBlock onSuccess, ErrorBlock onError) override
-    {
-        ++logins;
-        pending.push_back({std::move(onSuccess), std::move(onError)});
-    }
-    void promptForSignUp(const ParentPtr&, bool, ProfileBlock onSuccess, ErrorBlock onError) override
-    {
-        ++signUps;
-        pending.push_back({std::move(onSuccess), std::move(onError)});
-    }
-    void logout(std::function<void()> onSuccess, ErrorBlock) override
-    {
-        ++logouts;
-        setTokens(std::nullopt, std::nullopt);
-        if (onSuccess)
-            onSuccess();
-    }
+// The one authentication manager double: silent refreshes, sign-ins and sign-ups wait until the test answers
+// them; a sign-out ends at once.
+using AuthDouble = voruza::testing::VoruzaAuthDouble;
 
-    void setTokens(std::optional<std::string> deviceToken, std::optional<std::string> accessToken)
-    {
-        std::lock_guard lock(mutex);
-        device = std::move(deviceToken);
-        access = std::move(accessToken);
-    }
-    // Ends the oldest waiting step with success (the current tokens) or an error.
-    void answer(bool success)
-    {
-        ASSERT_FALSE(pending.empty());
-        auto step = pending.front();
-        pending.erase(pending.begin());
-        if (success)
-            step.first(nullptr);
-        else
-            step.second(ns::Error::create(VoruzaAuthErrorDomain, 1));
-    }
+inline std::shared_ptr<AuthDouble> makeAuthDouble()
+{
+    auto auth = std::make_shared<AuthDouble>();
+    auth->setSignInAnswer(AuthDouble::SignInAnswer::WhenAnswered);
+    auth->setLogoutAnswer(AuthDouble::LogoutAnswer::AtOnce);
+    auth->setVoruzaApplication(false);
+    auth->setReauthenticateAnswer(false);
+    auth->setClientID("PellocClient");
+    return auth;
+}
 
-    std::mutex mutex;
-    std::optional<std::string> device;
-    std::optional<std::string> access;
-    std::vector<std::pair<ProfileBlock, ErrorBlock>> pending;
-    int refreshes = 0, logins = 0, signUps = 0, logouts = 0;
-};
-
-// The cloud manager with its list and default set by the test and cloud-list refreshes held until answered.
-class CloudManagerDouble : public VoruzaCloudManager {
-public:
-    Clouds clouds() const override { return list; }
-    VoruzaCloudPtr defaultCloud() override { return current; }
-    void setDefaultCloud(const VoruzaCloudPtr& cloud) override { current = cloud; }
-    void refreshCloudsFromCache() override {}
-    void refreshClouds(SuccessBlock success, ErrorBlock error) override { refreshes.push_back({success, error}); }
-
-    void answerRefresh(bool success)
-    {
-        ASSERT_FALSE(refreshes.empty());
-        auto blocks = refreshes.front();
-        refreshes.erase(refreshes.begin());
-        if (success)
-            blocks.first(list);
-        else
-            blocks.second(ns::Error::create("VoruzaNetworkErrorDomain", 1));
-    }
-
-    Clouds list;
-    VoruzaCloudPtr current;
-    std::vector<std::pair<SuccessBlock, ErrorBlock>> refreshes;
-};
+using CloudManagerDouble = kittest::VoruzaCloudManagerDouble;
 
 // A project store that only records what synchronisation asks of it.
 class ContextDouble : public TWKAnyAssetContext {
@@ -316,8 +241,9 @@ public:
     ns::testing::ManualClockScope clock;
     fs::path dir;
     std::shared_ptr<ns::ReachabilityProvider> previousReachability;
-    std::shared_ptr<AuthDouble> auth = std::make_shared<AuthDouble>();
-    std::shared_ptr<CloudManagerDouble> clouds = std::make_shared<CloudManagerDouble>();
+    std::shared_ptr<AuthDouble> auth = makeAuthDouble();
+    std::shared_ptr<CloudManagerDouble> clouds = std::make_shared<CloudManagerDouble>(
+        CloudManagerDouble::DefaultCloudNotice::None, CloudManagerDouble::RefreshAnswer::WhenAnswered);
     std::shared_ptr<AssetKitDouble> kit = std::make_shared<AssetKitDouble>();
     voruza::testing::LibraryManagerScope libraries;
     std::shared_ptr<VoruzaCloud> cloudA = makeCloud("cloud-A");

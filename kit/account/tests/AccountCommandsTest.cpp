@@ -72,7 +72,7 @@ TEST_F(AccountCommandsTest, SignInPassesThroughOneAndAnswersTheOutcome)
     model->accountService()->setLastDeviceToken(std::nullopt);
     states.clear();
     TWKAccountCommands::createIDWithCompletionBlock([&](bool outcome) { outcomes.push_back(outcome); });
-    ASSERT_EQ(auth->signUps, 1);
+    ASSERT_EQ(auth->signUps(), 1);
     auth->answer(false, 1);
     EXPECT_EQ(states, (std::vector<long>{1, 0}));
     EXPECT_EQ(outcomes, (std::vector<bool>{true, false}));
@@ -91,8 +91,8 @@ TEST_F(AccountCommandsTest, SignOutIsImmediateAndLaterAnswersAreDropped)
     EXPECT_EQ(model->authenticationState(), 0);
     EXPECT_FALSE(model->cloudAccessExpired());
     EXPECT_EQ(model->storageUsed(), 0);
-    EXPECT_EQ(auth->logouts, 1);
-    EXPECT_FALSE(auth->pendingLogouts.empty());
+    EXPECT_EQ(auth->logouts(), 1);
+    EXPECT_TRUE(auth->hasWaitingLogouts());
 
     service->answerQuota(quota(1, 2, 3));
     service->profileRequests.front()(VoruzaPublishUser::create(), nullptr);
@@ -118,17 +118,17 @@ TEST_F(AccountCommandsTest, QuotaNumbersPassThroughSinglePrecisionAndGetOneRetry
     // No access token: one silent refresh, one repeat, and a second failure ends it.
     TWKAccountCommands::updateAccountQuotaData();
     service->answerQuota(nullptr, TWKAccountService::noAccessTokenError());
-    ASSERT_EQ(auth->refreshes, 1);
+    ASSERT_EQ(auth->refreshes(), 1);
     auth->answer(false, 5);
     ASSERT_EQ(service->quotaRequests.size(), 1u);
     service->answerQuota(nullptr, TWKAccountService::noAccessTokenError());
-    EXPECT_EQ(auth->refreshes, 1);
+    EXPECT_EQ(auth->refreshes(), 1);
     EXPECT_TRUE(service->quotaRequests.empty());
 
     // Other errors are dropped without a retry.
     TWKAccountCommands::updateAccountQuotaData();
     service->answerQuota(nullptr, ns::Error::create("VoruzaNetworkErrorDomain", 1));
-    EXPECT_EQ(auth->refreshes, 1);
+    EXPECT_EQ(auth->refreshes(), 1);
     EXPECT_TRUE(service->quotaRequests.empty());
     EXPECT_EQ(model->storageUsed(), 16777216.0);
 }

@@ -71,12 +71,12 @@ TEST_F(AccountModelTest, CreationWiresTheManagerAndReadsTheSignInFromIt)
         auto model = install(environment);
         EXPECT_EQ(auth->endpoint(), environment == 0 ? 2 : 1);
     }
-    EXPECT_EQ(auth->clientIDSet, "PellocClient");
-    EXPECT_EQ(auth->switchability, 1);
-    EXPECT_EQ(auth->redirect, "pelloc://signed-in");
-    EXPECT_EQ(auth->loginDelegate.lock().get(), TWKAccountModel::instance().get());
-    ASSERT_TRUE(auth->deviceIDSet);
-    EXPECT_FALSE(auth->deviceIDSet->empty());
+    EXPECT_EQ(auth->clientID(), "PellocClient");
+    EXPECT_EQ(auth->switchability(), 1);
+    EXPECT_EQ(auth->redirectURL(), "pelloc://signed-in");
+    EXPECT_EQ(auth->loginDelegate().get(), TWKAccountModel::instance().get());
+    ASSERT_TRUE(auth->deviceIDSet());
+    EXPECT_FALSE(auth->deviceIDSet()->empty());
 
     // Without a device token: signed out, no default cloud anywhere, nothing of a profile left.
     writeStoredProfileAndAvatar();

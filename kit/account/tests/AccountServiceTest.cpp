@@ -46,16 +46,13 @@ TEST_F(AccountServiceTest, WorkersShareOneSilentRefreshAndTheMainThreadIsRefused
     // On the main thread the answer is NO at once, and nothing starts.
     EXPECT_FALSE(service->refresh(false));
     ns::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(auth->refreshes, 0);
+    EXPECT_EQ(auth->refreshes(), 0);
 
     auto workers = startWorkers(service, 3);
-    ASSERT_TRUE(turnUntil([&] { return auth->refreshes == 1; }));
+    ASSERT_TRUE(turnUntil([&] { return auth->refreshes() == 1; }));
     for (auto& worker : workers)
         EXPECT_FALSE(ready(worker));
-    {
-        std::lock_guard lock(auth->mutex);
-        auth->access = "access-2";
-    }
+    auth->setToken("access-2");
     auth->answer(true);
     std::vector<std::optional<std::string>> tokens;
     for (auto& worker : workers) {
@@ -63,7 +60,7 @@ TEST_F(AccountServiceTest, WorkersShareOneSilentRefreshAndTheMainThreadIsRefused
         tokens.push_back(service->createAccountToken()->getToken());
     }
     EXPECT_EQ(tokens, std::vector<std::optional<std::string>>(3, std::string("access-2")));
-    EXPECT_EQ(auth->refreshes, 1);
+    EXPECT_EQ(auth->refreshes(), 1);
     EXPECT_EQ(delegate->events, std::vector<std::string>{"authenticate"});
 }
 
@@ -74,12 +71,12 @@ TEST_F(AccountServiceTest, AWorkerAskingForTheScreenTurnsAFailedSilentRefreshInt
     std::vector<bool> outcomes;
     auto token = service->createAccountToken();
     token->refreshAsync([&](bool outcome) { outcomes.push_back(outcome); }, false);
-    ASSERT_EQ(auth->refreshes, 1);
+    ASSERT_EQ(auth->refreshes(), 1);
 
     auto workers = startWorkers(service, 1, true);
     auth->answer(false, 3);
     ns::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(auth->logins, 1);
+    EXPECT_EQ(auth->logins(), 1);
     EXPECT_FALSE(ready(workers[0]));
     EXPECT_TRUE(outcomes.empty());
     // The silent refusal marked the sign-in expired.
@@ -97,11 +94,11 @@ TEST_F(AccountServiceTest, AWorkerWaitsForARunningLogoutAndThenHasNoToken)
     auto service = makeService();
     service->logout();
     EXPECT_EQ(service->accountState(), 3);
-    ASSERT_EQ(auth->logouts, 1);
+    ASSERT_EQ(auth->logouts(), 1);
 
     auto workers = startWorkers(service, 1);
     ns::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(auth->refreshes, 0);
+    EXPECT_EQ(auth->refreshes(), 0);
     auth->finishLogouts();
     EXPECT_TRUE(workers[0].get());
     EXPECT_EQ(service->createAccountToken()->getToken(), std::nullopt);
@@ -119,12 +116,12 @@ TEST_F(AccountServiceTest, WaitingTokensHearOneOutcomeInTheOrderTheyRegistered)
     second->refreshAsync([&](bool outcome) { heard.push_back("second " + std::to_string(outcome)); }, true);
     // One token twice: only its latest callback counts.
     first->refreshAsync([&](bool outcome) { heard.push_back("first again " + std::to_string(outcome)); }, false);
-    EXPECT_EQ(auth->refreshes, 1);
+    EXPECT_EQ(auth->refreshes(), 1);
 
     auth->answer(true);
     EXPECT_EQ(heard, (std::vector<std::string>{"second 1", "first again 1"}));
-    EXPECT_EQ(auth->refreshes, 1);
-    EXPECT_EQ(auth->logins, 0);
+    EXPECT_EQ(auth->refreshes(), 1);
+    EXPECT_EQ(auth->logins(), 0);
 
     // A failed refresh without a screen step tells every waiting token NO.
     heard.clear();
@@ -141,21 +138,18 @@ TEST_F(AccountServiceTest, AScreenStepThatLeavesNoDeviceTokenEndsSignedOut)
     auto service = makeService();
     std::vector<bool> outcomes;
     service->createAccountToken()->refreshAsync([&](bool outcome) { outcomes.push_back(outcome); }, true);
-    EXPECT_EQ(auth->refreshes, 0);
-    ASSERT_EQ(auth->logins, 1);
-    {
-        std::lock_guard lock(auth->mutex);
-        auth->access = "access-without-device";
-    }
+    EXPECT_EQ(auth->refreshes(), 0);
+    ASSERT_EQ(auth->logins(), 1);
+    auth->setToken("access-without-device");
     auth->answer(true);
     EXPECT_EQ(outcomes, std::vector<bool>{false});
     EXPECT_EQ(service->lastAccessToken(), std::nullopt);
     EXPECT_EQ(delegate->events, std::vector<std::string>{"deauthenticate"});
-    EXPECT_EQ(auth->logouts, 1);
+    EXPECT_EQ(auth->logouts(), 1);
 
     // Account creation asks for the sign-up screen instead.
     service->createAccountToken()->refreshByCreatingIDAsync([&](bool outcome) { outcomes.push_back(outcome); });
-    EXPECT_EQ(auth->signUps, 1);
+    EXPECT_EQ(auth->signUps(), 1);
     auth->answer(false);
     EXPECT_EQ(outcomes, (std::vector<bool>{false, false}));
 }
@@ -167,19 +161,19 @@ TEST_F(AccountServiceTest, ASignOutDuringARefreshWinsWhateverTheRefreshAnswers)
         SCOPED_TRACE(refreshSucceeds ? "refresh succeeds" : "refresh fails");
         delegate->events.clear();
         auth->signIn();
-        auth->pending.clear();
-        const int logoutsBefore = auth->logouts;
+        auth->dropWaitingSteps();
+        const int logoutsBefore = auth->logouts();
         auto service = makeService();
         std::vector<bool> outcomes;
         service->createAccountToken()->refreshAsync([&](bool outcome) { outcomes.push_back(outcome); }, false);
         auto workers = startWorkers(service, 1);
 
         service->logout();
-        EXPECT_EQ(auth->logouts, logoutsBefore);
+        EXPECT_EQ(auth->logouts(), logoutsBefore);
         auth->answer(refreshSucceeds);
         EXPECT_FALSE(workers[0].get());
         EXPECT_EQ(outcomes, std::vector<bool>{false});
-        EXPECT_EQ(auth->logouts, logoutsBefore + 1);
+        EXPECT_EQ(auth->logouts(), logoutsBefore + 1);
         auth->finishLogouts();
         EXPECT_EQ(service->lastAccessToken(), std::nullopt);
         EXPECT_EQ(service->lastDeviceToken(), std::nullopt);
@@ -217,12 +211,12 @@ TEST_F(AccountServiceTest, ATokenWaitingForARefreshThatNeverEndsDoesNotKeepTheSe
     auto token = service->createAccountToken();
     std::weak_ptr<TWKAccountToken> watchedToken = token;
     token->refreshAsync([](bool) {}, false);
-    ASSERT_EQ(auth->refreshes, 1);
+    ASSERT_EQ(auth->refreshes(), 1);
     EXPECT_EQ(token->owner(), service);
     token.reset();
     service.reset();
     // The manager drops the refresh without an answer (it was torn down): nothing may hold on to the rest.
-    auth->pending.clear();
+    auth->dropWaitingSteps();
     EXPECT_TRUE(watched.expired());
     EXPECT_TRUE(watchedToken.expired());
 }

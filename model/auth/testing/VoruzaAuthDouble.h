@@ -1,10 +1,12 @@
 #pragma once
 
 #include "model/auth/base/VoruzaAuthIdentityManagementService.h"
+#include "model/auth/base/VoruzaAuthUserProfile.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/auth/testing/VoruzaAuthKeychainDouble.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,8 +17,13 @@ namespace voruza::testing {
 
 // A settable authentication manager and identity client in one. Re-authentication answers what the test
 // set and never calls back into a service (it runs on an HTTP worker holding the service's token lock).
+// Sign-ins, sign-ups and silent refreshes fail at once as a manager without screens does, or wait until the
+// test answers them; a sign-out goes the manager's own way, ends at once, or waits until the test finishes it.
 class VoruzaAuthDouble : public VoruzaUXAuthManager {
 public:
+    enum class SignInAnswer { FailAtOnce, WhenAnswered };
+    enum class LogoutAnswer { AsTheManager, AtOnce, WhenFinished };
+
     // VoruzaUXAuthManager
     std::int64_t endpoint() override { return endpoint_; }
     bool isAuthenticated() override { return signedIn_; }
@@ -27,6 +34,20 @@ public:
     std::string clientID() override;
     bool reauthenticate() override;
     void setupReauthenticateTimer(double interval) override;
+    std::optional<std::string> deviceToken() override;
+    std::shared_ptr<VoruzaAuthUserProfile> userProfile() override;
+    void setAuthenticationEndpoint(std::int64_t value) override { endpoint_ = value; }
+    void setAuthenticationParametersWithClientID(const std::string& clientID, const std::string& clientSecret,
+                                                 const std::optional<std::string>& deviceName,
+                                                 const std::optional<std::string>& deviceID, std::uint64_t options,
+                                                 const std::optional<std::vector<std::string>>& scopes) override;
+    void setAccountSwitchability(std::int64_t value) override { switchability_ = value; }
+    void setRedirectURL(std::optional<std::string> url) override;
+    void setLoginDelegate(std::weak_ptr<VoruzaAuthLoginDelegate> value) override;
+    void refreshAccess(ProfileBlock onSuccess, ErrorBlock onError) override;
+    void login(const ParentPtr& parent, ProfileBlock onSuccess, ErrorBlock onError) override;
+    void promptForSignUp(const ParentPtr& parent, bool animate, ProfileBlock onSuccess, ErrorBlock onError) override;
+    void logout(std::function<void()> onSuccess, ErrorBlock onError) override;
     // The identity client's side.
     std::int64_t environment() { return environment_; }
     std::optional<std::string> identityClientID();
@@ -44,6 +65,30 @@ public:
     // The intervals asked of setupReauthenticateTimer, in order.
     std::vector<double> reauthenticateTimerRequests();
 
+    void setSignInAnswer(SignInAnswer answer) { signInAnswer_ = answer; }
+    void setLogoutAnswer(LogoutAnswer answer) { logoutAnswer_ = answer; }
+    // The tokens a sign-in leaves: signed in while there is a device token. The access token alone may go
+    // without one.
+    void setTokens(std::optional<std::string> deviceToken, std::optional<std::string> accessToken);
+    // Signed in as "U1@VoruzaID" (Ada Lovelace) with the two tokens; signed out with neither nor a profile.
+    void signIn(const std::string& deviceToken = "device-1", const std::string& accessToken = "access-1");
+    void signOut();
+    // Ends the oldest waiting sign-in step: success with the current profile, or an error of the code.
+    void answer(bool success, long code = 1);
+    void dropWaitingSteps();
+    // Ends every waiting sign-out: signed out, then told.
+    void finishLogouts();
+    bool hasWaitingLogouts() const { return !waitingLogouts_.empty(); }
+    int refreshes() const { return refreshes_; }
+    int logins() const { return logins_; }
+    int signUps() const { return signUps_; }
+    int logouts() const { return logouts_; }
+    // What the account classes set.
+    std::optional<std::string> deviceIDSet();
+    std::int64_t switchability() const { return switchability_; }
+    std::optional<std::string> redirectURL();
+    std::shared_ptr<VoruzaAuthLoginDelegate> loginDelegate();
+
     // Post the manager's notices, as a sign-in, sign-out or refresh would.
     void postLoggedIn();
     void postLoggedOut();
@@ -57,10 +102,26 @@ private:
     std::atomic<bool> signedIn_{false};
     std::atomic<bool> reauthenticateAnswer_{true};
     std::atomic<int> reauthenticateCalls_{0};
+    // Guarded by mutex_: the tokens, names and profile below (workers read them).
     std::optional<std::string> token_;
+    std::optional<std::string> deviceToken_;
     std::optional<std::string> clientID_{"PellocTestClient"};
     std::optional<std::string> voruzaID_;
+    std::shared_ptr<VoruzaAuthUserProfile> profile_;
+    std::optional<std::string> deviceID_;
+    std::optional<std::string> redirectURL_;
+    std::weak_ptr<VoruzaAuthLoginDelegate> loginDelegate_;
     std::vector<double> timerRequests_;
+    // Main thread only: the steps waiting for the test.
+    SignInAnswer signInAnswer_ = SignInAnswer::FailAtOnce;
+    LogoutAnswer logoutAnswer_ = LogoutAnswer::AsTheManager;
+    std::vector<std::pair<ProfileBlock, ErrorBlock>> waiting_;
+    std::vector<std::function<void()>> waitingLogouts_;
+    std::atomic<std::int64_t> switchability_{0};
+    int refreshes_ = 0;
+    int logins_ = 0;
+    int signUps_ = 0;
+    int logouts_ = 0;
 };
 
 // Installs a fresh double as the authentication manager and identity client (and a keychain double that

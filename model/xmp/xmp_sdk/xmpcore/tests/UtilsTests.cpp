@@ -281,9 +281,11 @@ TEST_F(UtilsTest, TextToDates)
         {"10:30:00", {}},
         {"2147483648", {5, "Invalid year in date string"}},
     };
-    for (const auto& [text, failure] : bad) {
+    for (const auto& c : bad) {
+        // Named apart: clang 14 cannot capture a structured binding.
+        const auto& text = c.first;
         XMP_DateTime t;
-        EXPECT_EQ(Raised([&] { Utils::ConvertToDate(text, &t); }), failure) << text;
+        EXPECT_EQ(Raised([&] { Utils::ConvertToDate(text, &t); }), c.second) << text;
     }
     XMP_DateTime t;
     EXPECT_EQ(Raised([&] { Utils::ConvertToDate(nullptr, &t); }), (Failure{5, "Empty convert-from string"}));
