@@ -388,6 +388,9 @@ private:
     };
     using ComponentsByElement = std::map<std::string, std::vector<std::shared_ptr<VoruzaDCXComponent>>>;
     using ElementsById = std::map<std::string, std::string>; // element id to its type
+    // Folds back the pull asked for `libraryId`; a pulled version naming another composite is refused.
+    void pullCompleted(const std::string& libraryId, const std::shared_ptr<VoruzaDCXComposite>& composite,
+                       std::shared_ptr<VoruzaDCXCompositeBranch> branch, const ns::ErrorPtr& error);
     // Records what a merge or comparison found for a composite, under the list lock.
     void recordElementChanges(const std::string& compositeId, const ElementsById& added, const ElementsById& modified,
                               const ElementsById& deleted);

@@ -9,9 +9,11 @@
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
+#include "model/storage/dcx/VoruzaDCXManifest.h"
 #include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
 #include "model/storage/library/VoruzaLibraryMerger.h"
+#include "model/storage/library/VoruzaLibraryUtils.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
@@ -32,9 +34,24 @@ std::string describe(const ns::ErrorPtr& error)
 
 } // namespace
 
-void VoruzaLibraryManager::monitorAssetWasAdded(const MonitorPtr& /*monitor*/, const ResourcePtr& resource)
+namespace {
+
+// A library id names the library's folders: one the server hands us must stay one item inside them.
+bool usableLibraryId(const VoruzaDCXSyncGroupMonitorDelegate::ResourcePtr& resource)
 {
     if (!resource || !resource->name())
+        return false;
+    if (VoruzaLibraryUtils::isSinglePathComponent(*resource->name()))
+        return true;
+    ns::logWarning("a library named \"" + *resource->name() + "\" on the server is left alone");
+    return false;
+}
+
+} // namespace
+
+void VoruzaLibraryManager::monitorAssetWasAdded(const MonitorPtr& /*monitor*/, const ResourcePtr& resource)
+{
+    if (!usableLibraryId(resource))
         return;
     queueLibraryForPull(*resource->name());
     std::lock_guard list(listLock_);
@@ -43,7 +60,7 @@ void VoruzaLibraryManager::monitorAssetWasAdded(const MonitorPtr& /*monitor*/, c
 
 void VoruzaLibraryManager::monitorAssetWasUpdated(const MonitorPtr& /*monitor*/, const ResourcePtr& resource)
 {
-    if (!resource || !resource->name())
+    if (!usableLibraryId(resource))
         return;
     const std::string id = *resource->name();
     queueLibraryForPull(id);
@@ -135,18 +152,23 @@ void VoruzaLibraryManager::downloadUpdatedLibraries(bool conflicted)
                 erase(inProgressPullLibs_, id);
                 continue;
             }
+        } else if (!VoruzaLibraryUtils::isSinglePathComponent(id)) {
+            // Queued from elsewhere than the monitor: still never a path out of the libraries folder.
+            std::lock_guard list(listLock_);
+            erase(inProgressPullLibs_, id);
+            continue;
         } else {
             const auto group = VoruzaStorageSession::hrefForSyncGroup(std::string(VoruzaLibraryDCXGroupName));
             composite = VoruzaDCXComposite::compositeFromHref(group.value_or("") + id, id, pathToLibrary(id), nullptr);
         }
         const auto generation = sessionId();
         std::weak_ptr<VoruzaLibraryManager> weak = weak_from_this();
-        auto completion = [weak, composite, generation](const std::shared_ptr<VoruzaDCXCompositeBranch>& branch,
-                                                        const ns::ErrorPtr& error) {
+        auto completion = [weak, composite, generation, id](const std::shared_ptr<VoruzaDCXCompositeBranch>& branch,
+                                                            const ns::ErrorPtr& error) {
             auto manager = weak.lock();
             if (!manager || manager->sessionId() != generation || !manager->isStarted())
                 return; // stale: the manager shut down meanwhile
-            manager->pullCompletedForComposite(composite, branch, error);
+            manager->pullCompleted(id, composite, branch, error);
         };
         auto request = minimal ? VoruzaDCXCompositeXfer::pullMinimalComposite(composite, storageSession_, 0, nullptr,
                                                                               std::move(completion))
@@ -238,9 +260,25 @@ void VoruzaLibraryManager::pullCompletedForComposite(const std::shared_ptr<Voruz
                                                      const std::shared_ptr<VoruzaDCXCompositeBranch>& branch,
                                                      const ns::ErrorPtr& error)
 {
-    const std::string id = composite->compositeId().value_or("");
+    pullCompleted(composite->compositeId().value_or(""), composite, branch, error);
+}
+
+void VoruzaLibraryManager::pullCompleted(const std::string& id, const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                         std::shared_ptr<VoruzaDCXCompositeBranch> branch, const ns::ErrorPtr& error)
+{
     // A library held here was pulled into its own composite; a new one into a composite made for the pull.
     auto library = libraryWithId(id);
+    const auto pulledId = branch && branch->manifest() ? branch->manifest()->compositeId() : id;
+    if (branch && (pulledId != id || composite->compositeId() != id)) {
+        // Its folders are named by the id asked for; a manifest naming another composite is not ours to take.
+        ns::logWarning("the pull of library " + id + " answered composite " + pulledId + "; it is not taken in");
+        ns::ErrorPtr dropError;
+        const bool dropped =
+            library ? composite->discardPulledBranchWithError(&dropError) : composite->removeLocalStorage(&dropError);
+        if (!dropped)
+            ns::logWarning("could not drop the refused pull of " + id + ": " + describe(dropError));
+        branch = nullptr;
+    }
     const bool hasCurrent = library && composite->current();
     bool markForPush = false;
     bool retry = false;
@@ -382,6 +420,14 @@ void VoruzaLibraryManager::updateLibraryAndSendNotificationForComposite(
     // The first pull of a library: taken in only when it opens and speaks this version.
     ns::ErrorPtr openError;
     library = VoruzaLibraryComposite::initWithComposite(composite, &openError);
+    if (library && library->libraryId() != id) {
+        // Its renditions would go to a folder named by the manifest's own id.
+        ns::logWarning("pulled library " + id + " calls itself " + library->libraryId() + " and is not taken in");
+        ns::ErrorPtr removeError;
+        if (!composite->removeLocalStorage(&removeError))
+            ns::logWarning("could not remove the refused pull of " + id + ": " + describe(removeError));
+        return;
+    }
     if (!library || library->getVersion() != VoruzaLibraryManifestVersion) {
         ns::logInfo("pulled library " + id + " is not taken in: " +
                     (library ? "version " + std::to_string(library->getVersion()) : describe(openError)));

@@ -6,7 +6,10 @@
 #include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/VoruzaStorageResource.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <filesystem>
 
 using namespace librarytest;
 
@@ -268,6 +271,55 @@ TEST_F(LibrarySyncPassTest, PullComponentAndLeaveFailuresTable)
     }
     EXPECT_FALSE(report);
     EXPECT_FALSE(manager->isSyncSuspendedDueToAuthenticationError());
+    manager->deregisterDelegate(delegate.get());
+}
+
+TEST_F(LibrarySyncPassTest, ServerNamesThatAreNoSingleFolderNameAreRefused)
+{
+    ASSERT_TRUE(startSyncing());
+    delegate->onCommit = true;
+    manager->registerDelegate(delegate, {});
+    ASSERT_TRUE(delegate->waitForFinished(1));
+    delegate->clear();
+    auto model = create("Model");
+    const std::string modelManifest = "/assets/voruza-libraries/" + model->libraryId() + "/manifest";
+    delegate->waitUntil([&](const std::vector<std::string>& lines) {
+        return idleAfter(lines) && server.storedFile(modelManifest) && !model->hasUnsyncedChanges();
+    });
+    const auto manifest = server.storedFile(modelManifest);
+    ASSERT_TRUE(manifest);
+    manager->stopMonitor();
+
+    // A library on the server whose manifest names another id, one that would climb out of the folders.
+    auto json = nlohmann::json::parse(*manifest);
+    json["id"] = "../escaped";
+    server.storeDirectory("/assets/voruza-libraries/L2");
+    server.storeFile("/assets/voruza-libraries/L2/manifest", json.dump(), "m-2");
+
+    for (const char* name : {"../x", "a/b", "..", "", "L2"}) {
+        auto resource = VoruzaStorageResource::create();
+        resource->setName(std::string(name));
+        manager->monitorAssetWasAdded(nullptr, resource);
+    }
+    EXPECT_EQ(manager->workQueues().toPull, std::vector<std::string>{"L2"}) << "only a single folder name";
+    manager->queueLibraryForPull("../y");
+    delegate->clear();
+    manager->doPushAndPull(true, false);
+    delegate->waitUntil([&](const std::vector<std::string>& lines) { return idleAfter(lines); });
+
+    EXPECT_FALSE(manager->libraryWithId("L2"));
+    EXPECT_FALSE(manager->libraryWithId("../escaped"));
+    EXPECT_FALSE(std::filesystem::exists(*manager->rootLibrariesURL() + "/L2")) << "the refused pull leaves nothing";
+    // Nothing beside the roots: the test's folders hold only what the manager made.
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(root.path()))
+        beside.push_back(entry.path().filename().string());
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, (std::vector<std::string>{"clear", "libraries", "renditions"}));
+    for (const char* stray : {"x", "y", "escaped", "../x", "../y", "../escaped"})
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root.path()).parent_path() / stray)) << stray;
+    for (const auto& request : server.requests())
+        EXPECT_EQ(request.path.find(".."), std::string::npos) << request.path;
     manager->deregisterDelegate(delegate.get());
 }
 
