@@ -17,7 +17,7 @@
 
 class VoruzaDCXCompositeBranch;
 class VoruzaDCXCompositeMutableBranch;
-class VoruzaDCXController;
+class VoruzaDCXControllerReports;
 class VoruzaDCXSyncGroupMonitorBase;
 class VoruzaDCXManifest;
 class VoruzaDCXManifestNode;
@@ -32,7 +32,7 @@ class VoruzaStorageResourceItem;
 class VoruzaDCXComposite : public std::enable_shared_from_this<VoruzaDCXComposite>, public VoruzaDCXAbstractComposite {
 public:
     using Ptr = std::shared_ptr<VoruzaDCXComposite>;
-    using ControllerPtr = std::shared_ptr<VoruzaDCXController>;
+    using ControllerPtr = std::shared_ptr<VoruzaDCXControllerReports>;
     using BranchPtr = std::shared_ptr<VoruzaDCXCompositeBranch>;
     using MutableBranchPtr = std::shared_ptr<VoruzaDCXCompositeMutableBranch>;
     using ManifestPtr = std::shared_ptr<VoruzaDCXManifest>;
@@ -254,7 +254,7 @@ private:
     OptString href_;
     std::int64_t collaborationType_ = 0;
     VoruzaDCXLocalStorageClass localStorage_ = nullptr;
-    std::weak_ptr<VoruzaDCXController> controller_;
+    std::weak_ptr<VoruzaDCXControllerReports> controller_;
     OptString committedCompositeState_;
     mutable std::mutex inflightMutex_;
     std::set<std::string> inflightLocalComponentFiles_;

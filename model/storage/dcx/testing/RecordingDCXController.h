@@ -16,7 +16,7 @@ namespace dcxtesting {
 // "resolve:<id>:<code or ok>", "discardPulled:<id>", "discardPushed:<id>", "pushStarted:<id>",
 // "pushFinished:<id>:<code or ok>", and the same with "pull" and "download" for pulls and component downloads.
 // Set to cancel, it refuses every transfer at its start report.
-class RecordingDCXController : public VoruzaDCXController {
+class RecordingDCXController : public VoruzaDCXControllerReports {
 public:
     static std::shared_ptr<RecordingDCXController> create() { return std::make_shared<RecordingDCXController>(); }
 
