@@ -12,3 +12,8 @@ pelloc_warnings(bench_dcx_metadata_save)
 add_executable(bench_xmpfiles_formats xmpfiles_formats.cpp)
 target_link_libraries(bench_xmpfiles_formats PRIVATE model_xmp_xmp_sdk_xmpfiles benchmark::benchmark benchmark::benchmark_main)
 pelloc_warnings(bench_xmpfiles_formats)
+
+# The two sync controllers' scans of 500 composites beside opening the same composites alone.
+add_executable(bench_dcx_controller_scan dcx_controller_scan.cpp)
+target_link_libraries(bench_dcx_controller_scan PRIVATE model_storage_dcx benchmark::benchmark benchmark::benchmark_main)
+pelloc_warnings(bench_dcx_controller_scan)

@@ -16,8 +16,33 @@
 #include "platform/foundation/Progress.h"
 #include "platform/ui/Application.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <utility>
+
+namespace {
+
+// Runs work(i) for every index on a few workers of the global queue and returns when all have run.
+void forEachConcurrently(std::size_t count, const std::function<void(std::size_t)>& work)
+{
+    const std::size_t workers = std::min<std::size_t>(count, 8);
+    if (workers <= 1) {
+        for (std::size_t i = 0; i < count; ++i)
+            work(i);
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    auto group = ns::dispatch::Group::create();
+    for (std::size_t w = 0; w < workers; ++w)
+        ns::dispatch::async(group, ns::dispatch::globalQueue(ns::dispatch::Priority::Default), [&] {
+            for (std::size_t i = next++; i < count; i = next++)
+                work(i);
+        });
+    group->wait();
+}
+
+} // namespace
 
 std::shared_ptr<VoruzaDCXController>
 VoruzaDCXController::controllerForSyncGroup(const std::string& syncGroup, const SessionPtr& withSession,
@@ -211,52 +236,64 @@ bool VoruzaDCXController::scanLocalComposites(const std::vector<CompositePtr>& c
     // Asked before the lock is taken: the delegate may look at the controller.
     std::vector<CompositePtr> tracked;
     auto delegate = delegate_.lock();
+    auto self = shared_from_this();
     for (const auto& composite : composites) {
         if (!composite)
             continue;
         if (delegate && delegate->implementsWillTrackLocalComposite() &&
             !delegate->controllerWillTrackLocalComposite(*this, composite))
             continue;
+        // A composite of another controller raises here, before anything of the scan is changed.
+        if (auto existing = composite->controller(); existing && existing != self)
+            composite->setController(self);
         tracked.push_back(composite);
     }
+
+    // The branch files and the sizes are read outside the lock, each composite by one worker while this
+    // thread, the composites' caller, waits: most of a scan is waiting on the disk.
+    struct Found {
+        std::shared_ptr<VoruzaStorageResourceItem> resource;
+        VoruzaDCXControllerSyncPhase phase = VoruzaDCXControllerSyncPhaseIdle;
+        std::uint64_t bytes = 0;
+    };
+    std::vector<Found> found(tracked.size());
+    forEachConcurrently(tracked.size(), [&](std::size_t i) {
+        VoruzaDCXComposite& composite = *tracked[i];
+        Found& result = found[i];
+        result.resource = monitor_->resourceForComposite(composite);
+        if (composite.pushed()) {
+            result.phase = VoruzaDCXControllerSyncPhaseAcceptPush;
+            ns::ErrorPtr error;
+            if (composite.pulled() && !composite.discardPulledBranchWithError(&error))
+                ns::logWarning("Could not discard the pulled branch of " + composite.compositeId().value_or("") + ": " +
+                               (error ? error->description() : std::string("no reason")));
+        } else if (composite.pulled()) {
+            result.phase = VoruzaDCXControllerSyncPhasePull;
+        } else {
+            auto current = composite.current();
+            auto compositeState = current ? current->compositeState() : std::nullopt;
+            if ((compositeState == VoruzaDCXAssetStateModified || compositeState == VoruzaDCXAssetStatePendingDelete) &&
+                composite.href())
+                result.phase = VoruzaDCXControllerSyncPhasePush;
+            else
+                result.bytes = composite.localStorageBytesConsumed();
+        }
+    });
+
     {
         std::lock_guard lock(mutex_);
-        auto self = shared_from_this();
-        for (const auto& composite : tracked) {
-            // A composite of another controller raises here, before anything of it is recorded.
-            if (auto existing = composite->controller(); existing && existing != self)
-                composite->setController(self);
-            auto resource = monitor_->resourceForComposite(*composite);
-            if (resource)
-                scannedLocalAssets_.push_back(resource);
+        for (std::size_t i = 0; i < tracked.size(); ++i) {
+            if (found[i].resource)
+                scannedLocalAssets_.push_back(found[i].resource);
             auto state = std::make_shared<CompositeControllerState>();
-            state->compositeId = composite->compositeId().value_or("");
-            state->href = resource ? resource->href() : std::nullopt;
-            if (composite->pushed()) {
-                state->phase = VoruzaDCXControllerSyncPhaseAcceptPush;
-                if (composite->pulled()) {
-                    ns::ErrorPtr error;
-                    if (!composite->discardPulledBranchWithError(&error))
-                        ns::logWarning("Could not discard the pulled branch of " + state->compositeId + ": " +
-                                       (error ? error->description() : std::string("no reason")));
-                }
-            } else if (composite->pulled()) {
-                state->phase = VoruzaDCXControllerSyncPhasePull;
-            } else {
-                auto current = composite->current();
-                auto compositeState = current ? current->compositeState() : std::nullopt;
-                if ((compositeState == VoruzaDCXAssetStateModified ||
-                     compositeState == VoruzaDCXAssetStatePendingDelete) &&
-                    composite->href()) {
-                    state->phase = VoruzaDCXControllerSyncPhasePush;
-                } else {
-                    state->bytesConsumedByComposite = composite->localStorageBytesConsumed();
-                }
-            }
+            state->compositeId = tracked[i]->compositeId().value_or("");
+            state->href = found[i].resource ? found[i].resource->href() : std::nullopt;
+            state->phase = found[i].phase;
+            state->bytesConsumedByComposite = found[i].bytes;
             if (auto old = stateFor(state->compositeId))
                 forgetState(old);
             compositeCtrlStateMap_[state->compositeId] = state;
-            composite->setController(self);
+            tracked[i]->setController(self);
         }
         if (monitorIsRunning_) {
             for (const auto& resource : scannedLocalAssets_)
