@@ -68,18 +68,7 @@ void VoruzaDCXController::initialize()
     monitor_ = VoruzaDCXSyncGroupMonitor::assetMonitorForSyncGroup(syncGroup_, session_, weak, nullptr);
     setSyncAllowedByNetworkStatusMask(VoruzaNetworkStatusWiFi);
 
-    voruzadcx::observeControllerNotices(this, {[weak](std::int64_t status) {
-                                                   if (auto self = weak.lock())
-                                                       self->onNetworkStatus(status);
-                                               },
-                                               [weak] {
-                                                   if (auto self = weak.lock())
-                                                       self->onEnterBackground();
-                                               },
-                                               [weak] {
-                                                   if (auto self = weak.lock())
-                                                       self->onEnterForeground();
-                                               }});
+    voruzadcx::observeControllerNotices(shared_from_this());
 }
 
 VoruzaDCXController::~VoruzaDCXController()
@@ -585,7 +574,7 @@ void VoruzaDCXController::onEnterBackground()
     if (!syncInProgress_ || !permitBackgroundExecution_ || backgroundTaskID_ != ui::BackgroundTaskInvalid)
         return;
     std::weak_ptr<VoruzaDCXController> weak = weak_from_this();
-    backgroundTaskID_ = ui::Application::sharedApplication()->beginBackgroundTaskWithExpirationHandler([weak] {
+    backgroundTaskID_ = voruzadcx::beginBackgroundTask([weak] {
         if (auto self = weak.lock()) {
             std::lock_guard lock(self->mutex_);
             self->endBackgroundTask();

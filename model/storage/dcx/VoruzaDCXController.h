@@ -19,9 +19,11 @@ class Progress;
 struct Notification;
 namespace dispatch {
 class TimerSource;
-}
+enum class Priority;
+} // namespace dispatch
 } // namespace ns
 class VoruzaDCXComposite;
+class VoruzaDCXCompositeBranch;
 class VoruzaDCXController;
 class VoruzaDCXSyncSessionProtocol;
 class VoruzaNetworkCompositeRequest;
@@ -252,6 +254,16 @@ private:
     void checkAndNotifyForPendingTransfersWithCtrlState(CompositeControllerState& state);
     void processErrorForCompositeWithControllerState(const StatePtr& state);
     void askAgainAfterBackOff(const StatePtr& state);
+    using TimerSlot = std::shared_ptr<ns::dispatch::TimerSource> CompositeControllerState::*;
+    // A one-shot timer in the record's slot (re-arming replaces it) that runs `fire` under the lock.
+    void armTimer(const StatePtr& state, TimerSlot slot, std::int64_t seconds, ns::dispatch::Priority priority,
+                  void (VoruzaDCXController::*fire)(CompositeControllerState&));
+    using VoruzaDCXCompositeBranchPtr = std::shared_ptr<VoruzaDCXCompositeBranch>;
+    void transferStarted(const std::string& compositeId, const RequestPtr& request, VoruzaDCXControllerSyncPhase phase,
+                         bool CompositeControllerState::*owed);
+    void transferFinished(const CompositePtr& composite, const ns::ErrorPtr& error, VoruzaDCXControllerSyncPhase phase,
+                          VoruzaDCXCompositeBranchPtr (VoruzaDCXComposite::*branch)(),
+                          VoruzaDCXControllerSyncPhase branchPhase);
     void resetBackOff(CompositeControllerState& state);
     void tellClientAboutError(const CompositeControllerState& state, const ns::ErrorPtr& error);
     void tellMonitorAboutComposite(VoruzaDCXComposite& composite, bool wasDeleted);

@@ -113,17 +113,19 @@ void VoruzaDCXController::requestPushForCompositeWithControllerState(CompositeCo
     }
 }
 
-void VoruzaDCXController::delayPushBySeconds(std::uint64_t seconds, const StatePtr& state)
+void VoruzaDCXController::armTimer(const StatePtr& state, TimerSlot slot, std::int64_t seconds,
+                                   ns::dispatch::Priority priority,
+                                   void (VoruzaDCXController::*fire)(CompositeControllerState&))
 {
-    if (state->syncDelayTimer) {
-        state->syncDelayTimer->cancel();
-        state->syncDelayTimer.reset();
+    if (auto& pending = (*state).*slot) {
+        pending->cancel();
+        pending.reset();
     }
-    auto timer = ns::dispatch::TimerSource::create(ns::dispatch::globalQueue(ns::dispatch::Priority::Low));
+    auto timer = ns::dispatch::TimerSource::create(ns::dispatch::globalQueue(priority));
     std::weak_ptr<VoruzaDCXController> weakSelf = weak_from_this();
     std::weak_ptr<CompositeControllerState> weakState = state;
     std::weak_ptr<ns::dispatch::TimerSource> weakTimer = timer;
-    timer->setEventHandler([weakSelf, weakState, weakTimer] {
+    timer->setEventHandler([weakSelf, weakState, weakTimer, slot, fire] {
         auto self = weakSelf.lock();
         if (!self)
             return;
@@ -132,16 +134,22 @@ void VoruzaDCXController::delayPushBySeconds(std::uint64_t seconds, const StateP
         if (fired)
             fired->cancel();
         auto record = weakState.lock();
-        // A re-armed delay replaced this timer; a forgotten record owes nothing.
-        if (!record || record->syncDelayTimer != fired || self->stateFor(record->compositeId) != record)
+        // A re-armed timer replaced this one; a forgotten record owes nothing.
+        if (!record || (*record).*slot != fired || self->stateFor(record->compositeId) != record)
             return;
-        record->syncDelayTimer.reset();
-        self->requestPushForCompositeWithControllerState(*record);
+        ((*record).*slot).reset();
+        (self.get()->*fire)(*record);
     });
     timer->setTimer(ns::Clock::currentNow() + std::chrono::seconds(seconds), ns::Clock::Duration::zero(),
                     std::chrono::seconds(1));
-    state->syncDelayTimer = timer;
+    (*state).*slot = timer;
     timer->resume();
+}
+
+void VoruzaDCXController::delayPushBySeconds(std::uint64_t seconds, const StatePtr& state)
+{
+    armTimer(state, &CompositeControllerState::syncDelayTimer, static_cast<std::int64_t>(seconds),
+             ns::dispatch::Priority::Low, &VoruzaDCXController::requestPushForCompositeWithControllerState);
 }
 
 void VoruzaDCXController::checkAndNotifyForPendingTransfersWithCtrlState(CompositeControllerState& state)
@@ -221,32 +229,10 @@ void VoruzaDCXController::processErrorForCompositeWithControllerState(const Stat
 
 void VoruzaDCXController::askAgainAfterBackOff(const StatePtr& state)
 {
-    if (state->retryTimer)
-        state->retryTimer->cancel();
     const std::int64_t delay = state->retryDelaySeconds;
     state->retryDelaySeconds = std::min(delay * 2, kLongestBackOffSeconds);
-    auto timer = ns::dispatch::TimerSource::create(ns::dispatch::globalQueue(ns::dispatch::Priority::Default));
-    std::weak_ptr<VoruzaDCXController> weakSelf = weak_from_this();
-    std::weak_ptr<CompositeControllerState> weakState = state;
-    std::weak_ptr<ns::dispatch::TimerSource> weakTimer = timer;
-    timer->setEventHandler([weakSelf, weakState, weakTimer] {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
-        std::lock_guard lock(self->mutex_);
-        auto fired = weakTimer.lock();
-        if (fired)
-            fired->cancel();
-        auto record = weakState.lock();
-        if (!record || record->retryTimer != fired || self->stateFor(record->compositeId) != record)
-            return;
-        record->retryTimer.reset();
-        self->dispatchRequestForCompositeWithControllerState(*record);
-    });
-    timer->setTimer(ns::Clock::currentNow() + std::chrono::seconds(delay), ns::Clock::Duration::zero(),
-                    std::chrono::seconds(1));
-    state->retryTimer = timer;
-    timer->resume();
+    armTimer(state, &CompositeControllerState::retryTimer, delay, ns::dispatch::Priority::Default,
+             &VoruzaDCXController::dispatchRequestForCompositeWithControllerState);
 }
 
 void VoruzaDCXController::resetBackOff(CompositeControllerState& state)
@@ -313,86 +299,74 @@ void VoruzaDCXController::reportDeletedComposite(const CompositePtr& composite)
     checkAndNotifyForSyncCompletion();
 }
 
-void VoruzaDCXController::reportPushStartedForCompositeWithID(const std::string& compositeId,
-                                                              const RequestPtr& withRequest)
+void VoruzaDCXController::transferStarted(const std::string& compositeId, const RequestPtr& request,
+                                          VoruzaDCXControllerSyncPhase phase, bool CompositeControllerState::*owed)
 {
     std::lock_guard lock(mutex_);
     auto state = stateFor(compositeId);
-    if (!state || state->phase != VoruzaDCXControllerSyncPhasePush)
+    if (!state || state->phase != phase)
         return;
     if (requestsAllowed(*state)) {
-        state->hasPendingPush = false;
-        state->activeRequest = withRequest;
+        (*state).*owed = false;
+        state->activeRequest = request;
     } else {
-        cancelLater(withRequest);
+        cancelLater(request);
         checkAndNotifyForSyncCompletion();
     }
+}
+
+void VoruzaDCXController::transferFinished(const CompositePtr& composite, const ns::ErrorPtr& error,
+                                           VoruzaDCXControllerSyncPhase phase,
+                                           VoruzaDCXCompositeBranchPtr (VoruzaDCXComposite::*branch)(),
+                                           VoruzaDCXControllerSyncPhase branchPhase)
+{
+    if (!composite)
+        return;
+    std::lock_guard lock(mutex_);
+    auto state = stateFor(composite->compositeId().value_or(""));
+    if (!state || state->phase != phase)
+        return;
+    state->activeRequest.reset();
+    state->waitingForDelegate = false;
+    state->bytesConsumedByComposite = 0;
+    if (error) {
+        failedStep(state, error);
+        return;
+    }
+    state->lastError.reset();
+    resetBackOff(*state);
+    if (((*composite).*branch)()) {
+        state->phase = branchPhase;
+        dispatchRequestForCompositeWithControllerState(*state);
+    } else {
+        checkAndNotifyForPendingTransfersWithCtrlState(*state);
+    }
+}
+
+void VoruzaDCXController::reportPushStartedForCompositeWithID(const std::string& compositeId,
+                                                              const RequestPtr& withRequest)
+{
+    transferStarted(compositeId, withRequest, VoruzaDCXControllerSyncPhasePush,
+                    &CompositeControllerState::hasPendingPush);
 }
 
 void VoruzaDCXController::reportPullStartedForCompositeWithID(const std::string& compositeId,
                                                               const RequestPtr& withRequest)
 {
-    std::lock_guard lock(mutex_);
-    auto state = stateFor(compositeId);
-    if (!state || state->phase != VoruzaDCXControllerSyncPhasePull)
-        return;
-    if (requestsAllowed(*state)) {
-        state->hasPendingPull = false;
-        state->activeRequest = withRequest;
-    } else {
-        cancelLater(withRequest);
-        checkAndNotifyForSyncCompletion();
-    }
+    transferStarted(compositeId, withRequest, VoruzaDCXControllerSyncPhasePull,
+                    &CompositeControllerState::hasPendingPull);
 }
 
 void VoruzaDCXController::reportPushFinishedForComposite(const CompositePtr& composite, const ns::ErrorPtr& withError)
 {
-    if (!composite)
-        return;
-    std::lock_guard lock(mutex_);
-    auto state = stateFor(composite->compositeId().value_or(""));
-    if (!state || state->phase != VoruzaDCXControllerSyncPhasePush)
-        return;
-    state->activeRequest.reset();
-    state->waitingForDelegate = false;
-    state->bytesConsumedByComposite = 0;
-    if (withError) {
-        failedStep(state, withError);
-        return;
-    }
-    state->lastError.reset();
-    resetBackOff(*state);
-    if (composite->pushed()) {
-        state->phase = VoruzaDCXControllerSyncPhaseAcceptPush;
-        dispatchRequestForCompositeWithControllerState(*state);
-    } else {
-        checkAndNotifyForPendingTransfersWithCtrlState(*state);
-    }
+    transferFinished(composite, withError, VoruzaDCXControllerSyncPhasePush, &VoruzaDCXComposite::pushed,
+                     VoruzaDCXControllerSyncPhaseAcceptPush);
 }
 
 void VoruzaDCXController::reportPullFinishedForComposite(const CompositePtr& composite, const ns::ErrorPtr& withError)
 {
-    if (!composite)
-        return;
-    std::lock_guard lock(mutex_);
-    auto state = stateFor(composite->compositeId().value_or(""));
-    if (!state || state->phase != VoruzaDCXControllerSyncPhasePull)
-        return;
-    state->activeRequest.reset();
-    state->waitingForDelegate = false;
-    state->bytesConsumedByComposite = 0;
-    if (withError) {
-        failedStep(state, withError);
-        return;
-    }
-    state->lastError.reset();
-    resetBackOff(*state);
-    if (composite->pulled()) {
-        state->phase = VoruzaDCXControllerSyncPhaseResolvePull;
-        dispatchRequestForCompositeWithControllerState(*state);
-    } else {
-        checkAndNotifyForPendingTransfersWithCtrlState(*state);
-    }
+    transferFinished(composite, withError, VoruzaDCXControllerSyncPhasePull, &VoruzaDCXComposite::pulled,
+                     VoruzaDCXControllerSyncPhaseResolvePull);
 }
 
 void VoruzaDCXController::reportDownloadComponentsStartedForCompositeWithID(const std::string& compositeId,

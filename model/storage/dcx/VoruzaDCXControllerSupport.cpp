@@ -38,6 +38,11 @@ void observeControllerNotices(const void* observer, ControllerNotices notices)
                        [foreground = notices.willEnterForeground](const ns::Notification&) { foreground(); });
 }
 
+unsigned long beginBackgroundTask(std::function<void()> expired)
+{
+    return ui::Application::sharedApplication()->beginBackgroundTaskWithExpirationHandler(std::move(expired));
+}
+
 void endBackgroundTaskOnMainThread(unsigned long task)
 {
     if (task == ui::BackgroundTaskInvalid)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,27 @@ struct ControllerNotices {
 // Observes reachability and the application's background and foreground under the observer's identity;
 // removeObserver(observer) on the default centre ends it.
 void observeControllerNotices(const void* observer, ControllerNotices notices);
+
+// The same for a controller with onNetworkStatus, onEnterBackground and onEnterForeground, held weakly.
+template <class Controller> void observeControllerNotices(const std::shared_ptr<Controller>& controller)
+{
+    std::weak_ptr<Controller> weak = controller;
+    observeControllerNotices(controller.get(), {[weak](std::int64_t status) {
+                                                    if (auto self = weak.lock())
+                                                        self->onNetworkStatus(status);
+                                                },
+                                                [weak] {
+                                                    if (auto self = weak.lock())
+                                                        self->onEnterBackground();
+                                                },
+                                                [weak] {
+                                                    if (auto self = weak.lock())
+                                                        self->onEnterForeground();
+                                                }});
+}
+
+// Begins a background task whose expiry runs `expired` on the main thread.
+unsigned long beginBackgroundTask(std::function<void()> expired);
 
 // Ends a background task on the main thread, which owns the application object.
 void endBackgroundTaskOnMainThread(unsigned long task);

@@ -64,18 +64,7 @@ void VoruzaDCXSyncController::initialize()
     monitor_ = VoruzaDCXSyncGroupMonitor::assetMonitorForSyncGroup(syncGroup_, session_, weak, nullptr);
     setSyncAllowedByNetworkStatusMask(VoruzaNetworkStatusWiFi);
 
-    voruzadcx::observeControllerNotices(this, {[weak](std::int64_t status) {
-                                                   if (auto self = weak.lock())
-                                                       self->onNetworkStatus(status);
-                                               },
-                                               [weak] {
-                                                   if (auto self = weak.lock())
-                                                       self->onEnterBackground();
-                                               },
-                                               [weak] {
-                                                   if (auto self = weak.lock())
-                                                       self->onEnterForeground();
-                                               }});
+    voruzadcx::observeControllerNotices(shared_from_this());
 }
 
 VoruzaDCXSyncController::~VoruzaDCXSyncController()
@@ -625,7 +614,7 @@ void VoruzaDCXSyncController::onEnterBackground()
     if (!syncInProgress_ || !permitBackgroundExecution_ || backgroundTaskID_ != ui::BackgroundTaskInvalid)
         return;
     std::weak_ptr<VoruzaDCXSyncController> weak = weak_from_this();
-    backgroundTaskID_ = ui::Application::sharedApplication()->beginBackgroundTaskWithExpirationHandler([weak] {
+    backgroundTaskID_ = voruzadcx::beginBackgroundTask([weak] {
         if (auto self = weak.lock()) {
             std::lock_guard lock(self->mutex_);
             self->endBackgroundTaskLocked();

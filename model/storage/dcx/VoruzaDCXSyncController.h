@@ -189,6 +189,9 @@ private:
     void pushPendingComposites();
     void pullConflictedComposites();
     void pullPendingComposites();
+    std::vector<std::pair<std::string, CompositePtr>> lookUpComposites(const std::vector<std::string>& ids,
+                                                                       bool createIfNeeded);
+    void reportSkipped(const std::vector<CompositePtr>& skipped);
     void pullCompositesFromList(std::vector<std::string> VoruzaDCXSyncController::*list);
     void pushCompletedForComposite(const CompositePtr& composite, bool success, const ns::ErrorPtr& error);
     void pullCompletedForComposite(const CompositePtr& composite, const BranchPtr& branch, const ns::ErrorPtr& error);

@@ -74,6 +74,27 @@ void VoruzaDCXSyncController::deletePendingComposites()
         });
 }
 
+std::vector<std::pair<std::string, VoruzaDCXSyncController::CompositePtr>>
+VoruzaDCXSyncController::lookUpComposites(const std::vector<std::string>& ids, bool createIfNeeded)
+{
+    // Ids without a composite stay queued for a later pass.
+    std::vector<std::pair<std::string, CompositePtr>> found;
+    for (const auto& id : ids)
+        if (auto composite = compositeForCompositeID(id, createIfNeeded))
+            found.emplace_back(id, std::move(composite));
+    return found;
+}
+
+void VoruzaDCXSyncController::reportSkipped(const std::vector<CompositePtr>& skipped)
+{
+    for (const auto& composite : skipped)
+        queueDelegateMessage(
+            [composite](VoruzaDCXSyncControllerDelegate& delegate, VoruzaDCXSyncController& controller) {
+                if (delegate.implementsSkippedUnresolvedComposite())
+                    delegate.controllerSkippedUnresolvedComposite(controller, composite);
+            });
+}
+
 void VoruzaDCXSyncController::pushPendingComposites()
 {
     std::vector<std::string> ids;
@@ -83,10 +104,7 @@ void VoruzaDCXSyncController::pushPendingComposites()
             return;
         ids = compositeIDsToPush_;
     }
-    std::vector<std::pair<std::string, CompositePtr>> found;
-    for (const auto& id : ids)
-        if (auto composite = compositeForCompositeID(id, false))
-            found.emplace_back(id, std::move(composite));
+    auto found = lookUpComposites(ids, false);
 
     std::vector<Started> started;
     std::vector<CompositePtr> skipped;
@@ -132,12 +150,7 @@ void VoruzaDCXSyncController::pushPendingComposites()
         queueDelegateMessage([push](VoruzaDCXSyncControllerDelegate& delegate, VoruzaDCXSyncController& controller) {
             delegate.controllerHasStartedPush(controller, push.composite, push.request);
         });
-    for (const auto& composite : skipped)
-        queueDelegateMessage(
-            [composite](VoruzaDCXSyncControllerDelegate& delegate, VoruzaDCXSyncController& controller) {
-                if (delegate.implementsSkippedUnresolvedComposite())
-                    delegate.controllerSkippedUnresolvedComposite(controller, composite);
-            });
+    reportSkipped(skipped);
 }
 
 void VoruzaDCXSyncController::pullConflictedComposites()
@@ -159,10 +172,7 @@ void VoruzaDCXSyncController::pullCompositesFromList(std::vector<std::string> Vo
             return;
         ids = this->*list;
     }
-    std::vector<std::pair<std::string, CompositePtr>> found;
-    for (const auto& id : ids)
-        if (auto composite = compositeForCompositeID(id, true))
-            found.emplace_back(id, std::move(composite));
+    auto found = lookUpComposites(ids, true);
 
     std::vector<Started> started;
     std::vector<CompositePtr> skipped;
@@ -197,12 +207,7 @@ void VoruzaDCXSyncController::pullCompositesFromList(std::vector<std::string> Vo
         queueDelegateMessage([pull](VoruzaDCXSyncControllerDelegate& delegate, VoruzaDCXSyncController& controller) {
             delegate.controllerHasStartedPull(controller, pull.composite, nullptr, pull.request);
         });
-    for (const auto& composite : skipped)
-        queueDelegateMessage(
-            [composite](VoruzaDCXSyncControllerDelegate& delegate, VoruzaDCXSyncController& controller) {
-                if (delegate.implementsSkippedUnresolvedComposite())
-                    delegate.controllerSkippedUnresolvedComposite(controller, composite);
-            });
+    reportSkipped(skipped);
 }
 
 void VoruzaDCXSyncController::pushCompletedForComposite(const CompositePtr& composite, bool success,

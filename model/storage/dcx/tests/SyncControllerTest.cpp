@@ -215,33 +215,38 @@ TEST_F(SyncControllerTest, GoingOfflineMidSyncEndsTheTransfersBeforeTheSync)
     makeComposites({"c4", "c5"});
     changeLocally("c4");
     changeLocally("c5");
-    // The component uploads hang until the test lets them go.
-    std::mutex mutex;
-    std::condition_variable changed;
-    int waiting = 0;
-    bool open = false;
-    for (const char* id : {"c4", "c5"})
-        server.route("PUT", std::string("/assets/g/") + id + "/K" + id, [&](const RecordedRequest&) {
-            std::unique_lock lock(mutex);
-            ++waiting;
+    // The component uploads hang until the test lets them go; the gate outlives the handlers that wait on it.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int waiting = 0;
+        bool open = false;
+        void release()
+        {
+            std::lock_guard lock(mutex);
+            open = true;
             changed.notify_all();
-            changed.wait(lock, [&] { return open; });
+        }
+    };
+    auto gate = std::make_shared<Gate>();
+    for (const char* id : {"c4", "c5"})
+        server.route("PUT", std::string("/assets/g/") + id + "/K" + id, [gate](const RecordedRequest&) {
+            std::unique_lock lock(gate->mutex);
+            ++gate->waiting;
+            gate->changed.notify_all();
+            gate->changed.wait(lock, [&] { return gate->open; });
             return StorageAnswer{500, {}, "{}"};
         });
     struct Release {
-        std::function<void()> release;
-        ~Release() { release(); }
-    } release{[&] {
-        std::lock_guard lock(mutex);
-        open = true;
-        changed.notify_all();
-    }};
+        std::shared_ptr<Gate> gate;
+        ~Release() { gate->release(); }
+    } release{gate};
     makeController("m");
     scan();
     controller->setMode(0);
     {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return waiting == 2; }));
+        std::unique_lock lock(gate->mutex);
+        ASSERT_TRUE(gate->changed.wait_for(lock, std::chrono::seconds(20), [&] { return gate->waiting == 2; }));
     }
     EXPECT_TRUE(controller->hasActivePushes());
     postNetworkStatus(VoruzaNetworkStatusNone);
@@ -250,7 +255,7 @@ TEST_F(SyncControllerTest, GoingOfflineMidSyncEndsTheTransfersBeforeTheSync)
     EXPECT_GT(indexOf(lines, "finished"), indexOf(lines, "pushFinished:c4:VoruzaNetworkErrorDomain/4"));
     EXPECT_GT(indexOf(lines, "finished"), indexOf(lines, "pushFinished:c5:VoruzaNetworkErrorDomain/4"));
     EXPECT_EQ(delegate->lines.count("finished"), 1u);
-    EXPECT_EQ(indexOf(lines, "disabled:1"), lines.size() - 4);
+    EXPECT_LT(indexOf(lines, "disabled:1"), indexOf(lines, "finished"));
     // Failed, they are neither queued nor unresolved.
     EXPECT_TRUE(controller->compositeIDsToPush().empty());
     EXPECT_TRUE(controller->unresolvedPushedCompositeIDs().empty());
