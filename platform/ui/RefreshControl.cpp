@@ -20,8 +20,8 @@ std::shared_ptr<RefreshControl> RefreshControl::create()
 
 RefreshControl::~RefreshControl()
 {
-    if (observed_) {
-        observed_->removeObserver(this);
+    if (auto observed = observed_.lock()) {
+        observed->removeObserver(this);
     }
 }
 
@@ -38,10 +38,10 @@ void RefreshControl::setTintColor(std::optional<Color> color)
 
 void RefreshControl::willMoveToSuperview(View*)
 {
-    if (observed_) {
-        observed_->removeObserver(this);
-        observed_ = nullptr;
+    if (auto observed = observed_.lock()) {
+        observed->removeObserver(this);
     }
+    observed_.reset();
 }
 
 void RefreshControl::didMoveToSuperview()
@@ -50,7 +50,7 @@ void RefreshControl::didMoveToSuperview()
     if (!s) {
         return;
     }
-    observed_ = s;
+    observed_ = s->shared_from_this();
     s->addObserver(this, "contentOffset", [this](const std::string&, ns::Object&) { offsetChanged(); });
     setNeedsLayout();
     layoutIfNeeded();

@@ -47,7 +47,8 @@ private:
     std::optional<Color> tint_;
     bool refreshing_ = false;
     bool roomOpen_ = false;
-    ScrollView* observed_ = nullptr;
+    // Weak: the control may outlive its scroll view (a table view controller keeps it).
+    std::weak_ptr<ns::Object> observed_;
 };
 
 } // namespace ui

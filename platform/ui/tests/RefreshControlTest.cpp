@@ -106,3 +106,17 @@ TEST(RefreshControlTest, EndingAndBeginningAgainRestoresTheOffsetAndSendsNothing
     p.touches.advance(0.31);
     EXPECT_EQ(p.table->contentOffset().y, 0);
 }
+
+TEST(RefreshControlTest, AControlOutlivingItsListLetsGoOfIt)
+{
+    ui::testing::ApplicationScope scope;
+    auto refresh = RefreshControl::create();
+    {
+        auto table = TableView::create({0, 0, 320, 480});
+        table->addSubview(refresh);
+        refresh->beginRefreshing();
+    }
+    EXPECT_FALSE(refresh->superview());
+    refresh->endRefreshing();
+    refresh.reset(); // no call reaches the list that is gone
+}
