@@ -10,7 +10,8 @@
 // scope reports; the caller's slot gets a failed commit's error over it.
 template <class Body>
 auto runLibraryChange(VoruzaLibraryComposite& library, const char* action,
-                      const std::shared_ptr<VoruzaLibraryElement>& element, ns::ErrorPtr* andError, Body body)
+                      const std::shared_ptr<VoruzaLibraryElement>& element, ns::ErrorPtr* andError, Body body,
+                      const std::shared_ptr<VoruzaLibraryRepresentation>& representation = nullptr)
 {
     ns::ErrorPtr own;
     ns::ErrorPtr commit;
@@ -18,7 +19,7 @@ auto runLibraryChange(VoruzaLibraryComposite& library, const char* action,
     {
         std::optional<VoruzaLibraryAnalyticsOperation> scope;
         if (action)
-            scope.emplace(action, library.shared_from_this(), element, nullptr, &own);
+            scope.emplace(action, library.shared_from_this(), element, representation, &own);
         {
             StLibraryLocker locker(library);
             StBeginEndLibraryOperation bracket(library, &commit);

@@ -28,6 +28,7 @@ class VoruzaLibraryDelegate;
 class VoruzaLibraryElement;
 class VoruzaLibraryMutableElement;
 class VoruzaLibraryRepresentation;
+class VoruzaLibraryMutableRepresentation;
 class VoruzaNetworkHTTPRequest;
 
 // Whether adding a category takes in the elements that have none.
@@ -174,6 +175,15 @@ public:
     virtual RepresentationPtr firstRepresentationOfType(const std::string& contentType, const ElementPtr& element);
     RepresentationPtr primaryRepresentationForElement(const ElementPtr& element);
     bool haveLocalFileForRepresentation(const RepresentationPtr& representation);
+    // Changing representations under the primary rule (an element's first is primary, and it has one at most):
+    // each answers a record over the node or component as it now stands, stamps the element and drops its
+    // cached renditions. Errors: 15 (no element), 16 (refused or neither form), 17 (update or remove refused),
+    // 20 (the primary rule), 8 (the commit).
+    RepresentationPtr addRepresentation(const std::shared_ptr<VoruzaLibraryMutableRepresentation>& representation,
+                                        const ElementPtr& toElement, ns::ErrorPtr* andError);
+    RepresentationPtr updateRepresentation(const std::shared_ptr<VoruzaLibraryMutableRepresentation>& representation,
+                                           ns::ErrorPtr* andError);
+    RepresentationPtr removeRepresentation(const RepresentationPtr& representation, ns::ErrorPtr* andError);
     // True when the local path will reach `onComplete`, or a failure `onError`, on `handlerQueue` (the
     // default global queue without one); false after an immediate error 18 for a node representation, or
     // when no download could start (the error handler then hears error 24).

@@ -4,12 +4,16 @@
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/library/VoruzaLibraryAnalytics.h"
+#include "model/storage/library/VoruzaLibraryChange.h"
 #include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
 #include "model/storage/library/VoruzaLibraryRepresentation.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/OperationQueue.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -105,6 +109,141 @@ bool VoruzaLibraryComposite::haveLocalFileForRepresentation(const Representation
     auto branch = currentBranch();
     ns::ErrorPtr ignored; // no path is the answer
     return branch && branch->pathForComponent(*representation->component(), &ignored).has_value();
+}
+
+namespace {
+
+bool isPrimary(const std::optional<std::string>& relationship)
+{
+    return relationship == std::string(VoruzaLibraryRepresenationRelationshipTypePrimary);
+}
+
+} // namespace
+
+VoruzaLibraryComposite::RepresentationPtr
+VoruzaLibraryComposite::addRepresentation(const std::shared_ptr<VoruzaLibraryMutableRepresentation>& representation,
+                                          const ElementPtr& toElement, ns::ErrorPtr* andError)
+{
+    // The rule is checked on one reading, before anything changes.
+    bool refused = false;
+    long refusal = 0;
+    if (!toElement || !elementNodeOf(toElement)) {
+        refused = true;
+        refusal = VoruzaLibraryErrorElement;
+    } else {
+        const auto current = representationsForElement(toElement);
+        const bool primary = representation && isPrimary(representation->relationship());
+        const bool hasPrimary = std::any_of(current.begin(), current.end(),
+                                            [](const RepresentationPtr& r) { return isPrimary(r->relationship()); });
+        if ((current.empty() && !primary) || (primary && hasPrimary)) {
+            refused = true;
+            refusal = VoruzaLibraryErrorPrimaryRule;
+        }
+    }
+    auto change = [&](ns::ErrorPtr& own) -> RepresentationPtr {
+        if (refused) {
+            VoruzaLibraryUtils::setError(&own, refusal);
+            return nullptr;
+        }
+        auto branch = currentBranch();
+        auto node = elementNodeOf(toElement);
+        if (!representation || !node || !branch) {
+            VoruzaLibraryUtils::setError(&own, VoruzaLibraryErrorAddRepresentation);
+            return nullptr;
+        }
+        ns::ErrorPtr branchError;
+        RepresentationPtr added;
+        if (representation->node()) {
+            if (auto child = branch->addChild(representation->node(), node, &branchError))
+                added = VoruzaLibraryRepresentation::initWithManifestNode(child);
+            else
+                VoruzaLibraryUtils::setError(&own, VoruzaLibraryErrorAddRepresentation, branchError);
+        } else if (representation->component()) {
+            if (auto component = branch->addComponent(representation->component(), node, representation->filePath(),
+                                                      true, representation->sourceHref(), &branchError))
+                added = VoruzaLibraryRepresentation::initWithComponent(component);
+            else
+                VoruzaLibraryUtils::setError(&own, VoruzaLibraryErrorAddRepresentation, branchError,
+                                             representation->filePath() ? representation->filePath()
+                                                                        : representation->sourceHref());
+        } else {
+            VoruzaLibraryUtils::setError(&own, VoruzaLibraryErrorAddRepresentation, nullptr,
+                                         representation->filePath());
+        }
+        if (added)
+            elementRepresentationsChanged(VoruzaLibraryMutableElement::initWithMutableManifestNode(node->mutableCopy()),
+                                          added);
+        return added;
+    };
+    return runLibraryChange(*this, VoruzaAnalyticsEventLibraryRepresentationCreate, toElement, andError, change,
+                            representation);
+}
+
+VoruzaLibraryComposite::RepresentationPtr
+VoruzaLibraryComposite::updateRepresentation(const std::shared_ptr<VoruzaLibraryMutableRepresentation>& representation,
+                                             ns::ErrorPtr* andError)
+{
+    std::shared_ptr<VoruzaLibraryMutableElement> holder;
+    {
+        StLibraryLocker locker(*this);
+        holder = getMutableElementOfRepresentation(representation);
+    }
+    auto change = [&](ns::ErrorPtr& own) -> RepresentationPtr {
+        auto branch = currentBranch();
+        ns::ErrorPtr branchError;
+        RepresentationPtr updated;
+        // The branch raises for what it does not hold: a representation not in the library is refused first.
+        if (!representation || !branch || !holder) {
+            VoruzaLibraryUtils::setError(&own, VoruzaLibraryErrorRepresentation);
+        } else if (representation->node()) {
+            if (auto node = branch->updateChild(representation->node(), &branchError))
+                updated = VoruzaLibraryRepresentation::initWithManifestNode(node);
+        } else if (representation->component()) {
+            if (auto component = branch->updateComponent(representation->component(), std::nullopt, true, &branchError))
+                updated = VoruzaLibraryRepresentation::initWithComponent(component);
+        }
+        if (updated)
+            elementRepresentationsChanged(holder, updated);
+        else if (!own)
+            VoruzaLibraryUtils::setError(&own, VoruzaLibraryErrorRepresentation, branchError);
+        return updated;
+    };
+    return runLibraryChange(*this, VoruzaAnalyticsEventLibraryRepresentationUpdate, holder, andError, change,
+                            representation);
+}
+
+VoruzaLibraryComposite::RepresentationPtr
+VoruzaLibraryComposite::removeRepresentation(const RepresentationPtr& representation, ns::ErrorPtr* andError)
+{
+    std::shared_ptr<VoruzaLibraryMutableElement> holder;
+    {
+        StLibraryLocker locker(*this);
+        holder = getMutableElementOfRepresentation(representation);
+    }
+    auto change = [&](ns::ErrorPtr& own) -> RepresentationPtr {
+        auto branch = currentBranch();
+        RepresentationPtr removed;
+        if (representation && branch && holder) {
+            if (representation->node()) {
+                if (auto node = branch->removeChild(representation->node()))
+                    removed = VoruzaLibraryRepresentation::initWithManifestNode(node);
+            }
+            if (!removed && representation->component()) {
+                if (auto component = branch->removeComponent(representation->component())) {
+                    removed = VoruzaLibraryRepresentation::initWithComponent(component);
+                    ns::ErrorPtr ignored; // unused files go on the next clean-up either way
+                    (void)dcxComposite()->removeUnusedLocalFilesWithError(&ignored);
+                }
+            }
+        }
+        if (removed)
+            elementRepresentationsChanged(holder, removed);
+        else
+            VoruzaLibraryUtils::setError(&own, VoruzaLibraryErrorRepresentation);
+        return removed;
+    };
+    return runLibraryChange(*this, VoruzaAnalyticsEventLibraryRepresentationDelete, holder, andError, change,
+                            representation);
 }
 
 bool VoruzaLibraryComposite::filePathForRepresentation(const RepresentationPtr& representation,
