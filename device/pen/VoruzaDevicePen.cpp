@@ -22,6 +22,14 @@ ns::Clock::Duration seconds(double s)
 }
 
 const cg::Color kBlack{0, 0, 0, 1};
+
+// Switching the light off is best effort: a pen that refuses keeps its light until the next colour.
+void switchOff(VoruzaDevicePenVendorPlugin& plugin, double transition)
+{
+    ns::ErrorPtr ignored;
+    if (!plugin.illuminatePenLEDWithColor(kBlack, transition, &ignored))
+        ns::log(ns::LogLevel::Debug, "pen light not switched off");
+}
 } // namespace
 
 VoruzaDevicePen::~VoruzaDevicePen()
@@ -254,18 +262,13 @@ void VoruzaDevicePen::illuminatePenLEDWithColor(const cg::Color& color, double t
                 if (!pen || !plugin)
                     return;
                 pen->lightTimer_ = nullptr;
-                ns::ErrorPtr ignored;
-                // Switching off is best effort: a pen that refuses keeps its light until the next colour.
-                if (!plugin->illuminatePenLEDWithColor(kBlack, transition, &ignored))
-                    ns::log(ns::LogLevel::Debug, "pen light not switched off");
+                switchOff(*plugin, transition);
             });
             ns::RunLoop::main().addTimer(lightTimer_);
         }
     } else if (cancelled) {
         // The earlier colour would otherwise stay on without its switch-off.
-        ns::ErrorPtr ignored;
-        if (!p->illuminatePenLEDWithColor(kBlack, 0, &ignored))
-            ns::log(ns::LogLevel::Debug, "pen light not switched off");
+        switchOff(*p, 0);
     }
 }
 
@@ -277,9 +280,7 @@ void VoruzaDevicePen::extinguishPenLEDWithTransitionTime(double transition)
     if (lightTimer_)
         lightTimer_->invalidate();
     lightTimer_ = nullptr;
-    ns::ErrorPtr ignored;
-    if (!p->illuminatePenLEDWithColor(kBlack, transition, &ignored))
-        ns::log(ns::LogLevel::Debug, "pen light not switched off");
+    switchOff(*p, transition);
 }
 
 void VoruzaDevicePen::displayIdentityColor()
