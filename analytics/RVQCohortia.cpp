@@ -148,8 +148,11 @@ void RVQCohortia::submitSignal(const ns::DictionaryPtr& traits, RVQAudienceCallb
                 continue;
             }
             RVQLogDebugFormat("Cohortia - fowarding 'dests' request (%@)", {dest});
-            if (auto destURL = ns::URL::URLWithString(dest))
-                (void)ns::sendSynchronousRequest(ns::URLRequest(*destURL));
+            if (auto destURL = ns::URL::URLWithString(dest)) {
+                ns::URLRequest partner(*destURL);
+                partner.setCookieHandling(ns::HTTPCookieHandling::Ignore);
+                (void)ns::sendSynchronousRequest(partner);
+            }
         }
         ns::dispatch::async(ns::dispatch::mainQueue(), [keep, answer = std::move(*parsed), callback] {
             keep->cohortia().handleAnswer(answer, callback);

@@ -251,7 +251,10 @@ bool RVQIsLoopbackHost(const std::string& host)
     } else if (auto colon = name.rfind(':'); colon != std::string::npos && name.find(':') == colon) {
         name = name.substr(0, colon);
     }
-    if (name == "localhost" || name == "::1")
+    // Names under "localhost" resolve to the loopback address too.
+    const std::string suffix = ".localhost";
+    if (name == "localhost" || name == "::1" ||
+        (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0))
         return true;
     // 127.0.0.0/8, written as four decimal parts.
     int parts = 0;

@@ -8,6 +8,7 @@
 #include "analytics/RVQLog.h"
 #include "analytics/RVQMedia.h"
 #include "analytics/RVQMobileConfig.h"
+#include "analytics/RVQPivora.h"
 #include "analytics/RVQPlaces.h"
 #include "analytics/RVQTimedActions.h"
 #include "platform/foundation/JSON.h"
@@ -90,7 +91,7 @@ RVQMobileCore::RVQMobileCore()
     : device_(std::make_unique<RVQDeviceInfo>()), analytics_(std::make_unique<RVQAnalytics>(*this)),
       lifecycle_(std::make_unique<RVQLifecycle>(*this)), cohortia_(std::make_unique<RVQCohortia>(*this)),
       places_(std::make_unique<RVQPlaces>(*this)), mediaTracker_(std::make_unique<RVQMedia>(*this)),
-      pivoraParameters_(std::make_unique<RVQPivoraParameters>()),
+      pivora_(std::make_unique<RVQPivora>(*this)),
       processing_(ns::dispatch::createSerialQueue("com.voruza.analytics.processing")),
       media_(ns::dispatch::createSerialQueue("com.voruza.analytics.media")),
       timedActions_(ns::dispatch::createSerialQueue("com.voruza.analytics.timedaction"))
@@ -108,6 +109,11 @@ void RVQMobileCore::shutDown()
     shutDown_ = true;
     if (worker_)
         worker_->stop();
+}
+
+RVQPivoraParameters& RVQMobileCore::pivoraParameters()
+{
+    return pivora_->persistentParameters();
 }
 
 RVQMobileConfig& RVQMobileCore::config()

@@ -14,6 +14,7 @@
 class RVQAnalytics;
 class RVQAnalyticsWorker;
 class RVQCohortia;
+class RVQPivora;
 class RVQPivoraParameters;
 class RVQPlaces;
 class RVQDeviceInfo;
@@ -41,7 +42,8 @@ public:
     RVQCohortia& cohortia() { return *cohortia_; }
     RVQPlaces& places() { return *places_; }
     RVQMedia& media() { return *mediaTracker_; }
-    RVQPivoraParameters& pivoraParameters() { return *pivoraParameters_; }
+    RVQPivora& pivora() { return *pivora_; }
+    RVQPivoraParameters& pivoraParameters();
 
     // "com.voruza.analytics.processing", "com.voruza.analytics.media", "com.voruza.analytics.timedaction".
     const ns::dispatch::QueuePtr& processingQueue() const { return processing_; }
@@ -82,7 +84,7 @@ private:
     std::unique_ptr<RVQCohortia> cohortia_;
     std::unique_ptr<RVQPlaces> places_;
     std::unique_ptr<RVQMedia> mediaTracker_;
-    std::unique_ptr<RVQPivoraParameters> pivoraParameters_;
+    std::unique_ptr<RVQPivora> pivora_;
     ns::dispatch::QueuePtr processing_, media_, timedActions_;
 
     std::once_flag configOnce_, workerOnce_, timedActionsOnce_, visitorOnce_;

@@ -8,10 +8,17 @@
 #include "analytics/RVQMedia.h"
 #include "analytics/RVQMobileConfig.h"
 #include "analytics/RVQMobileCore.h"
+#include "analytics/RVQPivora.h"
 #include "analytics/RVQPlaces.h"
 #include "analytics/RVQTimedActions.h"
 
 namespace {
+
+// The facade's texts cannot be nil: an empty one stands for none.
+std::optional<std::string> unlessEmpty(const std::string& text)
+{
+    return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
 
 // An immutable copy, taken on the caller's thread, so later changes by the caller do not reach the hit.
 ns::DictionaryPtr copied(const ns::DictionaryPtr& data)
@@ -33,6 +40,14 @@ bool RVQMobileDefaultClient::usingAnalytics() const
     if (core_->config().usingAnalytics())
         return true;
     RVQLogWarningFormat("Analytics - Your config file is not set up to use Analytics");
+    return false;
+}
+
+bool RVQMobileDefaultClient::usingPivora() const
+{
+    if (core_->config().usingPivora())
+        return true;
+    RVQLogWarningFormat("Pivora - Your config file is not set up to use Pivora");
     return false;
 }
 
@@ -276,4 +291,36 @@ void RVQMobileDefaultClient::mediaClick(const std::string& name, double offset)
 void RVQMobileDefaultClient::mediaTrack(const std::string& name, const ns::DictionaryPtr& data)
 {
     core_->media().trackWithData(name, data);
+}
+
+void RVQMobileDefaultClient::pivoraLoadRequest(const std::shared_ptr<RVQPivoraLocationRequest>& request,
+                                               RVQPivoraCallback callback)
+{
+    if (usingPivora())
+        core_->pivora().loadRequest(request, std::move(callback));
+}
+
+std::shared_ptr<RVQPivoraLocationRequest>
+RVQMobileDefaultClient::pivoraCreateRequest(const std::string& name, const std::string& defaultContent,
+                                            const ns::DictionaryPtr& parameters)
+{
+    if (!usingPivora())
+        return nullptr;
+    return RVQPivoraCreateRequestWithDefaultContentAndParameters(unlessEmpty(name), defaultContent, parameters);
+}
+
+std::shared_ptr<RVQPivoraLocationRequest> RVQMobileDefaultClient::pivoraCreateOrderConfirmRequest(
+    const std::string& name, const std::string& orderId, const std::string& orderTotal,
+    const std::string& productPurchasedId, const ns::DictionaryPtr& parameters)
+{
+    if (!usingPivora())
+        return nullptr;
+    return RVQPivoraCreateRequestWithOrderConfirm(unlessEmpty(name), unlessEmpty(orderId), unlessEmpty(orderTotal),
+                                                  unlessEmpty(productPurchasedId), parameters);
+}
+
+void RVQMobileDefaultClient::pivoraClearCookies()
+{
+    if (usingPivora())
+        core_->pivora().clearCookies();
 }

@@ -60,6 +60,17 @@ public:
     void mediaClick(const std::string& name, double offset) override;
     void mediaTrack(const std::string& name, const ns::DictionaryPtr& data) override;
 
+    void pivoraLoadRequest(const std::shared_ptr<RVQPivoraLocationRequest>& request,
+                           RVQPivoraCallback callback) override;
+    std::shared_ptr<RVQPivoraLocationRequest> pivoraCreateRequest(const std::string& name,
+                                                                  const std::string& defaultContent,
+                                                                  const ns::DictionaryPtr& parameters) override;
+    std::shared_ptr<RVQPivoraLocationRequest>
+    pivoraCreateOrderConfirmRequest(const std::string& name, const std::string& orderId, const std::string& orderTotal,
+                                    const std::string& productPurchasedId,
+                                    const ns::DictionaryPtr& parameters) override;
+    void pivoraClearCookies() override;
+
     ns::DictionaryPtr audienceVisitorProfile() override;
     void audienceSetDpid(const std::string& dpid, const std::string& dpuuid) override;
     std::optional<std::string> audienceDpid() override;
@@ -69,6 +80,8 @@ public:
 private:
     // The analytics guard: false (with its warning) when the file sets up no report suites.
     bool usingAnalytics() const;
+    // The personalisation guard: false (with its warning) when the file names no client code.
+    bool usingPivora() const;
     // The audience guard: false (with its warning) when the file names no audience server.
     bool usingCohortia() const;
 

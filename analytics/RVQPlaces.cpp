@@ -7,6 +7,7 @@
 #include "analytics/RVQLog.h"
 #include "analytics/RVQMobileConfig.h"
 #include "analytics/RVQMobileCore.h"
+#include "analytics/RVQPivora.h"
 #include "platform/foundation/Format.h"
 #include "platform/ui/Application.h"
 
@@ -43,27 +44,6 @@ void startLifecycleInForeground(RVQMobileCore& core)
 constexpr const char* kBeaconParameters[] = {"a.beacon.major", "a.beacon.minor", "a.beacon.uuid", "a.beacon.prox"};
 
 } // namespace
-
-void RVQPivoraParameters::add(const std::string& key, const std::string& value)
-{
-    std::lock_guard lock(mutex_);
-    if (!parameters_)
-        parameters_ = ns::Dictionary::create();
-    parameters_->setObject(value, key);
-}
-
-void RVQPivoraParameters::remove(const std::string& key)
-{
-    std::lock_guard lock(mutex_);
-    if (parameters_)
-        parameters_->removeObjectForKey(key);
-}
-
-ns::DictionaryPtr RVQPivoraParameters::snapshot() const
-{
-    std::lock_guard lock(mutex_);
-    return parameters_ ? mutableCopy(parameters_) : nullptr;
-}
 
 RVQCoordinatePieces RVQCoordinateToPieces(double degrees)
 {

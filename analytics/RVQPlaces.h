@@ -2,7 +2,6 @@
 
 #include "platform/foundation/Value.h"
 
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -28,21 +27,6 @@ struct RVQBeacon {
     std::optional<double> major, minor;
     std::optional<std::string> proximityUUID;
     int proximity = RVQBeaconProximityUnknown;
-};
-
-// The personalisation client's persistent parameters: texts sent with every personalisation request until
-// replaced or removed, changed under one lock from the processing queue and the place code.
-class RVQPivoraParameters {
-public:
-    // RVQPivoraAddPersitentParameter and RVQPivoraRemovePersistentParameter.
-    void add(const std::string& key, const std::string& value);
-    void remove(const std::string& key);
-    // A copy; nullptr before the first addition.
-    ns::DictionaryPtr snapshot() const;
-
-private:
-    mutable std::mutex mutex_; // guards parameters_
-    ns::DictionaryPtr parameters_;
 };
 
 // Location, beacon and coordinate hits. The checks and the lifecycle start run on the caller's thread, the

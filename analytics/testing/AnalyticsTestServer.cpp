@@ -13,6 +13,17 @@ const std::regex& hitPath()
 
 } // namespace
 
+AnalyticsTestServer::Answer AnalyticsTestServer::personalisationAnswer(std::string content, const std::string& visitor,
+                                                                       const std::string& session)
+{
+    Answer answer;
+    answer.body = std::move(content);
+    answer.contentType = "text/plain";
+    answer.headers = {{"Set-Cookie", "mboxPC=" + visitor + "; Path=/"},
+                      {"Set-Cookie", "mboxSession=" + session + "; Path=/"}};
+    return answer;
+}
+
 AnalyticsTestServer::AnalyticsTestServer()
 {
     server_.server.Get(

@@ -42,6 +42,9 @@ public:
         bool hold = false; // waits for release() first
     };
 
+    // The personalisation service's answer: the content as text, and its visitor and session cookies.
+    static Answer personalisationAnswer(std::string content, const std::string& visitor, const std::string& session);
+
     AnalyticsTestServer();
     ~AnalyticsTestServer();
     AnalyticsTestServer(const AnalyticsTestServer&) = delete;

@@ -1,5 +1,6 @@
 #include "analytics/RVQMobile.h"
 #include "analytics/RVQMobileCore.h"
+#include "analytics/RVQPivora.h"
 #include "analytics/RVQPlaces.h"
 #include "analytics/tests/AnalyticsTestSupport.h"
 #include "analytics/testing/AnalyticsTestScope.h"

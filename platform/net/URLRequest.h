@@ -13,6 +13,9 @@ namespace ns {
 class InputStream;
 
 enum class URLRequestCachePolicy { UseProtocolCachePolicy, ReloadIgnoringLocalCacheData };
+// Whether a request takes part in the shared cookie storage (HTTPShouldHandleCookies): it sends the
+// stored cookies that match its URL and keeps those its answers set.
+enum class HTTPCookieHandling { Handle, Ignore };
 
 // Header names compare without regard to case, as HTTP says.
 struct HeaderNameLess {
@@ -36,6 +39,8 @@ public:
     void setHTTPMethod(std::string method) { method_ = std::move(method); }
     URLRequestCachePolicy cachePolicy() const { return cachePolicy_; }
     void setCachePolicy(URLRequestCachePolicy policy) { cachePolicy_ = policy; }
+    HTTPCookieHandling cookieHandling() const { return cookieHandling_; }
+    void setCookieHandling(HTTPCookieHandling handling) { cookieHandling_ = handling; }
     // Seconds without progress after which the request fails as timed out.
     double timeoutInterval() const { return timeoutInterval_; }
     void setTimeoutInterval(double seconds) { timeoutInterval_ = seconds; }
@@ -55,6 +60,7 @@ private:
     std::optional<Data> body_;
     std::shared_ptr<InputStream> bodyStream_;
     URLRequestCachePolicy cachePolicy_ = URLRequestCachePolicy::UseProtocolCachePolicy;
+    HTTPCookieHandling cookieHandling_ = HTTPCookieHandling::Handle;
     double timeoutInterval_ = 60;
     HTTPHeaderFields headers_;
 };

@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Stream.h"
+#include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/HTTPHeaderReader.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/URLCache.h"
@@ -576,6 +577,10 @@ void URLSession::Engine::begin(const URLSessionTaskPtr& task)
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, Transfer::onSSLContext);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, transfer.get());
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    if (request.cookieHandling() == HTTPCookieHandling::Handle) {
+        curl_easy_setopt(curl, CURLOPT_SHARE, HTTPCookieStorage::sharedHTTPCookieStorage().shareHandle());
+        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    }
     const std::string& method = request.HTTPMethod();
     if (body) {
         transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
