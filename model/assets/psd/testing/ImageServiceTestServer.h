@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/foundation/Clock.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TestServer;
+
+namespace voruza::testing {
+
+class ScriptedStorageServer;
+
+// How one answer of the image service is spoiled.
+struct ImageServiceFault {
+    int status = 0;                              // this status with a JSON error body instead of the answer (0: none)
+    bool dropsConnection = false;                // the connection closes with the answer half sent
+    bool held = false;                           // the answer waits for release()
+    ns::Clock::Duration delay{};                 // the answer waits this long on the process clock first
+    bool quotedBoundary = false;                 // the boundary parameter is a quoted string with a space in it
+    std::optional<std::string> hostileContentId; // the first answered part takes this content id
+};
+
+// One request as the image service saw it.
+struct ImageServiceRequest {
+    std::string method;
+    std::string path;                           // decoded, without the query
+    std::string target;                         // as sent
+    std::map<std::string, std::string> headers; // names lower-cased
+    std::string body;
+};
+
+// The image service on the loopback address, over the files of a scripted storage server: what storage keeps,
+// this service reads and writes (hrefs are store paths). Operations arrive as POST <base>/<name> with their
+// JSON document alone or first in a multipart/related body; each is checked and answered multipart/related with
+// the document of outputs and one part per output. Describe and render run tools/psd's psd_describe.py on the
+// real PSD. "psd/<href>/manifest?dcx=<composite href>": GET gives the stored PSD's manifest with the MD5 of the
+// PSD as its etag; PUT rebuilds the PSD with composite_to_psd.py from the manifest and the components stored
+// under the composite href, honouring If-Match ("*" needs a PSD, an etag must be the PSD's).
+class ImageServiceTestServer {
+public:
+    explicit ImageServiceTestServer(ScriptedStorageServer& storage);
+    ~ImageServiceTestServer();
+    ImageServiceTestServer(const ImageServiceTestServer&) = delete;
+    ImageServiceTestServer& operator=(const ImageServiceTestServer&) = delete;
+
+    void start();
+    void stop();
+    // "http://127.0.0.1:<port>/api", the service's base URL.
+    std::string baseURL() const;
+
+    // The next answer for that operation name ("render", "introspect" …) or "manifest" carries the fault.
+    void failNext(const std::string& name, ImageServiceFault fault);
+    void waitUntilHeld(int count = 1);
+    void release();
+
+    std::vector<ImageServiceRequest> requests() const;
+    // Requests of that operation name or "manifest".
+    std::vector<ImageServiceRequest> requestsTo(const std::string& name) const;
+    // Render answers given so far, and the layer ids each returned.
+    std::vector<std::vector<long>> renderedLayers() const;
+
+private:
+    struct Answer;
+    Answer operation(const std::string& name, const ImageServiceRequest& request);
+    Answer manifest(const ImageServiceRequest& request, const std::string& href, const std::string& dcx);
+    std::optional<ImageServiceFault> takeFault(const std::string& name);
+    std::string scratchFolder();
+
+    ScriptedStorageServer& storage_;
+    std::unique_ptr<TestServer> server_;
+    std::string work_;
+    // Guards everything below.
+    mutable std::mutex mutex_;
+    std::vector<ImageServiceRequest> requests_;
+    std::map<std::string, std::vector<ImageServiceFault>> faults_;
+    std::vector<std::vector<long>> rendered_;
+    long scratch_ = 0;
+};
+
+} // namespace voruza::testing

@@ -1,0 +1,332 @@
+#include "model/assets/psd/VoruzaImageSession.h"
+
+#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/assets/psd/testing/ImageServiceTestServer.h"
+#include "model/auth/testing/VoruzaAuthDouble.h"
+#include "model/network/base/VoruzaNetworkError.h"
+#include "model/storage/VoruzaStorageResourceItem.h"
+#include "model/storage/testing/ScriptedStorageServer.h"
+#include "platform/foundation/AppConfiguration.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/JSON.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/net/Reachability.h"
+#include "platform/net/URLError.h"
+#include "platform/net/testing/TestServer.h"
+
+#include "PSDTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+using namespace psdtest;
+using voruza::testing::ImageServiceFault;
+using voruza::testing::ImageServiceTestServer;
+using voruza::testing::ScriptedStorageServer;
+
+namespace {
+
+struct Outcome {
+    VoruzaImageOperation::Ptr result;
+    ns::ErrorPtr error;
+};
+
+void configure(const TempDir& dir, const std::string& productionURL)
+{
+    auto config = ns::Dictionary::create({{"FallbackImageServiceProductionURL", ns::Value(productionURL)},
+                                          {"FallbackImageServiceStagingURL", ns::Value("https://stage.invalid/")},
+                                          {"FallbackImageServiceExperimentalURL", ns::Value("https://labs.invalid")}});
+    ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir / "Configuration.plist",
+                                                     ns::PropertyListFormat::XML);
+    ns::AppConfiguration::setPathForTesting(dir / "Configuration.plist");
+}
+
+// The session against the loopback image service over the scripted storage server's files.
+class ImageServiceServerTest : public ::testing::Test {
+protected:
+    ImageServiceServerTest()
+    {
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        ns::FileManager::setRootsForTesting(dir.path());
+        ns::setReachabilityProvider(reachability);
+        storage.enableStore();
+        service.start();
+        configure(dir, service.baseURL());
+        auth.signIn("user@VoruzaID", "token-1");
+        auth.auth().setEndpoint(1);
+        session = VoruzaImageSession::sessionForCloudEndpoint(nullptr);
+    }
+    ~ImageServiceServerTest() override
+    {
+        VoruzaImageSession::resetSharedSessionForTesting();
+        service.stop();
+        ns::AppConfiguration::setPathForTesting("");
+        ns::setReachabilityProvider(nullptr);
+        ns::UserDefaults::resetStandardUserDefaults();
+        ns::FileManager::setRootsForTesting("");
+        ns::Bundle::setMainBundlePath("");
+    }
+    // An ImageMagick PSD of two labelled, offset layers, stored at `href`.
+    std::string storeImageMagickPSD(const std::string& href)
+    {
+        int status = -1;
+        const std::string file = dir / "im.psd";
+        std::string made = ns::testing::run(
+            "convert-im6.q16 -size 200x100 xc:white \\( -size 40x30 xc:red -set label Red -repage +10+20 \\) "
+            "\\( -size 30x30 xc:blue -set label Blue -repage +120+50 \\) '" +
+                file + "' 2>&1",
+            &status);
+        EXPECT_EQ(status, 0) << made;
+        storage.storeFile(href, readFile(file), "e1");
+        return file;
+    }
+    static VoruzaImageSession::Resource stored(const std::string& href)
+    {
+        auto item = VoruzaStorageResourceItem::create();
+        item->setHref(href);
+        return item;
+    }
+    template <class Start> Outcome await(Start start)
+    {
+        std::promise<Outcome> done;
+        start([&done](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
+            done.set_value({result, error});
+        });
+        return done.get_future().get();
+    }
+    Outcome describe(const std::string& href, const std::string& out)
+    {
+        auto output = VoruzaImageOutputParameters::create();
+        output->disposition = 1;
+        output->path = out;
+        return await(
+            [&](auto handler) { session->describePSD(stored(href), ns::Value(), output, 4, nullptr, handler); });
+    }
+    std::vector<std::string> identify(const std::string& psd)
+    {
+        std::string listed =
+            ns::testing::run("identify-im6.q16 -format '%[label]|%X|%Y|%w|%h\\n' '" + psd + "' 2>/dev/null");
+        std::vector<std::string> lines;
+        std::istringstream in(listed);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    ns::testing::ManualClockScope clock;
+    TempDir dir;
+    voruza::testing::AuthScope auth;
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
+        std::make_shared<ns::SettableReachabilityProvider>();
+    ScriptedStorageServer storage;
+    ImageServiceTestServer service{storage};
+    VoruzaImageSession::Ptr session;
+};
+
+TEST_F(ImageServiceServerTest, DescribeAndRenderComeFromTheStoredPSD)
+{
+    const std::string file = storeImageMagickPSD("/files/im.psd");
+    int status = -1;
+    tool("psd_describe.py", "'" + file + "' '" + (dir / "peer") + "'", &status);
+    ASSERT_EQ(status, 0);
+
+    auto described = describe("files/im.psd", dir / "preview.json");
+    ASSERT_TRUE(described.result) << detailsOf(described.error);
+    EXPECT_EQ(readFile(dir / "preview.json"), readFile(dir / "peer/preview.json"));
+    ns::ErrorPtr error;
+    auto preview = VoruzaPSDPreview::psdPreviewFromFile(dir / "preview.json", "im.psd", &error);
+    ASSERT_TRUE(preview && preview->layerNodes()) << detailsOf(error);
+    ASSERT_EQ(preview->layerNodes()->size(), 2u);
+    const long red = (*preview->layerNodes())[0]->layerId().integerValue();
+    const long blue = (*preview->layerNodes())[1]->layerId().integerValue();
+
+    auto output = VoruzaImageOutputParameters::create();
+    output->disposition = 1;
+    output->paths =
+        ns::Dictionary::create({{std::to_string(red), dir / "red.png"}, {std::to_string(blue), dir / "blue.png"}});
+    auto rendered = await([&](auto handler) {
+        session->render(stored("files/im.psd"), ns::Value(), ns::Value(), ns::Value(), ns::Value(), ns::Value(),
+                        std::nullopt, ns::Value(), ns::Value(), ns::Value(), ns::Value(),
+                        std::vector<ns::Value>{red, blue}, 0, output, 4, nullptr, handler);
+    });
+    ASSERT_TRUE(rendered.result) << detailsOf(rendered.error);
+    EXPECT_EQ(readFile(dir / "red.png"), readFile(dir / ("peer/layer" + std::to_string(red) + ".png")));
+    EXPECT_EQ(readFile(dir / "blue.png"), readFile(dir / ("peer/layer" + std::to_string(blue) + ".png")));
+    EXPECT_EQ(service.renderedLayers(), (std::vector<std::vector<long>>{{red, blue}}));
+    auto sent = service.requestsTo("render");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].body.find("\"exportLayerIDs\":\"" + std::to_string(red) + ", " + std::to_string(blue) + "\""),
+              std::string::npos)
+        << sent[0].body;
+}
+
+TEST_F(ImageServiceServerTest, AManifestPutRebuildsThePSDInStorage)
+{
+    // Our composite: the peer's manifest of a PSD with its layers renamed, components stored beside it.
+    const std::string file = storeImageMagickPSD("/files/source.psd");
+    int status = -1;
+    tool("psd_describe.py", "'" + file + "' '" + (dir / "peer") + "'", &status);
+    ASSERT_EQ(status, 0);
+    auto manifest = ns::JSONSerialization::JSONObjectWithData(readFile(dir / "peer/manifest"));
+    ASSERT_TRUE(manifest && manifest->dictionary());
+    auto layers = manifest->dictionary()->objectForKey("children").array()->objectAtIndex(0).dictionary();
+    std::vector<std::string> names = {"Ours A", "Ours B"};
+    std::size_t n = 0;
+    for (const auto& layer : *layers->objectForKey("children").array()) {
+        layer.dictionary()->setObject(names.at(n++), "name");
+        for (const auto& component : *layer.dictionary()->objectForKey("components").array()) {
+            const std::string path = *component.dictionary()->objectForKey("path").string();
+            storage.storeFile("/assets/psd/77/" + path, readFile(dir / ("peer/" + path)), "c" + path);
+        }
+    }
+    auto upload = VoruzaStorageResourceItem::create();
+    upload->setData(ns::Data::fromString(*ns::JSONSerialization::dataWithJSONObject(*manifest)));
+
+    std::promise<std::pair<VoruzaImageSession::ResourcePtr, ns::ErrorPtr>> done;
+    session->updatePSD("/files/ours.psd", upload, "/assets/psd/77", false, 4, nullptr,
+                       [&done](const auto& resource, const ns::ErrorPtr& error) {
+                           done.set_value({resource, error});
+                       });
+    auto [updated, error] = done.get_future().get();
+    ASSERT_TRUE(updated) << detailsOf(error);
+    ASSERT_TRUE(storage.storedFile("/files/ours.psd"));
+    writeFile(dir / "ours.psd", *storage.storedFile("/files/ours.psd"));
+    EXPECT_EQ(identify(dir / "ours.psd"),
+              (std::vector<std::string>{"|+0|+0|200|100", "Ours A|+10|+20|40|30", "Ours B|+120|+50|30|30"}));
+
+    // The GET gives the stored PSD's manifest with its etag; a stale etag is refused.
+    auto read = VoruzaStorageResourceItem::create();
+    ns::ErrorPtr readError;
+    ASSERT_TRUE(session->getManifest(read, "/files/ours.psd", "/assets/psd/77", 4, &readError)) << detailsOf(readError);
+    EXPECT_EQ(read->etag(), updated->etag());
+    EXPECT_NE(read->data()->toString().find("\"Ours B\""), std::string::npos);
+    read->setEtag(std::string("stale"));
+    std::promise<ns::ErrorPtr> refused;
+    session->updatePSD("/files/ours.psd", read, "/assets/psd/77", false, 4, nullptr,
+                       [&refused](const auto&, const ns::ErrorPtr& e) { refused.set_value(e); });
+    auto refusal = refused.get_future().get();
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(service.requestsTo("manifest").back().headers.at("if-match"), "stale");
+}
+
+TEST_F(ImageServiceServerTest, FaultsTable)
+{
+    storeImageMagickPSD("/files/im.psd");
+    struct Case {
+        const char* name;
+        ImageServiceFault fault;
+        bool succeeds;
+    };
+    ImageServiceFault quoted;
+    quoted.quotedBoundary = true;
+    ImageServiceFault hostile;
+    hostile.hostileContentId = "../escaped";
+    // A status the HTTP service does not retry (its retries of 5xx wait on the clock).
+    ImageServiceFault refused;
+    refused.status = 400;
+    ImageServiceFault dropped;
+    dropped.dropsConnection = true;
+    const Case cases[] = {
+        {"plain", {}, true},     {"a quoted boundary", quoted, true},      {"a hostile content id", hostile, false},
+        {"400", refused, false}, {"a dropped connection", dropped, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.failNext("introspect", c.fault);
+        const std::string out = dir / (std::string("out/") + c.name);
+        std::filesystem::create_directories(out);
+        auto outcome = describe("files/im.psd", out + "/preview.json");
+        EXPECT_EQ(bool(outcome.result), c.succeeds) << detailsOf(outcome.error);
+        EXPECT_EQ(std::filesystem::exists(out + "/preview.json"), c.succeeds);
+        EXPECT_FALSE(std::filesystem::exists(dir / "out/escaped"));
+    }
+}
+
+TEST_F(ImageServiceServerTest, HeldAnswersWaitForTheTest)
+{
+    storeImageMagickPSD("/files/im.psd");
+    ImageServiceFault held;
+    held.held = true;
+    service.failNext("introspect", held);
+    std::atomic<bool> finished{false};
+    auto output = VoruzaImageOutputParameters::create();
+    output->disposition = 1;
+    output->path = dir / "held.json";
+    std::promise<Outcome> done;
+    session->describePSD(stored("files/im.psd"), ns::Value(), output, 4, nullptr,
+                         [&](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
+                             finished = true;
+                             done.set_value({result, error});
+                         });
+    service.waitUntilHeld();
+    EXPECT_FALSE(finished.load());
+    service.release();
+    auto outcome = done.get_future().get();
+    EXPECT_TRUE(outcome.result) << detailsOf(outcome.error);
+}
+
+// The session trusts only verified certificates: a self-signed loopback TLS service is refused before any
+// operation reaches it.
+TEST(ImageServiceTLS, ASelfSignedServiceIsRefused)
+{
+    TempDir dir;
+    ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+    ns::FileManager::setRootsForTesting(dir.path());
+    auto reachability = std::make_shared<ns::SettableReachabilityProvider>();
+    ns::setReachabilityProvider(reachability);
+    ASSERT_TRUE(makeLoopbackCertificate(dir.path()));
+    httplib::SSLServer tls((dir / "cert.pem").c_str(), (dir / "key.pem").c_str());
+    tls.set_keep_alive_timeout(1);
+    std::atomic<int> reached{0};
+    tls.Post(R"(/api/(\w+))", [&](const httplib::Request&, httplib::Response& res) {
+        ++reached;
+        res.status = 500;
+    });
+    const int port = tls.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { tls.listen_after_bind(); });
+    while (!tls.is_running())
+        std::this_thread::yield();
+    configure(dir, "https://127.0.0.1:" + std::to_string(port) + "/api");
+    voruza::testing::AuthScope auth;
+    auth.signIn("user@VoruzaID", "token-1");
+    auth.auth().setEndpoint(1);
+
+    auto session = VoruzaImageSession::sessionForCloudEndpoint(nullptr);
+    ASSERT_TRUE(session);
+    auto image = VoruzaStorageResourceItem::create();
+    image->setHref(std::string("files/a.png"));
+    auto output = VoruzaImageOutputParameters::create();
+    output->disposition = 1;
+    output->path = dir / "out.png";
+    std::promise<ns::ErrorPtr> done;
+    session->autoTone(image, false, false, output, 4, nullptr,
+                      [&done](const VoruzaImageOperation::Ptr&, const ns::ErrorPtr& error) { done.set_value(error); });
+    auto error = done.get_future().get();
+    ASSERT_TRUE(error);
+    // A network failure whose cause is the URL layer's refusal of the certificate.
+    EXPECT_EQ(error->domain(), VoruzaNetworkErrorDomain);
+    EXPECT_EQ(error->code(), VoruzaNetworkErrorNetworkFailure);
+    ASSERT_TRUE(error->underlyingError());
+    EXPECT_EQ(error->underlyingError()->domain(), ns::kURLErrorDomain);
+    EXPECT_EQ(error->underlyingError()->code(), ns::kURLErrorServerCertificateUntrusted);
+    EXPECT_EQ(reached.load(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
+
+    VoruzaImageSession::resetSharedSessionForTesting();
+    tls.stop();
+    thread.join();
+    ns::AppConfiguration::setPathForTesting("");
+    ns::setReachabilityProvider(nullptr);
+    ns::UserDefaults::resetStandardUserDefaults();
+    ns::FileManager::setRootsForTesting("");
+    ns::Bundle::setMainBundlePath("");
+}
+
+} // namespace
