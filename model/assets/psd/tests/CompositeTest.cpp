@@ -220,4 +220,15 @@ for layer in psd.descendants():
                     "Masked pixel 8 True 255 NORMAL mask 310,205 20x10\n"
                     "Multiply pixel 9 True 128 MULTIPLY\n"
                     "Hidden pixel 10 False 255 NORMAL\n");
+
+    // GIMP's batch mode opens it with the same seven layers.
+    const std::string gimp = dir / "gimp";
+    std::filesystem::create_directories(gimp + "/home");
+    std::filesystem::copy_file(dir / "doc.psd", gimp + "/in.psd");
+    std::filesystem::copy_file(PELLOC_TEST_DATA_DIR "/gimp_count_layers.scm", gimp + "/gimp_count_layers.scm");
+    std::string opened = ns::testing::run("cd '" + gimp + "' && HOME='" + gimp +
+                                              "/home' gimp -i -b '(load \"gimp_count_layers.scm\")' "
+                                              "-b '(gimp-quit 0)' 2>&1",
+                                          &status);
+    EXPECT_EQ(readFile(gimp + "/count.txt"), "7") << opened;
 }

@@ -1,0 +1,25 @@
+; Makes gimp-group.psd: a white background, a group "Folder" holding "Inner" (red) and the hidden "Hidden" (blue),
+; and "Faint" (green) at opacity 30 above it. Run from its folder:
+;   HOME=$(mktemp -d) gimp -i -b '(load "gimp_group_psd.scm")' -b '(gimp-quit 0)'
+(define (solid image name width height x y red green blue)
+  (let ((layer (car (gimp-layer-new image width height RGBA-IMAGE name 100 LAYER-MODE-NORMAL))))
+    (gimp-context-set-foreground (list red green blue))
+    (gimp-drawable-fill layer FILL-FOREGROUND)
+    (gimp-layer-set-offsets layer x y)
+    layer))
+
+(let* ((image (car (gimp-image-new 200 100 RGB)))
+       (background (solid image "Background" 200 100 0 0 255 255 255))
+       (group (car (gimp-layer-group-new image)))
+       (inner (solid image "Inner" 40 30 10 20 255 0 0))
+       (hidden (solid image "Hidden" 30 30 120 50 0 0 255))
+       (faint (solid image "Faint" 50 20 60 70 0 255 0)))
+  (gimp-image-insert-layer image background 0 0)
+  (gimp-image-insert-layer image group 0 0)
+  (gimp-item-set-name group "Folder")
+  (gimp-image-insert-layer image hidden group 0)
+  (gimp-image-insert-layer image inner group 0)
+  (gimp-item-set-visible hidden FALSE)
+  (gimp-image-insert-layer image faint 0 0)
+  (gimp-layer-set-opacity faint 30)
+  (file-psd-save RUN-NONINTERACTIVE image faint "gimp-group.psd" "gimp-group.psd" 0 0))
