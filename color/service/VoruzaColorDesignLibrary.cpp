@@ -65,6 +65,42 @@ double number(const ns::DictionaryPtr& dictionary, const char* key)
 
 } // namespace
 
+namespace {
+
+// A theme element read into a model with its label and ids; none without a theme representation.
+VoruzaColorThemeModelPtr themeOfElement(VoruzaLibraryComposite& library,
+                                        const std::shared_ptr<VoruzaLibraryElement>& element)
+{
+    auto representation = library.firstRepresentationOfType(VoruzaColorDesignLibrary::kThemeContentType, element);
+    if (!representation)
+        return nullptr;
+    auto theme =
+        VoruzaColorDesignLibrary::packageTheme(representation->valueForKey(kDataKey, std::string(kThemeNamespace)));
+    theme->setLabel(element->name());
+    theme->setElementId(element->elementId());
+    theme->setLibraryId(library.libraryId());
+    return theme;
+}
+
+// A colour element read into a swatch with its name, ids and times; none without a colour representation.
+std::shared_ptr<VoruzaColorSwatch> swatchOfElement(VoruzaLibraryComposite& library,
+                                                   const std::shared_ptr<VoruzaLibraryElement>& element)
+{
+    auto representation = library.firstRepresentationOfType(VoruzaColorDesignLibrary::kSwatchContentType, element);
+    if (!representation)
+        return nullptr;
+    auto swatch =
+        VoruzaColorDesignLibrary::packageSwatch(representation->valueForKey(kDataKey, std::string(kSwatchNamespace)));
+    swatch->name = element->name();
+    swatch->elementId = element->elementId();
+    swatch->libraryId = library.libraryId();
+    swatch->createdAt = element->created();
+    swatch->modifiedAt = element->modified();
+    return swatch;
+}
+
+} // namespace
+
 std::shared_ptr<VoruzaColorDesignLibrary> VoruzaColorDesignLibrary::sharedInstance()
 {
     static std::shared_ptr<VoruzaColorDesignLibrary> instance = create();
@@ -305,32 +341,18 @@ void VoruzaColorDesignLibrary::getThemesAndSwatches()
     themeFilter.contentTypes = std::vector<std::string>{kThemeContentType};
     const std::string author = VoruzaColorSyncManager::sharedManager().authorName();
     for (const auto& element : library->elementsWithFilter(&themeFilter, self())) {
-        auto representation = library->firstRepresentationOfType(kThemeContentType, element);
-        if (!representation)
-            continue;
-        auto theme = packageTheme(representation->valueForKey(kDataKey, std::string(kThemeNamespace)));
-        theme->setLabel(element->name());
-        theme->setElementId(element->elementId());
-        theme->setLibraryId(library->libraryId());
-        theme->setSort_order(element->modified());
-        theme->setAuthorName(author);
-        themes.push_back(std::move(theme));
+        if (auto theme = themeOfElement(*library, element)) {
+            theme->setSort_order(element->modified());
+            theme->setAuthorName(author);
+            themes.push_back(std::move(theme));
+        }
     }
     std::vector<std::shared_ptr<VoruzaColorSwatch>> swatches;
     VoruzaLibraryElementFilter swatchFilter;
     swatchFilter.type = VoruzaDesignLibraryColorElementType;
-    for (const auto& element : library->elementsWithFilter(&swatchFilter, self())) {
-        auto representation = library->firstRepresentationOfType(kSwatchContentType, element);
-        if (!representation)
-            continue;
-        auto swatch = packageSwatch(representation->valueForKey(kDataKey, std::string(kSwatchNamespace)));
-        swatch->name = element->name();
-        swatch->elementId = element->elementId();
-        swatch->libraryId = library->libraryId();
-        swatch->createdAt = element->created();
-        swatch->modifiedAt = element->modified();
-        swatches.push_back(std::move(swatch));
-    }
+    for (const auto& element : library->elementsWithFilter(&swatchFilter, self()))
+        if (auto swatch = swatchOfElement(*library, element))
+            swatches.push_back(std::move(swatch));
     auto strong = shared_from_this();
     onMain([strong, themes = std::move(themes), swatches = std::move(swatches)] {
         strong->themes_->removeAllObjects();
@@ -912,24 +934,14 @@ void VoruzaColorDesignLibrary::insertElement(const LibraryPtr& library, const st
     if (!element)
         return;
     if (element->type() == VoruzaDesignLibraryColorElementType) {
-        auto representation = library->firstRepresentationOfType(kSwatchContentType, element);
-        if (!representation)
+        auto swatch = swatchOfElement(*library, element);
+        if (!swatch)
             return;
-        auto swatch = packageSwatch(representation->valueForKey(kDataKey, std::string(kSwatchNamespace)));
-        swatch->name = element->name();
-        swatch->elementId = element->elementId();
-        swatch->libraryId = library->libraryId();
-        swatch->createdAt = element->created();
-        swatch->modifiedAt = element->modified();
         addSwatchToCurrentArray(swatch);
     } else {
-        auto representation = library->firstRepresentationOfType(kThemeContentType, element);
-        if (!representation)
+        auto theme = themeOfElement(*library, element);
+        if (!theme)
             return;
-        auto theme = packageTheme(representation->valueForKey(kDataKey, std::string(kThemeNamespace)));
-        theme->setLabel(element->name());
-        theme->setElementId(element->elementId());
-        theme->setLibraryId(library->libraryId());
         addThemeToCurrentArray(theme);
     }
     postNotification("elementAdded");

@@ -38,7 +38,8 @@ void VoruzaColorSyncManager::initializeLocalStorage()
 {
     ns::PersistentStoreCoordinatorPtr opened;
     if (auto documents = userDirectory(ns::SearchPathDirectory::Document)) {
-        ns::FileManager::defaultManager()->createDirectoryAtPath(*documents, true);
+        // A folder that cannot be made shows as a store that does not open, just below.
+        (void)ns::FileManager::defaultManager()->createDirectoryAtPath(*documents, true);
         auto coordinator = ns::PersistentStoreCoordinator::create(VoruzaColorLocalStore::model());
         // A store of another model, or a file that is no store, leaves the store closed.
         if (coordinator->addSQLiteStoreAtPath(*documents + "/" + VoruzaColorLocalStore::kFileName))

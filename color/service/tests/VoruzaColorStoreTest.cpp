@@ -67,7 +67,7 @@ protected:
         manager().closeLocalStorage();
         manager().setVoruzaColorClientInfo(nullptr);
         if (store == Store::Empty)
-            ns::PersistentStoreCoordinator::destroyStoreAtPath(storePath());
+            (void)ns::PersistentStoreCoordinator::destroyStoreAtPath(storePath()); // none there is as good
         explore()->setCollection(VoruzaColorThemeOrderedSet::create());
         manager().setVoruzaColorClientInfo(info);
         manager().initializeLocalStorage();
