@@ -205,12 +205,12 @@ TEST_F(ImageCommandsTest, DownloadsInsertLaterAndReportTheirOutcome)
                 auto asset = std::make_shared<voruza::testing::ScriptedAssetFile>("cloud.png", c.outcome);
                 ImageCommands::insertImage(asset, kViewSize, pageFillingView(), kViewCentre, heard.responder());
                 EXPECT_EQ(asset->requestedType, 1);
-                EXPECT_EQ(asset->requestedSize, cg::Size(1024, 1024));
+                EXPECT_EQ(asset->requestedSize, (cg::Size{1024, 1024}));
                 EXPECT_EQ(asset->requestedPriority, 0);
                 EXPECT_FALSE(asset->askedForProgress);
             } else if (source == Market) {
                 auto asset =
-                    std::make_shared<voruza::testing::ScriptedMarketAsset>("Dunes", cg::Size(300, 200), c.outcome);
+                    std::make_shared<voruza::testing::ScriptedMarketAsset>("Dunes", cg::Size{300, 200}, c.outcome);
                 ImageCommands::insertMarketImage(asset, kViewSize, pageFillingView(), kViewCentre, heard.responder());
                 EXPECT_EQ(asset->requestedDimension, 0) << "wider than tall: by width";
                 EXPECT_EQ(asset->requestedSize, 1024);
@@ -235,7 +235,7 @@ TEST_F(ImageCommandsTest, DownloadsInsertLaterAndReportTheirOutcome)
     {
         SCOPED_TRACE("a market asset taller than wide is asked by height, its title is the original name");
         auto asset =
-            std::make_shared<voruza::testing::ScriptedMarketAsset>("Tower", cg::Size(200, 300), pngBytes(10, 20));
+            std::make_shared<voruza::testing::ScriptedMarketAsset>("Tower", cg::Size{200, 300}, pngBytes(10, 20));
         Heard heard;
         ImageCommands::insertMarketImage(asset, kViewSize, pageFillingView(), kViewCentre, heard.responder());
         EXPECT_EQ(asset->requestedDimension, 1);
