@@ -456,10 +456,15 @@ VoruzaLibraryComposite::RenditionMap VoruzaLibraryComposite::readLibraryPlist(co
         auto sizes = entry.dictionary();
         if (!sizes)
             continue;
+        // Relative entries name files the library owns and deletes: only those inside their element's folder
+        // are believed.
+        if (!VoruzaLibraryUtils::isSinglePathComponent(elementId))
+            continue;
         auto& target = renditions[elementId];
         for (const auto& [key, path] : sizes->entries())
             if (const std::string* text = path.string())
-                target[key] = *text;
+                if (!text->empty() && ((*text)[0] == '/' || isOwnedRenditionPath(elementId, *text)))
+                    target[key] = *text;
     }
     return renditions;
 }
@@ -507,26 +512,4 @@ bool VoruzaLibraryComposite::writeLibraryPlistLocked()
     // Written beside the target and renamed over it, so a crash leaves the old file whole.
     ns::ErrorPtr error;
     return ns::FileManager::defaultManager()->writeData(*data, file, true, &error);
-}
-
-std::map<std::string, std::string> VoruzaLibraryComposite::getElementRenditions(const std::string& elementId)
-{
-    std::lock_guard guard(renditionsMutex_);
-    return renditions_[elementId];
-}
-
-VoruzaLibraryComposite::RenditionMap VoruzaLibraryComposite::renditions() const
-{
-    std::lock_guard guard(renditionsMutex_);
-    return renditions_;
-}
-
-bool VoruzaLibraryComposite::removeRenditionCacheForElement(const std::string& elementId)
-{
-    if (!elementWithId(elementId))
-        return false;
-    std::lock_guard guard(renditionsMutex_);
-    renditions_.erase(elementId);
-    (void)writeLibraryPlistLocked(); // a failed write keeps the old file; the map in memory is already right
-    return true;
 }

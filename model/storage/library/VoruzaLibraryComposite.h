@@ -28,9 +28,14 @@ class VoruzaLibraryDelegate;
 class VoruzaLibraryElement;
 class VoruzaLibraryMutableElement;
 class VoruzaLibraryRepresentation;
+namespace cg {
+class Image;
+}
 class VoruzaLibraryMutableRepresentation;
 class VoruzaNetworkHTTPRequest;
 
+// Whether a file put into the rendition cache is copied into the library's own folder.
+enum class VoruzaLibraryRenditionCopy { Reference, Copy };
 // Whether adding a category takes in the elements that have none.
 enum class VoruzaLibraryUncategorizedItems { Leave, Move };
 // What removing a category does with its elements (a replacement id, when given, receives them).
@@ -120,6 +125,8 @@ public:
     [[nodiscard]] bool writeLibraryPlist();
     // The map a library.plist holds; entries that are not an id with a table of texts are left out.
     static RenditionMap readLibraryPlist(const ns::Data& bytes);
+    // Whether a relative cache path stays inside the element's own folder of the renditions folder.
+    static bool isOwnedRenditionPath(const std::string& elementId, const std::string& relativePath);
     static std::optional<ns::Data> archiveLibraryPlist(const RenditionMap& renditions);
 
     // Elements, in the order of the elements node's children.
@@ -201,8 +208,29 @@ public:
     std::shared_ptr<VoruzaLibraryMutableElement>
     getMutableElementOfRepresentation(const RepresentationPtr& representation);
 
-    // Rendition cache.
-    // Drops the element's entry from the map and from library.plist; false for an unknown element.
+    // Rendition cache: per element and key ("full" or the longest side in pixels) a picture's file, absolute
+    // (a component's file, or one registered without a copy) or relative to the renditions folder (one the
+    // library owns, inside the element's folder there).
+    // Hands a cached picture on, else fetches one: a rendition representation of the size (or full size) is
+    // used as it is; otherwise the service renders the primary, else the largest renderable rendition, into
+    // "<element>/<key>.png". True when a path was handed on or a fetch started; errors go to `onError` only
+    // (1 unknown element, 4 no folder, 26 the service failed, 35 nothing to render from or nothing written).
+    bool getRenditionPath(const std::string& elementId, unsigned long withSize, bool isFullSize,
+                          const std::shared_ptr<ns::OperationQueue>& handlerQueue, PathHandler onCompletion,
+                          ErrorHandler onError);
+    bool internalGetRenditionPath(const std::string& elementId, unsigned long withSize, bool isFullSize,
+                                  const std::shared_ptr<ns::OperationQueue>& handlerQueue, PathHandler onCompletion,
+                                  ErrorHandler onError, std::shared_ptr<VoruzaNetworkHTTPRequest>* request);
+    // The cached path alone (none when there is none); error 1 for an unknown element.
+    std::optional<std::string> getRenditionPathFromCache(const std::string& elementId, unsigned long withSize,
+                                                         bool isFullSize, ns::ErrorPtr* withError);
+    // Caches a file: its own path without a copy, else a copy the library owns. Errors 1, 4, 21.
+    bool setRenditionCache(const std::string& elementId, const std::string& withFilePath, unsigned long withSize,
+                           bool isFullSize, VoruzaLibraryRenditionCopy copy, ns::ErrorPtr* andError);
+    // Caches an image as "<key>.png", the key its longest side in points. Errors 1, 4; a failed write is false.
+    bool setRenditionCache(const std::string& elementId, const cg::Image* withImage, bool isFullSize,
+                           ns::ErrorPtr* andError);
+    // Drops the element's entry, deleting the files the library owns for it; false for an unknown element.
     bool removeRenditionCacheForElement(const std::string& elementId);
     // A copy of the element's entry, made (empty) in the map when missing.
     std::map<std::string, std::string> getElementRenditions(const std::string& elementId);

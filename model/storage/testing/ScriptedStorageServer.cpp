@@ -236,10 +236,56 @@ void ScriptedStorageServer::acceptJob(const std::string& method, const std::stri
     on("GET", statusPath, std::move(polls));
 }
 
+namespace {
+
+std::string percentDecoded(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void ScriptedStorageServer::serveRenditions(RenditionDrawer draw)
+{
+    std::lock_guard lock(mutex_);
+    renditionDrawer_ = std::move(draw);
+}
+
+std::vector<RenditionRequest> ScriptedStorageServer::renditionRequests() const
+{
+    std::lock_guard lock(mutex_);
+    return renditionRequests_;
+}
+
 StorageAnswer ScriptedStorageServer::answer(const RecordedRequest& request)
 {
     std::unique_lock lock(mutex_);
     const std::pair<std::string, std::string> key{request.method, request.path};
+    if (renditionDrawer_ && request.method == "GET") {
+        const std::string path = percentDecoded(request.path);
+        if (const auto at = path.find("/:rendition"); at != std::string::npos) {
+            RenditionRequest asked{path.substr(0, at), 0, request.header("accept").value_or(std::string())};
+            if (const auto size = path.find(";size=", at); size != std::string::npos)
+                asked.longestSide = std::stoull(path.substr(size + 6));
+            renditionRequests_.push_back(asked);
+            RenditionDrawer draw = renditionDrawer_;
+            lock.unlock();
+            StorageAnswer answer;
+            answer.body = draw(asked.longestSide, asked.type);
+            answer.contentType = asked.type;
+            return answer;
+        }
+    }
     if (auto it = once_.find(key); it != once_.end() && !it->second.empty()) {
         StorageAnswer answer = it->second.front();
         it->second.erase(it->second.begin());

@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -57,6 +58,14 @@ struct DirectoryPage {
     std::optional<std::string> nextStart = std::nullopt;
 };
 
+// One rendition the server was asked for: the file's path (without the rendition part), the longest side
+// (0: full size) and the accepted type.
+struct RenditionRequest {
+    std::string path;
+    std::uint64_t longestSide = 0;
+    std::string type;
+};
+
 // A storage service double on the loopback address: answers are scripted per method and path, every
 // request is recorded with its headers. Later test suites add their own routes through `route`.
 class ScriptedStorageServer {
@@ -98,6 +107,11 @@ public:
     // a first page whose "If-None-Match" is the directory's etag. Any change below a directory gives it a new
     // etag and modification date.
     void setListingPageSize(std::size_t pageSize);
+    // Every rendition asked for ("<file>/:rendition;page=<n>[;size=<n>]") is answered 200 with what `draw`
+    // makes of the longest side and the accepted type, and recorded; an empty body answers without data.
+    using RenditionDrawer = std::function<std::string(std::uint64_t longestSide, const std::string& type)>;
+    void serveRenditions(RenditionDrawer draw);
+    std::vector<RenditionRequest> renditionRequests() const;
     // A new modification date and etag for a stored directory (and those above it), its contents unchanged.
     void touchDirectory(const std::string& path);
     // How a stored directory's listing entry names its sharing: 0 private, 1 "outgoing", 2 "incoming".
@@ -160,6 +174,8 @@ private:
     std::map<std::pair<std::string, std::string>, std::vector<StorageAnswer>> once_;
     std::size_t pageSize_ = 0;
     long changes_ = 0;
+    RenditionDrawer renditionDrawer_;
+    std::vector<RenditionRequest> renditionRequests_;
     std::size_t inFlight_ = 0;
     std::size_t maxInFlight_ = 0;
 };

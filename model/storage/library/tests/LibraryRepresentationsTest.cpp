@@ -86,7 +86,8 @@ TEST_F(LibraryRepresentationsTest, EachChangeStampsTheElementAndDropsItsRenditio
     ASSERT_TRUE(preview);
     // A cached rendition, as an earlier run left it in library.plist.
     auto seed = [&] {
-        VoruzaLibraryComposite::RenditionMap cached{{element->elementId(), {{"128", "old.png"}}}};
+        VoruzaLibraryComposite::RenditionMap cached{
+            {element->elementId(), {{"128", element->elementId() + "/128.png"}}}};
         auto bytes = VoruzaLibraryComposite::archiveLibraryPlist(cached);
         ASSERT_TRUE(bytes);
         ASSERT_TRUE(ns::FileManager::defaultManager()->writeData(

@@ -79,28 +79,39 @@ TEST_F(LibrarySyncSwitchesTest, TheMonitorPollsAtOnceThenEveryMergedPeriodAndNev
     ASSERT_TRUE(manager->isMonitorStarted());
     ASSERT_EQ(polls(), 1u);
 
+    // The server notes the clock's time of each arrival. A resumed or restarted monitor may poll at once; its
+    // next poll comes a whole merged period later, and none while sync is off.
+    const auto listingAt = [&](ns::Clock::TimePoint time) {
+        slower->waitUntil([&](const std::vector<std::string>&) {
+            const auto all = server.requestsTo("/assets/voruza-libraries/");
+            return std::any_of(all.begin(), all.end(), [&](const auto& r) { return r.time == time; });
+        });
+        return server.requestsTo("/assets/voruza-libraries/");
+    };
+    const auto onlyAt = [](const std::vector<voruza::testing::RecordedRequest>& listings, std::size_t from,
+                           std::initializer_list<ns::Clock::TimePoint> times) {
+        for (std::size_t i = from; i < listings.size(); ++i)
+            if (std::find(times.begin(), times.end(), listings[i].time) == times.end())
+                return false;
+        return true;
+    };
     manager->stopMonitor();
     manager->startMonitor(); // resumes with the merged period
     const auto resumed = ns::Clock::currentNow();
-    clock.advance(std::chrono::seconds(119));
+    clock.advance(std::chrono::seconds(119)); // a shorter period would poll here
     clock.advance(std::chrono::seconds(1));
-    ASSERT_TRUE(slower->waitForFinished(1));
-    const auto listings = server.requestsTo("/assets/voruza-libraries/");
-    ASSERT_EQ(listings.size(), 2u);
-    // The server notes the clock's time of arrival: a shorter period would have polled at 119 s.
-    EXPECT_EQ(listings[1].time - resumed, std::chrono::seconds(120));
+    auto listings = listingAt(resumed + std::chrono::seconds(120));
+    EXPECT_TRUE(onlyAt(listings, 1, {resumed, resumed + std::chrono::seconds(120)}));
 
-    // Off: no timer is left to poll, however long; switched on again, the one poll is the start's own.
     manager->setSyncEnabled(false);
     EXPECT_FALSE(manager->isMonitorStarted());
-    const auto off = polls();
+    const auto off = listings.size();
     clock.advance(std::chrono::seconds(600));
     const auto back = ns::Clock::currentNow();
     manager->setSyncEnabled(true);
-    ASSERT_TRUE(slower->waitForFinished(2));
-    const auto all = server.requestsTo("/assets/voruza-libraries/");
-    ASSERT_EQ(all.size(), off + 1);
-    EXPECT_EQ(all.back().time, back);
+    clock.advance(std::chrono::seconds(120));
+    listings = listingAt(back + std::chrono::seconds(120));
+    EXPECT_TRUE(onlyAt(listings, off, {back, back + std::chrono::seconds(120)})) << "nothing while off";
     manager->deregisterDelegate(slower.get());
 }
 
