@@ -22,9 +22,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 
 namespace desktop {
@@ -73,15 +71,6 @@ bool DesktopHost::open(std::string& failure)
     if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         failure = "neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;
-    }
-    // The window system's input method turns keys into text in the character set of the C library's
-    // locale; in the default "C" locale a typed "ü" or "ß" is no text at all. Only the character type is
-    // taken from the environment (UTF-8 where it names none), so numbers still print the same everywhere.
-    const char* ctype = std::setlocale(LC_CTYPE, "");
-    if (!ctype || !(std::strstr(ctype, "UTF-8") || std::strstr(ctype, "utf8") || std::strstr(ctype, "UTF8"))) {
-        if (!std::setlocale(LC_CTYPE, "C.UTF-8")) {
-            ns::log(ns::LogLevel::Warning, "no UTF-8 character type: typed text beyond ASCII may not arrive");
-        }
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         failure = SDL_GetError();
