@@ -1,7 +1,10 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/LinkedInHandlers.hpp"
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/HandlerRegistry.h"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/JPEG_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PNG_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PSD_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/TIFF_Handler.hpp"
 
 bool ID3_Support::InitializeGlobals()
 {
@@ -14,6 +17,12 @@ XMPFiles_LinkedIn RegisterLinkedInHandlers(Common::HandlerRegistry& registry)
         return XMPFiles_LinkedIn::GlobalsFailed;
     // Each format handler adds its registration here, in the table's order: folder rows, then normal rows,
     // then owning rows. A refused registration answers RowRefused.
+    if (!registry.registerNormalHandler(kXMP_JPEGFile, kJPEG_HandlerFlags, JPEG_CheckFormat, JPEG_MetaHandlerCTor))
+        return XMPFiles_LinkedIn::RowRefused;
+    if (!registry.registerNormalHandler(kXMP_PhotoshopFile, kPSD_HandlerFlags, PSD_CheckFormat, PSD_MetaHandlerCTor))
+        return XMPFiles_LinkedIn::RowRefused;
+    if (!registry.registerNormalHandler(kXMP_TIFFFile, kTIFF_HandlerFlags, TIFF_CheckFormat, TIFF_MetaHandlerCTor))
+        return XMPFiles_LinkedIn::RowRefused;
     if (!registry.registerNormalHandler(kXMP_PNGFile, kPNG_HandlerFlags, PNG_CheckFormat, PNG_MetaHandlerCTor))
         return XMPFiles_LinkedIn::RowRefused;
     return XMPFiles_LinkedIn::Ready;

@@ -4,6 +4,8 @@
 // (the host of XMP_Const.h, reversed), so every offset below derives from the constants, never from numbers
 // written out elsewhere.
 
+#include "model/xmp/xmp_sdk/xmpcore/XMP_Const.h"
+
 #include <cstddef>
 
 namespace XMPCarriers {
@@ -20,5 +22,28 @@ inline constexpr std::size_t kPNG_XMPTextOffset = 8 + kPNG_XMPHeaderLength;
 // TIFF's tag 34377): the packet is this resource.
 inline constexpr unsigned kTIFF_XMPTag = 700;
 inline constexpr unsigned kPSIR_XMPResource = 1060;
+
+// JPEG APP1 segments of XMP: the standard packet after the XMP namespace and its NUL; extended portions after
+// their own signature, a 32-character GUID, the full length and the portion's offset (4 bytes each).
+inline constexpr char kJPEG_StandardXMPSignature[] = kXMP_NS_XMP;
+inline constexpr std::size_t kJPEG_StandardXMPSignatureLength = sizeof(kJPEG_StandardXMPSignature);
+inline constexpr char kJPEG_ExtendedXMPSignature[] = kXMP_NS_VoruzaHost "/xmp/extension/";
+inline constexpr std::size_t kJPEG_ExtendedXMPSignatureLength = sizeof(kJPEG_ExtendedXMPSignature);
+inline constexpr std::size_t kJPEG_ExtendedGUIDLength = 32;
+inline constexpr std::size_t kJPEG_ExtendedFullLengthOffset = kJPEG_ExtendedXMPSignatureLength + 32;
+inline constexpr std::size_t kJPEG_ExtendedPortionOffsetOffset = kJPEG_ExtendedFullLengthOffset + 4;
+inline constexpr std::size_t kJPEG_ExtendedPrefixLength = kJPEG_ExtendedPortionOffsetOffset + 4;
+// The Exif APP1 segment (the TIFF stream follows; "Exif\0\xFF" is read too) and the image-resource APP13
+// segment, as the Exif standard and the Metadata Working Group publish them.
+inline constexpr char kJPEG_ExifSignature[] = "Exif\0\0";
+inline constexpr char kJPEG_ExifSignatureAlt[] = "Exif\0\xFF";
+inline constexpr std::size_t kJPEG_ExifSignatureLength = 6;
+inline constexpr char kJPEG_PSIRSignature[] = "Photoshop 3.0";
+inline constexpr std::size_t kJPEG_PSIRSignatureLength = sizeof(kJPEG_PSIRSignature);
+// Marker and length take 4 bytes of the 65535 a segment may span.
+inline constexpr std::size_t kJPEG_MaxSegmentContent = 65533;
+inline constexpr std::size_t kJPEG_MaxExifPart = kJPEG_MaxSegmentContent - kJPEG_ExifSignatureLength;
+inline constexpr std::size_t kJPEG_MaxPSIRPart = kJPEG_MaxSegmentContent - kJPEG_PSIRSignatureLength;
+inline constexpr std::size_t kJPEG_MaxExtendedPart = 65000;
 
 } // namespace XMPCarriers
