@@ -2,11 +2,13 @@
 
 #include "model/xmp/xmp_sdk/xmpcore/XMP_Const.h"
 
+#include "model/xmp/xmp_sdk/xmpcore/MD5.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/XMPCarriers.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <utility>
 #include <vector>
 #include <zlib.h>
@@ -133,6 +135,117 @@ static std::string MapPNG(const std::string& bytes, bool toPublic)
     return out + bytes.substr(std::min(at, bytes.size()));
 }
 
+// A JPEG's XMP segments get the other signatures and their packets the other names, each segment rebuilt
+// with its new length. Extended XMP is assembled, mapped, given the MD5 of the mapped text as its GUID and
+// split again; the standard packet's xmpNote:HasExtendedXMP follows the new GUID.
+static std::string MapJPEG(const std::string& bytes, bool toPublic)
+{
+    using namespace XMPCarriers;
+    const std::string ourStandard(kJPEG_StandardXMPSignature, kJPEG_StandardXMPSignatureLength);
+    const std::string ourExtended(kJPEG_ExtendedXMPSignature, kJPEG_ExtendedXMPSignatureLength);
+    const std::string theirStandard("http://ns.adobe.com/xap/1.0/", 29);
+    const std::string theirExtended("http://ns.adobe.com/xmp/extension/", 35);
+    const std::string& fromStandard = toPublic ? ourStandard : theirStandard;
+    const std::string& toStandard = toPublic ? theirStandard : ourStandard;
+    const std::string& fromExtended = toPublic ? ourExtended : theirExtended;
+    const std::string& toExtended = toPublic ? theirExtended : ourExtended;
+    const auto be16 = [&](size_t at) { return (size_t(std::uint8_t(bytes[at])) << 8) | std::uint8_t(bytes[at + 1]); };
+    const auto be32 = [](const std::string& text, size_t at) {
+        return (std::uint32_t(std::uint8_t(text[at])) << 24) | (std::uint32_t(std::uint8_t(text[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t(text[at + 2])) << 8) | std::uint32_t(std::uint8_t(text[at + 3]));
+    };
+    const auto put32 = [](std::string& out, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            out += char(value >> (24 - 8 * i));
+    };
+
+    struct Segment {
+        unsigned marker;
+        std::string content;
+    };
+    std::vector<Segment> segments;
+    size_t at = 2;
+    while (at + 4 <= bytes.size()) {
+        const unsigned marker = unsigned(be16(at));
+        if (marker == 0xFFDA || marker == 0xFFD9 || (marker & 0xFF00) != 0xFF00)
+            break;
+        const size_t length = be16(at + 2);
+        if (length < 2 || at + 2 + length > bytes.size())
+            break;
+        segments.push_back({marker, bytes.substr(at + 4, length - 2)});
+        at += 2 + length;
+    }
+
+    // Extended texts by their old GUID, in order of their first segment.
+    std::map<std::string, std::map<std::uint32_t, std::string>> extended;
+    const size_t prefix = fromExtended.size() + 40;
+    for (const Segment& segment : segments)
+        if (segment.marker == 0xFFE1 && segment.content.size() >= prefix &&
+            segment.content.compare(0, fromExtended.size(), fromExtended) == 0)
+            extended[segment.content.substr(fromExtended.size(), 32)]
+                    [be32(segment.content, fromExtended.size() + 36)] += segment.content.substr(prefix);
+    std::map<std::string, std::string> newGUIDs, newTexts;
+    for (const auto& [guid, portions] : extended) {
+        std::string text;
+        for (const auto& portion : portions)
+            text += portion.second;
+        text = MapText(text, toPublic);
+        MD5_CTX context;
+        unsigned char digest[16];
+        MD5Init(&context);
+        MD5Update(&context, reinterpret_cast<const unsigned char*>(text.data()), unsigned(text.size()));
+        MD5Final(digest, &context);
+        std::string hex;
+        for (unsigned char c : digest) {
+            hex += "0123456789ABCDEF"[c >> 4];
+            hex += "0123456789ABCDEF"[c & 15];
+        }
+        newGUIDs[guid] = hex;
+        newTexts[guid] = text;
+    }
+
+    std::string out = bytes.substr(0, 2);
+    const auto emit = [&out](unsigned marker, const std::string& content) {
+        out += char(marker >> 8);
+        out += char(marker & 0xFF);
+        out += char((content.size() + 2) >> 8);
+        out += char((content.size() + 2) & 0xFF);
+        out += content;
+    };
+    for (const Segment& segment : segments) {
+        const std::string& content = segment.content;
+        if (segment.marker == 0xFFE1 && content.compare(0, fromStandard.size(), fromStandard) == 0) {
+            std::string packet = MapText(content.substr(fromStandard.size()), toPublic);
+            for (const auto& [oldGUID, newGUID] : newGUIDs)
+                packet = ReplaceAll(packet, oldGUID, newGUID);
+            emit(segment.marker, toStandard + packet);
+        } else if (segment.marker == 0xFFE1 && content.size() >= prefix &&
+                   content.compare(0, fromExtended.size(), fromExtended) == 0) {
+            const std::string guid = content.substr(fromExtended.size(), 32);
+            const auto found = newTexts.find(guid);
+            if (found == newTexts.end())
+                continue; // written already, at its first segment
+            const std::string& text = found->second;
+            for (size_t done = 0; done < text.size(); done += 65000) {
+                std::string part = toExtended + newGUIDs[guid];
+                put32(part, std::uint32_t(text.size()));
+                put32(part, std::uint32_t(done));
+                part += text.substr(done, 65000);
+                emit(segment.marker, part);
+            }
+            newTexts.erase(found);
+        } else {
+            emit(segment.marker, content);
+        }
+    }
+    return out + bytes.substr(std::min(at, bytes.size()));
+}
+
+static bool IsJPEG(const std::string& bytes)
+{
+    return bytes.size() >= 2 && std::uint8_t(bytes[0]) == 0xFF && std::uint8_t(bytes[1]) == 0xD8;
+}
+
 static bool IsPNG(const std::string& bytes)
 {
     return bytes.size() >= 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0;
@@ -140,11 +253,15 @@ static bool IsPNG(const std::string& bytes)
 
 std::string ToPublicNames(const std::string& bytes)
 {
+    if (IsJPEG(bytes))
+        return MapJPEG(bytes, true);
     return IsPNG(bytes) ? MapPNG(bytes, true) : Map(bytes, true);
 }
 
 std::string FromPublicNames(const std::string& bytes)
 {
+    if (IsJPEG(bytes))
+        return MapJPEG(bytes, false);
     return IsPNG(bytes) ? MapPNG(bytes, false) : Map(bytes, false);
 }
 

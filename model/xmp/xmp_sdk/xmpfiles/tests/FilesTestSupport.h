@@ -2,6 +2,7 @@
 
 #include "model/xmp/xmp_sdk/xmpfiles/TXMPFiles.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/testing/TestFiles.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/TestFormatRows.hpp"
 #include "platform/foundation/testing/RemoveTree.h"
 
@@ -46,13 +47,7 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path.string();
     }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string Read(const std::string& path) { return xmpfiles::testing::ReadFile(path); }
     std::vector<std::string> Leftovers() const
     {
         std::vector<std::string> found;
@@ -83,14 +78,6 @@ inline std::string SVGWith(const std::string& packet)
            "</metadata><rect width=\"4\" height=\"4\"/></svg>\n";
 }
 
-template <class Body> XMP_Error ErrorOf(Body&& body)
-{
-    try {
-        body();
-    } catch (const XMP_Error& error) {
-        return error;
-    }
-    return XMP_Error(0, "no error");
-}
+using xmpfiles::testing::ErrorOf;
 
 } // namespace filestest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/testing/TestFiles.hpp"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/RemoveTree.h"
 
@@ -34,18 +35,9 @@ public:
     fs::path path;
 };
 
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using xmpfiles::testing::ErrorOf;
+using xmpfiles::testing::ReadFile;
+using xmpfiles::testing::WriteFile;
 
 // Runs a python3 script with arguments; its standard output (and error) comes back.
 inline std::string Python(const TempFolder& folder, const std::string& script, const std::string& arguments)
@@ -53,16 +45,6 @@ inline std::string Python(const TempFolder& folder, const std::string& script, c
     const std::string file = folder / "script.py";
     WriteFile(file, script);
     return ns::testing::run(ns::testing::python3() + " '" + file + "' " + arguments + " 2>&1");
-}
-
-template <class Body> XMP_Error ErrorOf(Body&& body)
-{
-    try {
-        body();
-    } catch (const XMP_Error& error) {
-        return error;
-    }
-    return XMP_Error(0, "no error");
 }
 
 inline std::string Hex(const std::string& bytes)
