@@ -25,6 +25,8 @@ TEST(FacadeTest, WithoutAConfigurationGuardedCallsDoNothingAndWarnOnlyWhileDebug
         EXPECT_FALSE(RVQMobile::trackingTimedActionExists("t"));
         EXPECT_FALSE(RVQMobile::trackingIdentifier());
         EXPECT_EQ(RVQMobile::trackingGetQueueSize(), 0u);
+        EXPECT_FALSE(RVQMobile::pivoraCreateRequest("banner", "", nullptr));
+        RVQMobile::pivoraLoadRequest(nullptr, [](const std::optional<std::string>&) { ADD_FAILURE(); });
     };
     const std::string warning = "RVQMobile Warning: Analytics - Your config file is not set up to use Analytics";
     {
@@ -38,6 +40,7 @@ TEST(FacadeTest, WithoutAConfigurationGuardedCallsDoNothingAndWarnOnlyWhileDebug
         EXPECT_TRUE(RVQMobile::debugLogging());
         calls();
         EXPECT_TRUE(log.contains(warning));
+        EXPECT_TRUE(log.contains("RVQMobile Warning: Pivora - Your config file is not set up to use Pivora"));
     }
     EXPECT_EQ(RVQMobile::version(), "4.1.2");
     // Nothing was stored or queued anywhere.
