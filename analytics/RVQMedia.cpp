@@ -223,49 +223,37 @@ void RVQMedia::play(const std::string& name, double offset)
 
 void RVQMedia::complete(const std::string& name, double offset)
 {
-    if (std::isnan(offset))
-        return;
-    onMediaQueue([this, name = cleanName(name), offset] {
-        ItemPtr item = find(name);
-        if (!item)
-            return;
-        item->trackCalled = false;
-        item->completeWithOffset(offset);
-        notifyDelegateOfMediaState(*item);
-        if (item->previousMediaState && !item->trackCalled)
-            forceMediaItemTrack(item);
-    });
+    playerEvent(name, offset, &RVQMediaItem::completeWithOffset,
+                [this](const ItemPtr& item) { forceMediaItemTrack(item); });
 }
 
 void RVQMedia::click(const std::string& name, double offset)
 {
-    if (std::isnan(offset))
-        return;
-    onMediaQueue([this, name = cleanName(name), offset] {
-        ItemPtr item = find(name);
-        if (!item)
-            return;
-        item->trackCalled = false;
-        item->clickWithOffset(offset);
-        notifyDelegateOfMediaState(*item);
-        if (item->previousMediaState && !item->trackCalled)
-            forceMediaItemTrack(item);
-    });
+    playerEvent(name, offset, &RVQMediaItem::clickWithOffset,
+                [this](const ItemPtr& item) { forceMediaItemTrack(item); });
 }
 
 void RVQMedia::stop(const std::string& name, double offset)
 {
+    playerEvent(name, offset, &RVQMediaItem::stopWithOffset,
+                [this](const ItemPtr& item) { queueTrackMediaStateIfNecessary(item); });
+}
+
+void RVQMedia::playerEvent(const std::string& name, double offset, void (RVQMediaItem::*event)(double),
+                           std::function<void(const ItemPtr&)> automaticHit)
+{
     if (std::isnan(offset))
         return;
-    onMediaQueue([this, name = cleanName(name), offset] {
+    onMediaQueue([this, name = cleanName(name), offset, event, automaticHit = std::move(automaticHit)] {
         ItemPtr item = find(name);
         if (!item)
             return;
         item->trackCalled = false;
-        item->stopWithOffset(offset);
+        ((*item).*event)(offset);
         notifyDelegateOfMediaState(*item);
+        // A track the callback asked for takes the place of the event's own hit.
         if (item->previousMediaState && !item->trackCalled)
-            queueTrackMediaStateIfNecessary(item);
+            automaticHit(item);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -74,6 +75,10 @@ private:
     ItemPtr find(const std::string& name) const;
     void remove(const ItemPtr& item);
 
+    // Complete, click and stop: the item takes the event, the callback sees it, and unless the callback asked
+    // for its own hit, `automaticHit` follows.
+    void playerEvent(const std::string& name, double offset, void (RVQMediaItem::*event)(double),
+                     std::function<void(const ItemPtr&)> automaticHit);
     void closeMediaItem(const ItemPtr& item);
     void notifyDelegateOfMediaState(RVQMediaItem& item);
     void forceMediaItemTrack(const ItemPtr& item, const ns::DictionaryPtr& startingData = nullptr);

@@ -14,18 +14,6 @@
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/SynchronousRequest.h"
 
-namespace {
-
-ns::DictionaryPtr copyOf(const ns::DictionaryPtr& data)
-{
-    auto copy = ns::Dictionary::create();
-    if (data)
-        copy->addEntriesFromDictionary(*data);
-    return copy;
-}
-
-} // namespace
-
 RVQPivoraLocationRequestPtr
 RVQPivoraCreateRequestWithDefaultContentAndParameters(const std::optional<std::string>& name,
                                                       const std::optional<std::string>& defaultContent,
@@ -76,7 +64,7 @@ void RVQPivoraParameters::remove(const std::string& key)
 ns::DictionaryPtr RVQPivoraParameters::snapshot() const
 {
     std::lock_guard lock(mutex_);
-    return parameters_ ? copyOf(parameters_) : nullptr;
+    return parameters_ ? parameters_->deepCopy() : nullptr;
 }
 
 std::string RVQPivoraGetParamsString(const ns::DictionaryPtr& parameters)
