@@ -35,8 +35,8 @@ public:
     };
     struct Answer {
         int status = 200;
-        std::string body;
-        std::vector<std::pair<std::string, std::string>> headers; // Set-Cookie may come more than once
+        std::string body{};
+        std::vector<std::pair<std::string, std::string>> headers{}; // Set-Cookie may come more than once
         std::string contentType = "application/json";
         bool drop = false; // closes the connection after a few bytes of the body
         bool hold = false; // waits for release() first

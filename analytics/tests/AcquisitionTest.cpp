@@ -143,7 +143,7 @@ protected:
 TEST_F(AcquisitionTest, AnAnswerInTimeGoesIntoTheInstallHitAndTheLifecycleData)
 {
     services.answer("/app1",
-                    {200, answerWith("json=" + base64(R"({"utm_campaign": "spring", "utm_source": "mail"})"))});
+                    {.body = answerWith("json=" + base64(R"({"utm_campaign": "spring", "utm_source": "mail"})"))});
     launch();
     ASSERT_TRUE(collection.waitForHits(1));
     const std::string text = collection.hits()[0].hitText;
@@ -184,7 +184,7 @@ TEST_F(AcquisitionTest, AfterTheTimeOutTheHitGoesWithoutTheCampaign)
 
 TEST_F(AcquisitionTest, AFailedAnswerReleasesTheHitUnchanged)
 {
-    services.answer("/app1", {200, answerWith("json=" + base64(R"({"utm_campaign": "spring"})"))});
+    services.answer("/app1", {.body = answerWith("json=" + base64(R"({"utm_campaign": "spring"})"))});
     launch();
     ASSERT_TRUE(collection.waitForHits(1));
     EXPECT_EQ(collection.hits()[0].hitText.find("utm_campaign="), std::string::npos);

@@ -77,13 +77,13 @@ TEST_F(CohortiaTest, SignalURLsCarryTraitsAndIdentifiers)
 
 TEST_F(CohortiaTest, AnAnswerIsKeptAndItsSafePartnersFetchedFirst)
 {
-    services.answer("/event", {200, R"({"uuid": "visitor-1",
+    services.answer("/event", {.body = R"({"uuid": "visitor-1",
         "stuff": [{"cn": "segment", "cv": "artists"}, {"cn": "tier", "cv": "2"}, {"cv": "nameless"}],
         "dests": [{"c": ")" + services.url("/partner/one") +
-                                        R"("}, {"c": ")" + services.url("/partner/two") + R"("},
+                                       R"("}, {"c": ")" + services.url("/partner/two") + R"("},
                   {"c": "file:///etc/passwd"}, {"c": "ftp://127.0.0.1/x"}, {"x": "no c"}]})"});
-    services.answer("/partner/one", {200, "ignored"});
-    services.answer("/partner/two", {500, "ignored"});
+    services.answer("/partner/one", {.body = "ignored"});
+    services.answer("/partner/two", {.status = 500, .body = "ignored"});
 
     ns::DictionaryPtr profile = signal(ns::Dictionary::create({{"mood", "blue"}}));
     ASSERT_TRUE(profile);
@@ -107,7 +107,7 @@ TEST_F(CohortiaTest, AnAnswerIsKeptAndItsSafePartnersFetchedFirst)
 
 TEST_F(CohortiaTest, FailedOrPartialAnswersKeepWhatTheyShould)
 {
-    services.answerNext("/event", {200, R"({"uuid": "visitor-1", "stuff": [{"cn": "segment", "cv": "artists"}]})"});
+    services.answerNext("/event", {.body = R"({"uuid": "visitor-1", "stuff": [{"cn": "segment", "cv": "artists"}]})"});
     signal(nullptr);
 
     struct Case {
@@ -118,15 +118,15 @@ TEST_F(CohortiaTest, FailedOrPartialAnswersKeepWhatTheyShould)
         std::size_t profileCount;
     };
     const Case cases[] = {
-        {"not JSON keeps the profile", {200, "<html>"}, false, "visitor-1", 1},
+        {"not JSON keeps the profile", {.body = "<html>"}, false, "visitor-1", 1},
         {"no answer keeps the profile", {.drop = true}, false, "visitor-1", 1},
         {"no uuid keeps the identifier",
-         {200, R"({"stuff": [{"cn": "segment", "cv": "poets"}]})"},
+         {.body = R"({"stuff": [{"cn": "segment", "cv": "poets"}]})"},
          true,
          "visitor-1",
          1},
         {"stuff without cn stores an empty profile",
-         {200, R"({"uuid": "visitor-2", "stuff": [{"cv": "x"}]})"},
+         {.body = R"({"uuid": "visitor-2", "stuff": [{"cv": "x"}]})"},
          true,
          "visitor-2",
          0},
@@ -152,7 +152,7 @@ TEST_F(CohortiaTest, ANewLifecycleSessionSendsASignal)
     scope = std::make_unique<AnalyticsTestScope>(
         collectionConfiguration(collection.host(), {}, "\"cohortia\": {\"server\": \"" + services.host() + "\"}"),
         AnalyticsBundleInfo{}, AnalyticsLifecycle::Measured);
-    services.answer("/event", {200, R"({"uuid": "v"})"});
+    services.answer("/event", {.body = R"({"uuid": "v"})"});
     ui::Application::resetSharedApplicationForTesting();
     RVQMobile::runOnLoad();
     ui::Application::sharedApplication()->launch();

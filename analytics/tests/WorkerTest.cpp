@@ -138,7 +138,7 @@ TEST_F(WorkerTest, WithoutOfflineTrackingAStaleHitIsDeletedUnsentAndA404DeletesT
     scope->settle();
     ASSERT_EQ(rows().size(), 1u);
     scope->clock().advance(61s);
-    server.answerNextHit({404});
+    server.answerNextHit({.status = 404});
     track(1);
     scope->reachability().setFlags(ns::kReachabilityFlagsReachable);
     scope->reachability().fireChange();
@@ -155,7 +155,7 @@ TEST_F(WorkerTest, WithOfflineTrackingFailuresKeepTheHitAndItIsResentAsItWasAfte
         AnalyticsTestServer::Answer failure;
         const char* what;
     };
-    const Case cases[] = {{{.drop = true}, "dropped connection"}, {{503}, "503"}, {{429}, "429"}};
+    const Case cases[] = {{{.drop = true}, "dropped connection"}, {{.status = 503}, "503"}, {{.status = 429}, "429"}};
     std::size_t seen = 0;
     int n = 0;
     for (const auto& c : cases) {
