@@ -102,6 +102,7 @@ void VoruzaDevice::init()
     if (!startWindow())
         start();
     penManager_ = VoruzaDevicePenManager::create();
+    setEventTarget(penManager_.get());
     VoruzaDeviceFont::loadVoruzaFonts();
     auto& center = ns::NotificationCenter::defaultCenter();
     std::weak_ptr<VoruzaDevice> weak = weak_from_this();
@@ -135,18 +136,6 @@ std::shared_ptr<ui::Window> VoruzaDevice::startWindow()
 {
     std::lock_guard lock(windowMutex());
     return startWindowSlot();
-}
-
-void VoruzaDevice::forwardPreSendEvent(ui::Event& event)
-{
-    if (penManager_)
-        penManager_->preSendEvent(event);
-}
-
-void VoruzaDevice::forwardPostSendEvent(ui::Event& event)
-{
-    if (penManager_)
-        penManager_->postSendEvent(event);
 }
 
 void VoruzaDevice::defaultAppearance() {}

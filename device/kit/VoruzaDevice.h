@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/kit/core/VoruzaDeviceHub.h"
+#include "device/pen/VoruzaDevicePenManager.h"
 #include "platform/foundation/Error.h"
 
 #include <functional>
@@ -42,12 +43,14 @@ public:
     static void preSendEvent(ui::Event& event)
     {
         if (auto* hub = installed())
-            hub->forwardPreSendEvent(event);
+            if (auto* manager = hub->eventTarget())
+                manager->preSendEvent(event);
     }
     static void postSendEvent(ui::Event& event)
     {
         if (auto* hub = installed())
-            hub->forwardPostSendEvent(event);
+            if (auto* manager = hub->eventTarget())
+                manager->postSendEvent(event);
     }
     // The pen-menu nodes' appearance defaults; the pen menu records them.
     static void defaultAppearance();
@@ -59,8 +62,6 @@ public:
 
     // The hub.
     std::shared_ptr<VoruzaDevicePenManager> penManager() const override { return penManager_; }
-    void forwardPreSendEvent(ui::Event& event) override;
-    void forwardPostSendEvent(ui::Event& event) override;
     std::shared_ptr<VoruzaDeviceStraven> straven() const override { return straven_; }
     std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard() const override { return pasteboard_; }
     cg::Color accentColor() const override { return accentColor_; }

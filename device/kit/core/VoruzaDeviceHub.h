@@ -11,9 +11,8 @@ class VoruzaDevicePenPasteboard;
 class VoruzaDeviceStraven;
 
 namespace ui {
-class Event;
 class ViewController;
-} // namespace ui
+}
 
 // What the kit's parts ask of the facade. The facade installs itself when it is made, and the pen
 // manager, the ruler, the menus and the setup reach it only through here, so none of them links it.
@@ -29,10 +28,9 @@ public:
     static void uninstall(VoruzaDeviceHub* hub);
 
     virtual std::shared_ptr<VoruzaDevicePenManager> penManager() const = 0;
-    // Every event of the application before and after its delivery, to the pen manager; for every event,
-    // so nothing is copied or counted on the way.
-    virtual void forwardPreSendEvent(ui::Event& event) = 0;
-    virtual void forwardPostSendEvent(ui::Event& event) = 0;
+    // The pen manager the event hooks hand every event to, kept here so that a hook costs no call, copy or
+    // count of its own on the way (main thread).
+    VoruzaDevicePenManager* eventTarget() const { return eventTarget_; }
     virtual std::shared_ptr<VoruzaDeviceStraven> straven() const = 0;
     virtual std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard() const = 0;
 
@@ -64,6 +62,10 @@ public:
     virtual void presentTroubleshootPopup() = 0;
     virtual void presentCouldNotConnectPopup() = 0;
 
+protected:
+    void setEventTarget(VoruzaDevicePenManager* manager) { eventTarget_ = manager; }
+
 private:
     static inline std::atomic<VoruzaDeviceHub*> slot_{nullptr};
+    VoruzaDevicePenManager* eventTarget_ = nullptr;
 };

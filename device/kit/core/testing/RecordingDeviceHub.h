@@ -24,9 +24,6 @@ public:
     RecordingDeviceHub& operator=(const RecordingDeviceHub&) = delete;
 
     std::shared_ptr<VoruzaDevicePenManager> penManager() const override { return penManager_; }
-    // The pen kit's tests hand events to the manager themselves.
-    void forwardPreSendEvent(ui::Event&) override {}
-    void forwardPostSendEvent(ui::Event&) override {}
     std::shared_ptr<VoruzaDeviceStraven> straven() const override { return straven_; }
     std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard() const override { return pasteboard_; }
     cg::Color accentColor() const override { return accent; }
@@ -50,7 +47,11 @@ public:
     void presentTroubleshootPopup() override { record("presentTroubleshootPopup"); }
     void presentCouldNotConnectPopup() override { record("presentCouldNotConnectPopup"); }
 
-    void setPenManager(std::shared_ptr<VoruzaDevicePenManager> manager) { penManager_ = std::move(manager); }
+    void setPenManager(std::shared_ptr<VoruzaDevicePenManager> manager)
+    {
+        penManager_ = std::move(manager);
+        setEventTarget(penManager_.get());
+    }
     void setStraven(std::shared_ptr<VoruzaDeviceStraven> straven) { straven_ = std::move(straven); }
     void setPasteboard(std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard) { pasteboard_ = std::move(pasteboard); }
     void setCloud(std::shared_ptr<VoruzaCloud> cloud) { cloud_ = std::move(cloud); }
