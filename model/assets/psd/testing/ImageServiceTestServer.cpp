@@ -177,19 +177,24 @@ bool isSafeComponentPath(const std::string& path)
     return true;
 }
 
-void collectComponents(const ns::Value& node, std::vector<std::string>& paths, int depth)
+struct ComponentEntry {
+    std::string id;
+    std::string path;
+};
+
+void collectComponents(const ns::Value& node, std::vector<ComponentEntry>& components, int depth)
 {
     auto object = node.dictionary();
     if (!object || depth > 256)
         return;
-    if (auto components = object->objectForKey("components").array())
-        for (const auto& component : *components)
+    if (auto list = object->objectForKey("components").array())
+        for (const auto& component : *list)
             if (auto entry = component.dictionary())
                 if (const std::string* path = entry->objectForKey("path").string())
-                    paths.push_back(*path);
+                    components.push_back({entry->objectForKey("id").stringOr(), *path});
     if (auto children = object->objectForKey("children").array())
         for (const auto& child : *children)
-            collectComponents(child, paths, depth + 1);
+            collectComponents(child, components, depth + 1);
 }
 
 std::vector<long> layerIdsOf(const ns::Value& exportLayerIDs)
@@ -525,15 +530,16 @@ ImageServiceTestServer::Answer ImageServiceTestServer::manifest(const ImageServi
         auto manifest = ns::JSONSerialization::JSONObjectWithData(request.body);
         if (!manifest || !manifest->dictionary())
             return Answer::error(400, "the manifest is no JSON object");
-        std::vector<std::string> paths;
-        collectComponents(*manifest, paths, 0);
-        for (const auto& path : paths) {
-            if (!isSafeComponentPath(path))
-                return Answer::error(400, "component path " + path + " is refused");
-            auto bytes = storage_.storedFile(dcx + "/" + path);
+        // Storage keeps a composite's components under their ids.
+        std::vector<ComponentEntry> components;
+        collectComponents(*manifest, components, 0);
+        for (const auto& component : components) {
+            if (!isSafeComponentPath(component.path) || !isSafeComponentPath(component.id))
+                return Answer::error(400, "component " + component.id + " is refused");
+            auto bytes = storage_.storedFile(dcx + "/" + component.id);
             if (!bytes)
-                return Answer::error(409, "component " + path + " is not in storage");
-            writeFile(folder + "/components/" + path, *bytes);
+                return Answer::error(409, "component " + component.id + " is not in storage");
+            writeFile(folder + "/components/" + component.path, *bytes);
         }
         writeFile(folder + "/manifest", request.body);
         if (!runTool("composite_to_psd.py",
@@ -550,10 +556,27 @@ ImageServiceTestServer::Answer ImageServiceTestServer::manifest(const ImageServi
     if (!runTool("psd_describe.py",
                  quoted(folder + "/in.psd") + " " + quoted(folder + "/described") + " --href " + quoted(href), &output))
         return Answer::error(400, "not a PSD");
+    // The PSD's layer images become the composite's components in storage, under the composite named by the
+    // manifest's id below the "dcx" folder, as the service keeps them for pulls.
+    const std::string described = readFile(folder + "/described/manifest");
+    if (request.method == "GET") {
+        auto manifest = ns::JSONSerialization::JSONObjectWithData(described);
+        const std::string* id =
+            manifest && manifest->dictionary() ? manifest->dictionary()->objectForKey("id").string() : nullptr;
+        std::vector<ComponentEntry> components;
+        if (manifest)
+            collectComponents(*manifest, components, 0);
+        if (id && isSafeComponentPath(*id))
+            for (const auto& component : components)
+                if (isSafeComponentPath(component.path) && isSafeComponentPath(component.id)) {
+                    const std::string bytes = readFile(folder + "/described/" + component.path);
+                    storage_.storeFile(dcx + "/" + *id + "/" + component.id, bytes, md5Of(bytes));
+                }
+    }
     Answer answer;
     answer.status = request.method == "PUT" ? 201 : 200;
     answer.headers["ETag"] = md5Of(*stored);
-    answer.body = readFile(folder + "/described/manifest");
+    answer.body = described;
     return answer;
 }
 

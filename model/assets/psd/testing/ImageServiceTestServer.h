@@ -39,8 +39,10 @@ struct ImageServiceRequest {
 // JSON document alone or first in a multipart/related body; each is checked and answered multipart/related with
 // the document of outputs and one part per output. Describe and render run tools/psd's psd_describe.py on the
 // real PSD. "psd/<href>/manifest?dcx=<composite href>": GET gives the stored PSD's manifest with the MD5 of the
-// PSD as its etag; PUT rebuilds the PSD with composite_to_psd.py from the manifest and the components stored
-// under the composite href, honouring If-Match ("*" needs a PSD, an etag must be the PSD's).
+// PSD as its etag, and keeps its layer images in storage as the components of the composite the manifest names
+// below that href (<href>/<id>/<component id>); PUT rebuilds the PSD with composite_to_psd.py from the manifest
+// and the components stored under the composite href by their ids, honouring If-Match ("*" needs a PSD, an etag
+// must be the PSD's).
 class ImageServiceTestServer {
 public:
     explicit ImageServiceTestServer(ScriptedStorageServer& storage);

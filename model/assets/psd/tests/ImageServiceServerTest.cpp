@@ -182,8 +182,10 @@ TEST_F(ImageServiceServerTest, AManifestPutRebuildsThePSDInStorage)
     for (const auto& layer : *layers->objectForKey("children").array()) {
         layer.dictionary()->setObject(names.at(n++), "name");
         for (const auto& component : *layer.dictionary()->objectForKey("components").array()) {
+            // Storage keeps components under their ids.
             const std::string path = *component.dictionary()->objectForKey("path").string();
-            storage.storeFile("/assets/psd/77/" + path, readFile(dir / ("peer/" + path)), "c" + path);
+            const std::string id = *component.dictionary()->objectForKey("id").string();
+            storage.storeFile("/assets/psd/77/" + id, readFile(dir / ("peer/" + path)), "c" + id);
         }
     }
     auto upload = VoruzaStorageResourceItem::create();

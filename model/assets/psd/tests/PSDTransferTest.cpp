@@ -1,0 +1,282 @@
+#include "model/assets/psd/VoruzaPSDCompositeXfer.h"
+
+#include "model/assets/psd/VoruzaImageSession.h"
+#include "model/assets/psd/VoruzaPSDComposite.h"
+#include "model/assets/psd/VoruzaPSDCompositeBranch.h"
+#include "model/assets/psd/VoruzaPSDCompositeMutableBranch.h"
+#include "model/assets/psd/VoruzaPSDLayerNode.h"
+#include "model/assets/psd/VoruzaPSDMutableLayerNode.h"
+#include "model/assets/psd/testing/ImageServiceTestServer.h"
+#include "model/auth/testing/VoruzaAuthDouble.h"
+#include "model/network/VoruzaCloudEndpoint.h"
+#include "model/storage/VoruzaStorageResourceItem.h"
+#include "model/storage/VoruzaStorageSession.h"
+#include "model/storage/cache/VoruzaCommonCache.h"
+#include "model/storage/dcx/VoruzaDCXComposite.h"
+#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
+#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/testing/ScriptedStorageServer.h"
+#include "platform/foundation/AppConfiguration.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/net/Reachability.h"
+#include "platform/security/Digest.h"
+
+#include "PSDTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+
+using namespace psdtest;
+using voruza::testing::ImageServiceTestServer;
+using voruza::testing::ScriptedStorageServer;
+using Xfer = VoruzaPSDCompositeXfer;
+
+namespace {
+
+// Storage and the image service on the loopback address over one store, a signed-in storage session and the
+// image session.
+class PSDTransferTest : public ::testing::Test {
+protected:
+    PSDTransferTest()
+    {
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        ns::setReachabilityProvider(reachability);
+        ns::FileManager::setRootsForTesting(roots.path());
+        auth.signIn("user@VoruzaID", "token-1");
+        auth.auth().setEndpoint(1);
+        storage.enableStore();
+        storage.storeDirectory("/assets/psd");
+        storage.storeDirectory("/files");
+        auto endpoint = VoruzaCloudEndpoint::create();
+        endpoint->setServiceType(4);
+        for (const char* id : {"files", "archive", "assets", "libraries"})
+            endpoint->addServiceSchemaId(id, ns::URL::URLWithString(storage.baseURL()));
+        storageSession = VoruzaStorageSession::sessionForCloudEndpoint(endpoint);
+        for (const auto& [id, service] : storageSession->httpServices())
+            service->setRetryOn5xxDelays({});
+        service.start();
+        auto config =
+            ns::Dictionary::create({{"FallbackImageServiceProductionURL", ns::Value(service.baseURL())},
+                                    {"FallbackImageServiceStagingURL", ns::Value("https://stage.invalid/")},
+                                    {"FallbackImageServiceExperimentalURL", ns::Value("https://labs.invalid")}});
+        ns::PropertyListSerialization::writePropertyList(ns::Value(config), roots / "Configuration.plist",
+                                                         ns::PropertyListFormat::XML);
+        ns::AppConfiguration::setPathForTesting(roots / "Configuration.plist");
+        imageSession = VoruzaImageSession::sessionForCloudEndpoint(nullptr);
+    }
+    ~PSDTransferTest() override
+    {
+        VoruzaImageSession::resetSharedSessionForTesting();
+        service.stop();
+        storageSession->stopOngoingConnectionTimer();
+        storageSession.reset();
+        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::AppConfiguration::setPathForTesting("");
+        ns::setReachabilityProvider(nullptr);
+        ns::UserDefaults::resetStandardUserDefaults();
+        ns::FileManager::setRootsForTesting("");
+        ns::Bundle::setMainBundlePath("");
+    }
+
+    // Four layers: a group holding "Inner", the hidden "Hidden" and "Faint" at opacity 40, bound to the PSD.
+    VoruzaPSDComposite::Ptr fourLayers(const std::string& psdHref)
+    {
+        auto composite = VoruzaPSDComposite::compositeWithName("Four.psd", dir / "four", cg::Rect(0, 0, 300, 200));
+        auto branch = composite->current();
+        ns::ErrorPtr error;
+        auto copy = VoruzaPSDFileHandoff::Copy;
+        auto group =
+            branch->addLayer(*VoruzaPSDMutableLayerNode::layerNodeWithName("Group", VoruzaPSDLayerTypeGroup), nullptr);
+        auto inner = branch->addLayer(*VoruzaPSDMutableLayerNode::layerNodeWithName("Inner", VoruzaPSDLayerTypePixels),
+                                      group.get());
+        branch->updatePixelsOf(*inner, {10, 20}, writePNG(dir / "inner.png", 40, 30, 200, 30, 30), copy, &error);
+        auto hidden = branch->addLayer(
+            *VoruzaPSDMutableLayerNode::layerNodeWithName("Hidden", VoruzaPSDLayerTypePixels), nullptr);
+        hidden =
+            branch->updatePixelsOf(*hidden, {100, 50}, writePNG(dir / "hidden.png", 30, 30, 30, 30, 200), copy, &error);
+        hidden->setVisible(false);
+        branch->updateLayer(*hidden);
+        auto faint =
+            branch->addLayer(*VoruzaPSDMutableLayerNode::layerNodeWithName("Faint", VoruzaPSDLayerTypePixels), nullptr);
+        faint =
+            branch->updatePixelsOf(*faint, {150, 100}, writePNG(dir / "faint.png", 50, 20, 30, 200, 30), copy, &error);
+        faint->setBlendOpacity(40);
+        branch->updateLayer(*faint);
+        EXPECT_FALSE(error) << detailsOf(error);
+        composite->setPsdHref(psdHref);
+        EXPECT_TRUE(composite->commitChangesWithError(&error)) << detailsOf(error);
+        return composite;
+    }
+
+    ns::testing::ManualClockScope clock;
+    voruza::testing::AuthScope auth;
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
+        std::make_shared<ns::SettableReachabilityProvider>();
+    TempDir roots;
+    TempDir dir;
+    ScriptedStorageServer storage;
+    ImageServiceTestServer service{storage};
+    std::shared_ptr<VoruzaStorageSession> storageSession;
+    VoruzaImageSession::Ptr imageSession;
+};
+
+TEST_F(PSDTransferTest, APushRebuildsThePSDAndAPullReadsItBack)
+{
+    auto composite = fourLayers("/files/four.psd");
+    const std::string id = *composite->dcxComposite()->compositeId();
+    ns::ErrorPtr error;
+    ASSERT_TRUE(Xfer::pushPSDComposite(composite, false, imageSession, storageSession, 4, &error)) << detailsOf(error);
+
+    // The components went to storage under the composite, then the manifest to the image service.
+    auto puts = service.requestsTo("manifest");
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(puts[0].method, "PUT");
+    EXPECT_NE(puts[0].target.find("/api/psd/files/four.psd/manifest?dcx=%2Fassets%2Fpsd%2F" + id), std::string::npos)
+        << puts[0].target;
+    ASSERT_TRUE(storage.storedFile("/files/four.psd"));
+    writeFile(dir / "stored.psd", *storage.storedFile("/files/four.psd"));
+    EXPECT_EQ(
+        ns::testing::run("identify-im6.q16 -format '%[label]|%X|%Y|%w|%h\\n' '" + dir / "stored.psd" + "' 2>/dev/null"),
+        "|+0|+0|300|200\nInner|+10|+20|40|30\nHidden|+100|+50|30|30\nFaint|+150|+100|50|20\n");
+    EXPECT_EQ(python(dir, R"PY(
+import sys
+from psd_tools import PSDImage
+for layer in PSDImage.open(sys.argv[1]).descendants():
+    print(layer.name, layer.kind, layer.visible, layer.opacity)
+)PY",
+                     "'" + dir / "stored.psd" + "'"),
+              "Group group True 255\nInner pixel True 255\nHidden pixel False 255\nFaint pixel True 102\n");
+    ASSERT_TRUE(composite->acceptPushWithError(&error)) << detailsOf(error);
+    // Overwriting sends If-Match "*".
+    auto faint = composite->current()->getLayersOf(nullptr)->at(2)->mutableCopy();
+    faint->setBlendOpacity(45);
+    composite->current()->updateLayer(*faint);
+    ASSERT_TRUE(composite->commitChangesWithError(&error)) << detailsOf(error);
+    ASSERT_TRUE(Xfer::pushPSDComposite(composite, true, imageSession, storageSession, 4, &error)) << detailsOf(error);
+    EXPECT_EQ(service.requestsTo("manifest").back().headers.at("if-match"), "*");
+    ASSERT_TRUE(composite->acceptPushWithError(&error)) << detailsOf(error);
+
+    // A composite that knows only the PSD's path takes the service's id and href from its first pull.
+    auto pulled = VoruzaPSDComposite::compositeWithPSDHref(std::string("/files/four.psd"), dir / "pulled");
+    ASSERT_TRUE(pulled);
+    auto branch = Xfer::pullMinimalPSDComposite(pulled, imageSession, storageSession, 4, &error);
+    ASSERT_TRUE(branch) << detailsOf(error);
+    const std::string serviceId = sec::hexString(sec::md5(std::string_view("/files/four.psd")));
+    EXPECT_EQ(pulled->dcxComposite()->compositeId(), serviceId);
+    EXPECT_EQ(pulled->dcxComposite()->href(), "assets/psd/" + serviceId);
+    auto get = service.requestsTo("manifest").back();
+    EXPECT_EQ(get.method, "GET");
+    EXPECT_NE(get.target.find("?dcx=%2Fassets%2Fpsd"), std::string::npos) << get.target;
+    EXPECT_EQ(get.target.find("%2Fassets%2Fpsd%2F"), std::string::npos) << get.target;
+
+    auto layers = branch->getLayersOf(nullptr);
+    ASSERT_TRUE(layers);
+    std::vector<std::string> names;
+    for (const auto& layer : *layers)
+        names.push_back(layer->name().value_or(""));
+    EXPECT_EQ(names, (std::vector<std::string>{"Group", "Hidden", "Faint"}));
+
+    // Components of two layers, not recursive: only theirs; the group recursively adds its member's.
+    storage.clearRequests();
+    auto two = Xfer::LayerList{(*layers)[1], (*layers)[2]};
+    ASSERT_TRUE(Xfer::pullComponentsForLayers(two, false, pulled, storageSession, 4, &error)) << detailsOf(error);
+    auto fetched = [&] {
+        std::vector<std::string> paths;
+        for (const auto& request : storage.requests())
+            if (request.method == "GET")
+                paths.push_back(request.path.substr(request.path.rfind('/') + 1));
+        std::sort(paths.begin(), paths.end());
+        storage.clearRequests();
+        return paths;
+    };
+    // Storage names a component by its id.
+    auto idsOf = [&](std::initializer_list<std::shared_ptr<VoruzaPSDLayerNode>> of) {
+        std::vector<std::string> ids;
+        for (const auto& layer : of)
+            for (const auto& component : branch->dcxBranch()->getComponentsOf(layer->node()))
+                ids.push_back(component->componentId().value_or(""));
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    EXPECT_EQ(fetched(), idsOf({(*layers)[1], (*layers)[2]}));
+    ASSERT_TRUE(Xfer::pullComponentsForLayers(Xfer::LayerList{(*layers)[0]}, true, pulled, storageSession, 4, &error))
+        << detailsOf(error);
+    auto inside = branch->getLayersOf((*layers)[0].get());
+    ASSERT_TRUE(inside && inside->size() == 1);
+    EXPECT_EQ(fetched(), idsOf({(*inside)[0]}));
+
+    // The pulled images are psd-tools' layer images of the stored PSD.
+    int status = -1;
+    tool("psd_describe.py", "'" + dir / "stored.psd" + "' '" + dir / "peer" + "' --href /files/four.psd", &status);
+    ASSERT_EQ(status, 0);
+    auto path = pulled->dcxComposite()->pulled()->pathForComponent(
+        *branch->dcxBranch()->getComponentsOf((*layers)[2]->node()).front(), &error);
+    ASSERT_TRUE(path) << detailsOf(error);
+    EXPECT_EQ(readFile(*path),
+              readFile(dir / ("peer/layer" + std::to_string((*layers)[2]->layerId().integerValue()) + ".png")));
+}
+
+TEST(PSDTransferRules, HrefsAndTheManifestKeptAfterAPush)
+{
+    EXPECT_EQ(Xfer::ensureLeadingSlash("assets/psd/123"), "/assets/psd/123");
+    EXPECT_EQ(Xfer::ensureLeadingSlash("/assets/psd/123"), "/assets/psd/123");
+    EXPECT_EQ(Xfer::ensureLeadingSlash(""), "/");
+
+    auto composite = VoruzaDCXComposite::createWithHref(std::string("assets/psd/77"), std::string("77"), 0);
+    ASSERT_TRUE(composite);
+    const std::string withSource = R"({"manifest-format-version":5,"id":"m1","name":"Four.psd",)"
+                                   R"("type":"application/vnd.voruza.psd+dcx","state":"unmodified",)"
+                                   R"("_links":{"source":{"href":"/files/four.psd"}},"children":[]})";
+    const std::string without = R"({"manifest-format-version":5,"id":"m1","name":"Four.psd",)"
+                                R"("type":"application/vnd.voruza.psd+dcx","state":"unmodified","children":[]})";
+    struct Case {
+        const char* name;
+        std::optional<std::string> pushedHref;
+        std::optional<std::string> answer; // none: no data
+        bool kept;
+        bool sourceLink;
+        std::optional<std::string> href;
+        bool error;
+    };
+    const Case cases[] = {
+        {"source, no href", std::nullopt, withSource, true, true, "assets/psd/77", false},
+        {"source, own href", std::string("assets/psd/own"), withSource, true, true, "assets/psd/own", false},
+        {"no source", std::nullopt, without, true, false, std::nullopt, false},
+        {"no data", std::nullopt, std::nullopt, false, false, std::nullopt, false},
+        {"not a manifest", std::nullopt, std::string("[1"), true, false, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pushed =
+            VoruzaDCXManifest::manifestWithName(std::string("Four.psd"), std::string("application/vnd.voruza.psd+dcx"));
+        pushed->setEtag(std::string("old"));
+        pushed->setCompositeHref(c.pushedHref);
+        auto returned = VoruzaStorageResourceItem::create();
+        if (c.answer)
+            returned->setData(ns::Data::fromString(*c.answer));
+        returned->setEtag(std::string("e9"));
+        ns::ErrorPtr error;
+        auto kept = Xfer::createUpdatedManifestFromPushedManifest(pushed, *composite, returned, &error);
+        EXPECT_EQ(bool(error), c.error);
+        ASSERT_EQ(bool(kept), c.kept);
+        if (!kept)
+            continue;
+        EXPECT_EQ(kept->etag(), c.error ? std::optional<std::string>("old") : std::optional<std::string>("e9"));
+        auto links = kept->links();
+        const ns::Value source = links ? links->objectForKey(VoruzaPSDCompositeSourceLinkKey) : ns::Value();
+        EXPECT_EQ(source.isNull(), !c.sourceLink);
+        if (c.sourceLink) {
+            EXPECT_EQ(source.dictionary()->objectForKey("href"), ns::Value("/files/four.psd"));
+        }
+        EXPECT_EQ(kept->compositeHref(), c.href);
+    }
+}
+
+} // namespace
