@@ -199,7 +199,6 @@ void VoruzaDCXSyncController::startSyncGroupMonitor()
 {
     std::lock_guard lock(mutex_);
     monitor_->startWithLocalAssets(scannedLocalAssets_);
-    scannedLocalAssets_.clear();
     monitorIsRunning_ = true;
 }
 
@@ -326,7 +325,7 @@ bool VoruzaDCXSyncController::isCompositeUnresolved(const std::string& composite
     return contains(unresolvedPulledCompositeIDs_, compositeId) || contains(unresolvedPushedCompositeIDs_, compositeId);
 }
 
-void VoruzaDCXSyncController::recordCompositeUpdate(const VoruzaDCXComposite& composite)
+void VoruzaDCXSyncController::recordCompositeUpdate(VoruzaDCXComposite& composite)
 {
     std::lock_guard lock(mutex_);
     const std::string id = idOf(composite).value_or("");
@@ -334,7 +333,7 @@ void VoruzaDCXSyncController::recordCompositeUpdate(const VoruzaDCXComposite& co
     removeAll(unresolvedPulledCompositeIDs_, id);
     if (contains(compositeIDsToDelete_, id))
         return;
-    auto current = const_cast<VoruzaDCXComposite&>(composite).current();
+    auto current = composite.current();
     auto state = current ? current->compositeState() : std::nullopt;
     auto tellWatcher = [&](bool deleted) {
         if (!monitorIsRunning_ || !composite.isBound())

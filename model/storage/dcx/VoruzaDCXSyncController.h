@@ -4,6 +4,7 @@
 #include "model/storage/dcx/VoruzaDCXSyncGroupMonitor.h"
 #include "platform/foundation/Value.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -101,7 +102,7 @@ public:
     bool isCompositeLocked(const VoruzaDCXComposite& composite) const;
     bool isCompositeUnresolved(const std::string& compositeId) const;
     // After the client committed, resolved or accepted a branch of the composite.
-    void recordCompositeUpdate(const VoruzaDCXComposite& composite);
+    void recordCompositeUpdate(VoruzaDCXComposite& composite);
     void addCompositeToPushQueue(const VoruzaDCXComposite& composite, long withPriority);
     void removeCompositeFromPushQueue(const VoruzaDCXComposite& composite);
     // Raises for a minimal pull, which is not built.
@@ -135,8 +136,9 @@ public:
     ComponentTest minimalCompositeComponentTest() const;
     void setMinimalCompositeComponentTest(ComponentTest test);
     std::uint64_t maxLocalStorageSizeInMB() const;
-    double serverUpdateFrequency() const { return serverUpdateFrequency_; }
-    void setServerUpdateFrequency(double frequency) { serverUpdateFrequency_ = frequency; }
+    // Taken without the lock: the value has no effect.
+    double serverUpdateFrequency() const { return serverUpdateFrequency_.load(); }
+    void setServerUpdateFrequency(double frequency) { serverUpdateFrequency_.store(frequency); }
 
     // Declared and not built: each raises the not-implemented exception.
     void setMaxLocalStorageSizeInMB(std::uint64_t megabytes);
@@ -231,5 +233,5 @@ private:
     unsigned long backgroundTaskID_ = 0;
     std::uint64_t syncAllowedByNetworkStatusMask_ = 0;
     // Stored and returned only; the watcher keeps its own interval.
-    double serverUpdateFrequency_ = 0;
+    std::atomic<double> serverUpdateFrequency_{0};
 };
