@@ -215,16 +215,18 @@ void VoruzaDCXSyncController::pushCompletedForComposite(const CompositePtr& comp
 {
     const std::string id = composite->compositeId().value_or("");
     {
+        // The report is queued with the entry's removal, so that the end of the sync, queued once no entry is
+        // left, always follows it.
         std::lock_guard lock(mutex_);
         // The pushed branch waits for the client to accept it.
         if (success)
             addIfAbsent(unresolvedPushedCompositeIDs_, id);
-        activePushRequests_.erase(id);
-    }
-    queueDelegateMessage(
-        [composite, success, error](VoruzaDCXSyncControllerDelegate& delegate, VoruzaDCXSyncController& controller) {
+        queueDelegateMessage([composite, success, error](VoruzaDCXSyncControllerDelegate& delegate,
+                                                         VoruzaDCXSyncController& controller) {
             delegate.controllerHasFinishedPush(controller, composite, success, error);
         });
+        activePushRequests_.erase(id);
+    }
     checkAndNotifyForSyncCompletion(true);
 }
 
@@ -237,13 +239,10 @@ void VoruzaDCXSyncController::pullCompletedForComposite(const CompositePtr& comp
         // The pulled branch waits for the client to resolve it.
         if (!error && branch)
             addIfAbsent(unresolvedPulledCompositeIDs_, id);
-    }
-    queueDelegateMessage(
-        [composite, branch, error](VoruzaDCXSyncControllerDelegate& delegate, VoruzaDCXSyncController& controller) {
-            delegate.controllerHasFinishedPull(controller, composite, branch, nullptr, error);
-        });
-    {
-        std::lock_guard lock(mutex_);
+        queueDelegateMessage(
+            [composite, branch, error](VoruzaDCXSyncControllerDelegate& delegate, VoruzaDCXSyncController& controller) {
+                delegate.controllerHasFinishedPull(controller, composite, branch, nullptr, error);
+            });
         activePullRequests_.erase(id);
     }
     checkAndNotifyForSyncCompletion(true);
