@@ -56,7 +56,9 @@ public:
     bool cancelsTouchesInView() const { return cancelsTouchesInView_; }
     void setCancelsTouchesInView(bool cancels) { cancelsTouchesInView_ = cancels; }
     // While this recogniser is undecided its touches' beginnings (and, with the second, their ends) wait
-    // before they reach the view; they follow once it fails, and never come once it recognises.
+    // before they reach the view; they follow once it fails, and never come once it recognises. Ends wait
+    // only behind a recogniser that holds beginnings too: one whose view already heard the touch begin
+    // lets its end through, as the recognisers here decide by a touch's end.
     bool delaysTouchesBegan() const { return delaysTouchesBegan_; }
     void setDelaysTouchesBegan(bool delays) { delaysTouchesBegan_ = delays; }
     bool delaysTouchesEnded() const { return delaysTouchesEnded_; }
