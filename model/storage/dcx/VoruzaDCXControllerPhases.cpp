@@ -73,8 +73,13 @@ std::optional<std::string> VoruzaDCXController::compositeIDFromHref(const std::o
     while (end > 0) {
         std::size_t slash = href->rfind('/', end - 1);
         std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
-        if (begin < end)
-            return href->substr(begin, end - begin);
+        if (begin < end) {
+            std::string piece = href->substr(begin, end - begin);
+            // Clients make folders of composite ids: a piece that names a folder's parent or itself is none.
+            if (piece == "." || piece == "..")
+                return std::nullopt;
+            return piece;
+        }
         if (slash == std::string::npos)
             break;
         end = slash;

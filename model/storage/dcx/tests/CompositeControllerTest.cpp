@@ -1,5 +1,7 @@
 #include "ControllerTestSupport.h"
 
+#include "model/storage/dcx/testing/RecordingDCXController.h"
+
 #include "model/network/VoruzaNetworkReachability.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
@@ -176,6 +178,14 @@ print('ok')
     auto refused = open("refused");
     EXPECT_TRUE(controller->scanLocalComposites({refused}));
     EXPECT_EQ(refused->controller(), nullptr);
+    // A composite another controller tracks refuses the whole scan before any of it is taken.
+    auto theirs = open("idle");
+    auto other = dcxtesting::RecordingDCXController::create();
+    theirs->setController(other);
+    auto mine = open("loose");
+    EXPECT_THROW(controller->scanLocalComposites({mine, theirs}), ns::InvalidArgumentException);
+    EXPECT_EQ(theirs->controller(), other);
+    EXPECT_EQ(mine->controller(), nullptr);
     // A folder that is no composite ends a scan with its error.
     std::filesystem::create_directories(dir / "scan2/empty");
     EXPECT_FALSE(controller->scanLocalCompositesInPath(dir / "scan2", &error));
@@ -457,10 +467,8 @@ TEST_F(CompositeControllerTest, MonitorEventsKeepWhatARecordOwes)
     controller->monitorAssetWasAdded(nullptr, resourceAt("assets/g/x7//"));
     EXPECT_EQ(linesOnceThere(1), std::vector<std::string>{"pull:x7:assets/g/x7//"});
     const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> ids = {
-        {"assets/g/c1/", "c1"},
-        {"assets/g/c1", "c1"},
-        {"c1", "c1"},
-        {"///", std::nullopt},
+        {"assets/g/c1/", "c1"},      {"assets/g/c1", "c1"},          {"c1", "c1"},
+        {"///", std::nullopt},       {"assets/g/../", std::nullopt}, {"assets/g/./", std::nullopt},
         {std::nullopt, std::nullopt}};
     for (const auto& [href, id] : ids)
         EXPECT_EQ(VoruzaDCXController::compositeIDFromHref(href), id) << href.value_or("(none)");
