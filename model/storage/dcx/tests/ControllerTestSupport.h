@@ -284,16 +284,26 @@ protected:
 
     void makeComposites(const std::vector<std::string>& ids)
     {
-        std::string list;
-        for (const auto& id : ids)
-            list += "'" + id + "',";
-        ASSERT_EQ(py(dir, "for n in [" + list + R"PY(]:
-    manifest('local/%s/manifest' % n, cid=n, comps=[comp('K' + n, 'k.bin', 'modified')],
-             storage={'K' + n: 'K' + n + '1'}, href='assets/g/%s/' % n)
-    data('local/%s/components/K%s1' % (n, n), text=n * 20)
-print('ok')
-)PY"),
-                  "ok\n");
+        // Written here rather than by a script: a python start costs more than the rest of a test.
+        for (const auto& id : ids) {
+            const std::string component = "K" + id;
+            nlohmann::json manifest = {
+                {"manifest-format-version", 5},
+                {"id", id},
+                {"name", "Doc"},
+                {"type", "application/vnd.test+dcx"},
+                {"state", "unmodified"},
+                {"components", {{{"id", component}, {"path", "k.bin"}, {"type", "image/png"}, {"state", "modified"}}}},
+                {"local",
+                 {{"copyOnWrite#storageIds", {{component, component + "1"}}},
+                  {"compositeHref", "assets/g/" + id + "/"}}}};
+            std::filesystem::create_directories(dir / ("local/" + id + "/components"));
+            writeFile(dir / ("local/" + id + "/manifest"), manifest.dump());
+            std::string bytes;
+            for (int i = 0; i < 20; ++i)
+                bytes += id;
+            writeFile(dir / ("local/" + id + "/components/" + component + "1"), bytes);
+        }
         for (const auto& id : ids) {
             auto composite = shelf.get(id);
             ASSERT_NE(composite, nullptr);
