@@ -604,11 +604,13 @@ void VoruzaLibraryManager::doPushAndPull(bool lookForMoreWork, bool doFullCheckF
         runPass(lookForMoreWork, doFullCheckForComponents);
 }
 
-void VoruzaLibraryManager::runPass(bool lookForMoreWork, bool /*doFullCheckForComponents*/)
+void VoruzaLibraryManager::runPass(bool lookForMoreWork, bool doFullCheckForComponents)
 {
     std::lock_guard lock(mutex_);
     if (syncInProgress_)
         return;
+    if (doFullCheckForComponents)
+        (void)checkComponentsToPullForAllUnchangedLibraries(); // what it starts keeps the pass running
     bool nothingQueued;
     {
         std::lock_guard list(listLock_);
@@ -644,18 +646,4 @@ void VoruzaLibraryManager::reportElementUsed(const LibraryPtr& library,
         properties = ns::Dictionary::create({{"opType", ns::Value(operationType)}});
     VoruzaLibraryAnalyticsReporter::trackAction(VoruzaAnalyticsEventLibraryElementUse, library, element, representation,
                                                 properties, nullptr);
-}
-
-VoruzaLibraryManager::RequestPtr
-VoruzaLibraryManager::downloadRepresentation(const std::shared_ptr<VoruzaLibraryRepresentation>& /*representation*/,
-                                             const std::optional<std::string>& /*forElement*/,
-                                             const std::shared_ptr<VoruzaDCXComposite>& /*inComposite*/,
-                                             DownloadCompletion completionHandler)
-{
-    // Downloads are the sync engine's: until it is here none can start, and the caller hears why.
-    if (completionHandler)
-        ns::dispatch::async(ns::dispatch::globalQueue(), [completionHandler = std::move(completionHandler)] {
-            completionHandler(std::nullopt, VoruzaLibraryUtils::ErrorWithCode(VoruzaLibraryErrorSyncSuspended));
-        });
-    return nullptr;
 }

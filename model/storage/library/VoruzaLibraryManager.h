@@ -367,6 +367,28 @@ public:
     // Detaches the library from its server copy, drops elements whose files are not here, queues a push.
     void resetBindingOnLibrary(const std::string& libraryId);
 
+    // Component and rendition downloads.
+    // Lists, per element, the components of `branch` (the current one when none) the delegates want here and
+    // that are not on the device; never one with unpushed local changes. True when any element has some.
+    bool determineComponentsToPullForComposite(const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                               const std::shared_ptr<VoruzaDCXCompositeBranch>& branch);
+    bool componentChanged(const std::shared_ptr<VoruzaDCXComponent>& component,
+                          const std::shared_ptr<VoruzaDCXCompositeBranch>& currentBranch,
+                          const std::shared_ptr<VoruzaDCXCompositeBranch>& pulledBranch);
+    bool shouldAutoDownloadType(const std::string& contentType);
+    bool checkComponentsToPullForAllUnchangedLibraries();
+    // One download per element with listed components; each element's message waits for it.
+    void downloadUpdatedComponents(const std::shared_ptr<VoruzaDCXComposite>& composite, bool isNewLibrary);
+    void pullComponentsCompletedForElement(const std::string& elementId,
+                                           const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                           const std::shared_ptr<VoruzaDCXCompositeBranch>& branch, bool isNewLibrary,
+                                           const ns::ErrorPtr& error);
+    // Starts the element's configured rendition sizes; true when any started (its message then comes after
+    // the last size).
+    bool downloadRenditionsForElement(const std::string& elementId, const LibraryPtr& inLibrary, bool elementIsNew);
+    void getRenditionSizeCompletedForElement(const std::string& elementId, long withSize, const ns::ErrorPtr& withError,
+                                             const LibraryPtr& library, bool elementIsNew);
+
     // Fetches the file of a component representation. The completion always runs once, with the path or
     // an error; the request is null when no download could start.
     using DownloadCompletion = std::function<void(const std::optional<std::string>& path, const ns::ErrorPtr& error)>;

@@ -280,6 +280,11 @@ void VoruzaLibraryManager::pullCompleted(const std::string& id, const std::share
         branch = nullptr;
     }
     const bool hasCurrent = library && composite->current();
+    const bool wanted = shouldDownloadLibrary(id);
+    auto dropPending = [this, &id] {
+        std::lock_guard list(listLock_);
+        componentsToPull_.erase(id);
+    };
     bool markForPush = false;
     bool retry = false;
     if (branch) {
@@ -304,6 +309,8 @@ void VoruzaLibraryManager::pullCompleted(const std::string& id, const std::share
             // Files no branch needs wait for the next clean-up if they cannot go now.
             if (!composite->removeUnusedLocalFilesWithError(&cleanError) && cleanError)
                 ns::logInfo("unused files of library " + id + " stay for now: " + describe(cleanError));
+            if (wanted && (!hasCurrent || !deleting))
+                (void)determineComponentsToPullForComposite(composite, merged ? merged : branch);
             auto tellMonitor = [this, &composite] {
                 std::shared_ptr<VoruzaDCXSyncGroupMonitor> watcher;
                 {
@@ -324,6 +331,7 @@ void VoruzaLibraryManager::pullCompleted(const std::string& id, const std::share
                     ns::ErrorPtr discardError;
                     if (!composite->discardPulledBranchWithError(&discardError))
                         ns::logWarning("could not discard the pull of library " + id + ": " + describe(discardError));
+                    dropPending();
                 }
             } else if (merged) {
                 if (composite->resolvePullWithBranch(merged, &resolveError)) {
@@ -335,16 +343,28 @@ void VoruzaLibraryManager::pullCompleted(const std::string& id, const std::share
                     markForPush = true;
                 } else {
                     ns::logWarning("could not take in the merge of library " + id + ": " + describe(resolveError));
+                    dropPending();
                 }
             }
             // Otherwise (a failed merge, a library being deleted) the pulled branch stays where it is.
         }
         updateLibraryAndSendNotificationForComposite(composite);
+        if (wanted)
+            downloadUpdatedComponents(composite, !hasCurrent);
     } else if (error) {
         ns::ErrorPtr report;
         retry = handlePullErrorForComposite(composite, error, &report);
         if (report)
             sendDelegateMessageWithLibraryAndError(VoruzaLibraryDelegateMessage::OnSyncError, library, report);
+    } else if (wanted && library) {
+        // Nothing newer: only what is missing here comes down.
+        bool found;
+        {
+            StLibraryLocker locker(*library);
+            found = determineComponentsToPullForComposite(composite, nullptr);
+        }
+        if (found)
+            downloadUpdatedComponents(composite, false);
     }
     {
         std::lock_guard list(listLock_);
@@ -406,13 +426,13 @@ void VoruzaLibraryManager::updateLibraryAndSendNotificationForComposite(
                 ns::logInfo("no rendition cache to drop for element " + elementId);
         sendDelegateMessageWithLibrary(Message::LibraryWasUpdated, library);
         for (const auto& [elementId, type] : modifiedNow)
-            if (isTypeInElementTypesFilter(type))
+            if (!downloadRenditionsForElement(elementId, library, false) && isTypeInElementTypesFilter(type))
                 sendDelegateMessageWithElement(Message::ElementWasUpdated, library, elementId, type);
         // The merger has already filtered the removals.
         for (const auto& [elementId, type] : deletedNow)
             sendDelegateMessageWithElement(Message::ElementWasRemoved, library, elementId, type);
         for (const auto& [elementId, type] : addedNow)
-            if (isTypeInElementTypesFilter(type))
+            if (!downloadRenditionsForElement(elementId, library, true) && isTypeInElementTypesFilter(type))
                 sendDelegateMessageWithElement(Message::ElementWasAdded, library, elementId, type);
         return;
     }
@@ -466,6 +486,6 @@ void VoruzaLibraryManager::updateLibraryAndSendNotificationForComposite(
         }
     }
     for (const auto& [elementId, type] : addedNow)
-        if (isTypeInElementTypesFilter(type))
+        if (!downloadRenditionsForElement(elementId, library, true) && isTypeInElementTypesFilter(type))
             sendDelegateMessageWithElement(Message::ElementWasAdded, library, elementId, type);
 }

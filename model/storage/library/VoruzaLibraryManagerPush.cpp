@@ -178,7 +178,11 @@ void VoruzaLibraryManager::pushCompletedForLibrary(const LibraryPtr& library, bo
                         watcher->updateLocalAsset(resource, state == std::string(VoruzaDCXAssetStateCommittedDelete));
             }
         }
-        if (currentState(composite) == std::string(VoruzaDCXAssetStateCommittedDelete)) {
+        const bool deletedThere = currentState(composite) == std::string(VoruzaDCXAssetStateCommittedDelete);
+        if (composite->pushed() && !needsPush && !deletedThere && shouldDownloadLibrary(id) &&
+            determineComponentsToPullForComposite(composite, nullptr))
+            downloadUpdatedComponents(composite, false);
+        if (deletedThere) {
             queueLibraryForDelete(id);
             needsPush = false;
         }

@@ -101,7 +101,13 @@ TEST_F(LibrarySyncSwitchesTest, TheMonitorPollsAtOnceThenEveryMergedPeriodAndNev
     clock.advance(std::chrono::seconds(119)); // a shorter period would poll here
     clock.advance(std::chrono::seconds(1));
     auto listings = listingAt(resumed + std::chrono::seconds(120));
-    EXPECT_TRUE(onlyAt(listings, 1, {resumed, resumed + std::chrono::seconds(120)}));
+    const auto times = [&](const std::vector<voruza::testing::RecordedRequest>& all) {
+        std::string text;
+        for (const auto& r : all)
+            text += std::to_string(std::chrono::duration_cast<std::chrono::seconds>(r.time - resumed).count()) + " ";
+        return text;
+    };
+    EXPECT_TRUE(onlyAt(listings, 1, {resumed, resumed + std::chrono::seconds(120)})) << times(listings);
 
     manager->setSyncEnabled(false);
     EXPECT_FALSE(manager->isMonitorStarted());
@@ -111,7 +117,8 @@ TEST_F(LibrarySyncSwitchesTest, TheMonitorPollsAtOnceThenEveryMergedPeriodAndNev
     manager->setSyncEnabled(true);
     clock.advance(std::chrono::seconds(120));
     listings = listingAt(back + std::chrono::seconds(120));
-    EXPECT_TRUE(onlyAt(listings, off, {back, back + std::chrono::seconds(120)})) << "nothing while off";
+    EXPECT_TRUE(onlyAt(listings, off, {back, back + std::chrono::seconds(120)}))
+        << "nothing while off: " << times(listings);
     manager->deregisterDelegate(slower.get());
 }
 

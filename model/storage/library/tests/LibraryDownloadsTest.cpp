@@ -1,0 +1,163 @@
+#include "ManagerTestSupport.h"
+
+#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/VoruzaDCXComposite.h"
+#include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
+#include "model/storage/library/VoruzaLibraryElement.h"
+#include "model/storage/library/VoruzaLibraryRepresentation.h"
+
+#include <filesystem>
+#include <future>
+
+using namespace librarytest;
+
+namespace {
+
+// A pushed image element with a PNG, a JPEG and a second PNG changed here since; the first two are then gone
+// from the device, as after a minimal pull.
+class LibraryDownloadsTest : public SyncingManagerFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(startSyncing());
+        delegate->onCommit = true;
+        manager->registerDelegate(delegate, {});
+        ASSERT_TRUE(delegate->waitForFinished(1));
+        delegate->clear();
+        library = create("Pictures");
+        element = library->addElement(
+            VoruzaLibraryMutableElement::elementWithName("Photo", VoruzaDesignLibraryImageElementType), nullptr);
+        ASSERT_TRUE(element);
+        png = add("primary", "a.png", "image/png");
+        jpeg = add("rendition", "b.jpg", "image/jpeg");
+        changed = add("rendition", "c.png", "image/png");
+        ASSERT_TRUE(png && jpeg && changed);
+        delegate->waitUntil([&](const std::vector<std::string>& lines) {
+            return !lines.empty() && lines.back() == "finished" && !manager->getSyncStatus().isSyncing() &&
+                   !manager->hasActivePushes() && !library->hasUnsyncedChanges();
+        });
+        ASSERT_FALSE(library->hasUnsyncedChanges());
+        manager->stopMonitor();
+        delegate->onCommit = false;
+        // Changed here, not pushed: "modified".
+        auto branch = library->dcxComposite()->current();
+        writeFile(root / "mine.png", "my own edit");
+        ASSERT_TRUE(branch->updateComponent(component(changed)->mutableCopy(), root / "mine.png", true, nullptr));
+        ASSERT_TRUE(library->dcxComposite()->commitChangesWithError(nullptr));
+        ASSERT_EQ(component(changed)->state(), std::optional<std::string>(VoruzaDCXAssetStateModified));
+    }
+    std::shared_ptr<VoruzaLibraryRepresentation> add(const char* relationship, const char* name, const char* type)
+    {
+        writeFile(root / name, std::string("bytes of ") + name);
+        return library->addRepresentation(
+            VoruzaLibraryMutableRepresentation::representationWithFilePath(root / name, type, relationship), element,
+            nullptr);
+    }
+    std::shared_ptr<VoruzaDCXComponent> component(const std::shared_ptr<VoruzaLibraryRepresentation>& r)
+    {
+        return library->dcxComposite()->current()->getComponentWithId(*r->component()->componentId());
+    }
+    std::optional<std::string> localFile(const std::shared_ptr<VoruzaLibraryRepresentation>& r)
+    {
+        return library->dcxComposite()->current()->pathForComponent(*component(r), nullptr);
+    }
+    void forget(const std::shared_ptr<VoruzaLibraryRepresentation>& r)
+    {
+        if (auto file = localFile(r))
+            std::filesystem::remove(*file);
+    }
+    std::size_t downloadsOf(const std::shared_ptr<VoruzaLibraryRepresentation>& r, std::size_t since) const
+    {
+        const auto all = server.requests();
+        std::size_t count = 0;
+        for (std::size_t i = since; i < all.size(); ++i)
+            if (all[i].method == "GET" && all[i].path.find(*r->component()->componentId()) != std::string::npos)
+                ++count;
+        return count;
+    }
+
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<VoruzaLibraryComposite> library;
+    std::shared_ptr<VoruzaLibraryElement> element;
+    std::shared_ptr<VoruzaLibraryRepresentation> png, jpeg, changed;
+};
+
+TEST_F(LibraryDownloadsTest, WhatComesDownFollowsThePolicyAndTheContentTypesAndNeverALocalChange)
+{
+    struct Row {
+        const char* what;
+        std::int64_t policy;
+        std::optional<std::vector<std::string>> types;
+        bool png, jpeg;
+    };
+    const Row rows[] = {
+        {"below policy 2 nothing comes on its own", 1, std::nullopt, false, false},
+        {"policy 2 fetches every type", 2, std::nullopt, true, true},
+        {"content types leave the others", 2, std::vector<std::string>{"image/png"}, true, false},
+    };
+    std::shared_ptr<RecordingDelegate> previous;
+    for (const auto& row : rows) {
+        forget(png);
+        forget(jpeg);
+        auto asks = std::make_shared<RecordingDelegate>();
+        VoruzaLibraryDelegateStartupOptions options;
+        options.setAutoDownloadPolicy(row.policy);
+        options.setAutoDownloadContentTypes(row.types);
+        manager->registerDelegate(asks, options);
+        if (previous)
+            manager->deregisterDelegate(previous.get());
+        previous = asks;
+        const auto since = server.requests().size();
+        delegate->clear();
+        const bool listed = manager->determineComponentsToPullForComposite(library->dcxComposite(), nullptr);
+        EXPECT_EQ(listed, row.png || row.jpeg) << row.what;
+        if (listed) {
+            manager->downloadUpdatedComponents(library->dcxComposite(), false);
+            // The element is told once its download is folded back; the pass it chains into then ends.
+            ASSERT_TRUE(delegate->waitForFinished(1)) << row.what;
+            EXPECT_EQ(delegate->drained(), (std::vector<std::string>{"changed " + element->elementId(), "finished"}))
+                << row.what;
+        }
+        EXPECT_EQ(downloadsOf(png, since), row.png ? 1u : 0u) << row.what;
+        EXPECT_EQ(downloadsOf(jpeg, since), row.jpeg ? 1u : 0u) << row.what;
+        EXPECT_EQ(downloadsOf(changed, since), 0u) << row.what << ": a local change is never fetched over";
+        EXPECT_EQ(localFile(png).has_value(), row.png) << row.what;
+        ASSERT_TRUE(localFile(changed));
+        EXPECT_EQ(readFile(*localFile(changed)), "my own edit") << row.what;
+    }
+    manager->deregisterDelegate(previous.get());
+    manager->deregisterDelegate(delegate.get());
+}
+
+TEST_F(LibraryDownloadsTest, OnDemandDownloadsHandOnTheFileOrTheReasonSyncCannotRun)
+{
+    forget(png);
+    auto queue = serialQueue();
+    auto fetch = [&] {
+        auto done = std::make_shared<std::promise<std::pair<std::optional<std::string>, long>>>();
+        library->filePathForRepresentation(
+            png, queue,
+            [done](const std::string& path) {
+                done->set_value({path, 0});
+            },
+            [done](const ns::ErrorPtr& error) {
+                const auto underlying = error && error->userInfo()
+                                            ? error->userInfo()->objectForKey(ns::kUnderlyingErrorKey).error()
+                                            : nullptr;
+                done->set_value({std::nullopt, underlying ? underlying->code() : code(error)});
+            });
+        auto outcome = done->get_future();
+        EXPECT_EQ(outcome.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        return outcome.get();
+    };
+    auto [path, error] = fetch();
+    ASSERT_TRUE(path) << error;
+    EXPECT_EQ(readFile(*path), "bytes of a.png");
+
+    forget(png);
+    manager->setSyncEnabled(false);
+    EXPECT_EQ(fetch().second, VoruzaLibraryErrorSyncDisabled) << "the download error carries canSync's reason";
+    manager->deregisterDelegate(delegate.get());
+}
+
+} // namespace
