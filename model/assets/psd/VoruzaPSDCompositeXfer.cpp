@@ -231,8 +231,12 @@ VoruzaPSDCompositeXfer::BranchPtr VoruzaPSDCompositeXfer::internalPullComponents
             if (layer)
                 collectComponents(*components, layer->node(), recursively, *branch);
     }
-    auto downloaded = VoruzaDCXCompositeXfer::downloadComponents(
-        components, branch, session, compositeRequest ? compositeRequest->priority() : 0, error);
+    // Into the pulled branch when there is one, else into the current one; the transfers join the composite
+    // request, so cancelling it cancels them.
+    auto request = compositeRequest ? compositeRequest : VoruzaNetworkCompositeRequest::create(0);
+    auto downloaded = VoruzaDCXCompositeXfer::internalDownloadComponents(
+        components, dcx, dcx->pulled() ? VoruzaDCXCompositeXfer::getPreviouslyPulledManifestOfComposite(dcx) : nullptr,
+        session, request, error);
     return downloaded ? pulledOrCurrent(*ofPSDComposite) : nullptr;
 }
 

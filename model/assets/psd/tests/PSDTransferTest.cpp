@@ -6,8 +6,10 @@
 #include "model/assets/psd/VoruzaPSDCompositeMutableBranch.h"
 #include "model/assets/psd/VoruzaPSDLayerNode.h"
 #include "model/assets/psd/VoruzaPSDMutableLayerNode.h"
+#include "model/assets/psd/VoruzaStoragePSDPullComponentsForLayersOperation.h"
 #include "model/assets/psd/testing/ImageServiceTestServer.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
+#include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudEndpoint.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/VoruzaStorageSession.h"
@@ -20,6 +22,8 @@
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/ManualClockScope.h"
@@ -31,6 +35,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <future>
 
 using namespace psdtest;
@@ -54,7 +63,7 @@ protected:
         storage.enableStore();
         storage.storeDirectory("/assets/psd");
         storage.storeDirectory("/files");
-        auto endpoint = VoruzaCloudEndpoint::create();
+        endpoint = VoruzaCloudEndpoint::create();
         endpoint->setServiceType(4);
         for (const char* id : {"files", "archive", "assets", "libraries"})
             endpoint->addServiceSchemaId(id, ns::URL::URLWithString(storage.baseURL()));
@@ -121,6 +130,7 @@ protected:
         std::make_shared<ns::SettableReachabilityProvider>();
     TempDir roots;
     TempDir dir;
+    VoruzaCloudEndpointPtr endpoint;
     ScriptedStorageServer storage;
     ImageServiceTestServer service{storage};
     std::shared_ptr<VoruzaStorageSession> storageSession;
@@ -221,6 +231,129 @@ for layer in PSDImage.open(sys.argv[1]).descendants():
     ASSERT_TRUE(path) << detailsOf(error);
     EXPECT_EQ(readFile(*path),
               readFile(dir / ("peer/layer" + std::to_string((*layers)[2]->layerId().integerValue()) + ".png")));
+}
+
+// The components operation's table. Its handler runs on the main queue, which the test spins.
+class Told : public VoruzaStoragePSDPullComponentsForLayersOperationDelegate {
+public:
+    void pullComponentsForLayersDidFinish(const std::shared_ptr<VoruzaPSDComposite>&) override { ++finished; }
+    std::shared_ptr<VoruzaPSDComposite> psdComposite() override { return composite; }
+    void setPsdComposite(std::shared_ptr<VoruzaPSDComposite> c) override { composite = std::move(c); }
+    std::atomic<int> finished{0};
+    std::shared_ptr<VoruzaPSDComposite> composite;
+};
+
+TEST_F(PSDTransferTest, ComponentsOperationsFinishWhateverHappens)
+{
+    int status = -1;
+    ns::testing::run("convert-im6.q16 -size 200x100 xc:white \\( -size 40x30 xc:red -set label Red -repage +10+20 \\) "
+                     "\\( -size 30x30 xc:blue -set label Blue -repage +120+50 \\) '" +
+                         dir / "im.psd" + "' 2>&1",
+                     &status);
+    ASSERT_EQ(status, 0);
+    storage.storeFile("/files/im.psd", readFile(dir / "im.psd"), "e1");
+    auto composite = VoruzaPSDComposite::compositeWithPSDHref(std::string("/files/im.psd"), dir / "im");
+    ns::ErrorPtr error;
+    auto branch = Xfer::pullMinimalPSDComposite(composite, imageSession, storageSession, 4, &error);
+    ASSERT_TRUE(branch) << detailsOf(error);
+    auto layers = *branch->getLayersOf(nullptr);
+    ASSERT_EQ(layers.size(), 2u);
+    auto cloud = VoruzaCloud::create();
+    cloud->endpoints()[4] = endpoint;
+    VoruzaStorageSession::registerSessionClass();
+    const std::string redPath = "/" + *composite->dcxComposite()->href() + "/" +
+                                *branch->dcxBranch()->getComponentsOf(layers[0]->node()).front()->componentId();
+
+    auto queue = ns::OperationQueue::create();
+    // Runs what the main queue holds until `done` holds; finishing on a queue thread posts nothing to main, so
+    // the loop is turned in short steps, and real time bounds only a failure.
+    auto settle = [](const std::function<bool()>& done) {
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < giveUp) {
+            ns::RunLoop::main().runUntilIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    auto gets = [&] {
+        std::size_t n = 0;
+        for (const auto& request : storage.requests())
+            n += request.method == "GET";
+        return n;
+    };
+    auto told = std::make_shared<Told>();
+    using Op = VoruzaStoragePSDPullComponentsForLayersOperation;
+
+    struct Quiet {
+        const char* name;
+        bool composite, layers, delegate;
+    };
+    for (const Quiet& c : {Quiet{"no layers", true, false, true}, Quiet{"no composite", false, true, true},
+                           Quiet{"no delegate", true, true, false}}) {
+        SCOPED_TRACE(c.name);
+        storage.clearRequests();
+        auto op = Op::initWithComposite(c.composite ? composite : nullptr, c.layers ? layers : Op::LayerList{}, cloud,
+                                        c.delegate ? std::weak_ptr<Told>(told) : std::weak_ptr<Told>());
+        queue->addOperation(op);
+        EXPECT_TRUE(settle([&] { return op->isFinished(); }));
+        EXPECT_EQ(gets(), 0u);
+        EXPECT_EQ(told->finished.load(), 0);
+    }
+
+    // A failed download still tells the delegate and finishes, and keeps the failure.
+    storage.clearRequests();
+    storage.failOnce("GET", redPath, {404, {}, R"({"error":"gone"})"});
+    auto failing = Op::initWithComposite(composite, {layers[0]}, cloud, told);
+    queue->addOperation(failing);
+    EXPECT_TRUE(settle([&] { return failing->isFinished(); }));
+    EXPECT_EQ(told->finished.load(), 1);
+    EXPECT_TRUE(failing->error());
+    EXPECT_GE(gets(), 1u);
+    // After it finished a cancel changes nothing.
+    failing->cancel();
+    EXPECT_FALSE(failing->isCancelled());
+
+    // Cancelled before it starts: finished, no request, and its dependants run.
+    storage.clearRequests();
+    auto early = Op::initWithComposite(composite, {layers[1]}, cloud, told);
+    std::atomic<bool> dependantRan{false};
+    auto dependant = ns::BlockOperation::create([&] { dependantRan = true; });
+    dependant->addDependency(early);
+    early->cancel();
+    queue->addOperation(early);
+    queue->addOperation(dependant);
+    EXPECT_TRUE(settle([&] { return early->isFinished() && dependantRan.load(); }));
+    EXPECT_EQ(gets(), 0u);
+    EXPECT_EQ(told->finished.load(), 1);
+
+    // Cancelled while the server holds the download: done when it reports, and the delegate hears nothing.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false, released = false;
+    storage.route("GET", redPath, [&](const voruza::testing::RecordedRequest&) {
+        std::unique_lock lock(mutex);
+        holding = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        return voruza::testing::StorageAnswer{404, {}, "{}"};
+    });
+    auto held = Op::initWithComposite(composite, {layers[0]}, cloud, told);
+    queue->addOperation(held);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return holding; }));
+    }
+    held->cancel();
+    EXPECT_TRUE(held->isCancelled());
+    EXPECT_FALSE(held->isFinished());
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    EXPECT_TRUE(settle([&] { return held->isFinished(); }));
+    EXPECT_EQ(told->finished.load(), 1);
+    queue->waitUntilAllOperationsAreFinished();
 }
 
 TEST(PSDTransferRules, HrefsAndTheManifestKeptAfterAPush)
