@@ -1,6 +1,8 @@
 #include "platform/ui/NavigationController.h"
 
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 
 #include <algorithm>
@@ -8,7 +10,22 @@
 namespace ui {
 
 namespace {
-constexpr double kBarHeight = 44;
+constexpr double kBarHeight = NavigationBar::kHeight;
+
+// The bar's back button pops the controller, which takes the bar's item with it.
+class BackPopper : public NavigationBarDelegate {
+public:
+    explicit BackPopper(NavigationController& nav) : nav_(nav) {}
+    bool navigationBarShouldPopItem(NavigationBar&, NavigationItem&) override
+    {
+        (void)nav_.popViewControllerAnimated(true);
+        return false;
+    }
+
+private:
+    NavigationController& nav_;
+};
+
 constexpr double kTransitionDuration = 0.35;
 
 Rect shifted(const Rect& r, double dx)
@@ -34,9 +51,43 @@ void NavigationController::loadView()
     setView(view);
     navigationBar();
     if (auto top = topViewController()) {
-        top->view()->setFrame(view->bounds());
+        placeContent(*top);
         view->insertSubviewBelow(top->view(), navigationBar_.get());
     }
+}
+
+Rect NavigationController::contentFrame()
+{
+    auto view = viewIfLoaded();
+    const Rect bounds = view ? view->bounds() : Screen::mainScreen()->bounds();
+    if (navigationBar_ && !navigationBarHidden_ && !navigationBar_->isTranslucent()) {
+        const double bar = navigationBar_->frame().maxY();
+        return {bounds.minX(), bounds.minY() + bar, bounds.width(), std::max(0.0, bounds.height() - bar)};
+    }
+    return bounds;
+}
+
+void NavigationController::placeContent(ViewController& controller)
+{
+    controller.view()->setFrame(contentFrame());
+    if (auto* scroll = dynamic_cast<ScrollView*>(controller.view().get())) {
+        EdgeInsets inset = scroll->contentInset();
+        const bool under = navigationBar_ && !navigationBarHidden_ && navigationBar_->isTranslucent();
+        inset.top = under ? navigationBar_->frame().maxY() : 0;
+        scroll->setContentInset(inset);
+    }
+}
+
+void NavigationController::syncBarItems()
+{
+    if (!navigationBar_) {
+        return;
+    }
+    std::vector<NavigationItemPtr> items;
+    for (const auto& vc : stack_) {
+        items.push_back(vc->navigationItem());
+    }
+    navigationBar_->setItems(std::move(items), false);
 }
 
 void NavigationController::viewDidLayoutSubviews()
@@ -46,19 +97,23 @@ void NavigationController::viewDidLayoutSubviews()
         return;
     const Rect bounds = view->bounds();
     if (auto top = topViewController(); top && top->isViewLoaded())
-        top->view()->setFrame(bounds);
+        placeContent(*top);
     if (navigationBar_) {
         const Rect bar = navigationBar_->frame();
         navigationBar_->setFrame({bar.minX(), bar.minY(), bounds.width(), bar.height()});
     }
 }
 
-std::shared_ptr<View> NavigationController::navigationBar()
+std::shared_ptr<NavigationBar> NavigationController::navigationBar()
 {
     if (!navigationBar_) {
         auto width = viewIfLoaded() ? viewIfLoaded()->bounds().width() : Screen::mainScreen()->bounds().width();
-        navigationBar_ = View::create({0, 0, width, kBarHeight});
+        navigationBar_ = NavigationBar::create({0, 0, width, kBarHeight});
+        navigationBar_->setAutoresizingMask(ViewAutoresizingFlexibleWidth);
+        barDelegate_ = std::make_shared<BackPopper>(*this);
+        navigationBar_->setDelegate(barDelegate_);
         navigationBar_->setHidden(navigationBarHidden_);
+        syncBarItems();
         if (auto v = viewIfLoaded()) {
             v->addSubview(navigationBar_);
         }
@@ -71,6 +126,9 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
     setObservedValue("navigationBarHidden", navigationBarHidden_, hidden);
     if (!navigationBar_) {
         return;
+    }
+    if (auto v = viewIfLoaded()) {
+        v->setNeedsLayout();
     }
     auto bar = navigationBar_;
     if (!animated) {
@@ -140,9 +198,10 @@ void NavigationController::pushViewController(const std::shared_ptr<ViewControll
     auto from = topViewController();
     stack_.push_back(controller);
     addChildViewController(controller);
+    syncBarItems();
     if (!from || !isViewLoaded()) {
         if (isViewLoaded()) {
-            controller->view()->setFrame(viewIfLoaded()->bounds());
+            placeContent(*controller);
             viewIfLoaded()->insertSubviewBelow(controller->view(), navigationBar().get());
         }
         controller->didMoveToParentViewController(this);
@@ -207,6 +266,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
     auto from = stack_.back();
     std::vector<std::shared_ptr<ViewController>> popped(it + 1, stack_.end());
     stack_.erase(it + 1, stack_.end());
+    syncBarItems();
     for (const auto& vc : popped) {
         vc->willMoveToParentViewController(nullptr);
     }
@@ -258,6 +318,7 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
             }
         }
     }
+    syncBarItems();
     auto newTop = topViewController();
     bool transition = isViewLoaded() && oldTop && newTop && newTop != oldTop;
     bool wasThere = std::find(old.begin(), old.end(), newTop) != old.end();
@@ -275,7 +336,7 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
             vc->removeFromParentViewController();
         }
         if (isViewLoaded() && newTop && newTop->view()->superview() != viewIfLoaded().get()) {
-            newTop->view()->setFrame(viewIfLoaded()->bounds());
+            placeContent(*newTop);
             viewIfLoaded()->insertSubviewBelow(newTop->view(), navigationBar().get());
         }
         return;
@@ -295,7 +356,8 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
     if (visible && d) {
         d->navigationControllerWillShowViewController(*this, *to, animated);
     }
-    Rect bounds = viewIfLoaded()->bounds();
+    placeContent(*to);
+    Rect bounds = contentFrame();
     Transition t;
     t.container = viewIfLoaded();
     t.from = from;
@@ -324,7 +386,7 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
                 to->didMoveToParentViewController(self.get());
             }
         } else {
-            // Cancelled: the stack is as before.
+            // Cancelled: the stack (and the bar) as before.
             if (push) {
                 auto& stack = self->stack_;
                 stack.erase(std::remove(stack.begin(), stack.end(), to), stack.end());
@@ -343,6 +405,9 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
             }
             from->endAppearanceTransition();
             to->endAppearanceTransition();
+        }
+        if (!completed) {
+            self->syncBarItems();
         }
         if (self->navigationBar_) {
             self->viewIfLoaded()->bringSubviewToFront(self->navigationBar_.get());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/ViewController.h"
 
 #include <deque>
@@ -53,7 +54,8 @@ public:
     bool isNavigationBarHidden() const { return navigationBarHidden_; }
     void setNavigationBarHidden(bool hidden) { setNavigationBarHidden(hidden, false); }
     void setNavigationBarHidden(bool hidden, bool animated);
-    std::shared_ptr<View> navigationBar();
+    // Its items follow the stack; its back button pops, animated.
+    std::shared_ptr<NavigationBar> navigationBar();
     bool isTransitioning() const { return transitioning_; }
 
     void loadView() override;
@@ -72,11 +74,17 @@ private:
     void runOrQueue(std::function<void()> change);
     void transitionEnded();
     bool isOnScreen() const;
+    void syncBarItems();
+    // Where the top controller's view goes: below an opaque bar, else the whole container (a scroll view then
+    // scrolls under a translucent bar from an inset of its height).
+    Rect contentFrame();
+    void placeContent(ViewController& controller);
 
     std::vector<std::shared_ptr<ViewController>> stack_;
     std::weak_ptr<NavigationControllerDelegate> delegate_;
     bool navigationBarHidden_ = false;
-    std::shared_ptr<View> navigationBar_;
+    std::shared_ptr<NavigationBar> navigationBar_;
+    std::shared_ptr<NavigationBarDelegate> barDelegate_;
     bool transitioning_ = false;
     std::deque<std::function<void()>> queued_;
 };

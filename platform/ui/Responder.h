@@ -3,6 +3,7 @@
 #include "platform/foundation/Object.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ui {
@@ -31,6 +32,9 @@ public:
     bool isFirstResponder() const;
     // The one responder that is first now, or none.
     static Responder* firstResponder();
+    // An action sent with no target (a bar item's) goes up the chain to the first responder that handles its
+    // name; true when this one did.
+    virtual bool handleAction(const std::string& /*name*/) { return false; }
 };
 
 } // namespace ui

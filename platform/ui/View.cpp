@@ -3,6 +3,7 @@
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Exception.h"
+#include "platform/ui/Appearance.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/LayoutEngine.h"
 #include "platform/ui/Screen.h"
@@ -347,6 +348,10 @@ void tellMovedToWindow(View& view, Window* oldWindow, Window* newWindow, bool be
     if (before) {
         view.willMoveToWindow(newWindow);
     } else {
+        // Appearance proxies reach a view each time it enters a window.
+        if (newWindow) {
+            AppearanceRecorder::shared().applyTo(view, view.superview());
+        }
         view.didMoveToWindow();
     }
     for (auto& sub : view.subviews()) {

@@ -17,6 +17,7 @@ class View;
 class Window;
 class ViewController;
 class NavigationController;
+class NavigationItem;
 class ViewControllerContextTransitioning;
 class Storyboard;
 class StoryboardSegue;
@@ -172,7 +173,10 @@ public:
     void setPreferredContentSize(Size size) { setObservedValue("preferredContentSize", preferredContentSize_, size); }
 
     const std::string& title() const { return title_; }
-    void setTitle(std::string title) { setObservedValue("title", title_, std::move(title)); }
+    // Also the navigation item's title.
+    void setTitle(std::string title);
+    // What a navigation bar shows for this controller, made on first use with its title.
+    std::shared_ptr<NavigationItem> navigationItem();
     virtual unsigned long supportedInterfaceOrientations() const;
     // Rotation: the interface's orientation (the application's), whether this controller lets it turn, and
     // the one it would be presented in.
@@ -284,6 +288,7 @@ private:
 
     std::shared_ptr<View> view_;
     std::string title_;
+    std::shared_ptr<NavigationItem> navigationItem_;
     Size preferredContentSize_;
     ViewController* parent_ = nullptr;
     std::vector<std::shared_ptr<ViewController>> children_;
