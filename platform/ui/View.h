@@ -17,6 +17,7 @@ class Window;
 class GestureRecognizer;
 class ViewController;
 class LayoutEngine;
+class MotionEffect;
 
 // An intrinsic length the view does not have.
 inline constexpr double ViewNoIntrinsicMetric = -1;
@@ -257,6 +258,11 @@ public:
     bool needsUpdateConstraints() const { return needsUpdateConstraints_; }
     void updateConstraintsIfNeeded();
 
+    // Motion effects are listed in the order added; with no motion sensor they move nothing.
+    const std::vector<std::shared_ptr<MotionEffect>>& motionEffects() const { return motionEffects_; }
+    void addMotionEffect(const std::shared_ptr<MotionEffect>& effect);
+    void removeMotionEffect(const MotionEffect* effect);
+
 private:
     friend class Window;
     friend class LayoutEngine;
@@ -293,6 +299,7 @@ private:
     std::optional<Color> tintColor_;
     ViewController* controller_ = nullptr;
     std::vector<LayoutConstraintPtr> constraints_;
+    std::vector<std::shared_ptr<MotionEffect>> motionEffects_;
     std::unique_ptr<LayoutEngine> layoutEngine_; // on the topmost view of a tree that has constraints
     bool layoutRegistered_ = false;              // the layout engine reads this view's geometry
     bool translatesAutoresizing_ = true;

@@ -110,8 +110,10 @@ void ViewController::runTransition(const Transition& t, std::function<void(bool)
         auto toView = t.to->view();
         auto fromView = t.from ? t.from->viewIfLoaded() : nullptr;
         if (completed) {
-            placeToView(t);
-            toView->setFrame(t.toEnd);
+            if (!t.leaveToView || !toView->superview()) {
+                placeToView(t);
+                toView->setFrame(t.toEnd);
+            }
             if (t.removeFromView && fromView) {
                 fromView->removeFromSuperview();
             }
@@ -140,6 +142,9 @@ void ViewController::runTransition(const Transition& t, std::function<void(bool)
     }
     toView->setFrame(t.toStart);
     placeToView(t);
+    if (t.fade == Transition::Fade::In) {
+        toView->setAlpha(0);
+    }
     View::animateWithDuration(
         t.duration,
         [&] {
@@ -147,8 +152,19 @@ void ViewController::runTransition(const Transition& t, std::function<void(bool)
             if (fromView) {
                 fromView->setFrame(t.fromEnd);
             }
+            if (t.fade == Transition::Fade::In) {
+                toView->setAlpha(1);
+            } else if (t.fade == Transition::Fade::Out && fromView) {
+                fromView->setAlpha(0);
+            }
         },
-        [settle](bool) { settle(true); });
+        [settle, fromView, fade = t.fade](bool) {
+            settle(true);
+            // A faded-out view is whole again for its next showing.
+            if (fade == Transition::Fade::Out && fromView) {
+                fromView->setAlpha(1);
+            }
+        });
 }
 
 ViewController::ViewController() = default;
@@ -345,30 +361,36 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     t.container = std::static_pointer_cast<View>(window->shared_from_this());
     t.from = self;
     t.to = controller;
-    Rect bounds = window->bounds();
     t.fromStart = t.fromEnd = view_->frame();
-    t.toEnd = bounds;
-    t.toStart = {bounds.minX(), bounds.maxY(), bounds.width(), bounds.height()};
     t.removeFromView = false;
     t.animated = animated;
+    controller->preparePresentation(t, *window);
     if (animated) {
         if (auto d = controller->transitioningDelegate()) {
             t.animator = d->animationControllerForPresentedController(*controller, *this, *this);
         }
     }
+    const bool keep = controller->presentationKeepsPresenter();
     controller->beginAppearanceTransition(true, animated);
-    beginAppearanceTransition(false, animated);
-    runTransition(t, [self, controller, animated, completion](bool completed) {
+    if (!keep) {
+        beginAppearanceTransition(false, animated);
+    }
+    runTransition(t, [self, controller, animated, completion, keep](bool completed) {
         self->transitioning_ = false;
         controller->beingPresented_ = false;
         if (!completed) {
             self->presented_ = nullptr;
             controller->presenting_ = nullptr;
             controller->beginAppearanceTransition(false, animated);
-            self->beginAppearanceTransition(true, animated);
+            if (!keep) {
+                self->beginAppearanceTransition(true, animated);
+            }
+            controller->endPresentationChrome();
         }
         controller->endAppearanceTransition();
-        self->endAppearanceTransition();
+        if (!keep) {
+            self->endAppearanceTransition();
+        }
         if (completed && completion) {
             completion();
         }
@@ -425,25 +447,34 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     t.toStart = t.toEnd = view_->frame();
     t.toBelow = true;
     t.animated = animated;
+    controller->prepareDismissal(t);
     if (animated) {
         if (auto d = controller->transitioningDelegate()) {
             t.animator = d->animationControllerForDismissedController(*controller);
         }
     }
+    const bool keep = controller->presentationKeepsPresenter();
     controller->beginAppearanceTransition(false, animated);
-    beginAppearanceTransition(true, animated);
-    runTransition(t, [self, controller, animated, completion](bool completed) {
+    if (!keep) {
+        beginAppearanceTransition(true, animated);
+    }
+    runTransition(t, [self, controller, animated, completion, keep](bool completed) {
         self->transitioning_ = false;
         controller->beingDismissed_ = false;
         if (completed) {
             self->presented_ = nullptr;
             controller->presenting_ = nullptr;
+            controller->endPresentationChrome();
         } else {
             controller->beginAppearanceTransition(true, animated);
-            self->beginAppearanceTransition(false, animated);
+            if (!keep) {
+                self->beginAppearanceTransition(false, animated);
+            }
         }
         controller->endAppearanceTransition();
-        self->endAppearanceTransition();
+        if (!keep) {
+            self->endAppearanceTransition();
+        }
         if (completed && completion) {
             completion();
         }

@@ -82,6 +82,9 @@ enum class ModalPresentationStyle : int {
     None = -1,
 };
 
+// How a full-screen or sheet presentation moves on and off, with the platform's values.
+enum class ModalTransitionStyle : int { CoverVertical = 0, FlipHorizontal = 1, CrossDissolve = 2, PartialCurl = 3 };
+
 class ViewController;
 
 class PopoverPresentationController;
@@ -213,6 +216,15 @@ public:
     std::shared_ptr<ViewController> presentedViewController() const { return presented_; }
     ModalPresentationStyle modalPresentationStyle() const { return presentationStyle_; }
     void setModalPresentationStyle(ModalPresentationStyle style);
+    // Cover vertical slides up from the bottom; a cross-dissolve fades in and out over 0.3 s.
+    ModalTransitionStyle modalTransitionStyle() const { return transitionStyle_; }
+    void setModalTransitionStyle(ModalTransitionStyle style) { transitionStyle_ = style; }
+    // Kept for the status bar's owner to read; headless, nothing draws a status bar.
+    bool modalPresentationCapturesStatusBarAppearance() const { return capturesStatusBar_; }
+    void setModalPresentationCapturesStatusBarAppearance(bool captures) { capturesStatusBar_ = captures; }
+    // Custom, over-full-screen and a pad's form sheet show over the presenter, which stays on screen and hears of
+    // no disappearance.
+    bool presentationKeepsPresenter() const;
     // Present while the presentation style is Popover, null otherwise.
     PopoverPresentationController* popoverPresentationController() const { return popover_.get(); }
     ViewController* presentingViewController() const { return presenting_; }
@@ -269,6 +281,11 @@ public:
         bool removeFromView = true;
         bool animated = false;
         double duration = 0.3;
+        // A cross-dissolve: the to-view fades in, or the from-view out, in place of moving.
+        enum class Fade { None, In, Out } fade = Fade::None;
+        // The to-view stays where it is once on screen: a custom presentation's animator placed it, or it is a
+        // presenter that stayed.
+        bool leaveToView = false;
     };
     static void runTransition(const Transition& transition, std::function<void(bool)> finish);
 
@@ -284,6 +301,10 @@ private:
     // The scene's embed segues, when the view loads.
     void performEmbedSegues();
     void forwardAppearance(bool begin, bool isAppearing, bool animated);
+    // The presented controller's frames, container and veil, as its style asks.
+    void preparePresentation(Transition& t, View& window);
+    void prepareDismissal(Transition& t);
+    void endPresentationChrome();
     Window* hostWindow();
 
     std::shared_ptr<View> view_;
@@ -299,6 +320,10 @@ private:
     bool transitioning_ = false;
     bool shownAsPopover_ = false;
     ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::FullScreen;
+    ModalTransitionStyle transitionStyle_ = ModalTransitionStyle::CoverVertical;
+    bool capturesStatusBar_ = false;
+    std::shared_ptr<View> presentationVeil_;
+    std::shared_ptr<View> presentationContainer_;
     std::unique_ptr<PopoverPresentationController> popover_;
     std::weak_ptr<ViewControllerTransitioningDelegate> transitioningDelegate_;
     Appearance appearance_ = Appearance::Disappeared;
