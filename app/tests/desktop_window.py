@@ -37,7 +37,9 @@ def xdotool(display, *arguments):
 
 def find_windows(display, deadline, gave_up=lambda: False):
     while time.monotonic() < deadline:
-        code, out = xdotool(display, "search", "--name", "^Pelloc$")
+        # By class: with a UTF-8 character type the window's name is a UTF-8 property, which xdotool's name search
+        # does not read.
+        code, out = xdotool(display, "search", "--classname", "^pelloc$")
         if code == 0 and out.split():
             return out.split()
         if gave_up():

@@ -1,6 +1,7 @@
 #include "platform/ui/BarButtonItem.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/PopoverController.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/View.h"
 
@@ -147,6 +148,17 @@ void BarButtonItem::Appearance::setTitleTextAttributes(std::optional<cg::TextAtt
 {
     record("titleTextAttributes:" + std::to_string(state),
            [attributes, state](BarButtonItem& item) { item.setTitleTextAttributes(attributes, state); });
+}
+
+void PopoverController::presentPopoverFromBarButtonItem(const BarButtonItem& item,
+                                                        unsigned long permittedArrowDirections, bool animated)
+{
+    auto view = item.view();
+    if (!view || !view->window()) {
+        ns::logWarning("popover: the bar button item is in no bar on screen; nothing is shown");
+        return;
+    }
+    presentPopoverFromRect(view->bounds(), view, permittedArrowDirections, animated);
 }
 
 } // namespace ui

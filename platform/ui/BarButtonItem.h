@@ -71,8 +71,11 @@ public:
 
     // Told when anything shown changes, by the bar that holds the item.
     void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
+    // The view that shows the item in its bar now; null while it is in none.
+    std::shared_ptr<View> view() const { return view_.lock(); }
 
 protected:
+    friend class NavigationBar;
     BarButtonItem() = default;
 
 private:
@@ -89,6 +92,7 @@ private:
     std::map<unsigned long, cg::TextAttributes> titleAttributes_;
     double width_ = 0;
     std::function<void()> changed_;
+    std::weak_ptr<View> view_;
 };
 
 using BarButtonItemPtr = std::shared_ptr<BarButtonItem>;

@@ -9,15 +9,16 @@ namespace ui {
 
 namespace {
 
-enum class Kind { None, XPosition, YPosition, LeadingTrailing, Size };
+enum class Kind { None, XPosition, XCenter, YPosition, LeadingTrailing, Size };
 
 Kind kindOf(LayoutAttribute a)
 {
     switch (a) {
     case LayoutAttribute::Left:
     case LayoutAttribute::Right:
-    case LayoutAttribute::CenterX:
         return Kind::XPosition;
+    case LayoutAttribute::CenterX:
+        return Kind::XCenter;
     case LayoutAttribute::Leading:
     case LayoutAttribute::Trailing:
         return Kind::LeadingTrailing;
@@ -41,6 +42,12 @@ const char* nameOf(LayoutAttribute a)
     return i < std::size(names) ? names[i] : "?";
 }
 
+// The centre goes with either way of naming the sides.
+bool isHorizontalPosition(Kind k)
+{
+    return k == Kind::XPosition || k == Kind::XCenter || k == Kind::LeadingTrailing;
+}
+
 } // namespace
 
 std::shared_ptr<LayoutConstraint> LayoutConstraint::create(const std::shared_ptr<View>& item, LayoutAttribute attribute,
@@ -62,7 +69,8 @@ std::shared_ptr<LayoutConstraint> LayoutConstraint::create(const std::shared_ptr
         if (toItem || toAttribute != LayoutAttribute::NotAnAttribute) {
             throw ns::InvalidArgumentException("A constraint against a constant takes no second item or attribute");
         }
-    } else if (first != second) {
+    } else if (first != second && !(isHorizontalPosition(first) && isHorizontalPosition(second) &&
+                                    (first == Kind::XCenter || second == Kind::XCenter))) {
         const bool mixedHorizontal = (first == Kind::XPosition && second == Kind::LeadingTrailing) ||
                                      (first == Kind::LeadingTrailing && second == Kind::XPosition);
         throw ns::InvalidArgumentException(

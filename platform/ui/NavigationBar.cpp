@@ -207,6 +207,7 @@ void NavigationBar::drawRect(const Rect&)
 std::shared_ptr<View> NavigationBar::makeItemView(const BarButtonItemPtr& item)
 {
     if (item->customView()) {
+        item->view_ = item->customView();
         return item->customView();
     }
     auto button = Button::buttonWithType(ButtonType::Custom);
@@ -240,6 +241,7 @@ std::shared_ptr<View> NavigationBar::makeItemView(const BarButtonItemPtr& item)
                                        }
                                    }),
                       ControlEventTouchUpInside);
+    item->view_ = button;
     return button;
 }
 

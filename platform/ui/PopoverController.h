@@ -9,6 +9,7 @@
 
 namespace ui {
 
+class BarButtonItem;
 class PopoverController;
 class PopoverShell;
 class View;
@@ -47,6 +48,9 @@ public:
 
     void presentPopoverFromRect(const Rect& rect, const std::shared_ptr<View>& inView,
                                 unsigned long permittedArrowDirections, bool animated);
+    // Beside the view that shows the item in its bar; nothing when the item is in no bar.
+    void presentPopoverFromBarButtonItem(const BarButtonItem& item, unsigned long permittedArrowDirections,
+                                         bool animated);
     void dismissPopoverAnimated(bool animated);
     bool isPopoverVisible() const;
     // Unknown until shown.

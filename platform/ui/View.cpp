@@ -695,6 +695,10 @@ void View::geometryMoved()
 
 void View::treeChanged(View* oldRoot)
 {
+    // A leaf no constraint names or holds changes no system.
+    if (!layoutRegistered_ && constraints_.empty() && subviews_.empty() && !layoutEngine_) {
+        return;
+    }
     View* newRoot = rootView();
     const bool involved = layoutEngine_ || (oldRoot && oldRoot->layoutEngine_) || newRoot->layoutEngine_;
     if (!involved) {

@@ -485,6 +485,8 @@ TEST(ConstraintLayoutTest, CreationAndInstallationErrorsRaise)
     }
     EXPECT_NO_THROW(LayoutConstraint::create(a, A::Width, R::Equal, b, A::Height, 0.5, 0));
     EXPECT_NO_THROW(LayoutConstraint::create(a, A::Leading, R::Equal, b, A::Trailing, 1, 8));
+    EXPECT_NO_THROW(LayoutConstraint::create(a, A::Trailing, R::Equal, b, A::CenterX, 1, 8))
+        << "the centre goes with both";
 
     auto c = LayoutConstraint::create(a, A::Left, R::Equal, b, A::Left, 1, 0);
     try {

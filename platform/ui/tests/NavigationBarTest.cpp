@@ -5,7 +5,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PopoverController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
@@ -394,4 +396,43 @@ TEST_F(NavigationBarTest, TitleTintAndBackgroundImageDrawAsCairoAndPangoDo)
         ui::testing::writeTestPng(reference, std::string("navigation-bar-") + c.name + "-cairo");
         EXPECT_LE(ui::testing::maxDifference(ours, reference), 2);
     }
+}
+
+TEST_F(NavigationBarTest, APopoverPointsAtItsBarButtonItem)
+{
+    auto item = NavigationItem::create("Brushes");
+    auto brushes = BarButtonItem::createWithTitle("Brushes", BarButtonItemStyle::Plain, ns::Selector());
+    item->setRightBarButtonItem(brushes);
+    bar->setItems({item}, false);
+    bar->layoutIfNeeded();
+    auto content = ViewController::create();
+    content->setPreferredContentSize({300, 200});
+    auto popover = PopoverController::create(content);
+    popover->presentPopoverFromBarButtonItem(*brushes, PopoverArrowDirectionUp, false);
+    ASSERT_TRUE(popover->isPopoverVisible());
+    EXPECT_EQ(popover->popoverArrowDirection(), PopoverArrowDirectionUp);
+    const Rect button = brushes->view()->convertRectToView(brushes->view()->bounds(), nullptr);
+    EXPECT_GE(popover->popoverView()->frame().minY(), button.maxY() - 1) << "below the item";
+    popover->dismissPopoverAnimated(false);
+
+    auto loose = BarButtonItem::createWithTitle("Loose", BarButtonItemStyle::Plain, ns::Selector());
+    popover->presentPopoverFromBarButtonItem(*loose, PopoverArrowDirectionAny, false);
+    EXPECT_FALSE(popover->isPopoverVisible()) << "an item in no bar has nothing to point at";
+}
+
+TEST_F(NavigationBarTest, UnderATranslucentBarARootScrollViewStartsBelowItByAnInset)
+{
+    auto list = ViewController::create();
+    list->setView(ScrollView::create({0, 0, 1024, 768}));
+    auto nav = NavigationController::create(list);
+    window->setRootViewController(nav);
+    scope.advance(0);
+    auto scroll = std::dynamic_pointer_cast<ScrollView>(list->view());
+    EXPECT_EQ(scroll->frame(), (Rect{0, 0, 1024, 768})) << "under the bar";
+    EXPECT_EQ(scroll->contentInset().top, NavigationBar::kHeight);
+    nav->navigationBar()->setTranslucent(false);
+    nav->view()->setNeedsLayout();
+    scope.advance(0);
+    EXPECT_EQ(scroll->frame(), (Rect{0, 44, 1024, 724})) << "below an opaque bar";
+    EXPECT_EQ(scroll->contentInset().top, 0);
 }
