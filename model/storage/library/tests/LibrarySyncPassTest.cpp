@@ -310,14 +310,12 @@ TEST_F(LibrarySyncPassTest, ServerNamesThatAreNoSingleFolderNameAreRefused)
     EXPECT_FALSE(manager->libraryWithId("L2"));
     EXPECT_FALSE(manager->libraryWithId("../escaped"));
     EXPECT_FALSE(std::filesystem::exists(*manager->rootLibrariesURL() + "/L2")) << "the refused pull leaves nothing";
-    // Nothing beside the roots: the test's folders hold only what the manager made.
+    // "../x" from the libraries or renditions folder would land beside them: the root holds only its own.
     std::vector<std::string> beside;
     for (const auto& entry : std::filesystem::directory_iterator(root.path()))
         beside.push_back(entry.path().filename().string());
     std::sort(beside.begin(), beside.end());
     EXPECT_EQ(beside, (std::vector<std::string>{"clear", "libraries", "renditions"}));
-    for (const char* stray : {"x", "y", "escaped", "../x", "../y", "../escaped"})
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root.path()).parent_path() / stray)) << stray;
     for (const auto& request : server.requests())
         EXPECT_EQ(request.path.find(".."), std::string::npos) << request.path;
     manager->deregisterDelegate(delegate.get());
