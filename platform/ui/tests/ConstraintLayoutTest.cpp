@@ -532,3 +532,37 @@ TEST(ConstraintLayoutTest, OfConflictingRequiredConstraintsTheLaterIsBrokenWithO
     EXPECT_NE(conflicts[0].find("later-width"), std::string::npos) << conflicts[0];
     EXPECT_NE(conflicts[0].find("first-width"), std::string::npos) << conflicts[0];
 }
+
+TEST(ConstraintLayoutTest, UpdateConstraintsRunsBeforeTheSolveForViewsThatAskedForIt)
+{
+    struct Growing : View {
+        static std::shared_ptr<Growing> create() { return make<Growing>(); }
+        LayoutConstraintPtr width;
+        int updates = 0;
+        void updateConstraints() override
+        {
+            ++updates;
+            width->setConstant(width->constant() + 10);
+        }
+    };
+    auto root = View::create({0, 0, 400, 100});
+    auto host = Growing::create();
+    host->setFrame({0, 0, 400, 100});
+    root->addSubview(host);
+    auto box = placed();
+    host->addSubview(box);
+    host->width = pin(box, A::Width, R::Equal, 50);
+    box->addConstraint(host->width);
+    host->addConstraints({make(box, A::Left, R::Equal, host, A::Left, 1, 0),
+                          make(box, A::Top, R::Equal, host, A::Top, 1, 0),
+                          make(box, A::Height, R::Equal, host, A::Height, 1, 0)});
+    root->layoutIfNeeded();
+    EXPECT_EQ(host->updates, 0) << "only when asked";
+    EXPECT_EQ(box->frame().width(), 50);
+    host->setNeedsUpdateConstraints();
+    EXPECT_TRUE(host->needsUpdateConstraints());
+    root->layoutIfNeeded();
+    EXPECT_EQ(host->updates, 1);
+    EXPECT_FALSE(host->needsUpdateConstraints());
+    EXPECT_EQ(box->frame().width(), 60);
+}

@@ -192,6 +192,7 @@ TEST_F(NavigationBarTest, ItemsSitEightPointsFromTheEdgesAndApart)
         c.setUp(*bar, counter);
         bar->layoutIfNeeded();
         c.check(*bar);
+        ui::testing::writeTestPng(ui::testing::render(*bar, 2), std::string("navigation-bar-items-") + c.name);
         // The title never runs under an item.
         if (auto title = bar->titleLabel(); !title->text().empty()) {
             for (const auto& list : {bar->topItem()->leftBarButtonItems(), bar->topItem()->rightBarButtonItems()}) {

@@ -190,6 +190,7 @@ TEST(RotationTest, TurnsRunTheirCallsAndNoticesInOrderAndEndOnTheClock)
         EXPECT_EQ(Screen::mainScreen()->bounds().size, c.bounds);
         EXPECT_EQ(window->bounds().size, c.bounds);
         EXPECT_EQ(root->view()->bounds().size, c.bounds);
+        EXPECT_EQ(child->interfaceOrientation(), app->statusBarOrientation());
         if (c.didRotateAfter > 0) {
             log.lines.clear();
             scope.advance(c.didRotateAfter - 0.01);
@@ -263,4 +264,17 @@ TEST(RotationTest, SizeChangesWithoutATurnFollowAtOnce)
         Application::sharedApplication()->screenDidChangeSize(bad, DO::Portrait);
         EXPECT_EQ(window->frame(), (Rect{0, 0, 1280, 800}));
     }
+}
+
+TEST(RotationTest, APresentationPrefersTheOrientationInForceWhenItTakesIt)
+{
+    ui::testing::ApplicationScope scope;
+    struct PortraitOnly : ViewController {
+        unsigned long supportedInterfaceOrientations() const override { return InterfaceOrientationMaskPortrait; }
+    };
+    auto any = ViewController::create();
+    EXPECT_EQ(any->interfaceOrientation(), IO::LandscapeRight) << "a wide screen at first";
+    EXPECT_EQ(any->preferredInterfaceOrientationForPresentation(), IO::LandscapeRight);
+    EXPECT_EQ(PortraitOnly().preferredInterfaceOrientationForPresentation(), IO::Portrait);
+    EXPECT_TRUE(any->shouldAutorotate());
 }
