@@ -52,6 +52,15 @@ void WriteUns16(XMP_IO* io, XMP_Uns16 value)
     io->Write(bytes, 2);
 }
 
+// Seeks only within the stream: a seek past its end would lengthen a stream open for update.
+bool SeekWithin(XMP_IO* io, XMP_Int64 offset)
+{
+    if (offset > io->Length())
+        return false;
+    io->Seek(offset, kXMP_SeekFromStart);
+    return true;
+}
+
 bool StartsWith(const std::string& content, const char* signature, size_t length)
 {
     return content.size() >= length && std::memcmp(content.data(), signature, length) == 0;
@@ -234,7 +243,8 @@ void JPEG_MetaHandler::CacheFileData()
                 continue;
             }
         }
-        io->Seek(origin + contentLength, kXMP_SeekFromStart);
+        if (!SeekWithin(io, origin + contentLength))
+            return; // the segment runs past the end: a walk cut short
     }
 
     for (auto& [guid, ext] : extended) {
@@ -549,7 +559,8 @@ void JPEG_MetaHandler::WriteTempFile(XMP_IO* tempRef)
         const XMP_Int64 origin = source->Offset();
         const std::string head = ReadHead(source, contentLength);
         if (IsOldMetadata(marker, head)) {
-            source->Seek(origin + contentLength, kXMP_SeekFromStart);
+            if (!SeekWithin(source, origin + contentLength))
+                XMP_Throw("Invalid JPEG segment length", kXMPErr_BadJPEG);
             continue;
         }
         source->Seek(origin, kXMP_SeekFromStart);

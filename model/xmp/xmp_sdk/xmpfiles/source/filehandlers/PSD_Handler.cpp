@@ -15,11 +15,13 @@
 
 namespace {
 
-// The header's 4-byte length at an offset; false when the stream ends first.
+// The header's 4-byte length at an offset; false when the stream ends first. A seek past the end would
+// lengthen a stream open for update, so the length is asked first.
 bool ReadLengthAt(XMP_IO* io, XMP_Int64 offset, XMP_Uns32* value)
 {
-    if (io->Seek(offset, kXMP_SeekFromStart) != offset)
+    if (offset + 4 > io->Length())
         return false;
+    io->Seek(offset, kXMP_SeekFromStart);
     XMP_Uns8 bytes[4];
     if (io->Read(bytes, 4, false) != 4)
         return false;

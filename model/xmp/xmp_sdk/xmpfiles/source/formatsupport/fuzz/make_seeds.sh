@@ -5,7 +5,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-mkdir -p "$here/tiff-corpus" "$here/psir-corpus" "$here/iptc-corpus" "$here/png-corpus"
+mkdir -p "$here/tiff-corpus" "$here/psir-corpus" "$here/iptc-corpus" "$here/png-corpus" "$here/jpeg-corpus" \
+    "$here/psd-corpus"
 
 # TIFF: ImageMagick files in both orders with tags and Exif, tiffcp copies, the Exif block of a JPEG.
 for order in lsb msb; do
@@ -61,5 +62,41 @@ PY
 
 # PNG: ImageMagick's, with ExifTool's XMP, and with a text chunk after IEND.
 convert -size 4x4 xc:white -strip "$here/png-corpus/imagemagick.png"
+rm -f "$here/png-corpus/exiftool_xmp.png" "$here/jpeg-corpus/exiftool_all.jpg" "$here/psd-corpus/exiftool_all.psd"
 exiftool -q -o "$here/png-corpus/exiftool_xmp.png" '-XMP-dc:Title=Written by a peer' "$here/png-corpus/imagemagick.png"
 convert -size 4x4 xc:gray -set comment 'A comment' "$here/png-corpus/imagemagick_text.png"
+
+# JPEG: cjpeg's, with ExifTool's Exif, GPS, IPTC and XMP, and one of standard and extended XMP segments in our
+# names with the portions out of order.
+cp plain.jpg "$here/jpeg-corpus/cjpeg.jpg"
+exiftool -q -o "$here/jpeg-corpus/exiftool_all.jpg" -Make=Maker -Model=Camera '-DateTimeOriginal=2014:06:19 10:20:30' \
+    -SubSecTimeOriginal=5 -GPSLatitude=34.2 -GPSLatitudeRef=N -GPSTimeStamp=10:20:30 -EXIF:Flash#=25 -ISO=200 \
+    -IPTC:ObjectName=Title -IPTC:Keywords=one -IPTC:City=Lund -XMP-dc:Rights=Rights plain.jpg
+python3 - "$here" plain.jpg <<'PY'
+import hashlib, struct, sys
+host = 'http://ns.voruza.com'
+data = open(sys.argv[2], 'rb').read()
+ext = ('<x:xmpmeta xmlns:x="voruza:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
+       '<rdf:Description rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:source>' + 'x' * 300 +
+       '</dc:source></rdf:Description></rdf:RDF></x:xmpmeta>').encode()
+guid = hashlib.md5(ext).hexdigest().upper().encode()
+std = ('<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="voruza:ns:meta/"><rdf:RDF '
+       'xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" xmlns:xmpNote="' +
+       host + '/xmp/note/" xmpNote:HasExtendedXMP="' + guid.decode() + '"/></rdf:RDF></x:xmpmeta>'
+       '<?xpacket end="w"?>').encode()
+def seg(content):
+    return b'\xff\xe1' + struct.pack('>H', len(content) + 2) + content
+sig = (host + '/xmp/extension/').encode() + b'\0'
+half = len(ext) // 2
+parts = seg(sig + guid + struct.pack('>II', len(ext), half) + ext[half:]) + \
+        seg(sig + guid + struct.pack('>II', len(ext), 0) + ext[:half])
+out = data[:2] + seg((host + '/xap/1.0/').encode() + b'\0' + std) + parts + data[2:]
+open(sys.argv[1] + '/jpeg-corpus/ours_extended_out_of_order.jpg', 'wb').write(out)
+PY
+
+# PSD: ImageMagick's in both versions, with ExifTool's IPTC, Exif and XMP.
+cp magick.psd "$here/psd-corpus/imagemagick.psd"
+exiftool -q -o "$here/psd-corpus/exiftool_all.psd" -IPTC:ObjectName=Title -IPTC:Keywords=one -EXIF:Artist=Someone \
+    -XMP-dc:Rights=Rights magick.psd
+convert -size 8x8 xc:green "PSB:magick.psb"
+cp magick.psb "$here/psd-corpus/imagemagick_v2.psb"

@@ -1,0 +1,73 @@
+#pragma once
+
+// What the photo handlers' fuzz targets check for one input, shared with the suite's replay of their seeds:
+// any bytes the format check takes open read-only and for update failing only with toolkit errors, and an
+// update that reports success reads back with its change.
+
+#include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace photofuzz {
+
+inline void Require(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "photo handler check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+using CheckProc = bool (*)(XMP_FileFormat, XMP_StringPtr, XMP_IO*, XMPFiles*);
+
+template <class Handler> void CheckOne(const std::string& input, XMP_FileFormat format, CheckProc check)
+{
+    xmpfiles::testing::MemoryIO probe(input);
+    if (!check(format, "", &probe, nullptr))
+        return;
+    {
+        XMPFiles files;
+        files.ioRef.reset(new xmpfiles::testing::MemoryIO(input, xmpfiles::testing::MemoryIO::Access::ReadOnly));
+        files.openFlags = kXMPFiles_OpenForRead;
+        Handler handler(&files);
+        try {
+            handler.CacheFileData();
+            handler.ProcessXMP();
+        } catch (const XMP_Error&) {
+            // A damaged file is refused with a toolkit error; that is the whole check.
+        }
+    }
+    XMPFiles files;
+    auto* stream = new xmpfiles::testing::MemoryIO(input);
+    files.ioRef.reset(stream);
+    files.openFlags = kXMPFiles_OpenForUpdate;
+    Handler handler(&files);
+    try {
+        handler.CacheFileData();
+        handler.ProcessXMP();
+        handler.xmpObj.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", "Fuzzed title");
+        handler.needsUpdate = true;
+        handler.UpdateFile(false);
+    } catch (const XMP_Error&) {
+        return; // refused before or while writing
+    }
+    XMPFiles back;
+    back.ioRef.reset(new xmpfiles::testing::MemoryIO(stream->Bytes()));
+    back.openFlags = kXMPFiles_OpenForRead;
+    Handler reader(&back);
+    std::string lang, title;
+    try {
+        reader.CacheFileData();
+        reader.ProcessXMP();
+    } catch (const XMP_Error&) {
+        Require(false, "an update reported as written opens again");
+    }
+    Require(reader.xmpObj.GetLocalizedText(kXMP_NS_DC, "title", "", "x-default", &lang, &title, nullptr) &&
+                title == "Fuzzed title",
+            "the title written reads back");
+}
+
+} // namespace photofuzz
