@@ -93,6 +93,14 @@ protected:
         return tags;
     }
 
+    static std::string Hex(const std::string& bytes)
+    {
+        std::string out;
+        for (unsigned char c : bytes)
+            out += std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+        return out;
+    }
+
     static std::string Tag(const std::map<std::string, std::string>& tags, const std::string& name)
     {
         const auto found = tags.find(name);

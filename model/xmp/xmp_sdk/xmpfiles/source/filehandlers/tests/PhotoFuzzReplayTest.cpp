@@ -1,0 +1,34 @@
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/JPEG_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PSD_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/TIFF_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/PhotoHandlerFuzzCheck.h"
+
+#include "platform/foundation/testing/FuzzCorpus.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class Handler>
+void Replay(const char* folder, XMP_FileFormat format, photofuzz::CheckProc check, std::string_view interesting)
+{
+    const auto corpus = ns::testing::readCorpus(
+        PELLOC_SOURCE_DIR "/model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/" + std::string(folder));
+    ASSERT_FALSE(corpus.empty()) << folder;
+    std::minstd_rand0 random(100);
+    for (const std::string& seed : corpus) {
+        photofuzz::CheckOne<Handler>(seed, format, check);
+        for (int round = 0; round < 20; ++round)
+            photofuzz::CheckOne<Handler>(ns::testing::mutateInput(seed, corpus, random, interesting), format, check);
+    }
+}
+
+} // namespace
+
+TEST(PhotoHandlerFuzz, HandlerChecksHoldOverMutatedSeeds)
+{
+    ASSERT_TRUE(SXMPMeta::Initialize());
+    Replay<JPEG_MetaHandler>("jpeg-corpus", kXMP_JPEGFile, JPEG_CheckFormat, std::string_view("\xff\xe1\xed\xda\0", 5));
+    Replay<TIFF_MetaHandler>("tiff-corpus", kXMP_TIFFFile, TIFF_CheckFormat, std::string_view("\0\x02\xbc\x87\xff", 5));
+    Replay<PSD_MetaHandler>("psd-corpus", kXMP_PhotoshopFile, PSD_CheckFormat, std::string_view("8BIM\x04\x24\0", 7));
+}
