@@ -398,9 +398,11 @@ TEST_F(JPEGSegmentTest, LargeXMPSplitsForExifToolAndExifToolsExtendedXMPReadsBac
     });
     const std::string bytes = ReadFile(path);
     const auto segments = Segments(bytes);
-    for (const auto& segment : segments)
-        if (Kind(segment) == "XMP")
+    for (const auto& segment : segments) {
+        if (Kind(segment) == "XMP") {
             EXPECT_LE(segment.second.size() - kStandardSignature.size(), 65000u);
+        }
+    }
     const std::string copy = Path("public.jpg");
     WriteFile(copy, xmpfiles::testing::ToPublicNames(bytes));
     const auto tags = ExifTool(copy, "-XMP:all");
