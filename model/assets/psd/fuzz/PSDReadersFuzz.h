@@ -3,6 +3,7 @@
 #include "model/assets/psd/VoruzaImageOperation.h"
 #include "model/assets/psd/VoruzaImageRenderOperation.h"
 #include "model/assets/psd/VoruzaPSDComposite.h"
+#include "model/assets/psd/VoruzaPSDCompositeXfer.h"
 #include "model/assets/psd/VoruzaPSDCompositeMutableBranch.h"
 #include "model/assets/psd/VoruzaPSDLayerComp.h"
 #include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
@@ -10,6 +11,7 @@
 #include "model/assets/psd/VoruzaPSDPreview.h"
 #include "model/assets/psd/VoruzaPSDRGBColor.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
+#include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXManifest.h"
 #include "platform/foundation/Data.h"
@@ -176,6 +178,31 @@ inline void readRenderDocument(const std::uint8_t* data, std::size_t size)
     output->paths = ns::Dictionary::create({{"7", "/nonexistent/p7"}, {"9", "/nonexistent/p9"}});
     request.outputDispositions["image"] = output;
     (void)render.assignALocalFilePathToEachContentID(request, nullptr);
+}
+
+// The manifest answers of a PSD's transfers: a pull parses the service's manifest, and a push keeps its uploaded
+// manifest with the answer's etag and source link. A push answer with data always keeps a manifest, and one that
+// parses gives it the answer's etag.
+inline void readPushAnswer(const std::uint8_t* data, std::size_t size)
+{
+    static const auto composite =
+        VoruzaDCXComposite::createWithHref(std::string("assets/psd/77"), std::string("77"), 0);
+    const ns::Data bytes = ns::Data::fromString(std::string(reinterpret_cast<const char*>(data), size));
+    if (auto pulled = VoruzaDCXManifest::createWithData(bytes, nullptr)) {
+        (void)pulled->compositeId();
+        (void)pulled->links();
+    }
+    auto pushed =
+        VoruzaDCXManifest::manifestWithName(std::string("Four.psd"), std::string("application/vnd.voruza.psd+dcx"));
+    auto returned = VoruzaStorageResourceItem::create();
+    returned->setData(bytes);
+    returned->setEtag(std::string("e9"));
+    ns::ErrorPtr error;
+    auto kept = VoruzaPSDCompositeXfer::createUpdatedManifestFromPushedManifest(pushed, *composite, returned, &error);
+    if (!kept)
+        std::abort();
+    if (!error && kept->etag() != std::optional<std::string>("e9"))
+        std::abort();
 }
 
 } // namespace voruzapsd::fuzz

@@ -15,7 +15,8 @@ TEST(PSDReadersFuzz, SeedsAndTheirMutationsReadWithoutFault)
     const Target targets[] = {{"preview-corpus", voruzapsd::fuzz::readPreview},
                               {"manifest-corpus", voruzapsd::fuzz::readManifest},
                               {"answer-corpus", voruzapsd::fuzz::readAnswer},
-                              {"render-corpus", voruzapsd::fuzz::readRenderDocument}};
+                              {"render-corpus", voruzapsd::fuzz::readRenderDocument},
+                              {"manifest-corpus", voruzapsd::fuzz::readPushAnswer}};
     for (const Target& target : targets) {
         SCOPED_TRACE(target.corpus);
         auto corpus =
