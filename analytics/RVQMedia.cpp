@@ -5,6 +5,7 @@
 #include "analytics/RVQLog.h"
 #include "analytics/RVQMobileCore.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -210,9 +211,9 @@ void RVQMedia::play(const std::string& name, double offset)
             } else {
                 auto data = ns::Dictionary::create();
                 addGenericMediaContextData(*item, *data);
-                addSegmentContextData(*item, *data);
+                addSegmentContextData(*item, *data, latestOf(*item));
                 data->setObject("true", key(*item, "view"));
-                trackMediaItem(*item, data, RVQMediaHitKind::Start);
+                trackMediaItem(*item, data, RVQMediaHitKind::Start, item->currentMediaState);
             }
         }
         if (state.percent >= 100)
@@ -305,19 +306,20 @@ void RVQMedia::trackWithData(const std::string& name, const ns::DictionaryPtr& d
 
 void RVQMedia::queueTrackMediaStateIfNecessary(const ItemPtr& item)
 {
-    // Behind the event that asked for it, so it sees that event's states.
-    onMediaQueue([this, item] { trackMediaStateIfNecessary(item); });
+    // Behind the event that asked for it, on that event's snapshots: another event queued meanwhile may
+    // already have moved the item on.
+    onMediaQueue([this, item, states = latestOf(*item)] { trackMediaStateIfNecessary(item, states); });
 }
 
-void RVQMedia::trackMediaStateIfNecessary(const ItemPtr& item)
+void RVQMedia::trackMediaStateIfNecessary(const ItemPtr& item, const Reported& states)
 {
-    if (!item->currentMediaState)
+    if (!states.current)
         return;
     auto data = ns::Dictionary::create();
     addGenericMediaContextData(*item, *data);
-    addSegmentContextData(*item, *data);
-    const RVQMediaState& state = *item->currentMediaState;
-    const RVQMediaState* previous = item->previousMediaState.get();
+    addSegmentContextData(*item, *data, states);
+    const RVQMediaState& state = *states.current;
+    const RVQMediaState* previous = states.previous.get();
     bool reportable = false;
     if (state.complete) {
         if (!item->completeTracked) {
@@ -338,24 +340,29 @@ void RVQMedia::trackMediaStateIfNecessary(const ItemPtr& item)
     }
     if (reportable) {
         data->setObject(wholeNumber(state.timePlayedSinceTrack), key(*item, "timePlayed"));
-        trackMediaItem(*item, data, RVQMediaHitKind::Interval);
+        trackMediaItem(*item, data, RVQMediaHitKind::Interval, states.current);
     } else if (item->trackSecondsThreshold != 0 && state.timePlayedSinceTrack >= double(item->trackSecondsThreshold)) {
-        forceMediaItemTrack(item);
+        forceMediaItemTrack(item, nullptr, states);
     }
 }
 
 void RVQMedia::forceMediaItemTrack(const ItemPtr& item, const ns::DictionaryPtr& startingData)
 {
+    forceMediaItemTrack(item, startingData, latestOf(*item));
+}
+
+void RVQMedia::forceMediaItemTrack(const ItemPtr& item, const ns::DictionaryPtr& startingData, const Reported& states)
+{
     auto data = ns::Dictionary::create();
     if (startingData)
         data->addEntriesFromDictionary(*startingData);
     addGenericMediaContextData(*item, *data);
-    addSegmentContextData(*item, *data);
-    const RVQMediaState* state = item->currentMediaState.get();
-    const RVQMediaState* previous = item->previousMediaState.get();
+    addSegmentContextData(*item, *data, states);
+    const RVQMediaState* state = states.current.get();
+    const RVQMediaState* previous = states.previous.get();
     if (!previous || !state) {
         data->setObject("true", key(*item, "view"));
-        trackMediaItem(*item, data, RVQMediaHitKind::Start);
+        trackMediaItem(*item, data, RVQMediaHitKind::Start, states.current);
         return;
     }
     if (state->complete && !item->completeTracked) {
@@ -372,10 +379,11 @@ void RVQMedia::forceMediaItemTrack(const ItemPtr& item, const ns::DictionaryPtr&
         data->setObject(std::to_string(state->milestone), key(*item, "milestone"));
     if (state->timePlayedSinceTrack > 0)
         data->setObject(wholeNumber(state->timePlayedSinceTrack), key(*item, "timePlayed"));
-    trackMediaItem(*item, data, RVQMediaHitKind::Interval);
+    trackMediaItem(*item, data, RVQMediaHitKind::Interval, states.current);
 }
 
-void RVQMedia::trackMediaItem(RVQMediaItem& item, const ns::DictionaryPtr& data, RVQMediaHitKind kind)
+void RVQMedia::trackMediaItem(RVQMediaItem& item, const ns::DictionaryPtr& data, RVQMediaHitKind kind,
+                              const RVQMediaStatePtr& reported)
 {
     auto hit = ns::Dictionary::create();
     hit->addEntriesFromDictionary(*data);
@@ -384,8 +392,14 @@ void RVQMedia::trackMediaItem(RVQMediaItem& item, const ns::DictionaryPtr& data,
     if (kind == RVQMediaHitKind::Start && !item.CPM.empty())
         hit->setObject(item.CPM, "a.media.ad.CPM");
     core_.analytics().trackInternal("Media", hit, RVQGetTimeSince1970(), RVQLifecycleStartChoice::DoNotStart);
-    if (item.currentMediaState)
-        item.currentMediaState->timePlayedSinceTrack = 0;
+    if (reported) {
+        const double sent = reported->timePlayedSinceTrack;
+        reported->timePlayedSinceTrack = 0;
+        // A later snapshot counted the reported play too; only what came after it is still to report.
+        RVQMediaState* latest = item.currentMediaState.get();
+        if (latest && latest != reported.get())
+            latest->timePlayedSinceTrack = std::max(0.0, latest->timePlayedSinceTrack - sent);
+    }
     ++item.trackCount;
 }
 
@@ -407,15 +421,15 @@ void RVQMedia::addGenericMediaContextData(const RVQMediaItem& item, ns::Dictiona
         data.setObject(wholeNumber(item.parentPodPosition), "a.media.ad.podPosition");
 }
 
-void RVQMedia::addSegmentContextData(RVQMediaItem& item, ns::Dictionary& data) const
+void RVQMedia::addSegmentContextData(RVQMediaItem& item, ns::Dictionary& data, const Reported& states) const
 {
     if (!item.segmentByMilestones && !item.segmentByOffsetMilestones)
         return;
-    const RVQMediaState* state = item.currentMediaState.get();
+    const RVQMediaState* state = states.current.get();
     if (!state)
         return;
     const RVQMediaState* reported = state;
-    if (const RVQMediaState* previous = item.previousMediaState.get()) {
+    if (const RVQMediaState* previous = states.previous.get()) {
         if (state->segmentNum != item.lastTrackSegmentNumber || state->complete)
             data.setObject("true", key(item, "segmentView"));
         // A segment just finished is the one reported.

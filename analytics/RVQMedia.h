@@ -81,12 +81,20 @@ private:
                      std::function<void(const ItemPtr&)> automaticHit);
     void closeMediaItem(const ItemPtr& item);
     void notifyDelegateOfMediaState(RVQMediaItem& item);
+    // The two snapshots a hit reports on: the item's latest ones, or those an event left for a step it queued.
+    struct Reported {
+        RVQMediaStatePtr current, previous;
+    };
+    static Reported latestOf(const RVQMediaItem& item) { return {item.currentMediaState, item.previousMediaState}; }
+
     void forceMediaItemTrack(const ItemPtr& item, const ns::DictionaryPtr& startingData = nullptr);
+    void forceMediaItemTrack(const ItemPtr& item, const ns::DictionaryPtr& startingData, const Reported& states);
     void queueTrackMediaStateIfNecessary(const ItemPtr& item);
-    void trackMediaStateIfNecessary(const ItemPtr& item);
-    void trackMediaItem(RVQMediaItem& item, const ns::DictionaryPtr& data, RVQMediaHitKind kind);
+    void trackMediaStateIfNecessary(const ItemPtr& item, const Reported& states);
+    void trackMediaItem(RVQMediaItem& item, const ns::DictionaryPtr& data, RVQMediaHitKind kind,
+                        const RVQMediaStatePtr& reported);
     void addGenericMediaContextData(const RVQMediaItem& item, ns::Dictionary& data) const;
-    void addSegmentContextData(RVQMediaItem& item, ns::Dictionary& data) const;
+    void addSegmentContextData(RVQMediaItem& item, ns::Dictionary& data, const Reported& states) const;
 
     RVQMobileCore& core_;
     std::map<std::string, ItemPtr> items_; // media queue only

@@ -296,6 +296,23 @@ TEST_F(MediaHitTest, PlayingToTheEndSendsTheCompletionOnceAndClosesTheItem)
     EXPECT_EQ(allHits().size(), sent.size());
 }
 
+TEST_F(MediaHitTest, EventsQueuedBackToBackEachReportTheirOwnSnapshots)
+{
+    auto settings = RVQMobile::mediaCreateSettings("Quick", 4, "Desk", "");
+    settings->milestones = "50";
+    RVQMobile::mediaOpen(settings, nullptr);
+    RVQMobile::mediaPlay("Quick", 0);
+    // Two ticks in the queue before either's step has run: the first still reports the milestone it passed.
+    scope->core().media().monitor("Quick", 2);
+    scope->core().media().monitor("Quick", 4);
+    auto sent = hits(3);
+    EXPECT_EQ(text(sent[1], "c.a.media.milestone"), "50");
+    EXPECT_EQ(text(sent[1], "c.a.media.timePlayed"), "2");
+    EXPECT_FALSE(sent[1]->containsKey("c.a.media.complete"));
+    EXPECT_EQ(text(sent[2], "c.a.media.complete"), "true");
+    EXPECT_EQ(text(sent[2], "c.a.media.timePlayed"), "2");
+}
+
 TEST_F(MediaHitTest, AdvertisementsNeedTheirParentAndCarryIt)
 {
     LogLines log;
