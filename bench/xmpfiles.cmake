@@ -17,3 +17,8 @@ pelloc_warnings(bench_xmpfiles_formats)
 add_executable(bench_dcx_controller_scan dcx_controller_scan.cpp)
 target_link_libraries(bench_dcx_controller_scan PRIVATE model_storage_dcx benchmark::benchmark benchmark::benchmark_main)
 pelloc_warnings(bench_dcx_controller_scan)
+
+# The JPEG and PSD handlers' rewrites of 50 MB files beside a copy, and what opening them for reading reads.
+add_executable(bench_xmpfiles_photo xmpfiles_photo.cpp)
+target_link_libraries(bench_xmpfiles_photo PRIVATE model_xmp_xmp_sdk_xmpfiles benchmark::benchmark benchmark::benchmark_main)
+pelloc_warnings(bench_xmpfiles_photo)

@@ -1,5 +1,7 @@
 #include "model/xmp/xmp_sdk/source/XIO.hpp"
 
+#include "model/xmp/xmp_sdk/source/XMPFiles_IO.hpp"
+
 #include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
 
 #include <algorithm>
@@ -47,6 +49,11 @@ void SplitFileExtension(std::string* leafName, std::string* fileExt, bool lowerC
 
 void Copy(XMP_IO* sourceFile, XMP_IO* destFile, XMP_Int64 length, XMP_AbortProc abortProc, void* abortArg)
 {
+    // Between two files the kernel copies without passing the bytes through us.
+    auto* sourceIO = dynamic_cast<XMPFiles_IO*>(sourceFile);
+    auto* destIO = dynamic_cast<XMPFiles_IO*>(destFile);
+    if (length > 0 && sourceIO && destIO && destIO->CopyFrom(*sourceIO, length, abortProc, abortArg))
+        return;
     std::vector<char> buffer(kBlockSize);
     while (length > 0) {
         if (abortProc && abortProc(abortArg))

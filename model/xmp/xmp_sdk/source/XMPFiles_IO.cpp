@@ -3,6 +3,8 @@
 #include "model/xmp/xmp_sdk/source/XMP_ProgressTracker.hpp"
 #include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,6 +131,55 @@ void XMPFiles_IO::Write(const void* buffer, XMP_Uns32 count)
         currOffset += count;
         if (currOffset > currLength)
             currLength = currOffset;
+    });
+}
+
+bool XMPFiles_IO::CopyFrom(XMPFiles_IO& source, XMP_Int64 length, XMP_AbortProc abortProc, void* abortArg)
+{
+    return Guarded([&] {
+        if (readOnly)
+            XMP_Throw("New_XMPFiles_IO, write not permitted on read only file", kXMPErr_FilePermission);
+        if (source.currLength - source.currOffset < length)
+            XMP_Throw("XMPFiles_IO::Read, not enough data", kXMPErr_EnforceFailure);
+        constexpr XMP_Int64 kChunk = 8 << 20; // between abort checks
+        loff_t from = source.currOffset;
+        loff_t to = currOffset;
+        // The kernel copies at explicit offsets; the descriptors' own positions follow for later reads and writes.
+        const auto settle = [&] {
+            source.currOffset = from;
+            currOffset = to;
+            currLength = std::max(currLength, currOffset);
+            Host_IO::Seek(source.fileRef, from, kXMP_SeekFromStart);
+            Host_IO::Seek(fileRef, to, kXMP_SeekFromStart);
+        };
+        XMP_Int64 done = 0;
+        while (done < length) {
+            if (abortProc && abortProc(abortArg)) {
+                settle();
+                XMP_Throw("XIO::Copy, user abort", kXMPErr_UserAbort);
+            }
+            const ssize_t copied =
+                ::copy_file_range(source.fileRef, &from, fileRef, &to, size_t(std::min(length - done, kChunk)), 0);
+            if (copied < 0 && errno == EINTR)
+                continue;
+            if (copied < 0 && done == 0 &&
+                (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF))
+                return false;
+            if (copied <= 0) {
+                const int cause = errno;
+                settle();
+                if (copied == 0)
+                    XMP_Throw("XMPFiles_IO::Read, not enough data", kXMPErr_EnforceFailure);
+                if (cause == ENOSPC)
+                    XMP_Throw("Host_IO::Write, disk full", kXMPErr_DiskSpace);
+                XMP_Throw("Host_IO::Write, write failure", kXMPErr_WriteError);
+            }
+            done += copied;
+            if (progressTracker)
+                progressTracker->AddWorkDone(static_cast<float>(copied));
+        }
+        settle();
+        return true;
     });
 }
 

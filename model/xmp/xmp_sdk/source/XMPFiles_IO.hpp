@@ -29,6 +29,10 @@ public:
     void AbsorbTemp() override;
     void DeleteTemp() override;
 
+    // Copies length bytes from the source's offset to this stream's offset inside the kernel, both offsets moving
+    // on; false, with nothing copied, where the kernel cannot copy between the two files.
+    [[nodiscard]] bool CopyFrom(XMPFiles_IO& source, XMP_Int64 length, XMP_AbortProc abortProc, void* abortArg);
+
     void Close();
     void SetProgressTracker(XMP_ProgressTracker* tracker) { progressTracker = tracker; }
     const std::string& FilePath() const { return filePath; }

@@ -106,6 +106,38 @@ TEST_F(IOLayerTest, MoveKeepsOverlappingRangesIntactBothWays)
     }
 }
 
+TEST_F(IOLayerTest, CopyBetweenFilesGoesThroughTheKernelAndKeepsBothOffsets)
+{
+    std::string pattern;
+    for (int i = 0; i < 3000000; ++i)
+        pattern.push_back(char('a' + i % 19));
+    const std::string sourcePath = Write("source.bin", pattern);
+    const std::string destPath = Write("dest.bin", "head");
+    auto source = XMPFiles_IO::New_XMPFiles_IO(sourcePath.c_str(), true);
+    auto dest = XMPFiles_IO::New_XMPFiles_IO(destPath.c_str(), false);
+    source->Seek(100, kXMP_SeekFromStart);
+    dest->Seek(0, kXMP_SeekFromEnd);
+    XIO::Copy(source.get(), dest.get(), 2500000);
+    EXPECT_EQ(source->Offset(), 2500100);
+    EXPECT_EQ(dest->Offset(), 2500004);
+    EXPECT_EQ(dest->Length(), 2500004);
+    // Later reads and writes continue where the copy ended.
+    char next = 0;
+    EXPECT_EQ(source->Read(&next, 1, true), 1u);
+    EXPECT_EQ(next, pattern[2500100]);
+    dest->Write("tail", 4);
+    dest.reset();
+    EXPECT_EQ(Read(destPath), "head" + pattern.substr(100, 2500000) + "tail");
+
+    // A copy the source cannot fill, and one stopped by the abort check, report their errors.
+    auto again = XMPFiles_IO::New_XMPFiles_IO(destPath.c_str(), false);
+    source->Seek(2999990, kXMP_SeekFromStart);
+    EXPECT_EQ(ErrorOf([&] { XIO::Copy(source.get(), again.get(), 20); }), kXMPErr_EnforceFailure);
+    source->Rewind();
+    const XMP_AbortProc abort = [](void*) { return true; };
+    EXPECT_EQ(ErrorOf([&] { XIO::Copy(source.get(), again.get(), 20, abort, nullptr); }), kXMPErr_UserAbort);
+}
+
 TEST_F(IOLayerTest, ReplaceTextFileShrinksAndGrowsInPlaceOrSafely)
 {
     struct Row {

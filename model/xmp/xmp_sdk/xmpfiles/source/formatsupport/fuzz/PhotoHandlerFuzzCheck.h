@@ -28,6 +28,7 @@ template <class Handler> void CheckOne(const std::string& input, XMP_FileFormat 
     xmpfiles::testing::MemoryIO probe(input);
     if (!check(format, "", &probe, nullptr))
         return;
+    bool readable = true;
     {
         XMPFiles files;
         files.ioRef.reset(new xmpfiles::testing::MemoryIO(input, xmpfiles::testing::MemoryIO::Access::ReadOnly));
@@ -37,7 +38,7 @@ template <class Handler> void CheckOne(const std::string& input, XMP_FileFormat 
             handler.CacheFileData();
             handler.ProcessXMP();
         } catch (const XMP_Error&) {
-            // A damaged file is refused with a toolkit error; that is the whole check.
+            readable = false; // a damaged file is refused with a toolkit error; the update may still go on
         }
     }
     XMPFiles files;
@@ -73,7 +74,9 @@ template <class Handler> void CheckOne(const std::string& input, XMP_FileFormat 
         reader.CacheFileData();
         reader.ProcessXMP();
     } catch (const XMP_Error&) {
-        Require(false, "an update reported as written opens again");
+        // The read-only engines refuse some native blocks the writers take and keep as they were.
+        Require(!readable, "an update of a readable file reported as written opens again");
+        return;
     }
     Require(reader.xmpObj.GetLocalizedText(kXMP_NS_DC, "title", "", "x-default", &lang, &title, nullptr) &&
                 title == written,
