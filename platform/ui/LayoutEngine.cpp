@@ -245,7 +245,12 @@ std::optional<ConstraintSolver::ConstraintId> LayoutEngine::conflictingWith(Layo
         if (fits) {
             (void)solver_.removeConstraint(probe);
         }
-        (void)solver_.addConstraint(entry.id, theirs, relationOf(other->relation()), ConstraintSolver::kRequired);
+        if (solver_.addConstraint(entry.id, theirs, relationOf(other->relation()), ConstraintSolver::kRequired) !=
+            ConstraintSolver::AddResult::Added) {
+            // Cannot happen for a system that held it a moment ago; if it does, it is broken, not lost unsaid.
+            entry.broken = true;
+            ns::logWarning("[layout] " + other->describe() + " could not be put back after a conflict check");
+        }
         if (fits) {
             return entry.id;
         }
