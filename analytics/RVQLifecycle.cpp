@@ -20,6 +20,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -68,11 +70,17 @@ std::optional<std::int64_t> lastTimestamp(const ns::UserDefaults& defaults)
 
 std::string RVQLifecycleFormatDate(ns::Date date, const std::string& pattern)
 {
-    ns::DateFormatter formatter;
-    formatter.setLocale("en_US_POSIX");
-    formatter.setTimeZone(ns::TimeZone::systemTimeZoneName());
-    formatter.setDateFormat(pattern);
-    return formatter.stringFromDate(date);
+    // Making an ICU formatter costs far more than using one: each thread keeps one per pattern and zone.
+    thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<ns::DateFormatter>> formatters;
+    const std::string zone = ns::TimeZone::systemTimeZoneName();
+    std::unique_ptr<ns::DateFormatter>& formatter = formatters[{pattern, zone}];
+    if (!formatter) {
+        formatter = std::make_unique<ns::DateFormatter>();
+        formatter->setLocale("en_US_POSIX");
+        formatter->setTimeZone(zone);
+        formatter->setDateFormat(pattern);
+    }
+    return formatter->stringFromDate(date);
 }
 
 void RVQLifecycle::start()
