@@ -8,6 +8,8 @@
 #include "model/xmp/xmp_sdk/xmpfiles/TXMPFiles.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/TIFF_Support.hpp"
 
+#include "bench/xmpfiles_bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,16 +23,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path& Folder()
-{
-    static const fs::path folder = [] {
-        const fs::path made = fs::temp_directory_path() / ("pelloc-formats-bench-" + std::to_string(::getpid()));
-        fs::create_directories(made);
-        return made;
-    }();
-    return folder;
-}
+using xmpfilesbench::CopySeconds;
+using xmpfilesbench::Folder;
+using xmpfilesbench::Seconds;
 
 void Put16(std::string& out, unsigned v)
 {
@@ -121,18 +116,6 @@ const fs::path& BigPNG()
     return path;
 }
 
-double Seconds(const std::chrono::steady_clock::time_point& start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double CopySeconds(const fs::path& from, const fs::path& to)
-{
-    const auto start = std::chrono::steady_clock::now();
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-    return Seconds(start);
-}
-
 void BM_TIFFTagChangeAgainstCopy(benchmark::State& state)
 {
     const fs::path& base = BigTIFF();
@@ -185,12 +168,6 @@ void BM_PNGRewriteAgainstCopy(benchmark::State& state)
 BENCHMARK(BM_TIFFTagChangeAgainstCopy)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PNGRewriteAgainstCopy)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-struct Cleanup {
-    ~Cleanup()
-    {
-        std::error_code ignored;
-        fs::remove_all(Folder(), ignored);
-    }
-} cleanup;
+xmpfilesbench::Cleanup cleanup;
 
 } // namespace

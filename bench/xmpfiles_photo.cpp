@@ -9,6 +9,8 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/JPEG_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PSD_Handler.hpp"
 
+#include "bench/xmpfiles_bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,18 +24,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using xmpfilesbench::CopySeconds;
+using xmpfilesbench::Folder;
+using xmpfilesbench::Seconds;
 
 constexpr size_t kImageBytes = 50u << 20;
-
-const fs::path& Folder()
-{
-    static const fs::path folder = [] {
-        const fs::path made = fs::temp_directory_path() / ("pelloc-photo-bench-" + std::to_string(::getpid()));
-        fs::create_directories(made);
-        return made;
-    }();
-    return folder;
-}
 
 std::string BE16(size_t v)
 {
@@ -95,18 +90,6 @@ const fs::path& BigPSD()
         return file;
     }();
     return path;
-}
-
-double Seconds(const std::chrono::steady_clock::time_point& start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double CopySeconds(const fs::path& from, const fs::path& to)
-{
-    const auto start = std::chrono::steady_clock::now();
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-    return Seconds(start);
 }
 
 double Median(std::vector<double> values)
@@ -193,12 +176,6 @@ void BM_PSDRewriteAgainstCopy(benchmark::State& state)
 BENCHMARK(BM_JPEGRewriteAgainstCopy)->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PSDRewriteAgainstCopy)->Iterations(7)->Unit(benchmark::kMillisecond);
 
-struct Cleanup {
-    ~Cleanup()
-    {
-        std::error_code ignored;
-        fs::remove_all(Folder(), ignored);
-    }
-} cleanup;
+xmpfilesbench::Cleanup cleanup;
 
 } // namespace

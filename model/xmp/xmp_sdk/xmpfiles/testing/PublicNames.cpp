@@ -1,8 +1,9 @@
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
 
+#include "model/xmp/xmp_sdk/xmpfiles/testing/TestFiles.hpp"
+
 #include "model/xmp/xmp_sdk/xmpcore/XMP_Const.h"
 
-#include "model/xmp/xmp_sdk/xmpcore/MD5.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/XMPCarriers.hpp"
 
 #include <algorithm>
@@ -190,17 +191,7 @@ static std::string MapJPEG(const std::string& bytes, bool toPublic)
         for (const auto& portion : portions)
             text += portion.second;
         text = MapText(text, toPublic);
-        MD5_CTX context;
-        unsigned char digest[16];
-        MD5Init(&context);
-        MD5Update(&context, reinterpret_cast<const unsigned char*>(text.data()), unsigned(text.size()));
-        MD5Final(digest, &context);
-        std::string hex;
-        for (unsigned char c : digest) {
-            hex += "0123456789ABCDEF"[c >> 4];
-            hex += "0123456789ABCDEF"[c & 15];
-        }
-        newGUIDs[guid] = hex;
+        newGUIDs[guid] = MD5Hex(text);
         newTexts[guid] = text;
     }
 

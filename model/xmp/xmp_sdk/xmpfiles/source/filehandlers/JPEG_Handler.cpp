@@ -4,6 +4,7 @@
 #include "model/xmp/xmp_sdk/source/XMP_IO.hpp"
 #include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PhotoHandlerSupport.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/EndianUtils.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/PSIR_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ReconcileLegacy.hpp"
@@ -358,14 +359,7 @@ void JPEG_MetaHandler::ProcessXMP()
     if (!exifContents.empty())
         options |= k2XMP_FileHadExif;
 
-    if (!xmpPacket.empty()) {
-        try {
-            xmpObj.ParseFromBuffer(xmpPacket.data(), XMP_StringLen(xmpPacket.size()));
-        } catch (const XMP_Error& error) {
-            ns::log(ns::LogLevel::Info,
-                    std::string("JPEG packet not parsed, native metadata stands alone: ") + error.GetErrMsg());
-        }
-    }
+    PhotoHandlers::ParsePacket(*this, "JPEG");
     if (!extendedXMP.empty()) {
         std::string guid;
         if (xmpObj.GetProperty(kXMP_NS_XMP_Note, "HasExtendedXMP", &guid, nullptr) &&
@@ -383,66 +377,26 @@ void JPEG_MetaHandler::ProcessXMP()
             }
         }
     }
-    if (haveIPTC && !containsXMP && digestState == kDigestMatches)
-        digestState = kDigestMissing;
-    if (digestState != kDigestMatches || !readOnly) {
-        if (haveIPTC)
-            iptcMgr->ParseMemoryDataSets(iptcInfo.dataPtr, iptcInfo.dataLen);
-        else
-            iptcMgr->ParseMemoryDataSets(nullptr, 0);
-    }
-    ImportPhotoData(*exifMgr, *iptcMgr, *psirMgr, digestState, &xmpObj, options);
-    containsXMP = true;
-}
-
-void JPEG_MetaHandler::ExportAndSerialize(bool hadXMP, XMP_Int32 oldLength)
-{
-    ExportPhotoData(kXMP_JPEGFile, &xmpObj, exifMgr.get(), iptcMgr.get(), psirMgr.get());
-    try {
-        XMP_OptionBits options = kXMP_UseCompactFormat;
-        if (hadXMP)
-            options |= kXMP_ExactPacketLength;
-        xmpObj.SerializeToBuffer(&xmpPacket, options, hadXMP ? XMP_StringLen(oldLength) : 0);
-    } catch (const XMP_Error& error) {
-        ns::log(ns::LogLevel::Debug, std::string("Packet does not fit its old length: ") + error.GetErrMsg());
-        xmpObj.SerializeToBuffer(&xmpPacket, kXMP_UseCompactFormat);
-    }
+    PhotoHandlers::ImportNative(*this, *exifMgr, *iptcMgr, *psirMgr, iptcInfo.dataPtr, iptcInfo.dataLen, haveIPTC,
+                                digestState, options);
 }
 
 void JPEG_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
 {
-    XMP_Int64 oldOffset = packetInfo.offset;
-    XMP_Int32 oldLength = packetInfo.length;
-    if (oldOffset == -1)
-        oldOffset = 0;
-    if (oldLength == -1)
-        oldLength = 0;
-    const bool hadXMP = oldOffset != 0 && oldLength != 0;
+    const PhotoHandlers::OldPacket old = PhotoHandlers::OldPacketOf(packetInfo);
     if (!processedXMP)
         ProcessXMP();
-
-    ExportAndSerialize(hadXMP, oldLength);
-    XMP_IO* io = parent->ioRef.get();
-    const bool inPlace = hadXMP && xmpPacket.size() <= size_t(oldLength) && extendedXMP.empty() &&
+    ExportPhotoData(kXMP_JPEGFile, &xmpObj, exifMgr.get(), iptcMgr.get(), psirMgr.get());
+    PhotoHandlers::SerializeForUpdate(*this, old);
+    const bool inPlace = old.hadXMP && xmpPacket.size() <= size_t(old.length) && extendedXMP.empty() &&
                          !exifMgr->IsLegacyChanged() && !psirMgr->IsLegacyChanged();
     if (inPlace) {
-        xmpPacket.append(size_t(oldLength) - xmpPacket.size(), ' ');
-        io->Seek(oldOffset, kXMP_SeekFromStart);
+        xmpPacket.append(size_t(old.length) - xmpPacket.size(), ' ');
+        XMP_IO* io = parent->ioRef.get();
+        io->Seek(old.offset, kXMP_SeekFromStart);
         io->Write(xmpPacket.data(), XMP_Uns32(xmpPacket.size()));
     } else {
-        XMP_IO* temp = io->DeriveTemp();
-        if (!temp)
-            XMP_Throw("Failure creating JPEG temp file", kXMPErr_InternalFailure);
-        skipReconcile = true;
-        try {
-            WriteTempFile(temp);
-        } catch (...) {
-            skipReconcile = false;
-            io->DeleteTemp();
-            throw;
-        }
-        skipReconcile = false;
-        io->AbsorbTemp();
+        PhotoHandlers::RewriteThroughTemp(*this, &skipReconcile, "Failure creating JPEG temp file");
     }
     needsUpdate = false;
 }
@@ -475,15 +429,19 @@ void JPEG_MetaHandler::WriteTempFile(XMP_IO* tempRef)
         if (parent->AbortRequested())
             XMP_Throw("JPEG_MetaHandler::WriteFile - User abort", kXMPErr_UserAbort);
     };
-    bool markerPending = false;
-    for (;;) {
-        abortCheck();
-        if (!ReadUns16(source, &marker))
-            break;
-        if (marker == 0xFFFF) {
+    // The next marker past fill bytes, checking the abort procedure each round; false at the source's end.
+    const auto nextMarker = [&](XMP_Uns16* found) {
+        for (;;) {
+            abortCheck();
+            if (!ReadUns16(source, found))
+                return false;
+            if (*found != 0xFFFF)
+                return true;
             source->Seek(-1, kXMP_SeekFromCurrent);
-            continue;
         }
+    };
+    bool markerPending = false;
+    while (nextMarker(&marker)) {
         if (marker != kAPP0) {
             markerPending = true;
             break;
@@ -538,14 +496,7 @@ void JPEG_MetaHandler::WriteTempFile(XMP_IO* tempRef)
 
     if (markerPending)
         source->Seek(-2, kXMP_SeekFromCurrent);
-    for (;;) {
-        abortCheck();
-        if (!ReadUns16(source, &marker))
-            break;
-        if (marker == 0xFFFF) {
-            source->Seek(-1, kXMP_SeekFromCurrent);
-            continue;
-        }
+    while (nextMarker(&marker)) {
         if (marker == kSOS || marker == kEOI) {
             source->Seek(-2, kXMP_SeekFromCurrent);
             break;

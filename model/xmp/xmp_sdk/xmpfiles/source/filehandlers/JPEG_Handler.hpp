@@ -42,7 +42,6 @@ public:
 
 private:
     void TrimFullExifAPP1();
-    void ExportAndSerialize(bool hadXMP, XMP_Int32 oldLength);
 
     std::unique_ptr<TIFF_Manager> exifMgr;
     std::unique_ptr<PSIR_Manager> psirMgr;

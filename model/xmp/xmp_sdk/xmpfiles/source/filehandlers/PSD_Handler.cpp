@@ -5,6 +5,7 @@
 #include "model/xmp/xmp_sdk/source/XMP_ProgressTracker.hpp"
 #include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PhotoHandlerSupport.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/EndianUtils.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/IPTC_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ReconcileLegacy.hpp"
@@ -120,77 +121,30 @@ void PSD_MetaHandler::ProcessXMP()
     if (haveExif)
         options |= k2XMP_FileHadExif;
 
-    if (!xmpPacket.empty()) {
-        try {
-            xmpObj.ParseFromBuffer(xmpPacket.data(), XMP_StringLen(xmpPacket.size()));
-        } catch (const XMP_Error& error) {
-            ns::log(ns::LogLevel::Info,
-                    std::string("PSD packet not parsed, native metadata stands alone: ") + error.GetErrMsg());
-        }
-    }
-    if (haveIPTC && !containsXMP && digestState == kDigestMatches)
-        digestState = kDigestMissing;
-    if (!readOnly || digestState != kDigestMatches) {
-        if (haveIPTC)
-            iptcMgr->ParseMemoryDataSets(iptcInfo.dataPtr, iptcInfo.dataLen);
-        else
-            iptcMgr->ParseMemoryDataSets(nullptr, 0);
-    }
-    ImportPhotoData(*exifMgr, *iptcMgr, psirMgr, digestState, &xmpObj, options);
-    containsXMP = true;
-}
-
-void PSD_MetaHandler::ExportAndSerialize(bool hadXMP, XMP_Int32 oldLength)
-{
-    ExportPhotoData(kXMP_PhotoshopFile, &xmpObj, exifMgr.get(), iptcMgr.get(), &psirMgr);
-    try {
-        XMP_OptionBits options = kXMP_UseCompactFormat;
-        if (hadXMP)
-            options |= kXMP_ExactPacketLength;
-        xmpObj.SerializeToBuffer(&xmpPacket, options, hadXMP ? XMP_StringLen(oldLength) : 0);
-    } catch (const XMP_Error& error) {
-        ns::log(ns::LogLevel::Debug, std::string("Packet does not fit its old length: ") + error.GetErrMsg());
-        xmpObj.SerializeToBuffer(&xmpPacket, kXMP_UseCompactFormat);
-    }
+    PhotoHandlers::ParsePacket(*this, "PSD");
+    PhotoHandlers::ImportNative(*this, *exifMgr, *iptcMgr, psirMgr, iptcInfo.dataPtr, iptcInfo.dataLen, haveIPTC,
+                                digestState, options);
 }
 
 void PSD_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
 {
-    XMP_Int64 oldOffset = packetInfo.offset;
-    XMP_Int32 oldLength = packetInfo.length;
-    if (oldOffset == -1)
-        oldOffset = 0;
-    if (oldLength == -1)
-        oldLength = 0;
-    const bool hadXMP = oldOffset != 0 && oldLength != 0;
+    const PhotoHandlers::OldPacket old = PhotoHandlers::OldPacketOf(packetInfo);
     if (!processedXMP)
         ProcessXMP();
-
-    ExportAndSerialize(hadXMP, oldLength);
-    XMP_IO* io = parent->ioRef.get();
+    ExportPhotoData(kXMP_PhotoshopFile, &xmpObj, exifMgr.get(), iptcMgr.get(), &psirMgr);
+    PhotoHandlers::SerializeForUpdate(*this, old);
     XMP_ProgressTracker* tracker = parent->progressTracker.get();
-    if (hadXMP && xmpPacket.size() <= size_t(oldLength) && !psirMgr.IsLegacyChanged()) {
-        xmpPacket.append(size_t(oldLength) - xmpPacket.size(), ' ');
+    if (old.hadXMP && xmpPacket.size() <= size_t(old.length) && !psirMgr.IsLegacyChanged()) {
+        xmpPacket.append(size_t(old.length) - xmpPacket.size(), ' ');
         if (tracker)
             tracker->BeginWork(float(xmpPacket.size()));
-        io->Seek(oldOffset, kXMP_SeekFromStart);
+        XMP_IO* io = parent->ioRef.get();
+        io->Seek(old.offset, kXMP_SeekFromStart);
         io->Write(xmpPacket.data(), XMP_Uns32(xmpPacket.size()));
         if (tracker)
             tracker->WorkComplete();
     } else {
-        XMP_IO* temp = io->DeriveTemp();
-        if (!temp)
-            XMP_Throw("Failure creating PSD temp file", kXMPErr_InternalFailure);
-        skipReconcile = true;
-        try {
-            WriteTempFile(temp);
-        } catch (...) {
-            skipReconcile = false;
-            io->DeleteTemp();
-            throw;
-        }
-        skipReconcile = false;
-        io->AbsorbTemp();
+        PhotoHandlers::RewriteThroughTemp(*this, &skipReconcile, "Failure creating PSD temp file");
     }
     needsUpdate = false;
 }

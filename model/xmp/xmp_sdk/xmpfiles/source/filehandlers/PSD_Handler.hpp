@@ -27,8 +27,6 @@ public:
     void WriteTempFile(XMP_IO* tempRef) override;
 
 private:
-    void ExportAndSerialize(bool hadXMP, XMP_Int32 oldLength);
-
     // Set only while UpdateFile runs WriteTempFile: the export is done already.
     bool skipReconcile = false;
     PSIR_FileWriter psirMgr;

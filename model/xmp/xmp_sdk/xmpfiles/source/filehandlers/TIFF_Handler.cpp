@@ -5,6 +5,7 @@
 #include "model/xmp/xmp_sdk/source/XMP_ProgressTracker.hpp"
 #include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PhotoHandlerSupport.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/IPTC_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/PSIR_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ReconcileLegacy.hpp"
@@ -113,60 +114,29 @@ void TIFF_MetaHandler::ProcessXMP()
         }
     }
 
-    if (!xmpPacket.empty()) {
-        try {
-            xmpObj.ParseFromBuffer(xmpPacket.data(), XMP_StringLen(xmpPacket.size()));
-        } catch (const XMP_Error& error) {
-            ns::log(ns::LogLevel::Info,
-                    std::string("TIFF packet not parsed, native metadata stands alone: ") + error.GetErrMsg());
-        }
-    }
-    if (haveIPTC && !containsXMP && digestState == kDigestMatches)
-        digestState = kDigestMissing;
-    if (!readOnly || digestState != kDigestMatches) {
-        if (haveIPTC)
-            iptcMgr->ParseMemoryDataSets(iptcInfo.dataPtr, iptcInfo.dataLen);
-        else
-            iptcMgr->ParseMemoryDataSets(nullptr, 0);
-    }
+    PhotoHandlers::ParsePacket(*this, "TIFF");
     XMP_OptionBits options = k2XMP_FileHadExif;
     if (haveIPTC)
         options |= k2XMP_FileHadIPTC;
     if (containsXMP)
         options |= k2XMP_FileHadXMP;
-    ImportPhotoData(tiffMgr, *iptcMgr, *psirMgr, digestState, &xmpObj, options);
-    containsXMP = true;
+    PhotoHandlers::ImportNative(*this, tiffMgr, *iptcMgr, *psirMgr, iptcInfo.dataPtr, iptcInfo.dataLen, haveIPTC,
+                                digestState, options);
 }
 
 void TIFF_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
 {
-    XMP_Int64 oldOffset = packetInfo.offset;
-    XMP_Int32 oldLength = packetInfo.length;
-    if (oldOffset == -1)
-        oldOffset = 0;
-    if (oldLength == -1)
-        oldLength = 0;
-    const bool hadXMP = oldOffset != 0 && oldLength != 0;
+    const PhotoHandlers::OldPacket old = PhotoHandlers::OldPacketOf(packetInfo);
     if (!processedXMP)
         ProcessXMP();
-
     ExportPhotoData(kXMP_TIFFFile, &xmpObj, &tiffMgr, iptcMgr.get(), psirMgr.get());
-    try {
-        if (hadXMP)
-            xmpObj.SerializeToBuffer(&xmpPacket, kXMP_UseCompactFormat | kXMP_ExactPacketLength,
-                                     XMP_StringLen(oldLength));
-        else
-            xmpObj.SerializeToBuffer(&xmpPacket, kXMP_UseCompactFormat);
-    } catch (const XMP_Error& error) {
-        ns::log(ns::LogLevel::Debug, std::string("Packet does not fit its old length: ") + error.GetErrMsg());
-        xmpObj.SerializeToBuffer(&xmpPacket, kXMP_UseCompactFormat);
-    }
+    PhotoHandlers::SerializeForUpdate(*this, old);
 
     XMP_IO* io = parent->ioRef.get();
     XMP_ProgressTracker* tracker = parent->progressTracker.get();
-    const bool inPlace = hadXMP && xmpPacket.size() <= size_t(oldLength);
+    const bool inPlace = old.hadXMP && xmpPacket.size() <= size_t(old.length);
     if (inPlace && !tiffMgr.IsLegacyChanged()) {
-        xmpPacket.append(size_t(oldLength) - xmpPacket.size(), ' ');
+        xmpPacket.append(size_t(old.length) - xmpPacket.size(), ' ');
         bool begun = false;
         if (tracker) {
             if (tracker->WorkInProgress()) {
@@ -176,7 +146,7 @@ void TIFF_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
                 begun = true;
             }
         }
-        io->Seek(oldOffset, kXMP_SeekFromStart);
+        io->Seek(old.offset, kXMP_SeekFromStart);
         io->Write(xmpPacket.data(), XMP_Uns32(xmpPacket.size()));
         if (begun)
             tracker->WorkComplete();

@@ -1,6 +1,5 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/JPEG_Handler.hpp"
 
-#include "model/xmp/xmp_sdk/xmpcore/MD5.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/PhotoHandlerTestSupport.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/TIFF_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/XMPCarriers.hpp"
@@ -12,6 +11,7 @@
 
 using namespace phototest;
 using namespace XMPCarriers;
+using xmpfiles::testing::MD5Hex;
 using xmpfiles::testing::MemoryIO;
 
 namespace {
@@ -67,21 +67,6 @@ std::string Serialized(const SXMPMeta& xmp)
     std::string packet;
     xmp.SerializeToBuffer(&packet, kXMP_OmitPacketWrapper);
     return packet;
-}
-
-std::string MD5Hex(const std::string& text)
-{
-    MD5_CTX context;
-    unsigned char digest[16];
-    MD5Init(&context);
-    MD5Update(&context, reinterpret_cast<const unsigned char*>(text.data()), unsigned(text.size()));
-    MD5Final(digest, &context);
-    std::string hex;
-    for (unsigned char c : digest) {
-        hex += "0123456789ABCDEF"[c >> 4];
-        hex += "0123456789ABCDEF"[c & 15];
-    }
-    return hex;
 }
 
 // A TIFF stream holding a Make and, when asked, a long Exif user comment.
