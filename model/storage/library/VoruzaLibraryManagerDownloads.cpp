@@ -284,29 +284,29 @@ void VoruzaLibraryManager::getRenditionSizeCompletedForElement(const std::string
                                                                const ns::ErrorPtr& withError, const LibraryPtr& library,
                                                                bool elementIsNew)
 {
+    bool started = false;
+    bool done = false;
     {
         std::lock_guard list(listLock_);
-        if (rootLibrariesURL_) {
-            bool done = false;
-            if (auto entry = renditionsToGenerate_.find(elementId); entry != renditionsToGenerate_.end()) {
-                auto& waiting = entry->second;
-                if (auto it = std::find(waiting.begin(), waiting.end(), withSize); it != waiting.end())
-                    waiting.erase(it);
-                if (waiting.empty()) {
-                    renditionsToGenerate_.erase(entry);
-                    done = true;
-                }
-            }
-            // Sent under the list lock: delivery takes none of the manager's locks.
-            if (withError)
-                sendDelegateMessageWithLibraryAndError(VoruzaLibraryDelegateMessage::OnSyncError, library, withError);
-            if (done) {
-                auto element = library->elementWithId(elementId);
-                sendDelegateMessageWithElement(elementIsNew ? VoruzaLibraryDelegateMessage::ElementWasAdded
-                                                            : VoruzaLibraryDelegateMessage::ElementWasUpdated,
-                                               library, elementId, element ? element->type() : std::string());
+        started = rootLibrariesURL_.has_value();
+        if (auto entry = renditionsToGenerate_.find(elementId); started && entry != renditionsToGenerate_.end()) {
+            auto& waiting = entry->second;
+            if (auto it = std::find(waiting.begin(), waiting.end(), withSize); it != waiting.end())
+                waiting.erase(it);
+            if (waiting.empty()) {
+                renditionsToGenerate_.erase(entry);
+                done = true;
             }
         }
+    }
+    // Sent after the list lock: the delivery reads the delegates under it.
+    if (started && withError)
+        sendDelegateMessageWithLibraryAndError(VoruzaLibraryDelegateMessage::OnSyncError, library, withError);
+    if (started && done) {
+        auto element = library->elementWithId(elementId);
+        sendDelegateMessageWithElement(elementIsNew ? VoruzaLibraryDelegateMessage::ElementWasAdded
+                                                    : VoruzaLibraryDelegateMessage::ElementWasUpdated,
+                                       library, elementId, element ? element->type() : std::string());
     }
     {
         std::lock_guard lock(mutex_);

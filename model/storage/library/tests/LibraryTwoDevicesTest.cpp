@@ -2,6 +2,8 @@
 
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/library/VoruzaLibraryElement.h"
+#include "model/storage/library/VoruzaLibraryRepresentation.h"
+#include "platform/graphics/ImageIO.h"
 
 #include <future>
 
@@ -51,6 +53,16 @@ protected:
         EXPECT_TRUE(library->addElement(
             VoruzaLibraryMutableElement::elementWithName(colour, VoruzaDesignLibraryColorElementType), nullptr));
         return library;
+    }
+    static std::string withColourIn(const std::shared_ptr<VoruzaLibraryComposite>& library, const std::string& name)
+    {
+        auto element = library->addElement(
+            VoruzaLibraryMutableElement::elementWithName(name, VoruzaDesignLibraryColorElementType), nullptr);
+        EXPECT_TRUE(element &&
+                    library->addRepresentation(VoruzaLibraryMutableRepresentation::representationWithContentType(
+                                                   "application/vnd.voruza.color+json", "primary"),
+                                               element, nullptr));
+        return element ? element->elementId() : std::string();
     }
     std::size_t gets(const std::string& path, ns::Clock::TimePoint since) const
     {
@@ -271,6 +283,97 @@ TEST_F(LibraryTwoDevicesTest, ElementsAddedAndChangedOnOneDeviceArriveOnTheOther
         std::sort(all.begin(), all.end());
         EXPECT_EQ(all, (std::vector<std::string>{"Blue A", "Blue B", "Navy there"}));
     }
+    manager->deregisterDelegate(delegateA.get());
+    {
+        AsDeviceB b(*this);
+        managerB->deregisterDelegate(delegateB.get());
+    }
+}
+
+TEST_F(LibraryTwoDevicesTest, AFirstPullUnderPolicyTwoTellsOfEachElementOnceItsFilesAndPicturesAreHere)
+{
+    server.serveRenditions([](std::uint64_t side, const std::string&) {
+        auto bytes = cg::encodeImage(
+            cg::Image::create(side ? int(side) : 64, side ? int(side) : 64, cg::PixelFormat::RGBA8Premultiplied),
+            cg::ImageType::PNG);
+        return std::string(bytes.begin(), bytes.end());
+    });
+    ASSERT_TRUE(startSyncing());
+    VoruzaLibraryDelegateStartupOptions everything;
+    everything.setAutoDownloadPolicy(2);
+    everything.setRenditionSizes(VoruzaLibraryRenditionSizes{{"*", {64}}});
+    manager->registerDelegate(delegateA, everything);
+    ASSERT_TRUE(delegateA->waitForFinished(1));
+    std::shared_ptr<VoruzaLibraryComposite> atB;
+    std::string photo, red;
+    {
+        AsDeviceB b(*this);
+        managerB->setSyncEnabled(true);
+        ASSERT_TRUE(managerB->startWithFolderAndStorageSession(rootB.path(), sessionB, nullptr));
+        delegateB->onCommit = true;
+        managerB->registerDelegate(delegateB, {});
+        ASSERT_TRUE(delegateB->waitForFinished(1));
+        managerB->stopMonitor();
+        delegateB->clear();
+        atB = managerB->newLibraryWithName("Shared with A", nullptr);
+        auto image = atB->addElement(
+            VoruzaLibraryMutableElement::elementWithName("Photo", VoruzaDesignLibraryImageElementType), nullptr);
+        writeFile(rootB / "photo.png", "png bytes");
+        ASSERT_TRUE(atB->addRepresentation(
+            VoruzaLibraryMutableRepresentation::representationWithFilePath(rootB / "photo.png", "image/png", "primary"),
+            image, nullptr));
+        photo = image->elementId();
+        red = withColourIn(atB, "Red");
+        ASSERT_TRUE(settled(*delegateB, *managerB));
+    }
+    const std::string id = atB->libraryId();
+    server.setCollaboration("/assets/voruza-libraries/" + id, 2);
+
+    delegateA->clear();
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(settled(*delegateA, *manager));
+    auto heard = delegateA->drained();
+    heard.erase(std::remove(heard.begin(), heard.end(), "finished"), heard.end());
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), "new library " + id) << ::testing::PrintToString(heard);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "added " + photo), 1) << ::testing::PrintToString(heard);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "added " + red), 1) << ::testing::PrintToString(heard);
+    auto atA = manager->libraryWithId(id);
+    ASSERT_TRUE(atA);
+    EXPECT_EQ(atA->collaboration(), 2) << "the sharing the monitor saw";
+    auto element = atA->elementWithId(photo);
+    ASSERT_TRUE(element);
+    EXPECT_TRUE(atA->haveLocalFileForRepresentation(atA->primaryRepresentationForElement(element)))
+        << "its file came down before its message";
+    EXPECT_TRUE(atA->getRenditionPathFromCache(photo, 64, false, nullptr)) << "and its picture";
+
+    // B renames one element, removes another and adds a third: A hears of the library first, the removal
+    // before the addition.
+    std::string blue;
+    {
+        AsDeviceB b(*this);
+        delegateB->clear();
+        clock.advance(std::chrono::seconds(1));
+        auto renamed = atB->elementWithId(photo)->mutableCopy();
+        renamed->setName("Photo 2");
+        ASSERT_TRUE(atB->updateElement(renamed, nullptr));
+        ASSERT_TRUE(atB->removeElement(atB->elementWithId(red), nullptr));
+        blue = withColourIn(atB, "Blue");
+        ASSERT_TRUE(settled(*delegateB, *managerB));
+    }
+    delegateA->clear();
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(settled(*delegateA, *manager));
+    heard = delegateA->drained();
+    heard.erase(std::remove(heard.begin(), heard.end(), "finished"), heard.end());
+    // The photo's change is told once its new picture is here; what waits for nothing goes out at once.
+    const auto at = [&](const std::string& line) {
+        return std::find(heard.begin(), heard.end(), line) - heard.begin();
+    };
+    ASSERT_EQ(heard.size(), 4u) << ::testing::PrintToString(heard);
+    EXPECT_EQ(heard.front(), "updated " + id);
+    EXPECT_LT(at("removed " + red), at("added " + blue));
+    EXPECT_LT(at("added " + blue), at("changed " + photo)) << ::testing::PrintToString(heard);
     manager->deregisterDelegate(delegateA.get());
     {
         AsDeviceB b(*this);
