@@ -1,5 +1,7 @@
 #include "ManagerTestSupport.h"
 
+#include "model/network/VoruzaAnalyticsSDKReporter.h"
+
 #include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/dcx/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
@@ -235,8 +237,19 @@ TEST_F(LibraryThreeWayMergeTest, EachElementTakesTheSideTheTableGivesIt)
     serverChange("E", "E there");
     ids["F"] = add(*library, "F", VoruzaDesignLibraryColorElementType)->elementId(); // added here
 
+    auto relay = std::make_shared<RecordingRelay>();
+    auto queue = serialQueue();
+    VoruzaAnalyticsSession::sharedSession()->registerDelegate(relay, queue);
+    relay->take(queue);
     ns::ErrorPtr error;
     auto result = merge(&error);
+    const auto events = relay->take(queue);
+    VoruzaAnalyticsSession::sharedSession()->unregisterDelegate(relay);
+    EXPECT_EQ(std::count_if(
+                  events.begin(), events.end(),
+                  [](const auto& e) { return text(e.data, VoruzaAnalyticsKeyRVQ_EventAction) == "collisionLibrary"; }),
+              2)
+        << "one per element kept as new";
     ASSERT_TRUE(result) << (error ? error->description() : "");
     EXPECT_EQ(describe(result),
               (std::vector<std::string>{"A:A here", "B:B there", "E:E there", "F:F", "new:B here", "new:C here"}));

@@ -235,39 +235,6 @@ TEST_F(LibrarySyncSwitchesTest, APassEndsOnlyWhenNoPushOrPullIsLeft)
     manager->deregisterDelegate(delegate.get());
 }
 
-// Every event the relay hears: its name and attributes.
-class RecordingRelay : public VoruzaAnalyticsSessionDelegate {
-public:
-    struct Event {
-        std::string name;
-        ns::DictionaryPtr data;
-    };
-    void trackState(const std::string&, const ns::DictionaryPtr&) override {}
-    void trackAction(const std::string& action, const ns::DictionaryPtr& data) override
-    {
-        std::lock_guard lock(mutex_);
-        events_.push_back({action, data});
-    }
-    void trackTimedActionStart(const std::string&, const ns::DictionaryPtr&) override {}
-    void trackTimedActionUpdate(const std::string&, const ns::DictionaryPtr&) override {}
-    void trackTimedActionEnd(const std::string&, VoruzaAnalyticsTimedActionEndLogic) override {}
-    std::vector<Event> take(const std::shared_ptr<ns::OperationQueue>& queue)
-    {
-        queue->waitUntilAllOperationsAreFinished();
-        std::lock_guard lock(mutex_);
-        return std::exchange(events_, {});
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<Event> events_;
-};
-
-std::string text(const ns::DictionaryPtr& data, const std::string& key)
-{
-    return data && data->containsKey(key) ? data->objectForKey(key).stringOr() : "(absent)";
-}
-
 TEST_F(LibrarySyncSwitchesTest, AnalyticsEventsTable)
 {
     auto relay = std::make_shared<RecordingRelay>();

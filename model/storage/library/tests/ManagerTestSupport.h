@@ -3,6 +3,7 @@
 #include "LibraryTestSupport.h"
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
+#include "model/network/VoruzaAnalyticsSession.h"
 #include "model/network/VoruzaCloudEndpoint.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
@@ -26,6 +27,39 @@ inline std::shared_ptr<ns::OperationQueue> serialQueue()
     auto queue = ns::OperationQueue::create();
     queue->setMaxConcurrentOperationCount(1);
     return queue;
+}
+
+// Every event the analytics relay hears: its name and attributes, taken once its queue is idle.
+class RecordingRelay : public VoruzaAnalyticsSessionDelegate {
+public:
+    struct Event {
+        std::string name;
+        ns::DictionaryPtr data;
+    };
+    void trackState(const std::string&, const ns::DictionaryPtr&) override {}
+    void trackAction(const std::string& action, const ns::DictionaryPtr& data) override
+    {
+        std::lock_guard lock(mutex_);
+        events_.push_back({action, data});
+    }
+    void trackTimedActionStart(const std::string&, const ns::DictionaryPtr&) override {}
+    void trackTimedActionUpdate(const std::string&, const ns::DictionaryPtr&) override {}
+    void trackTimedActionEnd(const std::string&, VoruzaAnalyticsTimedActionEndLogic) override {}
+    std::vector<Event> take(const std::shared_ptr<ns::OperationQueue>& queue)
+    {
+        queue->waitUntilAllOperationsAreFinished();
+        std::lock_guard lock(mutex_);
+        return std::exchange(events_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Event> events_;
+};
+
+inline std::string text(const ns::DictionaryPtr& data, const std::string& key)
+{
+    return data && data->containsKey(key) ? data->objectForKey(key).stringOr() : "(absent)";
 }
 
 // Every message as one line, in arrival order, on the queue it names (a serial queue of its own unless told;
