@@ -35,6 +35,17 @@ protected:
         LibraryTwoDevicesTest& test;
     };
 
+    // B syncs, pushing each commit; its monitor stops after the first poll. Called while B is the process's.
+    void startDeviceB()
+    {
+        managerB->setSyncEnabled(true);
+        ASSERT_TRUE(managerB->startWithFolderAndStorageSession(rootB.path(), sessionB, nullptr));
+        delegateB->onCommit = true;
+        managerB->registerDelegate(delegateB, {});
+        ASSERT_TRUE(delegateB->waitForFinished(1));
+        managerB->stopMonitor();
+        delegateB->clear();
+    }
     // Waits until a chain of passes has ended with nothing running; the caller clears the lines before it
     // starts the work.
     static bool settled(RecordingDelegate& delegate, VoruzaLibraryManager& owner)
@@ -119,13 +130,7 @@ TEST_F(LibraryTwoDevicesTest, PushesAndDeletionsOfOneDeviceReachTheOtherThroughI
     std::string theirs;
     {
         AsDeviceB b(*this);
-        managerB->setSyncEnabled(true);
-        ASSERT_TRUE(managerB->startWithFolderAndStorageSession(rootB.path(), sessionB, nullptr));
-        delegateB->onCommit = true;
-        managerB->registerDelegate(delegateB, {});
-        ASSERT_TRUE(delegateB->waitForFinished(1));
-        managerB->stopMonitor();
-        delegateB->clear();
+        ASSERT_NO_FATAL_FAILURE(startDeviceB());
         theirs = withColour(*managerB, "Theirs", "Blue")->libraryId();
         ASSERT_TRUE(settled(*delegateB, *managerB));
         ASSERT_EQ(elementNames(theirs), "['Blue']\n");
@@ -180,13 +185,7 @@ TEST_F(LibraryTwoDevicesTest, ElementsAddedAndChangedOnOneDeviceArriveOnTheOther
     std::string blue;
     {
         AsDeviceB b(*this);
-        managerB->setSyncEnabled(true);
-        ASSERT_TRUE(managerB->startWithFolderAndStorageSession(rootB.path(), sessionB, nullptr));
-        delegateB->onCommit = true;
-        managerB->registerDelegate(delegateB, {});
-        ASSERT_TRUE(delegateB->waitForFinished(1));
-        managerB->stopMonitor();
-        delegateB->clear();
+        ASSERT_NO_FATAL_FAILURE(startDeviceB());
         atB = withColour(*managerB, "Theirs", "Blue");
         blue = atB->allElements().front()->elementId();
         ASSERT_TRUE(settled(*delegateB, *managerB));
@@ -308,13 +307,7 @@ TEST_F(LibraryTwoDevicesTest, AFirstPullUnderPolicyTwoTellsOfEachElementOnceItsF
     std::string photo, red;
     {
         AsDeviceB b(*this);
-        managerB->setSyncEnabled(true);
-        ASSERT_TRUE(managerB->startWithFolderAndStorageSession(rootB.path(), sessionB, nullptr));
-        delegateB->onCommit = true;
-        managerB->registerDelegate(delegateB, {});
-        ASSERT_TRUE(delegateB->waitForFinished(1));
-        managerB->stopMonitor();
-        delegateB->clear();
+        ASSERT_NO_FATAL_FAILURE(startDeviceB());
         atB = managerB->newLibraryWithName("Shared with A", nullptr);
         auto image = atB->addElement(
             VoruzaLibraryMutableElement::elementWithName("Photo", VoruzaDesignLibraryImageElementType), nullptr);
