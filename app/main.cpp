@@ -3,6 +3,7 @@
 #include "app/desktop/DesktopPen.h"
 #include "device/STYStylusApplication.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
+#include "model/assets/psd/VoruzaAssetPSDFile.h"
 #include "model/assets/psd/VoruzaImageSession.h"
 #include "model/auth/ims/VoruzaAuthIdentityManagementClient.h"
 #include "model/auth/ims/VoruzaUXAuthIdentityManager.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     VoruzaStorageSession::registerSessionClass();
     VoruzaNotificationSession::registerSessionClass();
     VoruzaImageSession::registerSessionClass();
+    VoruzaAssetPSDFile::registerAssetFactory();
     // Composite metadata is XMP, read from and written into component files through the metadata file framework.
     VoruzaDCXXMPMetadataFactory::registerFactory();
     TWKInstallAssetKit();

@@ -4,8 +4,14 @@
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Geometry.h"
 
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+
+class VoruzaCloud;
+class VoruzaStorageResourceItem;
 
 // A file of the user's cloud storage whose renditions can be fetched. Blocks are called on the main queue;
 // exactly one of completion, cancellation and error ends a request.
@@ -23,4 +29,36 @@ public:
     virtual void getRenditionWithType(int type, cg::Size withSize, int withPriority, ProgressBlock onProgress,
                                       CompletionBlock onCompletion, CancellationBlock onCancellation,
                                       ErrorBlock onError) = 0;
+
+    // What the storage service says of the file; a subclass sets `type` to its MIME type.
+    using OptString = std::optional<std::string>;
+    using Date = std::chrono::system_clock::time_point;
+    const OptString& href() const { return href_; }
+    void setHref(OptString v) { href_ = std::move(v); }
+    const OptString& etag() const { return etag_; }
+    void setEtag(OptString v) { etag_ = std::move(v); }
+    const OptString& md5Hash() const { return md5Hash_; }
+    void setMd5Hash(OptString v) { md5Hash_ = std::move(v); }
+    const std::optional<Date>& modificationDate() const { return modificationDate_; }
+    void setModificationDate(std::optional<Date> v) { modificationDate_ = v; }
+    const std::optional<Date>& creationDate() const { return creationDate_; }
+    void setCreationDate(std::optional<Date> v) { creationDate_ = v; }
+    const OptString& type() const { return type_; }
+    const std::shared_ptr<VoruzaCloud>& cloud() const { return cloud_; }
+    void setCloud(std::shared_ptr<VoruzaCloud> v) { cloud_ = std::move(v); }
+    // The cached storage record of the file.
+    const std::shared_ptr<VoruzaStorageResourceItem>& asrItem() const { return asrItem_; }
+    void setAsrItem(std::shared_ptr<VoruzaStorageResourceItem> v) { asrItem_ = std::move(v); }
+
+protected:
+    void setType(OptString v) { type_ = std::move(v); }
+
+private:
+    OptString href_, etag_, md5Hash_, type_;
+    std::optional<Date> modificationDate_, creationDate_;
+    std::shared_ptr<VoruzaCloud> cloud_;
+    std::shared_ptr<VoruzaStorageResourceItem> asrItem_;
 };
+
+inline constexpr const char kVoruzaMimeTypePNG[] = "image/png";
+inline constexpr const char kVoruzaMimeTypeTamsor[] = "image/vnd.voruza.tamsor";

@@ -1,5 +1,11 @@
 #include "model/assets/psd/VoruzaPSDCompositeXfer.h"
 
+#include "model/assets/VoruzaAssetFactoryRegistry.h"
+#include "model/assets/psd/VoruzaAssetPSDFile.h"
+#include "model/assets/psd/VoruzaStoragePSDPullMinimalCompositeOperation.h"
+#include "model/network/VoruzaAnalyticsSDKReporter.h"
+#include "model/network/VoruzaAnalyticsSession.h"
+
 #include "model/assets/psd/VoruzaImageSession.h"
 #include "model/assets/psd/VoruzaPSDComposite.h"
 #include "model/assets/psd/VoruzaPSDCompositeBranch.h"
@@ -35,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -410,6 +417,161 @@ TEST(PSDTransferRules, HrefsAndTheManifestKeptAfterAPush)
         }
         EXPECT_EQ(kept->compositeHref(), c.href);
     }
+}
+
+// Counts the kit's sharing events.
+class RecordedEvents : public VoruzaAnalyticsSessionDelegate {
+public:
+    void trackState(const std::string&, const ns::DictionaryPtr&) override {}
+    void trackAction(const std::string& action, const ns::DictionaryPtr& data) override
+    {
+        if (action == "Sharing Action")
+            saves.push_back(data);
+    }
+    void trackTimedActionStart(const std::string&, const ns::DictionaryPtr&) override {}
+    void trackTimedActionUpdate(const std::string&, const ns::DictionaryPtr&) override {}
+    void trackTimedActionEnd(const std::string&, VoruzaAnalyticsTimedActionEndLogic) override {}
+    std::vector<ns::DictionaryPtr> saves;
+};
+
+class MinimalTold : public VoruzaStoragePSDCompositeOperationDelegate {
+public:
+    void pullMinimalCompositeDidFinish(const std::shared_ptr<VoruzaPSDComposite>& c) override { composite = c; }
+    void pullMinimalCompositeDidFail(const std::string& name) override { failed.push_back(name); }
+    std::shared_ptr<VoruzaPSDComposite> composite;
+    std::vector<std::string> failed;
+};
+
+// Runs the main queue until `done` holds; work that ends on a transfer thread posts nothing to main, so the
+// loop turns in short steps, and real time bounds only a failure.
+bool settleMain(const std::function<bool()>& done)
+{
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < giveUp) {
+        ns::RunLoop::main().runUntilIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+class PSDFileTest : public PSDTransferTest {
+protected:
+    PSDFileTest()
+    {
+        cloud->endpoints()[4] = endpoint;
+        VoruzaStorageSession::registerSessionClass();
+        VoruzaImageSession::registerSessionClass();
+    }
+    std::vector<std::string> manifestFolders()
+    {
+        std::vector<std::string> names;
+        const std::string root =
+            ns::FileManager::defaultManager()->cachesDirectory() + "/com.voruza.qj.storage/psd-manifest-files";
+        if (std::filesystem::exists(root))
+            for (const auto& entry : std::filesystem::directory_iterator(root))
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+    VoruzaAssetPSDFile::Ptr fileAt(const std::string& href, const std::string& name)
+    {
+        auto item = VoruzaStorageResourceItem::resourceFromHref(href);
+        item->setName(name);
+        auto file = VoruzaAssetPSDFile::initWithResourceItem(item, nullptr);
+        file->setCloud(cloud);
+        return file;
+    }
+    std::shared_ptr<VoruzaCloud> cloud = VoruzaCloud::create();
+};
+
+TEST_F(PSDFileTest, ACompositeBecomesAPSDFileAndTheSaveIsCountedOnce)
+{
+    auto events = std::make_shared<RecordedEvents>();
+    VoruzaAnalyticsSession::sharedSession()->registerDelegate(events, nullptr);
+    auto composite = fourLayers("/files/four.psd");
+    std::atomic<bool> ended{false};
+    VoruzaAssetPSDFile::Ptr given;
+    ns::ErrorPtr failure;
+    auto asset = VoruzaAssetPSDFile::createWithPSDComposite(
+        composite, false, cloud, nullptr,
+        [&](const VoruzaAssetPSDFile::Ptr& a) {
+            given = a;
+            ended = true;
+        },
+        [&] { ended = true; },
+        [&](const ns::ErrorPtr& e) {
+            failure = e;
+            ended = true;
+        });
+    ASSERT_TRUE(settleMain([&] { return ended.load() && !events->saves.empty(); })) << detailsOf(failure);
+    ASSERT_FALSE(failure) << detailsOf(failure);
+    EXPECT_EQ(given, asset);
+    EXPECT_EQ(asset->type(), kVoruzaMimeTypeTamsor);
+    EXPECT_EQ(asset->name(), "four.psd");
+    EXPECT_TRUE(asset->creationDate());
+    EXPECT_TRUE(storage.storedFile("/files/four.psd"));
+    ns::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(events->saves.size(), 1u);
+    EXPECT_NE(events->saves[0]->objectForKey(VoruzaAnalyticsKeyRVQ_EventAction).string(), nullptr);
+    EXPECT_EQ(*events->saves[0]->objectForKey(VoruzaAnalyticsKeyRVQ_EventAction).string(),
+              VoruzaAnalyticsShareTypeProductSaves);
+    VoruzaAnalyticsSession::sharedSession()->unregisterDelegate(events);
+
+    // Listings make PSD files by MIME type once the factory is registered.
+    VoruzaAssetPSDFile::registerAssetFactory();
+    auto listed = VoruzaAssetFactoryRegistry::assetForType(
+        kVoruzaMimeTypeTamsor, VoruzaStorageResourceItem::resourceFromHref("/files/x.psd"), nullptr);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VoruzaAssetPSDFile>(listed));
+    EXPECT_FALSE(VoruzaAssetFactoryRegistry::assetForType("image/png", nullptr, nullptr));
+    VoruzaAssetFactoryRegistry::unregisterFactory(kVoruzaMimeTypeTamsor);
+}
+
+TEST_F(PSDFileTest, MinimalCompositeOperationsFinishWhateverHappens)
+{
+    auto composite = fourLayers("/files/four.psd");
+    ns::ErrorPtr error;
+    ASSERT_TRUE(Xfer::pushPSDComposite(composite, false, imageSession, storageSession, 4, &error)) << detailsOf(error);
+    auto queue = ns::OperationQueue::create();
+    using Op = VoruzaStoragePSDPullMinimalCompositeOperation;
+
+    // Pulled: the delegate gets the composite over a fresh folder under the caches.
+    auto file = fileAt("/files/four.psd", "four.psd");
+    auto told = std::make_shared<MinimalTold>();
+    auto first = Op::initWithPSDFile(file, told);
+    queue->addOperation(first);
+    ASSERT_TRUE(settleMain([&] { return first->isFinished() && told->composite; }));
+    auto layers = told->composite->current()->getLayersOf(nullptr);
+    ASSERT_TRUE(layers);
+    EXPECT_EQ(layers->size(), 3u);
+    EXPECT_EQ(manifestFolders().size(), 1u);
+    auto second = Op::initWithPSDFile(file, told);
+    queue->addOperation(second);
+    ASSERT_TRUE(settleMain([&] { return second->isFinished(); }));
+    EXPECT_EQ(manifestFolders().size(), 2u);
+    // A cancel after the end changes nothing.
+    second->cancel();
+    EXPECT_FALSE(second->isCancelled());
+
+    // A missing PSD: the delegate hears the file's name, the operation finishes and no folder is left.
+    auto missing = fileAt("/files/gone.psd", "gone.psd");
+    auto failed = Op::initWithPSDFile(missing, told);
+    queue->addOperation(failed);
+    ASSERT_TRUE(settleMain([&] { return failed->isFinished() && !told->failed.empty(); }));
+    EXPECT_EQ(told->failed, std::vector<std::string>{"gone.psd"});
+    EXPECT_EQ(manifestFolders().size(), 2u);
+
+    // Cancelled before it starts: finished without a request, and its dependant runs.
+    const auto manifestsBefore = service.requestsTo("manifest").size();
+    auto cancelled = Op::initWithPSDFile(file, told);
+    cancelled->cancel();
+    std::atomic<bool> dependantRan{false};
+    auto dependant = ns::BlockOperation::create([&] { dependantRan = true; });
+    dependant->addDependency(cancelled);
+    queue->addOperation(cancelled);
+    queue->addOperation(dependant);
+    ASSERT_TRUE(settleMain([&] { return cancelled->isFinished() && dependantRan.load(); }));
+    EXPECT_EQ(service.requestsTo("manifest").size(), manifestsBefore);
+    EXPECT_EQ(manifestFolders().size(), 2u);
+    queue->waitUntilAllOperationsAreFinished();
 }
 
 } // namespace
