@@ -261,6 +261,12 @@ void ScriptedStorageServer::serveRenditions(RenditionDrawer draw)
     renditionDrawer_ = std::move(draw);
 }
 
+void ScriptedStorageServer::failRenditions(std::uint64_t longestSide, int status)
+{
+    std::lock_guard lock(mutex_);
+    failedRenditions_[longestSide] = status;
+}
+
 std::vector<RenditionRequest> ScriptedStorageServer::renditionRequests() const
 {
     std::lock_guard lock(mutex_);
@@ -278,6 +284,12 @@ StorageAnswer ScriptedStorageServer::answer(const RecordedRequest& request)
             if (const auto size = path.find(";size=", at); size != std::string::npos)
                 asked.longestSide = std::stoull(path.substr(size + 6));
             renditionRequests_.push_back(asked);
+            if (auto failed = failedRenditions_.find(asked.longestSide); failed != failedRenditions_.end()) {
+                StorageAnswer refused;
+                refused.status = failed->second;
+                refused.body = R"({"reason":"cannot render"})";
+                return refused;
+            }
             RenditionDrawer draw = renditionDrawer_;
             lock.unlock();
             StorageAnswer answer;

@@ -112,6 +112,8 @@ public:
     using RenditionDrawer = std::function<std::string(std::uint64_t longestSide, const std::string& type)>;
     void serveRenditions(RenditionDrawer draw);
     std::vector<RenditionRequest> renditionRequests() const;
+    // Renditions of that longest side answer `status` instead, with no picture.
+    void failRenditions(std::uint64_t longestSide, int status);
     // A new modification date and etag for a stored directory (and those above it), its contents unchanged.
     void touchDirectory(const std::string& path);
     // How a stored directory's listing entry names its sharing: 0 private, 1 "outgoing", 2 "incoming".
@@ -175,6 +177,7 @@ private:
     std::size_t pageSize_ = 0;
     long changes_ = 0;
     RenditionDrawer renditionDrawer_;
+    std::map<std::uint64_t, int> failedRenditions_;
     std::vector<RenditionRequest> renditionRequests_;
     std::size_t inFlight_ = 0;
     std::size_t maxInFlight_ = 0;

@@ -5,6 +5,7 @@
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/library/VoruzaLibraryRepresentation.h"
+#include "platform/graphics/ImageIO.h"
 
 #include <filesystem>
 #include <future>
@@ -12,6 +13,13 @@
 using namespace librarytest;
 
 namespace {
+
+std::string pngOfSide(int side)
+{
+    auto bytes =
+        cg::encodeImage(cg::Image::create(side, side, cg::PixelFormat::RGBA8Premultiplied), cg::ImageType::PNG);
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // A pushed image element with a PNG, a JPEG and a second PNG changed here since; the first two are then gone
 // from the device, as after a minimal pull.
@@ -126,6 +134,37 @@ TEST_F(LibraryDownloadsTest, WhatComesDownFollowsThePolicyAndTheContentTypesAndN
         EXPECT_EQ(readFile(*localFile(changed)), "my own edit") << row.what;
     }
     manager->deregisterDelegate(previous.get());
+    manager->deregisterDelegate(delegate.get());
+}
+
+TEST_F(LibraryDownloadsTest, AFailedRenditionSizeIsReportedOnceAndTheElementIsToldAfterItsLastSize)
+{
+    server.serveRenditions([](std::uint64_t side, const std::string&) { return pngOfSide(side ? int(side) : 64); });
+    server.failRenditions(48, 500);
+    VoruzaLibraryDelegateStartupOptions sizes;
+    sizes.setRenditionSizes(VoruzaLibraryRenditionSizes{{VoruzaDesignLibraryImageElementType, {48, 96}}, {"*", {7}}});
+    auto asks = std::make_shared<RecordingDelegate>();
+    manager->registerDelegate(asks, sizes);
+    delegate->clear();
+    ASSERT_TRUE(manager->downloadRenditionsForElement(element->elementId(), library, false));
+    ASSERT_TRUE(delegate
+                    ->waitUntil([](const std::vector<std::string>& lines) {
+                        return std::count(lines.begin(), lines.end(), "finished") >= 1 &&
+                               std::any_of(lines.begin(), lines.end(),
+                                           [](const std::string& l) { return l.rfind("changed", 0) == 0; });
+                    })
+                    .size());
+    auto heard = delegate->drained();
+    heard.erase(std::remove(heard.begin(), heard.end(), "finished"), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"error " + std::to_string(VoruzaLibraryErrorServerRendition),
+                                               "changed " + element->elementId()}))
+        << "the failure first, then the element once";
+    std::vector<std::uint64_t> asked;
+    for (const auto& r : server.renditionRequests())
+        asked.push_back(r.longestSide);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::uint64_t>{7, 48, 96})) << "the element type's own sizes and those of \"*\"";
+    manager->deregisterDelegate(asks.get());
     manager->deregisterDelegate(delegate.get());
 }
 
