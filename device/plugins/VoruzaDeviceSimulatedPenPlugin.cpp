@@ -214,3 +214,124 @@ void VoruzaDeviceSimulatedPenPlugin::postSendEvent(ui::Event& event)
             touches_.erase(touch.get());
     }
 }
+
+std::vector<VoruzaDeviceSimulatedPenPlugin::Light> VoruzaDeviceSimulatedPenPlugin::lights() const
+{
+    std::lock_guard lock(memoryMutex_);
+    return lights_;
+}
+
+bool VoruzaDeviceSimulatedPenPlugin::illuminatePenLEDWithColor(const cg::Color& color, double transition, ns::ErrorPtr*)
+{
+    std::lock_guard lock(memoryMutex_);
+    lights_.push_back({color, transition});
+    return true;
+}
+
+cg::Color VoruzaDeviceSimulatedPenPlugin::readIdentityColorFromPen(ns::ErrorPtr*)
+{
+    std::lock_guard lock(memoryMutex_);
+    return memory_.identityColor;
+}
+
+bool VoruzaDeviceSimulatedPenPlugin::writeIdentityColorToPen(const cg::Color& color, ns::ErrorPtr*)
+{
+    std::lock_guard lock(memoryMutex_);
+    memory_.identityColor = color;
+    memory_.factoryFresh = false;
+    return true;
+}
+
+bool VoruzaDeviceSimulatedPenPlugin::isPenSetToFactoryDefaults(ns::ErrorPtr*)
+{
+    std::lock_guard lock(memoryMutex_);
+    return memory_.factoryFresh;
+}
+
+bool VoruzaDeviceSimulatedPenPlugin::resetPenToFactoryDefaults(ns::ErrorPtr*)
+{
+    std::lock_guard lock(memoryMutex_);
+    memory_ = Memory();
+    return true;
+}
+
+std::optional<ns::Data> VoruzaDeviceSimulatedPenPlugin::readPreferenceDataFromPen(ns::ErrorPtr*)
+{
+    std::lock_guard lock(memoryMutex_);
+    if (memory_.preferences.vector().empty())
+        return std::nullopt;
+    return memory_.preferences;
+}
+
+bool VoruzaDeviceSimulatedPenPlugin::writePreferenceDataToPen(const ns::Data& data, ns::ErrorPtr*)
+{
+    std::lock_guard lock(memoryMutex_);
+    memory_.preferences = data;
+    memory_.factoryFresh = false;
+    return true;
+}
+
+std::optional<std::string> VoruzaDeviceSimulatedPenPlugin::readFriendlyNameFromPen(ns::ErrorPtr*)
+{
+    std::lock_guard lock(memoryMutex_);
+    return memory_.name;
+}
+
+bool VoruzaDeviceSimulatedPenPlugin::writeFriendlyNameToPen(const std::string& name, ns::ErrorPtr*)
+{
+    std::lock_guard lock(memoryMutex_);
+    memory_.name = name;
+    memory_.factoryFresh = false;
+    return true;
+}
+
+std::optional<std::string> VoruzaDeviceSimulatedPenPlugin::readOwnerLinkFromPen(ns::ErrorPtr*)
+{
+    std::lock_guard lock(memoryMutex_);
+    return memory_.ownerLink;
+}
+
+bool VoruzaDeviceSimulatedPenPlugin::writeOwnerLinkToPen(const std::string& link, ns::ErrorPtr*)
+{
+    std::lock_guard lock(memoryMutex_);
+    memory_.ownerLink = link;
+    memory_.factoryFresh = false;
+    return true;
+}
+
+std::optional<std::string> VoruzaDeviceSimulatedPenPlugin::readTopClipboardURLStringFromPen(ns::ErrorPtr*)
+{
+    std::lock_guard lock(memoryMutex_);
+    if (memory_.clipboardLinks.empty())
+        return std::nullopt;
+    return memory_.clipboardLinks.front();
+}
+
+bool VoruzaDeviceSimulatedPenPlugin::pushTopClipboardURLStringToPen(const std::string& url, ns::ErrorPtr*)
+{
+    std::lock_guard lock(memoryMutex_);
+    memory_.clipboardLinks.push_front(url);
+    if (memory_.clipboardLinks.size() > kMaximumClipboardLinks)
+        memory_.clipboardLinks.pop_back();
+    memory_.factoryFresh = false;
+    return true;
+}
+
+unsigned long VoruzaDeviceSimulatedPenPlugin::getNumClipboardURLStringsFromPen()
+{
+    std::lock_guard lock(memoryMutex_);
+    return memory_.clipboardLinks.size();
+}
+
+void VoruzaDeviceSimulatedPenPlugin::enumerateClipboardURLStringsFromPenWithBlock(const ClipboardURLBlock& block)
+{
+    // A copy, so that the block may call back into the pen.
+    std::deque<std::string> links;
+    {
+        std::lock_guard lock(memoryMutex_);
+        links = memory_.clipboardLinks;
+    }
+    bool stop = false;
+    for (unsigned long i = 0; i < links.size() && !stop; ++i)
+        block(links[i], i, nullptr, stop);
+}

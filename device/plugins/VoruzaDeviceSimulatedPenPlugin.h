@@ -3,16 +3,20 @@
 #include "device/pen/VoruzaDevicePenVendorPlugin.h"
 #include "platform/foundation/Object.h"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 // The pen of a machine without a pen maker's kit: touches that carry a force are its tip, and the desktop
 // host (or a test) presses its buttons. It speaks the plug-in contract like any vendor plug-in, so the
-// stylus layer cannot tell it from a Bluetooth pen. Its pen has no memory.
+// stylus layer cannot tell it from a Bluetooth pen. Its memory lives in RAM for the run, and its light
+// records the colours it shows.
 class VoruzaDeviceSimulatedPenPlugin : public ns::Object, public VoruzaDevicePenVendorPlugin {
 public:
     static constexpr const char* kFactoryEntry = "createPenPlugin_pelloc_simulated";
@@ -21,6 +25,13 @@ public:
     static constexpr const char* kModelID = "pelloc-simulated-pen";
     static constexpr const char* kSerialNumber = "pelloc-simulated-1";
     static constexpr unsigned long kWritingStyle = 2; // right hand, average
+    static constexpr std::size_t kMaximumClipboardLinks = 20;
+    static constexpr const char* kFriendlyName = "Simulated Pen";
+
+    struct Light {
+        cg::Color color;
+        double transition = 0;
+    };
 
     static std::shared_ptr<VoruzaDeviceSimulatedPenPlugin> create()
     {
@@ -47,6 +58,8 @@ public:
     void pressButton(long button);
     void releaseButton(long button);
     bool palmRejection() const { return palmRejection_; }
+    // The colours the light showed, in order.
+    std::vector<Light> lights() const;
 
     // The contract.
     void setDelegate(std::weak_ptr<VoruzaDevicePenVendorPluginDelegate> delegate) override;
@@ -89,25 +102,24 @@ public:
     void setWritingStyle(unsigned long) override {}
     void setPalmRejectionEnabled(bool enable) override { palmRejection_ = enable; }
 
-    // No light and no memory: every read is none (the colour clear), every write NO, the error untouched.
-    bool doesPenHaveMultiColorLED() override { return false; }
-    bool illuminatePenLEDWithColor(const cg::Color&, double, ns::ErrorPtr*) override { return false; }
-    cg::Color readIdentityColorFromPen(ns::ErrorPtr*) override { return {0, 0, 0, 0}; }
-    bool writeIdentityColorToPen(const cg::Color&, ns::ErrorPtr*) override { return false; }
-    bool isPenSetToFactoryDefaults(ns::ErrorPtr*) override { return false; }
-    bool resetPenToFactoryDefaults(ns::ErrorPtr*) override { return false; }
-    std::optional<ns::Data> readPreferenceDataFromPen(ns::ErrorPtr*) override { return std::nullopt; }
-    bool writePreferenceDataToPen(const ns::Data&, ns::ErrorPtr*) override { return false; }
-    bool doesPenHaveFriendlyName() override { return false; }
-    std::optional<std::string> readFriendlyNameFromPen(ns::ErrorPtr*) override { return std::nullopt; }
-    bool writeFriendlyNameToPen(const std::string&, ns::ErrorPtr*) override { return false; }
-    bool isPenCirraneCompatible() override { return false; }
-    std::optional<std::string> readOwnerLinkFromPen(ns::ErrorPtr*) override { return std::nullopt; }
-    bool writeOwnerLinkToPen(const std::string&, ns::ErrorPtr*) override { return false; }
-    std::optional<std::string> readTopClipboardURLStringFromPen(ns::ErrorPtr*) override { return std::nullopt; }
-    bool pushTopClipboardURLStringToPen(const std::string&, ns::ErrorPtr*) override { return false; }
-    unsigned long getNumClipboardURLStringsFromPen() override { return 0; }
-    void enumerateClipboardURLStringsFromPenWithBlock(const ClipboardURLBlock&) override {}
+    bool doesPenHaveMultiColorLED() override { return true; }
+    bool illuminatePenLEDWithColor(const cg::Color& color, double transition, ns::ErrorPtr*) override;
+    cg::Color readIdentityColorFromPen(ns::ErrorPtr*) override;
+    bool writeIdentityColorToPen(const cg::Color& color, ns::ErrorPtr*) override;
+    bool isPenSetToFactoryDefaults(ns::ErrorPtr*) override;
+    bool resetPenToFactoryDefaults(ns::ErrorPtr*) override;
+    std::optional<ns::Data> readPreferenceDataFromPen(ns::ErrorPtr*) override;
+    bool writePreferenceDataToPen(const ns::Data& data, ns::ErrorPtr*) override;
+    bool doesPenHaveFriendlyName() override { return true; }
+    std::optional<std::string> readFriendlyNameFromPen(ns::ErrorPtr*) override;
+    bool writeFriendlyNameToPen(const std::string& name, ns::ErrorPtr*) override;
+    bool isPenCirraneCompatible() override { return true; }
+    std::optional<std::string> readOwnerLinkFromPen(ns::ErrorPtr*) override;
+    bool writeOwnerLinkToPen(const std::string& link, ns::ErrorPtr*) override;
+    std::optional<std::string> readTopClipboardURLStringFromPen(ns::ErrorPtr*) override;
+    bool pushTopClipboardURLStringToPen(const std::string& url, ns::ErrorPtr*) override;
+    unsigned long getNumClipboardURLStringsFromPen() override;
+    void enumerateClipboardURLStringsFromPenWithBlock(const ClipboardURLBlock& block) override;
 
 private:
     struct Record {
@@ -122,7 +134,20 @@ private:
     void reportPressure(double pressure);
     void setButton(long button, bool down);
 
+    // The pen's memory as it leaves the factory.
+    struct Memory {
+        std::string name = kFriendlyName;
+        cg::Color identityColor{0, 0.5, 1, 1};
+        ns::Data preferences;
+        std::string ownerLink;
+        std::deque<std::string> clipboardLinks;
+        bool factoryFresh = true;
+    };
+
     std::weak_ptr<VoruzaDevicePenVendorPluginDelegate> delegate_;
+    mutable std::mutex memoryMutex_; // guards memory_ and lights_: the clipboard browser reads from a background queue
+    Memory memory_;
+    std::vector<Light> lights_;
     std::map<const ui::Touch*, Record> touches_;
     std::set<long> buttonsDown_;
     Classifier classifier_;

@@ -90,6 +90,8 @@ void ScriptedPenPlugin::setPalmRejectionEnabled(bool enabled)
 
 bool ScriptedPenPlugin::illuminatePenLEDWithColor(const cg::Color& color, double, ns::ErrorPtr*)
 {
+    if (lightFails)
+        return false;
     lights.push_back(color);
     return true;
 }

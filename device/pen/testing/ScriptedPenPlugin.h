@@ -46,6 +46,8 @@ public:
     unsigned long style = 0;
     unsigned long supportedStyles = 0;
     bool multiColorLED = false;
+    // The light refuses every colour.
+    bool lightFails = false;
     bool cirraneCompatible = false;
     std::optional<std::string> friendlyName;
     std::optional<std::string> ownerLink;
