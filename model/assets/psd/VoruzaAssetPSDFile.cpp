@@ -1,7 +1,10 @@
 #include "model/assets/psd/VoruzaAssetPSDFile.h"
 
 #include "model/assets/VoruzaAssetFactoryRegistry.h"
+#include "model/assets/psd/VoruzaImageOutputParameters.h"
 #include "model/assets/psd/VoruzaImageSession.h"
+#include "model/assets/psd/VoruzaPSDLayerNode.h"
+#include "model/assets/psd/VoruzaPSDPreview.h"
 #include "model/assets/psd/VoruzaPSDComposite.h"
 #include "model/assets/psd/VoruzaPSDCompositeXfer.h"
 #include "model/network/VoruzaAnalyticsSDKReporter.h"
@@ -12,10 +15,14 @@
 #include "model/storage/VoruzaDCXTransferSessionProtocol.h"
 #include "model/storage/VoruzaStorageResourceCollection.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
+#include "model/storage/VoruzaStorageSession.h"
+#include "model/storage/base/VoruzaStorageUtils.h"
+#include "model/storage/cache/VoruzaCommonCache.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Memory.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Progress.h"
 #include "platform/ui/Screen.h"
@@ -327,4 +334,355 @@ void VoruzaAssetPSDFile::getRenditionWithType(int, cg::Size, int, ProgressBlock,
                                   ns::Dictionary::create({{ns::kLocalizedDescriptionKey,
                                                            ns::Value("A PSD file renders its layers, not itself")}})));
     });
+}
+
+namespace {
+
+constexpr VoruzaCommonCacheOptions kStoreOptions = VoruzaCommonCacheOptionMemory | VoruzaCommonCacheOptionDisk;
+constexpr VoruzaCommonCacheOptions kLookupOptions = VoruzaCommonCacheOptionMemory;
+
+ns::Value valueOf(std::optional<long> number)
+{
+    return number ? ns::Value(*number) : ns::Value();
+}
+
+void removeQuietly(const std::string& path)
+{
+    ns::ErrorPtr error;
+    auto files = ns::FileManager::defaultManager();
+    if (files->fileExistsAtPath(path) && !files->removeItemAtPath(path, &error))
+        ns::logWarning("psd: a temporary file stays: " + path);
+}
+
+} // namespace
+
+ns::ErrorPtr VoruzaAssetPSDFile::memoryPressureError()
+{
+    if (double(ns::residentMemory()) < 0.25 * double(ns::physicalMemory()))
+        return nullptr;
+    return VoruzaStorageErrorUtils::ErrorWithCode(9, VoruzaAssetErrorDomain,
+                                                  "Could not complete operation because of memory pressure");
+}
+
+std::string VoruzaAssetPSDFile::mediaTypeForRenditionType(int type)
+{
+    switch (type) {
+    case kRenditionJPEG:
+        return "image/jpeg";
+    case kRenditionGIF:
+        return "image/gif";
+    case kRenditionTIFF:
+        return "image/tiff";
+    default:
+        return "image/png";
+    }
+}
+
+std::string VoruzaAssetPSDFile::extensionForRenditionType(int type)
+{
+    switch (type) {
+    case kRenditionJPEG:
+        return "jpeg";
+    case kRenditionGIF:
+        return "gif";
+    case kRenditionTIFF:
+        return "tiff";
+    default:
+        return "png";
+    }
+}
+
+std::optional<std::string> VoruzaAssetPSDFile::createLayerRenditionTmpDir()
+{
+    static std::mutex folderLock;
+    std::lock_guard lock(folderLock);
+    auto files = ns::FileManager::defaultManager();
+    const std::string folder = files->temporaryDirectory() + "/PSDLayerRenditionTemp";
+    ns::ErrorPtr error;
+    if (!files->fileExistsAtPath(folder) && !files->createDirectoryAtPath(folder, true, &error)) {
+        ns::logWarning("psd: no rendition folder: " + folder);
+        return std::nullopt;
+    }
+    return folder;
+}
+
+std::optional<std::string> VoruzaAssetPSDFile::createLayerRenditionTmpFileWithExtension(const std::string& extension)
+{
+    auto folder = createLayerRenditionTmpDir();
+    if (!folder)
+        return std::nullopt;
+    return *folder + "/temp" + VoruzaStorageUtils::generateUuid() + "." + extension;
+}
+
+std::string VoruzaAssetPSDFile::batchKeyForLayer(const VoruzaPSDLayerNode& layer, std::optional<long> layerCompId,
+                                                 int type)
+{
+    const cg::Rect bounds = layer.bounds();
+    const cg::Size thumbnail = bounds.width() >= bounds.height() ? cg::Size(185, 0) : cg::Size(0, 105);
+    const ns::Value id = layer.layerId();
+    return cacheKeyForLayer(id.isNull() ? std::nullopt : std::optional<long>(long(id.integerValue())), layerCompId,
+                            type, scaledDimensions(thumbnail));
+}
+
+std::string VoruzaAssetPSDFile::cacheGUID()
+{
+    auto item = resourceItem();
+    // A record not read from a listing has no internal id; the digest of its href names the file as well, and
+    // is a name the cache accepts (an href's slashes are not).
+    if (item && item->internalID())
+        return *item->internalID();
+    return VoruzaStorageUtils::MD5HashOfString(href().value_or(std::string()), true).value_or(std::string());
+}
+
+bool VoruzaAssetPSDFile::isCachedForKey(const std::string& key)
+{
+    return VoruzaCommonCache::sharedCache()
+        ->getDataFromGUID(cacheGUID(), key, kLookupOptions, VoruzaStorageSessionCacheID)
+        .has_value();
+}
+
+void VoruzaAssetPSDFile::storeRendition(const std::optional<ns::Data>& data, const std::string& key,
+                                        const Failure& onError)
+{
+    if (!data)
+        return;
+    auto cache = VoruzaCommonCache::sharedCache();
+    const std::string guid = cacheGUID();
+    ns::ErrorPtr error;
+    if (!cache->addData(data, guid, key, kStoreOptions, VoruzaStorageSessionCacheID, &error)) {
+        if (onError)
+            onError(error);
+        return;
+    }
+    if (!md5Hash())
+        return;
+    auto version = ns::Dictionary::create();
+    version->setObject(ns::Value(*md5Hash()), "md5");
+    version->setObject(modificationDate() ? ns::Value(double(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                 modificationDate()->time_since_epoch())
+                                                                 .count()) /
+                                                      1000.0)
+                                          : ns::Value(),
+                       "modified");
+    version->setObject(etag() ? ns::Value(*etag()) : ns::Value(), "etag");
+    if (!cache->addDictionary(version, guid, std::string(kModifiedDataKey), kStoreOptions, VoruzaStorageSessionCacheID,
+                              &error) &&
+        onError)
+        onError(error);
+}
+
+void VoruzaAssetPSDFile::getPreviewWithAppliedLayerCompId(std::optional<long> layerCompId, Progress,
+                                                          PreviewCompletion onCompletion, Cancellation onCancellation,
+                                                          Failure onError)
+{
+    auto files = ns::FileManager::defaultManager();
+    // A folder of its own: two previews at once never share (or delete) each other's file.
+    const std::string folder = files->temporaryDirectory() + "/psd" + VoruzaStorageUtils::generateUuid();
+    ns::ErrorPtr folderError;
+    if (!files->createDirectoryAtPath(folder, true, &folderError))
+        ns::logWarning("psd: no preview folder: " + folder);
+    auto output = VoruzaImageOutputParameters::create();
+    output->disposition = 1;
+    output->path = folder + "/preview.json";
+    auto session = imageSession();
+    if (!session || !href()) {
+        removeQuietly(folder);
+        if (onError)
+            ns::dispatch::async(ns::dispatch::mainQueue(), [onError] {
+                onError(VoruzaStorageErrorUtils::ErrorWithCode(0, VoruzaAssetErrorDomain,
+                                                               "The PSD file has no image service or href"));
+            });
+        return;
+    }
+    auto self = shared_from_this();
+    const std::string name = name_;
+    session->describePSD(VoruzaStorageResourceItem::resourceFromHref(*href()), valueOf(layerCompId), output, 4,
+                         ns::OperationQueue::mainQueue(),
+                         [self, folder, name, onCompletion, onCancellation,
+                          onError](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
+                             std::shared_ptr<VoruzaPSDPreview> preview;
+                             ns::ErrorPtr failure = error;
+                             if (!isCancellation(error, VoruzaNetworkErrorDomain) && result && !error)
+                                 preview =
+                                     VoruzaPSDPreview::psdPreviewFromFile(folder + "/preview.json", name, &failure);
+                             removeQuietly(folder);
+                             if (isCancellation(error, VoruzaNetworkErrorDomain)) {
+                                 if (onCancellation)
+                                     onCancellation();
+                             } else if (preview) {
+                                 if (onCompletion)
+                                     onCompletion(preview);
+                             } else if (onError) {
+                                 onError(failure);
+                             }
+                         });
+}
+
+std::string VoruzaAssetPSDFile::getRenditionForLayer(std::optional<long> layerId, std::optional<long> layerCompId,
+                                                     int type, cg::Size size, long priority, Progress,
+                                                     RenditionCompletion onCompletion, Cancellation onCancellation,
+                                                     Failure onError)
+{
+    const std::string key = cacheKeyForLayer(layerId, layerCompId, type, scaledDimensions(size));
+    if (auto pressure = memoryPressureError()) {
+        if (onError)
+            onError(pressure);
+        return key;
+    }
+    auto self = shared_from_this();
+    auto fetch = [self, layerId, layerCompId, type, size, key, priority, onCompletion, onCancellation, onError] {
+        self->fetchLayerFromServer(layerId, layerCompId, type, size, key, priority, onCompletion, onCancellation,
+                                   onError);
+    };
+    auto cache = VoruzaCommonCache::sharedCache();
+    const std::string guid = cacheGUID();
+    ns::ErrorPtr lookupError;
+    const bool looked = cache->getDataFromGUID(
+        guid, key, kLookupOptions, VoruzaStorageSessionCacheID,
+        [self, guid, fetch, onCompletion, onError](const ns::Data& data, VoruzaCommonCacheHitLocation) {
+            auto cache = VoruzaCommonCache::sharedCache();
+            ns::ErrorPtr versionError;
+            const bool lookedUp = cache->getDictionaryFromGUID(
+                guid, std::string(kModifiedDataKey), kLookupOptions, VoruzaStorageSessionCacheID,
+                [self, guid, data, fetch, onCompletion](const ns::DictionaryPtr& version,
+                                                        VoruzaCommonCacheHitLocation) {
+                    const ns::Value& md5 = version ? version->objectForKey("md5") : ns::Value();
+                    if (md5.string() && self->md5Hash() && *md5.string() == *self->md5Hash()) {
+                        if (onCompletion)
+                            onCompletion(data, true);
+                        return;
+                    }
+                    // Made from another version of the file: none of its renditions holds.
+                    ns::ErrorPtr removeError;
+                    if (!VoruzaCommonCache::sharedCache()->removeSetWithGUID(guid, VoruzaStorageSessionCacheID,
+                                                                             &removeError))
+                        ns::logWarning("psd: stale renditions stay cached for " + guid);
+                    fetch();
+                },
+                ns::OperationQueue::mainQueue(), fetch, ns::OperationQueue::mainQueue(), &versionError);
+            if (!lookedUp && onError)
+                onError(versionError);
+        },
+        ns::OperationQueue::mainQueue(), fetch, ns::OperationQueue::mainQueue(), &lookupError);
+    if (!looked && onError)
+        onError(lookupError);
+    return key;
+}
+
+void VoruzaAssetPSDFile::fetchLayerFromServer(std::optional<long> layerId, std::optional<long> layerCompId, int type,
+                                              cg::Size size, const std::string& key, long priority,
+                                              RenditionCompletion onCompletion, Cancellation onCancellation,
+                                              Failure onError)
+{
+    const cg::Size pixels = scaledDimensions(size);
+    auto file = createLayerRenditionTmpFileWithExtension(extensionForRenditionType(type));
+    auto session = imageSession();
+    if (!file || !session) {
+        if (onError)
+            onError(VoruzaStorageErrorUtils::ErrorWithCode(0, VoruzaAssetErrorDomain,
+                                                           "No rendition file or image service"));
+        return;
+    }
+    auto output = VoruzaImageOutputParameters::create();
+    output->disposition = 1;
+    output->paths = ns::Dictionary::create({{"path", ns::Value(*file)}});
+    output->mediaRange = mediaTypeForRenditionType(type);
+    const bool wide = pixels.width >= pixels.height;
+    auto self = shared_from_this();
+    const std::string path = *file;
+    session->render(
+        resourceItem(), valueOf(layerId), ns::Value(), ns::Value(), wide ? ns::Value(long(pixels.width)) : ns::Value(),
+        wide ? ns::Value() : ns::Value(long(pixels.height)), 1, ns::Value(), ns::Value(), valueOf(layerCompId),
+        ns::Value(), std::nullopt, 0, output, priority, ns::OperationQueue::mainQueue(),
+        [self, key, path, onCompletion, onCancellation, onError](const VoruzaImageOperation::Ptr& result,
+                                                                 const ns::ErrorPtr& error) {
+            if (isCancellation(error, VoruzaNetworkErrorDomain)) {
+                removeQuietly(path);
+                if (onCancellation)
+                    onCancellation();
+                return;
+            }
+            if (!result) {
+                removeQuietly(path);
+                if (onError)
+                    onError(error);
+                return;
+            }
+            auto data = ns::Data::dataWithContentsOfFile(path);
+            if (onCompletion)
+                onCompletion(data, false);
+            removeQuietly(path);
+            self->storeRendition(data, key, onError);
+        });
+}
+
+VoruzaAssetPSDFile::RequestPtr VoruzaAssetPSDFile::getRenditionForLayers(const LayerList& layers,
+                                                                         std::optional<long> layerCompId, int type,
+                                                                         cg::Size size, long priority, Progress,
+                                                                         BatchCompletion onCompletion,
+                                                                         Cancellation onCancellation, Failure onError)
+{
+    if (auto pressure = memoryPressureError()) {
+        if (onError)
+            onError(pressure);
+        return nullptr;
+    }
+    LayerList wanted;
+    for (const auto& layer : layers)
+        if (layer && !isCachedForKey(batchKeyForLayer(*layer, layerCompId, type)))
+            wanted.push_back(layer);
+    if (wanted.empty()) {
+        if (onCompletion)
+            onCompletion(true);
+        return nullptr;
+    }
+    auto session = imageSession();
+    auto output = VoruzaImageOutputParameters::create();
+    output->disposition = 1;
+    output->paths = ns::Dictionary::create();
+    output->mediaRange = mediaTypeForRenditionType(type) + "; multipart/mixed";
+    std::vector<ns::Value> ids;
+    std::vector<std::string> paths;
+    for (const auto& layer : wanted) {
+        auto file = createLayerRenditionTmpFileWithExtension(extensionForRenditionType(type));
+        if (!file || !session) {
+            for (const auto& made : paths)
+                removeQuietly(made);
+            if (onError)
+                onError(VoruzaStorageErrorUtils::ErrorWithCode(0, VoruzaAssetErrorDomain,
+                                                               "No rendition file or image service"));
+            return nullptr;
+        }
+        output->paths->setObject(ns::Value(*file), std::to_string(layer->layerId().integerValue()));
+        ids.push_back(layer->layerId());
+        paths.push_back(*file);
+    }
+    const cg::Size pixels = scaledDimensions(size);
+    const bool wide = pixels.width >= pixels.height;
+    auto self = shared_from_this();
+    return session->render(resourceItem(), ns::Value(), ns::Value(), ns::Value(),
+                           wide ? ns::Value(long(pixels.width)) : ns::Value(),
+                           wide ? ns::Value() : ns::Value(long(pixels.height)), 1, ns::Value(), ns::Value(),
+                           valueOf(layerCompId), ns::Value(), ids, 1, output, priority, ns::OperationQueue::mainQueue(),
+                           [self, wanted, paths, layerCompId, type, onCompletion, onCancellation,
+                            onError](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
+                               if (isCancellation(error, VoruzaNetworkErrorDomain) || !result) {
+                                   for (const auto& path : paths)
+                                       removeQuietly(path);
+                                   if (isCancellation(error, VoruzaNetworkErrorDomain)) {
+                                       if (onCancellation)
+                                           onCancellation();
+                                   } else if (onError) {
+                                       onError(error);
+                                   }
+                                   return;
+                               }
+                               for (std::size_t i = 0; i < wanted.size(); ++i) {
+                                   auto data = ns::Data::dataWithContentsOfFile(paths[i]);
+                                   removeQuietly(paths[i]);
+                                   self->storeRendition(data, batchKeyForLayer(*wanted[i], layerCompId, type), onError);
+                               }
+                               if (onCompletion)
+                                   onCompletion(true);
+                           });
 }

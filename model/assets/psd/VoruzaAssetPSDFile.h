@@ -9,12 +9,15 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class VoruzaCloud;
 class VoruzaDCXTransferSessionProtocol;
 class VoruzaImageSession;
 class VoruzaNetworkHTTPRequest;
 class VoruzaPSDComposite;
+class VoruzaPSDLayerNode;
+class VoruzaPSDPreview;
 class VoruzaStorageResourceCollection;
 class VoruzaStorageResourceItem;
 
@@ -31,6 +34,19 @@ public:
     using Failure = std::function<void(const ns::ErrorPtr& error)>;
     using AssetCompletion = std::function<void(const Ptr& asset)>;
     using CompositeCompletion = std::function<void(const CompositePtr& composite)>;
+    using PreviewCompletion = std::function<void(const std::shared_ptr<VoruzaPSDPreview>& preview)>;
+    // The rendition and whether it came from the cache.
+    using RenditionCompletion = std::function<void(const std::optional<ns::Data>& data, bool fromCache)>;
+    using BatchCompletion = std::function<void(bool done)>;
+    using LayerList = std::vector<std::shared_ptr<VoruzaPSDLayerNode>>;
+
+    // Rendition types.
+    static constexpr int kRenditionJPEG = 0;
+    static constexpr int kRenditionPNG = 1;
+    static constexpr int kRenditionGIF = 3;
+    static constexpr int kRenditionTIFF = 4;
+    // The cache entry recording the file version the renditions were made from.
+    static constexpr const char* kModifiedDataKey = "modified-data";
 
     static Ptr initWithResourceItem(const std::shared_ptr<VoruzaStorageResourceItem>& item,
                                     const std::shared_ptr<VoruzaStorageResourceCollection>& parent);
@@ -53,6 +69,30 @@ public:
     // A failed pull removes the composite's local folder.
     void pullMinimalPSDCompositeAt(const std::string& path, Progress onProgress, CompositeCompletion onCompletion,
                                    Cancellation onCancellation, Failure onError);
+    // The layer tree and comps as the image service describes them; each call uses a folder of its own.
+    void getPreviewWithAppliedLayerCompId(std::optional<long> layerCompId, Progress onProgress,
+                                          PreviewCompletion onCompletion, Cancellation onCancellation, Failure onError);
+    // One layer's rendition, from the cache while the file's MD5 is unchanged, else from the image service.
+    // Returns the cache key.
+    std::string getRenditionForLayer(std::optional<long> layerId, std::optional<long> layerCompId, int type,
+                                     cg::Size size, long priority, Progress onProgress,
+                                     RenditionCompletion onCompletion, Cancellation onCancellation, Failure onError);
+    // Many layers' renditions in one request, each keyed at the thumbnail size; the layers cached already are
+    // not asked for. No request (and a completion with true at once) when all are cached.
+    RequestPtr getRenditionForLayers(const LayerList& layers, std::optional<long> layerCompId, int type, cg::Size size,
+                                     long priority, Progress onProgress, BatchCompletion onCompletion,
+                                     Cancellation onCancellation, Failure onError);
+    [[nodiscard]] bool isCachedForKey(const std::string& key);
+    // The key a batch stores a layer's rendition under: 185 × 0 points, or 0 × 105 for a taller layer.
+    static std::string batchKeyForLayer(const VoruzaPSDLayerNode& layer, std::optional<long> layerCompId, int type);
+    static std::string mediaTypeForRenditionType(int type);
+    static std::string extensionForRenditionType(int type);
+    // "PSDLayerRenditionTemp" in the temporary folder; none when it cannot be made.
+    static std::optional<std::string> createLayerRenditionTmpDir();
+    static std::optional<std::string> createLayerRenditionTmpFileWithExtension(const std::string& extension);
+    // Code 9 of the asset domain while resident memory is a quarter of physical memory or more.
+    static ns::ErrorPtr memoryPressureError();
+
     void cancelPullPSDCompositeRequest();
     void cancelPushPSDCompositeRequest();
     void changePSDCompositePullRequestPriority(long priority);
@@ -79,6 +119,11 @@ public:
 
 private:
     RequestPtr pullRequest() const;
+    std::string cacheGUID();
+    void storeRendition(const std::optional<ns::Data>& data, const std::string& key, const Failure& onError);
+    void fetchLayerFromServer(std::optional<long> layerId, std::optional<long> layerCompId, int type, cg::Size size,
+                              const std::string& key, long priority, RenditionCompletion onCompletion,
+                              Cancellation onCancellation, Failure onError);
     RequestPtr pushRequest() const;
 
     // Guards the tracked requests.

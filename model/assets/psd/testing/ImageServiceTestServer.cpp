@@ -462,6 +462,10 @@ ImageServiceTestServer::Answer ImageServiceTestServer::operation(const std::stri
         } else {
             auto options_ = options.dictionary();
             std::vector<long> ids = layerIdsOf(options_ ? options_->objectForKey("exportLayerIDs") : ns::Value());
+            // One layer by "layerID" alone comes back as one image, not a list.
+            const ns::Value single = options_ && ids.empty() ? options_->objectForKey("layerID") : ns::Value();
+            if (!single.isNull())
+                ids.push_back(long(single.integerValue()));
             if (ids.empty())
                 for (const auto& entry : std::filesystem::directory_iterator(folder + "/out")) {
                     const std::string file = entry.path().filename().string();
@@ -483,7 +487,10 @@ ImageServiceTestServer::Answer ImageServiceTestServer::operation(const std::stri
                 layers->addObject(ns::Dictionary::create({{"layerID", id}, {"type", "layer"}}));
                 returned.push_back(id);
             }
-            answerOutputs->setObject(images, outputs->begin()->first);
+            if (!single.isNull() && images->count() == 1)
+                answerOutputs->setObject(images->objectAtIndex(0), outputs->begin()->first);
+            else
+                answerOutputs->setObject(images, outputs->begin()->first);
             answerDocument->setObject(ns::Dictionary::create({{"layers", layers}}), "response");
             std::lock_guard lock(mutex_);
             rendered_.push_back(returned);

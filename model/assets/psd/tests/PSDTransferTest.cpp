@@ -1,5 +1,8 @@
 #include "model/assets/psd/VoruzaPSDCompositeXfer.h"
 
+#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "platform/foundation/Memory.h"
+
 #include "model/assets/VoruzaAssetFactoryRegistry.h"
 #include "model/assets/psd/VoruzaAssetPSDFile.h"
 #include "model/assets/psd/VoruzaStoragePSDPullMinimalCompositeOperation.h"
@@ -572,6 +575,170 @@ TEST_F(PSDFileTest, MinimalCompositeOperationsFinishWhateverHappens)
     EXPECT_EQ(service.requestsTo("manifest").size(), manifestsBefore);
     EXPECT_EQ(manifestFolders().size(), 2u);
     queue->waitUntilAllOperationsAreFinished();
+}
+
+TEST(PSDFileKeys, RenditionKeysAreWholePixelsAtTheScreenScale)
+{
+    using File = VoruzaAssetPSDFile;
+    struct Key {
+        std::optional<long> layer, comp;
+        int type;
+        cg::Size points;
+        const char* key;
+    };
+    for (const Key& c : {Key{12, std::nullopt, 1, cg::Size(185, 0), "12_default_1_370-0"},
+                         Key{12, std::nullopt, 1, cg::Size(92.7, 0), "12_default_1_185-0"},
+                         Key{std::nullopt, std::nullopt, 0, cg::Size(10, 20), "none_default_0_20-40"},
+                         Key{3, 7, 4, cg::Size(0, 105), "3_7_4_0-210"}}) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(File::cacheKeyForLayer(c.layer, c.comp, c.type, File::scaledDimensions(c.points)), c.key);
+    }
+    EXPECT_EQ(File::mediaTypeForRenditionType(2), "image/png");
+    EXPECT_EQ(File::extensionForRenditionType(0), "jpeg");
+}
+
+TEST_F(PSDFileTest, PreviewsRunSideBySideAndLeaveNoFolder)
+{
+    auto composite = fourLayers("/files/four.psd");
+    ns::ErrorPtr error;
+    ASSERT_TRUE(Xfer::pushPSDComposite(composite, false, imageSession, storageSession, 4, &error)) << detailsOf(error);
+    writeFile(dir / "stored.psd", *storage.storedFile("/files/four.psd"));
+    int status = -1;
+    tool("psd_describe.py", "'" + dir / "stored.psd" + "' '" + dir / "peer" + "' --href /files/four.psd", &status);
+    ASSERT_EQ(status, 0);
+    auto peer = VoruzaPSDPreview::psdPreviewFromFile(dir / "peer/preview.json", "four.psd", &error);
+    ASSERT_TRUE(peer && peer->layerNodes()) << detailsOf(error);
+
+    auto previewFolders = [] {
+        std::size_t n = 0;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(ns::FileManager::defaultManager()->temporaryDirectory()))
+            n += entry.path().filename().string().rfind("psd", 0) == 0;
+        return n;
+    };
+    auto file = fileAt("/files/four.psd", "four.psd");
+    std::vector<std::shared_ptr<VoruzaPSDPreview>> previews;
+    std::vector<ns::ErrorPtr> failures;
+    for (int i = 0; i < 2; ++i)
+        file->getPreviewWithAppliedLayerCompId(
+            std::nullopt, nullptr, [&](const std::shared_ptr<VoruzaPSDPreview>& p) { previews.push_back(p); }, nullptr,
+            [&](const ns::ErrorPtr& e) { failures.push_back(e); });
+    ASSERT_TRUE(settleMain([&] { return previews.size() + failures.size() == 2; }));
+    ASSERT_TRUE(failures.empty()) << detailsOf(failures[0]);
+    for (const auto& preview : previews) {
+        EXPECT_EQ(preview->name(), "four.psd");
+        ASSERT_TRUE(preview->layerNodes());
+        ASSERT_EQ(preview->layerNodes()->size(), peer->layerNodes()->size());
+        for (std::size_t i = 0; i < peer->layerNodes()->size(); ++i)
+            EXPECT_EQ(*(*preview->layerNodes())[i]->dictionary(), *(*peer->layerNodes())[i]->dictionary());
+    }
+    EXPECT_EQ(previewFolders(), 0u);
+
+    // A failed preview leaves none either.
+    auto missing = fileAt("/files/gone.psd", "gone.psd");
+    bool failed = false;
+    missing->getPreviewWithAppliedLayerCompId(std::nullopt, nullptr, nullptr, nullptr,
+                                              [&](const ns::ErrorPtr&) { failed = true; });
+    ASSERT_TRUE(settleMain([&] { return failed; }));
+    EXPECT_EQ(previewFolders(), 0u);
+}
+
+TEST_F(PSDFileTest, RenditionsComeFromTheCacheWhileTheFileIsUnchanged)
+{
+    auto composite = fourLayers("/files/four.psd");
+    ns::ErrorPtr error;
+    ASSERT_TRUE(Xfer::pushPSDComposite(composite, false, imageSession, storageSession, 4, &error)) << detailsOf(error);
+    // As the signed-in storage session configures it.
+    if (!VoruzaCommonCache::sharedCache()->doesCacheExist(VoruzaStorageSessionCacheID))
+        ASSERT_TRUE(VoruzaCommonCache::sharedCache()->configureCache(VoruzaStorageSessionCacheID, 1 << 20, 1 << 22,
+                                                                     VoruzaCommonCacheEvictionLRU));
+    auto pulled = VoruzaPSDComposite::compositeWithPSDHref(std::string("/files/four.psd"), dir / "pulled");
+    auto branch = Xfer::pullMinimalPSDComposite(pulled, imageSession, storageSession, 4, &error);
+    ASSERT_TRUE(branch) << detailsOf(error);
+    // The pixel layers: the group's member, "Hidden" and "Faint".
+    auto layers = *branch->getLayersOf(nullptr);
+    ASSERT_EQ(layers.size(), 3u);
+    layers[0] = branch->getLayersOf(layers[0].get())->front();
+    auto file = fileAt("/files/four.psd", "four.psd");
+    file->setMd5Hash(std::string("md5-1"));
+    auto renders = [&] { return service.requestsTo("render").size(); };
+
+    struct Got {
+        bool ended = false, fromCache = false;
+        std::optional<ns::Data> data;
+        ns::ErrorPtr error;
+    };
+    auto one = [&](long layer) {
+        auto got = std::make_shared<Got>();
+        file->getRenditionForLayer(
+            layer, std::nullopt, VoruzaAssetPSDFile::kRenditionPNG, cg::Size(40, 0), 0, nullptr,
+            [got](const std::optional<ns::Data>& d, bool cached) {
+                got->data = d;
+                got->fromCache = cached;
+                got->ended = true;
+            },
+            [got] { got->ended = true; },
+            [got](const ns::ErrorPtr& e) {
+                got->error = e;
+                got->ended = true;
+            });
+        EXPECT_TRUE(settleMain([&] { return got->ended; }));
+        return got;
+    };
+    const long faint = layers[2]->layerId().integerValue();
+    auto first = one(faint);
+    ASSERT_FALSE(first->error) << detailsOf(first->error);
+    ASSERT_TRUE(first->data);
+    EXPECT_FALSE(first->fromCache);
+    EXPECT_EQ(renders(), 1u);
+    auto again = one(faint);
+    EXPECT_TRUE(again->fromCache);
+    EXPECT_EQ(again->data, first->data);
+    EXPECT_EQ(renders(), 1u);
+    // A rewritten file (a new MD5) drops its renditions and fetches again.
+    file->setMd5Hash(std::string("md5-2"));
+    auto rewritten = one(faint);
+    EXPECT_FALSE(rewritten->fromCache);
+    EXPECT_EQ(renders(), 2u);
+
+    // A batch asks only for the layers not cached at the thumbnail size; all cached asks for nothing.
+    auto batch = [&](const VoruzaAssetPSDFile::LayerList& of) {
+        auto done = std::make_shared<std::optional<bool>>();
+        auto request = file->getRenditionForLayers(
+            of, std::nullopt, VoruzaAssetPSDFile::kRenditionPNG, cg::Size(185, 0), 0, nullptr,
+            [done](bool d) { *done = d; }, [done] { *done = false; },
+            [done](const ns::ErrorPtr& e) {
+                ADD_FAILURE() << detailsOf(e);
+                *done = false;
+            });
+        EXPECT_TRUE(settleMain([&] { return done->has_value(); }));
+        return std::make_pair(request != nullptr, done->value_or(false));
+    };
+    EXPECT_EQ(batch({layers[0]}), std::make_pair(true, true));
+    EXPECT_EQ(batch(layers), std::make_pair(true, true));
+    EXPECT_EQ(service.renderedLayers().back(), (std::vector<long>{layers[1]->layerId().integerValue(), faint}));
+    const auto before = renders();
+    EXPECT_EQ(batch(layers), std::make_pair(false, true));
+    EXPECT_EQ(renders(), before);
+    EXPECT_TRUE(file->isCachedForKey(VoruzaAssetPSDFile::batchKeyForLayer(*layers[1], std::nullopt, 1)));
+
+    // Under memory pressure: code 9 before the call returns, and no request.
+    ns::setPhysicalMemoryForTesting(std::uint64_t(4) << 30);
+    ns::setResidentMemoryForTesting(std::uint64_t(1) << 30);
+    ns::ErrorPtr pressure;
+    file->getRenditionForLayer(faint, 5, 1, cg::Size(40, 0), 0, nullptr, nullptr, nullptr,
+                               [&](const ns::ErrorPtr& e) { pressure = e; });
+    ns::ErrorPtr batchPressure;
+    EXPECT_FALSE(file->getRenditionForLayers(layers, 5, 1, cg::Size(185, 0), 0, nullptr, nullptr, nullptr,
+                                             [&](const ns::ErrorPtr& e) { batchPressure = e; }));
+    ns::setPhysicalMemoryForTesting(std::nullopt);
+    ns::setResidentMemoryForTesting(std::nullopt);
+    for (const auto& e : {pressure, batchPressure}) {
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->domain(), VoruzaAssetErrorDomain);
+        EXPECT_EQ(e->code(), 9);
+    }
+    EXPECT_EQ(renders(), before);
 }
 
 } // namespace
