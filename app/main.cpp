@@ -2,6 +2,7 @@
 #include "app/core/ZintelAppDelegate.h"
 #include "app/desktop/DesktopPen.h"
 #include "device/STYStylusApplication.h"
+#include "device/plugins/com_fiftythree/VoruzaDevicePenVendorPlugin_com_fiftythree.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "model/assets/psd/VoruzaAssetPSDFile.h"
 #include "model/assets/psd/VoruzaImageSession.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv)
     VoruzaAssetPSDFile::registerAssetFactory();
     // Composite metadata is XMP, read from and written into component files through the metadata file framework.
     VoruzaDCXXMPMetadataFactory::registerFactory();
+    // The pen makers' kits are not on this machine: their plug-ins start and never find a pen.
+    VoruzaDevicePenVendorPlugin_com_fiftythree::registerFactoryEntry(FiftyThreePenKit::unavailable);
     TWKInstallAssetKit();
     // The keychain store and the identity client stand behind the identity seam from the start.
     VoruzaAuthIdentityManagementClient::install();
