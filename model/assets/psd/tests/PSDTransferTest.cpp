@@ -5,6 +5,7 @@
 
 #include "model/assets/VoruzaAssetFactoryRegistry.h"
 #include "model/assets/psd/VoruzaAssetPSDFile.h"
+#include "model/assets/psd/VoruzaStoragePSDGetRenditionsForLayersOperation.h"
 #include "model/assets/psd/VoruzaStoragePSDPullMinimalCompositeOperation.h"
 #include "model/network/VoruzaAnalyticsSDKReporter.h"
 #include "model/network/VoruzaAnalyticsSession.h"
@@ -20,6 +21,7 @@
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudEndpoint.h"
+#include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
@@ -53,6 +55,7 @@
 #include <future>
 
 using namespace psdtest;
+using voruza::testing::ImageServiceFault;
 using voruza::testing::ImageServiceTestServer;
 using voruza::testing::ScriptedStorageServer;
 using Xfer = VoruzaPSDCompositeXfer;
@@ -483,6 +486,31 @@ protected:
         file->setCloud(cloud);
         return file;
     }
+    // The four-layer PSD stored and its pixel layers (the group's member, "Hidden", "Faint"), with the
+    // storage cache as the signed-in storage session configures it.
+    VoruzaAssetPSDFile::Ptr storedFileWithLayers(VoruzaAssetPSDFile::LayerList& layers)
+    {
+        auto composite = fourLayers("/files/four.psd");
+        ns::ErrorPtr error;
+        EXPECT_TRUE(Xfer::pushPSDComposite(composite, false, imageSession, storageSession, 4, &error))
+            << detailsOf(error);
+        if (!VoruzaCommonCache::sharedCache()->doesCacheExist(VoruzaStorageSessionCacheID))
+            EXPECT_TRUE(VoruzaCommonCache::sharedCache()->configureCache(VoruzaStorageSessionCacheID, 1 << 20, 1 << 22,
+                                                                         VoruzaCommonCacheEvictionLRU));
+        auto pulled = VoruzaPSDComposite::compositeWithPSDHref(std::string("/files/four.psd"), dir / "pulled");
+        auto branch = Xfer::pullMinimalPSDComposite(pulled, imageSession, storageSession, 4, &error);
+        EXPECT_TRUE(branch) << detailsOf(error);
+        if (!branch)
+            return nullptr;
+        layers = *branch->getLayersOf(nullptr);
+        layers[0] = branch->getLayersOf(layers[0].get())->front();
+        auto file = fileAt("/files/four.psd", "four.psd");
+        file->setMd5Hash(std::string("md5-1"));
+        // A 5xx answer ends the call at once instead of waiting for retries on the manual clock.
+        for (const auto& [id, http] : file->imageSession()->httpServices())
+            http->setRetryOn5xxDelays({});
+        return file;
+    }
     std::shared_ptr<VoruzaCloud> cloud = VoruzaCloud::create();
 };
 
@@ -739,6 +767,70 @@ TEST_F(PSDFileTest, RenditionsComeFromTheCacheWhileTheFileIsUnchanged)
         EXPECT_EQ(e->code(), 9);
     }
     EXPECT_EQ(renders(), before);
+}
+
+TEST_F(PSDFileTest, BatchOperationsFinishWhateverHappens)
+{
+    VoruzaAssetPSDFile::LayerList layers;
+    auto file = storedFileWithLayers(layers);
+    ASSERT_TRUE(file);
+    using Op = VoruzaStoragePSDGetRenditionsForLayersOperation;
+    auto renders = [&] { return service.requestsTo("render").size(); };
+    auto queue = ns::OperationQueue::create();
+    auto withDependant = [&](const std::shared_ptr<Op>& op) {
+        auto ran = std::make_shared<std::atomic<bool>>(false);
+        auto dependant = ns::BlockOperation::create([ran] { *ran = true; });
+        dependant->addDependency(op);
+        queue->addOperation(op);
+        queue->addOperation(dependant);
+        return ran;
+    };
+
+    // Cancelled before start: finished, no request, and the dependant runs.
+    auto early = Op::initWithPSDFile(file, std::nullopt, layers);
+    early->cancel();
+    auto earlyRan = withDependant(early);
+    ASSERT_TRUE(settleMain([&] { return early->isFinished() && earlyRan->load(); }));
+    EXPECT_EQ(renders(), 0u);
+
+    // A 500 still finishes, and the dependant runs.
+    service.failNext("render", ImageServiceFault{500});
+    auto failing = Op::initWithPSDFile(file, std::nullopt, layers);
+    auto failingRan = withDependant(failing);
+    ASSERT_TRUE(settleMain([&] { return failing->isFinished() && failingRan->load(); }));
+    EXPECT_EQ(renders(), 1u);
+
+    // A cancel while the service holds the request ends it.
+    ImageServiceFault held;
+    held.held = true;
+    service.failNext("render", held);
+    auto holding = Op::initWithPSDFile(file, std::nullopt, layers);
+    auto holdingRan = withDependant(holding);
+    service.waitUntilHeld();
+    ASSERT_TRUE(settleMain([&] { return holding->getRenditionsForLayersRequest() != nullptr; }));
+    const auto cancelledAt = std::chrono::steady_clock::now();
+    holding->cancel();
+    const bool ended = settleMain([&] { return holding->isFinished() && holdingRan->load(); });
+    const auto took = std::chrono::steady_clock::now() - cancelledAt;
+    service.release();
+    ASSERT_TRUE(ended);
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_TRUE(holding->isCancelled());
+
+    // Fetched, then all cached: the second finishes inside start, with no request; a later cancel changes nothing.
+    auto fetching = Op::initWithPSDFile(file, std::nullopt, layers);
+    queue->addOperation(fetching);
+    ASSERT_TRUE(settleMain([&] { return fetching->isFinished(); }));
+    for (const auto& layer : layers)
+        EXPECT_TRUE(file->isCachedForKey(VoruzaAssetPSDFile::batchKeyForLayer(*layer, std::nullopt, 1)));
+    const auto before = renders();
+    auto cached = Op::initWithPSDFile(file, std::nullopt, layers);
+    cached->start();
+    EXPECT_TRUE(cached->isFinished());
+    cached->cancel();
+    EXPECT_FALSE(cached->isCancelled());
+    EXPECT_EQ(renders(), before);
+    queue->waitUntilAllOperationsAreFinished();
 }
 
 } // namespace
