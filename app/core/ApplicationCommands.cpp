@@ -13,7 +13,7 @@
 #include "app/model/AppSettings.h"
 #include "app/model/AppState.h"
 #include "app/model/MarkingTool.h"
-#include "app/tools/ToolOperations.h"
+#include "app/tools/base/ToolOperations.h"
 #include "app/pagecommands/PageCommands.h"
 #include "brushdata/BrushesManager.h"
 #include "engine/view/host/IOSComponentCoordinator.h"

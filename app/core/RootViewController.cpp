@@ -8,11 +8,11 @@
 #include "app/model/AppConfiguration.h"
 #include "app/model/Model.h"
 #include "app/model/ViewConstants.h"
-#include "app/organizer/CoachingCommands.h"
+#include "app/organizer/base/CoachingCommands.h"
+#include "app/pagecommands/PageCommands.h"
 #include "app/organizer/OrganizerView.h"
 #include "app/organizer/SettingsDelegate.h"
 #include "app/organizer/ShareMenuDelegate.h"
-#include "app/pagecommands/PageCommands.h"
 #include "app/tools/HUDView.h"
 #include "app/tools/PellocToolsView.h"
 #include "kit/Localization.h"
@@ -85,6 +85,7 @@ std::shared_ptr<RootViewController> RootViewController::instance()
     if (!slot()) {
         slot() = make<RootViewController>();
         DrawingScreenHost::setCurrent(slot());
+        RootViewHost::setCurrent(slot());
         // The drawing commands reach the canvas through the page container.
         PellocUtils::setCanvasViewAccessor([]() -> std::shared_ptr<PellocCanvasView> {
             auto root = slot();
@@ -154,15 +155,9 @@ void RootViewController::loadView()
 void RootViewController::createOrganizerView(const ui::Rect& frame)
 {
     organizerView_ = OrganizerView::initWithFrame(frame);
-    // The home screen opens a page through the page commands, and the drawing area shows once it is open.
-    std::weak_ptr<RootViewController> weak = std::static_pointer_cast<RootViewController>(shared_from_this());
-    organizerView_->setPageOpener([weak](const std::string& pageGuid) {
-        PageCommands::openPageWithGuid(pageGuid, true);
-        auto self = weak.lock();
-        auto model = Model::instance();
-        if (self && self->pellocContainerView_ && model && model->appMode() == 5)
-            self->pellocContainerView_->setHidden(false);
-    });
+    // The page commands sit above the home screen, so they are given to it.
+    organizerView_->setPageOpener([](const std::string& pageGuid) { PageCommands::openPageWithGuid(pageGuid, true); });
+    organizerView_->setPageCloser([] { PageCommands::closePage(true); });
     view()->addSubview(organizerView_);
 }
 
@@ -212,6 +207,25 @@ std::shared_ptr<PellocToolsView> RootViewController::pellocToolsView()
         root->addSubview(pellocToolsView_);
     }
     return pellocToolsView_;
+}
+
+std::shared_ptr<ui::View> RootViewController::rootView() const
+{
+    return const_cast<RootViewController*>(this)->view();
+}
+
+void RootViewController::enterDrawingScreen()
+{
+    auto tools = pellocToolsView();
+    tools->setHidden(false);
+    if (pellocContainerView_)
+        pellocContainerView_->setHidden(false);
+    tools->enterPellocMode();
+}
+
+std::shared_ptr<ui::ViewController> RootViewController::presentingViewController()
+{
+    return std::static_pointer_cast<ui::ViewController>(shared_from_this());
 }
 
 void RootViewController::releasePellocToolsView()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/base/RootViewHost.h"
 #include "app/drawing/DrawingScreenHost.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/NavigationController.h"
@@ -24,6 +25,7 @@ class ShareMenuDelegate;
 // Main thread.
 class RootViewController : public ui::ViewController,
                            public DrawingScreenHost,
+                           public RootViewHost,
                            public ui::MailComposeViewControllerDelegate {
 public:
     static std::shared_ptr<RootViewController> instance();
@@ -33,7 +35,8 @@ public:
     bool prefersStatusBarHidden() const override { return true; }
     void loadView() override;
 
-    std::shared_ptr<OrganizerViewDelegate> organizerViewDelegate() const;
+    std::shared_ptr<ui::View> rootView() const override;
+    std::shared_ptr<OrganizerViewDelegate> organizerViewDelegate() const override;
     // Tests of the launch hear the organizer's calls through their own delegate.
     void setOrganizerViewDelegate(std::shared_ptr<OrganizerViewDelegate> organizer)
     {
@@ -43,26 +46,28 @@ public:
     std::shared_ptr<PellocContainerView> pellocContainerView() const override;
     std::shared_ptr<HUDView> hudView() const;
     std::shared_ptr<PellocToolsView> pellocToolsView();
-    void releasePellocToolsView();
+    void releasePellocToolsView() override;
+    void enterDrawingScreen() override;
+    std::shared_ptr<ui::ViewController> presentingViewController() override;
 
     bool isSettingsOpen() const { return isSettingsOpen_; }
-    void openSettingsAnimated(bool animated);
-    void closeSettingsAnimated(bool animated);
-    void resetTooltips();
+    void openSettingsAnimated(bool animated) override;
+    void closeSettingsAnimated(bool animated) override;
+    void resetTooltips() override;
     const std::shared_ptr<OGQSettingsViewController>& settingsViewController() const { return settingsViewController_; }
 
     void showProgressIndicator() override;
     void hideProgressIndicator() override;
     const std::shared_ptr<ProgressIndicator>& progressIndicatorView() const { return progressIndicatorView_; }
 
-    void sendEmail();
+    void sendEmail() override;
     const std::shared_ptr<ui::MailComposeViewController>& mailComposer() const { return mailComposer_; }
     void mailComposeControllerDidFinishWithResult(ui::MailComposeViewController&, ui::MailComposeResult) override;
 
     static constexpr double kOverlayDuration = 0.25;
     static constexpr double kOverlayDrop = 60;
-    void showModalView(const std::shared_ptr<ui::View>& view, bool animated, std::function<void()> onClose);
-    void hideModalViewAnimated(bool animated, std::function<void()> completion);
+    void showModalView(const std::shared_ptr<ui::View>& view, bool animated, std::function<void()> onClose) override;
+    void hideModalViewAnimated(bool animated, std::function<void()> completion) override;
     const std::shared_ptr<ui::View>& overlayView() const { return overlayView_; }
     const std::shared_ptr<ui::View>& overlayBlackoutView() const { return overlayBlackoutView_; }
 

@@ -102,6 +102,13 @@ std::shared_ptr<ns::Object> PageEditState::objectValueForKey(const std::string& 
     return nullptr;
 }
 
+ns::Value PageEditState::valueForKey(const std::string& key) const
+{
+    if (key == "isStroking")
+        return isStroking_;
+    return ns::Value();
+}
+
 artwork::Layer* PageEditState::layerAt(int index) const
 {
     if (!contents_ || !contents_->artwork() || index < 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/KeyValueReading.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Geometry.h"
@@ -57,7 +58,7 @@ private:
 // The edit session of the open page: its layers, the running edit's undo group, the selection, the view
 // transform, the flags the interface observes and the history counts. Every property is observable.
 // Main thread only.
-class PageEditState : public ns::Object {
+class PageEditState : public ns::Object, public KeyValueReading {
 public:
     static std::shared_ptr<PageEditState> createWithContents(std::shared_ptr<PageContents> contents);
     explicit PageEditState(std::shared_ptr<PageContents> contents);
@@ -123,6 +124,8 @@ public:
     void endAnimating(bool finish);
 
     std::shared_ptr<ns::Object> objectValueForKey(const std::string& key) const override;
+    // "isStroking".
+    ns::Value valueForKey(const std::string& key) const override;
 
 private:
     int indexOfLayer(const artwork::Layer* layer) const;

@@ -1,6 +1,11 @@
 #include "app/organizer/OrganizerView.h"
 
+#include "app/core/base/MemoryCommands.h"
+#include "app/core/base/RootViewHost.h"
+#include "app/drawing/DrawingScreenHost.h"
+#include "app/drawing/PellocContainerView.h"
 #include "app/model/AppDataConstants.h"
+#include "device/kit/VoruzaDevice.h"
 #include "app/model/Model.h"
 #include "app/page/ProjectOperations.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
@@ -13,6 +18,8 @@
 namespace {
 constexpr double kButtonWidth = 320;
 constexpr double kButtonHeight = 56;
+constexpr std::int32_t kDrawingMode = 5;
+constexpr std::int32_t kImageMode = 6;
 } // namespace
 
 std::shared_ptr<OrganizerView> OrganizerView::initWithFrame(const ui::Rect& frame)
@@ -93,4 +100,26 @@ void OrganizerView::openFocusedProject()
     if (!page)
         return;
     pageOpener_(page->guid());
+    // Opened: the drawing screen comes in with its tool bar.
+    if (model->appMode() != kDrawingMode)
+        return;
+    if (auto root = RootViewHost::current())
+        root->enterDrawingScreen();
+    MemoryCommands::flushCaches();
+}
+
+void OrganizerView::closePage()
+{
+    auto model = Model::instance();
+    if (!model || (model->appMode() != kDrawingMode && model->appMode() != kImageMode))
+        return;
+    if (pageCloser_)
+        pageCloser_();
+    if (auto host = DrawingScreenHost::current())
+        if (auto container = host->pellocContainerView())
+            container->setHidden(true);
+    if (auto device = VoruzaDevice::sharedInstanceIfMade())
+        device->dismissNibbetMenuAnimated(true);
+    if (auto root = RootViewHost::current())
+        root->releasePellocToolsView();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/organizer/OrganizerViewDelegate.h"
+#include "app/organizer/base/OrganizerViewDelegate.h"
 #include "platform/ui/View.h"
 
 #include <functional>
@@ -22,11 +22,27 @@ public:
 
     // Focuses the first project of the store, or a new one when the store is empty, and shows it.
     void projectsLoaded() override;
+    // The drawing screen has gone: the page is saved and closed, the drawing area hidden, the pen menu
+    // dismissed and the tool bar released.
+    void closePage() override;
+    // The lists, the grid and the gallery come with the organizer; until then these do nothing.
+    void createProject() override {}
+    void selectProject(const std::shared_ptr<TWKAnyProjectAsset>&) override {}
+    void selectGalleryProject(const std::shared_ptr<GalleryProjectAsset>&) override {}
+    void openPageAtCell(const std::shared_ptr<ui::CollectionViewCell>&,
+                        const std::shared_ptr<ui::CollectionView>&) override
+    {
+    }
+    void projectCollectionPinchGestureDidUpdate(ui::PinchGestureRecognizer&) override {}
+    void gridCollectionPinchGestureDidUpdate(ui::PinchGestureRecognizer&) override {}
+    void gridCollectionCellTapped(const std::shared_ptr<ui::CollectionViewCell>&) override {}
 
-    // Opens a page of the focused project by its GUID and shows the drawing screen; the page commands and
-    // the drawing area sit above this library, so the root view controller gives it.
+    // Opens and closes the open page (saving it); the page commands sit above this library, so the root
+    // view controller gives them.
     using PageOpener = std::function<void(const std::string& pageGuid)>;
     void setPageOpener(PageOpener opener) { pageOpener_ = std::move(opener); }
+    using PageCloser = std::function<void()>;
+    void setPageCloser(PageCloser closer) { pageCloser_ = std::move(closer); }
 
     const std::shared_ptr<ui::Button>& projectButton() const { return projectButton_; }
     void openFocusedProject();
@@ -41,5 +57,6 @@ private:
     std::shared_ptr<TWKAnyProjectAsset> focusProject();
 
     PageOpener pageOpener_;
+    PageCloser pageCloser_;
     std::shared_ptr<ui::Button> projectButton_;
 };

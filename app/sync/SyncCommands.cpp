@@ -5,7 +5,7 @@
 #include "app/model/AppState.h"
 #include "app/model/Model.h"
 #include "app/page/ProjectOperations.h"
-#include "app/tools/ToolOperations.h"
+#include "app/tools/base/ToolOperations.h"
 #include "kit/TWKCommandError.h"
 #include "kit/TWKErrorPresenter.h"
 #include "kit/account/TWKAccountCommands.h"

@@ -5,7 +5,7 @@
 #include "app/model/AppState.h"
 #include "app/model/Model.h"
 #include "app/page/PageRenditionManager.h"
-#include "app/tools/ToolCommands.h"
+#include "app/tools/base/ToolCommands.h"
 #include "brushdata/BrushesManager.h"
 #include "kit/Localization.h"
 #include "kit/TWKModelTaskQueue.h"

@@ -8,3 +8,9 @@ std::shared_ptr<PellocToolsView> PellocToolsView::initWithFrame(const ui::Rect& 
     view->shareMenuDelegate_ = std::move(shareMenuDelegate);
     return view;
 }
+
+std::shared_ptr<ui::View> PellocToolsView::hitTest(ui::Point point, ui::Event* event)
+{
+    auto hit = ui::View::hitTest(point, event);
+    return hit.get() == this ? nullptr : hit;
+}

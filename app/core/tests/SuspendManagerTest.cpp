@@ -1,6 +1,6 @@
-#include "app/core/MemoryCommands.h"
+#include "app/core/base/MemoryCommands.h"
 #include "app/core/OpenUrlCommands.h"
-#include "app/core/SuspendManager.h"
+#include "app/core/base/SuspendManager.h"
 #include "app/model/Model.h"
 #include "app/page/PageRenditionManager.h"
 #include "kit/utils/TWKImageCache.h"

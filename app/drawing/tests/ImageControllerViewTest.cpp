@@ -6,7 +6,7 @@
 #include "app/drawing/DrawingScreenHost.h"
 #include "app/drawing/ImageSourceDelegate.h"
 #include "app/drawing/tests/ScreenFixtures.h"
-#include "app/organizer/PellocRenditionView.h"
+#include "app/organizer/base/PellocRenditionView.h"
 #include "app/tools/base/BasePopoverMenuBackgroundView.h"
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/ca/Compositor.h"

@@ -1,7 +1,7 @@
 #include "app/drawing/PellocImageView.h"
 
 #include "app/drawing/tests/ScreenFixtures.h"
-#include "app/organizer/PellocRenditionView.h"
+#include "app/organizer/base/PellocRenditionView.h"
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/ca/Compositor.h"
 

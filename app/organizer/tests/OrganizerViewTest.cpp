@@ -1,5 +1,6 @@
 #include "app/organizer/OrganizerView.h"
 
+#include "app/core/base/testing/RecordingRootViewHost.h"
 #include "app/model/AppDataConstants.h"
 #include "app/page/testing/PageStoreTest.h"
 #include "platform/ca/Compositor.h"
@@ -129,6 +130,43 @@ TEST_F(OrganizerStandIn, WithoutAStoreThereIsNoButton)
     EXPECT_FALSE(organizer->projectButton());
     organizer->openFocusedProject();
     EXPECT_TRUE(opened.empty());
+}
+
+// The opener that opened the page brings the drawing screen in; closing saves, closes and releases the tool bar,
+// only from the drawing or image mode.
+TEST_F(OrganizerStandIn, AnOpenedPageEntersTheDrawingScreenAndClosePageLeavesIt)
+{
+    auto host = std::make_shared<RecordingRootViewHost>();
+    RootViewHost::setCurrent(host);
+    int closed = 0;
+    organizer->setPageOpener([this](const std::string& guid) {
+        opened.push_back(guid);
+        model->setAppMode(5);
+    });
+    organizer->setPageCloser([this, &closed] {
+        ++closed;
+        model->setAppMode(0);
+    });
+    organizer->projectsLoaded();
+    tapButton();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(host->log, std::vector<std::string>{"enterDrawingScreen"});
+
+    for (int mode : {5, 6}) {
+        host->log.clear();
+        model->setAppMode(mode);
+        organizer->closePage();
+        EXPECT_EQ(host->log, std::vector<std::string>{"releasePellocToolsView"}) << mode;
+    }
+    EXPECT_EQ(closed, 2);
+    host->log.clear();
+    for (int mode : {0, 1, 7}) {
+        model->setAppMode(mode);
+        organizer->closePage();
+    }
+    EXPECT_EQ(closed, 2);
+    EXPECT_TRUE(host->log.empty());
+    RootViewHost::setCurrent({});
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/organizer/SendToCommands.h"
+#include "app/organizer/base/SendToCommands.h"
 
 namespace {
 SendToCommands::ShareImageRenderer& renderer()

@@ -1,4 +1,4 @@
-#include "app/core/MemoryCommands.h"
+#include "app/core/base/MemoryCommands.h"
 
 #include "app/model/Model.h"
 #include "app/page/PageRenditionManager.h"

@@ -1,4 +1,4 @@
-#include "app/organizer/PellocRenditionView.h"
+#include "app/organizer/base/PellocRenditionView.h"
 
 std::shared_ptr<PellocRenditionView> PellocRenditionView::initWithFrame(const ui::Rect& frame)
 {

@@ -1,4 +1,4 @@
-#include "app/core/SuspendManager.h"
+#include "app/core/base/SuspendManager.h"
 
 #include "kit/Paths.h"
 #include "platform/ui/Application.h"

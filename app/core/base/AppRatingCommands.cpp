@@ -1,4 +1,4 @@
-#include "app/core/AppRatingCommands.h"
+#include "app/core/base/AppRatingCommands.h"
 
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"

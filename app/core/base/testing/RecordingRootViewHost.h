@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/core/base/RootViewHost.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Logs the root view calls by name; the view and the organizer delegate are what the test gives.
+class RecordingRootViewHost : public RootViewHost {
+public:
+    std::shared_ptr<ui::View> rootView() const override { return view; }
+    std::shared_ptr<OrganizerViewDelegate> organizerViewDelegate() const override { return organizer; }
+    void showModalView(const std::shared_ptr<ui::View>&, bool, std::function<void()>) override
+    {
+        log.push_back("showModalView");
+    }
+    void hideModalViewAnimated(bool, std::function<void()> completion) override
+    {
+        log.push_back("hideModalView");
+        if (completion)
+            completion();
+    }
+    std::shared_ptr<ui::ViewController> presentingViewController() override { return nullptr; }
+    void openSettingsAnimated(bool) override { log.push_back("openSettings"); }
+    void closeSettingsAnimated(bool) override { log.push_back("closeSettings"); }
+    void resetTooltips() override { log.push_back("resetTooltips"); }
+    void sendEmail() override { log.push_back("sendEmail"); }
+    void releasePellocToolsView() override { log.push_back("releasePellocToolsView"); }
+    void enterDrawingScreen() override { log.push_back("enterDrawingScreen"); }
+
+    std::shared_ptr<ui::View> view;
+    std::shared_ptr<OrganizerViewDelegate> organizer;
+    std::vector<std::string> log;
+};
