@@ -133,6 +133,8 @@ TEST_F(PenKitFixture, ButtonTwoReachesTheDelegatesWithItsDownsAndUpsAndButtonOne
     plugin->reportButtonDown(1, 1.0);
     EXPECT_TRUE(manager->isPenButtonDown(1)) << "its state is still asked for";
     EXPECT_TRUE(manager->connectedPen()->isButtonDown(1));
+    auto detached = VoruzaDevicePen::create(manager);
+    EXPECT_TRUE(detached->isButtonDown(1)) << "a pen without a plug-in still asks the manager";
     plugin->reportButtonUp(1, 1.1);
     plugin->reportButtonDown(2, 2.0);
     plugin->reportButtonUp(2, 2.1);
