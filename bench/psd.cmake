@@ -4,3 +4,12 @@ add_executable(bench_psd_enumerate_area ${CMAKE_CURRENT_SOURCE_DIR}/psd_enumerat
 target_link_libraries(bench_psd_enumerate_area PRIVATE model_assets_psd benchmark::benchmark benchmark::benchmark_main)
 pelloc_link_pkgs(bench_psd_enumerate_area PRIVATE cairo)
 pelloc_warnings(bench_psd_enumerate_area)
+
+# PSD files: 100 layer thumbnails in batches of ten against 100 single renders, at the loopback image service.
+add_executable(bench_psd_batch_renditions ${CMAKE_CURRENT_SOURCE_DIR}/psd_batch_renditions.cpp)
+target_link_libraries(bench_psd_batch_renditions PRIVATE model_assets_psd model_assets_psd_testing
+                                                         model_storage_testing model_network_testing
+                                                         model_auth_testing platform_net_testing
+                                                         platform_foundation_testing)
+target_compile_definitions(bench_psd_batch_renditions PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_psd_batch_renditions)
