@@ -128,7 +128,10 @@ void VoruzaLibraryManager::downloadUpdatedComponents(const std::shared_ptr<Voruz
             return;
         snapshot = entry->second;
     }
-    for (const auto& [elementId, components] : snapshot) {
+    for (const auto& entry : snapshot) {
+        // Named apart: clang 14 cannot capture a structured binding.
+        const std::string& elementId = entry.first;
+        const auto& components = entry.second;
         if (!canSync())
             return;
         if (components.empty())
