@@ -1,0 +1,44 @@
+// Feeds text to the SVG path readers and the coordinate reader, writes back what they read and reads that
+// again: the written text must read back to the same number of segments.
+#include "device/vector/VoruzaDeviceVectorPath.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/graphics/Path.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+void check(const VoruzaDeviceVectorShape& shape)
+{
+    cg::Path path;
+    shape.addShapeToCGPath(path);
+    (void)shape.boundingBox();
+    for (const auto& p : shape.paths()) {
+        const auto again = VoruzaDeviceVectorPath::shapePathForSVGString(p->SVGString());
+        const bool finite = p->boundingBox().size.width < 1e30 && p->boundingBox().size.height < 1e30;
+        if (finite && !p->segments().empty() && again->segments().size() != p->segments().size()) {
+            std::abort();
+        }
+        if (!p->segments().empty()) {
+            const auto offset = p->closestPathOffestToPoint({1, 1});
+            (void)p->copyFromPathOffset({}, offset);
+            (void)p->interpolateFromPathOffset({}, offset, 5, 0.1, {-100, -100}, 8);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static ns::LogCapture quiet([](ns::LogLevel, std::string_view) {});
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    check(*VoruzaDeviceVectorShape::shapeForSVGString(text));
+    check(*VoruzaDeviceVectorShape::shapeWithPaths({VoruzaDeviceVectorPath::shapePathForSVGString(text)}));
+    check(*VoruzaDeviceVectorShape::shapeFromCoordString(text));
+    return 0;
+}
