@@ -9,3 +9,9 @@ add_executable(bench_pen_event_dispatch pen_event_dispatch.cpp)
 target_link_libraries(bench_pen_event_dispatch PRIVATE device_kit device_pen_testing platform_ui_testing
                       benchmark::benchmark benchmark::benchmark_main)
 pelloc_warnings(bench_pen_event_dispatch)
+
+# Ruler tracing and detection against the time a 240 Hz pen leaves per sample.
+add_executable(bench_ruler_tracing ruler_tracing.cpp)
+target_link_libraries(bench_ruler_tracing PRIVATE device_ruler device_ruler_testing device_pen_testing platform_ui_testing
+                      benchmark::benchmark benchmark::benchmark_main)
+pelloc_warnings(bench_ruler_tracing)

@@ -3,6 +3,7 @@
 #include "device/kit/core/VoruzaDeviceColor.h"
 #include "device/kit/core/VoruzaDeviceFont.h"
 #include "device/kit/core/VoruzaDevicePenPasteboard.h"
+#include "device/ruler/VoruzaDeviceStraven.h"
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
@@ -103,6 +104,7 @@ void VoruzaDevice::init()
         start();
     penManager_ = VoruzaDevicePenManager::create();
     setEventTarget(penManager_.get());
+    straven_ = VoruzaDeviceStraven::create();
     VoruzaDeviceFont::loadVoruzaFonts();
     auto& center = ns::NotificationCenter::defaultCenter();
     std::weak_ptr<VoruzaDevice> weak = weak_from_this();

@@ -347,7 +347,7 @@ TEST_F(GestureTest, TheRulersTouchesStartNothing)
     };
     for (const Case& c : {Case{"on the rings", [&] { ruler->rings = [](ui::Point p) { return p.x < 400; }; }},
                           Case{"the ruler lying", [&] {
-                                   ruler->lying = true;
+                                   ruler->on = true;
                                    ruler->fingersAreRuler = true;
                                }}}) {
         SCOPED_TRACE(c.name);
@@ -359,7 +359,7 @@ TEST_F(GestureTest, TheRulersTouchesStartNothing)
         EXPECT_FALSE(controller->activeGestureHandler());
         EXPECT_EQ(controller->numActiveContinuousGestures(), 0u);
         ruler->rings = nullptr;
-        ruler->lying = ruler->fingersAreRuler = false;
+        ruler->on = ruler->fingersAreRuler = false;
     }
     penDrag({100, 300}, {300, 400}, 10, 0.1);
     EXPECT_EQ(strokes(), 1u) << "and once the ruler is away, the pen draws";

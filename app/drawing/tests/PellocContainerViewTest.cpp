@@ -338,10 +338,10 @@ TEST_F(ScreenTest, LeavingThePageStoresTheOnScreenRulerAndTurnsItOff)
     auto state = full->appData()->appState();
     for (bool shown : {true, false}) {
         SCOPED_TRACE(shown);
-        ruler->on = shown;
+        ruler->touchOn = shown;
         state->setStravenEnabled(!shown);
         container->willExitPellocMode();
-        EXPECT_FALSE(ruler->on);
+        EXPECT_FALSE(ruler->touchOn);
         EXPECT_EQ(state->stravenEnabled(), shown);
     }
 }

@@ -15,6 +15,7 @@
 #include "device/kit/core/VoruzaDevicePenPasteboard.h"
 #include "device/kit/core/VoruzaDevicePenPasteboardItem.h"
 #include "device/ruler/VoruzaDeviceStraven.h"
+#include "device/ruler/testing/RecordingStraven.h"
 #include "device/vector/VoruzaDeviceVectorPath.h"
 #include "engine/graphics/ImageGraphic.h"
 #include "platform/foundation/UserDefaults.h"
@@ -30,86 +31,8 @@ namespace screen_testing {
 
 using image_testing::solid;
 
-// A shape-stamp recogniser that never finds a shape: it fails on the first touch.
-class NeverStamps : public ui::GestureRecognizer {
-public:
-    static std::shared_ptr<NeverStamps> create() { return std::shared_ptr<NeverStamps>(new NeverStamps()); }
-
-protected:
-    NeverStamps() = default;
-    void touchesBegan(const ui::TouchSet&, ui::Event*) override { setState(ui::GestureRecognizerState::Failed); }
-};
-
-// The ruler as the drawing screen asks it: it records its views, vetoes nothing, lies on the screen when
-// the test says so, has rings where the test says, and traces along a straight line the test sets (in
-// canvas view points).
-class RecordingStraven : public VoruzaDeviceStraven {
-public:
-    void addStravenGestureToView(const std::shared_ptr<ui::View>& view,
-                                 const std::shared_ptr<ui::View>& presentIn) override
-    {
-        gestureView = view;
-        presentationView = presentIn;
-        if (view)
-            view->addGestureRecognizer(stamp);
-    }
-    void unregisterViews() override { ++unregistered; }
-    bool touchStravenOn() const override { return on; }
-    void setTouchStravenOn(bool v) override { on = v; }
-    bool stravenOn() const override { return lying; }
-    bool gestureRecognizerIsNotStraven(ui::GestureRecognizer&) override { return !fingersAreRuler; }
-    bool touchIsOnTouchStravenRings(const ui::Touch& touch) const override
-    {
-        return rings && rings(touch.locationInView(nullptr));
-    }
-    std::shared_ptr<ui::GestureRecognizer> shapeStampGesture() const override { return stamp; }
-
-    void beginDrawingUsingStravenAtPoint(cg::Point p, const ui::View*) override
-    {
-        drawingStarts.push_back(p);
-        if (traceLine)
-            tracePath = VoruzaDeviceVectorPath::pathWithSegments(
-                {VoruzaDeviceVectorSegmentLine::lineForStartPoint(traceLine->first, traceLine->second)});
-    }
-    void endDrawingUsingStraven() override
-    {
-        ++drawingEnds;
-        tracePath.reset();
-    }
-    std::shared_ptr<VoruzaDeviceVectorPath> currentTracePath() const override { return tracePath; }
-    std::shared_ptr<VoruzaDeviceVectorPath> pathTracedFromPoint(cg::Point a, cg::Point b) override
-    {
-        if (!tracePath)
-            return nullptr;
-        return VoruzaDeviceVectorPath::pathWithSegments({VoruzaDeviceVectorSegmentLine::lineForStartPoint(
-            tracePath->pointForPathOffset(tracePath->closestPathOffestToPoint(a)),
-            tracePath->pointForPathOffset(tracePath->closestPathOffestToPoint(b)))});
-    }
-    std::shared_ptr<VoruzaDeviceVectorPath> subPathOnTracedPathBeyondStartingPoint(cg::Point s, cg::Point q) override
-    {
-        if (!tracePath)
-            return VoruzaDeviceStraven::subPathOnTracedPathBeyondStartingPoint(s, q);
-        const VoruzaDevicePathOffset os = tracePath->closestPathOffestToPoint(s);
-        const VoruzaDevicePathOffset oq = tracePath->closestPathOffestToPoint(q);
-        if (os == oq)
-            return VoruzaDeviceVectorPath::pathWithSegments({});
-        const cg::Point from = tracePath->pointForPathOffset(os);
-        const cg::Point to = tracePath->pointForPathOffset({0, os.t > oq.t ? 1.0f : 0.0f});
-        return VoruzaDeviceVectorPath::pathWithSegments({VoruzaDeviceVectorSegmentLine::lineForStartPoint(from, to)});
-    }
-
-    std::weak_ptr<ui::View> gestureView, presentationView;
-    int unregistered = 0;
-    bool on = false;
-    bool lying = false;
-    bool fingersAreRuler = false;
-    std::function<bool(ui::Point)> rings;
-    std::optional<std::pair<cg::Point, cg::Point>> traceLine;
-    std::shared_ptr<VoruzaDeviceVectorPath> tracePath;
-    std::vector<cg::Point> drawingStarts;
-    int drawingEnds = 0;
-    std::shared_ptr<NeverStamps> stamp = NeverStamps::create();
-};
+using device_testing::NeverStamps;
+using device_testing::RecordingStraven;
 
 // The pen pasteboard as the pen drives it: every delegate call comes from a background queue.
 class BackgroundPasteboard : public VoruzaDevicePenPasteboard {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -18,12 +19,16 @@ void check(const VoruzaDeviceVectorShape& shape)
     shape.addShapeToCGPath(path);
     (void)shape.boundingBox();
     for (const auto& p : shape.paths()) {
-        const auto again = VoruzaDeviceVectorPath::shapePathForSVGString(p->SVGString());
-        const bool finite = p->boundingBox().size.width < 1e30 && p->boundingBox().size.height < 1e30;
+        const std::string text = p->SVGString();
+        const auto again = VoruzaDeviceVectorPath::shapePathForSVGString(text);
+        // Numbers past a float's range read as infinite, which SVG text cannot carry back.
+        const bool finite = text.find("inf") == std::string::npos && text.find("nan") == std::string::npos;
         if (finite && !p->segments().empty() && again->segments().size() != p->segments().size()) {
             std::abort();
         }
-        if (!p->segments().empty()) {
+        // Resampling emits length / spacing points: only shapes of a screen's size are resampled.
+        const cg::Rect box = p->boundingBox();
+        if (!p->segments().empty() && box.width() < 5000 && box.height() < 5000) {
             const auto offset = p->closestPathOffestToPoint({1, 1});
             (void)p->copyFromPathOffset({}, offset);
             (void)p->interpolateFromPathOffset({}, offset, 5, 0.1, {-100, -100}, 8);

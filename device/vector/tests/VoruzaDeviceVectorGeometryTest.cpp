@@ -187,11 +187,46 @@ TEST(VoruzaDeviceVectorGeometryTest, ClampsBoxesAndMergedHalves)
         EXPECT_NEAR(got.x, want.x, 1e-4);
         EXPECT_NEAR(got.y, want.y, 1e-4);
     }
+    // Every piece follows the curve between its two parameters, either way round.
+    for (auto [a, b] : {std::pair{0.2, 0.7}, {0.0, 0.4}, {0.6, 1.0}, {0.9, 0.1}, {1.0, 0.3}, {0.5, 0.0}}) {
+        const auto piece = whole->copyFromT(a, b);
+        for (double u : {0.0, 0.3, 0.5, 1.0}) {
+            const cg::Point got = piece->pointForT(u), want = whole->pointForT(a + u * (b - a));
+            EXPECT_NEAR(got.x, want.x, 1e-3) << a << "->" << b << " at " << u;
+            EXPECT_NEAR(got.y, want.y, 1e-3) << a << "->" << b << " at " << u;
+        }
+    }
     // A backward piece runs from its first parameter to its second.
     const auto back = whole->copyFromT(0.75, 0.25);
     EXPECT_NEAR(back->start().x, whole->pointForT(0.75).x, 1e-4);
     EXPECT_NEAR(back->end().y, whole->pointForT(0.25).y, 1e-4);
     EXPECT_EQ(whole->reversedSegment()->start(), whole->end());
+}
+
+} // namespace
+
+namespace {
+
+TEST(VoruzaDeviceVectorGeometryTest, PiecesBetweenNearestPlacesStayOnTheCircle)
+{
+    const auto circle = VoruzaDeviceVectorShape::shapeFromCoordString(
+                            "M 50 0 C 77.61 0 100 22.39 100 50 C 100 77.61 77.61 100 50 100 C 22.39 100 0 77.61 0 50 "
+                            "C 0 22.39 22.39 0 50 0")
+                            ->paths()[0];
+    cg::Point previous = circle->pointForPathOffset({0, 0.05f});
+    for (int i = 1; i <= 24; ++i) {
+        const double a = -M_PI / 2 + i * 0.2, r = 50 + (i % 3 - 1) * 8.0;
+        const cg::Point pen{50 + r * std::cos(a), 50 + r * std::sin(a)};
+        const auto o1 = circle->closestPathOffestToPoint(previous), o2 = circle->closestPathOffestToPoint(pen);
+        for (const auto& segment : circle->copyFromPathOffset(o1, o2)->segments()) {
+            for (double t : {0.0, 0.5, 1.0}) {
+                const cg::Point q = segment->pointForT(t);
+                EXPECT_NEAR(std::hypot(q.x - 50, q.y - 50), 50, 0.3)
+                    << i << ": " << o1.segmentIndex << "/" << o1.t << " -> " << o2.segmentIndex << "/" << o2.t;
+            }
+        }
+        previous = pen;
+    }
 }
 
 } // namespace
