@@ -171,7 +171,7 @@ VoruzaAssetPSDFile::Ptr VoruzaAssetPSDFile::createWithPSDComposite(
     return asset;
 }
 
-void VoruzaAssetPSDFile::pushPSDComposite(const CompositePtr& composite, bool overwriteExisting, Progress,
+void VoruzaAssetPSDFile::pushPSDComposite(const CompositePtr& composite, bool overwriteExisting, Progress onProgress,
                                           CompositeCompletion onCompletion, Cancellation onCancellation,
                                           Failure onError)
 {
@@ -184,6 +184,7 @@ void VoruzaAssetPSDFile::pushPSDComposite(const CompositePtr& composite, bool ov
                 std::lock_guard lock(self->lock_);
                 request.swap(self->pushPSDCompositeRequest_);
             }
+            self->unobserve(request);
             if (isCancellation(error, VoruzaNetworkErrorDomain)) {
                 if (onCancellation)
                     onCancellation();
@@ -207,8 +208,11 @@ void VoruzaAssetPSDFile::pushPSDComposite(const CompositePtr& composite, bool ov
             if (onCompletion)
                 onCompletion(composite);
         });
-    std::lock_guard lock(lock_);
-    pushPSDCompositeRequest_ = request;
+    {
+        std::lock_guard lock(lock_);
+        pushPSDCompositeRequest_ = request;
+    }
+    observe(request, onProgress);
 }
 
 bool VoruzaAssetPSDFile::pushPSDComposite(const CompositePtr& composite, bool overwriteExisting,
@@ -223,8 +227,9 @@ bool VoruzaAssetPSDFile::pushPSDComposite(const CompositePtr& composite, bool ov
     return true;
 }
 
-void VoruzaAssetPSDFile::pullPSDCompositeAt(const std::string& path, Progress, CompositeCompletion onCompletion,
-                                            Cancellation onCancellation, Failure onError)
+void VoruzaAssetPSDFile::pullPSDCompositeAt(const std::string& path, Progress onProgress,
+                                            CompositeCompletion onCompletion, Cancellation onCancellation,
+                                            Failure onError)
 {
     auto self = shared_from_this();
     auto composite = VoruzaPSDComposite::compositeWithPSDHref(href(), path);
@@ -232,10 +237,12 @@ void VoruzaAssetPSDFile::pullPSDCompositeAt(const std::string& path, Progress, C
         composite, imageSession(), storageSession(), kPullPriority, ns::OperationQueue::mainQueue(),
         [self, composite, onCompletion, onCancellation, onError](const VoruzaPSDCompositeXfer::BranchPtr&,
                                                                  const ns::ErrorPtr& error) {
+            RequestPtr finished;
             {
                 std::lock_guard lock(self->lock_);
-                self->pullPSDCompositeRequest_.reset();
+                finished.swap(self->pullPSDCompositeRequest_);
             }
+            self->unobserve(finished);
             if (isCancellation(error, VoruzaNetworkErrorDomain)) {
                 if (onCancellation)
                     onCancellation();
@@ -250,12 +257,16 @@ void VoruzaAssetPSDFile::pullPSDCompositeAt(const std::string& path, Progress, C
             if (onError)
                 onError(failure);
         });
-    std::lock_guard lock(lock_);
-    pullPSDCompositeRequest_ = request;
+    {
+        std::lock_guard lock(lock_);
+        pullPSDCompositeRequest_ = request;
+    }
+    observe(request, onProgress);
 }
 
-void VoruzaAssetPSDFile::pullMinimalPSDCompositeAt(const std::string& path, Progress, CompositeCompletion onCompletion,
-                                                   Cancellation onCancellation, Failure onError)
+void VoruzaAssetPSDFile::pullMinimalPSDCompositeAt(const std::string& path, Progress onProgress,
+                                                   CompositeCompletion onCompletion, Cancellation onCancellation,
+                                                   Failure onError)
 {
     auto self = shared_from_this();
     auto composite = VoruzaPSDComposite::compositeWithPSDHref(href(), path);
@@ -263,10 +274,12 @@ void VoruzaAssetPSDFile::pullMinimalPSDCompositeAt(const std::string& path, Prog
         composite, imageSession(), storageSession(), kPullPriority, ns::OperationQueue::mainQueue(),
         [self, composite, path, onCompletion, onCancellation, onError](const VoruzaPSDCompositeXfer::BranchPtr&,
                                                                        const ns::ErrorPtr& error) {
+            RequestPtr finished;
             {
                 std::lock_guard lock(self->lock_);
-                self->pullPSDCompositeRequest_.reset();
+                finished.swap(self->pullPSDCompositeRequest_);
             }
+            self->unobserve(finished);
             ns::ErrorPtr failure = error;
             if (!failure && composite->resolvePulledBranchWithError(&failure)) {
                 if (onCompletion)
@@ -286,8 +299,11 @@ void VoruzaAssetPSDFile::pullMinimalPSDCompositeAt(const std::string& path, Prog
             if (onError)
                 onError(failure);
         });
-    std::lock_guard lock(lock_);
-    pullPSDCompositeRequest_ = request;
+    {
+        std::lock_guard lock(lock_);
+        pullPSDCompositeRequest_ = request;
+    }
+    observe(request, onProgress);
 }
 
 VoruzaAssetPSDFile::RequestPtr VoruzaAssetPSDFile::pullRequest() const
@@ -471,7 +487,7 @@ void VoruzaAssetPSDFile::storeRendition(const std::optional<ns::Data>& data, con
         onError(error);
 }
 
-void VoruzaAssetPSDFile::getPreviewWithAppliedLayerCompId(std::optional<long> layerCompId, Progress,
+void VoruzaAssetPSDFile::getPreviewWithAppliedLayerCompId(std::optional<long> layerCompId, Progress onProgress,
                                                           PreviewCompletion onCompletion, Cancellation onCancellation,
                                                           Failure onError)
 {
@@ -496,30 +512,35 @@ void VoruzaAssetPSDFile::getPreviewWithAppliedLayerCompId(std::optional<long> la
     }
     auto self = shared_from_this();
     const std::string name = name_;
-    session->describePSD(VoruzaStorageResourceItem::resourceFromHref(*href()), valueOf(layerCompId), output, 4,
-                         ns::OperationQueue::mainQueue(),
-                         [self, folder, name, onCompletion, onCancellation,
-                          onError](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
-                             std::shared_ptr<VoruzaPSDPreview> preview;
-                             ns::ErrorPtr failure = error;
-                             if (!isCancellation(error, VoruzaNetworkErrorDomain) && result && !error)
-                                 preview =
-                                     VoruzaPSDPreview::psdPreviewFromFile(folder + "/preview.json", name, &failure);
-                             removeQuietly(folder);
-                             if (isCancellation(error, VoruzaNetworkErrorDomain)) {
-                                 if (onCancellation)
-                                     onCancellation();
-                             } else if (preview) {
-                                 if (onCompletion)
-                                     onCompletion(preview);
-                             } else if (onError) {
-                                 onError(failure);
-                             }
-                         });
+    // Filled before the answer can arrive: it comes on the main queue, after this call.
+    auto tracked = std::make_shared<RequestPtr>();
+    auto request = session->describePSD(VoruzaStorageResourceItem::resourceFromHref(*href()), valueOf(layerCompId),
+                                        output, 4, ns::OperationQueue::mainQueue(),
+                                        [self, folder, name, tracked, onCompletion, onCancellation,
+                                         onError](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
+                                            self->unobserve(*tracked);
+                                            std::shared_ptr<VoruzaPSDPreview> preview;
+                                            ns::ErrorPtr failure = error;
+                                            if (!isCancellation(error, VoruzaNetworkErrorDomain) && result && !error)
+                                                preview = VoruzaPSDPreview::psdPreviewFromFile(folder + "/preview.json",
+                                                                                               name, &failure);
+                                            removeQuietly(folder);
+                                            if (isCancellation(error, VoruzaNetworkErrorDomain)) {
+                                                if (onCancellation)
+                                                    onCancellation();
+                                            } else if (preview) {
+                                                if (onCompletion)
+                                                    onCompletion(preview);
+                                            } else if (onError) {
+                                                onError(failure);
+                                            }
+                                        });
+    *tracked = request;
+    observe(request, onProgress);
 }
 
 std::string VoruzaAssetPSDFile::getRenditionForLayer(std::optional<long> layerId, std::optional<long> layerCompId,
-                                                     int type, cg::Size size, long priority, Progress,
+                                                     int type, cg::Size size, long priority, Progress onProgress,
                                                      RenditionCompletion onCompletion, Cancellation onCancellation,
                                                      Failure onError)
 {
@@ -530,9 +551,10 @@ std::string VoruzaAssetPSDFile::getRenditionForLayer(std::optional<long> layerId
         return key;
     }
     auto self = shared_from_this();
-    auto fetch = [self, layerId, layerCompId, type, size, key, priority, onCompletion, onCancellation, onError] {
-        self->fetchLayerFromServer(layerId, layerCompId, type, size, key, priority, onCompletion, onCancellation,
-                                   onError);
+    auto fetch = [self, layerId, layerCompId, type, size, key, priority, onProgress, onCompletion, onCancellation,
+                  onError] {
+        self->fetchLayerFromServer(layerId, layerCompId, type, size, key, priority, onProgress, onCompletion,
+                                   onCancellation, onError);
     };
     auto cache = VoruzaCommonCache::sharedCache();
     const std::string guid = cacheGUID();
@@ -570,7 +592,7 @@ std::string VoruzaAssetPSDFile::getRenditionForLayer(std::optional<long> layerId
 }
 
 void VoruzaAssetPSDFile::fetchLayerFromServer(std::optional<long> layerId, std::optional<long> layerCompId, int type,
-                                              cg::Size size, const std::string& key, long priority,
+                                              cg::Size size, const std::string& key, long priority, Progress onProgress,
                                               RenditionCompletion onCompletion, Cancellation onCancellation,
                                               Failure onError)
 {
@@ -590,12 +612,24 @@ void VoruzaAssetPSDFile::fetchLayerFromServer(std::optional<long> layerId, std::
     const bool wide = pixels.width >= pixels.height;
     auto self = shared_from_this();
     const std::string path = *file;
-    session->render(
+    auto request = session->render(
         resourceItem(), valueOf(layerId), ns::Value(), ns::Value(), wide ? ns::Value(long(pixels.width)) : ns::Value(),
         wide ? ns::Value() : ns::Value(long(pixels.height)), 1, ns::Value(), ns::Value(), valueOf(layerCompId),
         ns::Value(), std::nullopt, 0, output, priority, ns::OperationQueue::mainQueue(),
-        [self, key, path, onCompletion, onCancellation, onError](const VoruzaImageOperation::Ptr& result,
-                                                                 const ns::ErrorPtr& error) {
+        [self, key, path, tracked = bool(onProgress), onCompletion, onCancellation,
+         onError](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
+            if (tracked) {
+                RequestPtr entered;
+                {
+                    std::lock_guard lock(self->renditionsLock_);
+                    auto found = self->layerRenditionRequests_.find(key);
+                    if (found != self->layerRenditionRequests_.end()) {
+                        entered = found->second.first;
+                        self->layerRenditionRequests_.erase(found);
+                    }
+                }
+                self->unobserve(entered);
+            }
             if (isCancellation(error, VoruzaNetworkErrorDomain)) {
                 removeQuietly(path);
                 if (onCancellation)
@@ -614,6 +648,13 @@ void VoruzaAssetPSDFile::fetchLayerFromServer(std::optional<long> layerId, std::
             removeQuietly(path);
             self->storeRendition(data, key, onError);
         });
+    if (onProgress && request) {
+        {
+            std::lock_guard lock(renditionsLock_);
+            layerRenditionRequests_[key] = {request, onProgress};
+        }
+        observe(request, onProgress);
+    }
 }
 
 VoruzaAssetPSDFile::RequestPtr VoruzaAssetPSDFile::getRenditionForLayers(const LayerList& layers,
@@ -685,4 +726,45 @@ VoruzaAssetPSDFile::RequestPtr VoruzaAssetPSDFile::getRenditionForLayers(const L
                                if (onCompletion)
                                    onCompletion(true);
                            });
+}
+
+void VoruzaAssetPSDFile::observe(const RequestPtr& request, const Progress& onProgress)
+{
+    if (!request || !onProgress || !request->progress())
+        return;
+    std::weak_ptr<ns::Progress> progress = request->progress();
+    request->progress()->addObserver(
+        request.get(), "fractionCompleted", [progress, onProgress](const std::string&, ns::Object&) {
+            auto observed = progress.lock();
+            if (!observed)
+                return;
+            const double fraction = observed->fractionCompleted();
+            ns::dispatch::async(ns::dispatch::mainQueue(), [onProgress, fraction] { onProgress(fraction); });
+        });
+}
+
+void VoruzaAssetPSDFile::unobserve(const RequestPtr& request)
+{
+    if (!request || !request->progress())
+        return;
+    std::lock_guard lock(lock_);
+    request->progress()->removeObserver(request.get(), "fractionCompleted");
+}
+
+VoruzaAssetPSDFile::RequestPtr VoruzaAssetPSDFile::trackedRendition(const std::string& key)
+{
+    std::lock_guard lock(renditionsLock_);
+    auto found = layerRenditionRequests_.find(key);
+    return found == layerRenditionRequests_.end() ? nullptr : found->second.first;
+}
+
+void VoruzaAssetPSDFile::cancelLayerRenditionRequest(const std::string& key)
+{
+    cancelProgressOf(trackedRendition(key));
+}
+
+void VoruzaAssetPSDFile::changeLayerRenditionRequestPriority(const std::string& key, long priority)
+{
+    if (auto request = trackedRendition(key))
+        request->setPriority(priority);
 }

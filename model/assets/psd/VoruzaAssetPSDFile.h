@@ -5,6 +5,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -83,6 +84,9 @@ public:
                                      long priority, Progress onProgress, BatchCompletion onCompletion,
                                      Cancellation onCancellation, Failure onError);
     [[nodiscard]] bool isCachedForKey(const std::string& key);
+    // Only calls made with a progress handler are tracked, so only they can be cancelled or reprioritised.
+    void cancelLayerRenditionRequest(const std::string& key);
+    void changeLayerRenditionRequestPriority(const std::string& key, long priority);
     // The key a batch stores a layer's rendition under: 185 × 0 points, or 0 × 105 for a taller layer.
     static std::string batchKeyForLayer(const VoruzaPSDLayerNode& layer, std::optional<long> layerCompId, int type);
     static std::string mediaTypeForRenditionType(int type);
@@ -121,15 +125,22 @@ private:
     RequestPtr pullRequest() const;
     std::string cacheGUID();
     void storeRendition(const std::optional<ns::Data>& data, const std::string& key, const Failure& onError);
+    // The progress handler gets the request's fraction on the main queue.
+    void observe(const RequestPtr& request, const Progress& onProgress);
+    void unobserve(const RequestPtr& request);
+    RequestPtr trackedRendition(const std::string& key);
     void fetchLayerFromServer(std::optional<long> layerId, std::optional<long> layerCompId, int type, cg::Size size,
-                              const std::string& key, long priority, RenditionCompletion onCompletion,
-                              Cancellation onCancellation, Failure onError);
+                              const std::string& key, long priority, Progress onProgress,
+                              RenditionCompletion onCompletion, Cancellation onCancellation, Failure onError);
     RequestPtr pushRequest() const;
 
     // Guards the tracked requests.
     mutable std::mutex lock_;
     RequestPtr pullPSDCompositeRequest_;
     RequestPtr pushPSDCompositeRequest_;
+    // Running single-layer calls that have a progress handler, by cache key; guarded by its own lock.
+    std::mutex renditionsLock_;
+    std::map<std::string, std::pair<RequestPtr, Progress>> layerRenditionRequests_;
     std::shared_ptr<VoruzaStorageResourceCollection> parent_;
     std::string name_;
 };

@@ -269,6 +269,10 @@ ns::ErrorPtr VoruzaImageSession::errorFromResponse(const ResponsePtr& response,
                                                    const std::optional<std::string>& andPath,
                                                    const std::optional<std::string>& details)
 {
+    // A cancelled request stays a cancellation, so callers reach their cancellation handlers, not the error ones.
+    if (response && response->error() && response->error()->domain() == VoruzaNetworkErrorDomain &&
+        response->error()->code() == 4)
+        return response->error();
     int status = response ? response->statusCode() : 0;
     if (status == 400)
         return ns::Error::create(VoruzaNetworkErrorDomain, 0,

@@ -24,6 +24,7 @@
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/VoruzaStorageSession.h"
+#include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXComponent.h"
@@ -46,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <filesystem>
 #include <atomic>
 #include <chrono>
@@ -831,6 +833,82 @@ TEST_F(PSDFileTest, BatchOperationsFinishWhateverHappens)
     EXPECT_FALSE(cached->isCancelled());
     EXPECT_EQ(renders(), before);
     queue->waitUntilAllOperationsAreFinished();
+}
+
+// Many batches on a queue, cancelled at random points (queued, running, or not at all), while the cache is
+// emptied now and then so that some of them really ask the service: every one finishes. Run under
+// ThreadSanitizer as well.
+TEST_F(PSDFileTest, QueuedBatchesCancelledAtRandomAllFinish)
+{
+    VoruzaAssetPSDFile::LayerList layers;
+    auto file = storedFileWithLayers(layers);
+    ASSERT_TRUE(file);
+    using Op = VoruzaStoragePSDGetRenditionsForLayersOperation;
+    auto queue = ns::OperationQueue::create();
+    queue->setMaxConcurrentOperationCount(5);
+    std::mt19937 random(110);
+    const std::string guid = *VoruzaStorageUtils::MD5HashOfString("/files/four.psd", true);
+    std::vector<std::shared_ptr<Op>> ops;
+    for (int i = 0; i < 200; ++i) {
+        if (i % 25 == 0) {
+            ns::ErrorPtr error;
+            EXPECT_TRUE(VoruzaCommonCache::sharedCache()->removeSetWithGUID(guid, VoruzaStorageSessionCacheID, &error));
+        }
+        auto op = Op::initWithPSDFile(file, std::nullopt, layers);
+        const unsigned when = random() % 3;
+        if (when == 0)
+            op->cancel();
+        queue->addOperation(op);
+        if (when == 1) {
+            ns::RunLoop::main().runUntilIdle();
+            op->cancel();
+        }
+        ops.push_back(op);
+    }
+    EXPECT_TRUE(settleMain(
+        [&] { return std::all_of(ops.begin(), ops.end(), [](const auto& op) { return op->isFinished(); }); }));
+    queue->waitUntilAllOperationsAreFinished();
+}
+
+// Single-layer calls with a progress handler are tracked by their key, so they can be cancelled; one without
+// is not, and runs to its end.
+TEST_F(PSDFileTest, TrackedRenditionsCancelByKey)
+{
+    VoruzaAssetPSDFile::LayerList layers;
+    auto file = storedFileWithLayers(layers);
+    ASSERT_TRUE(file);
+    const long faint = layers[2]->layerId().integerValue();
+    struct Ended {
+        int completed = 0, cancelled = 0, failed = 0;
+        int total() const { return completed + cancelled + failed; }
+    };
+    auto ask = [&](const std::shared_ptr<Ended>& ended, VoruzaAssetPSDFile::Progress progress, double width) {
+        return file->getRenditionForLayer(
+            faint, std::nullopt, 1, cg::Size(width, 0), 0, std::move(progress),
+            [ended](const std::optional<ns::Data>&, bool) { ++ended->completed; }, [ended] { ++ended->cancelled; },
+            [ended](const ns::ErrorPtr& e) {
+                ADD_FAILURE() << detailsOf(e) << " " << (e ? e->domain() + " " + std::to_string(e->code()) : "");
+                ++ended->failed;
+            });
+    };
+    for (bool withProgress : {true, false}) {
+        SCOPED_TRACE(withProgress ? "with progress" : "without");
+        ImageServiceFault held;
+        held.held = true;
+        service.failNext("render", held);
+        auto ended = std::make_shared<Ended>();
+        const std::string key =
+            ask(ended, withProgress ? VoruzaAssetPSDFile::Progress([](double) {}) : nullptr, withProgress ? 30 : 31);
+        ASSERT_TRUE(settleMain([&] { return !service.requestsTo("render").empty(); }));
+        service.waitUntilHeld();
+        file->cancelLayerRenditionRequest(key);
+        if (withProgress)
+            EXPECT_TRUE(settleMain([&] { return ended->total() == 1; }));
+        service.release();
+        ASSERT_TRUE(settleMain([&] { return ended->total() == 1; }));
+        EXPECT_EQ(ended->cancelled, withProgress ? 1 : 0);
+        EXPECT_EQ(ended->completed, withProgress ? 0 : 1);
+    }
 }
 
 } // namespace
