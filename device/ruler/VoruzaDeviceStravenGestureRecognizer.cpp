@@ -236,47 +236,37 @@ void VoruzaDeviceStravenGestureRecognizer::touchesMoved(const ui::TouchSet&, ui:
     }
 }
 
-void VoruzaDeviceStravenGestureRecognizer::removeTouches(const ui::TouchSet& touches)
+void VoruzaDeviceStravenGestureRecognizer::touchesLeft(const ui::TouchSet& touches, ui::Event* event, const char* line,
+                                                       ui::GestureRecognizerState lostState)
 {
+    if (event) {
+        currentEvent_ = *event;
+    }
     for (const auto& touch : touches) {
         erase(currentTouches_, touch);
+    }
+    checkTouches();
+    const bool wasDetected = rulerDetected_;
+    checkForRuler();
+    if (wasDetected && !rulerDetected_) {
+        ns::logInfo(line);
+        stravenUpTime_ = ns::clockDate();
+        setState(lostState);
     }
 }
 
 void VoruzaDeviceStravenGestureRecognizer::touchesEnded(const ui::TouchSet& touches, ui::Event* event)
 {
-    if (!gestureBegan_) {
-        return;
-    }
-    if (event) {
-        currentEvent_ = *event;
-    }
-    removeTouches(touches);
-    checkTouches();
-    const bool wasDetected = rulerDetected_;
-    checkForRuler();
-    if (wasDetected && !rulerDetected_) {
-        ns::logInfo("Gesture ended");
-        stravenUpTime_ = ns::clockDate();
-        setState(ui::GestureRecognizerState::Ended);
+    // Before the ruler is confirmed an end changes nothing; checkTouches drops the touch by its phase later.
+    if (gestureBegan_) {
+        touchesLeft(touches, event, "Gesture ended", ui::GestureRecognizerState::Ended);
     }
 }
 
 void VoruzaDeviceStravenGestureRecognizer::touchesCancelled(const ui::TouchSet& touches, ui::Event* event)
 {
     // The platform's default here would fail a possible recogniser; this one decides by the pair alone.
-    if (event) {
-        currentEvent_ = *event;
-    }
-    removeTouches(touches);
-    checkTouches();
-    const bool wasDetected = rulerDetected_;
-    checkForRuler();
-    if (wasDetected && !rulerDetected_) {
-        ns::logInfo("Gesture cancelled");
-        stravenUpTime_ = ns::clockDate();
-        setState(ui::GestureRecognizerState::Cancelled);
-    }
+    touchesLeft(touches, event, "Gesture cancelled", ui::GestureRecognizerState::Cancelled);
 }
 
 void VoruzaDeviceStravenGestureRecognizer::lostAtQuery() const

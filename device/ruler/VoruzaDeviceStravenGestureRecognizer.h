@@ -72,7 +72,9 @@ private:
     void confirm();
     // Records the lift and ends the gesture, as a question without a pair does.
     void lostAtQuery() const;
-    void removeTouches(const ui::TouchSet& touches);
+    // Touches gone: the ruler lost by them logs the line and moves to the state.
+    void touchesLeft(const ui::TouchSet& touches, ui::Event* event, const char* line,
+                     ui::GestureRecognizerState lostState);
 
     ui::TouchSet currentTouches_;
     ui::Event currentEvent_;

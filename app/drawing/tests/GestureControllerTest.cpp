@@ -1,4 +1,5 @@
 #include "app/drawing/tests/GestureFixtures.h"
+#include "device/ruler/VoruzaDeviceStravenView.h"
 
 namespace {
 
@@ -363,6 +364,37 @@ TEST_F(GestureTest, TheRulersTouchesStartNothing)
     }
     penDrag({100, 300}, {300, 400}, 10, 0.1);
     EXPECT_EQ(strokes(), 1u) << "and once the ruler is away, the pen draws";
+}
+
+// The drawing screen with the real ruler controller: unscripted gestures go through as with the recorder,
+// and with ruler support on, two fingers one ruler length apart are the ruler, not a pan or a stroke.
+class RealRulerGestureTest : public GestureTest {
+protected:
+    RealRulerGestureTest() { realRuler = true; }
+};
+
+TEST_F(RealRulerGestureTest, GesturesGoThroughTheRealRuler)
+{
+    const auto straven = VoruzaDevice::sharedInstance()->straven();
+    ASSERT_TRUE(straven);
+    ASSERT_FALSE(dynamic_cast<RecordingStraven*>(straven.get()));
+    penDrag({300, 300}, {600, 400});
+    EXPECT_EQ(strokes(), 1u);
+    EXPECT_EQ(controller->numActiveContinuousGestures(), 0u);
+
+    straven->setStravenOn(true);
+    const auto fingers = driver->downAll({{260, 400}, {740, 400}});
+    driver->advance(0.3);
+    EXPECT_EQ(straven->stravenGesture()->state(), ui::GestureRecognizerState::Began);
+    EXPECT_FALSE(straven->stravenView()->isHidden());
+    driver->move({{fingers[0], {270, 420}}, {fingers[1], {750, 420}}});
+    EXPECT_FALSE(controller->activeGestureHandler()) << "the ruler's fingers start nothing";
+    driver->up(fingers);
+    driver->advance(1);
+    EXPECT_TRUE(straven->stravenView()->isHidden());
+    penDrag({300, 500}, {600, 600});
+    EXPECT_EQ(strokes(), 2u) << "and once the ruler is away, the pen draws";
+    straven->setStravenOn(false);
 }
 
 } // namespace

@@ -105,7 +105,11 @@ public:
         STYStylusManager::setInstance(stylus);
         VoruzaDevice::resetForTesting();
         auto device = VoruzaDevice::sharedInstance();
-        device->setStraven(ruler);
+        if (realRuler) {
+            device->setStraven(VoruzaDeviceStraven::create());
+        } else {
+            device->setStraven(ruler);
+        }
         device->setPasteboard(pasteboard);
         device->setClipboardViewController(clipboard);
         container = PellocContainerView::initWithFrame({0, 0, 1024, 768});
@@ -150,6 +154,8 @@ public:
     std::shared_ptr<PageArtworkView> artworkView;
     std::shared_ptr<TestStylusManager> stylus = std::make_shared<TestStylusManager>();
     std::shared_ptr<RecordingStraven> ruler = std::make_shared<RecordingStraven>();
+    // Set before SetUp: the screen gets the real ruler controller in place of the recorder.
+    bool realRuler = false;
     std::shared_ptr<BackgroundPasteboard> pasteboard = std::make_shared<BackgroundPasteboard>();
     std::shared_ptr<ScriptedClipboard> clipboard = std::make_shared<ScriptedClipboard>();
     std::shared_ptr<PellocContainerView> container;
