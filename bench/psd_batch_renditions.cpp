@@ -139,7 +139,7 @@ int main()
         for (const auto& layer : layers)
             file->getRenditionForLayer(
                 long(layer->layerId().integerValue()), std::nullopt, VoruzaAssetPSDFile::kRenditionPNG,
-                cg::Size(185, 0), 0, nullptr, [&](const std::optional<ns::Data>&, bool) { ++ended; }, [&] { ++ended; },
+                cg::Size{185, 0}, 0, nullptr, [&](const std::optional<ns::Data>&, bool) { ++ended; }, [&] { ++ended; },
                 [&](const ns::ErrorPtr&) { ++ended; });
         settle([&] { return ended == 100; });
         const double singles = std::chrono::duration<double>(Clock::now() - start).count();
@@ -151,7 +151,7 @@ int main()
         for (std::size_t i = 0; i < layers.size(); i += 10) {
             VoruzaAssetPSDFile::LayerList ten(layers.begin() + long(i), layers.begin() + long(i + 10));
             file->getRenditionForLayers(
-                ten, std::nullopt, VoruzaAssetPSDFile::kRenditionPNG, cg::Size(185, 0), 0, nullptr,
+                ten, std::nullopt, VoruzaAssetPSDFile::kRenditionPNG, cg::Size{185, 0}, 0, nullptr,
                 [&](bool) { ++batches; }, [&] { ++batches; }, [&](const ns::ErrorPtr&) { ++batches; });
         }
         settle([&] { return batches == 10; });

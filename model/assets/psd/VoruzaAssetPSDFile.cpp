@@ -127,7 +127,7 @@ std::shared_ptr<VoruzaDCXTransferSessionProtocol> VoruzaAssetPSDFile::storageSes
 cg::Size VoruzaAssetPSDFile::scaledDimensions(cg::Size size)
 {
     const double scale = ui::Screen::mainScreen()->scale();
-    return cg::Size(size.width * scale, size.height * scale);
+    return cg::Size{size.width * scale, size.height * scale};
 }
 
 std::string VoruzaAssetPSDFile::cacheKeyForLayer(std::optional<long> layerId, std::optional<long> layerCompId, int type,
@@ -434,7 +434,7 @@ std::string VoruzaAssetPSDFile::batchKeyForLayer(const VoruzaPSDLayerNode& layer
                                                  int type)
 {
     const cg::Rect bounds = layer.bounds();
-    const cg::Size thumbnail = bounds.width() >= bounds.height() ? cg::Size(185, 0) : cg::Size(0, 105);
+    const cg::Size thumbnail = bounds.width() >= bounds.height() ? cg::Size{185, 0} : cg::Size{0, 105};
     const ns::Value id = layer.layerId();
     return cacheKeyForLayer(id.isNull() ? std::nullopt : std::optional<long>(long(id.integerValue())), layerCompId,
                             type, scaledDimensions(thumbnail));

@@ -56,7 +56,7 @@ void VoruzaStoragePSDGetRenditionsForLayersOperation::getRenditionForLayers()
             self->done();
     };
     auto request = file->getRenditionForLayers(
-        layers, comp, VoruzaAssetPSDFile::kRenditionPNG, cg::Size(185, 0), 0, nullptr, [end](bool) { end(); }, end,
+        layers, comp, VoruzaAssetPSDFile::kRenditionPNG, cg::Size{185, 0}, 0, nullptr, [end](bool) { end(); }, end,
         [end](const ns::ErrorPtr&) { end(); });
     bool cancelNow = false;
     {

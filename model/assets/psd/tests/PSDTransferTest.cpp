@@ -616,10 +616,10 @@ TEST(PSDFileKeys, RenditionKeysAreWholePixelsAtTheScreenScale)
         cg::Size points;
         const char* key;
     };
-    for (const Key& c : {Key{12, std::nullopt, 1, cg::Size(185, 0), "12_default_1_370-0"},
-                         Key{12, std::nullopt, 1, cg::Size(92.7, 0), "12_default_1_185-0"},
-                         Key{std::nullopt, std::nullopt, 0, cg::Size(10, 20), "none_default_0_20-40"},
-                         Key{3, 7, 4, cg::Size(0, 105), "3_7_4_0-210"}}) {
+    for (const Key& c : {Key{12, std::nullopt, 1, cg::Size{185, 0}, "12_default_1_370-0"},
+                         Key{12, std::nullopt, 1, cg::Size{92.7, 0}, "12_default_1_185-0"},
+                         Key{std::nullopt, std::nullopt, 0, cg::Size{10, 20}, "none_default_0_20-40"},
+                         Key{3, 7, 4, cg::Size{0, 105}, "3_7_4_0-210"}}) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(File::cacheKeyForLayer(c.layer, c.comp, c.type, File::scaledDimensions(c.points)), c.key);
     }
@@ -701,7 +701,7 @@ TEST_F(PSDFileTest, RenditionsComeFromTheCacheWhileTheFileIsUnchanged)
     auto one = [&](long layer) {
         auto got = std::make_shared<Got>();
         file->getRenditionForLayer(
-            layer, std::nullopt, VoruzaAssetPSDFile::kRenditionPNG, cg::Size(40, 0), 0, nullptr,
+            layer, std::nullopt, VoruzaAssetPSDFile::kRenditionPNG, cg::Size{40, 0}, 0, nullptr,
             [got](const std::optional<ns::Data>& d, bool cached) {
                 got->data = d;
                 got->fromCache = cached;
@@ -735,7 +735,7 @@ TEST_F(PSDFileTest, RenditionsComeFromTheCacheWhileTheFileIsUnchanged)
     auto batch = [&](const VoruzaAssetPSDFile::LayerList& of) {
         auto done = std::make_shared<std::optional<bool>>();
         auto request = file->getRenditionForLayers(
-            of, std::nullopt, VoruzaAssetPSDFile::kRenditionPNG, cg::Size(185, 0), 0, nullptr,
+            of, std::nullopt, VoruzaAssetPSDFile::kRenditionPNG, cg::Size{185, 0}, 0, nullptr,
             [done](bool d) { *done = d; }, [done] { *done = false; },
             [done](const ns::ErrorPtr& e) {
                 ADD_FAILURE() << detailsOf(e);
@@ -756,10 +756,10 @@ TEST_F(PSDFileTest, RenditionsComeFromTheCacheWhileTheFileIsUnchanged)
     ns::setPhysicalMemoryForTesting(std::uint64_t(4) << 30);
     ns::setResidentMemoryForTesting(std::uint64_t(1) << 30);
     ns::ErrorPtr pressure;
-    file->getRenditionForLayer(faint, 5, 1, cg::Size(40, 0), 0, nullptr, nullptr, nullptr,
+    file->getRenditionForLayer(faint, 5, 1, cg::Size{40, 0}, 0, nullptr, nullptr, nullptr,
                                [&](const ns::ErrorPtr& e) { pressure = e; });
     ns::ErrorPtr batchPressure;
-    EXPECT_FALSE(file->getRenditionForLayers(layers, 5, 1, cg::Size(185, 0), 0, nullptr, nullptr, nullptr,
+    EXPECT_FALSE(file->getRenditionForLayers(layers, 5, 1, cg::Size{185, 0}, 0, nullptr, nullptr, nullptr,
                                              [&](const ns::ErrorPtr& e) { batchPressure = e; }));
     ns::setPhysicalMemoryForTesting(std::nullopt);
     ns::setResidentMemoryForTesting(std::nullopt);
@@ -884,7 +884,7 @@ TEST_F(PSDFileTest, TrackedRenditionsCancelByKey)
     };
     auto ask = [&](const std::shared_ptr<Ended>& ended, VoruzaAssetPSDFile::Progress progress, double width) {
         return file->getRenditionForLayer(
-            faint, std::nullopt, 1, cg::Size(width, 0), 0, std::move(progress),
+            faint, std::nullopt, 1, cg::Size{width, 0}, 0, std::move(progress),
             [ended](const std::optional<ns::Data>&, bool) { ++ended->completed; }, [ended] { ++ended->cancelled; },
             [ended](const ns::ErrorPtr& e) {
                 ADD_FAILURE() << detailsOf(e) << " " << (e ? e->domain() + " " + std::to_string(e->code()) : "");
