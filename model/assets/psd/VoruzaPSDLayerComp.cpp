@@ -32,7 +32,9 @@ bool VoruzaPSDLayerComp::hasLayerId(const ns::Value& layerId) const
 {
     if (layerId.isNull())
         return false;
-    for (const ns::Value& id : layersIds()->values())
+    // Held here: a range over the temporary array's values would outlive the array.
+    const ns::ArrayPtr ids = layersIds();
+    for (const ns::Value& id : ids->values())
         if (id == layerId)
             return true;
     return false;
