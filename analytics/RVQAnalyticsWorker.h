@@ -60,6 +60,8 @@ public:
     const std::string& baseURL();
     const std::string& databasePath() const { return path_; }
     const ns::dispatch::QueuePtr& databaseQueue() const { return databaseQueue_; }
+    // Where a send run goes through the queued hits; a sync onto it waits for the running one to end.
+    const ns::dispatch::QueuePtr& senderQueue() const { return senderQueue_; }
 
 private:
     void bringOnline();

@@ -208,8 +208,12 @@ protected:
     std::vector<ns::DictionaryPtr> allHits()
     {
         settle();
-        for (int i = 0; i < 2000 && scope->core().worker().queueSize() > 0; ++i)
-            std::this_thread::sleep_for(1ms);
+        // Each turn waits for the inserts, then for the send run they kicked, to end; no clock is involved.
+        RVQAnalyticsWorker& worker = scope->core().worker();
+        for (int i = 0; i < 50 && worker.queueSize() > 0; ++i) {
+            ns::dispatch::sync(worker.databaseQueue(), [] {});
+            ns::dispatch::sync(worker.senderQueue(), [] {});
+        }
         std::vector<std::string> texts;
         for (const auto& hit : server.hits())
             texts.push_back(hit.hitText);

@@ -22,14 +22,15 @@ def black_rows(rows, top, bottom):
 
 
 def button_in(window, name):
-    deadline = time.monotonic() + 90
-    while time.monotonic() < deadline:
+    found = []
+
+    def shown():
         check(window.session.process.poll() is None, f"{name}: the program ended" + window.session.ending())
-        box = desktop_input.button_box(window.shot())
-        if box:
-            return box
-        time.sleep(0.2)
-    raise Failure(f"{name}: no button")
+        found[:] = [desktop_input.button_box(window.shot())]
+        return found[0]
+
+    drawing.wait_for(shown, 90, f"{name}: no button")
+    return found[0]
 
 
 def scenario(executable, display, png_dir, home):
@@ -63,11 +64,11 @@ def scenario(executable, display, png_dir, home):
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
             screen.xdotool("mousemove", str(int(cx)), str(int(cy)), "click", "1")
-            until = time.monotonic() + 3
-            while time.monotonic() < until and window.shot() == before:
-                time.sleep(0.1)
-            if window.shot() != before:
+            try:
+                drawing.wait_for(lambda: window.shot() != before, 3, "")
                 break
+            except Failure:
+                pass  # the click came before the program took input: click again
         check(window.shot() != before, "tall: the click on the button did nothing")
         window.shot("rotation_800x1280_clicked")
 
