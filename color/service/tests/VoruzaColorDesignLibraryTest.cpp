@@ -11,6 +11,7 @@
 #include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
 #include "model/storage/library/VoruzaLibraryRepresentation.h"
+#include "platform/foundation/testing/RemoveTree.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/JSON.h"
@@ -61,7 +62,9 @@ protected:
         VoruzaLibraryManager::setSharedInstance(previousManager);
         VoruzaColorAppModel::sharedModel().setDefaultLibraryId(std::nullopt);
         ns::FileManager::setRootsForTesting("");
-        std::filesystem::remove_all(dir);
+        // The library's housekeeping may still be deleting files in here on a worker.
+        const std::error_code failure = ns::testing::removeTree(dir);
+        EXPECT_FALSE(std::filesystem::exists(dir)) << failure.message();
     }
 
     void startSignedIn(const std::string& account = "painter@example.com")
