@@ -13,6 +13,6 @@ pelloc_warnings(bench_brushdata_png)
 # The brushes manager: a warm parameter fill against the store's fill alone, and the brush list against
 # sorting the same GUIDs.
 add_executable(bench_brushdata_manager ${CMAKE_CURRENT_SOURCE_DIR}/brushdata_manager.cpp)
-target_link_libraries(bench_brushdata_manager PRIVATE brushdata benchmark::benchmark benchmark::benchmark_main)
+target_link_libraries(bench_brushdata_manager PRIVATE brushdata platform_foundation_testing benchmark::benchmark benchmark::benchmark_main)
 pelloc_link_pkgs(bench_brushdata_manager PRIVATE libpng)
 pelloc_warnings(bench_brushdata_manager)

@@ -6,6 +6,7 @@
 #include "StoreTestSupport.h"
 
 #include <string>
+#include "platform/foundation/testing/RemoveTree.h"
 
 // Brushes as a design library hands them over: ".brush" archives of brush folders written by hand.
 namespace librarytest {
@@ -72,7 +73,7 @@ inline fs::path makeArchive(const fs::path& dir, const BrushSpec& b)
         store.LoadAll();
         store.ArchiveBrush(b.guid, archive.string());
     }
-    fs::remove_all(work);
+    (void)ns::testing::removeTree(work);
     return archive;
 }
 

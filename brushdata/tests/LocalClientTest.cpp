@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST(LocalClientTest, LoadAllSkipsStrayEntriesAndRewritesOnlyPresetsLackingTheGr
     s.store.LoadImagesByGUID(kRibbon);
     EXPECT_EQ(ribbon->GetTexture()->DataSize(), 6u * 4 * 4);
     EXPECT_EQ(ribbon->GetThumbnail()->DataSize(), 3u * 3 * 4);
-    fs::remove_all(root);
+    (void)ns::testing::removeTree(root);
 }
 
 TEST(LocalClientTest, ArchiveIsReadByZipfileAndLeavesTheLiveBrushAlone)
@@ -132,7 +133,7 @@ TEST(LocalClientTest, ArchiveIsReadByZipfileAndLeavesTheLiveBrushAlone)
     EXPECT_EQ(s.store.ArchiveBrush(kRibbon, (root / "bad.brush").string()), (root / "bad.brush").string());
     run("unzip -t '" + (root / "bad.brush").string() + "' >/dev/null 2>&1", &status);
     EXPECT_EQ(status, 0);
-    fs::remove_all(root);
+    (void)ns::testing::removeTree(root);
 }
 
 TEST(LocalClientTest, ImportKeepsEveryNameInsideTheBrushFolder)
@@ -177,7 +178,7 @@ TEST(LocalClientTest, ImportKeepsEveryNameInsideTheBrushFolder)
     EXPECT_TRUE(present);
     EXPECT_FALSE(fs::exists(data / "Brushes"));
     EXPECT_EQ(s.store.LoadMetaDataFromArchive((root / "preset.json").string(), present, false), "");
-    fs::remove_all(root);
+    (void)ns::testing::removeTree(root);
 }
 
 // Archives no store would write, made by zipfile: each must be refused whole, before anything is written.
@@ -236,7 +237,7 @@ TEST(LocalClientTest, ImportRefusesArchivesThatCouldTakeOverABrushOrFillTheDisk)
     Store again(root);
     again.store.LoadAll();
     EXPECT_EQ(again.store.FullPathToGUID(kRibbon), (brushes / "mine").string());
-    fs::remove_all(root);
+    (void)ns::testing::removeTree(root);
 }
 
 TEST(LocalClientTest, StartUpSweepsWhatKilledWritersLeftAndLoadsNoTemporary)
@@ -268,7 +269,7 @@ TEST(LocalClientTest, StartUpSweepsWhatKilledWritersLeftAndLoadsNoTemporary)
     s.store.SaveBrushDefinition(kRibbon);
     EXPECT_EQ(run("cd '" + brushes.string() + "' && ls -A | sort"),
               "." + kOther + ".pelloc-" + live + "-3-c.tmp\nr\nr.brush\n");
-    fs::remove_all(root);
+    (void)ns::testing::removeTree(root);
 }
 
 TEST(LocalClientTest, RemovalsNeverFollowLinks)
@@ -289,7 +290,7 @@ TEST(LocalClientTest, RemovalsNeverFollowLinks)
     EXPECT_FALSE(fs::exists(root / "Brushes" / "r"));
     s.store.RemoveAll();
     EXPECT_FALSE(fs::exists(root / "Brushes"));
-    fs::remove_all(root);
+    (void)ns::testing::removeTree(root);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace managertest {
 
@@ -77,7 +78,7 @@ protected:
         manager.reset();
         ns::UserDefaults::resetStandardUserDefaults();
         ns::FileManager::setRootsForTesting("");
-        fs::remove_all(root);
+        (void)ns::testing::removeTree(root);
     }
 
     fs::path data() const { return root / "data"; }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ struct Decoded {
 std::filesystem::path scratchFolder(const std::string& name)
 {
     auto dir = std::filesystem::temp_directory_path() / ("pelloc-png-" + name + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    (void)ns::testing::removeTree(dir);
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -106,7 +107,7 @@ TEST(PngDecoderTest, EveryTypeDepthInterlaceAndFilterMatchesLibpng)
         }
     }
     EXPECT_TRUE(pngcheckAccepts(written));
-    std::filesystem::remove_all(dir);
+    (void)ns::testing::removeTree(dir);
 }
 
 TEST(PngDecoderTest, PaletteAlphaAndColourKeysMatchLibpng)
@@ -135,7 +136,7 @@ TEST(PngDecoderTest, PaletteAlphaAndColourKeysMatchLibpng)
         save(written.back(), file);
     }
     EXPECT_TRUE(pngcheckAccepts(written));
-    std::filesystem::remove_all(dir);
+    (void)ns::testing::removeTree(dir);
 }
 
 TEST(PngDecoderTest, StrideAndPremultiply)
@@ -253,7 +254,7 @@ TEST(PngDecoderTest, DamagedFilesFailOrKeepWhatArrived)
     truncated.resize(truncated.size() - 12);
     EXPECT_EQ(Decoded(truncated).png, nullptr);
     EXPECT_NE(Decoded(pngtest::assemble(one)).png, nullptr);
-    std::filesystem::remove_all(dir);
+    (void)ns::testing::removeTree(dir);
 }
 
 TEST(PngDecoderTest, TransparencyOfLengthThreeFailsRGBAndIsIgnoredOnRGBA)

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <variant>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ struct Stored {
         store.setDataDirectory(root.string());
         store.LoadAll();
     }
-    ~Stored() { fs::remove_all(root); }
+    ~Stored() { (void)ns::testing::removeTree(root); }
 };
 
 TEST(SetParamsFromGUIDTest, TexturesBecomeTheMainTexture)

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include "platform/foundation/testing/RemoveTree.h"
 
 // Brush folders written by hand, byte for byte, so the store's readers are checked against files it did
 // not write itself.
@@ -91,7 +92,7 @@ inline pngtest::Bytes noisyPNG(std::uint32_t w, std::uint32_t h, bool rgba, std:
 inline fs::path scratch(const std::string& name)
 {
     fs::path dir = fs::temp_directory_path() / ("pelloc-store-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    (void)ns::testing::removeTree(dir);
     fs::create_directories(dir);
     return dir;
 }

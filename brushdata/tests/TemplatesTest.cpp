@@ -20,6 +20,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace brushdata {
 namespace {
@@ -59,7 +60,7 @@ protected:
         fs::create_directories(dir_);
         std::ofstream(dir_ / "compare.py") << kCompareScript;
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override { (void)ns::testing::removeTree(dir_); }
 
     // Keeps one written text to compare with the fixture of the same name.
     void write(const std::string& text, const std::string& golden)

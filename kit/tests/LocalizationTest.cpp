@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ protected:
         bundle_ = std::make_shared<ns::Bundle>(dir_.string());
         ns::Bundle::setPreferredLanguages({"en"});
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override { (void)ns::testing::removeTree(dir_); }
 
     std::filesystem::path dir_;
     std::shared_ptr<ns::Bundle> bundle_;

@@ -8,6 +8,7 @@
 #include <regex>
 #include <set>
 #include <sys/stat.h>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
     void TearDown() override
     {
         ns::FileManager::setRootsForTesting("");
-        std::filesystem::remove_all(root_);
+        (void)ns::testing::removeTree(root_);
     }
     std::filesystem::path root_;
     static inline int counter_ = 0;

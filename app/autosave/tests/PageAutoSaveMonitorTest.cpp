@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST_F(PageAutoSaveMonitorTest, ChangesTwoSecondsApartGiveOneBackupTenSecondsAft
     EXPECT_EQ(count(readFile(fs::path(backups()) / "autosaved.svg"), "<path"), 3u);
 
     // One backup only: nothing more is pending until the next change.
-    fs::remove_all(backups());
+    (void)ns::testing::removeTree(backups());
     runFor(30s);
     waitForWriter();
     EXPECT_FALSE(fs::exists(backups()));

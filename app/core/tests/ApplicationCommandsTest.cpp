@@ -33,6 +33,7 @@
 #include <fstream>
 #include <thread>
 #include <unistd.h>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST(IdentityCredentialsTest, TheBundleAndTheUserDefaultsChooseTheClient)
         EXPECT_EQ(credentials.environment, c.environment);
     }
     ns::AppConfiguration::setPathForTesting("");
-    std::filesystem::remove_all(dir);
+    (void)ns::testing::removeTree(dir);
 }
 
 namespace {
@@ -214,7 +215,7 @@ TEST_F(ApplicationCommandsTest, AMalformedBrushListFailsTheLaunchWithoutAContext
     MediaConfigurationTarget::setCurrent(nullptr);
     BrushesManager::setInstance(nullptr);
     Model::setInstance(nullptr);
-    std::filesystem::remove_all(dir);
+    (void)ns::testing::removeTree(dir);
 }
 
 TEST(DefaultBrushListTest, EntriesKeepTheirOrderAndNeverNameAFileOutsideTheFolder)
@@ -277,7 +278,7 @@ TEST_F(ApplicationCommandsTest, TheStoreKeepsTheDefaultBrushesAndTheSignedInTool
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto dir = std::filesystem::temp_directory_path() / ("pelloc-purge-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
         const auto brushes = dir / "resources/brushes";
         std::filesystem::create_directories(brushes);
         std::filesystem::create_directories(dir / "brushdata");
@@ -328,14 +329,14 @@ TEST_F(ApplicationCommandsTest, TheStoreKeepsTheDefaultBrushesAndTheSignedInTool
         Model::setInstance(nullptr);
         ns::Bundle::setMainBundlePath("");
         ns::FileManager::setRootsForTesting("");
-        std::filesystem::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
     }
 }
 
 TEST_F(ApplicationCommandsTest, LanguagePacksFollowTheBundleAndANewVersionDropsThem)
 {
     auto dir = std::filesystem::temp_directory_path() / ("pelloc-dld-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    (void)ns::testing::removeTree(dir);
     std::filesystem::create_directories(dir);
     auto write = [](const std::filesystem::path& path, const ns::DictionaryPtr& values) {
         auto data = ns::PropertyListSerialization::dataWithPropertyList(ns::Value(values), ns::PropertyListFormat::XML);
@@ -392,5 +393,5 @@ TEST_F(ApplicationCommandsTest, LanguagePacksFollowTheBundleAndANewVersionDropsT
     }
     ns::AppConfiguration::setPathForTesting("");
     ns::FileManager::setRootsForTesting("");
-    std::filesystem::remove_all(dir);
+    (void)ns::testing::removeTree(dir);
 }

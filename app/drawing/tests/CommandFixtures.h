@@ -42,6 +42,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace drawing_testing {
 
@@ -165,7 +166,7 @@ protected:
         STYStylusManager::setInstance(nullptr);
         ns::UserDefaults::resetStandardUserDefaults();
         ns::FileManager::setRootsForTesting("");
-        std::filesystem::remove_all(root);
+        (void)ns::testing::removeTree(root);
     }
 
     AppState& appState() { return *model->appData()->appState(); }

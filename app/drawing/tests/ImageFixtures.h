@@ -32,6 +32,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace image_testing {
 
@@ -87,7 +88,7 @@ public:
     {
         dir = fs::temp_directory_path() / ("pelloc-images-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
         fs::create_directories(dir);
         ns::FileManager::setRootsForTesting((dir / "roots").string());
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
@@ -126,7 +127,7 @@ public:
         context.reset();
         ns::FileManager::setRootsForTesting("");
         ns::Bundle::setMainBundlePath("");
-        fs::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
     }
 
     artwork::Layer& layer(int index) { return *editState->layerAt(index); }

@@ -38,6 +38,7 @@
 #include <fstream>
 #include <map>
 #include <thread>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ protected:
         STYStylusManager::setInstance(nullptr);
         ns::UserDefaults::resetStandardUserDefaults();
         ns::FileManager::setRootsForTesting("");
-        fs::remove_all(root);
+        (void)ns::testing::removeTree(root);
     }
 
     void enableWatercolor(bool on)

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ protected:
         BrushesManager::setInstance(nullptr);
         ns::UserDefaults::resetStandardUserDefaults();
         ns::FileManager::setRootsForTesting("");
-        std::filesystem::remove_all(root);
+        (void)ns::testing::removeTree(root);
     }
     MarkingTool& tool(std::int32_t type) { return *state->availableMarkingTools().at(std::uint32_t(type)); }
     void startStroke()

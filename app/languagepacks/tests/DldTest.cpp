@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ protected:
         ns::Bundle::setPreferredLanguages({});
         ns::UserDefaults::resetStandardUserDefaults();
         ns::FileManager::setRootsForTesting("");
-        std::filesystem::remove_all(root_);
+        (void)ns::testing::removeTree(root_);
     }
     void check()
     {

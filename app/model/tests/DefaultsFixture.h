@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "platform/foundation/testing/RemoveTree.h"
 
 // Each test gets fresh folders and so its own user defaults file.
 class DefaultsFixture : public ::testing::Test {
@@ -23,7 +24,7 @@ protected:
     {
         ns::UserDefaults::resetStandardUserDefaults();
         ns::FileManager::setRootsForTesting("");
-        std::filesystem::remove_all(root_);
+        (void)ns::testing::removeTree(root_);
     }
     static void setPref(const std::string& key, const ns::Value& value)
     {

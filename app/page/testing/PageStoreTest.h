@@ -35,7 +35,7 @@ protected:
     {
         dir = fs::temp_directory_path() / ("pelloc-page-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
         fs::create_directories(dir);
         ns::FileManager::setRootsForTesting((dir / "roots").string());
         ns::UserDefaults::resetStandardUserDefaults();

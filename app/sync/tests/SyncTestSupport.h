@@ -32,6 +32,7 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace synctest {
 
@@ -148,7 +149,7 @@ public:
     {
         dir = fs::temp_directory_path() / ("pelloc-sync-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
         fs::create_directories(dir);
         ns::FileManager::setRootsForTesting(dir.string());
         ns::UserDefaults::resetStandardUserDefaults();
@@ -184,7 +185,7 @@ public:
         ns::UserDefaults::resetStandardUserDefaults();
         ns::Bundle::setMainBundlePath("");
         ns::FileManager::setRootsForTesting("");
-        fs::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
     }
 
     // The account of `user` on `cloud`, signed out, online; its service holds the tokens the

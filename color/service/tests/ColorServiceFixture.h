@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include "platform/foundation/testing/RemoveTree.h"
 
 // A reachable network, a signed-out identity with a client id, fresh folders, the manual clock with a fresh
 // main run loop, and the loopback theme server as the client info's host.
@@ -38,7 +39,7 @@ protected:
         info->setVoruzaColorHost(VoruzaColorClientInfo::configuredHost());
         ns::setReachabilityProvider(nullptr);
         ns::FileManager::setRootsForTesting("");
-        std::filesystem::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
     }
 
     ns::testing::ManualClockScope clock;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST(VoruzaDeviceVectorReadersTest, CoordinateFilesTakeTheLastPathOfAnSVGDocumen
         EXPECT_TRUE(Shape::shapeFromCoordFile(write("bad.txt", "M 0 0 L \xff\xfe 1"))->paths().empty());
         EXPECT_TRUE(Shape::shapeFromCoordFile((dir / "missing.txt").string())->paths().empty());
     }
-    std::filesystem::remove_all(dir);
+    (void)ns::testing::removeTree(dir);
 }
 
 // Our cairo render of a shape beside rsvg-convert's render of its SVG text.
@@ -234,7 +235,7 @@ TEST(VoruzaDeviceVectorReadersTest, WrittenTextRendersAsOurPathDoes)
             EXPECT_LE(worst, 2) << name << suffix;
         }
     }
-    std::filesystem::remove_all(dir);
+    (void)ns::testing::removeTree(dir);
 }
 
 } // namespace

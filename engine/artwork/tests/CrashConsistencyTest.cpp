@@ -29,6 +29,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include "platform/foundation/testing/RemoveTree.h"
 
 extern char** environ;
 
@@ -277,7 +278,7 @@ TEST_P(CrashConsistency, AKilledSaveLeavesTheOldOrTheNewFileAndNoTemporaryAfterT
     EXPECT_EQ(strays(folder, ours), std::vector<std::string>{}) << name;
     std::printf("%s (%zu and %zu bytes): %d kills left the old file, %d the new one, %d a temporary beside it\n",
                 name.c_str(), contents[0].size(), contents[1].size(), sawOld, sawNew, midWrite);
-    std::filesystem::remove_all(folder);
+    (void)ns::testing::removeTree(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachAtomicWriter, CrashConsistency,

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace artwork;
 using namespace artwork::test;
@@ -32,7 +33,7 @@ protected:
         folder = pattern;
         path = (folder / "history.txt").string();
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void TearDown() override { (void)ns::testing::removeTree(folder); }
 
     // The page writer's way: an empty file first, then the history into it.
     std::string save(Journal& journal)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace artwork;
 
@@ -72,5 +73,5 @@ TEST(StoredIds, IdsThatWouldWrapTheSeedAreRefusedWhenReading)
         EXPECT_LE(artwork.idSet().idSeed(), graphics::IdSet::kMaxId + 1);
         EXPECT_EQ(artwork.idSet().graphicForId(0), nullptr);
     }
-    std::filesystem::remove_all(folder);
+    (void)ns::testing::removeTree(folder);
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ protected:
     void TearDown() override
     {
         ns::Bundle::setMainBundlePath("");
-        fs::remove_all(root_);
+        (void)ns::testing::removeTree(root_);
     }
     void write(const std::string& relative)
     {

@@ -20,6 +20,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace strokes_test {
 namespace {
@@ -206,7 +207,7 @@ TEST_F(BrushesTest, ProgramsLoadIntoEveryTargetAndAMarkerlessFileFailsTheSet)
     }
     ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
     EXPECT_TRUE(AllBrushesPrograms::load(target()));
-    std::filesystem::remove_all(root);
+    (void)ns::testing::removeTree(root);
 }
 
 TEST_F(BrushesTest, UniformsTakeTheTableValues)

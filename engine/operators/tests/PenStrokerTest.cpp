@@ -11,6 +11,7 @@
 #include <fstream>
 #include <tuple>
 #include <utility>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace strokes_test {
 namespace {
@@ -387,7 +388,7 @@ TEST_F(PenStrokerTest, LineCompositingSpreadsThePaperBoxOverTheQuad)
     EXPECT_NEAR(topRight[0], 0.75 * 255, 3);
     EXPECT_NEAR(topRight[1], 255, 3);
     program.destroy();
-    std::filesystem::remove_all(dir);
+    (void)ns::testing::removeTree(dir);
 }
 
 TEST_F(PenStrokerTest, SlotsOutsideTheTableAreRefused)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace strokes_test {
 namespace {
@@ -50,7 +51,7 @@ protected:
     void TearDown() override
     {
         StrokerTest::TearDown();
-        std::filesystem::remove_all(bundle);
+        (void)ns::testing::removeTree(bundle);
     }
 
     // Grain images are looked up in the test's own bundle.

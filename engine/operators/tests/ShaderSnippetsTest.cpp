@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <unistd.h>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ protected:
     void TearDown() override
     {
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        std::filesystem::remove_all(root);
+        (void)ns::testing::removeTree(root);
     }
     std::filesystem::path root;
 };

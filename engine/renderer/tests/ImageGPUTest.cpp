@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace shapes;
 namespace fs = std::filesystem;
@@ -97,5 +98,5 @@ TEST(ImageGPU, DrawsTheFileOnARealTarget)
         }
     }
     gpu::Texture::destroy(destination);
-    fs::remove_all(dir);
+    (void)ns::testing::removeTree(dir);
 }

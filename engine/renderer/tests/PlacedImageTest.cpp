@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +33,7 @@ TEST_F(TargetTest, PlacedImageFilesDrawOnceTheFactoryIsUp)
     const auto pixels = read(*destination);
     context().unbindBuffer(gpu::RenderContext::BufferName::Color);
     gpu::Texture::destroy(destination);
-    fs::remove_all(dir);
+    (void)ns::testing::removeTree(dir);
 
     EXPECT_EQ(pixels[0], (Pixel{0, 255, 0, 255}));
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <vector>
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace shapes;
 namespace fs = std::filesystem;
@@ -26,7 +27,7 @@ public:
         std::string pattern = (fs::temp_directory_path() / "shapes-image-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
     }
-    ~TempDir() { fs::remove_all(path_); }
+    ~TempDir() { (void)ns::testing::removeTree(path_); }
     std::string file(const std::string& name) const { return (fs::path(path_) / name).string(); }
 
 private:

@@ -28,6 +28,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace accounttest {
 
@@ -65,7 +66,7 @@ protected:
         dir =
             std::filesystem::temp_directory_path() / ("pelloc-account-" + std::to_string(::getpid()) + "-" +
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
         std::filesystem::create_directories(dir);
         ns::FileManager::setRootsForTesting(dir.string());
         ns::UserDefaults::resetStandardUserDefaults();
@@ -80,7 +81,7 @@ protected:
         VoruzaUXAuthManager::setSharedManager(nullptr);
         ns::UserDefaults::resetStandardUserDefaults();
         ns::FileManager::setRootsForTesting("");
-        std::filesystem::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
     }
     // Turns the main loop until `done`, giving up after 10 s of real time.
     template <class Done> bool turnUntil(Done done)

@@ -12,6 +12,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/net/Reachability.h"
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace assettest;
 using voruza::testing::StorageAnswer;
@@ -51,7 +52,7 @@ TEST_F(AssetContextServiceTest, TheSessionReachesTheEnvironmentsHostWithTheApiKe
 {
     for (auto [environment, prefix] : {std::pair{1, "/prod"}, std::pair{0, "/stage"}}) {
         SCOPED_TRACE(prefix);
-        fs::remove_all(root);
+        (void)ns::testing::removeTree(root);
         server.clearRequests();
         context = TWKAssetContext::createContextAtPath(root, "user", environment, nullptr, "client-7", kProjectType,
                                                        "metadata", "voruzapelloc", "pelloc", {}, nullptr);

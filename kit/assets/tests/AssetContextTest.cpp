@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace assettest;
 
@@ -48,7 +49,7 @@ TEST_F(StoreTest, ReopeningRebuildsConvertsOrRefusesAsTheFilesSay)
                  {"no info file", Change::NoInfoFile}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(root);
+        (void)ns::testing::removeTree(root);
         open();
         auto rootCollection = context->rootCollection();
         std::string rootGuid = rootCollection->guid();
@@ -150,7 +151,7 @@ TEST_F(StoreTest, FetchKeepsOneRecordAndDropsRowsWithoutFolders)
     ASSERT_TRUE(again);
     again = nullptr;
 
-    fs::remove_all(root + "/projects/P-1");
+    std::filesystem::remove_all(root + "/projects/P-1");
     EXPECT_EQ(context->fetchAsset("P-1"), nullptr);
     EXPECT_EQ(sql("SELECT count(*) FROM TWKAssetManagedObject WHERE guid = 'P-1';"), "1\n");
     EXPECT_FALSE(context->saveCache());

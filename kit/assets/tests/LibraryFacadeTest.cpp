@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <string>
 #include <vector>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ TEST_F(LibraryFacadeTest, SyncNoticesAndErrors)
     facade->refreshLibraries();
     facade->shutdown();
     EXPECT_EQ(manager->calls, (Calls{"sync", "shutdown"}));
-    std::filesystem::remove_all(folder);
+    (void)ns::testing::removeTree(folder);
 }
 
 } // namespace
@@ -197,7 +198,7 @@ TEST(LibraryFacadeRealManagerTest, StartsTheProcessManagerInItsRootSignedOut)
 {
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("pelloc-facade-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
+    (void)ns::testing::removeTree(root);
     auto previous = VoruzaLibraryManager::sharedInstance();
     auto manager = std::make_shared<VoruzaLibraryManager>();
     VoruzaLibraryManager::setSharedInstance(manager);
@@ -216,7 +217,7 @@ TEST(LibraryFacadeRealManagerTest, StartsTheProcessManagerInItsRootSignedOut)
         EXPECT_FALSE(manager->isStarted());
     }
     VoruzaLibraryManager::setSharedInstance(previous);
-    std::filesystem::remove_all(root);
+    (void)ns::testing::removeTree(root);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <chrono>
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace assettest;
 
@@ -82,7 +83,7 @@ TEST_F(StorageFoldersTest, LegacyFoldersMoveInOrGoAway)
     EXPECT_FALSE(fs::exists(legacy));
 
     // A file where the current path's parent must go fails the move, and says so.
-    fs::remove_all(base);
+    (void)ns::testing::removeTree(base);
     touch(legacy + "/a");
     touch(base + "/" + TWKStorage::userFolderName("u"));
     EXPECT_TRUE(storage->perhapsMoveStorage(base, "u"));

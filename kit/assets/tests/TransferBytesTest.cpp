@@ -1,6 +1,7 @@
 #include "ProjectTestSupport.h"
 
 #include "kit/assets/TWKTransferBytes.h"
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace assettest;
 
@@ -61,7 +62,7 @@ TEST_F(ProjectTest, TransferByteCounts)
         current->markCompositeForDeletion();
         EXPECT_EQ(twk::recordPushedData(composite), pushManifest);
 
-        fs::remove_all(folder);
+        (void)ns::testing::removeTree(folder);
         EXPECT_EQ(twk::recordPulledData(composite, true), 0);
         EXPECT_EQ(twk::recordPushedData(composite), 0);
     }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ TEST(XDCSVGUtilityTest, WrittenDocumentIsValidAndRenders)
     ASSERT_EQ(back.contours.size(), 2u);
     EXPECT_EQ(back.contours[1]->path()->lineWidth(), 3);
     EXPECT_FALSE(back.contours[1]->isSelected());
-    std::filesystem::remove_all(dir);
+    (void)ns::testing::removeTree(dir);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace ziptest {
 
@@ -22,7 +23,7 @@ protected:
     {
         root_ = std::filesystem::temp_directory_path() /
                 ("pelloc-zip-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        std::filesystem::remove_all(root_);
+        (void)ns::testing::removeTree(root_);
         std::filesystem::create_directories(root_);
     }
     void TearDown() override

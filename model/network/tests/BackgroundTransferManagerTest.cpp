@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
         server.stop();
         ns::setReachabilityProvider(nullptr);
         ns::FileManager::setRootsForTesting("");
-        std::filesystem::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
     }
     // Identifiers are unique per test: the manager is one for the whole process.
     std::string identifier(const std::string& name)

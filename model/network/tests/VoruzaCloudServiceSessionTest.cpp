@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace std::chrono_literals;
 
@@ -55,7 +56,7 @@ protected:
         ns::setReachabilityProvider(nullptr);
         ns::FileManager::setRootsForTesting("");
         ns::Bundle::setMainBundlePath("");
-        std::filesystem::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
     }
     // One failed request to a closed port counts the service as disconnected (threshold 1).
     void disconnect(const std::shared_ptr<VoruzaNetworkHTTPService>& service)

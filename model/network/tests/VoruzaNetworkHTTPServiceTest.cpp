@@ -28,6 +28,7 @@
 #include <mutex>
 #include <sstream>
 #include <vector>
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace std::chrono_literals;
 
@@ -147,7 +148,7 @@ protected:
         server.stop();
         ns::setReachabilityProvider(nullptr);
         ns::FileManager::setRootsForTesting("");
-        std::filesystem::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
     }
     void startService(const std::string& token = "tok")
     {

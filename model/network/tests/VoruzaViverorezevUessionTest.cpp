@@ -29,6 +29,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <regex>
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace std::chrono_literals;
 
@@ -91,7 +92,7 @@ protected:
         ns::Bundle::setMainBundlePath("");
         ns::UserDefaults::resetStandardUserDefaults();
         ns::FileManager::setRootsForTesting("");
-        std::filesystem::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
     }
     static void reset()
     {

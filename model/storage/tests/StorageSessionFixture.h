@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace storagetest {
 
@@ -104,7 +105,7 @@ protected:
         ns::setReachabilityProvider(nullptr);
         ns::FileManager::setRootsForTesting("");
         ns::Bundle::setMainBundlePath("");
-        std::filesystem::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
     }
     VoruzaStorageSessionPtr makeSession(const VoruzaCloudEndpointPtr& e)
     {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
             if (!it->is_symlink())
                 fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add);
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
         ns::FileManager::setRootsForTesting("");
     }
 
@@ -97,7 +98,7 @@ TEST_F(CommonRepairTest, NothingOutsideTheFolderIsTouched)
     EXPECT_TRUE(locked(outside));
 
     // A folder that is itself a link leads outside as a whole.
-    fs::remove_all(folder);
+    (void)ns::testing::removeTree(folder);
     fs::create_symlink(outside, folder);
     VoruzaCommonRepair::repairLockedDCXFilesForPSDWorkflows();
     EXPECT_TRUE(locked(outside / "secret"));

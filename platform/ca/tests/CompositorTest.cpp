@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace ca;
 
@@ -22,7 +23,7 @@ struct TempPng {
         std::string pattern = (std::filesystem::temp_directory_path() / "catest.XXXXXX").string();
         path = std::string(::mkdtemp(pattern.data())) + "/tree.png";
     }
-    ~TempPng() { std::filesystem::remove_all(std::filesystem::path(path).parent_path()); }
+    ~TempPng() { (void)ns::testing::removeTree(std::filesystem::path(path).parent_path()); }
 };
 
 LayerPtr box(const cg::Rect& frame, std::optional<cg::Color> color)

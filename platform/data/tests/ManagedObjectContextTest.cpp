@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <thread>
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace ns;
 
@@ -37,11 +38,11 @@ protected:
         dir =
             std::filesystem::temp_directory_path() / ("pelloc-data-" + std::to_string(::getpid()) + "-" +
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
         std::filesystem::create_directories(dir);
         path = (dir / "store.sqlite").string();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override { (void)ns::testing::removeTree(dir); }
 
     ManagedObjectContextPtr open(std::shared_ptr<ManagedObjectModel> model = makeModel())
     {

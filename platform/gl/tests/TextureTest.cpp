@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace gles::test {
 namespace {
@@ -87,7 +88,7 @@ protected:
     }
     void TearDown() override
     {
-        fs::remove_all(folder);
+        (void)ns::testing::removeTree(folder);
         GLTest::TearDown();
     }
 

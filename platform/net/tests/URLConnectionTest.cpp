@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <vector>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ TEST_F(URLConnectionTest, TLSPeersAreVerified)
     runUntilDone();
     ASSERT_NE(delegate->error, nullptr);
     EXPECT_EQ(delegate->error->code(), ns::kURLErrorSecureConnectionFailed);
-    std::filesystem::remove_all(dir);
+    (void)ns::testing::removeTree(dir);
 }
 
 } // namespace

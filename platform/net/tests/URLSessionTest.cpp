@@ -18,6 +18,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace std::chrono_literals;
 
@@ -80,7 +81,7 @@ protected:
         session.reset();
         server.stop();
         ns::FileManager::setRootsForTesting("");
-        std::filesystem::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
     }
     ns::URLRequest request(const std::string& path)
     {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(VendorIdentifierTest, MadeOnceAndKeptInTheLibraryFolder)
     ns::FileManager::setRootsForTesting(other);
     EXPECT_NE(sec::vendorIdentifier(), second);
     ns::FileManager::setRootsForTesting("");
-    std::filesystem::remove_all(dir);
+    (void)ns::testing::removeTree(dir);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <numbers>
 
 #include "platform/ca/Compositor.h"
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace ui;
 
@@ -309,7 +310,7 @@ TEST(ViewTest, CompositedWindowReadBackFromPng)
     std::string path = dir + "/window.png";
     cg::writeImageFile(ca::Compositor::renderImage(*window->layer(), 2), path, cg::ImageType::PNG);
     auto png = cg::testing::PngPixels::read(path);
-    std::filesystem::remove_all(dir);
+    (void)ns::testing::removeTree(dir);
     ASSERT_EQ(png.width, 240);
     ASSERT_EQ(png.height, 120);
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
         Model::setInstance(nullptr);
         ns::UserDefaults::resetStandardUserDefaults();
         ns::FileManager::setRootsForTesting("");
-        std::filesystem::remove_all(root);
+        (void)ns::testing::removeTree(root);
     }
     void installModel()
     {

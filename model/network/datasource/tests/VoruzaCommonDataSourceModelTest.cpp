@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace std::chrono_literals;
 
@@ -43,7 +44,7 @@ protected:
         ns::setReachabilityProvider(nullptr);
         ns::FileManager::setRootsForTesting("");
         ns::Bundle::setMainBundlePath("");
-        std::filesystem::remove_all(dir);
+        (void)ns::testing::removeTree(dir);
     }
     // Threshold 0: the service counts as down whatever its failures; the default threshold: up again.
     void down() { service->setRecentErrorThresholdToDisconnect(0); }

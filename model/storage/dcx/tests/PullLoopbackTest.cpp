@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <unistd.h>
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace dcxtest;
 
@@ -287,7 +288,7 @@ TEST_F(PullLoopbackTest, BadServerManifestsFailWithTheirCodesAndTouchNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(dir / "b");
+        (void)ns::testing::removeTree(dir / "b");
         ASSERT_EQ(py(dir, std::string("manifest('b/current/manifest', href='assets/g/c/'") +
                               (c.collaboration ? ", collab=" + std::to_string(c.collaboration) : "") +
                               ")\ndata('b/current/own.bin', text='mine')\nprint('ok')\n"),

@@ -5,6 +5,7 @@
 #include "model/storage/dcx/VoruzaDCXUtils.h"
 
 #include <unistd.h>
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace dcxtest;
 
@@ -78,7 +79,7 @@ TEST(SchemeConversionTest, ConvertsADirectoriesFolderToCopyOnWrite)
             std::string file = *converted->current()->pathForComponent(*u1, nullptr);
             EXPECT_EQ(std::system(("cmp -s '" + file + "' '" + dir / "reference/current/a.png" + "'").c_str()), 0);
             if (onTmpfs)
-                std::filesystem::remove_all(dest);
+                (void)ns::testing::removeTree(dest);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "platform/foundation/testing/RemoveTree.h"
 
 using namespace xmptest;
 using ns::testing::run;
@@ -76,7 +77,7 @@ protected:
     {
         // PELLOC_XMP_KEEP_PACKETS keeps the packets, for seeding the packet fuzzer.
         if (!HasFailure() && !std::getenv("PELLOC_XMP_KEEP_PACKETS"))
-            fs::remove_all(dir);
+            (void)ns::testing::removeTree(dir);
     }
 
     static void WriteFile(const fs::path& path, const std::string& bytes)
