@@ -13,3 +13,9 @@ target_link_libraries(bench_color_explore_refresh PRIVATE color_service color_se
                       benchmark::benchmark benchmark::benchmark_main)
 target_compile_definitions(bench_color_explore_refresh PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 pelloc_warnings(bench_color_explore_refresh)
+# One drag step of the CMYK screen's slider beside a compositor frame of the unchanged screen.
+add_executable(bench_color_slider_drag ${CMAKE_CURRENT_SOURCE_DIR}/color_slider_drag.cpp)
+target_link_libraries(bench_color_slider_drag PRIVATE color_ui platform_ui_testing benchmark::benchmark
+                      benchmark::benchmark_main)
+target_compile_definitions(bench_color_slider_drag PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_color_slider_drag)

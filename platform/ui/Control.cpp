@@ -122,7 +122,21 @@ bool Control::inside(const Touch& touch) const
            p.y <= b.maxY() + kTrackingSlop;
 }
 
-void Control::touchesBegan(const TouchSet& touches, Event*)
+bool Control::beginTrackingWithTouch(Touch&, Event*)
+{
+    return true;
+}
+
+bool Control::continueTrackingWithTouch(Touch&, Event*)
+{
+    return true;
+}
+
+void Control::endTrackingWithTouch(Touch*, Event*) {}
+
+void Control::cancelTrackingWithEvent(Event*) {}
+
+void Control::touchesBegan(const TouchSet& touches, Event* event)
 {
     if (touches.empty() || !enabled_) {
         return;
@@ -135,11 +149,20 @@ void Control::touchesBegan(const TouchSet& touches, Event*)
         events |= ControlEventTouchDownRepeat;
     }
     sendActionsForControlEvents(events);
+    if (tracking_ && !beginTrackingWithTouch(*touches.front(), event)) {
+        tracking_ = false;
+        setHighlighted(false);
+    }
 }
 
-void Control::touchesMoved(const TouchSet& touches, Event*)
+void Control::touchesMoved(const TouchSet& touches, Event* event)
 {
     if (!tracking_ || touches.empty()) {
+        return;
+    }
+    if (!continueTrackingWithTouch(*touches.front(), event)) {
+        tracking_ = false;
+        setHighlighted(false);
         return;
     }
     bool now = inside(*touches.front());
@@ -152,11 +175,12 @@ void Control::touchesMoved(const TouchSet& touches, Event*)
     sendActionsForControlEvents(events);
 }
 
-void Control::touchesEnded(const TouchSet& touches, Event*)
+void Control::touchesEnded(const TouchSet& touches, Event* event)
 {
     if (!tracking_ || touches.empty()) {
         return;
     }
+    endTrackingWithTouch(touches.front().get(), event);
     tracking_ = false;
     bool in = inside(*touches.front());
     touchInside_ = in;
@@ -165,11 +189,12 @@ void Control::touchesEnded(const TouchSet& touches, Event*)
                                    : ControlEventTouchUpOutside);
 }
 
-void Control::touchesCancelled(const TouchSet&, Event*)
+void Control::touchesCancelled(const TouchSet&, Event* event)
 {
     if (!tracking_) {
         return;
     }
+    cancelTrackingWithEvent(event);
     tracking_ = false;
     setHighlighted(false);
     sendActionsForControlEvents(ControlEventTouchCancel);

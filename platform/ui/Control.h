@@ -76,6 +76,13 @@ public:
     bool isTracking() const { return tracking_; }
     bool isTouchInside() const { return touchInside_; }
 
+    // The platform's tracking of one touch, called from the touch methods below: a false begin (or continue)
+    // stops the tracking, and the touch then sends nothing more. By default every touch is tracked.
+    virtual bool beginTrackingWithTouch(Touch& touch, Event* event);
+    virtual bool continueTrackingWithTouch(Touch& touch, Event* event);
+    virtual void endTrackingWithTouch(Touch* touch, Event* event);
+    virtual void cancelTrackingWithEvent(Event* event);
+
     std::shared_ptr<View> hitTest(Point point, Event* event) override;
     void touchesBegan(const TouchSet& touches, Event* event) override;
     void touchesMoved(const TouchSet& touches, Event* event) override;

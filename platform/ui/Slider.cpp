@@ -76,6 +76,22 @@ void Slider::setMaximumTrackTintColor(std::optional<Color> color)
     layoutSubviews();
 }
 
+void Slider::setMinimumTrackImage(cg::Image image, unsigned long state)
+{
+    if (state == ControlStateNormal) {
+        minimumTrackImage_ = std::move(image);
+        layoutSubviews();
+    }
+}
+
+void Slider::setMaximumTrackImage(cg::Image image, unsigned long state)
+{
+    if (state == ControlStateNormal) {
+        maximumTrackImage_ = std::move(image);
+        layoutSubviews();
+    }
+}
+
 Rect Slider::thumbRect() const
 {
     const Rect b = bounds();
@@ -103,8 +119,18 @@ void Slider::layoutSubviews()
     const double y = b.minY() + (b.height() - kTrackHeight) / 2;
     minimumTrack_->setFrame({b.minX(), y, std::max(0.0, mid - b.minX()), kTrackHeight});
     maximumTrack_->setFrame({mid, y, std::max(0.0, b.maxX() - mid), kTrackHeight});
-    minimumTrack_->setBackgroundColor(minimumTrackTint_.value_or(tintColor()));
-    maximumTrack_->setBackgroundColor(maximumTrackTint_.value_or(Color{0.71, 0.71, 0.71, 1}));
+    if (minimumTrackImage_) {
+        minimumTrack_->setBackgroundColor(std::nullopt);
+        minimumTrack_->layer()->setContents(*minimumTrackImage_);
+    } else {
+        minimumTrack_->setBackgroundColor(minimumTrackTint_.value_or(tintColor()));
+    }
+    if (maximumTrackImage_) {
+        maximumTrack_->setBackgroundColor(std::nullopt);
+        maximumTrack_->layer()->setContents(*maximumTrackImage_);
+    } else {
+        maximumTrack_->setBackgroundColor(maximumTrackTint_.value_or(Color{0.71, 0.71, 0.71, 1}));
+    }
     thumb_->setFrame(thumb);
 }
 

@@ -32,6 +32,11 @@ public:
     std::optional<Color> maximumTrackTintColor() const { return maximumTrackTint_; }
     void setMaximumTrackTintColor(std::optional<Color> color);
 
+    // A track image for the normal state takes the place of that side's tint; an empty image leaves only the
+    // thumb to see.
+    void setMinimumTrackImage(cg::Image image, unsigned long state);
+    void setMaximumTrackImage(cg::Image image, unsigned long state);
+
     // The thumb's rectangle in the slider's coordinates.
     Rect thumbRect() const;
 
@@ -46,9 +51,10 @@ public:
 protected:
     friend class View;
     Slider() = default;
+    // Makes the tracks and the thumb; every create() of a slider calls it once.
+    void setUp();
 
 private:
-    void setUp();
     double valueAtX(double x) const;
 
     double value_ = 0;
@@ -59,6 +65,8 @@ private:
     std::shared_ptr<View> minimumTrack_;
     std::shared_ptr<View> maximumTrack_;
     std::shared_ptr<View> thumb_;
+    std::optional<cg::Image> minimumTrackImage_;
+    std::optional<cg::Image> maximumTrackImage_;
     bool draggingThumb_ = false;
     double grabOffset_ = 0;
 };

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/View.h"
+
+// The colour scenes place their views by constraints; these make and activate one.
+namespace voruzacolor {
+
+// item.attribute = toItem.toAttribute × multiplier + constant
+ui::LayoutConstraintPtr pin(const std::shared_ptr<ui::View>& item, ui::LayoutAttribute attribute,
+                            const std::shared_ptr<ui::View>& toItem, ui::LayoutAttribute toAttribute,
+                            double constant = 0, double multiplier = 1);
+// item.attribute = constant (a width or a height).
+ui::LayoutConstraintPtr pinSize(const std::shared_ptr<ui::View>& item, ui::LayoutAttribute attribute, double constant);
+
+} // namespace voruzacolor
