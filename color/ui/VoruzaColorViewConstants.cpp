@@ -1,23 +1,15 @@
 #include "color/ui/VoruzaColorViewConstants.h"
 
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/foundation/Log.h"
-
-#include <mutex>
 
 namespace {
 
+// A face the fonts table does not list falls back to the system's, so the panel still shows its texts.
 cg::Font namedFont(const char* name, double size, bool bold)
 {
     VoruzaColorViewConstants::loadVoruzaCustomFonts();
-    if (auto font = cg::Font::fontWithName(name, size)) {
-        return *font;
-    }
-    // The panel still shows its texts; the fonts table should list the name.
-    static std::once_flag said;
-    std::call_once(said,
-                   [name] { ns::logError(std::string("The font ") + name + " is not known; using the system font"); });
-    return bold ? cg::Font::boldSystemFont(size) : cg::Font::systemFont(size);
+    return cg::Font::fontWithName(name, size)
+        .value_or(bold ? cg::Font::boldSystemFont(size) : cg::Font::systemFont(size));
 }
 
 } // namespace

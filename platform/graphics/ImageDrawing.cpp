@@ -2,6 +2,8 @@
 
 #include "platform/graphics/BitmapContext.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -44,6 +46,25 @@ void drawPart(BitmapContext& ctx, const Image& part, const Rect& dest, ImageResi
     ctx.restoreGState();
 }
 
+// Where the parts meet, each part's clip covers part of a pixel that lies across the seam, and the two partial
+// coverages let the background through as a faint line; on an unturned surface the seams move to whole device
+// pixels, so each pixel belongs to one part.
+void snapInnerEdges(BitmapContext& ctx, double dx[4], double dy[4])
+{
+    cairo_t* cr = ctx.cairo();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx == 0 || m.yy == 0)
+        return;
+    for (int i = 1; i < 3; ++i) {
+        dx[i] = (std::round(dx[i] * m.xx + m.x0) - m.x0) / m.xx;
+        dy[i] = (std::round(dy[i] * m.yy + m.y0) - m.y0) / m.yy;
+    }
+    // Rounding must not turn the middle inside out.
+    dx[2] = std::max(dx[2], dx[1]);
+    dy[2] = std::max(dy[2], dy[1]);
+}
+
 } // namespace
 
 void drawImageInRect(BitmapContext& ctx, const Image& image, const Rect& rect)
@@ -65,8 +86,9 @@ void drawImageInRect(BitmapContext& ctx, const Image& image, const Rect& rect)
     const int sy[4] = {0, t, image.height() - b, image.height()};
     // The same caps in points on the destination; a rectangle narrower than its caps squeezes the middle away.
     const double dl = l / s, dr = r / s, dt = t / s, db = b / s;
-    const double dx[4] = {rect.minX(), rect.minX() + dl, std::max(rect.minX() + dl, rect.maxX() - dr), rect.maxX()};
-    const double dy[4] = {rect.minY(), rect.minY() + dt, std::max(rect.minY() + dt, rect.maxY() - db), rect.maxY()};
+    double dx[4] = {rect.minX(), rect.minX() + dl, std::max(rect.minX() + dl, rect.maxX() - dr), rect.maxX()};
+    double dy[4] = {rect.minY(), rect.minY() + dt, std::max(rect.minY() + dt, rect.maxY() - db), rect.maxY()};
+    snapInnerEdges(ctx, dx, dy);
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             Image part = croppedImage(image, sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]);

@@ -168,3 +168,68 @@ TEST(ActionSheetTest, ButtonOrderAndDismissal)
     EXPECT_EQ(delegate->calls, (Strings{"clicked 1", "will 1", "did 1"}));
     EXPECT_TRUE(ActionSheet::visibleActionSheets().empty());
 }
+
+namespace {
+
+// Tracks only touches that start in its left half, and only while they stay above y 20; logs the hooks.
+class HalfTrackingControl : public Control {
+public:
+    static std::shared_ptr<HalfTrackingControl> create() { return make<HalfTrackingControl>(); }
+    bool beginTrackingWithTouch(Touch& touch, Event*) override
+    {
+        hooks.push_back("begin");
+        return touch.locationInView(this).x < bounds().width() / 2;
+    }
+    bool continueTrackingWithTouch(Touch& touch, Event*) override
+    {
+        hooks.push_back("continue");
+        return touch.locationInView(this).y < 20;
+    }
+    void endTrackingWithTouch(Touch*, Event*) override { hooks.push_back("end"); }
+    void cancelTrackingWithEvent(Event*) override { hooks.push_back("cancel"); }
+    Strings hooks;
+
+protected:
+    friend class View;
+    HalfTrackingControl() = default;
+};
+
+} // namespace
+
+TEST(ControlTest, TrackingHooksDecideWhetherATouchGoesOn)
+{
+    ui::testing::ApplicationScope scope;
+    auto window = Window::create({0, 0, 400, 400});
+    window->makeKeyAndVisible();
+    auto control = HalfTrackingControl::create();
+    control->setFrame({100, 100, 100, 40});
+    window->addSubview(control);
+    ui::testing::TouchDriver touches{window};
+    Strings events;
+    control->addTarget(ns::Selector(&events, "up", [&events] { events.push_back("up"); }),
+                       ControlEventTouchUpInside | ControlEventTouchUpOutside);
+
+    struct Case {
+        const char* what;
+        Point from, to;
+        Strings hooks;
+        Strings events;
+    } cases[] = {
+        {"tracked to the end", {110, 105}, {120, 108}, {"begin", "continue", "end"}, {"up"}},
+        {"refused at the start", {190, 105}, {180, 108}, {"begin"}, {}},
+        {"refused on the way", {110, 105}, {110, 130}, {"begin", "continue"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        control->hooks.clear();
+        events.clear();
+        touches.drag(c.from, c.to, 1, 0.1);
+        EXPECT_EQ(control->hooks, c.hooks);
+        EXPECT_EQ(events, c.events);
+        EXPECT_FALSE(control->isTracking());
+    }
+    const int finger = touches.down({110, 105});
+    touches.cancelAll();
+    EXPECT_EQ(control->hooks.back(), "cancel");
+    static_cast<void>(finger);
+}

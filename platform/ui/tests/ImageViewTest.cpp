@@ -191,6 +191,18 @@ TEST(ImageViewTest, ResizableImagesKeepTheirCaps)
     layer->setContents(capped());
     layer->setContentsCenter({3 / 9.0, 3 / 9.0, 3 / 9.0, 3 / 9.0});
     EXPECT_LE(maxDifference(ca::Compositor::renderImage(*layer), ninePartReference(capped(), false)), 1);
+
+    // Off the pixel grid the parts still meet without a seam: an opaque picture stays opaque between its edges.
+    auto root = ca::Layer::create();
+    root->setBounds({0, 0, 42, 22});
+    layer->setFrame({0.3, 0.3, 40.3, 20.3});
+    root->addSublayer(layer);
+    const cg::Image off = ca::Compositor::renderImage(*root, 2).converted(cg::PixelFormat::RGBA8Premultiplied);
+    int seams = 0;
+    for (int y = 2; y < 40; ++y)
+        for (int x = 2; x < 80; ++x)
+            seams += off.row(y)[x * 4 + 3] != 255;
+    EXPECT_EQ(seams, 0);
 }
 
 TEST(ImageViewTest, AnimationImagesStepOnTheClock)
