@@ -47,6 +47,8 @@ void BM_CMYKSliderDragStep(benchmark::State& state)
     const auto& cyan = screen.picker->sliders()[0];
     const auto thumb = cyan->convertRectToView(cyan->thumbLayer()->frame(), screen.window.get());
     const ui::Point start{thumb.minX() + thumb.width() / 2, thumb.minY() + 20};
+    long moves = 0;
+    cyan->addTarget(ns::Selector(&moves, "count", [&moves] { ++moves; }), ui::ControlEventValueChanged);
     const int finger = screen.touches->down(start);
     double offset = 0, step = -1;
     for (auto _ : state) {
@@ -62,6 +64,9 @@ void BM_CMYKSliderDragStep(benchmark::State& state)
         screen.frame();
     }
     screen.touches->up(finger);
+    // Every step moved the slider.
+    state.counters["moves per step"] =
+        benchmark::Counter(static_cast<double>(moves) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_CMYKSliderDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -48,7 +48,7 @@ void VoruzaColorCMYKSliderViewController::resetSliders(bool moveThumbs)
         low->cmyk()->setRawC(lowValues[0], lowValues[1], lowValues[2], lowValues[3]);
         high->cmyk()->setRawC(highValues[0], highValues[1], highValues[2], highValues[3]);
         sliders_[i]->setGradientWithColors({low->uicolor(), high->uicolor()});
-        labels_[i]->setText(percentText(static_cast<float>(values[i])));
+        showText(*labels_[i], percentText(static_cast<float>(values[i])));
     }
 }
 

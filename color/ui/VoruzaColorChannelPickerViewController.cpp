@@ -54,6 +54,13 @@ void VoruzaColorChannelPickerViewController::viewDidLoad()
     view()->layoutIfNeeded();
 }
 
+void VoruzaColorChannelPickerViewController::showText(ui::Label& label, std::string text)
+{
+    if (label.text() != text) {
+        label.setText(std::move(text));
+    }
+}
+
 cg::Size VoruzaColorChannelPickerViewController::contentSize()
 {
     const double width = view()->bounds().width();

@@ -56,6 +56,8 @@ protected:
     // The edited colour after the sliders moved.
     virtual void takeColorFromSliders() = 0;
     const ui::LayoutConstraintPtr& heightConstraint() const { return heightConstraint_; }
+    // A drag step changes one label; the others keep their text and are not laid out and drawn again.
+    static void showText(ui::Label& label, std::string text);
 
     std::shared_ptr<VoruzaColor> initialColor_;
     std::shared_ptr<VoruzaColor> currentColor_;

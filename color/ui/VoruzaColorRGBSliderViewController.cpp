@@ -22,7 +22,7 @@ void VoruzaColorRGBSliderViewController::resetSliders(bool moveThumbs)
     const double components[3] = {r, g, b};
     for (std::size_t i = 0; i < 3; ++i) {
         // In single precision, halves away from zero.
-        labels_[i]->setText(std::to_string(std::lround(static_cast<float>(components[i]) * 255.0f)));
+        showText(*labels_[i], std::to_string(std::lround(static_cast<float>(components[i]) * 255.0f)));
         if (moveThumbs) {
             sliders_[i]->setValue(components[i]);
         }
