@@ -14,6 +14,7 @@
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/ui/Application.h"
+#include "ui/assets/VoruzaUXCommon.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -44,6 +45,8 @@ int main(int argc, char** argv)
     // The pen makers' kits are not on this machine: their plug-ins start and never find a pen.
     VoruzaDevicePenVendorPlugin_com_fiftythree::registerFactoryEntry(FiftyThreePenKit::unavailable);
     TWKInstallAssetKit();
+    // The kits' fonts load through the common interface, which finds the bundled faces.
+    VoruzaUXCommon::installCustomFontLoader();
     // The keychain store and the identity client stand behind the identity seam from the start.
     VoruzaAuthIdentityManagementClient::install();
     VoruzaUXAuthIdentityManager::install();

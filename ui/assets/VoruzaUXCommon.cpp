@@ -1,0 +1,115 @@
+#include "ui/assets/VoruzaUXCommon.h"
+
+#include "kit/utils/TWKUIUtilities.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/Text.h"
+#include "platform/ui/ImageNamed.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Storyboard.h"
+
+#include <filesystem>
+
+namespace {
+
+const char* const kCommonStoryboards[] = {"Common_iPad", "Common_iPhone"};
+
+// Registered once, in the common bundle, on the main thread as every storyboard is.
+void registerCommonStoryboards()
+{
+    static const bool registered = [] {
+        for (const char* name : kCommonStoryboards)
+            ui::Storyboard::registerStoryboard(name, VoruzaUXCommon::frameworkBundle());
+        return true;
+    }();
+    (void)registered;
+}
+
+bool isFile(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+} // namespace
+
+std::shared_ptr<ns::Bundle> VoruzaUXCommon::sdkResourcesBundle()
+{
+    static const std::shared_ptr<ns::Bundle> bundle =
+        ns::Bundle::bundleWithName("VoruzaCirraneKitFoundationResources.bundle");
+    return bundle;
+}
+
+std::shared_ptr<ns::Bundle> VoruzaUXCommon::frameworkBundle()
+{
+    static const std::shared_ptr<ns::Bundle> bundle = []() -> std::shared_ptr<ns::Bundle> {
+        auto kit = sdkResourcesBundle();
+        return kit ? ns::Bundle::bundleWithPath(kit->resourcePath() + "/Common.bundle") : nullptr;
+    }();
+    return bundle;
+}
+
+std::optional<cg::Image> VoruzaUXCommon::imageNamed(const std::string& name)
+{
+    auto bundle = frameworkBundle();
+    if (!bundle)
+        return std::nullopt;
+    cg::Image image = ui::imageNamed(name, bundle);
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+std::optional<cg::Image> VoruzaUXCommon::loadRetinaImageIfAvailable(const std::string& path)
+{
+    const std::filesystem::path file(path);
+    const double scale = ui::Screen::mainScreen()->scale();
+    if (scale >= 2) {
+        const std::string stem = (file.parent_path() / file.stem()).string();
+        const std::string extension = file.extension().string(); // with its dot
+        const std::string sibling = stem + (scale >= 3 ? "@3x" : "@2x") + extension;
+        if (isFile(sibling)) {
+            cg::Image image = ui::imageWithContentsOfFile(sibling);
+            if (!image.isNull())
+                return image;
+        }
+    }
+    if (!isFile(path))
+        return std::nullopt;
+    cg::Image image = ui::imageWithContentsOfFile(path);
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+std::shared_ptr<ui::ViewController>
+VoruzaUXCommon::instantiateViewControllerWithIdentifier(const std::string& identifier)
+{
+    registerCommonStoryboards();
+    const bool pad = ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad;
+    return ui::Storyboard::storyboardWithName(pad ? "Common_iPad" : "Common_iPhone", frameworkBundle())
+        ->instantiateViewControllerWithIdentifier(identifier);
+}
+
+void VoruzaUXCommon::registerCommonScene(const std::string& identifier,
+                                         std::function<std::shared_ptr<ui::ViewController>()> factory)
+{
+    registerCommonStoryboards();
+    for (const char* name : kCommonStoryboards)
+        ui::Storyboard::storyboardWithName(name, frameworkBundle())->addScene(identifier, [factory](ui::Storyboard&) {
+            return factory();
+        });
+}
+
+void VoruzaUXCommon::loadCustomFont(const std::string& fontName)
+{
+    // Looking the name up registers the bundled faces on first use; no second copy of a face is added.
+    if (!cg::Font::fontWithName(fontName, 12))
+        ns::log(ns::LogLevel::Debug, "common interface font not available: " + fontName);
+}
+
+void VoruzaUXCommon::installCustomFontLoader()
+{
+    twk::setCustomFontLoader([](const std::string& fontName) { loadCustomFont(fontName); });
+}
