@@ -5,7 +5,9 @@
 #include "platform/foundation/Timer.h"
 
 #include <chrono>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace ui {
 
@@ -49,6 +51,9 @@ void ImageView::setHighlightedImage(cg::Image image)
 
 void ImageView::setHighlighted(bool highlighted)
 {
+    // As on the platform, a change of the highlighted state ends a running animation.
+    if (highlighted != highlighted_)
+        stopAnimating();
     highlighted_ = highlighted;
     update();
 }
@@ -60,17 +65,20 @@ cg::Image tintedTemplateImage(const cg::Image& image, const Color& color)
     }
     const cg::Image source = image.converted(cg::PixelFormat::RGBA8Premultiplied);
     cg::Image out = cg::Image::create(source.width(), source.height(), cg::PixelFormat::RGBA8Premultiplied);
+    // One premultiplied pixel per alpha level: every pixel is a look-up.
+    std::array<std::array<std::uint8_t, 4>, 256> tinted;
+    for (int level = 0; level < 256; ++level) {
+        const double a = level / 255.0 * color.alpha;
+        tinted[level] = {std::uint8_t(std::lround(color.red * a * 255)),
+                         std::uint8_t(std::lround(color.green * a * 255)),
+                         std::uint8_t(std::lround(color.blue * a * 255)), std::uint8_t(std::lround(a * 255))};
+    }
     std::uint8_t* dst = out.mutableData();
     for (int y = 0; y < source.height(); ++y) {
         const std::uint8_t* row = source.row(y);
         std::uint8_t* drow = dst + std::size_t(y) * out.bytesPerRow();
-        for (int x = 0; x < source.width(); ++x) {
-            const double a = row[4 * x + 3] / 255.0 * color.alpha;
-            drow[4 * x] = std::uint8_t(std::lround(color.red * a * 255));
-            drow[4 * x + 1] = std::uint8_t(std::lround(color.green * a * 255));
-            drow[4 * x + 2] = std::uint8_t(std::lround(color.blue * a * 255));
-            drow[4 * x + 3] = std::uint8_t(std::lround(a * 255));
-        }
+        for (int x = 0; x < source.width(); ++x)
+            std::memcpy(drow + 4 * x, tinted[row[4 * x + 3]].data(), 4);
     }
     out = out.withScale(image.scale(), image.orientation()).imageWithRenderingMode(image.renderingMode());
     return image.isResizable() ? out.resizableImageWithCapInsets(image.capInsets(), image.resizingMode()) : out;

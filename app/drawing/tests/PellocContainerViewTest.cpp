@@ -62,7 +62,7 @@ TEST_F(ScreenTest, TheContainerStacksThePageArea)
     EXPECT_FALSE(container->rulerView()->isUserInteractionEnabled());
     EXPECT_TRUE(container->rulerView()->clipsToBounds());
     EXPECT_EQ(container->activityView()->backgroundColor(), (ui::Color{1, 1, 1, 0.7}));
-    EXPECT_EQ(container->activityIndicatorView()->tintColor(), ViewConstants::accentColor());
+    EXPECT_EQ(container->activityIndicatorView()->accentColor(), ViewConstants::accentColor());
     // The ruler is bound to the canvas and the ruler view, and let go with the container.
     EXPECT_EQ(ruler->gestureView.lock(), container->canvasView());
     EXPECT_EQ(ruler->presentationView.lock(), container->rulerView());

@@ -1,0 +1,6 @@
+# The spinner's tinting of its 24 frames at scale 2 beside a plain cairo mask fill of the same frames.
+add_executable(bench_imagepanel_spinner ${CMAKE_CURRENT_SOURCE_DIR}/imagepanel_spinner.cpp)
+target_link_libraries(bench_imagepanel_spinner PRIVATE imagepanel benchmark::benchmark benchmark::benchmark_main)
+pelloc_link_pkgs(bench_imagepanel_spinner PRIVATE cairo)
+target_compile_definitions(bench_imagepanel_spinner PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_imagepanel_spinner)
