@@ -54,8 +54,8 @@ void setSampled(BrushEngine::Parameters& p, const BasicSampledBrush& brush, cons
     p["randsize"].SetNumber(brush.ShapeDynamicsSizeJitter(true));
     p["randposition"].SetNumber(brush.ScatterDynamicsJitter(true));
     p["randpositionxy"].SetBoolean(brush.ScatterDynamicsBothAxes(true));
-    p["tmpressurewidth"].SetBoolean(brush.ShapeDynamicsSizeControl(true) == 2);
-    p["tmpressureopacity"].SetBoolean(brush.PaintDynamicsFlowControl(true) == 2);
+    p["pspressurewidth"].SetBoolean(brush.ShapeDynamicsSizeControl(true) == 2);
+    p["pspressureopacity"].SetBoolean(brush.PaintDynamicsFlowControl(true) == 2);
     p["fade"].SetBoolean(false);
     p["taper"].SetBoolean(false);
     p["velocityopacity"].SetNumber(0);
@@ -93,8 +93,8 @@ void setRibbon(BrushEngine::Parameters& p, const RibbonBrush& brush, const std::
     p["randsize"].SetNumber(0);
     p["randposition"].SetNumber(0);
     p["randpositionxy"].SetBoolean(false);
-    p["tmpressurewidth"].SetBoolean(false);
-    p["tmpressureopacity"].SetBoolean(false);
+    p["pspressurewidth"].SetBoolean(false);
+    p["pspressureopacity"].SetBoolean(false);
     p["fade"].SetBoolean(brush.Fade());
     p["taper"].SetBoolean(brush.Taper());
     p["split"] = brush.SplitMode() == 2 ? "hard" : "none";
@@ -123,8 +123,8 @@ void setVector(BrushEngine::Parameters& p, const VectorBrush& brush, const std::
     p["randsize"].SetNumber(0);
     p["randposition"].SetNumber(0);
     p["randpositionxy"].SetBoolean(false);
-    p["tmpressurewidth"].SetBoolean(false);
-    p["tmpressureopacity"].SetBoolean(false);
+    p["pspressurewidth"].SetBoolean(false);
+    p["pspressureopacity"].SetBoolean(false);
     p["fade"].SetNumber(0);
     p["taper"].SetNumber(0);
     p["opacity"].SetNumber(100);

@@ -6,6 +6,7 @@
 #include "brushdata/Texture.h"
 
 #include "engine/brushengine/Parameters.h"
+#include "engine/brushengine/Stroker.h"
 
 #include "StoreTestSupport.h"
 
@@ -99,8 +100,8 @@ TEST(SetParamsFromGUIDTest, BrushSettingsBecomeEngineParameters)
         {"angle control 0", sampled(0, 0, true), {{"rotate", false}, {"rotateinitial", false}}},
         {"angle control 3", sampled(3, 0, true), {{"rotate", Unset{}}, {"rotateinitial", Unset{}}}},
         {"switch off reads control 0", sampled(5, 50, false), {{"rotate", false}, {"randrotation", 0.0}}},
-        {"jitter 50", sampled(0, 50, true), {{"randrotation", 180.0}, {"tmpressurewidth", false}}},
-        {"size control 2", sampled(0, 0, true, 2), {{"tmpressurewidth", true}, {"randsize", 12.0}}},
+        {"jitter 50", sampled(0, 50, true), {{"randrotation", 180.0}, {"pspressurewidth", false}}},
+        {"size control 2", sampled(0, 0, true, 2), {{"pspressurewidth", true}, {"randsize", 12.0}}},
         {"split 2",
          ribbon(2),
          {{"mode", std::string("ended")},
@@ -111,7 +112,7 @@ TEST(SetParamsFromGUIDTest, BrushSettingsBecomeEngineParameters)
           {"pressureopacity", 9.0},
           {"opacity", 80.0},
           {"spacing", 100.0},
-          {"tmpressurewidth", false}}},
+          {"pspressurewidth", false}}},
         {"split 1", ribbon(1), {{"split", std::string("none")}}},
         {"vector",
          preset("vectorBrush", kBrush, "", "", "", "", R"("diameter": )" + unit("pixel", 10)),
@@ -133,6 +134,37 @@ TEST(SetParamsFromGUIDTest, BrushSettingsBecomeEngineParameters)
         p["width"].SetNumber(-1);
         EXPECT_TRUE(brushdata::SetParamsFromGUID(p, &cache, nullptr, kBrush, 3, {}, false));
         expectValue(p, "width", -1.0);
+    }
+}
+
+// The engine reads the mapping's pressure switch: a sampled brush whose size follows pressure draws a fifth of
+// its 40 px at pressure 0.2 and four fifths at 0.8; without the switch both are 40 px.
+TEST(SetParamsFromGUIDTest, ASampledBrushsWidthFollowsPressureWhenItsSwitchSaysSo)
+{
+    for (const int sizeControl : {2, 0}) {
+        SCOPED_TRACE(sizeControl);
+        ResolverCache cache;
+        ASSERT_EQ(cache.mergeActionDataJSON(sampled(0, 0, true, sizeControl), false), kBrush);
+        Parameters p;
+        ASSERT_TRUE(brushdata::SetParamsFromGUID(p, &cache, nullptr, kBrush, 1, {}, false));
+        BrushEngine::Stroker stroker;
+        ASSERT_TRUE(stroker.Setup(p));
+        auto widthAt = [&](float pressure) {
+            std::vector<BrushEngine::Vec2f> points;
+            for (int i = 0; i <= 50; ++i)
+                points.push_back(BrushEngine::Vec2f{4.0f * float(i), 0});
+            // The engine's pressure scale: 500 is full pressure.
+            const std::vector<float> pressures(points.size(), pressure * 500), speeds(points.size(), 0);
+            std::vector<BrushEngine::Vec2f> directions;
+            std::vector<float> halfWidths, opacities, lengths;
+            std::vector<BrushEngine::ColorRGBA8> colours;
+            stroker.PreTriangulate(points, pressures, speeds, {}, {}, directions, halfWidths, opacities, lengths,
+                                   colours);
+            return 2 * halfWidths[25];
+        };
+        const bool follows = sizeControl == 2;
+        EXPECT_NEAR(widthAt(0.2f), follows ? 8 : 40, 1e-3);
+        EXPECT_NEAR(widthAt(0.8f), follows ? 32 : 40, 1e-3);
     }
 }
 

@@ -1,34 +1,46 @@
 R"ENDSHADER
+#version 300 es
 // The middle section repeated between the caps; each copy cross-fades into the next over the blend width.
 precision highp float;
+out vec4 fragColor;
 uniform sampler2D t_tex;
 uniform sampler2D t_noisetex;
 uniform float mono;
 uniform float aascale;
 uniform float noiseamount;
 uniform vec3 rgb2luma;
-varying vec4 v_tex;
-varying vec4 v_mul;
-varying vec4 v_add;
-varying float v_edge;
-varying vec2 v_noise;
+in vec4 v_tex;
+in vec4 v_mul;
+in vec4 v_add;
+in float v_edge;
+in vec2 v_noise;
 
 vec4 sampleAt(float u) {
-    return texture2D(t_tex, vec2(u, v_tex.w));
+    return texture(t_tex, vec2(u, v_tex.w));
 }
 
-// The texel tinted by the vertex colours, faded at the edges and by the noise; premultiplied.
+// A read of the repeated middle at u, its level of detail taken from the coordinate that runs on where u starts
+// the section again: the jump back would pick the smallest level for the pixels beside it, a seam of the
+// texture's average at every repeat.
+vec4 sampleAlong(float u, float runningOn) {
+    vec2 dx = vec2(dFdx(runningOn), dFdx(v_tex.w)), dy = vec2(dFdy(runningOn), dFdy(v_tex.w));
+    return textureGrad(t_tex, vec2(u, v_tex.w), dx, dy);
+}
+
+// The texel tinted by the vertex colours, faded at the edges and by the noise; premultiplied. The texel and the
+// vertex colours are straight; a monochrome brush's grey is its ink's coverage, which the colour tints.
 vec4 shade(vec4 texel) {
-    vec4 base = mix(texel, vec4(vec3(dot(texel.rgb, rgb2luma)), texel.a), mono);
-    vec4 color = base * v_mul + v_add * base.a;
+    vec4 base = mix(texel, vec4(1.0, 1.0, 1.0, dot(texel.rgb, rgb2luma) * texel.a), mono);
+    float a = base.a * v_mul.a;
+    vec4 color = vec4(base.rgb * v_mul.rgb * a, a) + v_add * base.a;
     // A ramp of 1.2 antialiase units inside the edge, so that slanted edges get as many partly covered pixels
     // as an area-sampled outline.
     float coverage = clamp(v_edge * aascale / 2.4, 0.0, 1.0);
-    float grain = texture2D(t_noisetex, v_noise).r;
+    float grain = texture(t_noisetex, v_noise).r;
     return color * coverage * (1.0 - noiseamount * (1.0 - grain));
 }
 uniform vec4 ustartend;
-varying vec3 v_caps;
+in vec3 v_caps;
 
 // The start cap, the given middle and the end cap, blended where they meet.
 vec4 capped(vec4 middle) {
@@ -39,12 +51,26 @@ vec4 capped(vec4 middle) {
 }
 uniform vec3 weightramp;
 
+in vec2 v_pos;
+in float v_width;
+// The square ends take the sides' ramp inside them, over the distance in canvas units from the nearer end: u's
+// distance at the scale of the canvas position's pixel steps. The start cap's first row lies a tenth of the
+// half width past u = 0, the end cap's last at the ribbon's length.
+float endCoverage(float u, float toEnd) {
+    float uPerPixel = max(length(vec2(dFdx(u), dFdy(u))), 1e-9);
+    float unitsPerPixel = length(vec2(dFdx(v_pos.x), dFdy(v_pos.x)));
+    float unitsPerU = unitsPerPixel / uPerPixel;
+    float d = min(u * unitsPerU - 0.1 * v_width, toEnd * unitsPerU);
+    return clamp(d * aascale / 2.4, 0.0, 1.0);
+}
+
 void main() {
     float period = 0.5 * ustartend.w;
     float d = fract(max(v_tex.x, 0.0) * 2.0) * period;
-    vec4 current = sampleAt(ustartend.x + d);
-    vec4 previous = sampleAt(ustartend.x + period + d);
+    float runningOn = v_tex.x * ustartend.w;
+    vec4 current = sampleAlong(ustartend.x + d, runningOn);
+    vec4 previous = sampleAlong(ustartend.x + period + d, runningOn);
     float w = clamp(d * 2.0 * weightramp.y, 0.0, 1.0);
     vec4 middle = v_tex.x > 0.0 ? mix(previous, current, w) : current;
-    gl_FragColor = shade(capped(middle));
+    fragColor = shade(capped(middle)) * endCoverage(v_tex.z, -v_caps.z);
 }

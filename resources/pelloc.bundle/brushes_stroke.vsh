@@ -19,6 +19,11 @@ varying vec4 v_add;
 varying float v_edge;
 varying vec2 v_noise;
 
+// The canvas position, whose pixel steps give the ends their scale.
+varying vec2 v_pos;
+// The half width.
+varying float v_width;
+
 void main() {
     float u = a_uv.x;
     v_tex = vec4((u + uvoffsets.x) * uvscales.x, (u + uvoffsets.z) * uvscales.z * uvscales.y, u, a_uv.y * uvscales.w);
@@ -26,5 +31,7 @@ void main() {
     v_add = a_add;
     v_edge = a_width - a_distance;
     gl_Position = modelViewMatrix * vec4(a_pos, 0.0, 1.0);
+    v_pos = a_pos;
+    v_width = a_width;
     v_noise = gl_Position.xy * screenscaleoffset.xy + screenscaleoffset.zw;
 }

@@ -17,10 +17,12 @@ vec4 sampleAt(float u) {
     return texture2D(t_tex, vec2(u, v_tex.w));
 }
 
-// The texel tinted by the vertex colours, faded at the edges and by the noise; premultiplied.
+// The texel tinted by the vertex colours, faded at the edges and by the noise; premultiplied. The texel and the
+// vertex colours are straight; a monochrome brush's grey is its ink's coverage, which the colour tints.
 vec4 shade(vec4 texel) {
-    vec4 base = mix(texel, vec4(vec3(dot(texel.rgb, rgb2luma)), texel.a), mono);
-    vec4 color = base * v_mul + v_add * base.a;
+    vec4 base = mix(texel, vec4(1.0, 1.0, 1.0, dot(texel.rgb, rgb2luma) * texel.a), mono);
+    float a = base.a * v_mul.a;
+    vec4 color = vec4(base.rgb * v_mul.rgb * a, a) + v_add * base.a;
     // A ramp of 1.2 antialiase units inside the edge, so that slanted edges get as many partly covered pixels
     // as an area-sampled outline.
     float coverage = clamp(v_edge * aascale / 2.4, 0.0, 1.0);

@@ -12,7 +12,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -448,6 +450,90 @@ TEST_F(BrushesTest, ArcMatchesTheDiscUnionWithAntialiasedEdges)
         std::printf("iou %.3f; %s edge partly covered: ours %d, cairo %d\n", iou, inner ? "inner" : "outer", mine,
                     theirs);
         EXPECT_GE(double(mine), 0.9 * theirs);
+    }
+}
+
+// A grey brush texture whose rows differ across the ribbon and not along it: half coverage on the middle rows,
+// full towards the sides. Any read at the wrong level of detail shows on the middle as the texture's average.
+BrushEngine::ImageRef bandsAcross(unsigned width, unsigned height)
+{
+    auto image = std::make_unique<BrushEngine::Image>();
+    image->ResizeImage(width, height, 1);
+    for (unsigned y = 0; y < height; ++y) {
+        const float across = std::fabs((float(y) + 0.5f) / float(height) - 0.5f) * 2;
+        std::fill_n(image->pixels.get() + std::size_t(y) * width, width,
+                    std::uint8_t(std::lround(128 + 127 * std::min(1.0f, across * 1.5f))));
+    }
+    return BrushEngine::ImageRef(std::move(image));
+}
+
+// A straight ribbon's square ends are antialiased as its sides are, and in every wrap mode the middle reads
+// the same ink where it meets the caps and where it repeats.
+TEST_F(BrushesTest, EndsAreAntialiasedAndCapsMeetTheMiddleWithoutASeam)
+{
+    const float width = 24;
+    auto draw = [&](const std::string& guid, const char* wrap, BrushEngine::ImageRef texture, V2 a, V2 b) {
+        configure(guid, [&](BrushEngine::Parameters& p) {
+            p["width"].SetNumber(width);
+            p["noise"].SetNumber(0);
+            p["wrapmode"].SetString(wrap);
+            p["monochrome"].SetBoolean(true);
+            p["maintexture"].SetImage(texture);
+        });
+        makeSurface(480, 120);
+        textured->draw(ribbonFigure({a, b}, shadingOf(guid), width, V4{0, 0, 0, 1}));
+        Picture picture = read();
+        writeForInspection("brushes_" + guid, picture);
+        surface->destroy();
+        surface.reset();
+        return picture;
+    };
+    for (const char* wrap : {"repeat", "mirror", "stretch"}) {
+        SCOPED_TRACE(wrap);
+        // Partly covered pixels over 16 px of each end, away from the corners, and over 16 px of each side,
+        // summed over four placements a quarter pixel apart. The caps reach nine tenths of the half width before
+        // the first point and the half width past the last.
+        int ends = 0, sides = 0;
+        for (int k = 0; k < 4; ++k) {
+            const float o = 0.25f * float(k), x0 = 40 + o, x1 = 440 + o, y = 60 + o;
+            auto full = std::make_unique<BrushEngine::Image>();
+            full->ResizeImage(256, 64, 1);
+            std::fill_n(full->pixels.get(), 256 * 64, std::uint8_t(255));
+            const Picture solid = draw(std::string("ends_") + wrap + std::to_string(k), wrap,
+                                       BrushEngine::ImageRef(std::move(full)), V2{x0, y}, V2{x1, y});
+            auto partly = [&](int xa, int xb, int ya, int yb) {
+                int count = 0;
+                for (int py = ya; py < yb; ++py) {
+                    for (int px = xa; px < xb; ++px) {
+                        const int a = solid.at(px, py)[3];
+                        count += a > 0 && a < 255;
+                    }
+                }
+                return count;
+            };
+            const int rows0 = int(y) - 8, rows1 = int(y) + 8;
+            const int startEdge = int(x0 - 0.45f * width), endEdge = int(x1 + 0.5f * width);
+            ends += partly(startEdge - 5, startEdge + 5, rows0, rows1) + partly(endEdge - 5, endEdge + 5, rows0, rows1);
+            sides += partly(200, 216, int(y - width / 2) - 5, int(y - width / 2) + 5) +
+                     partly(200, 216, int(y + width / 2) - 5, int(y + width / 2) + 5);
+        }
+        std::printf("%-8s partly covered: ends %d, sides %d\n", wrap, ends, sides);
+        EXPECT_GE(ends, 0.9 * sides);
+
+        // Along the middle, from cap to cap: no pixel darker than the body.
+        const float x0 = 40.3f, x1 = 440.3f, y = 60.4f;
+        const Picture bands = draw(std::string("seams_") + wrap, wrap, bandsAcross(256, 64), V2{x0, y}, V2{x1, y});
+        std::vector<int> middle;
+        for (int px = int(x0 - 0.45f * width) + 4; px < int(x1 + 0.5f * width) - 4; ++px) {
+            middle.push_back(bands.at(px, int(y))[3]);
+        }
+        std::vector<int> sorted = middle;
+        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+        const int body = sorted[sorted.size() / 2];
+        const int darkest = *std::max_element(middle.begin(), middle.end());
+        std::printf("%-8s middle: body %d darkest %d\n", wrap, body, darkest);
+        EXPECT_NEAR(body, 136, 8);
+        EXPECT_LE(darkest, body + 6);
     }
 }
 

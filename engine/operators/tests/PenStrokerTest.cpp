@@ -121,10 +121,23 @@ TEST_F(PenStrokerTest, TranslucentInkHasNoBlotches)
     PenStroker::configure(*factory, 1, tip);
     const float body = 0.4f;
     const float flow = operators::pelloc::flowForScaledOpacity(body, tip.rate, tip.gamma);
-    for (const char* kind : {"sine", "right_angle", "hairpin", "tight_turn"}) {
+    for (const char* kind : {"sine", "right_angle", "hairpin", "tight_turn", "curl_w14", "curl_w18"}) {
         SCOPED_TRACE(kind);
         DeviceStroke stroke;
-        if (std::string(kind) == "tight_turn") {
+        const bool curl = std::string(kind).starts_with("curl");
+        if (curl) {
+            // A small curl: in along a line, once round a circle of radius 5 (under the half width), out again
+            // across its own start, so the stroke crosses itself where it leaves.
+            const float w = std::string(kind) == "curl_w14" ? 14 : 18;
+            stroke.width = stroke.height = 120;
+            stroke.samples.push_back({10.3f, 60.4f, w, 1});
+            const float cx = 60.3f, cy = 55.4f, r = 5;
+            for (int i = 0; i <= 48; ++i) {
+                const float angle = float(M_PI) / 2 + 2 * float(M_PI) * float(i) / 48;
+                stroke.samples.push_back({cx + r * std::cos(angle), cy + r * std::sin(angle), w, 1});
+            }
+            stroke.samples.push_back({110.3f, 60.4f, w, 1});
+        } else if (std::string(kind) == "tight_turn") {
             // A quarter turn on a radius under the half width: the inner side of the swept strip folds over
             // itself, yet every place is passed once.
             stroke.width = stroke.height = 200;
@@ -155,10 +168,42 @@ TEST_F(PenStrokerTest, TranslucentInkHasNoBlotches)
         for (const float v : ours.alpha) {
             highest = std::max(highest, v);
         }
-        const float limit = std::string(kind) == "hairpin" ? 1 - (1 - body) * (1 - body) : body;
+        const float limit = std::string(kind) == "hairpin" || curl ? 1 - (1 - body) * (1 - body) : body;
         std::printf("%-12s body %.1f highest %.1f limit %.1f (of 255)\n", kind, ours.at(bx, by) * 255, highest * 255,
                     limit * 255);
         EXPECT_LE(highest, limit + 6 / 255.0);
+        if (curl) {
+            // No seam: inside the outline, a pixel away from its rim, the ink runs on from pixel to pixel.
+            auto interior = [&](int x, int y) {
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if (expected.at(x + dx, y + dy) < body - 1e-4f) {
+                            return false;
+                        }
+                    }
+                }
+                return true;
+            };
+            float jump = 0;
+            int jx = -1, jy = -1;
+            for (int y = 1; y + 2 < ours.height; ++y) {
+                for (int x = 1; x + 2 < ours.width; ++x) {
+                    if (!interior(x, y)) {
+                        continue;
+                    }
+                    for (const auto& [nx, ny] : {std::pair{x + 1, y}, std::pair{x, y + 1}}) {
+                        const float step = std::fabs(ours.at(x, y) - ours.at(nx, ny));
+                        if (interior(nx, ny) && step > jump) {
+                            jump = step;
+                            jx = x;
+                            jy = y;
+                        }
+                    }
+                }
+            }
+            std::printf("%-12s largest step inside %.1f (of 255) at %d,%d\n", kind, jump * 255, jx, jy);
+            EXPECT_LE(jump, 12 / 255.0);
+        }
         surface->destroy();
         surface.reset();
     }
