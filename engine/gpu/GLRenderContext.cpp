@@ -202,6 +202,11 @@ void GLRenderContext::setBlendModeSeparate(BlendType sourceColor, BlendType dest
     glBlendFuncSeparate(sc, dc, sa, da);
 }
 
+void GLRenderContext::setBlendEquation(BlendEquation equation)
+{
+    glBlendEquation(equation == BlendEquation::Max ? GL_MAX : GL_FUNC_ADD);
+}
+
 void GLRenderContext::setFrontFace(TriangleOrientation orientation)
 {
     glFrontFace(getTriangleOrientation(orientation));

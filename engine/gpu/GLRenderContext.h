@@ -26,6 +26,7 @@ public:
     void setBlendMode(BlendType source, BlendType destination) override;
     void setBlendModeSeparate(BlendType sourceColor, BlendType destinationColor, BlendType sourceAlpha,
                               BlendType destinationAlpha) override;
+    void setBlendEquation(BlendEquation equation) override;
     void setFrontFace(TriangleOrientation orientation) override;
     void enableCulling() override;
     void disableCulling() override;

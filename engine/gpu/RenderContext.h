@@ -17,6 +17,9 @@ class RenderContext {
 public:
     enum class BufferName { Color = 1, Depth = 2, Stencil = 3 };
     enum class BlendType { Zero = 0, One = 1, SrcAlpha = 2, OneMinusSrcAlpha = 3, OneMinusSrcColor = 4 };
+    // How the blended source and destination combine: their weighted sum, or each component's larger value
+    // (the factors then play no part).
+    enum class BlendEquation { Add = 0, Max = 1 };
     enum class TriangleOrientation { Clockwise = 0, CounterClockwise = 1 };
     enum class PrimitiveType { Points = 0, Lines = 1, LineLoop = 2, Triangles = 3, TriangleStrip = 4 };
     enum class Feature { LuminanceTextures = 0, MaxTextureSize = 1 };
@@ -55,6 +58,7 @@ public:
     virtual void setBlendMode(BlendType source, BlendType destination) = 0;
     virtual void setBlendModeSeparate(BlendType sourceColor, BlendType destinationColor, BlendType sourceAlpha,
                                       BlendType destinationAlpha) = 0;
+    virtual void setBlendEquation(BlendEquation equation) = 0;
     virtual void setFrontFace(TriangleOrientation orientation) = 0;
     virtual void enableCulling() = 0;
     virtual void disableCulling() = 0;

@@ -491,12 +491,16 @@ void MarkerColorProgram::setTextures(const gpu::Texture*, const gpu::Texture* se
 
 // --- stroker
 
+// Where the marker lays its ink: straight onto the layer, or into a stroke buffer of its own that a compositor
+// mixes into the layer afterwards.
+enum class MarkerTarget { Layer, StrokeBuffer };
+
 class CopicStroker::Instance {
 public:
     explicit Instance(TexturedContextState& state) : state_(state) {}
 
     geom::Box<float> draw(const shapes::Curve& curve, const shapes::CurveData& data, const shapes::StrokeLayer& layer,
-                          const CompositingParameters& parameters)
+                          const CompositingParameters& parameters, MarkerTarget into)
     {
         GPUTarget& target = state_.target();
         const shapes::MarkerShading& shading = shadingOf(layer);
@@ -518,8 +522,19 @@ public:
         const TriDataReceiver& receiver = turnsFreely(settings.stampName) ? static_cast<const TriDataReceiver&>(aligned)
                                                                           : static_cast<const TriDataReceiver&>(fringe);
         geom::Box<float> clip = state_.localClip();
+        // The swept geometry overlaps itself where a strip restarts: at a corner, and where the width changes
+        // faster than the path runs on, as it does in a tapering end. In a stroke buffer of its own, which
+        // holds nothing but this stroke in one colour, the larger of two layings is the stroke's ink there, so
+        // every place takes its ink once; on the layer itself the overlap blends as it always has.
+        gpu::RenderContext& context = *target.renderContext();
+        if (into == MarkerTarget::StrokeBuffer) {
+            context.setBlendEquation(gpu::RenderContext::BlendEquation::Max);
+        }
         geom::Box<float> drawn =
             orthoSweep(receiver, curve, data, clip, scale, layer.width(), 1.4f, seeded ? 0.025f : 0.1f);
+        if (into == MarkerTarget::StrokeBuffer) {
+            context.setBlendEquation(gpu::RenderContext::BlendEquation::Add);
+        }
         if (drawn.xmin <= drawn.xmax) {
             drawn.xmin -= f;
             drawn.ymin -= f;
@@ -594,7 +609,8 @@ geom::Box<float> CopicStroker::draw(TexturedContextState& state, const shapes::C
                                     const shapes::CurveData& data, const shapes::StrokeLayer& layer,
                                     geom::Box<float>& bounds, bool, const CompositingParameters& parameters) const
 {
-    bounds = Instance(state).draw(curve, data, layer, parameters);
+    bounds = Instance(state).draw(curve, data, layer, parameters,
+                                  composite(layer) ? MarkerTarget::StrokeBuffer : MarkerTarget::Layer);
     return bounds;
 }
 

@@ -187,3 +187,94 @@ TEST_F(CopicInterpreterTest, ClosedStrokesGetTheClosingPatchAndEveryStrokeASeed)
 
 } // namespace
 } // namespace strokes_test
+
+namespace strokes_test {
+namespace {
+
+// The small marker's settings as the application makes them: a brush tip whose end tapers its width to a tenth
+// and its flow to nothing, composited min-multiply.
+class SmallMarkerTest : public CopicInterpreterTest {
+protected:
+    void SetUp() override
+    {
+        renderer::MinMulCompositor::require("pelloc.bundle");
+        CopicInterpreterTest::SetUp();
+    }
+
+    const shapes::Figure& stroke(const V4& colour)
+    {
+        CopicStrokeInterpreter& marker = CopicStrokeInterpreter::instance();
+        CopicStrokeInterpreter::Parameters p;
+        p.filter.assign("", 1);
+        p.width.assign(0.8f, 1.25f, 0.8f, 1.25f);
+        p.dotWidth.assign(0.8f, 0.64f, 1.0f);
+        p.flow.assign(1.0f, 0.25f, 0.6f, 1.2f);
+        p.dotFlow.assign(2.28f, 1.9f, 3.0f);
+        static const float widths[4] = {4, 15, 30, 100};
+        p.start.parseWidths(widths, "1.0 1.5 3.0 10.0");
+        p.start.parseDurations(widths, "0.05 0.1 0.2 0.6");
+        p.end.assign(1.0f, 50.0f, 0.1f, 1.5f);
+        p.joinPatching.assign();
+        marker.setParameters(p);
+        marker.setClipRect(geom::Box<float>{0, 400, 0, 200});
+        marker.setupStroke(group_.get(),
+                           shapes::StrokeLayer(colour, 1, shapes::Shading(shapes::MarkerShading(2, -1)),
+                                               shapes::BlendModeMinMul::get()),
+                           1);
+        double time = 0;
+        for (int i = 0; i < 60; ++i, time += 1.0 / 120) {
+            const V2 at{20 + 300 * float(i) / 59, 100};
+            if (i == 0) {
+                marker.beginStroke(time, at, V3{15, 0.5f, -1});
+            } else {
+                marker.addSample(time, at, V3{15, 0.5f, -1});
+            }
+        }
+        marker.endStroke(time - 1.0 / 120);
+        return static_cast<const graphics::FigureGraphic&>(group_->getLastChild()).figure();
+    }
+};
+
+// Where the tapering end's strips restart over the body, the stroke still lays its ink once: no dark disc.
+TEST_F(SmallMarkerTest, TheEndKeepsTheBodysInk)
+{
+    const V4 colour{0.2f, 0.4f, 0.43f, 1};
+    const shapes::Figure& figure = stroke(colour);
+    renderer::CopicStroker::configure(*factory, 2, renderer::MarkerParameters::default_round_marker2());
+    ASSERT_TRUE(context().makeCurrent());
+    makeSurface(400, 200);
+    textured->fillRect(0, 0, 400, 200, V4{1, 1, 1, 1});
+    textured->draw(figure);
+    const Picture picture = read();
+    writeForInspection("small_marker_end", picture);
+    // The inked run along the middle row, its body, and its last twentieth short of the rim.
+    int first = -1, last = -1;
+    for (int x = 0; x < picture.width; ++x) {
+        if (picture.at(x, 100)[0] < 250) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    }
+    ASSERT_GT(last - first, 200);
+    const int length = last - first;
+    double body = 0;
+    int n = 0;
+    for (int x = first + length * 2 / 5; x < first + length * 4 / 5; ++x, ++n) {
+        body += picture.at(x, 100)[0];
+    }
+    body /= n;
+    int darkest = 255;
+    for (int x = last - length / 20; x <= last; ++x) {
+        for (int y = 90; y <= 110; ++y) {
+            darkest = std::min<int>(darkest, picture.at(x, y)[0]);
+        }
+        if (x <= last - 3) {
+            EXPECT_NEAR(picture.at(x, 100)[0], body, 10) << "at " << x;
+        }
+    }
+    std::printf("small marker: body R %.1f, darkest R in the last twentieth %d\n", body, darkest);
+    EXPECT_GE(darkest, body - 10);
+}
+
+} // namespace
+} // namespace strokes_test
