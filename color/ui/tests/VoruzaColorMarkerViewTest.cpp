@@ -68,7 +68,7 @@ TEST_F(VoruzaColorMarkerViewTest, ADragReportsSelectionThenEachStepThenTheEnd)
     EXPECT_EQ(delegate->log.back(), "markerColorSet");
     const std::size_t steps = (delegate->log.size() - 2) / 2;
     EXPECT_EQ(delegate->log.size(), 2 + 2 * steps);
-    EXPECT_GE(steps, 4u);
+    EXPECT_EQ(steps, 4u) << "the first of the five moves begins the pan; each later one is a step";
     for (std::size_t i = 0; i < steps; ++i) {
         EXPECT_EQ(delegate->log[1 + 2 * i], "markerOfIndex:2");
         EXPECT_EQ(delegate->log[2 + 2 * i], "markerColorChanged:2");
