@@ -15,3 +15,10 @@ add_executable(bench_ruler_tracing ruler_tracing.cpp)
 target_link_libraries(bench_ruler_tracing PRIVATE device_ruler device_ruler_testing device_pen_testing platform_ui_testing
                       benchmark::benchmark benchmark::benchmark_main)
 pelloc_warnings(bench_ruler_tracing)
+
+# One ruler move (placement, snapping and the active shape's redraw) against a 120 Hz frame.
+add_executable(bench_ruler_snapping ruler_snapping.cpp)
+target_link_libraries(bench_ruler_snapping PRIVATE device_ruler device_pen_testing platform_ui_testing platform_ca
+                      benchmark::benchmark benchmark::benchmark_main)
+target_compile_definitions(bench_ruler_snapping PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_ruler_snapping)

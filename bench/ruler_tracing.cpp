@@ -32,6 +32,7 @@ struct Scene {
         window->addSubview(canvas);
         straven->setStravenOn(true);
         straven->addStravenGestureToView(canvas, canvas);
+        straven->switchToStravenPack(pack, std::nullopt, VoruzaDeviceStraven::Animated::No);
     }
     ~Scene() { straven->unregisterViews(); }
 
@@ -41,7 +42,6 @@ struct Scene {
     std::shared_ptr<ui::Window> window = ui::Window::create({0, 0, 1024, 768});
     std::shared_ptr<ui::View> canvas = ui::View::create({0, 0, 1024, 768});
     std::shared_ptr<device_testing::TwoShapeStravenPack> pack = std::make_shared<device_testing::TwoShapeStravenPack>();
-    device_testing::BasicPackScope scope{pack};
     std::shared_ptr<VoruzaDeviceStraven> straven = VoruzaDeviceStraven::create();
     ui::testing::TouchDriver driver{window};
 };

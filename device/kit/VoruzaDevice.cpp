@@ -168,8 +168,10 @@ void VoruzaDevice::setNibbetMenuNodeBackgroundColor(std::optional<cg::Color> col
 
 void VoruzaDevice::updateAccentColor()
 {
-    // The pen menu, the ruler's views, the settings button and the node appearance take the colours when
-    // their kits are part of this one; none of them exists yet.
+    // The ruler's views (its on-screen rings and tool bar button among them) take the colour; the pen menu, the
+    // settings button and the node appearance take it when they are part of this kit.
+    if (straven_)
+        straven_->updateAccentColor();
 }
 
 // Cloud.

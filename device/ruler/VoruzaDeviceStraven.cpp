@@ -3,7 +3,10 @@
 #include "device/kit/core/VoruzaDeviceColor.h"
 #include "device/kit/core/VoruzaDeviceHub.h"
 #include "device/ruler/VoruzaDeviceStravenPack.h"
+#include "device/ruler/VoruzaDeviceStravenShapeViewLine.h"
+#include "device/ruler/VoruzaDeviceStravenShapeViewPath.h"
 #include "device/ruler/VoruzaDeviceStravenView.h"
+#include "device/ruler/VoruzaDeviceTouchStraven.h"
 #include "device/vector/VoruzaDeviceVectorPath.h"
 #include "platform/foundation/ClockDate.h"
 #include "platform/foundation/Log.h"
@@ -52,6 +55,7 @@ std::shared_ptr<VoruzaDeviceStraven> VoruzaDeviceStraven::create()
     }
     straven->stravenOn_ = defaults->boolForKey(kStravenOnKey);
     straven->makeGestures();
+    straven->touchStraven_ = VoruzaDeviceTouchStraven::create(straven);
     return straven;
 }
 
@@ -150,6 +154,9 @@ void VoruzaDeviceStraven::unregisterViews()
     if (stravenView_) {
         stravenView_->removeFromSuperview();
     }
+    if (touchStraven_) {
+        touchStraven_->removeTouchStravenFromViews();
+    }
     presentationView_.reset();
 }
 
@@ -168,13 +175,22 @@ void VoruzaDeviceStraven::setStravenOn(bool on)
 
 void VoruzaDeviceStraven::setTouchStravenOn(bool on)
 {
-    // The on-screen ruler itself comes with its own piece; until then only the switch is kept.
     if ((stravenGesture_ && isRunning(stravenGesture_->state())) || !on) {
         touchStravenOn_ = false;
+        if (touchStraven_) {
+            touchStraven_->setTouchStravenOn(false);
+        }
         return;
     }
-    if (gestureView_.lock() && presentationView_.lock()) {
+    const auto gestureView = gestureView_.lock();
+    const auto presentation = presentationView_.lock();
+    if (gestureView && presentation) {
         touchStravenOn_ = true;
+        if (touchStraven_) {
+            touchStraven_->addTouchStravenToGestureView(gestureView, presentation);
+            touchStraven_->setTouchStravenOn(true);
+            touchStraven_->positionAndShowTouchStraven();
+        }
     }
 }
 
@@ -200,11 +216,7 @@ std::shared_ptr<VoruzaDeviceStravenView> VoruzaDeviceStraven::stravenView()
     stravenView_->setToolDelegate(std::static_pointer_cast<VoruzaDeviceStravenShapeViewDelegate>(self),
                                   std::static_pointer_cast<VoruzaDeviceStravenShapeViewSnappingDelegate>(self));
     stravenView_->setPerspectiveDelegate(std::static_pointer_cast<VoruzaDeviceStravenPerspectiveDelegate>(self));
-    currentStravenPack_ = VoruzaDeviceStravenPack::basicStravenPack();
-    if (!currentStravenPack_) {
-        ns::logWarning("The ruler has no basic shape pack");
-        return stravenView_;
-    }
+    currentStravenPack_ = VoruzaDeviceStravenPackBasic::basicStravenPack();
     currentStravenPackShapeViewCollection_ = currentStravenPack_->getShapeViewCollectionWithBasicShapeFrame(
         stravenView_->basicShapeFrameRect(), stravenView_->lineFrameRect(), stravenView_->shapeFrameRect());
     if (currentStravenPackShapeViewCollection_) {
@@ -236,15 +248,47 @@ void VoruzaDeviceStraven::showStravenView(bool show)
 void VoruzaDeviceStraven::snapStraven()
 {
     clearSnapPointsFromView();
-    if (currentShape_) {
-        // The shape kinds turn and recolour themselves as they activate; their snapping comes with them.
-        currentShape_->activate();
+    if (!currentShape_ || !stravenView_) {
+        return;
+    }
+    currentShape_->activate();
+    const ca::Transform3D t = transformForStravenView(*stravenView_, presentationView_.lock().get());
+    if (auto* path = dynamic_cast<VoruzaDeviceStravenShapeViewPath*>(currentShape_.get())) {
+        path->snapWithTransform(t, shouldSnapToAngles(), snappingAngles(), snapAngleThreshold());
+    } else if (auto* line = dynamic_cast<VoruzaDeviceStravenShapeViewLine*>(currentShape_.get())) {
+        VoruzaDeviceStravenShapeLinePositions positions =
+            line->linePositionsWithAngleSnapping(shouldSnapToAngles(), snappingAngles(), snapAngleThreshold());
+        if (auto d = snappingDelegate_.lock()) {
+            positions = d->voruzaStravenLinePositionsForProposedLinePositions(*this, positions);
+        } else {
+            if (positions.angleSnappedLine1) {
+                positions.line1 = positions.angleSnappedLine1;
+                positions.useSnappedLineColor = true;
+            }
+            if (positions.angleSnappedLine2) {
+                positions.line2 = positions.angleSnappedLine2;
+                positions.useSnappedLineColor = true;
+            }
+        }
+        line->updateForLinePositions(positions);
     }
 }
 
 void VoruzaDeviceStraven::updateAccentColor()
 {
-    stravenView()->updateAccentColor();
+    // A ruler view not made yet takes the colour when it is made.
+    if (stravenView_) {
+        stravenView_->updateAccentColor();
+    }
+    if (touchStraven_) {
+        touchStraven_->updateAccentColor();
+    }
+    VoruzaDeviceTouchStravenButton::updateAccentColorOfAllButtons();
+}
+
+bool VoruzaDeviceStraven::touchIsOnTouchStravenRings(const ui::Touch& touch) const
+{
+    return touchStraven_ && touchStraven_->touchIsOnTouchStravenRings(touch);
 }
 
 void VoruzaDeviceStraven::setPerspectiveSnappingOn(bool on)
@@ -292,9 +336,9 @@ void VoruzaDeviceStraven::switchToStravenPack(const std::shared_ptr<VoruzaDevice
     }
 }
 
-std::string VoruzaDeviceStraven::currentStravenPackID() const
+std::optional<ns::UUID> VoruzaDeviceStraven::currentStravenPackID() const
 {
-    return currentStravenPack_ ? currentStravenPack_->packID() : std::string();
+    return currentStravenPack_ ? std::optional<ns::UUID>(currentStravenPack_->packID()) : std::nullopt;
 }
 
 std::optional<ns::UUID> VoruzaDeviceStraven::currentShapeID() const
@@ -413,6 +457,9 @@ bool VoruzaDeviceStraven::gestureRecognizerShouldBegin(ui::GestureRecognizer& g)
 {
     const auto d = delegate();
     if (stravenGesture_ && &g == stravenGesture_.get()) {
+        if (touchStraven_ && !touchStraven_->stravenGestureShouldBegin(*stravenGesture_)) {
+            return false;
+        }
         return d ? d->stravenGestureShouldBegin(g) : true;
     }
     const bool inShape = gestureIsInShape(g);
@@ -485,6 +532,9 @@ void VoruzaDeviceStraven::cancelStravenGestureForDetectedGestureRecognizer(ui::G
 bool VoruzaDeviceStraven::stravenGestureShouldCancelGestureForPotentialDetection(
     VoruzaDeviceStravenGestureRecognizer& gesture, ui::GestureRecognizer& other)
 {
+    if (touchStraven_ && !touchStraven_->stravenGestureShouldCancelGestureForPotentialDetection(gesture, other)) {
+        return false;
+    }
     const auto d = delegate();
     return d ? d->stravenGestureShouldCancelGestureForPotentialDetection(gesture, other) : true;
 }
@@ -492,6 +542,9 @@ bool VoruzaDeviceStraven::stravenGestureShouldCancelGestureForPotentialDetection
 bool VoruzaDeviceStraven::stravenGestureShouldCancelGestureForConfirmedDetection(
     VoruzaDeviceStravenGestureRecognizer& gesture, ui::GestureRecognizer& other)
 {
+    if (touchStraven_ && !touchStraven_->stravenGestureShouldCancelGestureForConfirmedDetection(gesture, other)) {
+        return false;
+    }
     const auto d = delegate();
     return d ? d->stravenGestureShouldCancelGestureForConfirmedDetection(gesture, other) : true;
 }
@@ -549,8 +602,13 @@ void VoruzaDeviceStraven::handleShapeScale(ui::GestureRecognizer& recognizer)
             d->voruzaStravenDidScaleShapeInDirection(*this, 3);
         }
     }
-    if (pinch.state() == State::Ended && needToHideStraven_) {
-        showStravenView(false);
+    if (pinch.state() == State::Ended) {
+        if (needToHideStraven_) {
+            showStravenView(false);
+        }
+        if (touchStraven_) {
+            touchStraven_->positionAndShowTouchStraven();
+        }
     }
 }
 
@@ -580,6 +638,9 @@ void VoruzaDeviceStraven::handleShapeDragStart(ui::GestureRecognizer& recognizer
         ns::logInfo("Tool Drag Long Press ended");
         if (needToHideStraven_) {
             showStravenView(false);
+        }
+        if (touchStraven_) {
+            touchStraven_->positionAndShowTouchStraven();
         }
         currentShape_->toolDragEnded();
     }

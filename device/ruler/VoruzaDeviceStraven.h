@@ -23,6 +23,8 @@ class VoruzaDeviceStraven;
 class VoruzaDeviceStravenPack;
 class VoruzaDeviceStravenPackShapeViewCollection;
 class VoruzaDeviceStravenView;
+class VoruzaDeviceTouchStraven;
+struct VoruzaDeviceStravenShapeLinePositions;
 class VoruzaDeviceVectorPath;
 class VoruzaDeviceVectorPathPoint;
 class VoruzaDeviceVectorShape;
@@ -95,6 +97,8 @@ public:
     virtual bool touchStravenOn() const { return touchStravenOn_; }
     virtual void setTouchStravenOn(bool on);
     virtual void touchStravenButtonPressed() { setTouchStravenOn(!touchStravenOn()); }
+    // The on-screen ruler; none for stand-ins.
+    const std::shared_ptr<VoruzaDeviceTouchStraven>& touchStraven() const { return touchStraven_; }
 
     // Held weakly.
     virtual void setDelegate(std::weak_ptr<VoruzaDeviceStravenDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -113,8 +117,8 @@ public:
     virtual void setStravenOn(bool on);
     // NO when the recogniser's two fingers lie one ruler length apart.
     virtual bool gestureRecognizerIsNotStraven(ui::GestureRecognizer& recognizer);
-    // The on-screen ruler's rings; it has none until it is here.
-    virtual bool touchIsOnTouchStravenRings(const ui::Touch&) const { return false; }
+    // On the on-screen ruler's rings while it is on.
+    virtual bool touchIsOnTouchStravenRings(const ui::Touch& touch) const;
     virtual void cancelStravenGestureForDetectedGestureRecognizer(ui::GestureRecognizer& recognizer);
 
     // Answers to the detection recogniser.
@@ -159,7 +163,7 @@ public:
     void switchToPreviousShapeInStravenPack();
     std::shared_ptr<VoruzaDeviceStravenPack> currentStravenPack() const { return currentStravenPack_; }
     std::shared_ptr<VoruzaDeviceStravenShapeView> currentShape() const { return currentShape_; }
-    std::string currentStravenPackID() const;
+    std::optional<ns::UUID> currentStravenPackID() const;
     std::optional<ns::UUID> currentShapeID() const;
 
     // Snapping answers with their defaults.
@@ -173,6 +177,15 @@ public:
     {
         snapDelegate_ = std::move(d);
     }
+    // May rewrite the straight edge's snapped positions after each move.
+    class SnappingDelegate {
+    public:
+        virtual ~SnappingDelegate() = default;
+        virtual VoruzaDeviceStravenShapeLinePositions
+        voruzaStravenLinePositionsForProposedLinePositions(VoruzaDeviceStraven&,
+                                                           const VoruzaDeviceStravenShapeLinePositions& proposed) = 0;
+    };
+    void setSnappingDelegate(std::weak_ptr<SnappingDelegate> d) { snappingDelegate_ = std::move(d); }
 
     // Tracing strokes along the active shape, in the coordinates of the view given at the start.
     virtual bool shouldBeginDrawingForPoint(cg::Point point, const ui::View* inView);
@@ -264,4 +277,6 @@ private:
     std::vector<std::shared_ptr<VoruzaDeviceVectorPathPoint>> currentIntersectionPoints_;
     bool perspectiveSnappingOn_ = false;
     std::weak_ptr<VoruzaDeviceStravenShapeViewSnappingDelegate> snapDelegate_;
+    std::weak_ptr<SnappingDelegate> snappingDelegate_;
+    std::shared_ptr<VoruzaDeviceTouchStraven> touchStraven_;
 };

@@ -23,12 +23,24 @@ void VoruzaDeviceStravenShapeView::finishCreation(const ui::Rect& frame)
     setUserInteractionEnabled(false);
 }
 
-void VoruzaDeviceStravenShapeView::moveToolIconToCenterPoint(ui::Point center, Show show, Activate activate, Animate)
+void VoruzaDeviceStravenShapeView::moveToolIconToCenterPoint(ui::Point center, Show show, Activate activate,
+                                                             Animate animate)
 {
-    // Animations set their final values at once here, so both forms place the view alike.
-    setCenter(center);
-    setAlpha(show == Show::Yes ? 1 : 0);
-    setBounds(originalBounds_);
+    const double alpha = show == Show::Yes ? 1 : 0;
+    const ui::Rect bounds = originalBounds_;
+    const std::weak_ptr<ui::View> weak = std::static_pointer_cast<ui::View>(shared_from_this());
+    const auto place = [weak, center, alpha, bounds] {
+        if (auto self = weak.lock()) {
+            self->setCenter(center);
+            self->setAlpha(alpha);
+            self->setBounds(bounds);
+        }
+    };
+    if (animate == Animate::Yes) {
+        ui::View::animateWithDuration(0.25, place);
+    } else {
+        place();
+    }
     if (activate == Activate::Yes) {
         this->activate();
     } else {

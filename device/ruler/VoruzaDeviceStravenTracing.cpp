@@ -1,6 +1,8 @@
 // Strokes traced along the active shape, stamping and the transforms of the shape views.
 #include "device/ruler/VoruzaDeviceStraven.h"
 #include "device/ruler/VoruzaDeviceStravenPack.h"
+#include "device/ruler/VoruzaDeviceStravenShapeViewLine.h"
+#include "device/ruler/VoruzaDeviceTouchStraven.h"
 #include "device/ruler/VoruzaDeviceStravenView.h"
 #include "device/vector/VoruzaDeviceVectorPath.h"
 #include "platform/foundation/ClockDate.h"
@@ -83,6 +85,9 @@ void VoruzaDeviceStraven::endDrawingUsingStraven()
     if (needToHideStraven_) {
         showStravenView(false);
     }
+    if (touchStraven_) {
+        touchStraven_->positionAndShowTouchStraven();
+    }
 }
 
 std::shared_ptr<VoruzaDeviceVectorPath> VoruzaDeviceStraven::pathTracedFromPoint(cg::Point from, cg::Point toPoint)
@@ -144,9 +149,7 @@ bool VoruzaDeviceStraven::canTraceShape() const
 
 bool VoruzaDeviceStraven::isUsingLineTool() const
 {
-    // The straight edge is the one shape view without a shape of its own.
-    return currentShape_ && !currentShape_->shape() && currentShape_->shapeID() &&
-           currentShape_->shapeID()->UUIDString() == kVoruzaDeviceStravenPackBasicLineShapeID;
+    return dynamic_cast<const VoruzaDeviceStravenShapeViewLine*>(currentShape_.get()) != nullptr;
 }
 
 bool VoruzaDeviceStraven::pointIsInActiveShape(cg::Point point)

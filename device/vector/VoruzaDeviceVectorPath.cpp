@@ -12,6 +12,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -231,6 +233,83 @@ VoruzaDeviceVectorPathPoint::pathPointWithPosition(cg::Point position, VoruzaDev
 }
 
 // Lines.
+
+namespace {
+
+// The platform's point text, "{x, y}", in the shortest digits that read back to the same doubles, whatever
+// the locale.
+std::string pointText(cg::Point p)
+{
+    char x[32], y[32];
+    const auto ex = std::to_chars(x, x + sizeof x, p.x).ptr;
+    const auto ey = std::to_chars(y, y + sizeof y, p.y).ptr;
+    return "{" + std::string(x, ex) + ", " + std::string(y, ey) + "}";
+}
+
+std::optional<cg::Point> pointFromText(std::string_view text)
+{
+    auto skipSpaces = [&] {
+        while (!text.empty() && text.front() == ' ') {
+            text.remove_prefix(1);
+        }
+    };
+    auto number = [&](double& out) {
+        skipSpaces();
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        if (ec != std::errc()) {
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(ptr - text.data()));
+        skipSpaces();
+        return true;
+    };
+    auto expect = [&](char c) {
+        if (text.empty() || text.front() != c) {
+            return false;
+        }
+        text.remove_prefix(1);
+        return true;
+    };
+    double x = 0, y = 0;
+    skipSpaces();
+    if (!expect('{') || !number(x) || !expect(',') || !number(y) || !expect('}')) {
+        return std::nullopt;
+    }
+    skipSpaces();
+    if (!text.empty()) {
+        return std::nullopt;
+    }
+    return cg::Point{x, y};
+}
+
+} // namespace
+
+void VoruzaDeviceVectorSegmentLine::registerArchiveClass()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ns::KeyedUnarchiver::registerClass(
+            kArchiveClassName, [](ns::KeyedUnarchiver& coder) -> ns::CodingPtr { return initWithCoder(coder); });
+    });
+}
+
+void VoruzaDeviceVectorSegmentLine::encodeWithCoder(ns::KeyedArchiver& coder) const
+{
+    coder.encodeObject(ns::Value(pointText(start_)), "start");
+    coder.encodeObject(ns::Value(pointText(end_)), "end");
+}
+
+std::shared_ptr<VoruzaDeviceVectorSegmentLine> VoruzaDeviceVectorSegmentLine::initWithCoder(ns::KeyedUnarchiver& coder)
+{
+    const auto start = coder.decodeString("start");
+    const auto end = coder.decodeString("end");
+    const auto a = start ? pointFromText(*start) : std::nullopt;
+    const auto b = end ? pointFromText(*end) : std::nullopt;
+    if (!a || !b) {
+        return nullptr;
+    }
+    return lineForStartPoint(*a, *b);
+}
 
 std::shared_ptr<VoruzaDeviceVectorSegmentLine> VoruzaDeviceVectorSegmentLine::lineForStartPoint(cg::Point start,
                                                                                                 cg::Point endPoint)
@@ -992,8 +1071,10 @@ std::shared_ptr<VoruzaDeviceVectorShape> VoruzaDeviceVectorShape::shapeFromCoord
     return shapeFromCoordString(list);
 }
 
-std::shared_ptr<VoruzaDeviceVectorShape> VoruzaDeviceVectorShape::shapeFromCoordString(std::string_view text)
+std::shared_ptr<VoruzaDeviceVectorShape> VoruzaDeviceVectorShape::shapeFromCoordString(std::string_view text,
+                                                                                       CoordDialect dialect)
 {
+    const bool resource = dialect == CoordDialect::Resource;
     std::vector<std::string_view> tokens;
     for (std::size_t at = 0; at <= text.size();) {
         const std::size_t space = std::min(text.find(' ', at), text.size());
@@ -1025,7 +1106,7 @@ std::shared_ptr<VoruzaDeviceVectorShape> VoruzaDeviceVectorShape::shapeFromCoord
             ++i;
             continue;
         }
-        if (token == "z") {
+        if (token == "z" && !resource) {
             segments.push_back(VoruzaDeviceVectorSegmentLine::lineForStartPoint(current, start));
             current = start;
             ++i;
@@ -1048,7 +1129,9 @@ std::shared_ptr<VoruzaDeviceVectorShape> VoruzaDeviceVectorShape::shapeFromCoord
         switch (command) {
         case 'M':
             start = current = {n[0], n[1]};
-            command = 'L';
+            if (!resource) {
+                command = 'L';
+            }
             break;
         case 'C': {
             const cg::Point to{n[4], n[5]};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/KeyedArchive.h"
 #include "platform/graphics/Geometry.h"
 
 #include <cstddef>
@@ -88,9 +89,18 @@ public:
     virtual cg::Rect boundingBox() const { return {}; }
 };
 
-class VoruzaDeviceVectorSegmentLine : public VoruzaDeviceVectorSegment {
+// A line also goes into keyed archives: its two points under "start" and "end", as point texts "{x, y}".
+class VoruzaDeviceVectorSegmentLine : public VoruzaDeviceVectorSegment, public ns::Coding {
 public:
     static std::shared_ptr<VoruzaDeviceVectorSegmentLine> lineForStartPoint(cg::Point start, cg::Point endPoint);
+    static constexpr const char* kArchiveClassName = "VoruzaDeviceVectorSegmentLine";
+    // Lets archives of lines be read back; once is enough.
+    static void registerArchiveClass();
+    // Nothing when either point is missing or does not read.
+    static std::shared_ptr<VoruzaDeviceVectorSegmentLine> initWithCoder(ns::KeyedUnarchiver& coder);
+    std::string archiveClassName() const override { return kArchiveClassName; }
+    void encodeWithCoder(ns::KeyedArchiver& coder) const override;
+    ns::CodingPtr copyObject() const override { return lineForStartPoint(start_, end_); }
 
     cg::Point start() const override { return start_; }
     void setStart(cg::Point p) { start_ = p; }
@@ -231,7 +241,11 @@ public:
     static std::shared_ptr<VoruzaDeviceVectorShape> shapeForSVGString(std::string_view text);
     // A bare coordinate list, or an SVG document whose last path carries it; no paths when unreadable.
     static std::shared_ptr<VoruzaDeviceVectorShape> shapeFromCoordFile(const std::string& path);
-    static std::shared_ptr<VoruzaDeviceVectorShape> shapeFromCoordString(std::string_view text);
+    // The kit's shape resources read coordinates a little apart: "z" is a number there (0), and pairs after an
+    // "M" keep moving the start instead of drawing.
+    enum class CoordDialect { File, Resource };
+    static std::shared_ptr<VoruzaDeviceVectorShape> shapeFromCoordString(std::string_view text,
+                                                                         CoordDialect dialect = CoordDialect::File);
 
     std::vector<VoruzaDeviceVectorPathPtr>& pathsMutable() { return paths_; }
     std::vector<VoruzaDeviceVectorPathPtr> paths() const { return paths_; }

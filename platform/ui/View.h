@@ -90,7 +90,7 @@ public:
     Rect frame() const { return layer_->frame(); }
     virtual void setFrame(const Rect& frame);
     Rect bounds() const { return layer_->bounds(); }
-    void setBounds(const Rect& bounds);
+    virtual void setBounds(const Rect& bounds);
     Point center() const { return layer_->position(); }
     void setCenter(const Point& center);
     AffineTransform transform() const { return layer_->affineTransform(); }

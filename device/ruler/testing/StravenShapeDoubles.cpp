@@ -44,65 +44,17 @@ PathShapeView::closestPathToPoint(ui::Point point, const ca::Transform3D& withTr
     return mapped->paths()[mapped->indexForClosestPathToPoint(point)];
 }
 
-namespace {
-
-class Collection : public VoruzaDeviceStravenPackShapeViewCollection {
-public:
-    explicit Collection(std::vector<std::shared_ptr<PathShapeView>> views) : views_(std::move(views)) {}
-
-    std::shared_ptr<VoruzaDeviceStravenShapeView> getShapeByID(const std::optional<ns::UUID>& shapeID) override
-    {
-        for (const auto& v : views_) {
-            if (shapeID && v->shapeID() == shapeID) {
-                return v;
-            }
-        }
-        return views_.front();
-    }
-    std::shared_ptr<VoruzaDeviceStravenShapeView>
-    getNextShape(const std::shared_ptr<VoruzaDeviceStravenShapeView>& shape) override
-    {
-        return step(shape, 1);
-    }
-    std::shared_ptr<VoruzaDeviceStravenShapeView>
-    getPreviousShape(const std::shared_ptr<VoruzaDeviceStravenShapeView>& shape) override
-    {
-        return step(shape, views_.size() - 1);
-    }
-
-private:
-    std::shared_ptr<VoruzaDeviceStravenShapeView> step(const std::shared_ptr<VoruzaDeviceStravenShapeView>& shape,
-                                                       std::size_t by)
-    {
-        const auto at = std::find(views_.begin(), views_.end(), shape);
-        const std::size_t i = at == views_.end() ? 0 : static_cast<std::size_t>(at - views_.begin());
-        return views_[(i + by) % views_.size()];
-    }
-
-    std::vector<std::shared_ptr<PathShapeView>> views_;
-};
-
-} // namespace
-
 std::shared_ptr<VoruzaDeviceStravenPackShapeViewCollection>
 TwoShapeStravenPack::getShapeViewCollectionWithBasicShapeFrame(const ui::Rect& basicShapeFrame, const ui::Rect&,
                                                                const ui::Rect&)
 {
     made.clear();
+    auto collection = std::make_shared<VoruzaDeviceStravenPackShapeViewCollection>();
     for (const auto& s : shapes) {
         made.push_back(PathShapeView::create(basicShapeFrame, s));
+        collection->addShape(made.back(), made.back()->shapeID());
     }
-    return std::make_shared<Collection>(made);
-}
-
-BasicPackScope::BasicPackScope(std::shared_ptr<VoruzaDeviceStravenPack> pack)
-{
-    VoruzaDeviceStravenPack::setBasicPackFactory([pack] { return pack; });
-}
-
-BasicPackScope::~BasicPackScope()
-{
-    VoruzaDeviceStravenPack::setBasicPackFactory(nullptr);
+    return collection;
 }
 
 } // namespace device_testing

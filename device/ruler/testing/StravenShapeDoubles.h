@@ -39,26 +39,17 @@ private:
     std::shared_ptr<VoruzaDeviceVectorShape> shape_;
 };
 
-// A traceable pack of two shapes, a square then a circle, in that order; the first is the default.
+// A traceable pack of path shape views with shapes the test sets, by default a square then a circle; the first
+// is the default.
 class TwoShapeStravenPack : public VoruzaDeviceStravenPack {
 public:
-    std::string packID() const override { return "two-shapes"; }
-    bool traceable() const override { return true; }
+    TwoShapeStravenPack() : VoruzaDeviceStravenPack(ns::UUID::create(), "two-shapes", cg::Image(), true) {}
     std::shared_ptr<VoruzaDeviceStravenPackShapeViewCollection>
     getShapeViewCollectionWithBasicShapeFrame(const ui::Rect& basicShapeFrame, const ui::Rect&,
                                               const ui::Rect&) override;
 
     std::vector<std::shared_ptr<VoruzaDeviceVectorShape>> shapes = {PathShapeView::square(), PathShapeView::circle()};
     std::vector<std::shared_ptr<PathShapeView>> made;
-};
-
-// Installs the pack as the ruler's basic pack while alive.
-class BasicPackScope {
-public:
-    explicit BasicPackScope(std::shared_ptr<VoruzaDeviceStravenPack> pack);
-    ~BasicPackScope();
-    BasicPackScope(const BasicPackScope&) = delete;
-    BasicPackScope& operator=(const BasicPackScope&) = delete;
 };
 
 } // namespace device_testing

@@ -55,6 +55,7 @@ protected:
         straven->setDelegate(host);
         straven->setStravenOn(true);
         straven->addStravenGestureToView(canvas, canvas);
+        straven->switchToStravenPack(pack, std::nullopt, VoruzaDeviceStraven::Animated::No);
     }
     void TearDown() override { straven->unregisterViews(); }
 
@@ -72,7 +73,6 @@ protected:
     }
 
     std::shared_ptr<device_testing::TwoShapeStravenPack> pack = std::make_shared<device_testing::TwoShapeStravenPack>();
-    device_testing::BasicPackScope packScope{pack};
     std::shared_ptr<Host> host = std::make_shared<Host>();
     std::shared_ptr<VoruzaDeviceStraven> straven;
 };
@@ -97,6 +97,24 @@ TEST_F(ControllerTest, TheRulerViewFollowsTheDevice)
     EXPECT_EQ(view->bounds().size, (ui::Size{500, 100})) << "no model matches on the desktop";
     lift(fingers);
     EXPECT_TRUE(view->isHidden());
+}
+
+// A device whose midpoint falls exactly on the presentation view's origin gives the zero location, which
+// hides the ruler view; a step off it shows the view again.
+TEST_F(ControllerTest, AZeroLocationHidesTheView)
+{
+    straven->unregisterViews();
+    const auto presentation = ui::View::create({500, 400, 300, 300});
+    presentation->setUserInteractionEnabled(false);
+    window->addSubview(presentation);
+    straven->addStravenGestureToView(canvas, presentation);
+    const auto fingers = putRuler({500, 400});
+    EXPECT_EQ(straven->stravenGesture()->state(), State::Began);
+    EXPECT_EQ(straven->stravenGesture()->locationInView(presentation.get()), (ui::Point{0, 0}));
+    EXPECT_TRUE(straven->stravenView()->isHidden());
+    driver->move({{fingers[0], {-230 + 500, 400}}, {fingers[1], {250 + 500, 400}}});
+    EXPECT_FALSE(straven->stravenView()->isHidden());
+    lift(fingers);
 }
 
 TEST_F(ControllerTest, SupportOffKeepsTouchesFromTheDetectionAndIsKept)
@@ -252,7 +270,7 @@ TEST_F(ControllerTest, SnappingAnglesAndPacks)
     EXPECT_TRUE(logged.has(
         "Not switching to empty straven pack in -[VoruzaDeviceStraven switchToStravenPack:withShapeID:animated:]"));
     EXPECT_EQ(straven->currentShape(), shape);
-    EXPECT_EQ(straven->currentStravenPackID(), "two-shapes");
+    EXPECT_EQ(straven->currentStravenPackID(), pack->packID());
 }
 
 } // namespace

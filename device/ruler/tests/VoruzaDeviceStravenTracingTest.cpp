@@ -39,6 +39,7 @@ protected:
         straven = VoruzaDeviceStraven::create();
         straven->setStravenOn(true);
         straven->addStravenGestureToView(canvas, canvas);
+        straven->switchToStravenPack(pack, std::nullopt, VoruzaDeviceStraven::Animated::No);
     }
     void TearDown() override { straven->unregisterViews(); }
     std::vector<int> putRuler(ui::Point centre, double angle = 0)
@@ -56,7 +57,6 @@ protected:
     }
 
     std::shared_ptr<device_testing::TwoShapeStravenPack> pack = std::make_shared<device_testing::TwoShapeStravenPack>();
-    device_testing::BasicPackScope packScope{pack};
     std::shared_ptr<VoruzaDeviceStraven> straven;
 };
 
