@@ -157,6 +157,8 @@ void VoruzaDeviceStraven::unregisterViews()
     if (touchStraven_) {
         touchStraven_->removeTouchStravenFromViews();
     }
+    // The rings are gone with the views, so the switch says off until they are registered again.
+    touchStravenOn_ = false;
     presentationView_.reset();
 }
 

@@ -184,11 +184,12 @@ TEST_F(OnScreenRulerTest, OutlinesAreDrawnAsCairoStrokesThem)
     };
     for (const Case& c :
          {Case{"circle_rest", 1, 0.3, false, "rest"}, Case{"circle_snapped", 1, 0.02, false, "snapped"},
-          Case{"square_rest", 2, 0.3, false, "rest"}, Case{"square_resized", 2, 0.3, true, "drag"},
+          Case{"circle_resized", 1, 0.3, true, "drag"}, Case{"square_rest", 2, 0.3, false, "rest"},
+          Case{"square_snapped", 2, 1.55, false, "snapped"}, Case{"square_resized", 2, 0.3, true, "drag"},
           Case{"triangle_rest", 3, 0.3, false, "rest"}, Case{"triangle_snapped", 3, -0.03, false, "snapped"},
           Case{"triangle_resized", 3, 0.02, true, "drag"}}) {
         SCOPED_TRACE(c.name);
-        while (straven->isUsingLineTool() == false)
+        while (!straven->isUsingLineTool())
             nextShape();
         for (int i = 0; i < c.steps; ++i)
             nextShape();

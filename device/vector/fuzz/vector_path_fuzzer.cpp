@@ -1,7 +1,10 @@
-// Feeds text to the SVG path readers and the coordinate reader, writes back what they read and reads that
-// again: the written text must read back to the same number of segments.
+// Feeds text to the SVG path readers and the coordinate reader (in both dialects), writes back what they read
+// and reads that again: the written text must read back to the same number of segments. The same bytes go to
+// the keyed-archive reader as an archive of a line.
 #include "device/vector/VoruzaDeviceVectorPath.h"
 
+#include "platform/foundation/Data.h"
+#include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Path.h"
 
@@ -45,5 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(*VoruzaDeviceVectorShape::shapeForSVGString(text));
     check(*VoruzaDeviceVectorShape::shapeWithPaths({VoruzaDeviceVectorPath::shapePathForSVGString(text)}));
     check(*VoruzaDeviceVectorShape::shapeFromCoordString(text));
+    check(*VoruzaDeviceVectorShape::shapeFromCoordString(text, VoruzaDeviceVectorShape::CoordDialect::Resource));
+    VoruzaDeviceVectorSegmentLine::registerArchiveClass();
+    if (const auto read = ns::KeyedUnarchiver::unarchiveObjectWithData(ns::Data(data, size))) {
+        if (const auto line = read->objectAs<VoruzaDeviceVectorSegmentLine>()) {
+            (void)line->SVGString();
+        }
+    }
     return 0;
 }
