@@ -1,5 +1,8 @@
 #include "device/ruler/VoruzaDeviceStravenShapeView.h"
 
+#include <cmath>
+#include <numbers>
+
 std::shared_ptr<VoruzaDeviceStravenShapeView>
 VoruzaDeviceStravenShapeView::create(const ui::Rect& frame, std::optional<ns::UUID> shapeID,
                                      VoruzaDeviceStravenShapeTraceable traceable)
@@ -53,4 +56,22 @@ void VoruzaDeviceStravenShapeView::resetTool()
     setBounds(originalBounds_);
     setTransform(ui::AffineTransform::identity());
     setNeedsDisplay();
+}
+
+std::optional<double> VoruzaDeviceStravenShapeView::nearestSnapAngleDifference(double angle,
+                                                                               const std::vector<double>& snapAngles)
+{
+    std::optional<double> best;
+    for (const double g : snapAngles) {
+        double d = angle - static_cast<double>(static_cast<float>(g));
+        if (d > std::numbers::pi) {
+            d -= 2 * std::numbers::pi;
+        } else if (d < -std::numbers::pi) {
+            d += 2 * std::numbers::pi;
+        }
+        if (!best || std::abs(d) < std::abs(*best)) {
+            best = d;
+        }
+    }
+    return best;
 }

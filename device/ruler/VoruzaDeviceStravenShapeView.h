@@ -102,6 +102,10 @@ public:
     virtual void toolDragEnded() {}
     virtual long toolDragConstrainedDirection() const { return 0; }
 
+    // The signed difference from the angle to the nearest snap angle (each read as a float), wrapped once into
+    // [-pi, pi]; the first of equals wins. None without snap angles.
+    static std::optional<double> nearestSnapAngleDifference(double angle, const std::vector<double>& snapAngles);
+
 protected:
     VoruzaDeviceStravenShapeView(std::optional<ns::UUID> shapeID, VoruzaDeviceStravenShapeTraceable traceable);
     friend class ui::View;

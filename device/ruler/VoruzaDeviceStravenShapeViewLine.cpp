@@ -235,19 +235,7 @@ std::shared_ptr<Line> VoruzaDeviceStravenShapeViewLine::snapLineSegment(const Li
                                                                         const std::vector<double>& toSnapAngles,
                                                                         double withSnapAngleThreshold)
 {
-    const double c = snapAngle(line);
-    std::optional<double> best;
-    for (const double g : toSnapAngles) {
-        double d = c - static_cast<double>(static_cast<float>(g));
-        if (d > std::numbers::pi) {
-            d -= 2 * std::numbers::pi;
-        } else if (d < -std::numbers::pi) {
-            d += 2 * std::numbers::pi;
-        }
-        if (!best || std::abs(d) < std::abs(*best)) {
-            best = d;
-        }
-    }
+    const auto best = nearestSnapAngleDifference(snapAngle(line), toSnapAngles);
     if (!best || std::abs(*best) > withSnapAngleThreshold) {
         return nullptr;
     }

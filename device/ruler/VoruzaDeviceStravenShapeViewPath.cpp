@@ -41,25 +41,6 @@ ui::Point boundsCentre(const ui::Rect& b)
     return {b.minX() + b.width() / 2, b.minY() + b.height() / 2};
 }
 
-// The signed difference to the nearest snap angle, each difference wrapped once into [-pi, pi]; the first of
-// equals wins.
-std::optional<double> nearestSnapDifference(double angle, const std::vector<double>& snapAngles)
-{
-    std::optional<double> best;
-    for (const double g : snapAngles) {
-        double d = angle - static_cast<double>(static_cast<float>(g));
-        if (d > std::numbers::pi) {
-            d -= 2 * std::numbers::pi;
-        } else if (d < -std::numbers::pi) {
-            d += 2 * std::numbers::pi;
-        }
-        if (!best || std::abs(d) < std::abs(*best)) {
-            best = d;
-        }
-    }
-    return best;
-}
-
 } // namespace
 
 VoruzaDeviceStravenShapePosition
@@ -137,33 +118,39 @@ VoruzaDeviceStravenShapeViewPath::pathToolFromCoordFileNamed(const std::string& 
     return pathToolFromShape(resourceShape(fileName), frame, std::move(shapeID), traceable);
 }
 
+namespace {
+
+// A stretchable basic shape with its outline from the kit's resource.
+template <class T> std::shared_ptr<T> basicShape(std::shared_ptr<T> view)
+{
+    view->setStretchable(VoruzaDeviceStravenShapeStretchable::Yes);
+    return view;
+}
+
+} // namespace
+
 std::shared_ptr<VoruzaDeviceStravenShapeViewCircle>
 VoruzaDeviceStravenShapeViewCircle::circleToolWithFrame(const ui::Rect& frame, std::optional<ns::UUID> shapeID,
                                                         VoruzaDeviceStravenShapeTraceable traceable)
 {
-    auto view = makePathView<VoruzaDeviceStravenShapeViewCircle>(frame, resourceShape("basic2 abs_coords.txt"),
-                                                                 std::move(shapeID), traceable);
-    view->setStretchable(VoruzaDeviceStravenShapeStretchable::Yes);
-    return view;
+    return basicShape(makePathView<VoruzaDeviceStravenShapeViewCircle>(frame, resourceShape("basic2 abs_coords.txt"),
+                                                                       std::move(shapeID), traceable));
 }
 
 std::shared_ptr<VoruzaDeviceStravenShapeViewSquare>
 VoruzaDeviceStravenShapeViewSquare::squareToolWithFrame(const ui::Rect& frame, std::optional<ns::UUID> shapeID,
                                                         VoruzaDeviceStravenShapeTraceable traceable)
 {
-    auto view = makePathView<VoruzaDeviceStravenShapeViewSquare>(frame, resourceShape("basic3 abs_coords.txt"),
-                                                                 std::move(shapeID), traceable);
-    view->setStretchable(VoruzaDeviceStravenShapeStretchable::Yes);
-    return view;
+    return basicShape(makePathView<VoruzaDeviceStravenShapeViewSquare>(frame, resourceShape("basic3 abs_coords.txt"),
+                                                                       std::move(shapeID), traceable));
 }
 
 std::shared_ptr<VoruzaDeviceStravenShapeViewTriangle>
 VoruzaDeviceStravenShapeViewTriangle::triangleToolWithFrame(const ui::Rect& frame, std::optional<ns::UUID> shapeID,
                                                             VoruzaDeviceStravenShapeTraceable traceable)
 {
-    auto view = makePathView<VoruzaDeviceStravenShapeViewTriangle>(frame, resourceShape("basic4 abs_coords.txt"),
-                                                                   std::move(shapeID), traceable);
-    view->setStretchable(VoruzaDeviceStravenShapeStretchable::Yes);
+    auto view = basicShape(makePathView<VoruzaDeviceStravenShapeViewTriangle>(
+        frame, resourceShape("basic4 abs_coords.txt"), std::move(shapeID), traceable));
     view->updateShape();
     view->calculateCornersForBounds(view->bounds());
     return view;
@@ -358,7 +345,7 @@ void VoruzaDeviceStravenShapeViewPath::snapWithTransform(const ca::Transform3D& 
         if (angle < 0) {
             angle += 2 * std::numbers::pi;
         }
-        const auto diff = nearestSnapDifference(angle, snapAngles);
+        const auto diff = nearestSnapAngleDifference(angle, snapAngles);
         if (diff && std::abs(*diff) <= snapAngleThreshold) {
             layer()->setTransform(ca::Transform3D::makeRotation(*diff, 0, 0, 1));
             lineColor_ = d ? d->shapeLineSnappedColor() : VoruzaDeviceColor::stravenLineColor();
