@@ -1,7 +1,16 @@
 #include "ui/assets/VoruzaCommonPopoverController.h"
 
+#include "platform/foundation/Device.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+
+namespace {
+
+constexpr double kPinDuration = 0.3;
+
+} // namespace
 
 std::shared_ptr<VoruzaCommonPopoverController>
 VoruzaCommonPopoverController::initWithContentViewController(std::shared_ptr<ui::ViewController> content)
@@ -11,26 +20,159 @@ VoruzaCommonPopoverController::initWithContentViewController(std::shared_ptr<ui:
     return popover;
 }
 
-void VoruzaCommonPopoverController::presentPopoverFromRect(const ui::Rect& rect,
-                                                           const std::shared_ptr<ui::View>& inView,
-                                                           unsigned long permittedArrowDirections, bool)
+VoruzaCommonPopoverController::~VoruzaCommonPopoverController()
 {
-    fromRect_ = rect;
-    inView_ = inView;
-    arrowDirections_ = permittedArrowDirections;
-    visible_ = true;
+    if (popover_) {
+        popover_->setDelegate({});
+        popover_->dismissPopoverAnimated(false);
+    }
 }
 
-void VoruzaCommonPopoverController::dismissPopoverAnimated(bool)
+void VoruzaCommonPopoverController::makePlatformPopover()
 {
-    visible_ = false;
+    if (!popover_) {
+        popover_ = ui::PopoverController::create(content_);
+        popover_->setDelegate(std::weak_ptr<ui::PopoverControllerDelegate>(shared_from_this()));
+    }
+    popover_->setBackgroundColor(backgroundColor_);
+    popover_->setPopoverBackgroundViewClass(
+        backgroundViewClass_.make ? std::optional<PopoverBackgroundViewClass>(backgroundViewClass_) : std::nullopt);
+    if (contentSize_)
+        popover_->setPopoverContentSize(*contentSize_, false);
+}
+
+void VoruzaCommonPopoverController::setContentViewController(std::shared_ptr<ui::ViewController> content, bool animated)
+{
+    if (content == content_)
+        return;
+    content_ = std::move(content);
+    if (popover_)
+        popover_->setContentViewController(content_, animated);
+}
+
+void VoruzaCommonPopoverController::setBackgroundColor(std::optional<ui::Color> color)
+{
+    backgroundColor_ = color;
+    if (popover_)
+        popover_->setBackgroundColor(color);
+}
+
+void VoruzaCommonPopoverController::setPopoverBackgroundViewClass(PopoverBackgroundViewClass viewClass)
+{
+    backgroundViewClass_ = std::move(viewClass);
+}
+
+ui::Size VoruzaCommonPopoverController::popoverContentSize() const
+{
+    if (contentSize_)
+        return *contentSize_;
+    return content_ ? content_->preferredContentSize() : ui::Size{};
+}
+
+void VoruzaCommonPopoverController::setPopoverContentSize(ui::Size size, bool animated)
+{
+    contentSize_ = size;
+    if (popover_)
+        popover_->setPopoverContentSize(size, animated);
+}
+
+void VoruzaCommonPopoverController::presentPopoverFromRect(const ui::Rect& rect,
+                                                           const std::shared_ptr<ui::View>& inView,
+                                                           unsigned long permittedArrowDirections, bool animated)
+{
+    presentedRect_ = rect;
+    presentedView_ = inView;
+    presentedItem_.reset();
+    arrowDirections_ = permittedArrowDirections;
+    makePlatformPopover();
+    popover_->presentPopoverFromRect(rect, inView, permittedArrowDirections, animated);
+}
+
+void VoruzaCommonPopoverController::presentPopoverFromBarButtonItem(const std::shared_ptr<ui::BarButtonItem>& item,
+                                                                    unsigned long permittedArrowDirections,
+                                                                    bool animated)
+{
+    presentedItem_ = item;
+    presentedView_.reset();
+    arrowDirections_ = permittedArrowDirections;
+    if (!item)
+        return;
+    makePlatformPopover();
+    popover_->presentPopoverFromBarButtonItem(*item, permittedArrowDirections, animated);
+}
+
+void VoruzaCommonPopoverController::dismissPopoverAnimated(bool animated)
+{
+    if (popover_)
+        popover_->dismissPopoverAnimated(animated);
 }
 
 void VoruzaCommonPopoverController::dismissByUser()
 {
-    if (!visible_)
+    if (!isPopoverVisible())
         return;
-    visible_ = false;
+    auto self = shared_from_this();
+    if (auto d = delegate(); d && !d->popoverControllerShouldDismissPopover(*this))
+        return;
+    dismissPopoverAnimated(true);
     if (auto d = delegate())
         d->popoverControllerDidDismissPopover(*this);
+}
+
+bool VoruzaCommonPopoverController::popoverControllerShouldDismissPopover(ui::PopoverController&)
+{
+    auto d = delegate();
+    return !d || d->popoverControllerShouldDismissPopover(*this);
+}
+
+void VoruzaCommonPopoverController::popoverControllerDidDismissPopover(ui::PopoverController&)
+{
+    auto self = shared_from_this();
+    if (auto d = delegate())
+        d->popoverControllerDidDismissPopover(*this);
+}
+
+void VoruzaCommonPopoverController::pinPopoverToPhoneScreenBottomAnimated(bool animated)
+{
+    if (ns::Device::userInterfaceIdiom() != ns::Device::Idiom::Phone || !popover_ || !content_)
+        return;
+    auto contentView = content_->view();
+    auto window = contentView ? contentView->window() : nullptr;
+    if (!window)
+        return;
+    // The content's frame in the window, moved so its top starts below the screen, then up to the bottom edge.
+    const double screenHeight = ui::Screen::mainScreen()->bounds().height();
+    const ui::Rect inWindow = contentView->convertRectToView(contentView->bounds(), nullptr);
+    auto panel = popover_->popoverView();
+    if (!panel)
+        return;
+    const double target = screenHeight - inWindow.height();
+    const double below = screenHeight - inWindow.minY();
+    const double up = target - inWindow.minY();
+    ui::Rect frame = panel->frame();
+    if (!animated) {
+        frame.origin.y += up;
+        panel->setFrame(frame);
+        return;
+    }
+    ui::Rect start = frame;
+    start.origin.y += below;
+    panel->setFrame(start);
+    ui::View::animateWithDuration(kPinDuration, [panel, frame, up] {
+        ui::Rect end = frame;
+        end.origin.y += up;
+        panel->setFrame(end);
+    });
+}
+
+bool VoruzaCommonPopoverController::isPopoverVisible() const
+{
+    return popover_ && popover_->isPopoverVisible();
+}
+
+unsigned long VoruzaCommonPopoverController::popoverArrowDirection() const
+{
+    if (isPopoverVisible())
+        return popover_->popoverArrowDirection();
+    return arrowDirections_;
 }
