@@ -14,6 +14,7 @@
 #include "app/organizer/SettingsDelegate.h"
 #include "app/organizer/ShareMenuDelegate.h"
 #include "app/tools/HUDView.h"
+#include "app/tools/HistorySliderView.h"
 #include "app/tools/PellocToolsView.h"
 #include "kit/Localization.h"
 #include "kit/account/TWKAccountCommands.h"
@@ -226,6 +227,37 @@ void RootViewController::enterDrawingScreen()
 std::shared_ptr<ui::ViewController> RootViewController::presentingViewController()
 {
     return std::static_pointer_cast<ui::ViewController>(shared_from_this());
+}
+
+void RootViewController::showHistorySlider(bool show, bool animate)
+{
+    if (pellocToolsView_)
+        if (auto slider = pellocToolsView_->historySliderView())
+            slider->show(show, animate ? HistorySliderView::Animation::Animated : HistorySliderView::Animation::None);
+}
+
+void RootViewController::beginMoveEyedropperToPosition(cg::Point point)
+{
+    if (auto loupe = pellocToolsView_ ? pellocToolsView_->eyedropperView() : nullptr)
+        loupe->beginMoveEyedropperToPosition(point);
+}
+
+void RootViewController::continueMoveEyedropperToPosition(cg::Point point)
+{
+    if (auto loupe = pellocToolsView_ ? pellocToolsView_->eyedropperView() : nullptr)
+        loupe->continueMoveEyedropperToPosition(point);
+}
+
+void RootViewController::endMoveEyedropperToPosition(cg::Point point)
+{
+    if (auto loupe = pellocToolsView_ ? pellocToolsView_->eyedropperView() : nullptr)
+        loupe->endMoveEyedropperToPosition(point);
+}
+
+void RootViewController::cancelMoveEyedropper()
+{
+    if (auto loupe = pellocToolsView_ ? pellocToolsView_->eyedropperView() : nullptr)
+        loupe->cancelMoveEyedropper();
 }
 
 void RootViewController::releasePellocToolsView()

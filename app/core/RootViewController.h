@@ -48,6 +48,12 @@ public:
     std::shared_ptr<PellocToolsView> pellocToolsView();
     void releasePellocToolsView() override;
     void enterDrawingScreen() override;
+    // The canvas gestures reach the tool bar's history indicator and eyedropper loupe through here.
+    void showHistorySlider(bool show, bool animate) override;
+    void beginMoveEyedropperToPosition(cg::Point point) override;
+    void continueMoveEyedropperToPosition(cg::Point point) override;
+    void endMoveEyedropperToPosition(cg::Point point) override;
+    void cancelMoveEyedropper() override;
     std::shared_ptr<ui::ViewController> presentingViewController() override;
 
     bool isSettingsOpen() const { return isSettingsOpen_; }

@@ -225,6 +225,11 @@ void ImageControllerView::show(bool show, bool animate)
 {
     if (isHidden() == !show)
         return;
+    // Leaving image mode closes the sources menu that it opened.
+    if (!show && imageMenuPopover_) {
+        imageMenuPopover_->dismissPopoverAnimated(animate);
+        viewControllerDoneImagePicking();
+    }
     if (!animate) {
         setHidden(!show);
         return;

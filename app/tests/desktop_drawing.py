@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""A new user in the real window under Xvfb: the mouse clicks through the two first screens and drags one
-stroke; the stroke is on screen, in the page's artwork.svg after SIGTERM, on screen again after a relaunch,
-and recovered into artwork.svg by the launch after a kill -9 that came once the autosave backup was on disk.
-Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
+"""A new user in the real window under Xvfb: the mouse clicks through the two first screens onto a page whose
+tool bar slides in, picks the pen, presses the pencil for its options panel and closes it with Done, and drags
+one stroke; the stroke is on screen, Close brings the home screen back with the stroke in the page's
+artwork.svg, which keeps it after SIGTERM; it is on screen again after a relaunch, and recovered into
+artwork.svg by the launch after a kill -9 that came once the autosave backup was on disk. No image the
+program names is missing. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import glob
 import json
 import math
@@ -22,6 +24,12 @@ PROBE = (360, 362)  # inside the stand-ins' centred button, clear of its title
 BUTTON = (41, 115, 217)  # the stand-ins' button colour
 CHANGED = 4  # a channel that moved this much is drawn on (the tapered tip of a stroke is faint)
 NEAR, FAR = 8, 40  # points of the drag, in pixels: a mark this close is on it, one beyond FAR is a fault
+ACCENT = (34, 135, 185)  # the tool bar's accent colour
+CLOSE = (40, 34)  # on the header bar's "Close"
+PENCIL, PEN = (348, 30), (394, 30)  # the first two tool buttons of the marking-tool menu
+SELECTION_ROW = 63  # the selection bar's lower row, under the header's buttons
+PANEL_TOP, PANEL_ROW = 74, 96  # the options panel's top once dropped, and a row through its middle
+SPAN_ROW = 78  # a row of the dropped panel above its sliders and icons: white from end to end
 
 
 class Failure(Exception):
@@ -78,6 +86,7 @@ class Screen:
                 return rows
             previous = rows
             time.sleep(0.3)
+        self.shot("unsettled")
         raise Failure("the screen did not settle")
 
 
@@ -278,6 +287,69 @@ def wait_for(condition, seconds, message):
     raise Failure(message)
 
 
+def is_accent(pixel):
+    return all(abs(a - b) <= 30 for a, b in zip(pixel, ACCENT))
+
+
+def is_white(pixel):
+    return all(c >= 250 for c in pixel)
+
+
+def selection_bar(rows):
+    """The x span of the accent selection bar under the tool buttons."""
+    xs = [x for x in range(320, 740) if is_accent(Screen.pixel(rows, x, SELECTION_ROW))]
+    return (min(xs), max(xs)) if xs else None
+
+
+def panel_span(rows):
+    """The x span of the white options panel across its middle row, or None when it is up."""
+    xs = [x for x in range(0, 1024) if is_white(Screen.pixel(rows, x, SPAN_ROW))]
+    return (min(xs), max(xs)) if len(xs) > 600 else None
+
+
+def use_the_bar(screen, session, name):
+    """The header bar slides in with Close; the pen takes the selection bar; a held pencil drops the options
+    panel, whose Done lifts it. Ends on the pencil with the panel up."""
+    deadline = time.monotonic() + 30
+    rows = screen.stable(deadline, lambda r: is_white(Screen.pixel(r, 200, 10)) and selection_bar(r))
+    check(any(is_accent(Screen.pixel(rows, x, y)) for x in range(15, 70) for y in range(24, 46)),
+          f"{name}: no accent Close at the left of the header bar")
+    screen.shot(f"{name}_tool_bar")
+    check(selection_bar(rows)[0] < 350, f"{name}: the selection bar is not under the pencil: {selection_bar(rows)}")
+
+    screen.xdotool("mousemove", str(PEN[0]), str(PEN[1]), "click", "1")
+    rows = screen.stable(deadline, lambda r: selection_bar(r) and selection_bar(r)[0] >= 370)
+    check(abs(selection_bar(rows)[0] - 374) <= 2, f"{name}: the pen's selection bar is at {selection_bar(rows)}")
+    screen.shot(f"{name}_pen")
+
+    # Held for longer than the 0.25 s the press needs.
+    screen.xdotool("mousemove", str(PENCIL[0]), str(PENCIL[1]), "mousedown", "1", "sleep", "0.6", "mouseup", "1")
+    rows = screen.stable(deadline, lambda r: panel_span(r) is not None)
+    check(not is_white(Screen.pixel(rows, 512, PANEL_TOP - 3)) and is_white(Screen.pixel(rows, 512, PANEL_TOP + 3)),
+          f"{name}: the options panel's top is not at y {PANEL_TOP}")
+    check(selection_bar(rows)[0] < 350, f"{name}: the press did not select the pencil")
+    screen.shot(f"{name}_options_panel")
+    left, right = panel_span(rows)
+    check(abs((left + right) / 2 - 512) <= 4, f"{name}: the panel {left}..{right} is not centred")
+    # Done is the panel's last 73 points.
+    screen.xdotool("mousemove", str(right - 36), str(PANEL_ROW), "click", "1", "mousemove", "1000", "700")
+    screen.stable(deadline, lambda r: panel_span(r) is None)
+
+
+def close_page(screen, session, name):
+    """Close slides the bar out and the home screen's button comes back."""
+    screen.xdotool("mousemove", str(CLOSE[0]), str(CLOSE[1]), "click", "1")
+    wait_for(lambda: is_button(Screen.pixel(screen.shot(), *PROBE)), 30, f"{name}: Close did not bring the home "
+             "screen back" + session.ending())
+    screen.shot(f"{name}_closed")
+
+
+def check_log(session, name):
+    with open(session.log) as f:
+        missing = [line for line in f if "missing image" in line]
+    check(not missing, f"{name}: {len(missing)} missing images, such as {missing[:2]}")
+
+
 def scenario(executable, display, png_dir, home):
     screen = Screen(display, png_dir)
     first = drag_points(0, 1, 420, 140)
@@ -287,10 +359,14 @@ def scenario(executable, display, png_dir, home):
     try:
         blank = click_through(screen, session, "first")
         screen.shot("first_blank_page")
+        use_the_bar(screen, session, "first")
         drag(screen, first)
         drawn = screen.stable(time.monotonic() + 30, lambda r: r != blank)
         screen.shot("first_stroke")
         check_stroke_on_screen(blank, drawn, [first], "first launch")
+        close_page(screen, session, "first")
+        check_artwork(home, [first], "after Close")
+        check_log(session, "first")
         session.terminate()
     finally:
         session.close()

@@ -54,7 +54,8 @@ def pixel(rows, x, y):
 def button_box(rows):
     found = [(x, y) for y in range(0, len(rows), 2) for x in range(0, len(rows[0]) // 3, 2)
              if drawing.is_button(pixel(rows, x, y))]
-    if not found:
+    # A few pixels of that colour in a picture, such as the brush button's, are no button.
+    if len(found) < 400:
         return None
     xs, ys = [p[0] for p in found], [p[1] for p in found]
     return min(xs), min(ys), max(xs), max(ys)
@@ -276,9 +277,12 @@ def check_idle(pid, seconds=10):
     check(woke <= 2 * elapsed, f"idle: the main thread woke {woke} times in {elapsed:.1f} s")
 
 
+HEADER = 64  # the tool bar's header across the top, whose icons are no ink
+
+
 def dark(rows, below):
-    """Ink on the paper: pixels well darker than the paper, above row `below`."""
-    return {(x, y) for y in range(min(below, len(rows))) for x in range(len(rows[y]) // 3)
+    """Ink on the paper: pixels well darker than the paper, under the tool bar's header and above row `below`."""
+    return {(x, y) for y in range(HEADER, min(below, len(rows))) for x in range(len(rows[y]) // 3)
             if sum(rows[y][3 * x: 3 * x + 3]) < 620}
 
 

@@ -1,16 +1,717 @@
 #include "app/tools/PellocToolsView.h"
 
+#include "app/core/base/RootViewHost.h"
+#include "app/drawing/AppModeCommands.h"
+#include "app/drawing/DrawingScreenHost.h"
+#include "app/drawing/ImageControllerView.h"
+#include "app/drawing/PageEditState.h"
+#include "app/drawing/PellocCanvasView.h"
+#include "app/drawing/PellocContainerView.h"
+#include "app/drawing/PellocImageView.h"
+#include "app/drawing/StravenCommands.h"
+#include "app/model/AppData.h"
+#include "app/model/AppSettings.h"
+#include "app/model/AppState.h"
+#include "app/model/MarkingTool.h"
+#include "app/model/Model.h"
+#include "app/model/ViewConstants.h"
+#include "app/organizer/base/OrganizerViewDelegate.h"
+#include "app/page/PageContents.h"
+#include "app/tools/GestureEnableButton.h"
+#include "app/tools/HistorySliderView.h"
+#include "app/tools/PellocMarkingToolEditView.h"
+#include "app/tools/ToolImages.h"
+#include "app/tools/base/PellocConstants.h"
+#include "app/tools/base/ToolCommands.h"
+#include "device/STYStylus.h"
+#include "device/STYStylusManager.h"
+#include "device/kit/VoruzaDevice.h"
+#include "device/kit/VoruzaDevicePenSettingButton.h"
+#include "device/ruler/VoruzaDeviceStraven.h"
+#include "imagepanel/MYRActivityIndicatorView.h"
+#include "imagepanel/MYRUIButtonHelpers.h"
+#include "kit/Localization.h"
+#include "kit/TWKErrorPresenter.h"
+#include "kit/utils/TWKImagePixelData.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/AttributedString.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+
+#include <cmath>
+
+namespace {
+constexpr std::int32_t kDrawingMode = 5;
+constexpr std::int32_t kImageMode = 6;
+constexpr std::int32_t kEyedropperMode = 7;
+constexpr double kEyedropperRefreshDelay = 0.01;
+constexpr const char* kTransformEyedropper = "transformEyedropper";
+
+const char* const kScrubPath = "instance.pageEditState.historyScrubInProgress";
+const char* const kWipPath = "instance.pageContents.wipId";
+const char* const kCanvasFlagPaths[] = {"instance.pageEditState.viewBeingTransformed",
+                                        "instance.pageEditState.viewBeingAnimated",
+                                        "instance.pageEditState.editInProgress"};
+const char* const kModePath = "instance.appMode";
+const char* const kSharingPath = "instance.sharingInProgress";
+const char* const kConnectPath = "instance.shouldConnectToFirstAvailableStylus";
+const char* const kWritingPath = "instance.activeStylus.writingPreference";
+const char* const kLibraryPath = "instance.appData.appState.currentBrushesLibraryGUID";
+
+std::shared_ptr<ns::ClassObject> modelClass()
+{
+    return ns::ClassObject::named("Model");
+}
+
+std::shared_ptr<PageEditState> editState()
+{
+    auto model = Model::instance();
+    return model ? model->pageEditState() : nullptr;
+}
+
+std::int32_t appMode()
+{
+    auto model = Model::instance();
+    return model ? model->appMode() : 0;
+}
+
+std::shared_ptr<PellocContainerView> container()
+{
+    auto host = DrawingScreenHost::current();
+    return host ? host->pellocContainerView() : nullptr;
+}
+
+ns::Clock::Duration seconds(double s)
+{
+    return std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(s));
+}
+
+void setHeaderOpen(ui::View& header, bool open)
+{
+    header.setTransform(open ? cg::AffineTransform::identity()
+                             : cg::AffineTransform::translation(0, -PellocConstants::toolbarHeight()));
+}
+} // namespace
+
 std::shared_ptr<PellocToolsView> PellocToolsView::initWithFrame(const ui::Rect& frame,
                                                                 std::shared_ptr<ShareMenuDelegate> shareMenuDelegate)
 {
     auto view = make<PellocToolsView>();
     view->setFrame(frame);
     view->shareMenuDelegate_ = std::move(shareMenuDelegate);
+    view->build();
     return view;
+}
+
+std::shared_ptr<PellocToolsView> PellocToolsView::self()
+{
+    return std::static_pointer_cast<PellocToolsView>(shared_from_this());
+}
+
+PellocToolsView::~PellocToolsView()
+{
+    modelClass()->removeObserver(this);
+    ns::ClassObject::named("STYStylusManager")->removeObserver(this);
+    ns::RunLoop::main().cancelPreviousPerformRequests(this);
+    if (eraseHistoryAlert_)
+        eraseHistoryAlert_->setDelegate({});
+}
+
+void PellocToolsView::build()
+{
+    const double w = bounds().width(), h = bounds().height();
+    headerBar_ = ui::View::create();
+    headerBar_->setFrame({0, 0, w, PellocConstants::toolbarHeight()});
+    headerBar_->setBackgroundColor(PellocConstants::toolbarBackgroundColor());
+    addSubview(headerBar_);
+    buildHeaderBar();
+    auto model = Model::instance();
+    auto settings = model && model->appData() ? model->appData()->appSettings() : nullptr;
+    if (settings && settings->showPoorMansPenTipMenu()) {
+        penMenuButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+        penMenuButton_->setFrame({60, 0, 40, 40});
+        penMenuButton_->setBackgroundColor(ui::Color{0.5, 0.5, 0.5, 1});
+        std::weak_ptr<PellocToolsView> weak = self();
+        penMenuButton_->addTarget(ns::Selector(this, "openPenMenu",
+                                               [weak] {
+                                                   if (auto s = weak.lock())
+                                                       s->openPenMenu();
+                                               }),
+                                  ui::ControlEventTouchUpInside);
+        addSubview(penMenuButton_);
+    }
+
+    historySliderView_ = HistorySliderView::initWithFrame({0, 0, w, h});
+    historySliderView_->show(false, HistorySliderView::Animation::None);
+    addSubview(historySliderView_);
+
+    imageControllerView_ = ImageControllerView::initWithFrame({0, 0, w, h});
+    imageControllerView_->show(false, false);
+    addSubview(imageControllerView_);
+
+    gestureEnableButton_ = GestureEnableButton::initWithFrame(PellocConstants::gestureButtonSize(),
+                                                              GestureEnableButton::WritingSide::Right);
+    positionGestureEnableButton();
+    addSubview(gestureEnableButton_);
+
+    eyedropperMenuView_ = MYREyedropperMenuView::initWithFrame({0, 0, w, h}, self());
+    eyedropperMenuView_->setHidden(true);
+    eyedropperMenuView_->setAlpha(0);
+    eyedropperMenuView_->setAccentColor(ViewConstants::accentColor());
+    addSubview(eyedropperMenuView_);
+
+    startObserving();
+
+    updateViewInteraction();
+    updateVoruzaDeviceButtonVisibility();
+    appModeChanged();
+    updateSharingProgress();
+    positionGestureEnableButton();
+
+    previousAppMode_ = appMode();
+    isHeaderBarOpen_ = false;
+    setHeaderOpen(*headerBar_, false);
+    wasEditMenuViewShowing_ = false;
+}
+
+void PellocToolsView::buildHeaderBar()
+{
+    const double w = headerBar_->bounds().width();
+    const ui::Color accent = ViewConstants::accentColor();
+    std::weak_ptr<PellocToolsView> weak = self();
+    auto action = [this, weak](const char* name, void (PellocToolsView::*method)()) {
+        return ns::Selector(this, name, [weak, method] {
+            if (auto s = weak.lock())
+                ((*s).*method)();
+        });
+    };
+
+    closePellocButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    const std::string close = twk::LocalizeZString("$$$/PellocTools/CloseButtonTitle=Close");
+    const cg::Font closeFont = ViewConstants::uiLightFontWithSize(20);
+    closePellocButton_->setTitle(close, ui::ControlStateNormal);
+    closePellocButton_->titleLabel()->setFont(closeFont);
+    closePellocButton_->setTitleColor(accent, ui::ControlStateNormal);
+    closePellocButton_->setTintColor(accent);
+    const double closeWidth = double(std::ceil(float(cg::measureText(close, {closeFont}).width)));
+    closePellocButton_->setFrame({15, 12, closeWidth, kToolButtonSize});
+    closePellocButton_->setAccessibilityLabel(std::string("closeButton"));
+    closePellocButton_->addTarget(action("closePellocModeButtonTapped:", &PellocToolsView::closePellocModeButtonTapped),
+                                  ui::ControlEventTouchUpInside);
+    headerBar_->addSubview(closePellocButton_);
+
+    shareButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    shareButton_->setFrame({w - 250, 14, kToolButtonSize, kToolButtonSize});
+    shareButton_->setImage(toolImage("tools_share.png"), ui::ControlStateNormal,
+                           cg::ImageRenderingMode::AlwaysTemplate);
+    shareButton_->setTintColor(accent);
+    shareButton_->setAccessibilityLabel(std::string("shareButton"));
+    shareButton_->addTarget(action("shareButtonTapped:", &PellocToolsView::shareButtonTapped),
+                            ui::ControlEventTouchUpInside);
+    headerBar_->addSubview(shareButton_);
+    shareButtonCenter_ = shareButton_->center();
+
+    activityIndicatorView_ = MYRActivityIndicatorView::init();
+    activityIndicatorView_->setAccentColor(accent);
+    activityIndicatorView_->setSpinnerSize({20, 20});
+    activityIndicatorView_->setCenter(shareButton_->center());
+    activityIndicatorView_->setAutoresizingMask(
+        ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin |
+        ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleBottomMargin);
+    activityIndicatorView_->setHidden(true);
+    headerBar_->addSubview(activityIndicatorView_);
+
+    imageButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    imageButton_->setFrame({w - 200, 15, kToolButtonSize, kToolButtonSize});
+    imageButton_->setImage(toolImage("tools_image.png"), ui::ControlStateNormal,
+                           cg::ImageRenderingMode::AlwaysTemplate);
+    imageButton_->setTintColor(accent);
+    imageButton_->setAccessibilityLabel(std::string("imageButton"));
+    imageButton_->addTarget(action("imageButtonTapped:", &PellocToolsView::imageButtonTapped),
+                            ui::ControlEventTouchUpInside);
+    headerBar_->addSubview(imageButton_);
+    imageButtonCenter_ = imageButton_->center();
+
+    voruzaDeviceSettingsButton_ = VoruzaDevicePenSettingButton::create();
+    voruzaDeviceSettingsButton_->setFrame({w - 150, 9, kVoruzaDeviceButtonSize, kVoruzaDeviceButtonSize});
+    voruzaDeviceSettingsButton_->setAccessibilityLabel(std::string("voruzaDeviceButton"));
+    voruzaDeviceSettingsButton_->setAdjustsImageWhenHighlighted(false);
+    voruzaDeviceSettingsButton_->setShowStravenToggleInMenu(true);
+    headerBar_->addSubview(voruzaDeviceSettingsButton_);
+
+    touchStravenButton_ = VoruzaDeviceTouchStravenButton::touchStravenButton();
+    touchStravenButton_->setFrame({w - 100, 13, kTouchStravenButtonSize, kTouchStravenButtonSize});
+    touchStravenButton_->setAccessibilityLabel(std::string("touchStravenButton"));
+    if (auto* hub = VoruzaDeviceHub::installed())
+        if (auto straven = hub->straven(); straven && straven->touchStraven())
+            straven->touchStraven()->setDelegate(self());
+    headerBar_->addSubview(touchStravenButton_);
+
+    fullScreenButton_ = MYRUIButtonHelpers::createButtonWithFrame(
+        {w - 50, 14, kToolButtonSize, kToolButtonSize}, "tools_fullscreen.png", std::nullopt,
+        action("toggleToolMenuButtonTapped:", &PellocToolsView::toggleToolMenuButtonTapped), headerBar_,
+        MYRButtonImages::Tinted, std::nullopt);
+    fullScreenButton_->setTintColor(accent);
+    fullScreenButton_->setAccessibilityLabel(std::string("toggleToolbarButton"));
+    showToolsButton_ = MYRUIButtonHelpers::createButtonWithFrame(
+        {w - 50, 14, kToolButtonSize, kToolButtonSize}, {55, 55}, "tools_showtools.png", std::nullopt,
+        action("toggleToolMenuButtonTapped:", &PellocToolsView::toggleToolMenuButtonTapped), self(),
+        MYRButtonImages::Original, std::nullopt);
+    showToolsButton_->setAlpha(0);
+    showToolsButton_->setAccessibilityLabel(std::string("toggleToolbarButton"));
+
+    pellocMarkingToolMenu_ =
+        PellocMarkingToolMenu::initWithFrame({PellocConstants::markingToolsXPosition(), 0,
+                                              PellocConstants::markingToolsWidth(), PellocConstants::toolbarHeight()},
+                                             self(), self(), self());
+    headerBar_->addSubview(pellocMarkingToolMenu_);
+
+    const double panelWidth = PellocConstants::markingToolsEditViewWidth();
+    const double x = double(std::ceil(float((w - panelWidth) / 2)));
+    editMenuView_ = PellocMarkingToolEditView::initWithFrame(
+        {x, 0, panelWidth, PellocConstants::markingToolsEditViewHeight()}, self());
+    editMenuView_->setTransform(cg::AffineTransform::translation(0, -PellocConstants::toolbarHeight()));
+    insertSubviewBelow(editMenuView_, headerBar_.get());
+}
+
+void PellocToolsView::startObserving()
+{
+    auto model = modelClass();
+    model->addObserver(this, kScrubPath, [this](const std::string&, ns::Object&) { historyScrubChanged(); });
+    for (const char* path : kCanvasFlagPaths)
+        model->addObserver(this, path, [this](const std::string&, ns::Object&) { canvasFlagsChanged(); });
+    model->addObserver(this, kModePath, [this](const std::string&, ns::Object&) { appModeChanged(); });
+    model->addObserver(this, kSharingPath, [this](const std::string&, ns::Object&) { updateSharingProgress(); });
+    auto stylus = ns::ClassObject::named("STYStylusManager");
+    stylus->addObserver(this, kConnectPath,
+                        [this](const std::string&, ns::Object&) { updateVoruzaDeviceButtonVisibility(); });
+    stylus->addObserver(this, kWritingPath, [this](const std::string&, ns::Object&) { positionGestureEnableButton(); });
 }
 
 std::shared_ptr<ui::View> PellocToolsView::hitTest(ui::Point point, ui::Event* event)
 {
     auto hit = ui::View::hitTest(point, event);
-    return hit.get() == this ? nullptr : hit;
+    // The bar's own surfaces between the controls are the page's.
+    if (hit.get() == this || hit == headerBar_ || hit == pellocMarkingToolMenu_)
+        return nullptr;
+    return hit;
+}
+
+// What it follows.
+
+void PellocToolsView::historyScrubChanged()
+{
+    auto state = editState();
+    historySliderView_->show(state && state->historyScrubInProgress(), HistorySliderView::Animation::Animated);
+    updateViewInteraction();
+}
+
+void PellocToolsView::canvasFlagsChanged()
+{
+    updateViewInteraction();
+    if (appMode() == kEyedropperMode)
+        updateEyedropper();
+}
+
+void PellocToolsView::updateViewInteraction()
+{
+    auto state = editState();
+    if (!state)
+        return;
+    setUserInteractionEnabled(!state->viewBeingTransformed() && !state->viewBeingAnimated() &&
+                              !state->editInProgress() && !state->historyScrubInProgress());
+}
+
+void PellocToolsView::updateVoruzaDeviceButtonVisibility()
+{
+    auto stylus = STYStylusManager::instance();
+    const bool supported = stylus && stylus->areActiveStyliSupported();
+    voruzaDeviceSettingsButton_->setHidden(!(supported && stylus->shouldConnectToFirstAvailableStylus()));
+    const double shift = supported ? 0 : 50;
+    shareButton_->setCenter({shareButtonCenter_.x + shift, shareButtonCenter_.y});
+    imageButton_->setCenter({imageButtonCenter_.x + shift, imageButtonCenter_.y});
+    activityIndicatorView_->setCenter(shareButton_->center());
+}
+
+void PellocToolsView::updateSharingProgress()
+{
+    auto model = Model::instance();
+    if (model && model->sharingInProgress()) {
+        shareButton_->setHidden(true);
+        activityIndicatorView_->startAnimating();
+        return;
+    }
+    shareButton_->setHidden(false);
+    activityIndicatorView_->stopAnimating();
+    activityIndicatorView_->setHidden(true);
+}
+
+void PellocToolsView::positionGestureEnableButton()
+{
+    auto stylus = STYStylusManager::instance();
+    auto active = stylus ? stylus->activeStylus() : nullptr;
+    const bool right = !(active && active->writingPreference() == 1);
+    const ui::Rect b = gestureEnableButton_->bounds();
+    const double x = right ? b.width() / 2 : bounds().maxX() - b.width() / 2;
+    const double y = double(int(PellocConstants::toolbarHeight() + 40)) + b.height() / 2;
+    gestureEnableButton_->setCenter({x, y});
+    gestureEnableButton_->setIsPenWritingStyleRight(right ? GestureEnableButton::WritingSide::Right
+                                                          : GestureEnableButton::WritingSide::Left);
+}
+
+void PellocToolsView::disableGestureButton(bool disable)
+{
+    auto stylus = STYStylusManager::instance();
+    if (!stylus)
+        return;
+    if (disable) {
+        palmRejectionWasEnabled_ = stylus->palmRejectionEnabled();
+        if (palmRejectionWasEnabled_)
+            stylus->setEnablePalmRejectionIfSupported(false);
+        return;
+    }
+    if (palmRejectionWasEnabled_ && !stylus->enablePalmRejectionIfSupported())
+        stylus->setEnablePalmRejectionIfSupported(true);
+}
+
+void PellocToolsView::updateTouchStravenInteraction()
+{
+    auto* hub = VoruzaDeviceHub::installed();
+    auto straven = hub ? hub->straven() : nullptr;
+    if (!straven)
+        return;
+    const std::int32_t mode = appMode();
+    if (mode == kImageMode || mode == kEyedropperMode) {
+        const bool on = straven->touchStravenOn();
+        StravenCommands::setStravenEnabled(on);
+        if (on)
+            straven->setTouchStravenOn(false);
+    } else if (mode == kDrawingMode) {
+        auto model = Model::instance();
+        auto state = model && model->appData() ? model->appData()->appState() : nullptr;
+        straven->setTouchStravenOn(state && state->stravenEnabled());
+    }
+}
+
+void PellocToolsView::appModeChanged()
+{
+    updateTouchStravenInteraction();
+    const std::int32_t mode = appMode();
+    if (mode == kDrawingMode) {
+        disableGestureButton(false);
+        if (previousAppMode_ == kEyedropperMode) {
+            showEyedropperMenuView(false);
+            if (wasEditMenuViewShowing_)
+                showEditMarkingToolView(true, true);
+        } else if (previousAppMode_ == kImageMode) {
+            exitImageMode();
+        }
+    } else if (mode == kImageMode && previousAppMode_ == kDrawingMode) {
+        enterImageMode();
+        disableGestureButton(true);
+    } else if (mode == kEyedropperMode && previousAppMode_ == kDrawingMode) {
+        showEyedropperMenuView(true);
+        disableGestureButton(true);
+        if (wasEditMenuViewShowing_)
+            showEditMarkingToolView(false, true);
+    }
+    previousAppMode_ = mode;
+}
+
+// Moving in and out.
+
+void PellocToolsView::enterPellocMode()
+{
+    auto app = ui::Application::sharedApplication();
+    app->beginIgnoringInteractionEvents();
+    auto keep = self();
+    ui::View::animateWithDuration(
+        kHeaderDuration, [keep] { setHeaderOpen(*keep->headerBar_, true); },
+        [keep, app](bool) {
+            app->endIgnoringInteractionEvents();
+            keep->isHeaderBarOpen_ = true;
+            keep->gestureEnableButton_->refreshState();
+        });
+}
+
+void PellocToolsView::exitPellocMode()
+{
+    auto app = ui::Application::sharedApplication();
+    app->beginIgnoringInteractionEvents();
+    dismissAllPopoversAnimated(false, true);
+    gestureEnableButton_->setHidden(true);
+    auto keep = self();
+    ui::View::animateWithDuration(
+        kHeaderDuration, [keep] { setHeaderOpen(*keep->headerBar_, false); },
+        [keep, app](bool) {
+            app->endIgnoringInteractionEvents();
+            keep->isHeaderBarOpen_ = false;
+            if (auto root = RootViewHost::current())
+                if (auto organizer = root->organizerViewDelegate())
+                    organizer->closePage();
+            if (auto device = VoruzaDevice::sharedInstanceIfMade())
+                device->dismissNibbetMenuAnimated(true);
+            keep->showEditMarkingToolView(false, false);
+        });
+}
+
+void PellocToolsView::toggleFullScreenAnimated(bool animated)
+{
+    dismissAllPopoversAnimated(animated, true);
+    const bool opening = !isHeaderBarOpen_;
+    if (opening)
+        showToolsButton_->setAlpha(0);
+    const double duration = animated ? kHeaderDuration : 0;
+    auto keep = self();
+    ui::View::animateWithDuration(
+        duration,
+        [keep, opening] {
+            setHeaderOpen(*keep->headerBar_, opening);
+            if (keep->wasEditMenuViewShowing_)
+                keep->showEditMarkingToolView(opening, true);
+        },
+        [keep, duration](bool) {
+            keep->isHeaderBarOpen_ = !keep->isHeaderBarOpen_;
+            if (!keep->isHeaderBarOpen_)
+                ui::View::animateWithDuration(duration, [keep] { keep->showToolsButton_->setAlpha(1); });
+        });
+}
+
+void PellocToolsView::showEditMarkingToolView(bool show, bool animated)
+{
+    const double h = headerBar_->bounds().height();
+    auto panel = editMenuView_;
+    ui::View::animateWithDuration(animated ? kPanelDuration : 0, [panel, show, h] {
+        panel->setTransform(cg::AffineTransform::translation(0, show ? h + 10 : -h));
+    });
+}
+
+void PellocToolsView::enterImageMode()
+{
+    showEditMarkingToolView(false, true);
+    auto keep = self();
+    ui::View::animateWithDuration(kHeaderDuration, [keep] {
+        if (keep->isHeaderBarOpen_)
+            setHeaderOpen(*keep->headerBar_, false);
+        else
+            keep->showToolsButton_->setTransform(
+                cg::AffineTransform::translation(0, -keep->showToolsButton_->frame().maxY()));
+    });
+}
+
+void PellocToolsView::exitImageMode()
+{
+    auto keep = self();
+    ui::View::animateWithDuration(
+        kHeaderDuration,
+        [keep] {
+            if (keep->isHeaderBarOpen_)
+                setHeaderOpen(*keep->headerBar_, true);
+            else
+                keep->showToolsButton_->setTransform(cg::AffineTransform::identity());
+        },
+        [keep](bool) {
+            if (keep->wasEditMenuViewShowing_)
+                keep->showEditMarkingToolView(true, true);
+        });
+}
+
+void PellocToolsView::showEyedropperMenuView(bool show)
+{
+    headerBar_->setUserInteractionEnabled(!show);
+    if (show) {
+        showEyedropper();
+        eyedropperMenuView_->setHidden(false);
+    } else {
+        dismissEyedropper();
+    }
+    auto keep = self();
+    ui::View::animateWithDuration(
+        kHeaderDuration,
+        [keep, show] {
+            setHeaderOpen(*keep->headerBar_, !show);
+            keep->eyedropperMenuView_->setAlpha(show ? 1 : 0);
+        },
+        [keep, show](bool) {
+            if (!show)
+                keep->eyedropperMenuView_->setHidden(true);
+        });
+}
+
+void PellocToolsView::dismissAllPopoversAnimated(bool animated, bool includingPenTip)
+{
+    voruzaDeviceSettingsButton_->dismissNibbetSettingsMenuAnimated(animated);
+    if (includingPenTip)
+        if (auto device = VoruzaDevice::sharedInstanceIfMade())
+            device->dismissNibbetMenuAnimated(animated);
+}
+
+// Buttons.
+
+void PellocToolsView::closePellocModeButtonTapped()
+{
+    auto state = editState();
+    if (state && (state->editInProgress() || state->historyScrubInProgress() || state->viewBeingAnimated() ||
+                  state->viewBeingTransformed()))
+        return;
+    if (!state || state->redoCountDrawingLayers() < kEraseHistoryRedoSteps) {
+        exitPellocMode();
+        return;
+    }
+    if (eraseHistoryAlert_)
+        return;
+    eraseHistoryAlert_ = ui::AlertView::create(
+        twk::LocalizeZString("$$$/PellocTools/ExitPellocAlert/Title=Erase History?"),
+        twk::LocalizeZString("$$$/PellocTools/ExitPellocAlert/Message=Exiting the pelloc will erase\nyour history "
+                             "back to this point.\nAre you sure?"),
+        self(), "",
+        {TWKAlertPresenterStrings::alertPresenterOkButton(), TWKAlertPresenterStrings::alertPresenterCancelButton()});
+    eraseHistoryAlert_->show();
+    historySliderView_->show(true, HistorySliderView::Animation::Animated);
+}
+
+void PellocToolsView::alertViewClickedButtonAtIndex(ui::AlertView& alert, long index)
+{
+    if (&alert != eraseHistoryAlert_.get())
+        return;
+    auto keep = eraseHistoryAlert_;
+    eraseHistoryAlert_ = nullptr;
+    historySliderView_->show(false, HistorySliderView::Animation::Animated);
+    if (index == 0)
+        exitPellocMode();
+}
+
+void PellocToolsView::shareButtonTapped()
+{
+    // The share menu comes with sharing.
+}
+
+void PellocToolsView::imageButtonTapped()
+{
+    auto model = Model::instance();
+    auto contents = model ? model->pageContents() : nullptr;
+    auto page = container();
+    auto canvas = page ? page->canvasView() : nullptr;
+    if (!contents || contents->status() != 1 || !canvas || !canvas->contentsAreReady())
+        return;
+    AppModeCommands::setAppMode(kImageMode);
+}
+
+void PellocToolsView::openPenMenu()
+{
+    if (auto device = VoruzaDevice::sharedInstanceIfMade())
+        device->presentNibbetMenuAnimated(true);
+}
+
+void PellocToolsView::touchStravenDidTurnOn(VoruzaDeviceTouchStraven&)
+{
+    if (appMode() == kImageMode)
+        AppModeCommands::setAppMode(kDrawingMode);
+}
+
+// The marking tools.
+
+void PellocToolsView::markingToolReselected(std::int32_t markingType)
+{
+    pellocMarkingToolMenu_->cycleToolSlot(markingType);
+}
+
+void PellocToolsView::startEditingMarkingTool(std::int32_t, bool)
+{
+    wasEditMenuViewShowing_ = true;
+    showEditMarkingToolView(true, true);
+}
+
+void PellocToolsView::endEditingMarkingToolAnimate(bool)
+{
+    wasEditMenuViewShowing_ = false;
+    showEditMarkingToolView(false, true);
+}
+
+// The eyedropper.
+
+cg::Image PellocToolsView::createSourceImage() const
+{
+    auto page = container();
+    auto canvas = page ? page->canvasView() : nullptr;
+    if (!canvas)
+        return {};
+    cg::Image artwork = canvas->artworkImage();
+    auto foreground = page->foregroundImageView();
+    if (!artwork || !foreground || foreground->imagesCount() == 0)
+        return artwork;
+    const cg::Size size = artwork.size();
+    auto context = cg::BitmapContext::create(int(std::ceil(size.width)), int(std::ceil(size.height)),
+                                             cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 1.0);
+    const cg::Rect all{0, 0, size.width, size.height};
+    context->drawImage(artwork, all);
+    context->drawImage(TWKImagePixelData::createSourceImageWithView(*foreground), all);
+    return context->makeImage();
+}
+
+void PellocToolsView::showEyedropper()
+{
+    if (eyedropperView_)
+        return;
+    eyedropperView_ = MYREyedropperView::createEyedropperView(bounds());
+    addSubview(eyedropperView_);
+    eyedropperView_->setDelegate(self());
+    auto model = Model::instance();
+    auto state = model && model->appData() ? model->appData()->appState() : nullptr;
+    auto tool = state ? state->currentMarkingTool() : nullptr;
+    eyedropperView_->prepareEyedropperWithImage(createSourceImage(),
+                                                tool ? tool->color() : MarkingTool::defaultColor());
+    eyedropperView_->appear();
+}
+
+void PellocToolsView::dismissEyedropper()
+{
+    if (!eyedropperView_)
+        return;
+    eyedropperView_->dismiss();
+    eyedropperView_ = nullptr;
+}
+
+void PellocToolsView::updateEyedropper()
+{
+    auto state = editState();
+    if (!eyedropperView_ || !state)
+        return;
+    if (state->viewBeingTransformed()) {
+        eyedropperView_->sourceViewBeingTransformed();
+        return;
+    }
+    auto& loop = ns::RunLoop::main();
+    loop.cancelPreviousPerformRequests(this, kTransformEyedropper);
+    std::weak_ptr<PellocToolsView> weak = self();
+    loop.performSelector(ns::Selector(this, kTransformEyedropper,
+                                      [weak] {
+                                          if (auto s = weak.lock())
+                                              s->transformEyedropper();
+                                      }),
+                         seconds(kEyedropperRefreshDelay));
+}
+
+void PellocToolsView::transformEyedropper()
+{
+    if (eyedropperView_)
+        eyedropperView_->transformDidFinishWithImage(createSourceImage(), bounds());
+}
+
+void PellocToolsView::eyedropperDidSampleColor(const ui::Color& color)
+{
+    ToolCommands::setColorOnAllDrawingTools(color);
+}
+
+void PellocToolsView::finishEyedropper()
+{
+    AppModeCommands::setAppMode(kDrawingMode);
+}
+
+void PellocToolsView::cancelEyedropper()
+{
+    if (eyedropperView_)
+        eyedropperView_->cancel();
+    AppModeCommands::setAppMode(kDrawingMode);
 }

@@ -1,27 +1,165 @@
 #pragma once
 
+#include "app/tools/PellocMarkingToolMenu.h"
+#include "device/ruler/VoruzaDeviceTouchStraven.h"
+#include "imagepanel/MYREyedropperMenuView.h"
+#include "imagepanel/MYREyedropperView.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/View.h"
+#include "ui/assets/VoruzaCommonPopoverController.h"
 
+#include <cstdint>
 #include <memory>
 
+class GestureEnableButton;
+class HistorySliderView;
+class ImageControllerView;
+class MYRActivityIndicatorView;
+class PellocMarkingToolEditView;
 class ShareMenuDelegate;
+class VoruzaDevicePenSettingButton;
 
-// The drawing tool bar. Until its tools are built it is an empty bar holding its share menu's delegate.
-class PellocToolsView : public ui::View {
+namespace ui {
+class Button;
+}
+
+// The drawing screen's tool bar, over the whole screen above the page: the header bar with its buttons and
+// the marking-tool menu, the options panel that drops from under it, the history indicator, the image-mode
+// bar, the palm-rejection button and the eyedropper's bar and loupe. Touches that meet none of its controls
+// reach the page below. It follows the application mode and the open page by key path. Main thread.
+class PellocToolsView : public ui::View,
+                        public PellocMarkingToolViewDelegate,
+                        public BrushMenuDelegate,
+                        public ColorPanelDelegate,
+                        public VoruzaCommonPopoverControllerDelegate,
+                        public VoruzaDeviceTouchStravenDelegate,
+                        public MYREyedropperDelegate,
+                        public MYREyedropperMenuDelegate,
+                        public ui::AlertViewDelegate {
 public:
+    static constexpr double kToolButtonSize = 44;
+    static constexpr double kVoruzaDeviceButtonSize = 50;
+    static constexpr double kTouchStravenButtonSize = 46;
+    static constexpr double kHeaderDuration = 0.3;
+    static constexpr double kPanelDuration = 0.25;
+    static constexpr std::int64_t kEraseHistoryRedoSteps = 40;
+
     static std::shared_ptr<PellocToolsView> initWithFrame(const ui::Rect& frame,
                                                           std::shared_ptr<ShareMenuDelegate> shareMenuDelegate);
+    ~PellocToolsView() override;
     const char* className() const override { return "PellocToolsView"; }
     const std::shared_ptr<ShareMenuDelegate>& shareMenuDelegate() const { return shareMenuDelegate_; }
-    // The drawing screen has come in; the header bar follows with the bar's tools.
-    void enterPellocMode() {}
+
+    void enterPellocMode();
+    void exitPellocMode();
+    void toggleFullScreenAnimated(bool animated);
+    void showEditMarkingToolView(bool show, bool animated);
+    void showEyedropperMenuView(bool show);
+    void dismissAllPopoversAnimated(bool animated, bool includingPenTip);
+    bool isHeaderBarOpen() const { return isHeaderBarOpen_; }
+    const std::shared_ptr<HistorySliderView>& historySliderView() const { return historySliderView_; }
+    const std::shared_ptr<MYREyedropperView>& eyedropperView() const { return eyedropperView_; }
     // It lies over the whole drawing screen: a touch that meets none of its controls reaches the page below.
     std::shared_ptr<ui::View> hitTest(ui::Point point, ui::Event* event) override;
+
+    // Button actions.
+    void closePellocModeButtonTapped();
+    void shareButtonTapped();
+    void imageButtonTapped();
+    void toggleToolMenuButtonTapped() { toggleFullScreenAnimated(true); }
+    void openPenMenu();
+    void penTipMenuToggled() { dismissAllPopoversAnimated(true, false); }
+
+    // The marking tools, the colour panel and the brush menu.
+    void markingToolReselected(std::int32_t markingType) override;
+    void startEditingMarkingTool(std::int32_t markingType, bool animate) override;
+    void endEditingMarkingToolAnimate(bool animate) override;
+    // The colour panel and the brush menu come with their own menus; until then these open nothing.
+    void openColorPanelFromView(const std::shared_ptr<ui::View>&) override {}
+    void openBrushMenuFromView(const std::shared_ptr<ui::View>&) override {}
+    void closeBrushMenu() override {}
+    void popoverControllerDidDismissPopover(VoruzaCommonPopoverController&) override {}
+    void touchStravenDidTurnOn(VoruzaDeviceTouchStraven&) override;
+
+    // The eyedropper.
+    void eyedropperDidSampleColor(const ui::Color& color) override;
+    void finishEyedropper() override;
+    void cancelEyedropper() override;
+    cg::Image createSourceImage() const;
+
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, long index) override;
+    const std::shared_ptr<ui::AlertView>& eraseHistoryAlert() const { return eraseHistoryAlert_; }
+
+    // The parts, for the screen's tests and its hosts.
+    const std::shared_ptr<ui::View>& headerBar() const { return headerBar_; }
+    const std::shared_ptr<ui::Button>& closePellocButton() const { return closePellocButton_; }
+    const std::shared_ptr<ui::Button>& shareButton() const { return shareButton_; }
+    const std::shared_ptr<ui::Button>& imageButton() const { return imageButton_; }
+    const std::shared_ptr<MYRActivityIndicatorView>& activityIndicatorView() const { return activityIndicatorView_; }
+    const std::shared_ptr<VoruzaDevicePenSettingButton>& voruzaDeviceSettingsButton() const
+    {
+        return voruzaDeviceSettingsButton_;
+    }
+    const std::shared_ptr<VoruzaDeviceTouchStravenButton>& touchStravenButton() const { return touchStravenButton_; }
+    const std::shared_ptr<ui::Button>& fullScreenButton() const { return fullScreenButton_; }
+    const std::shared_ptr<ui::Button>& showToolsButton() const { return showToolsButton_; }
+    const std::shared_ptr<PellocMarkingToolMenu>& markingToolMenu() const { return pellocMarkingToolMenu_; }
+    const std::shared_ptr<PellocMarkingToolEditView>& editMenuView() const { return editMenuView_; }
+    const std::shared_ptr<ImageControllerView>& imageControllerView() const { return imageControllerView_; }
+    const std::shared_ptr<GestureEnableButton>& gestureEnableButton() const { return gestureEnableButton_; }
+    const std::shared_ptr<MYREyedropperMenuView>& eyedropperMenuView() const { return eyedropperMenuView_; }
+    bool wasEditMenuViewShowing() const { return wasEditMenuViewShowing_; }
+
+    // Reactions to what it follows.
+    void appModeChanged();
+    void updateViewInteraction();
+    void updateVoruzaDeviceButtonVisibility();
+    void updateSharingProgress();
+    void positionGestureEnableButton();
 
 protected:
     friend class ui::View;
     PellocToolsView() = default;
 
 private:
+    void build();
+    void buildHeaderBar();
+    void startObserving();
+    void historyScrubChanged();
+    void canvasFlagsChanged();
+    void updateTouchStravenInteraction();
+    void disableGestureButton(bool disable);
+    void enterImageMode();
+    void exitImageMode();
+    void showEyedropper();
+    void dismissEyedropper();
+    void updateEyedropper();
+    void transformEyedropper();
+    std::shared_ptr<PellocToolsView> self();
+
+    std::shared_ptr<ui::View> headerBar_;
+    std::shared_ptr<ui::Button> closePellocButton_;
+    std::shared_ptr<ui::Button> shareButton_;
+    std::shared_ptr<ui::Button> imageButton_;
+    ui::Point shareButtonCenter_;
+    ui::Point imageButtonCenter_;
+    std::shared_ptr<MYRActivityIndicatorView> activityIndicatorView_;
+    std::shared_ptr<VoruzaDevicePenSettingButton> voruzaDeviceSettingsButton_;
+    std::shared_ptr<VoruzaDeviceTouchStravenButton> touchStravenButton_;
+    std::shared_ptr<ui::Button> fullScreenButton_;
+    std::shared_ptr<ui::Button> showToolsButton_;
+    std::shared_ptr<ui::Button> penMenuButton_;
+    std::shared_ptr<PellocMarkingToolMenu> pellocMarkingToolMenu_;
+    std::shared_ptr<PellocMarkingToolEditView> editMenuView_;
+    std::shared_ptr<HistorySliderView> historySliderView_;
+    std::shared_ptr<ImageControllerView> imageControllerView_;
+    std::shared_ptr<GestureEnableButton> gestureEnableButton_;
+    std::shared_ptr<MYREyedropperMenuView> eyedropperMenuView_;
+    std::shared_ptr<MYREyedropperView> eyedropperView_;
     std::shared_ptr<ShareMenuDelegate> shareMenuDelegate_;
+    std::shared_ptr<ui::AlertView> eraseHistoryAlert_;
+    std::int32_t previousAppMode_ = 0;
+    bool isHeaderBarOpen_ = false;
+    bool wasEditMenuViewShowing_ = false;
+    bool palmRejectionWasEnabled_ = false;
 };

@@ -1,16 +1,22 @@
 #include "ui/assets/VoruzaCommonPopoverController.h"
 
-#include "platform/foundation/Device.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/PopoverController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
-namespace {
+// Hears the platform popover's dismissal by the user and passes it on once.
+class VoruzaCommonPopoverController::Relay : public ui::PopoverControllerDelegate {
+public:
+    explicit Relay(std::weak_ptr<VoruzaCommonPopoverController> owner) : owner_(std::move(owner)) {}
+    void popoverControllerDidDismissPopover(ui::PopoverController&) override
+    {
+        if (auto owner = owner_.lock())
+            owner->userDismissed();
+    }
 
-constexpr double kPinDuration = 0.3;
-
-} // namespace
+private:
+    std::weak_ptr<VoruzaCommonPopoverController> owner_;
+};
 
 std::shared_ptr<VoruzaCommonPopoverController>
 VoruzaCommonPopoverController::initWithContentViewController(std::shared_ptr<ui::ViewController> content)
@@ -20,46 +26,11 @@ VoruzaCommonPopoverController::initWithContentViewController(std::shared_ptr<ui:
     return popover;
 }
 
-VoruzaCommonPopoverController::~VoruzaCommonPopoverController()
-{
-    if (popover_) {
-        popover_->setDelegate({});
-        popover_->dismissPopoverAnimated(false);
-    }
-}
-
-void VoruzaCommonPopoverController::makePlatformPopover()
-{
-    if (!popover_) {
-        popover_ = ui::PopoverController::create(content_);
-        popover_->setDelegate(std::weak_ptr<ui::PopoverControllerDelegate>(shared_from_this()));
-    }
-    popover_->setBackgroundColor(backgroundColor_);
-    popover_->setPopoverBackgroundViewClass(
-        backgroundViewClass_.make ? std::optional<PopoverBackgroundViewClass>(backgroundViewClass_) : std::nullopt);
-    if (contentSize_)
-        popover_->setPopoverContentSize(*contentSize_, false);
-}
-
-void VoruzaCommonPopoverController::setContentViewController(std::shared_ptr<ui::ViewController> content, bool animated)
-{
-    if (content == content_)
-        return;
-    content_ = std::move(content);
-    if (popover_)
-        popover_->setContentViewController(content_, animated);
-}
-
 void VoruzaCommonPopoverController::setBackgroundColor(std::optional<ui::Color> color)
 {
     backgroundColor_ = color;
-    if (popover_)
-        popover_->setBackgroundColor(color);
-}
-
-void VoruzaCommonPopoverController::setPopoverBackgroundViewClass(PopoverBackgroundViewClass viewClass)
-{
-    backgroundViewClass_ = std::move(viewClass);
+    if (platform_)
+        platform_->setBackgroundColor(color);
 }
 
 ui::Size VoruzaCommonPopoverController::popoverContentSize() const
@@ -72,107 +43,54 @@ ui::Size VoruzaCommonPopoverController::popoverContentSize() const
 void VoruzaCommonPopoverController::setPopoverContentSize(ui::Size size, bool animated)
 {
     contentSize_ = size;
-    if (popover_)
-        popover_->setPopoverContentSize(size, animated);
+    if (platform_)
+        platform_->setPopoverContentSize(size, animated);
 }
 
 void VoruzaCommonPopoverController::presentPopoverFromRect(const ui::Rect& rect,
                                                            const std::shared_ptr<ui::View>& inView,
                                                            unsigned long permittedArrowDirections, bool animated)
 {
-    presentedRect_ = rect;
-    presentedView_ = inView;
-    presentedItem_.reset();
+    fromRect_ = rect;
+    inView_ = inView;
     arrowDirections_ = permittedArrowDirections;
-    makePlatformPopover();
-    popover_->presentPopoverFromRect(rect, inView, permittedArrowDirections, animated);
-}
-
-void VoruzaCommonPopoverController::presentPopoverFromBarButtonItem(const std::shared_ptr<ui::BarButtonItem>& item,
-                                                                    unsigned long permittedArrowDirections,
-                                                                    bool animated)
-{
-    presentedItem_ = item;
-    presentedView_.reset();
-    arrowDirections_ = permittedArrowDirections;
-    if (!item)
+    visible_ = true;
+    if (!content_ || !inView)
         return;
-    makePlatformPopover();
-    popover_->presentPopoverFromBarButtonItem(*item, permittedArrowDirections, animated);
+    if (!platform_) {
+        platform_ = ui::PopoverController::create(content_);
+        relay_ = std::make_shared<Relay>(weak_from_this());
+        platform_->setDelegate(relay_);
+    }
+    platform_->setBackgroundColor(backgroundColor_);
+    if (backgroundViewClass_.make)
+        platform_->setPopoverBackgroundViewClass(backgroundViewClass_);
+    if (contentSize_)
+        platform_->setPopoverContentSize(*contentSize_, false);
+    platform_->presentPopoverFromRect(rect, inView, permittedArrowDirections, animated);
 }
 
 void VoruzaCommonPopoverController::dismissPopoverAnimated(bool animated)
 {
-    if (popover_)
-        popover_->dismissPopoverAnimated(animated);
+    visible_ = false;
+    if (platform_)
+        platform_->dismissPopoverAnimated(animated);
 }
 
 void VoruzaCommonPopoverController::dismissByUser()
 {
-    if (!isPopoverVisible())
+    if (!visible_)
         return;
-    auto self = shared_from_this();
-    if (auto d = delegate(); d && !d->popoverControllerShouldDismissPopover(*this))
+    if (platform_)
+        platform_->dismissPopoverAnimated(true);
+    userDismissed();
+}
+
+void VoruzaCommonPopoverController::userDismissed()
+{
+    if (!visible_)
         return;
-    dismissPopoverAnimated(true);
+    visible_ = false;
     if (auto d = delegate())
         d->popoverControllerDidDismissPopover(*this);
-}
-
-bool VoruzaCommonPopoverController::popoverControllerShouldDismissPopover(ui::PopoverController&)
-{
-    auto d = delegate();
-    return !d || d->popoverControllerShouldDismissPopover(*this);
-}
-
-void VoruzaCommonPopoverController::popoverControllerDidDismissPopover(ui::PopoverController&)
-{
-    auto self = shared_from_this();
-    if (auto d = delegate())
-        d->popoverControllerDidDismissPopover(*this);
-}
-
-void VoruzaCommonPopoverController::pinPopoverToPhoneScreenBottomAnimated(bool animated)
-{
-    if (ns::Device::userInterfaceIdiom() != ns::Device::Idiom::Phone || !popover_ || !content_)
-        return;
-    auto contentView = content_->view();
-    auto window = contentView ? contentView->window() : nullptr;
-    if (!window)
-        return;
-    // The content's frame in the window, moved so its top starts below the screen, then up to the bottom edge.
-    const double screenHeight = ui::Screen::mainScreen()->bounds().height();
-    const ui::Rect inWindow = contentView->convertRectToView(contentView->bounds(), nullptr);
-    auto panel = popover_->popoverView();
-    if (!panel)
-        return;
-    const double target = screenHeight - inWindow.height();
-    const double below = screenHeight - inWindow.minY();
-    const double up = target - inWindow.minY();
-    ui::Rect frame = panel->frame();
-    if (!animated) {
-        frame.origin.y += up;
-        panel->setFrame(frame);
-        return;
-    }
-    ui::Rect start = frame;
-    start.origin.y += below;
-    panel->setFrame(start);
-    ui::View::animateWithDuration(kPinDuration, [panel, frame, up] {
-        ui::Rect end = frame;
-        end.origin.y += up;
-        panel->setFrame(end);
-    });
-}
-
-bool VoruzaCommonPopoverController::isPopoverVisible() const
-{
-    return popover_ && popover_->isPopoverVisible();
-}
-
-unsigned long VoruzaCommonPopoverController::popoverArrowDirection() const
-{
-    if (isPopoverVisible())
-        return popover_->popoverArrowDirection();
-    return arrowDirections_;
 }

@@ -1,0 +1,547 @@
+#include "app/tools/PellocMarkingToolMenu.h"
+
+#include "app/drawing/AppModeCommands.h"
+#include "app/drawing/DrawingScreenHost.h"
+#include "app/drawing/PellocUtils.h"
+#include "app/model/AppData.h"
+#include "app/model/AppSettings.h"
+#include "app/model/AppState.h"
+#include "app/model/MarkingTool.h"
+#include "app/model/Model.h"
+#include "app/model/ViewConstants.h"
+#include "app/organizer/base/CoachingCommands.h"
+#include "app/tools/ToolImages.h"
+#include "app/tools/base/PellocConstants.h"
+#include "app/tools/base/ToolCommands.h"
+#include "brushdata/BrushesManager.h"
+#include "imagepanel/MYRPopupMenu.h"
+#include "kit/Localization.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/URL.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/TapGestureRecognizer.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr const char* kCurrentToolPath = "instance.appData.appState.currentMarkingTool";
+constexpr const char* kVideoTutorialPath = "instance.appData.appState.hasSeenPellocModeVideoTutorialView";
+constexpr const char* kColorPath = "instance.appData.appState.currentMarkingTool.color";
+constexpr double kButtonWidth = 40;
+constexpr double kTooltipWidth = 245;
+
+struct ButtonRow {
+    const char* label;
+    std::int32_t type;
+    double x;
+    bool hidden;
+};
+constexpr std::array<ButtonRow, 7> kButtonRows{{{"pencil", kMarkingTypePencil, 0, false},
+                                                {"pen", kMarkingTypePen, 46, false},
+                                                {"brush", kMarkingTypeSmallCopic, 94, false},
+                                                {"chisel", kMarkingTypeLargeCopic, 149, false},
+                                                {"watercolor", kMarkingTypeWatercolor, 149, true},
+                                                {"brush", kMarkingTypeBrush, 204, false},
+                                                {"eraser", kMarkingTypeEraser, 268, false}}};
+
+std::shared_ptr<AppState> appState()
+{
+    auto model = Model::instance();
+    return model && model->appData() ? model->appData()->appState() : nullptr;
+}
+
+std::shared_ptr<MarkingTool> currentTool()
+{
+    auto state = appState();
+    return state ? state->currentMarkingTool() : nullptr;
+}
+
+std::shared_ptr<ns::ClassObject> modelClass()
+{
+    return ns::ClassObject::named("Model");
+}
+
+std::shared_ptr<MYRPopupMenu>& slot(PellocMarkingToolMenu::Tooltip kind)
+{
+    static std::shared_ptr<MYRPopupMenu> slots[3];
+    return slots[static_cast<int>(kind)];
+}
+} // namespace
+
+// Utilities.
+
+cg::Font PellocMarkingToolUtils::labelTextFont()
+{
+    return ViewConstants::uiLightFontWithSize(15);
+}
+
+cg::Font PellocMarkingToolUtils::doneButtonTitleFont()
+{
+    return ViewConstants::uiLightFontWithSize(17);
+}
+
+std::string PellocMarkingToolUtils::normalBlendMode()
+{
+    return twk::LocalizeZString("$$$/PellocMarkingToolEditView/NormalBlendMode=Normal");
+}
+
+std::string PellocMarkingToolUtils::pigmentBlendMode()
+{
+    return twk::LocalizeZString("$$$/PellocMarkingToolEditView/PigmentBlendMode=Blend");
+}
+
+std::string PellocMarkingToolUtils::minMulBlendMode()
+{
+    return twk::LocalizeZString("$$$/PellocMarkingToolEditView/Min-MulBlendMode=Combine");
+}
+
+std::string PellocMarkingToolUtils::modeToName(std::int32_t mode)
+{
+    switch (mode) {
+    case 1:
+        return pigmentBlendMode();
+    case 2:
+        return minMulBlendMode();
+    default:
+        return normalBlendMode();
+    }
+}
+
+double PellocMarkingToolUtils::findWidth(const std::string& text)
+{
+    cg::TextAttributes attributes;
+    attributes.font = labelTextFont();
+    const cg::Rect box = cg::AttributedString(text, attributes)
+                             .boundingRectWithSize({215, 1e9}, cg::StringDrawingUsesLineFragmentOrigin);
+    return double(std::ceil(float(box.width())));
+}
+
+std::string PellocMarkingToolUtils::findLongestString()
+{
+    const std::string normal = normalBlendMode(), pigment = pigmentBlendMode(), minMul = minMulBlendMode();
+    const double n = findWidth(normal), p = findWidth(pigment), m = findWidth(minMul);
+    if (p > n && p > m)
+        return pigment;
+    if (m > n && m > p)
+        return minMul;
+    return normal;
+}
+
+// One tool button.
+
+std::shared_ptr<PellocMarkingToolView>
+PellocMarkingToolView::initWithFrame(const ui::Rect& frame, std::shared_ptr<MarkingTool> tool,
+                                     const std::string& imageName, const std::string& label,
+                                     std::weak_ptr<BrushMenuDelegate> brushMenuDelegate,
+                                     std::weak_ptr<PellocMarkingToolViewDelegate> markingToolDelegate)
+{
+    auto view = make<PellocMarkingToolView>();
+    view->setFrame(frame);
+    view->markingTool_ = std::move(tool);
+    view->label_ = label;
+    view->brushMenuDelegate_ = std::move(brushMenuDelegate);
+    view->markingToolDelegate_ = std::move(markingToolDelegate);
+    // The brush's name is empty: it shows its brush's picture instead.
+    if (!imageName.empty())
+        view->image_ = toolImage(imageName);
+    const ui::Rect b = view->bounds();
+    view->iconView_ = ui::ImageView::create(view->image_);
+    view->iconView_->setFrame(b);
+    view->iconView_->setContentMode(ui::ViewContentMode::Top);
+    view->iconView_->setAccessibilityLabel(label);
+    view->addSubview(view->iconView_);
+
+    view->brushView_ = ui::ImageView::create();
+    view->brushView_->setFrame({0, 0, b.height(), b.width()});
+    view->brushView_->setClipsToBounds(true);
+    view->brushView_->setContentMode(ui::ViewContentMode::ScaleAspectFit);
+    view->brushView_->setTransform(cg::AffineTransform::rotation(std::numbers::pi / 2));
+    view->brushView_->setCenter({b.minX() + b.width() / 2, b.minY() + b.height() / 2 - 15});
+    view->addSubview(view->brushView_);
+
+    std::weak_ptr<PellocMarkingToolView> weak = view;
+    auto tap = ui::TapGestureRecognizer::create();
+    tap->addTarget(view.get(), "handleTap:", [weak](ui::GestureRecognizer&) {
+        if (auto self = weak.lock())
+            self->handleTap();
+    });
+    view->addGestureRecognizer(tap);
+    auto press = ui::LongPressGestureRecognizer::create();
+    press->setMinimumPressDuration(kPressDuration);
+    press->addTarget(view.get(), "handlePress:", [weak](ui::GestureRecognizer&) {
+        if (auto self = weak.lock())
+            self->handlePress();
+    });
+    view->addGestureRecognizer(press);
+
+    if (view->type() == kMarkingTypeBrush && view->markingTool_) {
+        view->markingTool_->addObserver(
+            view.get(), "brushGuid", [raw = view.get()](const std::string&, ns::Object&) { raw->updateBrushTool(); });
+        view->updateBrushTool();
+    }
+    return view;
+}
+
+PellocMarkingToolView::~PellocMarkingToolView()
+{
+    if (markingTool_)
+        markingTool_->removeObserver(this);
+}
+
+std::int32_t PellocMarkingToolView::type() const
+{
+    return markingTool_ ? markingTool_->markingType() : -1;
+}
+
+void PellocMarkingToolView::handleTap()
+{
+    auto current = currentTool();
+    const bool same = current && current == markingTool_;
+    if (same && current->markingType() == kMarkingTypeBrush) {
+        if (auto d = brushMenuDelegate_.lock()) {
+            d->openBrushMenuFromView(std::static_pointer_cast<ui::View>(shared_from_this()));
+            return;
+        }
+    }
+    if (same) {
+        if (auto d = markingToolDelegate_.lock())
+            d->markingToolReselected(type());
+        return;
+    }
+    ToolCommands::setCurrentMarkingTool(type());
+}
+
+void PellocMarkingToolView::handlePress()
+{
+    if (!markingTool_ || !markingTool_->isEditable())
+        return;
+    ToolCommands::setCurrentMarkingTool(type());
+    if (auto d = markingToolDelegate_.lock())
+        d->startEditingMarkingTool(type(), true);
+}
+
+void PellocMarkingToolView::updateBrushTool()
+{
+    const auto& guid = markingTool_ ? markingTool_->brushGuid() : std::nullopt;
+    if (!guid || guid->empty() || guid == brushGuid_)
+        return;
+    brushGuid_ = guid;
+    auto brushes = BrushesManager::instance();
+    auto info = brushes ? brushes->getBrushInfo(guid) : nullptr;
+    const std::string text = info ? info->objectForKey("toolTipURL").stringOr() : std::string();
+    if (text.empty())
+        return;
+    // Read at once on the main thread, so only a local file: any other address keeps the picture.
+    auto url = ns::URL::URLWithString(text);
+    if (!url || !url->isFileURL())
+        return;
+    auto data = ns::Data::dataWithContentsOfFile(url->path());
+    if (!data)
+        return;
+    try {
+        cg::Image picture = cg::decodeImage(data->vector());
+        if (!picture)
+            return;
+        image_ = picture;
+        brushView_->setImage(picture);
+    } catch (const std::exception& e) {
+        ns::logWarning("PellocMarkingToolView: the brush picture " + url->path() + " is unreadable: " + e.what());
+    }
+}
+
+// The colour button.
+
+std::shared_ptr<PellocMarkingToolColorButtonView>
+PellocMarkingToolColorButtonView::initWithFrame(const ui::Rect& frame, std::weak_ptr<ColorPanelDelegate> delegate)
+{
+    auto view = make<PellocMarkingToolColorButtonView>();
+    view->setFrame(frame);
+    view->delegate_ = std::move(delegate);
+    view->outlineView_ = ui::ImageView::create(toolImage("tools_color_outline.png"));
+    view->outlineView_->setFrame(view->bounds());
+    view->outlineView_->setContentMode(ui::ViewContentMode::Center);
+    view->addSubview(view->outlineView_);
+    view->automationButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    view->automationButton_->setFrame(view->bounds());
+    view->automationButton_->setUserInteractionEnabled(false);
+    view->automationButton_->setAccessibilityLabel(std::string("colorButton"));
+    view->addSubview(view->automationButton_);
+
+    std::weak_ptr<PellocMarkingToolColorButtonView> weak = view;
+    auto tap = ui::TapGestureRecognizer::create();
+    tap->addTarget(view.get(), "handleTap:", [weak](ui::GestureRecognizer&) {
+        if (auto self = weak.lock())
+            self->handleTap();
+    });
+    view->addGestureRecognizer(tap);
+    auto press = ui::LongPressGestureRecognizer::create();
+    press->setMinimumPressDuration(kPressDuration);
+    press->setNumberOfTouchesRequired(1);
+    press->addTarget(view.get(), "handlePress:", [weak](ui::GestureRecognizer& g) {
+        if (auto self = weak.lock())
+            self->handlePress(g);
+    });
+    view->addGestureRecognizer(press);
+    modelClass()->addObserver(view.get(), kColorPath,
+                              [raw = view.get()](const std::string&, ns::Object&) { raw->colorChanged(); });
+    view->colorChanged();
+    return view;
+}
+
+PellocMarkingToolColorButtonView::~PellocMarkingToolColorButtonView()
+{
+    modelClass()->removeObserver(this);
+}
+
+void PellocMarkingToolColorButtonView::colorChanged()
+{
+    auto tool = currentTool();
+    const std::optional<cg::Color> color = tool ? std::optional<cg::Color>(tool->color()) : std::nullopt;
+    setBackgroundColor(color);
+    outlineView_->setHidden(!PellocUtils::isLightColor(color));
+}
+
+void PellocMarkingToolColorButtonView::handleTap()
+{
+    if (auto d = delegate_.lock())
+        d->openColorPanelFromView(std::static_pointer_cast<ui::View>(shared_from_this()));
+}
+
+void PellocMarkingToolColorButtonView::handlePress(ui::GestureRecognizer& press)
+{
+    // In the tool bar's coordinates: the tool bar covers the whole screen from its top left.
+    const ui::View* bar = this;
+    while (bar->superview() && std::string(bar->className()) != "PellocToolsView")
+        bar = bar->superview();
+    const ui::Point at = press.locationInView(bar);
+    auto host = DrawingScreenHost::current();
+    switch (press.state()) {
+    case ui::GestureRecognizerState::Began:
+        AppModeCommands::setAppMode(7);
+        if (host)
+            host->beginMoveEyedropperToPosition(at);
+        break;
+    case ui::GestureRecognizerState::Changed:
+        if (host)
+            host->continueMoveEyedropperToPosition(at);
+        break;
+    case ui::GestureRecognizerState::Ended:
+        if (host)
+            host->endMoveEyedropperToPosition(at);
+        break;
+    case ui::GestureRecognizerState::Cancelled:
+        if (host)
+            host->cancelMoveEyedropper();
+        break;
+    default:
+        break;
+    }
+}
+
+// The menu.
+
+std::shared_ptr<PellocMarkingToolMenu>
+PellocMarkingToolMenu::initWithFrame(const ui::Rect& frame, std::weak_ptr<ColorPanelDelegate> colorPanelDelegate,
+                                     std::weak_ptr<BrushMenuDelegate> brushMenuDelegate,
+                                     std::weak_ptr<PellocMarkingToolViewDelegate> markingToolDelegate)
+{
+    auto menu = make<PellocMarkingToolMenu>();
+    menu->setFrame(frame);
+    menu->build(std::move(colorPanelDelegate), std::move(brushMenuDelegate), std::move(markingToolDelegate));
+    return menu;
+}
+
+void PellocMarkingToolMenu::build(std::weak_ptr<ColorPanelDelegate> colorPanelDelegate,
+                                  std::weak_ptr<BrushMenuDelegate> brushMenuDelegate,
+                                  std::weak_ptr<PellocMarkingToolViewDelegate> markingToolDelegate)
+{
+    auto state = appState();
+    const double height = bounds().height();
+    for (const ButtonRow& row : kButtonRows) {
+        std::shared_ptr<MarkingTool> tool;
+        if (state)
+            if (auto it = state->availableMarkingTools().find(std::uint32_t(row.type));
+                it != state->availableMarkingTools().end())
+                tool = it->second;
+        if (!tool)
+            continue;
+        auto button = PellocMarkingToolView::initWithFrame({row.x, 0, kButtonWidth, height}, tool, tool->imageName(),
+                                                           row.label, brushMenuDelegate, markingToolDelegate);
+        button->setHidden(row.hidden);
+        addSubview(button);
+        markingButtons_[row.type] = button;
+    }
+    const double barHeight = PellocConstants::selectionBarHeight();
+    selectionIndicatorBar_ = ui::View::create();
+    selectionIndicatorBar_->setFrame({0, height - barHeight, kButtonWidth, barHeight});
+    selectionIndicatorBar_->setBackgroundColor(ViewConstants::accentColor());
+    addSubview(selectionIndicatorBar_);
+    if (colorPanelDelegate.lock()) {
+        const ui::Size size = PellocConstants::colorButtonSize();
+        colorButton_ = PellocMarkingToolColorButtonView::initWithFrame({kColorButtonX, 0, size.width, size.height},
+                                                                       colorPanelDelegate);
+        addSubview(colorButton_);
+    }
+    toolChanged(false);
+    modelClass()->addObserver(this, kCurrentToolPath, [this](const std::string&, ns::Object&) { toolChanged(true); });
+    modelClass()->addObserver(this, kVideoTutorialPath,
+                              [this](const std::string&, ns::Object&) { videoTutorialFlagChanged(); });
+}
+
+PellocMarkingToolMenu::~PellocMarkingToolMenu()
+{
+    modelClass()->removeObserver(this);
+}
+
+void PellocMarkingToolMenu::setIsSelectionBarHidden(bool hidden)
+{
+    selectionBarHidden_ = hidden;
+    selectionIndicatorBar_->setHidden(hidden);
+}
+
+void PellocMarkingToolMenu::toolChanged(bool animated)
+{
+    auto tool = currentTool();
+    if (!tool)
+        return;
+    const std::int32_t type = tool->markingType();
+    auto it = markingButtons_.find(type);
+    if (it != markingButtons_.end()) {
+        const ui::Rect bar = selectionIndicatorBar_->frame();
+        const double x = double(std::round(float(it->second->frame().minX() + it->second->frame().width() / 2 - 20)));
+        auto move = [bar = selectionIndicatorBar_, x] {
+            const ui::Rect f = bar->frame();
+            bar->setFrame({x, f.minY(), kButtonWidth, f.height()});
+        };
+        (void)bar;
+        ui::View::animateWithDuration(animated ? PellocConstants::selectionBarAnimationTime() : 0, move);
+    }
+    auto slotButton = [this](std::int32_t t) {
+        auto found = markingButtons_.find(t);
+        return found == markingButtons_.end() ? nullptr : found->second;
+    };
+    auto marker = slotButton(kMarkingTypeLargeCopic), watercolor = slotButton(kMarkingTypeWatercolor);
+    if (marker && watercolor && (type == kMarkingTypeLargeCopic || type == kMarkingTypeWatercolor)) {
+        marker->setHidden(type != kMarkingTypeLargeCopic);
+        watercolor->setHidden(type != kMarkingTypeWatercolor);
+    }
+}
+
+void PellocMarkingToolMenu::cycleToolSlot(std::int32_t markingType)
+{
+    std::int32_t type = markingType;
+    if (type == kMarkingTypeLargeCopic)
+        type = kMarkingTypeWatercolor;
+    else if (type == kMarkingTypeWatercolor)
+        type = kMarkingTypeLargeCopic;
+    auto model = Model::instance();
+    auto settings = model && model->appData() ? model->appData()->appSettings() : nullptr;
+    if (type == kMarkingTypeWatercolor && !(settings && settings->enableWatercolor()))
+        type = kMarkingTypeLargeCopic;
+    ToolCommands::setCurrentMarkingTool(type);
+}
+
+cg::AttributedString PellocMarkingToolMenu::tooltipText(const std::string& title, const std::string& body,
+                                                        const std::string& ok)
+{
+    const ui::Color white{1, 1, 1, 1};
+    auto run = [&white](const std::string& text, const cg::Font& font) {
+        cg::TextAttributes a;
+        a.font = font;
+        a.foregroundColor = white;
+        return cg::AttributedString(text, a);
+    };
+    const cg::AttributedString gap = run("\n", ViewConstants::uiNormalFontWithSize(10));
+    cg::MutableAttributedString text(run(twk::LocalizeZString(title), ViewConstants::uiNormalFontWithSize(20)));
+    text.appendAttributedString(gap);
+    text.appendAttributedString(gap);
+    text.appendAttributedString(run(twk::LocalizeZString(body), ViewConstants::uiLightFontWithSize(14)));
+    text.appendAttributedString(gap);
+    text.appendAttributedString(gap);
+    text.appendAttributedString(run(twk::LocalizeZString(ok), ViewConstants::uiNormalFontWithSize(15)));
+    return text;
+}
+
+std::shared_ptr<MYRPopupMenu> PellocMarkingToolMenu::tooltip(Tooltip kind)
+{
+    return slot(kind);
+}
+
+void PellocMarkingToolMenu::showTooltip(Tooltip kind, const ui::Rect& from)
+{
+    cg::AttributedString text;
+    auto style = MYRPopupMenu::MenuStyle::Default;
+    switch (kind) {
+    case Tooltip::ToolSize:
+        text = tooltipText("$$$/PellocToolsView/ToolSizeTipTitle=Change Tool Options",
+                           "$$$/PellocToolsView/ToolSizeTipBody=Press and hold to change size, flow and blending "
+                           "for tools.",
+                           "$$$/PellocToolsView/ToolSizeTipOk=OK, got it.");
+        break;
+    case Tooltip::NewBrushes:
+        text = tooltipText("$$$/PellocToolsView/NewBrushesTitle=New Brushes",
+                           "$$$/PellocToolsView/NewBrushesBody=Explore new tools or create your own. Tap this tool "
+                           "a second time to switch brushes.",
+                           "$$$/PellocToolsView/NewBrushesOk=OK, got it.");
+        break;
+    case Tooltip::Eyedropper:
+        text = tooltipText("$$$/PellocToolsView/EyedropperToolTipTitle=Sample Colors",
+                           "$$$/PellocToolsView/EyedropperToolTipBody=Long-press here to use eyedropper color "
+                           "selection.",
+                           "$$$/PellocToolsView/EyedropperToolTipOk=Ok, got it.");
+        style = MYRPopupMenu::MenuStyle::Narrow;
+        break;
+    }
+    auto menu = MYRPopupMenu::createWithDescriptors({{text, nullptr, kTooltipWidth}}, ViewConstants::accentColor(),
+                                                    {20, 30}, style);
+    slot(kind) = menu;
+    std::weak_ptr<PellocMarkingToolMenu> weak = std::static_pointer_cast<PellocMarkingToolMenu>(shared_from_this());
+    std::weak_ptr<MYRPopupMenu> weakMenu = menu;
+    menu->presentMenu(from, std::static_pointer_cast<ui::View>(shared_from_this()), ui::PopoverArrowDirectionUp, true,
+                      [weak, weakMenu, kind] {
+                          slot(kind) = nullptr;
+                          switch (kind) {
+                          case Tooltip::ToolSize:
+                              if (auto self = weak.lock())
+                                  self->showBrushToolTip();
+                              CoachingCommands::markToolSizeTooltipAsSeen();
+                              break;
+                          case Tooltip::NewBrushes:
+                              if (auto m = weakMenu.lock(); m && m->popover() && m->popover()->isPopoverVisible())
+                                  m->popover()->dismissPopoverAnimated(false);
+                              break;
+                          case Tooltip::Eyedropper:
+                              CoachingCommands::markEyedropperTooltipAsSeen();
+                              break;
+                          }
+                      });
+}
+
+void PellocMarkingToolMenu::showToolSizeToolTip()
+{
+    ui::Rect from = pencilMarkerFrame();
+    from.origin.y += 6;
+    showTooltip(Tooltip::ToolSize, from);
+}
+
+void PellocMarkingToolMenu::showBrushToolTip()
+{
+    showTooltip(Tooltip::NewBrushes, brushMarkerFrame());
+}
+
+void PellocMarkingToolMenu::showEyedropperToolTip()
+{
+    showTooltip(Tooltip::Eyedropper, colorMarkerFrame());
+}
+
+void PellocMarkingToolMenu::videoTutorialFlagChanged()
+{
+    auto state = appState();
+    if (state && state->hasSeenPellocModeVideoTutorialView() && !state->hasSeenToolSizeTooltip())
+        showToolSizeToolTip();
+}

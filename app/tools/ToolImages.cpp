@@ -1,0 +1,12 @@
+#include "app/tools/ToolImages.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/ImageNamed.h"
+
+cg::Image toolImage(const std::string& name)
+{
+    cg::Image image = ui::imageNamed(name);
+    if (!image)
+        ns::logWarning("PellocToolsView: missing image " + name);
+    return image;
+}

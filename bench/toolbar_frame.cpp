@@ -1,0 +1,165 @@
+// The drawing screen while a pen stroke runs at 240 Hz: one 120 Hz frame is two samples into the stroke, the
+// engine's drawing of them and the window composited as the desktop host composites it, with the opened tool
+// bar over the page and, alternating in the same run, with the bar hidden. Their ratio is the tool bar's cost
+// on a frame during a stroke, to stay at most 1.15.
+#include "app/drawing/PageArtworkView.h"
+#include "app/drawing/PageEditState.h"
+#include "app/drawing/PellocCanvasView.h"
+#include "app/drawing/PellocContainerView.h"
+#include "app/drawing/StrokeCommands.h"
+#include "app/model/ViewConstants.h"
+#include "app/page/PageContents.h"
+#include "app/tools/PellocToolsView.h"
+#include "device/STYStylus.h"
+#include "device/STYStylusManager.h"
+#include "engine/artwork/Artwork.h"
+#include "engine/artwork/ZintelConfiguration.h"
+#include "platform/ca/Compositor.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Text.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "drawing_bench_model.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kRate = 240;
+constexpr double kFrame = 1.0 / 120;
+constexpr int kFramesPerStroke = 240;
+
+struct QuietStylusManager : STYStylusManager {
+    void registerViewForStylus(const std::shared_ptr<ui::View>&) override {}
+    void unregisterViewForStylus() override {}
+    std::shared_ptr<STYStylus> activeStylus() const override { return pen; }
+    std::shared_ptr<STYStylus> pen = std::make_shared<STYStylus>();
+};
+
+ns::Clock::Duration span(double seconds)
+{
+    return std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(seconds));
+}
+
+// An open, empty page in a 1024 x 768 window with the opened tool bar over it.
+struct Screen {
+    Screen()
+    {
+        ViewConstants::setMainScreenForTesting({0, 0, 1024, 768}, 1);
+        model = bench_drawing::openModel("bench_toolbar", stylus, root);
+        if (!model)
+            return;
+        cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+        artworkView = PageArtworkView::create();
+        model->setPageArtworkView(artworkView);
+        contents = PageContents::create();
+        contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
+        contents->setStatus(PageContents::Loaded);
+        editState = PageEditState::createWithContents(contents);
+        model->setPageEditState(editState);
+        model->setAppMode(5);
+        container = PellocContainerView::initWithFrame({0, 0, 1024, 768});
+        model->setPageContents(contents);
+        window = ui::Window::create({0, 0, 1024, 768});
+        window->addSubview(container);
+        bar = PellocToolsView::initWithFrame({0, 0, 1024, 768}, nullptr);
+        window->addSubview(bar);
+        window->makeKeyAndVisible();
+        container->canvasView()->setContentsAreReady(true);
+        bar->enterPellocMode();
+        pass(1);
+        context = cg::BitmapContext::create(1024, 768, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 1);
+        ready = bar->isHeaderBarOpen();
+    }
+    ~Screen()
+    {
+        bar.reset();
+        window.reset();
+        container.reset();
+        ui::Application::resetSharedApplicationForTesting();
+        bench_drawing::closeModel(model, root);
+    }
+    void pass(double seconds)
+    {
+        clock.clock().advance(span(seconds));
+        ns::RunLoop::main().runUntilIdle();
+    }
+    cg::Point at(int sample) const
+    {
+        const double t = double(sample % (2 * kFramesPerStroke)) / (2 * kFramesPerStroke);
+        return container->canvasView()->viewToTarget({112 + 800 * t, 400 + 150 * std::sin(6.28 * t)});
+    }
+    // Two samples of the running stroke, the engine's turn and the window composited.
+    void frame()
+    {
+        for (int k = 0; k < 2; ++k, ++sample) {
+            const StrokeData data = StrokeDataMake(true, 0.5, -1, false, 0);
+            if (sample % (2 * kFramesPerStroke) == 0) {
+                if (sample > 0)
+                    StrokeCommands::end(sample / kRate, data);
+                StrokeCommands::begin(at(sample), sample / kRate, 1, data);
+            } else {
+                StrokeCommands::addPoint(at(sample), sample / kRate, data);
+            }
+        }
+        pass(kFrame);
+        ca::Compositor::renderInContext(*window->layer(), *context);
+    }
+
+    ns::testing::ManualClockScope clock;
+    bool ready = false;
+    int sample = 0;
+    std::string root;
+    std::shared_ptr<QuietStylusManager> stylus = std::make_shared<QuietStylusManager>();
+    std::shared_ptr<Model> model;
+    std::shared_ptr<PageArtworkView> artworkView;
+    std::shared_ptr<PageContents> contents;
+    std::shared_ptr<PageEditState> editState;
+    std::shared_ptr<PellocContainerView> container;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<PellocToolsView> bar;
+    std::unique_ptr<cg::BitmapContext> context;
+};
+
+double since(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+void StrokeFrameWithTheToolBarAgainstWithout(benchmark::State& state)
+{
+    Screen screen;
+    if (!screen.ready) {
+        state.SkipWithError("the drawing screen did not come up");
+        return;
+    }
+    double with = 0, without = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        screen.bar->setHidden(false);
+        auto start = Clock::now();
+        screen.frame();
+        with += since(start);
+        screen.bar->setHidden(true);
+        start = Clock::now();
+        screen.frame();
+        without += since(start);
+        ++frames;
+    }
+    state.counters["with_bar_ms"] = with * 1e3 / double(frames);
+    state.counters["without_bar_ms"] = without * 1e3 / double(frames);
+    state.counters["with_over_without"] = with / without;
+    state.SetLabel("one 120 Hz frame of a 240 Hz stroke, with and then without the tool bar");
+}
+BENCHMARK(StrokeFrameWithTheToolBarAgainstWithout)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+} // namespace
