@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 #include <mutex>
+#include <optional>
 
 namespace renderer {
 
@@ -491,9 +492,29 @@ void MarkerColorProgram::setTextures(const gpu::Texture*, const gpu::Texture* se
 
 // --- stroker
 
+namespace {
+
 // Where the marker lays its ink: straight onto the layer, or into a stroke buffer of its own that a compositor
 // mixes into the layer afterwards.
 enum class MarkerTarget { Layer, StrokeBuffer };
+
+// The larger of source and destination while it lives, the weighted sum again after it, however the drawing
+// leaves.
+class MaxBlending {
+public:
+    explicit MaxBlending(gpu::RenderContext& context) : context_(context)
+    {
+        context_.setBlendEquation(gpu::RenderContext::BlendEquation::Max);
+    }
+    ~MaxBlending() { context_.setBlendEquation(gpu::RenderContext::BlendEquation::Add); }
+    MaxBlending(const MaxBlending&) = delete;
+    MaxBlending& operator=(const MaxBlending&) = delete;
+
+private:
+    gpu::RenderContext& context_;
+};
+
+} // namespace
 
 class CopicStroker::Instance {
 public:
@@ -526,15 +547,13 @@ public:
         // faster than the path runs on, as it does in a tapering end. In a stroke buffer of its own, which
         // holds nothing but this stroke in one colour, the larger of two layings is the stroke's ink there, so
         // every place takes its ink once; on the layer itself the overlap blends as it always has.
-        gpu::RenderContext& context = *target.renderContext();
+        std::optional<MaxBlending> once;
         if (into == MarkerTarget::StrokeBuffer) {
-            context.setBlendEquation(gpu::RenderContext::BlendEquation::Max);
+            once.emplace(*target.renderContext());
         }
         geom::Box<float> drawn =
             orthoSweep(receiver, curve, data, clip, scale, layer.width(), 1.4f, seeded ? 0.025f : 0.1f);
-        if (into == MarkerTarget::StrokeBuffer) {
-            context.setBlendEquation(gpu::RenderContext::BlendEquation::Add);
-        }
+        once.reset();
         if (drawn.xmin <= drawn.xmax) {
             drawn.xmin -= f;
             drawn.ymin -= f;
