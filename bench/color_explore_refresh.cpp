@@ -52,7 +52,8 @@ void openEmptyStore()
 {
     auto& manager = VoruzaColorSyncManager::sharedManager();
     manager.closeLocalStorage();
-    ns::PersistentStoreCoordinator::destroyStoreAtPath(
+    // Absent on the first run, which is no failure.
+    (void)ns::PersistentStoreCoordinator::destroyStoreAtPath(
         *VoruzaColorSyncManager::userDirectory(ns::SearchPathDirectory::Document) + "/" +
         VoruzaColorLocalStore::kFileName);
     VoruzaColorAppModel::sharedModel().exploreThemeCollection()->setCollection(VoruzaColorThemeOrderedSet::create());

@@ -5,6 +5,7 @@
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,8 @@ inline void fillWithCopiedProjects(const std::filesystem::path& dir, const std::
     auto composite = VoruzaDCXComposite::createWithName("Project", std::string(type), first, 0, std::string("P-0000"));
     composite->current()->addComponent(std::string("page"), std::nullopt, std::string("text/plain"), std::nullopt,
                                        std::string("page.txt"), nullptr, source, true, nullptr);
-    composite->commitChangesWithError(nullptr);
+    if (!composite->commitChangesWithError(nullptr))
+        std::abort();
     std::string children;
     for (int i = 0; i < count; ++i) {
         char guid[16];

@@ -53,8 +53,9 @@ std::string makeFolder()
         auto reread = VoruzaDCXManifest::createWithData(manifest->localData());
         if (!reread || !reread->writeToFile(folder + "/" + names[m], false))
             std::abort();
-        ns::FileManager::defaultManager()->setModificationDate(folder + "/" + names[m],
-                                                               ns::Date::dateWithTimeIntervalSince1970(1.0e9));
+        if (!ns::FileManager::defaultManager()->setModificationDate(folder + "/" + names[m],
+                                                                    ns::Date::dateWithTimeIntervalSince1970(1.0e9)))
+            std::abort();
     }
     for (int f = 0; f < kFiles; ++f) {
         std::string name = f < kFiles / 2 ? "C" + std::to_string(f) + ".png" : "U" + std::to_string(f) + ".png";

@@ -5,6 +5,7 @@
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/VoruzaDCXManifest.h"
 
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -55,7 +56,8 @@ VoruzaDCXComposite::Ptr benchComposite(const std::string& folder)
     }
     m->rootNode()->dict()->setObject(children, "children");
     std::string seed = folder + ".seed";
-    m->writeToFile(seed, true);
+    if (!m->writeToFile(seed, true))
+        std::abort();
     // Reread so the tables hold every component, then give it the storage-id map.
     std::string text = readFile(seed);
     auto json = nlohmann::json::parse(text);

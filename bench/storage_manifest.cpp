@@ -2,6 +2,7 @@
 // "ratio" is our time over the peer's for the same document.
 #include "model/storage/dcx/VoruzaDCXManifest.h"
 
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -57,7 +58,8 @@ const std::string& manifestFile(int nodes)
     m->rootNode()->dict()->setObject(children, "children");
     path = (std::filesystem::temp_directory_path() / ("pelloc-bench-manifest-" + std::to_string(nodes) + ".json"))
                .string();
-    m->writeToFile(path, true);
+    if (!m->writeToFile(path, true))
+        std::abort();
     return path;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/net/Reachability.h"
 
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -59,7 +60,8 @@ void BM_ListingPage5000(benchmark::State& state)
         auto directory = VoruzaStorageResourceCollection::collectionFromHref("assets/voruzapelloc/");
         auto t0 = Clock::now();
         ns::ErrorPtr error;
-        directory->updateFromData(data, false, &error);
+        if (directory->updateFromData(data, false, &error)) // true means it failed
+            std::abort();
         auto t1 = Clock::now();
         auto parsed = nlohmann::json::parse(listingPage());
         auto t2 = Clock::now();

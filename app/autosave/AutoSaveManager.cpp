@@ -92,5 +92,5 @@ void AutoSaveManager::removeBackups(const ns::ArrayPtr&)
 {
     const std::string folder = backUpPath();
     if (!folder.empty())
-        ns::FileManager::defaultManager()->removeItemAtPath(folder);
+        ns::FileManager::defaultManager()->removeItemOrLog(folder);
 }

@@ -98,8 +98,8 @@ void PageAutoSaveMonitor::removeBackup()
         return;
     cancelBackup();
     auto files = ns::FileManager::defaultManager();
-    files->removeItemAtPath(joinPath(rootPath_, kPlistName));
-    files->removeItemAtPath(joinPath(rootPath_, kSVGName));
+    files->removeItemOrLog(joinPath(rootPath_, kPlistName));
+    files->removeItemOrLog(joinPath(rootPath_, kSVGName));
 }
 
 void PageAutoSaveMonitor::cancelBackup()
@@ -194,8 +194,8 @@ void PageAutoSaveMonitor::savePage()
             }
             if (!ns::PropertyListSerialization::writePropertyList(ns::Value(backup), plistPath,
                                                                   ns::PropertyListFormat::XML)) {
-                files->removeItemAtPath(plistPath);
-                files->removeItemAtPath(svgPath);
+                files->removeItemOrLog(plistPath);
+                files->removeItemOrLog(svgPath);
             }
         });
 }

@@ -215,7 +215,7 @@ void Dld::downloadSuccess(const std::string& path)
 
     auto pack = readPack(path);
     if (!pack) {
-        files->removeItemAtPath(path);
+        files->removeItemOrLog(path);
         return;
     }
     for (auto& [context, table] : pack->entries()) {
@@ -241,7 +241,8 @@ void Dld::downloadSuccess(const std::string& path)
     if (files->fileExistsAtPath(path) && !files->removeItemAtPath(path))
         return;
     if (auto modified = downloader()->lastModifiedServer(); modified && written)
-        files->setModificationDate(target, *modified);
+        // the date only spares a download next time
+        (void)files->setModificationDate(target, *modified);
 
     if (autoLoadResources_) {
         newResourcesAvailableForLoad_ = false;
@@ -281,7 +282,7 @@ void Dld::loadResources(bool force)
         std::lock_guard lock(dictionaryMutex_);
         dictionary_ = pack;
     } else {
-        files->removeItemAtPath(path);
+        files->removeItemOrLog(path);
     }
 }
 

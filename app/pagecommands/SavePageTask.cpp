@@ -194,7 +194,7 @@ void SavePageTask::writePageContents()
         artwork::SVGSerialization(*artwork_).save(*artworkPath_, &basePath_);
         auto files = ns::FileManager::defaultManager();
         if (files->fileExistsAtPath(*historyPath_))
-            files->removeItemAtPath(*historyPath_);
+            files->removeItemOrLog(*historyPath_);
         std::ofstream(*historyPath_, std::ios::binary | std::ios::trunc);
         auto& layer = artwork_->layers().childAt(1);
         auto* partition = dynamic_cast<artwork::Partition*>(layer.collective());
@@ -406,7 +406,7 @@ void SavePageTask::saveDone()
     auto files = ns::FileManager::defaultManager();
     for (const auto& temporary : {artworkPath_, historyPath_})
         if (temporary && files->fileExistsAtPath(*temporary))
-            files->removeItemAtPath(*temporary);
+            files->removeItemOrLog(*temporary);
     contents_->setTaskCount(contents_->taskCount() - 1);
     if (error_) {
         if (error_->domain() != twk::kCommandErrorDomain)

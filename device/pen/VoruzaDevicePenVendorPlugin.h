@@ -108,22 +108,23 @@ public:
     // The light and the pen's memory.
     virtual bool doesPenHaveMultiColorLED() = 0;
     // Black switches the light off.
-    virtual bool illuminatePenLEDWithColor(const cg::Color& color, double andTransitionTime, ns::ErrorPtr* error) = 0;
+    [[nodiscard]] virtual bool illuminatePenLEDWithColor(const cg::Color& color, double andTransitionTime,
+                                                         ns::ErrorPtr* error) = 0;
     virtual cg::Color readIdentityColorFromPen(ns::ErrorPtr* error) = 0;
-    virtual bool writeIdentityColorToPen(const cg::Color& color, ns::ErrorPtr* error) = 0;
-    virtual bool isPenSetToFactoryDefaults(ns::ErrorPtr* error) = 0;
-    virtual bool resetPenToFactoryDefaults(ns::ErrorPtr* error) = 0;
+    [[nodiscard]] virtual bool writeIdentityColorToPen(const cg::Color& color, ns::ErrorPtr* error) = 0;
+    [[nodiscard]] virtual bool isPenSetToFactoryDefaults(ns::ErrorPtr* error) = 0;
+    [[nodiscard]] virtual bool resetPenToFactoryDefaults(ns::ErrorPtr* error) = 0;
     virtual std::optional<ns::Data> readPreferenceDataFromPen(ns::ErrorPtr* error) = 0;
-    virtual bool writePreferenceDataToPen(const ns::Data& data, ns::ErrorPtr* error) = 0;
+    [[nodiscard]] virtual bool writePreferenceDataToPen(const ns::Data& data, ns::ErrorPtr* error) = 0;
     virtual bool doesPenHaveFriendlyName() = 0;
     virtual std::optional<std::string> readFriendlyNameFromPen(ns::ErrorPtr* error) = 0;
-    virtual bool writeFriendlyNameToPen(const std::string& name, ns::ErrorPtr* error) = 0;
+    [[nodiscard]] virtual bool writeFriendlyNameToPen(const std::string& name, ns::ErrorPtr* error) = 0;
     virtual bool isPenCirraneCompatible() = 0;
     virtual std::optional<std::string> readOwnerLinkFromPen(ns::ErrorPtr* error) = 0;
     // The empty text clears it.
-    virtual bool writeOwnerLinkToPen(const std::string& link, ns::ErrorPtr* error) = 0;
+    [[nodiscard]] virtual bool writeOwnerLinkToPen(const std::string& link, ns::ErrorPtr* error) = 0;
     virtual std::optional<std::string> readTopClipboardURLStringFromPen(ns::ErrorPtr* error) = 0;
-    virtual bool pushTopClipboardURLStringToPen(const std::string& url, ns::ErrorPtr* error) = 0;
+    [[nodiscard]] virtual bool pushTopClipboardURLStringToPen(const std::string& url, ns::ErrorPtr* error) = 0;
     virtual unsigned long getNumClipboardURLStringsFromPen() = 0;
     // Each kept address in index order (0 the newest); setting `stop` ends the walk.
     using ClipboardURLBlock = std::function<void(const std::optional<std::string>& url, unsigned long index,

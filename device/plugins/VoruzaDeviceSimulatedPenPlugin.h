@@ -103,21 +103,21 @@ public:
     void setPalmRejectionEnabled(bool enable) override { palmRejection_ = enable; }
 
     bool doesPenHaveMultiColorLED() override { return true; }
-    bool illuminatePenLEDWithColor(const cg::Color& color, double transition, ns::ErrorPtr*) override;
+    [[nodiscard]] bool illuminatePenLEDWithColor(const cg::Color& color, double transition, ns::ErrorPtr*) override;
     cg::Color readIdentityColorFromPen(ns::ErrorPtr*) override;
-    bool writeIdentityColorToPen(const cg::Color& color, ns::ErrorPtr*) override;
-    bool isPenSetToFactoryDefaults(ns::ErrorPtr*) override;
-    bool resetPenToFactoryDefaults(ns::ErrorPtr*) override;
+    [[nodiscard]] bool writeIdentityColorToPen(const cg::Color& color, ns::ErrorPtr*) override;
+    [[nodiscard]] bool isPenSetToFactoryDefaults(ns::ErrorPtr*) override;
+    [[nodiscard]] bool resetPenToFactoryDefaults(ns::ErrorPtr*) override;
     std::optional<ns::Data> readPreferenceDataFromPen(ns::ErrorPtr*) override;
-    bool writePreferenceDataToPen(const ns::Data& data, ns::ErrorPtr*) override;
+    [[nodiscard]] bool writePreferenceDataToPen(const ns::Data& data, ns::ErrorPtr*) override;
     bool doesPenHaveFriendlyName() override { return true; }
     std::optional<std::string> readFriendlyNameFromPen(ns::ErrorPtr*) override;
-    bool writeFriendlyNameToPen(const std::string& name, ns::ErrorPtr*) override;
+    [[nodiscard]] bool writeFriendlyNameToPen(const std::string& name, ns::ErrorPtr*) override;
     bool isPenCirraneCompatible() override { return true; }
     std::optional<std::string> readOwnerLinkFromPen(ns::ErrorPtr*) override;
-    bool writeOwnerLinkToPen(const std::string& link, ns::ErrorPtr*) override;
+    [[nodiscard]] bool writeOwnerLinkToPen(const std::string& link, ns::ErrorPtr*) override;
     std::optional<std::string> readTopClipboardURLStringFromPen(ns::ErrorPtr*) override;
-    bool pushTopClipboardURLStringToPen(const std::string& url, ns::ErrorPtr*) override;
+    [[nodiscard]] bool pushTopClipboardURLStringToPen(const std::string& url, ns::ErrorPtr*) override;
     unsigned long getNumClipboardURLStringsFromPen() override;
     void enumerateClipboardURLStringsFromPenWithBlock(const ClipboardURLBlock& block) override;
 

@@ -122,7 +122,7 @@ void TWKAsset::deleteAsset()
         }
     }
     if (auto folder = folderPath(); folder && ns::FileManager::defaultManager()->fileExistsAtPath(*folder))
-        ns::FileManager::defaultManager()->removeItemAtPath(*folder);
+        ns::FileManager::defaultManager()->removeItemOrLog(*folder);
     if (context)
         context->assetReleased(std::static_pointer_cast<TWKAsset>(shared_from_this()));
     isDeleted_ = true;

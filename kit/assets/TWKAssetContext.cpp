@@ -341,12 +341,12 @@ ns::ErrorPtr TWKAssetContext::convertStorageScheme()
         if (temporary.empty())
             return cocoaError(ns::kFileWriteUnknownError);
         // The path comes as an empty file; the conversion wants the place itself.
-        fm->removeItemAtPath(temporary);
+        fm->removeItemOrLog(temporary);
         ns::ErrorPtr error;
         if (!VoruzaDCXUtils::convertLocalStorageScheme(1, project, 0, temporary, true, &error))
             return error ? error : cocoaError(ns::kFileWriteUnknownError);
         if (!fm->replaceItemAtPath(project, temporary, &error)) {
-            fm->removeItemAtPath(temporary);
+            fm->removeItemOrLog(temporary);
             return error;
         }
     }

@@ -89,7 +89,7 @@ void TWKAssetContext::processDeletion(const std::string& guid)
     if (!current || !pulled) {
         error = ns::Error::create(VoruzaDCXErrorDomain, 0);
     } else {
-        fm->removeItemAtPath(*pulled);
+        fm->removeItemOrLog(*pulled);
         if (fm->copyItemAtPath(*current, *pulled, &error)) {
             auto manifest = VoruzaDCXManifest::manifestWithContentsOfFile(*pulled, &error);
             if (manifest) {
@@ -110,7 +110,8 @@ void TWKAssetContext::processDeletion(const std::string& guid)
     project->downloadCompletedWithError(error);
     if (error) {
         logSync("Error occurred while processing deletion of project %@ - %s", {project->name(), describe(error)});
-        composite->discardPulledBranchWithError(nullptr);
+        // a pulled branch left behind is replaced by the next pull
+        (void)composite->discardPulledBranchWithError(nullptr);
         project->commitToCache();
         saveCache();
         return;
@@ -232,12 +233,14 @@ void TWKAssetContext::updateModifiedAsset(const std::shared_ptr<TWKProjectAsset>
         }
     }
     if (!error) {
-        dcxComposite->discardPushedBranchWithError(nullptr);
+        // a pushed branch left behind is replaced by the next push
+        (void)dcxComposite->discardPushedBranchWithError(nullptr);
         project->revert();
         if (isDeletedState(state) && rootCollection_)
             rootCollection_->addAsset(project, rootCollection_->assetCount());
     } else {
-        dcxComposite->discardPulledBranchWithError(nullptr);
+        // a pulled branch left behind is replaced by the next pull
+        (void)dcxComposite->discardPulledBranchWithError(nullptr);
         logSync("Error occurred during merge of project %@ - %s", {project->name(), describe(error)});
     }
     project->projectMerged();

@@ -269,7 +269,7 @@ void TWKAssetContext::scheduleDownloadForProjectID(const std::string& guid,
         [context, guid, project, composite, folder, madeFolder](const TWKCompositeTransfer::BranchPtr& branch,
                                                                 const ns::ErrorPtr& error) {
             if (!branch && madeFolder)
-                ns::FileManager::defaultManager()->removeItemAtPath(folder);
+                ns::FileManager::defaultManager()->removeItemOrLog(folder);
             PullResult result{guid, composite, branch, project, error};
             ns::RunLoop::performOnMainThread([context, result] { context->downloadCompleted(result); }, false);
         });
@@ -288,7 +288,8 @@ void TWKAssetContext::downloadCompleted(const PullResult& result)
             if (!error && project->requiresUploadToCloud())
                 scheduleUploads();
             if (result.dcxComposite)
-                result.dcxComposite->discardPulledBranchWithError(nullptr);
+                // a pulled branch left behind is replaced by the next pull
+                (void)result.dcxComposite->discardPulledBranchWithError(nullptr);
             project->commitToCache();
             saveCache();
         } else {
@@ -301,7 +302,8 @@ void TWKAssetContext::downloadCompleted(const PullResult& result)
         }
     } else if (error || !result.dcxBranch) {
         if (result.dcxComposite)
-            result.dcxComposite->discardPulledBranchWithError(nullptr);
+            // a pulled branch left behind is replaced by the next pull
+            (void)result.dcxComposite->discardPulledBranchWithError(nullptr);
     } else {
         std::shared_ptr<VoruzaDCXCompositeMutableBranch> branch;
         if (delegate) {

@@ -295,11 +295,11 @@ std::shared_ptr<TWKDocumentAsset> TWKProjectAsset::duplicateDocument(const std::
         auto temporary = ns::path::appendingComponent(fm->temporaryDirectory(),
                                                       extension.empty() ? "tmpFileName" : "tmpFileName." + extension);
         if (fm->fileExistsAtPath(temporary))
-            fm->removeItemAtPath(temporary);
+            fm->removeItemOrLog(temporary);
         if (!fm->copyItemAtPath(*file, temporary) ||
             !addComponentWithFile(temporary, component->mimetype().value_or(""), componentName, copyGuid)) {
             if (fm->fileExistsAtPath(temporary))
-                fm->removeItemAtPath(temporary);
+                fm->removeItemOrLog(temporary);
             failed = true;
             break;
         }
@@ -499,7 +499,7 @@ ns::ErrorPtr TWKProjectAsset::setThumbnail(const cg::Image* image, const std::st
         return error ? error : fileWriteError();
     // A failed addition keeps the old thumbnail; its file is not left behind.
     if (!addComponentWithFile(file, kTWKThumbnailMimeType, kTWKThumbnailName, forGuid) && fm->fileExistsAtPath(file))
-        fm->removeItemAtPath(file);
+        fm->removeItemOrLog(file);
     return nullptr;
 }
 

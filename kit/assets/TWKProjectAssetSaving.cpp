@@ -192,7 +192,8 @@ void TWKProjectAsset::uploadCompletedWithError(const ns::ErrorPtr& error)
         if (auto context = this->context())
             context->saveCache();
     } else {
-        dcxComposite_->discardPushedBranchWithError(nullptr);
+        // a pushed branch left behind is replaced by the next push
+        (void)dcxComposite_->discardPushedBranchWithError(nullptr);
     }
     uploadingComposite_ = false;
 }
@@ -241,7 +242,7 @@ void TWKProjectAsset::downloadCompletedWithError(const ns::ErrorPtr& error)
 void TWKProjectAsset::projectMerged()
 {
     if (auto folder = dcxComposite_ ? dcxComposite_->clientDataPath() : std::nullopt)
-        ns::FileManager::defaultManager()->removeItemAtPath(
+        ns::FileManager::defaultManager()->removeItemOrLog(
             ns::path::appendingComponent(*folder, kDownloadCompleteMarker));
     commitToCache();
     if (auto context = this->context())
@@ -291,7 +292,7 @@ ns::ErrorPtr TWKProjectAsset::updateGuid(const std::string& newGuid)
     auto oldPath = ns::path::appendingComponent(context->projectsPath(), oldGuid);
     auto newPath = ns::path::appendingComponent(context->projectsPath(), newGuid);
     if (fm->fileExistsAtPath(newPath))
-        fm->removeItemAtPath(newPath);
+        fm->removeItemOrLog(newPath);
     ns::ErrorPtr error;
     bool moved = fm->moveItemAtPath(oldPath, newPath, &error);
     if (moved) {

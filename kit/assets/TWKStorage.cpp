@@ -47,7 +47,7 @@ ns::ErrorPtr TWKStorage::perhapsMoveStorage(const std::string& base, const std::
     if (!fm->fileExistsAtPath(legacy))
         return nullptr;
     if (fm->fileExistsAtPath(current) && current != legacy) {
-        fm->removeItemAtPath(legacy);
+        fm->removeItemOrLog(legacy);
         return nullptr;
     }
     ns::ErrorPtr error;

@@ -140,7 +140,7 @@ bool TWKZipArchiver::createArchive(const std::string& archivePath, const std::st
     if (failure) {
         // Not a usable archive: it goes, rather than staying without its central directory.
         archiver.reset();
-        ns::FileManager::defaultManager()->removeItemAtPath(archivePath);
+        ns::FileManager::defaultManager()->removeItemOrLog(archivePath);
         if (error) {
             *error = failure;
         }
@@ -157,7 +157,7 @@ bool TWKZipArchiver::createEmptyArchive(const std::string& archivePath, ns::Erro
         failure = archiver->close();
         if (failure) {
             archiver.reset();
-            ns::FileManager::defaultManager()->removeItemAtPath(archivePath);
+            ns::FileManager::defaultManager()->removeItemOrLog(archivePath);
         }
     }
     if (failure && error) {

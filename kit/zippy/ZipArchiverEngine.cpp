@@ -179,7 +179,7 @@ void ArchiveOutputter::WriteData(const std::string& name, const IZipFileReader::
     }
     if (!whole) {
         // A damaged entry is not left looking like a whole file.
-        ns::FileManager::defaultManager()->removeItemAtPath(path);
+        ns::FileManager::defaultManager()->removeItemOrLog(path);
         throw std::runtime_error("Entry '" + name + "' is damaged");
     }
 }

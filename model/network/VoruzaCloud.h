@@ -70,8 +70,8 @@ public:
     std::set<std::string> cacheIDsForAllServices() const;
     void removeAllServices();
 
-    bool updateFromData(const std::optional<ns::Data>& data, ns::ErrorPtr* error = nullptr);
-    bool updateFromDictionary(const ns::DictionaryPtr& description, ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool updateFromData(const std::optional<ns::Data>& data, ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool updateFromDictionary(const ns::DictionaryPtr& description, ns::ErrorPtr* error = nullptr);
     static std::optional<std::string> uriForKey(const std::vector<std::string>& keys, const ns::Value& features);
     void setServiceType(VoruzaCloudServiceType type, const std::string& name, const std::optional<std::string>& uri);
 

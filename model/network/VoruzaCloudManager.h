@@ -47,7 +47,7 @@ public:
     virtual void refreshClouds(SuccessBlock success, ErrorBlock error);
     void refreshCloudsWithHandlerQueue(const std::shared_ptr<ns::OperationQueue>& queue, SuccessBlock success,
                                        ErrorBlock error);
-    bool refreshCloudsWithError(ns::ErrorPtr* error);
+    [[nodiscard]] bool refreshCloudsWithError(ns::ErrorPtr* error);
     void logout();
     void removeCaches(const std::set<std::string>& cacheIDs);
     VoruzaCloudPtr bestGuessForDefaultCloud();

@@ -53,5 +53,5 @@ public:
     static const voruza::errors::Mapping& httpErrorMapping();
 
     // The profile or the network domain.
-    static bool isVoruzaError(const ns::ErrorPtr& error);
+    [[nodiscard]] static bool isVoruzaError(const ns::ErrorPtr& error);
 };

@@ -12,7 +12,8 @@ void VoruzaCommonRepair::repairLockedDCXFilesForPSDWorkflows()
     }
     const std::string folder = ns::path::appendingComponent(
         ns::path::appendingComponent(caches.front(), VoruzaStorageSessionCacheID), "psd-manifest-files");
-    clearReadOnlyFlagsInDirectory(folder, nullptr);
+    // a repair at start-up: what stays read-only is tried again next launch
+    (void)clearReadOnlyFlagsInDirectory(folder, nullptr);
 }
 
 bool VoruzaCommonRepair::clearReadOnlyFlagsInDirectory(const std::string& directory, ns::ErrorPtr* withError)

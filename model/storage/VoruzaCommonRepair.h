@@ -14,5 +14,5 @@ public:
     static void repairLockedDCXFilesForPSDWorkflows();
     // Every file and folder below `directory` (not the folder itself) loses its locked flag. True when the
     // walk ended without error, also for a missing or unreadable folder; links are never followed.
-    static bool clearReadOnlyFlagsInDirectory(const std::string& directory, ns::ErrorPtr* withError);
+    [[nodiscard]] static bool clearReadOnlyFlagsInDirectory(const std::string& directory, ns::ErrorPtr* withError);
 };

@@ -39,10 +39,12 @@ public:
                                  ns::ErrorPtr* withError) = 0;
     virtual RequestPtr deleteComposite(const CompositePtr& composite, long requestPriority, const Queue& handlerQueue,
                                        CompositeHandler completionHandler) = 0;
-    virtual bool deleteComposite(const CompositePtr& composite, long requestPriority, ns::ErrorPtr* withError) = 0;
+    [[nodiscard]] virtual bool deleteComposite(const CompositePtr& composite, long requestPriority,
+                                               ns::ErrorPtr* withError) = 0;
     virtual RequestPtr leaveSharedComposite(const CompositePtr& composite, long requestPriority,
                                             const Queue& handlerQueue, CompositeHandler completionHandler) = 0;
-    virtual bool leaveSharedComposite(const CompositePtr& composite, long requestPriority, ns::ErrorPtr* withError) = 0;
+    [[nodiscard]] virtual bool leaveSharedComposite(const CompositePtr& composite, long requestPriority,
+                                                    ns::ErrorPtr* withError) = 0;
     virtual ItemPtr resourceForManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite) = 0;
     virtual RequestPtr updateManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite,
                                       bool overwriteExisting, long requestPriority, const Queue& handlerQueue,

@@ -214,7 +214,8 @@ bool VoruzaStorageResourceCollection::updateFromDictionary(const ns::DictionaryP
             if (isDirectory) {
                 auto child = collectionFromHref(childHref + "/");
                 child->setCloud(cloudIfSet());
-                child->updateFromDictionary(e, false, &childError);
+                // the failure comes back in childError
+                (void)child->updateFromDictionary(e, false, &childError);
                 if (childError) {
                     error = childError;
                     break;
@@ -223,7 +224,8 @@ bool VoruzaStorageResourceCollection::updateFromDictionary(const ns::DictionaryP
             } else {
                 auto child = VoruzaStorageResourceItem::resourceFromHref(childHref);
                 child->setCloud(cloudIfSet());
-                child->updateFromCollectionDictionary(e, &childError);
+                // the failure comes back in childError
+                (void)child->updateFromCollectionDictionary(e, &childError);
                 if (childError) {
                     error = childError;
                     break;

@@ -57,8 +57,10 @@ public:
 
     // Fill the directory from a listing; each returns true when the update FAILED (the error then says
     // why). What was applied before a failure stays.
-    bool updateFromData(const std::optional<ns::Data>& data, bool appendToChildren, ns::ErrorPtr* withError);
-    bool updateFromDictionary(const ns::DictionaryPtr& dictionary, bool appendToChildren, ns::ErrorPtr* withError);
+    [[nodiscard]] bool updateFromData(const std::optional<ns::Data>& data, bool appendToChildren,
+                                      ns::ErrorPtr* withError);
+    [[nodiscard]] bool updateFromDictionary(const ns::DictionaryPtr& dictionary, bool appendToChildren,
+                                            ns::ErrorPtr* withError);
 
     // Children are copied too; the type filter is not carried over.
     std::shared_ptr<VoruzaStorageResource> copy() const override;

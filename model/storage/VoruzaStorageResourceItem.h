@@ -57,7 +57,7 @@ public:
 
     // Fills the file from one listing entry or metadata document. Returns true when the update FAILED (the
     // error then says why); members of the wrong kind count as absent.
-    bool updateFromCollectionDictionary(const ns::DictionaryPtr& dictionary, ns::ErrorPtr* withError);
+    [[nodiscard]] bool updateFromCollectionDictionary(const ns::DictionaryPtr& dictionary, ns::ErrorPtr* withError);
 
     std::shared_ptr<VoruzaStorageResource> copy() const override;
 

@@ -170,13 +170,15 @@ public:
     CollectionPtr getDirectory(const CollectionPtr& directory, VoruzaStoragePagingMode pagingMode, long requestPriority,
                                ns::ErrorPtr* withError);
     CollectionPtr createDirectory(const CollectionPtr& directory, long requestPriority, ns::ErrorPtr* withError);
-    bool archiveDirectory(const CollectionPtr& directory, bool ifExists, long requestPriority, ns::ErrorPtr* withError);
+    [[nodiscard]] bool archiveDirectory(const CollectionPtr& directory, bool ifExists, long requestPriority,
+                                        ns::ErrorPtr* withError);
     bool deleteDirectory(const CollectionPtr& directory, bool ifExists, bool recursive, long requestPriority,
                          ns::ErrorPtr* withError);
-    bool updateFile(const ItemPtr& file, bool overrideRemoteChanges, long requestPriority, ns::ErrorPtr* withError);
-    bool getFile(const ItemPtr& file, long requestPriority, ns::ErrorPtr* withError);
-    bool archiveFile(const ItemPtr& file, bool ifExists, long requestPriority, ns::ErrorPtr* withError);
-    bool deleteFile(const ItemPtr& file, bool ifExists, long requestPriority, ns::ErrorPtr* withError);
+    [[nodiscard]] bool updateFile(const ItemPtr& file, bool overrideRemoteChanges, long requestPriority,
+                                  ns::ErrorPtr* withError);
+    [[nodiscard]] bool getFile(const ItemPtr& file, long requestPriority, ns::ErrorPtr* withError);
+    [[nodiscard]] bool archiveFile(const ItemPtr& file, bool ifExists, long requestPriority, ns::ErrorPtr* withError);
+    [[nodiscard]] bool deleteFile(const ItemPtr& file, bool ifExists, long requestPriority, ns::ErrorPtr* withError);
     ItemPtr copyFile(const ItemPtr& file, const ItemPtr& toDestination, bool createIntermediateDirs,
                      ns::ErrorPtr* withError);
     ItemPtr moveFile(const ItemPtr& file, const ItemPtr& toDestination, bool createIntermediateDirs,
@@ -202,7 +204,7 @@ public:
                            ResourceHandler completionHandler);
     RequestPtr getHeaderInfoForFile(const ItemPtr& file, long requestPriority, const Queue& handlerQueue,
                                     ResourceHandler completionHandler);
-    bool getHeaderInfoForFile(const ItemPtr& file, long requestPriority, ns::ErrorPtr* withError);
+    [[nodiscard]] bool getHeaderInfoForFile(const ItemPtr& file, long requestPriority, ns::ErrorPtr* withError);
     // Always on the main queue; the handler queue is not used.
     RequestPtr getQuota(long requestPriority, const Queue& handlerQueue, QuotaCompletionHandler completionHandler);
     // The quota at priority 0, one of the two handlers called on the main queue.
@@ -227,10 +229,12 @@ public:
                          ns::ErrorPtr* withError) override;
     RequestPtr deleteComposite(const CompositePtr& composite, long requestPriority, const Queue& handlerQueue,
                                CompositeHandler completionHandler) override;
-    bool deleteComposite(const CompositePtr& composite, long requestPriority, ns::ErrorPtr* withError) override;
+    [[nodiscard]] bool deleteComposite(const CompositePtr& composite, long requestPriority,
+                                       ns::ErrorPtr* withError) override;
     RequestPtr leaveSharedComposite(const CompositePtr& composite, long requestPriority, const Queue& handlerQueue,
                                     CompositeHandler completionHandler) override;
-    bool leaveSharedComposite(const CompositePtr& composite, long requestPriority, ns::ErrorPtr* withError) override;
+    [[nodiscard]] bool leaveSharedComposite(const CompositePtr& composite, long requestPriority,
+                                            ns::ErrorPtr* withError) override;
     ItemPtr resourceForManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite) override;
     RequestPtr updateManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite, bool overwriteExisting,
                               long requestPriority, const Queue& handlerQueue,

@@ -102,7 +102,8 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::listPage(const Collection
                 if (noBody && emptyBodyIsResponseError) {
                     error = errorFromResponse(response, std::nullopt, std::nullopt);
                 } else {
-                    collection->updateFromData(response->data(), append, &error);
+                    // the failure comes back in error
+                    (void)collection->updateFromData(response->data(), append, &error);
                     const auto& headers = response->headers();
                     const std::string* next =
                         headers ? headers->objectForKey("x-children-next-start").string() : nullptr;

@@ -21,7 +21,7 @@ ns::ErrorPtr unexpectedResponse(const ResponsePtr& response, const std::string& 
 ns::ErrorPtr noHrefError(const char* what);
 // The same user information under another domain and code.
 ns::ErrorPtr rebrand(const ns::ErrorPtr& error, long code, const char* domain);
-bool isError(const ns::ErrorPtr& error, const char* domain, long code);
+[[nodiscard]] bool isError(const ns::ErrorPtr& error, const char* domain, long code);
 
 // The response judged as the answer to a component upload; the copy it gives back, or nil and the error.
 VoruzaDCXTransferSessionProtocol::ComponentPtr componentFromUploadResponse(const ResponsePtr& response,

@@ -149,7 +149,7 @@ void Session::applyMetadataAnswer(VoruzaStorageResourceItem& file, const std::op
     if (auto object = parsed ? parsed->dictionary() : nullptr) {
         // A failing update keeps what it could apply; the refresh itself still succeeds.
         ns::ErrorPtr ignored;
-        file.updateFromCollectionDictionary(object, &ignored);
+        (void)file.updateFromCollectionDictionary(object, &ignored);
     }
 }
 

@@ -34,7 +34,7 @@ public:
     static std::optional<Data> fromBase64(std::string_view text);
 
     static std::optional<Data> dataWithContentsOfFile(const std::string& path, ErrorPtr* error = nullptr);
-    bool writeToFile(const std::string& path, bool atomically, ErrorPtr* error = nullptr) const;
+    [[nodiscard]] bool writeToFile(const std::string& path, bool atomically, ErrorPtr* error = nullptr) const;
 
     bool operator==(const Data&) const = default;
 

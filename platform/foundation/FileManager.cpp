@@ -3,6 +3,7 @@
 #include "platform/foundation/TemporaryFiles.h"
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -323,6 +324,16 @@ bool FileManager::removeItemAtPath(const std::string& path, ErrorPtr* error)
     if (ec)
         return fail(error, errnoOf(ec), path, true);
     return true;
+}
+
+void FileManager::removeItemOrLog(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return;
+    ErrorPtr error;
+    if (!removeItemAtPath(path, &error))
+        logWarning("Could not remove " + path + ": " + (error ? error->localizedDescription() : std::string()));
 }
 
 bool FileManager::copyItemAtPath(const std::string& from, const std::string& to, ErrorPtr* error)

@@ -55,7 +55,10 @@ public:
     [[nodiscard]] bool createDirectoryAtPath(const std::string& path, bool withIntermediateDirectories,
                                              ErrorPtr* error = nullptr);
     // Removes a file, link or whole folder tree (links are removed, never followed).
-    bool removeItemAtPath(const std::string& path, ErrorPtr* error = nullptr);
+    [[nodiscard]] bool removeItemAtPath(const std::string& path, ErrorPtr* error = nullptr);
+    // For clean-up whose failure must not stop the caller: removes the item when it is there and logs a
+    // warning naming the path when that fails, so nothing left behind goes unnoticed.
+    void removeItemOrLog(const std::string& path);
     // Copies a file or folder tree; fails when `to` exists.
     [[nodiscard]] bool copyItemAtPath(const std::string& from, const std::string& to, ErrorPtr* error = nullptr);
     // Renames; across file systems copies then removes the source (a file is copied beside `to` and
@@ -83,10 +86,10 @@ public:
 
     // Attributes of the item itself (a link is not followed).
     std::optional<FileAttributes> attributesOfItemAtPath(const std::string& path, ErrorPtr* error = nullptr) const;
-    bool setModificationDate(const std::string& path, Date date, ErrorPtr* error = nullptr);
+    [[nodiscard]] bool setModificationDate(const std::string& path, Date date, ErrorPtr* error = nullptr);
     // Immutable clears every write bit; mutable gives the owner write permission back.
-    bool setImmutable(const std::string& path, bool immutable, ErrorPtr* error = nullptr);
-    bool setPosixPermissions(const std::string& path, unsigned mode, ErrorPtr* error = nullptr);
+    [[nodiscard]] bool setImmutable(const std::string& path, bool immutable, ErrorPtr* error = nullptr);
+    [[nodiscard]] bool setPosixPermissions(const std::string& path, unsigned mode, ErrorPtr* error = nullptr);
 
 private:
     bool replaceFolderAtPath(const std::string& originalItem, const std::string& newItem, unsigned mode,

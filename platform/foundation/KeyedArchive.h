@@ -55,7 +55,8 @@ class KeyedArchiver {
 public:
     // nullopt (and an error) when the tree cannot be written.
     static std::optional<Data> archivedDataWithRootObject(const Archivable& root, ErrorPtr* error = nullptr);
-    static bool archiveRootObject(const Archivable& root, const std::string& path, ErrorPtr* error = nullptr);
+    [[nodiscard]] static bool archiveRootObject(const Archivable& root, const std::string& path,
+                                                ErrorPtr* error = nullptr);
 
     void encodeObject(const Archivable& object, const std::string& key);
     void encodeObjects(const std::vector<CodingPtr>& objects, const std::string& key);

@@ -95,21 +95,21 @@ public:
     void setPalmRejectionEnabled(bool enabled) override;
 
     bool doesPenHaveMultiColorLED() override { return multiColorLED; }
-    bool illuminatePenLEDWithColor(const cg::Color& color, double transition, ns::ErrorPtr*) override;
+    [[nodiscard]] bool illuminatePenLEDWithColor(const cg::Color& color, double transition, ns::ErrorPtr*) override;
     cg::Color readIdentityColorFromPen(ns::ErrorPtr*) override { return identityColor; }
-    bool writeIdentityColorToPen(const cg::Color&, ns::ErrorPtr*) override { return false; }
-    bool isPenSetToFactoryDefaults(ns::ErrorPtr*) override { return false; }
-    bool resetPenToFactoryDefaults(ns::ErrorPtr*) override { return false; }
+    [[nodiscard]] bool writeIdentityColorToPen(const cg::Color&, ns::ErrorPtr*) override { return false; }
+    [[nodiscard]] bool isPenSetToFactoryDefaults(ns::ErrorPtr*) override { return false; }
+    [[nodiscard]] bool resetPenToFactoryDefaults(ns::ErrorPtr*) override { return false; }
     std::optional<ns::Data> readPreferenceDataFromPen(ns::ErrorPtr*) override { return preferenceData; }
-    bool writePreferenceDataToPen(const ns::Data&, ns::ErrorPtr*) override { return false; }
+    [[nodiscard]] bool writePreferenceDataToPen(const ns::Data&, ns::ErrorPtr*) override { return false; }
     bool doesPenHaveFriendlyName() override { return friendlyName.has_value(); }
     std::optional<std::string> readFriendlyNameFromPen(ns::ErrorPtr*) override { return friendlyName; }
-    bool writeFriendlyNameToPen(const std::string&, ns::ErrorPtr*) override { return false; }
+    [[nodiscard]] bool writeFriendlyNameToPen(const std::string&, ns::ErrorPtr*) override { return false; }
     bool isPenCirraneCompatible() override { return cirraneCompatible; }
     std::optional<std::string> readOwnerLinkFromPen(ns::ErrorPtr*) override { return ownerLink; }
-    bool writeOwnerLinkToPen(const std::string&, ns::ErrorPtr*) override { return false; }
+    [[nodiscard]] bool writeOwnerLinkToPen(const std::string&, ns::ErrorPtr*) override { return false; }
     std::optional<std::string> readTopClipboardURLStringFromPen(ns::ErrorPtr*) override { return std::nullopt; }
-    bool pushTopClipboardURLStringToPen(const std::string&, ns::ErrorPtr*) override { return false; }
+    [[nodiscard]] bool pushTopClipboardURLStringToPen(const std::string&, ns::ErrorPtr*) override { return false; }
     unsigned long getNumClipboardURLStringsFromPen() override { return 0; }
     void enumerateClipboardURLStringsFromPenWithBlock(const ClipboardURLBlock&) override {}
 

@@ -65,21 +65,21 @@ public:
 
     // No light and no memory.
     bool doesPenHaveMultiColorLED() override { return false; }
-    bool illuminatePenLEDWithColor(const cg::Color&, double, ns::ErrorPtr*) override { return false; }
+    [[nodiscard]] bool illuminatePenLEDWithColor(const cg::Color&, double, ns::ErrorPtr*) override { return false; }
     cg::Color readIdentityColorFromPen(ns::ErrorPtr*) override { return {0, 0, 0, 0}; }
-    bool writeIdentityColorToPen(const cg::Color&, ns::ErrorPtr*) override { return false; }
-    bool isPenSetToFactoryDefaults(ns::ErrorPtr*) override { return false; }
-    bool resetPenToFactoryDefaults(ns::ErrorPtr*) override { return false; }
+    [[nodiscard]] bool writeIdentityColorToPen(const cg::Color&, ns::ErrorPtr*) override { return false; }
+    [[nodiscard]] bool isPenSetToFactoryDefaults(ns::ErrorPtr*) override { return false; }
+    [[nodiscard]] bool resetPenToFactoryDefaults(ns::ErrorPtr*) override { return false; }
     std::optional<ns::Data> readPreferenceDataFromPen(ns::ErrorPtr*) override { return std::nullopt; }
-    bool writePreferenceDataToPen(const ns::Data&, ns::ErrorPtr*) override { return false; }
+    [[nodiscard]] bool writePreferenceDataToPen(const ns::Data&, ns::ErrorPtr*) override { return false; }
     bool doesPenHaveFriendlyName() override { return false; }
     std::optional<std::string> readFriendlyNameFromPen(ns::ErrorPtr*) override { return std::nullopt; }
-    bool writeFriendlyNameToPen(const std::string&, ns::ErrorPtr*) override { return false; }
+    [[nodiscard]] bool writeFriendlyNameToPen(const std::string&, ns::ErrorPtr*) override { return false; }
     bool isPenCirraneCompatible() override { return false; }
     std::optional<std::string> readOwnerLinkFromPen(ns::ErrorPtr*) override { return std::nullopt; }
-    bool writeOwnerLinkToPen(const std::string&, ns::ErrorPtr*) override { return false; }
+    [[nodiscard]] bool writeOwnerLinkToPen(const std::string&, ns::ErrorPtr*) override { return false; }
     std::optional<std::string> readTopClipboardURLStringFromPen(ns::ErrorPtr*) override { return std::nullopt; }
-    bool pushTopClipboardURLStringToPen(const std::string&, ns::ErrorPtr*) override { return false; }
+    [[nodiscard]] bool pushTopClipboardURLStringToPen(const std::string&, ns::ErrorPtr*) override { return false; }
     unsigned long getNumClipboardURLStringsFromPen() override { return 0; }
     void enumerateClipboardURLStringsFromPenWithBlock(const ClipboardURLBlock&) override {}
 

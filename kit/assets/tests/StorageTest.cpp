@@ -96,7 +96,7 @@ TEST_F(StorageFoldersTest, CleaningLeavesOnlyTheUsersFolder)
     std::string mine = storage->storagePathUser(base, "me");
     touch(mine + "/keep");
     touch(storage->storagePathUser(base, "other") + "/locked");
-    ns::FileManager::defaultManager()->setImmutable(storage->storagePathUser(base, "other") + "/locked", true);
+    (void)ns::FileManager::defaultManager()->setImmutable(storage->storagePathUser(base, "other") + "/locked", true);
     touch(storage->legacyStoragePathUser(base, "third") + "/file");
 
     // An empty id would match no folder, so nothing at all is removed.

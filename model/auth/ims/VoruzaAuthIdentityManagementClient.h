@@ -199,7 +199,7 @@ public:
     void parseResponse(const ns::DictionaryPtr& response);
     void profileFromServiceOnSuccess(std::function<void()> onSuccess, ErrorBlock onError);
     static std::int64_t imsError(const std::string& error);
-    static bool isNetworkDisconnectedError(const ns::ErrorPtr& error);
+    [[nodiscard]] static bool isNetworkDisconnectedError(const ns::ErrorPtr& error);
     // The profile service by default; tests put their own.
     void setProfileFetcher(ProfileFetcher fetcher);
 

@@ -103,7 +103,7 @@ public:
     void sendLoggedOutNotification();
     void sendRefreshedTokenNotification();
 
-    static bool didUserCancel(const ns::ErrorPtr& error);
+    [[nodiscard]] static bool didUserCancel(const ns::ErrorPtr& error);
     static std::int64_t getAuthIMSInteraction(std::int64_t kind) { return kind; }
     // The debugging proxy's subject text is a setting.
     bool isBogusCharlesProxyCertificate(const std::string& subjectSummary) override;

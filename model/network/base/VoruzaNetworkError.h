@@ -29,10 +29,10 @@ class VoruzaNetworkError {
 public:
     VoruzaNetworkError() = delete;
 
-    static bool isNetworkError(const ns::ErrorPtr& error, long forCode);
-    static bool isCancelError(const ns::ErrorPtr& error);
-    static bool isFileNotFoundError(const ns::ErrorPtr& error);
-    static bool isDisconnectedServiceError(const ns::ErrorPtr& error);
+    [[nodiscard]] static bool isNetworkError(const ns::ErrorPtr& error, long forCode);
+    [[nodiscard]] static bool isCancelError(const ns::ErrorPtr& error);
+    [[nodiscard]] static bool isFileNotFoundError(const ns::ErrorPtr& error);
+    [[nodiscard]] static bool isDisconnectedServiceError(const ns::ErrorPtr& error);
     // A plain network failure counts as offline too.
-    static bool isNetworkOfflineError(const ns::ErrorPtr& error);
+    [[nodiscard]] static bool isNetworkOfflineError(const ns::ErrorPtr& error);
 };

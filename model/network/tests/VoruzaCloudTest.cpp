@@ -77,10 +77,12 @@ TEST(VoruzaCloudTest, DescriptionsApplyFieldByField)
 
     // A later description without features keeps the endpoints; one that names a URL again replaces it.
     auto cloud = VoruzaCloud::create();
-    cloud->updateFromDictionary(json(R"({"features":{"files":{"storage":{"uri":"https://a.invalid/"}}}})"));
-    cloud->updateFromDictionary(json(R"({"name":"n"})"));
+    EXPECT_TRUE(
+        cloud->updateFromDictionary(json(R"({"features":{"files":{"storage":{"uri":"https://a.invalid/"}}}})")));
+    EXPECT_TRUE(cloud->updateFromDictionary(json(R"({"name":"n"})")));
     EXPECT_EQ(urlOf(*cloud, 4, "files"), "https://a.invalid/");
-    cloud->updateFromDictionary(json(R"({"features":{"assets":{"storage":{"uri":"https://b.invalid/"}}}})"));
+    EXPECT_TRUE(
+        cloud->updateFromDictionary(json(R"({"features":{"assets":{"storage":{"uri":"https://b.invalid/"}}}})")));
     EXPECT_EQ(urlOf(*cloud, 4, "files"), "https://a.invalid/");
     EXPECT_EQ(urlOf(*cloud, 4, "assets"), "https://b.invalid/");
 
@@ -103,11 +105,12 @@ TEST(VoruzaCloudTest, EqualityArchivesAndCopies)
 {
     VoruzaCloud::registerArchiveClasses();
     auto a = VoruzaCloud::create();
-    a->updateFromDictionary(json(R"({"id":"g","etag":"1","name":"A","region":"eu","iconUrl":"https://l.invalid/i.png",
+    EXPECT_TRUE(a->updateFromDictionary(
+        json(R"({"id":"g","etag":"1","name":"A","region":"eu","iconUrl":"https://l.invalid/i.png",
         "status":"online","private":true,"parameters":{"quota":true,"k":"v"},
-        "features":{"files":{"storage":{"uri":"https://s.invalid/f/"}}}})"));
+        "features":{"files":{"storage":{"uri":"https://s.invalid/f/"}}}})")));
     auto b = VoruzaCloud::create();
-    b->updateFromDictionary(json(R"({"id":"g","etag":"2"})"));
+    EXPECT_TRUE(b->updateFromDictionary(json(R"({"id":"g","etag":"2"})")));
     EXPECT_TRUE(a->isEqual(*b));
     EXPECT_FALSE(a->isStrictlyEqual(*b));
     EXPECT_FALSE(VoruzaCloud::create()->isEqual(*VoruzaCloud::create()));
@@ -174,8 +177,8 @@ TEST(VoruzaCloudTest, SessionsComeFromTheRegisteredClassOfTheirType)
         return session;
     });
     auto cloud = VoruzaCloud::create();
-    cloud->updateFromDictionary(
-        json(R"({"id":"g","private":true,"features":{"files":{"storage":{"uri":"https://s.invalid/"}}}})"));
+    EXPECT_TRUE(cloud->updateFromDictionary(
+        json(R"({"id":"g","private":true,"features":{"files":{"storage":{"uri":"https://s.invalid/"}}}})")));
     auto session = cloud->sessionForService(4);
     ASSERT_TRUE(session);
     EXPECT_EQ(given, cloud->endpoints().at(4));

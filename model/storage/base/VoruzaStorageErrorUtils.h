@@ -70,5 +70,5 @@ public:
     static const voruza::errors::Mapping& httpErrorMapping();
 
     // Whether the error is already the kit's: the asset, composite or network domain.
-    static bool IsVoruzaError(const ns::ErrorPtr& error);
+    [[nodiscard]] static bool IsVoruzaError(const ns::ErrorPtr& error);
 };

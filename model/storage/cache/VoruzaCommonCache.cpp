@@ -315,7 +315,7 @@ void VoruzaCommonCache::scrub(std::int64_t age)
         }
         const auto entryAge = std::int64_t(now.timeIntervalSinceDate(attributes->modificationDate));
         if (entryAge > age && fm->fileExistsAtPath(path)) {
-            fm->removeItemAtPath(path);
+            fm->removeItemOrLog(path);
         }
     }
     freezeAllCaches(false);

@@ -465,7 +465,7 @@ void VoruzaCommonCacheInstance::setObjectToDisk(const ns::Archivable& object, co
 
 void VoruzaCommonCacheInstance::dropDamaged(const std::string& path, const std::string& cacheKey)
 {
-    fm_->removeItemAtPath(path);
+    fm_->removeItemOrLog(path);
     removeEntryFromCacheMetadata(cacheKey);
     memCache_->removeObjectForKey(cacheKey);
 }
@@ -680,14 +680,14 @@ void VoruzaCommonCacheInstance::removeItemWithGUID(const std::string& guid, cons
         const std::string cacheKey = getCacheKeyForGUID(guid, key);
         memCache_->removeObjectForKey(cacheKey);
         if (fm_->fileExistsAtPath(path)) {
-            fm_->removeItemAtPath(path);
+            fm_->removeItemOrLog(path);
             removeEntryFromCacheMetadata(cacheKey);
         }
         return;
     }
     clearMemCache();
     if (fm_->fileExistsAtPath(path)) {
-        fm_->removeItemAtPath(path);
+        fm_->removeItemOrLog(path);
     }
 }
 
@@ -717,7 +717,7 @@ void VoruzaCommonCacheInstance::removeSetWithGUID(const std::string& guid)
             }
         }
     }
-    fm_->removeItemAtPath(dir);
+    fm_->removeItemOrLog(dir);
 }
 
 std::optional<ns::Date> VoruzaCommonCacheInstance::timestampForGUID(const std::string& guid,

@@ -46,7 +46,7 @@ public:
     // HTTP 403 or 507, or the asset domain's quota code, stop the whole push.
     void cancelRemainingRequestsOnNontransientError(const ns::ErrorPtr& error);
 
-    static bool isNontransient(const ns::ErrorPtr& error);
+    [[nodiscard]] static bool isNontransient(const ns::ErrorPtr& error);
 
 private:
     void finished();

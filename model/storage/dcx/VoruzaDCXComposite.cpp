@@ -319,7 +319,8 @@ void VoruzaDCXComposite::resetBinding()
     href_.reset();
     if (auto m = manifest())
         m->resetBinding();
-    discardEverythingButCurrentWithError(nullptr);
+    // stale branches left behind are replaced by the next pull or push
+    (void)discardEverythingButCurrentWithError(nullptr);
 }
 
 void VoruzaDCXComposite::resetIdentity()
@@ -331,7 +332,8 @@ void VoruzaDCXComposite::resetIdentity()
     } else {
         compositeId_ = VoruzaStorageUtils::generateUuid();
     }
-    discardEverythingButCurrentWithError(nullptr);
+    // stale branches left behind are replaced by the next pull or push
+    (void)discardEverythingButCurrentWithError(nullptr);
     if (current_ && current_->metadata())
         if (auto metadata = this->metadata())
             metadata->fixDerivedCompositeWithDocId(compositeId().value_or(std::string()));
@@ -477,7 +479,7 @@ void VoruzaDCXComposite::discardPushedManifest()
     auto file = pushedManifestPath();
     auto fm = ns::FileManager::defaultManager();
     if (file && fm->fileExistsAtPath(*file)) {
-        fm->removeItemAtPath(*file);
+        fm->removeItemOrLog(*file);
         pushed_.reset();
     }
 }

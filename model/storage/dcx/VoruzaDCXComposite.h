@@ -176,9 +176,9 @@ public:
 
     // Discards: each asks the storage scheme, then keeps the held branches in step and tells the
     // controller.
-    bool discardPulledBranchWithError(ns::ErrorPtr* withError);
-    bool discardPushedBranchWithError(ns::ErrorPtr* withError);
-    bool discardEverythingButCurrentWithError(ns::ErrorPtr* withError);
+    [[nodiscard]] bool discardPulledBranchWithError(ns::ErrorPtr* withError);
+    [[nodiscard]] bool discardPushedBranchWithError(ns::ErrorPtr* withError);
+    [[nodiscard]] bool discardEverythingButCurrentWithError(ns::ErrorPtr* withError);
     void updateLocalStorageDataInManifest(VoruzaDCXManifest& manifest, VoruzaDCXManifest& fromManifest);
 
     // Copies between composites. The destination manifest must be one of this composite's. Files of another
@@ -200,21 +200,23 @@ public:
 
     // Outcomes. A commit writes the current manifest; an accept folds a finished push back into the local
     // manifests; a resolve makes a pulled or merged manifest the current one. Each tells the controller.
-    bool commitChangesWithError(ns::ErrorPtr* withError);
+    [[nodiscard]] bool commitChangesWithError(ns::ErrorPtr* withError);
     // Raises for a scheme whose component files are changed in place.
-    bool acceptPushWithError(ns::ErrorPtr* withError);
+    [[nodiscard]] bool acceptPushWithError(ns::ErrorPtr* withError);
     // The branch takes the merged manifest only on success; with a path it is also written there first.
     bool mergePushedStateIntoBranch(const BranchPtr& branch, const OptString& writeManifestToPath,
                                     ns::ErrorPtr* withError);
-    bool resolvePullWithBranch(const MutableBranchPtr& branch, ns::ErrorPtr* withError);
-    bool internalResolvePulledBranch(const MutableBranchPtr& branch, ns::ErrorPtr* withError, bool updateInMemory,
-                                     const std::shared_ptr<VoruzaDCXSyncGroupMonitorBase>& notifyMonitor);
-    bool mergeMetadataToBranch(const MutableBranchPtr& branch, const BranchPtr& fromBranch, ns::ErrorPtr* withError);
+    [[nodiscard]] bool resolvePullWithBranch(const MutableBranchPtr& branch, ns::ErrorPtr* withError);
+    [[nodiscard]] bool internalResolvePulledBranch(const MutableBranchPtr& branch, ns::ErrorPtr* withError,
+                                                   bool updateInMemory,
+                                                   const std::shared_ptr<VoruzaDCXSyncGroupMonitorBase>& notifyMonitor);
+    [[nodiscard]] bool mergeMetadataToBranch(const MutableBranchPtr& branch, const BranchPtr& fromBranch,
+                                             ns::ErrorPtr* withError);
 
     // Local files.
-    bool removeLocalStorage(ns::ErrorPtr* withError);
+    [[nodiscard]] bool removeLocalStorage(ns::ErrorPtr* withError);
     std::optional<std::uint64_t> removeUnusedLocalFilesWithError(ns::ErrorPtr* withError);
-    bool removeUnusedLocalFiles(ns::ErrorPtr* withError);
+    [[nodiscard]] bool removeUnusedLocalFiles(ns::ErrorPtr* withError);
     // At most one run at a time on the background queue; requests during a run give one more run.
     void requestDeletionOfUnsusedLocalFiles();
     std::uint64_t localStorageBytesConsumed();

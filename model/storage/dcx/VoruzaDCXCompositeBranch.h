@@ -58,7 +58,7 @@ public:
     // Of a design-library element: the component at the node's path joined with "META-INF/metadata.xml".
     MetadataPtr metadataForElement(const VoruzaDCXManifestNode& elementNode);
     // The manifest file becomes the branch's manifest, not dirty.
-    bool loadManifestFrom(const std::string& path, ns::ErrorPtr* withError);
+    [[nodiscard]] bool loadManifestFrom(const std::string& path, ns::ErrorPtr* withError);
 
     // Lookups. A nil node is the root.
     ns::Value valueForKey(const std::string& key) const;

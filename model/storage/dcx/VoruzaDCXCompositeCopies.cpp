@@ -74,7 +74,7 @@ VoruzaDCXComposite::addComponent(const std::shared_ptr<VoruzaDCXComponent>& comp
     }
     auto dropCopy = [&] {
         if (copied) {
-            files().removeItemAtPath(*copied);
+            files().removeItemOrLog(*copied);
             removePathFromInflightLocalComponents(*copied);
         }
     };
@@ -122,7 +122,7 @@ VoruzaDCXComposite::addChild(const std::shared_ptr<VoruzaDCXManifestNode>& node,
         if (sameComposite)
             return;
         for (const auto& [id, path] : copyMap) {
-            files().removeItemAtPath(path);
+            files().removeItemOrLog(path);
             removePathFromInflightLocalComponents(path);
         }
     };

@@ -49,7 +49,7 @@ bool samePath(const std::string& a, const std::string& b)
 void unplaceFile(const std::string& placed, const std::string& source, bool copy)
 {
     if (copy)
-        files().removeItemAtPath(placed);
+        files().removeItemOrLog(placed);
     else
         placeFile(placed, source, false, nullptr);
 }
@@ -311,7 +311,7 @@ VoruzaDCXCompositeMutableBranch::addComponent(const ComponentPtr& component, con
     // A temporary copy is ours to move in.
     auto added = addComponent(component, toChild, workFile, temporary ? false : copy, withError);
     if (temporary && voruzadcx::existsAt(*temporary))
-        files().removeItemAtPath(*temporary);
+        files().removeItemOrLog(*temporary);
     if (added && withMetadata && !embedded)
         _addSideBySideMetadata(withMetadata, added, nullptr);
     return added;
@@ -664,7 +664,7 @@ bool VoruzaDCXCompositeMutableBranch::updateMetadata(const MetadataPtr& metadata
             updateComponent(forComponent, temporary, false, withError))
             return true;
         if (voruzadcx::existsAt(temporary))
-            files().removeItemAtPath(temporary);
+            files().removeItemOrLog(temporary);
     }
     return _addSideBySideMetadata(metadata, forComponent, withError) != nullptr;
 }

@@ -21,7 +21,7 @@ public:
     std::shared_ptr<VoruzaDCXMutableMetadata> mutableMetadata();
     // Makes the folder, writes the manifest atomically with a new save id, then asks the composite for a
     // background clean-up. Raises when the composite is gone after a successful write.
-    bool writeManifestTo(const std::string& path, ns::ErrorPtr* withError);
+    [[nodiscard]] bool writeManifestTo(const std::string& path, ns::ErrorPtr* withError);
 
     // Composite-level properties, forwarded to the manifest.
     void setName(const OptString& name);
@@ -102,10 +102,11 @@ public:
     // Metadata.
     std::shared_ptr<VoruzaDCXMutableMetadata> getOrCreateMetadataForElement(const NodePtr& element,
                                                                             ns::ErrorPtr* withError);
-    bool copyMetadataFrom(VoruzaDCXCompositeBranch& source, ns::ErrorPtr* withError);
+    [[nodiscard]] bool copyMetadataFrom(VoruzaDCXCompositeBranch& source, ns::ErrorPtr* withError);
     ComponentPtr _addSideBySideMetadata(const MetadataPtr& metadata, const ComponentPtr& forComponent,
                                         ns::ErrorPtr* withError);
-    bool updateMetadata(const MetadataPtr& metadata, const ComponentPtr& forComponent, ns::ErrorPtr* withError);
+    [[nodiscard]] bool updateMetadata(const MetadataPtr& metadata, const ComponentPtr& forComponent,
+                                      ns::ErrorPtr* withError);
 
 private:
     std::shared_ptr<VoruzaDCXComposite> requireComposite() const;

@@ -181,7 +181,7 @@ ManifestPtr VoruzaDCXCompositeXfer::getPreviouslyPulledManifestOfComposite(const
     auto current = composite->manifest();
     // A pulled manifest of another composite is never used.
     if (pulled && current && pulled->compositeId() != current->compositeId()) {
-        fm->removeItemAtPath(*path, nullptr);
+        fm->removeItemOrLog(*path);
         return nullptr;
     }
     return pulled;
@@ -222,7 +222,7 @@ VoruzaDCXCompositeXfer::BranchPtr VoruzaDCXCompositeXfer::finalizePullManifestOf
                             kept->second->state() != VoruzaDCXAssetStateCommittedDelete)
                             continue;
                         if (auto path = storage->pathOfComponent(*component, *previous, *composite, true, nullptr))
-                            ns::FileManager::defaultManager()->removeItemAtPath(*path, nullptr);
+                            ns::FileManager::defaultManager()->removeItemOrLog(*path);
                     }
                 }
                 source = previous;
@@ -239,7 +239,8 @@ VoruzaDCXCompositeXfer::BranchPtr VoruzaDCXCompositeXfer::finalizePullManifestOf
 
     if (!result || (current && current->etag() == result->etag())) {
         compositeRequest->allComponentsHaveBeenAdded();
-        composite->discardPulledBranchWithError(nullptr);
+        // a pulled branch left behind is replaced by the next pull
+        (void)composite->discardPulledBranchWithError(nullptr);
         return nullptr;
     }
 

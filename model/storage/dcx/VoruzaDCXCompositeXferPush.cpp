@@ -238,7 +238,8 @@ bool VoruzaDCXCompositeXfer::internalPushComposite(
         usingSession->deleteComposite(composite, priority, nullptr);
     }
     if (journal->isEmpty())
-        journal->deleteFileWithError(nullptr);
+        // an empty journal left behind is read as empty next time
+        (void)journal->deleteFileWithError(nullptr);
     return fail(pushError);
 }
 

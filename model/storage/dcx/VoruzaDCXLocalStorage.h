@@ -57,10 +57,12 @@ public:
     // A resolved pull: the given manifest, or the pulled manifest file unchanged, becomes current.
     virtual bool acceptPulledManifest(const std::shared_ptr<VoruzaDCXManifest>& manifest,
                                       VoruzaDCXComposite& forComposite, ns::ErrorPtr* withError) const = 0;
-    virtual bool discardPullOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const = 0;
-    virtual bool discardPushOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const = 0;
-    virtual bool resetBindingOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const = 0;
-    virtual bool removeLocalFilesOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const = 0;
+    [[nodiscard]] virtual bool discardPullOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const = 0;
+    [[nodiscard]] virtual bool discardPushOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const = 0;
+    [[nodiscard]] virtual bool resetBindingOfComposite(VoruzaDCXComposite& composite,
+                                                       ns::ErrorPtr* withError) const = 0;
+    [[nodiscard]] virtual bool removeLocalFilesOfComposite(VoruzaDCXComposite& composite,
+                                                           ns::ErrorPtr* withError) const = 0;
     // The bytes freed; none with the error.
     virtual std::optional<std::uint64_t> removeUnusedLocalFilesOfComposite(const VoruzaDCXComposite& composite,
                                                                            ns::ErrorPtr* withError) const = 0;

@@ -305,7 +305,7 @@ bool VoruzaDCXLocalStorageCopyOnWrite::acceptPulledManifest(const std::shared_pt
         if (!manifest->writeToFile(*current, true, withError))
             return false;
         if (fm->fileExistsAtPath(*pull))
-            fm->removeItemAtPath(*pull);
+            fm->removeItemOrLog(*pull);
     } else {
         if (!fm->fileExistsAtPath(*pull))
             return true;
@@ -368,7 +368,8 @@ bool VoruzaDCXLocalStorageCopyOnWrite::removeLocalFilesOfComposite(VoruzaDCXComp
             std::string item = ns::path::appendingComponent(components, name);
             auto attributes = fm->attributesOfItemAtPath(item);
             if (attributes && attributes->immutable)
-                fm->setImmutable(item, false);
+                // the removal below reports what stays in the way
+                (void)fm->setImmutable(item, false);
         }
     }
     return fm->removeItemAtPath(*folder, withError);

@@ -29,10 +29,11 @@ public:
                                                ns::ErrorPtr* withError) const override;
     bool acceptPulledManifest(const std::shared_ptr<VoruzaDCXManifest>& manifest, VoruzaDCXComposite& forComposite,
                               ns::ErrorPtr* withError) const override;
-    bool discardPullOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const override;
-    bool discardPushOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const override;
-    bool resetBindingOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const override;
-    bool removeLocalFilesOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const override;
+    [[nodiscard]] bool discardPullOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const override;
+    [[nodiscard]] bool discardPushOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const override;
+    [[nodiscard]] bool resetBindingOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const override;
+    [[nodiscard]] bool removeLocalFilesOfComposite(VoruzaDCXComposite& composite,
+                                                   ns::ErrorPtr* withError) const override;
     std::optional<std::uint64_t> removeUnusedLocalFilesOfComposite(const VoruzaDCXComposite& composite,
                                                                    ns::ErrorPtr* withError) const override;
     void updateLocalStorageDataInManifest(VoruzaDCXManifest& manifest, VoruzaDCXManifest& fromManifest) const override;
@@ -50,7 +51,7 @@ public:
     // None removes the entry.
     static void setStorageId(const std::optional<std::string>& storageId, const VoruzaDCXComponent& forComponent,
                              VoruzaDCXManifest& ofManifest);
-    static bool discardBaseOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError);
+    [[nodiscard]] static bool discardBaseOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError);
     // A new UUID with the extension of the component's path, when it has one. Nothing is recorded.
     static std::string storageIdWithPathExtension(const VoruzaDCXComponent& component);
 

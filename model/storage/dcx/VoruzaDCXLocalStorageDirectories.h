@@ -29,10 +29,11 @@ public:
                                                ns::ErrorPtr* withError) const override;
     bool acceptPulledManifest(const std::shared_ptr<VoruzaDCXManifest>& manifest, VoruzaDCXComposite& forComposite,
                               ns::ErrorPtr* withError) const override;
-    bool discardPullOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const override;
-    bool discardPushOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const override;
-    bool resetBindingOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const override;
-    bool removeLocalFilesOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const override;
+    [[nodiscard]] bool discardPullOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const override;
+    [[nodiscard]] bool discardPushOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const override;
+    [[nodiscard]] bool resetBindingOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const override;
+    [[nodiscard]] bool removeLocalFilesOfComposite(VoruzaDCXComposite& composite,
+                                                   ns::ErrorPtr* withError) const override;
     std::optional<std::uint64_t> removeUnusedLocalFilesOfComposite(const VoruzaDCXComposite& composite,
                                                                    ns::ErrorPtr* withError) const override;
     void updateLocalStorageDataInManifest(VoruzaDCXManifest& manifest, VoruzaDCXManifest& fromManifest) const override;
@@ -43,7 +44,8 @@ public:
     existingLocalStoragePathsForComponentsInBranch(const VoruzaDCXCompositeBranch& branch) const override;
 
     // Removes the named sub-folder; true when it is not there.
-    static bool discardBranch(const std::string& name, VoruzaDCXComposite& ofComposite, ns::ErrorPtr* withError);
+    [[nodiscard]] static bool discardBranch(const std::string& name, VoruzaDCXComposite& ofComposite,
+                                            ns::ErrorPtr* withError);
 
 private:
     VoruzaDCXLocalStorageDirectories() = default;

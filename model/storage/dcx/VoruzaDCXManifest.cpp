@@ -118,7 +118,8 @@ std::shared_ptr<VoruzaDCXManifest> VoruzaDCXManifest::manifestToReceivePull()
         {VoruzaDCXIdManifestKey, VoruzaStorageUtils::generateUuid()},
     });
     auto manifest = std::make_shared<VoruzaDCXManifest>(PrivateTag{});
-    manifest->takeInDictionary(document, nullptr, false);
+    // a fixed two-key document always takes
+    (void)manifest->takeInDictionary(document, nullptr, false);
     manifest->isDirty_ = true;
     return manifest;
 }

@@ -57,13 +57,13 @@ public:
     static std::shared_ptr<VoruzaDCXManifest> manifestWithContentsOfFile(const std::string& path,
                                                                          ns::ErrorPtr* withError = nullptr);
 
-    bool verifyWithError(ns::ErrorPtr* error = nullptr) const;
+    [[nodiscard]] bool verifyWithError(ns::ErrorPtr* error = nullptr) const;
     // A manifest read back from this one's local data: nothing shared, not dirty, no `modified`.
     std::shared_ptr<VoruzaDCXManifest> copy() const;
     std::shared_ptr<VoruzaDCXAbstractManifest> manifestCopy() const override { return copy(); }
 
     // Atomic: readers see the old or the new file. On failure error 2, still dirty, the new save id kept.
-    bool writeToFile(const std::string& path, bool generateNewSaveId, ns::ErrorPtr* withError = nullptr);
+    [[nodiscard]] bool writeToFile(const std::string& path, bool generateNewSaveId, ns::ErrorPtr* withError = nullptr);
     // The whole document, "local" included, indented.
     ns::Data localData() const;
     // The document without "local", compact: what the storage service receives.
@@ -225,7 +225,8 @@ private:
     {
         return std::const_pointer_cast<VoruzaDCXManifest>(weak_from_this().lock());
     }
-    bool takeInDictionary(const ns::DictionaryPtr& document, ns::ErrorPtr* error, bool checkNameAndType = true);
+    [[nodiscard]] bool takeInDictionary(const ns::DictionaryPtr& document, ns::ErrorPtr* error,
+                                        bool checkNameAndType = true);
     void internalSetCompositeId(const std::string& compositeId);
     ns::DictionaryPtr localSection() const;
     void setLocalMapEntry(const char* mapKey, const std::optional<std::string>& value, const std::string& componentId);

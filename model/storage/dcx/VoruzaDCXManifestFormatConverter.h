@@ -28,9 +28,12 @@ public:
                                                               ns::ErrorPtr* withError = nullptr);
 
     // The walks: every component of the node, then every child, depth first.
-    static bool recursiveUpdateComponentsToVersion2(const ns::DictionaryPtr& node, ns::ErrorPtr* withError = nullptr);
-    static bool recursiveUpdateComponentsToVersion3(const ns::DictionaryPtr& node, ns::ErrorPtr* withError = nullptr);
-    static bool recursiveUpdateComponentsToVersion4(const ns::DictionaryPtr& node, ns::ErrorPtr* withError = nullptr);
+    [[nodiscard]] static bool recursiveUpdateComponentsToVersion2(const ns::DictionaryPtr& node,
+                                                                  ns::ErrorPtr* withError = nullptr);
+    [[nodiscard]] static bool recursiveUpdateComponentsToVersion3(const ns::DictionaryPtr& node,
+                                                                  ns::ErrorPtr* withError = nullptr);
+    [[nodiscard]] static bool recursiveUpdateComponentsToVersion4(const ns::DictionaryPtr& node,
+                                                                  ns::ErrorPtr* withError = nullptr);
     // Answers the map being filled in, or nil.
     static ns::DictionaryPtr recursiveUpdateComponentsToVersion5(const ns::DictionaryPtr& node,
                                                                  const ns::DictionaryPtr& lookup,

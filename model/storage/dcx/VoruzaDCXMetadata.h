@@ -147,7 +147,8 @@ public:
     virtual bool isDirty() const = 0;
     virtual std::shared_ptr<VoruzaDCXMutableMetadata> mutableCopy() const = 0;
 
-    virtual bool saveInCompositeBranch(VoruzaDCXCompositeMutableBranch& branch, ns::ErrorPtr* withError) = 0;
+    [[nodiscard]] virtual bool saveInCompositeBranch(VoruzaDCXCompositeMutableBranch& branch,
+                                                     ns::ErrorPtr* withError) = 0;
     virtual std::shared_ptr<VoruzaDCXComponent> saveAsComponentOf(const std::shared_ptr<VoruzaDCXManifestNode>& parent,
                                                                   VoruzaDCXCompositeMutableBranch& inBranch,
                                                                   const std::string& withPath,

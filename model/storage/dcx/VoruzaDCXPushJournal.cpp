@@ -272,7 +272,8 @@ void VoruzaDCXPushJournal::removePendingDeletion(const std::string& componentId)
 
 void VoruzaDCXPushJournal::writeIgnoringErrors() const
 {
-    writeToFileWithError(nullptr);
+    // the caller goes on; the next write of the journal tries again
+    (void)writeToFileWithError(nullptr);
 }
 
 void VoruzaDCXPushJournal::recordUploadedComponent(const VoruzaDCXComponent& component,

@@ -89,8 +89,8 @@ public:
     ns::DictionaryPtr dict() const { return dict_; }
     const std::string& filePath() const { return filePath_; }
 
-    bool writeToFileWithError(ns::ErrorPtr* error) const;
-    bool deleteFileWithError(ns::ErrorPtr* error) const;
+    [[nodiscard]] bool writeToFileWithError(ns::ErrorPtr* error) const;
+    [[nodiscard]] bool deleteFileWithError(ns::ErrorPtr* error) const;
 
 private:
     void bindViews();

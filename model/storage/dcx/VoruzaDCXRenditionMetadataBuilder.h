@@ -33,7 +33,8 @@ public:
                             const OptString& toPart, const OptString& toDescription, ns::ErrorPtr* withError);
     bool addFile(const std::string& path, const OptString& fromPart, const OptString& fromDescription,
                  const OptString& toPart, const OptString& toDescription, ns::ErrorPtr* withError);
-    bool addFile(const std::string& path, const OptString& fromPart, const OptString& toPart, ns::ErrorPtr* withError);
+    [[nodiscard]] bool addFile(const std::string& path, const OptString& fromPart, const OptString& toPart,
+                               ns::ErrorPtr* withError);
 
     const std::shared_ptr<VoruzaDCXMutableMetadata>& metadata() const { return metadata_; }
 

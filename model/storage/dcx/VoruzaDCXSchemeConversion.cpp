@@ -44,7 +44,7 @@ bool VoruzaDCXUtils::convertLocalStorageScheme(long sourceScheme, const std::str
     if (!fm->createDirectoryAtPath(work, true, withError))
         return false;
     auto fail = [&] {
-        fm->removeItemAtPath(work);
+        fm->removeItemOrLog(work);
         return false;
     };
 

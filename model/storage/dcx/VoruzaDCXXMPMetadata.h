@@ -115,7 +115,7 @@ public:
 
     // Storage as a component of a branch.
     OptString serializeToTempFile(ns::ErrorPtr* withError) const;
-    bool saveInCompositeBranch(VoruzaDCXCompositeMutableBranch& branch, ns::ErrorPtr* withError) override;
+    [[nodiscard]] bool saveInCompositeBranch(VoruzaDCXCompositeMutableBranch& branch, ns::ErrorPtr* withError) override;
     std::shared_ptr<VoruzaDCXComponent> updateOrCreateAsComponentOf(const std::shared_ptr<VoruzaDCXManifestNode>& node,
                                                                     VoruzaDCXCompositeMutableBranch& inBranch,
                                                                     const std::string& withPath,
@@ -158,7 +158,7 @@ public:
     void deleteThumbnails();
     void addJPEGThumbnail(const ns::Data& jpeg, std::int64_t width, std::int64_t height);
     bool ensureMinimalXMPForFile(const std::string& path, const OptString& andType, const OptString& andAgent) override;
-    bool updateFile(const std::string& path, ns::ErrorPtr* withError);
+    [[nodiscard]] bool updateFile(const std::string& path, ns::ErrorPtr* withError);
 
     // Three-way merge of mine (this) with theirs over base, then of the two histories by date. YES when mine
     // changed; a "merged" event has then been appended.
@@ -211,5 +211,6 @@ public:
     std::shared_ptr<VoruzaDCXMetadata> metadataForFile(const std::string& path, ns::ErrorPtr* error) override;
     std::shared_ptr<VoruzaDCXMetadata> metadataForFileOrNew(const std::string& path, ns::ErrorPtr* error) override;
     bool isMetadataUpdatableForFile(const std::string& path) override;
-    bool updateMetadataInFile(const VoruzaDCXMetadata& metadata, const std::string& path, ns::ErrorPtr* error) override;
+    [[nodiscard]] bool updateMetadataInFile(const VoruzaDCXMetadata& metadata, const std::string& path,
+                                            ns::ErrorPtr* error) override;
 };

@@ -177,7 +177,10 @@ public:
     // start leaves the manager as it was.
     virtual bool startWithFolder(const std::string& folder, const std::shared_ptr<VoruzaCloud>& inCloud,
                                  ns::ErrorPtr* error);
-    bool startWithFolder(const std::string& folder, ns::ErrorPtr* error) { return startWithFolder(folder, {}, error); }
+    [[nodiscard]] bool startWithFolder(const std::string& folder, ns::ErrorPtr* error)
+    {
+        return startWithFolder(folder, {}, error);
+    }
     // Starts on a session without a cloud.
     bool startWithFolderAndStorageSession(const std::optional<std::string>& folder,
                                           const std::shared_ptr<VoruzaStorageSession>& session, ns::ErrorPtr* error);
@@ -186,7 +189,7 @@ public:
     // Stops monitoring and transfers and returns to not started, forgetting every delegate.
     virtual void shutdown();
     // Shuts down unless delegates are registered (error 39).
-    bool shutdownWithError(ns::ErrorPtr* error);
+    [[nodiscard]] bool shutdownWithError(ns::ErrorPtr* error);
     static void removeLocalLibraryFilesInRootFolder(const std::string& rootFolder, ns::ErrorPtr* error);
     virtual std::shared_ptr<VoruzaStorageSession> getStorageSession();
     virtual std::shared_ptr<VoruzaCloud> cloud();
@@ -210,10 +213,10 @@ public:
     // Creates and lists a library (error 3 when not started); the creation is reported either way.
     virtual LibraryPtr newLibraryWithName(const std::string& name, ns::ErrorPtr* error);
     // Own libraries only (37); the deletion goes to the server with the next push.
-    bool deleteLibraryWithId(const std::string& libraryId, ns::ErrorPtr* error);
+    [[nodiscard]] bool deleteLibraryWithId(const std::string& libraryId, ns::ErrorPtr* error);
     // Libraries shared with the user only (36).
-    bool leaveSharedLibraryWithId(const std::string& libraryId, ns::ErrorPtr* error);
-    bool deleteLibrary(const LibraryPtr& library, bool removeFromServer, ns::ErrorPtr* error);
+    [[nodiscard]] bool leaveSharedLibraryWithId(const std::string& libraryId, ns::ErrorPtr* error);
+    [[nodiscard]] bool deleteLibrary(const LibraryPtr& library, bool removeFromServer, ns::ErrorPtr* error);
     void removeLibrary(const std::string& libraryId);
     // Told after every successful commit of a library: element messages, then a push.
     virtual void libraryChanged(const LibraryPtr& library);
@@ -267,7 +270,7 @@ public:
     void setSyncSuspendedDueToAuthenticationError();
     bool canSync();
     // Why sync cannot run: 3, 29, 31, 30, in that order.
-    bool canSyncWithError(ns::ErrorPtr* error);
+    [[nodiscard]] bool canSyncWithError(ns::ErrorPtr* error);
     // Synchronises now when sync is allowed; otherwise the delegates hear a sync error and the answer is false.
     virtual bool sync();
     void checkSyncComplete(bool lookForMoreWork);
@@ -340,18 +343,19 @@ public:
     bool incrementRetryStatusWithComposite(const std::string& compositeId, const std::optional<std::string>& elementId);
     // Whether to push again; sets `queueAsConflicted` when the server holds a newer version and
     // `sendSyncError` to what the delegates should hear, if anything.
-    bool handlePushErrorForComposite(const LibraryPtr& library, const ns::ErrorPtr& error, bool* queueAsConflicted,
-                                     ns::ErrorPtr* sendSyncError);
+    [[nodiscard]] bool handlePushErrorForComposite(const LibraryPtr& library, const ns::ErrorPtr& error,
+                                                   bool* queueAsConflicted, ns::ErrorPtr* sendSyncError);
     // Whether to pull again; `sendSyncError` is set only when the delegates should hear of it.
-    bool handlePullErrorForComposite(const std::shared_ptr<VoruzaDCXComposite>& composite, const ns::ErrorPtr& error,
-                                     ns::ErrorPtr* sendSyncError);
+    [[nodiscard]] bool handlePullErrorForComposite(const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                                   const ns::ErrorPtr& error, ns::ErrorPtr* sendSyncError);
     // Whether to download the element's components again; each element has its own counter.
-    bool handlePullErrorForComponents(const ns::ErrorPtr& error, const std::string& elementId,
-                                      const std::shared_ptr<VoruzaDCXComposite>& composite,
-                                      ns::ErrorPtr* sendSyncError);
+    [[nodiscard]] bool handlePullErrorForComponents(const ns::ErrorPtr& error, const std::string& elementId,
+                                                    const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                                    ns::ErrorPtr* sendSyncError);
     // Whether to leave again in the next pass.
-    bool handleLeaveErrorForComposite(const ns::ErrorPtr& error, const std::shared_ptr<VoruzaDCXComposite>& composite,
-                                      ns::ErrorPtr* sendSyncError);
+    [[nodiscard]] bool handleLeaveErrorForComposite(const ns::ErrorPtr& error,
+                                                    const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                                    ns::ErrorPtr* sendSyncError);
 
     // What the sync group monitor reports.
     void monitorHasStartedUpdate(const MonitorPtr& monitor) override;
@@ -418,9 +422,9 @@ private:
                               const ElementsById& deleted);
 
     void initVars();
-    bool startLocked(const std::string& folder, ns::ErrorPtr* error);
-    bool removeLibraryWithId(const std::string& libraryId, bool leave, ns::ErrorPtr* error);
-    bool createFolders(const std::string& rootFolder, ns::ErrorPtr* error);
+    [[nodiscard]] bool startLocked(const std::string& folder, ns::ErrorPtr* error);
+    [[nodiscard]] bool removeLibraryWithId(const std::string& libraryId, bool leave, ns::ErrorPtr* error);
+    [[nodiscard]] bool createFolders(const std::string& rootFolder, ns::ErrorPtr* error);
     void updateLibrariesLocked();
     std::vector<Registration> registrations();
     std::map<std::string, RequestPtr>& activeRequests(ActiveRequests kind);

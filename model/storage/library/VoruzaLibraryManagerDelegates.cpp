@@ -140,7 +140,8 @@ void VoruzaLibraryManager::deregisterDelegate(const VoruzaLibraryDelegate* deleg
     if (removed && othersRemain)
         computeStartupSettings();
     else if (!othersRemain)
-        shutdownWithError(nullptr);
+        // nothing is left to tell: no delegate remains
+        (void)shutdownWithError(nullptr);
 }
 
 std::vector<VoruzaLibraryManager::Registration> VoruzaLibraryManager::registrations()

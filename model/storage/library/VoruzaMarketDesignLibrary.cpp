@@ -170,7 +170,8 @@ void VoruzaMarketDesignLibrary::userLoggedOut()
     // The manager's open libraries must not lose their folders under it: it stops first.
     if (auto manager = VoruzaLibraryManager::sharedInstance()) {
         manager->deregisterDelegate(this);
-        manager->shutdownWithError(nullptr);
+        // nothing is left to tell: no delegate remains
+        (void)manager->shutdownWithError(nullptr);
     }
     clearLocalFiles();
     ns::UserDefaults::standardUserDefaults()->removeObjectForKey(VoruzaMarketDesignLibraryUserDefaultsKey);
@@ -211,7 +212,8 @@ void VoruzaMarketDesignLibrary::deleteLibrary(const std::shared_ptr<VoruzaLibrar
     auto manager = VoruzaLibraryManager::sharedInstance();
     if (!manager || !library || library->isPendingDelete())
         return;
-    manager->deleteLibraryWithId(library->libraryId(), error);
+    // the failure comes back in error
+    (void)manager->deleteLibraryWithId(library->libraryId(), error);
     sync();
 }
 

@@ -70,10 +70,12 @@ public:
                          ns::ErrorPtr* withError) override;
     RequestPtr deleteComposite(const CompositePtr& composite, long requestPriority, const Queue& handlerQueue,
                                CompositeHandler completionHandler) override;
-    bool deleteComposite(const CompositePtr& composite, long requestPriority, ns::ErrorPtr* withError) override;
+    [[nodiscard]] bool deleteComposite(const CompositePtr& composite, long requestPriority,
+                                       ns::ErrorPtr* withError) override;
     RequestPtr leaveSharedComposite(const CompositePtr& composite, long requestPriority, const Queue& handlerQueue,
                                     CompositeHandler completionHandler) override;
-    bool leaveSharedComposite(const CompositePtr& composite, long requestPriority, ns::ErrorPtr* withError) override;
+    [[nodiscard]] bool leaveSharedComposite(const CompositePtr& composite, long requestPriority,
+                                            ns::ErrorPtr* withError) override;
     ItemPtr resourceForManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite) override;
     RequestPtr updateManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite, bool overwriteExisting,
                               long requestPriority, const Queue& handlerQueue,

@@ -202,7 +202,8 @@ TEST(VoruzaStorageResourceItemTest, FileEntriesFillTheirFieldsAndKeepTheRestAsMe
         EXPECT_EQ(details(e), text);
     }
     auto partial = VoruzaStorageResourceItem::create();
-    partial->updateFromCollectionDictionary(json(R"({"name":"n","etag":"e","size":"12"})"), nullptr);
+    EXPECT_TRUE(partial->updateFromCollectionDictionary(json(R"({"name":"n","etag":"e","size":"12"})"), nullptr))
+        << "a partial entry is a failed update that keeps what it applied";
     EXPECT_EQ(partial->etag(), std::string("e"));
     EXPECT_TRUE(partial->length().isNull());
 }
@@ -303,9 +304,9 @@ TEST(VoruzaStorageResourceCollectionTest, ListingsReadNestedDirectoriesAndFiles)
                                                                    {"", 0},
                                                                    {R"("collaboration":1,)", 0}};
     for (const auto& [member, expected] : collaborations) {
-        directory->updateFromData(
+        EXPECT_FALSE(directory->updateFromData(
             ns::Data::fromString(std::string("{") + member + R"("name":"n","etag":"e","modified":"m"})"), false,
-            nullptr);
+            nullptr));
         EXPECT_EQ(directory->collaboration(), expected) << member;
     }
 }
@@ -328,15 +329,16 @@ TEST(VoruzaStorageResourceCollectionTest, PagesAppendOrReplaceAndAMissingListCle
     };
     EXPECT_FALSE(directory->updateFromData(page("ab"), true, nullptr)) << "nothing listed yet: append sets";
     EXPECT_EQ(names(), "ab");
-    directory->updateFromData(page("cd"), true, nullptr);
+    EXPECT_FALSE(directory->updateFromData(page("cd"), true, nullptr));
     EXPECT_EQ(names(), "abcd");
-    directory->updateFromData(page("e"), false, nullptr);
+    EXPECT_FALSE(directory->updateFromData(page("e"), false, nullptr));
     EXPECT_EQ(names(), "e");
-    directory->updateFromData(ns::Data::fromString(R"({"name":"g","etag":"e","modified":"m"})"), true, nullptr);
+    EXPECT_FALSE(
+        directory->updateFromData(ns::Data::fromString(R"({"name":"g","etag":"e","modified":"m"})"), true, nullptr));
     EXPECT_FALSE(directory->children());
 
     // A failing child stops the reading; what came before it stays.
-    directory->updateFromData(page("xy"), false, nullptr);
+    EXPECT_FALSE(directory->updateFromData(page("xy"), false, nullptr));
     ns::ErrorPtr error;
     EXPECT_TRUE(directory->updateFromData(ns::Data::fromString(R"({"name":"g","etag":"e2","modified":"m","children":[
             {"name":"p","type":"t","modified":"m"},{"type":"t","modified":"m"},{"name":"q","type":"t","modified":"m"}]})"),

@@ -122,7 +122,7 @@ TEST_F(FileManagerTest, MoveAcrossFileSystemsCopiesThenRemoves)
     ASSERT_TRUE(fm->moveItemAtPath(dir / "src", other, &error)) << (error ? error->description() : "");
     EXPECT_FALSE(fm->fileExistsAtPath(dir / "src"));
     EXPECT_EQ(fm->contentsAtPath(other + "/sub/f")->toString(), "x");
-    fm->removeItemAtPath(other);
+    (void)fm->removeItemAtPath(other);
 }
 
 TEST_F(FileManagerTest, AtomicWriteReplacesAndLeavesNothingBehind)

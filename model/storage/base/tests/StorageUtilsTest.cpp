@@ -295,7 +295,7 @@ TEST(StorageFileUtilsTest, MovesAtomicallyOntoFilesAndIntoNewFolders)
         EXPECT_FALSE(fm->fileExistsAtPath(fresh));
     }
     if (shm.find("XXXXXX") == std::string::npos)
-        fm->removeItemAtPath(shm);
+        (void)fm->removeItemAtPath(shm);
 }
 
 TEST(StorageFileUtilsTest, ReadOnlyFlagsTouchAndTheRecursiveClear)

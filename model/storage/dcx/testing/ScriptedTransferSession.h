@@ -59,7 +59,7 @@ public:
         return found == store_.end() ? "(none)" : found->second;
     }
 
-    bool createComposite(const CompositePtr&, bool, long, ns::ErrorPtr* withError) override
+    [[nodiscard]] bool createComposite(const CompositePtr&, bool, long, ns::ErrorPtr* withError) override
     {
         if (auto error = note("create")) {
             set(withError, error);
@@ -72,7 +72,7 @@ public:
         compositeExists_ = true;
         return true;
     }
-    bool deleteComposite(const CompositePtr&, long, ns::ErrorPtr* withError) override
+    [[nodiscard]] bool deleteComposite(const CompositePtr&, long, ns::ErrorPtr* withError) override
     {
         if (auto error = note("delete")) {
             set(withError, error);
@@ -157,7 +157,7 @@ public:
             completionHandler(composite, httpError(501));
         return nullptr;
     }
-    bool leaveSharedComposite(const CompositePtr&, long, ns::ErrorPtr* withError) override
+    [[nodiscard]] bool leaveSharedComposite(const CompositePtr&, long, ns::ErrorPtr* withError) override
     {
         note("leave");
         set(withError, httpError(501));

@@ -268,7 +268,7 @@ TextMetadata::saveAsComponentOf(const std::shared_ptr<VoruzaDCXManifestNode>& pa
     auto added = inBranch.addComponent(std::string("xmp-metadata"), std::nullopt, std::string("application/rdf+xml"),
                                        std::string("metadata"), withPath, parent, file, false, error);
     if (!added)
-        ns::FileManager::defaultManager()->removeItemAtPath(*file);
+        (void)ns::FileManager::defaultManager()->removeItemAtPath(*file);
     return added;
 }
 
@@ -283,7 +283,7 @@ std::shared_ptr<VoruzaDCXComponent> TextMetadata::updateComponent(const std::sha
         return nullptr;
     auto updated = inBranch.updateComponent(component, file, false, error);
     if (ns::FileManager::defaultManager()->fileExistsAtPath(*file))
-        ns::FileManager::defaultManager()->removeItemAtPath(*file);
+        (void)ns::FileManager::defaultManager()->removeItemAtPath(*file);
     return updated;
 }
 

@@ -49,7 +49,7 @@ public:
     void setDirty(bool dirty) { dirty_ = dirty; }
     std::shared_ptr<VoruzaDCXMutableMetadata> mutableCopy() const override;
     // Saved as text files through the branch, as the real metadata is; refused with error 2 when told.
-    bool saveInCompositeBranch(VoruzaDCXCompositeMutableBranch& branch, ns::ErrorPtr* error) override;
+    [[nodiscard]] bool saveInCompositeBranch(VoruzaDCXCompositeMutableBranch& branch, ns::ErrorPtr* error) override;
     std::shared_ptr<VoruzaDCXComponent> saveAsComponentOf(const std::shared_ptr<VoruzaDCXManifestNode>& parent,
                                                           VoruzaDCXCompositeMutableBranch& inBranch,
                                                           const std::string& withPath, ns::ErrorPtr* error) override;
@@ -102,7 +102,8 @@ public:
     std::shared_ptr<VoruzaDCXMetadata> metadataForFile(const std::string& path, ns::ErrorPtr* error) override;
     std::shared_ptr<VoruzaDCXMetadata> metadataForFileOrNew(const std::string& path, ns::ErrorPtr* error) override;
     bool isMetadataUpdatableForFile(const std::string& path) override;
-    bool updateMetadataInFile(const VoruzaDCXMetadata& metadata, const std::string& path, ns::ErrorPtr* error) override;
+    [[nodiscard]] bool updateMetadataInFile(const VoruzaDCXMetadata& metadata, const std::string& path,
+                                            ns::ErrorPtr* error) override;
 };
 
 // Registers a text metadata factory for its lifetime.

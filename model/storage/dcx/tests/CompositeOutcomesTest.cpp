@@ -308,5 +308,5 @@ TEST(CompositeOutcomesTest, AcceptRaisesForTheDirectoriesScheme)
     TempDir dir;
     auto composite = VoruzaDCXComposite::createWithName("Doc", "t", dir / "d", 1, std::string("D"));
     ASSERT_NE(composite, nullptr);
-    EXPECT_THROW(composite->acceptPushWithError(nullptr), ns::InternalInconsistencyException);
+    EXPECT_THROW((void)composite->acceptPushWithError(nullptr), ns::InternalInconsistencyException);
 }
