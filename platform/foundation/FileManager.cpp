@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include <fcntl.h>
@@ -237,6 +238,65 @@ std::string FileManager::directory(SearchPathDirectory which) const
         break;
     }
     return makeDirectories(dir, 0) ? dir : std::string();
+}
+
+namespace {
+
+// One XDG_PICTURES_DIR="..." line of user-dirs.dirs: "$HOME/" may start it; anything but an absolute path is
+// ignored, as xdg-user-dirs does.
+std::optional<std::string> picturesEntry(const std::string& text, const std::string& home)
+{
+    std::optional<std::string> found;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        line = line.substr(first);
+        static constexpr std::string_view key = "XDG_PICTURES_DIR=";
+        if (line.compare(0, key.size(), key) != 0)
+            continue;
+        std::string value = line.substr(key.size());
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+            value.pop_back();
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"')
+            continue;
+        value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/'))
+            value = home + value.substr(5);
+        if (!value.empty() && value.front() == '/')
+            found = path::standardizing(value);
+    }
+    return found;
+}
+
+} // namespace
+
+std::string FileManager::picturesDirectory() const
+{
+    std::string root;
+    {
+        std::lock_guard lock(gRootsMutex);
+        root = gTestRoot;
+    }
+    const std::string home = root.empty() ? homeDirectory() : root + "/home";
+    const std::string configHome = root.empty() ? envOr("XDG_CONFIG_HOME", home + "/.config") : root + "/config";
+    std::ifstream in(configHome + "/user-dirs.dirs", std::ios::binary);
+    if (in) {
+        std::string text;
+        // A settings file, not a dump: a few lines at most.
+        text.resize(64 * 1024);
+        in.read(text.data(), std::streamsize(text.size()));
+        text.resize(std::size_t(in.gcount()));
+        if (auto entry = picturesEntry(text, home))
+            return *entry;
+    }
+    return path::appendingComponent(home, "Pictures");
 }
 
 std::vector<std::string> FileManager::searchPathForDirectory(SearchPathDirectory which) const

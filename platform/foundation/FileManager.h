@@ -42,6 +42,10 @@ public:
     std::string directory(SearchPathDirectory which) const;
     // NSSearchPathForDirectoriesInDomains for the user domain: the one path of that kind.
     std::vector<std::string> searchPathForDirectory(SearchPathDirectory which) const;
+    // The user's pictures folder, the desktop's photo library: XDG_PICTURES_DIR of
+    // $XDG_CONFIG_HOME/user-dirs.dirs (default ~/.config), else ~/Pictures. Never made here; under test roots
+    // the configuration is dir/config and the home dir/home.
+    std::string picturesDirectory() const;
     // The private temporary folder (NSTemporaryDirectory), mode 0700, owned by this user.
     std::string temporaryDirectory() const;
 

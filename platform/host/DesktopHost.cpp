@@ -1,5 +1,7 @@
 #include "platform/host/DesktopHost.h"
 
+#include "platform/host/ClipboardImages.h"
+
 #include "platform/ca/Compositor.h"
 #include "platform/ca/DisplayLink.h"
 #include "platform/ca/Layer.h"
@@ -147,6 +149,10 @@ void DesktopHost::watchInput()
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
         // Everything SDL reads comes through this connection; the pump empties Xlib's queue each time, so a
         // readable connection is the only sign of new input.
+        // Pictures on the clipboard come through a reader of their own on the same display.
+        clipboardImages_ = ClipboardImages::open(DisplayString(info.info.x11.display));
+        if (clipboardImages_)
+            clipboardImages_->install();
         watcher_ = std::make_unique<InputWatcher>(ConnectionNumber(info.info.x11.display), [this] {
             ns::RunLoop::performOnMainThread(ns::Selector(this, "input", [this] { inputArrived(); }), false,
                                              ns::RunLoopMode::Common);

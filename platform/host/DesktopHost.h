@@ -19,6 +19,7 @@ class Timer;
 
 namespace desktop {
 
+class ClipboardImages;
 class FramePresenter;
 class InputWatcher;
 
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<FramePresenter> presenter_;
     EventPump pump_;
     std::unique_ptr<InputWatcher> watcher_;
+    std::unique_ptr<ClipboardImages> clipboardImages_;
     // Only where the window system's connection cannot be watched (not X11): events are polled.
     std::shared_ptr<ns::Timer> pollTimer_;
     bool frameScheduled_ = false;

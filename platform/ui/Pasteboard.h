@@ -1,15 +1,25 @@
 #pragma once
 
+#include "platform/foundation/Data.h"
+
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ui {
 
-// The general pasteboard's text. Every change counts; the desktop host keeps it in step with the window
-// system's clipboard through the hook.
+// One item of the pasteboard: its type ("public.png") and its bytes.
+struct PasteboardItem {
+    std::string type;
+    ns::Data data;
+};
+
+// The general pasteboard: text, kept in step with the window system's clipboard through the change hook, and
+// image items. Image items come from the system's source when the host installs one (asked at each read, so
+// they are always the clipboard's own), else from what this process set.
 class Pasteboard {
 public:
     static Pasteboard& generalPasteboard();
@@ -24,11 +34,31 @@ public:
     // A change that came from the system clipboard: counted, not sent back.
     void setStringFromSystem(std::optional<std::string> text);
 
+    // The system's image types, "public.png", "public.jpeg" and "public.tiff".
+    static const std::vector<std::string>& imageTypes();
+    bool containsPasteboardTypes(const std::vector<std::string>& types) const;
+    // The bytes of every image item, in order.
+    std::vector<ns::Data> images() const;
+    // Image items of this process; counted as a change.
+    void setItems(std::vector<PasteboardItem> items);
+
+    struct SystemImageSource {
+        std::function<std::vector<std::string>()> types; // the image types offered now
+        std::function<std::vector<PasteboardItem>()> items;
+    };
+    // An empty source leaves the process's own items.
+    void setSystemImageSource(SystemImageSource source);
+
 private:
-    mutable std::mutex mutex_; // guards text_, changeCount_ and hook_
+    std::vector<std::string> currentImageTypes() const;
+    std::vector<PasteboardItem> currentItems() const;
+
+    mutable std::mutex mutex_; // guards text_, changeCount_, hook_, items_ and system_
     std::optional<std::string> text_;
     long changeCount_ = 0;
     ChangeHook hook_;
+    std::vector<PasteboardItem> items_;
+    SystemImageSource system_;
 };
 
 } // namespace ui

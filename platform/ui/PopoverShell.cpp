@@ -160,7 +160,8 @@ void PopoverShell::dismiss(bool animated)
     View::animateWithDuration(
         animated ? 0.2 : 0, [] {},
         [content, popover, catcher](bool) {
-            if (content)
+            // Content shown again meanwhile, in a popover of its own, stays where it is now.
+            if (content && content->view()->superview() == popover.get())
                 content->view()->removeFromSuperview();
             popover->removeFromSuperview();
             catcher->removeFromSuperview();

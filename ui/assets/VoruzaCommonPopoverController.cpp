@@ -1,22 +1,16 @@
 #include "ui/assets/VoruzaCommonPopoverController.h"
 
-#include "platform/ui/PopoverController.h"
+#include "platform/foundation/Device.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
-// Hears the platform popover's dismissal by the user and passes it on once.
-class VoruzaCommonPopoverController::Relay : public ui::PopoverControllerDelegate {
-public:
-    explicit Relay(std::weak_ptr<VoruzaCommonPopoverController> owner) : owner_(std::move(owner)) {}
-    void popoverControllerDidDismissPopover(ui::PopoverController&) override
-    {
-        if (auto owner = owner_.lock())
-            owner->userDismissed();
-    }
+namespace {
 
-private:
-    std::weak_ptr<VoruzaCommonPopoverController> owner_;
-};
+constexpr double kPinDuration = 0.3;
+
+} // namespace
 
 std::shared_ptr<VoruzaCommonPopoverController>
 VoruzaCommonPopoverController::initWithContentViewController(std::shared_ptr<ui::ViewController> content)
@@ -26,11 +20,46 @@ VoruzaCommonPopoverController::initWithContentViewController(std::shared_ptr<ui:
     return popover;
 }
 
+VoruzaCommonPopoverController::~VoruzaCommonPopoverController()
+{
+    if (popover_) {
+        popover_->setDelegate({});
+        popover_->dismissPopoverAnimated(false);
+    }
+}
+
+void VoruzaCommonPopoverController::makePlatformPopover()
+{
+    if (!popover_) {
+        popover_ = ui::PopoverController::create(content_);
+        popover_->setDelegate(std::weak_ptr<ui::PopoverControllerDelegate>(shared_from_this()));
+    }
+    popover_->setBackgroundColor(backgroundColor_);
+    popover_->setPopoverBackgroundViewClass(
+        backgroundViewClass_.make ? std::optional<PopoverBackgroundViewClass>(backgroundViewClass_) : std::nullopt);
+    if (contentSize_)
+        popover_->setPopoverContentSize(*contentSize_, false);
+}
+
+void VoruzaCommonPopoverController::setContentViewController(std::shared_ptr<ui::ViewController> content, bool animated)
+{
+    if (content == content_)
+        return;
+    content_ = std::move(content);
+    if (popover_)
+        popover_->setContentViewController(content_, animated);
+}
+
 void VoruzaCommonPopoverController::setBackgroundColor(std::optional<ui::Color> color)
 {
     backgroundColor_ = color;
-    if (platform_)
-        platform_->setBackgroundColor(color);
+    if (popover_)
+        popover_->setBackgroundColor(color);
+}
+
+void VoruzaCommonPopoverController::setPopoverBackgroundViewClass(PopoverBackgroundViewClass viewClass)
+{
+    backgroundViewClass_ = std::move(viewClass);
 }
 
 ui::Size VoruzaCommonPopoverController::popoverContentSize() const
@@ -43,54 +72,113 @@ ui::Size VoruzaCommonPopoverController::popoverContentSize() const
 void VoruzaCommonPopoverController::setPopoverContentSize(ui::Size size, bool animated)
 {
     contentSize_ = size;
-    if (platform_)
-        platform_->setPopoverContentSize(size, animated);
+    if (popover_)
+        popover_->setPopoverContentSize(size, animated);
 }
 
 void VoruzaCommonPopoverController::presentPopoverFromRect(const ui::Rect& rect,
                                                            const std::shared_ptr<ui::View>& inView,
                                                            unsigned long permittedArrowDirections, bool animated)
 {
-    fromRect_ = rect;
-    inView_ = inView;
+    presentedRect_ = rect;
+    presentedView_ = inView;
+    presentedItem_.reset();
     arrowDirections_ = permittedArrowDirections;
     visible_ = true;
     if (!content_ || !inView)
         return;
-    if (!platform_) {
-        platform_ = ui::PopoverController::create(content_);
-        relay_ = std::make_shared<Relay>(weak_from_this());
-        platform_->setDelegate(relay_);
-    }
-    platform_->setBackgroundColor(backgroundColor_);
-    if (backgroundViewClass_.make)
-        platform_->setPopoverBackgroundViewClass(backgroundViewClass_);
-    if (contentSize_)
-        platform_->setPopoverContentSize(*contentSize_, false);
-    platform_->presentPopoverFromRect(rect, inView, permittedArrowDirections, animated);
+    makePlatformPopover();
+    popover_->presentPopoverFromRect(rect, inView, permittedArrowDirections, animated);
+}
+
+void VoruzaCommonPopoverController::presentPopoverFromBarButtonItem(const std::shared_ptr<ui::BarButtonItem>& item,
+                                                                    unsigned long permittedArrowDirections,
+                                                                    bool animated)
+{
+    presentedItem_ = item;
+    presentedView_.reset();
+    arrowDirections_ = permittedArrowDirections;
+    visible_ = true;
+    if (!item || !content_)
+        return;
+    makePlatformPopover();
+    popover_->presentPopoverFromBarButtonItem(*item, permittedArrowDirections, animated);
 }
 
 void VoruzaCommonPopoverController::dismissPopoverAnimated(bool animated)
 {
     visible_ = false;
-    if (platform_)
-        platform_->dismissPopoverAnimated(animated);
+    if (popover_)
+        popover_->dismissPopoverAnimated(animated);
 }
 
 void VoruzaCommonPopoverController::dismissByUser()
 {
-    if (!visible_)
+    if (!isPopoverVisible())
         return;
-    if (platform_)
-        platform_->dismissPopoverAnimated(true);
-    userDismissed();
+    auto self = shared_from_this();
+    if (auto d = delegate(); d && !d->popoverControllerShouldDismissPopover(*this))
+        return;
+    dismissPopoverAnimated(true);
+    if (auto d = delegate())
+        d->popoverControllerDidDismissPopover(*this);
 }
 
-void VoruzaCommonPopoverController::userDismissed()
+bool VoruzaCommonPopoverController::popoverControllerShouldDismissPopover(ui::PopoverController&)
 {
-    if (!visible_)
-        return;
+    auto d = delegate();
+    return !d || d->popoverControllerShouldDismissPopover(*this);
+}
+
+void VoruzaCommonPopoverController::popoverControllerDidDismissPopover(ui::PopoverController&)
+{
+    auto self = shared_from_this();
     visible_ = false;
     if (auto d = delegate())
         d->popoverControllerDidDismissPopover(*this);
+}
+
+void VoruzaCommonPopoverController::pinPopoverToPhoneScreenBottomAnimated(bool animated)
+{
+    if (ns::Device::userInterfaceIdiom() != ns::Device::Idiom::Phone || !popover_ || !content_)
+        return;
+    auto contentView = content_->view();
+    auto window = contentView ? contentView->window() : nullptr;
+    if (!window)
+        return;
+    // The content's frame in the window, moved so its top starts below the screen, then up to the bottom edge.
+    const double screenHeight = ui::Screen::mainScreen()->bounds().height();
+    const ui::Rect inWindow = contentView->convertRectToView(contentView->bounds(), nullptr);
+    auto panel = popover_->popoverView();
+    if (!panel)
+        return;
+    const double target = screenHeight - inWindow.height();
+    const double below = screenHeight - inWindow.minY();
+    const double up = target - inWindow.minY();
+    ui::Rect frame = panel->frame();
+    if (!animated) {
+        frame.origin.y += up;
+        panel->setFrame(frame);
+        return;
+    }
+    ui::Rect start = frame;
+    start.origin.y += below;
+    panel->setFrame(start);
+    ui::View::animateWithDuration(kPinDuration, [panel, frame, up] {
+        ui::Rect end = frame;
+        end.origin.y += up;
+        panel->setFrame(end);
+    });
+}
+
+bool VoruzaCommonPopoverController::isPopoverVisible() const
+{
+    return visible_;
+}
+
+unsigned long VoruzaCommonPopoverController::popoverArrowDirection() const
+{
+    if (popover_ && popover_->isPopoverVisible())
+        return popover_->popoverArrowDirection();
+    return arrowDirections_;
 }

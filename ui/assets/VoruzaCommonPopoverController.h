@@ -2,6 +2,7 @@
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/PopoverBackgroundView.h"
+#include "platform/ui/PopoverController.h"
 
 #include <functional>
 #include <memory>
@@ -10,7 +11,7 @@
 
 class VoruzaCommonPopoverController;
 namespace ui {
-class PopoverController;
+class BarButtonItem;
 class View;
 class ViewController;
 } // namespace ui
@@ -18,6 +19,8 @@ class ViewController;
 class VoruzaCommonPopoverControllerDelegate {
 public:
     virtual ~VoruzaCommonPopoverControllerDelegate() = default;
+    // Asked when the user taps outside; no keeps it shown.
+    virtual bool popoverControllerShouldDismissPopover(VoruzaCommonPopoverController&) { return true; }
     // The user dismissed the popover (not sent for dismissPopoverAnimated).
     virtual void popoverControllerDidDismissPopover(VoruzaCommonPopoverController&) {}
 };
@@ -27,54 +30,66 @@ using ui::PopoverArrowDirection;
 using ui::PopoverBackgroundViewClass;
 using enum ui::PopoverArrowDirection;
 
-// The common popover: shows a content controller next to a rectangle of a view, through the platform's
-// popover, and keeps what it was asked (rectangle, view, arrows) for its owner.
-class VoruzaCommonPopoverController : public std::enable_shared_from_this<VoruzaCommonPopoverController> {
+// The application-wide popover: a content controller in a panel with an arrow, shown through the platform's
+// popover next to a rectangle of a view or a bar button item, which it remembers.
+class VoruzaCommonPopoverController : public std::enable_shared_from_this<VoruzaCommonPopoverController>,
+                                      public ui::PopoverControllerDelegate {
 public:
     static std::shared_ptr<VoruzaCommonPopoverController>
     initWithContentViewController(std::shared_ptr<ui::ViewController> content);
+    ~VoruzaCommonPopoverController() override;
 
     const std::shared_ptr<ui::ViewController>& contentViewController() const { return content_; }
+    // Nothing happens for the same controller; a shown popover shows the new content in its place.
+    void setContentViewController(std::shared_ptr<ui::ViewController> content, bool animated);
     std::shared_ptr<VoruzaCommonPopoverControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<VoruzaCommonPopoverControllerDelegate> delegate) { delegate_ = std::move(delegate); }
     const std::optional<ui::Color>& backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(std::optional<ui::Color> color);
     const PopoverBackgroundViewClass& popoverBackgroundViewClass() const { return backgroundViewClass_; }
-    void setPopoverBackgroundViewClass(PopoverBackgroundViewClass viewClass)
-    {
-        backgroundViewClass_ = std::move(viewClass);
-    }
-
-    // The content's preferred size unless set.
+    void setPopoverBackgroundViewClass(PopoverBackgroundViewClass viewClass);
+    // The content's preferred size until set.
     ui::Size popoverContentSize() const;
     void setPopoverContentSize(ui::Size size, bool animated);
 
     void presentPopoverFromRect(const ui::Rect& rect, const std::shared_ptr<ui::View>& inView,
                                 unsigned long permittedArrowDirections, bool animated);
+    void presentPopoverFromBarButtonItem(const std::shared_ptr<ui::BarButtonItem>& item,
+                                         unsigned long permittedArrowDirections, bool animated);
+    // The delegate is not told.
     void dismissPopoverAnimated(bool animated);
-    // What the user's tap outside the popover does: dismiss and tell the delegate.
+    // What the user's tap outside the popover does: asks the delegate, dismisses and tells it.
     void dismissByUser();
+    // On a phone only: the content slides up from below the screen until its bottom lies on the screen's.
+    void pinPopoverToPhoneScreenBottomAnimated(bool animated);
 
-    bool isPopoverVisible() const { return visible_; }
-    // The platform's popover, while presented.
-    const std::shared_ptr<ui::PopoverController>& platformPopover() const { return platform_; }
-    const ui::Rect& presentedFromRect() const { return fromRect_; }
-    std::shared_ptr<ui::View> presentedInView() const { return inView_.lock(); }
+    bool isPopoverVisible() const;
+    const ui::Rect& presentedRect() const { return presentedRect_; }
+    std::shared_ptr<ui::View> presentedView() const { return presentedView_.lock(); }
+    std::shared_ptr<ui::BarButtonItem> presentedBarButtonItem() const { return presentedItem_.lock(); }
     unsigned long permittedArrowDirections() const { return arrowDirections_; }
+    // The direction in use while shown, else the permitted ones.
+    unsigned long popoverArrowDirection() const;
+    // The platform's popover while one is made.
+    const std::shared_ptr<ui::PopoverController>& platformPopover() const { return popover_; }
+
+    // The platform popover's questions.
+    bool popoverControllerShouldDismissPopover(ui::PopoverController&) override;
+    void popoverControllerDidDismissPopover(ui::PopoverController&) override;
 
 private:
-    class Relay;
-    void userDismissed();
+    void makePlatformPopover();
 
     std::shared_ptr<ui::ViewController> content_;
-    std::shared_ptr<ui::PopoverController> platform_;
-    std::shared_ptr<Relay> relay_;
-    std::optional<ui::Size> contentSize_;
     std::weak_ptr<VoruzaCommonPopoverControllerDelegate> delegate_;
     std::optional<ui::Color> backgroundColor_;
     PopoverBackgroundViewClass backgroundViewClass_;
-    ui::Rect fromRect_;
-    std::weak_ptr<ui::View> inView_;
+    std::optional<ui::Size> contentSize_;
+    std::shared_ptr<ui::PopoverController> popover_;
+    ui::Rect presentedRect_;
+    std::weak_ptr<ui::View> presentedView_;
+    std::weak_ptr<ui::BarButtonItem> presentedItem_;
     unsigned long arrowDirections_ = 0;
+    // Shown and not dismissed since: what was asked, also where the platform could not show it.
     bool visible_ = false;
 };

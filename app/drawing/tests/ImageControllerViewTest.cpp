@@ -214,8 +214,8 @@ TEST_F(ImageToolBarTest, ImageModeOnABarePageOpensTheSources)
     auto popover = bar->imageMenuPopover();
     ASSERT_TRUE(popover);
     EXPECT_TRUE(popover->isPopoverVisible());
-    EXPECT_EQ(popover->presentedFromRect(), bar->addButton()->frame());
-    EXPECT_EQ(popover->presentedInView(), bar->containerView());
+    EXPECT_EQ(popover->presentedRect(), bar->addButton()->frame());
+    EXPECT_EQ(popover->presentedView(), bar->containerView());
     EXPECT_EQ(popover->permittedArrowDirections(), 2u);
     EXPECT_EQ(popover->backgroundColor(), (ui::Color{1, 1, 1, 1}));
     EXPECT_EQ(popover->popoverBackgroundViewClass().name, "BasePopoverMenuBackgroundView");

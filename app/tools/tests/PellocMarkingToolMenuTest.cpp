@@ -139,7 +139,7 @@ TEST_F(MarkingToolMenuTest, TheVideoFlagShowsTheToolSizeTipThenTheBrushTipAndNei
     auto tip = PellocMarkingToolMenu::tooltip(Tooltip::ToolSize);
     ASSERT_TRUE(tip);
     ASSERT_TRUE(tip->popover());
-    EXPECT_EQ(tip->popover()->presentedFromRect(), (ui::Rect{0, 6, 40, 64}));
+    EXPECT_EQ(tip->popover()->presentedRect(), (ui::Rect{0, 6, 40, 64}));
     EXPECT_EQ(tip->popover()->permittedArrowDirections(), unsigned(ui::PopoverArrowDirectionUp));
     EXPECT_EQ(tip->descriptors().front().width, 245);
     const auto& text = std::get<cg::AttributedString>(tip->descriptors().front().title);
@@ -164,7 +164,7 @@ TEST_F(MarkingToolMenuTest, TheVideoFlagShowsTheToolSizeTipThenTheBrushTipAndNei
     EXPECT_TRUE(state()->hasSeenToolSizeTooltip());
     auto brushes = PellocMarkingToolMenu::tooltip(Tooltip::NewBrushes);
     ASSERT_TRUE(brushes);
-    EXPECT_EQ(brushes->popover()->presentedFromRect(), tools->brushMarkerFrame());
+    EXPECT_EQ(brushes->popover()->presentedRect(), tools->brushMarkerFrame());
     EXPECT_EQ(std::get<cg::AttributedString>(brushes->descriptors().front().title).string().substr(0, 11),
               "New Brushes");
     runFor(0.4);
@@ -184,7 +184,7 @@ TEST_F(MarkingToolMenuTest, TheEyedropperTipPointsAtTheColourButtonAndIsMarkedSe
     auto tip = PellocMarkingToolMenu::tooltip(Tooltip::Eyedropper);
     ASSERT_TRUE(tip);
     EXPECT_EQ(tip->menuStyle(), MYRPopupMenu::MenuStyle::Narrow);
-    EXPECT_EQ(tip->popover()->presentedFromRect(), (ui::Rect{343, 0, 40, 64}));
+    EXPECT_EQ(tip->popover()->presentedRect(), (ui::Rect{343, 0, 40, 64}));
     tip->popover()->dismissByUser();
     EXPECT_TRUE(state()->hasSeenEyedropperTooltip());
     EXPECT_EQ(PellocMarkingToolMenu::tooltip(Tooltip::Eyedropper), nullptr);

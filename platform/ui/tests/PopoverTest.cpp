@@ -207,6 +207,13 @@ TEST(PopoverControllerTest, TapsOutsideAskThenDismissOnceAndPassthroughViewsStil
     s.scope.advance(0.3);
     EXPECT_FALSE(s.popover->isPopoverVisible());
     EXPECT_EQ(s.delegate->dismissed, 1);
+
+    // Shown again before the fade of its dismissal ends: the content stays in the new popover.
+    s.popover->presentPopoverFromRect({500, 300, 20, 20}, s.window, PopoverArrowDirectionAny, false);
+    s.popover->dismissPopoverAnimated(true);
+    s.popover->presentPopoverFromRect({500, 300, 20, 20}, s.window, PopoverArrowDirectionAny, false);
+    s.scope.advance(0.3);
+    EXPECT_EQ(s.content->view()->window(), s.window.get());
 }
 
 TEST(PopoverPresentationTest, APopoverStyleControllerShowsBesideItsSource)

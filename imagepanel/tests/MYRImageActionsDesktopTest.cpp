@@ -1,0 +1,236 @@
+#include "imagepanel/MYRCameraRollAction.h"
+#include "imagepanel/MYRImageSourceMenuViewController.h"
+#include "imagepanel/MYRPasteFromLocalClipboardAction.h"
+#include "imagepanel/testing/RecordingImageReceiver.h"
+#include "imagepanel/tests/PicturesFolder.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/RemoveTree.h"
+#include "platform/host/DesktopHost.h"
+#include "platform/host/testing/Xvfb.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "ui/assets/VoruzaCommonPopoverController.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+using myr::testing::difference;
+using myr::testing::readAll;
+using myr::testing::RecordingImageReceiver;
+using myr::testing::RecordingMenuHost;
+
+namespace {
+
+// Pictures written by PIL in three formats, a large noisy one that only fits the clipboard in INCR parts,
+// and beside each the pixels PIL decodes from it as raw RGB.
+constexpr const char* kWritePictures = R"(
+import random, sys
+from PIL import Image
+out = sys.argv[1]
+im = Image.new('RGB', (48, 32))
+im.putdata([((x * 5) % 256, (y * 8) % 256, ((x * y) * 3) % 256) for y in range(32) for x in range(48)])
+im.save(out + '/p.png')
+im.save(out + '/p.jpg', quality=95)
+im.save(out + '/p.tiff')
+random.seed(7)
+noise = Image.frombytes('RGB', (700, 700), bytes(random.getrandbits(8) for _ in range(700 * 700 * 3)))
+noise.save(out + '/large.png')
+for name in ('p.png', 'p.jpg', 'p.tiff', 'large.png'):
+    open(out + '/' + name + '.rgb', 'wb').write(Image.open(out + '/' + name).convert('RGB').tobytes())
+import struct, zlib
+ihdr = b'IHDR' + struct.pack('>IIBBBBB', 100000, 100000, 8, 6, 0, 0, 0)
+open(out + '/../bomb.png', 'wb').write(b'\x89PNG\r\n\x1a\n' + struct.pack('>I', 13) + ihdr + struct.pack('>I', zlib.crc32(ihdr)))
+open(out + '/junk.bin', 'wb').write(bytes(random.getrandbits(8) for _ in range(5000)))
+)";
+
+class MYRImageActionsDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (server.display().empty())
+            GTEST_SKIP() << "no Xvfb here";
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        folder.write(kWritePictures);
+
+        if (const char* old = std::getenv("DISPLAY"))
+            oldDisplay = old;
+        setenv("DISPLAY", server.display().c_str(), 1);
+        std::string failure;
+        host = desktop::DesktopHost::start(&failure);
+        ASSERT_TRUE(host) << failure;
+
+        window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+        window->setBackgroundColor(ui::Color{0.95, 0.95, 0.95, 1});
+        root = ui::ViewController::create();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        receiver = std::make_shared<RecordingImageReceiver>();
+        menuHost = std::make_shared<RecordingMenuHost>();
+        menu = MYRImageSourceMenuViewController::initWithViewControllerDelegate(menuHost, receiver, false);
+        menu->setPreferredContentSize({320, 250});
+        popover = VoruzaCommonPopoverController::initWithContentViewController(menu);
+        menu->setPresentingPopover(popover);
+        popover->presentPopoverFromRect({490, 700, 44, 44}, root->view(), PopoverArrowDirectionDown, false);
+        host->tick();
+    }
+    void TearDown() override
+    {
+        if (popover)
+            popover->dismissPopoverAnimated(false);
+        host.reset();
+        if (oldDisplay)
+            setenv("DISPLAY", oldDisplay->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+    std::string display() const { return "DISPLAY=" + server.display() + " "; }
+    // The server has what xdotool or xclip did once they return; the host reads it as it arrives.
+    bool pumpUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            SDL_WaitEventTimeout(nullptr, 10);
+            // Blocks handed to the main queue (thumbnails, the library's answers) run with the host's events.
+            scope.advance(0.02);
+            host->tick();
+        }
+        return done();
+    }
+    // xclip serves the selection from a process of its own until another owner takes it or the server goes.
+    void copyToClipboard(const std::string& arguments)
+    {
+        ns::testing::run(display() + "xclip -selection clipboard " + arguments + " >/dev/null 2>&1");
+    }
+    bool clipboardOffers(const std::string& target)
+    {
+        for (int i = 0; i < 200; ++i)
+            if (ns::testing::run(display() + "xclip -selection clipboard -t TARGETS -o 2>/dev/null").find(target) !=
+                std::string::npos)
+                return true;
+        return false;
+    }
+    std::shared_ptr<MYRPasteFromLocalClipboardAction> pasteAction()
+    {
+        auto action = MYRPasteFromLocalClipboardAction::create();
+        action->setImageSourceDelegate(receiver);
+        action->setViewControllerDelegate(menuHost);
+        return action;
+    }
+
+    desktop::testing::Xvfb server;
+    std::optional<std::string> oldDisplay;
+    ui::testing::ApplicationScope scope;
+    std::unique_ptr<desktop::DesktopHost> host;
+    myr::testing::PicturesFolder folder{"myr-desktop"};
+    const fs::path& dir = folder.dir;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::ViewController> root;
+    std::shared_ptr<RecordingImageReceiver> receiver;
+    std::shared_ptr<RecordingMenuHost> menuHost;
+    std::shared_ptr<MYRImageSourceMenuViewController> menu;
+    std::shared_ptr<VoruzaCommonPopoverController> popover;
+};
+
+TEST_F(MYRImageActionsDesktopTest, APictureOnTheClipboardIsPasted)
+{
+    struct Case {
+        const char* file;
+        const char* mime;
+        int tolerance;
+    } cases[] = {
+        {"p.png", "image/png", 0},
+        {"p.jpg", "image/jpeg", 2},
+        {"p.tiff", "image/tiff", 0},
+        {"large.png", "image/png", 0}, // some 1.5 MB: more than one request carries, so it comes in INCR parts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        receiver->added.clear();
+        receiver->usage.clear();
+        menuHost->done = 0;
+        copyToClipboard(std::string("-t ") + c.mime + " -i " +
+                        ns::testing::shellQuoted((dir / "Pictures" / c.file).string()));
+        ASSERT_TRUE(clipboardOffers(c.mime));
+        auto action = pasteAction();
+        EXPECT_TRUE(action->shouldShowAction());
+        action->runAction();
+        ASSERT_EQ(receiver->added.size(), 1u);
+        EXPECT_EQ(receiver->added[0].name, "pasteboardImage");
+        EXPECT_LE(difference(receiver->added[0].image, readAll(dir / "Pictures" / (std::string(c.file) + ".rgb"))),
+                  c.tolerance);
+        EXPECT_EQ(receiver->usage, (std::vector<std::pair<long, long>>{{4, 1}}));
+        EXPECT_EQ(menuHost->done, 1);
+    }
+}
+
+TEST_F(MYRImageActionsDesktopTest, TextJunkAndABombOnTheClipboardAddNothing)
+{
+    // bomb.png, written by PIL's script: a PNG header that claims 100000 x 100000 pixels.
+    std::ofstream(dir / "note.txt") << "only words here\n";
+    struct Case {
+        const char* name;
+        std::string arguments;
+        const char* target;
+        bool shown;
+    } cases[] = {
+        {"text", "-i " + ns::testing::shellQuoted((dir / "note.txt").string()), "STRING", false},
+        {"junk", "-t image/png -i " + ns::testing::shellQuoted((dir / "Pictures" / "junk.bin").string()), "image/png",
+         true},
+        {"bomb", "-t image/png -i " + ns::testing::shellQuoted((dir / "bomb.png").string()), "image/png", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        menuHost->done = 0;
+        copyToClipboard(c.arguments);
+        ASSERT_TRUE(clipboardOffers(c.target));
+        auto action = pasteAction();
+        EXPECT_EQ(action->shouldShowAction(), c.shown);
+        action->runAction();
+        EXPECT_TRUE(receiver->added.empty());
+        EXPECT_EQ(receiver->calls, (std::vector<std::string>{"dropStrategy"}));
+        receiver->calls.clear();
+        EXPECT_EQ(menuHost->done, 1) << "the pick ends";
+    }
+}
+
+TEST_F(MYRImageActionsDesktopTest, APersonPicksAPictureFromThePicturesFolderWithAClick)
+{
+    auto action = MYRCameraRollAction::create();
+    action->setImageSourceDelegate(receiver);
+    action->setViewControllerDelegate(menuHost);
+    action->setPresentingPopover(popover);
+    action->runAction();
+    auto picker = std::dynamic_pointer_cast<ui::ImagePickerController>(root->presentedViewController());
+    ASSERT_TRUE(picker);
+    auto grid = std::dynamic_pointer_cast<ui::CollectionView>(picker->topViewController()->view());
+    ASSERT_TRUE(grid);
+    host->tick();
+    ASSERT_TRUE(pumpUntil([&] {
+        auto cell = grid->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(1, 0));
+        return cell && !cell->contentView()->subviews().empty();
+    }));
+    host->tick();
+    desktop::testing::Screenshot::take(server.display()).save("photo_picker_window.png");
+
+    // large.png, p.jpg, p.png, p.tiff: the second is the JPEG.
+    auto cell = grid->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(1, 0));
+    const ui::Point centre = cell->convertPointToView({50, 50}, nullptr);
+    ns::testing::run(display() + "xdotool mousemove " + std::to_string(int(centre.x)) + " " +
+                     std::to_string(int(centre.y)) + " click 1");
+    ASSERT_TRUE(pumpUntil([&] { return !receiver->added.empty(); }));
+    EXPECT_EQ(receiver->added[0].name, "p.jpg");
+    EXPECT_LE(difference(receiver->added[0].image, readAll(dir / "Pictures" / "p.jpg.rgb")), 2);
+    EXPECT_EQ(receiver->usage, (std::vector<std::pair<long, long>>{{0, 1}}));
+    EXPECT_EQ(menuHost->done, 1);
+    EXPECT_TRUE(pumpUntil([&] { return root->presentedViewController() == nullptr; })) << "the picker closed";
+}
+
+} // namespace

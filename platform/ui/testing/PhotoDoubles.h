@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/ui/AssetsLibrary.h"
+#include "platform/ui/ImagePickerController.h"
+
+#include <memory>
+#include <vector>
+
+namespace ui::testing {
+
+// The pictures folder with photo-stream albums beside it: lookups go to the folder, the walk finds the
+// groups given here.
+class PhotoStreamLibrary : public PicturesFolderLibrary {
+public:
+    std::vector<AssetsGroupPtr> photoStreamGroups() override { return groups; }
+    std::vector<AssetsGroupPtr> groups;
+};
+
+// A camera whose presence and permission a test sets; it records what is saved to the album and delivers a
+// photo to the picker that shows it.
+class ScriptedCamera : public CameraDevice {
+public:
+    bool isAvailable() override { return available; }
+    AuthorizationStatus authorizationStatusForVideo() override { return status; }
+    void saveToSavedPhotosAlbum(const cg::Image& image) override { saved.push_back(image); }
+    static void deliverPhoto(ImagePickerController& picker, const cg::Image& photo)
+    {
+        picker.finishPicking({std::nullopt, photo});
+    }
+
+    bool available = true;
+    AuthorizationStatus status = AuthorizationStatus::Authorized;
+    std::vector<cg::Image> saved;
+};
+
+// Installs a camera and a library for a test's lifetime, and the least ones again at its end.
+class PhotoScope {
+public:
+    PhotoScope() : camera(std::make_shared<ScriptedCamera>()), library(std::make_shared<PhotoStreamLibrary>())
+    {
+        ImagePickerController::setCameraDevice(camera);
+        AssetsLibrary::setSource(library);
+    }
+    ~PhotoScope()
+    {
+        ImagePickerController::setCameraDevice(nullptr);
+        AssetsLibrary::setSource(nullptr);
+    }
+    PhotoScope(const PhotoScope&) = delete;
+    PhotoScope& operator=(const PhotoScope&) = delete;
+
+    std::shared_ptr<ScriptedCamera> camera;
+    std::shared_ptr<PhotoStreamLibrary> library;
+};
+
+} // namespace ui::testing
