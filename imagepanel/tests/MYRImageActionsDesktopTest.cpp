@@ -2,6 +2,7 @@
 #include "imagepanel/MYRImageSourceMenuViewController.h"
 #include "imagepanel/MYRPasteFromLocalClipboardAction.h"
 #include "imagepanel/testing/RecordingImageReceiver.h"
+#include "imagepanel/tests/MenuInPopover.h"
 #include "imagepanel/tests/PicturesFolder.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
@@ -68,18 +69,7 @@ protected:
         host = desktop::DesktopHost::start(&failure);
         ASSERT_TRUE(host) << failure;
 
-        window = ui::Window::create(ui::Screen::mainScreen()->bounds());
-        window->setBackgroundColor(ui::Color{0.95, 0.95, 0.95, 1});
-        root = ui::ViewController::create();
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        receiver = std::make_shared<RecordingImageReceiver>();
-        menuHost = std::make_shared<RecordingMenuHost>();
-        menu = MYRImageSourceMenuViewController::initWithViewControllerDelegate(menuHost, receiver, false);
-        menu->setPreferredContentSize({320, 250});
-        popover = VoruzaCommonPopoverController::initWithContentViewController(menu);
-        menu->setPresentingPopover(popover);
-        popover->presentPopoverFromRect({490, 700, 44, 44}, root->view(), PopoverArrowDirectionDown, false);
+        scene.make(ui::Screen::mainScreen()->bounds(), ui::Color{0.95, 0.95, 0.95, 1});
         host->tick();
     }
     void TearDown() override
@@ -131,12 +121,11 @@ protected:
     std::unique_ptr<desktop::DesktopHost> host;
     myr::testing::PicturesFolder folder{"myr-desktop"};
     const fs::path& dir = folder.dir;
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<ui::ViewController> root;
-    std::shared_ptr<RecordingImageReceiver> receiver;
-    std::shared_ptr<RecordingMenuHost> menuHost;
-    std::shared_ptr<MYRImageSourceMenuViewController> menu;
-    std::shared_ptr<VoruzaCommonPopoverController> popover;
+    myr::testing::MenuInPopover scene;
+    std::shared_ptr<ui::ViewController>& root = scene.root;
+    std::shared_ptr<RecordingImageReceiver>& receiver = scene.receiver;
+    std::shared_ptr<RecordingMenuHost>& menuHost = scene.host;
+    std::shared_ptr<VoruzaCommonPopoverController>& popover = scene.popover;
 };
 
 TEST_F(MYRImageActionsDesktopTest, APictureOnTheClipboardIsPasted)

@@ -4,6 +4,7 @@
 #include "imagepanel/MYRPasteFromLocalClipboardAction.h"
 #include "imagepanel/MYRResources.h"
 #include "imagepanel/testing/RecordingImageReceiver.h"
+#include "imagepanel/tests/MenuInPopover.h"
 #include "imagepanel/tests/PicturesFolder.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"
@@ -60,18 +61,7 @@ protected:
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         previousIdiom = ns::Device::userInterfaceIdiom();
 
-        window = ui::Window::create({0, 0, 1024, 768});
-        window->setBackgroundColor(ui::Color{0.9, 0.9, 0.9, 1});
-        root = ui::ViewController::create();
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        receiver = std::make_shared<RecordingImageReceiver>();
-        host = std::make_shared<RecordingMenuHost>();
-        menu = MYRImageSourceMenuViewController::initWithViewControllerDelegate(host, receiver, false);
-        menu->setPreferredContentSize({320, 250});
-        popover = VoruzaCommonPopoverController::initWithContentViewController(menu);
-        menu->setPresentingPopover(popover);
-        popover->presentPopoverFromRect({490, 700, 44, 44}, root->view(), PopoverArrowDirectionDown, false);
+        scene.make({0, 0, 1024, 768}, ui::Color{0.9, 0.9, 0.9, 1});
         // The strategy the receiver holds stands for the menu's: the pick's end lets it go.
         receiver->strategy = std::make_shared<int>(1);
     }
@@ -81,18 +71,8 @@ protected:
         ns::Device::setUserInterfaceIdiom(previousIdiom);
     }
     void writePictures() { folder.write(kWritePictures); }
-    template <class Action> std::shared_ptr<Action> makeAction()
-    {
-        auto action = Action::create();
-        action->setViewControllerDelegate(host);
-        action->setImageSourceDelegate(receiver);
-        action->setPresentingPopover(popover);
-        return action;
-    }
-    std::shared_ptr<ui::ImagePickerController> shownPicker() const
-    {
-        return std::dynamic_pointer_cast<ui::ImagePickerController>(root->presentedViewController());
-    }
+    template <class Action> std::shared_ptr<Action> makeAction() { return scene.makeAction<Action>(); }
+    std::shared_ptr<ui::ImagePickerController> shownPicker() const { return scene.shownPicker(); }
     static std::string visibleAlertTitle()
     {
         auto alerts = ui::AlertView::visibleAlerts();
@@ -111,12 +91,13 @@ protected:
     const fs::path& dir = folder.dir;
     const fs::path& pictures = folder.pictures;
     ns::Device::Idiom previousIdiom{};
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<ui::ViewController> root;
-    std::shared_ptr<RecordingImageReceiver> receiver;
-    std::shared_ptr<RecordingMenuHost> host;
-    std::shared_ptr<MYRImageSourceMenuViewController> menu;
-    std::shared_ptr<VoruzaCommonPopoverController> popover;
+    myr::testing::MenuInPopover scene;
+    std::shared_ptr<ui::Window>& window = scene.window;
+    std::shared_ptr<ui::ViewController>& root = scene.root;
+    std::shared_ptr<RecordingImageReceiver>& receiver = scene.receiver;
+    std::shared_ptr<RecordingMenuHost>& host = scene.host;
+    std::shared_ptr<MYRImageSourceMenuViewController>& menu = scene.menu;
+    std::shared_ptr<VoruzaCommonPopoverController>& popover = scene.popover;
 };
 
 TEST_F(MYRImageActionsTest, AClickInThePicturesGridAddsThatPictureUnderItsName)
@@ -177,7 +158,7 @@ TEST_F(MYRImageActionsTest, ThePictureIsPlacedAtFullScreenSizeNeverLarger)
         EXPECT_EQ(receiver->added[0].name, c.name);
         EXPECT_EQ(receiver->added[0].image.width(), int(c.pixels.width));
         EXPECT_EQ(receiver->added[0].image.height(), int(c.pixels.height));
-        popover->presentPopoverFromRect({490, 700, 44, 44}, root->view(), PopoverArrowDirectionDown, false);
+        scene.showMenu();
     }
     EXPECT_LE(difference(receiver->added[0].image, readAll(pictures / "b.jpg.rgb")), 2) << "as PIL decodes it";
 }
@@ -215,7 +196,7 @@ TEST_F(MYRImageActionsTest, NamesLeavingTheFolderFindNothingAndThePickEnds)
         EXPECT_TRUE(receiver->added.empty());
         EXPECT_EQ(receiver->calls, (std::vector<std::string>{"dropStrategy"})) << "no progress indicator either";
         EXPECT_EQ(host->done, 1) << "the host is told once";
-        popover->presentPopoverFromRect({490, 700, 44, 44}, root->view(), PopoverArrowDirectionDown, false);
+        scene.showMenu();
     }
 }
 

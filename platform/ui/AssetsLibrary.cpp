@@ -25,9 +25,8 @@ namespace {
 constexpr std::uint64_t kLargestPictureFile = 256ull << 20;
 
 struct Installed {
-    std::mutex mutex; // guards both members
+    std::mutex mutex; // guards source
     std::shared_ptr<AssetsLibrarySource> source;
-    AssetsLibrary::Lookup lookup;
 };
 
 Installed& installed()
@@ -149,16 +148,6 @@ std::vector<PhotoAssetPtr> AssetsLibrary::savedPhotos()
 
 void AssetsLibrary::assetForURL(const std::string& url, ResultBlock result, FailureBlock failure)
 {
-    Lookup lookup;
-    {
-        Installed& i = installed();
-        std::lock_guard lock(i.mutex);
-        lookup = i.lookup;
-    }
-    if (lookup) {
-        lookup(url, std::move(result), std::move(failure));
-        return;
-    }
     source()->assetForURL(url, std::move(result), std::move(failure));
 }
 
@@ -175,13 +164,6 @@ void AssetsLibrary::enumeratePhotoStreamGroups(std::function<void(const AssetsGr
         }
         block(nullptr, stop);
     });
-}
-
-void AssetsLibrary::setLookupForTesting(Lookup lookup)
-{
-    Installed& i = installed();
-    std::lock_guard lock(i.mutex);
-    i.lookup = std::move(lookup);
 }
 
 AuthorizationStatus PicturesFolderLibrary::authorizationStatus()

@@ -75,7 +75,6 @@ class AssetsLibrary {
 public:
     using ResultBlock = AssetsLibrarySource::ResultBlock;
     using FailureBlock = AssetsLibrarySource::FailureBlock;
-    using Lookup = std::function<void(const std::string& url, ResultBlock result, FailureBlock failure)>;
 
     static AuthorizationStatus authorizationStatus();
     static bool hasSavedPhotosAlbum();
@@ -88,8 +87,6 @@ public:
     // Null restores the pictures folder.
     static void setSource(std::shared_ptr<AssetsLibrarySource> source);
     static std::shared_ptr<AssetsLibrarySource> source();
-    // Null restores the library that is not there.
-    static void setLookupForTesting(Lookup lookup);
 };
 
 // The pictures folder as a photo library. Files (PNG, JPEG, TIFF, GIF) are decoded through the image codecs'

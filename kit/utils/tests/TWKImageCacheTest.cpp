@@ -7,6 +7,7 @@
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/testing/TestServer.h"
 #include "platform/ui/AssetsLibrary.h"
+#include "platform/ui/testing/PhotoDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ protected:
     {
         server.release();
         drain();
-        ui::AssetsLibrary::setLookupForTesting(nullptr);
+        ui::AssetsLibrary::setSource(nullptr);
     }
 
     void log(const std::string& path)
@@ -293,11 +294,12 @@ TEST_F(TWKImageCacheTest, PhotoLibraryAnswersOrTimesOutAfterFiveSeconds)
 {
     cg::Image thumb = cg::Image::create(5, 3, cg::PixelFormat::RGBA8Premultiplied);
     cg::Image full = cg::Image::create(3000, 2000, cg::PixelFormat::RGBA8Premultiplied);
-    ui::AssetsLibrary::setLookupForTesting([&](const std::string& url, auto result, auto) {
-        if (url.find("answers") != std::string::npos)
-            result(std::make_shared<ui::PhotoAsset>(thumb, full));
-        // any other URL: the library never answers
-    });
+    ui::AssetsLibrary::setSource(
+        std::make_shared<ui::testing::ScriptedLibrary>([&](const std::string& url, auto result, auto) {
+            if (url.find("answers") != std::string::npos)
+                result(std::make_shared<ui::PhotoAsset>(thumb, full));
+            // any other URL: the library never answers
+        }));
     auto photo = std::make_shared<TestAsset>(1, "assets-library://answers", "ignored");
     Delivery t, p;
     cache->getThumbnailImage(photo, {}, recordInto(t));

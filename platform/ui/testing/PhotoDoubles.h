@@ -3,7 +3,9 @@
 #include "platform/ui/AssetsLibrary.h"
 #include "platform/ui/ImagePickerController.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ui::testing {
@@ -14,6 +16,24 @@ class PhotoStreamLibrary : public PicturesFolderLibrary {
 public:
     std::vector<AssetsGroupPtr> photoStreamGroups() override { return groups; }
     std::vector<AssetsGroupPtr> groups;
+};
+
+// A library that answers lookups with the test's function (on the caller's thread, as it likes), nothing else.
+class ScriptedLibrary : public AssetsLibrarySource {
+public:
+    using Lookup = std::function<void(const std::string& url, ResultBlock result, FailureBlock failure)>;
+    explicit ScriptedLibrary(Lookup lookup) : lookup_(std::move(lookup)) {}
+    AuthorizationStatus authorizationStatus() override { return AuthorizationStatus::Authorized; }
+    bool hasSavedPhotosAlbum() override { return true; }
+    void assetForURL(const std::string& url, ResultBlock result, FailureBlock failure) override
+    {
+        lookup_(url, std::move(result), std::move(failure));
+    }
+    std::vector<AssetsGroupPtr> photoStreamGroups() override { return {}; }
+    std::vector<PhotoAssetPtr> savedPhotos() override { return {}; }
+
+private:
+    Lookup lookup_;
 };
 
 // A camera whose presence and permission a test sets; it records what is saved to the album and delivers a
