@@ -22,3 +22,8 @@ pelloc_warnings(bench_dcx_controller_scan)
 add_executable(bench_xmpfiles_photo xmpfiles_photo.cpp)
 target_link_libraries(bench_xmpfiles_photo PRIVATE model_xmp_xmp_sdk_xmpfiles benchmark::benchmark benchmark::benchmark_main)
 pelloc_warnings(bench_xmpfiles_photo)
+
+# The WAVE handler growing the packet of a 1 GB WAVE beside a plain 64 KiB read loop of the file.
+add_executable(bench_xmpfiles_audio xmpfiles_audio.cpp)
+target_link_libraries(bench_xmpfiles_audio PRIVATE model_xmp_xmp_sdk_xmpfiles benchmark::benchmark benchmark::benchmark_main)
+pelloc_warnings(bench_xmpfiles_audio)

@@ -1,10 +1,13 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/LinkedInHandlers.hpp"
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/HandlerRegistry.h"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/AIFF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/JPEG_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MPEG2_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PNG_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PSD_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/TIFF_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/WAVE_Handler.hpp"
 
 bool ID3_Support::InitializeGlobals()
 {
@@ -23,7 +26,14 @@ XMPFiles_LinkedIn RegisterLinkedInHandlers(Common::HandlerRegistry& registry)
         return XMPFiles_LinkedIn::RowRefused;
     if (!registry.registerNormalHandler(kXMP_TIFFFile, kTIFF_HandlerFlags, TIFF_CheckFormat, TIFF_MetaHandlerCTor))
         return XMPFiles_LinkedIn::RowRefused;
+    if (!registry.registerNormalHandler(kXMP_WAVFile, kWAVE_HandlerFlags, WAVE_CheckFormat, WAVE_MetaHandlerCTor))
+        return XMPFiles_LinkedIn::RowRefused;
+    if (!registry.registerNormalHandler(kXMP_AIFFFile, kAIFF_HandlerFlags, AIFF_CheckFormat, AIFF_MetaHandlerCTor))
+        return XMPFiles_LinkedIn::RowRefused;
     if (!registry.registerNormalHandler(kXMP_PNGFile, kPNG_HandlerFlags, PNG_CheckFormat, PNG_MetaHandlerCTor))
         return XMPFiles_LinkedIn::RowRefused;
+    for (XMP_FileFormat format : {kXMP_MPEGFile, kXMP_MPEG2File})
+        if (!registry.registerOwningHandler(format, kMPEG2_HandlerFlags, MPEG2_CheckFormat, MPEG2_MetaHandlerCTor))
+            return XMPFiles_LinkedIn::RowRefused;
     return XMPFiles_LinkedIn::Ready;
 }
