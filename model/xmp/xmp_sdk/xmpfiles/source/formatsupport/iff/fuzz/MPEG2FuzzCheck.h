@@ -6,21 +6,14 @@
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MPEG2_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/PhotoHandlerFuzzCheck.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 namespace mpeg2fuzz {
 
-inline void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "MPEG-2 handler check failed: %s\n", what);
-        std::abort();
-    }
-}
+using photofuzz::Require;
 
 // The folder holds "a.mpg"; the input becomes "a.xmp".
 inline void CheckOne(const std::string& folder, const std::string& input)
