@@ -36,6 +36,12 @@ protected:
         straven->setTouchStravenOn(true);
         ASSERT_TRUE(straven->touchStravenOn());
         touch = straven->touchStraven();
+        // Over the container the rings start where they always do, with the ruler view laid between them.
+        ASSERT_EQ(touch->touchStravenTouchRingOne()->center(), (cg::Point{300, 335}));
+        ASSERT_EQ(touch->touchStravenTouchRingTwo()->center(), (cg::Point{390, 485}));
+        const ui::AffineTransform placed = straven->stravenView()->transform();
+        ASSERT_EQ((cg::Point{placed.tx, placed.ty}), (cg::Point{345, 410}));
+        ASSERT_EQ(touch->touchStravenTouchRingOne()->superview(), straven->stravenView()->superview());
         // Level, centred on (500, 400): the straight edge's lines lie along y = 300 and y = 500, and a basic
         // shape's centre 180 above, at (500, 220).
         touch->setTouchStravenRingOneCenter({300, 400}, {700, 400});
