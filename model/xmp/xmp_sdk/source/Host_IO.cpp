@@ -181,13 +181,19 @@ void Close(FileRef file)
 void SwapData(const char* pathA, const char* pathB)
 {
     struct stat infoA;
-    if (StatPath(pathA, &infoA)) {
-        if (::chmod(pathB, infoA.st_mode & 07777) != 0)
-            XMP_Throw("Host_IO::SwapData, cannot copy the file's mode", kXMPErr_ExternalFailure);
-        // Only a privileged process may give a file away; the mode above already keeps its readers.
-        if (::chown(pathB, infoA.st_uid, infoA.st_gid) != 0 && errno != EPERM)
-            XMP_Throw("Host_IO::SwapData, cannot copy the file's owner", kXMPErr_ExternalFailure);
+    if (!StatPath(pathA, &infoA)) {
+        // Nothing to exchange with: the synced file takes the free name.
+        SyncPath(pathB);
+        if (::rename(pathB, pathA) != 0)
+            XMP_Throw("Host_IO::SwapData, rename failure", kXMPErr_ExternalFailure);
+        SyncPath(ParentOf(pathA).c_str());
+        return;
     }
+    if (::chmod(pathB, infoA.st_mode & 07777) != 0)
+        XMP_Throw("Host_IO::SwapData, cannot copy the file's mode", kXMPErr_ExternalFailure);
+    // Only a privileged process may give a file away; the mode above already keeps its readers.
+    if (::chown(pathB, infoA.st_uid, infoA.st_gid) != 0 && errno != EPERM)
+        XMP_Throw("Host_IO::SwapData, cannot copy the file's owner", kXMPErr_ExternalFailure);
     SyncPath(pathB);
     if (::renameat2(AT_FDCWD, pathB, AT_FDCWD, pathA, RENAME_EXCHANGE) != 0) {
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)

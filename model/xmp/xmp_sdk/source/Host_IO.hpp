@@ -32,7 +32,7 @@ FileRef Open(const char* filePath, bool readOnly);
 void Close(FileRef file);
 // Gives B the mode (and owner, where allowed) of A, syncs it, exchanges the two names in one step and
 // syncs the folder, so A is never missing and never half-written. Where the file system cannot
-// exchange, B is renamed over A and B's name is left free.
+// exchange, or where A does not exist yet, B is renamed over A and B's name is left free.
 void SwapData(const char* pathA, const char* pathB);
 void Rename(const char* oldPath, const char* newPath);
 void Delete(const char* filePath);

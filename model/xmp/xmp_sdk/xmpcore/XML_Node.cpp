@@ -129,12 +129,17 @@ std::string WrittenName(const std::string& name)
 void AppendEscaped(std::string* out, const std::string& text, bool forAttribute)
 {
     for (char c : text) {
+        // ">" too: a text holding "]]>" written bare would not be XML.
         if (c == '&')
             out->append("&amp;");
         else if (c == '<')
             out->append("&lt;");
+        else if (c == '>')
+            out->append("&gt;");
         else if (c == '"' && forAttribute)
             out->append("&quot;");
+        else if ((c == '\n' || c == '\t' || c == '\r') && forAttribute)
+            out->append(c == '\n' ? "&#xA;" : c == '\t' ? "&#x9;" : "&#xD;"); // a reader would turn them into blanks
         else
             out->push_back(c);
     }

@@ -166,6 +166,11 @@ TEST_F(XMLAdapter, SerializeWritesDeclarationsOnTheTopElement)
                    "q=\"&quot;&lt;\">x&amp;y<item/></sr:a>");
     adapter->documentRoot.children[0]->children[1]->Serialize(&out);
     EXPECT_EQ(out, "&amp;");
+
+    // What a reader would change or refuse is escaped: "]]>" in text, line breaks and tabs in attributes.
+    auto escaped = ParseAll("<a t='1&#xA;2&#x9;3'>]]&gt;</a>");
+    escaped->documentRoot.Serialize(&out);
+    EXPECT_EQ(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a t=\"1&#xA;2&#x9;3\">]]&gt;</a>");
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/HandlerRegistry.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/AIFF_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/AVCHD_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/JPEG_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MPEG2_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PNG_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PSD_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/TIFF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/WAVE_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/XDCAMEX_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/XDCAM_Handler.hpp"
 
 bool ID3_Support::InitializeGlobals()
 {
@@ -20,6 +23,14 @@ XMPFiles_LinkedIn RegisterLinkedInHandlers(Common::HandlerRegistry& registry)
         return XMPFiles_LinkedIn::GlobalsFailed;
     // Each format handler adds its registration here, in the table's order: folder rows, then normal rows,
     // then owning rows. A refused registration answers RowRefused.
+    if (!registry.registerFolderHandler(kXMP_XDCAM_FAMFile, kXDCAM_HandlerFlags, XDCAM_CheckFormat,
+                                        XDCAM_MetaHandlerCTor) ||
+        !registry.registerFolderHandler(kXMP_XDCAM_SAMFile, kXDCAM_HandlerFlags, XDCAM_CheckFormat,
+                                        XDCAM_MetaHandlerCTor) ||
+        !registry.registerFolderHandler(kXMP_XDCAM_EXFile, kXDCAMEX_HandlerFlags, XDCAMEX_CheckFormat,
+                                        XDCAMEX_MetaHandlerCTor) ||
+        !registry.registerFolderHandler(kXMP_AVCHDFile, kAVCHD_HandlerFlags, AVCHD_CheckFormat, AVCHD_MetaHandlerCTor))
+        return XMPFiles_LinkedIn::RowRefused;
     if (!registry.registerNormalHandler(kXMP_JPEGFile, kJPEG_HandlerFlags, JPEG_CheckFormat, JPEG_MetaHandlerCTor))
         return XMPFiles_LinkedIn::RowRefused;
     if (!registry.registerNormalHandler(kXMP_PhotoshopFile, kPSD_HandlerFlags, PSD_CheckFormat, PSD_MetaHandlerCTor))

@@ -100,3 +100,6 @@ exiftool -q -o "$here/psd-corpus/exiftool_all.psd" -IPTC:ObjectName=Title -IPTC:
     -XMP-dc:Rights=Rights magick.psd
 convert -size 8x8 xc:green "PSB:magick.psb"
 cp magick.psb "$here/psd-corpus/imagemagick_v2.psb"
+
+# Camera cards: the files make_cards.py builds, as the sections the card fuzzers read.
+python3 "$here/make_card_seeds.py"

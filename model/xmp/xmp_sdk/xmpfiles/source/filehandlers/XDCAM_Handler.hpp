@@ -1,0 +1,58 @@
+#pragma once
+
+// Sony XDCAM discs and cards, in the FAM layout (Clip, Sub, Local and Edit under the disc root) and the SAM
+// layout (a folder per clip in PROAV/CLPR). One clip reads as one file: its XMP is a sidecar beside the clip's
+// files; the clip XML and, on FAM discs, the disc catalogue are imported under the legacy digest, and the
+// title, creator and description are written back into the clip XML.
+
+#include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/XDCAM_Support.hpp"
+
+#include <string>
+#include <vector>
+
+inline constexpr XMP_OptionBits kXDCAM_HandlerFlags = 0x137F;
+
+bool XDCAM_CheckFormat(XMP_FileFormat format, const std::string& rootPath, const std::string& gpName,
+                       const std::string& parentName, const std::string& leafName, XMPFiles* parent);
+XMPFileHandler* XDCAM_MetaHandlerCTor(XMPFiles* parent);
+
+class XDCAM_MetaHandler : public XMPFileHandler {
+public:
+    explicit XDCAM_MetaHandler(XMPFiles* parent);
+    ~XDCAM_MetaHandler() override;
+
+    bool GetFileModDate(XMP_DateTime* modDate) override;
+    void FillMetadataFiles(std::vector<std::string>* metadataFiles) override;
+    void FillAssociatedResources(std::vector<std::string>* resourceList) override;
+    bool IsMetadataWritable() override;
+
+    void CacheFileData() override;
+    void ProcessXMP() override;
+    XMP_OptionBits GetSerializeOptions() override;
+    void UpdateFile(bool doSafeUpdate) override;
+    void WriteTempFile(XMP_IO* tempRef) override;
+
+private:
+    bool MakeClipFilePath(std::string* path, XMP_StringPtr suffix, bool checkFile = false) const;
+    bool MakeMediaproPath(std::string* path, bool checkFile = false) const;
+    void SetSidecarPath();
+    bool GetClipUmid(std::string& umid);
+    bool GetEditInfoFilesSAM(std::vector<std::string>& editInfoList);
+    bool GetInfoFilesFAM(std::vector<std::string>& infoList, const std::string& pathToFolder);
+    bool GetPlanningFilesFAM(std::vector<std::string>& planningList, const std::string& pathToFolder);
+    // The files of the folder whose names fit and that name the clip's UMID.
+    bool CollectFiles(std::vector<std::string>& list, const std::string& pathToFolder,
+                      bool (*nameFits)(const std::string&),
+                      bool (*namesClip)(const std::string& umid, const std::string& path));
+    void FillFAMAssociatedResources(std::vector<std::string>* resourceList);
+    void FillSAMAssociatedResources(std::vector<std::string>* resourceList);
+    bool GetMediaProMetadata(SXMPMeta* xmpObjPtr, const std::string& clipUMID, bool digestFound);
+
+    std::string rootPath;
+    std::string clipName;
+    std::string legacyNS;
+    std::string sidecarPath;
+    bool isFAM = false;
+    XDCAM_Support::LegacyXML clipXML; // held between the import and the update only when open for update
+};
