@@ -243,6 +243,17 @@ TEST_F(XDCAMUpdateTest, TheSidecarAndTheClipXMLAreWrittenForPeers)
     EXPECT_EQ(Tag(tags, "XMP:Description"), "New description");
     EXPECT_EQ(Tag(tags, "XMP:VideoCompressor"), "IMX50");
 
+    // ExifTool's own copy, mapped back to our names, serves as the clip's sidecar.
+    const std::string exiftoolCopy = Path("exiftool.xmp");
+    ASSERT_EQ(
+        Sh("exiftool -q -o " + ns::testing::shellQuoted(exiftoolCopy) + " " + ns::testing::shellQuoted(publicCopy)),
+        "");
+    WriteFile(sidecar, xmpfiles::testing::FromPublicNames(ReadFile(exiftoolCopy)));
+    const SXMPMeta fromExifTool = ReadXMP(Fam() + "/C0001");
+    EXPECT_EQ(LangAlt(fromExifTool, kXMP_NS_DC, "title"), "New title");
+    EXPECT_EQ(Items(fromExifTool, kXMP_NS_DC, "creator"), "Ada & Bo");
+    EXPECT_EQ(LangAlt(fromExifTool, kXMP_NS_DC, "description"), "New description");
+
     // Every byte but the three exported properties is as the camera wrote it.
     std::string expected = original;
     auto replace = [&](const std::string& from, const std::string& to) {

@@ -48,7 +48,13 @@ inline std::vector<std::string> Sections(const std::string& input, size_t count)
 // A fresh folder in RAM for this process.
 inline std::string FreshRoot()
 {
-    static const std::string root = "/dev/shm/pelloc-card-fuzz-" + std::to_string(::getpid());
+    static const std::string root = [] {
+        std::atexit([] {
+            std::error_code ignored; // the folder is this fuzzer's own; a leftover only holds memory
+            std::filesystem::remove_all("/dev/shm/pelloc-card-fuzz-" + std::to_string(::getpid()), ignored);
+        });
+        return "/dev/shm/pelloc-card-fuzz-" + std::to_string(::getpid());
+    }();
     std::error_code error;
     std::filesystem::remove_all(root, error); // a folder left by the last input; nothing else uses it
     std::filesystem::create_directories(root, error);
