@@ -2,11 +2,17 @@
 // storage folder, a quiet error presenter and the given stylus manager; and its tear-down.
 #pragma once
 
+#include "app/drawing/PageArtworkView.h"
+#include "app/drawing/PageEditState.h"
+#include "app/drawing/PellocContainerView.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/MarkingTool.h"
 #include "app/model/Model.h"
+#include "app/page/PageContents.h"
 #include "device/STYStylusManager.h"
+#include "engine/artwork/Artwork.h"
+#include "engine/artwork/ZintelConfiguration.h"
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "engine/operators/PenStroker.h"
 #include "kit/TWKErrorPresenter.h"
@@ -46,6 +52,30 @@ inline std::shared_ptr<Model> openModel(const char* folderPrefix, const std::sha
     auto& state = *model->appData()->appState();
     state.setCurrentMarkingTool(state.availableMarkingTools().at(kMarkingTypePen));
     return model;
+}
+
+// An open, empty page of the model in drawing mode, shown in a 1024 x 768 page container.
+struct OpenPage {
+    std::shared_ptr<PageArtworkView> artworkView;
+    std::shared_ptr<PageContents> contents;
+    std::shared_ptr<PageEditState> editState;
+    std::shared_ptr<PellocContainerView> container;
+};
+
+inline OpenPage openEmptyPage(Model& model)
+{
+    OpenPage page;
+    page.artworkView = PageArtworkView::create();
+    model.setPageArtworkView(page.artworkView);
+    page.contents = PageContents::create();
+    page.contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
+    page.contents->setStatus(PageContents::Loaded);
+    page.editState = PageEditState::createWithContents(page.contents);
+    model.setPageEditState(page.editState);
+    model.setAppMode(5);
+    page.container = PellocContainerView::initWithFrame({0, 0, 1024, 768});
+    model.setPageContents(page.contents);
+    return page;
 }
 
 inline void closeModel(const std::shared_ptr<Model>& model, const std::string& root)

@@ -72,16 +72,11 @@ struct Screen {
         model = bench_drawing::openModel("bench_gestures", stylus, root);
         if (!model)
             return;
-        artworkView = PageArtworkView::create();
-        model->setPageArtworkView(artworkView);
-        contents = PageContents::create();
-        contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
-        contents->setStatus(PageContents::Loaded);
-        editState = PageEditState::createWithContents(contents);
-        model->setPageEditState(editState);
-        model->setAppMode(5);
-        container = PellocContainerView::initWithFrame({0, 0, 1024, 768});
-        model->setPageContents(contents);
+        auto page = bench_drawing::openEmptyPage(*model);
+        artworkView = page.artworkView;
+        contents = page.contents;
+        editState = page.editState;
+        container = page.container;
         window = ui::Window::create({0, 0, 1024, 768});
         window->addSubview(container);
         window->makeKeyAndVisible();

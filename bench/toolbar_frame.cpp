@@ -59,16 +59,11 @@ struct Screen {
         if (!model)
             return;
         cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
-        artworkView = PageArtworkView::create();
-        model->setPageArtworkView(artworkView);
-        contents = PageContents::create();
-        contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
-        contents->setStatus(PageContents::Loaded);
-        editState = PageEditState::createWithContents(contents);
-        model->setPageEditState(editState);
-        model->setAppMode(5);
-        container = PellocContainerView::initWithFrame({0, 0, 1024, 768});
-        model->setPageContents(contents);
+        auto page = bench_drawing::openEmptyPage(*model);
+        artworkView = page.artworkView;
+        contents = page.contents;
+        editState = page.editState;
+        container = page.container;
         window = ui::Window::create({0, 0, 1024, 768});
         window->addSubview(container);
         bar = PellocToolsView::initWithFrame({0, 0, 1024, 768}, nullptr);

@@ -26,6 +26,8 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <type_traits>
 #include <numbers>
 
 namespace {
@@ -64,6 +66,29 @@ std::shared_ptr<MarkingTool> currentTool()
 std::shared_ptr<ns::ClassObject> modelClass()
 {
     return ns::ClassObject::named("Model");
+}
+
+// A tap recogniser and a one-finger long press of that duration on the view, each calling back while it lives.
+template <class V>
+void addTapAndPress(const std::shared_ptr<V>& view, double pressSeconds,
+                    std::type_identity_t<std::function<void(V&, ui::GestureRecognizer&)>> onTap,
+                    std::type_identity_t<std::function<void(V&, ui::GestureRecognizer&)>> onPress)
+{
+    std::weak_ptr<V> weak = view;
+    auto tap = ui::TapGestureRecognizer::create();
+    tap->addTarget(view.get(), "handleTap:", [weak, onTap](ui::GestureRecognizer& g) {
+        if (auto self = weak.lock())
+            onTap(*self, g);
+    });
+    view->addGestureRecognizer(tap);
+    auto press = ui::LongPressGestureRecognizer::create();
+    press->setMinimumPressDuration(pressSeconds);
+    press->setNumberOfTouchesRequired(1);
+    press->addTarget(view.get(), "handlePress:", [weak, onPress](ui::GestureRecognizer& g) {
+        if (auto self = weak.lock())
+            onPress(*self, g);
+    });
+    view->addGestureRecognizer(press);
 }
 
 std::shared_ptr<MYRPopupMenu>& slot(PellocMarkingToolMenu::Tooltip kind)
@@ -164,20 +189,9 @@ PellocMarkingToolView::initWithFrame(const ui::Rect& frame, std::shared_ptr<Mark
     view->brushView_->setCenter({b.minX() + b.width() / 2, b.minY() + b.height() / 2 - 15});
     view->addSubview(view->brushView_);
 
-    std::weak_ptr<PellocMarkingToolView> weak = view;
-    auto tap = ui::TapGestureRecognizer::create();
-    tap->addTarget(view.get(), "handleTap:", [weak](ui::GestureRecognizer&) {
-        if (auto self = weak.lock())
-            self->handleTap();
-    });
-    view->addGestureRecognizer(tap);
-    auto press = ui::LongPressGestureRecognizer::create();
-    press->setMinimumPressDuration(kPressDuration);
-    press->addTarget(view.get(), "handlePress:", [weak](ui::GestureRecognizer&) {
-        if (auto self = weak.lock())
-            self->handlePress();
-    });
-    view->addGestureRecognizer(press);
+    addTapAndPress(
+        view, kPressDuration, [](PellocMarkingToolView& self, ui::GestureRecognizer&) { self.handleTap(); },
+        [](PellocMarkingToolView& self, ui::GestureRecognizer&) { self.handlePress(); });
 
     if (view->type() == kMarkingTypeBrush && view->markingTool_) {
         view->markingTool_->addObserver(
@@ -272,21 +286,9 @@ PellocMarkingToolColorButtonView::initWithFrame(const ui::Rect& frame, std::weak
     view->automationButton_->setAccessibilityLabel(std::string("colorButton"));
     view->addSubview(view->automationButton_);
 
-    std::weak_ptr<PellocMarkingToolColorButtonView> weak = view;
-    auto tap = ui::TapGestureRecognizer::create();
-    tap->addTarget(view.get(), "handleTap:", [weak](ui::GestureRecognizer&) {
-        if (auto self = weak.lock())
-            self->handleTap();
-    });
-    view->addGestureRecognizer(tap);
-    auto press = ui::LongPressGestureRecognizer::create();
-    press->setMinimumPressDuration(kPressDuration);
-    press->setNumberOfTouchesRequired(1);
-    press->addTarget(view.get(), "handlePress:", [weak](ui::GestureRecognizer& g) {
-        if (auto self = weak.lock())
-            self->handlePress(g);
-    });
-    view->addGestureRecognizer(press);
+    addTapAndPress(
+        view, kPressDuration, [](PellocMarkingToolColorButtonView& self, ui::GestureRecognizer&) { self.handleTap(); },
+        [](PellocMarkingToolColorButtonView& self, ui::GestureRecognizer& g) { self.handlePress(g); });
     modelClass()->addObserver(view.get(), kColorPath,
                               [raw = view.get()](const std::string&, ns::Object&) { raw->colorChanged(); });
     view->colorChanged();
