@@ -13,8 +13,10 @@
 #include "model/storage/VoruzaNotificationSession.h"
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
 #include "platform/host/DesktopHost.h"
+#include "platform/host/URLOpener.h"
 #include "platform/ui/Application.h"
 #include "ui/assets/VoruzaUXCommon.h"
+#include "ui/auth/VoruzaAuthStoryboards.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -50,6 +52,10 @@ int main(int argc, char** argv)
     // The keychain store and the identity client stand behind the identity seam from the start.
     VoruzaAuthIdentityManagementClient::install();
     VoruzaUXAuthIdentityManager::install();
+    // The sign-in, linking and account screens, and the desktop's browser for the pages they open.
+    VoruzaAuthStoryboards::install();
+    auto application = STYStylusApplication::create();
+    desktop::installURLOpener(*application);
 
     // With a display the application runs in a window, where the mouse, touches and the simulated pen draw;
     // without one it runs headless until it is asked to terminate.
@@ -63,7 +69,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pelloc: no display (%s): running headless; Ctrl-C or SIGTERM stops it\n",
                      failure.c_str());
     }
-    int status = ui::ApplicationMain([] { return STYStylusApplication::create(); },
+    int status = ui::ApplicationMain([application] { return application; },
                                      ZintelAppDelegate::create(std::vector<std::string>(argv, argv + argc)));
     host.reset();
     // Everything was saved on the close path. The process-wide objects (the model with its engine views, the

@@ -149,4 +149,10 @@ void HTTPCookieStorage::deleteCookie(const HTTPCookie& cookie)
     curl_easy_setopt(static_cast<CURL*>(reader_), CURLOPT_COOKIELIST, line.str().c_str());
 }
 
+void HTTPCookieStorage::deleteAllCookies()
+{
+    std::lock_guard lock(readerMutex_);
+    curl_easy_setopt(static_cast<CURL*>(reader_), CURLOPT_COOKIELIST, "ALL");
+}
+
 } // namespace ns

@@ -34,6 +34,8 @@ public:
     std::vector<HTTPCookie> cookiesForURL(const URL& url) const;
     // Removes the stored cookie of that name, domain and path, if any.
     void deleteCookie(const HTTPCookie& cookie);
+    // Removes every stored cookie, of every host, session cookies included.
+    void deleteAllCookies();
 
     // The libcurl share handle transfers attach to (a CURLSH*).
     void* shareHandle() const { return share_; }

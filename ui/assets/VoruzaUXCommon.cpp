@@ -10,6 +10,7 @@
 #include "platform/ui/Storyboard.h"
 
 #include <filesystem>
+#include <mutex>
 
 namespace {
 
@@ -112,4 +113,13 @@ void VoruzaUXCommon::loadCustomFont(const std::string& fontName)
 void VoruzaUXCommon::installCustomFontLoader()
 {
     twk::setCustomFontLoader([](const std::string& fontName) { loadCustomFont(fontName); });
+}
+
+void VoruzaCommonToolBarViewController::loadVoruzaFonts()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const char* name : {"VoruzaClean-Bold", "VoruzaClean-Light", "VoruzaClean-LightIt", "VoruzaClean-Regular"})
+            VoruzaUXCommon::loadCustomFont(name);
+    });
 }

@@ -37,3 +37,10 @@ public:
     // Puts loadCustomFont: behind the utilities' font loader; the application calls it at start-up.
     static void installCustomFontLoader();
 };
+
+// The common tool bar's class side: the kit fonts.
+class VoruzaCommonToolBarViewController {
+public:
+    // "VoruzaClean-Bold", "-Light", "-LightIt" and "-Regular" through loadCustomFont:, once per process.
+    static void loadVoruzaFonts();
+};

@@ -1,5 +1,6 @@
 #include "model/auth/base/VoruzaAuthIdentityManagementService.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
+#include "model/auth/base/VoruzaUXAuthPresenter.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Error.h"
@@ -55,6 +56,18 @@ void VoruzaUXAuthManager::setSharedManager(std::shared_ptr<VoruzaUXAuthManager> 
 {
     std::lock_guard lock(slot<VoruzaUXAuthManager>().mutex);
     slot<VoruzaUXAuthManager>().installed = std::move(manager);
+}
+
+std::shared_ptr<VoruzaUXAuthPresenter> VoruzaUXAuthPresenter::sharedPresenter()
+{
+    std::lock_guard lock(slot<VoruzaUXAuthPresenter>().mutex);
+    return slot<VoruzaUXAuthPresenter>().installed;
+}
+
+void VoruzaUXAuthPresenter::setSharedPresenter(std::shared_ptr<VoruzaUXAuthPresenter> presenter)
+{
+    std::lock_guard lock(slot<VoruzaUXAuthPresenter>().mutex);
+    slot<VoruzaUXAuthPresenter>().installed = std::move(presenter);
 }
 
 bool VoruzaUXAuthManager::isBogusCharlesProxyCertificate(const std::string& subjectSummary)

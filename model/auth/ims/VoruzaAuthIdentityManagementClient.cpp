@@ -188,6 +188,22 @@ std::shared_ptr<VoruzaAuthKeychainStore> VoruzaAuthIdentityManagementClient::key
 
 std::string VoruzaAuthIdentityManagementClient::redirectURI()
 {
+    {
+        std::lock_guard lock(mutex_);
+        if (signInRedirectURI_)
+            return *signInRedirectURI_;
+    }
+    return redirectSetting();
+}
+
+void VoruzaAuthIdentityManagementClient::setSignInRedirectURI(std::optional<std::string> uri)
+{
+    std::lock_guard lock(mutex_);
+    signInRedirectURI_ = std::move(uri);
+}
+
+std::string VoruzaAuthIdentityManagementClient::redirectSetting()
+{
     const std::string redirect = ns::AppConfiguration::stringForKey(ns::AppConfiguration::kIMSRedirectURL);
     return redirect.empty() ? kDefaultRedirect : redirect;
 }
@@ -270,7 +286,9 @@ std::optional<ns::URL> VoruzaAuthIdentityManagementClient::page(bool signUp)
         text += "&code_challenge=" + ModifiedBase64FilenameEncoding::encode(ns::Data(digest.data(), digest.size())) +
                 "&code_challenge_method=S256";
     }
-    VORUZA_AUTH_DEBUG(signUp ? "signUpURL = %@" : "signInURL = %@", text);
+    // The state and the challenge stay out of the trace.
+    VORUZA_AUTH_DEBUG(signUp ? "signUpURL = %@ (query not shown)" : "signInURL = %@ (query not shown)",
+                      auth->absoluteString());
     return ns::URL::URLWithString(text);
 }
 

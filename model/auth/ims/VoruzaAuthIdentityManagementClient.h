@@ -76,8 +76,11 @@ public:
     // The PKCE verifier of the current sign-in attempt, if it has one.
     std::optional<std::string> codeVerifier();
     void setCodeVerifier(std::optional<std::string> v);
-    // The sign-in redirect address, a setting ("signin://complete" when none is set).
-    static std::string redirectURI();
+    // The sign-in redirect address: the current attempt's when one is set, else the setting.
+    std::string redirectURI();
+    void setSignInRedirectURI(std::optional<std::string> uri);
+    // The redirect setting ("signin://complete" when none is set).
+    static std::string redirectSetting();
 
     void setAdditionalClientScopesWith(const std::optional<std::vector<std::string>>& scopes);
 
@@ -265,6 +268,7 @@ private:
     std::shared_ptr<VoruzaAuthDeviceTokenKeychain> devTokenKeychain_;
     std::shared_ptr<VoruzaAuthKeychainStore> keychain_;
     std::optional<std::string> codeVerifier_;
+    std::optional<std::string> signInRedirectURI_;
 
     // Credentials held in memory, by store key; shared ones under their own names.
     std::map<std::string, std::optional<std::string>> texts_;

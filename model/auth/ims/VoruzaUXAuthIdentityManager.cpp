@@ -9,7 +9,15 @@
 #include "model/network/VoruzaAnalyticsSDKReporter.h"
 #include "model/network/base/VoruzaCirraneKitVersion.h"
 #include "model/network/base/VoruzaCommonLogging.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
+#include "platform/net/HTTPCookieStorage.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "ui/assets/VoruzaAssetBrowser.h"
 
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Dispatch.h"
@@ -464,16 +472,33 @@ bool VoruzaUXAuthIdentityManager::isBogusCharlesProxyCertificate(const std::stri
 
 void VoruzaUXAuthIdentityManager::track(const std::string& step)
 {
+    track(step, voruzaID());
+}
+
+void VoruzaUXAuthIdentityManager::track(const std::string& step, const std::optional<std::string>& id)
+{
     StepTracker tracker;
     {
         std::lock_guard lock(mutex_);
         tracker = tracker_;
     }
-    const auto id = voruzaID();
     if (tracker)
         tracker(step, id);
     else
         VoruzaAnalyticsSDKReporter::trackAuthStep(step, id);
+}
+
+void VoruzaUXAuthIdentityManager::trackRegistration(const std::string& step, const std::optional<std::string>& id)
+{
+    StepTracker tracker;
+    {
+        std::lock_guard lock(mutex_);
+        tracker = tracker_;
+    }
+    if (tracker)
+        tracker(step, id);
+    else
+        VoruzaAnalyticsSDKReporter::trackRegStep(step, id);
 }
 
 void VoruzaUXAuthIdentityManager::login(const ParentPtr& parent, ProfileBlock onSuccess, ErrorBlock onError)
@@ -763,76 +788,349 @@ std::shared_ptr<ns::Timer> VoruzaUXAuthIdentityManager::reauthenticateTimer()
     return reauthenticateTimer_;
 }
 
-// MARK: the screens' steps
+// MARK: the sign-in screens
+
+std::shared_ptr<VoruzaUXAuthPresenter> VoruzaUXAuthIdentityManager::presenter()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (presenter_)
+            return presenter_;
+    }
+    return VoruzaUXAuthPresenter::sharedPresenter();
+}
+
+std::string VoruzaUXAuthIdentityManager::authStoryboardName()
+{
+    return ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad ? "Auth_iPad" : "Auth_iPhone";
+}
+
+std::shared_ptr<ui::ViewController> VoruzaUXAuthIdentityManager::signInNavController()
+{
+    std::lock_guard lock(mutex_);
+    return signInNavController_.lock();
+}
+
+void VoruzaUXAuthIdentityManager::promptForAuthentication(const ParentPtr& parent, bool animateOnStart,
+                                                          bool animateOnComplete, bool showSignUp,
+                                                          SignInBlock onSuccess, ErrorBlock onError)
+{
+    auto self = shared_from_this();
+    // Screens are made and shown on the main thread only.
+    if (!ns::RunLoop::isMainThread()) {
+        onMain([self, parent, animateOnStart, animateOnComplete, showSignUp, onSuccess, onError] {
+            self->promptForAuthentication(parent, animateOnStart, animateOnComplete, showSignUp, onSuccess, onError);
+        });
+        return;
+    }
+    auto screens = presenter();
+    auto scene = screens && parent ? screens->instantiateViewControllerWithIdentifier(
+                                         authStoryboardName(), VoruzaAuthSignInNavigationControllerIdentifier)
+                                   : nullptr;
+    auto* shell = dynamic_cast<VoruzaAuthSignInShell*>(scene.get());
+    if (!shell) {
+        // Nothing can be shown, so neither block runs.
+        ns::logWarning("no sign-in screen to show");
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        signInNavController_ = scene;
+    }
+    shell->setManager(self);
+    shell->setDefaultToSignUp(showSignUp);
+    if (authOptions_ & 1)
+        shell->setHideSignUpOnSignIn(true);
+    if (authOptions_ & 4)
+        shell->setShowSignInOnSignUp(true);
+    if (authUIOptions_ & 4)
+        shell->setShouldHideNavigationBar(true);
+    else if (authUIOptions_ & 8)
+        shell->setShouldHideNavigationBarCloseButton(true);
+
+    std::weak_ptr<Manager> weakSelf = self;
+    std::weak_ptr<ui::ViewController> weakShell = scene;
+    // The shell first dismisses, without animation, whatever it presents; `then` runs when that is done.
+    auto dismissShell = [weakShell](std::function<void()> then) {
+        onMain([weakShell, then] {
+            auto controller = weakShell.lock();
+            auto* shell = dynamic_cast<VoruzaAuthSignInShell*>(controller.get());
+            if (shell)
+                shell->dismissViewControllerAnimated(false, then);
+            else
+                then();
+        });
+    };
+    shell->setSuccessBlock([weakSelf, dismissShell, parent, onSuccess, animateOnComplete](
+                               const std::optional<std::string>& id, const std::optional<std::string>& token) {
+        dismissShell([weakSelf, parent, onSuccess, animateOnComplete, id, token] {
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            {
+                std::lock_guard lock(self->mutex_);
+                self->voruzaID_ = id;
+                self->accessToken_ = token;
+            }
+            self->rebuildUserProfile(id);
+            if (onSuccess) {
+                onSuccess(id, token);
+            } else {
+                self->setAuthenticated(true);
+                self->sendLoggedInNotification();
+            }
+            self->checkAndDismissParentVC(parent, animateOnComplete);
+        });
+    });
+    shell->setErrorBlock([weakSelf, dismissShell, parent, onError, animateOnComplete](const ns::ErrorPtr& error) {
+        dismissShell([weakSelf, parent, onError, animateOnComplete, error] {
+            if (onError)
+                onError(error);
+            if (auto self = weakSelf.lock())
+                self->checkAndDismissParentVC(parent, animateOnComplete);
+        });
+    });
+    shell->setDismissBlock([weakSelf, dismissShell, parent, onError, animateOnComplete](const ns::ErrorPtr& error) {
+        dismissShell([weakSelf, parent, onError, animateOnComplete, error] {
+            if (didUserCancel(error) && onError)
+                onError(error);
+            if (auto self = weakSelf.lock())
+                self->checkAndDismissParentVC(parent, animateOnComplete);
+        });
+    });
+    shell->setHostingViewController(parent);
+    parent->presentViewController(scene, animateOnStart, nullptr);
+}
+
+void VoruzaUXAuthIdentityManager::checkAndDismissParentVC(const ParentPtr& parent, bool animate)
+{
+    if (auto delegate = loginDelegate(); delegate && delegate->handleDismissLoginUI())
+        return;
+    if (parent)
+        parent->dismissViewControllerAnimated(animate, nullptr);
+}
 
 void VoruzaUXAuthIdentityManager::promptForUsernameAndPassword(const ParentPtr& parent, bool animateOnStart,
                                                                bool animateOnComplete, SignInBlock onSuccess,
                                                                ErrorBlock onError)
 {
-    std::shared_ptr<VoruzaUXAuthPresenter> presenter;
-    {
-        std::lock_guard lock(mutex_);
-        presenter = presenter_;
-    }
-    // Without a parent or screens nothing can be shown, so neither block runs.
-    if (presenter && parent)
-        presenter->promptForUsernameAndPassword(parent, animateOnStart, animateOnComplete, std::move(onSuccess),
-                                                std::move(onError));
+    auto self = shared_from_this();
+    promptForAuthentication(
+        parent, animateOnStart, animateOnComplete, false,
+        [self, onSuccess](const std::optional<std::string>& id, const std::optional<std::string>&) {
+            self->track(VoruzaAnalyticsAuthReportLoginSuccess, id);
+            if (onSuccess)
+                onSuccess(self->voruzaID(), self->accessToken());
+        },
+        [self, onError](const ns::ErrorPtr& error) {
+            if (!onError)
+                return;
+            self->track(didUserCancel(error) ? VoruzaAnalyticsAuthReportLoginCancel
+                                             : VoruzaAnalyticsAuthReportLoginFailure,
+                        self->voruzaID());
+            onError(error);
+        });
 }
 
 void VoruzaUXAuthIdentityManager::promptForSignUp(const ParentPtr& parent, bool animate, ProfileBlock onSuccess,
                                                   ErrorBlock onError)
 {
-    track("Signup Start");
-    std::shared_ptr<VoruzaUXAuthPresenter> presenter;
-    {
-        std::lock_guard lock(mutex_);
-        presenter = presenter_;
-    }
-    if (!presenter || !parent)
-        return;
+    trackRegistration(VoruzaAnalyticsRegReportSignupStart, std::nullopt);
     auto self = shared_from_this();
-    presenter->promptForSignUp(
-        parent, animate,
-        [self, onSuccess](const std::optional<std::string>& id) {
-            self->track("Signup Success");
-            onMain([self] {
+    promptForAuthentication(
+        parent, animate, animate, true,
+        [self, onSuccess](const std::optional<std::string>& id, const std::optional<std::string>&) {
+            self->trackRegistration(VoruzaAnalyticsRegReportSignupSuccess, id);
+            onMain([self, onSuccess, id] {
                 self->setAuthenticated(true);
                 self->sendLoggedInNotification();
+                if (onSuccess)
+                    onSuccess(self->rebuildUserProfile(id));
             });
-            if (onSuccess)
-                onSuccess(self->rebuildUserProfile(id));
         },
         [self, onError](const ns::ErrorPtr& error) {
-            self->track(didUserCancel(error) ? "Signup Cancel" : "Signup Failure");
+            self->trackRegistration(didUserCancel(error) ? VoruzaAnalyticsRegReportSignupCancel
+                                                         : VoruzaAnalyticsRegReportSignupFailure,
+                                    self->voruzaID());
             if (onError)
                 onError(error);
         });
 }
 
+// MARK: account linking
+
+void VoruzaUXAuthIdentityManager::presentFolivoAccountLinkingControllerWithParent(
+    ParentPtr parent, const std::optional<ns::URL>& endpointURL, std::function<void()> onSuccess, ErrorBlock onError)
+{
+    if (!parent) {
+        auto window = ui::Application::sharedApplication()->keyWindow();
+        parent = window ? window->rootViewController() : nullptr;
+    }
+    if (!endpointURL) {
+        if (onError)
+            onMain([onError] { onError(authError(6)); });
+        return;
+    }
+    auto screens = presenter();
+    auto scene = screens && parent ? screens->instantiateViewControllerWithIdentifier(
+                                         authStoryboardName(), VoruzaAuthFolivoLinkingNavigationControllerIdentifier)
+                                   : nullptr;
+    auto* shell = dynamic_cast<VoruzaAuthLinkingShell*>(scene.get());
+    if (!shell) {
+        ns::logWarning("no account-linking screen to show");
+        return;
+    }
+    std::weak_ptr<Manager> weakSelf = shared_from_this();
+    std::weak_ptr<ui::ViewController> weakShell = scene;
+    auto dismissShell = [weakShell](std::function<void()> then) {
+        onMain([weakShell, then] {
+            auto controller = weakShell.lock();
+            if (auto* shell = dynamic_cast<VoruzaAuthLinkingShell*>(controller.get()))
+                shell->dismissViewControllerAnimated(false, then);
+            else
+                then();
+        });
+    };
+    shell->setSuccessBlock([weakSelf, dismissShell, parent, onSuccess] {
+        dismissShell([weakSelf, parent, onSuccess] {
+            if (onSuccess)
+                onSuccess();
+            ns::NotificationCenter::defaultCenter().postNotificationName(
+                VoruzaAuthManagerVoruzaIDLinkingSuccessNotification);
+            if (auto self = weakSelf.lock())
+                self->checkAndDismissParentVC(parent, true);
+        });
+    });
+    shell->setErrorBlock([weakSelf, dismissShell, parent, onError](const ns::ErrorPtr& error) {
+        dismissShell([weakSelf, parent, onError, error] {
+            if (onError)
+                onError(error);
+            if (auto self = weakSelf.lock())
+                self->checkAndDismissParentVC(parent, true);
+        });
+    });
+    shell->setDismissBlock([weakSelf, dismissShell, parent, onError](const ns::ErrorPtr& error) {
+        dismissShell([weakSelf, parent, onError, error] {
+            if (didUserCancel(error) && onError)
+                onError(error);
+            if (auto self = weakSelf.lock())
+                self->checkAndDismissParentVC(parent, true);
+        });
+    });
+    shell->setHostingViewController(parent);
+    shell->setLinkingUIURL(endpointURL);
+    parent->presentViewController(scene, true, nullptr);
+}
+
+// MARK: sign-out
+
 void VoruzaUXAuthIdentityManager::logout(std::function<void()> onSuccess, ErrorBlock onError)
 {
-    std::shared_ptr<VoruzaUXAuthPresenter> presenter;
-    {
-        std::lock_guard lock(mutex_);
-        presenter = presenter_;
-    }
-    if (presenter)
-        presenter->logout(std::move(onSuccess), std::move(onError));
-    else
-        VoruzaUXAuthManager::logoutWithAlert({}, {}, std::move(onSuccess), std::move(onError));
+    logoutInternal(false, std::move(onSuccess), std::move(onError));
 }
 
 void VoruzaUXAuthIdentityManager::logoutWithAlert(const std::string& title, const std::string& additionalInfo,
                                                   std::function<void()> onSuccess, ErrorBlock onError)
 {
-    std::shared_ptr<VoruzaUXAuthPresenter> presenter;
+    if (!showAlerts()) {
+        logout(std::move(onSuccess), std::move(onError));
+        return;
+    }
+    if (!isAuthenticated())
+        return;
+    auto self = shared_from_this();
+    onMain([self, title, additionalInfo, onSuccess, onError] {
+        std::string close;
+        if (auto bundle = VoruzaUXAssetBrowserImpl::frameworkBundle())
+            close = bundle->localizedString("IDS_CAPTION_CLOSE");
+        auto alert = ui::AlertView::create(title, additionalInfo, self, close, {});
+        {
+            std::lock_guard lock(self->mutex_);
+            self->saveSuccessBlock_ = onSuccess;
+            self->saveErrorBlock_ = onError;
+            self->logoutAlert_ = alert;
+        }
+        alert->show();
+    });
+}
+
+void VoruzaUXAuthIdentityManager::alertViewClickedButtonAtIndex(ui::AlertView&, long)
+{
+    std::function<void()> onSuccess;
+    ErrorBlock onError;
     {
         std::lock_guard lock(mutex_);
-        presenter = presenter_;
+        onSuccess = std::move(saveSuccessBlock_);
+        onError = std::move(saveErrorBlock_);
+        saveSuccessBlock_ = nullptr;
+        saveErrorBlock_ = nullptr;
+        logoutAlert_.reset();
     }
-    if (presenter)
-        presenter->logoutWithAlert(title, additionalInfo, std::move(onSuccess), std::move(onError));
+    VoruzaUXAuthManager::sharedManager()->logout(std::move(onSuccess), std::move(onError));
+}
+
+std::shared_ptr<ui::AlertView> VoruzaUXAuthIdentityManager::logoutAlert()
+{
+    std::lock_guard lock(mutex_);
+    return logoutAlert_;
+}
+
+void VoruzaUXAuthIdentityManager::logoutExtension(std::function<void()>, ErrorBlock onError)
+{
+    if (!onError)
+        return;
+    auto info =
+        ns::Dictionary::create({{"VoruzaErrorDetailsStringKey",
+                                 ns::Value("API not available in the non-extension version of the Foundation SDK")}});
+    onError(ns::Error::create(VoruzaAuthErrorDomain, 10, info));
+}
+
+void VoruzaUXAuthIdentityManager::logoutInternal(bool keepShared, std::function<void()> onSuccess, ErrorBlock onError)
+{
+    const auto signedOutID = voruzaID();
+    {
+        std::lock_guard lock(mutex_);
+        voruzaID_.reset();
+        accessToken_.reset();
+        deviceToken_.reset();
+        userProfile_.reset();
+    }
+    setAuthenticated(false);
+    ns::HTTPCookieStorage::sharedHTTPCookieStorage().deleteAllCookies();
+    auto self = shared_from_this();
+    if (clientID().empty()) {
+        VoruzaCommonLearnedSettings::resetAllSDKUserSettings();
+        onMain([self, onSuccess] {
+            self->sendLoggedOutNotification();
+            if (onSuccess)
+                onSuccess();
+        });
+        return;
+    }
+    track(VoruzaAnalyticsAuthReportLogoutAttempt, signedOutID);
+    // Told before the revocation goes out (queued when not on the main thread): whatever the service says,
+    // the user is signed out.
+    if (ns::RunLoop::isMainThread())
+        sendLoggedOutNotification();
     else
-        VoruzaUXAuthManager::logoutWithAlert(title, additionalInfo, std::move(onSuccess), std::move(onError));
+        onMain([self] { self->sendLoggedOutNotification(); });
+    ims_->signOut(
+        keepShared,
+        [self, signedOutID, onSuccess] {
+            self->track(VoruzaAnalyticsAuthReportLogoutSuccess, signedOutID);
+            VoruzaCommonLearnedSettings::resetAllSDKUserSettings();
+            onMain([onSuccess] {
+                if (onSuccess)
+                    onSuccess();
+            });
+        },
+        [self, signedOutID, onError](const ns::ErrorPtr& error) {
+            self->track(didUserCancel(error) ? VoruzaAnalyticsAuthReportLogoutCancel
+                                             : VoruzaAnalyticsAuthReportLogoutFailure,
+                        signedOutID);
+            onMain([onError, error] {
+                if (onError)
+                    onError(error);
+            });
+        });
 }

@@ -2,6 +2,7 @@
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/auth/base/VoruzaUXAuthPresenter.h"
+#include "platform/ui/AlertView.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,15 +24,18 @@ class VoruzaAuthUserProfile;
 
 inline constexpr const char VoruzaAuthManagerTooManyAuthErrorsNotification[] = "VoruzaAuthManagerTooManyAuthErrors";
 inline constexpr const char VoruzaAuthManagerAuthenticatedKey[] = "VoruzaAuthManagerAuthenticatedKey";
+inline constexpr const char VoruzaAuthManagerVoruzaIDLinkingSuccessNotification[] =
+    "VoruzaAuthManagerVoruzaIDLinkingSuccessNotification";
 
 // The authentication manager over the identity client: set-up, the persisted sign-in flags and their
 // notifications, login, refresh and the blocking re-authentication the cloud clients use. Installed at
 // start-up as the identity seam's manager.
 class VoruzaUXAuthIdentityManager : public VoruzaUXAuthManager,
+                                    public ui::AlertViewDelegate,
                                     public std::enable_shared_from_this<VoruzaUXAuthIdentityManager> {
 public:
     using ProfilePtr = std::shared_ptr<VoruzaAuthUserProfile>;
-    using SignInBlock = VoruzaUXAuthPresenter::SignInBlock;
+    using SignInBlock = VoruzaAuthSignInShell::SuccessBlock;
     using ParentPtr = std::shared_ptr<ui::ViewController>;
     using StepTracker = std::function<void(const std::string& step, const std::optional<std::string>& voruzaID)>;
 
@@ -62,7 +66,7 @@ public:
     void setRedirectURL(std::optional<std::string> url) override;
     void setUserProfile(ProfilePtr profile);
     void setParentViewController(std::weak_ptr<ui::ViewController> parent);
-    // The sign-in screens and sign-out.
+    // The auth storyboards; the installed ones unless set.
     void setPresenter(std::shared_ptr<VoruzaUXAuthPresenter> presenter);
     // Where the analytics steps go (the kit's reporter by default).
     void setStepTracker(StepTracker tracker);
@@ -128,18 +132,37 @@ public:
     void stopReauthenticateTimer() override;
     std::shared_ptr<ns::Timer> reauthenticateTimer();
 
-    // The screens' steps, handed to the presenter.
+    // The sign-in screens: made from the auth storyboard, configured and presented on the parent; their
+    // blocks hop to the main thread, where every caller block runs.
+    void promptForAuthentication(const ParentPtr& parent, bool animateOnStart, bool animateOnComplete, bool showSignUp,
+                                 SignInBlock onSuccess, ErrorBlock onError);
     void promptForUsernameAndPassword(const ParentPtr& parent, bool animateOnStart, bool animateOnComplete,
                                       SignInBlock onSuccess, ErrorBlock onError);
     void promptForSignUp(const ParentPtr& parent, bool animate, ProfileBlock onSuccess, ErrorBlock onError) override;
+    void checkAndDismissParentVC(const ParentPtr& parent, bool animate);
+    std::shared_ptr<ui::ViewController> signInNavController();
+    // No address fails with code 6; no parent takes the key window's root controller.
+    void presentFolivoAccountLinkingControllerWithParent(ParentPtr parent, const std::optional<ns::URL>& endpointURL,
+                                                         std::function<void()> onSuccess, ErrorBlock onError);
+
+    // Sign-out: local state and every cookie go at once, then the identity service is told.
     void logout(std::function<void()> onSuccess, ErrorBlock onError) override;
     void logoutWithAlert(const std::string& title, const std::string& additionalInfo, std::function<void()> onSuccess,
                          ErrorBlock onError) override;
+    void logoutExtension(std::function<void()> onSuccess, ErrorBlock onError);
+    void logoutInternal(bool keepShared, std::function<void()> onSuccess, ErrorBlock onError);
+    std::shared_ptr<ui::AlertView> logoutAlert();
+    // Any button of the sign-out alert signs out.
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, long index) override;
 
 private:
     bool flag(std::optional<bool>& cache, const char* key, const char* trace);
     void setFlag(std::optional<bool>& cache, const char* key, const char* trace, bool value);
     void track(const std::string& step);
+    void track(const std::string& step, const std::optional<std::string>& voruzaID);
+    void trackRegistration(const std::string& step, const std::optional<std::string>& voruzaID);
+    std::shared_ptr<VoruzaUXAuthPresenter> presenter();
+    static std::string authStoryboardName();
     ProfilePtr rebuildUserProfile(const std::optional<std::string>& voruzaID);
 
     const std::shared_ptr<VoruzaAuthIdentityManagementClient> ims_;
@@ -166,6 +189,10 @@ private:
     std::uint64_t authUIOptions_ = 0;
     std::shared_ptr<VoruzaUXAuthPresenter> presenter_;
     StepTracker tracker_;
+    std::weak_ptr<ui::ViewController> signInNavController_;
+    std::shared_ptr<ui::AlertView> logoutAlert_;
+    std::function<void()> saveSuccessBlock_;
+    ErrorBlock saveErrorBlock_;
 
     std::mutex timerMutex_;
     std::shared_ptr<ns::Timer> reauthenticateTimer_;

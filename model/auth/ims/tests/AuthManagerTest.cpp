@@ -5,6 +5,7 @@
 #include "model/auth/keychain/VoruzaAuthKeychainStore.h"
 #include "model/auth/keychain/VoruzaAuthSharedKeychain.h"
 #include "model/auth/keychain/testing/KeychainTestEnvironment.h"
+#include "model/auth/testing/VoruzaAuthScreensDouble.h"
 #include "model/network/VoruzaNetworkReachability.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/VoruzaNetworkHTTPService.h"
@@ -15,7 +16,13 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/Reachability.h"
+#include "platform/net/SynchronousRequest.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "platform/net/testing/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -36,45 +43,6 @@ using Manager = VoruzaUXAuthIdentityManager;
 using voruza::testing::KeychainTestEnvironment;
 
 const std::string kSecret = "7C9E6679-7425-40DE-944B-E07FC1F90AE7";
-
-// The sign-in screens and sign-out, answering as the test tells them.
-class RecordingPresenter : public VoruzaUXAuthPresenter {
-public:
-    void promptForUsernameAndPassword(const std::shared_ptr<ui::ViewController>&, bool, bool, SignInBlock,
-                                      ErrorBlock onError) override
-    {
-        ++prompts;
-        if (onError)
-            onError(ns::Error::create(VoruzaAuthErrorDomain, 1));
-    }
-    void logout(std::function<void()> onSuccess, ErrorBlock onError) override
-    {
-        answer(std::move(onSuccess), std::move(onError));
-    }
-    void logoutWithAlert(const std::string& title, const std::string& info, std::function<void()> onSuccess,
-                         ErrorBlock onError) override
-    {
-        {
-            std::lock_guard lock(mutex);
-            alerts.emplace_back(title, info);
-        }
-        answer(std::move(onSuccess), std::move(onError));
-    }
-    void answer(std::function<void()> onSuccess, ErrorBlock onError)
-    {
-        if (signOutSucceeds) {
-            if (onSuccess)
-                onSuccess();
-        } else if (onError) {
-            onError(ns::Error::create(VoruzaAuthErrorDomain, 500));
-        }
-    }
-
-    std::mutex mutex;
-    std::vector<std::pair<std::string, std::string>> alerts;
-    std::atomic<bool> signOutSucceeds{true};
-    std::atomic<int> prompts{0};
-};
 
 // Counts the re-authentications that have ended, so that a test waits for the one a tick started and
 // leaves only once no worker is still signing in against its server and keychain.
@@ -129,7 +97,15 @@ protected:
             response.status = tokenStatus_;
             response.set_content(tokenBody_, "application/json");
         };
+        const auto answerLogout = [this](const httplib::Request& request, httplib::Response& response) {
+            const int notices = mainNotes(VoruzaAuthManagerLoggedOutNotification);
+            std::lock_guard lock(mutex_);
+            noticesAtLogout_.push_back(notices);
+            logouts_.push_back(request);
+            response.status = logoutStatus_;
+        };
         for (const char* prefix : {"", "/stage"}) {
+            server_.server.Post(std::string(prefix) + "/ims/logout/v1", answerLogout);
             server_.server.Post(std::string(prefix) + "/ims/token/v1", answerToken);
             server_.server.Post(std::string(prefix) + "/ims/login/v1/device", answerToken);
             server_.server.Get(std::string(prefix) + "/ims/validate_token/v1", [](const httplib::Request&,
@@ -163,7 +139,7 @@ protected:
             profileThreads_.emplace_back([completion, profile, error] { completion(profile, false, error); });
         });
         manager_ = std::make_shared<CountingManager>(client_);
-        manager_->setPresenter(presenter_);
+        manager_->setPresenter(screens_);
         manager_->setStepTracker([this](const std::string& step, const std::optional<std::string>&) {
             std::lock_guard lock(mutex_);
             steps_.push_back(step);
@@ -299,7 +275,11 @@ protected:
         std::make_shared<ns::SettableReachabilityProvider>();
     std::shared_ptr<Client> client_;
     std::shared_ptr<CountingManager> manager_;
-    std::shared_ptr<RecordingPresenter> presenter_ = std::make_shared<RecordingPresenter>();
+    std::shared_ptr<voruza::testing::VoruzaAuthScreensDouble> screens_ =
+        std::make_shared<voruza::testing::VoruzaAuthScreensDouble>();
+    std::atomic<int> logoutStatus_{200};
+    std::vector<httplib::Request> logouts_;
+    std::vector<int> noticesAtLogout_;
     std::atomic<bool> holdGrants_{false};
     std::atomic<bool> profileFails_{false};
     std::mutex mutex_;
@@ -525,16 +505,29 @@ TEST_F(AuthManagerTest, GuardsAndSignedInEndingsOfTheSignIn)
     EXPECT_EQ(o.error->localizedDescription(), "Device is not online");
     EXPECT_EQ(client_->accessToken(), "access-old-0123456789");
 
-    // Online: signed out with the alert's two texts, then a sign-in is needed, also when the sign-out fails.
+    // Online: the sign-out alert with its two texts, then a sign-in is needed; its button signs out, also when
+    // the service refuses the sign-out.
     setOnline(true);
-    for (bool succeeds : {true, false}) {
-        presenter_->signOutSucceeds = succeeds;
-        o = signIn(0);
-        EXPECT_EQ(o.info, 1);
+    manager_->setShowAlerts(true);
+    for (int status : {200, 500}) {
+        logoutStatus_ = status;
+        auto info = std::make_shared<std::atomic<std::int64_t>>(-1);
+        client_->signIn(
+            0, [](const auto&, const auto&) {}, [info](std::int64_t kind) { *info = kind; },
+            [](const ns::ErrorPtr&) {});
+        ASSERT_TRUE(turnUntil([&] { return manager_->logoutAlert() != nullptr; }));
+        auto alert = manager_->logoutAlert();
+        EXPECT_EQ(alert->title(), "Sign-in Error");
+        EXPECT_FALSE(alert->message().empty());
+        EXPECT_EQ(alert->numberOfButtons(), 1);
+        EXPECT_EQ(alert->buttonTitleAtIndex(0), "Close");
+        EXPECT_EQ(*info, -1) << "the sign-in waits for the alert";
+        alert->dismissWithClickedButtonIndex(0, false);
+        EXPECT_FALSE(manager_->isAuthenticated());
+        ASSERT_TRUE(turnUntil([&] { return *info == 1; }));
+        manager_->setAuthenticated(true);
+        client_->updateAccessToken("access-old-0123456789");
     }
-    ASSERT_EQ(presenter_->alerts.size(), 2u);
-    EXPECT_EQ(presenter_->alerts[0].first, "Sign-in Error");
-    EXPECT_FALSE(presenter_->alerts[0].second.empty());
     EXPECT_TRUE(grants().empty());
 }
 
@@ -558,11 +551,11 @@ TEST_F(AuthManagerTest, ADroppedConnectionKeepsBothTokensAndAFailedSignOutStillE
     // Signed in, no credentials left, online, and the sign-out fails: the caller is not left waiting.
     client_->resetKeys();
     manager_->setAuthenticated(true);
-    presenter_->signOutSucceeds = false;
+    logoutStatus_ = 500;
     auto result = std::async(std::launch::async, [this] { return manager_->reauthenticate(); });
     ASSERT_TRUE(turnUntil([&] { return result.wait_for(0s) == std::future_status::ready; }));
     EXPECT_FALSE(result.get());
-    EXPECT_EQ(presenter_->alerts.size(), 1u);
+    EXPECT_FALSE(manager_->isAuthenticated()) << "signed out without asking, since alerts are off";
 }
 
 TEST_F(AuthManagerTest, FlagsValidityEndpointsNotificationsAndGuards)
@@ -774,3 +767,305 @@ TEST_F(AuthManagerTest, TheProxyRefusalTakesOnlyTheExactSubject)
 }
 
 } // namespace
+
+namespace {
+
+// A login delegate that keeps the parent's dismissal for itself.
+class KeepingDelegate : public VoruzaAuthLoginDelegate {
+public:
+    bool promptUserWithLoginUI() override { return true; }
+    bool handleDismissLoginUI() override { return true; }
+};
+
+std::vector<std::string> without(std::vector<std::string> steps, const std::string& step)
+{
+    std::erase(steps, step);
+    return steps;
+}
+
+} // namespace
+
+TEST_F(AuthManagerTest, SignInAndSignUpScreensReportTheirStepsAndHandBackTheirOutcome)
+{
+    setUp();
+    client_->updateFirstName("Ada");
+    auto window = ui::Window::create({0, 0, 1024, 768});
+    auto parent = ui::ViewController::create();
+    window->setRootViewController(parent);
+    window->makeKeyAndVisible();
+
+    enum class Screen { Password, SignUp };
+    enum class Ending { Success, Cancel, Failure, OtherDismissal };
+    struct Case {
+        Screen screen;
+        Ending ending;
+        std::vector<std::string> steps;
+        bool callerSuccess;
+        bool callerError;
+    };
+    const Case cases[] = {
+        {Screen::Password, Ending::Success, {"Login Success"}, true, false},
+        {Screen::Password, Ending::Cancel, {"Login Cancel"}, false, true},
+        {Screen::Password, Ending::Failure, {"Login Failure"}, false, true},
+        {Screen::Password, Ending::OtherDismissal, {}, false, false},
+        {Screen::SignUp, Ending::Success, {"Signup Start", "Signup Success"}, true, false},
+        {Screen::SignUp, Ending::Cancel, {"Signup Start", "Signup Cancel"}, false, true},
+        {Screen::SignUp, Ending::Failure, {"Signup Start", "Signup Failure"}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.screen) << "/" << int(c.ending));
+        {
+            std::lock_guard lock(mutex_);
+            steps_.clear();
+        }
+        bool succeeded = false;
+        ns::ErrorPtr failed;
+        if (c.screen == Screen::Password)
+            manager_->promptForUsernameAndPassword(
+                parent, false, false,
+                [&](const std::optional<std::string>& id, const std::optional<std::string>& token) {
+                    succeeded = id == "U1@VoruzaID" && token == "access-1";
+                },
+                [&](const ns::ErrorPtr& error) { failed = error; });
+        else
+            manager_->promptForSignUp(
+                parent, false,
+                [&](const std::shared_ptr<VoruzaAuthUserProfile>& profile) {
+                    succeeded = profile && profile->voruzaID == "U1@VoruzaID";
+                },
+                [&](const ns::ErrorPtr& error) { failed = error; });
+        ASSERT_FALSE(screens_->signInShells.empty());
+        auto shell = screens_->signInShells.back();
+        EXPECT_EQ(parent->presentedViewController(), shell);
+        EXPECT_EQ(shell->defaultToSignUp, c.screen == Screen::SignUp);
+        EXPECT_EQ(shell->hostingViewController, parent);
+        switch (c.ending) {
+        case Ending::Success:
+            // What the grant stored, then the answer from another thread, as the identity client gives it.
+            client_->updateVoruzaID("U1@VoruzaID");
+            client_->updateAccessToken("access-1");
+            std::thread([shell] { shell->successBlock("U1@VoruzaID", "access-1"); }).join();
+            break;
+        case Ending::Cancel:
+            shell->dismissBlock(ns::Error::create(VoruzaAuthErrorDomain, 1));
+            break;
+        case Ending::Failure:
+            shell->errorBlock(ns::Error::create(VoruzaAuthErrorDomain, 5));
+            break;
+        case Ending::OtherDismissal:
+            shell->dismissBlock(ns::Error::create(VoruzaAuthErrorDomain, 7));
+            break;
+        }
+        ASSERT_TRUE(turnUntil([&] { return parent->presentedViewController() == nullptr; }));
+        ns::RunLoop::main().runUntilIdle();
+        std::vector<std::string> steps;
+        {
+            std::lock_guard lock(mutex_);
+            steps = steps_;
+        }
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(succeeded, c.callerSuccess);
+        EXPECT_EQ(bool(failed), c.callerError);
+    }
+    EXPECT_EQ(screens_->storyboards.front(),
+              ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad ? "Auth_iPad" : "Auth_iPhone");
+    screens_->signInShells.clear();
+    window->setHidden(true);
+}
+
+TEST_F(AuthManagerTest, TheShellTakesTheOptionsAndWithoutACallerBlockTheManagerSignsIn)
+{
+    setUp();
+    auto window = ui::Window::create({0, 0, 1024, 768});
+    auto parent = ui::ViewController::create();
+    window->setRootViewController(parent);
+    window->makeKeyAndVisible();
+
+    struct Options {
+        std::uint64_t auth, ui;
+        bool hideSignUp, showSignIn, hideBar, hideClose;
+    };
+    for (const Options& o : {Options{1, 4, true, false, true, false}, Options{4, 8, false, true, false, true},
+                             Options{5, 12, true, true, true, false}, Options{0, 0, false, false, false, false}}) {
+        manager_->setAuthenticationParametersWithClientID("PellocClient", kSecret, std::string("state"),
+                                                          std::string("device-1"), o.auth, std::nullopt);
+        manager_->setAuthenticationUIOptions(o.ui);
+        manager_->promptForAuthentication(parent, false, false, false, nullptr, nullptr);
+        auto shell = screens_->signInShells.back();
+        EXPECT_EQ(shell->hideSignUpOnSignIn, o.hideSignUp) << o.auth;
+        EXPECT_EQ(shell->showSignInOnSignUp, o.showSignIn) << o.auth;
+        EXPECT_EQ(shell->shouldHideNavigationBar, o.hideBar) << o.ui;
+        EXPECT_EQ(shell->shouldHideNavigationBarCloseButton, o.hideClose) << o.ui;
+        EXPECT_EQ(shell->manager, manager_);
+        EXPECT_EQ(manager_->signInNavController(), shell);
+        shell->dismissBlock(nullptr);
+        ASSERT_TRUE(turnUntil([&] { return parent->presentedViewController() == nullptr; }));
+    }
+
+    // No success block: the manager marks the user signed in and says so, once. A login delegate that
+    // handles the dismissal keeps the parent's presentation.
+    auto delegate = std::make_shared<KeepingDelegate>();
+    manager_->setLoginDelegate(delegate);
+    manager_->promptForAuthentication(parent, false, false, false, nullptr, nullptr);
+    auto shell = screens_->signInShells.back();
+    client_->updateVoruzaID("U1@VoruzaID");
+    client_->updateAccessToken("access-2");
+    shell->successBlock("U1@VoruzaID", "access-2");
+    ASSERT_TRUE(turnUntil([&] { return manager_->isAuthenticated(); }));
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(mainNotes(VoruzaAuthManagerLoggedInNotification), 1);
+    EXPECT_EQ(manager_->voruzaID(), "U1@VoruzaID");
+    EXPECT_EQ(manager_->accessToken(), "access-2");
+    EXPECT_EQ(parent->presentedViewController(), shell) << "the delegate dismisses it";
+    parent->dismissViewControllerAnimated(false);
+    screens_->signInShells.clear();
+    shell.reset();
+    window->setHidden(true);
+}
+
+TEST_F(AuthManagerTest, SignOutClearsEveryCookieAndTellsOnceBeforeTheServiceHearsIt)
+{
+    setUp();
+    manager_->setAuthenticated(true);
+    manager_->setLoggedInNotif(true);
+    manager_->setLoggedOutNotif(false);
+    client_->updateAccessToken("access-old-0123456789");
+    // Cookies of two hosts of this machine, set by their answers.
+    TestServer cookies;
+    std::vector<std::string> cookieHeaders;
+    std::mutex cookieMutex;
+    cookies.server.Get("/set", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Set-Cookie", "session=abc; Path=/");
+    });
+    cookies.server.Get("/echo", [&](const httplib::Request& request, httplib::Response&) {
+        std::lock_guard lock(cookieMutex);
+        cookieHeaders.push_back(request.get_header_value("Cookie"));
+    });
+    cookies.start();
+    const std::string hosts[] = {"http://127.0.0.1:" + std::to_string(cookies.port),
+                                 "http://localhost:" + std::to_string(cookies.port)};
+    for (const auto& host : hosts)
+        ASSERT_EQ(ns::sendSynchronousRequest(ns::URLRequest(*ns::URL::URLWithString(host + "/set"))).error, nullptr);
+    for (const auto& host : hosts)
+        EXPECT_FALSE(ns::HTTPCookieStorage::sharedHTTPCookieStorage()
+                         .cookiesForURL(*ns::URL::URLWithString(host + "/"))
+                         .empty());
+
+    // The signed-out notice comes before the service sees the revocation.
+    bool done = false;
+    manager_->logout([&] { done = true; }, nullptr);
+    EXPECT_FALSE(manager_->isAuthenticated()) << "signed out before the service answers";
+    EXPECT_FALSE(manager_->accessToken());
+    ASSERT_TRUE(turnUntil([&] { return done; }));
+    EXPECT_EQ(mainNotes(VoruzaAuthManagerLoggedOutNotification), 1);
+    for (const auto& host : hosts) {
+        EXPECT_TRUE(ns::HTTPCookieStorage::sharedHTTPCookieStorage()
+                        .cookiesForURL(*ns::URL::URLWithString(host + "/"))
+                        .empty());
+        ASSERT_EQ(ns::sendSynchronousRequest(ns::URLRequest(*ns::URL::URLWithString(host + "/echo"))).error, nullptr);
+    }
+    {
+        std::lock_guard lock(cookieMutex);
+        EXPECT_EQ(cookieHeaders, (std::vector<std::string>{"", ""})) << "the next requests carry no cookie";
+    }
+    std::vector<std::string> steps;
+    {
+        std::lock_guard lock(mutex_);
+        steps = steps_;
+        EXPECT_EQ(logouts_.size(), 1u);
+        EXPECT_EQ(noticesAtLogout_, (std::vector<int>{1}));
+    }
+    EXPECT_EQ(without(steps, "Logout Attempt"), (std::vector<std::string>{"Logout Success"}));
+    cookies.stop();
+
+    // A refused revocation is a failure; the user stays signed out.
+    manager_->setAuthenticated(true);
+    client_->updateAccessToken("access-old-0123456789");
+    logoutStatus_ = 500;
+    ns::ErrorPtr failure;
+    manager_->logout(nullptr, [&](const ns::ErrorPtr& error) { failure = error; });
+    ASSERT_TRUE(turnUntil([&] { return failure != nullptr; }));
+    EXPECT_EQ(failure->code(), 500);
+    EXPECT_FALSE(manager_->isAuthenticated());
+    {
+        std::lock_guard lock(mutex_);
+        EXPECT_EQ(steps_.back(), "Logout Failure");
+    }
+}
+
+TEST_F(AuthManagerTest, SignOutWithoutAClientIdSendsNothingAndAlertsWaitForTheUser)
+{
+    manager_->setAuthenticationParametersWithClientID("", "", std::nullopt, std::nullopt, 0, std::nullopt);
+    manager_->setAuthenticated(true);
+    manager_->setLoggedOutNotif(false);
+    ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(std::int64_t(1)), "VisualLayout");
+    bool done = false;
+    manager_->logout([&] { done = true; }, nullptr);
+    ASSERT_TRUE(turnUntil([&] { return done; }));
+    EXPECT_EQ(mainNotes(VoruzaAuthManagerLoggedOutNotification), 1);
+    EXPECT_TRUE(ns::UserDefaults::standardUserDefaults()->objectForKey("VisualLayout").isNull());
+    {
+        std::lock_guard lock(mutex_);
+        EXPECT_TRUE(logouts_.empty());
+        EXPECT_TRUE(steps_.empty());
+    }
+
+    // Alerts on while nobody is signed in: nothing happens, neither block runs.
+    manager_->setShowAlerts(true);
+    bool called = false;
+    manager_->logoutWithAlert(
+        "Title", "Message", [&] { called = true; }, [&](const ns::ErrorPtr&) { called = true; });
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(manager_->logoutAlert());
+
+    // The extension's sign-out is not offered here.
+    ns::ErrorPtr refused;
+    manager_->logoutExtension([&] { called = true; }, [&](const ns::ErrorPtr& error) { refused = error; });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code(), 10);
+    EXPECT_EQ(refused->userInfo()->objectForKey("VoruzaErrorDetailsStringKey").stringOr(),
+              "API not available in the non-extension version of the Foundation SDK");
+    EXPECT_FALSE(called);
+}
+
+TEST_F(AuthManagerTest, AccountLinkingNeedsAnAddressAndAnnouncesItsSuccess)
+{
+    setUp();
+    auto window = ui::Window::create({0, 0, 1024, 768});
+    auto parent = ui::ViewController::create();
+    window->setRootViewController(parent);
+    window->makeKeyAndVisible();
+
+    ns::ErrorPtr missing;
+    manager_->presentFolivoAccountLinkingControllerWithParent(parent, std::nullopt, nullptr,
+                                                              [&](const ns::ErrorPtr& error) { missing = error; });
+    ASSERT_TRUE(turnUntil([&] { return missing != nullptr; }));
+    EXPECT_EQ(missing->code(), 6);
+    manager_->presentFolivoAccountLinkingControllerWithParent(parent, std::nullopt, nullptr, nullptr);
+    EXPECT_TRUE(screens_->linkingShells.empty());
+
+    int linked = 0;
+    int notices = 0;
+    const void* observer = ns::NotificationCenter::defaultCenter().addObserverForName(
+        VoruzaAuthManagerVoruzaIDLinkingSuccessNotification, nullptr, [&](const ns::Notification&) { ++notices; });
+    // No parent: the key window's root controller presents it.
+    manager_->presentFolivoAccountLinkingControllerWithParent(
+        nullptr, ns::URL::URLWithString("https://example.com/link"), [&] { ++linked; }, nullptr);
+    ASSERT_EQ(screens_->linkingShells.size(), 1u);
+    auto shell = screens_->linkingShells.front();
+    EXPECT_EQ(shell->linkingUIURL->absoluteString(), "https://example.com/link");
+    EXPECT_EQ(parent->presentedViewController(), shell);
+    ASSERT_TRUE(turnUntil([&] { return !shell->isBeingPresented(); })) << "presented, animated";
+    shell->successBlock();
+    ASSERT_TRUE(turnUntil([&] { return linked == 1; }));
+    // The parent dismisses it, animated.
+    ASSERT_TRUE(turnUntil([&] { return parent->presentedViewController() == nullptr; }));
+    EXPECT_EQ(linked, 1);
+    EXPECT_EQ(notices, 1);
+    ns::NotificationCenter::defaultCenter().removeObserver(observer);
+    parent->dismissViewControllerAnimated(false);
+    screens_->linkingShells.clear();
+    shell.reset();
+    window->setHidden(true);
+}
