@@ -5,10 +5,16 @@
 #include <functional>
 #include <memory>
 
+namespace ui {
+class Button;
+}
+
 // What the settings panel is given by the application: its delegate and its data source.
 class OGQSettingsDelegate {
 public:
     virtual ~OGQSettingsDelegate() = default;
+    // The account menu's "Sign Out" row was chosen.
+    virtual void settingsDidAskToSignOut() {}
 };
 
 class OGQSettingsDataSource {
@@ -17,7 +23,7 @@ public:
 };
 
 // The settings panel that moves in from the edge of the screen. Until the settings screens are built it
-// shows an empty panel; opening and closing move it over the run loop's clock.
+// shows one row of the account menu, "Sign Out"; opening and closing move it over the run loop's clock.
 class OGQSettingsViewController : public ui::ViewController {
 public:
     static std::shared_ptr<OGQSettingsViewController>
@@ -32,6 +38,9 @@ public:
     void reloadAccountData() { ++accountDataReloads_; }
     int accountDataReloads() const { return accountDataReloads_; }
     bool isOpenMode() const { return open_; }
+    void viewDidLoad() override;
+    const std::shared_ptr<ui::Button>& signOutRow() const { return signOutRow_; }
+    void signOut();
 
     const std::shared_ptr<OGQSettingsDelegate>& settingsDelegate() const { return delegate_; }
     const std::shared_ptr<OGQSettingsDataSource>& settingsData() const { return data_; }
@@ -47,4 +56,5 @@ private:
     std::shared_ptr<OGQSettingsDataSource> data_;
     int accountDataReloads_ = 0;
     bool open_ = false;
+    std::shared_ptr<ui::Button> signOutRow_;
 };

@@ -33,6 +33,17 @@ void OGQTourViewController::viewDidLoad()
                                             }),
                                ui::ControlEventTouchUpInside);
     view()->addSubview(continueButton_);
+    signInButton_ = ui::Button::buttonWithType(ui::ButtonType::System);
+    signInButton_->setTitle(std::string("Sign in"), ui::ControlStateNormal);
+    signInButton_->setTitleColor(ui::Color{1, 1, 1, 1}, ui::ControlStateNormal);
+    signInButton_->setBackgroundColor(ui::Color{63 / 255.0, 76 / 255.0, 86 / 255.0, 1});
+    signInButton_->addTarget(ns::Selector(this, "signIn",
+                                          [weak] {
+                                              if (auto self = weak.lock())
+                                                  self->signIn();
+                                          }),
+                             ui::ControlEventTouchUpInside);
+    view()->addSubview(signInButton_);
 }
 
 void OGQTourViewController::viewDidLayoutSubviews()
@@ -42,6 +53,16 @@ void OGQTourViewController::viewDidLayoutSubviews()
     const ui::Rect b = view()->bounds();
     continueButton_->setFrame({b.minX() + (b.width() - kButtonWidth) / 2, b.minY() + (b.height() - kButtonHeight) / 2,
                                kButtonWidth, kButtonHeight});
+    if (signInButton_)
+        signInButton_->setFrame({b.minX() + (b.width() - kButtonWidth) / 2,
+                                 b.minY() + (b.height() - kButtonHeight) / 2 - kButtonHeight - 20, kButtonWidth,
+                                 kButtonHeight});
+}
+
+void OGQTourViewController::signIn()
+{
+    if (auto d = delegate())
+        d->tourDidAskToSignIn(*this);
 }
 
 void OGQTourViewController::continueWithoutSigningIn()

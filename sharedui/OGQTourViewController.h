@@ -3,18 +3,22 @@
 #include "platform/ui/ViewController.h"
 
 // The tour's delegate, supplied by the organizer.
+class OGQTourViewController;
+
 class OGQTourDelegate {
 public:
     virtual ~OGQTourDelegate() = default;
+    // The sign-in bar was tapped.
+    virtual void tourDidAskToSignIn(OGQTourViewController&) {}
 };
 
 namespace ui {
 class Button;
 }
 
-// The first-run tour with its sign-in page. Until the tour is built, and while sign-in cannot complete
-// on the desktop, it is one button that continues without signing in: it pops the tour, with animation,
-// back to the screen below.
+// The first-run tour with its sign-in page. Until the tour is built it is two buttons: "Sign in", which
+// asks the delegate to sign in, and one that continues without signing in: it pops the tour, with
+// animation, back to the screen below.
 class OGQTourViewController : public ui::ViewController {
 public:
     static std::shared_ptr<OGQTourViewController> createWithDelegate(const std::shared_ptr<OGQTourDelegate>& delegate);
@@ -28,7 +32,9 @@ public:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
     const std::shared_ptr<ui::Button>& continueButton() const { return continueButton_; }
+    const std::shared_ptr<ui::Button>& signInButton() const { return signInButton_; }
     void continueWithoutSigningIn();
+    void signIn();
 
 protected:
     friend class ui::ViewController;
@@ -38,4 +44,5 @@ private:
     std::weak_ptr<OGQTourDelegate> delegate_;
     int authenticationStateChanges_ = 0;
     std::shared_ptr<ui::Button> continueButton_;
+    std::shared_ptr<ui::Button> signInButton_;
 };

@@ -8,6 +8,8 @@
 class SettingsDelegate : public OGQSettingsDelegate {
 public:
     static std::shared_ptr<SettingsDelegate> init() { return std::make_shared<SettingsDelegate>(); }
+    // Signs out through the sync commands.
+    void settingsDidAskToSignOut() override;
 };
 
 class SettingsData : public OGQSettingsDataSource {

@@ -89,3 +89,27 @@ TEST_F(TourStandIn, OneButtonContinuesWithoutSigningInByPoppingTheTourWithAnimat
 }
 
 } // namespace
+
+namespace {
+
+struct SignInAsker : OGQTourDelegate {
+    int asks = 0;
+    void tourDidAskToSignIn(OGQTourViewController&) override { ++asks; }
+};
+
+TEST_F(TourStandIn, TheSignInButtonAsksTheDelegateAndLeavesTheTourInPlace)
+{
+    auto asker = std::make_shared<SignInAsker>();
+    auto asking = OGQTourViewController::createWithDelegate(asker);
+    navigation->pushViewController(asking, false);
+    scope.advance(1);
+    ASSERT_TRUE(asking->signInButton());
+    EXPECT_EQ(asking->signInButton()->currentTitle(), std::string("Sign in"));
+    auto f = asking->signInButton()->convertRectToView(asking->signInButton()->bounds(), nullptr);
+    touches->tap({f.minX() + f.width() / 2, f.minY() + f.height() / 2});
+    scope.advance(1);
+    EXPECT_EQ(asker->asks, 1);
+    EXPECT_EQ(navigation->topViewController(), asking);
+}
+
+} // namespace

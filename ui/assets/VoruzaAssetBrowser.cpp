@@ -8,11 +8,10 @@
 
 std::shared_ptr<ns::Bundle> VoruzaUXAssetBrowserImpl::frameworkBundle()
 {
-    static const std::shared_ptr<ns::Bundle> bundle = []() -> std::shared_ptr<ns::Bundle> {
+    return VoruzaUXCommon::locateOnce("assetBrowser", []() -> std::shared_ptr<ns::Bundle> {
         auto kit = VoruzaUXCommon::sdkResourcesBundle();
         return kit ? ns::Bundle::bundleWithPath(kit->resourcePath() + "/AssetBrowser.bundle") : nullptr;
-    }();
-    return bundle;
+    });
 }
 
 std::optional<cg::Image> VoruzaUXAssetBrowserImpl::imageNamed(const std::string& name)

@@ -10,22 +10,44 @@
 #include "platform/ui/Storyboard.h"
 
 #include <filesystem>
+#include <map>
 #include <mutex>
 
 namespace {
 
 const char* const kCommonStoryboards[] = {"Common_iPad", "Common_iPhone"};
 
-// Registered once, in the common bundle, on the main thread as every storyboard is.
+struct CommonScenes {
+    std::string bundlePath; // where the storyboards were last registered
+    std::map<std::string, std::function<std::shared_ptr<ui::ViewController>()>> factories;
+};
+
+CommonScenes& commonScenes()
+{
+    static CommonScenes scenes;
+    return scenes;
+}
+
+// Registered in the common bundle, again when that bundle moves, on the main thread as every storyboard is.
 void registerCommonStoryboards()
 {
-    static const bool registered = [] {
-        for (const char* name : kCommonStoryboards)
-            ui::Storyboard::registerStoryboard(name, VoruzaUXCommon::frameworkBundle());
-        return true;
-    }();
-    (void)registered;
+    auto bundle = VoruzaUXCommon::frameworkBundle();
+    const std::string path = bundle ? bundle->bundlePath() : std::string();
+    auto& scenes = commonScenes();
+    if (path == scenes.bundlePath && !path.empty())
+        return;
+    scenes.bundlePath = path;
+    for (const char* name : kCommonStoryboards) {
+        auto storyboard = ui::Storyboard::registerStoryboard(name, bundle);
+        for (const auto& [identifier, factory] : scenes.factories)
+            storyboard->addScene(identifier, [factory](ui::Storyboard&) { return factory(); });
+    }
 }
+
+struct LocatedBundle {
+    std::string mainPath;
+    std::shared_ptr<ns::Bundle> bundle;
+};
 
 bool isFile(const std::string& path)
 {
@@ -35,20 +57,36 @@ bool isFile(const std::string& path)
 
 } // namespace
 
+std::shared_ptr<ns::Bundle> VoruzaUXCommon::locateOnce(const std::string& cacheName,
+                                                       const std::function<std::shared_ptr<ns::Bundle>()>& find)
+{
+    static std::mutex mutex; // guards bundles
+    static std::map<std::string, LocatedBundle> bundles;
+    auto main = ns::Bundle::mainBundle();
+    const std::string mainPath = main ? main->bundlePath() : std::string();
+    {
+        std::lock_guard lock(mutex);
+        auto it = bundles.find(cacheName);
+        if (it != bundles.end() && it->second.mainPath == mainPath)
+            return it->second.bundle;
+    }
+    auto found = find();
+    std::lock_guard lock(mutex);
+    bundles[cacheName] = {mainPath, found};
+    return found;
+}
+
 std::shared_ptr<ns::Bundle> VoruzaUXCommon::sdkResourcesBundle()
 {
-    static const std::shared_ptr<ns::Bundle> bundle =
-        ns::Bundle::bundleWithName("VoruzaCirraneKitFoundationResources.bundle");
-    return bundle;
+    return locateOnce("sdk", [] { return ns::Bundle::bundleWithName("VoruzaCirraneKitFoundationResources.bundle"); });
 }
 
 std::shared_ptr<ns::Bundle> VoruzaUXCommon::frameworkBundle()
 {
-    static const std::shared_ptr<ns::Bundle> bundle = []() -> std::shared_ptr<ns::Bundle> {
+    return locateOnce("common", []() -> std::shared_ptr<ns::Bundle> {
         auto kit = sdkResourcesBundle();
         return kit ? ns::Bundle::bundleWithPath(kit->resourcePath() + "/Common.bundle") : nullptr;
-    }();
-    return bundle;
+    });
 }
 
 std::optional<cg::Image> VoruzaUXCommon::imageNamed(const std::string& name)

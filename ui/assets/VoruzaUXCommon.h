@@ -17,6 +17,9 @@ class ViewController;
 // The kit's common interface: its resource bundles, images, storyboard scenes and fonts.
 class VoruzaUXCommon {
 public:
+    // A bundle found once per main bundle (once per process, unless tests move the main bundle).
+    static std::shared_ptr<ns::Bundle> locateOnce(const std::string& cacheName,
+                                                  const std::function<std::shared_ptr<ns::Bundle>()>& find);
     // "VoruzaCirraneKitFoundationResources.bundle" in the main bundle; nullptr when it is missing.
     static std::shared_ptr<ns::Bundle> sdkResourcesBundle();
     // "Common.bundle" inside the kit's resources bundle.

@@ -108,9 +108,15 @@ std::optional<std::string> VoruzaAuthFolivoLinkingViewController::localPage(doub
         return std::nullopt;
     const std::string origin = "https://" + lower(address->host()) +
                                (address->port() ? ":" + std::to_string(*address->port()) : std::string());
+    return pageForAddress(width, height, address->absoluteString(), origin);
+}
+
+std::string VoruzaAuthFolivoLinkingViewController::pageForAddress(double width, double height,
+                                                                  const std::string& address, const std::string& origin)
+{
     return std::string(kPageHead) + std::to_string(static_cast<long>(std::trunc(width))) + kPageHeight +
-           std::to_string(static_cast<long>(std::trunc(height))) + kPageSource +
-           attributeEscaped(address->absoluteString()) + kPageScriptOpen + scriptString(origin) + kPageScriptClose;
+           std::to_string(static_cast<long>(std::trunc(height))) + kPageSource + attributeEscaped(address) +
+           kPageScriptOpen + scriptString(origin) + kPageScriptClose;
 }
 
 void VoruzaAuthFolivoLinkingViewController::loadView()

@@ -44,6 +44,9 @@ public:
     // The local page for a frame of that size (cut to whole points) around the address; none for an address
     // that is not https.
     static std::optional<std::string> localPage(double width, double height, const std::optional<ns::URL>& address);
+    // The page around any address text, whose messages are taken only from `origin`.
+    static std::string pageForAddress(double width, double height, const std::string& address,
+                                      const std::string& origin);
     // Text for an HTML attribute: & " ' < > as character references.
     static std::string attributeEscaped(const std::string& text);
 

@@ -362,6 +362,12 @@ void VoruzaAuthSignInViewController::handleExternalLinkClick(const std::string& 
         if (c == '+')
             c = ' ';
     target = ns::percentDecode(target).value_or(target);
+    // A decoded target of another scheme ("javascript:", "file:") goes nowhere, not even resolved.
+    const ns::TextRange scheme = matchString(target, "^[A-Za-z][A-Za-z0-9+.-]*:");
+    if (scheme.location == 0 && !isWebAddress(target)) {
+        ns::logWarning("a link target that is not a web address was dropped");
+        return;
+    }
     const ns::TextRange http = matchString(target, "http");
     if (http.location != 0) {
         const ns::TextRange marker = matchString(address, kNewWindowPattern);

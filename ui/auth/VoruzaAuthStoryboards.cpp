@@ -10,7 +10,8 @@
 
 void VoruzaAuthStoryboards::install()
 {
-    static const bool registered = [] {
+    // Registered again when called again: tests move the main bundle, and the auth bundle with it.
+    {
         for (const char* name : {"Auth_iPad", "Auth_iPhone"}) {
             auto storyboard = ui::Storyboard::registerStoryboard(name, VoruzaAuthBundleManager::getFrameworkBundle());
             storyboard->addScene(VoruzaAuthSignInNavigationControllerIdentifier, [](ui::Storyboard&) {
@@ -23,9 +24,7 @@ void VoruzaAuthStoryboards::install()
             });
         }
         VoruzaCommonErrorViewController::registerScene();
-        return true;
-    }();
-    (void)registered;
+    }
     VoruzaUXAuthPresenter::setSharedPresenter(std::make_shared<VoruzaAuthStoryboards>());
 }
 

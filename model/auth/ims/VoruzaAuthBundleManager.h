@@ -9,6 +9,6 @@ class Bundle;
 // The auth interface's resource bundle, inside the kit's foundation resources.
 class VoruzaAuthBundleManager {
 public:
-    // Located once per process; nullptr when the resources are missing.
+    // Located once per main bundle; nullptr when the resources are missing.
     static std::shared_ptr<ns::Bundle> getFrameworkBundle();
 };
