@@ -5,6 +5,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/AVCHD_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/JPEG_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MPEG2_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MPEG4_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PNG_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PSD_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/TIFF_Handler.hpp"
@@ -39,6 +40,9 @@ XMPFiles_LinkedIn RegisterLinkedInHandlers(Common::HandlerRegistry& registry)
         return XMPFiles_LinkedIn::RowRefused;
     if (!registry.registerNormalHandler(kXMP_WAVFile, kWAVE_HandlerFlags, WAVE_CheckFormat, WAVE_MetaHandlerCTor))
         return XMPFiles_LinkedIn::RowRefused;
+    for (XMP_FileFormat format : {kXMP_MPEG4File, kXMP_MOVFile})
+        if (!registry.registerNormalHandler(format, kMPEG4_HandlerFlags, MPEG4_CheckFormat, MPEG4_MetaHandlerCTor))
+            return XMPFiles_LinkedIn::RowRefused;
     if (!registry.registerNormalHandler(kXMP_AIFFFile, kAIFF_HandlerFlags, AIFF_CheckFormat, AIFF_MetaHandlerCTor))
         return XMPFiles_LinkedIn::RowRefused;
     if (!registry.registerNormalHandler(kXMP_PNGFile, kPNG_HandlerFlags, PNG_CheckFormat, PNG_MetaHandlerCTor))

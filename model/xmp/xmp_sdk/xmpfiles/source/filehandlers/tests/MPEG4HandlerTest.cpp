@@ -1,0 +1,351 @@
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MPEG4_Handler.hpp"
+
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/PhotoHandlerTestSupport.h"
+#include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
+
+using namespace phototest;
+
+namespace {
+
+[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new PhotoEnvironment);
+
+std::string BE32(uint32_t value)
+{
+    return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+std::string Box(const std::string& type, const std::string& body)
+{
+    return BE32(uint32_t(8 + body.size())) + type + body;
+}
+
+const std::string kXMPUUID("\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC", 16);
+
+// Top-level boxes of a movie and what each chunk offset points at, walked by python apart from our reader.
+struct MovieWalk {
+    std::string order;  // top-level types joined by ","
+    std::string chunks; // MD5 of the 16 bytes at every stco/co64 entry, in table order
+    long long moovSize = 0;
+    std::vector<long long> offsets;
+};
+
+class MPEG4Test : public PhotoTest {
+protected:
+    std::string Ffmpeg(const std::string& name, const std::string& options = "")
+    {
+        const std::string path = Path(name);
+        EXPECT_EQ(Sh("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=10:duration=1 -f lavfi -i "
+                     "sine=frequency=440:duration=1 -c:v mpeg4 -c:a aac -shortest " +
+                     options + " " + ns::testing::shellQuoted(path)),
+                  "");
+        return path;
+    }
+
+    static std::string FrameMD5(const std::string& path)
+    {
+        return Sh("ffmpeg -v error -i " + ns::testing::shellQuoted(path) + " -f framemd5 -");
+    }
+
+    MovieWalk WalkMovie(const std::string& path)
+    {
+        static const char kScript[] = "import struct,sys,hashlib\n"
+                                      "b=open(sys.argv[1],'rb').read()\n"
+                                      "def boxes(s,e):\n"
+                                      "  i=s\n"
+                                      "  while i+8<=e:\n"
+                                      "    sz,t=struct.unpack('>I4s',b[i:i+8]); h=8\n"
+                                      "    if sz==1: sz=struct.unpack('>Q',b[i+8:i+16])[0]; h=16\n"
+                                      "    if sz==0: sz=e-i\n"
+                                      "    yield t,i,h,sz\n"
+                                      "    i+=sz\n"
+                                      "top=list(boxes(0,len(b)))\n"
+                                      "print('ORDER',','.join(t.decode('latin1') for t,_,_,_ in top))\n"
+                                      "def walk(s,e):\n"
+                                      "  for t,i,h,sz in boxes(s,e):\n"
+                                      "    if t in (b'trak',b'mdia',b'minf',b'stbl'): walk(i+h,i+sz)\n"
+                                      "    if t in (b'stco',b'co64'):\n"
+                                      "      n=struct.unpack('>I',b[i+h+4:i+h+8])[0]; w=4 if t==b'stco' else 8\n"
+                                      "      for k in range(n):\n"
+                                      "        o=struct.unpack('>I' if w==4 else '>Q',b[i+h+8+w*k:i+h+8+w*k+w])[0]\n"
+                                      "        print('CHUNK',o,hashlib.md5(b[o:o+16]).hexdigest())\n"
+                                      "for t,i,h,sz in top:\n"
+                                      "  if t==b'moov': print('MOOV',sz); walk(i+h,i+sz); break\n";
+        const std::string scriptPath = Path("walk.py");
+        WriteFile(scriptPath, kScript);
+        std::stringstream lines(Sh(ns::testing::python3() + " " + ns::testing::shellQuoted(scriptPath) + " " +
+                                   ns::testing::shellQuoted(path)));
+        MovieWalk walk;
+        for (std::string line; std::getline(lines, line);) {
+            std::stringstream fields(line);
+            std::string kind;
+            fields >> kind;
+            if (kind == "ORDER") {
+                fields >> walk.order;
+            } else if (kind == "MOOV") {
+                fields >> walk.moovSize;
+            } else if (kind == "CHUNK") {
+                long long offset = 0;
+                std::string md5;
+                fields >> offset >> md5;
+                walk.offsets.push_back(offset);
+                walk.chunks += md5 + " ";
+            } else {
+                ADD_FAILURE() << line;
+            }
+        }
+        return walk;
+    }
+
+    // The label ExifTool reads from the public-names copy of the file.
+    std::string ExifLabel(const std::string& path)
+    {
+        const std::string copy = Path("public-" + fs::path(path).filename().string());
+        WriteFile(copy, xmpfiles::testing::ToPublicNames(ReadFile(path)));
+        return Tag(ExifTool(copy), "XMP:Label");
+    }
+
+    static void Put(const std::string& path, const std::string& label, XMP_OptionBits openFlags = 0,
+                    XMP_OptionBits closeFlags = 0)
+    {
+        XMPFiles file;
+        ASSERT_TRUE(file.OpenFile(path.c_str(), kXMP_UnknownFile, kXMPFiles_OpenForUpdate | openFlags));
+        SXMPMeta xmp;
+        file.GetXMP(&xmp, nullptr, nullptr, nullptr);
+        xmp.SetProperty(kXMP_NS_XMP, "Label", label.c_str());
+        file.PutXMP(xmp);
+        file.CloseFile(closeFlags);
+    }
+};
+
+TEST_F(MPEG4Test, FfmpegMoviesTakeAGrownPacketWithTheirMediaAndChunkOffsetsIntact)
+{
+    struct Case {
+        const char* name;
+        const char* options;
+        XMP_FileFormat format;
+        const char* order;
+    };
+    for (const Case& c : {Case{"last.mp4", "", kXMP_MPEG4File, "ftyp,free,mdat,moov,uuid"},
+                          Case{"fast.mp4", "-movflags +faststart", kXMP_MPEG4File, "ftyp,moov,free,mdat,uuid"},
+                          Case{"last.mov", "", kXMP_MOVFile, "ftyp,wide,mdat,moov"},
+                          Case{"fast.mov", "-movflags +faststart", kXMP_MOVFile, "ftyp,free,wide,mdat,moov"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Ffmpeg(c.name, c.options);
+        const std::string frames = FrameMD5(path);
+        const MovieWalk before = WalkMovie(path);
+        ASSERT_FALSE(before.offsets.empty());
+        const std::string label(10 * 1024, 'L');
+        Put(path, label);
+
+        XMPFiles file;
+        ASSERT_TRUE(file.OpenFile(path.c_str(), kXMP_UnknownFile, kXMPFiles_OpenForRead));
+        XMP_FileFormat format = 0;
+        file.GetFileInfo(nullptr, nullptr, nullptr, &format, nullptr);
+        EXPECT_EQ(format, c.format);
+        file.CloseFile();
+        EXPECT_EQ(Property(ReadXMP(path), kXMP_NS_XMP, "Label"), label);
+        EXPECT_EQ(ExifLabel(path), label);
+        EXPECT_EQ(FrameMD5(path), frames);
+        const MovieWalk after = WalkMovie(path);
+        EXPECT_EQ(after.chunks, before.chunks);
+        EXPECT_EQ(after.order, c.order);
+    }
+}
+
+TEST_F(MPEG4Test, LayoutOptimisationPutsTheMovieAndPacketBeforeTheMedia)
+{
+    const std::string last = Ffmpeg("last.mp4");
+    const std::string frames = FrameMD5(last);
+    const MovieWalk before = WalkMovie(last);
+    Put(last, "moved", kXMPFiles_OptimizeFileLayout);
+    const MovieWalk after = WalkMovie(last);
+    EXPECT_EQ(after.order, "ftyp,moov,uuid,mdat");
+    EXPECT_EQ(after.chunks, before.chunks);
+    ASSERT_EQ(after.offsets.size(), before.offsets.size());
+    // The free box went; the movie box and the packet's box now come first.
+    const long long shift = after.offsets[0] - before.offsets[0];
+    for (size_t i = 0; i < after.offsets.size(); ++i)
+        EXPECT_EQ(after.offsets[i] - before.offsets[i], shift);
+    EXPECT_EQ(FrameMD5(last), frames);
+    EXPECT_EQ(Property(ReadXMP(last), kXMP_NS_XMP, "Label"), "moved");
+
+    // The order ffmpeg's own faststart gives.
+    const std::string fast = Ffmpeg("fast.mp4", "-movflags +faststart");
+    const std::string fastBytes = ReadFile(fast);
+    {
+        XMPFiles file;
+        ASSERT_TRUE(
+            file.OpenFile(fast.c_str(), kXMP_UnknownFile, kXMPFiles_OpenForUpdate | kXMPFiles_OptimizeFileLayout));
+        file.CloseFile();
+    }
+    EXPECT_EQ(ReadFile(fast), fastBytes) << "a movie box before the media and no packet: nothing to move";
+}
+
+TEST_F(MPEG4Test, TopLevelBoxesArePlacedInFreeSpaceOrAppended)
+{
+    const std::string mdat = Box("mdat", std::string(200, 'M'));
+    const std::string ftyp = Box("ftyp", std::string("isom\0\0\2\0mp42", 12));
+    struct Case {
+        const char* name;
+        std::string file;
+        XMP_Uns64 oldOffset;
+        XMP_Uns32 oldSize;
+        std::string newBox;
+        std::string expected;
+    };
+    const std::string old = Box("moov", std::string(92, 'o'));
+    const std::string grown = Box("moov", std::string(96, 'n'));
+    const std::string shrunk = Box("moov", std::string(89, 'n'));
+    const std::string free100 = Box("free", std::string(92, '\xEE'));
+    const std::string box90 = Box("uuid", std::string(82, 'u'));
+    const std::string runs =
+        Box("free", std::string(12, '\0')) + Box("skip", std::string(22, '\0')) + Box("free", std::string(32, '\0'));
+    const std::string open = BE32(0) + "mdat" + std::string(50, 'D');
+    const Case cases[] = {
+        {"4 bytes larger before a free box", ftyp + old + free100 + mdat, ftyp.size(), uint32_t(old.size()), grown,
+         ftyp + grown + BE32(96) + "free" + free100.substr(12) + mdat},
+        {"3 bytes smaller with no free space", ftyp + old + mdat, ftyp.size(), uint32_t(old.size()), shrunk,
+         ftyp + BE32(100) + "free" + std::string(92, '\0') + mdat + shrunk},
+        {"free runs of 20, 30 and 40 take a 90-byte box", ftyp + mdat + runs + old + mdat, 0, 0, box90,
+         ftyp + mdat + box90 + old + mdat},
+        {"a last box of size 0 gets its size", ftyp + old + open, 0, 0, box90,
+         ftyp + old + BE32(uint32_t(open.size())) + "mdat" + std::string(50, 'D') + box90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XMPFiles files;
+        auto* stream = new xmpfiles::testing::MemoryIO(c.file);
+        files.ioRef.reset(stream);
+        files.openFlags = kXMPFiles_OpenForUpdate;
+        class Placer : public MPEG4_MetaHandler {
+        public:
+            using MPEG4_MetaHandler::MPEG4_MetaHandler;
+            void Place(XMP_Uns64 at, XMP_Uns32 size, const std::string& box)
+            {
+                UpdateTopLevelBox(at, size, reinterpret_cast<const XMP_Uns8*>(box.data()), XMP_Uns32(box.size()));
+            }
+        };
+        Placer handler(&files);
+        handler.Place(c.oldOffset, c.oldSize, c.newBox);
+        EXPECT_EQ(Hex(stream->Bytes()), Hex(c.expected));
+    }
+}
+
+TEST_F(MPEG4Test, AnEqualLengthPacketRewritesOnlyPacketBytes)
+{
+    const std::string path = Ffmpeg("a.mp4");
+    Put(path, "first");
+    const std::string before = ReadFile(path);
+    Put(path, "other");
+    const std::string after = ReadFile(path);
+    ASSERT_EQ(after.size(), before.size());
+    size_t firstDiff = std::string::npos, lastDiff = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        if (after[i] != before[i]) {
+            firstDiff = std::min(firstDiff, i);
+            lastDiff = i;
+        }
+    // Only bytes inside the packet differ: the box header and the movie box stay as they were.
+    const size_t packetAt = before.find(kXMPUUID) + 16;
+    const size_t packetEnd = before.find("<?xpacket end", packetAt);
+    ASSERT_NE(firstDiff, std::string::npos);
+    ASSERT_NE(packetEnd, std::string::npos);
+    EXPECT_GE(firstDiff, packetAt);
+    EXPECT_LT(lastDiff, packetEnd);
+    EXPECT_EQ(Property(ReadXMP(path), kXMP_NS_XMP, "Label"), "other");
+}
+
+TEST_F(MPEG4Test, GarbageAfterTheLastBoxIsCutOnlyByAnUpdate)
+{
+    const std::string path = Ffmpeg("a.mp4");
+    const std::string clean = ReadFile(path);
+    WriteFile(path, clean + "GARBA");
+    std::vector<std::string> notices;
+    auto openWithNotices = [&](XMPFiles& file) {
+        file.errorCallback.wrapperProc = [](XMPFiles_ErrorCallbackProc proc, void* context, XMP_StringPtr path,
+                                            XMP_ErrorSeverity severity, XMP_Int32 cause,
+                                            XMP_StringPtr message) -> XMP_Bool {
+            return proc(context, path, severity, cause, message);
+        };
+        file.errorCallback.clientProc = [](void* context, XMP_StringPtr, XMP_ErrorSeverity severity, XMP_Int32,
+                                           XMP_StringPtr message) {
+            static_cast<std::vector<std::string>*>(context)->push_back(std::to_string(severity) + " " + message);
+            return true;
+        };
+        file.errorCallback.context = &notices;
+        return file.OpenFile(path.c_str(), kXMP_UnknownFile, kXMPFiles_OpenForUpdate);
+    };
+    {
+        XMPFiles file;
+        ASSERT_TRUE(openWithNotices(file));
+        file.CloseFile();
+    }
+    EXPECT_EQ(ReadFile(path), clean + "GARBA");
+    ASSERT_EQ(notices, std::vector<std::string>{"0 Truncate outer EOF Garbage"});
+    {
+        XMPFiles file;
+        ASSERT_TRUE(openWithNotices(file));
+        SXMPMeta xmp;
+        xmp.SetProperty(kXMP_NS_XMP, "Label", "cut");
+        file.PutXMP(xmp);
+        file.CloseFile();
+    }
+    const std::string updated = ReadFile(path);
+    EXPECT_EQ(updated.find("GARBA"), std::string::npos);
+    EXPECT_EQ(Property(ReadXMP(path), kXMP_NS_XMP, "Label"), "cut");
+
+    // A last media box that claims more than is there is damage, not garbage.
+    const std::string damaged = clean.substr(0, clean.size()) + BE32(400) + "mdat" + std::string(100, 'x');
+    for (const auto& [flags, message] :
+         {std::pair<XMP_OptionBits, std::string>{0x100, "Missing box Data at EOF"}, {0, "Ill-formed QuickTime file"}}) {
+        WriteFile(path, damaged);
+        const XMP_Error error = ErrorOf([&] {
+            XMPFiles file;
+            file.OpenFile(path.c_str(), kXMP_MPEG4File, kXMPFiles_OpenForUpdate | flags);
+        });
+        EXPECT_EQ(error.GetID(), kXMPErr_BadFileFormat);
+        EXPECT_EQ(std::string(error.GetErrMsg()), message);
+        EXPECT_EQ(ReadFile(path), damaged);
+    }
+}
+
+TEST_F(MPEG4Test, TheFormatCheckReadsBrandsAndTopLevelBoxes)
+{
+    const std::string moov = Box("moov", Box("mvhd", std::string(100, '\0')));
+    struct Case {
+        const char* name;
+        std::string file;
+        XMP_FileFormat requested;
+        XMP_OptionBits options;
+        XMP_FileFormat expected; // 0: refused
+        XMP_Uns32 mode;
+    };
+    const Case cases[] = {
+        {"major qt with mp42", Box("ftyp", std::string("qt  \0\0\0\0mp42", 12)) + moov, 0, 0, kXMP_MPEG4File, 0},
+        {"mp42 then qt", Box("ftyp", std::string("isom\0\0\0\0mp42qt  ", 16)) + moov, 0, 0, kXMP_MOVFile, 1},
+        {"a first moov", moov + Box("mdat", "x"), 0, 0, kXMP_MOVFile, 2},
+        {"free, mdat, moov", Box("free", "") + Box("mdat", "xx") + moov, 0, 0, kXMP_MOVFile, 2},
+        {"a control byte", Box("ab\x01x", "") + moov, 0, 0, 0, 0},
+        {"an 11-byte ftyp", Box("ftyp", std::string("isom\0\0\0\0mp4", 11)) + moov, 0, 0, 0, 0},
+        {"no compatible brand", Box("ftyp", std::string("isom\0\0\0\0isom", 12)) + moov, 0, 0, 0, 0},
+        {"strict MP4 asked as MOV", Box("ftyp", std::string("isom\0\0\0\0mp42", 12)) + moov, kXMP_MOVFile,
+         kXMPFiles_OpenStrictly, 0, 0},
+        {"strict MOV asked as MOV", moov, kXMP_MOVFile, kXMPFiles_OpenStrictly, kXMP_MOVFile, 2},
+        {"strict MOV asked as MP4", moov, kXMP_MPEG4File, kXMPFiles_OpenStrictly, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XMPFiles files;
+        files.openFlags = c.options;
+        xmpfiles::testing::MemoryIO stream(c.file);
+        const bool accepted = MPEG4_CheckFormat(c.requested, "", &stream, &files);
+        EXPECT_EQ(accepted, c.expected != 0);
+        if (accepted) {
+            EXPECT_EQ(files.format, c.expected);
+            EXPECT_EQ(files.formatCheckValue, c.mode);
+        }
+    }
+}
+
+} // namespace
