@@ -413,7 +413,9 @@ void MPEG4_MetaHandler::UpdateFile(bool)
         // A packet read from "moov/udta/XMP_" has no top-level place of its own: it goes into free space or at
         // the end, never over the movie box it was read from.
         const bool ownPlace = xmpBoxSize != 0;
-        UpdateTopLevelBox(ownPlace ? xmpBoxPos : 0, ownPlace ? xmpBoxSize : 0, box.data(), XMP_Uns32(box.size()));
+        const XMP_Uns64 at =
+            UpdateTopLevelBox(ownPlace ? xmpBoxPos : 0, ownPlace ? xmpBoxSize : 0, box.data(), XMP_Uns32(box.size()));
+        FreeShadowingBoxes(k_uuid, at);
     }
 
     if (optimize)
@@ -450,11 +452,11 @@ void MPEG4_MetaHandler::WriteTempFile(XMP_IO* tempRef)
         tracker->WorkComplete();
 }
 
-void MPEG4_MetaHandler::UpdateTopLevelBox(XMP_Uns64 oldOffset, XMP_Uns32 oldSize, const XMP_Uns8* newBox,
-                                          XMP_Uns32 newSize)
+XMP_Uns64 MPEG4_MetaHandler::UpdateTopLevelBox(XMP_Uns64 oldOffset, XMP_Uns32 oldSize, const XMP_Uns8* newBox,
+                                               XMP_Uns32 newSize)
 {
     if (oldSize == 0 && newSize == 0)
-        return;
+        return oldOffset;
     XMP_IO* stream = parent->ioRef.get();
     const XMP_Uns64 fileEnd = XMP_Uns64(stream->Length());
     const XMP_Uns64 oldEnd = oldOffset + oldSize;
@@ -466,17 +468,17 @@ void MPEG4_MetaHandler::UpdateTopLevelBox(XMP_Uns64 oldOffset, XMP_Uns32 oldSize
     if (oldSize != 0) {
         if (oldSize == newSize) {
             writeAt(oldOffset);
-            return;
+            return oldOffset;
         }
         if (oldEnd == fileEnd) {
             writeAt(oldOffset);
             stream->Truncate(XMP_Int64(oldOffset + newSize));
-            return;
+            return oldOffset;
         }
         if (newSize + 8 <= oldSize) {
             writeAt(oldOffset);
             WipeBoxFree(stream, oldOffset + newSize, oldSize - newSize);
-            return;
+            return oldOffset;
         }
         if (oldEnd < fileEnd) {
             BoxInfo following;
@@ -486,7 +488,7 @@ void MPEG4_MetaHandler::UpdateTopLevelBox(XMP_Uns64 oldOffset, XMP_Uns32 oldSize
                 writeAt(oldOffset);
                 if (together > newSize)
                     WriteBoxHeader(stream, together - newSize);
-                return;
+                return oldOffset;
             }
         }
     }
@@ -528,13 +530,13 @@ void MPEG4_MetaHandler::UpdateTopLevelBox(XMP_Uns64 oldOffset, XMP_Uns32 oldSize
                 WriteZeros(stream, to - from);
             }
         }
-        return;
+        return run.offset;
     }
-    AppendAtEnd(stream, oldOffset, oldSize, newBox, newSize);
+    return AppendAtEnd(stream, oldOffset, oldSize, newBox, newSize);
 }
 
-void MPEG4_MetaHandler::AppendAtEnd(XMP_IO* stream, XMP_Uns64 oldOffset, XMP_Uns32 oldSize, const XMP_Uns8* newBox,
-                                    XMP_Uns32 newSize)
+XMP_Uns64 MPEG4_MetaHandler::AppendAtEnd(XMP_IO* stream, XMP_Uns64 oldOffset, XMP_Uns32 oldSize, const XMP_Uns8* newBox,
+                                         XMP_Uns32 newSize)
 {
     const XMP_Uns64 fileEnd = XMP_Uns64(stream->Length());
     if (fileEnd == 0)
@@ -583,9 +585,29 @@ void MPEG4_MetaHandler::AppendAtEnd(XMP_IO* stream, XMP_Uns64 oldOffset, XMP_Uns
             stream->Write(header, 16);
         }
     }
-    stream->Seek(0, kXMP_SeekFromEnd);
+    const XMP_Uns64 at = XMP_Uns64(stream->Seek(0, kXMP_SeekFromEnd));
     stream->Write(newBox, newSize);
     WipeBoxFree(stream, oldOffset, oldSize);
+    return at;
+}
+
+// Readers take the first box of a kind: another one now before the box just written would hide it, so it goes.
+void MPEG4_MetaHandler::FreeShadowingBoxes(XMP_Uns32 type, XMP_Uns64 writtenAt)
+{
+    XMP_IO* stream = parent->ioRef.get();
+    const XMP_Uns64 fileEnd = XMP_Uns64(stream->Length());
+    for (XMP_Uns64 offset = 0; offset < writtenAt && offset < fileEnd;) {
+        BoxInfo info;
+        const XMP_Uns64 next = GetBoxInfo(stream, offset, fileEnd, &info, Seek::ToBox, Errors::Quiet);
+        const XMP_Uns64 size = next - offset;
+        const bool shadows = info.headerSize >= 8 && info.boxType == type && size <= 0xFFFFFFFF &&
+                             (type != k_uuid || StartsWithXMPUUID(stream, info.contentSize));
+        if (shadows)
+            WipeBoxFree(stream, offset, XMP_Uns32(size));
+        if (next <= offset)
+            break;
+        offset = next;
+    }
 }
 
 void MPEG4_MetaHandler::OptimizeFileLayout()

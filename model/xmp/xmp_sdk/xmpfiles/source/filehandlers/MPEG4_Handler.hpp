@@ -67,11 +67,13 @@ private:
 
 protected:
     // One whole top-level box in place of an old one: in place, into the free box after it, into any run of free
-    // space, else appended.
-    void UpdateTopLevelBox(XMP_Uns64 oldOffset, XMP_Uns32 oldSize, const XMP_Uns8* newBox, XMP_Uns32 newSize);
+    // space, else appended. Answers where it went.
+    XMP_Uns64 UpdateTopLevelBox(XMP_Uns64 oldOffset, XMP_Uns32 oldSize, const XMP_Uns8* newBox, XMP_Uns32 newSize);
 
 private:
-    void AppendAtEnd(XMP_IO* stream, XMP_Uns64 oldOffset, XMP_Uns32 oldSize, const XMP_Uns8* newBox, XMP_Uns32 newSize);
+    void FreeShadowingBoxes(XMP_Uns32 type, XMP_Uns64 writtenAt);
+    XMP_Uns64 AppendAtEnd(XMP_IO* stream, XMP_Uns64 oldOffset, XMP_Uns32 oldSize, const XMP_Uns8* newBox,
+                          XMP_Uns32 newSize);
     void OptimizeFileLayout();
     void CheckAbort(const char* message) const;
 

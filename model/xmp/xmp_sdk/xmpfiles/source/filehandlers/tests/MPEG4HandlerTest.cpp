@@ -1,6 +1,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MPEG4_Handler.hpp"
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/PhotoHandlerTestSupport.h"
+#include "model/xmp/xmp_sdk/xmpfiles/testing/FailingWriteRunner.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
 
@@ -308,6 +309,97 @@ TEST_F(MPEG4Test, GarbageAfterTheLastBoxIsCutOnlyByAnUpdate)
         EXPECT_EQ(std::string(error.GetErrMsg()), message);
         EXPECT_EQ(ReadFile(path), damaged);
     }
+}
+
+TEST_F(MPEG4Test, ASafeWriteFailingHalfWayLeavesTheMovieAsItWas)
+{
+    const std::string path = Ffmpeg("a.mp4");
+    const std::string original = ReadFile(path);
+    for (XMP_OptionBits openFlags : {XMP_OptionBits(0), kXMPFiles_OptimizeFileLayout}) {
+        SCOPED_TRACE(openFlags);
+        // The copy fits under the limit; the grown packet does not.
+        const auto report = xmpfiles::testing::RunWithFileSizeLimit(off_t(original.size() + 100), [&]() -> std::string {
+            try {
+                Put(path, std::string(20000, 'x'), openFlags, kXMPFiles_UpdateSafely);
+                return "closed";
+            } catch (const XMP_Error& error) {
+                return std::to_string(error.GetID());
+            }
+        });
+        EXPECT_TRUE(report.exitedNormally);
+        EXPECT_NE(report.text, "closed");
+        EXPECT_EQ(ReadFile(path), original);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"a.mp4"});
+    }
+    // Without the limit the same safe update with the layout optimised lands whole.
+    Put(path, "safe", kXMPFiles_OptimizeFileLayout, kXMPFiles_UpdateSafely);
+    EXPECT_EQ(WalkMovie(path).order, "ftyp,moov,uuid,mdat");
+    EXPECT_EQ(Property(ReadXMP(path), kXMP_NS_XMP, "Label"), "safe");
+}
+
+TEST_F(MPEG4Test, PacketsExifToolWroteReadBackThroughOurNames)
+{
+    for (const char* name : {"a.mp4", "a.mov"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Ffmpeg(name);
+        EXPECT_EQ(Sh("exiftool -q -overwrite_original -XMP-xmp:Label=FromExifTool -XMP-dc:Title=Titled " +
+                     ns::testing::shellQuoted(path)),
+                  "");
+        const std::string ours = Path(std::string("ours-") + name);
+        WriteFile(ours, xmpfiles::testing::FromPublicNames(ReadFile(path)));
+        const SXMPMeta xmp = ReadXMP(ours);
+        EXPECT_EQ(Property(xmp, kXMP_NS_XMP, "Label"), "FromExifTool");
+        EXPECT_EQ(LangAlt(xmp, kXMP_NS_DC, "title"), "Titled");
+    }
+}
+
+TEST_F(MPEG4Test, TheFirstXMPBoxWinsAndTheMovieBoxCarriesOneWhenThereIsNone)
+{
+    auto packet = [](const std::string& label) {
+        SXMPMeta xmp;
+        xmp.SetProperty(kXMP_NS_XMP, "Label", label.c_str());
+        std::string text;
+        xmp.SerializeToBuffer(&text, 0, 0);
+        return text;
+    };
+    const std::string ftyp = Box("ftyp", std::string("isom\0\0\2\0mp42", 12));
+    const std::string mvhd = Box("mvhd", std::string(100, '\0'));
+    const std::string inner = Box("moov", mvhd + Box("udta", Box("XMP_", packet("inner"))));
+    const std::string mdat = Box("mdat", "media");
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"two uuid boxes",
+         ftyp + inner + Box("uuid", kXMPUUID + packet("first")) + Box("uuid", kXMPUUID + packet("second")) + mdat,
+         "first"},
+        {"only the movie box's", ftyp + inner + mdat, "inner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("built.mp4");
+        WriteFile(path, c.file);
+        EXPECT_EQ(Property(ReadXMP(path), kXMP_NS_XMP, "Label"), c.label);
+    }
+    // A grown packet from the movie box moves into a "uuid" box of its own, and the movie box loses its copy.
+    const std::string path = Path("built.mp4");
+    WriteFile(path, ftyp + inner + mdat);
+    Put(path, std::string(4000, 'g'));
+    const std::string after = ReadFile(path);
+    EXPECT_EQ(after.find("XMP_"), std::string::npos);
+    EXPECT_EQ(Property(ReadXMP(path), kXMP_NS_XMP, "Label"), std::string(4000, 'g'));
+    EXPECT_EQ(WalkMovie(path).order, "ftyp,moov,free,mdat,uuid");
+
+    // A grown first packet appended behind a second XMP box would be hidden by it: that one is freed.
+    WriteFile(path, cases[0].file);
+    Put(path, std::string(4000, 'h'));
+    EXPECT_EQ(Property(ReadXMP(path), kXMP_NS_XMP, "Label"), std::string(4000, 'h'));
+    EXPECT_EQ(WalkMovie(path).order, "ftyp,moov,free,free,free,mdat,uuid");
 }
 
 TEST_F(MPEG4Test, TheFormatCheckReadsBrandsAndTopLevelBoxes)

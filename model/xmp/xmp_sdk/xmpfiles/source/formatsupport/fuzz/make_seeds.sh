@@ -103,3 +103,41 @@ cp magick.psb "$here/psd-corpus/imagemagick_v2.psb"
 
 # Camera cards: the files make_cards.py builds, as the sections the card fuzzers read.
 python3 "$here/make_card_seeds.py"
+
+# Movies: ffmpeg's MP4 and MOV, moov last and first, with timecode and text; ExifTool's XMP in both; a built file
+# with two XMP "uuid" boxes, free runs and a last box of size 0. The movie boxes (after a file-mode byte) seed the
+# movie box manager.
+mkdir -p "$here/mpeg4-corpus" "$here/moov-corpus"
+movie() { ffmpeg -v error -y -f lavfi -i testsrc=size=32x24:rate=10:duration=0.3 -c:v mpeg4 "$@"; }
+movie -metadata title=Title -metadata copyright=Someone "$here/mpeg4-corpus/ffmpeg_last.mp4"
+movie -movflags +faststart -timecode 01:00:00:00 "$here/mpeg4-corpus/ffmpeg_fast_timecode.mp4"
+movie -metadata title=Title -timecode '01:00:00;00' -r 30000/1001 "$here/mpeg4-corpus/ffmpeg_drop_timecode.mov"
+movie -movflags +faststart -f mov "$here/mpeg4-corpus/ffmpeg_fast.mov"
+exiftool -q -o "$here/mpeg4-corpus/exiftool_xmp.mp4" -XMP-dc:Title=Title -XMP-xmp:Label=Label \
+    "$here/mpeg4-corpus/ffmpeg_last.mp4"
+exiftool -q -o "$here/mpeg4-corpus/exiftool_xmp.mov" -XMP-dc:Title=Title "$here/mpeg4-corpus/ffmpeg_fast.mov"
+python3 - "$here" <<'PY'
+import struct, sys, glob, os
+here = sys.argv[1]
+box = lambda t, b: struct.pack('>I', 8 + len(b)) + t + b
+uuid = bytes.fromhex('BE7ACFCB97A942E89C71999491E3AFAC')
+pkt = lambda s: ('<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/">'
+                 '<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about=""'
+                 ' xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmp:Label="%s"/></rdf:RDF></x:xmpmeta>'
+                 '<?xpacket end="w"?>' % s).encode()
+moov = box(b'moov', box(b'mvhd', bytes(100)) + box(b'udta', box(b'XMP_', pkt('inner'))))
+out = box(b'ftyp', b'isom\0\0\2\0mp42') + box(b'free', bytes(12)) + box(b'skip', bytes(22)) + moov + \
+      box(b'uuid', uuid + pkt('first')) + box(b'uuid', uuid + pkt('second')) + struct.pack('>I', 0) + b'mdat' + b'M' * 40
+open(here + '/mpeg4-corpus/built_two_uuids.mp4', 'wb').write(out)
+for path in sorted(glob.glob(here + '/mpeg4-corpus/*')):
+    data = open(path, 'rb').read()
+    at = 0
+    while at + 8 <= len(data):
+        size, kind = struct.unpack('>I4s', data[at:at + 8])
+        size = len(data) - at if size == 0 else size
+        if kind == b'moov':
+            mode = b'\2' if path.endswith('.mov') else b'\0'
+            open(here + '/moov-corpus/' + os.path.basename(path) + '.moov', 'wb').write(mode + data[at + 8:at + size])
+            break
+        at += max(size, 8)
+PY
