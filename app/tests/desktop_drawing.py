@@ -3,7 +3,9 @@
 tool bar slides in, picks the pen, presses the pencil for its options panel and closes it with Done, and drags
 one stroke; the stroke is on screen, Close brings the home screen back with the stroke in the page's
 artwork.svg, which keeps it after SIGTERM; it is on screen again after a relaunch, and recovered into
-artwork.svg by the launch after a kill -9 that came once the autosave backup was on disk. No image the
+artwork.svg by the launch after a kill -9 that came once the autosave backup was on disk. There the tool bar's
+ruler button shows the on-screen ruler, and a wavering drag beside it is kept in artwork.svg as one straight
+line along its edge. No image the
 program names is missing. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import glob
 import json
@@ -30,6 +32,8 @@ PENCIL, PEN = (348, 30), (394, 30)  # the first two tool buttons of the marking-
 SELECTION_ROW = 63  # the selection bar's lower row, under the header's buttons
 PANEL_TOP, PANEL_ROW = 74, 96  # the options panel's top once dropped, and a row through its middle
 SPAN_ROW = 78  # a row of the dropped panel above its sliders and icons: white from end to end
+RULER_BUTTON = (947, 36)  # the header bar's touch-ruler button, left of the full-screen button
+RINGS = ((300, 335), (390, 485))  # where the ruler's two rings first appear; its edges run beside their axis
 
 
 class Failure(Exception):
@@ -250,7 +254,8 @@ def page_point(window_point):
 
 
 def check_artwork(home, drags, name):
-    """One page holds one path per drag, whose points follow the drags in page coordinates."""
+    """One page holds one path per drag, whose points follow the drags in page coordinates; answers the paths
+    in the order of the drags."""
     pages = []
     for page, path in page_artwork(home):
         check(subprocess.run(["xmllint", "--noout", path]).returncode == 0, f"{name}: xmllint rejects {path}")
@@ -267,6 +272,7 @@ def check_artwork(home, drags, name):
     paths = pages[0][1]
     check(len(paths) == len(drags), f"{name}: {len(paths)} paths for {len(drags)} drags")
     lines = [dense([page_point(p) for p in points]) for points in drags]
+    by_drag = [None] * len(drags)
     for points in paths:
         check(len(points) >= 2, f"{name}: a path of {len(points)} points")
         # Each path lies along one drag and reaches both of its ends.
@@ -276,6 +282,8 @@ def check_artwork(home, drags, name):
         for end in (line[0], line[-1]):
             check(min(math.hypot(end[0] - x, end[1] - y) for x, y in points) <= 24,
                   f"{name}: the path does not reach {end}")
+        by_drag[lines.index(line)] = points
+    return by_drag
 
 
 def wait_for(condition, seconds, message):
@@ -344,6 +352,53 @@ def close_page(screen, session, name):
     screen.shot(f"{name}_closed")
 
 
+def ruler_marks(before, rows, centre, reach):
+    """How many pixels within `reach` of `centre` turned bluish since `before`: the ruler's rings."""
+    cx, cy = centre
+    return sum(1 for y in range(cy - reach, cy + reach) for x in range(cx - reach, cx + reach)
+               if rows[y] != before[y] and Screen.pixel(rows, x, y) != Screen.pixel(before, x, y)
+               and Screen.pixel(rows, x, y)[2] > Screen.pixel(rows, x, y)[0] + 16)
+
+
+def axis_offset(point, axis):
+    """The signed distance of `point` from the line through the two points of `axis`."""
+    (x0, y0), (x1, y1) = axis
+    return ((x1 - x0) * (point[1] - y0) - (y1 - y0) * (point[0] - x0)) / math.hypot(x1 - x0, y1 - y0)
+
+
+def use_the_ruler(screen, session, name):
+    """The header bar's ruler button shows both rings with a straight edge beside their axis; a wavering drag
+    near that edge is drawn along it. Answers the drag and the edge's offset from the axis, in pixels."""
+    deadline = time.monotonic() + 30
+    before = screen.stable(deadline, lambda r: is_white(Screen.pixel(r, 200, 10)))
+    screen.xdotool("mousemove", str(RULER_BUTTON[0]), str(RULER_BUTTON[1]), "click", "1", "mousemove", "1000", "700")
+    shown = screen.stable(deadline, lambda r: all(ruler_marks(before, r, ring, 70) > 200 for ring in RINGS))
+    screen.shot(f"{name}_ruler")
+    # The edge is the first line drawn across the perpendicular from the rings' midpoint, on the right.
+    (x0, y0), (x1, y1) = RINGS
+    length = math.hypot(x1 - x0, y1 - y0)
+    u, n = ((x1 - x0) / length, (y1 - y0) / length), ((y1 - y0) / length, -(x1 - x0) / length)
+    mid = ((x0 + x1) / 2, (y0 + y1) / 2)
+    at = lambda s, k: (round(mid[0] + s * u[0] + k * n[0]), round(mid[1] + s * u[1] + k * n[1]))
+    edge = next((k for k in range(70, 200) if Screen.pixel(shown, *at(0, k)) != Screen.pixel(before, *at(0, k))),
+                None)
+    check(edge, f"{name}: no straight edge beside the rings")
+    # Along the edge, 8 pixels inside it, wavering 4 either way: a free hand would leave the wave in the stroke.
+    points = [at(s, edge - 8 + 4 * math.sin(s / 20)) for s in range(-240, 241, 16)]
+    drag(screen, points)
+    screen.stable(deadline, lambda r: r != shown)
+    screen.shot(f"{name}_ruler_stroke")
+    return points, edge
+
+
+def check_along_edge(path, edge, name):
+    """Every point of the path lies on the edge: one straight line beside the rings' axis."""
+    offsets = [axis_offset(p, [page_point(r) for r in RINGS]) for p in path]
+    check(max(offsets) - min(offsets) <= 1.5 and all(abs(abs(o) - edge) <= 3 for o in offsets),
+          f"{name}: the stroke strays from the edge {edge} px beside the rings: offsets "
+          f"{min(offsets):.1f}..{max(offsets):.1f}")
+
+
 def check_log(session, name):
     with open(session.log) as f:
         missing = [line for line in f if "missing image" in line]
@@ -394,6 +449,10 @@ def scenario(executable, display, png_dir, home):
         shown = click_through(screen, session, "third")
         screen.shot("third_recovered")
         check_stroke_on_screen(blank, shown, [first, second], "recovered on screen")
+        ruled, edge = use_the_ruler(screen, session, "third")
+        close_page(screen, session, "third")
+        check_along_edge(check_artwork(home, [first, second, ruled], "ruled")[2], edge, "ruled")
+        check_log(session, "third")
         session.terminate()
     finally:
         session.close()
