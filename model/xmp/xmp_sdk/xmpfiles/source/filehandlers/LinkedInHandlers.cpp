@@ -7,8 +7,10 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MPEG2_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MPEG4_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PNG_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/Pagera_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PSD_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/TIFF_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/UCF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/WAVE_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/XDCAMEX_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/XDCAM_Handler.hpp"
@@ -45,7 +47,12 @@ XMPFiles_LinkedIn RegisterLinkedInHandlers(Common::HandlerRegistry& registry)
             return XMPFiles_LinkedIn::RowRefused;
     if (!registry.registerNormalHandler(kXMP_AIFFFile, kAIFF_HandlerFlags, AIFF_CheckFormat, AIFF_MetaHandlerCTor))
         return XMPFiles_LinkedIn::RowRefused;
+    if (!registry.registerNormalHandler(kXMP_PageraFile, kPagera_HandlerFlags, Pagera_CheckFormat,
+                                        Pagera_MetaHandlerCTor))
+        return XMPFiles_LinkedIn::RowRefused;
     if (!registry.registerNormalHandler(kXMP_PNGFile, kPNG_HandlerFlags, PNG_CheckFormat, PNG_MetaHandlerCTor))
+        return XMPFiles_LinkedIn::RowRefused;
+    if (!registry.registerNormalHandler(kXMP_UCFFile, kUCF_HandlerFlags, UCF_CheckFormat, UCF_MetaHandlerCTor))
         return XMPFiles_LinkedIn::RowRefused;
     for (XMP_FileFormat format : {kXMP_MPEGFile, kXMP_MPEG2File})
         if (!registry.registerOwningHandler(format, kMPEG2_HandlerFlags, MPEG2_CheckFormat, MPEG2_MetaHandlerCTor))

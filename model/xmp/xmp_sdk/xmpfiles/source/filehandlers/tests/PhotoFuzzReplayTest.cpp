@@ -1,6 +1,8 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/JPEG_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PSD_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/Pagera_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/TIFF_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/UCF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/PhotoHandlerFuzzCheck.h"
 
 #include "platform/foundation/testing/FuzzCorpus.h"
@@ -31,4 +33,7 @@ TEST(PhotoHandlerFuzz, HandlerChecksHoldOverMutatedSeeds)
     Replay<JPEG_MetaHandler>("jpeg-corpus", kXMP_JPEGFile, JPEG_CheckFormat, std::string_view("\xff\xe1\xed\xda\0", 5));
     Replay<TIFF_MetaHandler>("tiff-corpus", kXMP_TIFFFile, TIFF_CheckFormat, std::string_view("\0\x02\xbc\x87\xff", 5));
     Replay<PSD_MetaHandler>("psd-corpus", kXMP_PhotoshopFile, PSD_CheckFormat, std::string_view("8BIM\x04\x24\0", 7));
+    Replay<UCF_MetaHandler>("ucf-corpus", kXMP_UCFFile, UCF_CheckFormat, std::string_view("PK\x01\x02\xff\0", 6));
+    Replay<Pagera_MetaHandler>("pagelayout-corpus", kXMP_PageraFile, Pagera_CheckFormat,
+                               std::string_view("\xDE\x39\x39\x79\xff\0", 6));
 }

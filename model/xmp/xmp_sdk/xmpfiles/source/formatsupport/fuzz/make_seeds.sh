@@ -140,4 +140,77 @@ for path in sorted(glob.glob(here + '/mpeg4-corpus/*')):
             open(here + '/moov-corpus/' + os.path.basename(path) + '.moov', 'wb').write(mode + data[at + 8:at + size])
             break
         at += max(size, 8)
+
+# Zip packages: python's zipfile with a stored "mimetype" first, deflated, stored, Zip64 and data-descriptor XMP.
+mkdir -p "$here/ucf-corpus"
+python3 - "$here/ucf-corpus" <<'PY'
+import io, sys, zipfile
+here = sys.argv[1]
+xmp = (b'<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="voruza:ns:meta/"><rdf:RDF '
+       b'xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" '
+       b'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:format>text/plain</dc:format></rdf:Description>'
+       b'</rdf:RDF></x:xmpmeta><?xpacket end="w"?>')
+def simple(name, xmp_method, **kw):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, 'w', allowZip64=True) as z:
+        z.writestr(zipfile.ZipInfo('mimetype'), b'application/vnd.voruza.gmv')
+        z.writestr('a.txt', b'before ' * 20, compress_type=zipfile.ZIP_DEFLATED)
+        if xmp_method is not None:
+            info = zipfile.ZipInfo('META-INF/metadata.xml')
+            info.compress_type = xmp_method
+            with z.open(info, 'w', force_zip64=kw.get('zip64', False)) as f:
+                f.write(xmp)
+        z.writestr('b.bin', bytes(range(64)), compress_type=zipfile.ZIP_STORED)
+        z.comment = kw.get('comment', b'')
+    open(f'{here}/{name}', 'wb').write(out.getvalue())
+simple('no_xmp.gmv', None)
+simple('deflated.gmv', zipfile.ZIP_DEFLATED)
+simple('stored.gmv', zipfile.ZIP_STORED, comment=b'C' * 100)
+simple('zip64.gmv', zipfile.ZIP_DEFLATED, zip64=True)
+def by_hand(xmp, mime=b'application/vnd.voruza.gmv'):
+    # zipfile gives every entry of an unseekable stream a descriptor, the mimetype too: this one has it on ours only.
+    import struct, zlib
+    body = zlib.compressobj(6, zlib.DEFLATED, -15)
+    data = body.compress(xmp) + body.flush()
+    out, cd = b'', b''
+    for name, payload, method, flags, crc, size in ((b'mimetype', mime, 0, 0, zlib.crc32(mime), len(mime)),
+                                                     (b'META-INF/metadata.xml', data, 8, 8, zlib.crc32(xmp), len(xmp))):
+        at = len(out)
+        sizes = (0, 0, 0) if flags else (crc, len(payload), size)
+        out += struct.pack('<IHHHHHIIIHH', 0x04034B50, 20, flags, method, 0, 0x21, *sizes, len(name), 0) + name + payload
+        if flags:
+            out += struct.pack('<IIII', 0x08074B50, crc, len(payload), size)
+        cd += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014B50, 20, 20, flags, method, 0, 0x21, crc, len(payload), size,
+                          len(name), 0, 0, 0, 0, 0, at) + name
+    return out + cd + struct.pack('<IHHHHIIH', 0x06054B50, 0, 0, 2, 2, len(cd), len(out), 0)
+open(f'{here}/descriptor.gmv', 'wb').write(by_hand(xmp))
+PY
+
+# Page-layout documents built here: two master pages, a filler object, the XMP object, two trailing objects.
+mkdir -p "$here/pagelayout-corpus"
+python3 - "$here/pagelayout-corpus" <<'PY'
+import struct, sys
+here = sys.argv[1]
+HEAD = bytes.fromhex('DE3939795188 4B6C8E63EEF8AEE0DD38'.replace(' ', ''))
+TAIL = bytes.fromhex('FDCEDB70F7864B4FA4D3C728B3417106')
+def master(seq, big):
+    page = bytearray(4096)
+    page[0:16] = bytes.fromhex('0606EDF5D81D46E5BD31EFE7FE74B71D')
+    page[24] = 2 if big else 1
+    page[264:272] = struct.pack('<Q', seq)
+    page[280:284] = struct.pack('<I', 2)
+    return bytes(page)
+def obj(oid, cid, data):
+    ids = struct.pack('<IIII', oid, cid, len(data), 0xFFFFFFFF)
+    return HEAD + ids + data + TAIL + ids
+def doc(name, big, quote, bom):
+    q = quote
+    packet = (b'<?xpacket begin=' + q + (b'\xef\xbb\xbf' if bom else b'') + q + b' id=' + q +
+              b'W5M0MpCehiHzreSzNTczkc9d' + q + b'?><x:xmpmeta xmlns:x="voruza:ns:meta/"/><?xpacket end="w"?>')
+    length = struct.pack('>I' if big else '<I', len(packet))
+    data = master(5, big) + master(6, big) + obj(1, 7, b'a' * 80) + obj(9, 64, length + packet)
+    data += obj(20, 3, b't' * 100) + obj(21, 3, b'u' * 200)
+    open(f'{here}/{name}', 'wb').write(data + bytes(-len(data) % 4096))
+doc('little.pgrx', False, b'"', True)
+doc('big_single_quotes.pgrx', True, b"'", False)
 PY
