@@ -33,3 +33,8 @@ add_executable(bench_xmpfiles_cards xmpfiles_cards.cpp)
 target_link_libraries(bench_xmpfiles_cards PRIVATE model_xmp_xmp_sdk_xmpfiles benchmark::benchmark benchmark::benchmark_main)
 pelloc_link_pkgs(bench_xmpfiles_cards PRIVATE expat)
 pelloc_warnings(bench_xmpfiles_cards)
+
+# The zip-package handler finding the end record behind a 65,535-byte comment beside one read of the tail.
+add_executable(bench_xmpfiles_zip xmpfiles_zip.cpp)
+target_link_libraries(bench_xmpfiles_zip PRIVATE model_xmp_xmp_sdk_xmpfiles benchmark::benchmark benchmark::benchmark_main)
+pelloc_warnings(bench_xmpfiles_zip)
