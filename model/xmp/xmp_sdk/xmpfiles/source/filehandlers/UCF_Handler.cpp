@@ -176,13 +176,16 @@ void UCF_MetaHandler::CacheFileData()
     std::string tail(size_t(span), '\0');
     file->Seek(fileLength - span, kXMP_SeekFromStart);
     file->Read(tail.data(), XMP_Uns32(span), true);
+    // Candidates are the signature's places, nearest the end first (the shortest comment).
     XMP_Int64 found = -1;
-    for (XMP_Int64 i = 0; i <= 65535 && i + 22 <= span; ++i) {
-        const size_t at = size_t(span - i - 2);
-        if (GetUns16LE(&tail[at]) == i && GetUns32LE(&tail[size_t(span - i - 22)]) == EndOfCD::SIG) {
-            found = i;
+    for (XMP_Int64 at = span - 22; at >= 0 && found < 0; --at) {
+        const void* hit = memrchr(tail.data(), 'P', size_t(at) + 1);
+        if (!hit)
             break;
-        }
+        at = static_cast<const char*>(hit) - tail.data();
+        const XMP_Int64 i = span - 22 - at;
+        if (i <= 65535 && GetUns32LE(&tail[size_t(at)]) == EndOfCD::SIG && GetUns16LE(&tail[size_t(at + 20)]) == i)
+            found = i;
     }
     if (found < 0)
         BadFormat("zip broken near end or invalid comment");
