@@ -141,6 +141,9 @@ void Pagera_MetaHandler::CacheFileData()
         if (!readHeader(next, header, false))
             break;
         const XMP_Int64 size = kFrameSize + XMP_Int64(ZipRecords::GetUns32LE(header + 24)) + kFrameSize;
+        // Only objects that lie within the file count: the update keeps exactly this many bytes.
+        if (next + size > fileLength)
+            break;
         trailingContentSize += size;
         next += size;
     }
