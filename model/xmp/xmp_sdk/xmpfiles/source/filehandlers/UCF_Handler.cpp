@@ -249,6 +249,9 @@ void UCF_MetaHandler::CacheFileData()
 
     // Walk the directory for the XMP entry.
     cdEntryOffset = cdEntryLength = xmpEntryOffset = xmpEntryLength = 0;
+    // A seek past the end would grow a memory stream to wherever the record points.
+    if (cdOffset < 0 || cdLength < 0 || cdOffset > fileLength || cdLength > fileLength - cdOffset)
+        BadFormat("central directory beyond the file");
     file->Seek(cdOffset, kXMP_SeekFromStart);
     CDFileHeader record;
     for (XMP_Int64 i = 0; i < numCF; ++i) {
@@ -279,6 +282,8 @@ void UCF_MetaHandler::CacheFileData()
     uncomprPacketWasCompressed = (CD_compression == 0x08);
 
     xmpEntryOffset = XMP_Int64(xmpCDHeader.offsetLocalHeader);
+    if (xmpEntryOffset < 0 || xmpEntryOffset >= fileLength)
+        BadFormat("content file header beyond the file");
     file->Seek(xmpEntryOffset, kXMP_SeekFromStart);
     try {
         xmpFileHeader.read(file);
