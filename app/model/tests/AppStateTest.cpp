@@ -10,7 +10,7 @@
 #include "platform/foundation/testing/Command.h"
 
 #include "DefaultsFixture.h"
-#include "RecordingAssetKit.h"
+#include "kit/testing/TWKAssetKitDouble.h"
 
 #include <cstdio>
 #include <fstream>
@@ -57,7 +57,7 @@ protected:
         if (withContext) {
             model->setupAssetContextForUserId(std::nullopt, nullptr);
             for (const char* guid : {"A", "B", "C"})
-                kit->lastContext->root->projects.push_back(std::make_shared<FakeProject>(guid));
+                kit->lastContext->root->projects.push_back(std::make_shared<kittest::ProjectDouble>(guid));
             model->assignAssetContext();
         }
         Model::setInstance(model);
@@ -65,7 +65,7 @@ protected:
     }
     static ns::DictionaryPtr stored() { return ns::UserDefaults::standardUserDefaults()->dictionaryForKey("appState"); }
 
-    std::shared_ptr<RecordingAssetKit> kit = std::make_shared<RecordingAssetKit>();
+    std::shared_ptr<kittest::AssetKitDouble> kit = std::make_shared<kittest::AssetKitDouble>();
     std::shared_ptr<RecordingStylusManager> stylus = std::make_shared<RecordingStylusManager>();
 };
 
@@ -155,7 +155,7 @@ TEST_F(AppStateTest, CurrentProjectIndexRestoresOrClearsTheProject)
     EXPECT_EQ(model->project(), root->assetAtIndex(2));
 
     state->save(); // a project outside the list counts as none
-    model->setProject(std::make_shared<FakeProject>("elsewhere"));
+    model->setProject(std::make_shared<kittest::ProjectDouble>("elsewhere"));
     state->save();
     auto index = stored()->objectForKey("currentProjectIndex");
     EXPECT_EQ(index, ns::Value(-1));

@@ -4,7 +4,7 @@
 #include "app/model/Model.h"
 
 #include "DefaultsFixture.h"
-#include "RecordingAssetKit.h"
+#include "kit/testing/TWKAssetKitDouble.h"
 
 namespace {
 
@@ -30,12 +30,12 @@ protected:
         return model;
     }
 
-    std::shared_ptr<RecordingAssetKit> kit = std::make_shared<RecordingAssetKit>();
+    std::shared_ptr<kittest::AssetKitDouble> kit = std::make_shared<kittest::AssetKitDouble>();
 };
 
 TEST_F(ModelTest, CreationUsesTheDefaultUserWhenSignedOut)
 {
-    auto cloud = makeTestCloud();
+    auto cloud = kittest::makeDistinctCloud();
     auto model = makeModel(std::nullopt, cloud);
     EXPECT_EQ(kit->log, (std::vector<std::string>{"move AssetContext /store DefaultUser",
                                                   "move DesignLibraries /store DefaultUser"}));
@@ -57,7 +57,7 @@ TEST_F(ModelTest, CreationUsesTheDefaultUserWhenSignedOut)
 
 TEST_F(ModelTest, AFailedStorageMoveEndsCreationWithItsError)
 {
-    kit->libraries->moveError = ns::Error::create("Test", 7);
+    kit->libraryStorage->moveError = ns::Error::create("Test", 7);
     ns::ErrorPtr error;
     auto model = Model::createWithStoragePath("/store", 1, "c", std::string("u1"), nullptr, &error);
     ASSERT_NE(error, nullptr);
@@ -70,7 +70,7 @@ TEST_F(ModelTest, AFailedStorageMoveEndsCreationWithItsError)
 TEST_F(ModelTest, PreparedContextIsInstalledOnlyByAssign)
 {
     auto model = makeModel(std::string("u1"));
-    auto cloud = makeTestCloud();
+    auto cloud = kittest::makeDistinctCloud();
     EXPECT_EQ(model->setupAssetContextForUserId(std::string("u1"), cloud), nullptr);
     ASSERT_EQ(kit->created.size(), 1u);
     const auto& p = kit->created[0];
@@ -100,13 +100,13 @@ TEST_F(ModelTest, PreparedContextIsInstalledOnlyByAssign)
 
 TEST_F(ModelTest, SwitchingCloudKeepsTheOldContextAliveAndSwitchingUserShutsItDown)
 {
-    auto cloudA = makeTestCloud(), cloudB = makeTestCloud();
+    auto cloudA = kittest::makeDistinctCloud(), cloudB = kittest::makeDistinctCloud();
     auto model = makeModel(std::string("u1"), cloudA);
     model->setupAssetContextForUserId(std::string("u1"), cloudA);
     model->assignAssetContext();
     auto first = kit->lastContext;
     first->setMinimumNetworkStateForSynchronizing(2);
-    auto project = std::make_shared<FakeProject>("P");
+    auto project = std::make_shared<kittest::ProjectDouble>("P");
     model->setProject(project);
     kit->log.clear();
 
@@ -136,7 +136,7 @@ TEST_F(ModelTest, SwitchingCloudKeepsTheOldContextAliveAndSwitchingUserShutsItDo
     keptParameters.path = "/k";
     keptParameters.userId = "u2";
     keptParameters.cloud = cloudA;
-    auto kept = std::make_shared<FakeContext>(keptParameters);
+    auto kept = std::make_shared<kittest::ContextDouble>(keptParameters);
     kit->manager->kept.push_back(kept);
     std::size_t createdBefore = kit->created.size();
     model->updateAssetContextWithUserId(std::string("u2"), cloudA);
@@ -150,7 +150,7 @@ TEST_F(ModelTest, AFailedSwitchLeavesTheOldContextInstalled)
     model->setupAssetContextForUserId(std::string("u1"), nullptr);
     model->assignAssetContext();
     auto first = kit->lastContext;
-    auto project = std::make_shared<FakeProject>("P");
+    auto project = std::make_shared<kittest::ProjectDouble>("P");
     model->setProject(project);
     kit->createError = ns::Error::create("Test", 5);
     auto error = model->updateAssetContextWithUserId(std::string("u2"), nullptr);
@@ -165,7 +165,7 @@ TEST_F(ModelTest, CompatibilityFollowsTheProjectVersionAndTheWatercolorSetting)
     auto model = makeModel();
     EXPECT_FALSE(model->projectHasCompatibleFormat());
     EXPECT_TRUE(model->publishedAssetId().isNull());
-    auto project = std::make_shared<FakeProject>("P");
+    auto project = std::make_shared<kittest::ProjectDouble>("P");
     model->setProject(project);
     EXPECT_TRUE(model->projectHasCompatibleFormat()); // no version: the first one
 
@@ -186,8 +186,8 @@ TEST_F(ModelTest, CompatibilityFollowsTheProjectVersionAndTheWatercolorSetting)
 TEST_F(ModelTest, PublishedIdChangesOnlyWhenItsIntegerValueDoes)
 {
     auto model = makeModel();
-    auto focused = std::make_shared<FakeProject>("F");
-    auto other = std::make_shared<FakeProject>("O");
+    auto focused = std::make_shared<kittest::ProjectDouble>("F");
+    auto other = std::make_shared<kittest::ProjectDouble>("O");
     model->setProject(focused);
     int notices = 0, token = 0;
     model->addObserver(&token, "publishedAssetId", [&](const std::string&, ns::Object&) { ++notices; });
@@ -240,12 +240,12 @@ public:
 TEST_F(ModelTest, ContextCallsArePassedToTheContextDelegate)
 {
     auto model = makeModel();
-    FakeContext context({});
+    kittest::ContextDouble context({});
     model->TWKAssetContextQuotaExceeded(context); // no delegate: nothing
     auto delegate = std::make_shared<RecordingContextDelegate>();
     model->setContextDelegate(delegate);
     model->TWKAssetContextTokenInvalid(context);
-    model->TWKAssetContextDownloadedChanges(context, std::make_shared<FakeProject>("P"));
+    model->TWKAssetContextDownloadedChanges(context, std::make_shared<kittest::ProjectDouble>("P"));
     model->TWKAssetContextQuotaExceeded(context);
     model->TWKAssetContextDownloadedBytes(context, 10);
     model->TWKAssetContextUploadedBytes(context, 20);

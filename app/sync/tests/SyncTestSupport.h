@@ -7,6 +7,7 @@
 #include "kit/TWKAssetContext.h"
 #include "kit/account/TWKAccountModel.h"
 #include "kit/account/TWKAccountService.h"
+#include "kit/testing/TWKAssetKitDouble.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloud.h"
@@ -55,90 +56,11 @@ inline std::shared_ptr<AuthDouble> makeAuthDouble()
 
 using CloudManagerDouble = kittest::VoruzaCloudManagerDouble;
 
-// A project store that only records what synchronisation asks of it.
-class ContextDouble : public TWKAnyAssetContext {
-public:
-    explicit ContextDouble(TWKAssetContextParameters p) : parameters(std::move(p)) {}
-    std::shared_ptr<TWKAnyCollectionAsset> rootCollection() const override { return nullptr; }
-    std::string rootPath() const override { return parameters.path; }
-    std::string userId() const override { return parameters.userId; }
-    std::shared_ptr<VoruzaCloud> cloud() const override { return parameters.cloud; }
-    void setDelegate(std::weak_ptr<TWKAssetContextDelegate> d) override { parameters.delegate = std::move(d); }
-    std::int32_t minimumNetworkStateForSynchronizing() const override { return networkState; }
-    void setMinimumNetworkStateForSynchronizing(std::int32_t state) override
-    {
-        ++networkStateSets;
-        networkState = state;
-    }
-    void shutdown() override { isShutDown = true; }
-    void setAccountToken(const std::shared_ptr<TWKAccountToken>& token) override { tokens.push_back(token); }
-    void updateAssets() override { ++updates; }
-    void mergeDownloadedAsset(const std::shared_ptr<TWKAnyProjectAsset>& project) override
-    {
-        merged.push_back(project);
-    }
-    void mergeAllDownloadedAssets(const std::function<void(const MergedProjects&)>& callback) override
-    {
-        ++mergeAlls;
-        if (callback)
-            callback({});
-    }
+using AssetKitDouble = kittest::AssetKitDouble;
+using ContextDouble = kittest::ContextDouble;
+using FacadeDouble = kittest::FacadeDouble;
 
-    TWKAssetContextParameters parameters;
-    std::int32_t networkState = 1;
-    int networkStateSets = 0;
-    bool isShutDown = false;
-    std::vector<std::shared_ptr<TWKAccountToken>> tokens;
-    int updates = 0;
-    int mergeAlls = 0;
-    std::vector<std::shared_ptr<TWKAnyProjectAsset>> merged;
-};
-
-class FacadeDouble : public TWKVoruzaLibraryFacade {
-public:
-    explicit FacadeDouble(std::shared_ptr<VoruzaCloud> c) : cloud(std::move(c)) {}
-    void shutdown() override { isShutDown = true; }
-    void refreshLibraries() override { ++refreshes; }
-    void updateCloud(const std::shared_ptr<VoruzaCloud>& c) override { cloudUpdates.push_back(c); }
-
-    std::shared_ptr<VoruzaCloud> cloud;
-    bool isShutDown = false;
-    int refreshes = 0;
-    std::vector<std::shared_ptr<VoruzaCloud>> cloudUpdates;
-};
-
-class AssetKitDouble : public TWKAssetKit {
-public:
-    std::shared_ptr<TWKAnyAssetContext> createContext(const TWKAssetContextParameters& p, ns::ErrorPtr*) override
-    {
-        contexts.push_back(std::make_shared<ContextDouble>(p));
-        return contexts.back();
-    }
-    bool storageRequiresConversion(const std::string&) override { return false; }
-    std::shared_ptr<TWKAnyStorage> storage(const std::string&) override { return nullptr; }
-    std::shared_ptr<TWKAnyAssetContextManager> assetContextManager() override { return nullptr; }
-    std::shared_ptr<TWKVoruzaLibraryFacade> createFacade(const std::string&,
-                                                         const std::shared_ptr<VoruzaCloud>& cloud) override
-    {
-        facades.push_back(std::make_shared<FacadeDouble>(cloud));
-        return facades.back();
-    }
-    bool compareCloud(const std::shared_ptr<VoruzaCloud>& a, const std::shared_ptr<VoruzaCloud>& b) override
-    {
-        return TWKAccountModel::compareCloud(a, b);
-    }
-
-    std::vector<std::shared_ptr<ContextDouble>> contexts;
-    std::vector<std::shared_ptr<FacadeDouble>> facades;
-};
-
-inline std::shared_ptr<VoruzaCloud> makeCloud(const std::string& guid)
-{
-    auto cloud = VoruzaCloud::create();
-    cloud->setGUID(guid);
-    cloud->setPrivateCloud(true);
-    return cloud;
-}
+using kittest::makePrivateCloud;
 
 // The account model, its service (tokens from the authentication double), the cloud manager, the design
 // libraries, the asset kit and the model with a context of `contextUser` on `contextCloud`, on the manual
@@ -247,8 +169,8 @@ public:
         CloudManagerDouble::DefaultCloudNotice::None, CloudManagerDouble::RefreshAnswer::WhenAnswered);
     std::shared_ptr<AssetKitDouble> kit = std::make_shared<AssetKitDouble>();
     voruza::testing::LibraryManagerScope libraries;
-    std::shared_ptr<VoruzaCloud> cloudA = makeCloud("cloud-A");
-    std::shared_ptr<VoruzaCloud> cloudB = makeCloud("cloud-B");
+    std::shared_ptr<VoruzaCloud> cloudA = makePrivateCloud("cloud-A");
+    std::shared_ptr<VoruzaCloud> cloudB = makePrivateCloud("cloud-B");
     std::shared_ptr<TWKAccountModel> account;
     std::shared_ptr<TWKAccountService> service;
     std::shared_ptr<Model> model;

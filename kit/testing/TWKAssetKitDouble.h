@@ -1,24 +1,40 @@
 #pragma once
 
 #include "kit/TWKAssetContext.h"
+#include "kit/account/TWKAccountModel.h"
+#include "model/network/VoruzaCloud.h"
 #include "platform/foundation/Error.h"
 
-#include <map>
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-// Doubles of the asset kit that record what the model asks of them.
+// The one double of the asset kit: its contexts, storages, context manager and library facades record what the
+// model and synchronisation ask of them. Install it with TWKAssetKit::setShared.
+namespace kittest {
 
-// Clouds are only compared by identity here, so a test cloud is an opaque handle.
-inline std::shared_ptr<VoruzaCloud> makeTestCloud()
+// A private cloud of its own GUID, so the kit's cloud comparison tells two of them apart.
+inline std::shared_ptr<VoruzaCloud> makePrivateCloud(const std::string& guid)
 {
-    auto owner = std::make_shared<int>(0);
-    return std::shared_ptr<VoruzaCloud>(owner, reinterpret_cast<VoruzaCloud*>(owner.get()));
+    auto cloud = VoruzaCloud::create();
+    cloud->setGUID(guid);
+    cloud->setPrivateCloud(true);
+    return cloud;
 }
 
-class FakeProject : public TWKAnyProjectAsset {
+// A private cloud whose GUID no other call returns.
+inline std::shared_ptr<VoruzaCloud> makeDistinctCloud()
+{
+    static std::atomic<int> next{0};
+    return makePrivateCloud("cloud-" + std::to_string(next++));
+}
+
+class ProjectDouble : public TWKAnyProjectAsset {
 public:
-    explicit FakeProject(std::string guid) : guid_(std::move(guid)) {}
+    explicit ProjectDouble(std::string guid) : guid_(std::move(guid)) {}
     std::string guid() const override { return guid_; }
     ns::DictionaryPtr metadata() const override { return metadata_; }
     bool isDeleted() const override { return deleted; }
@@ -28,7 +44,7 @@ public:
     bool deleted = false;
 };
 
-class FakeCollection : public TWKAnyCollectionAsset {
+class CollectionDouble : public TWKAnyCollectionAsset {
 public:
     std::int64_t assetCount() const override { return std::int64_t(projects.size()); }
     std::shared_ptr<TWKAnyProjectAsset> assetAtIndex(std::int64_t index) const override
@@ -48,9 +64,9 @@ public:
     bool sorted = false;
 };
 
-class FakeContext : public TWKAnyAssetContext {
+class ContextDouble : public TWKAnyAssetContext {
 public:
-    explicit FakeContext(TWKAssetContextParameters p) : parameters(std::move(p)) {}
+    explicit ContextDouble(TWKAssetContextParameters p) : parameters(std::move(p)) {}
     std::shared_ptr<TWKAnyCollectionAsset> rootCollection() const override { return root; }
     std::string rootPath() const override { return parameters.path; }
     std::string userId() const override { return parameters.userId; }
@@ -59,20 +75,38 @@ public:
     std::int32_t minimumNetworkStateForSynchronizing() const override { return networkState; }
     void setMinimumNetworkStateForSynchronizing(std::int32_t state) override
     {
-        if (state == 1 || state == 2)
-            networkState = state;
+        ++networkStateSets;
+        networkState = state;
     }
     void shutdown() override { isShutDown = true; }
+    void setAccountToken(const std::shared_ptr<TWKAccountToken>& token) override { tokens.push_back(token); }
+    void updateAssets() override { ++updates; }
+    void mergeDownloadedAsset(const std::shared_ptr<TWKAnyProjectAsset>& project) override
+    {
+        merged.push_back(project);
+    }
+    void mergeAllDownloadedAssets(const std::function<void(const MergedProjects&)>& callback) override
+    {
+        ++mergeAlls;
+        if (callback)
+            callback({});
+    }
 
     TWKAssetContextParameters parameters;
-    std::shared_ptr<FakeCollection> root = std::make_shared<FakeCollection>();
+    std::shared_ptr<CollectionDouble> root = std::make_shared<CollectionDouble>();
     std::int32_t networkState = 1;
+    int networkStateSets = 0;
     bool isShutDown = false;
+    std::vector<std::shared_ptr<TWKAccountToken>> tokens;
+    int updates = 0;
+    int mergeAlls = 0;
+    std::vector<std::shared_ptr<TWKAnyProjectAsset>> merged;
 };
 
-class FakeStorage : public TWKAnyStorage {
+// A storage of one scheme; every move and clean goes into the kit's log.
+class StorageDouble : public TWKAnyStorage {
 public:
-    FakeStorage(std::string scheme, std::vector<std::string>& log) : scheme_(std::move(scheme)), log_(log) {}
+    StorageDouble(std::string scheme, std::vector<std::string>& log) : scheme_(std::move(scheme)), log_(log) {}
     std::string storagePathUser(const std::string& base, const std::string& user) const override
     {
         return base + "/" + user + "/" + scheme_;
@@ -92,7 +126,8 @@ public:
     ns::ErrorPtr moveError;
 };
 
-class FakeContextManager : public TWKAnyAssetContextManager {
+// Hands back a context the test keeps for its user and cloud, once.
+class ContextManagerDouble : public TWKAnyAssetContextManager {
 public:
     std::shared_ptr<TWKAnyAssetContext> fetchAssetContextForUserID(const std::string& user,
                                                                    const std::shared_ptr<VoruzaCloud>& cloud) override
@@ -112,28 +147,36 @@ public:
     std::vector<std::shared_ptr<TWKAnyAssetContext>> tracked;
 };
 
-class FakeFacade : public TWKVoruzaLibraryFacade {
+class FacadeDouble : public TWKVoruzaLibraryFacade {
 public:
-    FakeFacade(std::string r, std::shared_ptr<VoruzaCloud> c) : root(std::move(r)), cloud(std::move(c)) {}
+    FacadeDouble(std::string r, std::shared_ptr<VoruzaCloud> c) : root(std::move(r)), cloud(std::move(c)) {}
     void shutdown() override { isShutDown = true; }
-    void refreshLibraries() override {}
-    void updateCloud(const std::shared_ptr<VoruzaCloud>& c) override { cloud = c; }
+    void refreshLibraries() override { ++refreshes; }
+    void updateCloud(const std::shared_ptr<VoruzaCloud>& c) override
+    {
+        cloudUpdates.push_back(c);
+        cloud = c;
+    }
 
     std::string root;
     std::shared_ptr<VoruzaCloud> cloud;
     bool isShutDown = false;
+    int refreshes = 0;
+    std::vector<std::shared_ptr<VoruzaCloud>> cloudUpdates;
 };
 
-class RecordingAssetKit : public TWKAssetKit {
+class AssetKitDouble : public TWKAssetKit {
 public:
     std::shared_ptr<TWKAnyAssetContext> createContext(const TWKAssetContextParameters& p, ns::ErrorPtr* error) override
     {
         created.push_back(p);
         if (createError) {
-            *error = createError;
+            if (error)
+                *error = createError;
             return nullptr;
         }
-        lastContext = std::make_shared<FakeContext>(p);
+        contexts.push_back(std::make_shared<ContextDouble>(p));
+        lastContext = contexts.back();
         return lastContext;
     }
     bool storageRequiresConversion(const std::string& path) override
@@ -143,28 +186,31 @@ public:
     }
     std::shared_ptr<TWKAnyStorage> storage(const std::string& scheme) override
     {
-        return scheme == "AssetContext" ? contexts : libraries;
+        return scheme == "AssetContext" ? contextStorage : libraryStorage;
     }
     std::shared_ptr<TWKAnyAssetContextManager> assetContextManager() override { return manager; }
     std::shared_ptr<TWKVoruzaLibraryFacade> createFacade(const std::string& root,
                                                          const std::shared_ptr<VoruzaCloud>& cloud) override
     {
-        facades.push_back(std::make_shared<FakeFacade>(root, cloud));
+        facades.push_back(std::make_shared<FacadeDouble>(root, cloud));
         return facades.back();
     }
     bool compareCloud(const std::shared_ptr<VoruzaCloud>& a, const std::shared_ptr<VoruzaCloud>& b) override
     {
-        return a == b;
+        return TWKAccountModel::compareCloud(a, b);
     }
 
     std::vector<std::string> log;
-    std::shared_ptr<FakeStorage> contexts = std::make_shared<FakeStorage>("AssetContext", log);
-    std::shared_ptr<FakeStorage> libraries = std::make_shared<FakeStorage>("DesignLibraries", log);
-    std::shared_ptr<FakeContextManager> manager = std::make_shared<FakeContextManager>();
-    std::vector<std::shared_ptr<FakeFacade>> facades;
+    std::shared_ptr<StorageDouble> contextStorage = std::make_shared<StorageDouble>("AssetContext", log);
+    std::shared_ptr<StorageDouble> libraryStorage = std::make_shared<StorageDouble>("DesignLibraries", log);
+    std::shared_ptr<ContextManagerDouble> manager = std::make_shared<ContextManagerDouble>();
+    std::vector<std::shared_ptr<FacadeDouble>> facades;
     std::vector<TWKAssetContextParameters> created;
+    std::vector<std::shared_ptr<ContextDouble>> contexts;
+    std::shared_ptr<ContextDouble> lastContext;
     std::vector<std::string> conversionChecks;
-    std::shared_ptr<FakeContext> lastContext;
     ns::ErrorPtr createError;
     bool requiresConversion = true;
 };
+
+} // namespace kittest
