@@ -28,7 +28,8 @@ add_executable(bench_xmpfiles_audio xmpfiles_audio.cpp)
 target_link_libraries(bench_xmpfiles_audio PRIVATE model_xmp_xmp_sdk_xmpfiles benchmark::benchmark benchmark::benchmark_main)
 pelloc_warnings(bench_xmpfiles_audio)
 
-# Opening one clip of a 1,000-clip XDCAM EX card and listing its resources beside an expat parse of every XML file.
+# Opening one clip of a 1,000-clip XDCAM EX card, and of a P2 CLIP folder of 1,000 clip XMLs, and listing its
+# resources beside an expat parse of every XML file.
 add_executable(bench_xmpfiles_cards xmpfiles_cards.cpp)
 target_link_libraries(bench_xmpfiles_cards PRIVATE model_xmp_xmp_sdk_xmpfiles benchmark::benchmark benchmark::benchmark_main)
 pelloc_link_pkgs(bench_xmpfiles_cards PRIVATE expat)

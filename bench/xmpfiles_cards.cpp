@@ -1,6 +1,7 @@
-// Opening one clip of an XDCAM EX card of 1,000 clips (100 takes of 10) through the file framework, reading its
-// XMP and listing its resources, against the ceiling: one plain expat parse of every XML file on the card.
-// "ratio" is the clip's time over the ceiling's (the bound is 3).
+// Opening one clip of a camera card of 1,000 clips through the file framework, reading its XMP and listing its
+// resources, against the ceiling: one plain expat parse of every XML file on the card. "ratio" is the clip's
+// time over the ceiling's. The XDCAM EX card has 100 takes of 10 clips (the bound is 3); the P2 card's CLIP
+// folder holds 500 spans of two clips, and the opened clip's span loader looks at all 1,000 (the bound is 2).
 
 #include "model/xmp/xmp_sdk/xmpfiles/TXMPFiles.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
@@ -156,12 +157,106 @@ void BM_OpenClipAgainstParsingTheCard(benchmark::State& state)
 
 BENCHMARK(BM_OpenClipAgainstParsingTheCard)->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// ---- P2
+
+constexpr int kP2Clips = 1000;
+std::string gP2Card;
+std::vector<std::string> gP2XMLFiles;
+
+std::string P2Id(int n)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "060A2B340101010501010D43130000%018d", n);
+    return text;
+}
+
+std::string P2ClipXML(int n)
+{
+    const int top = n - n % 2;
+    const std::string link = n % 2 ? "<Previous><GlobalClipID>" + P2Id(n - 1) + "</GlobalClipID></Previous>"
+                                   : "<Next><GlobalClipID>" + P2Id(n + 1) + "</GlobalClipID></Next>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<P2Main xmlns=\"urn:schemas-Professional-Plug-in:P2:ClipMetadata:v3.1\">\n"
+           "  <ClipContent>\n    <GlobalClipID>" +
+           P2Id(n) + "</GlobalClipID>\n    <ClipName>Clip " + std::to_string(n) +
+           "</ClipName>\n    <Duration>300</Duration>\n    <EditUnit>1001/30000</EditUnit>\n"
+           "    <EssenceList>\n      <Video>\n        <Codec Class=\"100\">AVC-I_1080/59.94i</Codec>\n"
+           "        <FrameRate DropFrameFlag=\"true\">59.94i</FrameRate>\n"
+           "        <StartTimecode>00:00:00:00</StartTimecode>\n        <AspectRatio>16:9</AspectRatio>\n"
+           "      </Video>\n      <Audio>\n        <SamplingRate>48000</SamplingRate>\n"
+           "        <BitsPerSample>16</BitsPerSample>\n      </Audio>\n    </EssenceList>\n"
+           "    <Relation>\n      <OffsetInShot>" +
+           std::to_string(n % 2 * 300) + "</OffsetInShot>\n      <GlobalShotID>SHOT" + std::to_string(top) +
+           "</GlobalShotID>\n      <Connection>\n        <Top><GlobalClipID>" + P2Id(top) +
+           "</GlobalClipID></Top>\n        " + link +
+           "\n      </Connection>\n    </Relation>\n"
+           "    <ClipMetadata>\n      <UserClipName>User</UserClipName>\n      <Access>\n"
+           "        <Creator>Crew</Creator>\n        <CreationDate>2011-05-06T07:08:09+09:00</CreationDate>\n"
+           "      </Access>\n      <Device>\n        <Manufacturer>Panasonic</Manufacturer>\n"
+           "        <ModelName>AG-HPX171</ModelName>\n      </Device>\n    </ClipMetadata>\n"
+           "  </ClipContent>\n</P2Main>\n";
+}
+
+const std::string& P2Card()
+{
+    static const std::string card = [] {
+        const fs::path root = fs::temp_directory_path() / ("pelloc-p2-bench-" + std::to_string(::getpid()));
+        gP2Card = root.string();
+        for (const char* folder : {"VIDEO", "AUDIO", "ICON", "VOICE", "PROXY"})
+            fs::create_directories(root / "CONTENTS" / folder);
+        for (int n = 0; n < kP2Clips; ++n) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%06d", n);
+            const fs::path xml = root / "CONTENTS" / "CLIP" / (std::string(name) + ".XML");
+            fs::create_directories(xml.parent_path());
+            std::ofstream(xml, std::ios::binary) << P2ClipXML(n);
+            gP2XMLFiles.push_back(xml.string());
+            std::ofstream(root / "CONTENTS" / "VIDEO" / (std::string(name) + ".MXF"), std::ios::binary) << "mxf";
+        }
+        return gP2Card;
+    }();
+    return card;
+}
+
+void BM_OpenP2ClipAgainstParsingTheFolder(benchmark::State& state)
+{
+    SXMPFiles::Initialize();
+    const std::string clip = P2Card() + "/000501";
+    std::swap(gXMLFiles, gP2XMLFiles);
+    ParseAllSeconds(); // warm the page cache
+    double ceiling = 0, open = 0;
+    size_t resources = 0;
+    for (auto _ : state) {
+        ceiling += ParseAllSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        XMPFiles files;
+        if (files.OpenFile(clip.c_str(), kXMP_UnknownFile, kXMPFiles_OpenForRead)) {
+            SXMPMeta meta;
+            std::vector<std::string> list;
+            (void)files.GetXMP(&meta, nullptr, nullptr, nullptr);
+            files.handler->FillAssociatedResources(&list);
+            resources = list.size();
+            files.CloseFile();
+        }
+        open += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    std::swap(gXMLFiles, gP2XMLFiles);
+    if (resources != 5)
+        std::fprintf(stderr, "the span lists %zu resources\n", resources);
+    state.counters["ratio"] = open / ceiling;
+    state.counters["xml_files"] = double(gP2XMLFiles.size());
+}
+
+BENCHMARK(BM_OpenP2ClipAgainstParsingTheFolder)->Iterations(10)->Unit(benchmark::kMillisecond);
+
 struct Cleanup {
     ~Cleanup()
     {
-        if (!gCard.empty()) {
+        for (const std::string* folder : {&gCard, &gP2Card}) {
+            if (folder->empty())
+                continue;
             std::error_code error;
-            fs::remove_all(gCard, error); // the bench's own folder; a leftover is only disk space
+            fs::remove_all(*folder, error); // the bench's own folder; a leftover is only disk space
         }
     }
 } cleanup;

@@ -57,20 +57,6 @@ bool AnyChildIsFile(const std::string& folder, std::initializer_list<const char*
     return false;
 }
 
-// Up to the first 2048 bytes of the file; false when it can't be opened or read.
-bool ReadHead(const std::string& path, std::string* out)
-{
-    std::unique_ptr<XMPFiles_IO> file = XMPFiles_IO::New_XMPFiles_IO(path.c_str(), true);
-    if (!file)
-        return false;
-    const XMP_Uns32 count = static_cast<XMP_Uns32>(std::min<XMP_Int64>(file->Length(), 2048));
-    const size_t at = out->size();
-    out->resize(at + count);
-    if (count)
-        file->Read(out->data() + at, count, true);
-    return true;
-}
-
 } // namespace
 
 bool AVCHD_CheckFormat(XMP_FileFormat /*format*/, const std::string& rootPath, const std::string& gpName,
@@ -147,7 +133,8 @@ void AVCHD_MetaHandler::MakeLegacyDigest(std::string* digest)
         return;
     std::string heads;
     try {
-        if (!ReadHead(clipInfo, &heads) || !ReadHead(playlist, &heads))
+        if (!CameraCard_Support::ReadHead(clipInfo, 2048, &heads) ||
+            !CameraCard_Support::ReadHead(playlist, 2048, &heads))
             return;
     } catch (const XMP_Error&) {
         // No digest can be made of files that can't be read; the digest stays as it was.

@@ -4,13 +4,16 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/AIFF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/ASF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/AVCHD_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/CanonXF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/JPEG_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MPEG2_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MPEG4_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/P2_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PNG_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/Pagera_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PSD_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/RIFF_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/SonyHDV_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/TIFF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/UCF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/WAVE_Handler.hpp"
@@ -28,13 +31,19 @@ XMPFiles_LinkedIn RegisterLinkedInHandlers(Common::HandlerRegistry& registry)
         return XMPFiles_LinkedIn::GlobalsFailed;
     // Each format handler adds its registration here, in the table's order: folder rows, then normal rows,
     // then owning rows. A refused registration answers RowRefused.
-    if (!registry.registerFolderHandler(kXMP_XDCAM_FAMFile, kXDCAM_HandlerFlags, XDCAM_CheckFormat,
+    if (!registry.registerFolderHandler(kXMP_P2File, kP2_HandlerFlags, P2_CheckFormat, P2_MetaHandlerCTor) ||
+        !registry.registerFolderHandler(kXMP_SonyHDVFile, kSonyHDV_HandlerFlags, SonyHDV_CheckFormat,
+                                        SonyHDV_MetaHandlerCTor) ||
+        !registry.registerFolderHandler(kXMP_XDCAM_FAMFile, kXDCAM_HandlerFlags, XDCAM_CheckFormat,
                                         XDCAM_MetaHandlerCTor) ||
         !registry.registerFolderHandler(kXMP_XDCAM_SAMFile, kXDCAM_HandlerFlags, XDCAM_CheckFormat,
                                         XDCAM_MetaHandlerCTor) ||
         !registry.registerFolderHandler(kXMP_XDCAM_EXFile, kXDCAMEX_HandlerFlags, XDCAMEX_CheckFormat,
                                         XDCAMEX_MetaHandlerCTor) ||
-        !registry.registerFolderHandler(kXMP_AVCHDFile, kAVCHD_HandlerFlags, AVCHD_CheckFormat, AVCHD_MetaHandlerCTor))
+        !registry.registerFolderHandler(kXMP_AVCHDFile, kAVCHD_HandlerFlags, AVCHD_CheckFormat,
+                                        AVCHD_MetaHandlerCTor) ||
+        !registry.registerFolderHandler(kXMP_CanonXFFile, kCanonXF_HandlerFlags, CanonXF_CheckFormat,
+                                        CanonXF_MetaHandlerCTor))
         return XMPFiles_LinkedIn::RowRefused;
     if (!registry.registerNormalHandler(kXMP_JPEGFile, kJPEG_HandlerFlags, JPEG_CheckFormat, JPEG_MetaHandlerCTor))
         return XMPFiles_LinkedIn::RowRefused;

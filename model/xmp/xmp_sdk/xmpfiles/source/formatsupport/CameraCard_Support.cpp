@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -116,6 +117,19 @@ bool LatestModifyDate(const std::vector<std::string>& paths, XMP_DateTime* modDa
     if (found && modDate)
         *modDate = latest;
     return found;
+}
+
+bool ReadHead(const std::string& path, XMP_Uns32 limit, std::string* out)
+{
+    std::unique_ptr<XMPFiles_IO> file = XMPFiles_IO::New_XMPFiles_IO(path.c_str(), true);
+    if (!file)
+        return false;
+    const XMP_Uns32 count = static_cast<XMP_Uns32>(std::min<XMP_Int64>(file->Length(), limit));
+    const size_t at = out->size();
+    out->resize(at + count);
+    if (count)
+        file->Read(out->data() + at, count, true);
+    return true;
 }
 
 std::string UpperHex(const unsigned char* bytes, size_t count)

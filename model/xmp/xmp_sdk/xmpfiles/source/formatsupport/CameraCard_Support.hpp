@@ -46,6 +46,9 @@ void CacheSidecar(XMPFileHandler& handler, const std::string& sidecarPath, const
 // The latest modification date among the paths that exist; false when none does. The date may be null.
 bool LatestModifyDate(const std::vector<std::string>& paths, XMP_DateTime* modDate);
 
+// Appends up to the first limit bytes of the file; false when it can't be opened. A failed read throws.
+bool ReadHead(const std::string& path, XMP_Uns32 limit, std::string* out);
+
 // The bytes as upper-case hexadecimal digits, high nibble first.
 std::string UpperHex(const unsigned char* bytes, size_t count);
 

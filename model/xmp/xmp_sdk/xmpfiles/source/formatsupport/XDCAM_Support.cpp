@@ -7,6 +7,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/CameraCard_Support.hpp"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace XDCAM_Support {
@@ -49,28 +50,6 @@ std::string CutAtCharacter(const std::string& text, size_t limit)
     return text.substr(0, end);
 }
 
-XML_Node* CreateChildElement(XML_Node* parent, XMP_StringPtr localName, XMP_StringPtr legacyNS, int indent)
-{
-    if (XML_Node* existing = parent->GetNamedElement(legacyNS, localName))
-        return existing;
-    auto* before = new XML_Node(parent, "", kCDataNode);
-    before->value = "  ";
-    parent->children.push_back(before);
-
-    auto* element = new XML_Node(parent, "", kElemNode);
-    element->namespaceURI = parent->namespaceURI;
-    element->prefixLength = parent->prefixLength;
-    element->name = parent->name.substr(0, parent->prefixLength) + localName;
-    parent->children.push_back(element);
-
-    auto* after = new XML_Node(parent, "", kCDataNode);
-    after->value = "\n";
-    for (int level = 1; level < indent; ++level)
-        after->value += "  ";
-    parent->children.push_back(after);
-    return element;
-}
-
 // The scale of a frame-rate text, empty when the text names none.
 std::string ScaleOf(const std::string& frameRate)
 {
@@ -111,6 +90,34 @@ void JoinTextRuns(XML_Node* node)
 }
 
 } // namespace
+
+XML_Node* CreateChildElement(XML_Node* parent, XMP_StringPtr localName, XMP_StringPtr legacyNS, int indent,
+                             ChildPlacement placement)
+{
+    if (XML_Node* existing = parent->GetNamedElement(legacyNS, localName))
+        return existing;
+    auto before = std::make_unique<XML_Node>(parent, "", kCDataNode);
+    before->value = "  ";
+    auto element = std::make_unique<XML_Node>(parent, "", kElemNode);
+    element->namespaceURI = parent->namespaceURI;
+    element->prefixLength = parent->prefixLength;
+    element->name = parent->name.substr(0, parent->prefixLength) + localName;
+    auto after = std::make_unique<XML_Node>(parent, "", kCDataNode);
+    after->value = "\n";
+    for (int level = 1; level < indent; ++level)
+        after->value += "  ";
+    XML_Node* created = element.get();
+    if (placement == ChildPlacement::AtFront) {
+        parent->children.insert(parent->children.begin(), {after.get(), before.get(), element.get()});
+    } else {
+        parent->children.reserve(parent->children.size() + 3);
+        parent->children.insert(parent->children.end(), {before.get(), element.get(), after.get()});
+    }
+    (void)before.release();
+    (void)element.release();
+    (void)after.release();
+    return created;
+}
 
 bool GetLegacyMetadata(SXMPMeta* xmpObj, XML_Node* legacyContext, XMP_StringPtr legacyNS, bool digestFound,
                        std::string& umid)

@@ -38,6 +38,14 @@ struct LegacyXML {
 // the parser throws error 15 with the message.
 LegacyXML ReadXMLFile(const std::string& path, XMP_StringPtr noAdapterMessage);
 
+// Where a new child element goes among its parent's content.
+enum class ChildPlacement { AtEnd, AtFront };
+
+// The child element of the parent in the legacy namespace, made when missing with the camera's indentation:
+// two blanks before it and a line break with indent - 1 steps of two blanks after it (before both, at front).
+XML_Node* CreateChildElement(XML_Node* parent, XMP_StringPtr localName, XMP_StringPtr legacyNS, int indent,
+                             ChildPlacement placement = ChildPlacement::AtEnd);
+
 // The root's local name.
 std::string LocalName(const XML_Node& node);
 

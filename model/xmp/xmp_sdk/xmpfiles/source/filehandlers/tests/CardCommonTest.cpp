@@ -2,6 +2,9 @@
 // WriteTempFile, and writes that never leave a sidecar or a clip XML half-written.
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/AVCHD_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/CanonXF_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/P2_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/SonyHDV_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/XDCAMEX_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/XDCAM_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/CardTestSupport.h"
@@ -20,7 +23,8 @@ using xmpfiles::testing::WriteFile;
 [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new phototest::PhotoEnvironment);
 
 struct Card {
-    const char* name;
+    const char* name;    // as the messages name the format
+    const char* handler; // the handler class, less "_MetaHandler"
     const char* build;   // make_cards call on the card folder C
     const char* clip;    // the logical clip path below C
     const char* sidecar; // below C
@@ -29,11 +33,17 @@ struct Card {
 };
 
 const Card kCards[] = {
-    {"XDCAM", "m.fam(C, notes='n' * 20000)", "/C0001", "/Clip/C0001.MXF.xmp", "/Clip/C0001M01.XML",
+    {"P2", "P2", "m.p2(C, clips=(('0001AB', dict(notes='n' * 20000)),))", "/0001AB", "/CONTENTS/CLIP/0001AB.XMP",
+     "/CONTENTS/CLIP/0001AB.XML", P2_MetaHandlerCTor},
+    {"Canon XF", "CanonXF", "m.canonxf(C, notes='n' * 20000)", "/AA0001", "/CONTENTS/CLIPS001/AA0001/AA0001.XMP",
+     "/CONTENTS/CLIPS001/AA0001/AA0001.XML", CanonXF_MetaHandlerCTor},
+    {"SonyHDV", "SonyHDV", "m.hdv(C)", "/HDV_001_2007-03-04_102030", "/VIDEO/HVR/HDV_001_2007-03-04_102030.XMP", "",
+     SonyHDV_MetaHandlerCTor},
+    {"XDCAM", "XDCAM", "m.fam(C, notes='n' * 20000)", "/C0001", "/Clip/C0001.MXF.xmp", "/Clip/C0001M01.XML",
      XDCAM_MetaHandlerCTor},
-    {"XDCAMEX", "m.ex(C, notes='n' * 20000)", "/438_0042_01", "/BPAV/CLPR/438_0042_01/438_0042_01M01.XMP",
+    {"XDCAMEX", "XDCAMEX", "m.ex(C, notes='n' * 20000)", "/438_0042_01", "/BPAV/CLPR/438_0042_01/438_0042_01M01.XMP",
      "/BPAV/CLPR/438_0042_01/438_0042_01M01.XML", XDCAMEX_MetaHandlerCTor},
-    {"AVCHD", "m.avchd(C)", "/00001", "/BDMV/STREAM/00001.xmp", "", AVCHD_MetaHandlerCTor},
+    {"AVCHD", "AVCHD", "m.avchd(C)", "/00001", "/BDMV/STREAM/00001.xmp", "", AVCHD_MetaHandlerCTor},
 };
 
 class CardCommonTest : public CardTest {
@@ -82,7 +92,7 @@ TEST_F(CardCommonTest, ClientStreamsAndWriteTempFileAreRefused)
         const XMP_Error temp = ErrorOf([&] { handler->WriteTempFile(files.ioRef.get()); });
         EXPECT_EQ(temp.GetID(), kXMPErr_InternalFailure);
         EXPECT_EQ(std::string(temp.GetErrMsg()),
-                  std::string(card.name) + "_MetaHandler::WriteTempFile should not be called");
+                  std::string(card.handler) + "_MetaHandler::WriteTempFile should not be called");
     }
 }
 
@@ -109,8 +119,10 @@ TEST_F(CardCommonTest, AWriteFailingHalfWayLeavesEveryFileAsItWas)
                         UpdateXMP(
                             clip,
                             [&](SXMPMeta& xmp) {
+                                // Each handler writes one of them back into its clip XML.
                                 xmp.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default",
                                                      std::string(titleLength, 't'));
+                                xmp.SetProperty(kXMP_NS_DM, "shotName", std::string(titleLength, 's'));
                             },
                             closeFlags);
                         return "closed";
@@ -127,6 +139,27 @@ TEST_F(CardCommonTest, AWriteFailingHalfWayLeavesEveryFileAsItWas)
                 EXPECT_TRUE(Temps().empty());
             }
         }
+    }
+}
+
+TEST_F(CardCommonTest, MetadataFilesAreListedBeforeTheyExist)
+{
+    for (const Card& card : kCards) {
+        SCOPED_TRACE(card.name);
+        const std::string root = Build(card);
+        auto files = Open(root + card.clip);
+        ASSERT_NE(files, nullptr);
+        std::vector<std::string> list;
+        if (std::string(card.name) == "P2") {
+            // P2 keeps the framework's answer for folder formats.
+            EXPECT_EQ(ErrorOf([&] { files->handler->FillMetadataFiles(&list); }).GetID(), kXMPErr_InternalFailure);
+            EXPECT_EQ(ErrorOf([&] { (void)files->handler->GetFileModDate(nullptr); }).GetID(), kXMPErr_InternalFailure);
+            continue;
+        }
+        files->handler->FillMetadataFiles(&list);
+        ASSERT_FALSE(fs::exists(root + card.sidecar));
+        EXPECT_TRUE(Has(list, root + card.sidecar));
+        EXPECT_TRUE(files->handler->GetFileModDate(nullptr));
     }
 }
 

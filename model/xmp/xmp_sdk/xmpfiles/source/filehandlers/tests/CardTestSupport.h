@@ -55,6 +55,18 @@ protected:
         return files;
     }
 
+    // The XMP as the handler holds it after the import, empty values and all (a client's copy drops those), and
+    // also when the import found nothing.
+    static SXMPMeta HandlerXMP(const std::string& path)
+    {
+        auto files = Open(path);
+        EXPECT_NE(files, nullptr) << path;
+        if (!files)
+            return {};
+        (void)files->GetXMP(nullptr, nullptr, nullptr, nullptr);
+        return files->handler->xmpObj.Clone();
+    }
+
     static XMP_FileFormat FormatOf(const std::string& path)
     {
         auto files = Open(path);

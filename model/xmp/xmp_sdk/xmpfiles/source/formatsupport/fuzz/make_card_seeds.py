@@ -65,3 +65,30 @@ with tempfile.TemporaryDirectory() as work:
         seed("avchd-corpus", "avchd%d" % n,
              [read(root + "/BDMV/CLIPINF/00001.clpi"), read(root + "/BDMV/PLAYLIST/00001.mpls"),
               read(root + "/BDMV/PLAYLIST/00002.mpls"), SIDECAR if n == 0 else b""])
+
+    # P2: the opened clip, the two other clips of its span and the sidecar.
+    for n, args in enumerate([{}, {"break_next": True}, {"codec": "DV25_411", "frame_rate": "29.97p"}]):
+        root = os.path.join(work, "p2%d" % n)
+        m.p2_span(root, names=("0001AA", "0001AB", "0001AC"), **args)
+        clip = root + "/CONTENTS/CLIP/"
+        seed("p2-corpus", "p2span%d" % n, [read(clip + "0001AB.XML"), read(clip + "0001AA.XML"),
+                                           read(clip + "0001AC.XML"), SIDECAR if n == 0 else b""])
+        single = os.path.join(work, "p2single%d" % n)
+        m.p2(single, clips=(("0001AB", [{}, {"access": None}, {"relation": {"shot": "S1", "top": "T"}}][n]),))
+        seed("p2-corpus", "p2single%d" % n, [read(single + "/CONTENTS/CLIP/0001AB.XML"), b"", b"", b""])
+
+    # Canon XF: the clip information file, the clip XML and the sidecar.
+    for n, cif_args in enumerate([{}, {"size_rate": 0x16, "flags": 0x82, "previous": (bytes(16), "AA0000")},
+                                  {"zone": 0x33, "model": " " * 32, "next": (None, "AA0002")}]):
+        root = os.path.join(work, "xf%d" % n)
+        m.canonxf(root, cif_args=cif_args)
+        clip = root + "/CONTENTS/CLIPS001/AA0001/AA0001"
+        seed("canonxf-corpus", "xf%d" % n, [read(clip + ".CIF"), read(clip + ".XML"), SIDECAR if n == 0 else b""])
+
+    # Sony HDV: a byte choosing the index's name, the index and the sidecar.
+    for n, args in enumerate([{}, {"video": 0x04, "entries": [m.hdv_entry(second=1), m.hdv_entry()]},
+                              {"video": 0x82, "size": 0, "entries": [m.hdv_entry(dt=False)]}]):
+        root = os.path.join(work, "hdv%d" % n)
+        m.hdv(root, **args)
+        seed("sonyhdv-corpus", "hdv%d" % n, [bytes([n]) + read(root + "/VIDEO/HVR/HDV_001_.IDX"),
+                                             SIDECAR if n == 0 else b""])

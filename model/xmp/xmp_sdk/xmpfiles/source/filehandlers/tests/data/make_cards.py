@@ -311,3 +311,220 @@ def avchd(root, clip="00001", clip_ext=".clpi", stream_ext=".m2ts", movie_object
         os.makedirs(bdmv + "/PLAYLIST", exist_ok=True)
     clpi(bdmv + "/CLIPINF/" + clip + clip_ext, **clpi_args)
     write(bdmv + "/STREAM/" + clip + stream_ext, b"\x47" * 192)
+
+
+# ---- P2
+
+P2_NS = "urn:schemas-Professional-Plug-in:P2:ClipMetadata:v3.1"
+P2_FOLDERS = ("CLIP", "VIDEO", "AUDIO", "ICON", "VOICE", "PROXY")
+
+
+def p2_clip_xml(path, clip_id, title="Camera title", duration="300", edit_unit="1001/30000",
+                codec="AVC-I_1080/59.94i", codec_class="100", frame_rate="59.94i", drop="true",
+                timecode="00:01:02:03", aspect="16:9", sampling="48000", bits="16", user_clip_name="User clip",
+                access=("Camera crew", "2011-05-06T07:08:09+09:00", "2011-05-06T08:00:00+09:00"),
+                shot_mark="true", shooter="Shooter", location=("Osaka", "E135.50000", "N34.70000", "12"),
+                device=("Panasonic", "SN0001", "AG-HPX171"), scenario=("S1", "T2"), relation=None,
+                metadata=True, notes=None):
+    """One clip XML as the camera writes it; relation: dict(offset, shot, top, next, previous) or None."""
+    n = lambda name: q(P2_NS, name)
+    ET.register_namespace("xsi", XSI_NS)
+    root = ET.Element(n("P2Main"), {q(XSI_NS, "schemaLocation"): P2_NS + " P2.xsd"})
+    content = ET.SubElement(root, n("ClipContent"))
+    if clip_id is not None:
+        ET.SubElement(content, n("GlobalClipID")).text = clip_id
+    if title is not None:
+        ET.SubElement(content, n("ClipName")).text = title
+    if duration is not None:
+        ET.SubElement(content, n("Duration")).text = duration
+    if edit_unit is not None:
+        ET.SubElement(content, n("EditUnit")).text = edit_unit
+    essence = ET.SubElement(content, n("EssenceList"))
+    video = ET.SubElement(essence, n("Video"))
+    if codec is not None:
+        ET.SubElement(video, n("Codec"), {"Class": codec_class} if codec_class else {}).text = codec
+    if frame_rate is not None:
+        ET.SubElement(video, n("FrameRate"), {"DropFrameFlag": drop} if drop else {}).text = frame_rate
+    if timecode is not None:
+        ET.SubElement(video, n("StartTimecode")).text = timecode
+    if aspect is not None:
+        ET.SubElement(video, n("AspectRatio")).text = aspect
+    audio = ET.SubElement(essence, n("Audio"))
+    ET.SubElement(audio, n("SamplingRate")).text = sampling
+    ET.SubElement(audio, n("BitsPerSample")).text = bits
+    if relation is not None:
+        rel = ET.SubElement(content, n("Relation"))
+        ET.SubElement(rel, n("OffsetInShot")).text = str(relation.get("offset", 0))
+        ET.SubElement(rel, n("GlobalShotID")).text = relation.get("shot", "SHOT0001")
+        conn = ET.SubElement(rel, n("Connection"))
+        for key, name in (("top", "Top"), ("next", "Next"), ("previous", "Previous")):
+            if relation.get(key) is not None:
+                ET.SubElement(ET.SubElement(conn, n(name)), n("GlobalClipID")).text = relation[key]
+    if metadata:
+        meta = ET.SubElement(content, n("ClipMetadata"))
+        if user_clip_name is not None:
+            ET.SubElement(meta, n("UserClipName")).text = user_clip_name
+        if shot_mark is not None:
+            ET.SubElement(meta, n("ShotMark")).text = shot_mark
+        if access is not None:
+            acc = ET.SubElement(meta, n("Access"))
+            for name, text in zip(("Creator", "CreationDate", "LastUpdateDate"), access):
+                if text is not None:
+                    ET.SubElement(acc, n(name)).text = text
+        if device is not None:
+            dev = ET.SubElement(meta, n("Device"))
+            for name, text in zip(("Manufacturer", "SerialNo.", "ModelName"), device):
+                ET.SubElement(dev, n(name)).text = text
+        shoot = ET.SubElement(meta, n("Shoot"))
+        ET.SubElement(shoot, n("Shooter")).text = shooter
+        if location is not None:
+            loc = ET.SubElement(shoot, n("Location"))
+            for name, text in zip(("PlaceName", "Longitude", "Latitude", "Altitude"), location):
+                if text is not None:
+                    ET.SubElement(loc, n(name)).text = text
+        if scenario is not None:
+            sc = ET.SubElement(meta, n("Scenario"))
+            ET.SubElement(sc, n("SceneNo.")).text = scenario[0]
+            ET.SubElement(sc, n("TakeNo.")).text = scenario[1]
+        if notes is not None:
+            ET.SubElement(meta, n("Memo")).text = notes
+    write_xml(path, root, P2_NS)
+
+
+def p2(root, clips=(("0001AB", {}),), essence=True):
+    """A P2 card; clips: (name, p2_clip_xml arguments) each, the clip ID defaulting to one made of the name."""
+    contents = root + "/CONTENTS"
+    for folder in P2_FOLDERS:
+        os.makedirs(contents + "/" + folder, exist_ok=True)
+    for name, args in clips:
+        args = dict(args)
+        clip_id = args.pop("clip_id", p2_id(name))
+        p2_clip_xml(contents + "/CLIP/%s.XML" % name, clip_id, **args)
+        if essence:
+            write(contents + "/VIDEO/%s.MXF" % name, MXF_KEY + b"video")
+            write(contents + "/AUDIO/%s00.MXF" % name, MXF_KEY + b"audio")
+            write(contents + "/AUDIO/%s01.MXF" % name, MXF_KEY + b"audio")
+            write(contents + "/ICON/%s.BMP" % name, b"BM")
+            write(contents + "/VOICE/%s00.WAV" % name, b"RIFF")
+            write(contents + "/PROXY/%s.MP4" % name, b"mp4")
+            write(contents + "/PROXY/%s.BIN" % name, b"bin")
+
+
+def p2_id(name):
+    return "060A2B340101010501010D4313000000%s" % name.encode().hex().upper()
+
+
+def p2_span(root, names=("0001AA", "0001AB"), durations=None, offsets=None, break_next=False, **args):
+    """A complete span of the named clips, chained forward and backward; break_next spoils the next IDs."""
+    clips = []
+    for i, name in enumerate(names):
+        relation = {"offset": (offsets or [300 * k for k in range(len(names))])[i], "shot": "SHOT0001",
+                    "top": p2_id(names[0])}
+        if i + 1 < len(names):
+            relation["next"] = "BROKEN" if break_next else p2_id(names[i + 1])
+        if i > 0:
+            relation["previous"] = p2_id(names[i - 1])
+        clips.append((name, dict(args, relation=relation, duration=(durations or ["300"] * len(names))[i],
+                                 title="Part %d" % (i + 1))))
+    p2(root, clips)
+
+
+# ---- Canon XF
+
+# The handler's clip namespace, copied here so that the clip XML is built from it (see CanonXF_Handler.hpp).
+CANONXF_NS = "urn:pelloc:unconfirmed:canon-xf:videoclip"
+ABSENT = b"\xff" * 16
+
+
+def cif(path, magic=b"CI", version=1, coding=0x11, size_rate=0x11, audio=0x11, channels=0x20, frames=300,
+        make="Canon", model="XF305", serial="0123456789", firmware="1.0.0.0 ", zone=0x12,
+        date=(0x20, 0x10, 0x12, 0x25, 0x10, 0x20, 0x30), timecode=(0x03, 0x02, 0x01, 0x10), data_rate=3,
+        white_balance=0x64, flags=0x40, media_id=bytes(range(16)), previous=None, next=None, length=2560):
+    """The clip information file; previous and next: (media ID bytes or None, clip ID text or None)."""
+    b = bytearray(2560)
+    b[0:2] = magic
+    b[2] = version
+    b[4], b[5], b[6], b[7] = coding, size_rate, audio, channels
+    b[12:16] = struct.pack(">I", frames)
+
+    def text(at, value, width):
+        b[at:at + width] = b"\xff" * width if value is None else value.encode("latin-1").ljust(width, b" ")[:width]
+    text(856, make, 32)
+    text(888, model, 32)
+    text(920, serial, 32)
+    b[952:960] = b"\xff" * 8 if firmware is None else firmware.encode().ljust(8, b"\0")[:8]
+    if date is None:
+        b[960:964] = b"\xff" * 4
+    else:
+        b[960] = zone
+        b[961:968] = bytes(date)
+    b[968:972] = bytes(timecode)
+    b[980] = data_rate
+    b[991] = white_balance
+    b[1004] = flags
+    b[1012:1028] = media_id
+    for at, link in ((1028, previous), (1084, next)):
+        media, clip = link if link else (None, None)
+        b[at:at + 16] = ABSENT if media is None else media
+        b[at + 16:at + 22] = b"\xff" * 6 if clip is None else clip.encode().ljust(6, b"\0")[:6]
+    write(path, bytes(b[:length]) + b"\0" * max(0, length - 2560))
+
+
+def canonxf_xml(path, namespace=CANONXF_NS, root_name="VideoClip", title="XF title", creator="XF crew",
+                description="XF description", device=("Canon", "SN-XF", "XF305", "1.0.0.0"),
+                location=("120", "Kyoto", "E135.75", "N35.0", "GPS"), notes=None):
+    c = lambda name: q(namespace, name)
+    root = ET.Element(c(root_name))
+    for name, value in (("Title", title), ("Creator", creator), ("Description", description)):
+        if value is not None:
+            ET.SubElement(root, c(name)).text = value
+    if device is not None:
+        dev = ET.SubElement(root, c("Device"))
+        for name, value in zip(("Manufacturer", "SerialNo", "ModelName", "FirmVersion"), device):
+            if value is not None:
+                ET.SubElement(dev, c(name)).text = value
+    if location is not None:
+        loc = ET.SubElement(root, c("Location"))
+        for name, value in zip(("Altitude", "PlaceName", "Longitude", "Latitude", "Source"), location):
+            if value is not None:
+                ET.SubElement(loc, c(name)).text = value
+    if notes is not None:
+        ET.SubElement(root, c("Memo")).text = notes
+    write_xml(path, root, namespace)
+
+
+def canonxf(root, clip="AA0001", xml=True, cif_args=None, **xml_args):
+    folder = "%s/CONTENTS/CLIPS001/%s" % (root, clip)
+    write(root + "/CONTENTS/CLIPS001/INDEX.MIF", b"MIF")
+    cif(folder + "/%s.CIF" % clip, **(cif_args or {}))
+    if xml:
+        canonxf_xml(folder + "/%s.XML" % clip, **xml_args)
+    for name, data in ((".CPF", b"cpf"), (".THM", b"thm"), ("01.MXF", MXF_KEY), ("02.MXF", MXF_KEY),
+                       ("01.SIF", b"sif")):
+        write(folder + "/" + clip + name, data)
+
+
+# ---- Sony HDV
+
+HDV_CLIP = "HDV_001_2007-03-04_102030"  # 25 characters: a prefix of 8 and the recording time
+
+
+def hdv_entry(year=7, month=3, day=4, hour=10, minute=20, second=30, dt=True, timecode=(0x45, 0x30, 0x59, 0x23),
+              frames=900):
+    return (b"DT" if dt else b"\0\0") + bytes([year, month, day, hour, minute, second]) + bytes(timecode) + \
+        struct.pack(">I", frames)
+
+
+def hdv_index(path, entries, video=0x84, size=0x01, count=None):
+    digits = ("%04d" % len(entries)).encode() if count is None else count
+    write(path, b"\0" * 10 + bytes([video, size]) + digits + b"".join(entries))
+
+
+def hdv(root, clip=HDV_CLIP, index_name=None, entries=None, **index_args):
+    folder = root + "/VIDEO/HVR"
+    os.makedirs(folder, exist_ok=True)
+    prefix = "_".join(clip.split("_")[:2]) + "_"
+    hdv_index(folder + "/" + (index_name or prefix + ".IDX"), entries if entries is not None else [hdv_entry()],
+              **index_args)
+    write(folder + "/" + clip + ".M2T", b"\x47" * 188)
+    write(folder + "/tracks.dat", b"tracks")
