@@ -3,6 +3,7 @@
 #include "model/storage/testing/ScriptedStorageServer.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/net/testing/TestServer.h"
 #include "platform/security/Digest.h"
@@ -227,8 +228,12 @@ ImageServiceTestServer::ImageServiceTestServer(ScriptedStorageServer& storage)
         for (const auto& [name, value] : req.headers)
             recorded.headers[lower(name)] = value;
         recorded.body = req.body;
-        std::lock_guard lock(mutex_);
-        requests_.push_back(recorded);
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(recorded);
+        }
+        // A test turning the main loop until a request arrives looks again.
+        ns::testing::wakeMain();
         return recorded;
     };
     auto respond = [this](const std::string& name, Answer answer, httplib::Response& res) {

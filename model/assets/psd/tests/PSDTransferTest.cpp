@@ -38,6 +38,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/net/Reachability.h"
 #include "platform/security/Digest.h"
@@ -280,16 +281,8 @@ TEST_F(PSDTransferTest, ComponentsOperationsFinishWhateverHappens)
                                 *branch->dcxBranch()->getComponentsOf(layers[0]->node()).front()->componentId();
 
     auto queue = ns::OperationQueue::create();
-    // Runs what the main queue holds until `done` holds; finishing on a queue thread posts nothing to main, so
-    // the loop is turned in short steps, and real time bounds only a failure.
-    auto settle = [](const std::function<bool()>& done) {
-        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < giveUp) {
-            ns::RunLoop::main().runUntilIdle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    };
+    // Operations finish on the queue's threads, which post nothing to main: each wakes the main loop once done.
+    auto settle = [](const std::function<bool()>& done) { return ns::testing::runMainUntil(done); };
     auto gets = [&] {
         std::size_t n = 0;
         for (const auto& request : storage.requests())
@@ -310,6 +303,7 @@ TEST_F(PSDTransferTest, ComponentsOperationsFinishWhateverHappens)
         auto op = Op::initWithComposite(c.composite ? composite : nullptr, c.layers ? layers : Op::LayerList{}, cloud,
                                         c.delegate ? std::weak_ptr<Told>(told) : std::weak_ptr<Told>());
         queue->addOperation(op);
+        ns::testing::wakeMainWhenFinished(*queue, op);
         EXPECT_TRUE(settle([&] { return op->isFinished(); }));
         EXPECT_EQ(gets(), 0u);
         EXPECT_EQ(told->finished.load(), 0);
@@ -320,6 +314,7 @@ TEST_F(PSDTransferTest, ComponentsOperationsFinishWhateverHappens)
     storage.failOnce("GET", redPath, {404, {}, R"({"error":"gone"})"});
     auto failing = Op::initWithComposite(composite, {layers[0]}, cloud, told);
     queue->addOperation(failing);
+    ns::testing::wakeMainWhenFinished(*queue, failing);
     EXPECT_TRUE(settle([&] { return failing->isFinished(); }));
     EXPECT_EQ(told->finished.load(), 1);
     EXPECT_TRUE(failing->error());
@@ -336,7 +331,9 @@ TEST_F(PSDTransferTest, ComponentsOperationsFinishWhateverHappens)
     dependant->addDependency(early);
     early->cancel();
     queue->addOperation(early);
+    ns::testing::wakeMainWhenFinished(*queue, early);
     queue->addOperation(dependant);
+    ns::testing::wakeMainWhenFinished(*queue, dependant);
     EXPECT_TRUE(settle([&] { return early->isFinished() && dependantRan.load(); }));
     EXPECT_EQ(gets(), 0u);
     EXPECT_EQ(told->finished.load(), 1);
@@ -354,6 +351,7 @@ TEST_F(PSDTransferTest, ComponentsOperationsFinishWhateverHappens)
     });
     auto held = Op::initWithComposite(composite, {layers[0]}, cloud, told);
     queue->addOperation(held);
+    ns::testing::wakeMainWhenFinished(*queue, held);
     {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return holding; }));
@@ -450,16 +448,10 @@ public:
     std::vector<std::string> failed;
 };
 
-// Runs the main queue until `done` holds; work that ends on a transfer thread posts nothing to main, so the
-// loop turns in short steps, and real time bounds only a failure.
+// Runs the main queue until `done` holds; operations on the test's queues wake it once they finish.
 bool settleMain(const std::function<bool()>& done)
 {
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < giveUp) {
-        ns::RunLoop::main().runUntilIdle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+    return ns::testing::runMainUntil(done);
 }
 
 class PSDFileTest : public PSDTransferTest {
@@ -571,6 +563,7 @@ TEST_F(PSDFileTest, MinimalCompositeOperationsFinishWhateverHappens)
     auto told = std::make_shared<MinimalTold>();
     auto first = Op::initWithPSDFile(file, told);
     queue->addOperation(first);
+    ns::testing::wakeMainWhenFinished(*queue, first);
     ASSERT_TRUE(settleMain([&] { return first->isFinished() && told->composite; }));
     auto layers = told->composite->current()->getLayersOf(nullptr);
     ASSERT_TRUE(layers);
@@ -578,6 +571,7 @@ TEST_F(PSDFileTest, MinimalCompositeOperationsFinishWhateverHappens)
     EXPECT_EQ(manifestFolders().size(), 1u);
     auto second = Op::initWithPSDFile(file, told);
     queue->addOperation(second);
+    ns::testing::wakeMainWhenFinished(*queue, second);
     ASSERT_TRUE(settleMain([&] { return second->isFinished(); }));
     EXPECT_EQ(manifestFolders().size(), 2u);
     // A cancel after the end changes nothing.
@@ -588,6 +582,7 @@ TEST_F(PSDFileTest, MinimalCompositeOperationsFinishWhateverHappens)
     auto missing = fileAt("/files/gone.psd", "gone.psd");
     auto failed = Op::initWithPSDFile(missing, told);
     queue->addOperation(failed);
+    ns::testing::wakeMainWhenFinished(*queue, failed);
     ASSERT_TRUE(settleMain([&] { return failed->isFinished() && !told->failed.empty(); }));
     EXPECT_EQ(told->failed, std::vector<std::string>{"gone.psd"});
     EXPECT_EQ(manifestFolders().size(), 2u);
@@ -600,7 +595,9 @@ TEST_F(PSDFileTest, MinimalCompositeOperationsFinishWhateverHappens)
     auto dependant = ns::BlockOperation::create([&] { dependantRan = true; });
     dependant->addDependency(cancelled);
     queue->addOperation(cancelled);
+    ns::testing::wakeMainWhenFinished(*queue, cancelled);
     queue->addOperation(dependant);
+    ns::testing::wakeMainWhenFinished(*queue, dependant);
     ASSERT_TRUE(settleMain([&] { return cancelled->isFinished() && dependantRan.load(); }));
     EXPECT_EQ(service.requestsTo("manifest").size(), manifestsBefore);
     EXPECT_EQ(manifestFolders().size(), 2u);
@@ -784,7 +781,9 @@ TEST_F(PSDFileTest, BatchOperationsFinishWhateverHappens)
         auto dependant = ns::BlockOperation::create([ran] { *ran = true; });
         dependant->addDependency(op);
         queue->addOperation(op);
+        ns::testing::wakeMainWhenFinished(*queue, op);
         queue->addOperation(dependant);
+        ns::testing::wakeMainWhenFinished(*queue, dependant);
         return ran;
     };
 
@@ -822,6 +821,7 @@ TEST_F(PSDFileTest, BatchOperationsFinishWhateverHappens)
     // Fetched, then all cached: the second finishes inside start, with no request; a later cancel changes nothing.
     auto fetching = Op::initWithPSDFile(file, std::nullopt, layers);
     queue->addOperation(fetching);
+    ns::testing::wakeMainWhenFinished(*queue, fetching);
     ASSERT_TRUE(settleMain([&] { return fetching->isFinished(); }));
     for (const auto& layer : layers)
         EXPECT_TRUE(file->isCachedForKey(VoruzaAssetPSDFile::batchKeyForLayer(*layer, std::nullopt, 1)));
@@ -859,6 +859,7 @@ TEST_F(PSDFileTest, QueuedBatchesCancelledAtRandomAllFinish)
         if (when == 0)
             op->cancel();
         queue->addOperation(op);
+        ns::testing::wakeMainWhenFinished(*queue, op);
         if (when == 1) {
             ns::RunLoop::main().runUntilIdle();
             op->cancel();
