@@ -39,3 +39,8 @@ pelloc_warnings(bench_xmpfiles_cards)
 add_executable(bench_xmpfiles_zip xmpfiles_zip.cpp)
 target_link_libraries(bench_xmpfiles_zip PRIVATE model_xmp_xmp_sdk_xmpfiles benchmark::benchmark benchmark::benchmark_main)
 pelloc_warnings(bench_xmpfiles_zip)
+
+# The ASF handler's whole-file rewrite of a 500 MB Windows Media file whose title outgrew its padding, beside a copy.
+add_executable(bench_xmpfiles_asf xmpfiles_asf.cpp)
+target_link_libraries(bench_xmpfiles_asf PRIVATE model_xmp_xmp_sdk_xmpfiles benchmark::benchmark benchmark::benchmark_main)
+pelloc_warnings(bench_xmpfiles_asf)

@@ -202,11 +202,16 @@ bool ASF_Support::ReadHeaderObject(XMP_IO* fileRef, ObjectState& inOutObjectStat
                 }
                 if (ok && offset + 4 <= child.size && ReadBuffer(fileRef, pos + offset, 4, word)) {
                     const XMP_Uns32 length = GetUns32LE(word);
-                    std::string url(length, '\0');
-                    if (offset + 4 + length > child.size || !ReadBuffer(fileRef, pos + offset + 4, length, url.data()))
+                    std::string url;
+                    if (offset + 4 + length > child.size) { // checked before any room is taken for it
                         ok = false;
-                    else
-                        (void)legacyManager->SetField(ASF_LegacyManager::fieldCopyrightURL, url);
+                    } else {
+                        url.assign(length, '\0');
+                        if (!ReadBuffer(fileRef, pos + offset + 4, length, url.data()))
+                            ok = false;
+                        else
+                            (void)legacyManager->SetField(ASF_LegacyManager::fieldCopyrightURL, url);
+                    }
                 } else {
                     ok = false;
                 }

@@ -466,9 +466,20 @@ void ContainerChunk::changesAndSize(HandlerState& state)
         child->changesAndSize(state);
         --state.level;
         if (child->newSize == 0 || child->newSize == 8) {
-            (void)takeChild(n, state);
-            hasChange = true;
-            continue;
+            // An empty chunk goes, but the room it had in the file stays as junk, so nothing after it moves;
+            // unknown and junk chunks without data are kept as they are.
+            if (child->oldSize == 0) {
+                (void)takeChild(n, state);
+                hasChange = true;
+                continue;
+            }
+            if (child->chunkType != chunk_GENERAL && child->chunkType != chunk_JUNK) {
+                const XMP_Int64 room = child->oldSize;
+                (void)takeChild(n, state);
+                children.insert(children.begin() + XMP_Int64(n), std::make_unique<JunkChunk>(room));
+                hasChange = true;
+                continue;
+            }
         }
         hasChange = hasChange || child->hasChange;
         child->needSizeFix = child->newSize != child->oldSize;
