@@ -194,9 +194,14 @@ f=mutagen.asf.ASF(sys.argv[1]); f.tags['Description']=['Told by mutagen']; f.sav
     EXPECT_TRUE(inPlace.substr(headerLength, before.find("<?xpacket") - headerLength) ==
                 before.substr(headerLength, before.find("<?xpacket") - headerLength)); // the data did not move
 
-    UpdateXMP(path, [&](SXMPMeta& xmp) {
-        xmp.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", std::string(padding.GetPadding(), 'T').c_str());
-    });
+    // Through the framework's safe copy, whose own temp the rewrite replaces.
+    UpdateXMP(
+        path,
+        [&](SXMPMeta& xmp) {
+            xmp.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", std::string(padding.GetPadding(), 'T').c_str());
+        },
+        kXMPFiles_UpdateSafely);
+    EXPECT_TRUE(Leftovers({"padded.wmv"}).empty());
     walk = Walk(path);
     EXPECT_GT(std::stoull(walk["length"]), inPlace.size() + padding.GetPadding());
     EXPECT_EQ(walk["filesize"], walk["length"]);

@@ -137,9 +137,11 @@ TEST_F(AVITest, AnFfmpegFileTakesANewTitleWithItsMediaInPlaceAndPeersReadIt)
     EXPECT_EQ(Tag(exif, "XMP-dc:Title"), "A new and longer title");
     EXPECT_EQ(Tag(exif, "XMP-xmp:Label"), "first");
 
-    // A change of the same length in the XMP alone rewrites only the packet's own bytes.
+    // A change of the same length in the XMP alone rewrites only the packet's own bytes, also through the
+    // framework's safe copy.
     const std::string before = ReadFile(path);
-    UpdateXMP(path, [](SXMPMeta& xmp) { xmp.SetProperty(kXMP_NS_XMP, "Label", "other"); });
+    UpdateXMP(
+        path, [](SXMPMeta& xmp) { xmp.SetProperty(kXMP_NS_XMP, "Label", "other"); }, kXMPFiles_UpdateSafely);
     const std::string after = ReadFile(path);
     ASSERT_EQ(after.size(), before.size());
     const size_t packetAt = before.find("<?xpacket begin");
