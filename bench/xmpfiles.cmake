@@ -44,3 +44,8 @@ pelloc_warnings(bench_xmpfiles_zip)
 add_executable(bench_xmpfiles_asf xmpfiles_asf.cpp)
 target_link_libraries(bench_xmpfiles_asf PRIVATE model_xmp_xmp_sdk_xmpfiles benchmark::benchmark benchmark::benchmark_main)
 pelloc_warnings(bench_xmpfiles_asf)
+
+# The movie handler's layout optimisation of a 500 MB moov-last movie beside a copy of the file.
+add_executable(bench_xmpfiles_movie xmpfiles_movie.cpp)
+target_link_libraries(bench_xmpfiles_movie PRIVATE model_xmp_xmp_sdk_xmpfiles benchmark::benchmark benchmark::benchmark_main)
+pelloc_warnings(bench_xmpfiles_movie)

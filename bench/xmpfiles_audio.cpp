@@ -36,12 +36,7 @@ const fs::path& BigWAVE()
                                    "block=bytes(range(256))*4096\n"
                                    "for _ in range(n//len(block)): out.write(block)\n"
                                    "out.close()\n";
-        const fs::path scriptPath = Folder() / "big_wave.py";
-        FILE* out = std::fopen(scriptPath.c_str(), "w");
-        std::fputs(script.c_str(), out);
-        std::fclose(out);
-        if (std::system(("python3 '" + scriptPath.string() + "' '" + file.string() + "'").c_str()) != 0)
-            std::abort();
+        xmpfilesbench::RunPython(script, "big_wave.py", file);
         return file;
     }();
     return path;

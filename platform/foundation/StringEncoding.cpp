@@ -46,16 +46,54 @@ const char* converterName(StringEncoding e)
     return "UTF-8";
 }
 
+// ICU's converter for each platform encoding number it has one for.
+const char* converterName(EncodingNumber number)
+{
+    switch (number) {
+    case 0:
+        return "macintosh";
+    case 1:
+        return "Shift_JIS";
+    case 2:
+        return "Big5";
+    case 3:
+        return "EUC-KR";
+    case 6:
+        return "x-mac-greek";
+    case 7:
+        return "x-mac-cyrillic";
+    case 25:
+        return "GB2312";
+    case 29:
+        return "x-mac-centraleurroman";
+    case 35:
+        return "x-mac-turkish";
+    case 152:
+        return "x-MacUkraine";
+    case kUTF8EncodingNumber:
+        return "UTF-8";
+    default:
+        return nullptr;
+    }
+}
+
 struct ConverterCloser {
     void operator()(UConverter* c) const { ucnv_close(c); }
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
+Converter open(const char* name)
+{
+    if (!name)
+        return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    Converter c(ucnv_open(name, &status));
+    return U_SUCCESS(status) ? std::move(c) : nullptr;
+}
+
 Converter open(StringEncoding e)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    Converter c(ucnv_open(converterName(e), &status));
-    return U_SUCCESS(status) ? std::move(c) : nullptr;
+    return open(converterName(e));
 }
 
 } // namespace
@@ -93,11 +131,11 @@ bool isValidUTF8(std::string_view s)
     return true;
 }
 
-std::optional<std::string> decodeString(std::string_view bytes, StringEncoding encoding)
+namespace {
+
+std::optional<std::string> decodeWith(std::string_view bytes, const char* converter)
 {
-    if (encoding == StringEncoding::UTF8)
-        return isValidUTF8(bytes) ? std::optional<std::string>(std::string(bytes)) : std::nullopt;
-    Converter from = open(encoding);
+    Converter from = open(converter);
     Converter to = open(StringEncoding::UTF8);
     if (!from || !to)
         return std::nullopt;
@@ -112,6 +150,15 @@ std::optional<std::string> decodeString(std::string_view bytes, StringEncoding e
     if (U_FAILURE(status))
         return std::nullopt;
     return std::string(out.data(), target);
+}
+
+} // namespace
+
+std::optional<std::string> decodeString(std::string_view bytes, StringEncoding encoding)
+{
+    if (encoding == StringEncoding::UTF8)
+        return isValidUTF8(bytes) ? std::optional<std::string>(std::string(bytes)) : std::nullopt;
+    return decodeWith(bytes, converterName(encoding));
 }
 
 std::optional<std::string> decodeString(const Data& bytes, StringEncoding encoding)
@@ -158,13 +205,20 @@ void setSystemEncoding(StringEncoding encoding)
     theSystemEncoding.store(encoding);
 }
 
-std::optional<std::string> convertUntilUnencodable(std::string_view bytes, StringEncoding from, StringEncoding to)
+namespace {
+
+std::optional<std::string> convertUntilUnencodable(std::string_view bytes, const char* from, const char* to)
 {
     // Through UTF-8 on both sides: the source must decode whole, the target takes characters while it can.
-    const std::optional<std::string> text = decodeString(bytes, from);
+    if (!from || !to)
+        return std::nullopt;
+    const bool fromUTF8 = std::string_view(from) == "UTF-8";
+    const std::optional<std::string> text =
+        fromUTF8 ? (isValidUTF8(bytes) ? std::optional<std::string>(std::string(bytes)) : std::nullopt)
+                 : decodeWith(bytes, from);
     if (!text)
         return std::nullopt;
-    if (to == StringEncoding::UTF8)
+    if (std::string_view(to) == "UTF-8")
         return text;
     Converter target = open(to);
     if (!target)
@@ -188,6 +242,23 @@ std::optional<std::string> convertUntilUnencodable(std::string_view bytes, Strin
         out.append(unit, std::size_t(written));
     }
     return out;
+}
+
+} // namespace
+
+std::optional<std::string> convertUntilUnencodable(std::string_view bytes, StringEncoding from, StringEncoding to)
+{
+    return convertUntilUnencodable(bytes, converterName(from), converterName(to));
+}
+
+std::optional<std::string> convertUntilUnencodable(std::string_view bytes, EncodingNumber from, EncodingNumber to)
+{
+    return convertUntilUnencodable(bytes, converterName(from), converterName(to));
+}
+
+bool isEncodingAvailable(EncodingNumber number)
+{
+    return open(converterName(number)) != nullptr;
 }
 
 std::string lowercaseString(std::string_view text)

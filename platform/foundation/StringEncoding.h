@@ -42,6 +42,24 @@ void setSystemEncoding(StringEncoding encoding);
 // with no substitute. Nothing when the bytes are not valid in the source encoding.
 std::optional<std::string> convertUntilUnencodable(std::string_view bytes, StringEncoding from, StringEncoding to);
 
+// The platform's text-encoding numbers (its CFStringEncoding values) of the Mac script encodings, which native
+// metadata stores by number: 0 Mac Roman, 1 Japanese, 2 to 30 the other scripts (29 Central European), 35
+// Turkish, 36 Croatian, 37 Icelandic, 38 Romanian, 140 Farsi, 152 Ukrainian, and UTF-8.
+using EncodingNumber = std::uint32_t;
+inline constexpr EncodingNumber kMacRomanEncodingNumber = 0;
+inline constexpr EncodingNumber kMacJapaneseEncodingNumber = 1;
+inline constexpr EncodingNumber kUTF8EncodingNumber = 0x08000100;
+// Whether ICU has a converter for the number. Approximations, for want of Apple's own tables:
+// - Japanese (1) converts as Shift_JIS: Apple's extra rows (0x85 to 0x89 lead bytes) and its single bytes 0x80,
+//   0xA0 and 0xFD to 0xFF are refused.
+// - Traditional Chinese (2) as Big5, Korean (3) as EUC-KR and Simplified Chinese (25) as GB2312: the
+//   standards Apple's encodings extend, without Apple's additions.
+// - Ukrainian (152) as ICU's Mac Cyrillic, the Mac OS 9 table that took in Ukrainian's letters.
+// Arabic, Hebrew, the Indic and South-East Asian scripts, Croatian, Icelandic, Romanian and Farsi have none.
+[[nodiscard]] bool isEncodingAvailable(EncodingNumber number);
+// As the overload by name above; nothing when either number has no converter.
+std::optional<std::string> convertUntilUnencodable(std::string_view bytes, EncodingNumber from, EncodingNumber to);
+
 bool isValidUTF8(std::string_view text);
 // Appends one code point as UTF-8; surrogates and values past U+10FFFF become U+FFFD.
 void appendUTF8(std::string& out, std::uint32_t codePoint);

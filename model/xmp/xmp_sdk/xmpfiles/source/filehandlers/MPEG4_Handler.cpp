@@ -1,6 +1,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MPEG4_Handler.hpp"
 
 #include "model/xmp/xmp_sdk/source/XIO.hpp"
+#include "model/xmp/xmp_sdk/source/XMPFiles_IO.hpp"
 #include "model/xmp/xmp_sdk/source/XMP_IO.hpp"
 #include "model/xmp/xmp_sdk/source/XMP_ProgressTracker.hpp"
 #include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
@@ -31,6 +32,37 @@ bool Printable(XMP_Uns32 type)
             return false;
     }
     return true;
+}
+
+enum class WalkEnd { AtMovie, Refused, ReachesEnd };
+struct WalkResult {
+    WalkEnd end = WalkEnd::Refused;
+    XMP_Uns64 offset = 0; // of the box the walk ended at
+};
+enum class MovieBoxes { Accept, PassOver };
+
+// The format check's walk over a movie without "ftyp": media, space and boxes with printable types are passed
+// while they end before the stream does. An update passes over movie boxes, since the one it writes may go
+// anywhere the walk still reaches.
+template <typename Abort>
+WalkResult WalkTopLevelBoxes(XMP_IO* stream, XMP_Uns64 fileSize, const Abort& checkAbort, MovieBoxes movies)
+{
+    BoxInfo info;
+    XMP_Uns64 offset = 0;
+    XMP_Uns64 next = GetBoxInfo(stream, offset, fileSize, &info, Seek::ToBox, Errors::Quiet);
+    while (true) {
+        if (info.boxType == k_moov && movies == MovieBoxes::Accept)
+            return {WalkEnd::AtMovie, offset};
+        const bool spaceOrMedia = info.boxType == k_mdat || info.boxType == k_pnot || info.boxType == k_free ||
+                                  info.boxType == k_skip || info.boxType == k_wide || info.boxType == k_moov;
+        if ((!spaceOrMedia && !Printable(info.boxType)) || info.headerSize < 8)
+            return {WalkEnd::Refused, offset};
+        if (next >= fileSize)
+            return {WalkEnd::ReachesEnd, offset};
+        offset = next;
+        checkAbort();
+        next = GetBoxInfo(stream, offset, fileSize, &info, Seek::ToBox, Errors::Quiet);
+    }
 }
 
 // Whether the box at the stream's current offset (just past its header) holds at least 16 bytes that begin with
@@ -114,7 +146,7 @@ bool MPEG4_CheckFormat(XMP_FileFormat format, XMP_StringPtr, XMP_IO* fileRef, XM
     if (fileSize < 8)
         return false;
     BoxInfo info;
-    XMP_Uns64 next = GetBoxInfo(fileRef, 0, fileSize, &info, Seek::ToBox, Errors::Quiet);
+    GetBoxInfo(fileRef, 0, fileSize, &info, Seek::ToBox, Errors::Quiet);
     if (info.headerSize < 8 || info.boxType == k_RED1 || info.boxType == k_RED2 || info.boxType == k_REDV)
         return false;
 
@@ -141,20 +173,8 @@ bool MPEG4_CheckFormat(XMP_FileFormat format, XMP_StringPtr, XMP_IO* fileRef, XM
         return compatible && accept(kXMP_MPEG4File, MOOV_Manager::kFileIsMPEG4);
     }
 
-    XMP_Uns64 offset = 0;
-    while (true) {
-        if (info.boxType == k_moov)
-            return accept(kXMP_MOVFile, MOOV_Manager::kFileIsQuickTimeWithoutFtyp);
-        const bool spaceOrMedia = info.boxType == k_mdat || info.boxType == k_pnot || info.boxType == k_free ||
-                                  info.boxType == k_skip || info.boxType == k_wide;
-        if (!spaceOrMedia && !Printable(info.boxType))
-            return false;
-        if (next >= fileSize || info.headerSize < 8)
-            return false;
-        offset = next;
-        checkAbort();
-        next = GetBoxInfo(fileRef, offset, fileSize, &info, Seek::ToBox, Errors::Quiet);
-    }
+    return WalkTopLevelBoxes(fileRef, fileSize, checkAbort, MovieBoxes::Accept).end == WalkEnd::AtMovie &&
+           accept(kXMP_MOVFile, MOOV_Manager::kFileIsQuickTimeWithoutFtyp);
 }
 
 XMPFileHandler* MPEG4_MetaHandlerCTor(XMPFiles* parent)
@@ -354,6 +374,87 @@ void MPEG4_MetaHandler::ProcessXMP()
     }
     if (xmpBoxPos != 0)
         ParsePacket();
+    ImportNativeMetadata();
+}
+
+std::optional<XMP_Uns32> MPEG4_MetaHandler::ReadSample(XMP_Uns64 offset)
+{
+    auto readFrom = [offset](XMP_IO* stream) -> std::optional<XMP_Uns32> {
+        if (offset + 4 > XMP_Uns64(stream->Length()))
+            return std::nullopt;
+        XMP_Uns8 bytes[4];
+        stream->Seek(XMP_Int64(offset), kXMP_SeekFromStart);
+        stream->Read(bytes, 4, true);
+        return GetUns32BE(bytes);
+    };
+    if (parent->ioRef)
+        return readFrom(parent->ioRef.get());
+    // A read-only open's file is closed by now: opened again for this one read.
+    std::unique_ptr<XMPFiles_IO> localFile =
+        XMPFiles_IO::New_XMPFiles_IO(parent->filePath.c_str(), true, &parent->errorCallback);
+    XMP_Enforce(localFile != 0);
+    return readFrom(localFile.get());
+}
+
+void MPEG4_MetaHandler::ImportNativeMetadata()
+{
+    using namespace MPEG4Reconcile;
+    MOOV_Manager::BoxInfo mvhd;
+    const bool haveHeader = moovMgr.GetBox("moov/mvhd", &mvhd) && mvhd.contentSize != 0;
+    std::vector<MOOV_Manager::BoxInfo> cprts;
+    MOOV_Manager::BoxInfo udtaInfo;
+    if (const MOOV_Manager::BoxRef udta = moovMgr.GetBox("moov/udta", &udtaInfo)) {
+        for (XMP_Uns32 i = 0; i < udtaInfo.childCount; ++i) {
+            MOOV_Manager::BoxInfo child;
+            moovMgr.GetNthChild(udta, i, &child);
+            if (child.boxType == k_cprt)
+                cprts.push_back(child);
+        }
+    }
+    const bool haveUserTexts = tradQTMgr.ParseCachedBoxes(moovMgr);
+    const bool haveITunes = iTunesMgr.ParseCachedBoxes(moovMgr);
+    const bool haveTimecode = ParseTimecodeTrack(
+        moovMgr, fileMode, [this](XMP_Uns64 offset) { return ReadSample(offset); }, &tmcdInfo);
+    sampleAsRead = tmcdInfo.timecodeSample;
+
+    bool imported = false;
+    if (haveHeader)
+        imported |= ImportMVHDItems(mvhd, &xmpObj);
+    if (!cprts.empty())
+        imported |= ImportISOCopyrights(cprts, &xmpObj);
+    if (IsQuickTime()) {
+        if (haveITunes)
+            imported |= ImportITunesItems(iTunesMgr, &xmpObj);
+        if (haveUserTexts || haveTimecode)
+            imported |= ImportTimecodeItems(tmcdInfo, tradQTMgr, &xmpObj);
+        imported |= ImportCreatorBoxes(moovMgr, &xmpObj);
+    } else {
+        if (haveTimecode)
+            imported |= ImportTimecodeItems(tmcdInfo, tradQTMgr, &xmpObj);
+        if (haveITunes)
+            imported |= ImportITunesItems(iTunesMgr, &xmpObj);
+    }
+    containsXMP = containsXMP || imported;
+}
+
+void MPEG4_MetaHandler::ExportNativeMetadata()
+{
+    using namespace MPEG4Reconcile;
+    ExportMVHDItems(xmpObj, &moovMgr);
+    ExportISOCopyrights(xmpObj, &moovMgr);
+    ExportITunesItems(xmpObj, &iTunesMgr, [this](XMP_Error& error) {
+        NotifyClient(&parent->errorCallback, kXMPErrSev_Recoverable, error);
+    });
+    iTunesMgr.UpdateChangedBoxes(&moovMgr);
+    using Create = TradQT_Manager::Create;
+    tradQTMgr.ExportSimpleXMP(0xA952454C, xmpObj, kXMP_NS_DM, "tapeName", Create::Never);
+    tradQTMgr.ExportSimpleXMP(0xA954494D, xmpObj, kXMP_NS_DM, "startTimecode/xmpDM:timeValue", Create::IfMissing);
+    tradQTMgr.ExportSimpleXMP(0xA9545343, xmpObj, kXMP_NS_DM, "startTimeScale", Create::IfMissing);
+    tradQTMgr.ExportSimpleXMP(0xA954535A, xmpObj, kXMP_NS_DM, "startTimeSampleSize", Create::IfMissing);
+    tradQTMgr.UpdateChangedBoxes(&moovMgr);
+    ExportTimecodeItems(xmpObj, &moovMgr, &tmcdInfo);
+    if (IsQuickTime())
+        ExportCr8r(xmpObj, &moovMgr);
 }
 
 void MPEG4_MetaHandler::UpdateFile(bool)
@@ -382,7 +483,9 @@ void MPEG4_MetaHandler::UpdateFile(bool)
     }
 
     // An XMP-only open holds no movie box: there is nothing native to export and no movie box to write.
-    const bool haveMovie = !moovMgr.fullSubtree.empty();
+    const bool haveMovie = !moovMgr.fullSubtree.empty() && moovMgr.moovNode.boxType == k_moov;
+    if (haveMovie)
+        ExportNativeMetadata();
     bool writeUUID = false;
     if (XMP_Int64(xmpPacket.size()) == XMP_Int64(packetInfo.length) &&
         ((!IsQuickTime() && xmpPlaceKnown) || !moovMgr.IsChanged())) {
@@ -401,7 +504,26 @@ void MPEG4_MetaHandler::UpdateFile(bool)
         moovMgr.UpdateMemoryTree();
         if (tracker)
             tracker->AddTotalWork(float(moovMgr.fullSubtree.size()));
-        UpdateTopLevelBox(moovBoxPos, moovBoxSize, moovMgr.fullSubtree.data(), XMP_Uns32(moovMgr.fullSubtree.size()));
+        // A movie without "ftyp" is known only by walking its boxes to the movie box: it must stay where the walk
+        // still reaches it.
+        XMP_Uns64 reachLimit = kAnywhere;
+        if (fileMode == MOOV_Manager::kFileIsQuickTimeWithoutFtyp && stream->Length() > 0) {
+            const WalkResult walk = WalkTopLevelBoxes(
+                stream, XMP_Uns64(stream->Length()), [] {}, MovieBoxes::PassOver);
+            if (walk.end == WalkEnd::Refused)
+                reachLimit = walk.offset;
+        }
+        const XMP_Uns64 at = UpdateTopLevelBox(moovBoxPos, moovBoxSize, moovMgr.fullSubtree.data(),
+                                               XMP_Uns32(moovMgr.fullSubtree.size()), reachLimit);
+        FreeShadowingBoxes(k_moov, at);
+    }
+
+    // The stored sample excludes what an edit list adds on reading; an unchanged one is not written again.
+    if (tmcdInfo.sampleOffset != 0 && tmcdInfo.timecodeSample != sampleAsRead) {
+        XMP_Uns8 sample[4];
+        PutUns32BE(tmcdInfo.timecodeSample - tmcdInfo.editFrames, sample);
+        stream->Seek(XMP_Int64(tmcdInfo.sampleOffset), kXMP_SeekFromStart);
+        stream->Write(sample, 4);
     }
 
     if (writeUUID) {
@@ -453,7 +575,7 @@ void MPEG4_MetaHandler::WriteTempFile(XMP_IO* tempRef)
 }
 
 XMP_Uns64 MPEG4_MetaHandler::UpdateTopLevelBox(XMP_Uns64 oldOffset, XMP_Uns32 oldSize, const XMP_Uns8* newBox,
-                                               XMP_Uns32 newSize)
+                                               XMP_Uns32 newSize, XMP_Uns64 reachLimit)
 {
     if (oldSize == 0 && newSize == 0)
         return oldOffset;
@@ -511,7 +633,7 @@ XMP_Uns64 MPEG4_MetaHandler::UpdateTopLevelBox(XMP_Uns64 oldOffset, XMP_Uns32 ol
         offset = next;
     }
     for (const SpaceInfo& run : runs) {
-        if (!(run.size == newSize || run.size >= XMP_Uns64(newSize) + 8))
+        if (!(run.size == newSize || run.size >= XMP_Uns64(newSize) + 8) || run.offset > reachLimit)
             continue;
         writeAt(run.offset);
         const XMP_Uns64 excessStart = run.offset + newSize;
@@ -532,6 +654,8 @@ XMP_Uns64 MPEG4_MetaHandler::UpdateTopLevelBox(XMP_Uns64 oldOffset, XMP_Uns32 ol
         }
         return run.offset;
     }
+    if (fileEnd > reachLimit)
+        XMP_Throw("No place for the movie box where the file's boxes lead to it", kXMPErr_BadFileFormat);
     return AppendAtEnd(stream, oldOffset, oldSize, newBox, newSize);
 }
 

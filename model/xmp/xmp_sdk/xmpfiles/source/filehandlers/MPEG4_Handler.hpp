@@ -7,6 +7,8 @@
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/MOOV_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/QuickTime_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ReconcileMPEG4.hpp"
 
 #include <optional>
 
@@ -47,6 +49,10 @@ public:
     XMP_Uns32 xmpBoxSize = 0;
     XMP_Uns32 moovBoxSize = 0;
     MOOV_Manager moovMgr;
+    iTunes_Manager iTunesMgr;
+    TradQT_Manager tradQTMgr;
+    using TimecodeTrackInfo = ::TimecodeTrackInfo;
+    TimecodeTrackInfo tmcdInfo;
 
 private:
     struct SpaceInfo {
@@ -64,11 +70,19 @@ private:
     bool XMPOnlyMPEG4() const;
     void RepairStage(XMP_IO* stream);
     void ParsePacket();
+    void ImportNativeMetadata();
+    void ExportNativeMetadata();
+    std::optional<XMP_Uns32> ReadSample(XMP_Uns64 offset);
+    // The timecode sample as read, so an update writes it only when it changed.
+    XMP_Uns32 sampleAsRead = 0;
 
 protected:
     // One whole top-level box in place of an old one: in place, into the free box after it, into any run of free
-    // space, else appended. Answers where it went.
-    XMP_Uns64 UpdateTopLevelBox(XMP_Uns64 oldOffset, XMP_Uns32 oldSize, const XMP_Uns8* newBox, XMP_Uns32 newSize);
+    // space, else appended; never past reachLimit (nothing is written when only such places are left). Answers
+    // where it went.
+    static constexpr XMP_Uns64 kAnywhere = ~XMP_Uns64(0);
+    XMP_Uns64 UpdateTopLevelBox(XMP_Uns64 oldOffset, XMP_Uns32 oldSize, const XMP_Uns8* newBox, XMP_Uns32 newSize,
+                                XMP_Uns64 reachLimit = kAnywhere);
 
 private:
     void FreeShadowingBoxes(XMP_Uns32 type, XMP_Uns64 writtenAt);

@@ -250,6 +250,7 @@ MOOV_Manager::BoxRef MOOV_Manager::AddChildBox(BoxRef parent, XMP_Uns32 type, co
 {
     BoxNode& child = Node(parent).children.emplace_back();
     child.boxType = type;
+    NoteChange(); // also an empty box changes the tree
     SetBox(&child, data, size);
     return &child;
 }

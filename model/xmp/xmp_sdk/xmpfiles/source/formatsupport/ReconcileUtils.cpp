@@ -42,8 +42,10 @@ bool IsUTF8(const void* bytes, size_t length)
     return true;
 }
 
-void IOSConvertEncoding(ns::StringEncoding from, ns::StringEncoding to, const void* bytes, size_t length,
-                        std::string* output)
+namespace {
+
+template <typename Encoding>
+void AppendConverted(Encoding from, Encoding to, const void* bytes, size_t length, std::string* output)
 {
     if (!output)
         return;
@@ -51,6 +53,20 @@ void IOSConvertEncoding(ns::StringEncoding from, ns::StringEncoding to, const vo
         ns::convertUntilUnencodable(std::string_view(static_cast<const char*>(bytes), bytes ? length : 0), from, to);
     if (converted)
         output->append(*converted);
+}
+
+} // namespace
+
+void IOSConvertEncoding(ns::StringEncoding from, ns::StringEncoding to, const void* bytes, size_t length,
+                        std::string* output)
+{
+    AppendConverted(from, to, bytes, length, output);
+}
+
+void IOSConvertEncoding(ns::EncodingNumber from, ns::EncodingNumber to, const void* bytes, size_t length,
+                        std::string* output)
+{
+    AppendConverted(from, to, bytes, length, output);
 }
 
 void UTF8ToLocal(const void* bytes, size_t length, std::string* local)

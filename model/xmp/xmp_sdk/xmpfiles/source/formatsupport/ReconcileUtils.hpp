@@ -26,5 +26,8 @@ void NativeToUTF8(const std::string& input, std::string* output);
 // nothing when the bytes are not valid in the source encoding.
 void IOSConvertEncoding(ns::StringEncoding from, ns::StringEncoding to, const void* bytes, size_t length,
                         std::string* output);
+// The same by the platform's encoding numbers; nothing when either has no converter here.
+void IOSConvertEncoding(ns::EncodingNumber from, ns::EncodingNumber to, const void* bytes, size_t length,
+                        std::string* output);
 
 } // namespace ReconcileUtils

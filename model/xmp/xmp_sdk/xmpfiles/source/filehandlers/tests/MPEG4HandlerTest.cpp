@@ -5,6 +5,8 @@
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
 
+#include <algorithm>
+
 using namespace phototest;
 
 namespace {
@@ -96,6 +98,34 @@ protected:
             }
         }
         return walk;
+    }
+
+    // mutagen's view of a movie's iTunes items, one "key=value" line each in key order; with a script first,
+    // which changes the tags and saves them.
+    std::string Mutagen(const std::string& path, const std::string& change = "")
+    {
+        const std::string script =
+            "import sys\n"
+            "from mutagen.mp4 import MP4, MP4FreeForm\n"
+            "f=MP4(sys.argv[1])\n"
+            "t=f.tags\n" +
+            change + (change.empty() ? "" : "\nf.save()\nf=MP4(sys.argv[1])\nt=f.tags\n") +
+            "for k in sorted(t.keys()):\n"
+            "  if k=='\\xa9too': continue\n"
+            "  v=t[k]\n"
+            "  v=[bytes(x).decode() if isinstance(x,bytes) else x for x in v] if isinstance(v,list) "
+            "else v\n"
+            "  sys.stdout.buffer.write((k+'='+repr(v)+'\\n').encode('utf8'))\n";
+        const std::string scriptPath = Path("tags.py");
+        WriteFile(scriptPath, script);
+        return Sh(ns::testing::python3() + " " + ns::testing::shellQuoted(scriptPath) + " " +
+                  ns::testing::shellQuoted(path));
+    }
+
+    static std::string Ffprobe(const std::string& path, const std::string& entries)
+    {
+        return Sh("ffprobe -v error -show_entries " + entries + " -of default=noprint_wrappers=1 " +
+                  ns::testing::shellQuoted(path));
     }
 
     // The label ExifTool reads from the public-names copy of the file.
@@ -437,6 +467,141 @@ TEST_F(MPEG4Test, TheFormatCheckReadsBrandsAndTopLevelBoxes)
             EXPECT_EQ(files.format, c.expected);
             EXPECT_EQ(files.formatCheckValue, c.mode);
         }
+    }
+}
+
+TEST_F(MPEG4Test, AMovieWithoutFtypKeepsItsMovieBoxWhereTheBoxWalkReachesIt)
+{
+    // Without "ftyp" a movie is known by walking its top-level boxes up to the movie box, and the walk stops at a
+    // box whose type holds a control byte: a grown movie box must not land behind one.
+    const std::string moov = Box("moov", Box("mvhd", std::string(100, '\0')));
+    const std::string odd = Box("ab\x01x", "odd");
+    const std::string mdat = Box("mdat", "media");
+    struct Case {
+        const char* name;
+        std::string file;
+        bool written;
+    };
+    const Case cases[] = {
+        {"appended behind printable boxes", moov + Box("abcd", "x") + mdat, true},
+        {"into free space before a box the walk stops at", Box("free", std::string(12000, '\0')) + moov + odd + mdat,
+         true},
+        {"refused when only places behind that box are left", moov + odd + mdat, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("walked.mov");
+        WriteFile(path, c.file);
+        bool failed = false;
+        try {
+            Put(path, std::string(4000, 'w'));
+        } catch (const XMP_Error& error) {
+            failed = true;
+            EXPECT_EQ(error.GetID(), kXMPErr_BadFileFormat);
+            EXPECT_FALSE(c.written) << error.GetErrMsg();
+        }
+        EXPECT_EQ(failed, !c.written);
+        if (c.written) {
+            EXPECT_EQ(Property(ReadXMP(path), kXMP_NS_XMP, "Label"), std::string(4000, 'w'));
+        } else {
+            EXPECT_EQ(ReadFile(path), c.file);
+        }
+    }
+}
+
+TEST_F(MPEG4Test, NativeMetadataReachesFfprobeAndMutagen)
+{
+    for (const char* name : {"last.mp4", "fast.mp4", "last.mov", "fast.mov"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Ffmpeg(name, std::string(name).rfind("fast", 0) == 0 ? "-movflags +faststart" : "");
+        const std::string media = FrameMD5(path);
+        UpdateXMP(path, [](SXMPMeta& xmp) {
+            xmp.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", "Our title");
+            xmp.SetLocalizedText(kXMP_NS_DC, "rights", "", "x-default", "Our rights");
+            xmp.SetProperty(kXMP_NS_XMP, "CreateDate", "2024-05-06T07:08:09Z");
+            xmp.SetProperty(kXMP_NS_DM, "artist", "Our artist");
+            xmp.SetProperty(kXMP_NS_DM, "genre", "Rock");
+            xmp.SetProperty(kXMP_NS_DM, "trackNumber", "5");
+            xmp.SetProperty(kXMP_NS_DM, "discNumber", "3/12");
+            xmp.SetProperty(kXMP_NS_DM, "tempo", "120.5");
+        });
+        EXPECT_EQ(FrameMD5(path), media);
+        const std::string probed = Ffprobe(path, "format_tags=title,copyright,creation_time,artist");
+        EXPECT_NE(probed.find("TAG:title=Our title"), std::string::npos) << probed;
+        EXPECT_NE(probed.find("TAG:copyright=Our rights"), std::string::npos) << probed;
+        EXPECT_NE(probed.find("TAG:creation_time=2024-05-06T07:08:09"), std::string::npos) << probed;
+        // mutagen shows the numeric genre 18 by its name.
+        EXPECT_EQ(Mutagen(path), "cprt=['Our rights']\n"
+                                 "disk=[(3, 12)]\n"
+                                 "tmpo=[121]\n"
+                                 "trkn=[(5, 5)]\n"
+                                 "\u00a9ART=['Our artist']\n"
+                                 "\u00a9gen=['Rock']\n"
+                                 "\u00a9nam=['Our title']\n");
+    }
+}
+
+TEST_F(MPEG4Test, MutagenItemsReadBackAndSurviveOurUpdate)
+{
+    const std::string path = Ffmpeg("tagged.mp4");
+    const std::string tags = Mutagen(path, "t['\\xa9nam']=['Mut title']\n"
+                                           "t['\\xa9ART']=['Mut artist']\n"
+                                           "t['\\xa9gen']=['rock']\n"
+                                           "t['trkn']=[(3,12)]\n"
+                                           "t['disk']=[(2,4)]\n"
+                                           "t['tmpo']=[90]\n"
+                                           "t['cpil']=True\n"
+                                           "t['----:org.example:mood']=[MP4FreeForm(b'calm')]\n"
+                                           "t['----:org.example:plain']=[MP4FreeForm(b'kept')]");
+    const SXMPMeta xmp = ReadXMP(path);
+    EXPECT_EQ(LangAlt(xmp, kXMP_NS_DC, "title"), "Mut title");
+    EXPECT_EQ(Property(xmp, kXMP_NS_DM, "artist"), "Mut artist");
+    EXPECT_EQ(Property(xmp, kXMP_NS_DM, "genre"), "rock");
+    EXPECT_EQ(Property(xmp, kXMP_NS_DM, "trackNumber"), "3");
+    EXPECT_EQ(Property(xmp, kXMP_NS_DM, "discNumber"), "2/4");
+    EXPECT_EQ(Property(xmp, kXMP_NS_DM, "tempo"), "90");
+    Put(path, "after mutagen");
+    EXPECT_EQ(Mutagen(path), tags);
+    EXPECT_EQ(Property(ReadXMP(path), kXMP_NS_XMP, "Label"), "after mutagen");
+}
+
+TEST_F(MPEG4Test, TimecodeTracksOfFfmpegReadAndTakeAnEditedTimecode)
+{
+    struct Case {
+        const char* name;
+        const char* options;
+        const char* timecode;
+        const char* format;
+        const char* scale;
+        const char* sampleSize;
+    };
+    for (const Case& c :
+         {Case{"drop.mov", "-r 30000/1001 -timecode '01:00:00;00'", "01;00;00;00", "2997DropTimecode", "30000", "1001"},
+          Case{"tc25.mp4", "-r 25 -timecode 01:00:00:00 -write_tmcd on", "01:00:00:00", "25Timecode", "12800",
+               "512"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Ffmpeg(c.name, c.options);
+        const std::string media = FrameMD5(path);
+        const SXMPMeta xmp = ReadXMP(path);
+        std::string value;
+        ASSERT_TRUE(xmp.GetStructField(kXMP_NS_DM, "altTimecode", kXMP_NS_DM, "timeValue", &value, nullptr));
+        EXPECT_EQ(value, c.timecode);
+        ASSERT_TRUE(xmp.GetStructField(kXMP_NS_DM, "altTimecode", kXMP_NS_DM, "timeFormat", &value, nullptr));
+        EXPECT_EQ(value, c.format);
+        EXPECT_EQ(Property(xmp, kXMP_NS_DM, "startTimeScale"), c.scale);
+        EXPECT_EQ(Property(xmp, kXMP_NS_DM, "startTimeSampleSize"), c.sampleSize);
+
+        std::string edited = c.timecode;
+        edited[1] = '2'; // 02 hours
+        UpdateXMP(path, [&edited](SXMPMeta& meta) {
+            meta.SetStructField(kXMP_NS_DM, "altTimecode", kXMP_NS_DM, "timeValue", edited.c_str());
+        });
+        std::replace(edited.begin(), edited.end(), ';', ':');
+        const std::string probed = Ffprobe(path, "stream_tags=timecode");
+        EXPECT_NE(probed.find("TAG:timecode=02:00:00"), std::string::npos) << probed;
+        EXPECT_EQ(FrameMD5(path), media);
+        ASSERT_TRUE(ReadXMP(path).GetStructField(kXMP_NS_DM, "altTimecode", kXMP_NS_DM, "timeValue", &value, nullptr));
+        EXPECT_EQ(value[1], '2');
     }
 }
 

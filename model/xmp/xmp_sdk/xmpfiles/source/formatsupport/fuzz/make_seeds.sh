@@ -116,6 +116,24 @@ movie -movflags +faststart -f mov "$here/mpeg4-corpus/ffmpeg_fast.mov"
 exiftool -q -o "$here/mpeg4-corpus/exiftool_xmp.mp4" -XMP-dc:Title=Title -XMP-xmp:Label=Label \
     "$here/mpeg4-corpus/ffmpeg_last.mp4"
 exiftool -q -o "$here/mpeg4-corpus/exiftool_xmp.mov" -XMP-dc:Title=Title "$here/mpeg4-corpus/ffmpeg_fast.mov"
+# mutagen's iTunes items (text, numbers, pairs, a flag and freeform items) in an MP4 and a MOV.
+movie_tags() {
+    cp "$1" "$2"
+    /usr/bin/python3 - "$2" <<'PY'
+import sys
+from mutagen.mp4 import MP4, MP4FreeForm
+f = MP4(sys.argv[1])
+if f.tags is None:
+    f.add_tags()
+t = f.tags
+t['\xa9nam'] = ['Title']; t['\xa9ART'] = ['Artist']; t['\xa9gen'] = ['Rock']; t['\xa9day'] = ['2024-05-06']
+t['trkn'] = [(3, 12)]; t['disk'] = [(1, 2)]; t['tmpo'] = [120]; t['cpil'] = True; t['cprt'] = ['Someone']
+t['----:org.example:mood'] = [MP4FreeForm(b'calm')]
+f.save()
+PY
+}
+movie_tags "$here/mpeg4-corpus/ffmpeg_last.mp4" "$here/mpeg4-corpus/mutagen_items.mp4"
+movie_tags "$here/mpeg4-corpus/ffmpeg_fast.mov" "$here/mpeg4-corpus/mutagen_items.mov"
 python3 - "$here" <<'PY'
 import struct, sys, glob, os
 here = sys.argv[1]

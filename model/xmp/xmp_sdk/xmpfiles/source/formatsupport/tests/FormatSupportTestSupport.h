@@ -58,6 +58,27 @@ inline std::string Hex(const std::string& bytes)
     return out;
 }
 
+// Big-endian numbers and ISO boxes (32-bit size, type, body) for built movie boxes.
+inline std::string BE16(uint16_t value)
+{
+    return std::string{char(value >> 8), char(value)};
+}
+
+inline std::string BE32(uint32_t value)
+{
+    return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+inline std::string BE64(uint64_t value)
+{
+    return BE32(uint32_t(value >> 32)) + BE32(uint32_t(value));
+}
+
+inline std::string Box(const std::string& type, const std::string& body)
+{
+    return BE32(uint32_t(8 + body.size())) + type + body;
+}
+
 // The core's namespaces are registered once for the binary.
 class CoreEnvironment : public ::testing::Environment {
 public:

@@ -1,6 +1,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ISOMedia.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/MOOV_Support.hpp"
 
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/tests/FormatSupportTestSupport.h"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/TestFiles.hpp"
 
@@ -13,20 +14,9 @@ namespace {
 
 using xmpfiles::testing::ErrorOf;
 
-std::string BE32(uint32_t value)
-{
-    return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-}
-
-std::string BE64(uint64_t value)
-{
-    return BE32(uint32_t(value >> 32)) + BE32(uint32_t(value));
-}
-
-std::string Box(const std::string& type, const std::string& body)
-{
-    return BE32(uint32_t(8 + body.size())) + type + body;
-}
+using formattest::BE32;
+using formattest::BE64;
+using formattest::Box;
 
 const XMP_Uns8* Bytes(const std::string& text)
 {
