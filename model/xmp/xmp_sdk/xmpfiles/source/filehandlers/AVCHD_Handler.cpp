@@ -93,18 +93,10 @@ AVCHD_MetaHandler::AVCHD_MetaHandler(XMPFiles* parent) : XMPFileHandler(parent)
 {
     handlerFlags = kAVCHD_HandlerFlags;
     stdCharForm = kXMP_Char8Bit;
-    if (!parent->formatCheckData) {
-        std::string path = parent->filePath;
-        if (Host_IO::Exists(path.c_str())) {
-            std::string leaf, ext, cut;
-            XIO::SplitLeafName(&path, &leaf);
-            XIO::SplitFileExtension(&leaf, &ext);
-            XIO::SplitLeafName(&path, &cut);
-            XIO::SplitLeafName(&path, &cut);
-            path += "/" + leaf;
-        }
-        CameraCard_Support::StoreClipInfo(parent, path, kNoMemory);
-    }
+    if (!parent->formatCheckData)
+        CameraCard_Support::StoreClipInfo(
+            parent, CameraCard_Support::ClipPathOfFile(parent->filePath, CameraCard_Support::ClipNamedBy::Leaf),
+            kNoMemory);
     rootPath = CameraCard_Support::TakeClipInfo(parent);
     XIO::SplitLeafName(&rootPath, &clipName);
 }

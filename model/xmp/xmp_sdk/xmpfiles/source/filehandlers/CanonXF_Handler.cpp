@@ -111,18 +111,10 @@ CanonXF_MetaHandler::CanonXF_MetaHandler(XMPFiles* parent) : XMPFileHandler(pare
 {
     handlerFlags = kCanonXF_HandlerFlags;
     stdCharForm = kXMP_Char8Bit;
-    if (!parent->formatCheckData) {
-        std::string path = parent->filePath;
-        if (Host_IO::Exists(path.c_str())) {
-            std::string leaf, folder, cut;
-            XIO::SplitLeafName(&path, &leaf);
-            XIO::SplitLeafName(&path, &folder);
-            XIO::SplitLeafName(&path, &cut);
-            XIO::SplitLeafName(&path, &cut);
-            path += "/" + folder;
-        }
-        CameraCard_Support::StoreClipInfo(parent, path, kNoMemory);
-    }
+    if (!parent->formatCheckData)
+        CameraCard_Support::StoreClipInfo(
+            parent, CameraCard_Support::ClipPathOfFile(parent->filePath, CameraCard_Support::ClipNamedBy::Folder),
+            kNoMemory);
     rootPath = CameraCard_Support::TakeClipInfo(parent);
     XIO::SplitLeafName(&rootPath, &clipName);
 }

@@ -74,18 +74,10 @@ SonyHDV_MetaHandler::SonyHDV_MetaHandler(XMPFiles* parent) : XMPFileHandler(pare
 {
     handlerFlags = kSonyHDV_HandlerFlags;
     stdCharForm = kXMP_Char8Bit;
-    if (!parent->formatCheckData) {
-        std::string path = parent->filePath;
-        if (Host_IO::Exists(path.c_str())) {
-            std::string leaf, ext, cut;
-            XIO::SplitLeafName(&path, &leaf);
-            XIO::SplitFileExtension(&leaf, &ext);
-            XIO::SplitLeafName(&path, &cut);
-            XIO::SplitLeafName(&path, &cut);
-            path += "/" + leaf;
-        }
-        CameraCard_Support::StoreClipInfo(parent, path, kNoMemory);
-    }
+    if (!parent->formatCheckData)
+        CameraCard_Support::StoreClipInfo(
+            parent, CameraCard_Support::ClipPathOfFile(parent->filePath, CameraCard_Support::ClipNamedBy::Leaf),
+            kNoMemory);
     rootPath = CameraCard_Support::TakeClipInfo(parent);
     XIO::SplitLeafName(&rootPath, &clipName);
 }

@@ -1,6 +1,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/CameraCard_Support.hpp"
 
 #include "model/xmp/xmp_sdk/source/Host_IO.hpp"
+#include "model/xmp/xmp_sdk/source/XIO.hpp"
 #include "model/xmp/xmp_sdk/source/XMPFiles_IO.hpp"
 #include "model/xmp/xmp_sdk/xmpcore/MD5.h"
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
@@ -67,6 +68,21 @@ void StoreClipInfo(XMPFiles* parent, const std::string& logicalPath, XMP_StringP
     std::memcpy(copy, logicalPath.c_str(), logicalPath.size() + 1);
     std::free(parent->formatCheckData);
     parent->formatCheckData = copy;
+}
+
+std::string ClipPathOfFile(const std::string& filePath, ClipNamedBy namedBy)
+{
+    if (!Host_IO::Exists(filePath.c_str()))
+        return filePath;
+    std::string path = filePath, clip, ext, cut;
+    XIO::SplitLeafName(&path, &clip);
+    if (namedBy == ClipNamedBy::Folder)
+        XIO::SplitLeafName(&path, &clip);
+    else
+        XIO::SplitFileExtension(&clip, &ext);
+    XIO::SplitLeafName(&path, &cut);
+    XIO::SplitLeafName(&path, &cut);
+    return path + "/" + clip;
 }
 
 std::string TakeClipInfo(XMPFiles* parent)

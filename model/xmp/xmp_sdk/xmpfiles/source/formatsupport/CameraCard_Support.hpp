@@ -27,6 +27,12 @@ std::vector<std::string> FolderEntries(const std::string& folder);
 // Leaves the logical clip path in the file object's scratch block for the handler's constructor; error 15
 // with the message when there is no memory for it.
 void StoreClipInfo(XMPFiles* parent, const std::string& logicalPath, XMP_StringPtr noMemoryMessage);
+// What names the clip of a file inside a card: the file's leaf less its extension, with the root two folders
+// above the file, or the file's folder, with the root two folders above that.
+enum class ClipNamedBy { Leaf, Folder };
+// The logical clip path of a file inside a card, for a handler made without the check. A path that doesn't
+// exist is taken as the logical path itself.
+std::string ClipPathOfFile(const std::string& filePath, ClipNamedBy namedBy);
 // Takes the logical clip path back and frees the block.
 std::string TakeClipInfo(XMPFiles* parent);
 

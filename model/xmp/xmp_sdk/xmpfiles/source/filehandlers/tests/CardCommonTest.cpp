@@ -29,21 +29,23 @@ struct Card {
     const char* clip;    // the logical clip path below C
     const char* sidecar; // below C
     const char* clipXML; // below C, or empty
+    const char* file;    // a file of the clip below C
     XMPFileHandlerCTor ctor;
 };
 
 const Card kCards[] = {
     {"P2", "P2", "m.p2(C, clips=(('0001AB', dict(notes='n' * 20000)),))", "/0001AB", "/CONTENTS/CLIP/0001AB.XMP",
-     "/CONTENTS/CLIP/0001AB.XML", P2_MetaHandlerCTor},
+     "/CONTENTS/CLIP/0001AB.XML", "/CONTENTS/AUDIO/0001AB01.MXF", P2_MetaHandlerCTor},
     {"Canon XF", "CanonXF", "m.canonxf(C, notes='n' * 20000)", "/AA0001", "/CONTENTS/CLIPS001/AA0001/AA0001.XMP",
-     "/CONTENTS/CLIPS001/AA0001/AA0001.XML", CanonXF_MetaHandlerCTor},
+     "/CONTENTS/CLIPS001/AA0001/AA0001.XML", "/CONTENTS/CLIPS001/AA0001/AA000101.MXF", CanonXF_MetaHandlerCTor},
     {"SonyHDV", "SonyHDV", "m.hdv(C)", "/HDV_001_2007-03-04_102030", "/VIDEO/HVR/HDV_001_2007-03-04_102030.XMP", "",
-     SonyHDV_MetaHandlerCTor},
+     "/VIDEO/HVR/HDV_001_2007-03-04_102030.M2T", SonyHDV_MetaHandlerCTor},
     {"XDCAM", "XDCAM", "m.fam(C, notes='n' * 20000)", "/C0001", "/Clip/C0001.MXF.xmp", "/Clip/C0001M01.XML",
-     XDCAM_MetaHandlerCTor},
+     "/Clip/C0001M01.XML", XDCAM_MetaHandlerCTor},
     {"XDCAMEX", "XDCAMEX", "m.ex(C, notes='n' * 20000)", "/438_0042_01", "/BPAV/CLPR/438_0042_01/438_0042_01M01.XMP",
-     "/BPAV/CLPR/438_0042_01/438_0042_01M01.XML", XDCAMEX_MetaHandlerCTor},
-    {"AVCHD", "AVCHD", "m.avchd(C)", "/00001", "/BDMV/STREAM/00001.xmp", "", AVCHD_MetaHandlerCTor},
+     "/BPAV/CLPR/438_0042_01/438_0042_01M01.XML", "/BPAV/CLPR/438_0042_01/438_0042_01.MP4", XDCAMEX_MetaHandlerCTor},
+    {"AVCHD", "AVCHD", "m.avchd(C)", "/00001", "/BDMV/STREAM/00001.xmp", "", "/BDMV/STREAM/00001.m2ts",
+     AVCHD_MetaHandlerCTor},
 };
 
 class CardCommonTest : public CardTest {
@@ -139,6 +141,22 @@ TEST_F(CardCommonTest, AWriteFailingHalfWayLeavesEveryFileAsItWas)
                 EXPECT_TRUE(Temps().empty());
             }
         }
+    }
+}
+
+TEST_F(CardCommonTest, AHandlerMadeForAFileOfTheClipFindsTheClip)
+{
+    for (const Card& card : kCards) {
+        SCOPED_TRACE(card.name);
+        const std::string root = Build(card);
+        XMPFiles files;
+        files.filePath = root + card.file;
+        std::unique_ptr<XMPFileHandler> handler(card.ctor(&files));
+        EXPECT_EQ(files.formatCheckData, nullptr);
+        std::vector<std::string> list;
+        handler->FillAssociatedResources(&list);
+        EXPECT_EQ(list, Resources(root + card.clip));
+        EXPECT_TRUE(Has(list, root + card.file));
     }
 }
 
