@@ -1,7 +1,7 @@
 // The ASF handler rewriting a 500 MB Windows Media file (written by python: a header with 100 bytes of padding, an
 // XMP object, 500 MB of data) whose new title outgrew the padding, against the ceiling of copying the file.
 // "ratio" is the median over the rounds of the rewrite's time over the copy's (lower is better); it should stay
-// at 1.5 or below. Both start from a synced page cache.
+// at 1.5 or below. The rewrite, like any safe replacement, also syncs the new file and unlinks the old one.
 
 #include "model/xmp/xmp_sdk/xmpfiles/TXMPFiles.hpp"
 
@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -67,16 +66,16 @@ void BM_ASFRewriteAgainstCopy(benchmark::State& state)
     const fs::path copied = Folder() / "copied.wmv";
     CopySeconds(source, copied); // warm the page cache
     std::vector<double> ratios;
+    int round = 0;
     for (auto _ : state) {
-        // Each side starts with no dirty pages of the other to write back.
+        // Both files to be replaced are written afresh, so that freeing their old data costs each side the same.
         state.PauseTiming();
         CopySeconds(source, work);
-        ::sync();
+        CopySeconds(source, copied);
         state.ResumeTiming();
-        const double ceiling = CopySeconds(source, copied);
-        state.PauseTiming();
-        ::sync();
-        state.ResumeTiming();
+        // The sides take turns going first, so that neither always writes behind the other's dirty pages.
+        const bool copyFirst = round++ % 2 == 0;
+        double ceiling = copyFirst ? CopySeconds(source, copied) : 0;
         const auto start = std::chrono::steady_clock::now();
         SXMPFiles files;
         if (!files.OpenFile(work.string(), kXMP_WMAVFile, kXMPFiles_OpenForUpdate)) {
@@ -88,7 +87,10 @@ void BM_ASFRewriteAgainstCopy(benchmark::State& state)
         meta.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", std::string(400, 'T'));
         files.PutXMP(meta);
         files.CloseFile();
-        ratios.push_back(Seconds(start) / ceiling);
+        const double rewrite = Seconds(start);
+        if (!copyFirst)
+            ceiling = CopySeconds(source, copied);
+        ratios.push_back(rewrite / ceiling);
         if (fs::file_size(work) <= fs::file_size(source))
             state.SkipWithError("the file was not rewritten");
     }
@@ -96,7 +98,7 @@ void BM_ASFRewriteAgainstCopy(benchmark::State& state)
     state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
 }
 
-BENCHMARK(BM_ASFRewriteAgainstCopy)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ASFRewriteAgainstCopy)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 xmpfilesbench::Cleanup cleanup;
 
