@@ -3,6 +3,8 @@
 #include "app/desktop/DesktopPen.h"
 #include "device/STYStylusApplication.h"
 #include "device/plugins/com_fiftythree/VoruzaDevicePenVendorPlugin_com_fiftythree.h"
+#include "device/plugins/com_wacom/VoruzaDevicePenVendorPlugin_com_wacom.h"
+#include "device/plugins/net_adonit/VoruzaDevicePenVendorPlugin_net_adonit.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "model/assets/psd/VoruzaAssetPSDFile.h"
 #include "model/assets/psd/VoruzaImageSession.h"
@@ -46,6 +48,8 @@ int main(int argc, char** argv)
     VoruzaDCXXMPMetadataFactory::registerFactory();
     // The pen makers' kits are not on this machine: their plug-ins start and never find a pen.
     VoruzaDevicePenVendorPlugin_com_fiftythree::registerFactoryEntry(FiftyThreePenKit::unavailable);
+    VoruzaDevicePenVendorPlugin_net_adonit::registerFactoryEntry(AdonitPenKit::unavailable);
+    VoruzaDevicePenVendorPlugin_com_wacom::registerFactoryEntry(WacomPenKit::unavailable);
     TWKInstallAssetKit();
     // The kits' fonts load through the common interface, which finds the bundled faces.
     VoruzaUXCommon::installCustomFontLoader();

@@ -22,3 +22,9 @@ target_link_libraries(bench_ruler_snapping PRIVATE device_ruler device_pen_testi
                       benchmark::benchmark benchmark::benchmark_main)
 target_compile_definitions(bench_ruler_snapping PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 pelloc_warnings(bench_ruler_snapping)
+
+# The touch category's type, pressure and location with each maker's plug-in current, beside its fallback.
+add_executable(bench_pen_touch_queries pen_touch_queries.cpp)
+target_link_libraries(bench_pen_touch_queries PRIVATE device_plugins_testing device_kit_core_testing device_pen_testing
+                      platform_bluetooth_testing platform_ui_testing benchmark::benchmark benchmark::benchmark_main)
+pelloc_warnings(bench_pen_touch_queries)

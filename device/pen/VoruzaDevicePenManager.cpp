@@ -6,6 +6,7 @@
 #include "device/kit/core/VoruzaDevicePlatform.h"
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/pen/VoruzaDevicePenButtonDispatcher.h"
+#include "device/pen/VoruzaDevicePenMainThread.h"
 #include "device/pen/VoruzaDevicePenManagerDelegate.h"
 #include "device/pen/VoruzaDevicePenVendorPluginFactory.h"
 #include "device/ruler/VoruzaDeviceStraven.h"
@@ -117,15 +118,7 @@ std::string VoruzaDevicePenManager::pluginName(const VoruzaDevicePenVendorPlugin
 
 void VoruzaDevicePenManager::onMain(std::function<void(VoruzaDevicePenManager&)> body)
 {
-    if (ns::RunLoop::isMainThread()) {
-        body(*this);
-        return;
-    }
-    std::weak_ptr<VoruzaDevicePenManager> weak = std::static_pointer_cast<VoruzaDevicePenManager>(shared_from_this());
-    ns::dispatch::async(ns::dispatch::mainQueue(), [weak, body = std::move(body)] {
-        if (auto self = weak.lock())
-            body(*self);
-    });
+    voruzaRunOnMain(std::static_pointer_cast<VoruzaDevicePenManager>(shared_from_this()), std::move(body));
 }
 
 void VoruzaDevicePenManager::setConnectionStatus(long status)

@@ -11,11 +11,12 @@ CentralManager::Factory& factory()
 }
 } // namespace
 
-std::shared_ptr<CentralManager> CentralManager::create(std::weak_ptr<CentralManagerDelegate> delegate)
+std::shared_ptr<CentralManager> CentralManager::create(std::weak_ptr<CentralManagerDelegate> delegate,
+                                                       PowerAlertOption powerAlert)
 {
     if (auto& f = factory())
-        return f(std::move(delegate));
-    auto manager = std::make_shared<CentralManager>(std::move(delegate));
+        return f(std::move(delegate), powerAlert);
+    auto manager = std::make_shared<CentralManager>(std::move(delegate), powerAlert);
     manager->updateState(CentralManagerStateUnsupported);
     return manager;
 }

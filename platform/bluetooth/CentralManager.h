@@ -17,6 +17,10 @@ enum CentralManagerState : long {
     CentralManagerStatePoweredOn = 5,
 };
 
+// The show-power-alert option a manager is made with: whether the system offers to switch Bluetooth on
+// when it is off. Unset passes no option at all.
+enum class PowerAlertOption { Unset, Hide, Show };
+
 class CentralManagerDelegate {
 public:
     virtual ~CentralManagerDelegate() = default;
@@ -27,16 +31,23 @@ public:
 // delegate on the main queue as the platform does after creation.
 class CentralManager : public std::enable_shared_from_this<CentralManager> {
 public:
-    using Factory = std::function<std::shared_ptr<CentralManager>(std::weak_ptr<CentralManagerDelegate>)>;
+    using Factory =
+        std::function<std::shared_ptr<CentralManager>(std::weak_ptr<CentralManagerDelegate>, PowerAlertOption)>;
 
-    static std::shared_ptr<CentralManager> create(std::weak_ptr<CentralManagerDelegate> delegate);
+    static std::shared_ptr<CentralManager> create(std::weak_ptr<CentralManagerDelegate> delegate,
+                                                  PowerAlertOption powerAlert = PowerAlertOption::Unset);
     // Where a test double takes over creation; an empty factory restores the default.
     static void setFactory(Factory factory);
 
-    explicit CentralManager(std::weak_ptr<CentralManagerDelegate> delegate) : delegate_(std::move(delegate)) {}
+    CentralManager(std::weak_ptr<CentralManagerDelegate> delegate, PowerAlertOption powerAlert)
+        : delegate_(std::move(delegate)), powerAlert_(powerAlert)
+    {
+    }
     virtual ~CentralManager() = default;
 
     long state() const { return state_; }
+    // There is no system alert here: the option is only kept.
+    PowerAlertOption powerAlertOption() const { return powerAlert_; }
     std::shared_ptr<CentralManagerDelegate> delegate() const { return delegate_.lock(); }
 
 protected:
@@ -45,6 +56,7 @@ protected:
 
 private:
     std::weak_ptr<CentralManagerDelegate> delegate_;
+    PowerAlertOption powerAlert_;
     long state_ = CentralManagerStateUnknown;
 };
 

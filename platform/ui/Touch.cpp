@@ -14,6 +14,29 @@ void Touch::setWindow(const std::shared_ptr<Window>& window)
     window_ = window;
 }
 
+const std::any* Touch::attachment(const TouchAttachmentKey& key) const
+{
+    for (const auto& [k, value] : attachments_)
+        if (k == &key)
+            return &value;
+    return nullptr;
+}
+
+void Touch::setAttachment(const TouchAttachmentKey& key, std::any value) const
+{
+    for (auto& entry : attachments_)
+        if (entry.first == &key) {
+            entry.second = std::move(value);
+            return;
+        }
+    attachments_.emplace_back(&key, std::move(value));
+}
+
+void Touch::removeAttachment(const TouchAttachmentKey& key) const
+{
+    std::erase_if(attachments_, [&](const auto& entry) { return entry.first == &key; });
+}
+
 Point Touch::convert(Point p, const View* view) const
 {
     if (!view) {

@@ -3,7 +3,9 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Responder.h"
 
+#include <any>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -11,6 +13,11 @@ namespace ui {
 class View;
 class Window;
 class GestureRecognizer;
+
+// Names one kind of value kept on touches; keys compare by address, so each is one static object.
+struct TouchAttachmentKey {
+    const char* name;
+};
 
 enum class TouchPhase { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Cancelled = 4 };
 enum class TouchType { Direct = 0, Indirect = 1, Stylus = 2 };
@@ -73,6 +80,17 @@ public:
     bool viewSawEnd() const { return viewSawEnd_; }
     void setViewSawEnd(bool saw) { viewSawEnd_ = saw; }
 
+    // Values other layers keep on the touch for its sequence: one per key, gone with the touch. They are
+    // no part of the touch's own state, so a reader holding the touch as const may set them.
+    const std::any* attachment(const TouchAttachmentKey& key) const;
+    template <class T> const T* attachment(const TouchAttachmentKey& key) const
+    {
+        const std::any* value = attachment(key);
+        return value ? std::any_cast<T>(value) : nullptr;
+    }
+    void setAttachment(const TouchAttachmentKey& key, std::any value) const;
+    void removeAttachment(const TouchAttachmentKey& key) const;
+
 private:
     Point convert(Point p, const View* view) const;
 
@@ -94,6 +112,8 @@ private:
     bool cancelledForView_ = false;
     bool viewSawBegan_ = false;
     bool viewSawEnd_ = false;
+    // Few keys per touch: a list beats a map.
+    mutable std::vector<std::pair<const TouchAttachmentKey*, std::any>> attachments_;
 };
 
 enum class EventType { Touches = 0, Motion = 1, RemoteControl = 2 };

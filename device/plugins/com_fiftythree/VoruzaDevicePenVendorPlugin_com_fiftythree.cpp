@@ -1,5 +1,6 @@
 #include "device/plugins/com_fiftythree/VoruzaDevicePenVendorPlugin_com_fiftythree.h"
 
+#include "device/pen/VoruzaDevicePenMainThread.h"
 #include "device/pen/VoruzaDevicePenVendorPluginFactory.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -52,15 +53,7 @@ std::shared_ptr<VoruzaDevicePenVendorPlugin> Plugin::self()
 
 void Plugin::onMain(std::function<void(Plugin&)> handler)
 {
-    if (ns::RunLoop::isMainThread()) {
-        handler(*this);
-        return;
-    }
-    std::weak_ptr<Plugin> weak = std::dynamic_pointer_cast<Plugin>(shared_from_this());
-    ns::dispatch::async(ns::dispatch::mainQueue(), [weak, handler = std::move(handler)] {
-        if (auto plugin = weak.lock())
-            handler(*plugin);
-    });
+    voruzaRunOnMain(std::dynamic_pointer_cast<Plugin>(shared_from_this()), std::move(handler));
 }
 
 void Plugin::setDelegate(std::weak_ptr<VoruzaDevicePenVendorPluginDelegate> delegate)

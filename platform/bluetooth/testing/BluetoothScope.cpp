@@ -9,9 +9,10 @@ struct BluetoothScope::Fake : CentralManager {
 
 BluetoothScope::BluetoothScope(long state) : state_(state)
 {
-    CentralManager::setFactory([this](std::weak_ptr<CentralManagerDelegate> delegate) {
-        auto fake = std::make_shared<Fake>(std::move(delegate));
+    CentralManager::setFactory([this](std::weak_ptr<CentralManagerDelegate> delegate, PowerAlertOption powerAlert) {
+        auto fake = std::make_shared<Fake>(std::move(delegate), powerAlert);
         ++made_;
+        options_.push_back(powerAlert);
         managers_.push_back(fake);
         fake->updateState(state_);
         return fake;

@@ -20,11 +20,14 @@ public:
     void setState(long state);
     // Managers made so far, live or gone.
     int managersMade() const { return made_; }
+    // The show-power-alert option of each manager made, in order.
+    const std::vector<PowerAlertOption>& powerAlertOptions() const { return options_; }
 
 private:
     struct Fake;
     long state_;
     int made_ = 0;
+    std::vector<PowerAlertOption> options_;
     std::vector<std::weak_ptr<Fake>> managers_;
 };
 

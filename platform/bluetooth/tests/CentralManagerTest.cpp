@@ -15,15 +15,18 @@ struct Recorder : bt::CentralManagerDelegate {
 };
 } // namespace
 
-TEST(CentralManagerTest, ReportsUnsupportedOnTheMainQueue)
+TEST(CentralManagerTest, ReportsUnsupportedOnceOnTheMainQueueAndKeepsItsOption)
 {
     ns::testing::ManualClockScope clock;
     auto recorder = std::make_shared<Recorder>();
-    auto central = bt::CentralManager::create(recorder);
+    auto central = bt::CentralManager::create(recorder, bt::PowerAlertOption::Hide);
     EXPECT_EQ(central->state(), bt::CentralManagerStateUnknown);
     EXPECT_TRUE(recorder->states.empty());
     ns::RunLoop::main().runUntilIdle();
+    ns::RunLoop::main().runUntilIdle();
     EXPECT_EQ(recorder->states, std::vector<long>{bt::CentralManagerStateUnsupported});
+    EXPECT_EQ(central->powerAlertOption(), bt::PowerAlertOption::Hide);
+    EXPECT_EQ(bt::CentralManager::create(recorder)->powerAlertOption(), bt::PowerAlertOption::Unset);
 }
 
 TEST(CentralManagerTest, TheDoubleSetsPowerOnAndOff)
@@ -37,4 +40,5 @@ TEST(CentralManagerTest, TheDoubleSetsPowerOnAndOff)
     ns::RunLoop::main().runUntilIdle();
     EXPECT_EQ(recorder->states, (std::vector<long>{4, 5}));
     EXPECT_EQ(bluetooth.managersMade(), 1);
+    EXPECT_EQ(bluetooth.powerAlertOptions(), std::vector<bt::PowerAlertOption>{bt::PowerAlertOption::Unset});
 }
