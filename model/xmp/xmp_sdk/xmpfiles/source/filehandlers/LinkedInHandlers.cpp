@@ -7,6 +7,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/CanonXF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/JPEG_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MPEG2_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MP3_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MPEG4_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/P2_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PNG_Handler.hpp"
@@ -19,11 +20,6 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/WAVE_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/XDCAMEX_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/XDCAM_Handler.hpp"
-
-bool ID3_Support::InitializeGlobals()
-{
-    return true;
-}
 
 XMPFiles_LinkedIn RegisterLinkedInHandlers(Common::HandlerRegistry& registry)
 {
@@ -52,6 +48,8 @@ XMPFiles_LinkedIn RegisterLinkedInHandlers(Common::HandlerRegistry& registry)
     if (!registry.registerNormalHandler(kXMP_TIFFFile, kTIFF_HandlerFlags, TIFF_CheckFormat, TIFF_MetaHandlerCTor))
         return XMPFiles_LinkedIn::RowRefused;
     if (!registry.registerNormalHandler(kXMP_WMAVFile, kASF_HandlerFlags, ASF_CheckFormat, ASF_MetaHandlerCTor))
+        return XMPFiles_LinkedIn::RowRefused;
+    if (!registry.registerNormalHandler(kXMP_MP3File, kMP3_HandlerFlags, MP3_CheckFormat, MP3_MetaHandlerCTor))
         return XMPFiles_LinkedIn::RowRefused;
     if (!registry.registerNormalHandler(kXMP_WAVFile, kWAVE_HandlerFlags, WAVE_CheckFormat, WAVE_MetaHandlerCTor))
         return XMPFiles_LinkedIn::RowRefused;

@@ -1,3 +1,4 @@
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/MP3FuzzCheck.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/MPEG4FuzzCheck.h"
 
 #include "platform/foundation/testing/FuzzCorpus.h"
@@ -26,4 +27,11 @@ TEST(MovieFuzz, HandlerAndMovieBoxChecksHoldOverMutatedSeeds)
     ASSERT_TRUE(SXMPMeta::Initialize());
     Replay("mpeg4-corpus", moviefuzz::CheckHandler, std::string_view("\0\0\0\0\0\0\0\x01moovuuidfree", 20));
     Replay("moov-corpus", moviefuzz::CheckMovieBox, std::string_view("\0\0\0\0\0\0\0\x01trakudtameta", 20));
+}
+
+TEST(MP3Fuzz, HandlerCheckHoldsOverMutatedSeeds)
+{
+    ASSERT_TRUE(SXMPMeta::Initialize());
+    ASSERT_TRUE(ID3_Support::InitializeGlobals());
+    Replay("mp3-corpus", mp3fuzz::CheckHandler, std::string_view("ID3\x04\0\0\0\0\x7fPRIVTIT2COMMeng", 24));
 }

@@ -159,6 +159,39 @@ for path in sorted(glob.glob(here + '/mpeg4-corpus/*')):
             break
         at += max(size, 8)
 
+# MP3: ffmpeg's ID3v2.3 with ID3v1, ID3v2.4, ID3v1 alone; eyeD3's and mutagen's frames (UTF-16, comments,
+# lyrics, a PRIV packet); a built ID3v2.2 tag and a file without any tag.
+mkdir -p "$here/mp3-corpus"
+mp3() { ffmpeg -v error -y -f lavfi -i sine=frequency=440:duration=0.2 -c:a libmp3lame "$@"; }
+mp3 -id3v2_version 3 -write_id3v1 1 -metadata title=Title -metadata artist=Artist -metadata genre=Rock \
+    "$here/mp3-corpus/ffmpeg_v23_v1.mp3"
+mp3 -id3v2_version 4 -metadata title=Title -metadata date=2024 "$here/mp3-corpus/ffmpeg_v24.mp3"
+mp3 -id3v2_version 0 -write_id3v1 1 -metadata title=Title "$here/mp3-corpus/ffmpeg_v1_only.mp3"
+cp "$here/mp3-corpus/ffmpeg_v24.mp3" "$here/mp3-corpus/eyed3_tags.mp3"
+eyeD3 -Q --to-v2.3 -t "Eye title" -a "Eye artist" -G Rock -c "eng::Said" --text-frame TCMP:1 \
+    "$here/mp3-corpus/eyed3_tags.mp3" >/dev/null
+cp "$here/mp3-corpus/ffmpeg_v23_v1.mp3" "$here/mp3-corpus/mutagen_tags.mp3"
+/usr/bin/python3 - "$here/mp3-corpus/mutagen_tags.mp3" <<'PY'
+import sys
+from mutagen.id3 import ID3, TIT2, TCON, COMM, TCMP, USLT, TPOS, PRIV
+t = ID3(sys.argv[1])
+t.add(TIT2(encoding=1, text=['Mutagen caf\u00e9'])); t.add(TCON(encoding=0, text=['(17)Live']))
+t.add(COMM(encoding=3, lang='eng', desc='', text=['Said'])); t.add(TCMP(encoding=0, text=['1']))
+t.add(USLT(encoding=1, lang='eng', desc='', text='La la')); t.add(TPOS(encoding=0, text=['1/2']))
+t.add(PRIV(owner='XMP', data=b'<x:xmpmeta xmlns:x="adobe:ns:meta/"/>'))
+t.save(sys.argv[1], v2_version=4)
+PY
+python3 - "$here/mp3-corpus" <<'PY'
+import struct, sys
+def frame22(i, b): return i + struct.pack('>I', len(b))[1:] + b
+frames = frame22(b'TT2', b'\0Old title\0') + frame22(b'TCO', b'\0(17)\0') + frame22(b'COM', b'\0eng\0Said\0')
+size = len(frames) + 100
+ss = bytes([(size >> 21) & 0x7f, (size >> 14) & 0x7f, (size >> 7) & 0x7f, size & 0x7f])
+audio = b''.join(b'\xff\xfb\x90\x00' + bytes([65 + i]) * 413 for i in range(3))
+open(sys.argv[1] + '/built_v22.mp3', 'wb').write(b'ID3\2\0\0' + ss + frames + bytes(100) + audio)
+open(sys.argv[1] + '/built_no_tag.mp3', 'wb').write(audio)
+PY
+
 # Zip packages: python's zipfile with a stored "mimetype" first, deflated, stored, Zip64 and data-descriptor XMP.
 mkdir -p "$here/ucf-corpus"
 python3 - "$here/ucf-corpus" <<'PY'
