@@ -1,138 +1,16 @@
 #include "imagepanel/MYRActivityIndicatorView.h"
 
 #include "imagepanel/MYRResources.h"
-#include "kit/utils/TWKUIUtilities.h"
-#include "platform/foundation/Format.h"
-#include "platform/graphics/BitmapContext.h"
-
-#include <cmath>
-#include <mutex>
-
-namespace {
-
-constexpr long kFrames = 24;
-
-} // namespace
 
 std::shared_ptr<MYRActivityIndicatorView> MYRActivityIndicatorView::init()
 {
     auto view = make<MYRActivityIndicatorView>();
-    view->setSpinnerSize({kSize, kSize});
-    view->setAnimationDuration(1.0);
-    view->setAnimationImages(createAnimationImages());
-    view->setContentMode(ui::ViewContentMode::ScaleAspectFit);
-    view->setUserInteractionEnabled(false);
-    view->ui::View::setHidden(true);
+    view->setUpSpinner(createAnimationImages());
     return view;
 }
 
 const std::vector<cg::Image>& MYRActivityIndicatorView::createAnimationImages()
 {
-    // Kept once all are found: a bundle that is not there yet is looked for again next time.
-    static std::mutex mutex; // guards frames
-    static std::vector<cg::Image> frames;
-    std::lock_guard lock(mutex);
-    if (frames.size() < kFrames) {
-        std::vector<cg::Image> found;
-        for (long i = 1; i <= kFrames; ++i)
-            if (cg::Image frame = MYRResources::imageNamed("spinner_" + std::to_string(i) + ".png"))
-                found.push_back(std::move(frame));
-        frames = std::move(found);
-    }
-    return frames;
-}
-
-cg::Image MYRActivityIndicatorView::changeColorForImage(const cg::Image& image, const ui::Color& color)
-{
-    if (!image)
-        return {};
-    const double factor = twk::UIScreenMainScreenHasRetinaDisplay() ? 2 : 1;
-    const int width = int(std::lround(image.size().width * factor));
-    const int height = int(std::lround(image.size().height * factor));
-    cg::Image frame = image;
-    if (frame.width() != width || frame.height() != height) {
-        // A frame at another scale than the screen's is drawn to the bitmap's size first.
-        auto context =
-            cg::BitmapContext::create(width, height, cg::PixelFormat::RGBA8Premultiplied, cg::Origin::TopLeft);
-        context->drawImage(image, {0, 0, double(width), double(height)});
-        frame = context->makeImage();
-    }
-    // The tinted copy keeps the frame's size in points, so tinting it again does not double it again.
-    return ui::tintedTemplateImage(frame.withScale(factor, cg::ImageOrientation::Up), color)
-        .imageWithRenderingMode(cg::ImageRenderingMode::Automatic);
-}
-
-void MYRActivityIndicatorView::setSpinnerSize(cg::Size size)
-{
-    spinnerSize_ = size;
-    setFrame({0, 0, size.width, size.height});
-}
-
-void MYRActivityIndicatorView::startAnimating()
-{
-    ui::View::setHidden(false);
-    if (isAnimating())
-        return;
-    willChangeValueForKey("isAnimating");
-    ui::ImageView::startAnimating();
-    didChangeValueForKey("isAnimating");
-}
-
-void MYRActivityIndicatorView::stopAnimating()
-{
-    if (isAnimating()) {
-        willChangeValueForKey("isAnimating");
-        ui::ImageView::stopAnimating();
-        didChangeValueForKey("isAnimating");
-    }
-    ui::View::setHidden(true);
-}
-
-void MYRActivityIndicatorView::setHidden(bool hidden)
-{
-    if (hidden && isAnimating()) {
-        willChangeValueForKey("isAnimating");
-        ui::ImageView::stopAnimating();
-        didChangeValueForKey("isAnimating");
-    }
-    ui::View::setHidden(hidden);
-}
-
-void MYRActivityIndicatorView::setHighlighted(bool highlighted)
-{
-    const bool wasAnimating = isAnimating();
-    ui::ImageView::setHighlighted(highlighted);
-    if (wasAnimating && !isAnimating())
-        ui::ImageView::startAnimating();
-}
-
-void MYRActivityIndicatorView::setAccentColor(std::optional<ui::Color> color)
-{
-    if (color == accentColor_)
-        return;
-    accentColor_ = color;
-    updateAccentColor(animationImages());
-}
-
-void MYRActivityIndicatorView::setAnimationImages(std::vector<cg::Image> images)
-{
-    updateAccentColor(images);
-}
-
-void MYRActivityIndicatorView::updateAccentColor(const std::vector<cg::Image>& images)
-{
-    std::vector<cg::Image> shown = images;
-    if (accentColor_) {
-        shown.clear();
-        shown.reserve(images.size());
-        for (auto it = images.rbegin(); it != images.rend(); ++it)
-            shown.push_back(changeColorForImage(*it, *accentColor_));
-    }
-    // A running spinner goes on from its first frame with the new list.
-    const bool wasAnimating = isAnimating();
-    if (wasAnimating)
-        ui::ImageView::stopAnimating();
-    ui::ImageView::setAnimationImages(std::move(shown));
-    if (wasAnimating)
-        ui::ImageView::startAnimating();
+    static FrameCache cache;
+    return cachedFrames(cache, [](const std::string& name) { return MYRResources::imageNamed(name); });
 }

@@ -1,0 +1,16 @@
+#include "sharedui/base/OGQActivityIndicatorView.h"
+
+#include "sharedui/base/OGQResources.h"
+
+std::shared_ptr<OGQActivityIndicatorView> OGQActivityIndicatorView::init()
+{
+    auto view = make<OGQActivityIndicatorView>();
+    view->setUpSpinner(createAnimationImages());
+    return view;
+}
+
+const std::vector<cg::Image>& OGQActivityIndicatorView::createAnimationImages()
+{
+    static FrameCache cache;
+    return cachedFrames(cache, [](const std::string& name) { return OGQResources::imageNamed(name); });
+}
