@@ -3,27 +3,46 @@
 #include "platform/ui/View.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
-// A short heads-up message.
+namespace ui {
+class Label;
+}
+
+// A short confirmation over the whole window: a check mark and a line of text in a rounded 200-point box that
+// fades in, stays a second and fades out, while the application takes no touches. It never takes a touch
+// itself.
 class OGQHUDView : public ui::View {
 public:
+    // The frame is the application's.
     static std::shared_ptr<OGQHUDView> createWithFrame(const ui::Rect& frame);
     const char* className() const override { return "OGQHUDView"; }
 
-    void setAccentColor(const ui::Color& color) { setTintColor(color); }
+    const std::optional<ui::Color>& accentColor() const { return accentColor_; }
+    // The box takes the colour at 0.9.
+    void setAccentColor(const ui::Color& color);
     const std::string& alertText() const { return alertText_; }
-    void setAlertText(std::string text) { alertText_ = std::move(text); }
-    // The block runs once the message has been shown, on a later turn of the main loop.
+    // Its bottom line sits 33 points above the box's bottom.
+    void setAlertText(std::string text);
+    // 1.6 seconds in all; the block, when given, runs after the application takes touches again. The view
+    // must be in the window first.
     void showWithCompletionBlock(std::function<void()> completion);
-    // The texts shown so far in this process, oldest first.
-    static std::vector<std::string>& shownTexts();
+
+    const std::shared_ptr<ui::View>& hudView() const { return hudView_; }
+    const std::shared_ptr<ui::Label>& alertLabel() const { return alertLabel_; }
 
 protected:
     friend class ui::View;
     OGQHUDView() = default;
 
 private:
+    void createHUD(ui::Size size);
+    void fadeOut(std::function<void()> completion);
+
+    std::shared_ptr<ui::View> hudView_;
+    std::shared_ptr<ui::Label> alertLabel_;
+    std::optional<ui::Color> accentColor_;
     std::string alertText_;
 };

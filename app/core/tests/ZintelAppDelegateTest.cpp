@@ -36,6 +36,7 @@
 #include "platform/ui/Window.h"
 #include "sharedui/OGQCloudPickerViewController.h"
 #include "sharedui/OGQHUDView.h"
+#include "platform/ui/Label.h"
 #include "sharedui/OGQTourViewController.h"
 
 #include "engine/artwork/Animation.h"
@@ -389,10 +390,23 @@ TEST_F(ZintelAppDelegateTest, SignedOutTheTourShowsUntilASyncLocationIsChosen)
     scope.advance(1);
     EXPECT_EQ(nav->presentedViewController(), picker);
     log->clear();
-    OGQHUDView::shownTexts().clear();
     picker->selectCloud(cloud("two"));
     scope.advance(1);
-    EXPECT_EQ(OGQHUDView::shownTexts(), std::vector<std::string>{"Sync Location Selected"});
+    // The confirmation is in the window while it shows, and gone once it is over.
+    const auto findHud = [&nav]() -> std::shared_ptr<OGQHUDView> {
+        for (const auto& view : nav->view()->subviews())
+            if (auto hud = std::dynamic_pointer_cast<OGQHUDView>(view))
+                return hud;
+        return nullptr;
+    };
+    auto hud = findHud();
+    ASSERT_TRUE(hud);
+    EXPECT_EQ(hud->alertLabel()->text(), "Sync Location Selected");
+    EXPECT_EQ(hud->hudView()->alpha(), 1);
+    EXPECT_TRUE(ui::Application::sharedApplication()->isIgnoringInteractionEvents());
+    scope.advance(1);
+    EXPECT_EQ(findHud(), nullptr);
+    EXPECT_FALSE(ui::Application::sharedApplication()->isIgnoringInteractionEvents());
     EXPECT_EQ(nav->topViewController(), RootViewController::instance());
     EXPECT_EQ(delegate->tourViewController(), nullptr);
     EXPECT_EQ(nav->presentedViewController(), nullptr);

@@ -1,0 +1,6 @@
+# Settings row heights beside a direct Pango layout of the same texts at the same width.
+add_executable(bench_sharedui_text_size ${CMAKE_CURRENT_SOURCE_DIR}/sharedui_text_size.cpp)
+target_link_libraries(bench_sharedui_text_size PRIVATE sharedui benchmark::benchmark benchmark::benchmark_main)
+pelloc_link_pkgs(bench_sharedui_text_size PRIVATE pangocairo)
+target_compile_definitions(bench_sharedui_text_size PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_sharedui_text_size)
