@@ -37,6 +37,10 @@
 #include "sharedui/OGQCloudPickerViewController.h"
 #include "sharedui/OGQHUDView.h"
 #include "platform/ui/Label.h"
+#include "platform/host/DesktopHost.h"
+#include "platform/host/testing/Xvfb.h"
+#include "app/model/ViewConstants.h"
+#include <SDL.h>
 #include "sharedui/OGQTourViewController.h"
 
 #include "engine/artwork/Animation.h"
@@ -431,4 +435,77 @@ TEST_F(ZintelAppDelegateTest, SignedOutTheTourShowsUntilASyncLocationIsChosen)
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
     EXPECT_EQ(account->authenticationState(), 0);
     EXPECT_EQ(nav->topViewController(), delegate->tourViewController());
+}
+
+// The same road in the program's real window on a private X server: once a sync location is chosen, the
+// confirmation box shows over the projects and goes again; the server's own screenshot shows it.
+TEST_F(ZintelAppDelegateTest, TheSyncLocationConfirmationShowsInTheRealWindow)
+{
+    desktop::testing::Xvfb server;
+    if (server.display().empty())
+        GTEST_SKIP() << "no Xvfb here";
+    std::optional<std::string> oldDisplay;
+    if (const char* old = std::getenv("DISPLAY"))
+        oldDisplay = old;
+    setenv("DISPLAY", server.display().c_str(), 1);
+    std::string failure;
+    auto host = desktop::DesktopHost::start(&failure);
+    ASSERT_TRUE(host) << failure;
+    const auto pump = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 0.02) {
+            SDL_WaitEventTimeout(nullptr, 1);
+            scope.advance(0.02);
+            host->tick();
+        }
+    };
+
+    ApplicationCommands::setImplementation(std::make_shared<LaunchOnlyCommands>(model));
+    TWKCommandResponderPtr recovery;
+    PageCommands::setRecoverBackupsHandler([&](const TWKCommandResponderPtr& r) { recovery = r; });
+    launch();
+    drainTasks();
+    ASSERT_TRUE(recovery);
+    recovery->result(std::any());
+    VoruzaCloudManager::sharedManager()->setClouds({cloud("one"), cloud("two")});
+    account->setAuthenticationState(2);
+    auto picker = delegate->cloudPicker();
+    ASSERT_TRUE(picker);
+    pump(1);
+    picker->selectCloud(cloud("two"));
+
+    // The tour leaves, then the box fades in.
+    std::shared_ptr<OGQHUDView> hud;
+    for (int i = 0; i < 100 && !hud; ++i) {
+        pump(0.02);
+        for (const auto& view : delegate->navigationController()->view()->subviews())
+            if (auto found = std::dynamic_pointer_cast<OGQHUDView>(view))
+                hud = found;
+    }
+    ASSERT_TRUE(hud);
+    pump(0.6);
+    ASSERT_EQ(hud->hudView()->alpha(), 1);
+    const auto shown = desktop::testing::Screenshot::take(server.display());
+    shown.save("sharedui_hud_desktop.png");
+    ASSERT_EQ(shown.width, 1024);
+    const ui::Rect box = hud->hudView()->convertRectToView(hud->hudView()->bounds(), nullptr);
+    EXPECT_EQ(box, (ui::Rect{412, 284, 200, 200}));
+    // Below the text, inside the box: the accent colour at 0.9 over whatever lies behind.
+    const ui::Color accent = ViewConstants::accentColor();
+    const auto inBox = shown.at(512, 284 + 190);
+    EXPECT_NEAR(inBox[0], 255 * accent.red, 26);
+    EXPECT_NEAR(inBox[1], 255 * accent.green, 26);
+    EXPECT_NEAR(inBox[2], 255 * accent.blue, 26);
+    EXPECT_TRUE(ui::Application::sharedApplication()->isIgnoringInteractionEvents());
+
+    pump(1.5);
+    EXPECT_FALSE(ui::Application::sharedApplication()->isIgnoringInteractionEvents());
+    const auto after = desktop::testing::Screenshot::take(server.display());
+    after.save("sharedui_hud_desktop_after.png");
+    EXPECT_NE(after.at(512, 284 + 190), inBox) << "the box has gone";
+
+    host.reset();
+    if (oldDisplay)
+        setenv("DISPLAY", oldDisplay->c_str(), 1);
+    else
+        unsetenv("DISPLAY");
 }
