@@ -5,6 +5,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/ASF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/AVCHD_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/CanonXF_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/FLV_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/JPEG_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MPEG2_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MP3_Handler.hpp"
@@ -58,6 +59,8 @@ XMPFiles_LinkedIn RegisterLinkedInHandlers(Common::HandlerRegistry& registry)
     for (XMP_FileFormat format : {kXMP_MPEG4File, kXMP_MOVFile})
         if (!registry.registerNormalHandler(format, kMPEG4_HandlerFlags, MPEG4_CheckFormat, MPEG4_MetaHandlerCTor))
             return XMPFiles_LinkedIn::RowRefused;
+    if (!registry.registerNormalHandler(kXMP_FLVFile, kFLV_HandlerFlags, FLV_CheckFormat, FLV_MetaHandlerCTor))
+        return XMPFiles_LinkedIn::RowRefused;
     if (!registry.registerNormalHandler(kXMP_AIFFFile, kAIFF_HandlerFlags, AIFF_CheckFormat, AIFF_MetaHandlerCTor))
         return XMPFiles_LinkedIn::RowRefused;
     if (!registry.registerNormalHandler(kXMP_PageraFile, kPagera_HandlerFlags, Pagera_CheckFormat,

@@ -1,3 +1,4 @@
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/FLVFuzzCheck.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/MP3FuzzCheck.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/MPEG4FuzzCheck.h"
 
@@ -34,4 +35,10 @@ TEST(MP3Fuzz, HandlerCheckHoldsOverMutatedSeeds)
     ASSERT_TRUE(SXMPMeta::Initialize());
     ASSERT_TRUE(ID3_Support::InitializeGlobals());
     Replay("mp3-corpus", mp3fuzz::CheckHandler, std::string_view("ID3\x04\0\0\0\0\x7fPRIVTIT2COMMeng", 24));
+}
+
+TEST(FLVFuzz, HandlerCheckHoldsOverMutatedSeeds)
+{
+    ASSERT_TRUE(SXMPMeta::Initialize());
+    Replay("flv-corpus", flvfuzz::CheckHandler, std::string_view("FLV\x01\x05\x12onXMPDataonMetaDataliveXML", 37));
 }

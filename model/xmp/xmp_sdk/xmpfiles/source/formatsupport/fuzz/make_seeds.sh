@@ -192,6 +192,28 @@ open(sys.argv[1] + '/built_v22.mp3', 'wb').write(b'ID3\2\0\0' + ss + frames + by
 open(sys.argv[1] + '/built_no_tag.mp3', 'wb').write(audio)
 PY
 
+# FLV: ffmpeg's with and without audio; built files with a packet after "onMetaData", without "onMetaData" and of
+# only the header.
+mkdir -p "$here/flv-corpus"
+ffmpeg -v error -y -f lavfi -i testsrc=size=32x24:rate=10:duration=0.3 -c:v flv1 "$here/flv-corpus/ffmpeg.flv"
+ffmpeg -v error -y -f lavfi -i testsrc=size=32x24:rate=10:duration=0.3 -f lavfi -i sine=duration=0.3 -c:v flv1 \
+    -c:a mp3 -shortest "$here/flv-corpus/ffmpeg_av.flv"
+python3 - "$here/flv-corpus" <<'PY'
+import struct, sys
+def tag(t, d, ts=0): return bytes([t]) + len(d).to_bytes(3, 'big') + ts.to_bytes(3, 'big') + b'\0' + bytes(3) + d + struct.pack('>I', len(d) + 11)
+def script(name, value): return tag(18, b'\x02' + struct.pack('>H', len(name)) + name + value)
+hdr = b'FLV\x01\x05' + struct.pack('>I', 9) + bytes(4)
+pkt = (b'<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF '
+       b'xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" '
+       b'xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmp:Label="built"/></rdf:RDF></x:xmpmeta><?xpacket end="w"?>')
+xmp = script(b'onXMPData', b'\x08' + struct.pack('>I', 1) + b'\x00\x07liveXML' + b'\x02' + struct.pack('>H', len(pkt) + 1) + pkt + b'\0' + b'\0\0\x09')
+omd = script(b'onMetaData', b'\x08' + struct.pack('>I', 1) + b'\x00\x08duration\x00' + bytes(8) + b'\0\0\x09')
+video = tag(9, b'v' * 20) + tag(8, b'a' * 10, 40)
+open(sys.argv[1] + '/built_xmp_after_omd.flv', 'wb').write(hdr + omd + tag(9, b'v') + xmp + video)
+open(sys.argv[1] + '/built_no_omd.flv', 'wb').write(hdr + video)
+open(sys.argv[1] + '/built_header_only.flv', 'wb').write(hdr[:9])
+PY
+
 # Zip packages: python's zipfile with a stored "mimetype" first, deflated, stored, Zip64 and data-descriptor XMP.
 mkdir -p "$here/ucf-corpus"
 python3 - "$here/ucf-corpus" <<'PY'
