@@ -1,0 +1,201 @@
+#include "PenMenuFixture.h"
+
+#include <cmath>
+
+namespace {
+
+class PenMenuViewTest : public PenMenuFixture {
+protected:
+    void SetUp() override
+    {
+        PenMenuFixture::SetUp();
+        menu = VoruzaDevicePenMenuView::create();
+        menu->setFrame({0, 0, 1024, 768});
+        menu->setDelegate(delegate);
+        window->addSubview(menu);
+    }
+    // Each visible node's offset from the centre, by type.
+    std::vector<std::pair<VoruzaDevicePenMenuNodeType, ui::Point>> ring()
+    {
+        menu->setNeedsLayout();
+        menu->layoutIfNeeded();
+        std::vector<std::pair<VoruzaDevicePenMenuNodeType, ui::Point>> nodes;
+        for (const auto& node : menu->allNodeButtons())
+            if (!node->isHidden())
+                nodes.push_back(
+                    {menu->nodeTypeForNodeButton(node.get()), {node->center().x - 512, node->center().y - 384}});
+        return nodes;
+    }
+    void showOnly(std::vector<VoruzaDevicePenMenuNodeType> types, bool cloudPen)
+    {
+        auto shown = [&](VoruzaDevicePenMenuNodeType t) {
+            return std::find(types.begin(), types.end(), t) != types.end();
+        };
+        menu->setColorNodeHidden(!shown(VoruzaDevicePenMenuNodeTypeColor));
+        menu->setCustomNode1Hidden(!shown(0));
+        menu->setCustomNode2Hidden(!shown(1));
+        menu->setCustomNode3Hidden(!shown(2));
+        menu->setCustomNode4Hidden(!shown(3));
+        pen->plugin->cirraneCompatible = cloudPen;
+    }
+    ui::Point centreOf(VoruzaDevicePenMenuNodeType type) const { return menu->nodeButtonForNodeType(type)->center(); }
+
+    std::shared_ptr<RecordingMenuDelegate> delegate = std::make_shared<RecordingMenuDelegate>();
+    std::shared_ptr<VoruzaDevicePenMenuView> menu;
+};
+
+TEST_F(PenMenuViewTest, TheRingForNoneToSixNodes)
+{
+    pen->connect();
+    const double s = 51.96, t = 77.94;
+    struct Case {
+        std::vector<VoruzaDevicePenMenuNodeType> shown;
+        bool cloudPen;
+        // In ring order: type and offset from the centre before truncation.
+        std::vector<std::pair<VoruzaDevicePenMenuNodeType, ui::Point>> expected;
+    };
+    const std::vector<Case> cases = {
+        {{}, false, {}},
+        {{3}, false, {{3, {0, 0}}}},
+        {{VoruzaDevicePenMenuNodeTypeClipboard}, true, {{5, {0, 0}}}},
+        {{0, 4}, false, {{0, {60, 0}}, {4, {-60, 0}}}},
+        {{0, 1, 4}, false, {{0, {s, -30}}, {1, {0, 60}}, {4, {-s, -30}}}},
+        {{0, 3, 4, 5}, true, {{0, {0, -70}}, {5, {70, 0}}, {3, {0, 70}}, {4, {-70, 0}}}},
+        {{0, 1, 2, 3, 4, 5},
+         true,
+         {{0, {0, -90}}, {5, {t, -45}}, {3, {t, 45}}, {1, {0, 90}}, {2, {-t, 45}}, {4, {-t, -45}}}},
+    };
+    for (const auto& c : cases) {
+        showOnly(c.shown, c.cloudPen);
+        auto nodes = ring();
+        ASSERT_EQ(nodes.size(), c.expected.size()) << c.expected.size() << " nodes";
+        for (const auto& [type, offset] : c.expected) {
+            const auto p = centreOf(type);
+            // Centres are truncated to whole points, so the exact offsets are met within one point.
+            EXPECT_NEAR(p.x - 512, offset.x, 1) << "type " << type << " of " << c.expected.size();
+            EXPECT_NEAR(p.y - 384, offset.y, 1) << "type " << type << " of " << c.expected.size();
+            EXPECT_EQ(p.x, std::trunc(p.x));
+            EXPECT_EQ(p.y, std::trunc(p.y));
+        }
+    }
+}
+
+TEST_F(PenMenuViewTest, TheClipboardNodeFollowsThePenAndTheCloud)
+{
+    showOnly({0, 4, 5}, false);
+    ring();
+    EXPECT_TRUE(menu->clipboardButton()->isHidden()) << "no pen";
+    pen->connect();
+    ring();
+    EXPECT_TRUE(menu->clipboardButton()->isHidden()) << "a pen without the cloud";
+    pen->plugin->cirraneCompatible = true;
+    hub.supportsClipboard = false;
+    EXPECT_EQ(ring().size(), 3u);
+    EXPECT_FALSE(menu->clipboardButton()->isHidden());
+    EXPECT_FALSE(menu->clipboardButton()->isEnabled()) << "the cloud lacks the service";
+    hub.supportsClipboard = true;
+    ring();
+    EXPECT_TRUE(menu->clipboardButton()->isEnabled());
+}
+
+TEST_F(PenMenuViewTest, TypesAndButtonsMapBothWays)
+{
+    for (VoruzaDevicePenMenuNodeType t : {0ul, 1ul, 2ul, 4ul, 5ul})
+        EXPECT_EQ(menu->nodeTypeForNodeButton(menu->nodeButtonForNodeType(t).get()), t);
+    for (VoruzaDevicePenMenuNodeType t : {3ul, 6ul, 7ul, 1000ul})
+        EXPECT_EQ(menu->nodeButtonForNodeType(t), menu->customButton4()) << t;
+    EXPECT_EQ(menu->nodeTypeForNodeButton(nullptr), 3u);
+    EXPECT_EQ(menu->nodePositionRectForSelectedNode(), (ui::Rect{-8, -8, 16, 16}));
+    EXPECT_FALSE(menu->colorButton()->themeBasedColorSettings());
+    EXPECT_TRUE(menu->clipboardButton()->themeBasedColorSettings());
+}
+
+TEST_F(PenMenuViewTest, ShowingGrowsEveryNodeThroughAnOvershootAndHidingShrinksThem)
+{
+    showOnly({0, 4}, false);
+    ring();
+    bool done = false;
+    menu->showAnimated(VoruzaDevicePenMenuView::Animate::Yes, [&](bool finished) { done = finished; });
+    const auto& node = *menu->colorButton();
+    EXPECT_EQ(node.transform(), ui::AffineTransform::scale(1.1, 1.1)) << "the model is at the overshoot at once";
+    app.advance(0.091);
+    EXPECT_EQ(node.transform(), ui::AffineTransform::identity());
+    EXPECT_FALSE(done);
+    app.advance(0.061);
+    EXPECT_TRUE(done);
+    const auto centre = node.center();
+
+    done = false;
+    menu->hideAnimated(VoruzaDevicePenMenuView::Animate::Yes, [&](bool finished) { done = finished; });
+    app.advance(0.061);
+    app.advance(0.091);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(node.transform(), ui::AffineTransform::scale(0.01, 0.01));
+    EXPECT_EQ(node.alpha(), 0);
+    EXPECT_EQ(node.center(), centre) << "each node shrinks about its own centre";
+}
+
+TEST_F(PenMenuViewTest, TouchesSelectUnselectAndReselect)
+{
+    showOnly({0, 4}, false);
+    ring();
+    menu->showAnimated(VoruzaDevicePenMenuView::Animate::No, nullptr);
+    const auto colour = menu->colorButton()->center();
+    const auto custom = menu->customButton1()->center();
+
+    // A tap selects the colour node: the other shrinks, the popover is asked for.
+    fingers->tap(colour);
+    app.advance(0.2);
+    EXPECT_EQ(menu->selectedNode(), menu->colorButton());
+    EXPECT_TRUE(menu->colorButton()->isSelected());
+    EXPECT_EQ(menu->customButton1()->alpha(), 0);
+    EXPECT_EQ(menu->colorButton()->alpha(), 1);
+    EXPECT_EQ(delegate->presentedRect, (ui::Rect{colour.x - 45, colour.y - 45, 90, 90}));
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"down 4", "has 4", "present 4", "up 4"}));
+
+    // Down on the selected node unselects it and the others grow back; up inside reselects it.
+    delegate->calls.clear();
+    int f = fingers->down(colour);
+    EXPECT_FALSE(menu->selectedNode());
+    EXPECT_EQ(menu->customButton1()->transform(), ui::AffineTransform::scale(1.1, 1.1));
+    fingers->up(f);
+    EXPECT_EQ(menu->selectedNode(), menu->colorButton());
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"down 4", "up 4", "has 4", "present 4"}));
+
+    // Up outside leaves it unselected.
+    app.advance(0.2);
+    delegate->calls.clear();
+    f = fingers->down(colour);
+    fingers->move(f, {colour.x + 200, colour.y + 200});
+    fingers->up(f);
+    EXPECT_FALSE(menu->selectedNode());
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"down 4", "moved 4"}));
+
+    // A node without content selects nothing but still reports down and up.
+    app.advance(0.2);
+    delegate->calls.clear();
+    delegate->withoutContent = 0;
+    fingers->tap(custom);
+    EXPECT_FALSE(menu->selectedNode());
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"down 0", "has 0", "up 0", "has 0"}));
+}
+
+TEST_F(PenMenuViewTest, HidingWithASelectionShrinksOnlyTheSelectedNode)
+{
+    showOnly({0, 4}, false);
+    ring();
+    menu->showAnimated(VoruzaDevicePenMenuView::Animate::No, nullptr);
+    menu->selectNodeWithNodeType(VoruzaDevicePenMenuNodeTypeColor);
+    app.advance(0.2);
+    menu->customButton1()->setAlpha(0.5); // marks the other node: hiding must leave it alone
+    bool done = false;
+    menu->hideAnimated(VoruzaDevicePenMenuView::Animate::Yes, [&](bool finished) { done = finished; });
+    app.advance(0.2);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(menu->selectedNode());
+    EXPECT_FALSE(menu->colorButton()->isSelected());
+    EXPECT_EQ(menu->colorButton()->alpha(), 0);
+    EXPECT_EQ(menu->customButton1()->alpha(), 0.5);
+}
+
+} // namespace
