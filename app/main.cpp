@@ -2,6 +2,7 @@
 #include "app/core/ZintelAppDelegate.h"
 #include "app/desktop/DesktopPen.h"
 #include "device/STYStylusApplication.h"
+#include "device/kit/VoruzaDevice.h"
 #include "device/plugins/com_fiftythree/VoruzaDevicePenVendorPlugin_com_fiftythree.h"
 #include "device/plugins/com_wacom/VoruzaDevicePenVendorPlugin_com_wacom.h"
 #include "device/plugins/net_adonit/VoruzaDevicePenVendorPlugin_net_adonit.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
     VoruzaAssetPSDFile::registerAssetFactory();
     // Composite metadata is XMP, read from and written into component files through the metadata file framework.
     VoruzaDCXXMPMetadataFactory::registerFactory();
+    // The pen menu's nodes take their class-wide defaults before any is made.
+    VoruzaDevice::defaultAppearance();
     // The pen makers' kits are not on this machine: their plug-ins start and never find a pen.
     VoruzaDevicePenVendorPlugin_com_fiftythree::registerFactoryEntry(FiftyThreePenKit::unavailable);
     VoruzaDevicePenVendorPlugin_net_adonit::registerFactoryEntry(AdonitPenKit::unavailable);

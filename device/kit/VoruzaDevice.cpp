@@ -2,6 +2,8 @@
 
 #include "device/kit/core/VoruzaDeviceColor.h"
 #include "device/kit/core/VoruzaDeviceFont.h"
+#include "device/kit/core/VoruzaDeviceNodeAppearance.h"
+#include "device/ui/VoruzaDevicePenMenuViewController.h"
 #include "device/kit/core/VoruzaDevicePenPasteboard.h"
 #include "device/ruler/VoruzaDeviceStraven.h"
 #include "device/pen/VoruzaDevicePen.h"
@@ -140,7 +142,32 @@ std::shared_ptr<ui::Window> VoruzaDevice::startWindow()
     return startWindowSlot();
 }
 
-void VoruzaDevice::defaultAppearance() {}
+void VoruzaDevice::defaultAppearance()
+{
+    const auto& proxy = VoruzaDeviceNodeAppearance::appearance();
+    const cg::Color clear{0, 0, 0, 0};
+    proxy.setBackgroundColor(cg::Color{1, 1, 1, 1});
+    proxy.setSelectedBackgroundColor(VoruzaDeviceColor::defaultAccentColor());
+    proxy.setHighlightedBackgroundColor(cg::Color{150 / 255.0, 150 / 255.0, 150 / 255.0, 1});
+    proxy.setInnerBorderColor(clear);
+    proxy.setSelectedInnerBorderColor(clear);
+    proxy.setHighlightedInnerBorderColor(cg::Color{1, 1, 1, 1});
+    proxy.setInnerBorderSize(0.0);
+    proxy.setSelectedInnerBorderSize(0.0);
+    proxy.setHighlightedInnerBorderSize(1.0);
+    proxy.setDropShadowOpacity(0.0);
+    proxy.setSelectedShadowOpacity(0.0);
+    proxy.setHighlightedShadowOpacity(0.0);
+    proxy.setShadowColor(std::nullopt);
+    proxy.setSelectedShadowColor(std::nullopt);
+    proxy.setHighlightedShadowColor(std::nullopt);
+    proxy.setDropShadowRadius(0.0);
+    proxy.setSelectedShadowRadius(0.0);
+    proxy.setHighlightedShadowRadius(0.0);
+    proxy.setShadowThickness(0.0);
+    proxy.setSelectedShadowThickness(0.0);
+    proxy.setHighlightedShadowThickness(0.0);
+}
 
 // Colours.
 
@@ -168,10 +195,12 @@ void VoruzaDevice::setNibbetMenuNodeBackgroundColor(std::optional<cg::Color> col
 
 void VoruzaDevice::updateAccentColor()
 {
-    // The ruler's views (its on-screen rings and tool bar button among them) take the colour; the pen menu, the
-    // settings button and the node appearance take it when they are part of this kit.
+    // The ruler's views (its on-screen rings and tool bar button among them) take the colour; the pen menu and
+    // the settings button take it when they are part of this kit. Nodes made afterwards select in the accent.
+    nibbetMenuController()->updateAccentColor();
     if (straven_)
         straven_->updateAccentColor();
+    VoruzaDeviceNodeAppearance::appearance().setSelectedBackgroundColor(accentColor_);
 }
 
 // Cloud.
@@ -208,6 +237,7 @@ void VoruzaDevice::setCloud(std::shared_ptr<VoruzaCloud> cloud)
     dismissNibbetSetupAnimated(false, [] {});
     if (clipboard_)
         clipboard_->resetService();
+    nibbetMenuController()->resetService();
     reregisterPasteboardGestures();
 }
 
@@ -231,11 +261,68 @@ void VoruzaDevice::reregisterPasteboardGestures()
 
 // The pen menu and button one.
 
-void VoruzaDevice::presentNibbetMenuAnimated(bool) {}
-
-void VoruzaDevice::dismissNibbetMenuAnimated(bool)
+std::shared_ptr<VoruzaDevicePenMenuViewController> VoruzaDevice::nibbetMenuController()
 {
-    presentingViewController_ = nullptr;
+    if (!menuController_) {
+        menuController_ = VoruzaDevicePenMenuViewController::create();
+        menuController_->setModalPresentationStyle(ui::ModalPresentationStyle::CurrentContext);
+    }
+    return menuController_;
+}
+
+void VoruzaDevice::setNibbetMenuController(std::shared_ptr<VoruzaDevicePenMenuViewController> controller)
+{
+    menuController_ = std::move(controller);
+}
+
+void VoruzaDevice::presentNibbetMenuAnimated(bool animated)
+{
+    auto controller = menuController_;
+    auto host = controller ? controller->penNibbetMenuDelegate() : nullptr;
+    if (!host || !host->shouldPresentNibbetMenu() || setupController_)
+        return;
+    // Already on screen or on its way: a second contextual popover would leave the first one's dimming behind.
+    if (contextualMenu_ && (contextualMenu_->isPopoverVisible() || contextualMenu_->isPopoverInProgress()))
+        return;
+    presentingViewController_ = host->willPresentInViewController();
+    if (!presentingViewController_)
+        throw VoruzaDeviceMenuPresentationError(
+            "penNibbetMenuDelegate willPresentInView method is returning nil. a valid UIView instance is needed in "
+            "order to present the Nibbet Menu");
+    contextualMenu_ = VoruzaDeviceContextualMenuController::initWithContentViewController(controller);
+    contextualMenu_->setDelegate(std::shared_ptr<VoruzaDeviceContextualViewControllerDelegate>(
+        shared_from_this(), static_cast<VoruzaDeviceContextualViewControllerDelegate*>(this)));
+    contextualMenu_->presentPopoverInViewController(presentingViewController_, animated, nullptr);
+}
+
+void VoruzaDevice::contextualMenuControllerWillPresentContextualMenu(VoruzaDeviceContextualMenuController&,
+                                                                     bool animated)
+{
+    if (!menuController_)
+        return;
+    menuController_->view()->layoutIfNeeded();
+    menuController_->showAnimated(animated, nullptr);
+}
+
+bool VoruzaDevice::contextualMenuControllerShouldDismissContextualMenu(VoruzaDeviceContextualMenuController&,
+                                                                       bool animated)
+{
+    dismissNibbetMenuAnimated(animated);
+    return false;
+}
+
+void VoruzaDevice::dismissNibbetMenuAnimated(bool animated)
+{
+    if (!menuController_)
+        return;
+    std::weak_ptr<VoruzaDevice> weak = weak_from_this();
+    auto contextual = contextualMenu_;
+    menuController_->hideAnimated(animated, [weak, contextual, animated](bool) {
+        if (contextual)
+            contextual->dismissPopoverAnimated(animated);
+        if (auto self = weak.lock())
+            self->presentingViewController_ = nullptr;
+    });
 }
 
 void VoruzaDevice::presentNibbetMenu()
@@ -254,6 +341,9 @@ void VoruzaDevice::dismissNibbetMenu()
 
 void VoruzaDevice::handleSDKDefaultButtonOneSingleClick()
 {
+    // A click while the menu comes or goes is dropped.
+    if (contextualMenu_ && contextualMenu_->isPopoverInProgress())
+        return;
     std::weak_ptr<VoruzaDevice> weak = weak_from_this();
     // After the event that brought the click has been handled.
     ns::dispatch::async(ns::dispatch::mainQueue(), [weak] {

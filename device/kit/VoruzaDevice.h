@@ -2,13 +2,17 @@
 
 #include "device/kit/core/VoruzaDeviceHub.h"
 #include "device/pen/VoruzaDevicePenManager.h"
+#include "device/ui/VoruzaDeviceContextualMenuController.h"
 #include "platform/foundation/Error.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 class VoruzaDeviceClipboardViewController;
+class VoruzaDevicePenMenuViewController;
 
 namespace ui {
 class Event;
@@ -24,7 +28,24 @@ inline constexpr const char* VoruzaDeviceErrorDomain = "VoruzaDeviceErrorDomain"
 // and kept for the process. It records the window the kit works in, forwards every event to the pen
 // manager, keeps the accent colours and the cloud the pen clipboard uses, and shows the kit's overlay
 // window. Main thread only, except that it is made safely from any thread.
-class VoruzaDevice : public VoruzaDeviceHub, public std::enable_shared_from_this<VoruzaDevice> {
+// A host of the pen menu that gives no controller to present from: a programming error of the host.
+class VoruzaDeviceMenuPresentationError : public std::runtime_error {
+public:
+    static constexpr const char* kName = "Error while presenting the Nibbet Menu";
+    explicit VoruzaDeviceMenuPresentationError(const std::string& reason)
+        : std::runtime_error(std::string(kName) + ": " + reason), reason_(reason)
+    {
+    }
+    const char* name() const { return kName; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
+
+class VoruzaDevice : public VoruzaDeviceHub,
+                     public VoruzaDeviceContextualViewControllerDelegate,
+                     public std::enable_shared_from_this<VoruzaDevice> {
 public:
     using SetupCompletion = std::function<void()>;
     using SetupError = std::function<void(const ns::ErrorPtr&)>;
@@ -109,8 +130,19 @@ public:
     // Forgets the menu and the wizard, and has the clipboard services made again for the cloud.
     void setCloud(std::shared_ptr<VoruzaCloud> cloud);
 
-    // The pen menu, presented in its contextual popover by the pen menu's issue.
-    bool isNibbetMenuVisible() const { return false; }
+    // The pen menu, in a new contextual popover for each presentation. The controller is made on first read.
+    std::shared_ptr<VoruzaDevicePenMenuViewController> nibbetMenuController();
+    void setNibbetMenuController(std::shared_ptr<VoruzaDevicePenMenuViewController> controller);
+    bool isNibbetMenuVisible() const { return contextualMenu_ && contextualMenu_->isPopoverVisible(); }
+    const std::shared_ptr<VoruzaDeviceContextualMenuController>& contextualMenuController() const
+    {
+        return contextualMenu_;
+    }
+    // The contextual popover's questions: the nodes grow as it appears, and it closes through the menu.
+    void contextualMenuControllerWillPresentContextualMenu(VoruzaDeviceContextualMenuController& menu,
+                                                           bool animated) override;
+    bool contextualMenuControllerShouldDismissContextualMenu(VoruzaDeviceContextualMenuController& menu,
+                                                             bool animated) override;
     void presentNibbetMenuAnimated(bool animated);
     void dismissNibbetMenuAnimated(bool animated);
     void presentNibbetMenu();
@@ -159,6 +191,8 @@ private:
     std::optional<cg::Color> nodeBackgroundColor_;
     std::shared_ptr<VoruzaCloud> cloud_;
     std::shared_ptr<ui::ViewController> presentingViewController_;
+    std::shared_ptr<VoruzaDevicePenMenuViewController> menuController_;
+    std::shared_ptr<VoruzaDeviceContextualMenuController> contextualMenu_;
     std::shared_ptr<ui::ViewController> setupController_;
     SetupCompletion setupCompletion_;
     std::shared_ptr<ui::Window> topWindow_;

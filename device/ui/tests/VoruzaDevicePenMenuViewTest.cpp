@@ -199,3 +199,36 @@ TEST_F(PenMenuViewTest, HidingWithASelectionShrinksOnlyTheSelectedNode)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PenMenuViewTest, SixNodesAtRestArePaintedInTheirFills)
+{
+    pen->connect();
+    pen->plugin->cirraneCompatible = true;
+    showOnly({0, 1, 2, 3, 4, 5}, true);
+    const cg::Color accent{1, 50 / 255.0, 29 / 255.0, 1};
+    for (const auto& node : menu->allNodeButtons()) {
+        auto a = VoruzaDeviceNodeAppearance::create();
+        a->setBackgroundColor(cg::Color{1, 1, 1, 1});
+        a->setSelectedBackgroundColor(accent);
+        a->setInnerBorderColor(cg::Color{0.8, 0.8, 0.8, 1});
+        a->setInnerBorderSize(1.0);
+        node->setAppearance(a);
+    }
+    ring();
+    menu->showAnimated(VoruzaDevicePenMenuView::Animate::No, nullptr);
+    app.advance(0.3);
+    writePng("pen_menu_six_nodes.png");
+    const cg::Image shot =
+        ca::Compositor::renderImage(*window->layer(), 1).converted(cg::PixelFormat::RGBA8Premultiplied);
+    auto pixel = [&](ui::Point p) {
+        const auto* px = shot.row(static_cast<int>(p.y)) + 4 * static_cast<int>(p.x);
+        return std::vector<int>{px[0], px[1], px[2]};
+    };
+    for (const auto& node : menu->allNodeButtons())
+        EXPECT_EQ(pixel(node->center()), (std::vector<int>{255, 255, 255})) << menu->nodeTypeForNodeButton(node.get());
+    EXPECT_EQ(pixel({512, 384}), (std::vector<int>{248, 245, 238})) << "the window between the nodes";
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+#include "device/ui/VoruzaDevicePopoverBackgroundView.h"
+
+#include "platform/ui/testing/ApplicationScope.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Transparent = VoruzaDeviceTransparentPopoverBackgroundView;
+
+class PopoverBackgrounds : public ::testing::Test {
+protected:
+    ui::testing::ApplicationScope app;
+};
+
+TEST_F(PopoverBackgrounds, TheTransparentArrowIsNudgedOffEachEndOnce)
+{
+    auto view = Transparent::initWithFrame({0, 0, 100, 200});
+    struct Case {
+        ui::PopoverArrowDirection direction;
+        double offset;
+        ui::Rect arrow, body;
+    };
+    // Base 35, height 19; the arrow starts at round(o + (L - 35) / 2).
+    for (const Case& c : {
+             Case{ui::PopoverArrowDirectionUp, 0, {33, 0, 35, 19}, {0, 19, 100, 181}},  // 32.5 rounds away to 33
+             Case{ui::PopoverArrowDirectionUp, 30, {55, 0, 35, 19}, {0, 19, 100, 181}}, // 63 + 35 > 92: 63 - 8
+             Case{
+                 ui::PopoverArrowDirectionDown, -30, {11, 181, 35, 19}, {0, 0, 100, 181}}, // 2.5 rounds to 3 < 8: 3 + 8
+             Case{ui::PopoverArrowDirectionLeft, 0, {0, 83, 19, 35}, {19, 0, 81, 200}},
+             Case{ui::PopoverArrowDirectionRight, 0, {81, 83, 19, 35}, {0, 0, 81, 200}},
+             Case{ui::PopoverArrowDirectionUnknown, 0, {0, 0, 35, 19}, {0, 0, 100, 200}},
+         }) {
+        view->setArrowDirection(c.direction);
+        view->setArrowOffset(c.offset);
+        view->layoutIfNeeded();
+        EXPECT_EQ(view->arrowImageView()->frame(), c.arrow) << c.direction << " " << c.offset;
+        EXPECT_EQ(view->popoverBackgroundImageView()->frame(), c.body) << c.direction << " " << c.offset;
+    }
+    // Pushed past both ends on a short edge: -8 then +8, once each.
+    auto narrow = Transparent::initWithFrame({0, 0, 40, 100});
+    narrow->setArrowDirection(ui::PopoverArrowDirectionUp);
+    narrow->setArrowOffset(0);
+    narrow->layoutIfNeeded();
+    EXPECT_EQ(narrow->arrowImageView()->frame().minX(), 3 + 8 - 8) << "3 + 35 > 32, then -5 < 8";
+}
+
+TEST_F(PopoverBackgrounds, ATintReachesTheImagesOnlyWhenTheyAreRebuilt)
+{
+    auto view = Transparent::initWithFrame({0, 0, 100, 100});
+    auto alphaAt = [](const cg::Image& image, int x, int y) {
+        return image.converted(cg::PixelFormat::RGBA8Premultiplied).row(y)[4 * x + 3];
+    };
+    const cg::Image before = Transparent::arrowImage(ui::PopoverArrowDirectionUp);
+    EXPECT_EQ(alphaAt(before, 17, 18), 0) << "clear unless a tint is set";
+    Transparent::setTintColor(ui::Color{1, 0, 0, 1});
+    EXPECT_EQ(alphaAt(Transparent::arrowImage(ui::PopoverArrowDirectionUp), 17, 18), 0) << "stored only";
+    Transparent::rebuildArrowImages();
+    for (auto d : {ui::PopoverArrowDirectionUp, ui::PopoverArrowDirectionDown, ui::PopoverArrowDirectionLeft,
+                   ui::PopoverArrowDirectionRight}) {
+        const cg::Image arrow = Transparent::arrowImage(d);
+        const bool vertical = d == ui::PopoverArrowDirectionUp || d == ui::PopoverArrowDirectionDown;
+        EXPECT_EQ(arrow.size(), vertical ? (cg::Size{35, 19}) : (cg::Size{19, 35}));
+        EXPECT_EQ(alphaAt(arrow, vertical ? 17 : 9, vertical ? 9 : 17), 255) << d;
+    }
+    EXPECT_EQ(alphaAt(Transparent::bodyImage(), 20, 20), 255);
+    EXPECT_EQ(alphaAt(Transparent::bodyImage(), 0, 0), 0) << "rounded corner";
+    EXPECT_EQ(Transparent::bodyImage().capInsets(), (ui::EdgeInsets{16, 16, 16, 16}));
+    Transparent::setTintColor(std::nullopt);
+    Transparent::rebuildArrowImages();
+}
+
+TEST_F(PopoverBackgrounds, TheOpaqueArrowStaysElevenFromBothEnds)
+{
+    auto view = VoruzaDevicePopoverBackgroundView::initWithFrame({0, 0, 200, 100});
+    EXPECT_EQ(view->background()->frame(), (ui::Rect{-1024, -1024, 2048, 2048}));
+    EXPECT_EQ(view->background()->alpha(), 0.2);
+    struct Case {
+        ui::PopoverArrowDirection direction;
+        double offset;
+        ui::Point centre;
+        ui::Rect body;
+    };
+    for (const Case& c : {
+             Case{ui::PopoverArrowDirectionUp, 0, {100, 6}, {0, 12, 200, 88}},
+             Case{ui::PopoverArrowDirectionUp, -500, {11 + 10, 6}, {0, 12, 200, 88}},
+             Case{ui::PopoverArrowDirectionDown, 500, {189 + 10, 94}, {0, 0, 200, 88}},
+             Case{ui::PopoverArrowDirectionLeft, 0, {6, 50}, {12, 0, 188, 100}},
+             Case{ui::PopoverArrowDirectionRight, 900, {194, 89 + 10}, {0, 0, 188, 100}},
+         }) {
+        view->setArrowDirection(c.direction);
+        view->setArrowOffset(c.offset);
+        view->layoutIfNeeded();
+        EXPECT_EQ(view->arrow()->center(), c.centre) << c.direction << " " << c.offset;
+        EXPECT_EQ(view->body()->frame(), c.body) << c.direction;
+    }
+}
+
+} // namespace
