@@ -1,5 +1,8 @@
 #include "PenMenuFixture.h"
 
+#include "platform/graphics/Path.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -229,6 +232,47 @@ TEST_F(PenMenuViewTest, SixNodesAtRestArePaintedInTheirFills)
     for (const auto& node : menu->allNodeButtons())
         EXPECT_EQ(pixel(node->center()), (std::vector<int>{255, 255, 255})) << menu->nodeTypeForNodeButton(node.get());
     EXPECT_EQ(pixel({512, 384}), (std::vector<int>{248, 245, 238})) << "the window between the nodes";
+}
+
+} // namespace
+
+namespace {
+
+// A node's circle against cairo's own antialiased circle on the same ground, away from the rim.
+TEST_F(PenMenuViewTest, ANodeCircleMatchesCairosCircleOffTheRim)
+{
+    showOnly({4}, false);
+    auto a = VoruzaDeviceNodeAppearance::create();
+    a->setBackgroundColor(cg::Color{1, 1, 1, 1});
+    menu->colorButton()->setAppearance(a);
+    ring();
+    menu->showAnimated(VoruzaDevicePenMenuView::Animate::No, nullptr);
+    app.advance(0.3);
+    const cg::Image shot =
+        ca::Compositor::renderImage(*window->layer(), 1).converted(cg::PixelFormat::RGBA8Premultiplied);
+
+    auto reference = cg::BitmapContext::create(1024, 768, cg::PixelFormat::RGBA8Premultiplied, cg::Origin::TopLeft);
+    reference->setFillColor(cg::Color{0.97, 0.96, 0.93, 1});
+    reference->fillRect({0, 0, 1024, 768});
+    reference->setFillColor(cg::Color{1, 1, 1, 1});
+    cg::Path circle;
+    circle.addEllipse({512 - 37, 384 - 37, 74, 74});
+    reference->beginPath();
+    reference->addPath(circle);
+    reference->fillPath();
+    const cg::Image expected = reference->makeImage();
+
+    int worst = 0, compared = 0;
+    for (int y = 384 - 50; y < 384 + 50; ++y)
+        for (int x = 512 - 50; x < 512 + 50; ++x) {
+            const double d = std::hypot(x + 0.5 - 512, y + 0.5 - 384);
+            if (std::abs(d - 37) < 1.5)
+                continue; // the rim itself may differ by the antialiasing of either
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(shot.row(y)[4 * x + c] - expected.row(y)[4 * x + c]));
+            ++compared;
+        }
+    EXPECT_LE(worst, 2) << compared << " pixels compared";
 }
 
 } // namespace
