@@ -206,6 +206,8 @@ std::shared_ptr<PellocToolsView> RootViewController::pellocToolsView()
             PellocToolsView::initWithFrame({0, 0, root->bounds().width(), root->bounds().height()}, shareMenuDelegate_);
         pellocToolsView_->setHidden(true);
         root->addSubview(pellocToolsView_);
+        if (hudView_)
+            hudView_->setPellocToolsView(pellocToolsView_);
     }
     return pellocToolsView_;
 }
@@ -234,6 +236,24 @@ void RootViewController::showHistorySlider(bool show, bool animate)
     if (pellocToolsView_)
         if (auto slider = pellocToolsView_->historySliderView())
             slider->show(show, animate ? HistorySliderView::Animation::Animated : HistorySliderView::Animation::None);
+}
+
+void RootViewController::showPanHUDCenteredAt(cg::Point point)
+{
+    if (hudView_)
+        hudView_->showPanHUDCenteredAt(point);
+}
+
+void RootViewController::showUndoHUD()
+{
+    if (hudView_)
+        hudView_->showUndoHUD();
+}
+
+void RootViewController::showRedoHUD()
+{
+    if (hudView_)
+        hudView_->showRedoHUD();
 }
 
 void RootViewController::beginMoveEyedropperToPosition(cg::Point point)

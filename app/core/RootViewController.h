@@ -50,6 +50,9 @@ public:
     void enterDrawingScreen() override;
     // The canvas gestures reach the tool bar's history indicator and eyedropper loupe through here.
     void showHistorySlider(bool show, bool animate) override;
+    void showPanHUDCenteredAt(cg::Point point) override;
+    void showUndoHUD() override;
+    void showRedoHUD() override;
     void beginMoveEyedropperToPosition(cg::Point point) override;
     void continueMoveEyedropperToPosition(cg::Point point) override;
     void endMoveEyedropperToPosition(cg::Point point) override;

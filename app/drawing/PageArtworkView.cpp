@@ -41,6 +41,14 @@ geom::Box<float> canvasBox()
 
 std::shared_ptr<PageArtworkView> PageArtworkView::create()
 {
+    // Sharing renders the open page from below this library; it reaches the live layers through the maker.
+    static const bool registered = [] {
+        RenditionDataProvider::setMaker([](const std::shared_ptr<PageArtworkView>& view) {
+            return std::static_pointer_cast<RenditionDataProvider>(view->createRenditionDataProvider());
+        });
+        return true;
+    }();
+    (void)registered;
     return std::make_shared<PageArtworkView>();
 }
 

@@ -423,11 +423,12 @@ bool PellocContainerView::isFullScreen() const
 ns::Data PellocContainerView::pngDataForCurrentPageCopy() const
 {
     auto model = Model::instance();
-    const cg::Image image =
-        SendToCommands::createShareImageFromPelloc(model ? model->pageContents() : nullptr, true, false);
+    auto image = SendToCommands::createShareImageFromPelloc(
+        model ? model->pageContents() : nullptr,
+        ShareImageContent{.includeAllImages = true, .includeBackground = false});
     if (!image)
         return {};
-    return ns::Data(cg::encodeImage(image, cg::ImageType::PNG));
+    return ns::Data(cg::encodeImage(*image, cg::ImageType::PNG));
 }
 
 void PellocContainerView::pasteItemOnPage(const std::shared_ptr<VoruzaDevicePenPasteboardItem>& item,

@@ -5,7 +5,7 @@ one stroke; the stroke is on screen, Close brings the home screen back with the 
 artwork.svg, which keeps it after SIGTERM; it is on screen again after a relaunch, and recovered into
 artwork.svg by the launch after a kill -9 that came once the autosave backup was on disk. There the tool bar's
 ruler button shows the on-screen ruler, and a wavering drag beside it is kept in artwork.svg as one straight
-line along its edge. No image the
+line along its edge. Alt with a quick left drag undoes a stroke, with the undo sign under the header bar. No image the
 program names is missing. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import glob
 import json
@@ -33,7 +33,8 @@ SELECTION_ROW = 63  # the selection bar's lower row, under the header's buttons
 PANEL_TOP, PANEL_ROW = 74, 96  # the options panel's top once dropped, and a row through its middle
 SPAN_ROW = 78  # a row of the dropped panel above its sliders and icons: white from end to end
 RULER_BUTTON = (947, 36)  # the header bar's touch-ruler button, left of the full-screen button
-RINGS = ((300, 335), (390, 485))  # where the ruler's two rings first appear; its edges run beside their axis
+RINGS = ((300, 335), (390, 485))
+UNDO_SIGN = (12, 76, 44)  # the undo sign's top left under the open header bar, and its size  # where the ruler's two rings first appear; its edges run beside their axis
 
 
 class Failure(Exception):
@@ -399,6 +400,43 @@ def check_along_edge(path, edge, name):
           f"{min(offsets):.1f}..{max(offsets):.1f}")
 
 
+def sign_pixels(rows):
+    """How many pixels of the undo sign's place are bluish: the accent disc, at any point of its fade."""
+    x0, y0, size = UNDO_SIGN
+    return sum(1 for y in range(y0, y0 + size) for x in range(x0, x0 + size)
+               if Screen.pixel(rows, x, y)[2] > Screen.pixel(rows, x, y)[0] + 40)
+
+
+def undo_by_alt_drag(screen, session, before, name):
+    """A stroke, then Alt with a quick left drag on the canvas (two fingers swiping left): the stroke is undone
+    and the undo sign shows at (12, 76), under the open header bar, then fades."""
+    deadline = time.monotonic() + 30
+    points = [(300 + 20 * i, 600) for i in range(21)]
+    drag(screen, points)
+    drawn = screen.stable(deadline, lambda r: r != before)
+    check(sign_pixels(drawn) == 0, f"{name}: a sign shows before the swipe")
+    screen.xdotool("mousemove", "700", "480", "keydown", "alt", "mousedown", "1", "mousemove", "670", "480",
+                   "mousemove", "640", "480", "mousemove", "610", "480", "mousemove", "580", "480", "mouseup", "1",
+                   "keyup", "alt", "mousemove", "1000", "20")
+    seen, until = None, time.monotonic() + 3
+    while time.monotonic() < until and seen is None:
+        rows = screen.shot()
+        if sign_pixels(rows) > 300:
+            seen = rows
+    check(seen, f"{name}: no undo sign at {UNDO_SIGN[:2]} after the Alt-drag" + session.ending())
+    x0, y0, size = UNDO_SIGN
+    check(all(Screen.pixel(seen, x, y)[2] <= Screen.pixel(seen, x, y)[0] + 40
+              for x in (x0 - 3, x0 + size + 3) for y in range(y0, y0 + size)),
+          f"{name}: the undo sign is not at x {x0}")
+    if screen.png_dir:
+        desktop_window.write_png(os.path.join(screen.png_dir, "desktop_drawing_undo_sign.png"), 1024, 768, seen)
+    after = screen.stable(deadline, lambda r: sign_pixels(r) == 0)
+    differ = sum(1 for y in range(80, 768) for x in range(0, 1024, 2)
+                 if max(abs(a - b) for a, b in zip(Screen.pixel(after, x, y), Screen.pixel(before, x, y))) > CHANGED)
+    check(differ < 40, f"{name}: {differ} pixels still differ from before the undone stroke")
+    screen.shot(f"{name}_undone")
+
+
 def check_log(session, name):
     with open(session.log) as f:
         missing = [line for line in f if "missing image" in line]
@@ -419,6 +457,7 @@ def scenario(executable, display, png_dir, home):
         drawn = screen.stable(time.monotonic() + 30, lambda r: r != blank)
         screen.shot("first_stroke")
         check_stroke_on_screen(blank, drawn, [first], "first launch")
+        undo_by_alt_drag(screen, session, drawn, "first")
         close_page(screen, session, "first")
         check_artwork(home, [first], "after Close")
         check_log(session, "first")

@@ -56,6 +56,8 @@ public:
     static constexpr const char* kIMSTestRedirectURL = "IMSTestRedirectURL";
     // The address feedback mail goes to.
     static constexpr const char* kFeedbackMailRecipient = "FeedbackMailRecipient";
+    // The namespace URI that names the share package's format in its container document.
+    static constexpr const char* kSharePackageNamespaceURI = "SharePackageNamespaceURI";
     static constexpr const char* kSharedKeychainPrefix = "SharedKeychainPrefix";
     static constexpr const char* kDeviceIdentifierKey = "DeviceIdentifierKey";
 };

@@ -132,6 +132,10 @@ bool DesktopGestures::handle(const SDL_Event& event, const EventClock& clock)
             startHeld(Kind::Scrub, pointer_, 3, kScrubHold, time);
             return true;
         }
+        if (b.button == SDL_BUTTON_LEFT && (SDL_GetModState() & KMOD_ALT)) {
+            startTwoFingers(pointer_, time);
+            return true;
+        }
         return false;
     }
     case SDL_MOUSEMOTION: {
@@ -141,9 +145,9 @@ bool DesktopGestures::handle(const SDL_Event& event, const EventClock& clock)
         pointer_ = {double(m.x), double(m.y)};
         if (middleDown_ && kind_ != Kind::MiddlePan && ui::distance(pointer_, middlePress_) >= kDragStart)
             startHeld(Kind::MiddlePan, middlePress_, 2, kPanHold, time);
-        if (kind_ == Kind::MiddlePan || kind_ == Kind::Scrub)
+        if (kind_ == Kind::MiddlePan || kind_ == Kind::Scrub || kind_ == Kind::TwoFingers)
             follow(pointer_, time);
-        return false;
+        return kind_ == Kind::TwoFingers;
     }
     case SDL_MOUSEBUTTONUP: {
         const SDL_MouseButtonEvent& b = event.button;
@@ -156,6 +160,10 @@ bool DesktopGestures::handle(const SDL_Event& event, const EventClock& clock)
             return false;
         }
         if (b.button == SDL_BUTTON_RIGHT && kind_ == Kind::Scrub) {
+            lift(ui::TouchPhase::Ended, time);
+            return true;
+        }
+        if (b.button == SDL_BUTTON_LEFT && kind_ == Kind::TwoFingers) {
             lift(ui::TouchPhase::Ended, time);
             return true;
         }
@@ -239,6 +247,18 @@ void DesktopGestures::startHeld(Kind kind, ui::Point anchor, int fingers, double
     place(ui::TouchPhase::Began, time);
     ns::RunLoop::main().performSelector(ns::Selector(this, kEngage, [this] { engage(); }), seconds(hold),
                                         ns::RunLoopMode::Common);
+}
+
+void DesktopGestures::startTwoFingers(ui::Point anchor, double time)
+{
+    lift(ui::TouchPhase::Cancelled, time);
+    kind_ = Kind::TwoFingers;
+    anchor_ = anchor;
+    travel_ = {};
+    // No hold: a person's two fingers, which the press and the swipes tell apart by themselves.
+    engaged_ = true;
+    offsets_ = {{0, -20}, {0, 20}};
+    place(ui::TouchPhase::Began, time);
 }
 
 void DesktopGestures::engage()

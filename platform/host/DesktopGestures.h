@@ -16,7 +16,9 @@ namespace desktop {
 // - the wheel a two-finger pan by the wheel's distance (Shift turns it sideways), at the pointer;
 // - Ctrl with the wheel a pinch about the pointer;
 // - a drag with the middle button a two-finger pan;
-// - Shift with a drag of the right button a three-finger press and drag (the history scrub).
+// - Shift with a drag of the right button a three-finger press and drag (the history scrub);
+// - Alt with the left button two fingers 40 points apart that land, move and lift together with the pointer
+//   (the canvas's two-finger swipes and press).
 // The pan and the scrub start with their fingers held still for as long as the press that allows them takes;
 // the pointer's travel meanwhile is caught up once it has been recognised. Main thread.
 class DesktopGestures {
@@ -43,11 +45,12 @@ public:
     bool isRunning() const { return kind_ != Kind::None; }
 
 private:
-    enum class Kind { None, WheelPan, Pinch, MiddlePan, Scrub };
+    enum class Kind { None, WheelPan, Pinch, MiddlePan, Scrub, TwoFingers };
 
     void swipe(double direction, double time);
     void wheel(double dx, double dy, bool zoom, double time);
     void startHeld(Kind kind, ui::Point anchor, int fingers, double hold, double time);
+    void startTwoFingers(ui::Point anchor, double time);
     void follow(ui::Point pointer, double time);
     void engage();
     void pinchTo(double scale, double time);

@@ -390,6 +390,9 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index)
     }
     layer_->insertSublayer(keep->layer_, layerIndex);
     if (!sameParent) {
+        // A view without a tint of its own takes the new superview's, as its template images must show.
+        if (!keep->tintColor_)
+            keep->tintChanged();
         keep->didMoveToSuperview();
         didAddSubview(keep.get());
     }

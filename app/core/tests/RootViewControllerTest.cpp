@@ -15,6 +15,7 @@
 #include "platform/ca/Animation.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
@@ -170,7 +171,10 @@ TEST_F(RootViewControllerTest, ATooltipResetWaitsForTheSettingsToCloseAndFiresOn
     seenAll();
     root->openSettingsAnimated(false);
     root->resetTooltips();
-    EXPECT_EQ(root->hudView()->toolTipsResetShown(), 1);
+    ASSERT_EQ(root->hudView()->subviews().size(), 1u);
+    auto box = std::dynamic_pointer_cast<ui::Label>(root->hudView()->subviews()[0]);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), "Tooltips Reset");
     EXPECT_TRUE(state()->hasSeenNewProjectTooltip()) << "not before the panel closes";
     root->closeSettingsAnimated(true);
     EXPECT_TRUE(root->isSettingsOpen()) << "still closing";

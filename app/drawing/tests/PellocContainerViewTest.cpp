@@ -5,7 +5,11 @@
 #include "app/model/MarkingTool.h"
 #include "app/organizer/base/PellocRenditionView.h"
 #include "app/organizer/base/SendToCommands.h"
+#include "engine/artwork/Layer.h"
+#include "engine/graphics/ImageGraphic.h"
+#include "engine/shapes/Image.h"
 #include "imagepanel/MYRActivityIndicatorView.h"
+#include "platform/graphics/ImageIO.h"
 #include "platform/graphics/testing/PngPixels.h"
 #include "platform/ui/testing/ViewTree.h"
 
@@ -214,42 +218,36 @@ ui::Point imageCentre(const graphics::ImageGraphic& image)
 
 TEST_F(ScreenTest, APenCopyFromABackgroundQueueIsThePageAsAPng)
 {
-    struct Asked {
-        int calls = 0;
-        bool includeAllImages = false, includeBackground = true;
-    } asked;
-    SendToCommands::setShareImageRenderer([&](const std::shared_ptr<PageContents>& page, bool all, bool background) {
-        EXPECT_TRUE(ns::RunLoop::isMainThread());
-        EXPECT_EQ(page, contents);
-        ++asked.calls;
-        asked.includeAllImages = all;
-        asked.includeBackground = background;
-        return solid(64, 48, 0xC02040);
-    });
+    const std::string source = (dir / "red.png").string();
+    cg::writeImageFile(solid(64, 48, 0xC02040), source, cg::ImageType::PNG);
+    auto& foreground = static_cast<artwork::Layer&>(contents->artwork()->layers().childAt(2));
+    auto placed = graphics::ImageGraphic::create(foreground.collective());
+    placed->setImage(shapes::Image::createFromFile(source, source));
+    placed->setTransform({1, 0, 0, 1, 0, 0});
+    foreground.addChild(*placed);
+
     const ui::View* canvas = container->canvasView().get();
     auto item = pasteboard->onBackground([&](VoruzaDevicePenPasteboardDelegate& d) {
         return d.pasteboardWillPerformCopyAction(*pasteboard, {5, 5}, canvas, 1);
     });
     ASSERT_TRUE(item);
     EXPECT_EQ(item->contentType(), "image/png");
-    EXPECT_EQ(asked.calls, 1);
-    EXPECT_TRUE(asked.includeAllImages);
-    EXPECT_FALSE(asked.includeBackground);
     const std::string path = (dir / "copy.png").string();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(item->content().bytes()), std::streamsize(item->content().length()));
     const auto png = cg::testing::PngPixels::read(path);
-    ASSERT_EQ(png.width, 64);
-    ASSERT_EQ(png.height, 48);
-    EXPECT_EQ(png.rgba[0], 0xC0);
-    EXPECT_EQ(png.rgba[1], 0x20);
-    EXPECT_EQ(png.rgba[2], 0x40);
-    EXPECT_EQ(png.rgba[3], 0xFF);
+    // The whole page at twice its size: the picture just right of and above the centre, no paper around it.
+    ASSERT_EQ(png.width, 2048);
+    ASSERT_EQ(png.height, 1536);
+    const auto inside = png.at(1024 + 64, 768 - 48);
+    EXPECT_EQ(inside[0], 0xC0);
+    EXPECT_EQ(inside[1], 0x20);
+    EXPECT_EQ(inside[2], 0x40);
+    EXPECT_EQ(png.at(100, 100), (std::array<int, 4>{0, 0, 0, 0})) << "without the paper";
 
     // Asked on the main thread, it answers at once instead of waiting on its own queue.
     auto inline_ = container->pasteboardWillPerformCopyAction(*pasteboard, {5, 5}, canvas, 0);
     EXPECT_EQ(inline_->content().vector(), item->content().vector());
-    SendToCommands::setShareImageRenderer(nullptr);
 
     // Only copy and paste, and only on the canvas.
     struct Case {

@@ -276,6 +276,43 @@ TEST_F(DesktopGesturesTest, ShiftWithARightDragIsAThreeFingerDragAndNoPenButton)
     EXPECT_EQ(pump->touches().touchCount(), 0u);
 }
 
+TEST_F(DesktopGesturesTest, AltWithTheLeftButtonIsTwoFingersThatMoveTogether)
+{
+    struct Case {
+        int dx;
+        double hold;
+        const char* seen;
+        const char* notSeen;
+    } cases[] = {{-120, 0, "swipeLeft ended", "press began"},
+                 {120, 0, "swipeRight ended", "press began"},
+                 {0, 0.6, "press began", "swipeLeft ended"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seen);
+        gestures->log.clear();
+        other.clear();
+        SDL_SetModState(KMOD_LALT);
+        button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 500, 400);
+        pump->pump();
+        ASSERT_EQ(pump->touches().syntheticCount(), 2u);
+        const ui::Point centre = gestures->press->locationInView(nullptr);
+        EXPECT_DOUBLE_EQ(centre.x, 500);
+        EXPECT_DOUBLE_EQ(centre.y, 400);
+        if (c.hold > 0)
+            scope.advance(c.hold);
+        for (int step = 1; step <= 4; ++step)
+            motion(500 + c.dx * step / 4, 400);
+        pump->pump();
+        SDL_SetModState(KMOD_NONE);
+        button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 500 + c.dx, 400);
+        pump->pump();
+        EXPECT_TRUE(gestures->saw(c.seen));
+        EXPECT_FALSE(gestures->saw(c.notSeen));
+        EXPECT_TRUE(other.empty()) << "no click of the pen";
+        EXPECT_EQ(pump->touches().touchCount(), 0u);
+        scope.advance(0.1);
+    }
+}
+
 TEST_F(DesktopGesturesTest, AResizeLaysTheWindowOutAgainAndTouchesFollow)
 {
     auto controller = ui::ViewController::create();
