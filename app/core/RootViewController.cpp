@@ -238,6 +238,18 @@ void RootViewController::showHistorySlider(bool show, bool animate)
             slider->show(show, animate ? HistorySliderView::Animation::Animated : HistorySliderView::Animation::None);
 }
 
+void RootViewController::showSaveToQJFinishedHUD()
+{
+    if (hudView_)
+        hudView_->showSaveToQJFinishedHUD();
+}
+
+void RootViewController::showSendToDesktopFinishedHUD()
+{
+    if (hudView_)
+        hudView_->showSendToDesktopFinishedHUD();
+}
+
 void RootViewController::showPanHUDCenteredAt(cg::Point point)
 {
     if (hudView_)

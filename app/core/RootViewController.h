@@ -63,6 +63,8 @@ public:
     void openSettingsAnimated(bool animated) override;
     void closeSettingsAnimated(bool animated) override;
     void resetTooltips() override;
+    void showSaveToQJFinishedHUD() override;
+    void showSendToDesktopFinishedHUD() override;
     const std::shared_ptr<OGQSettingsViewController>& settingsViewController() const { return settingsViewController_; }
 
     void showProgressIndicator() override;

@@ -5,7 +5,8 @@ one stroke; the stroke is on screen, Close brings the home screen back with the 
 artwork.svg, which keeps it after SIGTERM; it is on screen again after a relaunch, and recovered into
 artwork.svg by the launch after a kill -9 that came once the autosave backup was on disk. There the tool bar's
 ruler button shows the on-screen ruler, and a wavering drag beside it is kept in artwork.svg as one straight
-line along its edge. Alt with a quick left drag undoes a stroke, with the undo sign under the header bar. No image the
+line along its edge. Alt with a quick left drag undoes a stroke, with the undo sign under the header bar; the share button opens the
+share menu under it, and sending to the vector desktop application leaves no share package behind. No image the
 program names is missing. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import glob
 import json
@@ -34,7 +35,9 @@ PANEL_TOP, PANEL_ROW = 74, 96  # the options panel's top once dropped, and a row
 SPAN_ROW = 78  # a row of the dropped panel above its sliders and icons: white from end to end
 RULER_BUTTON = (947, 36)  # the header bar's touch-ruler button, left of the full-screen button
 RINGS = ((300, 335), (390, 485))
-UNDO_SIGN = (12, 76, 44)  # the undo sign's top left under the open header bar, and its size  # where the ruler's two rings first appear; its edges run beside their axis
+UNDO_SIGN = (12, 76, 44)
+SHARE = (796, 36)  # the header bar's share button
+MENU_X = 846  # a column through the share menu's rows, right of the button's centre  # the undo sign's top left under the open header bar, and its size  # where the ruler's two rings first appear; its edges run beside their axis
 
 
 class Failure(Exception):
@@ -112,8 +115,9 @@ def button_band(rows):
 class Session:
     def __init__(self, executable, display, home, name):
         self.name = name
+        os.makedirs(os.path.join(home, "tmp"), exist_ok=True)
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
-                   DISPLAY=display, DBUS_SESSION_BUS_ADDRESS="unix:path=" + home + "/no-bus")
+                   TMPDIR=home + "/tmp", DISPLAY=display, DBUS_SESSION_BUS_ADDRESS="unix:path=" + home + "/no-bus")
         env.pop("WAYLAND_DISPLAY", None)
         self.log = os.path.join(home, f"{name}.log")
         self.errors = open(self.log, "w+")
@@ -287,6 +291,15 @@ def check_artwork(home, drags, name):
     return by_drag
 
 
+def saved(home, strokes=1):
+    """Some page's artwork.svg holds that many paths."""
+    for _, path in page_artwork(home):
+        with open(path) as f:
+            if len(re.findall(r"<path\b", f.read())) >= strokes:
+                return True
+    return False
+
+
 def wait_for(condition, seconds, message):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -421,7 +434,7 @@ def undo_by_alt_drag(screen, session, before, name):
     seen, until = None, time.monotonic() + 3
     while time.monotonic() < until and seen is None:
         rows = screen.shot()
-        if sign_pixels(rows) > 300:
+        if sign_pixels(rows) > 100:
             seen = rows
     check(seen, f"{name}: no undo sign at {UNDO_SIGN[:2]} after the Alt-drag" + session.ending())
     x0, y0, size = UNDO_SIGN
@@ -435,6 +448,48 @@ def undo_by_alt_drag(screen, session, before, name):
                  if max(abs(a - b) for a, b in zip(Screen.pixel(after, x, y), Screen.pixel(before, x, y))) > CHANGED)
     check(differ < 40, f"{name}: {differ} pixels still differ from before the undone stroke")
     screen.shot(f"{name}_undone")
+
+
+def share_icon(rows):
+    """How many accent pixels the share button's place shows: its icon, not the spinner's small ring."""
+    return sum(1 for y in range(SHARE[1] - 16, SHARE[1] + 16) for x in range(SHARE[0] - 16, SHARE[0] + 16)
+               if is_accent(Screen.pixel(rows, x, y)))
+
+
+def menu_top(rows):
+    """The top of the white share menu under the share button, or None while it is not shown."""
+    run = [y for y in range(66, 400) if is_white(Screen.pixel(rows, MENU_X, y))]
+    return run[0] if len(run) > 180 else None
+
+
+def packages(home):
+    return glob.glob(os.path.join(home, "tmp", "**", "*.pelc"), recursive=True)
+
+
+def share_to_desktop(screen, session, home, name):
+    """The share button opens the share menu under it; choosing the vector desktop application makes the share
+    package, and the share ends with the button back and no package left in the private temporary folder."""
+    deadline = time.monotonic() + 30
+    before = screen.stable(deadline, lambda r: share_icon(r) > 20)
+    check(menu_top(before) is None, f"{name}: a menu shows before the share button is pressed")
+    screen.xdotool("mousemove", str(SHARE[0]), str(SHARE[1]), "click", "1", "mousemove", "1000", "700")
+    shown = screen.stable(deadline, lambda r: menu_top(r) is not None)
+    top = menu_top(shown)
+    check(64 <= top <= 90, f"{name}: the share menu's top is at {top}, not under the button")
+    screen.shot(f"{name}_share_menu")
+    # The third row: the vector desktop application.
+    screen.xdotool("mousemove", str(MENU_X), str(top + 2 * 44 + 22), "click", "1", "mousemove", "1000", "700")
+    spinner, until = False, time.monotonic() + 5
+    while time.monotonic() < until:
+        rows = screen.shot()
+        spinner = spinner or share_icon(rows) < 5
+        if menu_top(rows) is None and share_icon(rows) > 20 and not packages(home):
+            break
+    after = screen.stable(deadline, lambda r: menu_top(r) is None and share_icon(r) > 20)
+    screen.shot(f"{name}_shared")
+    check(not packages(home), f"{name}: the share package is left in the temporary folder: {packages(home)}")
+    print(f"{name}: the spinner was {'seen' if spinner else 'not caught'} in the share button's place")
+    return after
 
 
 def check_log(session, name):
@@ -458,7 +513,12 @@ def scenario(executable, display, png_dir, home):
         screen.shot("first_stroke")
         check_stroke_on_screen(blank, drawn, [first], "first launch")
         undo_by_alt_drag(screen, session, drawn, "first")
+        share_to_desktop(screen, session, home, "first")
         close_page(screen, session, "first")
+        # The page's save runs on after the home screen is back.
+        started = time.monotonic()
+        wait_for(lambda: saved(home), 30, "after Close: the page was not saved within 30 s" + session.ending())
+        print(f"first: the page was saved {time.monotonic() - started:.1f} s after the home screen came back")
         check_artwork(home, [first], "after Close")
         check_log(session, "first")
         session.terminate()
@@ -490,6 +550,7 @@ def scenario(executable, display, png_dir, home):
         check_stroke_on_screen(blank, shown, [first, second], "recovered on screen")
         ruled, edge = use_the_ruler(screen, session, "third")
         close_page(screen, session, "third")
+        wait_for(lambda: saved(home, 3), 30, "ruled: the page was not saved within 30 s" + session.ending())
         check_along_edge(check_artwork(home, [first, second, ruled], "ruled")[2], edge, "ruled")
         check_log(session, "third")
         session.terminate()

@@ -1,5 +1,7 @@
 #include "app/tools/PellocToolsView.h"
 
+#include "app/organizer/ShareMenuDelegate.h"
+
 #include "app/core/base/RootViewHost.h"
 #include "app/drawing/AppModeCommands.h"
 #include "app/drawing/DrawingScreenHost.h"
@@ -541,6 +543,8 @@ void PellocToolsView::showEyedropperMenuView(bool show)
 
 void PellocToolsView::dismissAllPopoversAnimated(bool animated, bool includingPenTip)
 {
+    if (shareMenuDelegate_)
+        shareMenuDelegate_->dismiss();
     voruzaDeviceSettingsButton_->dismissNibbetSettingsMenuAnimated(animated);
     if (includingPenTip)
         if (auto device = VoruzaDevice::sharedInstanceIfMade())
@@ -584,7 +588,13 @@ void PellocToolsView::alertViewClickedButtonAtIndex(ui::AlertView& alert, long i
 
 void PellocToolsView::shareButtonTapped()
 {
-    // The share menu comes with sharing.
+    auto root = RootViewHost::current();
+    if (!shareMenuDelegate_ || !root || !root->rootView())
+        return;
+    // From the button's place in the root view, which the menu's popover is shown in.
+    const ui::Rect frame = shareButton_->frame();
+    const ui::Point origin = headerBar_->convertPointToView(frame.origin, root->rootView().get());
+    shareMenuDelegate_->showIn(root->rootView(), {origin.x, origin.y, frame.width(), frame.height()});
 }
 
 void PellocToolsView::imageButtonTapped()

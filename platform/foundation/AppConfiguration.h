@@ -58,6 +58,10 @@ public:
     static constexpr const char* kFeedbackMailRecipient = "FeedbackMailRecipient";
     // The namespace URI that names the share package's format in its container document.
     static constexpr const char* kSharePackageNamespaceURI = "SharePackageNamespaceURI";
+    // The short link to the store page in the share text, and the social network's application id that
+    // works in progress are shared with.
+    static constexpr const char* kShareStoreShortLink = "ShareStoreShortLink";
+    static constexpr const char* kFolivoFacebookAppID = "FolivoFacebookAppID";
     static constexpr const char* kSharedKeychainPrefix = "SharedKeychainPrefix";
     static constexpr const char* kDeviceIdentifierKey = "DeviceIdentifierKey";
 };

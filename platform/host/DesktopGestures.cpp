@@ -86,6 +86,13 @@ void DesktopGestures::cancel()
 bool DesktopGestures::handle(const SDL_Event& event, const EventClock& clock)
 {
     const double time = clock.at(event.common.timestamp);
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        // Followed in the events' order: one pump may already have taken the key's release into SDL's state
+        // when the press of the button before it is handled.
+        const SDL_Keycode sym = event.key.keysym.sym;
+        if (sym == SDLK_LALT || sym == SDLK_RALT)
+            altDown_ = event.type == SDL_KEYDOWN;
+    }
     switch (event.type) {
     case SDL_KEYDOWN: {
         const Uint16 mod = event.key.keysym.mod;
@@ -132,7 +139,7 @@ bool DesktopGestures::handle(const SDL_Event& event, const EventClock& clock)
             startHeld(Kind::Scrub, pointer_, 3, kScrubHold, time);
             return true;
         }
-        if (b.button == SDL_BUTTON_LEFT && (SDL_GetModState() & KMOD_ALT)) {
+        if (b.button == SDL_BUTTON_LEFT && (altDown_ || (SDL_GetModState() & KMOD_ALT))) {
             startTwoFingers(pointer_, time);
             return true;
         }

@@ -70,6 +70,7 @@ private:
     double scale_ = 1;
     ui::Point pointer_;
     bool middleDown_ = false;
+    bool altDown_ = false;
     ui::Point middlePress_;
 };
 

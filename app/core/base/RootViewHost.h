@@ -24,6 +24,9 @@ public:
     virtual void openSettingsAnimated(bool animated) = 0;
     virtual void closeSettingsAnimated(bool animated) = 0;
     virtual void resetTooltips() = 0;
+    // The heads-up display's confirmations of a finished share.
+    virtual void showSaveToQJFinishedHUD() = 0;
+    virtual void showSendToDesktopFinishedHUD() = 0;
     virtual void sendEmail() = 0;
     virtual void releasePellocToolsView() = 0;
     // The page is open: the tool bar and the drawing area show and the tool bar brings its header in.

@@ -133,8 +133,9 @@ std::optional<ns::URL> SendToCommands::createSharePackageFromPelloc(const std::s
             artwork::ZintelConfiguration::Statistics statistics;
             statistics.collect(*art);
             guids = statistics.brushGUIDs();
-            // No base path: image references keep their component prefix.
-            artwork::SVGSerialization(*art).save(svgPath, nullptr);
+            // No base path: image references keep their component prefix. Written, not saved: the page's
+            // changed flag stays, so its own save still comes.
+            (void)artwork::SVGSerialization(*art).write(svgPath, nullptr, base::Progress::defaultProgress());
             artwork::Renditions renditions(*art, scope.viewData());
             artwork::ZintelConfiguration::FullRendition all;
             auto image =

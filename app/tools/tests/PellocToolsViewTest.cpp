@@ -1,5 +1,7 @@
 #include "app/tools/PellocToolsView.h"
 
+#include "app/organizer/ShareMenuDelegate.h"
+
 #include "app/drawing/ImageCommands.h"
 #include "app/drawing/ImageControllerView.h"
 #include "app/tools/GestureEnableButton.h"
@@ -90,6 +92,32 @@ TEST_F(PellocToolsViewTest, ShareAndImageStayInPlaceWithActiveStylusSupportAndTh
     full->setSharingInProgress(false);
     EXPECT_FALSE(bar->shareButton()->isHidden());
     EXPECT_TRUE(bar->activityIndicatorView()->isHidden());
+}
+
+TEST_F(PellocToolsViewTest, TheShareButtonOpensTheShareMenuUnderItButNotWhileAShareRuns)
+{
+    auto delegate = ShareMenuDelegate::init();
+    bar->removeFromSuperview();
+    bar = PellocToolsView::initWithFrame({0, 0, 1024, 768}, delegate);
+    host->bar = bar;
+    window->addSubview(bar);
+    open();
+    auto menu = VoruzaPublishShareMenu::sharedInstance();
+    full->setSharingInProgress(true);
+    tap(*bar->shareButton());
+    EXPECT_FALSE(menu->isShown()) << "a share runs";
+    full->setSharingInProgress(false);
+    tap(*bar->shareButton());
+    ASSERT_TRUE(menu->isShown());
+    const auto rows = menu->rows();
+    ASSERT_EQ(rows.size(), 5u);
+    const ui::Point top = rows[0]->convertPointToView({0, 0}, nullptr);
+    EXPECT_GE(top.y, 58) << "under the button";
+    EXPECT_LE(std::abs(top.x + rows[0]->bounds().width() / 2 - centreInWindow(*bar->shareButton()).x), 40);
+    runFor(0.5);
+    writeScreen("toolbar_share_menu");
+    bar->dismissAllPopoversAnimated(false, true);
+    EXPECT_FALSE(menu->isShown());
 }
 
 TEST_F(PellocToolsViewTest, TouchesBetweenTheControlsReachTheCanvas)

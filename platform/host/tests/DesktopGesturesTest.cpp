@@ -14,6 +14,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -290,24 +291,33 @@ TEST_F(DesktopGesturesTest, AltWithTheLeftButtonIsTwoFingersThatMoveTogether)
         SCOPED_TRACE(c.seen);
         gestures->log.clear();
         other.clear();
-        SDL_SetModState(KMOD_LALT);
+        // The Alt key's press comes as an event, as from the window.
+        SDL_Event alt{};
+        alt.key.type = SDL_KEYDOWN;
+        alt.key.keysym.sym = SDLK_LALT;
+        push(alt);
         button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 500, 400);
-        pump->pump();
-        ASSERT_EQ(pump->touches().syntheticCount(), 2u);
-        const ui::Point centre = gestures->press->locationInView(nullptr);
-        EXPECT_DOUBLE_EQ(centre.x, 500);
-        EXPECT_DOUBLE_EQ(centre.y, 400);
-        if (c.hold > 0)
+        if (c.hold > 0) {
+            pump->pump();
+            ASSERT_EQ(pump->touches().syntheticCount(), 2u);
+            const ui::Point centre = gestures->press->locationInView(nullptr);
+            EXPECT_DOUBLE_EQ(centre.x, 500);
+            EXPECT_DOUBLE_EQ(centre.y, 400);
             scope.advance(c.hold);
+        }
         for (int step = 1; step <= 4; ++step)
             motion(500 + c.dx * step / 4, 400);
-        pump->pump();
-        SDL_SetModState(KMOD_NONE);
         button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 500 + c.dx, 400);
+        // A quick drag comes in one pump with the key's release after it: the press still counts as Alt's.
+        alt.key.type = SDL_KEYUP;
+        push(alt);
         pump->pump();
         EXPECT_TRUE(gestures->saw(c.seen));
         EXPECT_FALSE(gestures->saw(c.notSeen));
-        EXPECT_TRUE(other.empty()) << "no click of the pen";
+        EXPECT_EQ(
+            std::count_if(other.begin(), other.end(), [](const std::string& o) { return o.rfind("button", 0) == 0; }),
+            0)
+            << "no click of the pen";
         EXPECT_EQ(pump->touches().touchCount(), 0u);
         scope.advance(0.1);
     }

@@ -2,6 +2,7 @@
 
 #include "app/core/base/RootViewHost.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,16 +12,26 @@ class RecordingRootViewHost : public RootViewHost {
 public:
     std::shared_ptr<ui::View> rootView() const override { return view; }
     std::shared_ptr<OrganizerViewDelegate> organizerViewDelegate() const override { return organizer; }
-    void showModalView(const std::shared_ptr<ui::View>&, bool, std::function<void()>) override
+    void showModalView(const std::shared_ptr<ui::View>& view, bool, std::function<void()> onClose) override
     {
         log.push_back("showModalView");
+        modalView = view;
+        onModalClose = std::move(onClose);
     }
+    // As the root view closes it: the completion, then the shower's close block.
     void hideModalViewAnimated(bool, std::function<void()> completion) override
     {
         log.push_back("hideModalView");
+        modalView.reset();
         if (completion)
             completion();
+        if (auto onClose = std::move(onModalClose)) {
+            onModalClose = nullptr;
+            onClose();
+        }
     }
+    void showSaveToQJFinishedHUD() override { log.push_back("showSaveToQJFinishedHUD"); }
+    void showSendToDesktopFinishedHUD() override { log.push_back("showSendToDesktopFinishedHUD"); }
     std::shared_ptr<ui::ViewController> presentingViewController() override { return nullptr; }
     void openSettingsAnimated(bool) override { log.push_back("openSettings"); }
     void closeSettingsAnimated(bool) override { log.push_back("closeSettings"); }
@@ -31,5 +42,7 @@ public:
 
     std::shared_ptr<ui::View> view;
     std::shared_ptr<OrganizerViewDelegate> organizer;
+    std::shared_ptr<ui::View> modalView;
+    std::function<void()> onModalClose;
     std::vector<std::string> log;
 };

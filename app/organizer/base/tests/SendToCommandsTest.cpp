@@ -212,8 +212,10 @@ TEST_F(SendToCommandsTest, ThePackageIsAZipThatIndependentReadersAccept)
     draw(shapes::PenShading(0), -100);
     const auto before = temporaryFiles();
 
+    contents->artwork()->setChanged(true);
     auto url = SendToCommands::createSharePackageFromPelloc(contents);
     ASSERT_TRUE(url) << presenter->errors.at(0)->description();
+    EXPECT_TRUE(contents->artwork()->changed()) << "the page still needs its own save";
     EXPECT_TRUE(presenter->errors.empty());
     const std::string package = url->path();
     EXPECT_EQ(url->pathExtension(), "pelc");

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/model/AnyCommand.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
+
+#include <memory>
+#include <string>
+
+class ProjectPage;
+class TWKDocumentAsset;
+class TWKProjectAsset;
+
+// The portfolio network's constants of the application.
+class FolivoConstants {
+public:
+    static std::string folivoWIPKey() { return "folivoWIPKey"; }
+    static std::string folivoPublishedProjectKey() { return "folivoPublishedProjectKey"; }
+    // The social network's application id, a setting.
+    static std::string voruzaPublishFacebookAppID();
+};
+
+// What the share menu and the project header ask of publishing. Main thread.
+class FolivoCommands : public AnyCommand {
+public:
+    // A finished work-in-progress share: the page keeps the id and a project of the default name takes the
+    // work in progress's title. Nothing for a failed or cancelled share.
+    static void publishWipCompleted(bool completed, const std::shared_ptr<ProjectPage>& projectPage,
+                                    const ns::Value& wipId, const ns::ErrorPtr& error);
+    // A null id removes it; the same integer value changes nothing.
+    static void saveWipId(const ns::Value& wipId, const std::shared_ptr<TWKDocumentAsset>& page);
+};
+
+class FolivoOperations {
+public:
+    // The work in progress's title, trimmed, becomes the project's name when the network answers with one.
+    static void renameProjectFromPublishedWip(const std::shared_ptr<TWKProjectAsset>& project, const ns::Value& wipId);
+};

@@ -1,0 +1,328 @@
+#include "app/organizer/ShareMenuDelegate.h"
+
+#include "analytics/testing/RVQMobileRecorder.h"
+#include "app/analytics/AnalyticService.h"
+#include "app/core/base/SuspendManager.h"
+#include "app/core/base/testing/RecordingRootViewHost.h"
+#include "app/model/AppData.h"
+#include "app/model/AppDataConstants.h"
+#include "app/model/AppState.h"
+#include "app/organizer/CoachingWIPView.h"
+#include "app/page/PageContents.h"
+#include "app/page/ProjectPage.h"
+#include "app/page/testing/PageStoreTest.h"
+#include "engine/artwork/Artwork.h"
+#include "engine/artwork/ZintelConfiguration.h"
+#include "engine/artwork/ZintelPellocLibraryInitializer.h"
+#include "kit/TWKErrorPresenter.h"
+#include "model/assets/psd/VoruzaPSDComposite.h"
+#include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
+#include "platform/graphics/Text.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "app/model/ViewConstants.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+class MediaEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static artwork::ZintelPellocLibraryInitializer media(true);
+        // The bundled faces, so that the card's text measures the same everywhere.
+        cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+    }
+};
+[[maybe_unused]] ::testing::Environment* const media = ::testing::AddGlobalTestEnvironment(new MediaEnvironment);
+
+// Each share heard by destination; completes as the test says.
+struct Runs {
+    std::vector<std::string> destinations;
+    std::vector<VoruzaPublishShareItems> items;
+    VoruzaPublishShareMenu::Completion pending;
+};
+
+class ShareMenuDelegateTest : public pagetest::PageStoreTest {
+protected:
+    void SetUp() override
+    {
+        PageStoreTest::SetUp();
+        // A model with the application's state, over the same store.
+        ns::ErrorPtr error;
+        model = Model::createWithStoragePath((dir / "models").string(), 1, "c", std::nullopt, nullptr, &error);
+        ASSERT_TRUE(model);
+        model->setAssetContext(TWKAssetContextHandle(context));
+        Model::setInstance(model);
+        VoruzaDCXXMPMetadataFactory::registerFactory();
+        TWKErrorPresenter::setInstance(TWKErrorPresenter::nullPresenter());
+        analytics = std::make_shared<RVQMobileRecorder>();
+        RVQMobile::setClient(analytics);
+        AnalyticService::resetForTesting();
+        project = newProject("Trip");
+        project->addDocument();
+        project->addDocument();
+        model->setProject(TWKProjectAssetHandle(project));
+        openPage(2);
+        window = ui::Window::create({0, 0, 1024, 768});
+        window->makeKeyAndVisible();
+        root->view = window;
+        RootViewHost::setCurrent(root);
+        SuspendManager::resetInstanceForTesting();
+        delegate = ShareMenuDelegate::init();
+        for (const std::string& destination : VoruzaPublishShareMenu::destinations())
+            VoruzaPublishShareMenu::registerRunner(
+                destination,
+                [this, destination](const VoruzaPublishShareItems& items, VoruzaPublishShareMenu::Completion done) {
+                    runs.destinations.push_back(destination);
+                    runs.items.push_back(items);
+                    runs.pending = std::move(done);
+                });
+    }
+    void TearDown() override
+    {
+        for (const std::string& destination : VoruzaPublishShareMenu::destinations())
+            VoruzaPublishShareMenu::registerRunner(destination, nullptr);
+        VoruzaPublishShareMenu::sharedInstance()->dismiss();
+        delegate.reset();
+        RootViewHost::setCurrent({});
+        root->view.reset();
+        window.reset();
+        model->setPageContents(nullptr);
+        contents.reset();
+        project.reset();
+        RVQMobile::setClient(nullptr);
+        TWKErrorPresenter::setInstance(nullptr);
+        PageStoreTest::TearDown();
+    }
+    void openPage(int index)
+    {
+        contents = PageContents::initWithPage(project->documentAtIndex(index), nullptr);
+        contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
+        contents->setStatus(PageContents::Loaded);
+        model->setPageContents(contents);
+    }
+    // A person opens the menu from the share button and taps a destination.
+    void share(const std::string& destination)
+    {
+        delegate->showIn(root->view, {774, 14, 44, 44});
+        VoruzaPublishShareMenu::sharedInstance()->chooseDestination(destination);
+    }
+    void finish(bool completed, ns::DictionaryPtr returned = nullptr)
+    {
+        ASSERT_TRUE(runs.pending);
+        auto done = std::move(runs.pending);
+        runs.pending = nullptr;
+        done(completed, returned, nullptr);
+    }
+    std::vector<std::string> actions() const
+    {
+        std::vector<std::string> names;
+        for (const auto& call : analytics->calls("trackAction"))
+            names.push_back(call.name);
+        return names;
+    }
+    static std::set<std::string> keys(const VoruzaPublishShareItem& item)
+    {
+        std::set<std::string> out;
+        for (const auto& [key, value] : item)
+            out.insert(key);
+        return out;
+    }
+    template <class T> static T value(const VoruzaPublishShareItem& item, const std::string& key)
+    {
+        auto found = item.find(key);
+        EXPECT_NE(found, item.end()) << key;
+        return found == item.end() ? T{} : std::any_cast<T>(found->second);
+    }
+    std::shared_ptr<AppState> state() const { return model->appData()->appState(); }
+
+    std::shared_ptr<RVQMobileRecorder> analytics;
+    std::shared_ptr<TWKProjectAsset> project;
+    std::shared_ptr<PageContents> contents;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<RecordingRootViewHost> root = std::make_shared<RecordingRootViewHost>();
+    std::shared_ptr<ShareMenuDelegate> delegate;
+    Runs runs;
+};
+
+TEST_F(ShareMenuDelegateTest, EachDestinationGetsTheItemOfItsKind)
+{
+    state()->setHasSeenWIPCoachingView(true);
+    contents->setWipId(ns::Value(std::int64_t(4711)));
+    const std::string image = kVoruzaPublishShareMenuItemKeyImage, data = kVoruzaPublishShareMenuItemKeyData,
+                      type = kVoruzaPublishShareMenuItemKeyDataType, ext = kVoruzaPublishShareMenuItemKeyDataExtension,
+                      xmp = kVoruzaPublishShareMenuItemKeyXMPMetadata, name = kVoruzaPublishShareMenuItemKeyName,
+                      wip = kVoruzaPublishShareMenuItemKeyWipId, tags = kVoruzaPublishShareMenuItemKeyProjectTags,
+                      social = kVoruzaPublishShareMenuItemKeyFacebookAppId;
+    const std::string page = ShareMenuDelegate::kProjectPageKey, file = ShareMenuDelegate::kFileURLKey;
+    struct Case {
+        std::string destination;
+        std::set<std::string> keys;
+        std::string name;
+    } cases[] = {
+        {kVoruzaPublishShareMenuDestinationFolivoWIP, {image, xmp, page, name, wip, tags, social}, "Trip"},
+        {kVoruzaPublishShareMenuDestinationPushToTamsor, {data, type, ext, xmp, page, name}, "Trip - Pelloc 3"},
+        {kVoruzaPublishShareMenuDestinationCopyQJ, {data, type, ext, xmp, page, name}, "Trip - Pelloc 3"},
+        {kVoruzaPublishShareMenuDestinationPushToLinovar, {data, type, ext, file, page, name}, "Trip - Pelloc 3"},
+        {kVoruzaPublishShareMenuDestinationMore, {image, xmp, page, name}, ShareMenuDelegate::shareString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination);
+        share(c.destination);
+        ASSERT_EQ(runs.items.size(), 1u);
+        ASSERT_EQ(runs.items[0].size(), 1u) << "one dictionary";
+        const VoruzaPublishShareItem& item = runs.items[0][0];
+        EXPECT_EQ(keys(item), c.keys);
+        EXPECT_EQ(value<std::string>(item, name), c.name);
+        auto projectPage = value<std::shared_ptr<ProjectPage>>(item, page);
+        ASSERT_TRUE(projectPage && contents->page());
+        EXPECT_EQ(projectPage->pageGuid(), contents->page()->guid());
+        if (item.count(image)) {
+            auto picture = value<std::shared_ptr<const cg::Image>>(item, image);
+            ASSERT_TRUE(picture);
+            EXPECT_EQ(picture->width(), 2048);
+            EXPECT_EQ(picture->height(), 1536);
+        }
+        if (c.destination == kVoruzaPublishShareMenuDestinationFolivoWIP) {
+            EXPECT_EQ(value<ns::Value>(item, wip).integerValue(), 4711);
+            EXPECT_EQ(value<std::vector<std::string>>(item, tags),
+                      (std::vector<std::string>{"Drawing", "VoruzaPelloc"}));
+        } else if (c.destination == kVoruzaPublishShareMenuDestinationPushToLinovar) {
+            EXPECT_EQ(value<std::string>(item, type), "application/vnd.voruza.pelloc.document");
+            EXPECT_EQ(value<std::string>(item, ext), "pelc");
+            const std::string package = value<ns::URL>(item, file).path();
+            EXPECT_TRUE(pagetest::fs::exists(package)) << "there while the share runs";
+            EXPECT_EQ(value<ns::Data>(item, data).length(), pagetest::fs::file_size(package));
+        } else if (item.count(data)) {
+            EXPECT_TRUE(value<std::shared_ptr<VoruzaPSDComposite>>(item, data));
+            EXPECT_EQ(value<std::string>(item, type), "image/vnd.voruza.tamsor");
+            EXPECT_EQ(value<std::string>(item, ext), "psd");
+        }
+        EXPECT_TRUE(model->sharingInProgress());
+        EXPECT_EQ(SuspendManager::instance()->clientCount(), 1u);
+        // Another tap on the share button while it runs: no menu.
+        delegate->showIn(root->view, {774, 14, 44, 44});
+        EXPECT_FALSE(VoruzaPublishShareMenu::sharedInstance()->isShown());
+        finish(c.destination != kVoruzaPublishShareMenuDestinationMore);
+        EXPECT_FALSE(model->sharingInProgress());
+        EXPECT_EQ(SuspendManager::instance()->clientCount(), 0u);
+        EXPECT_FALSE(delegate->suspendClientKey());
+        runs = Runs{};
+    }
+    // Without a page the share stops before it starts.
+    model->setPageContents(nullptr);
+    share(kVoruzaPublishShareMenuDestinationPushToTamsor);
+    EXPECT_TRUE(runs.destinations.empty());
+    EXPECT_FALSE(model->sharingInProgress());
+
+    EXPECT_EQ(actions(), (std::vector<std::string>{"publishedFolivoWIP", "sentToTamsor", "sentToQJ", "sentToLinovar"}));
+    EXPECT_EQ(root->log, (std::vector<std::string>{"showSendToDesktopFinishedHUD", "showSaveToQJFinishedHUD",
+                                                   "showSendToDesktopFinishedHUD"}));
+}
+
+TEST_F(ShareMenuDelegateTest, ThePackageGoesAfterTheShareWhateverItsOutcome)
+{
+    for (bool completed : {true, false}) {
+        SCOPED_TRACE(completed);
+        share(kVoruzaPublishShareMenuDestinationPushToLinovar);
+        ASSERT_EQ(runs.items.size(), 1u);
+        const std::string package = value<ns::URL>(runs.items[0][0], ShareMenuDelegate::kFileURLKey).path();
+        finish(completed);
+        EXPECT_FALSE(pagetest::fs::exists(package));
+        EXPECT_FALSE(model->sharingInProgress());
+        EXPECT_EQ(SuspendManager::instance()->clientCount(), 0u);
+        runs = Runs{};
+    }
+    // No runner for the destination: the share ends on the next turn, not completed, with nothing left.
+    VoruzaPublishShareMenu::registerRunner(kVoruzaPublishShareMenuDestinationPushToLinovar, nullptr);
+    analytics->clear();
+    share(kVoruzaPublishShareMenuDestinationPushToLinovar);
+    EXPECT_TRUE(model->sharingInProgress());
+    app.advance(0.01);
+    EXPECT_FALSE(model->sharingInProgress());
+    for (const auto& entry : pagetest::fs::directory_iterator(ns::FileManager::defaultManager()->temporaryDirectory()))
+        EXPECT_NE(entry.path().extension(), ".pelc") << entry.path();
+    EXPECT_TRUE(actions().empty()) << "nothing was sent";
+}
+
+TEST_F(ShareMenuDelegateTest, TheFirstWorkInProgressShareAsksThroughTheCoachingCard)
+{
+    ASSERT_FALSE(state()->hasSeenWIPCoachingView());
+    // A tap on the blackout closes the card without Continue: no share, and the card comes again.
+    share(kVoruzaPublishShareMenuDestinationFolivoWIP);
+    ASSERT_TRUE(std::dynamic_pointer_cast<CoachingWIPView>(root->modalView));
+    EXPECT_FALSE(delegate->continueSharing());
+    root->hideModalViewAnimated(true, nullptr);
+    EXPECT_TRUE(runs.destinations.empty());
+    EXPECT_FALSE(state()->hasSeenWIPCoachingView());
+
+    share(kVoruzaPublishShareMenuDestinationFolivoWIP);
+    auto card = std::dynamic_pointer_cast<CoachingWIPView>(root->modalView);
+    ASSERT_TRUE(card);
+    card->continueButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_TRUE(state()->hasSeenWIPCoachingView());
+    ASSERT_EQ(runs.destinations, std::vector<std::string>{kVoruzaPublishShareMenuDestinationFolivoWIP});
+    EXPECT_EQ(keys(runs.items[0][0]).count(kVoruzaPublishShareMenuItemKeyWipId), 0u) << "no id yet";
+
+    // Published: the page keeps the id the network gave.
+    finish(true, ns::Dictionary::create({{kVoruzaPublishShareMenuItemKeyWipId, ns::Value(std::int64_t(99))}}));
+    EXPECT_EQ(contents->wipId().integerValue(), 99);
+    runs = Runs{};
+    root->log.clear();
+    share(kVoruzaPublishShareMenuDestinationFolivoWIP);
+    EXPECT_EQ(root->log, std::vector<std::string>{}) << "no card once seen";
+    EXPECT_EQ(runs.destinations.size(), 1u);
+    finish(false);
+}
+
+TEST_F(ShareMenuDelegateTest, NamesOfTheSharedItems)
+{
+    state()->setHasSeenWIPCoachingView(true);
+    const std::string emoji = "\xF0\x9F\x98\x80"; // two UTF-16 units
+    struct Case {
+        std::string projectName, destination, expected;
+    } cases[] = {
+        {"a/b:c", kVoruzaPublishShareMenuDestinationFolivoWIP, "a_b_c"},
+        {"Trip", kVoruzaPublishShareMenuDestinationPushToLinovar, "Trip - Pelloc 3"},
+        {AppDataConstants::pellocBookPrefix(), kVoruzaPublishShareMenuDestinationFolivoWIP, ""},
+        {std::string(54, 'x') + emoji + "yyyy", kVoruzaPublishShareMenuDestinationFolivoWIP, std::string(54, 'x')},
+        {std::string(60, 'z'), kVoruzaPublishShareMenuDestinationFolivoWIP, std::string(55, 'z')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.projectName);
+        project->setName(c.projectName);
+        share(c.destination);
+        ASSERT_EQ(runs.items.size(), 1u);
+        EXPECT_EQ(value<std::string>(runs.items[0][0], kVoruzaPublishShareMenuItemKeyName), c.expected);
+        finish(false);
+        runs = Runs{};
+    }
+}
+
+TEST_F(ShareMenuDelegateTest, TheMenuListsTheFiveDestinationsUnderTheButton)
+{
+    auto menu = VoruzaPublishShareMenu::sharedInstance();
+    EXPECT_EQ(menu->accentColor(), ViewConstants::accentColor());
+    delegate->showIn(root->view, {774, 14, 44, 44});
+    ASSERT_TRUE(menu->isShown());
+    const auto rows = menu->rows();
+    ASSERT_EQ(rows.size(), 5u);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i]->accessibilityLabel().value_or(""), VoruzaPublishShareMenu::destinations()[i]);
+    EXPECT_EQ(rows[0]->titleForState(ui::ControlStateNormal).value_or(""), "Publish Work in Progress");
+    const ui::Point top = rows[0]->convertPointToView({0, 0}, nullptr);
+    EXPECT_GE(top.y, 58) << "below the button";
+    menu->dismiss();
+    EXPECT_FALSE(menu->isShown());
+
+    contents->setWipId(ns::Value(std::int64_t(5)));
+    delegate->showIn(root->view, {774, 14, 44, 44});
+    ASSERT_EQ(menu->rows().size(), 5u);
+    EXPECT_EQ(menu->rows()[0]->titleForState(ui::ControlStateNormal).value_or(""), "Add Revision to Work in Progress");
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A project or a work in progress of the portfolio network.
+class VoruzaPublishContentObject {
+public:
+    virtual ~VoruzaPublishContentObject() = default;
+    std::optional<std::string> title;
+};
+
+class VoruzaPublishRevision {
+public:
+    std::vector<std::string> tags;
+};
+
+class VoruzaPublishWorkInProgress : public VoruzaPublishContentObject {
+public:
+    // Newest first.
+    std::vector<VoruzaPublishRevision> revisions;
+
+    struct Response {
+        std::shared_ptr<VoruzaPublishWorkInProgress> result;
+        ns::ErrorPtr error;
+    };
+    // Answers once, on the main thread. Until the portfolio client is here it answers unsuccessfully
+    // (no result, no error) on the next turn.
+    static void wipWithId(const ns::Value& wipId, std::function<void(const Response&)> completion);
+};
+
+class VoruzaPublishProject : public VoruzaPublishContentObject {
+public:
+    struct Response {
+        std::shared_ptr<VoruzaPublishProject> result;
+        ns::ErrorPtr error;
+    };
+    // As wipWithId.
+    static void projectWithId(const ns::Value& projectId, std::function<void(const Response&)> completion);
+};
