@@ -28,6 +28,12 @@ void FolivoCommands::publishWipCompleted(bool completed, const std::shared_ptr<P
         FolivoOperations::renameProjectFromPublishedWip(project, wipId);
 }
 
+void FolivoCommands::clearWipId(const std::shared_ptr<PageContents>& contents)
+{
+    if (contents)
+        saveWipId(ns::Value(), contents->page());
+}
+
 void FolivoCommands::saveWipId(const ns::Value& wipId, const std::shared_ptr<TWKDocumentAsset>& page)
 {
     auto metadata = page ? page->metadata() : nullptr;

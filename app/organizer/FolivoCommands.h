@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class PageContents;
 class ProjectPage;
 class TWKDocumentAsset;
 class TWKProjectAsset;
@@ -27,6 +28,8 @@ public:
     // work in progress's title. Nothing for a failed or cancelled share.
     static void publishWipCompleted(bool completed, const std::shared_ptr<ProjectPage>& projectPage,
                                     const ns::Value& wipId, const ns::ErrorPtr& error);
+    // The page's work in progress is gone from the network: the id goes, and with it the comment badge.
+    static void clearWipId(const std::shared_ptr<PageContents>& contents);
     // A null id removes it; the same integer value changes nothing.
     static void saveWipId(const ns::Value& wipId, const std::shared_ptr<TWKDocumentAsset>& page);
 };

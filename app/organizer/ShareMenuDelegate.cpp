@@ -11,6 +11,7 @@
 #include "app/model/ViewConstants.h"
 #include "app/organizer/CoachingWIPView.h"
 #include "app/organizer/FolivoCommands.h"
+#include "app/organizer/OpenInActivity.h"
 #include "app/organizer/base/CoachingCommands.h"
 #include "app/organizer/base/SendToCommands.h"
 #include "app/page/PageContents.h"
@@ -107,8 +108,10 @@ void ShareMenuDelegate::dismiss()
     VoruzaPublishShareMenu::sharedInstance()->dismiss();
 }
 
-void ShareMenuDelegate::willPresentInView(ui::View&, ui::Rect)
+void ShareMenuDelegate::willPresentInView(ui::View& view, ui::Rect buttonRect)
 {
+    openInActivity_ =
+        OpenInActivity::initWithButtonFrame(buttonRect, std::static_pointer_cast<ui::View>(view.shared_from_this()));
     continueSharing_ = true;
 }
 

@@ -3,6 +3,8 @@
 #include "publish/sharemenu/VoruzaPublishShareMenu.h"
 
 #include <memory>
+
+class OpenInActivity;
 #include <optional>
 #include <string>
 
@@ -41,6 +43,7 @@ public:
     void openAppURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL) override;
 
     bool continueSharing() const { return continueSharing_; }
+    const std::shared_ptr<OpenInActivity>& openInActivity() const { return openInActivity_; }
     const std::optional<std::string>& suspendClientKey() const { return suspendClientKey_; }
 
 private:
@@ -50,6 +53,7 @@ private:
     std::optional<VoruzaPublishShareItem> initializeMultiLayerImageData();
     std::string nameForDestination(const std::string& destination) const;
 
+    std::shared_ptr<OpenInActivity> openInActivity_;
     bool continueSharing_ = true;
     std::optional<std::string> suspendClientKey_;
 };

@@ -1,6 +1,8 @@
 #include "app/tools/PellocToolsView.h"
 
+#include "app/organizer/FolivoCommands.h"
 #include "app/organizer/ShareMenuDelegate.h"
+#include "publish/people/VoruzaPublishNotification.h"
 
 #include "app/core/base/RootViewHost.h"
 #include "app/drawing/AppModeCommands.h"
@@ -16,6 +18,10 @@
 #include "app/model/AppState.h"
 #include "app/model/MarkingTool.h"
 #include "app/model/Model.h"
+#include "app/analytics/AnalyticConstants.h"
+#include "app/analytics/AnalyticService.h"
+#include "kit/account/TWKAccountModel.h"
+#include "platform/ui/AlertView.h"
 #include "app/model/ViewConstants.h"
 #include "app/organizer/base/OrganizerViewDelegate.h"
 #include "app/page/PageContents.h"
@@ -57,6 +63,7 @@ const char* const kCanvasFlagPaths[] = {"instance.pageEditState.viewBeingTransfo
                                         "instance.pageEditState.editInProgress"};
 const char* const kModePath = "instance.appMode";
 const char* const kSharingPath = "instance.sharingInProgress";
+const char* const kWipIdPath = "instance.pageContents.wipId";
 const char* const kConnectPath = "instance.shouldConnectToFirstAvailableStylus";
 const char* const kWritingPath = "instance.activeStylus.writingPreference";
 const char* const kLibraryPath = "instance.appData.appState.currentBrushesLibraryGUID";
@@ -114,6 +121,8 @@ std::shared_ptr<PellocToolsView> PellocToolsView::self()
 PellocToolsView::~PellocToolsView()
 {
     modelClass()->removeObserver(this);
+    if (commentButton_)
+        commentButton_->endTrackingUnreadComments();
     ns::ClassObject::named("STYStylusManager")->removeObserver(this);
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
     if (eraseHistoryAlert_)
@@ -166,6 +175,7 @@ void PellocToolsView::build()
     startObserving();
 
     updateViewInteraction();
+    updateComments();
     updateVoruzaDeviceButtonVisibility();
     appModeChanged();
     updateSharingProgress();
@@ -285,6 +295,7 @@ void PellocToolsView::startObserving()
         model->addObserver(this, path, [this](const std::string&, ns::Object&) { canvasFlagsChanged(); });
     model->addObserver(this, kModePath, [this](const std::string&, ns::Object&) { appModeChanged(); });
     model->addObserver(this, kSharingPath, [this](const std::string&, ns::Object&) { updateSharingProgress(); });
+    model->addObserver(this, kWipIdPath, [this](const std::string&, ns::Object&) { updateComments(); });
     auto stylus = ns::ClassObject::named("STYStylusManager");
     stylus->addObserver(this, kConnectPath,
                         [this](const std::string&, ns::Object&) { updateVoruzaDeviceButtonVisibility(); });
@@ -398,6 +409,7 @@ void PellocToolsView::updateTouchStravenInteraction()
 
 void PellocToolsView::appModeChanged()
 {
+    updateCommentButton();
     updateTouchStravenInteraction();
     const std::int32_t mode = appMode();
     if (mode == kDrawingMode) {
@@ -545,6 +557,7 @@ void PellocToolsView::dismissAllPopoversAnimated(bool animated, bool includingPe
 {
     if (shareMenuDelegate_)
         shareMenuDelegate_->dismiss();
+    VoruzaPublish::sharedInstance().dismissWorkInProgressViewerAnimated(animated, nullptr);
     voruzaDeviceSettingsButton_->dismissNibbetSettingsMenuAnimated(animated);
     if (includingPenTip)
         if (auto device = VoruzaDevice::sharedInstanceIfMade())
@@ -595,6 +608,114 @@ void PellocToolsView::shareButtonTapped()
     const ui::Rect frame = shareButton_->frame();
     const ui::Point origin = headerBar_->convertPointToView(frame.origin, root->rootView().get());
     shareMenuDelegate_->showIn(root->rootView(), {origin.x, origin.y, frame.width(), frame.height()});
+}
+
+void PellocToolsView::updateComments()
+{
+    auto model = Model::instance();
+    auto contents = model ? model->pageContents() : nullptr;
+    const ns::Value wipId = contents ? contents->wipId() : ns::Value();
+    if (wipId.isNull()) {
+        if (commentButton_) {
+            commentButton_->endTrackingUnreadComments();
+            commentButton_->removeFromSuperview();
+            commentButton_.reset();
+        }
+        return;
+    }
+    if (!commentButton_) {
+        const ui::Rect close = closePellocButton_->frame();
+        commentButton_ = VoruzaPublishCommentPanelButton::initWithOrigin(
+            {close.maxX() + 13, 12}, ns::Value(),
+            std::static_pointer_cast<VoruzaPublishUnreadCommentsDelegate>(self()));
+        commentButton_->setAnimateLeft(false);
+        commentButton_->setTintColor(ViewConstants::accentColor());
+        std::weak_ptr<PellocToolsView> weak = self();
+        commentButton_->addTarget(ns::Selector(this, "commentButtonTapped:",
+                                               [weak] {
+                                                   if (auto s = weak.lock())
+                                                       s->commentButtonTapped();
+                                               }),
+                                  ui::ControlEventTouchUpInside);
+        headerBar_->addSubview(commentButton_);
+    }
+    commentButton_->setContentId(wipId);
+    commentButton_->setHidden(false);
+    commentButton_->beginTrackingUnreadComments();
+}
+
+void PellocToolsView::updateCommentButton()
+{
+    const std::int32_t mode = appMode();
+    if (mode != kDrawingMode && mode != kImageMode && commentButton_) {
+        // Only a change of the work in progress brings it back.
+        commentButton_->endTrackingUnreadComments();
+        commentButton_->removeFromSuperview();
+        commentButton_.reset();
+    }
+}
+
+void PellocToolsView::commentButtonTapped()
+{
+    auto account = TWKAccountModel::instance();
+    auto model = Model::instance();
+    auto contents = model ? model->pageContents() : nullptr;
+    if (account && account->networkState() != 0) {
+        auto root = RootViewHost::current();
+        VoruzaPublish::sharedInstance().showWorkInProgressWithId(
+            contents ? contents->wipId() : ns::Value(), root ? root->presentingViewController() : nullptr,
+            std::static_pointer_cast<VoruzaPublishWIPViewDelegate>(self()));
+        return;
+    }
+    // Held while it is up, so the same alert never shows twice.
+    if (noNetworkAlert_ && noNetworkAlert_->isVisible())
+        return;
+    noNetworkAlert_ = ui::AlertView::create(
+        twk::LocalizeZString("$$$/PellocToolsView/CommentButton/NoNetworkError/NoNetworkTitle=Reviewing Comments "
+                             "Requires an Active Network Connection"),
+        "", {}, TWKAlertPresenterStrings::alertPresenterOkButton(), {});
+    noNetworkAlert_->show();
+}
+
+void PellocToolsView::componentDidClose()
+{
+    auto model = Model::instance();
+    auto contents = model ? model->pageContents() : nullptr;
+    const ns::Value wipId = contents ? contents->wipId() : ns::Value();
+    std::weak_ptr<PellocToolsView> weak = self();
+    VoruzaPublishNotification::markCommentNotificationsReadForWorkInProgressWithId(
+        wipId, [weak](const VoruzaPublishNotificationResponse&) {
+            if (auto s = weak.lock())
+                s->updateComments();
+        });
+    AnalyticService::trackActionWithId(kAnalyticTrackPublishedCommentsRead,
+                                       ns::Dictionary::create({{"publishType", std::string("workInProgressValue")}}));
+}
+
+void PellocToolsView::wipCommentPostSucceeded(const ns::Value&)
+{
+    AnalyticService::trackActionWithId(kAnalyticTrackPublishedComment,
+                                       ns::Dictionary::create({{"publishType", std::string("workInProgressValue")}}));
+}
+
+void PellocToolsView::wipLoadDidFail(const ns::ErrorPtr&)
+{
+    VoruzaPublish::sharedInstance().dismissWorkInProgressViewerAnimated(true, nullptr);
+}
+
+void PellocToolsView::openAppURLWebURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL)
+{
+    auto application = ui::Application::sharedApplication();
+    if (appURL && application->canOpenURL(appURL->absoluteString()))
+        (void)application->openURL(appURL->absoluteString());
+    else if (webURL)
+        (void)application->openURL(webURL->absoluteString());
+}
+
+void PellocToolsView::publishedAssetDeleted(const ns::Value&)
+{
+    auto model = Model::instance();
+    FolivoCommands::clearWipId(model ? model->pageContents() : nullptr);
 }
 
 void PellocToolsView::imageButtonTapped()

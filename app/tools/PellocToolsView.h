@@ -1,5 +1,8 @@
 #pragma once
 
+#include "publish/VoruzaPublish.h"
+#include "publish/comments/VoruzaPublishCommentPanelButton.h"
+
 #include "app/tools/PellocMarkingToolMenu.h"
 #include "device/ruler/VoruzaDeviceTouchStraven.h"
 #include "imagepanel/MYREyedropperMenuView.h"
@@ -35,6 +38,8 @@ class PellocToolsView : public ui::View,
                         public VoruzaDeviceTouchStravenDelegate,
                         public MYREyedropperDelegate,
                         public MYREyedropperMenuDelegate,
+                        public VoruzaPublishUnreadCommentsDelegate,
+                        public VoruzaPublishWIPViewDelegate,
                         public ui::AlertViewDelegate {
 public:
     static constexpr double kToolButtonSize = 44;
@@ -65,6 +70,28 @@ public:
     // Button actions.
     void closePellocModeButtonTapped();
     void shareButtonTapped();
+    void commentButtonTapped();
+    // The open page's work in progress: the comment badge tracks it while there is one.
+    void updateComments();
+    void updateCommentButton();
+    const std::shared_ptr<VoruzaPublishCommentPanelButton>& commentButton() const { return commentButton_; }
+    const std::shared_ptr<ui::AlertView>& noNetworkAlert() const { return noNetworkAlert_; }
+
+    // The badge and the work-in-progress viewer.
+    void publishedAssetDeleted(const ns::Value& contentId) override;
+    ns::Value unreadCommentCount() const override { return unreadCommentCount_; }
+    void setUnreadCommentCount(const ns::Value& count) override { unreadCommentCount_ = count; }
+    ns::Value unreadCommentCountForCurrentRevision() const override { return unreadCommentCountForCurrentRevision_; }
+    void setUnreadCommentCountForCurrentRevision(const ns::Value& count) override
+    {
+        unreadCommentCountForCurrentRevision_ = count;
+    }
+    std::int64_t commentsMarkedAsRead() const override { return commentsMarkedAsRead_; }
+    void setCommentsMarkedAsRead(std::int64_t marked) override { commentsMarkedAsRead_ = marked; }
+    void componentDidClose() override;
+    void wipCommentPostSucceeded(const ns::Value& wipId) override;
+    void wipLoadDidFail(const ns::ErrorPtr& error) override;
+    void openAppURLWebURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL) override;
     void imageButtonTapped();
     void toggleToolMenuButtonTapped() { toggleFullScreenAnimated(true); }
     void openPenMenu();
@@ -157,6 +184,10 @@ private:
     std::shared_ptr<MYREyedropperMenuView> eyedropperMenuView_;
     std::shared_ptr<MYREyedropperView> eyedropperView_;
     std::shared_ptr<ShareMenuDelegate> shareMenuDelegate_;
+    std::shared_ptr<VoruzaPublishCommentPanelButton> commentButton_;
+    std::shared_ptr<ui::AlertView> noNetworkAlert_;
+    ns::Value unreadCommentCount_, unreadCommentCountForCurrentRevision_;
+    std::int64_t commentsMarkedAsRead_ = 0;
     std::shared_ptr<ui::AlertView> eraseHistoryAlert_;
     std::int32_t previousAppMode_ = 0;
     bool isHeaderBarOpen_ = false;

@@ -21,6 +21,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/RecordingDocumentMenu.h"
+#include "app/organizer/OpenInActivity.h"
 #include "app/model/ViewConstants.h"
 
 #include <algorithm>
@@ -323,6 +325,54 @@ TEST_F(ShareMenuDelegateTest, TheMenuListsTheFiveDestinationsUnderTheButton)
     delegate->showIn(root->view, {774, 14, 44, 44});
     ASSERT_EQ(menu->rows().size(), 5u);
     EXPECT_EQ(menu->rows()[0]->titleForState(ui::ControlStateNormal).value_or(""), "Add Revision to Work in Progress");
+}
+
+TEST_F(ShareMenuDelegateTest, OpenInTakesOnlyImagesAndRemovesItsPngWhenTheMenuEnds)
+{
+    auto menu = ui::testing::RecordingDocumentMenu::install();
+    delegate->showIn(root->view, {774, 14, 44, 44});
+    auto activity = delegate->openInActivity();
+    ASSERT_TRUE(activity);
+    EXPECT_EQ(activity->buttonFrame(), (ui::Rect{774, 14, 44, 44}));
+    EXPECT_EQ(activity->activityType(), "com.voruza.openInActivity");
+    EXPECT_EQ(activity->activityTitle(), "Open In...");
+    EXPECT_FALSE(activity->canPerformWithActivityItems({std::string("text"), ns::Data()}));
+    auto picture = std::make_shared<const cg::Image>(cg::Image::create(16, 12, cg::PixelFormat::RGBA8Premultiplied));
+    EXPECT_TRUE(activity->canPerformWithActivityItems({std::string("text"), picture}));
+
+    struct Case {
+        const char* how;
+        bool choose;
+    } cases[] = {{"an application takes it", true}, {"closed without a choice", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        activity->prepareWithActivityItems({std::string("text"), picture});
+        activity->performActivity();
+        EXPECT_TRUE(activity->isFinished()) << "the sheet closes at once";
+        ASSERT_TRUE(activity->tempFileUrl());
+        const std::string png = activity->tempFileUrl()->path();
+        EXPECT_TRUE(pagetest::fs::exists(png));
+        EXPECT_EQ(pagetest::fs::path(png).parent_path(),
+                  pagetest::fs::path(ns::FileManager::defaultManager()->temporaryDirectory()));
+        EXPECT_TRUE(menu->shown.empty()) << "the menu waits half a second";
+        app.advance(0.5);
+        ASSERT_EQ(menu->shown.size(), 1u);
+        auto controller = menu->shown[0].controller.lock();
+        ASSERT_TRUE(controller);
+        EXPECT_EQ(controller->UTI().value_or(""), "public.png");
+        EXPECT_EQ(controller->annotation()->objectForKey("caption").stringOr(), ShareMenuDelegate::shareString());
+        EXPECT_EQ(controller->annotation()->objectForKey("TumblrTags").description(), "(VoruzaPelloc)");
+        EXPECT_EQ(menu->shown[0].rect, (ui::Rect{774, 14, 44, 44}));
+        if (c.choose)
+            menu->chooseApplication("com.example.viewer");
+        else
+            menu->close();
+        EXPECT_FALSE(pagetest::fs::exists(png));
+        EXPECT_FALSE(activity->tempFileUrl());
+        EXPECT_FALSE(activity->documentController());
+        menu->shown.clear();
+    }
+    ui::DocumentInteractionController::setMenuPresenter(nullptr);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "app/tools/PellocToolsView.h"
 
 #include "app/organizer/ShareMenuDelegate.h"
+#include "kit/account/TWKAccountModel.h"
+#include "publish/people/testing/RecordingNotificationService.h"
 
 #include "app/drawing/ImageCommands.h"
 #include "app/drawing/ImageControllerView.h"
@@ -118,6 +120,69 @@ TEST_F(PellocToolsViewTest, TheShareButtonOpensTheShareMenuUnderItButNotWhileASh
     writeScreen("toolbar_share_menu");
     bar->dismissAllPopoversAnimated(false, true);
     EXPECT_FALSE(menu->isShown());
+}
+
+TEST_F(PellocToolsViewTest, TheCommentBadgeFollowsTheWorkInProgress)
+{
+    auto notices = publish_testing::RecordingNotificationService::install();
+    using Call = VoruzaPublishNotificationService::Call;
+    auto account = TWKAccountModel::create();
+    TWKAccountModel::setInstance(account);
+    open();
+    EXPECT_FALSE(bar->commentButton()) << "no work in progress yet";
+    contents->setWipId(ns::Value(std::int64_t(42)));
+    auto badge = bar->commentButton();
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->superview(), bar->headerBar().get());
+    EXPECT_EQ(badge->frame().origin.x, bar->closePellocButton()->frame().maxX() + 13);
+    EXPECT_EQ(badge->frame().origin.y, 12);
+    EXPECT_TRUE(badge->isTracking());
+    EXPECT_EQ(notices->count(Call::UnreadForWorkInProgress), 1u);
+
+    // Without a network: the single-button alert, once.
+    account->setNetworkState(0);
+    tap(*badge);
+    tap(*badge);
+    ASSERT_TRUE(bar->noNetworkAlert());
+    EXPECT_EQ(bar->noNetworkAlert()->title(), "Reviewing Comments Requires an Active Network Connection");
+    EXPECT_EQ(bar->noNetworkAlert()->numberOfButtons(), 1);
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    bar->noNetworkAlert()->dismissWithClickedButtonIndex(0, false);
+
+    // With one the viewer opens; closing it marks the notices read, then the badge asks again.
+    account->setNetworkState(1);
+    tap(*badge);
+    auto& kit = VoruzaPublish::sharedInstance();
+    ASSERT_TRUE(kit.currentScreen());
+    EXPECT_EQ(kit.currentScreen()->contentId.integerValue(), 42);
+    notices->pending.clear();
+    bar->dismissAllPopoversAnimated(false, false);
+    EXPECT_FALSE(kit.currentScreen());
+    ASSERT_EQ(notices->pending.size(), 1u);
+    EXPECT_EQ(notices->pending[0].call, Call::MarkWorkInProgressRead);
+    const std::size_t asked = notices->count(Call::UnreadForWorkInProgress);
+    notices->answer(ns::Value(true));
+    EXPECT_EQ(notices->count(Call::UnreadForWorkInProgress), asked + 1) << "the badge reloads";
+
+    // Gone from the network: the id goes, and the badge with it.
+    notices->pending.clear();
+    bar->publishedAssetDeleted(ns::Value(std::int64_t(42)));
+    EXPECT_TRUE(contents->wipId().isNull());
+    EXPECT_FALSE(bar->commentButton());
+
+    // After the eyedropper the badge stays away until the id changes.
+    contents->setWipId(ns::Value(std::int64_t(43)));
+    ASSERT_TRUE(bar->commentButton());
+    AppModeCommands::setAppMode(7);
+    runFor(0.35);
+    EXPECT_FALSE(bar->commentButton());
+    AppModeCommands::setAppMode(5);
+    runFor(0.35);
+    EXPECT_FALSE(bar->commentButton());
+    contents->setWipId(ns::Value(std::int64_t(44)));
+    EXPECT_TRUE(bar->commentButton());
+    VoruzaPublishNotificationService::setShared(nullptr);
+    TWKAccountModel::setInstance(nullptr);
 }
 
 TEST_F(PellocToolsViewTest, TouchesBetweenTheControlsReachTheCanvas)

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/Value.h"
+#include "platform/graphics/Image.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+class ViewController;
+}
+
+// The kit's screens tell their host that they close.
+class VoruzaPublishComponentDelegate {
+public:
+    virtual ~VoruzaPublishComponentDelegate() = default;
+    virtual void componentWillClose() {}
+    virtual void componentDidClose() {}
+};
+
+class VoruzaPublishLinkDelegate {
+public:
+    virtual ~VoruzaPublishLinkDelegate() = default;
+    virtual void openAppURLWebURL(const std::optional<ns::URL>& /*appURL*/, const std::optional<ns::URL>& /*webURL*/) {}
+};
+
+// The work-in-progress viewer's host; every member is optional.
+class VoruzaPublishWIPViewDelegate : public VoruzaPublishComponentDelegate, public VoruzaPublishLinkDelegate {
+public:
+    virtual void wipCommentPostSucceeded(const ns::Value& /*wipId*/) {}
+    virtual void wipLoadDidFail(const ns::ErrorPtr& /*error*/) {}
+};
+
+class VoruzaPublishProjectViewDelegate : public VoruzaPublishComponentDelegate, public VoruzaPublishLinkDelegate {
+public:
+    // Asked before the offline check: a delegate that does not want the kit's offline alert says NO.
+    virtual bool wantsOfflineError() const { return true; }
+    virtual void projectLoadDidFail(const ns::ErrorPtr& /*error*/) {}
+    virtual void projectCommentPostSucceeded(const ns::Value& /*projectId*/) {}
+    virtual void projectAppreciateSucceeded() {}
+};
+
+// What a project publication is made of.
+class VoruzaPublishProjectSpecs {
+public:
+    enum ResourceOptions : unsigned long { CloudFiles = 1, Camera = 2, PhotoAlbum = 4, EmbeddedContent = 8 };
+
+    std::vector<cg::Image> images;
+    ns::Value projectId;
+    unsigned long resourceOptions = 15;
+    unsigned long editingOptions = 14;
+    ns::Value metadata;
+    std::optional<std::string> title;
+    std::optional<std::vector<std::string>> creativeFields;
+    std::optional<std::string> license = std::string("by-nc");
+    std::optional<std::vector<std::string>> tags;
+    std::optional<bool> matureContent;
+};
+
+class VoruzaPublishProjectDelegate : public VoruzaPublishLinkDelegate {
+public:
+    virtual ~VoruzaPublishProjectDelegate() = default;
+    virtual void projectPublishDidStart() {}
+    // The new project's id; answers the controller for the closing screen.
+    virtual std::shared_ptr<ui::ViewController> projectPublishDidComplete(const ns::Value& /*projectId*/)
+    {
+        return nullptr;
+    }
+    // Code 1 of the kit's domain: the person cancelled.
+    virtual void projectPublishDidFail(const ns::ErrorPtr& /*error*/) {}
+    virtual void projectEditDidFail(const ns::ErrorPtr& /*error*/) {}
+    virtual void projectPublishWillClose() {}
+    virtual void projectPublishDidClose() {}
+};
+
+// The portfolio network's entry object. Its screens are records here until the network's own screens
+// land: a shown screen is kept, with its delegate, and closing it reports to that delegate. Main thread.
+class VoruzaPublish {
+public:
+    static constexpr long kCancelledCode = 1;
+
+    struct Screen {
+        enum class Kind { WorkInProgress, Project, ProjectEditor } kind;
+        ns::Value contentId;
+        std::weak_ptr<ui::ViewController> presenter;
+        std::weak_ptr<VoruzaPublishComponentDelegate> componentDelegate;
+        std::weak_ptr<VoruzaPublishProjectDelegate> projectDelegate;
+        std::optional<VoruzaPublishProjectSpecs> specs;
+    };
+
+    static VoruzaPublish& sharedInstance();
+
+    const std::string& facebookAppId() const { return facebookAppId_; }
+    void setFacebookAppId(std::string id) { facebookAppId_ = std::move(id); }
+
+    void showWorkInProgressWithId(const ns::Value& wipId, const std::shared_ptr<ui::ViewController>& presenter,
+                                  const std::shared_ptr<VoruzaPublishWIPViewDelegate>& delegate);
+    void dismissWorkInProgressViewerAnimated(bool animated, std::function<void()> completion);
+    void showProjectWithId(const ns::Value& projectId, const std::shared_ptr<ui::ViewController>& presenter,
+                           const std::shared_ptr<VoruzaPublishProjectViewDelegate>& delegate);
+    void dismissProjectViewerAnimated(bool animated, std::function<void()> completion);
+    void showProjectEditorWithSpecs(const VoruzaPublishProjectSpecs& specs,
+                                    const std::shared_ptr<ui::ViewController>& presenter,
+                                    const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
+
+    // The kit screen shown now, if any.
+    const std::optional<Screen>& currentScreen() const { return current_; }
+
+private:
+    void dismiss(Screen::Kind kind, std::function<void()> completion);
+
+    std::string facebookAppId_;
+    std::optional<Screen> current_;
+};
