@@ -5,6 +5,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,7 +55,8 @@ public:
     ns::Value projectId;
     unsigned long resourceOptions = 15;
     unsigned long editingOptions = 14;
-    ns::Value metadata;
+    // The rendition metadata of the project, as the host made it.
+    std::any metadata;
     std::optional<std::string> title;
     std::optional<std::vector<std::string>> creativeFields;
     std::optional<std::string> license = std::string("by-nc");
@@ -108,6 +110,8 @@ public:
                                     const std::shared_ptr<ui::ViewController>& presenter,
                                     const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
 
+    // The person closes the kit screen shown now, whichever it is.
+    void closeCurrentScreen() { current_ ? dismiss(current_->kind, nullptr) : void(); }
     // The kit screen shown now, if any.
     const std::optional<Screen>& currentScreen() const { return current_; }
 

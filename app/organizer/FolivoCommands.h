@@ -11,6 +11,9 @@ class PageContents;
 class ProjectPage;
 class TWKDocumentAsset;
 class TWKProjectAsset;
+namespace ui {
+class ViewController;
+}
 
 // The portfolio network's constants of the application.
 class FolivoConstants {
@@ -28,6 +31,12 @@ public:
     // work in progress's title. Nothing for a failed or cancelled share.
     static void publishWipCompleted(bool completed, const std::shared_ptr<ProjectPage>& projectPage,
                                     const ns::Value& wipId, const ns::ErrorPtr& error);
+    // Only signed in and online: the focused project to the kit's project editor.
+    static void publishProjectWithViewController(const std::shared_ptr<ui::ViewController>& viewController);
+    // The focused project is no longer published.
+    static void clearPublishedAssetId();
+    // Which pages of the focused project have works in progress with unread comments; one update at a time.
+    static void updateWipsUnreadState();
     // The page's work in progress is gone from the network: the id goes, and with it the comment badge.
     static void clearWipId(const std::shared_ptr<PageContents>& contents);
     // A null id removes it; the same integer value changes nothing.
@@ -38,4 +47,9 @@ class FolivoOperations {
 public:
     // The work in progress's title, trimmed, becomes the project's name when the network answers with one.
     static void renameProjectFromPublishedWip(const std::shared_ptr<TWKProjectAsset>& project, const ns::Value& wipId);
+    static void renameProjectFromPublishedProject(const std::shared_ptr<TWKProjectAsset>& project,
+                                                  const ns::Value& projectId);
+    // A null id removes it. The project is saved (at once, with sync, unless it is the open one) only when the
+    // stored integer value changed.
+    static void saveProjectId(const ns::Value& projectId, const std::shared_ptr<TWKProjectAsset>& project);
 };

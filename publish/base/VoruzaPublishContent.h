@@ -30,8 +30,8 @@ public:
         std::shared_ptr<VoruzaPublishWorkInProgress> result;
         ns::ErrorPtr error;
     };
-    // Answers once, on the main thread. Until the portfolio client is here it answers unsuccessfully
-    // (no result, no error) on the next turn.
+    // Answers once, on the main thread, through the installed service; without one (until the portfolio
+    // client is here) unsuccessfully: no result, no error, on the next turn.
     static void wipWithId(const ns::Value& wipId, std::function<void(const Response&)> completion);
 };
 
@@ -43,4 +43,17 @@ public:
     };
     // As wipWithId.
     static void projectWithId(const ns::Value& projectId, std::function<void(const Response&)> completion);
+};
+
+// The lookups behind wipWithId and projectWithId, installed by the portfolio client (or a test).
+class VoruzaPublishContentService {
+public:
+    virtual ~VoruzaPublishContentService() = default;
+    virtual void wipWithId(const ns::Value& wipId,
+                           std::function<void(const VoruzaPublishWorkInProgress::Response&)> completion) = 0;
+    virtual void projectWithId(const ns::Value& projectId,
+                               std::function<void(const VoruzaPublishProject::Response&)> completion) = 0;
+
+    static std::shared_ptr<VoruzaPublishContentService> shared();
+    static void setShared(std::shared_ptr<VoruzaPublishContentService> service);
 };

@@ -4,6 +4,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/graphics/ImageDrawing.h"
+#include "platform/graphics/ImageIO.h"
 #include "platform/graphics/testing/PngPixels.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
@@ -47,10 +48,8 @@ std::vector<Drawing> drawings()
 
 // Drawn in their own colours; every other drawing is one colour (black templates, white glyphs).
 const std::set<std::string> kOwnColours = {
-    "brush_app_icon",
-    "organizer_background",
-    "pelloc_rejection_on",
-    "pelloc.bundle/pelloc_move",
+    "brush_app_icon",        "organizer_background", "pelloc_rejection_on", "pelloc.bundle/pelloc_move",
+    "coaching_wip_comments",
 };
 
 // Shown untinted: own colours, and white glyphs (on an accent disc here, as the screens show them).
@@ -96,6 +95,17 @@ TEST(ImagePipelineTest, EveryDrawingIsRenderedAtBothScalesAndNoneIsCommitted)
     const fs::path built = ns::Bundle::builtResourcesPath();
     for (const auto& d : all) {
         SCOPED_TRACE(d.relative);
+        if (fs::path(d.relative).extension() == ".jpg") {
+            // A picture: written as JPEG, opaque, in its own colours.
+            const std::string stem = fs::path(d.relative).replace_extension().string();
+            for (int zoom : {1, 2}) {
+                const fs::path file = built / (stem + (zoom == 2 ? "@2x.jpg" : ".jpg"));
+                const cg::Image picture = cg::decodeImageFile(file.string());
+                EXPECT_EQ(picture.width(), int(d.width * zoom)) << file;
+                EXPECT_EQ(picture.height(), int(d.height * zoom)) << file;
+            }
+            continue;
+        }
         for (int zoom : {1, 2}) {
             const fs::path file = built / (d.relative + (zoom == 2 ? "@2x.png" : ".png"));
             const auto png = cg::testing::PngPixels::read(file.string());
@@ -114,8 +124,9 @@ TEST(ImagePipelineTest, EveryDrawingIsRenderedAtBothScalesAndNoneIsCommitted)
             }
             EXPECT_GT(covered, 0) << "not empty";
             EXPECT_LT(covered, png.width * png.height + (kOwnColours.count(d.relative) ? 1 : 0)) << "has transparency";
-            if (!kOwnColours.count(d.relative))
+            if (!kOwnColours.count(d.relative)) {
                 EXPECT_LE(colours.size(), 1u) << "a template holds one colour";
+            }
         }
     }
     // The sources are the SVGs; nothing rendered sits in the repository.

@@ -447,8 +447,9 @@ TEST_F(SendToCommandsTest, TheLayeredImageHasOneLayerPerPictureAndDrawing)
         ASSERT_EQ(pixels.width, 2048);
         ASSERT_EQ(pixels.height, 1536);
         keepImage(*file, "layered_" + std::to_string(i) + ".png");
-        if (i == 2)
+        if (i == 2) {
             EXPECT_EQ(pixels.at(green.x, green.y)[3], 255) << "the layer carries the opacity, not the pixels";
+        }
     }
 }
 
