@@ -4,9 +4,10 @@
 #include "kit/zippy/TWKZipArchiver.h"
 
 #include "platform/foundation/Data.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageIO.h"
 
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,49 +31,20 @@ namespace fs = std::filesystem;
 
 std::string self;
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int i = 3; i >= 0; --i)
-        out.push_back(std::uint8_t(v >> (8 * i)));
-}
-
-void chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data)
-{
-    put32(out, std::uint32_t(data.size()));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    put32(out, std::uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
-}
-
-// A photograph-like RGBA PNG: gradients with grain, so that it stays about 2 MB.
+// A photograph-like picture: gradients with grain, written by the program's own PNG encoder, about 2 MB.
 std::vector<std::uint8_t> makePNG(int w, int h, unsigned seed)
 {
     std::minstd_rand random(seed);
-    std::vector<std::uint8_t> raw;
-    raw.reserve(std::size_t(h) * (w * 4 + 1));
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < w; ++x) {
-            raw.push_back(std::uint8_t(x * 255 / w + random() % 12));
-            raw.push_back(std::uint8_t(y * 255 / h + random() % 12));
-            raw.push_back(std::uint8_t(128 + 100 * std::sin((x + y + seed) * 0.01)));
-            raw.push_back(255);
+    auto image = cg::Image::create(w, h, cg::PixelFormat::RGBA8Premultiplied);
+    std::uint8_t* p = image.mutableData();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x, p += 4) {
+            p[0] = std::uint8_t(x * 255 / w + random() % 12);
+            p[1] = std::uint8_t(y * 255 / h + random() % 12);
+            p[2] = std::uint8_t(128 + 100 * std::sin((x + y + seed) * 0.01));
+            p[3] = 255;
         }
-    }
-    std::vector<std::uint8_t> z(compressBound(uLong(raw.size())));
-    uLongf zlen = uLongf(z.size());
-    compress2(z.data(), &zlen, raw.data(), uLong(raw.size()), 6);
-    z.resize(zlen);
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<std::uint8_t> ihdr;
-    put32(ihdr, std::uint32_t(w));
-    put32(ihdr, std::uint32_t(h));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", {});
-    return png;
+    return cg::encodeImage(image, cg::ImageType::PNG);
 }
 
 fs::path folder()
@@ -85,7 +57,7 @@ fs::path folder()
         std::fwrite(mime.data(), 1, mime.size(), f);
         std::fclose(f);
         for (unsigned i = 0; i < 10; ++i) {
-            const auto png = makePNG(1024, 1024, i + 1);
+            const auto png = makePNG(1024, 1200, i + 1);
             f = std::fopen((d / "files" / ("image" + std::to_string(i) + ".png")).c_str(), "wb");
             std::fwrite(png.data(), 1, png.size(), f);
             std::fclose(f);

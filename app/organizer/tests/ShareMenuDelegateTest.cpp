@@ -17,8 +17,12 @@
 #include "kit/TWKErrorPresenter.h"
 #include "model/assets/psd/VoruzaPSDComposite.h"
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
+#include "platform/ca/Compositor.h"
+#include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/RecordingDocumentMenu.h"
@@ -265,6 +269,16 @@ TEST_F(ShareMenuDelegateTest, TheFirstWorkInProgressShareAsksThroughTheCoachingC
     share(kVoruzaPublishShareMenuDestinationFolivoWIP);
     auto card = std::dynamic_pointer_cast<CoachingWIPView>(root->modalView);
     ASSERT_TRUE(card);
+    EXPECT_EQ(card->frame().size, (ui::Size{600, 680}));
+    EXPECT_EQ(card->continueButton()->frame(), (ui::Rect{0, 605, 600, 75}));
+    EXPECT_EQ(card->headingLabel()->frame().minY(), card->commentsImageView()->frame().maxY() + 10);
+    EXPECT_EQ(card->descriptionLabel()->frame().minY(), card->headingLabel()->frame().maxY() + 8);
+    // Laid out as the overlay's window would before it draws.
+    card->layoutIfNeeded();
+    card->continueButton()->layoutIfNeeded();
+    if (const char* out = std::getenv("PELLOC_TEST_PNG_DIR"))
+        cg::writeImageFile(ca::Compositor::renderImage(*card->layer(), 1),
+                           (pagetest::fs::path(out) / "coaching_wip_card.png").string(), cg::ImageType::PNG);
     card->continueButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     EXPECT_TRUE(state()->hasSeenWIPCoachingView());
     ASSERT_EQ(runs.destinations, std::vector<std::string>{kVoruzaPublishShareMenuDestinationFolivoWIP});
