@@ -1,4 +1,5 @@
 #include "device/ruler/VoruzaDeviceStraven.h"
+#include "device/ruler/VoruzaDeviceStravenPackSwitcherViewController.h"
 
 #include "device/kit/core/VoruzaDeviceColor.h"
 #include "device/kit/core/VoruzaDeviceHub.h"
@@ -336,6 +337,15 @@ void VoruzaDeviceStraven::switchToStravenPack(const std::shared_ptr<VoruzaDevice
     if (currentStravenPackShapeViewCollection_) {
         switchToShape(currentStravenPackShapeViewCollection_->getShapeByID(withShapeID), animated);
     }
+    if (packSwitcher_)
+        packSwitcher_->reloadTableView();
+}
+
+std::shared_ptr<VoruzaDeviceStravenPackSwitcherViewController> VoruzaDeviceStraven::stravenPackSwitcherViewController()
+{
+    if (!packSwitcher_)
+        packSwitcher_ = VoruzaDeviceStravenPackSwitcherViewController::create();
+    return packSwitcher_;
 }
 
 std::optional<ns::UUID> VoruzaDeviceStraven::currentStravenPackID() const

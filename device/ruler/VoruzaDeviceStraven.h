@@ -77,6 +77,8 @@ public:
 // The ruler's controller: the physical ruler found on the screen, its view with the active shape, the
 // arbitration of the host's gestures around it and strokes traced along the shape. Members are virtual so
 // the drawing screen's tests can stand in for it; `create` makes the real one.
+class VoruzaDeviceStravenPackSwitcherViewController;
+
 class VoruzaDeviceStraven : public ui::GestureRecognizerDelegate,
                             public VoruzaDeviceStravenGestureRecognizerDelegate,
                             public VoruzaDeviceStravenShapeViewDelegate,
@@ -162,6 +164,8 @@ public:
     void switchToNextShapeInStravenPack();
     void switchToPreviousShapeInStravenPack();
     std::shared_ptr<VoruzaDeviceStravenPack> currentStravenPack() const { return currentStravenPack_; }
+    // The panel that picks the pack, made on first use; its table is reloaded after every switch.
+    std::shared_ptr<VoruzaDeviceStravenPackSwitcherViewController> stravenPackSwitcherViewController();
     std::shared_ptr<VoruzaDeviceStravenShapeView> currentShape() const { return currentShape_; }
     std::optional<ns::UUID> currentStravenPackID() const;
     std::optional<ns::UUID> currentShapeID() const;
@@ -265,6 +269,7 @@ private:
     std::weak_ptr<ui::View> presentationView_;
     std::shared_ptr<VoruzaDeviceStravenView> stravenView_;
     std::shared_ptr<VoruzaDeviceStravenPack> currentStravenPack_;
+    std::shared_ptr<VoruzaDeviceStravenPackSwitcherViewController> packSwitcher_;
     std::shared_ptr<VoruzaDeviceStravenPackShapeViewCollection> currentStravenPackShapeViewCollection_;
     std::shared_ptr<VoruzaDeviceStravenShapeView> currentShape_;
     bool touchStravenOn_ = false;
