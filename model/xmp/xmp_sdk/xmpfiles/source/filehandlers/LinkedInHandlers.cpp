@@ -16,6 +16,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PSD_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/RIFF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/SonyHDV_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/SWF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/TIFF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/UCF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/WAVE_Handler.hpp"
@@ -55,6 +56,8 @@ XMPFiles_LinkedIn RegisterLinkedInHandlers(Common::HandlerRegistry& registry)
     if (!registry.registerNormalHandler(kXMP_WAVFile, kWAVE_HandlerFlags, WAVE_CheckFormat, WAVE_MetaHandlerCTor))
         return XMPFiles_LinkedIn::RowRefused;
     if (!registry.registerNormalHandler(kXMP_AVIFile, kRIFF_HandlerFlags, RIFF_CheckFormat, RIFF_MetaHandlerCTor))
+        return XMPFiles_LinkedIn::RowRefused;
+    if (!registry.registerNormalHandler(kXMP_SWFFile, kSWF_HandlerFlags, SWF_CheckFormat, SWF_MetaHandlerCTor))
         return XMPFiles_LinkedIn::RowRefused;
     for (XMP_FileFormat format : {kXMP_MPEG4File, kXMP_MOVFile})
         if (!registry.registerNormalHandler(format, kMPEG4_HandlerFlags, MPEG4_CheckFormat, MPEG4_MetaHandlerCTor))

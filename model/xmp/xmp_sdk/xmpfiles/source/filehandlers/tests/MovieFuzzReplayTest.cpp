@@ -1,6 +1,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/FLVFuzzCheck.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/MP3FuzzCheck.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/MPEG4FuzzCheck.h"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/SWFFuzzCheck.h"
 
 #include "platform/foundation/testing/FuzzCorpus.h"
 
@@ -41,4 +42,10 @@ TEST(FLVFuzz, HandlerCheckHoldsOverMutatedSeeds)
 {
     ASSERT_TRUE(SXMPMeta::Initialize());
     Replay("flv-corpus", flvfuzz::CheckHandler, std::string_view("FLV\x01\x05\x12onXMPDataonMetaDataliveXML", 37));
+}
+
+TEST(SWFFuzz, HandlerCheckHoldsOverMutatedSeeds)
+{
+    ASSERT_TRUE(SXMPMeta::Initialize());
+    Replay("swf-corpus", swffuzz::CheckHandler, std::string_view("FWSCWS\x7f\x13\x44\x11\x3f", 11));
 }

@@ -214,6 +214,27 @@ open(sys.argv[1] + '/built_no_omd.flv', 'wb').write(hdr + video)
 open(sys.argv[1] + '/built_header_only.flv', 'wb').write(hdr[:9])
 PY
 
+# SWF: ffmpeg's plain file and python zlib's compressed copy of it; built files with the Metadata tag before
+# FileAttributes and with a short-header Metadata tag.
+mkdir -p "$here/swf-corpus"
+ffmpeg -v error -y -f lavfi -i testsrc=size=16x16:rate=5:duration=0.4 -c:v flv1 -f swf "$here/swf-corpus/ffmpeg.swf"
+python3 - "$here/swf-corpus" <<'PY'
+import zlib, struct, sys
+d = sys.argv[1]
+b = open(d + '/ffmpeg.swf', 'rb').read()
+open(d + '/ffmpeg_zlib.swf', 'wb').write(b'CWS' + b[3:8] + zlib.compress(b[8:]))
+def tag(code, body):
+    if len(body) >= 63: return struct.pack('<HI', code << 6 | 63, len(body)) + body
+    return struct.pack('<H', code << 6 | len(body)) + body
+def fws(tags):
+    body = b'\0' + struct.pack('<HH', 0x0C00, 1) + tags + b'\0\0'
+    return b'FWS\x0a' + struct.pack('<I', 8 + len(body)) + body
+pkt = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
+       b'<rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmp:Label="built"/></rdf:RDF></x:xmpmeta>')
+open(d + '/built_meta_before_attributes.swf', 'wb').write(fws(tag(77, pkt) + tag(9, b'abc') + tag(69, bytes(4))))
+open(d + '/built_short_meta.swf', 'wb').write(fws(tag(69, b'\x10\0\0\0') + tag(77, b'<x/>')))
+PY
+
 # Zip packages: python's zipfile with a stored "mimetype" first, deflated, stored, Zip64 and data-descriptor XMP.
 mkdir -p "$here/ucf-corpus"
 python3 - "$here/ucf-corpus" <<'PY'
