@@ -49,3 +49,8 @@ pelloc_warnings(bench_xmpfiles_asf)
 add_executable(bench_xmpfiles_movie xmpfiles_movie.cpp)
 target_link_libraries(bench_xmpfiles_movie PRIVATE model_xmp_xmp_sdk_xmpfiles benchmark::benchmark benchmark::benchmark_main)
 pelloc_warnings(bench_xmpfiles_movie)
+
+# The SWF handler's update of a 50 MB compressed SWF beside python3's zlib inflating and deflating its body.
+add_executable(bench_xmpfiles_swf xmpfiles_swf.cpp)
+target_link_libraries(bench_xmpfiles_swf PRIVATE model_xmp_xmp_sdk_xmpfiles benchmark::benchmark benchmark::benchmark_main)
+pelloc_warnings(bench_xmpfiles_swf)
