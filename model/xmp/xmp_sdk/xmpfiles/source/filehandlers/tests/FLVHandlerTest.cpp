@@ -1,6 +1,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/FLV_Handler.hpp"
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/PhotoHandlerTestSupport.h"
+#include "model/xmp/xmp_sdk/xmpfiles/testing/FailingWriteRunner.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
 
@@ -154,6 +155,37 @@ TEST_F(FLVTest, BuiltFilesPlaceAndFindTheirPacket)
     EXPECT_EQ(xmpfiles::testing::ErrorOf([&] { Put(path, std::string(16 * 1024 * 1024, 'B')); }).GetID(),
               kXMPErr_Unclassified);
     EXPECT_EQ(ReadFile(path), kHeader + kVideo);
+}
+
+TEST_F(FLVTest, ASafeWriteFailingHalfWayLeavesTheFileAsItWas)
+{
+    const std::string path = Path("safe.flv");
+    WriteFile(path, kHeader + kMetaData + kVideo);
+    const std::string original = ReadFile(path);
+    // The copy fits under the limit; the grown file does not.
+    const auto report = xmpfiles::testing::RunWithFileSizeLimit(off_t(original.size() + 1000), [&]() -> std::string {
+        try {
+            XMPFiles file;
+            if (!file.OpenFile(path.c_str(), kXMP_UnknownFile, kXMPFiles_OpenForUpdate))
+                return "not opened";
+            SXMPMeta xmp;
+            file.GetXMP(&xmp, nullptr, nullptr, nullptr);
+            xmp.SetProperty(kXMP_NS_XMP, "Label", std::string(20000, 'x').c_str());
+            file.PutXMP(xmp);
+            file.CloseFile(kXMPFiles_UpdateSafely);
+            return "closed";
+        } catch (const XMP_Error& error) {
+            return std::to_string(error.GetID());
+        }
+    });
+    EXPECT_TRUE(report.exitedNormally);
+    EXPECT_NE(report.text, "closed");
+    EXPECT_NE(report.text, "not opened");
+    EXPECT_EQ(ReadFile(path), original);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"safe.flv"});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/SWF_Handler.hpp"
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/PhotoHandlerTestSupport.h"
+#include "model/xmp/xmp_sdk/xmpfiles/testing/FailingWriteRunner.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 
 #include <zlib.h>
@@ -160,6 +161,43 @@ TEST_F(SWFTest, ExpansionIsBoundedAndAFailedWriteLosesNothing)
     stream->FailWritesAfter(0);
     EXPECT_EQ(xmpfiles::testing::ErrorOf([&] { handler.UpdateFile(false); }).GetID(), kXMPErr_WriteError);
     EXPECT_EQ(stream->Bytes(), original);
+}
+
+TEST_F(SWFTest, ASafeWriteFailingHalfWayLeavesTheFileAsItWas)
+{
+    const std::string path = Path("safe.swf");
+    WriteFile(path, Compressed(FWS(SWFTag(9, std::string(3000, 's')))));
+    const std::string original = ReadFile(path);
+    // Letters that deflate does not shrink much, so the compressed file grows past the limit.
+    std::string label;
+    for (uint32_t x = 1; label.size() < 20000;) {
+        x = x * 1103515245u + 12345u;
+        label += char('a' + (x >> 16) % 26);
+    }
+    // The copy fits under the limit; the grown file does not.
+    const auto report = xmpfiles::testing::RunWithFileSizeLimit(off_t(original.size() + 1000), [&]() -> std::string {
+        try {
+            XMPFiles file;
+            if (!file.OpenFile(path.c_str(), kXMP_UnknownFile, kXMPFiles_OpenForUpdate))
+                return "not opened";
+            SXMPMeta xmp;
+            file.GetXMP(&xmp, nullptr, nullptr, nullptr);
+            xmp.SetProperty(kXMP_NS_XMP, "Label", label.c_str());
+            file.PutXMP(xmp);
+            file.CloseFile(kXMPFiles_UpdateSafely);
+            return "closed";
+        } catch (const XMP_Error& error) {
+            return std::to_string(error.GetID());
+        }
+    });
+    EXPECT_TRUE(report.exitedNormally);
+    EXPECT_NE(report.text, "closed");
+    EXPECT_NE(report.text, "not opened");
+    EXPECT_EQ(ReadFile(path), original);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"safe.swf"});
 }
 
 } // namespace
