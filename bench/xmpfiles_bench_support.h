@@ -49,6 +49,8 @@ inline void RunPython(const std::string& script, const std::string& name, const 
 }
 
 struct Cleanup {
+    // The folder's path is made first, so it outlives this object and is still there to remove at exit.
+    Cleanup() { (void)Folder(); }
     ~Cleanup()
     {
         std::error_code ignored;
