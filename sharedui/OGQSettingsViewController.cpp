@@ -14,15 +14,25 @@ OGQSettingsViewController::initWithSettingsDelegate(std::shared_ptr<OGQSettingsD
     return controller;
 }
 
+namespace {
+
+std::shared_ptr<ui::Button> row(const std::string& title, double top)
+{
+    auto button = ui::Button::buttonWithType(ui::ButtonType::System);
+    button->setTitle(title, ui::ControlStateNormal);
+    button->setTitleColor(ui::Color{63 / 255.0, 76 / 255.0, 86 / 255.0, 1}, ui::ControlStateNormal);
+    button->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    button->setFrame({20, top, 280, 44});
+    return button;
+}
+
+} // namespace
+
 void OGQSettingsViewController::viewDidLoad()
 {
-    signOutRow_ = ui::Button::buttonWithType(ui::ButtonType::System);
-    signOutRow_->setTitle(std::string("Sign Out"), ui::ControlStateNormal);
-    signOutRow_->setTitleColor(ui::Color{63 / 255.0, 76 / 255.0, 86 / 255.0, 1}, ui::ControlStateNormal);
-    signOutRow_->setBackgroundColor(ui::Color{1, 1, 1, 1});
-    signOutRow_->setFrame({20, 80, 280, 44});
     std::weak_ptr<OGQSettingsViewController> weak =
         std::static_pointer_cast<OGQSettingsViewController>(shared_from_this());
+    signOutRow_ = row("Sign Out", 80);
     signOutRow_->addTarget(ns::Selector(this, "signOut",
                                         [weak] {
                                             if (auto self = weak.lock())
@@ -30,6 +40,20 @@ void OGQSettingsViewController::viewDidLoad()
                                         }),
                            ui::ControlEventTouchUpInside);
     view()->addSubview(signOutRow_);
+    accountRow_ = row("My Account", 136);
+    accountRow_->addTarget(ns::Selector(this, "showAccount",
+                                        [weak] {
+                                            if (auto self = weak.lock())
+                                                self->showAccount();
+                                        }),
+                           ui::ControlEventTouchUpInside);
+    view()->addSubview(accountRow_);
+}
+
+void OGQSettingsViewController::showAccount()
+{
+    if (delegate_)
+        delegate_->settingsDidAskForAccount(*this, *accountRow_);
 }
 
 void OGQSettingsViewController::signOut()

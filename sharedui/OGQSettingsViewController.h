@@ -7,7 +7,8 @@
 
 namespace ui {
 class Button;
-}
+class View;
+} // namespace ui
 
 // What the settings panel is given by the application: its delegate and its data source.
 class OGQSettingsDelegate {
@@ -15,6 +16,8 @@ public:
     virtual ~OGQSettingsDelegate() = default;
     // The account menu's "Sign Out" row was chosen.
     virtual void settingsDidAskToSignOut() {}
+    // The "My Account" row was chosen; the account popover points at the row.
+    virtual void settingsDidAskForAccount(ui::ViewController& /*panel*/, ui::View& /*row*/) {}
 };
 
 class OGQSettingsDataSource {
@@ -23,7 +26,8 @@ public:
 };
 
 // The settings panel that moves in from the edge of the screen. Until the settings screens are built it
-// shows one row of the account menu, "Sign Out"; opening and closing move it over the run loop's clock.
+// shows two rows of the account menu, "Sign Out" and "My Account"; opening and closing move it over the run
+// loop's clock.
 class OGQSettingsViewController : public ui::ViewController {
 public:
     static std::shared_ptr<OGQSettingsViewController>
@@ -41,6 +45,8 @@ public:
     void viewDidLoad() override;
     const std::shared_ptr<ui::Button>& signOutRow() const { return signOutRow_; }
     void signOut();
+    const std::shared_ptr<ui::Button>& accountRow() const { return accountRow_; }
+    void showAccount();
 
     const std::shared_ptr<OGQSettingsDelegate>& settingsDelegate() const { return delegate_; }
     const std::shared_ptr<OGQSettingsDataSource>& settingsData() const { return data_; }
@@ -57,4 +63,5 @@ private:
     int accountDataReloads_ = 0;
     bool open_ = false;
     std::shared_ptr<ui::Button> signOutRow_;
+    std::shared_ptr<ui::Button> accountRow_;
 };

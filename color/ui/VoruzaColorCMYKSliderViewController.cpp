@@ -2,17 +2,10 @@
 
 #include "color/model/VoruzaColor.h"
 
-#include <cmath>
-
 namespace {
 
 // The single-precision hundredth, as the channel's percent becomes a slider value: 50 % gives 0.49999998882.
 const double kHundredth = static_cast<double>(0.01f);
-
-std::string percentText(float value)
-{
-    return std::to_string(std::lround(static_cast<double>(value) * 100)) + "%";
-}
 
 } // namespace
 
@@ -48,7 +41,7 @@ void VoruzaColorCMYKSliderViewController::resetSliders(bool moveThumbs)
         low->cmyk()->setRawC(lowValues[0], lowValues[1], lowValues[2], lowValues[3]);
         high->cmyk()->setRawC(highValues[0], highValues[1], highValues[2], highValues[3]);
         sliders_[i]->setGradientWithColors({low->uicolor(), high->uicolor()});
-        showText(*labels_[i], percentText(static_cast<float>(values[i])));
+        showText(*labels_[i], percentageFormatter_.stringFromNumber(static_cast<float>(values[i])));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "color/ui/VoruzaColorChannelPickerViewController.h"
+#include "platform/foundation/NumberFormatter.h"
 
 // The CMYK picker: cyan, magenta, yellow and black sliders with their percentages; each track spans its
 // channel with the other three as they stand.
@@ -18,6 +19,11 @@ protected:
     friend class ui::ViewController;
     VoruzaColorCMYKSliderViewController() : VoruzaColorChannelPickerViewController(4, "voruzaColorCMYKPickerViewMain")
     {
+        percentageFormatter_.setNumberStyle(ns::NumberFormatter::Style::Percent);
     }
     void takeColorFromSliders() override;
+
+private:
+    // The labels' percent style in the current locale: 0.5 reads "50%" in English.
+    ns::NumberFormatter percentageFormatter_;
 };

@@ -12,9 +12,10 @@ namespace ns {
 namespace {
 
 struct Settings {
-    std::mutex mutex; // guards both settings
+    std::mutex mutex; // guards the settings
     std::optional<std::string> zone;
     std::optional<std::string> locale;
+    Locale::CompositeNameOrder nameOrder = Locale::CompositeNameOrder::GivenNameFirst;
 };
 
 Settings& settings()
@@ -82,6 +83,18 @@ void Locale::setCurrentLocaleIdentifier(std::string identifier)
         settings().locale.reset();
     else
         settings().locale = std::move(identifier);
+}
+
+Locale::CompositeNameOrder Locale::compositeNameOrder()
+{
+    std::lock_guard lock(settings().mutex);
+    return settings().nameOrder;
+}
+
+void Locale::setCompositeNameOrder(CompositeNameOrder order)
+{
+    std::lock_guard lock(settings().mutex);
+    settings().nameOrder = order;
 }
 
 } // namespace ns

@@ -24,6 +24,12 @@ public:
     static std::string currentLocaleIdentifier();
     // An empty identifier goes back to the process's own.
     static void setCurrentLocaleIdentifier(std::string identifier);
+
+    // The contact settings' order of a composite name (ABPersonGetCompositeNameFormat): given name first
+    // unless the host or a test sets the other.
+    enum class CompositeNameOrder { GivenNameFirst, FamilyNameFirst };
+    static CompositeNameOrder compositeNameOrder();
+    static void setCompositeNameOrder(CompositeNameOrder order);
 };
 
 } // namespace ns

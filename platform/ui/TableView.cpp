@@ -172,7 +172,23 @@ void TableView::readModel()
         sections_.push_back(std::move(section));
     }
     modelRead_ = true;
+    if (tableFooterView_) {
+        tableFooterView_->setFrame({0, top, bounds().width(), tableFooterView_->frame().height()});
+        top += tableFooterView_->frame().height();
+    }
     setContentSize({bounds().width(), top});
+}
+
+void TableView::setTableFooterView(std::shared_ptr<View> view)
+{
+    if (tableFooterView_)
+        tableFooterView_->removeFromSuperview();
+    tableFooterView_ = std::move(view);
+    if (tableFooterView_)
+        addSubview(tableFooterView_);
+    if (modelRead_)
+        readModel();
+    setNeedsLayout();
 }
 
 void TableView::ensureModel() const
@@ -324,6 +340,10 @@ void TableView::layoutSubviews()
     ScrollView::layoutSubviews();
     if (modelRead_ && contentSize().width != bounds().width()) {
         setContentSize({bounds().width(), contentSize().height});
+        if (tableFooterView_) {
+            Rect frame = tableFooterView_->frame();
+            tableFooterView_->setFrame({frame.minX(), frame.minY(), bounds().width(), frame.height()});
+        }
     }
     updateVisibleViews();
 }

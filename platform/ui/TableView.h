@@ -108,6 +108,9 @@ public:
     void setSeparatorColor(Color color);
     EdgeInsets separatorInset() const { return separatorInset_; }
     void setSeparatorInset(EdgeInsets inset);
+    // Shown below the last section at the table's width and its own height; an empty one ends the rows.
+    const std::shared_ptr<View>& tableFooterView() const { return tableFooterView_; }
+    void setTableFooterView(std::shared_ptr<View> view);
 
     // Reuse. Without an index path an unknown identifier gives null; with one it raises
     // ns::InternalInconsistencyException.
@@ -207,6 +210,7 @@ private:
     bool modelRead_ = false;
     std::map<ns::IndexPath, std::shared_ptr<TableViewCell>> cells_;
     std::map<long, std::shared_ptr<View>> headers_, footers_;
+    std::shared_ptr<View> tableFooterView_;
     std::set<ns::IndexPath> selected_;
     std::optional<ns::IndexPath> highlighted_;
     bool allowsSelection_ = true;

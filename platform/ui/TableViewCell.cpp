@@ -181,8 +181,8 @@ void TableViewCell::layoutSubviews()
     } else {
         textLabel_->setFrame({x, 0, std::max(0.0, textRight - x), ch});
     }
-    separator_->setFrame({separatorInset_.left, h - hairline,
-                          std::max(0.0, w - separatorInset_.left - separatorInset_.right), hairline});
+    const EdgeInsets inset = separatorInset();
+    separator_->setFrame({inset.left, h - hairline, std::max(0.0, w - inset.left - inset.right), hairline});
     bringSubviewToFront(separator_.get());
 }
 
@@ -265,6 +265,12 @@ void TableViewCell::setSeparator(bool shown, EdgeInsets inset, Color color)
     separator_->setHidden(!shown);
     separator_->setBackgroundColor(color);
     separatorInset_ = inset;
+    setNeedsLayout();
+}
+
+void TableViewCell::setSeparatorInset(EdgeInsets inset)
+{
+    ownSeparatorInset_ = inset;
     setNeedsLayout();
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -57,6 +58,9 @@ public:
     bool showingDeleteConfirmation() const { return confirming_; }
     virtual void prepareForReuse();
 
+    // The cell's own separator inset, which takes the place of the table's once set.
+    EdgeInsets separatorInset() const { return ownSeparatorInset_.value_or(separatorInset_); }
+    void setSeparatorInset(EdgeInsets inset);
     // Set by the table.
     void setSeparator(bool shown, EdgeInsets inset, Color color);
     const std::shared_ptr<View>& separatorView() const { return separator_; }
@@ -90,6 +94,7 @@ private:
     std::shared_ptr<View> selectedBackgroundView_;
     std::shared_ptr<View> separator_;
     EdgeInsets separatorInset_;
+    std::optional<EdgeInsets> ownSeparatorInset_;
     std::shared_ptr<Button> editingControl_;
     std::shared_ptr<Button> deleteButton_;
     std::function<void(TableViewCell&)> onDelete_;

@@ -7,6 +7,7 @@
 #include "ui/assets/VoruzaCommonErrorViewController.h"
 #include "ui/auth/VoruzaAuthFolivoLinkingViewController.h"
 #include "ui/auth/VoruzaAuthSignInViewController.h"
+#include "ui/auth/VoruzaCommonAccountViewController.h"
 
 void VoruzaAuthStoryboards::install()
 {
@@ -24,6 +25,7 @@ void VoruzaAuthStoryboards::install()
             });
         }
         VoruzaCommonErrorViewController::registerScene();
+        VoruzaCommonAccountViewController::registerScene();
     }
     VoruzaUXAuthPresenter::setSharedPresenter(std::make_shared<VoruzaAuthStoryboards>());
 }

@@ -3,6 +3,7 @@
 #include "color/model/VoruzaColor.h"
 #include "color/ui/VoruzaColorCMYKSliderViewController.h"
 #include "color/ui/VoruzaColorStoryboard.h"
+#include "platform/foundation/TimeZone.h"
 
 #include "ColorUiTestSupport.h"
 #include "RecordingDesigner.h"
@@ -140,6 +141,14 @@ TEST_F(VoruzaColorCMYKScreenTest, AChannelAtFiftyPercentIsItsSinglePrecisionHund
     EXPECT_EQ(screen->labels()[0]->text(), "50%");
     EXPECT_EQ(screen->currentDisplay()->backgroundColor(), half->uicolor());
     EXPECT_NE(screen->currentColor(), half) << "the screen edits a copy";
+
+    // The labels speak the current locale.
+    ns::Locale::setCurrentLocaleIdentifier("de_DE");
+    auto german = makeScreen();
+    ns::Locale::setCurrentLocaleIdentifier("");
+    german->setCurrentColor(half);
+    static_cast<void>(german->contentSize());
+    EXPECT_EQ(german->labels()[0]->text(), "50\xc2\xa0%");
 }
 
 TEST_F(VoruzaColorCMYKScreenTest, TheContentFollowsTheWidthAndWideSlidersGrow)

@@ -128,6 +128,12 @@ void VoruzaAuthDouble::signIn(const std::string& deviceToken, const std::string&
         VoruzaAuthUserProfile::initWithVoruzaID("U1@VoruzaID", "Ada", "Ada", "Lovelace", "ada@example.com", "true");
 }
 
+void VoruzaAuthDouble::setUserProfile(std::shared_ptr<VoruzaAuthUserProfile> profile)
+{
+    std::lock_guard lock(mutex_);
+    profile_ = std::move(profile);
+}
+
 void VoruzaAuthDouble::signOut()
 {
     std::lock_guard lock(mutex_);

@@ -60,6 +60,7 @@ public:
     std::optional<std::string> token();
     void setClientID(std::optional<std::string> clientID);
     void setVoruzaID(std::optional<std::string> voruzaID);
+    void setUserProfile(std::shared_ptr<VoruzaAuthUserProfile> profile);
     void setReauthenticateAnswer(bool answer) { reauthenticateAnswer_ = answer; }
     int reauthenticateCalls() const { return reauthenticateCalls_; }
     // The intervals asked of setupReauthenticateTimer, in order.

@@ -48,13 +48,23 @@ std::vector<Drawing> drawings()
 
 // Drawn in their own colours; every other drawing is one colour (black templates, white glyphs).
 const std::set<std::string> kOwnColours = {
-    "brush_app_icon",        "organizer_background", "pelloc_rejection_on", "pelloc.bundle/pelloc_move",
+    "brush_app_icon",
+    "organizer_background",
+    "pelloc_rejection_on",
+    "pelloc.bundle/pelloc_move",
     "coaching_wip_comments",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/account-no-avatar",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-background",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-shadow",
 };
 
 // Shown untinted: own colours, and white glyphs (on an accent disc here, as the screens show them).
 const std::set<std::string> kUntinted = {
     "brush_app_icon",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/account-no-avatar",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-background",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-shadow",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-close",
     "organizer_background",
     "pelloc_rejection_on",
     "pelloc.bundle/pelloc_move",

@@ -355,3 +355,33 @@ TEST(TableViewTest, HeadersSeparatorsAccessoriesAndASelectedRowMatchTheirFrames)
     EXPECT_EQ(ui::testing::pixel(picture, 100, sy + 1), (std::array<int, 4>{255, 255, 255, 255}));
     EXPECT_EQ(ui::testing::pixel(picture, 2 * 14, sy), (std::array<int, 4>{255, 255, 255, 255})) << "inset 15";
 }
+
+TEST(TableViewTest, AFooterViewEndsTheRowsAndACellsOwnSeparatorInsetWins)
+{
+    Table t(3);
+    t.table->setSeparatorInset({0, 15, 0, 0});
+    t.rows->decorate = [](TableViewCell& cell, const ns::IndexPath& p) {
+        if (p.row() == 2)
+            cell.setSeparatorInset({0, 0, 0, 304});
+    };
+    auto footer = View::create({0, 0, 10, 30});
+    t.table->setTableFooterView(footer);
+    t.table->reloadData();
+    t.window->layoutIfNeeded();
+    EXPECT_EQ(footer->superview(), t.table.get());
+    EXPECT_EQ(footer->frame(), Rect(0, 132, 320, 30)) << "below three rows of 44, at the table's width";
+    EXPECT_EQ(t.table->contentSize().height, 162);
+    const auto first = t.table->cellForRowAtIndexPath({0, 0});
+    const auto last = t.table->cellForRowAtIndexPath({0, 2});
+    EXPECT_EQ(first->separatorView()->frame().minX(), 15);
+    EXPECT_EQ(first->separatorView()->frame().width(), 305);
+    EXPECT_EQ(last->separatorView()->frame().minX(), 0);
+    EXPECT_EQ(last->separatorView()->frame().width(), 16);
+
+    // An empty footer (height 0) adds nothing, and taking it away leaves the table as it was.
+    t.table->setTableFooterView(View::create({0, 0, 0, 0}));
+    EXPECT_EQ(footer->superview(), nullptr);
+    EXPECT_EQ(t.table->contentSize().height, 132);
+    t.table->setTableFooterView(nullptr);
+    EXPECT_EQ(t.table->contentSize().height, 132);
+}

@@ -46,6 +46,20 @@ public:
     std::vector<std::string> pages;
 };
 
+// Online from the start, with one provider for the whole run of the binary: a provider swapped or flags
+// changed would bring a notice of the change later, from the monitor's queue, and close a screen of another
+// test. The tests send the screens' reachability notices themselves.
+inline void installReachabilityOnce()
+{
+    static const bool installed = [] {
+        ns::setReachabilityProvider(std::make_shared<ns::SettableReachabilityProvider>());
+        return true;
+    }();
+    (void)installed;
+    VoruzaNetworkReachability::sharedNetworkReachability()->handleNetworkChange(0);
+    ns::RunLoop::main().runUntilIdle();
+}
+
 // A signed-out user's world: its own keychain, the scripted identity service as the production host, the
 // manager over a client of its own, the auth storyboards, and a window whose root controller presents.
 class SignInTest : public ::testing::Test {
@@ -57,16 +71,7 @@ protected:
             KeychainTestOptions{.settings = {{ns::AppConfiguration::kIMSHostProduction, ims_.url("")}},
                                 .resourcesFrom = PELLOC_SOURCE_DIR "/resources"});
         ASSERT_TRUE(env_->isRunning()) << env_->problem();
-        // Online from the start, with one provider for the whole run: a provider swapped or flags changed would
-        // bring a notice of the change later, from the monitor's queue, and close a screen of another test. The
-        // tests send the screens' reachability notices themselves.
-        static const bool installed = [] {
-            ns::setReachabilityProvider(std::make_shared<ns::SettableReachabilityProvider>());
-            return true;
-        }();
-        (void)installed;
-        VoruzaNetworkReachability::sharedNetworkReachability()->handleNetworkChange(0);
-        ns::RunLoop::main().runUntilIdle();
+        installReachabilityOnce();
         client_ = VoruzaAuthIdentityManagementClient::create(VoruzaAuthKeychainStore::create());
         client_->provideEnvironment();
         client_->setEnvironment(4);
