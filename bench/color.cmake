@@ -19,3 +19,9 @@ target_link_libraries(bench_color_slider_drag PRIVATE color_ui platform_ui_testi
                       benchmark::benchmark_main)
 target_compile_definitions(bench_color_slider_drag PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 pelloc_warnings(bench_color_slider_drag)
+# One marker drag step of the colour panel's wheel beside a compositor frame of the unchanged panel.
+add_executable(bench_color_wheel_drag ${CMAKE_CURRENT_SOURCE_DIR}/color_wheel_drag.cpp)
+target_link_libraries(bench_color_wheel_drag PRIVATE color_ui model_auth_testing platform_ui_testing
+                      platform_foundation_testing benchmark::benchmark benchmark::benchmark_main)
+target_compile_definitions(bench_color_wheel_drag PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_color_wheel_drag)

@@ -22,4 +22,11 @@ ui::LayoutConstraintPtr pinSize(const std::shared_ptr<ui::View>& item, ui::Layou
     return constraint;
 }
 
+void setConstant(const ui::LayoutConstraintPtr& constraint, double constant)
+{
+    if (constraint && constraint->constant() != constant) {
+        constraint->setConstant(constant);
+    }
+}
+
 } // namespace voruzacolor

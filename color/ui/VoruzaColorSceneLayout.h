@@ -13,4 +13,7 @@ ui::LayoutConstraintPtr pin(const std::shared_ptr<ui::View>& item, ui::LayoutAtt
 // item.attribute = constant (a width or a height).
 ui::LayoutConstraintPtr pinSize(const std::shared_ptr<ui::View>& item, ui::LayoutAttribute attribute, double constant);
 
+// Changes the constant only when it differs, so a layout pass that sets it settles.
+void setConstant(const ui::LayoutConstraintPtr& constraint, double constant);
+
 } // namespace voruzacolor

@@ -2,8 +2,12 @@
 
 #include "color/model/VoruzaColorAppModel.h"
 #include "color/ui/VoruzaColorCMYKSliderViewController.h"
+#include "color/ui/VoruzaColorDesignerMainViewController.h"
+#include "color/ui/VoruzaColorExploreViewController.h"
 #include "color/ui/VoruzaColorHarmonyViewController.h"
+#include "color/ui/VoruzaColorMyThemesViewController.h"
 #include "color/ui/VoruzaColorRGBSliderViewController.h"
+#include "color/ui/VoruzaColorWheelViewController.h"
 #include "platform/foundation/Bundle.h"
 
 #include <map>
@@ -19,6 +23,14 @@ struct Registry {
          [](ui::Storyboard&) { return VoruzaColorCMYKSliderViewController::create(); }},
         {VoruzaColorRGBSliderViewController::kStoryboardID,
          [](ui::Storyboard&) { return VoruzaColorRGBSliderViewController::create(); }},
+        {VoruzaColorDesignerMainViewController::kStoryboardID,
+         [](ui::Storyboard&) { return VoruzaColorDesignerMainViewController::create(); }},
+        {VoruzaColorWheelViewController::kStoryboardID,
+         [](ui::Storyboard&) { return VoruzaColorWheelViewController::create(); }},
+        {VoruzaColorExploreViewController::kStoryboardID,
+         [](ui::Storyboard&) { return VoruzaColorExploreViewController::create(); }},
+        {VoruzaColorMyThemesViewController::kStoryboardID,
+         [](ui::Storyboard&) { return VoruzaColorMyThemesViewController::create(); }},
     };
     // By the bundle's folder: the colour bundle is looked up anew on every call.
     std::map<std::string, std::shared_ptr<ui::Storyboard>> storyboards;
