@@ -133,14 +133,7 @@ protected:
     }
     template <class Done> bool turnUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            ns::RunLoop::main().runUntilIdle();
-            std::this_thread::yield();
-        }
-        return true;
+        return voruza::testing::turnMainLoopUntil(done, limit);
     }
     // The view inside a navigation controller in a popover beside the top left of the parent's view.
     std::shared_ptr<Controller> show(const VoruzaCloudPtr& shown)

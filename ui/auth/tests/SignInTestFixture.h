@@ -60,6 +60,19 @@ inline void installReachabilityOnce()
     ns::RunLoop::main().runUntilIdle();
 }
 
+// Turns the main loop until `done`, giving up after `limit` of real time.
+template <class Done> bool turnMainLoopUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        ns::RunLoop::main().runUntilIdle();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 // A signed-out user's world: its own keychain, the scripted identity service as the production host, the
 // manager over a client of its own, the auth storyboards, and a window whose root controller presents.
 class SignInTest : public ::testing::Test {
@@ -117,17 +130,9 @@ protected:
         client_.reset();
         env_.reset();
     }
-    // Turns the main loop until `done`, giving up after `limit` of real time.
     template <class Done> bool turnUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            ns::RunLoop::main().runUntilIdle();
-            std::this_thread::yield();
-        }
-        return true;
+        return turnMainLoopUntil(done, limit);
     }
     std::vector<std::string> steps()
     {
