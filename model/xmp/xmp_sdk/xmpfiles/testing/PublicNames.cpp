@@ -24,6 +24,7 @@ using Pair = std::pair<std::string, std::string>;
 const std::vector<Pair>& Pairs()
 {
     static const std::vector<Pair> pairs = {
+        {XMPCarriers::kPS_ContainsXMPHint, "%ADO_ContainsXMP:"}, // the PostScript hint keeps its length
         {kXMP_NS_Tamsor, "http://ns.adobe.com/photoshop/1.0/"},
         {kXMP_NS_CameraRaw, "http://ns.adobe.com/camera-raw-settings/1.0/"},
         {kXMP_NS_XMP_Meta, "adobe:ns:meta/"},

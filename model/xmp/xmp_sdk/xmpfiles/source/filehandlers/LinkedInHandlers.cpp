@@ -14,6 +14,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PNG_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/Pagera_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PSD_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PostScript_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/RIFF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/SonyHDV_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/SWF_Handler.hpp"
@@ -73,6 +74,10 @@ XMPFiles_LinkedIn RegisterLinkedInHandlers(Common::HandlerRegistry& registry)
         return XMPFiles_LinkedIn::RowRefused;
     if (!registry.registerNormalHandler(kXMP_UCFFile, kUCF_HandlerFlags, UCF_CheckFormat, UCF_MetaHandlerCTor))
         return XMPFiles_LinkedIn::RowRefused;
+    for (XMP_FileFormat format : {kXMP_EPSFile, kXMP_PostScriptFile})
+        if (!registry.registerNormalHandler(format, kPostScript_HandlerFlags, PostScript_CheckFormat,
+                                            PostScript_MetaHandlerCTor))
+            return XMPFiles_LinkedIn::RowRefused;
     for (XMP_FileFormat format : {kXMP_MPEGFile, kXMP_MPEG2File})
         if (!registry.registerOwningHandler(format, kMPEG2_HandlerFlags, MPEG2_CheckFormat, MPEG2_MetaHandlerCTor))
             return XMPFiles_LinkedIn::RowRefused;

@@ -310,6 +310,9 @@ void UCF_MetaHandler::CacheFileData()
         if (GetUns32LE(&xmpFileHeader.fields[FileHeader::o_crc32]) != 0 || localCompressed != 0 ||
             localUncompressed != 0)
             BadFormat("data descriptor must mean 3x zero");
+        // A seek past the end would grow a file opened for update by the declared size.
+        if (xmpEntryOffset + xmpEntryLength + 12 > fileLength)
+            BadFormat("data descriptor beyond the end of the file");
         file->Seek(xmpEntryOffset + xmpEntryLength, kXMP_SeekFromStart);
         XMP_Uns32 first = ReadUns32_LE(file);
         XMP_Int64 descriptorLength = 12;

@@ -46,4 +46,9 @@ inline constexpr std::size_t kJPEG_MaxExifPart = kJPEG_MaxSegmentContent - kJPEG
 inline constexpr std::size_t kJPEG_MaxPSIRPart = kJPEG_MaxSegmentContent - kJPEG_PSIRSignatureLength;
 inline constexpr std::size_t kJPEG_MaxExtendedPart = 65000;
 
+// PostScript and EPS: the DSC header comment that says which packet is the document's main one.
+inline constexpr char kPS_ContainsXMPHint[] = "%VRZ_ContainsXMP:";
+inline constexpr std::size_t kPS_ContainsXMPHintLength = sizeof(kPS_ContainsXMPHint) - 1;
+static_assert(kPS_ContainsXMPHintLength == 17);
+
 } // namespace XMPCarriers

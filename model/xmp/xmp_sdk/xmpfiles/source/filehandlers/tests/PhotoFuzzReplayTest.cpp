@@ -1,6 +1,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/JPEG_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PSD_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/Pagera_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PostScript_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/TIFF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/UCF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/PhotoHandlerFuzzCheck.h"
@@ -36,4 +37,7 @@ TEST(PhotoHandlerFuzz, HandlerChecksHoldOverMutatedSeeds)
     Replay<UCF_MetaHandler>("ucf-corpus", kXMP_UCFFile, UCF_CheckFormat, std::string_view("PK\x01\x02\xff\0", 6));
     Replay<Pagera_MetaHandler>("pagelayout-corpus", kXMP_PageraFile, Pagera_CheckFormat,
                                std::string_view("\xDE\x39\x39\x79\xff\0", 6));
+    for (XMP_FileFormat format : {kXMP_EPSFile, kXMP_PostScriptFile})
+        Replay<PostScript_MetaHandler>("postscript-corpus", format, PostScript_CheckFormat,
+                                       std::string_view("%%\n\xC5\xD0\xD3\xC6", 7));
 }

@@ -26,8 +26,12 @@ using CheckProc = bool (*)(XMP_FileFormat, XMP_StringPtr, XMP_IO*, XMPFiles*);
 template <class Handler> void CheckOne(const std::string& input, XMP_FileFormat format, CheckProc check)
 {
     xmpfiles::testing::MemoryIO probe(input);
-    if (!check(format, "", &probe, nullptr))
-        return;
+    try {
+        if (!check(format, "", &probe, nullptr))
+            return;
+    } catch (const XMP_Error&) {
+        return; // some checks refuse a damaged file with an error rather than no match
+    }
     bool readable = true;
     {
         XMPFiles files;
