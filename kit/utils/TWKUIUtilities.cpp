@@ -218,10 +218,6 @@ void loadVoruzaCustomFonts()
 void setCustomFontLoader(std::function<void(const std::string& fontName)> loader)
 {
     fonts().loader = std::move(loader);
-}
-
-void resetCustomFontsForTesting()
-{
     fonts().loaded = false;
 }
 

@@ -58,12 +58,11 @@ cg::Size sizeForString(const std::string& text, const cg::Font& font);
 // The text laid out with its attributes within the maximum width (the style form is one run).
 cg::Size sizeForAttributedString(const cg::AttributedString& text, cg::Size maximumSize);
 cg::Size sizeForAttributedString(const std::string& text, const cg::TextStyle& attributes, cg::Size maximumSize);
-// Registers the three bundled faces once, through the common interface's font loader.
+// Registers the three bundled faces once per installed font loader, through the common interface's loader.
 void loadVoruzaCustomFonts();
 
-// The common interface's loadCustomFont:, which that kit fills in; until then fonts load nowhere.
+// The common interface's loadCustomFont:, which that kit fills in; until then fonts load nowhere. A newly
+// installed loader has not seen the faces, so the next load registers them with it.
 void setCustomFontLoader(std::function<void(const std::string& fontName)> loader);
-// Lets a test run the once-only registration again.
-void resetCustomFontsForTesting();
 
 } // namespace twk

@@ -1,12 +1,13 @@
 #include "platform/ui/MailComposeViewController.h"
 
-#include <atomic>
+#include <mutex>
 
 namespace ui {
 
 namespace {
-std::atomic<bool> gCanSendMail{false};
-}
+std::mutex gAccountsMutex; // guards gAccounts
+std::shared_ptr<const MailAccountProvider> gAccounts;
+} // namespace
 
 std::shared_ptr<MailComposeViewController> MailComposeViewController::create()
 {
@@ -15,12 +16,18 @@ std::shared_ptr<MailComposeViewController> MailComposeViewController::create()
 
 bool MailComposeViewController::canSendMail()
 {
-    return gCanSendMail.load();
+    std::shared_ptr<const MailAccountProvider> accounts;
+    {
+        std::lock_guard lock(gAccountsMutex);
+        accounts = gAccounts;
+    }
+    return accounts && accounts->canSendMail();
 }
 
-void MailComposeViewController::setCanSendMailForTesting(bool can)
+void MailComposeViewController::setMailAccountProvider(std::shared_ptr<const MailAccountProvider> provider)
 {
-    gCanSendMail.store(can);
+    std::lock_guard lock(gAccountsMutex);
+    gAccounts = std::move(provider);
 }
 
 void MailComposeViewController::finishWithResult(MailComposeResult result)

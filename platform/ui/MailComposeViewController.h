@@ -20,16 +20,23 @@ public:
     virtual void mailComposeControllerDidFinishWithResult(MailComposeViewController&, MailComposeResult) {}
 };
 
-// The mail composer. This machine has no mail accounts: `canSendMail` is false unless a test says the
-// device has some, and nothing is ever sent.
+// Whether the device has a mail account to send from. This machine has none; a test installs an answer with
+// ui::testing::MailAccountScope.
+class MailAccountProvider {
+public:
+    virtual ~MailAccountProvider() = default;
+    virtual bool canSendMail() const = 0;
+};
+
+// The mail composer: `canSendMail` asks the installed account provider, and nothing is ever sent.
 class MailComposeViewController : public ViewController {
 public:
     static std::shared_ptr<MailComposeViewController> create();
     const char* className() const override { return "MailComposeViewController"; }
 
     static bool canSendMail();
-    // For tests of callers: whether the device answers that it can send mail.
-    static void setCanSendMailForTesting(bool can);
+    // Installs who answers `canSendMail`; nullptr puts back the machine's answer (no account).
+    static void setMailAccountProvider(std::shared_ptr<const MailAccountProvider> provider);
 
     const std::vector<std::string>& toRecipients() const { return toRecipients_; }
     void setToRecipients(std::vector<std::string> recipients) { toRecipients_ = std::move(recipients); }

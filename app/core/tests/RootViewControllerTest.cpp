@@ -19,6 +19,7 @@
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/MailAccountScope.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "sharedui/OGQSettingsViewController.h"
 
@@ -47,7 +48,6 @@ protected:
         root.reset();
         RootViewController::resetInstanceForTesting();
         TWKAccountModel::setInstance(nullptr);
-        ui::MailComposeViewController::setCanSendMailForTesting(false);
         CoreTest::TearDown();
     }
 
@@ -267,7 +267,7 @@ TEST_F(RootViewControllerTest, FeedbackMailNeedsADeviceThatCanSendIt)
     EXPECT_EQ(root->mailComposer(), nullptr);
     EXPECT_EQ(root->presentedViewController(), nullptr);
 
-    ui::MailComposeViewController::setCanSendMailForTesting(true);
+    ui::testing::MailAccountScope mailAccount;
     root->sendEmail();
     auto composer = root->mailComposer();
     ASSERT_TRUE(composer);

@@ -162,7 +162,6 @@ TEST(TWKTextTest, SizesRoundUpAndFontsRegisterOnce)
     EXPECT_EQ(wrapped.width, std::ceil(wrapped.width));
 
     std::vector<std::string> loaded;
-    twk::resetCustomFontsForTesting();
     twk::setCustomFontLoader([&](const std::string& name) { loaded.push_back(name); });
     twk::loadVoruzaCustomFonts();
     twk::loadVoruzaCustomFonts();

@@ -1,4 +1,5 @@
 #include "platform/foundation/Memory.h"
+#include "platform/foundation/testing/MemoryFiguresScope.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// The figures agree with what the kernel reports, grow with touched memory, and yield to the test overrides.
+// The figures agree with what the kernel reports, grow with touched memory, and yield to installed figures.
 TEST(Memory, ReadsTheMachineAndTakesOverrides)
 {
     std::ifstream meminfo("/proc/meminfo");
@@ -27,12 +28,11 @@ TEST(Memory, ReadsTheMachineAndTakesOverrides)
     touched.reset();
     EXPECT_GE(held, ns::residentMemory() + (60u << 20));
 
-    ns::setPhysicalMemoryForTesting(4096);
-    ns::setResidentMemoryForTesting(1024);
-    EXPECT_EQ(ns::physicalMemory(), 4096u);
-    EXPECT_EQ(ns::residentMemory(), 1024u);
-    ns::setPhysicalMemoryForTesting(std::nullopt);
-    ns::setResidentMemoryForTesting(std::nullopt);
+    {
+        ns::testing::MemoryFiguresScope figures(4096, 1024);
+        EXPECT_EQ(ns::physicalMemory(), 4096u);
+        EXPECT_EQ(ns::residentMemory(), 1024u);
+    }
     EXPECT_GE(ns::physicalMemory(), kib * 1024);
     EXPECT_NE(ns::residentMemory(), 1024u);
 }

@@ -26,7 +26,6 @@ TEST(VoruzaUXCommonTest, KitFontsResolveToTheBundledFacesThroughTheUtilitiesLoad
     cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
     std::vector<std::string> lines;
     ns::LogCapture capture([&](ns::LogLevel, std::string_view line) { lines.emplace_back(line); });
-    twk::resetCustomFontsForTesting();
     VoruzaUXCommon::installCustomFontLoader();
     twk::loadVoruzaCustomFonts();
     for (const char* name : {"VoruzaClean-Light", "VoruzaClean-Regular", "VoruzaClean-Bold", "VoruzaClean-LightIt"}) {

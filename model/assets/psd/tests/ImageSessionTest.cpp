@@ -15,6 +15,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/testing/MemoryFiguresScope.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/testing/TestServer.h"
 
@@ -80,8 +81,6 @@ protected:
     ~ImageSessionTest() override
     {
         VoruzaImageSession::resetSharedSessionForTesting();
-        ns::setPhysicalMemoryForTesting(std::nullopt);
-        ns::setResidentMemoryForTesting(std::nullopt);
         server.stop();
         ns::AppConfiguration::setPathForTesting("");
         ns::setReachabilityProvider(nullptr);
@@ -276,10 +275,9 @@ TEST_F(ImageSessionTest, TheMemoryGuard)
     ASSERT_TRUE(session);
     body = imageAnswer();
     contentType = "multipart/related; boundary=B";
-    ns::setPhysicalMemoryForTesting(4000);
-    ns::setResidentMemoryForTesting(999);
+    ns::testing::MemoryFiguresScope figures(4000, 999);
     EXPECT_TRUE(run(session, dir / "below.png").result);
-    ns::setResidentMemoryForTesting(1000);
+    figures.setResident(1000);
     Outcome outcome = run(session, dir / "at.png");
     EXPECT_FALSE(outcome.result);
     ASSERT_TRUE(outcome.error);

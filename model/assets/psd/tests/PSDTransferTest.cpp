@@ -40,6 +40,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/testing/MemoryFiguresScope.h"
 #include "platform/net/Reachability.h"
 #include "platform/security/Digest.h"
 
@@ -750,16 +751,15 @@ TEST_F(PSDFileTest, RenditionsComeFromTheCacheWhileTheFileIsUnchanged)
     EXPECT_TRUE(file->isCachedForKey(VoruzaAssetPSDFile::batchKeyForLayer(*layers[1], std::nullopt, 1)));
 
     // Under memory pressure: code 9 before the call returns, and no request.
-    ns::setPhysicalMemoryForTesting(std::uint64_t(4) << 30);
-    ns::setResidentMemoryForTesting(std::uint64_t(1) << 30);
     ns::ErrorPtr pressure;
-    file->getRenditionForLayer(faint, 5, 1, cg::Size{40, 0}, 0, nullptr, nullptr, nullptr,
-                               [&](const ns::ErrorPtr& e) { pressure = e; });
     ns::ErrorPtr batchPressure;
-    EXPECT_FALSE(file->getRenditionForLayers(layers, 5, 1, cg::Size{185, 0}, 0, nullptr, nullptr, nullptr,
-                                             [&](const ns::ErrorPtr& e) { batchPressure = e; }));
-    ns::setPhysicalMemoryForTesting(std::nullopt);
-    ns::setResidentMemoryForTesting(std::nullopt);
+    {
+        ns::testing::MemoryFiguresScope figures(std::uint64_t(4) << 30, std::uint64_t(1) << 30);
+        file->getRenditionForLayer(faint, 5, 1, cg::Size{40, 0}, 0, nullptr, nullptr, nullptr,
+                                   [&](const ns::ErrorPtr& e) { pressure = e; });
+        EXPECT_FALSE(file->getRenditionForLayers(layers, 5, 1, cg::Size{185, 0}, 0, nullptr, nullptr, nullptr,
+                                                 [&](const ns::ErrorPtr& e) { batchPressure = e; }));
+    }
     for (const auto& e : {pressure, batchPressure}) {
         ASSERT_TRUE(e);
         EXPECT_EQ(e->domain(), VoruzaAssetErrorDomain);

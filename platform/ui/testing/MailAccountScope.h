@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/ui/MailComposeViewController.h"
+
+namespace ui::testing {
+
+// For a test's lifetime: the device has a mail account, so `MailComposeViewController::canSendMail` is true;
+// the machine's answer comes back when the scope ends.
+class MailAccountScope {
+public:
+    MailAccountScope();
+    ~MailAccountScope();
+    MailAccountScope(const MailAccountScope&) = delete;
+    MailAccountScope& operator=(const MailAccountScope&) = delete;
+};
+
+} // namespace ui::testing
