@@ -322,11 +322,13 @@ public:
         return *scheduler;
     }
 
-    void add(Clock::TimePoint due, QueuePtr queue, std::function<void()> block)
+    // `due` is a time of `clock`; the block is dropped if another process clock is installed before it is due,
+    // since its time means nothing on that one.
+    void add(std::shared_ptr<Clock> clock, Clock::TimePoint due, QueuePtr queue, std::function<void()> block)
     {
         {
             std::lock_guard lock(mutex_);
-            items_.emplace(due, std::make_pair(std::move(queue), std::move(block)));
+            items_.emplace(due, Item{std::move(clock), std::move(queue), std::move(block)});
             if (!started_) {
                 started_ = true;
                 std::thread([this] { run(); }).detach();
@@ -335,22 +337,30 @@ public:
         wakeup_.signal();
     }
 
-    void dropAll()
-    {
-        std::multimap<Clock::TimePoint, std::pair<QueuePtr, std::function<void()>>> dropped;
-        std::lock_guard lock(mutex_);
-        dropped.swap(items_);
-    }
-
 private:
+    struct Item {
+        std::shared_ptr<Clock> clock; // the clock `due` was read from
+        QueuePtr queue;
+        std::function<void()> block;
+    };
+
     void run()
     {
         for (;;) {
             std::shared_ptr<Clock> clock = Clock::current();
-            std::vector<std::pair<QueuePtr, std::function<void()>>> due;
+            std::vector<Item> due;
+            std::vector<Item> stale; // released outside the lock: a block may own what schedules more
             Clock::TimePoint next = Clock::distantFuture();
             {
                 std::lock_guard lock(mutex_);
+                for (auto it = items_.begin(); it != items_.end();) {
+                    if (it->second.clock != clock) {
+                        stale.push_back(std::move(it->second));
+                        it = items_.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
                 const Clock::TimePoint now = clock->now();
                 while (!items_.empty() && items_.begin()->first <= now) {
                     due.push_back(std::move(items_.begin()->second));
@@ -360,8 +370,9 @@ private:
                     next = items_.begin()->first;
                 }
             }
-            for (auto& [queue, block] : due) {
-                queue->async(std::move(block));
+            stale.clear();
+            for (auto& item : due) {
+                item.queue->async(std::move(item.block));
             }
             if (due.empty()) {
                 clock->waitUntil(wakeup_, next);
@@ -370,7 +381,7 @@ private:
     }
 
     std::mutex mutex_;
-    std::multimap<Clock::TimePoint, std::pair<QueuePtr, std::function<void()>>> items_;
+    std::multimap<Clock::TimePoint, Item> items_;
     bool started_ = false;
     Wakeup wakeup_;
 };
@@ -440,7 +451,9 @@ void after(Clock::Duration delay, const QueuePtr& queue, std::function<void()> b
         queue->async(std::move(block));
         return;
     }
-    AfterScheduler::shared().add(Clock::current()->now() + delay, queue, std::move(block));
+    std::shared_ptr<Clock> clock = Clock::current();
+    const Clock::TimePoint due = clock->now() + delay;
+    AfterScheduler::shared().add(std::move(clock), due, queue, std::move(block));
 }
 
 TimerSourcePtr TimerSource::create(QueuePtr queue)
@@ -512,7 +525,8 @@ void TimerSource::scheduleLocked()
         return;
     }
     const unsigned long generation = generation_;
-    AfterScheduler::shared().add(next_, queue_, [self = shared_from_this(), generation] { self->fire(generation); });
+    AfterScheduler::shared().add(Clock::current(), next_, queue_,
+                                 [self = shared_from_this(), generation] { self->fire(generation); });
 }
 
 void TimerSource::fire(unsigned long generation)
@@ -555,11 +569,6 @@ bool TimerSource::waitForFiringsThrough(Clock::TimePoint time, std::chrono::mill
 {
     std::unique_lock lock(mutex_);
     return progressed_.wait_for(lock, timeout, [&] { return cancelled_ || !resumed_ || (next_ > time && !running_); });
-}
-
-void dropPendingAfterBlocksForTesting()
-{
-    AfterScheduler::shared().dropAll();
 }
 
 void Group::enter()

@@ -130,7 +130,4 @@ private:
 };
 using SemaphorePtr = std::shared_ptr<Semaphore>;
 
-// Drops after-blocks not yet due (test fixtures, with a fresh clock).
-void dropPendingAfterBlocksForTesting();
-
 } // namespace ns::dispatch

@@ -9,11 +9,7 @@
 
 namespace ns {
 
-namespace {
-
-std::atomic<std::size_t> gActiveTransfers{0};
-
-} // namespace
+std::atomic<std::size_t> URLConnection::activeTransfers_{0};
 
 struct URLConnection::State {
     URLRequest request;
@@ -24,6 +20,8 @@ struct URLConnection::State {
     bool started = false; // main thread only
     std::atomic<bool> cancelled{false};
     URLSessionTaskPtr task;
+
+    static void transferEnded() { --activeTransfers_; }
 
     // Runs `call` on the scheduled loop unless the connection was cancelled or has gone away by then.
     template <class F> void post(std::shared_ptr<State> self, F call)
@@ -90,7 +88,7 @@ public:
             });
         else
             state->post(state, [](URLConnection& c, URLConnectionDataDelegate& d) { d.connectionDidFinishLoading(c); });
-        --gActiveTransfers;
+        URLConnection::State::transferEnded();
     }
 
 private:
@@ -149,7 +147,7 @@ bool URLConnection::start()
     state_->started = true;
     auto& router = ConnectionRouter::shared();
     state_->task = router.session().dataTaskWithRequest(state_->request);
-    ++gActiveTransfers;
+    ++activeTransfers_;
     router.add(state_->task->taskIdentifier(), state_);
     state_->task->resume();
     return true;
@@ -165,11 +163,6 @@ void URLConnection::cancel()
 const URLRequest& URLConnection::originalRequest() const
 {
     return state_->request;
-}
-
-std::size_t URLConnection::activeTransfersForTesting()
-{
-    return gActiveTransfers;
 }
 
 } // namespace ns

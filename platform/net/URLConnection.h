@@ -4,12 +4,17 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLRequest.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 
 namespace ns {
 
 class URLConnection;
+
+namespace testing {
+void settleURLConnections();
+}
 
 // Callbacks of a connection, on the run loop it is scheduled in. Each has a default that does nothing.
 // (Distinct names rather than overloads, so a delegate overriding one does not hide the others.)
@@ -42,12 +47,14 @@ public:
     void cancel();
     const URLRequest& originalRequest() const;
 
-    // Transfers whose worker has not ended yet, so tests can wait for all of them to settle.
-    static std::size_t activeTransfersForTesting();
-
     struct State;
 
 private:
+    // Tests wait for every transfer's worker to end (platform/net/testing).
+    friend void testing::settleURLConnections();
+    // Transfers whose worker has not ended yet.
+    static std::atomic<std::size_t> activeTransfers_;
+
     URLConnection() = default;
     std::shared_ptr<State> state_;
 };

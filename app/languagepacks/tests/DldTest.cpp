@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/net/testing/TestServer.h"
+#include "platform/net/testing/URLConnections.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ protected:
     void TearDown() override
     {
         server.stop();
-        settle();
+        ns::testing::settleURLConnections();
         Dld::resetSharedForTesting();
         dld = nullptr;
         ns::Bundle::setMainBundlePath("");
@@ -105,13 +106,7 @@ protected:
     {
         dld->downloadResources();
         ns::RunLoop::main().runUntil([this] { return !dld->downloader()->isDownloading(); });
-        settle();
-    }
-    static void settle()
-    {
-        while (ns::URLConnection::activeTransfersForTesting() != 0)
-            std::this_thread::yield();
-        ns::RunLoop::main().runUntilIdle();
+        ns::testing::settleURLConnections();
     }
     std::vector<std::string> takeRequests()
     {
@@ -202,7 +197,7 @@ TEST_F(DldTest, EnteringTheBackgroundCancelsWithoutRecordingACheck)
     ns::NotificationCenter::defaultCenter().postNotificationName(ui::ApplicationDidEnterBackgroundNotification);
     EXPECT_FALSE(dld->downloader()->isDownloading());
     server.release();
-    settle();
+    ns::testing::settleURLConnections();
     EXPECT_FALSE(dld->lastCheckDate());
     EXPECT_FALSE(ns::FileManager::defaultManager()->fileExistsAtPath(packPath()));
     hold = false;
@@ -288,7 +283,7 @@ TEST_F(DldTest, ARedirectOffTLSIsRefused)
     ns::ErrorPtr error;
     ASSERT_TRUE(downloader->download(server.url("/moved"), root_ + "/moved.plist", std::nullopt, &error));
     ns::RunLoop::main().runUntil([&] { return !downloader->isDownloading(); });
-    settle();
+    ns::testing::settleURLConnections();
     EXPECT_EQ(takeRequests().size(), 1u) << "the redirect was followed";
     EXPECT_TRUE(std::filesystem::is_empty(dld->defaultStoragePath())) << "nothing installed";
     EXPECT_FALSE(ns::FileManager::defaultManager()->fileExistsAtPath(root_ + "/moved.plist"));

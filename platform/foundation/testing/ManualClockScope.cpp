@@ -8,14 +8,12 @@ namespace ns::testing {
 ManualClockScope::ManualClockScope() : clock_(std::make_shared<ManualClock>()), previous_(Clock::current())
 {
     RunLoop::resetMainForTesting();
-    dispatch::dropPendingAfterBlocksForTesting();
     Clock::setCurrent(clock_);
 }
 
 ManualClockScope::~ManualClockScope()
 {
     RunLoop::resetMainForTesting();
-    dispatch::dropPendingAfterBlocksForTesting();
     Clock::setCurrent(previous_);
 }
 

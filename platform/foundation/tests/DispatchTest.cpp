@@ -115,6 +115,27 @@ TEST_F(DispatchTest, AfterOnAGlobalQueueWaitsForTheClock)
     EXPECT_GE(result.get(), 5s);
 }
 
+// A block waiting on one clock is dropped when another is installed: its due time means nothing there.
+TEST(DispatchClocks, AfterBlocksPendingOnAReplacedClockAreDropped)
+{
+    auto queue = dispatch::createSerialQueue("dispatch.clocks");
+    std::atomic<bool> staleRan{false};
+    {
+        ns::testing::ManualClockScope first;
+        dispatch::after(1s, queue, [&] { staleRan = true; });
+    }
+    ns::testing::ManualClockScope second;
+    std::promise<void> ran;
+    auto result = ran.get_future();
+    dispatch::after(1s, queue, [&] { ran.set_value(); });
+    while (result.wait_for(0s) != std::future_status::ready) {
+        second.advance(500ms);
+        std::this_thread::yield();
+    }
+    dispatch::sync(queue, [] {});
+    EXPECT_FALSE(staleRan);
+}
+
 TEST_F(DispatchTest, GroupNotifiesAndWaitsWhenEmpty)
 {
     auto group = dispatch::Group::create();

@@ -4,6 +4,7 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 
 #include "platform/net/testing/TestServer.h"
+#include "platform/net/testing/URLConnections.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -64,12 +65,6 @@ protected:
     void runUntilDone(ns::RunLoopMode mode = ns::RunLoopMode::Default)
     {
         ns::RunLoop::main().runUntil([this] { return delegate->done; }, mode);
-    }
-    void settle()
-    {
-        while (ns::URLConnection::activeTransfersForTesting() != 0)
-            std::this_thread::yield();
-        ns::RunLoop::main().runUntilIdle();
     }
 
     ns::testing::ManualClockScope clock;
@@ -147,7 +142,7 @@ TEST_F(URLConnectionTest, FailuresArriveAsURLDomainErrors)
     runUntilDone();
     ASSERT_NE(delegate->error, nullptr);
     EXPECT_EQ(delegate->error->code(), ns::kURLErrorNetworkConnectionLost);
-    settle();
+    ns::testing::settleURLConnections();
 
     // Nothing listens on a port once its server has stopped.
     std::string closed = server.url("/");
@@ -174,7 +169,7 @@ TEST_F(URLConnectionTest, NoCallbackArrivesAfterCancel)
     server.waitUntilHeld();
     connection->cancel();
     server.release();
-    settle();
+    ns::testing::settleURLConnections();
     EXPECT_TRUE(delegate->events.empty());
     EXPECT_FALSE(connection->start());
 }
@@ -236,7 +231,7 @@ TEST_F(URLConnectionTest, TLSPeersAreVerified)
     ASSERT_NE(delegate->error, nullptr);
     EXPECT_EQ(delegate->error->code(), ns::kURLErrorServerCertificateUntrusted);
     EXPECT_EQ(delegate->events, std::vector<std::string>{"fail"});
-    settle();
+    ns::testing::settleURLConnections();
     tls.stop();
     thread.join();
     EXPECT_FALSE(reached);
