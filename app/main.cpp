@@ -1,6 +1,7 @@
 #include "analytics/RVQMobile.h"
 #include "app/core/ZintelAppDelegate.h"
 #include "app/desktop/DesktopPen.h"
+#include "app/languagepacks/Dld.h"
 #include "device/STYStylusApplication.h"
 #include "device/kit/VoruzaDevice.h"
 #include "device/plugins/com_fiftythree/VoruzaDevicePenVendorPlugin_com_fiftythree.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv)
     TWKInstallAssetKit();
     // The kits' fonts load through the common interface, which finds the bundled faces.
     VoruzaUXCommon::installCustomFontLoader();
+    // The language packs' service answers every bundle's string lookup from the start.
+    Dld::setShared(std::make_shared<Dld>());
     // The keychain store and the identity client stand behind the identity seam from the start.
     VoruzaAuthIdentityManagementClient::install();
     VoruzaUXAuthIdentityManager::install();

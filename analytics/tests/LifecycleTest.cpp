@@ -43,10 +43,7 @@ protected:
         ui::Application::resetSharedApplicationForTesting();
         RVQMobile::runOnLoad();
         app = ui::Application::sharedApplication();
-        if (inBackground)
-            app->launchInBackgroundForTesting();
-        else
-            app->launch();
+        app->launch(nullptr, inBackground ? ui::ApplicationLaunch::Background : ui::ApplicationLaunch::Foreground);
         scope->settle();
     }
     void relaunch(std::optional<AnalyticsBundleInfo> info = std::nullopt, bool inBackground = false)

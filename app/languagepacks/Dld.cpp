@@ -26,29 +26,43 @@ bool endsWith(std::string_view text, std::string_view suffix)
 
 } // namespace
 
+namespace {
+
+// Called with gSharedMutex held.
+void installLocked(std::shared_ptr<Dld> dld)
+{
+    gShared = std::move(dld);
+    if (!gShared) {
+        ns::Bundle::setLocalizedStringOverride(nullptr);
+        return;
+    }
+    std::weak_ptr<Dld> weak = gShared;
+    ns::Bundle::setLocalizedStringOverride(
+        [weak](const std::string& key, const std::string& table) -> std::optional<std::string> {
+            auto dld = weak.lock();
+            if (!dld)
+                return std::nullopt;
+            // A named table, "Localizable" included, is a lookup by table; none is the default context.
+            return table.empty() ? dld->getResource(key) : dld->getResourceByTable(table, key);
+        });
+}
+
+} // namespace
+
 std::shared_ptr<Dld> Dld::shared()
 {
     std::lock_guard lock(gSharedMutex);
-    if (!gShared) {
-        gShared = std::make_shared<Dld>();
-        std::weak_ptr<Dld> weak = gShared;
-        ns::Bundle::setLocalizedStringOverride(
-            [weak](const std::string& key, const std::string& table) -> std::optional<std::string> {
-                auto dld = weak.lock();
-                if (!dld)
-                    return std::nullopt;
-                // A named table, "Localizable" included, is a lookup by table; none is the default context.
-                return table.empty() ? dld->getResource(key) : dld->getResourceByTable(table, key);
-            });
-    }
+    if (!gShared)
+        installLocked(std::make_shared<Dld>());
     return gShared;
 }
 
-void Dld::resetSharedForTesting()
+void Dld::setShared(std::shared_ptr<Dld> dld)
 {
-    ns::Bundle::setLocalizedStringOverride(nullptr);
+    std::shared_ptr<Dld> previous;
     std::lock_guard lock(gSharedMutex);
-    gShared = nullptr;
+    previous = gShared;
+    installLocked(std::move(dld));
 }
 
 Dld::Dld() : defaultStoragePath_(ns::FileManager::defaultManager()->cachesDirectory()) {}

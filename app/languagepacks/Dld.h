@@ -15,10 +15,11 @@
 // into the caches folder and consulted by every bundle's string lookup before the bundle's own tables.
 class Dld : public DldDownloaderDelegate, public std::enable_shared_from_this<Dld> {
 public:
-    // The one service, made on first use; making it installs the bundle lookup for the whole process.
+    // The one service, made on first use unless one was installed.
     static std::shared_ptr<Dld> shared();
-    // Drops the service and its lookup hook (tests start each case afresh).
-    static void resetSharedForTesting();
+    // Installs the process's service with its bundle lookup for the whole process (the program does at launch);
+    // nullptr removes both, and the next shared() makes a fresh one.
+    static void setShared(std::shared_ptr<Dld> dld);
 
     Dld();
     ~Dld() override;

@@ -133,32 +133,25 @@ void Application::post(const char* name)
     ns::NotificationCenter::defaultCenter().postNotificationName(name, this);
 }
 
-void Application::launch(ns::DictionaryPtr options)
+void Application::launch(ns::DictionaryPtr options, ApplicationLaunch how)
 {
     if (launched_) {
         return;
     }
     launched_ = true;
-    state_ = ApplicationState::Inactive;
+    if (how == ApplicationLaunch::Background) {
+        state_ = ApplicationState::Background;
+        backgroundSince_ = secondsNow();
+    } else {
+        state_ = ApplicationState::Inactive;
+    }
     if (delegate_) {
         delegate_->applicationDidFinishLaunchingWithOptions(*this, options);
     }
     post(ApplicationDidFinishLaunchingNotification);
-    becomeActive();
-}
-
-void Application::launchInBackgroundForTesting(ns::DictionaryPtr options)
-{
-    if (launched_) {
-        return;
+    if (how == ApplicationLaunch::Foreground) {
+        becomeActive();
     }
-    launched_ = true;
-    state_ = ApplicationState::Background;
-    backgroundSince_ = secondsNow();
-    if (delegate_) {
-        delegate_->applicationDidFinishLaunchingWithOptions(*this, options);
-    }
-    post(ApplicationDidFinishLaunchingNotification);
 }
 
 void Application::resignActive()

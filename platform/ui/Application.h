@@ -33,6 +33,8 @@ extern const char* const ApplicationDidReceiveMemoryWarningNotification;
 extern const char* const ApplicationWillTerminateNotification;
 
 enum class ApplicationState { Active = 0, Inactive = 1, Background = 2 };
+// How the host launched the process: into the foreground, or straight into the background.
+enum class ApplicationLaunch { Foreground, Background };
 
 using BackgroundTaskIdentifier = unsigned long;
 constexpr BackgroundTaskIdentifier BackgroundTaskInvalid = 0;
@@ -82,11 +84,9 @@ public:
     void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
     ApplicationState applicationState() const { return state_; }
 
-    // Entry points of the host.
-    void launch(ns::DictionaryPtr options = nullptr);
-    // A launch straight into the background (as for a location event): the delegate and the launch notice
-    // see the background state, and the application stays there until enterForeground().
-    void launchInBackgroundForTesting(ns::DictionaryPtr options = nullptr);
+    // Entry points of the host. A launch into the background (as for a location event): the delegate and the
+    // launch notice see the background state, and the application stays there until enterForeground().
+    void launch(ns::DictionaryPtr options = nullptr, ApplicationLaunch how = ApplicationLaunch::Foreground);
     void resignActive();
     void enterBackground(); // resigns active first when needed
     void enterForeground();

@@ -377,7 +377,7 @@ TEST_F(ApplicationCommandsTest, LanguagePacksFollowTheBundleAndANewVersionDropsT
         ASSERT_TRUE(model);
         Model::setInstance(model);
         model->appData()->appState()->setLastVersionLaunched(c.lastVersion);
-        Dld::resetSharedForTesting();
+        Dld::setShared(nullptr);
         // A check just made: only deleting the packs forgets it, so nothing is downloaded here.
         Dld::shared()->setLastCheckDate(ns::Date::now());
 
@@ -387,7 +387,7 @@ TEST_F(ApplicationCommandsTest, LanguagePacksFollowTheBundleAndANewVersionDropsT
         EXPECT_EQ(dld->quietPeriod(), c.quietPeriod);
         EXPECT_EQ(!dld->lastCheckDate().has_value(), c.packsDeleted);
 
-        Dld::resetSharedForTesting();
+        Dld::setShared(nullptr);
         Model::setInstance(nullptr);
         ns::Bundle::setMainBundlePath("");
     }

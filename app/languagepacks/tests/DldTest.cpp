@@ -85,7 +85,7 @@ protected:
                              "/public/v1/1.0/Voruza%20Zintel/current/fr_FR.plist");
         });
         server.start();
-        Dld::resetSharedForTesting();
+        Dld::setShared(nullptr);
         dld = Dld::shared();
         dld->configure(server.url("/"), false, "1.0");
         body = xmlOf(samplePack());
@@ -94,7 +94,7 @@ protected:
     {
         server.stop();
         ns::testing::settleURLConnections();
-        Dld::resetSharedForTesting();
+        Dld::setShared(nullptr);
         dld = nullptr;
         ns::Bundle::setMainBundlePath("");
         ns::Bundle::setPreferredLanguages({});
