@@ -51,12 +51,6 @@ std::shared_ptr<ApplicationCommandsImplementation>& slot()
 
 constexpr std::uint32_t kBrushTool = 5;
 
-std::shared_ptr<IOSComponentCoordinator>& frameLoopSlot()
-{
-    static std::shared_ptr<IOSComponentCoordinator> loop;
-    return loop;
-}
-
 void setSyncLogging()
 {
     auto model = Model::instance();
@@ -245,16 +239,13 @@ private:
 
 } // namespace
 
+std::shared_ptr<IOSComponentCoordinator> ApplicationCommands::frameLoop_;
+
 IOSComponentCoordinator& ApplicationCommands::frameLoop()
 {
-    if (auto& loop = frameLoopSlot())
-        return *loop;
+    if (frameLoop_)
+        return *frameLoop_;
     return IOSComponentCoordinator::instance();
-}
-
-void ApplicationCommands::setFrameLoopForTesting(std::shared_ptr<IOSComponentCoordinator> loop)
-{
-    frameLoopSlot() = std::move(loop);
 }
 
 std::shared_ptr<ApplicationCommandsImplementation> ApplicationCommands::implementation()

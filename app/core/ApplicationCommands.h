@@ -22,12 +22,14 @@ public:
     virtual void suspendApplication() = 0;
 };
 
+class FrameLoopScope;
+
 // The commands the application delegate calls at launch and on every lifecycle event. Main thread.
 class ApplicationCommands : public AnyCommand {
 public:
-    // The frame loop the lifecycle drives: the process's own unless a test gives one on its run loop.
+    // The frame loop the lifecycle drives: the process's own unless a test gives one on its run loop
+    // (FrameLoopScope, app/core/testing).
     static IOSComponentCoordinator& frameLoop();
-    static void setFrameLoopForTesting(std::shared_ptr<IOSComponentCoordinator> loop);
 
     static void initializeWithStoragePath(const std::string& storagePath, const TWKCommandResponderPtr& responder,
                                           bool async);
@@ -42,6 +44,10 @@ public:
     static std::shared_ptr<ApplicationCommandsImplementation> implementation();
     // Null puts the built-in implementation back.
     static void setImplementation(std::shared_ptr<ApplicationCommandsImplementation> implementation);
+
+private:
+    friend class FrameLoopScope;
+    static std::shared_ptr<IOSComponentCoordinator> frameLoop_;
 };
 
 // The identity-service client the launch signs in with, chosen from the configuration.

@@ -5,6 +5,7 @@
 #include "engine/artwork/Animation.h"
 #include "engine/view/ViewCoordinator.h"
 #include "engine/view/host/IOSComponentCoordinator.h"
+#include "app/core/testing/FrameLoopScope.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "engine/operators/AquarellParameters.h"
 #include "engine/operators/CopicStroker.h"
@@ -128,10 +129,10 @@ TEST_F(MediaConfigurationTest, AChangedPaperReachesBothPencilSlotsOnTheReturnToT
     ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(std::string("rough")), "prefPencilPaperTextureName");
     target->calls.clear();
     ns::testing::ManualClockScope clock;
-    ApplicationCommands::setFrameLoopForTesting(
-        IOSComponentCoordinator::create(artwork::AnimationCoordinator::instance(), view::ViewCoordinator::instance()));
-    ApplicationCommands::resumeApplication();
-    ApplicationCommands::setFrameLoopForTesting(nullptr);
+    {
+        FrameLoopScope frameLoop;
+        ApplicationCommands::resumeApplication();
+    }
     EXPECT_EQ(target->calls.front(), "initialize");
     EXPECT_EQ(target->pencil.at(0).texture, "pelloc.bundle/pencil_rough.png");
     EXPECT_EQ(target->pencil.at(1).texture, "pelloc.bundle/pencil_rough.png");

@@ -47,8 +47,10 @@
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "engine/view/ViewCoordinator.h"
 #include "engine/view/host/IOSComponentCoordinator.h"
+#include "app/core/testing/FrameLoopScope.h"
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <thread>
 
@@ -135,7 +137,7 @@ protected:
         TWKModelTaskQueue::mainQueue()->cancelAll();
         drainTasks();
         ApplicationCommands::setImplementation(nullptr);
-        ApplicationCommands::setFrameLoopForTesting(nullptr);
+        frameLoop.reset();
         TWKAssetKit::setShared(nullptr);
         MediaConfigurationTarget::setCurrent(nullptr);
         StylusDelegate::setInstance(nullptr);
@@ -173,6 +175,7 @@ protected:
     voruza::testing::AuthScope auth;
     std::shared_ptr<Log> log = std::make_shared<Log>();
     std::shared_ptr<RecordingApplicationCommands> commands;
+    std::optional<FrameLoopScope> frameLoop;
     std::shared_ptr<TWKAccountModel> account;
     std::shared_ptr<ZintelAppDelegate> delegate;
 };
@@ -255,9 +258,8 @@ TEST_F(ZintelAppDelegateTest, GoingToTheBackgroundDuringLaunchRunsTheInitialisat
     ApplicationCommands::setImplementation(std::make_shared<LaunchOnlyCommands>(model));
     auto sync = std::make_shared<RecordingSyncManager>(log);
     SyncManager::setInstance(sync);
-    auto loop =
-        IOSComponentCoordinator::create(artwork::AnimationCoordinator::instance(), view::ViewCoordinator::instance());
-    ApplicationCommands::setFrameLoopForTesting(loop);
+    frameLoop.emplace();
+    IOSComponentCoordinator* loop = &frameLoop->loop();
     TWKInstallAssetKit();
     auto defaults = ns::UserDefaults::standardUserDefaults();
     launch();
