@@ -37,12 +37,6 @@ const char* const kAccountKeyPaths[] = {
 };
 constexpr char kContextKeyPath[] = "instance.assetContext.minimumNetworkStateForSynchronizing";
 
-std::shared_ptr<RootViewController>& slot()
-{
-    static std::shared_ptr<RootViewController> root;
-    return root;
-}
-
 bool signedIn()
 {
     auto account = TWKAccountModel::instance();
@@ -81,25 +75,22 @@ RootViewController::~RootViewController()
     removeObservers();
 }
 
+std::shared_ptr<RootViewController> RootViewController::instance_;
+
 std::shared_ptr<RootViewController> RootViewController::instance()
 {
-    if (!slot()) {
-        slot() = make<RootViewController>();
-        DrawingScreenHost::setCurrent(slot());
-        RootViewHost::setCurrent(slot());
+    if (!instance_) {
+        instance_ = make<RootViewController>();
+        DrawingScreenHost::setCurrent(instance_);
+        RootViewHost::setCurrent(instance_);
         // The drawing commands reach the canvas through the page container.
         PellocUtils::setCanvasViewAccessor([]() -> std::shared_ptr<PellocCanvasView> {
-            auto root = slot();
+            auto root = instance_;
             auto container = root ? root->pellocContainerView() : nullptr;
             return container ? container->canvasView() : nullptr;
         });
     }
-    return slot();
-}
-
-void RootViewController::resetInstanceForTesting()
-{
-    slot() = nullptr;
+    return instance_;
 }
 
 void RootViewController::installObservers()

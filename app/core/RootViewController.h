@@ -16,6 +16,7 @@ class OrganizerViewDelegate;
 class PellocContainerView;
 class PellocToolsView;
 class ProgressIndicator;
+class RootViewControllerScope;
 class SettingsData;
 class SettingsDelegate;
 class ShareMenuDelegate;
@@ -28,8 +29,8 @@ class RootViewController : public ui::ViewController,
                            public RootViewHost,
                            public ui::MailComposeViewControllerDelegate {
 public:
+    // Made on first use; a test starts from a fresh one with RootViewControllerScope (app/core/testing).
     static std::shared_ptr<RootViewController> instance();
-    static void resetInstanceForTesting();
     ~RootViewController() override;
     const char* className() const override { return "RootViewController"; }
     bool prefersStatusBarHidden() const override { return true; }
@@ -91,6 +92,9 @@ protected:
     RootViewController();
 
 private:
+    friend class RootViewControllerScope;
+    static std::shared_ptr<RootViewController> instance_;
+
     void installObservers();
     void removeObservers();
     void authenticationStateChanged();

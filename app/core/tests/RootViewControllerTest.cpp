@@ -18,10 +18,13 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/Window.h"
+#include "app/core/testing/RootViewControllerScope.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/MailAccountScope.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "sharedui/OGQSettingsViewController.h"
+
+#include <optional>
 
 namespace {
 
@@ -35,7 +38,7 @@ protected:
         account = TWKAccountModel::create();
         account->setAuthenticationState(2);
         TWKAccountModel::setInstance(account);
-        RootViewController::resetInstanceForTesting();
+        rootScope.emplace();
         root = RootViewController::instance();
         window = ui::Window::create({0, 0, 1024, 768});
         window->setRootViewController(root);
@@ -46,7 +49,7 @@ protected:
     {
         window.reset();
         root.reset();
-        RootViewController::resetInstanceForTesting();
+        rootScope.reset();
         TWKAccountModel::setInstance(nullptr);
         CoreTest::TearDown();
     }
@@ -63,6 +66,7 @@ protected:
 
     ui::testing::ApplicationScope scope;
     std::shared_ptr<TWKAccountModel> account;
+    std::optional<RootViewControllerScope> rootScope;
     std::shared_ptr<RootViewController> root;
     std::shared_ptr<ui::Window> window;
 };

@@ -48,6 +48,7 @@
 #include "engine/view/ViewCoordinator.h"
 #include "engine/view/host/IOSComponentCoordinator.h"
 #include "app/core/testing/FrameLoopScope.h"
+#include "app/core/testing/RootViewControllerScope.h"
 
 #include <filesystem>
 #include <optional>
@@ -114,7 +115,7 @@ protected:
         commands = std::make_shared<RecordingApplicationCommands>(log);
         ApplicationCommands::setImplementation(commands);
         StylusDelegate::setInstance(std::make_shared<RecordingStylusDelegate>(log));
-        RootViewController::resetInstanceForTesting();
+        rootScope.emplace();
         RootViewController::instance()->setOrganizerViewDelegate(std::make_shared<RecordingOrganizerViewDelegate>(log));
         STYStylusStateVendorHUD::resetForTesting();
         TWKErrorPresenter::setInstance(nullptr);
@@ -151,7 +152,7 @@ protected:
         VoruzaCloudManager::resetSharedManagerForTesting();
         VoruzaViverorezevUession::resetSharedSessionForTesting();
         VoruzaCommonCache::resetSharedCacheForTesting();
-        RootViewController::resetInstanceForTesting();
+        rootScope.reset();
         CoreTest::TearDown();
     }
 
@@ -176,6 +177,7 @@ protected:
     std::shared_ptr<Log> log = std::make_shared<Log>();
     std::shared_ptr<RecordingApplicationCommands> commands;
     std::optional<FrameLoopScope> frameLoop;
+    std::optional<RootViewControllerScope> rootScope;
     std::shared_ptr<TWKAccountModel> account;
     std::shared_ptr<ZintelAppDelegate> delegate;
 };
