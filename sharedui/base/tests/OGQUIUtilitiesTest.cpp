@@ -36,7 +36,6 @@ TEST_F(OGQUIUtilitiesTest, FontsAreRegisteredOnceThroughTheCommonLoader)
 {
     std::vector<std::string> loaded;
     twk::setCustomFontLoader([&loaded](const std::string& name) { loaded.push_back(name); });
-    twk::resetCustomFontsForTesting();
     OGQLoadVoruzaCustomFonts();
     OGQLoadVoruzaCustomFonts();
     OGQViewConstants::uiLightFontWithSize(12);
