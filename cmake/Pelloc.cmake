@@ -28,6 +28,52 @@ function(pelloc_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
+# One precompiled header for every test executable: the test framework and the standard headers most test
+# units include, parsed once instead of in each of several hundred units. It is built by a small program with
+# the test units' own options (an executable's position-independent code, -O1), so the compiler accepts it.
+function(pelloc_test_pch target)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        return()
+    endif()
+    if(NOT TARGET pelloc_test_pch)
+        set(host ${PROJECT_BINARY_DIR}/test-pch/host.cpp)
+        file(WRITE ${host} "int main() { return 0; }\n")
+        add_executable(pelloc_test_pch ${host})
+        target_link_libraries(pelloc_test_pch PRIVATE GTest::gmock GTest::gtest Threads::Threads)
+        pelloc_warnings(pelloc_test_pch)
+        target_compile_options(pelloc_test_pch PRIVATE $<$<CONFIG:Release>:-O1> -pthread)
+        target_precompile_headers(pelloc_test_pch PRIVATE
+            <gtest/gtest.h> <gmock/gmock.h>
+            <algorithm> <atomic> <chrono> <cmath> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map>
+            <memory> <mutex> <optional> <random> <set> <sstream> <string> <thread> <vector>)
+    endif()
+    # Most test units get -pthread from their packages; every one takes it, so all of them match the header.
+    target_compile_options(${target} PRIVATE -pthread)
+    target_precompile_headers(${target} REUSE_FROM pelloc_test_pch)
+endfunction()
+
+# One precompiled header of the standard headers most product units include, for every library: built by a
+# small library with the libraries' own options, so the compiler accepts it. GCC only: clang refuses a header
+# built with other options (the fuzz targets' own flags) instead of passing it by.
+function(pelloc_library_pch target)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        return()
+    endif()
+    if(NOT TARGET pelloc_library_pch)
+        set(host ${PROJECT_BINARY_DIR}/library-pch/host.cpp)
+        file(WRITE ${host} "namespace pelloc_library_pch {}\n")
+        add_library(pelloc_library_pch STATIC ${host})
+        pelloc_warnings(pelloc_library_pch)
+        target_compile_options(pelloc_library_pch PRIVATE -pthread)
+        target_precompile_headers(pelloc_library_pch PRIVATE
+            <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <cstring> <filesystem>
+            <functional> <limits> <map> <memory> <mutex> <optional> <set> <stdexcept> <string> <string_view>
+            <utility> <vector>)
+    endif()
+    target_compile_options(${target} PRIVATE -pthread)
+    target_precompile_headers(${target} REUSE_FROM pelloc_library_pch)
+endfunction()
+
 function(pelloc_library)
     cmake_parse_arguments(P "" "" "DEPS;PKGS;LIBS;TEST_DEPS;TEST_PKGS;EXCLUDE" ${ARGN})
     pelloc_target_name(name)
@@ -41,6 +87,7 @@ function(pelloc_library)
         target_link_libraries(${name} PUBLIC ${P_DEPS} ${P_LIBS} Threads::Threads)
         pelloc_link_pkgs(${name} PUBLIC ${P_PKGS})
         pelloc_warnings(${name})
+        pelloc_library_pch(${name})
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -60,6 +107,7 @@ function(pelloc_library)
         # Test units are a little over half of a cold build; -O1 costs a fifth less than -O2 there, and the code
         # the tests exercise, with the references in testing/ libraries, keeps the product's level.
         target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release>:-O1>)
+        pelloc_test_pch(${name}_tests)
         # Discovery at test time keeps the build from running test binaries.
         # ThreadSanitizer runs everything several times slower; the kill and launch tests need the time.
         set(timeout 300)
