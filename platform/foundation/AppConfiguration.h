@@ -62,6 +62,8 @@ public:
     // works in progress are shared with.
     static constexpr const char* kShareStoreShortLink = "ShareStoreShortLink";
     static constexpr const char* kFolivoFacebookAppID = "FolivoFacebookAppID";
+    // The store page of the brush capture application.
+    static constexpr const char* kBrushCaptureStoreLink = "BrushCaptureStoreLink";
     static constexpr const char* kSharedKeychainPrefix = "SharedKeychainPrefix";
     static constexpr const char* kDeviceIdentifierKey = "DeviceIdentifierKey";
 };
