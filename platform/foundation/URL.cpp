@@ -33,6 +33,9 @@ bool isAllowed(unsigned char c, URLAllowed allowed)
     case URLAllowed::Path:
         extra = "!$&'()*+,/:=@";
         break;
+    case URLAllowed::PathSegment:
+        extra = "!$&'()*+,:=@";
+        break;
     case URLAllowed::Query:
     case URLAllowed::Fragment:
         extra = "!$&'()*+,/:;=?@";

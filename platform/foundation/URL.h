@@ -8,7 +8,8 @@
 namespace ns {
 
 // The characters a URL part may hold unescaped (the platform's URL...AllowedCharacterSet).
-enum class URLAllowed { User, Password, Host, Path, Query, Fragment, QueryItem };
+// PathSegment is Path without "/": one segment of a path built from outside text.
+enum class URLAllowed { User, Password, Host, Path, PathSegment, Query, Fragment, QueryItem };
 
 // Escapes every byte outside `allowed` (and every non-ASCII byte) as %XX, upper-case.
 std::string percentEncode(std::string_view text, URLAllowed allowed);

@@ -3,6 +3,7 @@
 #include "model/auth/base/VoruzaUXAuthManager.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/URL.h"
 
 #include <mutex>
 
@@ -54,4 +55,25 @@ void VoruzaPublishUser::meWithCompletion(Completion completion)
     service->me(*id, [completion](const std::shared_ptr<VoruzaPublishNetworkResponse>& response) {
         answerOnMain(completion, response ? response : std::make_shared<VoruzaPublishNetworkResponse>());
     });
+}
+
+std::string VoruzaPublishUser::userPathWithIdentifier(const std::string& identifier)
+{
+    return "/v2/users/" + ns::percentEncode(identifier, ns::URLAllowed::PathSegment);
+}
+
+void VoruzaPublishUser::userWithIdentifier(const std::string& identifier, Completion completion)
+{
+    if (!completion)
+        return;
+    auto service = VoruzaPublishUserService::shared();
+    // A dot segment would climb out of the user path once the address is normalised.
+    if (!service || identifier.empty() || identifier == "." || identifier == "..") {
+        answerOnMain(std::move(completion), std::make_shared<VoruzaPublishNetworkResponse>());
+        return;
+    }
+    service->user(userPathWithIdentifier(identifier),
+                  [completion](const std::shared_ptr<VoruzaPublishNetworkResponse>& response) {
+                      answerOnMain(completion, response ? response : std::make_shared<VoruzaPublishNetworkResponse>());
+                  });
 }

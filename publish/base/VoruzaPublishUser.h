@@ -30,6 +30,13 @@ public:
     // The signed-in person's record, called back on the main queue. Not signed in: nothing is called.
     // Without an account identifier: an empty unsuccessful response.
     static void meWithCompletion(Completion completion);
+    // A person by user id or user name, called back on the main queue; the result is empty when the network
+    // has no such person. The identifier is one escaped segment of the user path; an empty, "." or ".."
+    // identifier asks nothing and gets an empty unsuccessful response, as does any identifier until the
+    // portfolio client installs its service.
+    static void userWithIdentifier(const std::string& identifier, Completion completion);
+    // "/v2/users/<identifier>", the identifier escaped as one path segment.
+    [[nodiscard]] static std::string userPathWithIdentifier(const std::string& identifier);
 
     std::optional<std::string> occupation;
     std::optional<std::string> company;
@@ -43,12 +50,14 @@ public:
     ns::ErrorPtr error;
 };
 
-// The request behind meWithCompletion, installed by the portfolio client (or a test). It is asked only
-// for a signed-in person with an account identifier.
+// The requests behind meWithCompletion and userWithIdentifier, installed by the portfolio client (or a test). It is
+// asked only for a signed-in person with an account identifier; its answers may come on any thread.
 class VoruzaPublishUserService {
 public:
     virtual ~VoruzaPublishUserService() = default;
     virtual void me(const std::string& voruzaID, VoruzaPublishUser::Completion completion) = 0;
+    // A GET of that user path past the local URL cache; the result is the reply's "user", empty when it has none.
+    virtual void user(const std::string& path, VoruzaPublishUser::Completion completion) = 0;
 
     static std::shared_ptr<VoruzaPublishUserService> shared();
     static void setShared(std::shared_ptr<VoruzaPublishUserService> service);

@@ -63,6 +63,7 @@ TEST(URL, PercentEscaping)
 {
     EXPECT_EQ(percentEncode("a b/c?d&e=\xc3\xa9", URLAllowed::Path), "a%20b/c%3Fd&e=%C3%A9");
     EXPECT_EQ(percentEncode("a b/c?d&e", URLAllowed::Query), "a%20b/c?d&e");
+    EXPECT_EQ(percentEncode("a b/c?d", URLAllowed::PathSegment), "a%20b%2Fc%3Fd");
     EXPECT_EQ(percentDecode("a%20b%C3%A9"), "a b\xc3\xa9");
     EXPECT_FALSE(percentDecode("%"));
     EXPECT_FALSE(percentDecode("%C3")); // not UTF-8

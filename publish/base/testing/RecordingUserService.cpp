@@ -1,0 +1,22 @@
+#include "publish/base/testing/RecordingUserService.h"
+
+namespace publish_testing {
+
+std::shared_ptr<RecordingUserService> RecordingUserService::install()
+{
+    auto service = std::make_shared<RecordingUserService>();
+    VoruzaPublishUserService::setShared(service);
+    return service;
+}
+
+void RecordingUserService::me(const std::string& voruzaID, VoruzaPublishUser::Completion completion)
+{
+    pendingMe.push_back({voruzaID, std::move(completion)});
+}
+
+void RecordingUserService::user(const std::string& path, VoruzaPublishUser::Completion completion)
+{
+    pendingUsers.push_back({path, std::move(completion)});
+}
+
+} // namespace publish_testing

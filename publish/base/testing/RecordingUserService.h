@@ -1,0 +1,26 @@
+#pragma once
+
+#include "publish/base/VoruzaPublishUser.h"
+
+#include <string>
+#include <vector>
+
+namespace publish_testing {
+
+// Keeps each person lookup by path and answers it when the test says.
+class RecordingUserService : public VoruzaPublishUserService {
+public:
+    // Installed as the shared service; the test puts back none when done.
+    static std::shared_ptr<RecordingUserService> install();
+
+    void me(const std::string& voruzaID, VoruzaPublishUser::Completion completion) override;
+    void user(const std::string& path, VoruzaPublishUser::Completion completion) override;
+
+    struct Lookup {
+        std::string key; // the account id of "me", the path of a user
+        VoruzaPublishUser::Completion done;
+    };
+    std::vector<Lookup> pendingMe, pendingUsers;
+};
+
+} // namespace publish_testing
