@@ -277,8 +277,7 @@ void ImageControllerView::addButtonUp(const std::shared_ptr<ui::View>& sender)
     auto popover = VoruzaCommonPopoverController::initWithContentViewController(menu);
     popover->setDelegate(std::weak_ptr<VoruzaCommonPopoverControllerDelegate>(self));
     popover->setBackgroundColor(ui::Color{1, 1, 1, 1});
-    popover->setPopoverBackgroundViewClass(
-        {"BasePopoverMenuBackgroundView", [] { return BasePopoverMenuBackgroundView::create(); }});
+    popover->setPopoverBackgroundViewClass(BasePopoverMenuBackgroundView::viewClass());
     menu->setPresentingPopover(popover);
     imageMenuPopover_ = popover;
     popover->presentPopoverFromRect(sender ? sender->frame() : ui::Rect{}, containerView_, PopoverArrowDirectionDown,

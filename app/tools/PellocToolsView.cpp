@@ -25,7 +25,15 @@
 #include "app/model/ViewConstants.h"
 #include "app/organizer/base/OrganizerViewDelegate.h"
 #include "app/page/PageContents.h"
+#include "app/model/ColorData.h"
+#include "app/model/ColorDataCommands.h"
+#include "app/tools/ColorPanelViewController.h"
 #include "app/tools/GestureEnableButton.h"
+#include "app/tools/MarkingToolsNodeViewController.h"
+#include "app/tools/base/BasePopoverMenuBackgroundView.h"
+#include "device/kit/core/VoruzaDeviceNodeAppearance.h"
+#include "device/ui/VoruzaDevicePenMenuViewController.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "app/tools/HistorySliderView.h"
 #include "app/tools/PellocMarkingToolEditView.h"
 #include "app/tools/ToolImages.h"
@@ -41,6 +49,7 @@
 #include "kit/Localization.h"
 #include "kit/TWKErrorPresenter.h"
 #include "kit/utils/TWKImagePixelData.h"
+#include "kit/utils/TWKUIUtilities.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/ui/Application.h"
@@ -71,6 +80,12 @@ const char* const kLibraryPath = "instance.appData.appState.currentBrushesLibrar
 std::shared_ptr<ns::ClassObject> modelClass()
 {
     return ns::ClassObject::named("Model");
+}
+
+std::shared_ptr<AppState> appState()
+{
+    auto model = Model::instance();
+    return model && model->appData() ? model->appData()->appState() : nullptr;
 }
 
 std::shared_ptr<PageEditState> editState()
@@ -124,7 +139,11 @@ PellocToolsView::~PellocToolsView()
     if (commentButton_)
         commentButton_->endTrackingUnreadComments();
     ns::ClassObject::named("STYStylusManager")->removeObserver(this);
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
+    if (auto device = VoruzaDevice::sharedInstanceIfMade())
+        if (auto menu = device->nibbetMenuController(); menu && menu->colorContentViewController() == colorPanel_)
+            menu->setColorContentViewController(nullptr);
     if (eraseHistoryAlert_)
         eraseHistoryAlert_->setDelegate({});
 }
@@ -161,6 +180,8 @@ void PellocToolsView::build()
     imageControllerView_->show(false, false);
     addSubview(imageControllerView_);
 
+    createColorPanel();
+
     gestureEnableButton_ = GestureEnableButton::initWithFrame(PellocConstants::gestureButtonSize(),
                                                               GestureEnableButton::WritingSide::Right);
     positionGestureEnableButton();
@@ -171,6 +192,13 @@ void PellocToolsView::build()
     eyedropperMenuView_->setAlpha(0);
     eyedropperMenuView_->setAccentColor(ViewConstants::accentColor());
     addSubview(eyedropperMenuView_);
+
+    setupPenMenu();
+    if (auto device = VoruzaDevice::sharedInstance()) {
+        auto menu = device->nibbetMenuController();
+        menu->setPenNibbetMenuDelegate(std::static_pointer_cast<VoruzaDevicePenMenuViewControllerDelegate>(self()));
+        menu->setPopoverBackgroundViewClass(BasePopoverMenuBackgroundView::viewClass());
+    }
 
     startObserving();
 
@@ -300,6 +328,8 @@ void PellocToolsView::startObserving()
     stylus->addObserver(this, kConnectPath,
                         [this](const std::string&, ns::Object&) { updateVoruzaDeviceButtonVisibility(); });
     stylus->addObserver(this, kWritingPath, [this](const std::string&, ns::Object&) { positionGestureEnableButton(); });
+    ns::NotificationCenter::defaultCenter().addObserver(this, VoruzaDevicePenMenuWillDisappearNotification, nullptr,
+                                                        [this](const ns::Notification&) { penMenuWillDisappear(); });
 }
 
 std::shared_ptr<ui::View> PellocToolsView::hitTest(ui::Point point, ui::Event* event)
@@ -555,6 +585,11 @@ void PellocToolsView::showEyedropperMenuView(bool show)
 
 void PellocToolsView::dismissAllPopoversAnimated(bool animated, bool includingPenTip)
 {
+    // The colour popover goes without the panel's finishing step.
+    if (colorPopover_) {
+        auto popover = std::move(colorPopover_);
+        popover->dismissPopoverAnimated(animated);
+    }
     if (shareMenuDelegate_)
         shareMenuDelegate_->dismiss();
     VoruzaPublish::sharedInstance().dismissWorkInProgressViewerAnimated(animated, nullptr);
@@ -733,6 +768,118 @@ void PellocToolsView::openPenMenu()
 {
     if (auto device = VoruzaDevice::sharedInstanceIfMade())
         device->presentNibbetMenuAnimated(true);
+}
+
+// The pen menu.
+
+void PellocToolsView::setupPenMenu()
+{
+    static const bool styled = [] {
+        const auto& nodes = VoruzaDeviceNodeAppearance::appearance();
+        nodes.setBackgroundColor(cg::Color{1, 1, 1, 1});
+        nodes.setSelectedBackgroundColor(ViewConstants::accentColor());
+        nodes.setInnerBorderColor(PellocConstants::borderColor());
+        nodes.setSelectedInnerBorderColor(PellocConstants::borderColor());
+        return true;
+    }();
+    (void)styled;
+    auto device = VoruzaDevice::sharedInstance();
+    if (!device)
+        return;
+    auto menu = device->nibbetMenuController();
+    penMenuToolNode_ = MarkingToolsNodeViewController::create();
+    menu->setCustomNode1Hidden(false);
+    menu->setCustomNode1ContentViewController(penMenuToolNode_);
+    menu->setColorContentViewController(colorPanel_);
+    menu->setShareMenuNodeHidden(true);
+}
+
+bool PellocToolsView::shouldPresentNibbetMenu()
+{
+    return appMode() == kDrawingMode;
+}
+
+std::shared_ptr<ui::ViewController> PellocToolsView::willPresentInViewController()
+{
+    auto state = appState();
+    if (colorPanel_ && state)
+        colorPanel_->setColorData(state->colorData());
+    penTipMenuToggled();
+    auto root = RootViewHost::current();
+    auto controller = root ? root->presentingViewController() : nullptr;
+    // The pen menu needs a controller to present over.
+    if (!controller)
+        controller = twk::UIViewTopMostViewController();
+    return controller;
+}
+
+void PellocToolsView::penMenuWillDisappear()
+{
+    if (colorPanel_)
+        colorPanelDismissed();
+}
+
+// The colour panel.
+
+void PellocToolsView::createColorPanel()
+{
+    colorPanel_ = ColorPanelViewController::create();
+    colorPanel_->setDelegate(std::static_pointer_cast<VoruzaColorPickerControllerDelegate>(self()));
+    colorPanel_->setDismissWhenColorChosen(true);
+}
+
+void PellocToolsView::openColorPanelFromView(const std::shared_ptr<ui::View>& view)
+{
+    if (!view || !colorPanel_)
+        return;
+    if (auto state = appState())
+        colorPanel_->setColorData(state->colorData());
+    ui::Rect rect = view->convertRectToView(view->bounds(), this);
+    rect.origin.y += kColorPopoverDrop;
+    colorPopover_ = VoruzaCommonPopoverController::initWithContentViewController(colorPanel_);
+    colorPopover_->setPopoverBackgroundViewClass(BasePopoverMenuBackgroundView::viewClass());
+    colorPopover_->setDelegate(std::static_pointer_cast<VoruzaCommonPopoverControllerDelegate>(self()));
+    colorPopover_->presentPopoverFromRect(rect, self(), ui::PopoverArrowDirectionUp, true);
+}
+
+void PellocToolsView::colorPickerControllerColorChanged(const std::optional<ui::Color>& color)
+{
+    if (color)
+        ToolCommands::setColorOnAllDrawingTools(*color);
+}
+
+void PellocToolsView::dismissColorPickerController(VoruzaColorViewController&)
+{
+    if (colorPopover_ && colorPopover_->isPopoverVisible()) {
+        colorPopover_->dismissPopoverAnimated(true);
+        colorPanelDismissed();
+    }
+}
+
+void PellocToolsView::colorPickerColorHistoryCleared()
+{
+    ColorDataCommands::clearColorHistory();
+}
+
+void PellocToolsView::colorPanelDismissed()
+{
+    colorPopover_.reset();
+    ColorDataCommands::setColorPickerDefaults(colorPanel_->initialColorPickerView(), colorPanel_->initialPickerType(),
+                                              colorPanel_->defaultLibraryId());
+    maybeShowEyedropperTooltip();
+}
+
+void PellocToolsView::maybeShowEyedropperTooltip()
+{
+    auto state = appState();
+    if (state && !state->hasSeenEyedropperTooltip())
+        pellocMarkingToolMenu_->showEyedropperToolTip();
+}
+
+void PellocToolsView::popoverControllerDidDismissPopover(VoruzaCommonPopoverController& popover)
+{
+    if (colorPopover_ && &popover == colorPopover_.get())
+        colorPanelDismissed();
 }
 
 void PellocToolsView::touchStravenDidTurnOn(VoruzaDeviceTouchStraven&)

@@ -4,6 +4,8 @@
 #include "publish/comments/VoruzaPublishCommentPanelButton.h"
 
 #include "app/tools/PellocMarkingToolMenu.h"
+#include "color/ui/VoruzaColorViewController.h"
+#include "device/kit/core/VoruzaDevicePenContentViewControllerDelegate.h"
 #include "device/ruler/VoruzaDeviceTouchStraven.h"
 #include "imagepanel/MYREyedropperMenuView.h"
 #include "imagepanel/MYREyedropperView.h"
@@ -14,7 +16,9 @@
 #include <cstdint>
 #include <memory>
 
+class ColorPanelViewController;
 class GestureEnableButton;
+class MarkingToolsNodeViewController;
 class HistorySliderView;
 class ImageControllerView;
 class MYRActivityIndicatorView;
@@ -34,7 +38,9 @@ class PellocToolsView : public ui::View,
                         public PellocMarkingToolViewDelegate,
                         public BrushMenuDelegate,
                         public ColorPanelDelegate,
+                        public VoruzaColorPickerControllerDelegate,
                         public VoruzaCommonPopoverControllerDelegate,
+                        public VoruzaDevicePenMenuViewControllerDelegate,
                         public VoruzaDeviceTouchStravenDelegate,
                         public MYREyedropperDelegate,
                         public MYREyedropperMenuDelegate,
@@ -48,6 +54,8 @@ public:
     static constexpr double kHeaderDuration = 0.3;
     static constexpr double kPanelDuration = 0.25;
     static constexpr std::int64_t kEraseHistoryRedoSteps = 40;
+    // The colour popover hangs this far below its button.
+    static constexpr double kColorPopoverDrop = 6;
 
     static std::shared_ptr<PellocToolsView> initWithFrame(const ui::Rect& frame,
                                                           std::shared_ptr<ShareMenuDelegate> shareMenuDelegate);
@@ -96,16 +104,29 @@ public:
     void toggleToolMenuButtonTapped() { toggleFullScreenAnimated(true); }
     void openPenMenu();
     void penTipMenuToggled() { dismissAllPopoversAnimated(true, false); }
+    void penMenuWillDisappear();
+    bool shouldPresentNibbetMenu() override;
+    std::shared_ptr<ui::ViewController> willPresentInViewController() override;
 
     // The marking tools, the colour panel and the brush menu.
     void markingToolReselected(std::int32_t markingType) override;
     void startEditingMarkingTool(std::int32_t markingType, bool animate) override;
     void endEditingMarkingToolAnimate(bool animate) override;
-    // The colour panel and the brush menu come with their own menus; until then these open nothing.
-    void openColorPanelFromView(const std::shared_ptr<ui::View>&) override {}
+    // The brush menu comes with its own menu; until then these open nothing.
     void openBrushMenuFromView(const std::shared_ptr<ui::View>&) override {}
     void closeBrushMenu() override {}
-    void popoverControllerDidDismissPopover(VoruzaCommonPopoverController&) override {}
+    void popoverControllerDidDismissPopover(VoruzaCommonPopoverController& popover) override;
+
+    // The colour panel.
+    void openColorPanelFromView(const std::shared_ptr<ui::View>& view) override;
+    void colorPickerControllerColorChanged(const std::optional<ui::Color>& color) override;
+    void dismissColorPickerController(VoruzaColorViewController& controller) override;
+    void colorPickerColorHistoryCleared() override;
+    void colorPanelDismissed();
+    void maybeShowEyedropperTooltip();
+    const std::shared_ptr<ColorPanelViewController>& colorPanel() const { return colorPanel_; }
+    const std::shared_ptr<VoruzaCommonPopoverController>& colorPopover() const { return colorPopover_; }
+    const std::shared_ptr<MarkingToolsNodeViewController>& penMenuToolNode() const { return penMenuToolNode_; }
     void touchStravenDidTurnOn(VoruzaDeviceTouchStraven&) override;
 
     // The eyedropper.
@@ -151,6 +172,8 @@ protected:
 private:
     void build();
     void buildHeaderBar();
+    void createColorPanel();
+    void setupPenMenu();
     void startObserving();
     void historyScrubChanged();
     void canvasFlagsChanged();
@@ -184,6 +207,9 @@ private:
     std::shared_ptr<MYREyedropperMenuView> eyedropperMenuView_;
     std::shared_ptr<MYREyedropperView> eyedropperView_;
     std::shared_ptr<ShareMenuDelegate> shareMenuDelegate_;
+    std::shared_ptr<ColorPanelViewController> colorPanel_;
+    std::shared_ptr<VoruzaCommonPopoverController> colorPopover_;
+    std::shared_ptr<MarkingToolsNodeViewController> penMenuToolNode_;
     std::shared_ptr<VoruzaPublishCommentPanelButton> commentButton_;
     std::shared_ptr<ui::AlertView> noNetworkAlert_;
     ns::Value unreadCommentCount_, unreadCommentCountForCurrentRevision_;

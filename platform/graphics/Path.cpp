@@ -122,6 +122,33 @@ void Path::addArc(double cx, double cy, double radius, double start, double end,
     }
 }
 
+void Path::addArcToPoint(double x1, double y1, double x2, double y2, double radius)
+{
+    if (!open_)
+        moveTo(x1, y1);
+    const Point p0 = current_;
+    const double ax = p0.x - x1, ay = p0.y - y1, bx = x2 - x1, by = y2 - y1;
+    const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+    const double cross = ax * by - ay * bx;
+    if (radius <= 0 || la == 0 || lb == 0 || std::abs(cross) < 1e-12 * la * lb) {
+        lineTo(x1, y1);
+        return;
+    }
+    const double ux = ax / la, uy = ay / la, vx = bx / lb, vy = by / lb;
+    // Half the angle between the two lines at the corner.
+    const double half = std::acos(std::clamp(ux * vx + uy * vy, -1.0, 1.0)) / 2;
+    const double along = radius / std::tan(half);
+    const double toCentre = radius / std::sin(half);
+    const double mx = ux + vx, my = uy + vy, ml = std::hypot(mx, my);
+    const double cx = x1 + mx / ml * toCentre, cy = y1 + my / ml * toCentre;
+    const Point t0{x1 + ux * along, y1 + uy * along};
+    const Point t1{x1 + vx * along, y1 + vy * along};
+    const double start = std::atan2(t0.y - cy, t0.x - cx);
+    const double end = std::atan2(t1.y - cy, t1.x - cx);
+    // The arc turns the way the corner does: the short way from one tangent point to the other.
+    addArc(cx, cy, radius, start, end, cross > 0);
+}
+
 void Path::addLines(const std::vector<Point>& points)
 {
     for (std::size_t i = 0; i < points.size(); ++i) {

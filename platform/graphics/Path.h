@@ -28,6 +28,10 @@ public:
     // Angles in radians from the +x axis; clockwise means decreasing angle. A line joins the current point to
     // the arc's start, as on the platform.
     void addArc(double cx, double cy, double radius, double startAngle, double endAngle, bool clockwise);
+    // An arc of the radius tangent to the line from the current point to (x1, y1) and to the line from there
+    // to (x2, y2), joined to the current point by a line; where the three points lie on one line, or the radius
+    // is 0, a line to (x1, y1).
+    void addArcToPoint(double x1, double y1, double x2, double y2, double radius);
     void addLines(const std::vector<Point>& points);
     void addPath(const Path& other);
 

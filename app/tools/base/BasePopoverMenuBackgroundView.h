@@ -1,14 +1,37 @@
 #pragma once
 
-#include "platform/ui/View.h"
+#include "platform/ui/PopoverBackgroundView.h"
 
-// The background of the application's popover menus: a white body; the arrow is the popover's.
-class BasePopoverMenuBackgroundView : public ui::View {
+#include <memory>
+
+// The frame of the application's menu popovers: a light grey rounded body, a small round-tipped arrow on the
+// side the popover points from, and a dim veil over the rest of the screen.
+class BasePopoverMenuBackgroundView : public ui::PopoverBackgroundView {
 public:
-    static std::shared_ptr<ui::View> create();
+    static std::shared_ptr<BasePopoverMenuBackgroundView> initWithFrame(const ui::Rect& frame);
+    static std::shared_ptr<BasePopoverMenuBackgroundView> create() { return initWithFrame({}); }
+    // The class as popover controllers take it, with the metrics below.
+    static ui::PopoverBackgroundViewClass viewClass();
     const char* className() const override { return "BasePopoverMenuBackgroundView"; }
+
+    static ui::EdgeInsets contentViewInsets() { return {0, 0, 0, 0}; }
+    static double arrowHeight() { return 12; }
+    static double arrowBase() { return 20; }
+    static ui::Color backgroundColor() { return {0xF1 / 255.0, 0xF1 / 255.0, 0xF1 / 255.0, 1}; }
+    static constexpr double kCornerRadius = 11;
+    static constexpr double kTipRadius = 5;
+
+    const std::shared_ptr<ui::View>& background() const { return background_; }
+    const std::shared_ptr<ui::View>& body() const { return body_; }
+    const std::shared_ptr<ui::View>& arrow() const { return arrow_; }
+    void layoutSubviews() override;
 
 protected:
     friend class ui::View;
     BasePopoverMenuBackgroundView() = default;
+
+private:
+    std::shared_ptr<ui::View> background_;
+    std::shared_ptr<ui::View> body_;
+    std::shared_ptr<ui::View> arrow_;
 };

@@ -32,7 +32,7 @@ public:
     }
     void showSaveToQJFinishedHUD() override { log.push_back("showSaveToQJFinishedHUD"); }
     void showSendToDesktopFinishedHUD() override { log.push_back("showSendToDesktopFinishedHUD"); }
-    std::shared_ptr<ui::ViewController> presentingViewController() override { return nullptr; }
+    std::shared_ptr<ui::ViewController> presentingViewController() override { return presenting; }
     void openSettingsAnimated(bool) override { log.push_back("openSettings"); }
     void closeSettingsAnimated(bool) override { log.push_back("closeSettings"); }
     void resetTooltips() override { log.push_back("resetTooltips"); }
@@ -43,6 +43,7 @@ public:
     std::shared_ptr<ui::View> view;
     std::shared_ptr<OrganizerViewDelegate> organizer;
     std::shared_ptr<ui::View> modalView;
+    std::shared_ptr<ui::ViewController> presenting;
     std::function<void()> onModalClose;
     std::vector<std::string> log;
 };

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""The tool bar's menus in the real window under Xvfb: on a page, a click on the colour button opens the colour
+panel under it; a click on the wheel's rim at angle 0 picks red, and the next stroke is drawn in that red.
+Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
+import colorsys
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_window  # noqa: E402
+from desktop_drawing import (PEN, Failure, Screen, Session, check, click_through, drag, drag_points,  # noqa: E402
+                             is_accent, is_white, selection_bar)
+
+COLOR_BUTTON = (691, 22)  # the marking-tool menu's colour swatch
+POPOVER = (531, 63, 851, 663)  # where the 320 x 600 panel hangs under it, arrow up
+PICKER = (541, 200, 841, 530)  # the wheel's part of the panel, below its tabs and above the brightness slider
+AWAY = (120, 700)  # a place on the page far from the panel, for the tap that closes it
+
+
+def vivid(pixel):
+    """A pixel of the wheel's picture, which is drawn at full brightness."""
+    return max(pixel) - min(pixel) > 120 and not is_accent(pixel)
+
+
+def saturated(pixel):
+    """A strong colour, however dark the brightness slider makes it."""
+    _, s, v = colorsys.rgb_to_hsv(*(c / 255 for c in pixel))
+    return s > 0.6 and v > 0.2
+
+
+def wheel(rows):
+    """The colour wheel's centre and radius inside the panel, from its saturated pixels."""
+    x0, y0, x1, y1 = PICKER
+    xs, ys = [], []
+    for y in range(y0, y1, 2):
+        for x in range(x0, x1, 2):
+            if vivid(Screen.pixel(rows, x, y)):
+                xs.append(x)
+                ys.append(y)
+    if len(xs) < 2000:
+        return None
+    # Rows give the height; the right edge and the radius come from it, clear of any label left of the wheel.
+    radius = (max(ys) - min(ys)) // 2
+    return (max(xs) - radius, (min(ys) + max(ys)) // 2), radius
+
+
+def hue_degrees(pixel):
+    h, _, _ = colorsys.rgb_to_hsv(*(c / 255 for c in pixel))
+    return h * 360
+
+
+def hue_distance(a, b):
+    d = abs(a - b) % 360
+    return min(d, 360 - d)
+
+
+def pick_red_on_the_wheel(screen, session, name):
+    """The colour button opens the panel under it; a click on the wheel's rim at angle 0 picks red."""
+    deadline = time.monotonic() + 30
+    screen.stable(deadline, lambda r: is_white(Screen.pixel(r, 200, 10)) and selection_bar(r))
+    screen.xdotool("mousemove", str(PEN[0]), str(PEN[1]), "click", "1")
+    screen.stable(deadline, lambda r: selection_bar(r) and selection_bar(r)[0] >= 370)
+    screen.xdotool("mousemove", str(COLOR_BUTTON[0]), str(COLOR_BUTTON[1]), "click", "1", "mousemove", "1000", "740")
+    rows = screen.stable(deadline, lambda r: wheel(r) is not None)
+    screen.shot(f"{name}_color_popover")
+    (cx, cy), radius = wheel(rows)
+    check(abs(cx - (POPOVER[0] + POPOVER[2]) / 2) <= 12,
+          f"{name}: the wheel's centre x {cx} is not under the colour button" + session.ending())
+    check(POPOVER[1] < cy - radius, f"{name}: the wheel starts above the panel's top at {cy - radius}")
+    # The panel's grey top edge and arrow lie just under the button, the dimmed page to the left of it.
+    check(not is_white(Screen.pixel(rows, 300, 400)), f"{name}: the page around the panel is not dimmed")
+    rim = (cx + radius - 6, cy)
+    check(hue_distance(hue_degrees(Screen.pixel(rows, *rim)), 0) <= 10,
+          f"{name}: the wheel's rim at angle 0 is {Screen.pixel(rows, *rim)}, not red")
+    print(f"{name}: the wheel is centred at {(cx, cy)} with radius {radius}; its rim at angle 0 shows "
+          f"{Screen.pixel(rows, *rim)}")
+    screen.xdotool("mousemove", str(rim[0]), str(rim[1]), "click", "1", "mousemove", "1000", "740")
+    rows = screen.stable(deadline, lambda r: saturated(Screen.pixel(r, *COLOR_BUTTON)))
+    swatch = Screen.pixel(rows, *COLOR_BUTTON)
+    print(f"{name}: the colour button shows {swatch}, hue {hue_degrees(swatch):.1f}")
+    check(hue_distance(hue_degrees(swatch), 0) <= 10, f"{name}: the colour button shows {swatch}, not red")
+    screen.shot(f"{name}_red_picked")
+    # A tap away closes the panel; the eyedropper's one-time tip that follows is closed the same way.
+    for _ in range(2):
+        screen.xdotool("mousemove", str(AWAY[0]), str(AWAY[1]), "click", "1", "mousemove", "1000", "740")
+        time.sleep(0.8)
+    return screen.stable(deadline, lambda r: wheel(r) is None and is_white(Screen.pixel(r, 300, 40)))
+
+
+def check_red_stroke(blank, rows, name):
+    inked = []
+    for y in range(80, 768):
+        a, b = blank[y], rows[y]
+        if a == b:
+            continue
+        for x in range(0, 1024):
+            p = Screen.pixel(rows, x, y)
+            if Screen.pixel(blank, x, y) != p and saturated(p):
+                inked.append(p)
+    check(len(inked) > 200, f"{name}: only {len(inked)} coloured pixels along the stroke")
+    far = [p for p in inked if hue_distance(hue_degrees(p), 0) > 10]
+    check(len(far) <= len(inked) // 50, f"{name}: {len(far)} of {len(inked)} stroke pixels are not red, such as "
+          f"{far[:3]}")
+    print(f"{name}: {len(inked)} stroke pixels, {len(far)} off red")
+
+
+def scenario(executable, display, png_dir, home):
+    screen = Screen(display, png_dir)
+    session = Session(executable, display, home, "menus")
+    try:
+        click_through(screen, session, "menus")
+        before = pick_red_on_the_wheel(screen, session, "menus")
+        screen.shot("menus_panel_closed")
+        stroke = drag_points(0, 1, 420, 140)
+        drag(screen, stroke)
+        drawn = screen.stable(time.monotonic() + 30, lambda r: r != before)
+        screen.shot("menus_red_stroke")
+        check_red_stroke(before, drawn, "menus")
+        session.terminate()
+    finally:
+        session.close()
+
+
+def main():
+    executable = sys.argv[1]
+    png_dir = os.environ.get("PELLOC_TEST_PNG_DIR")
+    server, display = desktop_window.start_xvfb()
+    try:
+        with tempfile.TemporaryDirectory(prefix="pelloc-menus-") as home:
+            scenario(executable, display, png_dir, home)
+    except Failure as failure:
+        print("FAIL:", failure)
+        return 1
+    finally:
+        server.terminate()
+        server.wait()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

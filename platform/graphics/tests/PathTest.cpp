@@ -1,0 +1,73 @@
+#include "platform/graphics/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// The points an arc's cubic pieces pass through, sampled along each piece.
+std::vector<cg::Point> sampled(const cg::Path& path)
+{
+    std::vector<cg::Point> points;
+    cg::Point at;
+    for (const auto& e : path.elements()) {
+        if (e.type == cg::Path::ElementType::CurveTo) {
+            for (int i = 1; i <= 8; ++i) {
+                const double t = i / 8.0, u = 1 - t;
+                points.push_back({u * u * u * at.x + 3 * u * u * t * e.points[0].x + 3 * u * t * t * e.points[1].x +
+                                      t * t * t * e.points[2].x,
+                                  u * u * u * at.y + 3 * u * u * t * e.points[0].y + 3 * u * t * t * e.points[1].y +
+                                      t * t * t * e.points[2].y});
+            }
+            at = e.points[2];
+        } else if (e.type != cg::Path::ElementType::CloseSubpath) {
+            at = e.points[0];
+        }
+    }
+    return points;
+}
+
+TEST(PathTest, ATangentArcTouchesBothLinesAtItsRadiusAndFallsBackToALine)
+{
+    // The round tip of a 20 x 12 arrow: radius 5 toward the apex (10, 0), from the right corner on to the left.
+    cg::Path tip;
+    tip.moveTo(20, 12);
+    tip.addArcToPoint(10, 0, 0, 12, 5);
+    const double half = std::atan2(10.0, 12.0);
+    const double centreY = 5 / std::sin(half), along = 5 / std::tan(half);
+    const double ux = 10 / std::hypot(10.0, 12.0), uy = 12 / std::hypot(10.0, 12.0);
+    ASSERT_EQ(tip.elements()[1].type, cg::Path::ElementType::LineTo);
+    EXPECT_NEAR(tip.elements()[1].points[0].x, 10 + along * ux, 1e-9) << "a line to the first tangent point";
+    EXPECT_NEAR(tip.elements()[1].points[0].y, along * uy, 1e-9);
+    EXPECT_NEAR(tip.currentPoint().x, 10 - along * ux, 1e-9) << "ends on the second tangent point";
+    EXPECT_NEAR(tip.currentPoint().y, along * uy, 1e-9);
+    const auto points = sampled(tip);
+    ASSERT_FALSE(points.empty());
+    double top = 12;
+    for (const auto& p : points) {
+        EXPECT_NEAR(std::hypot(p.x - 10, p.y - centreY), 5, 1e-3);
+        top = std::min(top, p.y);
+    }
+    EXPECT_NEAR(top, centreY - 5, 1e-3) << "the short way, over the apex";
+
+    // The same corner the other way round turns the other way and still passes over the apex.
+    cg::Path back;
+    back.moveTo(0, 12);
+    back.addArcToPoint(10, 0, 20, 12, 5);
+    EXPECT_NEAR(back.currentPoint().x, 10 + along * ux, 1e-9);
+    for (const auto& p : sampled(back))
+        EXPECT_LE(p.y, along * uy + 1e-9);
+
+    // Points on one line, or no radius: a line to the corner.
+    for (const auto& [corner, radius] : {std::pair{cg::Point{10, 0}, 5.0}, {cg::Point{10, 5}, 0.0}}) {
+        cg::Path straight;
+        straight.moveTo(0, 0);
+        straight.addArcToPoint(corner.x, corner.y, 20, 0, radius);
+        ASSERT_EQ(straight.elements().size(), 2u);
+        EXPECT_EQ(straight.elements()[1].type, cg::Path::ElementType::LineTo);
+        EXPECT_EQ(straight.currentPoint(), corner);
+    }
+}
+
+} // namespace
