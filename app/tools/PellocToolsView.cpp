@@ -141,9 +141,16 @@ PellocToolsView::~PellocToolsView()
     ns::ClassObject::named("STYStylusManager")->removeObserver(this);
     ns::NotificationCenter::defaultCenter().removeObserver(this);
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
-    if (auto device = VoruzaDevice::sharedInstanceIfMade())
-        if (auto menu = device->nibbetMenuController(); menu && menu->colorContentViewController() == colorPanel_)
+    // The pen menu outlives the bar; its tool node would otherwise go on following the tool for no one.
+    if (auto device = VoruzaDevice::sharedInstanceIfMade()) {
+        auto menu = device->nibbetMenuController();
+        if (menu && colorPanel_ && menu->colorContentViewController() == colorPanel_)
             menu->setColorContentViewController(nullptr);
+        if (menu && penMenuToolNode_ && menu->customNode1ContentViewController() == penMenuToolNode_) {
+            menu->setCustomNode1ContentViewController(nullptr);
+            menu->setCustomNode1Hidden(true);
+        }
+    }
     if (eraseHistoryAlert_)
         eraseHistoryAlert_->setDelegate({});
 }
