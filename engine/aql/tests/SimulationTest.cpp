@@ -2,8 +2,11 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageIO.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 
 namespace {
@@ -128,6 +131,37 @@ TEST_F(SimulationTest, ShortStepsRunAsOneHundredth)
     EXPECT_NEAR(2 - meanWater(), 0.12, 0.004);
 }
 
+// The matrix that maps the simulation's pixels onto a viewport of the layer's size.
+std::array<float, 16> toClip(const aql_test::Layer& layer)
+{
+    const float w = float(layer.width), h = float(layer.height);
+    return {2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+}
+
+// The wet sheet's pigment, and the sheen of its water that the page adds when it shows the water.
+enum class Sheet { LayerOnly, WetOverLayer, WetAndWaterOverLayer };
+
+// The layer's RGBA bytes, row 0 the bottom, with the wet sheet shown over them as asked.
+std::vector<std::uint8_t> shown(const aql_test::Layer& layer, Sheet sheet)
+{
+    std::vector<std::uint8_t> pixels = layer.read();
+    if (sheet != Sheet::LayerOnly) {
+        aql_test::Layer view(layer.width, layer.height, &pixels);
+        glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
+        glViewport(0, 0, layer.width, layer.height);
+        IAquarell2::instance().draw(toClip(layer).data(), sheet == Sheet::WetAndWaterOverLayer);
+        pixels = view.read();
+    }
+    return pixels;
+}
+
+// A premultiplied pixel's channel over white paper.
+int overWhite(const std::vector<std::uint8_t>& pixels, int width, int x, int y, int channel)
+{
+    const std::uint8_t* p = &pixels[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+    return p[channel] + 255 - p[3];
+}
+
 // With PELLOC_TEST_PNG_DIR set, the layer over white, magnified `zoom` times; with `wet`, the wet sheet shown
 // over it as well.
 void writeLayer(const std::string& name, const aql_test::Layer& layer, bool wet = false, int zoom = 3)
@@ -136,25 +170,15 @@ void writeLayer(const std::string& name, const aql_test::Layer& layer, bool wet 
     if (!dir || !*dir) {
         return;
     }
-    std::vector<std::uint8_t> pixels = layer.read();
-    if (wet) {
-        aql_test::Layer view(layer.width, layer.height, &pixels);
-        glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
-        glViewport(0, 0, layer.width, layer.height);
-        const float w = float(layer.width), h = float(layer.height);
-        const float toClip[16] = {2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
-        IAquarell2::instance().draw(toClip, true);
-        pixels = view.read();
-    }
+    const std::vector<std::uint8_t> pixels = shown(layer, wet ? Sheet::WetAndWaterOverLayer : Sheet::LayerOnly);
     const int W = layer.width * zoom, H = layer.height * zoom;
     std::vector<std::uint8_t> rows(std::size_t(W) * H * 4);
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
-            // Texture row 0 is the bottom.
-            const std::uint8_t* p = &pixels[(std::size_t(layer.height - 1 - y / zoom) * layer.width + x / zoom) * 4];
             std::uint8_t* q = &rows[(std::size_t(y) * W + x) * 4];
             for (int c = 0; c < 3; ++c) {
-                q[c] = std::uint8_t(p[c] + (255 - p[3]));
+                // Texture row 0 is the bottom.
+                q[c] = std::uint8_t(overWhite(pixels, layer.width, x / zoom, layer.height - 1 - y / zoom, c));
             }
             q[3] = 255;
         }
@@ -242,6 +266,248 @@ TEST_F(SimulationTest, WaterEvaporatesWithinTheDryingBound)
             last = now;
         }
         EXPECT_LT(last, 0.01 * start) << e;
+    }
+}
+
+// A straight stroke from x0 to x1 along y, a stamp spacing at a time, as the stroker feeds it.
+void strokeStraight(Eigen::Vector2f from, Eigen::Vector2f to, float size, float pigment)
+{
+    aql::NoNoise noise;
+    IAquarell2& front = IAquarell2::instance();
+    front.setSize(size);
+    front.setLevels(1, pigment);
+    front.startStroke(from.x(), from.y(), 0);
+    const int n = int((to - from).norm());
+    for (int i = 1; i <= n; ++i) {
+        const Eigen::Vector2f p = from + (to - from) * (float(i) / float(n));
+        front.moveStroke(p.x(), p.y(), 0, noise);
+    }
+}
+
+// Steps of 1/32 s until the paper is dry or `seconds` have passed; then what is still wet is drawn into the
+// layer, as the pigment buffer dries it.
+void simulateAndDry(const aql_test::Layer& layer, float seconds)
+{
+    for (int step = 0; step < int(seconds * 32); ++step) {
+        IAquarell2::instance().simulate(1.0f / 32, false);
+        if (step % 32 == 31 && aql_test::channelSum(aql_test::readFloats(Aquarell2::singleton().flow()), 2) == 0) {
+            break;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, layer.framebuffer);
+    glViewport(0, 0, layer.width, layer.height);
+    IAquarell2::instance().draw(toClip(layer).data(), false);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// The red channel of the rows a horizontal stroke covers (red below 230 over white), averaged over columns
+// x0..x1; `lowest` is the first of them.
+struct Profile {
+    int lowest = 0;
+    std::vector<double> rows;
+};
+Profile profileAcross(const std::vector<std::uint8_t>& pixels, int width, int height, int centre, int x0, int x1)
+{
+    auto row = [&](int y) {
+        double sum = 0;
+        for (int x = x0; x <= x1; ++x) {
+            sum += overWhite(pixels, width, x, y, 0);
+        }
+        return sum / (x1 - x0 + 1);
+    };
+    int lo = centre, hi = centre;
+    while (lo > 0 && row(lo - 1) < 230) {
+        --lo;
+    }
+    while (hi + 1 < height && row(hi + 1) < 230) {
+        ++hi;
+    }
+    Profile profile{lo, {}};
+    for (int y = lo; y <= hi; ++y) {
+        profile.rows.push_back(row(y));
+    }
+    return profile;
+}
+
+// Pigment spreads with the water that parts in the middle of a stroke; where it parts the pigment must thin as
+// everywhere else, or the middle keeps a dark line.
+TEST_F(SimulationTest, AStrokeIsNoDarkerAlongItsMiddleThanAcrossItsHalves)
+{
+    const struct {
+        float size, pigment;
+    } table[] = {{14, 1}, {24, 0.7f}, {50, 1}};
+    for (const auto& row : table) {
+        const int W = 200, H = 120;
+        aql_test::Layer layer(W, H);
+        front().create(W, H, layer.texture);
+        front().setBrush(3);
+        front().setColor(0.1f, 0.3f, 0.8f);
+        // Rows 59 and 60 meet at the stroke's centre line.
+        strokeStraight({40, 60}, {160, 60}, row.size, row.pigment);
+        const std::string name = "aquarell_profile_" + std::to_string(int(row.size));
+        for (int step = 0; step < 64; ++step) {
+            front().simulate(1.0f / 32, false);
+        }
+        writeLayer(name + "_wet", layer, true, 4);
+        const Profile wet = profileAcross(shown(layer, Sheet::WetOverLayer), W, H, 60, 80, 120);
+        simulateAndDry(layer, IAquarell2::maxDryingTime(0.15f));
+        writeLayer(name + "_dried", layer, false, 4);
+        const Profile dried = profileAcross(shown(layer, Sheet::LayerOnly), W, H, 60, 80, 120);
+        for (const auto& [when, profile] : {std::pair{"wet", wet}, std::pair{"dried", dried}}) {
+            const int covered = int(profile.rows.size());
+            ASSERT_GE(covered, int(row.size * 0.6f)) << row.size << " " << when;
+            auto at = [&](int y) { return profile.rows[std::size_t(y - profile.lowest)]; };
+            const double centre = (at(59) + at(60)) / 2;
+            double lower = 0, upper = 0;
+            for (int y = profile.lowest; y < 59; ++y) {
+                lower += at(y) / (59 - profile.lowest);
+            }
+            for (int y = 61; y < profile.lowest + covered; ++y) {
+                upper += at(y) / (profile.lowest + covered - 61);
+            }
+            EXPECT_GE(centre, lower - 4) << row.size << " " << when;
+            EXPECT_GE(centre, upper - 4) << row.size << " " << when;
+        }
+    }
+}
+
+// Red dropped into a blue wash that is still wet mixes with the blue in the crossing instead of flushing it out:
+// the crossing is darker than the blue alone in the channels red absorbs.
+TEST_F(SimulationTest, RedPaintedIntoWetBlueMixesDarkerThanTheBlue)
+{
+    for (float wait : {0.0f, 1.0f}) {
+        const int W = 200, H = 160;
+        aql_test::Layer layer(W, H);
+        front().create(W, H, layer.texture);
+        front().setBrush(3);
+        front().setColor(0.1f, 0.3f, 0.8f);
+        strokeStraight({20, 80}, {180, 80}, 30, 0.7f);
+        for (int step = 0; step < int(wait * 32); ++step) {
+            front().simulate(1.0f / 32, false);
+        }
+        front().setColor(0.9f, 0.1f, 0.1f);
+        strokeStraight({100, 10}, {100, 150}, 30, 0.7f);
+        simulateAndDry(layer, IAquarell2::maxDryingTime(0.15f));
+        writeLayer("aquarell_wet_in_wet_" + std::to_string(int(wait)), layer, false, 3);
+        const std::vector<std::uint8_t> pixels = shown(layer, Sheet::LayerOnly);
+        auto mean = [&](int x0, int y0, int channel) {
+            double sum = 0;
+            for (int y = y0 - 4; y <= y0 + 4; ++y) {
+                for (int x = x0 - 4; x <= x0 + 4; ++x) {
+                    sum += overWhite(pixels, W, x, y, channel);
+                }
+            }
+            return sum / 81;
+        };
+        for (int channel : {1, 2}) {
+            const double blue = mean(50, 80, channel), crossing = mean(100, 80, channel);
+            EXPECT_LT(crossing, blue - 6) << "channel " << channel << " after " << wait << " s";
+        }
+        // And the red is there: the crossing is redder than the blue wash.
+        EXPECT_GT(mean(100, 80, 0) - mean(100, 80, 2), mean(50, 80, 0) - mean(50, 80, 2) + 20) << wait;
+    }
+}
+
+// Paper pixels (over white, every channel at least `paper`) that no path of paper pixels joins to the picture's
+// border, as 4-connected groups: the number of groups that hold a 2 x 2 block, each group's first pixel in
+// `where`.
+int holesOfTwoByTwo(const std::vector<std::uint8_t>& pixels, int W, int H, int paper, std::vector<int>& where)
+{
+    auto blank = [&](int x, int y) {
+        return overWhite(pixels, W, x, y, 0) >= paper && overWhite(pixels, W, x, y, 1) >= paper &&
+               overWhite(pixels, W, x, y, 2) >= paper;
+    };
+    std::vector<int> label(std::size_t(W) * H, 0);
+    auto at = [&](int x, int y) -> int& { return label[std::size_t(y) * W + x]; };
+    auto fill = [&](int x0, int y0, int mark) {
+        std::vector<std::pair<int, int>> todo{{x0, y0}};
+        at(x0, y0) = mark;
+        while (!todo.empty()) {
+            const auto [x, y] = todo.back();
+            todo.pop_back();
+            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx >= 0 && ny >= 0 && nx < W && ny < H && !at(nx, ny) && blank(nx, ny)) {
+                    at(nx, ny) = mark;
+                    todo.push_back({nx, ny});
+                }
+            }
+        }
+    };
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const bool border = x == 0 || y == 0 || x == W - 1 || y == H - 1;
+            if (border && !at(x, y) && blank(x, y)) {
+                fill(x, y, 1);
+            }
+        }
+    }
+    int next = 2;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            if (!at(x, y) && blank(x, y)) {
+                fill(x, y, next++);
+            }
+        }
+    }
+    std::vector<bool> counted(std::size_t(next), false);
+    int holes = 0;
+    for (int y = 0; y + 1 < H; ++y) {
+        for (int x = 0; x + 1 < W; ++x) {
+            const int m = at(x, y);
+            if (m > 1 && !counted[std::size_t(m)] && at(x + 1, y) == m && at(x, y + 1) == m && at(x + 1, y + 1) == m) {
+                counted[std::size_t(m)] = true;
+                where.push_back(y * W + x);
+                ++holes;
+            }
+        }
+    }
+    return holes;
+}
+
+// A wash laid in five passes dries from its rim inwards; wherever the front stands, the paper inside it stays
+// covered.
+TEST_F(SimulationTest, TheDryingFrontLeavesNoHolesInTheWash)
+{
+    const int W = 200, H = 120;
+    for (float pigment : {0.2f, 0.7f}) {
+        aql_test::Layer fresh(W, H);
+        front().create(W, H, fresh.texture);
+        front().setBrush(3);
+        front().setColor(0.1f, 0.3f, 0.8f);
+        aql::NoNoise noise;
+        front().setSize(24);
+        front().setLevels(1, pigment);
+        front().startStroke(30, 30, 0);
+        for (int pass = 0; pass < 5; ++pass) {
+            const float y = 30 + 12 * float(pass);
+            for (int x = 31; x <= 170; ++x) {
+                front().moveStroke(pass % 2 ? float(200 - x) : float(x), y, 0, noise);
+            }
+            for (int k = 1; k <= 12 && pass < 4; ++k) {
+                front().moveStroke(pass % 2 ? 30 : 170, y + float(k), 0, noise);
+            }
+        }
+        int frames = 0;
+        for (int step = 0; step < int(IAquarell2::maxDryingTime(0.15f) * 32); ++step) {
+            front().simulate(1.0f / 32, false);
+            if (step % 8 != 7) {
+                continue;
+            }
+            const std::vector<float> flow = aql_test::readFloats(sim().flow());
+            if (aql_test::channelSum(flow, 2) == 0) {
+                break;
+            }
+            ++frames;
+            std::vector<int> where;
+            const int holes = holesOfTwoByTwo(shown(fresh, Sheet::WetAndWaterOverLayer), W, H, 252, where);
+            EXPECT_EQ(holes, 0) << "pigment " << pigment << " at " << float(step + 1) / 32 << " s, first at "
+                                << (where.empty() ? -1 : where[0] % W) << ", " << (where.empty() ? -1 : where[0] / W);
+            if (step == 32 * 4 + 7) {
+                writeLayer("aquarell_drying_front_" + std::to_string(int(pigment * 10)), fresh, true, 4);
+            }
+        }
+        EXPECT_GT(frames, 8) << "the wash takes its time to dry";
     }
 }
 

@@ -1,8 +1,8 @@
 #version 300 es
 #extension GL_EXT_shader_framebuffer_fetch : require
-// Writes the layer. Where the paper under a pixel has dried, the wet pigment there settles into it: its
-// density becomes cover 1 - exp(-density), a little more in the paper's hollows and less on its ridges, laid
-// over what the layer holds. Where the paper is wet, a share of the dried paint lifts again (InkFlow takes it
+// Writes the layer. Where the paper under a pixel has dried, the wet pigment there settles into it, a little
+// more in the paper's hollows and less on its ridges, as a glaze: it multiplies what the layer shows by
+// exp(-absorbed) in each channel, and where the layer is clear it is the glaze's own colour over white. Where the paper is wet, a share of the dried paint lifts again (InkFlow takes it
 // back into the wet pigment with the same formula). Everything else is written back as it was.
 precision highp float;
 uniform float u_paperWeight;
@@ -24,9 +24,10 @@ void main()
     if (water < kDry) {
         if (pigment.a >= kQuantum) {
             float grain = 1.0 + 2.0 * u_paperWeight * (0.5 - texture(s_hxxx, uv).r);
-            float cover = 1.0 - exp(-pigment.a * grain);
-            vec3 colour = pigment.rgb / pigment.a;
-            layer = vec4(colour * cover, cover) + layer * (1.0 - cover);
+            float clear = exp(-pigment.a * grain);
+            vec3 glaze = exp(-pigment.rgb * grain) - clear;
+            layer = vec4(glaze * layer.rgb + glaze * (1.0 - layer.a) + layer.rgb * clear,
+                         1.0 - clear + layer.a * clear);
         }
     } else {
         float lift = u_rewetting * 0.2 * smoothstep(kDry, 1.0, water) * (1.0 - texture(s_block, uv).x);

@@ -1,10 +1,10 @@
 #version 300 es
-// The next wet pigment. Pigment moves with the water by upwind fluxes between neighbouring pixels: each
-// pixel sends a share of its pigment to the neighbours its velocity points at, and every receiver reckons
-// that share with the same formula, so what leaves one pixel arrives in another and nothing is made or lost.
-// Pigment that InkDry settled into the layer leaves, pigment it lifted comes back. The result is rounded to the
-// nearest half float here: a target that rounds by itself (towards zero, on some drivers) would lose a little
-// pigment at every step.
+// The next wet pigment. Pigment moves with the water by upwind fluxes between neighbouring pixels: across each
+// face between two pixels the water's velocity there carries a share of the upstream pixel's pigment, and both
+// pixels reckon that share with the same formula, so what leaves one pixel arrives in another and nothing is
+// made or lost. Pigment that InkDry settled into the layer leaves, pigment it lifted comes back. The result is
+// rounded to the nearest half float here: a target that rounds by itself (towards zero, on some drivers) would
+// lose a little pigment at every step.
 precision highp float;
 uniform vec2 u_texel2FragCoord;
 uniform float u_length_scale;
@@ -16,7 +16,7 @@ uniform sampler2D s_qqqq;
 out vec4 fragColor;
 const float kDry = 0.01;
 const float kQuantum = 0.02;
-const float kMaxShift = 0.45;
+const float kMaxShift = 0.9;
 ivec2 size;
 bool inside(ivec2 q)
 {
@@ -28,23 +28,37 @@ bool settles(ivec2 q, float amount)
     vec2 uv = (vec2(q) + 0.5) / vec2(textureSize(s_pppp, 0));
     return texture(s_uvfc, uv).z < kDry && amount >= kQuantum;
 }
+// The water's velocity and depth at a point of the pixel grid, from the lattice.
+vec4 flowAt(vec2 point)
+{
+    return texture(s_uvfc, point * u_texel2FragCoord);
+}
+// How far the water carries pigment across a face between two pixels, in pixels per step, read at the face
+// itself: both pixels beside it reckon the same value, and where the water parts (the middle of a spreading
+// stroke) the faces there carry almost nothing either way, as a velocity read at the pixels' centres would not.
+// A thin film carries little: pigment comes to rest before the paper dries under it, so the drying front leaves
+// no spots behind.
+vec2 carried(vec2 face)
+{
+    vec4 flow = flowAt(face);
+    return flow.xy * u_length_scale * smoothstep(0.1, 0.8, flow.z);
+}
 // Shares sent towards +x, -x, +y, -y.
 vec4 shares(ivec2 q, float amount)
 {
     if (settles(q, amount)) {
         return vec4(0.0);
     }
-    // A thin film of water carries little: pigment comes to rest before the paper dries under it, so the
-    // drying front leaves no spots behind.
-    vec4 flow = texture(s_uvfc, (vec2(q) + 0.5) * u_texel2FragCoord);
-    vec2 v = flow.xy * u_length_scale * smoothstep(0.1, 0.8, flow.z);
-    v = clamp(v, -kMaxShift, kMaxShift);
-    vec4 s = vec4(max(v.x, 0.0), max(-v.x, 0.0), max(v.y, 0.0), max(-v.y, 0.0));
+    vec2 c = vec2(q);
+    vec4 s = vec4(max(carried(c + vec2(1.0, 0.5)).x, 0.0), max(-carried(c + vec2(0.0, 0.5)).x, 0.0),
+                  max(carried(c + vec2(0.5, 1.0)).y, 0.0), max(-carried(c + vec2(0.5, 0.0)).y, 0.0));
     if (!inside(q + ivec2(1, 0))) s.x = 0.0;
     if (!inside(q - ivec2(1, 0))) s.y = 0.0;
     if (!inside(q + ivec2(0, 1))) s.z = 0.0;
     if (!inside(q - ivec2(0, 1))) s.w = 0.0;
-    return s;
+    // A pixel never sends more than it holds.
+    float total = s.x + s.y + s.z + s.w;
+    return total > kMaxShift ? s * (kMaxShift / total) : s;
 }
 vec4 from(ivec2 q, int direction)
 {
@@ -79,8 +93,11 @@ void main()
         vec4 layer = texelFetch(s_qqqq, p, 0);
         float before = layer.a / max(1.0 - lift, 1e-6);
         if (lift > 0.0 && before < 0.9 && before * lift * 255.0 >= 1.0 && layer.a > 0.0) {
+            // The lifted paint absorbs what the layer's paint absorbs, in the same shares of its amount.
             float taken = log(1.0 - layer.a) - log(1.0 - before);
-            next += vec4(layer.rgb / layer.a * taken, taken);
+            vec3 shown = clamp(layer.rgb + 1.0 - layer.a, exp(-8.0), 1.0);
+            vec3 share = clamp(log(shown) / log(1.0 - layer.a), 0.0, 1.0);
+            next += vec4(share * taken, taken);
         }
     }
     next = max(next, vec4(0.0));
