@@ -2,6 +2,7 @@
 
 #include "color/model/VoruzaColorAppModel.h"
 #include "color/ui/VoruzaColorCMYKSliderViewController.h"
+#include "color/ui/VoruzaColorDesignLibraryViewController.h"
 #include "color/ui/VoruzaColorDesignerMainViewController.h"
 #include "color/ui/VoruzaColorExploreViewController.h"
 #include "color/ui/VoruzaColorHarmonyViewController.h"
@@ -31,6 +32,8 @@ struct Registry {
          [](ui::Storyboard&) { return VoruzaColorExploreViewController::create(); }},
         {VoruzaColorMyThemesViewController::kStoryboardID,
          [](ui::Storyboard&) { return VoruzaColorMyThemesViewController::create(); }},
+        {VoruzaColorDesignLibraryViewController::kStoryboardID,
+         [](ui::Storyboard&) { return VoruzaColorDesignLibraryViewController::create(); }},
     };
     // By the bundle's folder: the colour bundle is looked up anew on every call.
     std::map<std::string, std::shared_ptr<ui::Storyboard>> storyboards;

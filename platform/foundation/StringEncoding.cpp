@@ -1,5 +1,6 @@
 #include "platform/foundation/StringEncoding.h"
 
+#include <unicode/brkiter.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 #include <unicode/locid.h>
@@ -315,6 +316,46 @@ std::optional<std::size_t> utf8OffsetFromUTF16(std::string_view text, std::size_
         units += c > 0xFFFF ? 2 : 1;
     }
     return units == utf16Offset ? std::optional<std::size_t>(std::size_t(i)) : std::nullopt;
+}
+
+UTF16Range rangeOfComposedCharacterSequences(std::string_view text, UTF16Range range)
+{
+    const icu::UnicodeString units =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    const auto total = static_cast<std::size_t>(units.length());
+    std::size_t start = std::min(range.location, total);
+    std::size_t end = std::min(total, start + std::min(range.length, total - start));
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> breaks(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !breaks) {
+        return {start, end - start};
+    }
+    breaks->setText(units);
+    if (start < total && !breaks->isBoundary(static_cast<int32_t>(start))) {
+        // preceding() first pins an offset inside a surrogate pair to the pair's start, which skips a
+        // boundary; the boundary before the next one is the start's own cluster.
+        breaks->following(static_cast<int32_t>(start));
+        start = static_cast<std::size_t>(breaks->previous());
+    }
+    // An empty range inside a cluster widens to nothing more than its start; a non-empty one to the end of
+    // the cluster its last unit is in.
+    if (end > start && end < total && !breaks->isBoundary(static_cast<int32_t>(end))) {
+        end = static_cast<std::size_t>(breaks->following(static_cast<int32_t>(end)));
+    }
+    return {start, std::max(end, start) - start};
+}
+
+std::string utf16Substring(std::string_view text, UTF16Range range)
+{
+    const icu::UnicodeString units =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    const auto total = static_cast<std::size_t>(units.length());
+    const std::size_t start = std::min(range.location, total);
+    const std::size_t length = std::min(range.length, total - start);
+    std::string out;
+    units.tempSubString(static_cast<int32_t>(start), static_cast<int32_t>(length)).toUTF8String(out);
+    return out;
 }
 
 } // namespace ns

@@ -71,5 +71,15 @@ std::string lowercaseString(std::string_view text);
 // The UTF-16 offset of a byte offset (which must fall on a character boundary), and back.
 std::optional<std::size_t> utf16OffsetFromUTF8(std::string_view text, std::size_t byteOffset);
 std::optional<std::size_t> utf8OffsetFromUTF16(std::string_view text, std::size_t utf16Offset);
+// The platform's rangeOfComposedCharacterSequencesForRange: a UTF-16 range (start, length) widened to
+// whole grapheme clusters (ICU's character breaks), clamped to the text.
+struct UTF16Range {
+    std::size_t location = 0;
+    std::size_t length = 0;
+    bool operator==(const UTF16Range&) const = default;
+};
+UTF16Range rangeOfComposedCharacterSequences(std::string_view text, UTF16Range range);
+// The UTF-16 units [location, location + length) as UTF-8; the range is clamped to the text.
+std::string utf16Substring(std::string_view text, UTF16Range range);
 
 } // namespace ns

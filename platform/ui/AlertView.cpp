@@ -1,4 +1,5 @@
 #include "platform/ui/AlertView.h"
+#include "platform/ui/TextField.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -102,6 +103,15 @@ void AlertView::buildWindow()
     };
     addText(title_, cg::Font::boldSystemFont(17));
     addText(message_, cg::Font::systemFont(13));
+    if (textField_) {
+        y += 8;
+        const Rect f = textField_->frame();
+        const double x = f.minX() > 0 ? f.minX() : 10;
+        const double height = f.height() > 0 ? f.height() : 31;
+        textField_->setFrame({x, y, kWidth - 2 * x, height});
+        box->addSubview(textField_);
+        y += height;
+    }
     y += 16;
 
     buttons_.assign(buttonTitles_.size(), nullptr);
@@ -155,6 +165,22 @@ void AlertView::buildWindow()
     box->setAutoresizingMask(ViewAutoresizingFlexibleLeftMargin | ViewAutoresizingFlexibleRightMargin |
                              ViewAutoresizingFlexibleTopMargin | ViewAutoresizingFlexibleBottomMargin);
     window_->addSubview(box);
+}
+
+void AlertView::setAlertViewStyle(AlertViewStyle style)
+{
+    style_ = style;
+    if (style == AlertViewStyle::PlainTextInput && !textField_) {
+        textField_ = TextField::create({10, 0, kWidth - 20, 31});
+        textField_->setBorderStyle(TextBorderStyle::RoundedRect);
+    } else if (style == AlertViewStyle::Default) {
+        textField_ = nullptr;
+    }
+}
+
+std::shared_ptr<TextField> AlertView::textFieldAtIndex(long index) const
+{
+    return index == 0 ? textField_ : nullptr;
 }
 
 void AlertView::show()

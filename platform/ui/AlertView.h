@@ -9,8 +9,11 @@
 namespace ui {
 
 class AlertView;
+class TextField;
 class View;
 class Window;
+
+enum class AlertViewStyle { Default = 0, PlainTextInput = 2 };
 
 class AlertViewDelegate {
 public:
@@ -42,6 +45,11 @@ public:
     long cancelButtonIndex() const { return cancelButtonIndex_; }
     std::string buttonTitleAtIndex(long index) const;
     long addButtonWithTitle(std::string title);
+    // PlainTextInput adds one text field under the message; its frame's x and height are kept.
+    AlertViewStyle alertViewStyle() const { return style_; }
+    void setAlertViewStyle(AlertViewStyle style);
+    // Index 0 of a text-input alert; null otherwise.
+    std::shared_ptr<TextField> textFieldAtIndex(long index) const;
     long tag() const { return tag_; }
     void setTag(long tag) { tag_ = tag; }
 
@@ -69,6 +77,8 @@ private:
     std::vector<std::string> buttonTitles_;
     long cancelButtonIndex_ = -1;
     long tag_ = 0;
+    AlertViewStyle style_ = AlertViewStyle::Default;
+    std::shared_ptr<TextField> textField_;
     bool visible_ = false;
     std::shared_ptr<Window> window_;
     std::vector<std::shared_ptr<View>> buttons_; // by index

@@ -241,23 +241,48 @@ void TableViewCell::setHighlighted(bool highlighted, bool)
     showSelection();
 }
 
+unsigned long TableViewCell::stateMask() const
+{
+    return (editing_ ? TableViewCellStateShowingEditControlMask : 0UL) |
+           (confirming_ ? TableViewCellStateShowingDeleteConfirmationMask : 0UL);
+}
+
 void TableViewCell::setEditing(bool editing, bool)
 {
+    const unsigned long before = stateMask();
+    const unsigned long after = editing ? TableViewCellStateShowingEditControlMask : 0UL;
+    if (after != before) {
+        willTransitionToState(after);
+    }
     editing_ = editing;
     editingControl_->setHidden(!editing || editingStyle_ != TableViewCellEditingStyle::Delete);
     if (!editing) {
-        setDeleteConfirmationShown(false);
+        confirming_ = false;
+        deleteButton_->setHidden(true);
     }
     setNeedsLayout();
     layoutIfNeeded();
+    if (after != before) {
+        didTransitionToState(after);
+    }
 }
 
 void TableViewCell::setDeleteConfirmationShown(bool shown)
 {
+    const unsigned long before = stateMask();
+    const unsigned long after =
+        (before & ~static_cast<unsigned long>(TableViewCellStateShowingDeleteConfirmationMask)) |
+        (shown ? TableViewCellStateShowingDeleteConfirmationMask : 0UL);
+    if (after != before) {
+        willTransitionToState(after);
+    }
     confirming_ = shown;
     deleteButton_->setHidden(!shown);
     setNeedsLayout();
     layoutIfNeeded();
+    if (after != before) {
+        didTransitionToState(after);
+    }
 }
 
 void TableViewCell::setSeparator(bool shown, EdgeInsets inset, Color color)

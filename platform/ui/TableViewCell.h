@@ -24,6 +24,12 @@ enum class TableViewCellAccessoryType {
 };
 enum class TableViewCellSelectionStyle { None = 0, Blue = 1, Gray = 2, Default = 3 };
 enum class TableViewCellEditingStyle { None = 0, Delete = 1, Insert = 2 };
+// The platform's state masks of a cell.
+enum TableViewCellStateMask : unsigned long {
+    TableViewCellStateDefaultMask = 0,
+    TableViewCellStateShowingEditControlMask = 1 << 0,
+    TableViewCellStateShowingDeleteConfirmationMask = 1 << 1,
+};
 
 // A row of a table: a content view with the style's text label and image view, an accessory at the right
 // edge, a separator along the bottom and, while editing, the delete control at the left.
@@ -57,6 +63,10 @@ public:
     virtual void setEditing(bool editing, bool animated);
     bool showingDeleteConfirmation() const { return confirming_; }
     virtual void prepareForReuse();
+    // Told around each change of the state mask (editing, delete confirmation).
+    virtual void willTransitionToState(unsigned long /*state*/) {}
+    virtual void didTransitionToState(unsigned long /*state*/) {}
+    unsigned long stateMask() const;
 
     // The cell's own separator inset, which takes the place of the table's once set.
     EdgeInsets separatorInset() const { return ownSeparatorInset_.value_or(separatorInset_); }

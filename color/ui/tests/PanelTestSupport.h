@@ -40,6 +40,10 @@ protected:
     }
     void TearDown() override
     {
+        // The bridge is the process's: the next test starts from empty lists whoever is signed in.
+        bridge()->currentLibraryThemes()->removeAllObjects();
+        bridge()->currentLibrarySwatches()->clear();
+        libraries->deregisterDelegate(bridge().get());
         libraries->shutdown();
         VoruzaLibraryManager::setSharedInstance(previousManager);
         ScreenTest::TearDown();

@@ -402,7 +402,9 @@ VoruzaLibraryManager::LibraryPtr VoruzaLibraryManager::newLibraryWithName(const 
                 libraries_->push_back(library);
         }
         // Its first commit may have reached a pass before it was listed here, and the pass dropped it.
-        queueLibraryForPush(library->libraryId());
+        // A refused name (blank) made no library to push.
+        if (library)
+            queueLibraryForPush(library->libraryId());
         std::lock_guard lock(mutex_);
         if (shouldSyncOnCommit() && !syncInProgress_)
             doPushAndPull(false, false);

@@ -1,0 +1,167 @@
+#include "color/ui/VoruzaColorThemeRowLayout.h"
+
+#include "color/model/VoruzaColorAppModel.h"
+#include "color/ui/VoruzaColorConstants.h"
+#include "color/ui/VoruzaColorSceneLayout.h"
+#include "color/ui/VoruzaColorViewConstants.h"
+#include "platform/foundation/StringEncoding.h"
+
+#include <algorithm>
+
+namespace voruzacolor {
+
+namespace {
+
+constexpr int kPatchCount = 5;
+constexpr double kMargin = 10;
+
+// The strip: its patches share its width equally; other subviews (a confirmation label) keep their frames.
+class ThemeStripView : public ui::View {
+public:
+    static std::shared_ptr<ThemeStripView> create() { return make<ThemeStripView>(); }
+    const char* className() const override { return "ThemeStripView"; }
+    std::vector<std::weak_ptr<ui::View>> patches;
+    void layoutSubviews() override
+    {
+        ui::View::layoutSubviews();
+        const ui::Rect b = bounds();
+        const double width = b.width() / kPatchCount;
+        for (std::size_t i = 0; i < patches.size(); ++i) {
+            if (auto patch = patches[i].lock()) {
+                patch->setFrame({static_cast<double>(i) * width, 0, width, b.height()});
+            }
+        }
+    }
+
+protected:
+    friend class ui::View;
+    ThemeStripView() = default;
+};
+
+std::shared_ptr<ui::Button> rowButton(const std::string& key)
+{
+    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    const auto colors = VoruzaColorConstants::sharedConstants()->uxColors();
+    button->setTitle(VoruzaColorAppModel::localizedString(key), ui::ControlStateNormal);
+    button->setTitleColor(colors->accentColor, ui::ControlStateNormal);
+    button->setTitleColor(colors->lightNeutralTone, ui::ControlStateDisabled);
+    button->titleLabel()->setFont(VoruzaColorViewConstants::uiRegularFontWithSize(14));
+    return button;
+}
+
+} // namespace
+
+ThemeRowOutlets buildThemeRow(ui::TableViewCell& cell, const std::string& firstTitleKey,
+                              const std::string& secondTitleKey)
+{
+    ThemeRowOutlets out;
+    const auto content = cell.contentView();
+    out.backGroundEmptyView = ui::View::create();
+    out.backGroundEmptyView->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    content->addSubview(out.backGroundEmptyView);
+    pin(out.backGroundEmptyView, ui::LayoutAttribute::Leading, content, ui::LayoutAttribute::Leading);
+    pin(out.backGroundEmptyView, ui::LayoutAttribute::Trailing, content, ui::LayoutAttribute::Trailing);
+    pin(out.backGroundEmptyView, ui::LayoutAttribute::Top, content, ui::LayoutAttribute::Top);
+    pin(out.backGroundEmptyView, ui::LayoutAttribute::Bottom, content, ui::LayoutAttribute::Bottom);
+
+    const auto& back = out.backGroundEmptyView;
+    out.themeTitleLabel = ui::Label::create();
+    out.themeTitleLabel->setFont(VoruzaColorViewConstants::uiRegularFontWithSize(15));
+    back->addSubview(out.themeTitleLabel);
+    out.themeAuthorLabel = ui::Label::create();
+    out.themeAuthorLabel->setFont(VoruzaColorViewConstants::uiLightFontWithSize(12));
+    back->addSubview(out.themeAuthorLabel);
+    out.firstButton = rowButton(firstTitleKey);
+    back->addSubview(out.firstButton);
+    out.secondButton = rowButton(secondTitleKey);
+    back->addSubview(out.secondButton);
+
+    auto strip = ThemeStripView::create();
+    strip->setClipsToBounds(true);
+    content->addSubview(strip);
+    out.expandedTheme = strip;
+    for (int i = 0; i < kPatchCount; ++i) {
+        auto patch = ui::View::create();
+        patch->setBackgroundColor(ui::Color{0, 0, 0, 1});
+        strip->addSubview(patch);
+        strip->patches.push_back(patch);
+        out.swatches.push_back(patch);
+    }
+    // Closed (constant 0) the strip covers the row; open, it keeps its left part.
+    pin(strip, ui::LayoutAttribute::Leading, content, ui::LayoutAttribute::Leading);
+    // The content view keeps the frame the cell gives it, so this one is made without pin().
+    out.themeConstraint = ui::LayoutConstraint::create(
+        content, ui::LayoutAttribute::Trailing, ui::LayoutRelation::Equal, strip, ui::LayoutAttribute::Trailing, 1, 0);
+    out.themeConstraint->setActive(true);
+    pin(strip, ui::LayoutAttribute::Top, content, ui::LayoutAttribute::Top);
+    pin(strip, ui::LayoutAttribute::Bottom, content, ui::LayoutAttribute::Bottom);
+
+    // Behind the strip, right of its open place: title and author on top, the buttons below at the right.
+    const double textLeft = 80;
+    pin(out.themeTitleLabel, ui::LayoutAttribute::Leading, back, ui::LayoutAttribute::Leading, textLeft);
+    pin(out.themeTitleLabel, ui::LayoutAttribute::Trailing, back, ui::LayoutAttribute::Trailing, -kMargin);
+    pin(out.themeTitleLabel, ui::LayoutAttribute::Top, back, ui::LayoutAttribute::Top, kMargin + 2);
+    pinSize(out.themeTitleLabel, ui::LayoutAttribute::Height, 20);
+    pin(out.themeAuthorLabel, ui::LayoutAttribute::Leading, out.themeTitleLabel, ui::LayoutAttribute::Leading);
+    pin(out.themeAuthorLabel, ui::LayoutAttribute::Trailing, out.themeTitleLabel, ui::LayoutAttribute::Trailing);
+    pin(out.themeAuthorLabel, ui::LayoutAttribute::Top, out.themeTitleLabel, ui::LayoutAttribute::Bottom, 2);
+    pinSize(out.themeAuthorLabel, ui::LayoutAttribute::Height, 16);
+    for (const auto& button : {out.firstButton, out.secondButton}) {
+        pinSize(button, ui::LayoutAttribute::Width, 64);
+        pinSize(button, ui::LayoutAttribute::Height, 30);
+        pin(button, ui::LayoutAttribute::Bottom, back, ui::LayoutAttribute::Bottom, -kMargin + 2);
+    }
+    pin(out.secondButton, ui::LayoutAttribute::Trailing, back, ui::LayoutAttribute::Trailing, -kMargin);
+    pin(out.firstButton, ui::LayoutAttribute::Trailing, out.secondButton, ui::LayoutAttribute::Leading, -4);
+    return out;
+}
+
+double openThemeOffset(double width)
+{
+    const long fifth = static_cast<long>(width / 5);
+    const long remainder = fifth % 5;
+    const long rounded = remainder <= 2 ? fifth - remainder : fifth + 5 - remainder;
+    return width - static_cast<double>(rounded);
+}
+
+std::string shortenedTitle(const std::string& title)
+{
+    constexpr std::size_t kMaxUnits = 30;
+    constexpr std::size_t kCutAt = 29;
+    const std::size_t length = ns::utf16Length(title);
+    const ns::UTF16Range kept = ns::rangeOfComposedCharacterSequences(title, {0, std::min(length, kMaxUnits)});
+    std::string shown = ns::utf16Substring(title, kept);
+    if (length <= kMaxUnits) {
+        return shown;
+    }
+    const ns::UTF16Range cut = ns::rangeOfComposedCharacterSequences(shown, {kCutAt, 1});
+    return ns::utf16Substring(shown, {0, cut.location}) + "..." +
+           ns::utf16Substring(shown, {cut.location + cut.length, ns::utf16Length(shown)});
+}
+
+std::shared_ptr<ui::GestureRecognizerDelegate> swipesAlongsideScrolling()
+{
+    class Alongside : public ui::GestureRecognizerDelegate {
+    public:
+        bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer&,
+                                                                                 ui::GestureRecognizer&) override
+        {
+            return true;
+        }
+    };
+    static const auto shared = std::make_shared<Alongside>();
+    return shared;
+}
+
+long indexAmongSiblings(const ui::View& view)
+{
+    const ui::View* parent = view.superview();
+    if (!parent) {
+        return -1;
+    }
+    const auto& siblings = parent->subviews();
+    auto found = std::find_if(siblings.begin(), siblings.end(), [&](const auto& v) { return v.get() == &view; });
+    return found == siblings.end() ? -1 : static_cast<long>(found - siblings.begin());
+}
+
+} // namespace voruzacolor
