@@ -2,6 +2,7 @@
 #include "app/core/ZintelAppDelegate.h"
 #include "app/desktop/DesktopPen.h"
 #include "app/languagepacks/Dld.h"
+#include "color/ui/VoruzaColorComponentViewController.h"
 #include "device/STYStylusApplication.h"
 #include "device/kit/VoruzaDevice.h"
 #include "device/plugins/com_fiftythree/VoruzaDevicePenVendorPlugin_com_fiftythree.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv)
     VoruzaAssetPSDFile::registerAssetFactory();
     // Composite metadata is XMP, read from and written into component files through the metadata file framework.
     VoruzaDCXXMPMetadataFactory::registerFactory();
+    // The pen menu lies below the colour screens and makes its colour node's content through this factory.
+    VoruzaColorComponentViewController::registerPenMenuColorContent();
     // The pen menu's nodes take their class-wide defaults before any is made.
     VoruzaDevice::defaultAppearance();
     // The pen makers' kits are not on this machine: their plug-ins start and never find a pen.

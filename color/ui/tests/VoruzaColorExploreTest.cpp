@@ -1,0 +1,263 @@
+#include "color/ui/VoruzaColorExploreViewController.h"
+
+#include "PanelTestSupport.h"
+
+#include "color/model/VoruzaColor.h"
+#include "color/service/VoruzaColorClientInfo.h"
+#include "color/service/VoruzaColorSyncManager.h"
+#include "color/service/testing/VoruzaColorThemeServer.h"
+#include "model/network/VoruzaNetworkReachability.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/net/testing/URLConnections.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/MenuController.h"
+
+namespace {
+
+class ExploreHost : public VoruzaColorExploreDelegate {
+public:
+    void editExploreTheme(const VoruzaColorThemeModelPtr& theme) override { log.push_back("edit:" + theme->label()); }
+    void setColorTheme(const VoruzaColorThemeModelPtr& theme) override { log.push_back("theme:" + theme->label()); }
+    void designerColorSet(const std::shared_ptr<VoruzaColor>&) override { log.push_back("colour"); }
+    void colorChosen() override { log.push_back("chosen"); }
+    std::vector<std::string> log;
+};
+
+// The explore tab against the loopback theme service through the real sync manager and its store.
+class ExploreTest : public colorui::testing::PanelTest {
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        reachability->setFlags(ns::kReachabilityFlagsReachable);
+        ns::setReachabilityProvider(reachability);
+        server.start();
+        info->setVoruzaColorHost(server.host());
+        sync().setVoruzaColorClientInfo(info);
+        sync().initializeLocalStorage();
+        community()->setCollection(VoruzaColorThemeOrderedSet::create());
+        server.setAnswer({200, VoruzaColorThemeServer::themesAnswer(100)});
+        // The reachability notices of the provider's change reach this loop before the screen opens.
+        app.advance(0.5);
+    }
+    void TearDown() override
+    {
+        ui::MenuController::sharedMenuController().setMenuVisible(false, false);
+        window->setRootViewController(nullptr);
+        screen.reset();
+        sync().closeLocalStorage();
+        sync().setVoruzaColorClientInfo(nullptr);
+        VoruzaColorThemeModel::setStoreOperations({});
+        community()->setCollection(VoruzaColorThemeOrderedSet::create());
+        server.stop();
+        info->setVoruzaColorHost(VoruzaColorClientInfo::configuredHost());
+        ns::setReachabilityProvider(nullptr);
+        PanelTest::TearDown();
+    }
+    static VoruzaColorSyncManager& sync() { return VoruzaColorSyncManager::sharedManager(); }
+    static std::shared_ptr<VoruzaColorThemeCollection> community()
+    {
+        return VoruzaColorAppModel::sharedModel().exploreThemeCollection();
+    }
+    void open(double width = 320, std::uint64_t options = 7, std::uint64_t harmony = 3, bool cloud = true)
+    {
+        useScreen(width, 600);
+        screen = VoruzaColorExploreViewController::create();
+        screen->setDelegate(host);
+        screen->setColorPickerOptions(options);
+        screen->setHarmonyOptions(harmony);
+        screen->setCloudFeaturesEnabled(cloud);
+        window->setRootViewController(screen);
+        app.advance(0.1);
+        window->layoutIfNeeded();
+    }
+    // Turns the main loop until the service was asked `hits` times and its answer reached the list.
+    void waitForFetch(std::size_t hits)
+    {
+        ASSERT_TRUE(server.waitForHits(hits));
+        EXPECT_TRUE(ns::testing::runMainUntil([&] { return rows() == 100 || server.hitCount() > hits; }));
+        app.advance(0.1);
+        window->layoutIfNeeded();
+    }
+    long rows() { return screen->themeTable->numberOfRowsInSection(1); }
+    std::shared_ptr<VoruzaColorExploreThemeTableCell> row(long r)
+    {
+        return std::dynamic_pointer_cast<VoruzaColorExploreThemeTableCell>(
+            screen->themeTable->cellForRowAtIndexPath(ns::IndexPath::indexPathForRow(r, 1)));
+    }
+    ui::Point inWindow(ui::View& view) { return view.convertPointToView(centre(view.bounds()), window.get()); }
+    void swipeLeft(ui::View& strip)
+    {
+        const ui::Point mid = inWindow(strip);
+        touches->drag(mid, {mid.x - 150, mid.y}, 10, 0.3);
+        app.advance(0.4);
+    }
+
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
+        std::make_shared<ns::SettableReachabilityProvider>();
+    VoruzaColorThemeServer server;
+    std::shared_ptr<VoruzaColorClientInfo> info = VoruzaColorClientInfo::sharedInstance();
+    std::shared_ptr<ExploreHost> host = std::make_shared<ExploreHost>();
+    std::shared_ptr<VoruzaColorExploreViewController> screen;
+};
+
+TEST_F(ExploreTest, EachAppearanceAsksForTheFirstHundredAndAFailureKeepsTheRows)
+{
+    open();
+    waitForFetch(1);
+    EXPECT_EQ(rows(), 100);
+    EXPECT_EQ(screen->themeTable->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(screen->themeTable->rectForHeaderInSection(0).height(), 0);
+    auto hits = server.hits();
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].method, "GET");
+    auto value = [&](const char* key) {
+        auto found = hits[0].query.find(key);
+        return found == hits[0].query.end() ? std::string("-") : found->second;
+    };
+    EXPECT_EQ(value("startIndex"), "0");
+    EXPECT_EQ(value("maxNumber"), "100");
+    EXPECT_EQ(row(0)->themeAuthorLabel->text().rfind("by ", 0), 0u);
+
+    // Shown again with the service failing: one more request, the same rows.
+    server.setAnswer({500, "{}"});
+    window->setRootViewController(nullptr);
+    app.advance(0.1);
+    window->setRootViewController(screen);
+    app.advance(0.1);
+    ASSERT_TRUE(server.waitForHits(2));
+    ns::testing::settleURLConnections();
+    app.advance(0.1);
+    EXPECT_EQ(server.hitCount(), 2u);
+    EXPECT_EQ(rows(), 100);
+}
+
+TEST_F(ExploreTest, OfflineShowsTheBannerAndTheNetworkComingBackFetchesAgain)
+{
+    reachability->setFlags(0);
+    app.advance(0.5);
+    open();
+    EXPECT_FALSE(screen->internetConnectionBanner->isHidden());
+    EXPECT_EQ(screen->internetConnectionBanner->currentTitle(), std::optional<std::string>("No internet connection"));
+    // The refused request is not the server's.
+    EXPECT_EQ(server.hitCount(), 0u);
+    render(*screen->view(), "colour_explore_offline.png");
+
+    reachability->setFlags(ns::kReachabilityFlagsReachable);
+    ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaNetworkReachabilityOnlineNotification);
+    EXPECT_TRUE(screen->internetConnectionBanner->isHidden());
+    waitForFetch(1);
+    EXPECT_EQ(rows(), 100);
+    render(*screen->view(), "colour_explore.png");
+    ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaNetworkReachabilityOfflineNotification);
+    EXPECT_FALSE(screen->internetConnectionBanner->isHidden());
+}
+
+TEST_F(ExploreTest, RowHeightsAndButtonsFollowTheWidthTheOptionsAndTheSignIn)
+{
+    struct Case {
+        double width;
+        std::uint64_t options, harmony;
+        bool cloud;
+        double height;
+        bool editHidden, copyHidden, copyEnabled;
+    };
+    const Case cases[] = {
+        {414, 7, 3, true, 102, false, false, true},  {375, 7, 3, true, 92, false, false, true},
+        {320, 5, 3, true, 92, true, true, true},     {320, 7, 2, true, 92, true, false, true},
+        {320, 7, 3, false, 92, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width * 100 + static_cast<double>(c.options * 10 + c.harmony));
+        open(c.width, c.options, c.harmony, c.cloud);
+        // The first opening fills the community list; later ones show it while they fetch again.
+        if (&c == &cases[0]) {
+            waitForFetch(1);
+        }
+        ASSERT_GT(rows(), 0);
+        EXPECT_EQ(screen->themeTable->rectForRowAtIndexPath(ns::IndexPath::indexPathForRow(0, 1)).height(), c.height);
+        EXPECT_EQ(row(0)->editButton->isHidden(), c.editHidden);
+        EXPECT_EQ(row(0)->themeCopyButton->isHidden(), c.copyHidden);
+        EXPECT_EQ(row(0)->themeCopyButton->isEnabled(), c.copyEnabled);
+    }
+}
+
+TEST_F(ExploreTest, ACopyGoesIntoTheCurrentLibraryAndSaysCopiedOnlyWhenItWasTaken)
+{
+    auth.auth().setSignedIn(true);
+    bridge()->registerLibraryManagerDelegate(VoruzaColorLibrarySync::Skip);
+    open();
+    waitForFetch(1);
+    auto cell = row(0);
+    const auto source = community()->collection()->objects()[0];
+    const auto sourceId = source->themeID();
+    swipeLeft(*cell->expandedTheme);
+    ASSERT_EQ(screen->shrinkedTheme(), source);
+    touches->tap(inWindow(*cell->themeCopyButton));
+    app.advance(0.5);
+    auto& menu = ui::MenuController::sharedMenuController();
+    ASSERT_TRUE(screen->isDeleteMenuVisible());
+    EXPECT_EQ(menu.menuItems().at(0).title, "Copy to Sketches");
+    touches->tap(centre(menu.menuFrame()));
+    app.advance(0.1);
+    EXPECT_EQ(elementCount(), 1u);
+    // The library holds a copy; the listed theme keeps its service identity.
+    EXPECT_EQ(source->themeID(), sourceId);
+    ASSERT_EQ(bridge()->currentLibraryThemes()->count(), 1u);
+    EXPECT_EQ(bridge()->currentLibraryThemes()->objects()[0]->label(), source->label());
+    EXPECT_EQ(bridge()->currentLibraryThemes()->objects()[0]->authorName(), sync().authorName());
+
+    // 0.8 s later the row closes and says so; the label stays whole for a second between its fades.
+    // The row closes 0.8 s later and the label shows; it fades in for 0.4 s, stays whole for 1.0 s and
+    // fades out for 0.4 s, on the clock.
+    double fadingIn = 0, whole = 0, fadingOut = 0;
+    bool sawClosed = false;
+    for (int step = 0; step < 80; ++step) {
+        const auto& label = *cell->themeCopiedLabel;
+        const bool animating = !label.layer()->animationKeys().empty();
+        sawClosed = sawClosed || cell->themeConstraint()->constant() == 0;
+        if (!label.isHidden()) {
+            (label.alpha() == 1 ? (animating ? fadingIn : whole) : fadingOut) += 0.05;
+        }
+        app.advance(0.05);
+    }
+    EXPECT_TRUE(sawClosed);
+    EXPECT_NEAR(fadingIn, 0.4, 0.06);
+    EXPECT_NEAR(whole, 1.0, 0.06);
+    EXPECT_NEAR(fadingOut, 0.4, 0.06);
+    EXPECT_TRUE(cell->themeCopiedLabel->isHidden());
+    EXPECT_EQ(cell->themeCopiedLabel->text(), "Copied to Sketches");
+    EXPECT_LE(cell->themeCopiedLabel->frame().width(), 320 - 40);
+
+    // With no current library nothing is taken and nothing says copied.
+    bridge()->logoutUser();
+    swipeLeft(*cell->expandedTheme);
+    touches->tap(inWindow(*cell->themeCopyButton));
+    app.advance(0.5);
+    touches->tap(centre(menu.menuFrame()));
+    app.advance(2);
+    EXPECT_EQ(elementCount(), 1u);
+    EXPECT_TRUE(cell->themeCopiedLabel->isHidden());
+    EXPECT_EQ(cell->themeConstraint()->constant(), 0);
+}
+
+TEST_F(ExploreTest, APatchTapPicksTheColourAndEditOpensTheOpenTheme)
+{
+    open();
+    waitForFetch(1);
+    touches->tap(inWindow(*row(1)->swatches[3]));
+    app.advance(0.5);
+    const auto second = community()->collection()->objects()[1];
+    EXPECT_EQ(second->selectedIndex(), 3u);
+    EXPECT_EQ(host->log, (std::vector<std::string>{"colour", "theme:" + second->label(), "chosen"}));
+    host->log.clear();
+    swipeLeft(*row(1)->expandedTheme);
+    touches->tap(inWindow(*row(1)->editButton));
+    app.advance(0.5);
+    EXPECT_EQ(second->harmonyRule(), 6);
+    EXPECT_EQ(host->log, (std::vector<std::string>{"colour", "edit:" + second->label()}));
+}
+
+} // namespace
