@@ -25,3 +25,10 @@ target_link_libraries(bench_color_wheel_drag PRIVATE color_ui model_auth_testing
                       platform_foundation_testing benchmark::benchmark benchmark::benchmark_main)
 target_compile_definitions(bench_color_wheel_drag PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 pelloc_warnings(bench_color_wheel_drag)
+
+# One scroll frame of the explore list of 100 themes beside a compositor frame of the unchanged list.
+add_executable(bench_color_explore_scroll ${CMAKE_CURRENT_SOURCE_DIR}/color_explore_scroll.cpp)
+target_link_libraries(bench_color_explore_scroll PRIVATE color_ui model_auth_testing platform_ui_testing
+                      platform_foundation_testing benchmark::benchmark benchmark::benchmark_main)
+target_compile_definitions(bench_color_explore_scroll PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_color_explore_scroll)

@@ -25,7 +25,6 @@ using voruzacolor::pin;
 using voruzacolor::pinSize;
 
 constexpr double kHeaderHeight = 30;
-constexpr double kBannerHeight = 30;
 enum Section : long { kAppThemes = 0, kCommunity = 1 };
 
 VoruzaColorAppModel& model()
@@ -82,25 +81,13 @@ void VoruzaColorExploreViewController::loadView()
     communityThemeHeader = ui::View::create();
     appThemeHeader = ui::View::create();
 
-    internetConnectionBanner = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    internetConnectionBanner->setHidden(true);
-    internetConnectionBanner->setTitleColor(ui::Color{1, 1, 1, 1}, ui::ControlStateNormal);
-    internetConnectionBanner->titleLabel()->setFont(VoruzaColorViewConstants::uiRegularFontWithSize(13));
-    internetConnectionBanner->setImage(ui::imageNamed("offline_banner", VoruzaColorAppModel::getFrameworkBundle()),
-                                       ui::ControlStateNormal);
-    view->addSubview(internetConnectionBanner);
-    pin(internetConnectionBanner, A::Leading, view, A::Leading);
-    pin(internetConnectionBanner, A::Trailing, view, A::Trailing);
-    pin(internetConnectionBanner, A::Top, view, A::Top);
-    pinSize(internetConnectionBanner, A::Height, kBannerHeight);
     std::weak_ptr<VoruzaColorExploreViewController> weak = self();
-    internetConnectionBanner->addTarget(ns::Selector(this, "hideInternetConnectionBanner:",
-                                                     [weak] {
-                                                         if (auto s = weak.lock()) {
-                                                             s->hideInternetConnectionBanner();
-                                                         }
-                                                     }),
-                                        ui::ControlEventTouchUpInside);
+    internetConnectionBanner =
+        voruzacolor::addOfflineBanner(view, ns::Selector(this, "hideInternetConnectionBanner:", [weak] {
+                                          if (auto s = weak.lock()) {
+                                              s->hideInternetConnectionBanner();
+                                          }
+                                      }));
 }
 
 void VoruzaColorExploreViewController::viewDidLoad()
@@ -208,11 +195,7 @@ void VoruzaColorExploreViewController::wentOffline()
 
 void VoruzaColorExploreViewController::showInternetConnectionBanner()
 {
-    internetConnectionBanner->setBackgroundColor(colors()->mediumNeutralTone);
-    internetConnectionBanner->setImageEdgeInsets({0, view()->bounds().width() - 30, 0, 0});
-    internetConnectionBanner->setTitleEdgeInsets({0, 0, 0, 0});
-    internetConnectionBanner->setTitle(text("MENU_ITEM_THEMES_NO_INTERNET"), ui::ControlStateNormal);
-    internetConnectionBanner->setHidden(false);
+    voruzacolor::showOfflineBanner(*internetConnectionBanner, view()->bounds().width());
     view()->bringSubviewToFront(internetConnectionBanner.get());
 }
 

@@ -30,7 +30,6 @@ using voruzacolor::pinSize;
 constexpr long kSwatchesPerRow = 5;
 constexpr double kHeaderHeight = 30;
 constexpr double kButtonHeight = 50;
-constexpr double kBannerHeight = 30;
 
 std::shared_ptr<VoruzaColorDesignLibrary> bridge()
 {
@@ -132,18 +131,6 @@ void VoruzaColorMyThemesViewController::loadView()
     pin(emptyLibTextView, A::Top, noThemesLabel, A::Bottom, 12);
     pin(emptyLibTextView, A::Bottom, emptyLibraryView, A::Bottom);
 
-    internetConnectionBanner = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    internetConnectionBanner->setHidden(true);
-    internetConnectionBanner->setTitleColor(ui::Color{1, 1, 1, 1}, ui::ControlStateNormal);
-    internetConnectionBanner->titleLabel()->setFont(VoruzaColorViewConstants::uiRegularFontWithSize(13));
-    internetConnectionBanner->setImage(ui::imageNamed("offline_banner", VoruzaColorAppModel::getFrameworkBundle()),
-                                       ui::ControlStateNormal);
-    view->addSubview(internetConnectionBanner);
-    pin(internetConnectionBanner, A::Leading, view, A::Leading);
-    pin(internetConnectionBanner, A::Trailing, view, A::Trailing);
-    pin(internetConnectionBanner, A::Top, view, A::Top);
-    pinSize(internetConnectionBanner, A::Height, kBannerHeight);
-
     std::weak_ptr<VoruzaColorMyThemesViewController> weak = self();
     changeLibraryButtonView->addTarget(ns::Selector(this, "changeLibraryButtonClicked:",
                                                     [weak] {
@@ -152,13 +139,12 @@ void VoruzaColorMyThemesViewController::loadView()
                                                         }
                                                     }),
                                        ui::ControlEventTouchUpInside);
-    internetConnectionBanner->addTarget(ns::Selector(this, "hideInternetConnectionBanner:",
-                                                     [weak] {
-                                                         if (auto s = weak.lock()) {
-                                                             s->hideInternetConnectionBanner();
-                                                         }
-                                                     }),
-                                        ui::ControlEventTouchUpInside);
+    internetConnectionBanner =
+        voruzacolor::addOfflineBanner(view, ns::Selector(this, "hideInternetConnectionBanner:", [weak] {
+                                          if (auto s = weak.lock()) {
+                                              s->hideInternetConnectionBanner();
+                                          }
+                                      }));
 }
 
 void VoruzaColorMyThemesViewController::viewDidLoad()
@@ -869,11 +855,7 @@ void VoruzaColorMyThemesViewController::hideEmptyMessage()
 
 void VoruzaColorMyThemesViewController::showInternetConnectionBanner()
 {
-    internetConnectionBanner->setBackgroundColor(colors()->mediumNeutralTone);
-    internetConnectionBanner->setImageEdgeInsets({0, view()->bounds().width() - 30, 0, 0});
-    internetConnectionBanner->setTitleEdgeInsets({0, 0, 0, 0});
-    internetConnectionBanner->setTitle(text("MENU_ITEM_THEMES_NO_INTERNET"), ui::ControlStateNormal);
-    internetConnectionBanner->setHidden(false);
+    voruzacolor::showOfflineBanner(*internetConnectionBanner, view()->bounds().width());
 }
 
 void VoruzaColorMyThemesViewController::hideInternetConnectionBanner()

@@ -5,6 +5,7 @@
 #include "color/ui/VoruzaColorSceneLayout.h"
 #include "color/ui/VoruzaColorViewConstants.h"
 #include "platform/foundation/StringEncoding.h"
+#include "platform/ui/ImageNamed.h"
 
 #include <algorithm>
 
@@ -151,6 +152,35 @@ std::shared_ptr<ui::GestureRecognizerDelegate> swipesAlongsideScrolling()
     };
     static const auto shared = std::make_shared<Alongside>();
     return shared;
+}
+
+std::shared_ptr<ui::Button> addOfflineBanner(const std::shared_ptr<ui::View>& view, ns::Selector onTap)
+{
+    auto banner = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    banner->setHidden(true);
+    // The title from the left edge, the image moved to the right end by its inset.
+    banner->setContentHorizontalAlignment(ui::ControlContentHorizontalAlignment::Left);
+    banner->setContentEdgeInsets({0, 10, 0, 0});
+    banner->setTitleColor(ui::Color{1, 1, 1, 1}, ui::ControlStateNormal);
+    banner->titleLabel()->setFont(VoruzaColorViewConstants::uiRegularFontWithSize(13));
+    banner->setImage(ui::imageNamed("offline_banner", VoruzaColorAppModel::getFrameworkBundle()),
+                     ui::ControlStateNormal);
+    view->addSubview(banner);
+    pin(banner, ui::LayoutAttribute::Leading, view, ui::LayoutAttribute::Leading);
+    pin(banner, ui::LayoutAttribute::Trailing, view, ui::LayoutAttribute::Trailing);
+    pin(banner, ui::LayoutAttribute::Top, view, ui::LayoutAttribute::Top);
+    pinSize(banner, ui::LayoutAttribute::Height, 30);
+    banner->addTarget(std::move(onTap), ui::ControlEventTouchUpInside);
+    return banner;
+}
+
+void showOfflineBanner(ui::Button& banner, double width)
+{
+    banner.setBackgroundColor(VoruzaColorConstants::sharedConstants()->uxColors()->mediumNeutralTone);
+    banner.setImageEdgeInsets({0, width - 30, 0, 0});
+    banner.setTitleEdgeInsets({0, 0, 0, 0});
+    banner.setTitle(VoruzaColorAppModel::localizedString("MENU_ITEM_THEMES_NO_INTERNET"), ui::ControlStateNormal);
+    banner.setHidden(false);
 }
 
 long indexAmongSiblings(const ui::View& view)

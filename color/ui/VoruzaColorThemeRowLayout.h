@@ -40,6 +40,11 @@ std::string shortenedTitle(const std::string& title);
 // The strip's swipes run alongside the list's own pan, which would otherwise take every drag in a row.
 std::shared_ptr<ui::GestureRecognizerDelegate> swipesAlongsideScrolling();
 
+// The lists' offline banner along the top of `view`, hidden; a tap runs `onTap`.
+std::shared_ptr<ui::Button> addOfflineBanner(const std::shared_ptr<ui::View>& view, ns::Selector onTap);
+// Styles, titles and shows it, its image at the right end of a list `width` wide.
+void showOfflineBanner(ui::Button& banner, double width);
+
 // The position of a view among its superview's subviews; -1 without a superview.
 long indexAmongSiblings(const ui::View& view);
 

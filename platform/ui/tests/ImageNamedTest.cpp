@@ -56,11 +56,18 @@ const std::set<std::string> kOwnColours = {
     "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/account-no-avatar",
     "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-background",
     "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-shadow",
+    "VoruzaCirraneKitColorComponentResources.bundle/library_delete",
+    "VoruzaCirraneKitColorComponentResources.bundle/swatch_delete_background",
 };
 
 // Shown untinted: own colours, and white glyphs (on an accent disc here, as the screens show them).
 const std::set<std::string> kUntinted = {
     "brush_app_icon",
+    "VoruzaCirraneKitColorComponentResources.bundle/library_delete",
+    "VoruzaCirraneKitColorComponentResources.bundle/swatch_delete_background",
+    "VoruzaCirraneKitColorComponentResources.bundle/swatch_delete_mark",
+    "VoruzaCirraneKitColorComponentResources.bundle/offline_banner",
+    "VoruzaCirraneKitColorComponentResources.bundle/LibDisclosure",
     "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/account-no-avatar",
     "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-background",
     "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-shadow",
