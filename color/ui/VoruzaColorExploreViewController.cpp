@@ -282,10 +282,14 @@ VoruzaColorExploreViewController::tableViewCellForRowAtIndexPath(ui::TableView& 
         return cell;
     }
     const auto theme = themes->objects()[static_cast<std::size_t>(path.row())];
+    // A reused row lays out again only when its strip moves.
     if (auto constraint = cell->themeConstraint()) {
-        constraint->setConstant(theme == shrinkedTheme_ ? voruzacolor::openThemeOffset(view()->bounds().width()) : 0);
+        const double offset = theme == shrinkedTheme_ ? voruzacolor::openThemeOffset(view()->bounds().width()) : 0;
+        if (constraint->constant() != offset) {
+            constraint->setConstant(offset);
+            cell->layoutIfNeeded();
+        }
     }
-    cell->layoutIfNeeded();
     cell->themeTitleLabel->setText(theme->label());
     cell->themeTitleLabel->setTextColor(colors()->mediumNeutralTone);
     cell->themeAuthorLabel->setText(

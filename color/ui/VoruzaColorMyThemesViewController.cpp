@@ -392,10 +392,14 @@ VoruzaColorMyThemesViewController::tableViewCellForRowAtIndexPath(ui::TableView&
         if (!theme || !cell->expandedTheme) {
             return cell;
         }
+        // A reused row lays out again only when its strip moves.
         if (auto constraint = cell->themeConstraint()) {
-            constraint->setConstant(theme == shrinkedTheme_ ? voruzacolor::openThemeOffset(width) : 0);
+            const double offset = theme == shrinkedTheme_ ? voruzacolor::openThemeOffset(width) : 0;
+            if (constraint->constant() != offset) {
+                constraint->setConstant(offset);
+                cell->layoutIfNeeded();
+            }
         }
-        cell->layoutIfNeeded();
         cell->themeTitleLabel->setText(theme->label());
         cell->themeTitleLabel->setTextColor(colors()->mediumNeutralTone);
         const std::string by = "by " + theme->authorName();

@@ -39,6 +39,39 @@ protected:
     ThemeStripView() = default;
 };
 
+// What lies behind the strip, placed by frames in its own layout pass so that a row adds few constraints
+// to the list's system (which is made again whenever rows come and go): title and author at the top, the two
+// buttons at the bottom right.
+class ThemeRowBackground : public ui::View {
+public:
+    static std::shared_ptr<ThemeRowBackground> create() { return make<ThemeRowBackground>(); }
+    const char* className() const override { return "ThemeRowBackground"; }
+    std::weak_ptr<ui::View> title, author, first, second;
+    void layoutSubviews() override
+    {
+        ui::View::layoutSubviews();
+        const ui::Rect b = bounds();
+        constexpr double textLeft = 80, buttonWidth = 64, buttonHeight = 30;
+        if (auto v = title.lock()) {
+            v->setFrame({textLeft, kMargin + 2, std::max(0.0, b.width() - textLeft - kMargin), 20});
+        }
+        if (auto v = author.lock()) {
+            v->setFrame({textLeft, kMargin + 24, std::max(0.0, b.width() - textLeft - kMargin), 16});
+        }
+        const double buttonTop = b.height() - kMargin + 2 - buttonHeight;
+        if (auto v = second.lock()) {
+            v->setFrame({b.width() - kMargin - buttonWidth, buttonTop, buttonWidth, buttonHeight});
+        }
+        if (auto v = first.lock()) {
+            v->setFrame({b.width() - kMargin - 2 * buttonWidth - 4, buttonTop, buttonWidth, buttonHeight});
+        }
+    }
+
+protected:
+    friend class ui::View;
+    ThemeRowBackground() = default;
+};
+
 std::shared_ptr<ui::Button> rowButton(const std::string& key)
 {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
@@ -57,13 +90,12 @@ ThemeRowOutlets buildThemeRow(ui::TableViewCell& cell, const std::string& firstT
 {
     ThemeRowOutlets out;
     const auto content = cell.contentView();
-    out.backGroundEmptyView = ui::View::create();
+    auto background = ThemeRowBackground::create();
+    background->setFrame(content->bounds());
+    background->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
+    out.backGroundEmptyView = background;
     out.backGroundEmptyView->setBackgroundColor(ui::Color{1, 1, 1, 1});
     content->addSubview(out.backGroundEmptyView);
-    pin(out.backGroundEmptyView, ui::LayoutAttribute::Leading, content, ui::LayoutAttribute::Leading);
-    pin(out.backGroundEmptyView, ui::LayoutAttribute::Trailing, content, ui::LayoutAttribute::Trailing);
-    pin(out.backGroundEmptyView, ui::LayoutAttribute::Top, content, ui::LayoutAttribute::Top);
-    pin(out.backGroundEmptyView, ui::LayoutAttribute::Bottom, content, ui::LayoutAttribute::Bottom);
 
     const auto& back = out.backGroundEmptyView;
     out.themeTitleLabel = ui::Label::create();
@@ -97,23 +129,10 @@ ThemeRowOutlets buildThemeRow(ui::TableViewCell& cell, const std::string& firstT
     pin(strip, ui::LayoutAttribute::Top, content, ui::LayoutAttribute::Top);
     pin(strip, ui::LayoutAttribute::Bottom, content, ui::LayoutAttribute::Bottom);
 
-    // Behind the strip, right of its open place: title and author on top, the buttons below at the right.
-    const double textLeft = 80;
-    pin(out.themeTitleLabel, ui::LayoutAttribute::Leading, back, ui::LayoutAttribute::Leading, textLeft);
-    pin(out.themeTitleLabel, ui::LayoutAttribute::Trailing, back, ui::LayoutAttribute::Trailing, -kMargin);
-    pin(out.themeTitleLabel, ui::LayoutAttribute::Top, back, ui::LayoutAttribute::Top, kMargin + 2);
-    pinSize(out.themeTitleLabel, ui::LayoutAttribute::Height, 20);
-    pin(out.themeAuthorLabel, ui::LayoutAttribute::Leading, out.themeTitleLabel, ui::LayoutAttribute::Leading);
-    pin(out.themeAuthorLabel, ui::LayoutAttribute::Trailing, out.themeTitleLabel, ui::LayoutAttribute::Trailing);
-    pin(out.themeAuthorLabel, ui::LayoutAttribute::Top, out.themeTitleLabel, ui::LayoutAttribute::Bottom, 2);
-    pinSize(out.themeAuthorLabel, ui::LayoutAttribute::Height, 16);
-    for (const auto& button : {out.firstButton, out.secondButton}) {
-        pinSize(button, ui::LayoutAttribute::Width, 64);
-        pinSize(button, ui::LayoutAttribute::Height, 30);
-        pin(button, ui::LayoutAttribute::Bottom, back, ui::LayoutAttribute::Bottom, -kMargin + 2);
-    }
-    pin(out.secondButton, ui::LayoutAttribute::Trailing, back, ui::LayoutAttribute::Trailing, -kMargin);
-    pin(out.firstButton, ui::LayoutAttribute::Trailing, out.secondButton, ui::LayoutAttribute::Leading, -4);
+    background->title = out.themeTitleLabel;
+    background->author = out.themeAuthorLabel;
+    background->first = out.firstButton;
+    background->second = out.secondButton;
     return out;
 }
 
@@ -160,7 +179,6 @@ std::shared_ptr<ui::Button> addOfflineBanner(const std::shared_ptr<ui::View>& vi
     banner->setHidden(true);
     // The title from the left edge, the image moved to the right end by its inset.
     banner->setContentHorizontalAlignment(ui::ControlContentHorizontalAlignment::Left);
-    banner->setContentEdgeInsets({0, 10, 0, 0});
     banner->setTitleColor(ui::Color{1, 1, 1, 1}, ui::ControlStateNormal);
     banner->titleLabel()->setFont(VoruzaColorViewConstants::uiRegularFontWithSize(13));
     banner->setImage(ui::imageNamed("offline_banner", VoruzaColorAppModel::getFrameworkBundle()),

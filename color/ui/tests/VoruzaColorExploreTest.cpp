@@ -195,6 +195,7 @@ TEST_F(ExploreTest, ACopyGoesIntoTheCurrentLibraryAndSaysCopiedOnlyWhenItWasTake
     const auto sourceId = source->themeID();
     swipeLeft(*cell->expandedTheme);
     ASSERT_EQ(screen->shrinkedTheme(), source);
+    render(*screen->view(), "colour_explore_open_row.png");
     touches->tap(inWindow(*cell->themeCopyButton));
     app.advance(0.5);
     auto& menu = ui::MenuController::sharedMenuController();

@@ -202,6 +202,7 @@ TEST_F(MyThemesTest, SwipesOpenOneThemeAtATimeAndASwipeDuringTheAnimationIsIgnor
     app.advance(0.4);
     EXPECT_EQ(top->themeConstraint()->constant(), 255);
     EXPECT_EQ(screen->shrinkedTheme()->label(), "Second");
+    render(*screen->view(), "colour_my_themes_open_row.png");
 
     // Opening the other closes the first in the same animation; a swipe meanwhile changes nothing.
     swipe(*next->expandedTheme, true);
