@@ -332,6 +332,7 @@ UTF16Range rangeOfComposedCharacterSequences(std::string_view text, UTF16Range r
         return {start, end - start};
     }
     breaks->setText(units);
+    const bool empty = end == start;
     if (start < total && !breaks->isBoundary(static_cast<int32_t>(start))) {
         // preceding() first pins an offset inside a surrogate pair to the pair's start, which skips a
         // boundary; the boundary before the next one is the start's own cluster.
@@ -340,7 +341,10 @@ UTF16Range rangeOfComposedCharacterSequences(std::string_view text, UTF16Range r
     }
     // An empty range inside a cluster widens to nothing more than its start; a non-empty one to the end of
     // the cluster its last unit is in.
-    if (end > start && end < total && !breaks->isBoundary(static_cast<int32_t>(end))) {
+    if (empty) {
+        return {start, 0};
+    }
+    if (end < total && !breaks->isBoundary(static_cast<int32_t>(end))) {
         end = static_cast<std::size_t>(breaks->following(static_cast<int32_t>(end)));
     }
     return {start, std::max(end, start) - start};

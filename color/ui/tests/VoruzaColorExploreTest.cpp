@@ -191,10 +191,12 @@ TEST_F(ExploreTest, ACopyGoesIntoTheCurrentLibraryAndSaysCopiedOnlyWhenItWasTake
     open();
     waitForFetch(1);
     auto cell = row(0);
-    const auto source = community()->collection()->objects()[0];
-    const auto sourceId = source->themeID();
     swipeLeft(*cell->expandedTheme);
-    ASSERT_EQ(screen->shrinkedTheme(), source);
+    // The first row's theme (a later fetch may have replaced the list's objects with equal ones).
+    const auto source = screen->shrinkedTheme();
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->themeID(), 1);
+    const auto sourceId = source->themeID();
     render(*screen->view(), "colour_explore_open_row.png");
     touches->tap(inWindow(*cell->themeCopyButton));
     app.advance(0.5);

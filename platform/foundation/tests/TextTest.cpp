@@ -137,3 +137,22 @@ TEST(StringEncoding, UTF16Counting)
     EXPECT_TRUE(isValidUTF8(text));
     EXPECT_FALSE(isValidUTF8("\xed\xa0\x80")); // an encoded surrogate
 }
+
+TEST(StringEncoding, ComposedCharacterRangesWidenToWholeClusters)
+{
+    // "a", "é" as e + U+0301 (units 1-2), an emoji (3-4), a flag of two regional indicators (5-8), "b" (9).
+    const std::string text = "ae\u0301\U0001F600\U0001F1EB\U0001F1F7b";
+    struct Case {
+        UTF16Range asked, widened;
+    };
+    const Case cases[] = {
+        {{0, 1}, {0, 1}}, {{2, 1}, {1, 2}},   {{4, 0}, {3, 0}}, {{4, 1}, {3, 2}},   {{6, 2}, {5, 4}},
+        {{2, 4}, {1, 8}}, {{0, 10}, {0, 10}}, {{9, 5}, {9, 1}}, {{20, 1}, {10, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.asked.location) + "+" + std::to_string(c.asked.length));
+        EXPECT_EQ(rangeOfComposedCharacterSequences(text, c.asked), c.widened);
+    }
+    EXPECT_EQ(utf16Substring(text, {3, 2}), "\U0001F600");
+    EXPECT_EQ(utf16Substring(text, {9, 7}), "b");
+}

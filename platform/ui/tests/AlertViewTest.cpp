@@ -4,6 +4,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/PopoverShell.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,35 @@ struct Delegate : ui::AlertViewDelegate {
 };
 
 } // namespace
+
+TEST(AlertView, ATextInputAlertShowsItsFieldUnderTheMessage)
+{
+    ui::testing::ApplicationScope scope;
+    cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+    auto delegate = std::make_shared<Delegate>();
+    auto alert = ui::AlertView::create("Name", "Give it a name.", delegate, "Cancel", {"OK"});
+    EXPECT_FALSE(alert->textFieldAtIndex(0));
+    alert->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
+    auto field = alert->textFieldAtIndex(0);
+    ASSERT_TRUE(field);
+    EXPECT_FALSE(alert->textFieldAtIndex(1));
+    field->setFrame({12, 10, 200, 31});
+    alert->show();
+    ASSERT_TRUE(field->window());
+    EXPECT_EQ(field->window(), alert->alertWindow().get());
+    const ui::Rect box = field->superview()->frame();
+    EXPECT_EQ(field->frame().minX(), 12);
+    EXPECT_EQ(field->frame().width(), box.width() - 24);
+    // Under the message and above the buttons.
+    const ui::Rect okButton = alert->buttonFrameAtIndex(1);
+    EXPECT_LT(field->convertRectToView(field->bounds(), nullptr).maxY(), okButton.minY());
+    field->insertText("Blue");
+    alert->dismissWithClickedButtonIndex(1, false);
+    EXPECT_EQ(alert->textFieldAtIndex(0)->text(), "Blue");
+    EXPECT_EQ(delegate->calls.front(), "clicked 1");
+    alert->setAlertViewStyle(ui::AlertViewStyle::Default);
+    EXPECT_FALSE(alert->textFieldAtIndex(0));
+}
 
 TEST(AlertView, ButtonsShowAndDismissTellTheDelegate)
 {

@@ -181,6 +181,38 @@ TEST(TableViewTest, EditingShowsTheDeleteControlAndItsButtonCommits)
     EXPECT_FALSE(cell->superview()) << "the deleted row's cell left after its fade";
 }
 
+namespace {
+// A cell that logs the state masks it is told about.
+class StateCell : public TableViewCell {
+public:
+    static std::shared_ptr<StateCell> create()
+    {
+        auto cell = make<StateCell>();
+        cell->setUpCell(TableViewCellStyle::Default, "state");
+        return cell;
+    }
+    void willTransitionToState(unsigned long state) override { log.push_back("will " + std::to_string(state)); }
+    void didTransitionToState(unsigned long state) override { log.push_back("did " + std::to_string(state)); }
+    std::vector<std::string> log;
+
+protected:
+    friend class View;
+    StateCell() = default;
+};
+} // namespace
+
+TEST(TableViewTest, CellsAreToldOfEachStateMaskChange)
+{
+    auto cell = StateCell::create();
+    cell->setEditing(true, false);
+    cell->setEditing(true, false);
+    cell->setDeleteConfirmationShown(true);
+    EXPECT_EQ(cell->stateMask(), 3u);
+    cell->setEditing(false, false);
+    EXPECT_EQ(cell->log, (std::vector<std::string>{"will 1", "did 1", "will 3", "did 3", "will 0", "did 0"}));
+    EXPECT_FALSE(cell->showingDeleteConfirmation());
+}
+
 TEST(TableViewTest, UpdatesAreFinalAtOnceAndRowsFade)
 {
     Table t(6);
