@@ -72,7 +72,7 @@ public:
 
     // GUIDs of the brushes with a class, newest creation date first; `all` false keeps only the current
     // design library's.
-    ns::ArrayPtr getBrushList(bool all);
+    virtual ns::ArrayPtr getBrushList(bool all);
     // Fills `params` for the brush (the first stored one when `guid` is nothing) and marks it as used by
     // a document.
     virtual void setParams(BrushEngine::Parameters& params, const std::optional<std::string>& guid);

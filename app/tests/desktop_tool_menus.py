@@ -17,6 +17,10 @@ COLOR_BUTTON = (691, 22)  # the marking-tool menu's colour swatch
 POPOVER = (531, 63, 851, 663)  # where the 320 x 600 panel hangs under it, arrow up
 PICKER = (541, 200, 841, 530)  # the wheel's part of the panel, below its tabs and above the brightness slider
 AWAY = (120, 700)  # a place on the page far from the panel, for the tap that closes it
+BRUSH = (552, 30)  # the brush tool's button
+CONTINUE = (512, 686)  # the brush card's Continue
+TABS = (400, 150, 712, 190)  # the brush menu's two tabs, "App Brushes" first
+INK = (552, 410)  # the second application brush in the menu
 
 
 def vivid(pixel):
@@ -106,6 +110,30 @@ def check_red_stroke(blank, rows, name):
     print(f"{name}: {len(inked)} stroke pixels, {len(far)} off red")
 
 
+def accent_in(rows, box):
+    x0, y0, x1, y1 = box
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if is_accent(Screen.pixel(rows, x, y)))
+
+
+def choose_a_brush(screen, session, name):
+    """Two clicks on the brush tool: the card first, then the menu with "App Brushes"; a brush closes it."""
+    deadline = time.monotonic() + 30
+    page = Screen.pixel(screen.shot(), 552, 300)
+    screen.xdotool("mousemove", str(BRUSH[0]), str(BRUSH[1]), "click", "1", "mousemove", "1000", "740")
+    screen.stable(deadline, lambda r: selection_bar(r) and abs(selection_bar(r)[0] - 532) <= 4)
+    screen.xdotool("mousemove", str(BRUSH[0]), str(BRUSH[1]), "click", "1", "mousemove", "1000", "740")
+    # The card: white across its middle, the continue link in the accent colour.
+    screen.stable(deadline, lambda r: is_white(Screen.pixel(r, 512, 600)) and accent_in(r, (420, 676, 620, 696)) > 20)
+    screen.shot(f"{name}_brush_card")
+    screen.xdotool("mousemove", str(CONTINUE[0]), str(CONTINUE[1]), "click", "1", "mousemove", "1000", "740")
+    rows = screen.stable(deadline, lambda r: accent_in(r, TABS) > 40 and is_white(Screen.pixel(r, 400, 152)))
+    screen.shot(f"{name}_brush_menu")
+    check(accent_in(rows, (400, 155, 552, 185)) > 40, f"{name}: no accent \"App Brushes\" tab at the menu's left")
+    screen.xdotool("mousemove", str(INK[0]), str(INK[1]), "click", "1", "mousemove", "1000", "740")
+    screen.stable(deadline, lambda r: Screen.pixel(r, 552, 300) == page and accent_in(r, TABS) == 0)
+    screen.shot(f"{name}_brush_chosen")
+
+
 def scenario(executable, display, png_dir, home):
     screen = Screen(display, png_dir)
     session = Session(executable, display, home, "menus")
@@ -118,6 +146,7 @@ def scenario(executable, display, png_dir, home):
         drawn = screen.stable(time.monotonic() + 30, lambda r: r != before)
         screen.shot("menus_red_stroke")
         check_red_stroke(before, drawn, "menus")
+        choose_a_brush(screen, session, "menus")
         session.terminate()
     finally:
         session.close()

@@ -27,7 +27,13 @@
 #include "app/page/PageContents.h"
 #include "app/model/ColorData.h"
 #include "app/model/ColorDataCommands.h"
+#include "app/organizer/CoachingBrushesView.h"
+#include "app/organizer/base/CoachingCommands.h"
+#include "app/model/AppDataConstants.h"
+#include "app/tools/BrushMenuController.h"
 #include "app/tools/ColorPanelViewController.h"
+#include "imagepanel/MYRLibraryPanelViewController.h"
+#include "model/storage/library/VoruzaLibraryManager.h"
 #include "app/tools/GestureEnableButton.h"
 #include "app/tools/MarkingToolsNodeViewController.h"
 #include "app/tools/base/BasePopoverMenuBackgroundView.h"
@@ -187,6 +193,7 @@ void PellocToolsView::build()
     imageControllerView_->show(false, false);
     addSubview(imageControllerView_);
 
+    createBrushMenu();
     createColorPanel();
 
     gestureEnableButton_ = GestureEnableButton::initWithFrame(PellocConstants::gestureButtonSize(),
@@ -215,6 +222,7 @@ void PellocToolsView::build()
     appModeChanged();
     updateSharingProgress();
     positionGestureEnableButton();
+    updateCurrentLibrary();
 
     previousAppMode_ = appMode();
     isHeaderBarOpen_ = false;
@@ -331,6 +339,7 @@ void PellocToolsView::startObserving()
     model->addObserver(this, kModePath, [this](const std::string&, ns::Object&) { appModeChanged(); });
     model->addObserver(this, kSharingPath, [this](const std::string&, ns::Object&) { updateSharingProgress(); });
     model->addObserver(this, kWipIdPath, [this](const std::string&, ns::Object&) { updateComments(); });
+    model->addObserver(this, kLibraryPath, [this](const std::string&, ns::Object&) { updateCurrentLibrary(); });
     auto stylus = ns::ClassObject::named("STYStylusManager");
     stylus->addObserver(this, kConnectPath,
                         [this](const std::string&, ns::Object&) { updateVoruzaDeviceButtonVisibility(); });
@@ -592,6 +601,10 @@ void PellocToolsView::showEyedropperMenuView(bool show)
 
 void PellocToolsView::dismissAllPopoversAnimated(bool animated, bool includingPenTip)
 {
+    if (brushPopover_) {
+        auto popover = std::move(brushPopover_);
+        popover->dismissPopoverAnimated(animated);
+    }
     // The colour popover goes without the panel's finishing step.
     if (colorPopover_) {
         auto popover = std::move(colorPopover_);
@@ -887,6 +900,71 @@ void PellocToolsView::popoverControllerDidDismissPopover(VoruzaCommonPopoverCont
 {
     if (colorPopover_ && &popover == colorPopover_.get())
         colorPanelDismissed();
+    else if (brushPopover_ && &popover == brushPopover_.get())
+        brushPopover_.reset();
+}
+
+// The brush menu.
+
+void PellocToolsView::createBrushMenu()
+{
+    brushMenuController_ = BrushMenuController::initWithDelegate(std::static_pointer_cast<BrushMenuDelegate>(self()));
+    brushPanel_ = MYRLibraryPanelViewController::createForElementType(
+        AppDataConstants::brushElementType(), AppDataConstants::brushContentTypes(),
+        MYRLibraryPanelViewController::Elements::All, MYRLibraryPanelViewController::AddButton::Shown,
+        std::static_pointer_cast<MYRLibraryPanelDelegate>(brushMenuController_));
+}
+
+void PellocToolsView::updateCurrentLibrary()
+{
+    auto state = appState();
+    if (!state || !brushPanel_ || state->currentBrushesLibraryGUID().empty())
+        return;
+    auto libraries = VoruzaLibraryManager::sharedInstance();
+    brushPanel_->setCurrentLibrary(libraries ? libraries->libraryWithId(state->currentBrushesLibraryGUID()) : nullptr);
+}
+
+bool PellocToolsView::shouldShowBrushesCoachingView() const
+{
+    auto state = appState();
+    return !BrushMenuController::isCaptureApplicationInstalled() && state && !state->hasSeenBrushesCoachingView();
+}
+
+void PellocToolsView::openBrushMenuFromView(const std::shared_ptr<ui::View>& view)
+{
+    auto root = RootViewHost::current();
+    if (shouldShowBrushesCoachingView() && root) {
+        std::weak_ptr<PellocToolsView> weak = self();
+        std::weak_ptr<ui::View> from = view;
+        root->showModalView(CoachingBrushesView::coachingBrushesView(), true, [weak, from] {
+            CoachingCommands::markBrushesCoachingViewAsSeen();
+            auto s = weak.lock();
+            auto v = from.lock();
+            if (s && v)
+                s->showBrushPopoverFromView(v);
+        });
+        return;
+    }
+    showBrushPopoverFromView(view);
+}
+
+void PellocToolsView::showBrushPopoverFromView(const std::shared_ptr<ui::View>& view)
+{
+    if (!view || !brushPanel_)
+        return;
+    const ui::Rect rect = view->convertRectToView(view->bounds(), this);
+    brushPopover_ = VoruzaCommonPopoverController::initWithContentViewController(brushPanel_);
+    brushPopover_->setPopoverBackgroundViewClass(BasePopoverMenuBackgroundView::viewClass());
+    brushPopover_->setDelegate(std::static_pointer_cast<VoruzaCommonPopoverControllerDelegate>(self()));
+    brushPopover_->presentPopoverFromRect(rect, self(), ui::PopoverArrowDirectionUp, true);
+}
+
+void PellocToolsView::closeBrushMenu()
+{
+    if (!brushPopover_)
+        return;
+    auto popover = std::move(brushPopover_);
+    popover->dismissPopoverAnimated(true);
 }
 
 void PellocToolsView::touchStravenDidTurnOn(VoruzaDeviceTouchStraven&)

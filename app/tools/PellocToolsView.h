@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <memory>
 
+class BrushMenuController;
 class ColorPanelViewController;
+class MYRLibraryPanelViewController;
 class GestureEnableButton;
 class MarkingToolsNodeViewController;
 class HistorySliderView;
@@ -112,9 +114,15 @@ public:
     void markingToolReselected(std::int32_t markingType) override;
     void startEditingMarkingTool(std::int32_t markingType, bool animate) override;
     void endEditingMarkingToolAnimate(bool animate) override;
-    // The brush menu comes with its own menu; until then these open nothing.
-    void openBrushMenuFromView(const std::shared_ptr<ui::View>&) override {}
-    void closeBrushMenu() override {}
+    // The brush menu.
+    void openBrushMenuFromView(const std::shared_ptr<ui::View>& view) override;
+    void closeBrushMenu() override;
+    bool shouldShowBrushesCoachingView() const;
+    void showBrushPopoverFromView(const std::shared_ptr<ui::View>& view);
+    void updateCurrentLibrary();
+    const std::shared_ptr<BrushMenuController>& brushMenuController() const { return brushMenuController_; }
+    const std::shared_ptr<MYRLibraryPanelViewController>& brushPanel() const { return brushPanel_; }
+    const std::shared_ptr<VoruzaCommonPopoverController>& brushPopover() const { return brushPopover_; }
     void popoverControllerDidDismissPopover(VoruzaCommonPopoverController& popover) override;
 
     // The colour panel.
@@ -172,6 +180,7 @@ protected:
 private:
     void build();
     void buildHeaderBar();
+    void createBrushMenu();
     void createColorPanel();
     void setupPenMenu();
     void startObserving();
@@ -207,6 +216,9 @@ private:
     std::shared_ptr<MYREyedropperMenuView> eyedropperMenuView_;
     std::shared_ptr<MYREyedropperView> eyedropperView_;
     std::shared_ptr<ShareMenuDelegate> shareMenuDelegate_;
+    std::shared_ptr<BrushMenuController> brushMenuController_;
+    std::shared_ptr<MYRLibraryPanelViewController> brushPanel_;
+    std::shared_ptr<VoruzaCommonPopoverController> brushPopover_;
     std::shared_ptr<ColorPanelViewController> colorPanel_;
     std::shared_ptr<VoruzaCommonPopoverController> colorPopover_;
     std::shared_ptr<MarkingToolsNodeViewController> penMenuToolNode_;
