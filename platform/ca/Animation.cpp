@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -17,9 +18,15 @@ ns::Clock::Duration seconds(double s)
 }
 } // namespace
 
+bool Animation::repeatsForever() const
+{
+    return std::isinf(repeatCount_) && repeatCount_ > 0;
+}
+
 ns::Clock::Duration Animation::activeDuration() const
 {
-    return seconds(beginTimeOffset_) + seconds(duration_ > 0 ? duration_ : kDefaultDuration);
+    const double runs = repeatsForever() || repeatCount_ < 1 ? 1 : repeatCount_;
+    return seconds(beginTimeOffset_) + seconds((duration_ > 0 ? duration_ : kDefaultDuration) * runs);
 }
 
 std::shared_ptr<BasicAnimation> BasicAnimation::animationWithKeyPath(std::string keyPath)

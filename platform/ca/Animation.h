@@ -44,6 +44,10 @@ public:
     void setBeginTimeOffset(double seconds) { beginTimeOffset_ = seconds; }
     TimingFunction timingFunction() const { return timingFunction_; }
     void setTimingFunction(TimingFunction function) { timingFunction_ = function; }
+    // Runs of the duration; infinity repeats until the animation is removed, so it never completes.
+    double repeatCount() const { return repeatCount_; }
+    void setRepeatCount(double count) { repeatCount_ = count; }
+    bool repeatsForever() const;
     bool isRemovedOnCompletion() const { return removedOnCompletion_; }
     void setRemovedOnCompletion(bool removed) { removedOnCompletion_ = removed; }
 
@@ -54,7 +58,7 @@ public:
     const std::function<void(bool)>& completion() const { return completion_; }
     void setCompletion(std::function<void(bool)> completion) { completion_ = std::move(completion); }
 
-    // The time from adding to completion on the clock.
+    // The time from adding to completion on the clock (for an animation that repeats forever, one run).
     ns::Clock::Duration activeDuration() const;
 
 protected:
@@ -65,6 +69,7 @@ private:
     double duration_ = 0;
     double beginTimeOffset_ = 0;
     TimingFunction timingFunction_ = TimingFunction::Default;
+    double repeatCount_ = 0;
     bool removedOnCompletion_ = true;
     std::shared_ptr<AnimationDelegate> delegate_;
     std::function<void(bool)> completion_;

@@ -595,6 +595,9 @@ void Layer::addAnimation(const std::shared_ptr<Animation>& animation, const std:
     if (auto d = running->animation->delegate()) {
         d->animationDidStart(*running->animation);
     }
+    if (running->animation->repeatsForever()) {
+        return; // ends only when removed
+    }
     std::weak_ptr<Layer> weakSelf = std::static_pointer_cast<Layer>(shared_from_this());
     std::weak_ptr<Running> weakRunning = running;
     ns::RunLoop::main().performSelector(ns::Selector(running.get(), "animationDidFinish",

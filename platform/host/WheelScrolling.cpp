@@ -32,10 +32,23 @@ bool scrollViewTakesWheel(const SDL_MouseWheelEvent& w, SDL_Keymod modifiers)
         window = app->keyWindow();
     if (!window)
         return false;
-    for (ui::View* view = window->hitTest(at, nullptr).get(); view; view = view->superview()) {
+    const auto under = window->hitTest(at, nullptr);
+    for (ui::View* view = under.get(); view; view = view->superview()) {
         auto* scroll = dynamic_cast<ui::ScrollView*>(view);
         if (scroll && scroll->canScrollBy(delta)) {
             scroll->scrollByWheel(delta);
+            return true;
+        }
+    }
+    // Where nothing under the pointer moves that way, a plain wheel turns a sideways pager, as most mice have
+    // no sideways wheel.
+    const ui::Point sideways{delta.y, 0};
+    if (delta.x != 0 || delta.y == 0)
+        return false;
+    for (ui::View* view = under.get(); view; view = view->superview()) {
+        auto* scroll = dynamic_cast<ui::ScrollView*>(view);
+        if (scroll && scroll->isPagingEnabled() && scroll->canScrollBy(sideways)) {
+            scroll->scrollByWheel(sideways);
             return true;
         }
     }

@@ -5,7 +5,8 @@
 namespace desktop {
 
 // A wheel turn over a scroll view that can move that way scrolls the topmost such view, 40 points a notch
-// (fractions from precise wheels; Shift turns it horizontal). Returns false where none can, so the wheel
+// (fractions from precise wheels; Shift turns it horizontal). Where none can, a plain wheel turns a paging
+// view that moves sideways, one page a burst. Returns false where none can, so the wheel
 // stays the desktop gestures' pan; Ctrl with the wheel is always theirs.
 bool scrollViewTakesWheel(const SDL_MouseWheelEvent& wheel, SDL_Keymod modifiers);
 

@@ -16,6 +16,8 @@ namespace {
 constexpr double kStepsPerSecond = 60;
 constexpr double kAnimationSeconds = 0.3;
 constexpr double kWheelPause = 0.15;
+// The speed, in points a millisecond, that a wheel burst ends with on a paging view: only its sign counts.
+constexpr double kWheelPageVelocity = 0.001;
 // Past an edge the content follows the finger at this rate.
 constexpr double kRubberBand = 0.5;
 constexpr double kHeldStill = 0.1;
@@ -543,7 +545,18 @@ void ScrollView::scrollByWheel(Point delta)
         }
         wheelEnd_.reset();
         wheelBurst_ = false;
-        endDrag({0, 0});
+        // Paging, a burst turns one page its way, however short; else it stops where it is.
+        Point velocity{0, 0};
+        if (pagingEnabled_) {
+            const Point moved{contentOffset().x - dragStart_.x, contentOffset().y - dragStart_.y};
+            velocity = {moved.x > 0   ? kWheelPageVelocity
+                        : moved.x < 0 ? -kWheelPageVelocity
+                                      : 0,
+                        moved.y > 0   ? kWheelPageVelocity
+                        : moved.y < 0 ? -kWheelPageVelocity
+                                      : 0};
+        }
+        endDrag(velocity);
     });
 }
 

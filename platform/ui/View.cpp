@@ -925,6 +925,9 @@ std::optional<std::shared_ptr<ca::Animation>> View::actionForLayer(ca::Layer&, c
     animation->setDuration(context.duration > 0 ? context.duration : 1e-6);
     animation->setBeginTimeOffset(context.delay);
     animation->setTimingFunction(timingOf(context.options));
+    if (context.options & ViewAnimationOptionRepeat) {
+        animation->setRepeatCount(HUGE_VAL);
+    }
     if (!(context.options & ViewAnimationOptionAllowUserInteraction)) {
         ++interactionBlockingAnimations_;
         std::weak_ptr<View> weakSelf = std::static_pointer_cast<View>(shared_from_this());

@@ -162,6 +162,12 @@ TEST(ScrollViewTest, TheWheelIsADragOfItsOwnAndAnimatedOffsetsStepOnTheClock)
     h.touches.advance(1);
     EXPECT_EQ(h.scroll->contentOffset().y, 400);
     EXPECT_EQ(h.delegate->log, "begin willEnd didEnd(decelerate) willDecelerate didDecelerate");
+    // However short, a burst turns a page its way, and only one.
+    for (const auto& [delta, page] : {std::pair{40.0, 800.0}, {-40.0, 400.0}, {350.0, 800.0}}) {
+        h.scroll->scrollByWheel({0, delta});
+        h.touches.advance(1);
+        EXPECT_EQ(h.scroll->contentOffset().y, page) << delta;
+    }
 
     h.delegate->log.clear();
     h.delegate->scrolls = 0;

@@ -278,6 +278,25 @@ TEST(ViewTest, BlockAnimationsAreFinalAtOnceAndCompleteOnTheClock)
     EXPECT_TRUE(view->layer()->animationKeys().empty());
     scope.advance(0);
     EXPECT_EQ(log, (std::vector<std::string>{"empty", "off"}));
+
+    // A repeating animation never completes on its own; removing it cuts it short.
+    log.clear();
+    View::animateWithDuration(
+        2, 0, ViewAnimationOptionRepeat | ViewAnimationOptionCurveLinear | ViewAnimationOptionAllowUserInteraction,
+        [&] {
+            view->setCenter({7, 7});
+        },
+        [&](bool f) { log.push_back(f ? "repeat ended" : "repeat cut"); });
+    auto loop = view->layer()->animationForKey("position");
+    ASSERT_TRUE(loop);
+    EXPECT_TRUE(loop->repeatsForever());
+    EXPECT_EQ(loop->timingFunction(), ca::TimingFunction::Linear);
+    scope.advance(60);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(view->layer()->animationForKey("position"));
+    view->layer()->removeAllAnimations();
+    scope.advance(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"repeat cut"}));
 }
 
 TEST(ViewTest, CompositedWindowReadBackFromPng)
