@@ -2,67 +2,110 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
+#include "sharedui/OGQPageControl.h"
+#include "sharedui/OGQTourPageView.h"
+#include "sharedui/OGQTourPageViewController.h"
+#include "sharedui/base/OGQResources.h"
+#include "sharedui/base/OGQUIUtilities.h"
+#include "sharedui/base/OGQViewConstants.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
-constexpr double kButtonWidth = 320;
-constexpr double kButtonHeight = 56;
+// Single precision, as the positions are limited.
+constexpr float kEdgePosition = 0.4999f;
+constexpr double kContinueHeight = 44;
+constexpr double kContinueMargin = 15;
 } // namespace
 
 std::shared_ptr<OGQTourViewController>
 OGQTourViewController::createWithDelegate(const std::shared_ptr<OGQTourDelegate>& delegate)
 {
     auto tour = make<OGQTourViewController>();
-    tour->delegate_ = delegate;
+    tour->tourDelegate_ = delegate;
+    if (delegate)
+        tour->pages_ = delegate->tourViewControllerPages();
+    std::erase(tour->pages_, nullptr);
     return tour;
 }
 
-void OGQTourViewController::viewDidLoad()
+OGQTourViewController::~OGQTourViewController()
 {
-    view()->setBackgroundColor(ui::Color{0.96, 0.96, 0.96, 1});
-    continueButton_ = ui::Button::buttonWithType(ui::ButtonType::System);
-    continueButton_->setTitle(std::string("Continue without signing in"), ui::ControlStateNormal);
-    continueButton_->setTitleColor(ui::Color{1, 1, 1, 1}, ui::ControlStateNormal);
-    continueButton_->setBackgroundColor(ui::Color{0.16, 0.45, 0.85, 1});
-    std::weak_ptr<OGQTourViewController> weak = std::static_pointer_cast<OGQTourViewController>(shared_from_this());
-    continueButton_->addTarget(ns::Selector(this, "continueWithoutSigningIn",
-                                            [weak] {
-                                                if (auto self = weak.lock())
-                                                    self->continueWithoutSigningIn();
-                                            }),
+    if (scrollView_)
+        scrollView_->setDelegate({});
+}
+
+void OGQTourViewController::loadView()
+{
+    const ui::Rect app = OGQViewConstants::appFrame();
+    const double W = app.width(), H = app.height();
+    signInHeight_ = OGQUIDeviceCurrentDeviceIsPad() ? 87 : 50;
+    const double S = signInHeight_;
+    auto root = ui::View::create(app);
+    root->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    setView(root);
+
+    auto self = std::static_pointer_cast<OGQTourViewController>(shared_from_this());
+    scrollView_ = ui::ScrollView::create({0, 0, W, H - 10 - 21 - S});
+    scrollView_->setBackgroundColor(ui::Color{0, 0, 0, 0});
+    scrollView_->setPagingEnabled(true);
+    scrollView_->setShowsHorizontalScrollIndicator(false);
+    scrollView_->setShowsVerticalScrollIndicator(false);
+    scrollView_->setBounces(false);
+    scrollView_->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(self));
+    root->addSubview(scrollView_);
+
+    pageControl_ = OGQPageControl::initWithFrame({0, H - 21 - S, W, 8});
+    root->addSubview(pageControl_);
+    signInView_ =
+        OGQTourSignInView::initWithFrame({0, H - S, W, S}, std::static_pointer_cast<OGQTourSignInViewDelegate>(self));
+    root->addSubview(signInView_);
+
+    const ui::Size pageSize = scrollView_->bounds().size;
+    for (const auto& page : pages_) {
+        page->view()->setFrame({0, 0, pageSize.width, pageSize.height});
+        page->setAccentColor(accentColor());
+        // Each right above the scroll view, so the first page ends on top.
+        root->insertSubviewAbove(page->view(), scrollView_.get());
+        addChildViewController(page);
+        page->didMoveToParentViewController(this);
+    }
+    scrollView_->setContentSize({scrollView_->bounds().width() * double(pages_.size()), pageSize.height});
+    updatePagesForScrollView(*scrollView_);
+    pageControl_->setNumberOfPages(std::int64_t(pages_.size()));
+    addContinueButton();
+}
+
+void OGQTourViewController::addContinueButton()
+{
+    continueButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    const std::string title = OGQLocalizeZString("$$$/OGQTour/ContinueWithoutSigningIn=Continue without signing in");
+    const cg::Font font = OGQViewConstants::uiLightFontWithSize(15);
+    continueButton_->setTitle(title, ui::ControlStateNormal);
+    continueButton_->titleLabel()->setFont(font);
+    continueButton_->setTitleColor(accentColor(), ui::ControlStateNormal);
+    continueButton_->setAccessibilityLabel("ContinueWithoutSigningInButton");
+    const double width = std::ceil(OGQSizeForString(title, font).width);
+    continueButton_->setFrame(
+        {view()->bounds().width() - kContinueMargin - width, kContinueMargin, width, kContinueHeight});
+    // Pinned to the top right, so it stays in reach when the desktop window changes size.
+    continueButton_->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin |
+                                         ui::ViewAutoresizingFlexibleBottomMargin);
+    continueButton_->addTarget(ns::Selector::weak(std::static_pointer_cast<OGQTourViewController>(shared_from_this()),
+                                                  "continueWithoutSigningIn",
+                                                  &OGQTourViewController::continueWithoutSigningIn),
                                ui::ControlEventTouchUpInside);
     view()->addSubview(continueButton_);
-    signInButton_ = ui::Button::buttonWithType(ui::ButtonType::System);
-    signInButton_->setTitle(std::string("Sign in"), ui::ControlStateNormal);
-    signInButton_->setTitleColor(ui::Color{1, 1, 1, 1}, ui::ControlStateNormal);
-    signInButton_->setBackgroundColor(ui::Color{63 / 255.0, 76 / 255.0, 86 / 255.0, 1});
-    signInButton_->addTarget(ns::Selector(this, "signIn",
-                                          [weak] {
-                                              if (auto self = weak.lock())
-                                                  self->signIn();
-                                          }),
-                             ui::ControlEventTouchUpInside);
-    view()->addSubview(signInButton_);
 }
 
-void OGQTourViewController::viewDidLayoutSubviews()
+void OGQTourViewController::authenticationStateChanged()
 {
-    if (!continueButton_)
-        return;
-    const ui::Rect b = view()->bounds();
-    continueButton_->setFrame({b.minX() + (b.width() - kButtonWidth) / 2, b.minY() + (b.height() - kButtonHeight) / 2,
-                               kButtonWidth, kButtonHeight});
-    if (signInButton_)
-        signInButton_->setFrame({b.minX() + (b.width() - kButtonWidth) / 2,
-                                 b.minY() + (b.height() - kButtonHeight) / 2 - kButtonHeight - 20, kButtonWidth,
-                                 kButtonHeight});
-}
-
-void OGQTourViewController::signIn()
-{
-    if (auto d = delegate())
-        d->tourDidAskToSignIn(*this);
+    if (signInView_)
+        signInView_->authenticationStateChanged();
 }
 
 void OGQTourViewController::continueWithoutSigningIn()
@@ -70,4 +113,80 @@ void OGQTourViewController::continueWithoutSigningIn()
     auto navigation = navigationController();
     if (navigation && navigation->topViewController().get() == this)
         navigation->popViewControllerAnimated(true);
+}
+
+double OGQTourViewController::scrollPositionForPage(const ui::ScrollView& scrollView, std::size_t page) const
+{
+    const double w = scrollView.bounds().width();
+    if (w <= 0)
+        return 0;
+    const double start = std::ceil(float(double(page) * w));
+    double position = (start - scrollView.contentOffset().x) / w;
+    const bool first = page == 0, last = page + 1 == pages_.size();
+    if (position < -1)
+        position = -1;
+    if (last && position < -kEdgePosition)
+        position = -kEdgePosition;
+    if (position > 1)
+        position = 1;
+    if (first && position >= kEdgePosition)
+        position = kEdgePosition;
+    return position;
+}
+
+long OGQTourViewController::currentPageForScrollView(const ui::ScrollView& scrollView) const
+{
+    const double w = scrollView.bounds().width();
+    if (w <= 0)
+        return 0;
+    const float page = std::round(float(scrollView.contentOffset().x / w));
+    if (!(page > 0))
+        return 0;
+    return std::min(long(page), long(pages_.size()));
+}
+
+void OGQTourViewController::updatePagesForScrollView(const ui::ScrollView& scrollView)
+{
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        pages_[i]->updateViewForScrollPosition(scrollPositionForPage(scrollView, i));
+}
+
+void OGQTourViewController::scrollViewDidScroll(ui::ScrollView& scrollView)
+{
+    updatePagesForScrollView(scrollView);
+}
+
+void OGQTourViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool decelerate)
+{
+    if (!decelerate)
+        pageControl_->setCurrentPage(currentPageForScrollView(scrollView));
+}
+
+void OGQTourViewController::scrollViewDidEndDecelerating(ui::ScrollView& scrollView)
+{
+    pageControl_->setCurrentPage(currentPageForScrollView(scrollView));
+}
+
+ui::Color OGQTourViewController::accentColor()
+{
+    auto d = delegate();
+    return d ? d->accentColor() : ui::Color{0, 0, 0, 1};
+}
+
+void OGQTourViewController::signIn()
+{
+    if (auto d = delegate())
+        d->signIn();
+}
+
+void OGQTourViewController::createVoruzaID()
+{
+    if (auto d = delegate())
+        d->createVoruzaID();
+}
+
+bool OGQTourViewController::isAuthenticationInProgress()
+{
+    auto d = delegate();
+    return d && d->isAuthenticationInProgress();
 }

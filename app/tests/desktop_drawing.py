@@ -98,6 +98,38 @@ class Screen:
         raise Failure("the screen did not settle")
 
 
+def tour_shown(rows):
+    """The first-run tour's "Continue without signing in": accent-coloured text at the window's top right."""
+    width = len(rows[0]) // 3
+    text = [p for p in (Screen.pixel(rows, x, y) for x in range(max(0, width - 220), width - 15)
+                        for y in range(20, 54)) if p[2] > p[0] + 80 and p[2] > 120]
+    return len(text) >= 30
+
+
+def pass_the_tour(screen, shot, process_alive, name):
+    """Clicks the tour's "Continue without signing in" (top right of a window `shot` shows) until it leaves."""
+    deadline = time.monotonic() + 120
+    first = True
+    while time.monotonic() < deadline:
+        check(process_alive(), f"{name}: the program ended")
+        rows = shot()
+        if not tour_shown(rows):
+            time.sleep(0.2)
+            continue
+        if first:
+            shot(f"{name}_first_screen")
+            first = False
+        width = len(rows[0]) // 3
+        # The window takes clicks only once the launch has made it interactive: until then, try again.
+        screen.xdotool("mousemove", str(width - 15 - 20), "37", "click", "1")
+        until = time.monotonic() + 3
+        while time.monotonic() < until:
+            if not tour_shown(shot()):
+                return
+            time.sleep(0.1)
+    raise Failure(f"{name}: the tour did not show, or its continue button did not take it away")
+
+
 def is_button(pixel):
     return all(abs(a - b) <= 24 for a, b in zip(pixel, BUTTON))
 
@@ -166,9 +198,11 @@ class Session:
 
 
 def click_through(screen, session, name):
-    """Clicks the button at the centre until a page shows; answers the blank page and how many clicks took."""
+    """Passes the tour, then clicks the organizer's button at the centre until a page shows; answers the blank
+    page."""
     deadline = time.monotonic() + 120
-    taken = 0
+    pass_the_tour(screen, screen.shot, lambda: session.process.poll() is None, name)
+    taken = 1
     while time.monotonic() < deadline:
         check(session.process.poll() is None, f"{name}: the program ended" + session.ending())
         rows = screen.shot()
@@ -177,8 +211,6 @@ def click_through(screen, session, name):
                 break
             time.sleep(0.2)
             continue
-        if taken == 0:
-            screen.shot(f"{name}_first_screen")
         band = button_band(rows)
         screen.xdotool("mousemove", str(CENTRE[0]), str(CENTRE[1]), "click", "1")
         # The window takes clicks only once the launch has made it interactive: until then, try again.

@@ -367,9 +367,11 @@ def scenario(executable, display, png_dir, home):
     session = drawing.Session(executable, display, home, "input")
     try:
         window = Window(screen, session)
-        # The first screens at two sizes: their button is where the layout puts it, and a click hits it.
+        # The first screens at two sizes: the tour's continue button stays at the top right and the
+        # organizer's button is centred, and a click hits each.
         window.resize(700, 500)
-        click_button(window, "700x500")
+        window.shot("input_700x500_tour")
+        drawing.pass_the_tour(screen, window.shot, lambda: session.process.poll() is None, "700x500")
         window.resize(1400, 1000)
         click_button(window, "1400x1000")
         settle(window, lambda r: not button_box(r))

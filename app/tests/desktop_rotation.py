@@ -38,6 +38,8 @@ def scenario(executable, display, png_dir, home):
     session = drawing.Session(executable, display, home, "rotation")
     try:
         window = desktop_input.Window(screen, session)
+        # The organizer's centred button, once the tour has been passed.
+        drawing.pass_the_tour(screen, window.shot, lambda: session.process.poll() is None, "rotation")
         window.resize(1280, 800)
         box = button_in(window, "1280x800")
         rows = desktop_input.settle(window)

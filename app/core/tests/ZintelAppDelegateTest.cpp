@@ -30,6 +30,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
@@ -41,6 +42,7 @@
 #include "platform/host/testing/Xvfb.h"
 #include "app/model/ViewConstants.h"
 #include <SDL.h>
+#include "sharedui/OGQTourSignInView.h"
 #include "sharedui/OGQTourViewController.h"
 
 #include "engine/artwork/Animation.h"
@@ -391,8 +393,11 @@ TEST_F(ZintelAppDelegateTest, SignedOutTheTourShowsUntilASyncLocationIsChosen)
     // Two clouds: the picker; choosing one pops the tour and confirms the choice.
     VoruzaCloudManager::sharedManager()->setClouds({cloud("one"), cloud("two")});
     auto tour = delegate->tourViewController();
+    // The change reaches the sign-in bar, which puts back a pressed button once no sign-in runs.
+    ASSERT_TRUE(tour->view());
+    tour->signInView()->signInButton()->setSelected(true);
     account->setAuthenticationState(2);
-    EXPECT_EQ(tour->authenticationStateChanges(), 1);
+    EXPECT_FALSE(tour->signInView()->signInButton()->isSelected());
     auto picker = delegate->cloudPicker();
     ASSERT_TRUE(picker);
     scope.advance(1);

@@ -58,6 +58,16 @@ const std::set<std::string> kOwnColours = {
     "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-shadow",
     "VoruzaCirraneKitColorComponentResources.bundle/library_delete",
     "VoruzaCirraneKitColorComponentResources.bundle/swatch_delete_background",
+    // The tour's pictures.
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_cloud_logo",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_cloud_shadow",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_bg",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_folivo",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_twitter",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_facebook",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_folivo_iPhone",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_twitter_iPhone",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_facebook_iPhone",
 };
 
 // Shown untinted: own colours, and white glyphs (on an accent disc here, as the screens show them).
@@ -85,6 +95,15 @@ const std::set<std::string> kUntinted = {
     "organizer_settings",
     "organizer_selectedItemThumb_bg",
     "organizer_reorderThumb_bg",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_cloud_logo",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_cloud_shadow",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_bg",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_folivo",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_twitter",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_facebook",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_folivo_iPhone",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_twitter_iPhone",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_facebook_iPhone",
 };
 const std::set<std::string> kWhiteGlyphs = {"pelloc_undo",
                                             "pelloc_redo",
@@ -229,7 +248,8 @@ TEST(ImageNamedTest, ContactSheetOfEveryDrawing)
         sheet->setBackgroundColor(Color{0.85, 0.85, 0.85, 1});
         double x = 10, y = 10, row = 0;
         for (const auto& d : drawings()) {
-            if (d.relative == "organizer_background")
+            if (d.relative == "organizer_background" ||
+                d.relative == "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_bg")
                 continue;
             cg::Image image = imageNamed(d.relative);
             ASSERT_FALSE(image.isNull()) << d.relative;

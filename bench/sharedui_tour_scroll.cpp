@@ -1,0 +1,106 @@
+// One scroll step of the four-page first-run tour on a pad (the pages' positions and parallax, the feedback
+// page's springs and display link on the clock, a compositor frame of the window at scale 2), beside a
+// compositor frame of the same tree unchanged. Compare the medians.
+#include "platform/ca/Compositor.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
+#include "platform/graphics/Text.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "sharedui/OGQTourCloudPageViewController.h"
+#include "sharedui/OGQTourFeedbackPageViewController.h"
+#include "sharedui/OGQTourInspirationPageViewController.h"
+#include "sharedui/OGQTourViewController.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+struct Pages : OGQTourDelegate {
+    std::vector<std::shared_ptr<OGQTourPageViewController>> tourViewControllerPages() override
+    {
+        auto plain = OGQTourPageViewController::create();
+        plain->setHeadingText("Draw Anywhere");
+        plain->setDescriptionText("Sketch, paint and share from anywhere.");
+        return {OGQTourInspirationPageViewController::inspirationPageControllerWithHeadingText(
+                    "Get Inspired", "Drawings from the community scroll by.", "coaching_wip.jpg", "coaching_wip.jpg"),
+                OGQTourCloudPageViewController::cloudPageControllerWithHeadingText(
+                    "Everything in the Cloud", "Your palettes and files follow you.",
+                    {"brush_app_icon.png", "brush_app_icon.png", "brush_app_icon.png", "brush_app_icon.png",
+                     "brush_app_icon.png"},
+                    {"share_openin.png", "share_openin.png", "share_openin.png", "share_openin.png"}),
+                plain,
+                OGQTourFeedbackPageViewController::feedbackPageControllerWithHeadingText(
+                    "Share Your Work", "Publish and hear what others think.", "coaching_wip.jpg", "coaching_wip.jpg",
+                    "coaching_wip.jpg", "coaching_wip.jpg")};
+    }
+    ui::Color accentColor() override { return {0.12, 0.55, 0.85, 1}; }
+    void signIn() override {}
+    void createVoruzaID() override {}
+    bool isAuthenticationInProgress() override { return false; }
+};
+
+struct Tour {
+    ui::testing::ApplicationScope app;
+    std::shared_ptr<Pages> pages = std::make_shared<Pages>();
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<OGQTourViewController> tour;
+
+    Tour()
+    {
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+        ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+        ui::Screen::mainScreen()->setBounds({0, 0, 1024, 768});
+        ui::Screen::mainScreen()->setScale(2);
+        window = ui::Window::create({0, 0, 1024, 768});
+        tour = OGQTourViewController::createWithDelegate(pages);
+        auto navigation = ui::NavigationController::create(tour);
+        navigation->setNavigationBarHidden(true);
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        // Between the cloud page and the plain one, where most of the pages move.
+        scrollTo(1024 + 512);
+        app.advance(3);
+        window->layoutIfNeeded();
+    }
+    ~Tour()
+    {
+        window.reset();
+        tour.reset();
+        ns::Device::reset();
+    }
+    void scrollTo(double x) { tour->scrollView()->setContentOffset({x, 0}); }
+    void frame() { benchmark::DoNotOptimize(ca::Compositor::renderImage(*window->layer(), 2)); }
+};
+
+void BM_TourScrollStep(benchmark::State& state)
+{
+    Tour screen;
+    double x = 1024 + 512, step = 8;
+    for (auto _ : state) {
+        // To and fro across the last three pages, so the feedback page's springs keep moving.
+        x += step;
+        if (x > 3 * 1024 || x < 1024)
+            step = -step;
+        screen.scrollTo(x);
+        screen.app.advance(1.0 / 60);
+        screen.frame();
+    }
+}
+BENCHMARK(BM_TourScrollStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TourFrameUnchanged(benchmark::State& state)
+{
+    Tour screen;
+    for (auto _ : state) {
+        screen.frame();
+    }
+}
+BENCHMARK(BM_TourFrameUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
