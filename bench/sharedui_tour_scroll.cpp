@@ -9,10 +9,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "sharedui/OGQTourCloudPageViewController.h"
-#include "sharedui/OGQTourFeedbackPageViewController.h"
-#include "sharedui/OGQTourInspirationPageViewController.h"
 #include "sharedui/OGQTourViewController.h"
+#include "sharedui/testing/TourHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,33 +18,9 @@
 
 namespace {
 
-struct Pages : OGQTourDelegate {
-    std::vector<std::shared_ptr<OGQTourPageViewController>> tourViewControllerPages() override
-    {
-        auto plain = OGQTourPageViewController::create();
-        plain->setHeadingText("Draw Anywhere");
-        plain->setDescriptionText("Sketch, paint and share from anywhere.");
-        return {OGQTourInspirationPageViewController::inspirationPageControllerWithHeadingText(
-                    "Get Inspired", "Drawings from the community scroll by.", "coaching_wip.jpg", "coaching_wip.jpg"),
-                OGQTourCloudPageViewController::cloudPageControllerWithHeadingText(
-                    "Everything in the Cloud", "Your palettes and files follow you.",
-                    {"brush_app_icon.png", "brush_app_icon.png", "brush_app_icon.png", "brush_app_icon.png",
-                     "brush_app_icon.png"},
-                    {"share_openin.png", "share_openin.png", "share_openin.png", "share_openin.png"}),
-                plain,
-                OGQTourFeedbackPageViewController::feedbackPageControllerWithHeadingText(
-                    "Share Your Work", "Publish and hear what others think.", "coaching_wip.jpg", "coaching_wip.jpg",
-                    "coaching_wip.jpg", "coaching_wip.jpg")};
-    }
-    ui::Color accentColor() override { return {0.12, 0.55, 0.85, 1}; }
-    void signIn() override {}
-    void createVoruzaID() override {}
-    bool isAuthenticationInProgress() override { return false; }
-};
-
 struct Tour {
     ui::testing::ApplicationScope app;
-    std::shared_ptr<Pages> pages = std::make_shared<Pages>();
+    std::shared_ptr<sharedui::testing::TourHost> pages = std::make_shared<sharedui::testing::TourHost>();
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<OGQTourViewController> tour;
 
@@ -58,6 +32,7 @@ struct Tour {
         ui::Screen::mainScreen()->setBounds({0, 0, 1024, 768});
         ui::Screen::mainScreen()->setScale(2);
         window = ui::Window::create({0, 0, 1024, 768});
+        pages->pages = sharedui::testing::fourTourPages();
         tour = OGQTourViewController::createWithDelegate(pages);
         auto navigation = ui::NavigationController::create(tour);
         navigation->setNavigationBarHidden(true);

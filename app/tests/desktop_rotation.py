@@ -38,9 +38,9 @@ def scenario(executable, display, png_dir, home):
     session = drawing.Session(executable, display, home, "rotation")
     try:
         window = desktop_input.Window(screen, session)
+        window.resize(1280, 800)
         # The organizer's centred button, once the tour has been passed.
         drawing.pass_the_tour(screen, window.shot, lambda: session.process.poll() is None, "rotation")
-        window.resize(1280, 800)
         box = button_in(window, "1280x800")
         rows = desktop_input.settle(window)
         window.shot("rotation_1280x800")

@@ -21,6 +21,7 @@
 #include "sharedui/OGQTourPageViewController.h"
 #include "sharedui/base/OGQActivityIndicatorView.h"
 #include "sharedui/base/OGQNetwork.h"
+#include "sharedui/testing/TourHost.h"
 
 #include <gtest/gtest.h>
 
@@ -32,50 +33,13 @@
 
 namespace {
 
-struct Host : OGQTourDelegate {
-    std::vector<std::shared_ptr<OGQTourPageViewController>> pages;
-    int pagesAsked = 0;
-    ui::Color accent{0.12, 0.55, 0.85, 1};
-    std::vector<std::string> told;
-    bool inProgress = false;
-    std::vector<std::shared_ptr<OGQTourPageViewController>> tourViewControllerPages() override
-    {
-        ++pagesAsked;
-        return pages;
-    }
-    ui::Color accentColor() override { return accent; }
-    void signIn() override { told.push_back("signIn"); }
-    void createVoruzaID() override { told.push_back("createVoruzaID"); }
-    bool isAuthenticationInProgress() override { return inProgress; }
-};
+using sharedui::testing::fourTourPages;
+using sharedui::testing::plainTourPage;
+using Host = sharedui::testing::TourHost;
 
 ui::Point middle(const ui::Rect& r)
 {
     return {r.minX() + r.width() / 2, r.minY() + r.height() / 2};
-}
-
-std::shared_ptr<OGQTourPageViewController> plainPage(const std::string& heading)
-{
-    auto page = OGQTourPageViewController::create();
-    page->setHeadingText(heading);
-    page->setDescriptionText("Sketch, paint and share from anywhere.");
-    return page;
-}
-
-// The four kinds of page, in the order the application shows them.
-std::vector<std::shared_ptr<OGQTourPageViewController>> fourPages()
-{
-    return {OGQTourInspirationPageViewController::inspirationPageControllerWithHeadingText(
-                "Get Inspired", "Drawings from the community scroll by.", "coaching_wip.jpg", "coaching_wip.jpg"),
-            OGQTourCloudPageViewController::cloudPageControllerWithHeadingText(
-                "Everything in the Cloud", "Your palettes and files follow you.",
-                {"brush_app_icon.png", "brush_app_icon.png", "brush_app_icon.png", "brush_app_icon.png",
-                 "brush_app_icon.png"},
-                {"share_openin.png", "share_openin.png", "share_openin.png", "share_openin.png"}),
-            plainPage("Draw Anywhere"),
-            OGQTourFeedbackPageViewController::feedbackPageControllerWithHeadingText(
-                "Share Your Work", "Publish and hear what others think.", "coaching_wip.jpg", "coaching_wip.jpg",
-                "coaching_wip.jpg", "coaching_wip.jpg")};
 }
 
 class OGQTourViewControllerTest : public ::testing::Test {
@@ -142,7 +106,7 @@ protected:
 
 TEST_F(OGQTourViewControllerTest, APadTourStacksPagesOverTheScrollViewBeneathTheDotsAndTheBar)
 {
-    show(ns::Device::Idiom::Pad, {1024, 768}, fourPages);
+    show(ns::Device::Idiom::Pad, {1024, 768}, fourTourPages);
     EXPECT_EQ(host->pagesAsked, 1);
     EXPECT_EQ(tour->scrollView()->frame(), (ui::Rect{0, 0, 1024, 650}));
     EXPECT_TRUE(tour->scrollView()->isPagingEnabled());
@@ -186,7 +150,7 @@ TEST_F(OGQTourViewControllerTest, PositionsFollowTheOffsetAndStopShortAtTheEnds)
     show(ns::Device::Idiom::Pad, {1024, 768}, [] {
         PageList pages;
         for (const char* heading : {"One", "Two", "Three", "Four"})
-            pages.push_back(plainPage(heading));
+            pages.push_back(plainTourPage(heading));
         return pages;
     });
     const double w = 1024;
@@ -229,7 +193,7 @@ TEST_F(OGQTourViewControllerTest, PositionsFollowTheOffsetAndStopShortAtTheEnds)
 
 TEST_F(OGQTourViewControllerTest, TheDescriptionRunsAheadOfTheHeadingByAtMostSeventyFive)
 {
-    show(ns::Device::Idiom::Pad, {1024, 768}, [] { return PageList{plainPage("One")}; });
+    show(ns::Device::Idiom::Pad, {1024, 768}, [] { return PageList{plainTourPage("One")}; });
     auto page = tour->pages()[0];
     auto view = page->pageView();
     // Both from the page's middle.
@@ -248,7 +212,7 @@ TEST_F(OGQTourViewControllerTest, TheDescriptionRunsAheadOfTheHeadingByAtMostSev
 
 TEST_F(OGQTourViewControllerTest, ADragPagesAndTheDotsChangeOnlyOnceScrollingSettles)
 {
-    show(ns::Device::Idiom::Pad, {1024, 768}, fourPages);
+    show(ns::Device::Idiom::Pad, {1024, 768}, fourTourPages);
     const int finger = touches->down({800, 300});
     for (int x = 760; x >= 200; x -= 40) {
         touches->move(finger, {double(x), 302});
@@ -275,7 +239,7 @@ TEST_F(OGQTourViewControllerTest, ADragPagesAndTheDotsChangeOnlyOnceScrollingSet
 
 TEST_F(OGQTourViewControllerTest, EachPageAtRestAndHalfwayIsRendered)
 {
-    show(ns::Device::Idiom::Pad, {1024, 768}, fourPages);
+    show(ns::Device::Idiom::Pad, {1024, 768}, fourTourPages);
     for (int page = 0; page < 4; ++page) {
         // Through the positions between, as paging goes: the feedback page fades in on the way.
         tour->scrollView()->setContentOffset({1024.0 * page, 0}, true);
@@ -291,7 +255,7 @@ TEST_F(OGQTourViewControllerTest, EachPageAtRestAndHalfwayIsRendered)
 
 TEST_F(OGQTourViewControllerTest, APhoneTourHasAShorterBarAndItsOwnLayouts)
 {
-    show(ns::Device::Idiom::Phone, {320, 568}, fourPages);
+    show(ns::Device::Idiom::Phone, {320, 568}, fourTourPages);
     EXPECT_EQ(tour->signInHeight(), 50);
     EXPECT_EQ(tour->scrollView()->frame(), (ui::Rect{0, 0, 320, 568 - 31 - 50}));
     EXPECT_EQ(tour->pageControl()->frame(), (ui::Rect{0, 568 - 21 - 50, 320, 8}));

@@ -12,10 +12,8 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "sharedui/OGQPageControl.h"
-#include "sharedui/OGQTourCloudPageViewController.h"
-#include "sharedui/OGQTourFeedbackPageViewController.h"
-#include "sharedui/OGQTourInspirationPageViewController.h"
 #include "sharedui/OGQTourViewController.h"
+#include "sharedui/testing/TourHost.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -26,30 +24,6 @@
 #include <string>
 
 namespace {
-
-struct FourPages : OGQTourDelegate {
-    std::vector<std::shared_ptr<OGQTourPageViewController>> tourViewControllerPages() override
-    {
-        auto plain = OGQTourPageViewController::create();
-        plain->setHeadingText("Draw Anywhere");
-        plain->setDescriptionText("Sketch, paint and share from anywhere.");
-        return {OGQTourInspirationPageViewController::inspirationPageControllerWithHeadingText(
-                    "Get Inspired", "Drawings from the community scroll by.", "coaching_wip.jpg", "coaching_wip.jpg"),
-                OGQTourCloudPageViewController::cloudPageControllerWithHeadingText(
-                    "Everything in the Cloud", "Your palettes and files follow you.",
-                    {"brush_app_icon.png", "brush_app_icon.png", "brush_app_icon.png", "brush_app_icon.png",
-                     "brush_app_icon.png"},
-                    {"share_openin.png", "share_openin.png", "share_openin.png", "share_openin.png"}),
-                plain,
-                OGQTourFeedbackPageViewController::feedbackPageControllerWithHeadingText(
-                    "Share Your Work", "Publish and hear what others think.", "coaching_wip.jpg", "coaching_wip.jpg",
-                    "coaching_wip.jpg", "coaching_wip.jpg")};
-    }
-    ui::Color accentColor() override { return {0.13, 0.53, 0.73, 1}; }
-    void signIn() override {}
-    void createVoruzaID() override {}
-    bool isAuthenticationInProgress() override { return false; }
-};
 
 // Lightness of the dot at page i of four: 8-point dots 8 apart, centred.
 int dotLevel(const desktop::testing::Screenshot& shot, int i)
@@ -89,7 +63,8 @@ TEST(TourInTheWindowTest, APersonPagesThroughTheTourWithTheMouse)
     };
     const std::string display = "DISPLAY=" + server.display() + " ";
 
-    auto pages = std::make_shared<FourPages>();
+    auto pages = std::make_shared<sharedui::testing::TourHost>();
+    pages->pages = sharedui::testing::fourTourPages();
     auto tour = OGQTourViewController::createWithDelegate(pages);
     auto navigation = ui::NavigationController::create(tour);
     navigation->setNavigationBarHidden(true);

@@ -46,6 +46,19 @@ std::vector<Drawing> drawings()
     return out;
 }
 
+// The tour's pictures, in their own colours and shown untinted.
+const std::set<std::string> kTourPictures = {
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_cloud_logo",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_cloud_shadow",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_bg",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_folivo",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_twitter",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_facebook",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_folivo_iPhone",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_twitter_iPhone",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_facebook_iPhone",
+};
+
 // Drawn in their own colours; every other drawing is one colour (black templates, white glyphs).
 const std::set<std::string> kOwnColours = {
     "brush_app_icon",
@@ -95,16 +108,15 @@ const std::set<std::string> kUntinted = {
     "organizer_settings",
     "organizer_selectedItemThumb_bg",
     "organizer_reorderThumb_bg",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_cloud_logo",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_cloud_shadow",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_bg",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_folivo",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_twitter",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_facebook",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_folivo_iPhone",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_twitter_iPhone",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_facebook_iPhone",
 };
+bool ownColours(const std::string& drawing)
+{
+    return kOwnColours.count(drawing) || kTourPictures.count(drawing);
+}
+bool untinted(const std::string& drawing)
+{
+    return kUntinted.count(drawing) || kTourPictures.count(drawing);
+}
 const std::set<std::string> kWhiteGlyphs = {"pelloc_undo",
                                             "pelloc_redo",
                                             "pelloc_pan",
@@ -159,8 +171,8 @@ TEST(ImagePipelineTest, EveryDrawingIsRenderedAtBothScalesAndNoneIsCommitted)
                 }
             }
             EXPECT_GT(covered, 0) << "not empty";
-            EXPECT_LT(covered, png.width * png.height + (kOwnColours.count(d.relative) ? 1 : 0)) << "has transparency";
-            if (!kOwnColours.count(d.relative)) {
+            EXPECT_LT(covered, png.width * png.height + (ownColours(d.relative) ? 1 : 0)) << "has transparency";
+            if (!ownColours(d.relative)) {
                 EXPECT_LE(colours.size(), 1u) << "a template holds one colour";
             }
         }
@@ -254,7 +266,7 @@ TEST(ImageNamedTest, ContactSheetOfEveryDrawing)
             cg::Image image = imageNamed(d.relative);
             ASSERT_FALSE(image.isNull()) << d.relative;
             auto view = ImageView::create(image);
-            if (!kUntinted.count(d.relative)) {
+            if (!untinted(d.relative)) {
                 view->setRenderingMode(ImageRenderingMode::AlwaysTemplate);
                 view->setTintColor(accent);
             }
