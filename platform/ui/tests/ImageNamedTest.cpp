@@ -51,9 +51,10 @@ const std::set<std::string> kTourPictures = {
     "VoruzaCreativeAppSharedLibResources.bundle/tour_cloud_logo",
     "VoruzaCreativeAppSharedLibResources.bundle/tour_cloud_shadow",
     "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_bg",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_folivo",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_twitter",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_facebook",
+    // The coaching cards' network badges, which the feedback page shows too (copied into the library's bundle).
+    "tour_feedback_folivo",
+    "tour_feedback_twitter",
+    "tour_feedback_facebook",
     "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_folivo_iPhone",
     "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_twitter_iPhone",
     "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_facebook_iPhone",
@@ -66,6 +67,7 @@ const std::set<std::string> kOwnColours = {
     "pelloc_rejection_on",
     "pelloc.bundle/pelloc_move",
     "coaching_wip_comments",
+    "myrix.bundle/AppStoreBadge_En",
     "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/account-no-avatar",
     "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-background",
     "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-shadow",
@@ -108,6 +110,7 @@ const std::set<std::string> kUntinted = {
     "organizer_settings",
     "organizer_selectedItemThumb_bg",
     "organizer_reorderThumb_bg",
+    "myrix.bundle/AppStoreBadge_En",
 };
 bool ownColours(const std::string& drawing)
 {
