@@ -73,16 +73,6 @@ const std::set<std::string> kOwnColours = {
     "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-shadow",
     "VoruzaCirraneKitColorComponentResources.bundle/library_delete",
     "VoruzaCirraneKitColorComponentResources.bundle/swatch_delete_background",
-    // The tour's pictures.
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_cloud_logo",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_cloud_shadow",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_bg",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_folivo",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_twitter",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_facebook",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_folivo_iPhone",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_twitter_iPhone",
-    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_facebook_iPhone",
 };
 
 // Shown untinted: own colours, and white glyphs (on an accent disc here, as the screens show them).
