@@ -1,5 +1,7 @@
 #include "app/core/ZintelAppDelegate.h"
 
+#include "app/tools/ProjectLibraryBrushes.h"
+
 #include "app/core/AnalyticsCommands.h"
 #include "app/core/ApplicationCommands.h"
 #include "app/core/CrashReporter.h"
@@ -59,6 +61,8 @@ ZintelAppDelegate::~ZintelAppDelegate()
 
 bool ZintelAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, ns::DictionaryPtr)
 {
+    // Before the launch task prepares the media: library brushes travel with their projects.
+    ProjectLibraryBrushes::install();
     // Whatever an earlier run left in the temporary folder when it crashed goes now.
     auto files = ns::FileManager::defaultManager();
     ns::temporaries::sweepTemporaryDirectory(files->temporaryDirectory());

@@ -28,6 +28,8 @@ public:
     static void setBrushResolverRegistrar(std::function<void()> registrar);
 
     virtual bool hasBrushes() = 0;
+    // Whether the project carries the brush; without the editing tools' manager, never.
+    virtual bool hasBrushWithGUID(const std::string& /*guid*/) { return false; }
     // Adds the project's brushes by GUID.
     virtual void getBrushMap(BrushMap* map) = 0;
     // Reloads the definitions from the project's current "brush" components.
@@ -37,4 +39,11 @@ public:
     // The shading of one of the project's brushes for a stroke; the editing tools' manager takes a brush it
     // lacks into the project through the brush library's archive. Without that manager: an empty shading.
     virtual shapes::BrushesShading brushWithGUID(const std::string& guid);
+
+    // The project whose brushes are managed.
+    const std::shared_ptr<TWKProjectAsset>& project() const { return project_; }
+    void setProject(std::shared_ptr<TWKProjectAsset> project) { project_ = std::move(project); }
+
+private:
+    std::shared_ptr<TWKProjectAsset> project_;
 };

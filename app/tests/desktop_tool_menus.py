@@ -10,7 +10,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_window  # noqa: E402
-from desktop_drawing import (PEN, Failure, Screen, Session, check, click_through, drag, drag_points,  # noqa: E402
+from desktop_drawing import (PEN, Failure, Screen, Session, check, check_stroke_on_screen, click_through, drag,  # noqa: E402
+                             drag_points,
                              is_accent, is_white, selection_bar)
 
 COLOR_BUTTON = (691, 22)  # the marking-tool menu's colour swatch
@@ -147,6 +148,13 @@ def scenario(executable, display, png_dir, home):
         screen.shot("menus_red_stroke")
         check_red_stroke(before, drawn, "menus")
         choose_a_brush(screen, session, "menus")
+        # The chosen library brush draws: its archive reaches the ribbon engine through the resolver.
+        before = screen.shot()
+        brushed = drag_points(0, 1, 620, 60)
+        drag(screen, brushed)
+        drawn = screen.stable(time.monotonic() + 30, lambda r: r != before)
+        screen.shot("menus_brush_stroke")
+        check_stroke_on_screen(before, drawn, [brushed], "menus brush")
         session.terminate()
     finally:
         session.close()
