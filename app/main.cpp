@@ -4,6 +4,7 @@
 #include "app/languagepacks/Dld.h"
 #include "color/ui/VoruzaColorComponentViewController.h"
 #include "device/STYStylusApplication.h"
+#include "device/clipboard/VoruzaCloudClipboardDataService.h"
 #include "device/kit/VoruzaDevice.h"
 #include "device/plugins/com_fiftythree/VoruzaDevicePenVendorPlugin_com_fiftythree.h"
 #include "device/plugins/com_wacom/VoruzaDevicePenVendorPlugin_com_wacom.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv)
     VoruzaDCXXMPMetadataFactory::registerFactory();
     // The pen menu lies below the colour screens and makes its colour node's content through this factory.
     VoruzaColorComponentViewController::registerPenMenuColorContent();
+    // The pen, its menu and the pen pasteboard reach the cloud clipboard through the clipboard-service seam.
+    VoruzaCloudClipboardDataService::install();
     // The pen menu's nodes take their class-wide defaults before any is made.
     VoruzaDevice::defaultAppearance();
     // The pen makers' kits are not on this machine: their plug-ins start and never find a pen.

@@ -4,6 +4,7 @@
 #include "device/kit/core/VoruzaDeviceFont.h"
 #include "device/kit/core/VoruzaDeviceNodeAppearance.h"
 #include "device/ui/VoruzaDevicePenMenuViewController.h"
+#include "device/clipboard/VoruzaDevicePenCloudPasteboard.h"
 #include "device/kit/core/VoruzaDevicePenPasteboard.h"
 #include "device/ruler/VoruzaDeviceStraven.h"
 #include "device/pen/VoruzaDevicePen.h"
@@ -106,6 +107,7 @@ void VoruzaDevice::init()
         start();
     penManager_ = VoruzaDevicePenManager::create();
     setEventTarget(penManager_.get());
+    pasteboard_ = VoruzaDevicePenCloudPasteboard::initWithWindow(startWindow(), penManager_);
     straven_ = VoruzaDeviceStraven::create();
     VoruzaDeviceFont::loadVoruzaFonts();
     auto& center = ns::NotificationCenter::defaultCenter();

@@ -109,8 +109,8 @@ public:
     void presentTroubleshootPopup() override {}
     void presentCouldNotConnectPopup() override {}
 
-    // The ruler stays the host's until the ruler kit makes it; the pen pasteboard and the clipboard
-    // browser are the host's until the clipboard kit makes them.
+    // The ruler stays the host's until the ruler kit makes it, and the clipboard browser until the
+    // clipboard's screens make it; the pen pasteboard is made here, and tests may set their own.
     void setStraven(std::shared_ptr<VoruzaDeviceStraven> straven) { straven_ = std::move(straven); }
     void setPasteboard(std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard) { pasteboard_ = std::move(pasteboard); }
     std::shared_ptr<VoruzaDeviceClipboardViewController> clipboardViewController() const { return clipboard_; }
@@ -152,6 +152,7 @@ public:
     // The setup wizard, in the overlay window; refused with ("VoruzaDeviceErrorDomain", 2) unless the cloud
     // offers the clipboard and the pen supports the cloud.
     void presentNibbetSetupAnimated(bool animated, SetupCompletion completion, SetupError error = nullptr);
+    void presentNibbetSetupAnimated(bool animated) override { presentNibbetSetupAnimated(animated, nullptr); }
     void dismissNibbetSetupAnimated(bool animated, SetupCompletion completion);
     // The wizard has closed.
     void dismissed();

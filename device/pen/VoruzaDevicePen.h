@@ -164,7 +164,7 @@ private:
     std::optional<std::string> ownerLink_;
     bool matchAnswered_ = false;
     bool ownerMatch_ = false;
-    std::unique_ptr<VoruzaClipboardDataService> clipboardService_;
+    std::shared_ptr<VoruzaClipboardDataService> clipboardService_;
     bool cloudCopyInProgress_ = false;
     std::shared_ptr<ns::Timer> lightTimer_;
 };

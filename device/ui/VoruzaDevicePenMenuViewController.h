@@ -123,7 +123,7 @@ private:
     bool customHidden_[4] = {true, true, true, true};
     std::weak_ptr<VoruzaDevicePenMenuViewControllerDelegate> host_;
     std::optional<ui::PopoverBackgroundViewClass> backgroundClass_;
-    std::unique_ptr<VoruzaClipboardDataService> clipboardService_;
+    std::shared_ptr<VoruzaClipboardDataService> clipboardService_;
     // The content whose popover was open when a rotation began; it is always one of the node contents above.
     ui::ViewController* currentContent_ = nullptr;
     std::shared_ptr<ui::PopoverController> popover_;

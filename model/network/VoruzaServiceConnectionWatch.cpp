@@ -23,14 +23,15 @@ void onMain(std::function<void()> block)
 
 } // namespace
 
-std::shared_ptr<VoruzaServiceConnectionWatch> VoruzaServiceConnectionWatch::create(Hooks hooks,
-                                                                                   bool checkIsAuthenticated)
+std::shared_ptr<VoruzaServiceConnectionWatch>
+VoruzaServiceConnectionWatch::create(Hooks hooks, bool checkIsAuthenticated, StillDown stillDown)
 {
-    return std::make_shared<VoruzaServiceConnectionWatch>(std::move(hooks), checkIsAuthenticated);
+    return std::make_shared<VoruzaServiceConnectionWatch>(std::move(hooks), checkIsAuthenticated, stillDown);
 }
 
-VoruzaServiceConnectionWatch::VoruzaServiceConnectionWatch(Hooks hooks, bool checkIsAuthenticated)
-    : hooks_(std::move(hooks)), checkIsAuthenticated_(checkIsAuthenticated), checks_(ns::dispatch::Group::create())
+VoruzaServiceConnectionWatch::VoruzaServiceConnectionWatch(Hooks hooks, bool checkIsAuthenticated, StillDown stillDown)
+    : hooks_(std::move(hooks)), checkIsAuthenticated_(checkIsAuthenticated), stillDown_(stillDown),
+      checks_(ns::dispatch::Group::create())
 {
 }
 
@@ -158,7 +159,8 @@ void VoruzaServiceConnectionWatch::checkServiceConnection()
     auto self = shared_from_this();
     ns::dispatch::async(checks_, ns::dispatch::globalQueue(), [self] {
         const auto [services, notifier] = self->snapshot();
-        if (!notifier) {
+        const bool quiet = self->stillDown_ == StillDown::ReconnectQuietly;
+        if (!notifier && !quiet) {
             return;
         }
         for (const auto& service : services) {
@@ -171,9 +173,11 @@ void VoruzaServiceConnectionWatch::checkServiceConnection()
                 service->reconnect();
                 self->triedReconnecting_ = true;
             } else {
-                const std::string name = *notifier;
-                ns::dispatch::async(ns::dispatch::mainQueue(),
-                                    [name] { ns::NotificationCenter::defaultCenter().postNotificationName(name); });
+                if (notifier && !quiet) {
+                    const std::string name = *notifier;
+                    ns::dispatch::async(ns::dispatch::mainQueue(),
+                                        [name] { ns::NotificationCenter::defaultCenter().postNotificationName(name); });
+                }
                 service->reconnect();
                 self->dropConnectionTimerOnMain();
                 self->triedReconnecting_ = false;

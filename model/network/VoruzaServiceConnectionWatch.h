@@ -18,7 +18,8 @@ class VoruzaNetworkHTTPService;
 // The two connection watches of a service owner (a service session over all its services, a data model
 // over the one it follows). The disconnect watch asks a disconnected service to reconnect at its first
 // tick and, if it is still down at the next, posts the owner's notice once; the ongoing watch reconnects
-// quietly at every tick. Timers live on the main run loop in the common modes; checks run on a global
+// quietly at every tick. A quiet disconnect watch reconnects at its second tick too, posting nothing (its
+// owner has no notice). Timers live on the main run loop in the common modes; checks run on a global
 // queue.
 class VoruzaServiceConnectionWatch : public std::enable_shared_from_this<VoruzaServiceConnectionWatch> {
 public:
@@ -26,11 +27,14 @@ public:
     struct Hooks {
         // The services a tick visits.
         std::function<Services()> services;
-        // The notice posted for a service that stays down; none disables both watches' checks.
+        // The notice posted for a service that stays down; none disables both watches' checks, unless the
+        // disconnect watch is quiet.
         std::function<std::optional<std::string>()> notifier;
     };
+    enum class StillDown { PostNotice, ReconnectQuietly };
 
-    static std::shared_ptr<VoruzaServiceConnectionWatch> create(Hooks hooks, bool checkIsAuthenticated);
+    static std::shared_ptr<VoruzaServiceConnectionWatch> create(Hooks hooks, bool checkIsAuthenticated,
+                                                                StillDown stillDown = StillDown::PostNotice);
     ~VoruzaServiceConnectionWatch();
 
     // The owner's first step when it goes: no hook runs after this returns, and both timers stop.
@@ -60,7 +64,7 @@ public:
     // hands the retry to the authentication manager's 15-second timer.
     static bool refreshAccessTokenForService(VoruzaNetworkHTTPService& service);
 
-    VoruzaServiceConnectionWatch(Hooks hooks, bool checkIsAuthenticated);
+    VoruzaServiceConnectionWatch(Hooks hooks, bool checkIsAuthenticated, StillDown stillDown = StillDown::PostNotice);
 
 private:
     std::pair<Services, std::optional<std::string>> snapshot();
@@ -75,5 +79,6 @@ private:
     std::atomic<bool> useOngoingTimer_{false};
     std::atomic<bool> triedReconnecting_{false};
     std::atomic<bool> checkIsAuthenticated_;
+    const StillDown stillDown_;
     std::shared_ptr<ns::dispatch::Group> checks_;
 };

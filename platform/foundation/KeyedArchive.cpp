@@ -267,6 +267,11 @@ bool KeyedUnarchiver::containsValueForKey(const std::string& key) const
     return fields_->containsKey(key);
 }
 
+std::vector<std::string> KeyedUnarchiver::allKeys() const
+{
+    return fields_->allKeys();
+}
+
 std::optional<Archivable> KeyedUnarchiver::decodeObject(const std::string& key)
 {
     if (!fields_->containsKey(key)) {

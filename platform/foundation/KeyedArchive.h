@@ -82,6 +82,8 @@ public:
     static std::optional<Archivable> unarchiveObjectWithFile(const std::string& path);
 
     bool containsValueForKey(const std::string& key) const;
+    // The keys the object was written with, for readers that refuse unknown fields.
+    std::vector<std::string> allKeys() const;
     // A field written with encodeObject: nullopt when absent or undecodable.
     std::optional<Archivable> decodeObject(const std::string& key);
     // The property-list value of a field; null when absent or when the field holds an object.

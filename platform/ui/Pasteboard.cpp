@@ -48,4 +48,23 @@ void Pasteboard::setChangeHook(ChangeHook hook)
     hook_ = std::move(hook);
 }
 
+std::optional<ns::Data> Pasteboard::dataForPasteboardType(const std::string& type) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = typed_.find(type);
+    if (it == typed_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void Pasteboard::setData(std::optional<ns::Data> data, const std::string& forPasteboardType)
+{
+    std::lock_guard lock(mutex_);
+    if (data)
+        typed_[forPasteboardType] = std::move(*data);
+    else
+        typed_.erase(forPasteboardType);
+    ++changeCount_;
+}
+
 } // namespace ui

@@ -3,6 +3,7 @@
 #include "platform/foundation/Data.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -42,6 +43,10 @@ public:
     // Image items of this process; counted as a change.
     void setItems(std::vector<PasteboardItem> items);
 
+    // Data of one type (an application's own), kept in this process; none clears the type. Counted as a change.
+    std::optional<ns::Data> dataForPasteboardType(const std::string& type) const;
+    void setData(std::optional<ns::Data> data, const std::string& forPasteboardType);
+
     struct SystemImageSource {
         std::function<std::vector<std::string>()> types; // the image types offered now
         std::function<std::vector<PasteboardItem>()> items;
@@ -53,11 +58,12 @@ private:
     std::vector<std::string> currentImageTypes() const;
     std::vector<PasteboardItem> currentItems() const;
 
-    mutable std::mutex mutex_; // guards text_, changeCount_, hook_, items_ and system_
+    mutable std::mutex mutex_; // guards text_, changeCount_, hook_, items_, typed_ and system_
     std::optional<std::string> text_;
     long changeCount_ = 0;
     ChangeHook hook_;
     std::vector<PasteboardItem> items_;
+    std::map<std::string, ns::Data> typed_;
     SystemImageSource system_;
 };
 

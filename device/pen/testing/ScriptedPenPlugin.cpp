@@ -88,12 +88,84 @@ void ScriptedPenPlugin::setPalmRejectionEnabled(bool enabled)
     palmRejection = enabled;
 }
 
-bool ScriptedPenPlugin::illuminatePenLEDWithColor(const cg::Color& color, double, ns::ErrorPtr*)
+bool ScriptedPenPlugin::illuminatePenLEDWithColor(const cg::Color& color, double transition, ns::ErrorPtr*)
 {
     if (lightFails)
         return false;
+    std::lock_guard lock(mutex_);
     lights.push_back(color);
+    lightLog_.push_back({color, transition, ns::Clock::currentNow()});
     return true;
+}
+
+std::vector<ScriptedPenPlugin::LightStep> ScriptedPenPlugin::lightLog() const
+{
+    std::lock_guard lock(mutex_);
+    return lightLog_;
+}
+
+std::optional<std::string> ScriptedPenPlugin::readOwnerLinkFromPen(ns::ErrorPtr*)
+{
+    std::lock_guard lock(mutex_);
+    return ownerLink;
+}
+
+std::optional<std::string> ScriptedPenPlugin::storedOwnerLink() const
+{
+    std::lock_guard lock(mutex_);
+    return ownerLink;
+}
+
+bool ScriptedPenPlugin::writeOwnerLinkToPen(const std::string& link, ns::ErrorPtr*)
+{
+    std::lock_guard lock(mutex_);
+    if (!memoryWritable)
+        return false;
+    ownerLink = link;
+    return true;
+}
+
+std::optional<std::string> ScriptedPenPlugin::readTopClipboardURLStringFromPen(ns::ErrorPtr*)
+{
+    std::lock_guard lock(mutex_);
+    if (clipboardLinks_.empty())
+        return std::nullopt;
+    return clipboardLinks_.front();
+}
+
+bool ScriptedPenPlugin::pushTopClipboardURLStringToPen(const std::string& link, ns::ErrorPtr*)
+{
+    std::lock_guard lock(mutex_);
+    if (!memoryWritable)
+        return false;
+    clipboardLinks_.insert(clipboardLinks_.begin(), link);
+    return true;
+}
+
+unsigned long ScriptedPenPlugin::getNumClipboardURLStringsFromPen()
+{
+    std::lock_guard lock(mutex_);
+    return clipboardLinks_.size();
+}
+
+void ScriptedPenPlugin::enumerateClipboardURLStringsFromPenWithBlock(const ClipboardURLBlock& block)
+{
+    const std::vector<std::string> links = clipboardLinks();
+    bool stop = false;
+    for (unsigned long i = 0; i < links.size() && !stop; ++i)
+        block(links[i], i, nullptr, stop);
+}
+
+void ScriptedPenPlugin::setClipboardLinks(std::vector<std::string> newestFirst)
+{
+    std::lock_guard lock(mutex_);
+    clipboardLinks_ = std::move(newestFirst);
+}
+
+std::vector<std::string> ScriptedPenPlugin::clipboardLinks() const
+{
+    std::lock_guard lock(mutex_);
+    return clipboardLinks_;
 }
 
 bool ScriptedPenPlugin::touchTypeForTouch(const ui::Touch& touch, unsigned long& type)

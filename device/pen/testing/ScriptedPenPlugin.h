@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/pen/VoruzaDevicePenVendorPlugin.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Object.h"
 
 #include <map>
@@ -106,23 +107,40 @@ public:
     std::optional<std::string> readFriendlyNameFromPen(ns::ErrorPtr*) override { return friendlyName; }
     [[nodiscard]] bool writeFriendlyNameToPen(const std::string&, ns::ErrorPtr*) override { return false; }
     bool isPenCirraneCompatible() override { return cirraneCompatible; }
-    std::optional<std::string> readOwnerLinkFromPen(ns::ErrorPtr*) override { return ownerLink; }
-    [[nodiscard]] bool writeOwnerLinkToPen(const std::string&, ns::ErrorPtr*) override { return false; }
-    std::optional<std::string> readTopClipboardURLStringFromPen(ns::ErrorPtr*) override { return std::nullopt; }
-    [[nodiscard]] bool pushTopClipboardURLStringToPen(const std::string&, ns::ErrorPtr*) override { return false; }
-    unsigned long getNumClipboardURLStringsFromPen() override { return 0; }
-    void enumerateClipboardURLStringsFromPenWithBlock(const ClipboardURLBlock&) override {}
+    std::optional<std::string> readOwnerLinkFromPen(ns::ErrorPtr*) override;
+    [[nodiscard]] bool writeOwnerLinkToPen(const std::string& link, ns::ErrorPtr*) override;
+    std::optional<std::string> readTopClipboardURLStringFromPen(ns::ErrorPtr*) override;
+    [[nodiscard]] bool pushTopClipboardURLStringToPen(const std::string& link, ns::ErrorPtr*) override;
+    unsigned long getNumClipboardURLStringsFromPen() override;
+    void enumerateClipboardURLStringsFromPenWithBlock(const ClipboardURLBlock& block) override;
 
     bool palmRejection = false;
     cg::Color identityColor{0, 0, 0, 0};
     std::vector<cg::Color> lights;
+
+    // The pen's memory: without `memoryWritable` it refuses every write, as a pen with no memory does.
+    bool memoryWritable = false;
+    void setClipboardLinks(std::vector<std::string> newestFirst);
+    std::vector<std::string> clipboardLinks() const;
+    std::optional<std::string> storedOwnerLink() const;
+
+    // Every colour the light was given, with its transition and the clock's time (from any thread).
+    struct LightStep {
+        cg::Color color;
+        double transition = 0;
+        ns::Clock::TimePoint at;
+    };
+    std::vector<LightStep> lightLog() const;
 
 private:
     std::shared_ptr<VoruzaDevicePenVendorPluginDelegate> delegate() const;
     std::shared_ptr<VoruzaDevicePenVendorPlugin> self();
     void record(std::string call);
 
-    mutable std::mutex mutex_; // guards delegate_ and calls_: reports may come from the test's threads
+    mutable std::mutex mutex_; // guards delegate_, calls_ and the memory and light log below: reports and
+                               // the clipboard's light steps come from other threads
+    std::vector<std::string> clipboardLinks_;
+    std::vector<LightStep> lightLog_;
     std::weak_ptr<VoruzaDevicePenVendorPluginDelegate> delegate_;
     std::vector<std::string> calls_;
 };

@@ -11,6 +11,7 @@
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
+#include "model/network/base/VoruzaNetworkUtils.h"
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Dispatch.h"
@@ -46,19 +47,6 @@ std::optional<ns::URL> baseURL(const char* key)
     if (url.back() != '/')
         url += '/';
     return ns::URL::URLWithString(url);
-}
-
-// Requests go out over https, or over plain http to this machine only (the loopback test services); any other
-// base URL counts as none.
-std::optional<ns::URL> sendableBaseURL(const std::optional<ns::URL>& url)
-{
-    if (!url)
-        return std::nullopt;
-    if (url->scheme() == "https")
-        return url;
-    const std::string& host = url->host();
-    bool loopback = host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1";
-    return url->scheme() == "http" && loopback ? url : std::nullopt;
 }
 
 ns::ErrorPtr noServiceError()
@@ -199,7 +187,7 @@ VoruzaImageSession::performImageOperation(const std::string& operationName, cons
                                           Completion completionHandler)
 {
     auto service = this->service();
-    auto base = service ? sendableBaseURL(service->baseURL()) : std::nullopt;
+    auto base = service ? VoruzaNetworkUtils::sendableBaseURL(service->baseURL()) : std::nullopt;
     if (!base) {
         if (completionHandler)
             completionHandler(nullptr, noServiceError());
@@ -384,7 +372,7 @@ std::optional<ns::URL> VoruzaImageSession::manifestURL(const std::string& psdHre
                                                        const std::string& compositeHref) const
 {
     auto service = this->service();
-    auto base = service ? sendableBaseURL(service->baseURL()) : std::nullopt;
+    auto base = service ? VoruzaNetworkUtils::sendableBaseURL(service->baseURL()) : std::nullopt;
     auto segments = psdSegments(psdHref);
     if (!base || !segments)
         return std::nullopt;

@@ -232,3 +232,14 @@ bool VoruzaNetworkUtils::isURL(const ns::URL* url, const ns::URL* endpoint)
     auto port = portOf(*url, scheme), endpointPort = portOf(*endpoint, endpointScheme);
     return port && endpointPort && *port == *endpointPort && scheme == endpointScheme;
 }
+
+std::optional<ns::URL> VoruzaNetworkUtils::sendableBaseURL(const std::optional<ns::URL>& url)
+{
+    if (!url)
+        return std::nullopt;
+    if (url->scheme() == "https")
+        return url;
+    const std::string& host = url->host();
+    bool loopback = host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1";
+    return url->scheme() == "http" && loopback ? url : std::nullopt;
+}

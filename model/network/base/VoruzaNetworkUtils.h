@@ -3,6 +3,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,4 +34,7 @@ public:
     // Whether `url` points at the endpoint's host, scheme and port (80 and 443 standing in for missing
     // ports of http and https). A relative URL belongs to any endpoint with a host. Null is nil.
     static bool isURL(const ns::URL* url, const ns::URL* compatibleWithServiceEndpointAtURL);
+    // The URL when requests may go there: https, or plain http to this machine only (the loopback test
+    // services); none otherwise.
+    static std::optional<ns::URL> sendableBaseURL(const std::optional<ns::URL>& url);
 };

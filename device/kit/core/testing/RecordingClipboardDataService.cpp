@@ -48,12 +48,12 @@ private:
 RecordingClipboardDataService::RecordingClipboardDataService() : state_(std::make_shared<State>())
 {
     std::weak_ptr<State> weak = state_;
-    VoruzaClipboardDataService::installFactory([weak]() -> std::unique_ptr<VoruzaClipboardDataService> {
+    VoruzaClipboardDataService::installFactory([weak]() -> std::shared_ptr<VoruzaClipboardDataService> {
         auto state = weak.lock();
         if (!state)
             return nullptr;
         ++state->clientsMade;
-        return std::make_unique<RecordingClient>(state);
+        return std::make_shared<RecordingClient>(state);
     });
 }
 

@@ -34,6 +34,10 @@ public:
     bool cloudSupportsClipboard() override { return supportsClipboard; }
     std::shared_ptr<ui::ViewController> topViewController() override;
     void hideTopViewController() override { record("hideTopViewController"); }
+    void presentNibbetSetupAnimated(bool animated) override
+    {
+        record(animated ? "presentNibbetSetup animated" : "presentNibbetSetup");
+    }
     void handleSDKDefaultButtonOneSingleClick() override { record("buttonOneSingleClick"); }
     void handleSDKDefaultButtonOneLongClick() override { record("buttonOneLongClick"); }
     void handleSDKDefaultButtonOneDoubleClick() override { record("buttonOneDoubleClick"); }
