@@ -353,9 +353,10 @@ void VoruzaDeviceStravenPackSwitcherViewController::closeSettingsMenuAnimated(bo
         }
         self->setPreferredContentSize(self->mainControllerContentSize_);
     };
-    auto move = [dim, container, main, W, A, B] {
+    // A copy: clang cannot capture a structured binding.
+    auto move = [dim, container, main, left = W, A, B] {
         dim->setAlpha(0);
-        container->setFrame({W, 0, A, B});
+        container->setFrame({left, 0, A, B});
         main->setFrame({0, 0, main->frame().width(), main->frame().height()});
     };
     if (animated) {
