@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/TouchDriver.h"
@@ -397,6 +398,17 @@ TEST_F(PenPasteboard, TheLocalCopyIsAKeyedArchivePythonReadsAndOnlyThatIsPasted)
     }
     VoruzaDevicePenCloudPasteboard::clearLocalPasteboard();
     EXPECT_FALSE(general.dataForPasteboardType(VoruzaDevicePenCloudPasteboard::localPasteboardType()));
+}
+
+TEST_F(PenPasteboard, APasteWithoutAViewLandsAtThePensPlaceInTheWindow)
+{
+    pasteboard->storeItem(VoruzaDevicePenPasteboardItem::initWithContent(png(8, 8), "image/png"),
+                          ui::Pasteboard::generalPasteboard());
+    auto touch = ui::Touch::create();
+    touch->setWindowLocation({640, 480});
+    pasteboard->pasteGestureHandler(touch);
+    EXPECT_EQ(page->heard(), (std::vector<std::string>{"can 1", "finished 1 0 item"}));
+    EXPECT_EQ(page->lastPosition, (cg::Point{640, 480}));
 }
 
 TEST_F(PenPasteboard, RecognisersFollowThePenAndTheCloud)
