@@ -4,6 +4,7 @@ panel under it; a click on the wheel's rim at angle 0 picks red, and the next st
 Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import colorsys
 import os
+import plistlib
 import sys
 import tempfile
 import time
@@ -22,6 +23,9 @@ BRUSH = (552, 30)  # the brush tool's button
 CONTINUE = (512, 686)  # the brush card's Continue
 TABS = (400, 150, 712, 190)  # the brush menu's two tabs, "App Brushes" first
 INK = (552, 410)  # the second application brush in the menu
+PEN_MENU_BUTTON = (80, 20)  # the extra pen-menu button, shown when "prefPoorMansPenTipMenu" is on
+COLOR_NODE, TOOL_NODE = (452, 384), (571, 384)  # the pen menu's two nodes around the window's centre
+NODE_PEN = (478, 295)  # the pen in the tool node's popover above its node
 
 
 def vivid(pixel):
@@ -135,7 +139,31 @@ def choose_a_brush(screen, session, name):
     screen.shot(f"{name}_brush_chosen")
 
 
+def walk_the_pen_menu(screen, session, name):
+    """The tool node picks the pen and closes its popover; the colour node opens the colour panel."""
+    deadline = time.monotonic() + 30
+    screen.xdotool("mousemove", str(PEN_MENU_BUTTON[0]), str(PEN_MENU_BUTTON[1]), "click", "1", "mousemove", "1000",
+                   "740")
+    screen.stable(deadline, lambda r: is_white(Screen.pixel(r, TOOL_NODE[0] - 25, TOOL_NODE[1])))
+    screen.shot(f"{name}_pen_menu")
+    screen.xdotool("mousemove", str(TOOL_NODE[0]), str(TOOL_NODE[1]), "click", "1", "mousemove", "1000", "740")
+    screen.stable(deadline, lambda r: is_white(Screen.pixel(r, 420, 300)))
+    screen.shot(f"{name}_pen_menu_tool_node")
+    screen.xdotool("mousemove", str(NODE_PEN[0]), str(NODE_PEN[1]), "click", "1", "mousemove", "1000", "740")
+    rows = screen.stable(deadline, lambda r: not is_white(Screen.pixel(r, 420, 300)))
+    # The header lies under the pen menu's dimming: the selection bar is a bluish row under the pen, not the brush.
+    bluish = lambda x: (lambda p: p[2] > p[0] + 30)(Screen.pixel(rows, x, 63))
+    check(bluish(394) and not bluish(552), f"{name}: the tool node's pen did not become the tool")
+    screen.xdotool("mousemove", str(COLOR_NODE[0]), str(COLOR_NODE[1]), "click", "1", "mousemove", "1000", "740")
+    screen.stable(deadline, lambda r: vivid(Screen.pixel(r, 630, 385)) and vivid(Screen.pixel(r, 395, 385)))
+    screen.shot(f"{name}_pen_menu_colour_node")
+
+
 def scenario(executable, display, png_dir, home):
+    prefs = os.path.join(home, "data", "pelloc", "Library", "Preferences")
+    os.makedirs(prefs, exist_ok=True)
+    with open(os.path.join(prefs, "com.voruza.pelloc.plist"), "wb") as f:
+        plistlib.dump({"prefPoorMansPenTipMenu": True}, f)
     screen = Screen(display, png_dir)
     session = Session(executable, display, home, "menus")
     try:
@@ -155,6 +183,7 @@ def scenario(executable, display, png_dir, home):
         drawn = screen.stable(time.monotonic() + 30, lambda r: r != before)
         screen.shot("menus_brush_stroke")
         check_stroke_on_screen(before, drawn, [brushed], "menus brush")
+        walk_the_pen_menu(screen, session, "menus")
         session.terminate()
     finally:
         session.close()
