@@ -8,6 +8,7 @@
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/testing/KitTestSupport.h"
 #include "platform/foundation/AppConfiguration.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/testing/MainLoopWait.h"
@@ -36,6 +37,8 @@ ns::Data picture()
 
 void BM_ClipboardUploadAgainstPlainPUT(benchmark::State& state)
 {
+    // The service's user agent names the kit's version from the resources.
+    ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
     clipboard_testing::ClipboardTestServer server;
     server.start();
     kittest::TempDir dir;
@@ -89,6 +92,7 @@ void BM_ClipboardUploadAgainstPlainPUT(benchmark::State& state)
         state.counters["ratio"] = client / plain;
     }
     ns::AppConfiguration::setPathForTesting("");
+    ns::Bundle::setMainBundlePath("");
 }
 
 BENCHMARK(BM_ClipboardUploadAgainstPlainPUT)
