@@ -64,6 +64,13 @@ const TextAttributes& AttributedString::attributesAtIndex(std::size_t index, Tex
             return run.attributes;
         }
     }
+    // A string made empty has no runs at all: it has no attributes either.
+    static const TextAttributes none;
+    if (runs_.empty()) {
+        if (effectiveRange)
+            *effectiveRange = {0, 0};
+        return none;
+    }
     return runs_.back().attributes;
 }
 

@@ -197,6 +197,11 @@ TEST_F(AttributedStringTest, RunsSplitMergeAndFollowReplacements)
 
 TEST_F(AttributedStringTest, MeasuresAsThePlatformDoes)
 {
+    // A string made empty, with no attributes at all, measures as nothing.
+    const AttributedString nothing;
+    EXPECT_EQ(nothing.boundingRectWithSize({300, 80}, StringDrawingUsesLineFragmentOrigin).width(), 0);
+    EXPECT_EQ(nothing.size().width, 0);
+
     const Font font = Font::systemFont(14);
     const double line = lineHeight(font);
     const std::string words = "one two three four five six seven eight nine ten eleven twelve";

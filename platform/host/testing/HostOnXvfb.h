@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/host/testing/Xvfb.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ui::testing {
+class ApplicationScope;
+}
+
+namespace desktop {
+class DesktopHost;
+}
+
+namespace desktop::testing {
+
+// The desktop host's window on a private X server for a test's lifetime, DISPLAY pointing at the server
+// meanwhile. Without Xvfb `available()` is false and the test skips; `failure()` says why the host did not start.
+class HostOnXvfb {
+public:
+    explicit HostOnXvfb(ui::testing::ApplicationScope& scope);
+    ~HostOnXvfb();
+    HostOnXvfb(const HostOnXvfb&) = delete;
+    HostOnXvfb& operator=(const HostOnXvfb&) = delete;
+
+    bool available() const { return !server_.display().empty(); }
+    DesktopHost* host() const { return host_.get(); }
+    const std::string& failure() const { return failure_; }
+    const std::string& display() const { return server_.display(); }
+
+    // Events and frames, with the run loop's manual clock moved on, for that long in steps of 0.02 s.
+    void pump(double seconds);
+    // Pumps until `done`, for at most 6 s of the clock.
+    bool pumpUntil(const std::function<bool()>& done);
+    // xdotool with these arguments, on the server; the server has what it sent once it returns.
+    void xdotool(const std::string& arguments) const;
+    Screenshot screenshot() const { return Screenshot::take(server_.display()); }
+
+private:
+    ui::testing::ApplicationScope& scope_;
+    Xvfb server_;
+    std::optional<std::string> oldDisplay_;
+    std::unique_ptr<DesktopHost> host_;
+    std::string failure_;
+};
+
+} // namespace desktop::testing
