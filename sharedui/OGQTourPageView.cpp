@@ -2,6 +2,7 @@
 
 #include "platform/graphics/AttributedString.h"
 #include "platform/ui/Label.h"
+#include "sharedui/OGQPageText.h"
 #include "sharedui/base/OGQUIUtilities.h"
 #include "sharedui/base/OGQViewConstants.h"
 
@@ -72,14 +73,7 @@ std::string OGQTourPageView::descriptionText() const
 
 void OGQTourPageView::setDescriptionText(std::string text)
 {
-    cg::ParagraphStyle paragraph;
-    paragraph.lineHeightMultiple = isPad_ ? 1.3 : 1.2;
-    paragraph.alignment = cg::TextAlignment::Center;
-    paragraph.lineBreakMode = cg::LineBreakMode::ByWordWrapping;
-    descriptionLabel_->setAttributedText(
-        cg::AttributedString(std::move(text), {.font = descriptionLabel_->font(),
-                                               .foregroundColor = descriptionLabel_->textColor(),
-                                               .paragraphStyle = paragraph}));
+    OGQSetDescriptionText(*descriptionLabel_, std::move(text), isPad_ ? 1.3 : 1.2);
 }
 
 void OGQTourPageView::layoutSubviews()
@@ -95,12 +89,8 @@ void OGQTourPageView::layoutSubviews()
     const double limit =
         isPad_ ? H - descriptionTop() - L : textContentHeightPhone() - headerHeight() - headerOffset() - L;
 
-    const cg::AttributedString text = descriptionLabel_->attributedText().value_or(cg::AttributedString());
-    const cg::Rect box = text.boundingRectWithSize({maxTextWidth(), limit}, cg::StringDrawingUsesLineFragmentOrigin);
-    // In single precision, as the label's width is taken.
-    const float width = std::min(float(box.width()), float(text.size().width));
-    const double shown = std::ceil(width);
-    descriptionLabel_->setFrame({std::floor((W - shown) / 2), top, shown, box.height()});
+    const cg::Rect text = OGQMeasureDescription(*descriptionLabel_, maxTextWidth(), limit);
+    descriptionLabel_->setFrame({std::floor((W - text.width()) / 2), top, text.width(), text.height()});
 }
 
 bool OGQTourPageView::pointInside(ui::Point point, ui::Event*) const

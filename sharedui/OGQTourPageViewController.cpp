@@ -1,6 +1,7 @@
 #include "sharedui/OGQTourPageViewController.h"
 
 #include "platform/ui/Label.h"
+#include "sharedui/OGQPagePositions.h"
 #include "sharedui/OGQTourPageView.h"
 #include "sharedui/base/OGQViewConstants.h"
 
@@ -50,11 +51,8 @@ void OGQTourPageViewController::updateViewForScrollPosition(double position)
     const double d = b.width() * position;
     const auto& heading = page->headingLabel();
     heading->setCenter({middle + d, heading->center().y});
-    // The description runs ahead of the heading, by at most 75 points.
-    const double a = std::fabs(d);
-    const double lead = d == 0 ? 0 : std::copysign(std::min(1.35 * a, a + 75), d);
     const auto& description = page->descriptionLabel();
-    description->setCenter({middle + lead, description->center().y});
+    description->setCenter({middle + OGQDescriptionOffset(d), description->center().y});
     page->setHidden(std::fabs(position) >= 1);
     page->contentView()->setHidden(std::fabs(position) >= 0.5);
     scrollPosition_ = position;

@@ -25,7 +25,7 @@ public:
     void setDescriptionText(std::string text);
 
     const ui::Color& accentColor() const { return accentColor_; }
-    void setAccentColor(const ui::Color& color) { accentColor_ = color; }
+    virtual void setAccentColor(const ui::Color& color) { accentColor_ = color; }
     double scrollPosition() const { return scrollPosition_; }
 
     // Subclasses call this first.

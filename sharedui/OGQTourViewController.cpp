@@ -6,6 +6,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "sharedui/OGQPageControl.h"
+#include "sharedui/OGQPagePositions.h"
 #include "sharedui/OGQTourPageView.h"
 #include "sharedui/OGQTourPageViewController.h"
 #include "sharedui/base/OGQResources.h"
@@ -16,8 +17,6 @@
 #include <cmath>
 
 namespace {
-// Single precision, as the positions are limited.
-constexpr float kEdgePosition = 0.4999f;
 constexpr double kContinueHeight = 44;
 constexpr double kContinueMargin = 15;
 } // namespace
@@ -117,32 +116,12 @@ void OGQTourViewController::continueWithoutSigningIn()
 
 double OGQTourViewController::scrollPositionForPage(const ui::ScrollView& scrollView, std::size_t page) const
 {
-    const double w = scrollView.bounds().width();
-    if (w <= 0)
-        return 0;
-    const double start = std::ceil(float(double(page) * w));
-    double position = (start - scrollView.contentOffset().x) / w;
-    const bool first = page == 0, last = page + 1 == pages_.size();
-    if (position < -1)
-        position = -1;
-    if (last && position < -kEdgePosition)
-        position = -kEdgePosition;
-    if (position > 1)
-        position = 1;
-    if (first && position >= kEdgePosition)
-        position = kEdgePosition;
-    return position;
+    return OGQPagePosition(scrollView, page, pages_.size());
 }
 
 long OGQTourViewController::currentPageForScrollView(const ui::ScrollView& scrollView) const
 {
-    const double w = scrollView.bounds().width();
-    if (w <= 0)
-        return 0;
-    const float page = std::round(float(scrollView.contentOffset().x / w));
-    if (!(page > 0))
-        return 0;
-    return std::min(long(page), long(pages_.size()));
+    return OGQCurrentPage(scrollView, pages_.size());
 }
 
 void OGQTourViewController::updatePagesForScrollView(const ui::ScrollView& scrollView)

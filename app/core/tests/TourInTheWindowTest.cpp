@@ -3,10 +3,8 @@
 // server's own screenshots show it.
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/testing/Command.h"
 #include "platform/graphics/Text.h"
-#include "platform/host/DesktopHost.h"
-#include "platform/host/testing/Xvfb.h"
+#include "platform/host/testing/HostOnXvfb.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -15,12 +13,10 @@
 #include "sharedui/OGQTourViewController.h"
 #include "sharedui/testing/TourHost.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace {
@@ -34,34 +30,15 @@ int dotLevel(const desktop::testing::Screenshot& shot, int i)
 
 TEST(TourInTheWindowTest, APersonPagesThroughTheTourWithTheMouse)
 {
-    desktop::testing::Xvfb server;
-    if (server.display().empty())
-        GTEST_SKIP() << "no Xvfb here";
     ui::testing::ApplicationScope scope;
-    std::optional<std::string> oldDisplay;
-    if (const char* old = std::getenv("DISPLAY"))
-        oldDisplay = old;
-    setenv("DISPLAY", server.display().c_str(), 1);
-    std::string failure;
-    auto host = desktop::DesktopHost::start(&failure);
-    ASSERT_TRUE(host) << failure;
+    desktop::testing::HostOnXvfb desk(scope);
+    if (!desk.available())
+        GTEST_SKIP() << "no Xvfb here";
+    ASSERT_TRUE(desk.host()) << desk.failure();
     ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
     cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
     const auto idiom = ns::Device::userInterfaceIdiom();
     ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
-    const auto pump = [&](double seconds) {
-        for (double t = 0; t < seconds; t += 0.02) {
-            SDL_WaitEventTimeout(nullptr, 1);
-            scope.advance(0.02);
-            host->tick();
-        }
-    };
-    const auto pumpUntil = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 300 && !done(); ++i)
-            pump(0.02);
-        return done();
-    };
-    const std::string display = "DISPLAY=" + server.display() + " ";
 
     auto pages = std::make_shared<sharedui::testing::TourHost>();
     pages->pages = sharedui::testing::fourTourPages();
@@ -71,42 +48,42 @@ TEST(TourInTheWindowTest, APersonPagesThroughTheTourWithTheMouse)
     auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
     window->setRootViewController(navigation);
     window->makeKeyAndVisible();
-    pump(1);
-    const auto launch = desktop::testing::Screenshot::take(server.display());
+    desk.pump(1);
+    const auto launch = desk.screenshot();
     launch.save("sharedui_tour_desktop_page0.png");
     ASSERT_EQ(launch.width, 1024);
     EXPECT_LT(dotLevel(launch, 0), dotLevel(launch, 1)) << "the first dot is the dark one";
 
     // A drag to the left, held on its way: the pages follow it; once it is let go and has settled, the dots.
-    ns::testing::run(display + "xdotool mousemove 800 300 mousedown 1 mousemove 700 300 sleep 0.05 mousemove 600 300 " +
-                     "sleep 0.05 mousemove 500 300 sleep 0.05 mousemove 400 302");
-    EXPECT_TRUE(pumpUntil([&] { return tour->scrollView()->contentOffset().x >= 390; }))
+    desk.xdotool("mousemove 800 300 mousedown 1 mousemove 700 300 sleep 0.05 mousemove 600 300 "
+                 "sleep 0.05 mousemove 500 300 sleep 0.05 mousemove 400 302");
+    EXPECT_TRUE(desk.pumpUntil([&] { return tour->scrollView()->contentOffset().x >= 390; }))
         << tour->scrollView()->contentOffset().x;
     EXPECT_EQ(tour->pageControl()->currentPage(), 0) << "not while dragging";
-    const auto dragging = desktop::testing::Screenshot::take(server.display());
+    const auto dragging = desk.screenshot();
     dragging.save("sharedui_tour_desktop_dragging.png");
     EXPECT_LT(dotLevel(dragging, 0), dotLevel(dragging, 1));
-    ns::testing::run(display + "xdotool mousemove 300 302 sleep 0.02 mousemove 250 302 mouseup 1");
-    EXPECT_TRUE(pumpUntil([&] {
+    desk.xdotool("mousemove 300 302 sleep 0.02 mousemove 250 302 mouseup 1");
+    EXPECT_TRUE(desk.pumpUntil([&] {
         return tour->scrollView()->contentOffset().x == 1024 && !tour->scrollView()->isDecelerating();
     })) << tour->scrollView()->contentOffset().x;
-    pump(0.5);
+    desk.pump(0.5);
     EXPECT_EQ(tour->pageControl()->currentPage(), 1);
-    const auto paged = desktop::testing::Screenshot::take(server.display());
+    const auto paged = desk.screenshot();
     paged.save("sharedui_tour_desktop_page1.png");
     EXPECT_LT(dotLevel(paged, 1), dotLevel(paged, 0)) << "the second dot is the dark one now";
 
     // The plain wheel pages on, a burst a page.
-    ns::testing::run(display + "xdotool mousemove 500 300 click 5");
-    EXPECT_TRUE(pumpUntil([&] {
+    desk.xdotool("mousemove 500 300 click 5");
+    EXPECT_TRUE(desk.pumpUntil([&] {
         return tour->scrollView()->contentOffset().x == 2048 && !tour->scrollView()->isDecelerating();
     })) << tour->scrollView()->contentOffset().x;
-    pump(0.5);
+    desk.pump(0.5);
     EXPECT_EQ(tour->pageControl()->currentPage(), 2);
-    ns::testing::run(display + "xdotool mousemove 500 300 click 5");
-    EXPECT_TRUE(pumpUntil([&] { return tour->scrollView()->contentOffset().x == 3072; }));
-    pump(3.5);
-    const auto last = desktop::testing::Screenshot::take(server.display());
+    desk.xdotool("mousemove 500 300 click 5");
+    EXPECT_TRUE(desk.pumpUntil([&] { return tour->scrollView()->contentOffset().x == 3072; }));
+    desk.pump(3.5);
+    const auto last = desk.screenshot();
     last.save("sharedui_tour_desktop_page3.png");
     EXPECT_EQ(tour->pageControl()->currentPage(), 3);
     EXPECT_LT(dotLevel(last, 3), dotLevel(last, 0));
@@ -114,12 +91,7 @@ TEST(TourInTheWindowTest, APersonPagesThroughTheTourWithTheMouse)
     window.reset();
     navigation.reset();
     tour.reset();
-    host.reset();
     ns::Device::setUserInterfaceIdiom(idiom);
-    if (oldDisplay)
-        setenv("DISPLAY", oldDisplay->c_str(), 1);
-    else
-        unsetenv("DISPLAY");
 }
 
 } // namespace
