@@ -3,6 +3,8 @@
 #include "app/page/testing/PageStoreTest.h"
 #include "app/tools/BrushResolver.h"
 #include "brushdata/BrushesManager.h"
+#include "engine/artwork/Artwork.h"
+#include "engine/artwork/ZintelConfiguration.h"
 #include "kit/assets/TWKAssetComponent.h"
 #include "platform/foundation/testing/Command.h"
 
@@ -212,6 +214,57 @@ TEST_F(ProjectLibraryBrushesTest, TheResolverImportsTheProjectsCopyAndLeavesPara
     std::ofstream(broken) << "not a zip";
     resolver.parametersForBrush(untouched, shapes::BrushesShading("x", broken));
     EXPECT_EQ(untouched.size(), 1u) << "an unreadable archive changes nothing";
+}
+
+// The keys and numbers the engine was given, as text, to compare two fillings.
+std::map<std::string, std::string> described(const BrushEngine::Parameters& parameters)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& [key, value] : parameters)
+        out[key] = std::to_string(value.number());
+    return out;
+}
+
+TEST_F(ProjectLibraryBrushesTest, ABrushDeletedFromTheLibraryStillResolvesFromTheProjectsCopy)
+{
+    fs::create_directories(dir / "real");
+    auto real = BrushesManager::initWithDataDirectory((dir / "real").string());
+    BrushesManager::setInstance(real);
+    BrushEngine::Parameters before;
+    const auto guid = real->setParamsFromURL(
+        before, ns::URL::fileURLWithPath(std::string(PELLOC_SOURCE_DIR "/resources/brushes/") + kCharcoal + ".brush"));
+    ASSERT_TRUE(guid);
+    ASSERT_GT(before.size(), 3u);
+    auto project = newProject();
+    ASSERT_FALSE(ProjectLibraryBrushes::initForProject(project)->brushWithGUID(*guid).definition().empty());
+
+    real->clearUserData();
+    ASSERT_FALSE(real->archiveForGUID(*guid)) << "the library no longer has the brush";
+
+    // The page opens again: a fresh manager, its map for the reader, the engine asking the resolver.
+    ProjectBrushesManager::BrushMap map;
+    ProjectLibraryBrushes::initForProject(project)->getBrushMap(&map);
+    ASSERT_EQ(map.count(*guid), 1u);
+    artwork::Artwork artwork{artwork::ZintelConfiguration()};
+    artwork::ZintelArtworkFactory reader(artwork, {}, map);
+    EXPECT_NO_THROW((void)reader.brushShading(*guid));
+    BrushEngine::Parameters after;
+    BrushResolver().parametersForBrush(after, map.at(*guid));
+    EXPECT_EQ(described(after), described(before)) << "the same brush, from the project's copy";
+    EXPECT_TRUE(real->archiveForGUID(*guid)) << "imported back into the library";
+
+    // A project without the component cannot read the page.
+    auto bare = newProject("Bare");
+    ProjectBrushesManager::BrushMap none;
+    ProjectLibraryBrushes::initForProject(bare)->getBrushMap(&none);
+    artwork::ZintelArtworkFactory bareReader(artwork, {}, none);
+    try {
+        (void)bareReader.brushShading(*guid);
+        ADD_FAILURE() << "read without the brush";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "brush path not determined");
+    }
+    BrushesManager::setInstance(library);
 }
 
 TEST_F(ProjectLibraryBrushesTest, InstallingPutsTheMakerAndTheResolverInPlace)
