@@ -4,3 +4,9 @@ target_link_libraries(bench_imagepanel_spinner PRIVATE imagepanel benchmark::ben
 pelloc_link_pkgs(bench_imagepanel_spinner PRIVATE cairo)
 target_compile_definitions(bench_imagepanel_spinner PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 pelloc_warnings(bench_imagepanel_spinner)
+# A three-entry attributed popup menu made and shown beside a compositor frame of the same tree already shown.
+add_executable(bench_imagepanel_popup ${CMAKE_CURRENT_SOURCE_DIR}/imagepanel_popup.cpp)
+target_link_libraries(bench_imagepanel_popup PRIVATE imagepanel platform_ui_testing benchmark::benchmark
+                      benchmark::benchmark_main)
+target_compile_definitions(bench_imagepanel_popup PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_imagepanel_popup)

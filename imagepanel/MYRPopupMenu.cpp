@@ -1,77 +1,375 @@
 #include "imagepanel/MYRPopupMenu.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Control.h"
+#include "imagepanel/MYRViewConstants.h"
+#include "kit/utils/TWKUIUtilities.h"
+#include "platform/ca/Layer.h"
+#include "platform/graphics/Path.h"
+#include "platform/ui/BezierPath.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/Screen.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+constexpr double kArrowHeight = 12;
+constexpr double kArrowBase = 20;
+constexpr double kCornerRadius = 11;
+constexpr double kApexRadius = 5;
+
+// The arrow pointing up in its 20 x 12 box, its apex rounded as a corner is.
+cg::Path arrowPath()
+{
+    cg::Path path;
+    path.moveTo(0, kArrowHeight);
+    path.lineTo(kArrowBase, kArrowHeight);
+    path.addArcToPoint(kArrowBase / 2, 0, 0, kArrowHeight, kApexRadius);
+    path.lineTo(0, kArrowHeight);
+    path.closeSubpath();
+    return path;
+}
+
+double roundHalfAway(float value)
+{
+    return double(std::round(value));
+}
+
+} // namespace
+
+// The list.
+
+std::shared_ptr<MYRPopupMenuViewController>
+MYRPopupMenuViewController::initWithFrame(const ui::Rect& frame,
+                                          const std::shared_ptr<MYRPopupMenuViewDelegate>& delegate, ui::Size padding)
+{
+    auto controller = make<MYRPopupMenuViewController>();
+    controller->frame_ = frame;
+    controller->delegate_ = delegate;
+    controller->padding_ = padding;
+    return controller;
+}
+
+void MYRPopupMenuViewController::loadView()
+{
+    auto layout = ui::CollectionViewFlowLayout::create();
+    layout->setSectionInset({padding_.height, padding_.width, padding_.height, padding_.width});
+    layout->setMinimumLineSpacing(0);
+    collectionView_ = ui::CollectionView::create(frame_, layout);
+    auto delegate = delegate_.lock();
+    collectionView_->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(delegate));
+    collectionView_->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(delegate));
+    collectionView_->setBackgroundColor(ui::Color{0, 0, 0, 0});
+    collectionView_->setShowsVerticalScrollIndicator(false);
+    collectionView_->setAccessibilityLabel("menuCollectionView");
+    collectionView_->setClipsToBounds(true);
+    collectionView_->setDelaysContentTouches(false);
+    collectionView_->registerClass([] { return MYRPopupMenuCell::initWithFrame({}); }, MYRPopupMenuCell::identifier());
+    setView(collectionView_);
+}
+
+void MYRPopupMenuViewController::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    collectionView_->reloadData();
+}
+
+// An entry.
+
+std::shared_ptr<MYRPopupMenuCell> MYRPopupMenuCell::initWithFrame(const ui::Rect& frame)
+{
+    auto cell = make<MYRPopupMenuCell>();
+    cell->setUpCell();
+    cell->setFrame(frame);
+    cell->subframe_ = {0, 0, frame.width(), frame.height()};
+    cell->label_ = ui::Label::create(cell->subframe_);
+    cell->labelColor_ = ui::Color{0.5, 0.5, 0.5, 1};
+    cell->label_->setTextColor(cell->labelColor_);
+    cell->imageView_ = ui::ImageView::create();
+    cell->contentView()->addSubview(cell->imageView_);
+    cell->contentView()->addSubview(cell->label_);
+    cell->resetFrames();
+    return cell;
+}
+
+ui::Size MYRPopupMenuCell::cellSizeForTitle(const Title& title, const cg::Font& titleFont, ui::Size cellSize,
+                                            const std::optional<cg::Image>& menuIcon, double iconPadding)
+{
+    ui::Size size{0, 0};
+    const bool attributed = std::holds_alternative<cg::AttributedString>(title);
+    if (const auto* plain = std::get_if<std::string>(&title))
+        size = twk::sizeForString(*plain, titleFont);
+    else if (const auto* text = std::get_if<cg::AttributedString>(&title))
+        size = twk::sizeForAttributedString(*text, {cellSize.width, std::numeric_limits<double>::max()});
+    double height = size.height;
+    if (menuIcon && *menuIcon) {
+        size.width += menuIcon->size().width + iconPadding;
+        height = std::max(height, menuIcon->size().height);
+    }
+    if (!attributed)
+        height = std::max(height, cellSize.height);
+    return {size.width, height};
+}
+
+void MYRPopupMenuCell::setCellSize(ui::Size size)
+{
+    subframe_ = {0, 0, size.width, size.height};
+    resetFrames();
+}
+
+void MYRPopupMenuCell::setLabelText(const std::string& text)
+{
+    label_->setText(text);
+    label_->setTextAlignment(textAlignment());
+    resetFrames();
+}
+
+void MYRPopupMenuCell::setLabelAttributedText(const cg::AttributedString& text)
+{
+    label_->setNumberOfLines(0);
+    label_->setAttributedText(text);
+}
+
+void MYRPopupMenuCell::setLabelFont(const cg::Font& font)
+{
+    label_->setFont(font);
+}
+
+void MYRPopupMenuCell::setLabelColor(const ui::Color& color)
+{
+    labelColor_ = color;
+    label_->setTextColor(color);
+}
+
+void MYRPopupMenuCell::setMenuIcon(std::optional<cg::Image> icon)
+{
+    menuIcon_ = icon && *icon ? std::move(icon) : std::nullopt;
+    imageView_->setImage(menuIcon_ ? *menuIcon_ : cg::Image());
+    label_->setTextAlignment(textAlignment());
+    resetFrames();
+}
+
+void MYRPopupMenuCell::setIconPadding(double padding)
+{
+    iconPadding_ = padding;
+    resetFrames();
+}
+
+void MYRPopupMenuCell::setHighlighted(bool highlighted)
+{
+    ui::CollectionViewCell::setHighlighted(highlighted);
+    const double alpha = highlighted ? 0.7 : 1;
+    label_->setAlpha(alpha);
+    imageView_->setAlpha(alpha);
+}
+
+cg::TextAlignment MYRPopupMenuCell::textAlignment() const
+{
+    return menuIcon_ ? cg::TextAlignment::Left : cg::TextAlignment::Center;
+}
+
+ui::Rect MYRPopupMenuCell::imageFrame() const
+{
+    if (!menuIcon_)
+        return subframe_;
+    const ui::Size size = menuIcon_->size();
+    return {0, double(std::ceil(float(subframe_.height() - size.height) / 2.0f)), size.width, size.height};
+}
+
+ui::Rect MYRPopupMenuCell::labelFrame() const
+{
+    if (!menuIcon_)
+        return subframe_;
+    const double shift = menuIcon_->size().width + iconPadding_;
+    return {subframe_.minX() + shift, subframe_.minY(), subframe_.width() - shift, subframe_.height()};
+}
+
+void MYRPopupMenuCell::resetFrames()
+{
+    imageView_->setFrame(imageFrame());
+    label_->setFrame(labelFrame());
+}
+
+// The narrow background.
+
+std::shared_ptr<MYRPopupMenuRoundedNarrowBackground>
+MYRPopupMenuRoundedNarrowBackground::initWithFrame(const ui::Rect& frame)
+{
+    auto view = make<MYRPopupMenuRoundedNarrowBackground>();
+    view->setFrame(frame);
+    view->setOpaque(false);
+    view->bodyColor_ = backgroundColor();
+    view->createBackground();
+    view->createBody({0, kArrowHeight, frame.width(), frame.height() - kArrowHeight});
+    view->createArrow({0, 0, kArrowBase, kArrowHeight});
+    return view;
+}
+
+ui::PopoverBackgroundViewClass MYRPopupMenuRoundedNarrowBackground::viewClass()
+{
+    ui::PopoverBackgroundViewClass viewClass;
+    viewClass.name = "MYRPopupMenuRoundedNarrowBackground";
+    viewClass.make = [] { return initWithFrame({}); };
+    viewClass.arrowBase = arrowBase();
+    viewClass.arrowHeight = arrowHeight();
+    viewClass.contentViewInsets = contentViewInsets();
+    viewClass.wantsDefaultContentAppearance = false;
+    return viewClass;
+}
+
+cg::Color MYRPopupMenuRoundedNarrowBackground::backgroundColor()
+{
+    return twk::UIColorWithHexGray(241, 1);
+}
+
+void MYRPopupMenuRoundedNarrowBackground::createBackground()
+{
+    background_ = ui::View::create(ui::Screen::mainScreen()->bounds());
+    background_->setBackgroundColor(ui::Color{0, 0, 0, 0.2});
+    background_->setUserInteractionEnabled(false);
+    addSubview(background_);
+}
+
+void MYRPopupMenuRoundedNarrowBackground::createBody(const ui::Rect& frame)
+{
+    body_ = ui::View::create(frame);
+    body_->setBackgroundColor(bodyColor_);
+    twk::UIViewApplyRoundedCornerMask(*body_, ui::RectCornerAllCorners, kCornerRadius);
+    addSubview(body_);
+}
+
+void MYRPopupMenuRoundedNarrowBackground::createArrow(const ui::Rect& frame)
+{
+    arrow_ = ui::View::create(frame);
+    arrow_->setBackgroundColor(ui::Color{0, 0, 0, 0});
+    arrow_->setOpaque(false);
+    auto shape = ca::ShapeLayer::create();
+    shape->setFrame({0, 0, frame.width(), frame.height()});
+    shape->setPath(arrowPath());
+    shape->setFillColor(bodyColor_);
+    arrow_->layer()->addSublayer(shape);
+    addSubview(arrow_);
+}
+
+void MYRPopupMenuRoundedNarrowBackground::setBodyColor(const cg::Color& color)
+{
+    bodyColor_ = color;
+    if (body_)
+        body_->setBackgroundColor(color);
+    if (arrow_)
+        for (const auto& layer : arrow_->layer()->sublayers())
+            if (auto shape = std::dynamic_pointer_cast<ca::ShapeLayer>(layer))
+                shape->setFillColor(color);
+}
+
+cg::Color MYRPopupMenuRoundedNarrowBackground::strokeColor() const
+{
+    return twk::UIColorDarkerColor(bodyColor_, 0.25);
+}
+
+void MYRPopupMenuRoundedNarrowBackground::layoutSubviews()
+{
+    ui::PopoverBackgroundView::layoutSubviews();
+    const double w = bounds().width(), h = bounds().height();
+    auto along = [this](double length) {
+        const float e =
+            std::max(11.0f, std::min(float(length) - 11.0f, float(length) / 2.0f + float(arrowOffset()) - 10.0f));
+        return roundHalfAway(e) + kArrowBase / 2;
+    };
+    ui::Rect bodyFrame{0, 0, 0, 0};
+    ui::Point centre{0, 0};
+    double turn = 0;
+    switch (arrowDirection()) {
+    case ui::PopoverArrowDirectionUp:
+        bodyFrame = {0, kArrowHeight, w, h - kArrowHeight};
+        centre = {along(w), kArrowHeight / 2};
+        break;
+    case ui::PopoverArrowDirectionDown:
+        bodyFrame = {0, 0, w, h - kArrowHeight};
+        centre = {along(w), h - kArrowHeight / 2};
+        turn = 0.5;
+        break;
+    case ui::PopoverArrowDirectionLeft:
+        bodyFrame = {kArrowHeight, 0, w - kArrowHeight, h};
+        centre = {kArrowHeight / 2, along(h)};
+        turn = 0.75;
+        break;
+    case ui::PopoverArrowDirectionRight:
+        bodyFrame = {0, 0, w - kArrowHeight, h};
+        centre = {w - kArrowHeight / 2, along(h)};
+        turn = 0.25;
+        break;
+    default:
+        break;
+    }
+    body_->setFrame(bodyFrame);
+    twk::UIViewApplyRoundedCornerMask(*body_, ui::RectCornerAllCorners, kCornerRadius);
+    arrow_->setTransform(ui::AffineTransform::rotation(turn * 2 * std::numbers::pi));
+    arrow_->setCenter(centre);
+    // The dimming covers the top-most controller's view exactly, wherever this view sits in it.
+    if (auto top = twk::UIViewTopMostViewController(); top && top->isViewLoaded()) {
+        const auto& over = top->view();
+        const ui::Point origin = convertPointToView({0, 0}, over.get());
+        background_->setFrame({-origin.x, -origin.y, over->bounds().width(), over->bounds().height()});
+    }
+}
+
+// The menu.
 
 std::shared_ptr<MYRPopupMenu> MYRPopupMenu::createWithDescriptors(std::vector<Descriptor> descriptors,
                                                                   const ui::Color& accentColor, ui::Size menuPadding,
-                                                                  MenuStyle style)
+                                                                  MenuStyle menuStyle)
 {
     auto menu = std::make_shared<MYRPopupMenu>();
     menu->descriptors_ = std::move(descriptors);
     menu->accentColor_ = accentColor;
+    menu->titleFont_ = MYRViewConstants::uiLightFontWithSize(17);
     menu->padding_ = menuPadding;
-    menu->style_ = style;
+    menu->style_ = menuStyle;
+    double width = 0, height = 0;
+    for (const auto& descriptor : menu->descriptors_) {
+        const ui::Size size = menu->sizeForMenuItem(descriptor);
+        width = std::max(width, size.width);
+        height += size.height;
+    }
+    menu->menuSize_ = {double(std::ceil(float(width + 2 * menuPadding.width))),
+                       double(std::ceil(float(height + 2 * menuPadding.height)))};
+    if (menuStyle == MenuStyle::Narrow && twk::UIDeviceCurrentDeviceIsPhone())
+        menu->backgroundViewClass_ = MYRPopupMenuRoundedNarrowBackground::viewClass();
+    menu->createMenuViewController();
     return menu;
 }
 
-std::shared_ptr<ui::ViewController> MYRPopupMenu::makeContent()
+void MYRPopupMenu::createMenuViewController()
 {
-    auto content = ui::ViewController::create();
-    auto root = ui::View::create();
-    root->setBackgroundColor(accentColor_);
-    entryViews_.clear();
-    double width = 0;
-    double y = padding_.height / 2;
-    std::weak_ptr<MYRPopupMenu> weak = weak_from_this();
-    for (std::size_t i = 0; i < descriptors_.size(); ++i) {
-        const Descriptor& d = descriptors_[i];
-        auto label = ui::Label::create();
-        label->setNumberOfLines(0);
-        if (const auto* text = std::get_if<cg::AttributedString>(&d.title))
-            label->setAttributedText(*text);
-        else {
-            label->setText(std::get<std::string>(d.title));
-            label->setTextColor(ui::Color{1, 1, 1, 1});
-        }
-        const ui::Size fits = label->sizeThatFits({d.width, 0});
-        const double height = std::ceil(fits.height);
-        auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-        button->setFrame({padding_.width / 2, y, d.width, height});
-        label->setFrame({0, 0, d.width, height});
-        label->setUserInteractionEnabled(false);
-        button->addSubview(label);
-        button->addTarget(ns::Selector(this, "entry",
-                                       [weak, i] {
-                                           if (auto self = weak.lock())
-                                               self->selectEntry(i);
-                                       }),
-                          ui::ControlEventTouchUpInside);
-        root->addSubview(button);
-        entryViews_.push_back(button);
-        width = std::max(width, d.width);
-        y += height;
-    }
-    const ui::Size size{width + padding_.width, y + padding_.height / 2};
-    root->setFrame({0, 0, size.width, size.height});
-    content->setView(root);
-    content->setPreferredContentSize(size);
-    return content;
+    menuViewController_ = MYRPopupMenuViewController::initWithFrame({0, 0, menuSize_.width, menuSize_.height},
+                                                                    shared_from_this(), padding_);
+}
+
+ui::Size MYRPopupMenu::sizeForMenuItem(const Descriptor& descriptor) const
+{
+    ui::Size cellSize = menuCellSize_;
+    if (descriptor.width)
+        cellSize.width = *descriptor.width;
+    return MYRPopupMenuCell::cellSizeForTitle(descriptor.title, titleFont_, cellSize, descriptor.icon, iconPadding_);
 }
 
 void MYRPopupMenu::presentMenu(const ui::Rect& rect, const std::shared_ptr<ui::View>& inView,
-                               unsigned long permittedArrowDirections, bool animated, std::function<void()> dismissed)
+                               unsigned long permittedArrowDirections, bool animated, Dismissed dismissed)
 {
+    auto popover = VoruzaCommonPopoverController::initWithContentViewController(menuViewController_);
+    popover->setDelegate(weak_from_this());
+    if (backgroundViewClass_)
+        popover->setPopoverBackgroundViewClass(*backgroundViewClass_);
+    popover->setPopoverContentSize(menuSize_, false);
+    popover->setBackgroundColor(accentColor_);
+    popover->setPopoverLayoutMargins({5, 5, 5, 5});
+    menuPopover_ = popover;
     dismissed_ = std::move(dismissed);
-    popover_ = VoruzaCommonPopoverController::initWithContentViewController(makeContent());
-    popover_->setBackgroundColor(accentColor_);
-    popover_->setDelegate(weak_from_this());
-    popover_->presentPopoverFromRect(rect, inView, permittedArrowDirections, animated);
+    popover->presentPopoverFromRect(rect, inView, permittedArrowDirections, animated);
 }
 
 void MYRPopupMenu::selectEntry(std::size_t index)
@@ -80,22 +378,84 @@ void MYRPopupMenu::selectEntry(std::size_t index)
         return;
     auto keep = shared_from_this();
     if (auto action = descriptors_[index].selector)
-        action();
+        action(*this);
     dismissMenuAnimated(false);
 }
 
 void MYRPopupMenu::dismissMenuAnimated(bool animated)
 {
-    if (popover_ && popover_->isPopoverVisible())
-        popover_->dismissPopoverAnimated(animated);
+    if (auto popover = menuPopover_)
+        popover->dismissPopoverAnimated(animated);
+    finished();
+}
+
+void MYRPopupMenu::popoverControllerDidDismissPopover(VoruzaCommonPopoverController&)
+{
     finished();
 }
 
 void MYRPopupMenu::finished()
 {
-    // Taken out before it runs, so it runs once.
+    auto keep = shared_from_this();
+    // Taken out before it runs, so it runs once per showing.
     auto dismissed = std::move(dismissed_);
     dismissed_ = nullptr;
+    menuPopover_.reset();
     if (dismissed)
-        dismissed();
+        dismissed(*this);
+}
+
+long MYRPopupMenu::collectionViewNumberOfItemsInSection(ui::CollectionView&, long)
+{
+    return long(descriptors_.size());
+}
+
+std::shared_ptr<ui::CollectionViewCell> MYRPopupMenu::collectionViewCellForItemAtIndexPath(ui::CollectionView& view,
+                                                                                           const ns::IndexPath& path)
+{
+    auto cell = std::static_pointer_cast<MYRPopupMenuCell>(
+        view.dequeueReusableCellWithReuseIdentifier(MYRPopupMenuCell::identifier(), path));
+    const auto row = std::size_t(path.item);
+    if (row >= descriptors_.size())
+        return cell;
+    const Descriptor& descriptor = descriptors_[row];
+    if (auto size = collectionViewLayoutSizeForItemAtIndexPath(view, *view.collectionViewLayout(), path))
+        cell->setCellSize(*size);
+    if (const auto* plain = std::get_if<std::string>(&descriptor.title)) {
+        cell->setLabelColor(titleFontColor_);
+        cell->setLabelFont(titleFont_);
+        cell->setLabelText(*plain);
+    } else if (const auto* text = std::get_if<cg::AttributedString>(&descriptor.title)) {
+        cell->setLabelAttributedText(*text);
+    }
+    cell->setMenuIcon(descriptor.icon);
+    cell->setIconPadding(iconPadding_);
+    return cell;
+}
+
+void MYRPopupMenu::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&, const ns::IndexPath& path)
+{
+    selectEntry(std::size_t(path.item));
+}
+
+void MYRPopupMenu::collectionViewDidHighlightItemAtIndexPath(ui::CollectionView& view, const ns::IndexPath& path)
+{
+    if (auto cell = view.cellForItemAtIndexPath(path))
+        cell->setHighlighted(true);
+}
+
+void MYRPopupMenu::collectionViewDidUnhighlightItemAtIndexPath(ui::CollectionView& view, const ns::IndexPath& path)
+{
+    if (auto cell = view.cellForItemAtIndexPath(path))
+        cell->setHighlighted(false);
+}
+
+std::optional<ui::Size> MYRPopupMenu::collectionViewLayoutSizeForItemAtIndexPath(ui::CollectionView&,
+                                                                                 ui::CollectionViewLayout&,
+                                                                                 const ns::IndexPath& path)
+{
+    const auto row = std::size_t(path.item);
+    if (row >= descriptors_.size())
+        return std::nullopt;
+    return ui::Size{menuSize_.width - 2 * padding_.width, sizeForMenuItem(descriptors_[row]).height};
 }

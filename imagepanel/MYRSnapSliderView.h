@@ -1,25 +1,45 @@
 #pragma once
 
+#include "platform/foundation/Timer.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/View.h"
 
 #include <memory>
+#include <optional>
 
-// A slider whose user-set values within 2.5 % of its range from the default land on the default; values set
-// in code are taken as they are.
+namespace ui {
+class ImageView;
+}
+
+// A slider that catches its default: a value set within 2.5 % of the range from the default becomes the
+// default. With fading on, a catch flashes the filled track in the accent colour and fades it back to grey.
 class MYRSnapSlider : public ui::Slider {
 public:
-    static std::shared_ptr<MYRSnapSlider> create(const ui::Rect& frame = {});
+    static std::shared_ptr<MYRSnapSlider> initWithFrame(const ui::Rect& frame);
     const char* className() const override { return "MYRSnapSlider"; }
     static constexpr double kSnapShare = 0.025;
+    // The filled track's resting grey.
+    static ui::Color unsnappedColor() { return {0.39, 0.39, 0.39, 1}; }
+
+    using ui::Slider::setValue;
+    // The value snapped, through the slider's own setter; a drag's values come here too.
+    void setValue(double value, bool animated) override;
+    // The value as it is; with fading and no animation the filled track is grey again.
+    void setValueWithoutSnapping(double value, bool animated);
+    // A slider whose range is empty catches nothing.
+    double snapValue(double value);
 
     double defaultValue() const { return defaultValue_; }
     void setDefaultValue(double value) { defaultValue_ = value; }
-    // Without fading the snap shows no flash of colour.
     bool shouldFade() const { return shouldFade_; }
     void setShouldFade(bool fade) { shouldFade_ = fade; }
-    // The value a user's drag to `value` ends at.
-    double snapped(double value) const;
+    const std::optional<ui::Color>& accentColor() const { return accentColor_; }
+    void setAccentColor(std::optional<ui::Color> color) { accentColor_ = std::move(color); }
+
+    void flashForSnappedToDefault();
+    void fadeSnappedColor();
+    void fadeSnappedColorTick();
+    void setMinTrackToUnsnappedColor();
 
 protected:
     friend class ui::View;
@@ -27,19 +47,29 @@ protected:
 
 private:
     double defaultValue_ = 0;
-    bool shouldFade_ = true;
+    bool shouldFade_ = false;
+    std::optional<ui::Color> accentColor_;
+    std::shared_ptr<ns::Timer> fadeTimer_;
 };
 
-// A snap slider with a mark under the track where the default value lies.
+// A snap slider with a small marker above its track where the default lies.
 class MYRSnapSliderView : public ui::View {
 public:
     static std::shared_ptr<MYRSnapSliderView> initWithFrame(const ui::Rect& frame);
     const char* className() const override { return "MYRSnapSliderView"; }
 
     const std::shared_ptr<MYRSnapSlider>& slider() const { return slider_; }
+    // A null slider is ignored; the new one goes on top.
+    void setSlider(std::shared_ptr<MYRSnapSlider> slider);
+    double defaultValue() const { return defaultValue_; }
+    // Also the slider's; the marker moves under the thumb's centre at that value (the track's start for a
+    // slider with an empty range).
     void setDefaultValue(double value);
     void setValueWithoutSnapping(double value, bool animated);
-    void layoutSubviews() override;
+    const std::optional<ui::Color>& accentColor() const { return accentColor_; }
+    void setAccentColor(std::optional<ui::Color> color) { accentColor_ = std::move(color); }
+
+    const std::shared_ptr<ui::ImageView>& defaultIndicator() const { return defaultIndicator_; }
 
 protected:
     friend class ui::View;
@@ -47,5 +77,7 @@ protected:
 
 private:
     std::shared_ptr<MYRSnapSlider> slider_;
-    std::shared_ptr<ui::View> defaultMark_;
+    std::shared_ptr<ui::ImageView> defaultIndicator_;
+    double defaultValue_ = 0;
+    std::optional<ui::Color> accentColor_;
 };

@@ -1,17 +1,18 @@
 #include "app/core/OpenUrlCommands.h"
 
-#include "platform/ui/Application.h"
+#include "imagepanel/MYROpenUrlCommands.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/URL.h"
 
 void OpenUrlCommands::openUrlWithApp(const std::string& appUrl, const std::string& webPage)
 {
-    auto app = ui::Application::sharedApplication();
-    if (app->canOpenURL(appUrl))
-        app->openURL(appUrl);
-    else
-        app->openURL(webPage);
+    MYROpenUrlCommands::openUrlWithApp(appUrl, webPage);
 }
 
 void OpenUrlCommands::openUrlInBrowser(const std::string& url)
 {
-    ui::Application::sharedApplication()->openURL(url);
+    if (auto parsed = ns::URL::URLWithString(url))
+        MYROpenUrlCommands::openUrlInBrowser(*parsed);
+    else
+        ns::logWarning("A link was not opened: it does not form an address");
 }

@@ -273,7 +273,8 @@ void ImageControllerView::addButtonUp(const std::shared_ptr<ui::View>& sender)
 {
     auto self = std::static_pointer_cast<ImageControllerView>(shared_from_this());
     imageSourceDelegate_ = ImageSourceDelegate::create();
-    auto menu = MYRImageSourceMenuViewController::initWithViewControllerDelegate(self, imageSourceDelegate_, false);
+    auto menu = MYRImageSourceMenuViewController::initWithViewControllerDelegate(
+        self, imageSourceDelegate_, MYRImageSourceMenuViewController::BackButton::Hidden);
     auto popover = VoruzaCommonPopoverController::initWithContentViewController(menu);
     popover->setDelegate(std::weak_ptr<VoruzaCommonPopoverControllerDelegate>(self));
     popover->setBackgroundColor(ui::Color{1, 1, 1, 1});

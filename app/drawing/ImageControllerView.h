@@ -38,7 +38,6 @@ public:
 
     std::shared_ptr<ui::View> hitTest(ui::Point point, ui::Event* event) override;
 
-    bool imageSourceShowBackButton() override { return false; }
     bool imageSourceMultipleSelectionEnabled() override { return true; }
     void viewControllerDoneImagePicking() override;
     void popoverControllerDidDismissPopover(VoruzaCommonPopoverController&) override

@@ -505,7 +505,7 @@ void PellocMarkingToolMenu::showTooltip(Tooltip kind, const ui::Rect& from)
     std::weak_ptr<PellocMarkingToolMenu> weak = std::static_pointer_cast<PellocMarkingToolMenu>(shared_from_this());
     std::weak_ptr<MYRPopupMenu> weakMenu = menu;
     menu->presentMenu(from, std::static_pointer_cast<ui::View>(shared_from_this()), ui::PopoverArrowDirectionUp, true,
-                      [weak, weakMenu, kind] {
+                      [weak, weakMenu, kind](MYRPopupMenu&) {
                           slot(kind) = nullptr;
                           switch (kind) {
                           case Tooltip::ToolSize:

@@ -37,7 +37,6 @@ class Host : public MYRImageSourceMenuViewControllerDelegate {
 public:
     void viewControllerDoneImagePicking() override { ++done; }
     bool imageSourceMultipleSelectionEnabled() override { return false; }
-    bool imageSourceShowBackButton() override { return false; }
     int done = 0;
 };
 

@@ -24,7 +24,10 @@ struct MenuInPopover {
         window->makeKeyAndVisible();
         receiver = std::make_shared<RecordingImageReceiver>();
         host = std::make_shared<RecordingMenuHost>();
-        menu = MYRImageSourceMenuViewController::initWithViewControllerDelegate(host, receiver, false);
+        menu = MYRImageSourceMenuViewController::initWithViewControllerDelegate(
+            host, receiver, MYRImageSourceMenuViewController::BackButton::Hidden);
+        // The menu hands its strategy to the receiver; the tests read only what the actions do after.
+        receiver->calls.clear();
         menu->setPreferredContentSize({320, 250});
         popover = VoruzaCommonPopoverController::initWithContentViewController(menu);
         menu->setPresentingPopover(popover);

@@ -35,6 +35,8 @@ public:
         arrowOffset_ = offset;
         setNeedsLayout();
     }
+    // The colour the popover was given for its panel; a class that draws its own body takes it here.
+    virtual void setPopoverColor(const Color&) {}
 
 protected:
     friend class View;

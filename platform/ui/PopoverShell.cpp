@@ -73,6 +73,8 @@ bool PopoverShell::show(const std::shared_ptr<ViewController>& content, const Se
     if (auto plain = std::dynamic_pointer_cast<DefaultPopoverBackgroundView>(background_);
         plain && settings.backgroundColor)
         plain->setFillColor(*settings.backgroundColor);
+    else if (auto own = std::dynamic_pointer_cast<PopoverBackgroundView>(background_); own && settings.backgroundColor)
+        own->setPopoverColor(*settings.backgroundColor);
     popover_->addSubview(background_);
     auto contentView = content->view();
     if (viewClass.wantsDefaultContentAppearance) {

@@ -38,6 +38,11 @@ void Slider::setUp()
 
 void Slider::setValue(double value, bool animated)
 {
+    applyValue(value, animated);
+}
+
+void Slider::applyValue(double value, bool animated)
+{
     const double clamped = std::clamp(value, minimumValue_, std::max(minimumValue_, maximumValue_));
     auto apply = [this, clamped] {
         setObservedValue("value", value_, clamped);
@@ -54,14 +59,14 @@ void Slider::setMinimumValue(double v)
 {
     minimumValue_ = v;
     maximumValue_ = std::max(maximumValue_, v);
-    setValue(value_);
+    applyValue(value_, false);
 }
 
 void Slider::setMaximumValue(double v)
 {
     maximumValue_ = v;
     minimumValue_ = std::min(minimumValue_, v);
-    setValue(value_);
+    applyValue(value_, false);
 }
 
 void Slider::setMinimumTrackTintColor(std::optional<Color> color)
@@ -92,18 +97,48 @@ void Slider::setMaximumTrackImage(cg::Image image, unsigned long state)
     }
 }
 
+void Slider::setThumbImage(cg::Image image, unsigned long state)
+{
+    if (image)
+        thumbImages_[state] = std::move(image);
+    else
+        thumbImages_.erase(state);
+    layoutSubviews();
+}
+
+cg::Image Slider::thumbImageForState(unsigned long state) const
+{
+    const auto found = thumbImages_.find(state);
+    return found == thumbImages_.end() ? cg::Image() : found->second;
+}
+
+cg::Image Slider::currentThumbImage() const
+{
+    if (isHighlighted())
+        if (cg::Image image = thumbImageForState(ControlStateHighlighted))
+            return image;
+    return thumbImageForState(ControlStateNormal);
+}
+
+Size Slider::thumbSize() const
+{
+    const cg::Image image = currentThumbImage();
+    return image ? image.size() : Size{kThumbSize, kThumbSize};
+}
+
 Rect Slider::thumbRect() const
 {
     const Rect b = bounds();
+    const Size size = thumbSize();
     const double span = maximumValue_ - minimumValue_;
     const double t = span > 0 ? (value_ - minimumValue_) / span : 0;
-    const double x = b.minX() + t * std::max(0.0, b.width() - kThumbSize);
-    return {x, b.minY() + (b.height() - kThumbSize) / 2, kThumbSize, kThumbSize};
+    const double x = b.minX() + t * std::max(0.0, b.width() - size.width);
+    return {x, b.minY() + (b.height() - size.height) / 2, size.width, size.height};
 }
 
 double Slider::valueAtX(double x) const
 {
-    const double travel = std::max(1.0, bounds().width() - kThumbSize);
+    const double travel = std::max(1.0, bounds().width() - thumbSize().width);
     const double t = std::clamp((x - bounds().minX()) / travel, 0.0, 1.0);
     return minimumValue_ + t * (maximumValue_ - minimumValue_);
 }
@@ -115,7 +150,7 @@ void Slider::layoutSubviews()
     }
     const Rect b = bounds();
     const Rect thumb = thumbRect();
-    const double mid = thumb.minX() + kThumbSize / 2;
+    const double mid = thumb.minX() + thumb.width() / 2;
     const double y = b.minY() + (b.height() - kTrackHeight) / 2;
     minimumTrack_->setFrame({b.minX(), y, std::max(0.0, mid - b.minX()), kTrackHeight});
     maximumTrack_->setFrame({mid, y, std::max(0.0, b.maxX() - mid), kTrackHeight});
@@ -132,6 +167,12 @@ void Slider::layoutSubviews()
         maximumTrack_->setBackgroundColor(maximumTrackTint_.value_or(Color{0.71, 0.71, 0.71, 1}));
     }
     thumb_->setFrame(thumb);
+    // An image thumb shows the image alone; the round one is drawn by the view itself.
+    const cg::Image image = currentThumbImage();
+    thumb_->layer()->setContents(image);
+    thumb_->setBackgroundColor(image ? std::optional<Color>() : Color{1, 1, 1, 1});
+    thumb_->layer()->setCornerRadius(image ? 0 : kThumbSize / 2);
+    thumb_->layer()->setBorderWidth(image ? 0 : 0.5);
 }
 
 void Slider::touchesBegan(const TouchSet& touches, Event*)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Control.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -19,9 +20,9 @@ public:
     static constexpr double kThumbSize = 28;
 
     double value() const { return value_; }
-    // Clamped to the range; sends no action.
+    // Clamped to the range; sends no action. A drag sets its values through here too.
     void setValue(double value) { setValue(value, false); }
-    void setValue(double value, bool animated);
+    virtual void setValue(double value, bool animated);
     double minimumValue() const { return minimumValue_; }
     void setMinimumValue(double v);
     double maximumValue() const { return maximumValue_; }
@@ -36,6 +37,13 @@ public:
     // thumb to see.
     void setMinimumTrackImage(cg::Image image, unsigned long state);
     void setMaximumTrackImage(cg::Image image, unsigned long state);
+
+    // A thumb image for a state takes the place of the round white thumb, at the image's size; a state
+    // without one shows the normal state's.
+    void setThumbImage(cg::Image image, unsigned long state);
+    cg::Image thumbImageForState(unsigned long state) const;
+    // The thumb image of the slider's state now; empty while it draws the round thumb.
+    cg::Image currentThumbImage() const;
 
     // The thumb's rectangle in the slider's coordinates.
     Rect thumbRect() const;
@@ -56,6 +64,9 @@ protected:
 
 private:
     double valueAtX(double x) const;
+    Size thumbSize() const;
+    // Stores the value clamped, without asking a subclass.
+    void applyValue(double value, bool animated);
 
     double value_ = 0;
     double minimumValue_ = 0;
@@ -67,6 +78,7 @@ private:
     std::shared_ptr<View> thumb_;
     std::optional<cg::Image> minimumTrackImage_;
     std::optional<cg::Image> maximumTrackImage_;
+    std::map<unsigned long, cg::Image> thumbImages_;
     bool draggingThumb_ = false;
     double grabOffset_ = 0;
 };

@@ -39,6 +39,15 @@ void VoruzaCommonPopoverController::makePlatformPopover()
         backgroundViewClass_.make ? std::optional<PopoverBackgroundViewClass>(backgroundViewClass_) : std::nullopt);
     if (contentSize_)
         popover_->setPopoverContentSize(*contentSize_, false);
+    if (layoutMargins_)
+        popover_->setPopoverLayoutMargins(*layoutMargins_);
+}
+
+void VoruzaCommonPopoverController::setPopoverLayoutMargins(const ui::EdgeInsets& margins)
+{
+    layoutMargins_ = margins;
+    if (popover_)
+        popover_->setPopoverLayoutMargins(margins);
 }
 
 void VoruzaCommonPopoverController::setContentViewController(std::shared_ptr<ui::ViewController> content, bool animated)

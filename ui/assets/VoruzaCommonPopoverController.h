@@ -25,6 +25,14 @@ public:
     virtual void popoverControllerDidDismissPopover(VoruzaCommonPopoverController&) {}
 };
 
+// A popover background class that draws its body in the colour the popover is given.
+class VoruzaCommonPopoverBackgroundViewProtocol {
+public:
+    virtual ~VoruzaCommonPopoverBackgroundViewProtocol() = default;
+    virtual cg::Color bodyColor() const = 0;
+    virtual void setBodyColor(const cg::Color& color) = 0;
+};
+
 // The popover's directions and background classes are the platform's.
 using ui::PopoverArrowDirection;
 using ui::PopoverBackgroundViewClass;
@@ -48,6 +56,8 @@ public:
     void setBackgroundColor(std::optional<ui::Color> color);
     const PopoverBackgroundViewClass& popoverBackgroundViewClass() const { return backgroundViewClass_; }
     void setPopoverBackgroundViewClass(PopoverBackgroundViewClass viewClass);
+    // The margins kept between the popover and the window's edges.
+    void setPopoverLayoutMargins(const ui::EdgeInsets& margins);
     // The content's preferred size until set.
     ui::Size popoverContentSize() const;
     void setPopoverContentSize(ui::Size size, bool animated);
@@ -85,6 +95,7 @@ private:
     std::optional<ui::Color> backgroundColor_;
     PopoverBackgroundViewClass backgroundViewClass_;
     std::optional<ui::Size> contentSize_;
+    std::optional<ui::EdgeInsets> layoutMargins_;
     std::shared_ptr<ui::PopoverController> popover_;
     ui::Rect presentedRect_;
     std::weak_ptr<ui::View> presentedView_;

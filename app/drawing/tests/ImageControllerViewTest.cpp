@@ -8,13 +8,28 @@
 #include "app/drawing/tests/ScreenFixtures.h"
 #include "app/organizer/base/PellocRenditionView.h"
 #include "app/tools/base/BasePopoverMenuBackgroundView.h"
+#include "imagepanel/MYRImageSourceMenuStrategy.h"
+#include "kit/account/TWKAccountModel.h"
+#include "kit/assets/TWKAssetComponent.h"
 #include "kit/utils/TWKUIUtilities.h"
+#include "model/assets/VoruzaSelection.h"
+#include "model/storage/testing/ScriptedStorageServer.h"
 #include "platform/ca/Compositor.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/graphics/testing/PngPixels.h"
+#include "platform/net/SynchronousRequest.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/testing/TouchDriver.h"
+#include "ui/assets/testing/ScriptedAssetBrowser.h"
+#include "ui/market/testing/ScriptedMarketAsset.h"
+#include "ui/market/testing/ScriptedMarketBrowser.h"
+
+#include <set>
 
 using namespace screen_testing;
 
@@ -28,6 +43,32 @@ public:
     void hideProgressIndicator() override { ++hides; }
     std::shared_ptr<PellocContainerView> container;
     int shows = 0, hides = 0;
+};
+
+// A file of the scripted storage server: its rendition is the file itself, fetched on a worker and handed to
+// the main queue, as the storage client does.
+class LoopbackStorageFile : public VoruzaAssetFile {
+public:
+    LoopbackStorageFile(std::string name, std::string url) : name_(std::move(name)), url_(std::move(url)) {}
+    std::string name() const override { return name_; }
+    void getRenditionWithType(int, cg::Size, int, ProgressBlock, CompletionBlock onCompletion, CancellationBlock,
+                              ErrorBlock onError) override
+    {
+        const ns::URL url = *ns::URL::URLWithString(url_);
+        ns::dispatch::async(ns::dispatch::globalQueue(), [url, onCompletion, onError] {
+            const ns::SynchronousResponse answer = ns::sendSynchronousRequest(ns::URLRequest(url));
+            ns::dispatch::async(ns::dispatch::mainQueue(), [answer, onCompletion, onError] {
+                const long status = answer.response ? answer.response->statusCode() : 0;
+                if (status == 200)
+                    onCompletion(answer.body);
+                else
+                    onError(answer.error ? answer.error : ns::Error::create("LoopbackStorageFile", status));
+            });
+        });
+    }
+
+private:
+    std::string name_, url_;
 };
 
 // The drawing screen in a window: the container, and over it the bar as the tools view adds it (hidden,
@@ -223,10 +264,9 @@ TEST_F(ImageToolBarTest, ImageModeOnABarePageOpensTheSources)
     auto menu = std::dynamic_pointer_cast<MYRImageSourceMenuViewController>(popover->contentViewController());
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->viewControllerDelegate().get(), static_cast<MYRImageSourceMenuViewControllerDelegate*>(bar.get()));
-    EXPECT_EQ(menu->imageSourceDelegate(), bar->imageSourceDelegate());
+    EXPECT_EQ(menu->menuStrategy()->imageSourceDelegate(), bar->imageSourceDelegate());
     EXPECT_EQ(menu->presentingPopover(), popover);
-    EXPECT_FALSE(menu->showBackButton());
-    EXPECT_FALSE(bar->imageSourceShowBackButton());
+    EXPECT_EQ(menu->backButton(), nullptr);
     EXPECT_TRUE(bar->imageSourceMultipleSelectionEnabled());
     // Tapping outside lets go of the menu and its delegate.
     popover->dismissByUser();
@@ -276,4 +316,147 @@ TEST_F(ImageToolBarTest, ACameraRollPictureLandsAtTheCanvasCentreAndIsCounted)
     source->hideProgressIndicator();
     EXPECT_EQ(host->shows, 1);
     EXPECT_EQ(host->hides, 1);
+}
+
+namespace {
+
+std::string pngFile(int width, int height, std::uint32_t rgb)
+{
+    const auto bytes = cg::encodeImage(solid(width, height, rgb), cg::ImageType::PNG);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The sources a person picks from in the menu that image mode opened, against the scripted storage server.
+class ImageSourcesTest : public ImageToolBarTest {
+public:
+    void SetUp() override
+    {
+        ImageToolBarTest::SetUp();
+        account->setNetworkState(1);
+        TWKAccountModel::setInstance(account);
+    }
+    void TearDown() override
+    {
+        TWKAccountModel::setInstance(nullptr);
+        ImageToolBarTest::TearDown();
+    }
+    // Taps the row of the shown menu at that index.
+    void chooseRow(long row)
+    {
+        auto popover = bar->imageMenuPopover();
+        ASSERT_TRUE(popover);
+        auto menu = std::dynamic_pointer_cast<MYRImageSourceMenuViewController>(popover->contentViewController());
+        ASSERT_TRUE(menu);
+        auto cell = menu->menu()->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(row, 0));
+        ASSERT_TRUE(cell);
+        fingers->tap(cell->convertPointToView({100, 22}, nullptr));
+        runFor(0.3);
+    }
+    std::shared_ptr<VoruzaSelection> served(const std::string& name)
+    {
+        return std::make_shared<VoruzaSelectionAssetFile>(
+            std::make_shared<LoopbackStorageFile>(name, server.baseURL("files/" + name)));
+    }
+    std::size_t gets() const
+    {
+        std::size_t n = 0;
+        for (const auto& request : server.requests())
+            n += request.method == "GET";
+        return n;
+    }
+    // The colour at the middle of every placed picture, as libpng reads its component file.
+    std::multiset<std::uint32_t> placedColours() const
+    {
+        std::multiset<std::uint32_t> out;
+        for (const auto& name : document->allComponentNamesWithPrefix("image")) {
+            const auto png = cg::testing::PngPixels::read(*document->getComponent(name)->filePath());
+            const std::uint8_t* p = &png.rgba[(std::size_t(png.height / 2) * png.width + png.width / 2) * 4];
+            out.insert((std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2]);
+        }
+        return out;
+    }
+    std::vector<long> fileBrowserUsage() const
+    {
+        std::vector<long> out;
+        for (const auto& call : analytics->calls())
+            if (call.data && call.data->objectForKey("rvq.mobile.event.action").stringOr("") == "imageInserted" &&
+                call.data->objectForKey("rvq.mobile.event.area").stringOr("") == "fileBrowser")
+                out.push_back(call.data->objectForKey("rvq.mobile.event.att.images").integerValue());
+        return out;
+    }
+
+    voruza::testing::ScriptedStorageServer server;
+    voruza::testing::AssetBrowserScope fileScope;
+    voruza::testing::MarketBrowserScope marketScope;
+    std::shared_ptr<voruza::testing::ScriptedAssetBrowser> files = voruza::testing::ScriptedAssetBrowser::install();
+    std::shared_ptr<voruza::testing::ScriptedMarketBrowser> market = voruza::testing::ScriptedMarketBrowser::install();
+    std::shared_ptr<TWKAccountModel> account = TWKAccountModel::create();
+};
+
+} // namespace
+
+TEST_F(ImageSourcesTest, CloudFilesFromTheStorageServerArePlacedWithTheirPixelsAndEndThePickOnce)
+{
+    server.serveFile("/files/a.png", pngFile(60, 40, 0xD02020), "\"a\"", "image/png");
+    server.serveFile("/files/b.png", pngFile(50, 50, 0x20A040), "\"b\"", "image/png");
+    server.serveFile("/files/c.png", pngFile(40, 60, 0x2040C0), "\"c\"", "image/png");
+    enterImageMode();
+    chooseRow(2);
+    EXPECT_EQ(bar->imageMenuPopover()->isPopoverVisible(), false) << "the row closed the menu";
+    ASSERT_EQ(files->openings.size(), 1u);
+    EXPECT_EQ(files->openings[0].configuration.options(), std::optional<unsigned long>(3));
+
+    files->choose({served("a.png"), served("b.png"), served("c.png")});
+    EXPECT_EQ(host->shows, 1) << "the progress indicator, once";
+    EXPECT_EQ(host->hides, 0);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return host->hides == 1; }));
+    drainTasks();
+    EXPECT_EQ(gets(), 3u);
+    EXPECT_EQ(placedColours(), (std::multiset<std::uint32_t>{0xD02020, 0x20A040, 0x2040C0}));
+    EXPECT_EQ(layer(0).numChildren(), 3u);
+    EXPECT_EQ(fileBrowserUsage(), (std::vector<long>{1}));
+    EXPECT_EQ(bar->imageMenuPopover(), nullptr) << "picking is done";
+    EXPECT_EQ(bar->imageSourceDelegate(), nullptr);
+
+    // A file the server fails still ends the pick; the other two are placed.
+    voruza::testing::StorageAnswer failure;
+    failure.status = 500;
+    server.on("GET", "/files/broken.png", failure);
+    fingers->tap(centreInWindow(*bar->addButton()));
+    runFor(0.3);
+    chooseRow(2);
+    files->choose({served("a.png"), served("broken.png"), served("c.png")});
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return host->hides == 2; }));
+    drainTasks();
+    presenter->errors.clear();
+    EXPECT_EQ(gets(), 6u);
+    EXPECT_EQ(layer(0).numChildren(), 5u);
+    EXPECT_EQ(host->shows, 2);
+    EXPECT_EQ(fileBrowserUsage(), (std::vector<long>{1, 1}));
+    EXPECT_EQ(bar->imageMenuPopover(), nullptr);
+}
+
+TEST_F(ImageSourcesTest, AMarketAssetWhoseDownloadFailsStillEndsThePick)
+{
+    enterImageMode();
+    chooseRow(3);
+    ASSERT_EQ(market->openings.size(), 1u);
+    market->choose(std::make_shared<voruza::testing::ScriptedMarketAsset>(
+        "Dunes", cg::Size{300, 200}, ns::Error::create("NSURLErrorDomain", -1009)));
+    EXPECT_EQ(host->shows, 1);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return host->hides == 1; }));
+    presenter->errors.clear();
+    EXPECT_EQ(layer(0).numChildren(), 0u);
+    EXPECT_EQ(bar->imageMenuPopover(), nullptr);
+
+    // Without a network the alert shows, no browser opens and picking ends.
+    account->setNetworkState(0);
+    fingers->tap(centreInWindow(*bar->addButton()));
+    runFor(0.3);
+    chooseRow(2);
+    EXPECT_EQ(files->openings.size(), 0u);
+    EXPECT_EQ(bar->imageMenuPopover(), nullptr);
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    alerts[0]->dismissWithClickedButtonIndex(0, false);
 }

@@ -73,6 +73,7 @@ const std::set<std::string> kOwnColours = {
     "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-shadow",
     "VoruzaCirraneKitColorComponentResources.bundle/library_delete",
     "VoruzaCirraneKitColorComponentResources.bundle/swatch_delete_background",
+    "myrix.bundle/snapSlider_sliderThumb",
 };
 
 // Shown untinted: own colours, and white glyphs (on an accent disc here, as the screens show them).
@@ -94,6 +95,12 @@ const std::set<std::string> kUntinted = {
     "tools_color_outline",
     "pelloc_down_arrow",
     "myrix.bundle/libraryPanel_x_close",
+    "myrix.bundle/snapSlider_sliderThumb",
+    "myrix.bundle/imageSource_device_normal_disabled",
+    "myrix.bundle/imageSource_camera_normal_disabled",
+    "myrix.bundle/imageSource_cirrane_normal_disabled",
+    "myrix.bundle/imageSource_qj_market_normal_disabled",
+    "myrix.bundle/imageSource_paste_normal_disabled",
     "pelloc_undo",
     "pelloc_redo",
     "pelloc_pan",
