@@ -14,7 +14,7 @@ pelloc_warnings(bench_sharedui_tour_scroll)
 
 # A scroll step of the tutorial viewer beside an unchanged compositor frame of the same tree.
 add_executable(bench_sharedui_tutorial_scroll ${CMAKE_CURRENT_SOURCE_DIR}/sharedui_tutorial_scroll.cpp)
-target_link_libraries(bench_sharedui_tutorial_scroll PRIVATE sharedui platform_ui_testing benchmark::benchmark
+target_link_libraries(bench_sharedui_tutorial_scroll PRIVATE sharedui sharedui_testing platform_ui_testing benchmark::benchmark
                       benchmark::benchmark_main)
 target_compile_definitions(bench_sharedui_tutorial_scroll PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 pelloc_warnings(bench_sharedui_tutorial_scroll)

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The offset both sides start from: the feedback page lies 0.7 of a page to the right.
+constexpr double kRest = 2048 + 300;
+
 struct Tour {
     ui::testing::ApplicationScope app;
     std::shared_ptr<sharedui::testing::TourHost> pages = std::make_shared<sharedui::testing::TourHost>();
@@ -38,8 +41,8 @@ struct Tour {
         navigation->setNavigationBarHidden(true);
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
-        // Between the cloud page and the plain one, where most of the pages move.
-        scrollTo(1024 + 512);
+        // Between the plain page and the feedback page, which comes in on its springs.
+        scrollTo(kRest);
         app.advance(3);
         window->layoutIfNeeded();
     }
@@ -56,11 +59,11 @@ struct Tour {
 void BM_TourScrollStep(benchmark::State& state)
 {
     Tour screen;
-    double x = 1024 + 512, step = 8;
+    double x = kRest, step = 8;
     for (auto _ : state) {
-        // To and fro across the last three pages, so the feedback page's springs keep moving.
+        // To and fro about the resting place, so the feedback page's springs keep moving.
         x += step;
-        if (x > 3 * 1024 || x < 1024)
+        if (x > kRest + 40 || x < kRest - 40)
             step = -step;
         screen.scrollTo(x);
         screen.app.advance(1.0 / 60);

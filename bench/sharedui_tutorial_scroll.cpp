@@ -5,19 +5,21 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/ImageNamed.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/MovieDriver.h"
-#include "sharedui/OGQTutorialPageViewController.h"
 #include "sharedui/OGQTutorialViewController.h"
+#include "sharedui/testing/TutorialPages.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 namespace {
+
+// The offset both sides start from, between the first two pages.
+constexpr double kRest = 240;
 
 struct Viewer {
     ui::testing::ApplicationScope app;
@@ -37,13 +39,7 @@ struct Viewer {
         root = ui::ViewController::create();
         window->setRootViewController(root);
         window->makeKeyAndVisible();
-        std::vector<std::shared_ptr<OGQTutorialPageViewController>> pages;
-        for (const char* heading : {"Layers", "Brushes", "Sharing"})
-            pages.push_back(OGQTutorialPageViewController::initWithHeadingText(
-                heading, "Keep sketches, ink and colour apart, and change one without the others.",
-                ns::URL::fileURLWithPath(std::string("/tmp/") + heading + ".mp4"), ui::imageNamed("coaching_wip.jpg"),
-                true, ui::Color{0.13, 0.53, 0.73, 1}));
-        viewer = OGQTutorialViewController::initWithPages(pages);
+        viewer = OGQTutorialViewController::initWithPages(sharedui::testing::tutorialPages(3));
         viewer->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
         root->presentViewController(viewer, false);
         app.advance(1);
@@ -62,11 +58,13 @@ struct Viewer {
 void BM_TutorialScrollStep(benchmark::State& state)
 {
     Viewer screen;
-    double x = 0, step = 8;
+    double x = kRest, step = 8;
+    screen.viewer->scrollView()->setContentOffset({x, 0});
+    screen.app.advance(1);
     for (auto _ : state) {
-        // To and fro across the three pages.
+        // To and fro about the resting place between the first two pages.
         x += step;
-        if (x > 2 * 480 || x < 0)
+        if (x > kRest + 40 || x < kRest - 40)
             step = -step;
         screen.viewer->scrollView()->setContentOffset({x, 0});
         screen.app.advance(1.0 / 60);
@@ -78,8 +76,7 @@ BENCHMARK(BM_TutorialScrollStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_TutorialFrameUnchanged(benchmark::State& state)
 {
     Viewer screen;
-    // Between the first two pages, as the steps mostly are.
-    screen.viewer->scrollView()->setContentOffset({240, 0});
+    screen.viewer->scrollView()->setContentOffset({kRest, 0});
     screen.app.advance(1);
     for (auto _ : state) {
         screen.frame();

@@ -20,6 +20,7 @@
 #include "sharedui/OGQTutorialPageViewController.h"
 #include "sharedui/OGQVideoClipPlayer.h"
 #include "sharedui/base/OGQNetwork.h"
+#include "sharedui/testing/TutorialPages.h"
 
 #include <gtest/gtest.h>
 
@@ -47,17 +48,6 @@ protected:
         ns::Device::setUserInterfaceIdiom(idiom);
         OGQNetwork::instance()->setNetworkState(network);
     }
-    static std::vector<std::shared_ptr<OGQTutorialPageViewController>> pages(int count)
-    {
-        const char* headings[] = {"Layers", "Brushes", "Sharing"};
-        std::vector<std::shared_ptr<OGQTutorialPageViewController>> list;
-        for (int i = 0; i < count; ++i)
-            list.push_back(OGQTutorialPageViewController::initWithHeadingText(
-                headings[i % 3], "Keep sketches, ink and colour apart, and change one without the others.",
-                ns::URL::fileURLWithPath("/tmp/tutorial" + std::to_string(i) + ".mp4"),
-                ui::imageNamed("coaching_wip.jpg"), true, ui::Color{0.13, 0.53, 0.73, 1}));
-        return list;
-    }
     // The device, its screen and a window with a root that presents the viewer over itself.
     void show(ns::Device::Idiom kind, ui::Size screen, int pageCount, bool handle = false)
     {
@@ -71,7 +61,7 @@ protected:
         window = ui::Window::create({0, 0, screen.width, screen.height});
         window->setRootViewController(root);
         window->makeKeyAndVisible();
-        viewer = OGQTutorialViewController::initWithPages(pages(pageCount));
+        viewer = OGQTutorialViewController::initWithPages(sharedui::testing::tutorialPages(pageCount));
         viewer->setCloseHandleVisible(handle);
         viewer->setDelegate(closed);
         viewer->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);

@@ -5,14 +5,13 @@
 #include "platform/foundation/Device.h"
 #include "platform/graphics/Text.h"
 #include "platform/host/testing/HostOnXvfb.h"
-#include "platform/ui/ImageNamed.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "sharedui/OGQPageControl.h"
-#include "sharedui/OGQTutorialPageViewController.h"
 #include "sharedui/OGQTutorialViewController.h"
+#include "sharedui/testing/TutorialPages.h"
 
 #include <gtest/gtest.h>
 
@@ -44,13 +43,7 @@ TEST(TutorialsInTheWindowTest, APersonPagesThroughTheTutorialsAndClosesThemBesid
     auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
     window->setRootViewController(root);
     window->makeKeyAndVisible();
-    std::vector<std::shared_ptr<OGQTutorialPageViewController>> pages;
-    for (const char* heading : {"Layers", "Brushes", "Sharing"})
-        pages.push_back(OGQTutorialPageViewController::initWithHeadingText(
-            heading, "Keep sketches, ink and colour apart, and change one without the others.",
-            ns::URL::fileURLWithPath(std::string("/tmp/") + heading + ".mp4"), ui::imageNamed("coaching_wip.jpg"), true,
-            ui::Color{0.13, 0.53, 0.73, 1}));
-    auto viewer = OGQTutorialViewController::initWithPages(pages);
+    auto viewer = OGQTutorialViewController::initWithPages(sharedui::testing::tutorialPages(3));
     auto closed = std::make_shared<Closed>();
     viewer->setDelegate(closed);
     viewer->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
