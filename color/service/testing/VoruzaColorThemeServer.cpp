@@ -1,5 +1,7 @@
 #include "color/service/testing/VoruzaColorThemeServer.h"
 
+#include "platform/foundation/testing/MainLoopWait.h"
+
 #include <chrono>
 #include <cstdio>
 
@@ -25,6 +27,8 @@ VoruzaColorThemeServer::VoruzaColorThemeServer()
             }
             changed_.notify_all();
         }
+        // A test turning the main loop until the server was asked looks again.
+        ns::testing::wakeMain();
         if (answer.kind == Kind::Hold)
             server_.hold();
         response.status = answer.status;

@@ -14,6 +14,8 @@
 #include "platform/net/Reachability.h"
 #include "platform/ui/MenuController.h"
 
+#include <functional>
+
 namespace {
 
 class ExploreHost : public VoruzaColorExploreDelegate {
@@ -31,8 +33,11 @@ protected:
     void SetUp() override
     {
         PanelTest::SetUp();
+        // The shared monitor tells of changes from its own queue: each change here waits for its notice, so
+        // none reaches the screen later by surprise.
+        ASSERT_TRUE(VoruzaNetworkReachability::sharedNetworkReachability()->startNotifier());
         reachability->setFlags(ns::kReachabilityFlagsReachable);
-        ns::setReachabilityProvider(reachability);
+        waitForNotice(VoruzaNetworkReachabilityOnlineNotification, [&] { ns::setReachabilityProvider(reachability); });
         server.start();
         info->setVoruzaColorHost(server.host());
         sync().setVoruzaColorClientInfo(info);
@@ -53,10 +58,30 @@ protected:
         community()->setCollection(VoruzaColorThemeOrderedSet::create());
         server.stop();
         info->setVoruzaColorHost(VoruzaColorClientInfo::configuredHost());
+        // No notice of the provider's going reaches a later test.
+        VoruzaNetworkReachability::sharedNetworkReachability()->stopNotifier();
         ns::setReachabilityProvider(nullptr);
         PanelTest::TearDown();
     }
     static VoruzaColorSyncManager& sync() { return VoruzaColorSyncManager::sharedManager(); }
+    // Runs `change` and turns the main loop until the monitor's notice of it has been posted there.
+    void waitForNotice(const char* name, const std::function<void()>& change)
+    {
+        bool seen = false;
+        auto& center = ns::NotificationCenter::defaultCenter();
+        center.addObserver(&seen, name, nullptr, [&seen](const ns::Notification&) { seen = true; });
+        change();
+        EXPECT_TRUE(ns::testing::runMainUntil([&] { return seen; })) << name;
+        center.removeObserver(&seen);
+    }
+    void setFlags(std::uint32_t flags)
+    {
+        waitForNotice(
+            flags ? VoruzaNetworkReachabilityOnlineNotification : VoruzaNetworkReachabilityOfflineNotification, [&] {
+                reachability->setFlags(flags);
+                reachability->fireChange();
+            });
+    }
     static std::shared_ptr<VoruzaColorThemeCollection> community()
     {
         return VoruzaColorAppModel::sharedModel().exploreThemeCollection();
@@ -76,8 +101,12 @@ protected:
     // Turns the main loop until the service was asked `hits` times and its answer reached the list.
     void waitForFetch(std::size_t hits)
     {
-        ASSERT_TRUE(server.waitForHits(hits));
+        // The main loop keeps turning: a completion waits for it before the next request goes out.
+        ASSERT_TRUE(ns::testing::runMainUntil([&] { return server.hitCount() >= hits; }));
         EXPECT_TRUE(ns::testing::runMainUntil([&] { return rows() == 100 || server.hitCount() > hits; }));
+        // The list is filled before the completion's table reload has run on main: let it run, so no reload
+        // lands in the middle of a later gesture.
+        ns::testing::settleURLConnections();
         app.advance(0.1);
         window->layoutIfNeeded();
     }
@@ -121,23 +150,23 @@ TEST_F(ExploreTest, EachAppearanceAsksForTheFirstHundredAndAFailureKeepsTheRows)
     EXPECT_EQ(value("maxNumber"), "100");
     EXPECT_EQ(row(0)->themeAuthorLabel->text().rfind("by ", 0), 0u);
 
-    // Shown again with the service failing: one more request, the same rows.
+    // Shown again with the service failing: the appearance asks again (the HTTP layer may retry a 500 on its
+    // own), and the rows stay.
     server.setAnswer({500, "{}"});
     window->setRootViewController(nullptr);
     app.advance(0.1);
     window->setRootViewController(screen);
     app.advance(0.1);
-    ASSERT_TRUE(server.waitForHits(2));
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return server.hitCount() >= 2; }));
     ns::testing::settleURLConnections();
     app.advance(0.1);
-    EXPECT_EQ(server.hitCount(), 2u);
+    EXPECT_GE(server.hitCount(), 2u);
     EXPECT_EQ(rows(), 100);
 }
 
 TEST_F(ExploreTest, OfflineShowsTheBannerAndTheNetworkComingBackFetchesAgain)
 {
-    reachability->setFlags(0);
-    app.advance(0.5);
+    setFlags(0);
     open();
     EXPECT_FALSE(screen->internetConnectionBanner->isHidden());
     EXPECT_EQ(screen->internetConnectionBanner->currentTitle(), std::optional<std::string>("No internet connection"));
@@ -145,13 +174,12 @@ TEST_F(ExploreTest, OfflineShowsTheBannerAndTheNetworkComingBackFetchesAgain)
     EXPECT_EQ(server.hitCount(), 0u);
     render(*screen->view(), "colour_explore_offline.png");
 
-    reachability->setFlags(ns::kReachabilityFlagsReachable);
-    ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaNetworkReachabilityOnlineNotification);
+    setFlags(ns::kReachabilityFlagsReachable);
     EXPECT_TRUE(screen->internetConnectionBanner->isHidden());
     waitForFetch(1);
     EXPECT_EQ(rows(), 100);
     render(*screen->view(), "colour_explore.png");
-    ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaNetworkReachabilityOfflineNotification);
+    setFlags(0);
     EXPECT_FALSE(screen->internetConnectionBanner->isHidden());
 }
 
@@ -190,15 +218,15 @@ TEST_F(ExploreTest, ACopyGoesIntoTheCurrentLibraryAndSaysCopiedOnlyWhenItWasTake
     bridge()->registerLibraryManagerDelegate(VoruzaColorLibrarySync::Skip);
     open();
     waitForFetch(1);
-    auto cell = row(0);
-    swipeLeft(*cell->expandedTheme);
+    // The row's cell is looked up at each step: a reload may hand the row another cell.
+    swipeLeft(*row(0)->expandedTheme);
     // The first row's theme (a later fetch may have replaced the list's objects with equal ones).
     const auto source = screen->shrinkedTheme();
     ASSERT_TRUE(source);
     EXPECT_EQ(source->themeID(), 1);
     const auto sourceId = source->themeID();
     render(*screen->view(), "colour_explore_open_row.png");
-    touches->tap(inWindow(*cell->themeCopyButton));
+    touches->tap(inWindow(*row(0)->themeCopyButton));
     app.advance(0.5);
     auto& menu = ui::MenuController::sharedMenuController();
     ASSERT_TRUE(screen->isDeleteMenuVisible());
@@ -218,9 +246,9 @@ TEST_F(ExploreTest, ACopyGoesIntoTheCurrentLibraryAndSaysCopiedOnlyWhenItWasTake
     double fadingIn = 0, whole = 0, fadingOut = 0;
     bool sawClosed = false;
     for (int step = 0; step < 80; ++step) {
-        const auto& label = *cell->themeCopiedLabel;
+        const auto& label = *row(0)->themeCopiedLabel;
         const bool animating = !label.layer()->animationKeys().empty();
-        sawClosed = sawClosed || cell->themeConstraint()->constant() == 0;
+        sawClosed = sawClosed || row(0)->themeConstraint()->constant() == 0;
         if (!label.isHidden()) {
             (label.alpha() == 1 ? (animating ? fadingIn : whole) : fadingOut) += 0.05;
         }
@@ -230,29 +258,29 @@ TEST_F(ExploreTest, ACopyGoesIntoTheCurrentLibraryAndSaysCopiedOnlyWhenItWasTake
     EXPECT_NEAR(fadingIn, 0.4, 0.06);
     EXPECT_NEAR(whole, 1.0, 0.06);
     EXPECT_NEAR(fadingOut, 0.4, 0.06);
-    EXPECT_TRUE(cell->themeCopiedLabel->isHidden());
-    EXPECT_EQ(cell->themeCopiedLabel->text(), "Copied to Sketches");
-    EXPECT_LE(cell->themeCopiedLabel->frame().width(), 320 - 40);
+    EXPECT_TRUE(row(0)->themeCopiedLabel->isHidden());
+    EXPECT_EQ(row(0)->themeCopiedLabel->text(), "Copied to Sketches");
+    EXPECT_LE(row(0)->themeCopiedLabel->frame().width(), 320 - 40);
 
     // With no current library nothing is taken and nothing says copied.
     bridge()->logoutUser();
-    swipeLeft(*cell->expandedTheme);
-    touches->tap(inWindow(*cell->themeCopyButton));
+    swipeLeft(*row(0)->expandedTheme);
+    touches->tap(inWindow(*row(0)->themeCopyButton));
     app.advance(0.5);
     touches->tap(centre(menu.menuFrame()));
     app.advance(2);
     EXPECT_EQ(elementCount(), 1u);
-    EXPECT_TRUE(cell->themeCopiedLabel->isHidden());
-    EXPECT_EQ(cell->themeConstraint()->constant(), 0);
+    EXPECT_TRUE(row(0)->themeCopiedLabel->isHidden());
+    EXPECT_EQ(row(0)->themeConstraint()->constant(), 0);
 }
 
 TEST_F(ExploreTest, APatchTapPicksTheColourAndEditOpensTheOpenTheme)
 {
     open();
     waitForFetch(1);
+    const auto second = community()->collection()->objects()[1];
     touches->tap(inWindow(*row(1)->swatches[3]));
     app.advance(0.5);
-    const auto second = community()->collection()->objects()[1];
     EXPECT_EQ(second->selectedIndex(), 3u);
     EXPECT_EQ(host->log, (std::vector<std::string>{"colour", "theme:" + second->label(), "chosen"}));
     host->log.clear();
