@@ -43,6 +43,7 @@
 #include "app/model/ViewConstants.h"
 #include <SDL.h>
 #include "sharedui/OGQTourSignInView.h"
+#include "sharedui/base/OGQActivityIndicatorView.h"
 #include "sharedui/OGQTourViewController.h"
 
 #include "engine/artwork/Animation.h"
@@ -444,6 +445,37 @@ TEST_F(ZintelAppDelegateTest, SignedOutTheTourShowsUntilASyncLocationIsChosen)
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
     EXPECT_EQ(account->authenticationState(), 0);
     EXPECT_EQ(nav->topViewController(), delegate->tourViewController());
+}
+
+// While a sign-in runs the tour's sign-in bar turns its spinner, as the organizer's tour delegate says from the
+// account's state; once signed in with one cloud the tour goes.
+TEST_F(ZintelAppDelegateTest, TheTourSpinsWhileASignInRunsAndGoesOnceSignedInWithOneCloud)
+{
+    ApplicationCommands::setImplementation(std::make_shared<LaunchOnlyCommands>(model));
+    TWKCommandResponderPtr recovery;
+    PageCommands::setRecoverBackupsHandler([&](const TWKCommandResponderPtr& r) { recovery = r; });
+    launch();
+    drainTasks();
+    ASSERT_TRUE(recovery);
+    recovery->result(std::any());
+    auto nav = delegate->navigationController();
+    auto tour = delegate->tourViewController();
+    ASSERT_TRUE(tour);
+    ASSERT_TRUE(tour->view());
+    EXPECT_FALSE(tour->isAuthenticationInProgress());
+    // What a tap on Sign in leaves while a network is there: the pressed button.
+    auto bar = tour->signInView();
+    bar->signInButton()->setSelected(true);
+    account->setAuthenticationState(1);
+    EXPECT_TRUE(tour->isAuthenticationInProgress());
+    EXPECT_TRUE(bar->signInActivityIndicator()->isAnimating());
+    EXPECT_EQ(nav->topViewController(), tour);
+
+    VoruzaCloudManager::sharedManager()->setClouds({cloud("one")});
+    account->setAuthenticationState(2);
+    scope.advance(1);
+    EXPECT_EQ(nav->topViewController(), RootViewController::instance());
+    EXPECT_EQ(delegate->tourViewController(), nullptr);
 }
 
 // The same road in the program's real window on a private X server: once a sync location is chosen, the
