@@ -24,6 +24,8 @@
 #include "platform/ui/Label.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 const char* const kBrushGuidPath = "instance.appData.appState.currentMarkingTool.brushGuid";
@@ -233,18 +235,21 @@ void BrushMenuController::reloadLibraryBrushes()
     auto brushes = BrushesManager::instance();
     auto guids = brushes ? brushes->getBrushList(false) : nullptr;
     if (guids) {
+        // Equal entries have the same GUID, so only those are compared.
+        std::unordered_map<std::string, std::vector<ns::DictionaryPtr>> byGuid;
         for (const auto& value : *guids) {
             const std::string guid = value.stringOr();
             auto info = brushes->getBrushInfo(guid);
-            if (!info)
+            if (!info || !info->containsKey("creationDate"))
                 continue;
-            auto entry = ns::Value(info).deepCopy().dictionary();
-            if (!entry || !entry->containsKey("creationDate"))
-                continue;
+            // A mutable copy of the description, one level deep as the platform's.
+            auto entry = std::make_shared<ns::Dictionary>(*info);
             entry->setObject(guid, "brushGUID");
-            const ns::Value candidate(entry);
-            if (std::find(libraryBrushes_->begin(), libraryBrushes_->end(), candidate) == libraryBrushes_->end())
-                libraryBrushes_->addObject(candidate);
+            auto& same = byGuid[guid];
+            if (std::any_of(same.begin(), same.end(), [&entry](const ns::DictionaryPtr& d) { return *d == *entry; }))
+                continue;
+            same.push_back(entry);
+            libraryBrushes_->addObject(entry);
         }
     }
     // Newest first; an entry without a date compares equal to any, and equal ones keep their order.
