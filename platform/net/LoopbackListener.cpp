@@ -21,10 +21,14 @@ std::unique_ptr<LoopbackListener> LoopbackListener::open(Handler handler)
         hit.path = request.path;
         hit.target = request.target;
         Answer out = self->handler_(hit);
-        if (out.ending == Ending::Close && self->closed_.exchange(true)) {
+        // Only one hit may close; the owner closing meanwhile (told by that very hit) does not take the
+        // accepted hit's page away.
+        if (out.ending == Ending::Close && self->closingHitAnswered_.exchange(true)) {
             response.status = 410;
             return;
         }
+        if (out.ending == Ending::Close)
+            self->closed_ = true;
         response.status = out.status;
         response.set_content(out.body, out.contentType.c_str());
         response.set_header("Cache-Control", "no-store");

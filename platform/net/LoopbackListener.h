@@ -52,6 +52,7 @@ private:
     Handler handler_;
     int port_ = 0;
     std::atomic<bool> closed_{false};
+    std::atomic<bool> closingHitAnswered_{false};
     std::atomic<bool> ended_{false};
 };
 

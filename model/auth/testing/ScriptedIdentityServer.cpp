@@ -1,5 +1,7 @@
 #include "model/auth/testing/ScriptedIdentityServer.h"
 
+#include "platform/foundation/testing/MainLoopWait.h"
+
 namespace voruza::testing {
 
 namespace {
@@ -121,8 +123,11 @@ void TestBrowser::open(const std::string& address)
                 break;
             current = answer->get_header_value("Location");
         }
-        std::lock_guard lock(mutex_);
-        visits_.push_back(visit);
+        {
+            std::lock_guard lock(mutex_);
+            visits_.push_back(visit);
+        }
+        ns::testing::wakeMain();
     });
 }
 

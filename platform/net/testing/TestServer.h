@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/testing/MainLoopWait.h"
+
 #include <httplib.h>
 
 #include <condition_variable>
@@ -19,7 +21,8 @@ inline bool makeLoopbackCertificate(const std::string& dir)
 }
 
 // A real HTTP server on the loopback address for the length of a test; web-service clients are tested
-// against it.
+// against it. Each request wakes the main loop once handled, so a test waiting there with runMainUntil looks
+// at what the server saw.
 class TestServer {
 public:
     TestServer() = default;
@@ -30,6 +33,7 @@ public:
         // Clients pool their connections, and stop() waits for idle ones; a second is enough for a
         // loaded machine to send the first request on a fresh connection.
         server.set_keep_alive_timeout(1);
+        server.set_post_routing_handler([](const httplib::Request&, httplib::Response&) { ns::testing::wakeMain(); });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         // stop() is lost on a server that has not begun to listen yet.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -52,6 +53,30 @@ TEST(LoopbackListenerTest, AnswersUntilTheClosingAnswerThenNothingListens)
     httplib::Client again("127.0.0.1", port);
     EXPECT_FALSE(again.Get("/complete?ok=1")) << "the port is closed after the one good hit";
     EXPECT_EQ(calls, 3);
+}
+
+TEST(LoopbackListenerTest, TheOwnerClosingOnTheAcceptedHitStillGivesThatHitItsPage)
+{
+    // The owner hears of the good hit before its answer is sent and closes at once, as a sign-in does.
+    std::unique_ptr<ns::LoopbackListener> listener;
+    std::thread owner;
+    listener = ns::LoopbackListener::open([&](const ns::LoopbackListener::Request&) {
+        owner = std::thread([&] { listener->close(); });
+        while (!listener->isClosed())
+            std::this_thread::yield();
+        ns::LoopbackListener::Answer answer;
+        answer.status = 200;
+        answer.body = "signed in";
+        answer.ending = ns::LoopbackListener::Ending::Close;
+        return answer;
+    });
+    ASSERT_TRUE(listener);
+    httplib::Client client("127.0.0.1", listener->port());
+    auto hit = client.Get("/complete");
+    owner.join();
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->status, 200);
+    EXPECT_EQ(hit->body, "signed in");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/foundation/testing/SharedInstance.h"
 #include "ui/auth/VoruzaCommonAccountViewController.h"
 
 #include "model/auth/base/VoruzaAuthUserProfile.h"
@@ -10,9 +11,11 @@
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TimeZone.h"
+#include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/URLSession.h"
@@ -34,11 +37,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <string_view>
 
 namespace {
 
@@ -104,8 +107,8 @@ protected:
         if (parent_->presentedViewController())
             parent_->dismissViewControllerAnimated(false);
         window_->setHidden(true);
-        turnUntil([] { return false; }, std::chrono::milliseconds(20));
-        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::RunLoop::main().runUntilIdle();
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         portfolio_.reset();
         elsewhere_.reset();
         ns::setCertificateAuthorityFile("");
@@ -131,10 +134,8 @@ protected:
         EXPECT_TRUE(made->updateFromData(ns::Data::fromString(description)));
         return made;
     }
-    template <class Done> bool turnUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20))
-    {
-        return voruza::testing::turnMainLoopUntil(done, limit);
-    }
+    // Turns the main loop until `done`; the servers wake it as they answer.
+    template <class Done> [[nodiscard]] bool turnUntil(Done done) { return ns::testing::runMainUntil(done); }
     // The view inside a navigation controller in a popover beside the top left of the parent's view.
     std::shared_ptr<Controller> show(const VoruzaCloudPtr& shown)
     {
@@ -292,8 +293,10 @@ TEST_F(AccountViewTest, TheProfileAndAvatarAreAskedWithTheirTagsAndCached)
     // Again: the cached profile shows its avatar, asked for with its tag (a 304: the cached bytes); the
     // profile is asked for with its tag too, and its 304 without a body changes nothing.
     auto second = show(cloud(false));
-    ASSERT_TRUE(turnUntil([&] { return hasAvatar(second) && portfolio_->seen(kProfilePath).size() == 2; }));
-    turnUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_TRUE(turnUntil([&] {
+        return hasAvatar(second) && portfolio_->seen(kProfilePath).size() == 2 &&
+               portfolio_->seen("/a.png").size() == 2;
+    }));
     profiles = portfolio_->seen(kProfilePath);
     EXPECT_EQ(profiles[1].ifNoneMatch, "\"p1\"");
     avatars = portfolio_->seen("/a.png");
@@ -307,11 +310,13 @@ TEST_F(AccountViewTest, TheProfileAndAvatarAreAskedWithTheirTagsAndCached)
     ASSERT_TRUE(VoruzaCommonCache::sharedCache()->removeItemWithGUID(*guid, std::string(Controller::kAvatarDataKey),
                                                                      VoruzaStorageSessionCacheID));
     auto third = show(cloud(false));
-    ASSERT_TRUE(turnUntil([&] { return portfolio_->seen("/a.png").size() == 3; }));
-    turnUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_TRUE(turnUntil([&] {
+        return portfolio_->seen("/a.png").size() == 3 &&
+               !VoruzaCommonCache::sharedCache()->containsItemWithGUID(
+                   *guid, std::string(Controller::kAvatarMetadataKey), VoruzaStorageSessionCacheID);
+    })) << "the tag of bytes that are gone is forgotten";
+    ns::RunLoop::main().runUntilIdle();
     EXPECT_FALSE(hasAvatar(third));
-    EXPECT_FALSE(VoruzaCommonCache::sharedCache()->containsItemWithGUID(
-        *guid, std::string(Controller::kAvatarMetadataKey), VoruzaStorageSessionCacheID));
     popover_->dismissPopoverAnimated(false);
     portfolio_->answer("/a.png", {Answer{200, {}, red, "image/png"}});
     auto fourth = show(cloud(false));
@@ -336,19 +341,34 @@ TEST_F(AccountViewTest, AvatarsElsewhereGoWithoutCredentialsAndWithoutAnEmailNon
     ASSERT_TRUE(VoruzaCommonCache::sharedCache()->clearCache(VoruzaStorageSessionCacheID));
     const std::string http = "http" + elsewhere_->url("/c.png").substr(5);
     portfolio_->answer(kProfilePath, {Answer{200, {}, profileWithAvatar(http)}});
-    auto refused = show(cloud(false));
-    ASSERT_TRUE(turnUntil([&] { return portfolio_->seen(kProfilePath).size() == 2; }));
-    turnUntil([] { return false; }, std::chrono::milliseconds(300));
+    std::atomic<bool> refusedLogged = false;
+    {
+        ns::LogCapture capture([&](ns::LogLevel, std::string_view line) {
+            if (line.find("avatar address that is not https") != std::string_view::npos) {
+                refusedLogged = true;
+                ns::testing::wakeMain();
+            }
+        });
+        auto refused = show(cloud(false));
+        ASSERT_TRUE(turnUntil([&] { return portfolio_->seen(kProfilePath).size() == 2 && refusedLogged; }));
+        ns::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(hasAvatar(refused));
+        popover_->dismissPopoverAnimated(false);
+    }
     EXPECT_EQ(elsewhere_->seen("/c.png").size(), 0u);
-    EXPECT_FALSE(hasAvatar(refused));
-    popover_->dismissPopoverAnimated(false);
 
     // Without an e-mail address the downloaded avatar is never shown, nor an empty address.
     auth_.auth().setUserProfile(profile(""));
     portfolio_->answer(kProfilePath, {Answer{200, {}, profileWithAvatar(elsewhere_->url("/b.png"))}});
     auto anonymous = show(cloud(false));
-    ASSERT_TRUE(turnUntil([&] { return elsewhere_->seen("/b.png").size() == 2; }));
-    turnUntil([] { return false; }, std::chrono::milliseconds(300));
+    const auto guid = VoruzaAuthKeychain::sharedKeychain()->hashedVoruzaID();
+    ASSERT_TRUE(guid);
+    ASSERT_TRUE(turnUntil([&] {
+        return elsewhere_->seen("/b.png").size() == 2 &&
+               VoruzaCommonCache::sharedCache()->containsItemWithGUID(*guid, std::string(Controller::kAvatarDataKey),
+                                                                      VoruzaStorageSessionCacheID);
+    })) << "the avatar came and was kept";
+    ns::RunLoop::main().runUntilIdle();
     EXPECT_FALSE(hasAvatar(anonymous));
     const auto* item = anonymous->dataSource()->dictionaryForItemAtIndexPath({0, 0});
     EXPECT_FALSE(item->userInfo->count(Controller::kEmailKey));

@@ -16,7 +16,8 @@ namespace voruza::testing {
 
 // The portfolio network's cloud interface over TLS on 127.0.0.1, with a certificate of its own in `dir`
 // (the test trusts it through ns::setCertificateAuthorityFile): every GET is recorded and answered from the
-// queue of its path, the last answer repeating; a path without answers is a 404.
+// queue of its path, the last answer repeating; a path without answers is a 404. Each request wakes the main
+// loop once handled.
 class ScriptedPortfolioServer {
 public:
     struct Answer {
@@ -33,6 +34,7 @@ public:
         : server_((dir + "/cert.pem").c_str(), (dir + "/key.pem").c_str())
     {
         server_.set_keep_alive_timeout(1);
+        server_.set_post_routing_handler([](const httplib::Request&, httplib::Response&) { ns::testing::wakeMain(); });
         server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             Answer answer;
             answer.status = 404;

@@ -10,6 +10,7 @@
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
@@ -20,12 +21,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace voruza::testing {
@@ -58,19 +57,6 @@ inline void installReachabilityOnce()
     (void)installed;
     VoruzaNetworkReachability::sharedNetworkReachability()->handleNetworkChange(0);
     ns::RunLoop::main().runUntilIdle();
-}
-
-// Turns the main loop until `done`, giving up after `limit` of real time.
-template <class Done> bool turnMainLoopUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        ns::RunLoop::main().runUntilIdle();
-        std::this_thread::yield();
-    }
-    return true;
 }
 
 // A signed-out user's world: its own keychain, the scripted identity service as the production host, the
@@ -124,16 +110,15 @@ protected:
         if (parent_->presentedViewController())
             parent_->dismissViewControllerAnimated(false);
         window_->setHidden(true);
-        turnUntil([] { return false; }, std::chrono::milliseconds(50));
+        // What this test scheduled (a screen's page load a tenth of a second on) runs now, not in the next.
+        scope_.advance(1);
         VoruzaUXAuthManager::setSharedManager(nullptr);
         manager_.reset();
         client_.reset();
         env_.reset();
     }
-    template <class Done> bool turnUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20))
-    {
-        return turnMainLoopUntil(done, limit);
-    }
+    // Turns the main loop until `done`; the servers and the browser wake it as they answer.
+    template <class Done> [[nodiscard]] bool turnUntil(Done done) { return ns::testing::runMainUntil(done); }
     std::vector<std::string> steps()
     {
         std::lock_guard lock(mutex_);
