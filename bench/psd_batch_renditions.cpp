@@ -3,10 +3,10 @@
 // exactly ten render requests for the batches.
 #include "model/assets/psd/VoruzaAssetPSDFile.h"
 #include "model/assets/psd/VoruzaImageSession.h"
-#include "model/assets/psd/VoruzaPSDLayerNode.h"
 #include "model/assets/psd/VoruzaPSDComposite.h"
 #include "model/assets/psd/VoruzaPSDCompositeBranch.h"
 #include "model/assets/psd/VoruzaPSDCompositeXfer.h"
+#include "model/assets/psd/VoruzaPSDLayerNode.h"
 #include "model/assets/psd/testing/ImageServiceTestServer.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloud.h"
@@ -24,6 +24,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/net/Reachability.h"
 
 #include <algorithm>
@@ -166,8 +167,8 @@ int main()
     std::printf("median ratio %.3f (goal <= 0.3), ten render requests per batch run: %s\n", ratios[1],
                 exact ? "yes" : "no");
     service.stop();
-    VoruzaImageSession::resetSharedSessionForTesting();
-    VoruzaCommonCache::resetSharedCacheForTesting();
+    ns::testing::SharedInstance<VoruzaImageSession>::drop();
+    ns::testing::SharedInstance<VoruzaCommonCache>::drop();
     ns::AppConfiguration::setPathForTesting("");
     ns::setReachabilityProvider(nullptr);
     ns::FileManager::setRootsForTesting("");

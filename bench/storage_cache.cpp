@@ -4,6 +4,7 @@
 // on two caches through the one registry lock against one thread.
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,7 +59,7 @@ struct World {
     }
     ~World()
     {
-        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

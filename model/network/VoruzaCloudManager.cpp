@@ -14,17 +14,6 @@
 
 namespace {
 
-struct Slot {
-    std::mutex mutex;
-    std::shared_ptr<VoruzaCloudManager> manager;
-};
-
-Slot& slot()
-{
-    static auto* s = new Slot;
-    return *s;
-}
-
 bool isOnline()
 {
     return VoruzaNetworkReachability::sharedNetworkReachability()->currentReachabilityStatus() !=
@@ -33,28 +22,19 @@ bool isOnline()
 
 } // namespace
 
+ns::SharedSlot<VoruzaCloudManager>& VoruzaCloudManager::sharedSlot()
+{
+    static auto* slot = new ns::SharedSlot<VoruzaCloudManager>;
+    return *slot;
+}
+
 std::shared_ptr<VoruzaCloudManager> VoruzaCloudManager::sharedManager()
 {
-    std::lock_guard lock(slot().mutex);
-    if (!slot().manager) {
+    return sharedSlot().get([] {
         auto manager = std::make_shared<VoruzaCloudManager>();
         manager->start();
-        slot().manager = manager;
-    }
-    return slot().manager;
-}
-
-void VoruzaCloudManager::resetSharedManagerForTesting()
-{
-    std::shared_ptr<VoruzaCloudManager> dropped;
-    std::lock_guard lock(slot().mutex);
-    dropped.swap(slot().manager);
-}
-
-void VoruzaCloudManager::setSharedManagerForTesting(std::shared_ptr<VoruzaCloudManager> manager)
-{
-    std::lock_guard lock(slot().mutex);
-    slot().manager.swap(manager);
+        return manager;
+    });
 }
 
 VoruzaCloudManager::VoruzaCloudManager()

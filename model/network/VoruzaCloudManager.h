@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/network/VoruzaCloud.h"
+#include "platform/foundation/SharedSlot.h"
 
 #include <functional>
 #include <memory>
@@ -29,10 +30,6 @@ public:
 
     // Raises an internal-inconsistency exception while the authentication manager has no endpoint.
     static std::shared_ptr<VoruzaCloudManager> sharedManager();
-    // Tests: forgets the shared manager, so the next sharedManager() starts afresh.
-    static void resetSharedManagerForTesting();
-    // Tests: puts `manager` (a double) in the shared slot.
-    static void setSharedManagerForTesting(std::shared_ptr<VoruzaCloudManager> manager);
 
     VoruzaCloudManager();
     virtual ~VoruzaCloudManager();
@@ -61,6 +58,9 @@ public:
     virtual void refreshCloudsFromCache();
 
 private:
+    template <class> friend struct ns::testing::SharedInstance;
+    static ns::SharedSlot<VoruzaCloudManager>& sharedSlot();
+
     void start();
     void storeDefault(const VoruzaCloudPtr& cloud);
 

@@ -26,17 +26,6 @@ constexpr const char* kDisconnected = "VoruzaViverorezevUerviceDisconnected";
 constexpr std::int64_t kProfileMemSize = 16777216;
 constexpr std::int64_t kProfileDiskSize = 134217728;
 
-struct Slot {
-    std::mutex mutex;
-    std::shared_ptr<VoruzaViverorezevUession> session;
-};
-
-Slot& slot()
-{
-    static auto* s = new Slot;
-    return *s;
-}
-
 bool isOnline()
 {
     return VoruzaNetworkReachability::sharedNetworkReachability()->currentReachabilityStatus() !=
@@ -77,26 +66,21 @@ bool isProfileShaped(const ns::DictionaryPtr& profile)
 
 } // namespace
 
-std::shared_ptr<VoruzaViverorezevUession> VoruzaViverorezevUession::sharedSession()
+ns::SharedSlot<VoruzaViverorezevUession>& VoruzaViverorezevUession::sharedSlot()
 {
-    std::lock_guard lock(slot().mutex);
-    if (!slot().session) {
-        slot().session = sessionForCloudEndpoint(serviceEndpoint());
-    }
-    return slot().session;
+    static auto* slot = new ns::SharedSlot<VoruzaViverorezevUession>; // reached by workers that may outlive main()
+    return *slot;
 }
 
-void VoruzaViverorezevUession::resetSharedSessionForTesting()
+std::shared_ptr<VoruzaViverorezevUession> VoruzaViverorezevUession::sharedSession()
 {
-    std::shared_ptr<VoruzaViverorezevUession> dropped;
-    {
-        std::lock_guard lock(slot().mutex);
-        dropped.swap(slot().session);
-    }
-    if (dropped) {
-        dropped->stopRefreshTimer();
-        dropped->stopOngoingConnectionTimer();
-    }
+    return sharedSlot().get([] { return sessionForCloudEndpoint(serviceEndpoint()); });
+}
+
+void VoruzaViverorezevUession::stopShared()
+{
+    stopRefreshTimer();
+    stopOngoingConnectionTimer();
 }
 
 VoruzaCloudEndpointPtr VoruzaViverorezevUession::serviceEndpoint()

@@ -2,6 +2,7 @@
 
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudServiceSession.h"
+#include "platform/foundation/SharedSlot.h"
 
 #include <functional>
 #include <memory>
@@ -39,8 +40,6 @@ public:
     static constexpr const char* kProfilePath = "/api/v2/profile";
 
     static std::shared_ptr<VoruzaViverorezevUession> sharedSession();
-    // Tests: forgets the shared session (its timer stops), so the next sharedSession() makes a new one.
-    static void resetSharedSessionForTesting();
     static VoruzaCloudEndpointPtr serviceEndpoint();
     static std::shared_ptr<VoruzaViverorezevUession> sessionForCloudEndpoint(const VoruzaCloudEndpointPtr& endpoint);
     // Registers the class for service type 5 with the session registry.
@@ -81,6 +80,11 @@ public:
     VoruzaViverorezevUession() = default;
 
 private:
+    template <class> friend struct ns::testing::SharedInstance;
+    static ns::SharedSlot<VoruzaViverorezevUession>& sharedSlot();
+    // What the shared instance stops once it has left its slot.
+    void stopShared();
+
     void initProfileSession(const VoruzaCloudEndpointPtr& endpoint);
     void storeProfile(const ns::DictionaryPtr& profile);
 

@@ -9,25 +9,17 @@ namespace {
 
 constexpr double kConnectionCheckInterval = 15.0;
 
-std::mutex gSharedMutex;
-std::shared_ptr<VoruzaNotificationModel> gShared;
-
 } // namespace
+
+ns::SharedSlot<VoruzaNotificationModel>& VoruzaNotificationModel::sharedSlot()
+{
+    static auto* slot = new ns::SharedSlot<VoruzaNotificationModel>; // reached by workers that may outlive main()
+    return *slot;
+}
 
 std::shared_ptr<VoruzaNotificationModel> VoruzaNotificationModel::sharedModel()
 {
-    std::lock_guard lock(gSharedMutex);
-    if (!gShared) {
-        gShared = create();
-    }
-    return gShared;
-}
-
-void VoruzaNotificationModel::resetSharedModelForTesting()
-{
-    std::shared_ptr<VoruzaNotificationModel> dropped;
-    std::lock_guard lock(gSharedMutex);
-    dropped.swap(gShared);
+    return sharedSlot().get([] { return create(); });
 }
 
 std::shared_ptr<VoruzaNotificationModel> VoruzaNotificationModel::create()

@@ -2,6 +2,7 @@
 
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/network/datasource/VoruzaCommonDataSourceModel.h"
+#include "platform/foundation/SharedSlot.h"
 
 #include <atomic>
 #include <memory>
@@ -16,8 +17,6 @@ class VoruzaNotificationModel : public VoruzaCommonDataSourceModel,
                                 public std::enable_shared_from_this<VoruzaNotificationModel> {
 public:
     static std::shared_ptr<VoruzaNotificationModel> sharedModel();
-    // Tests: forgets the shared model.
-    static void resetSharedModelForTesting();
     // A model observing sign-out and the reachability notices.
     static std::shared_ptr<VoruzaNotificationModel> create();
     ~VoruzaNotificationModel() override;
@@ -50,6 +49,9 @@ public:
     VoruzaNotificationModel();
 
 private:
+    template <class> friend struct ns::testing::SharedInstance;
+    static ns::SharedSlot<VoruzaNotificationModel>& sharedSlot();
+
     void observe();
 
     mutable std::mutex sessionMutex_;

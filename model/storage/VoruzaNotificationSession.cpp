@@ -15,9 +15,6 @@
 
 namespace {
 
-std::mutex gSharedMutex;
-std::shared_ptr<VoruzaNotificationSession> gShared;
-
 std::optional<ns::URL> notificationServiceURL(const char* hostKey)
 {
     std::string host = ns::AppConfiguration::stringForKey(hostKey);
@@ -52,20 +49,15 @@ VoruzaNotificationSession::sessionForCloudEndpoint(const VoruzaCloudEndpointPtr&
     return session;
 }
 
-std::shared_ptr<VoruzaNotificationSession> VoruzaNotificationSession::sharedSession()
+ns::SharedSlot<VoruzaNotificationSession>& VoruzaNotificationSession::sharedSlot()
 {
-    std::lock_guard lock(gSharedMutex);
-    if (!gShared) {
-        gShared = sessionForCloudEndpoint(nullptr);
-    }
-    return gShared;
+    static auto* slot = new ns::SharedSlot<VoruzaNotificationSession>; // reached by workers that may outlive main()
+    return *slot;
 }
 
-void VoruzaNotificationSession::resetSharedSessionForTesting()
+std::shared_ptr<VoruzaNotificationSession> VoruzaNotificationSession::sharedSession()
 {
-    std::shared_ptr<VoruzaNotificationSession> dropped;
-    std::lock_guard lock(gSharedMutex);
-    dropped.swap(gShared);
+    return sharedSlot().get([] { return sessionForCloudEndpoint(nullptr); });
 }
 
 void VoruzaNotificationSession::registerSessionClass()

@@ -2,6 +2,7 @@
 
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudServiceSession.h"
+#include "platform/foundation/SharedSlot.h"
 #include "platform/net/URLRequest.h"
 
 #include <functional>
@@ -31,8 +32,6 @@ public:
     // For `serviceEndpoint()` when `endpoint` is null.
     static std::shared_ptr<VoruzaNotificationSession> sessionForCloudEndpoint(const VoruzaCloudEndpointPtr& endpoint);
     static std::shared_ptr<VoruzaNotificationSession> sharedSession();
-    // Tests: forgets the shared session, so the next sharedSession() makes a new one.
-    static void resetSharedSessionForTesting();
     // Registers the class for service type 6 with the session registry.
     static void registerSessionClass();
 
@@ -52,4 +51,8 @@ public:
                                           const std::optional<std::string>& details);
 
     void initNotificationSession(const VoruzaCloudEndpointPtr& endpoint);
+
+private:
+    template <class> friend struct ns::testing::SharedInstance;
+    static ns::SharedSlot<VoruzaNotificationSession>& sharedSlot();
 };

@@ -29,17 +29,6 @@ namespace {
 
 constexpr std::uint64_t kPollWaitWithoutRetryAfter = 10;
 
-struct Slot {
-    std::mutex mutex;
-    std::shared_ptr<VoruzaStorageSession> session;
-};
-
-Slot& slot()
-{
-    static auto* s = new Slot;
-    return *s;
-}
-
 bool startsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
@@ -177,25 +166,20 @@ void VoruzaStorageSession::registerSessionClass()
         });
 }
 
-std::shared_ptr<VoruzaStorageSession> VoruzaStorageSession::sharedSession()
+ns::SharedSlot<VoruzaStorageSession>& VoruzaStorageSession::sharedSlot()
 {
-    std::lock_guard lock(slot().mutex);
-    if (!slot().session) {
-        slot().session = sessionForCloudEndpoint(serviceEndpoint());
-    }
-    return slot().session;
+    static auto* slot = new ns::SharedSlot<VoruzaStorageSession>; // reached by workers that may outlive main()
+    return *slot;
 }
 
-void VoruzaStorageSession::resetSharedSessionForTesting()
+std::shared_ptr<VoruzaStorageSession> VoruzaStorageSession::sharedSession()
 {
-    std::shared_ptr<VoruzaStorageSession> dropped;
-    {
-        std::lock_guard lock(slot().mutex);
-        dropped.swap(slot().session);
-    }
-    if (dropped) {
-        dropped->stopOngoingConnectionTimer();
-    }
+    return sharedSlot().get([] { return sessionForCloudEndpoint(serviceEndpoint()); });
+}
+
+void VoruzaStorageSession::stopShared()
+{
+    stopOngoingConnectionTimer();
 }
 
 void VoruzaStorageSession::initStorageSession(const VoruzaCloudEndpointPtr& endpoint)

@@ -4,6 +4,7 @@
 #include "model/storage/VoruzaDCXSyncSessionProtocol.h"
 #include "model/storage/VoruzaStorageResource.h"
 #include "platform/foundation/Data.h"
+#include "platform/foundation/SharedSlot.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/URLRequest.h"
 
@@ -61,8 +62,6 @@ public:
     static void registerSessionClass();
     // One for the process, on the default endpoint.
     static std::shared_ptr<VoruzaStorageSession> sharedSession();
-    // Tests: forgets the shared session.
-    static void resetSharedSessionForTesting();
 
     VoruzaStorageSession() = default;
 
@@ -289,6 +288,11 @@ public:
                                                const ComponentPtr& withComponent, const ns::ErrorPtr& andError);
 
 private:
+    template <class> friend struct ns::testing::SharedInstance;
+    static ns::SharedSlot<VoruzaStorageSession>& sharedSlot();
+    // What the shared instance stops once it has left its slot.
+    void stopShared();
+
     RequestPtr sendServerCopy(const ns::URLRequest& request, bool ifMatch, const RequestPtr& reuse,
                               long requestPriority, ResponseHandler handler);
 

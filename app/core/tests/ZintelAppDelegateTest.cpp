@@ -24,6 +24,7 @@
 #include "model/network/VoruzaCloudManager.h"
 #include "model/network/VoruzaViverorezevUession.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "app/core/MediaConfiguration.h"
 #include "kit/TWKModelTask.h"
 #include "platform/foundation/OperationQueue.h"
@@ -152,9 +153,9 @@ protected:
         AutoSaveManager::setInstance(nullptr);
         TWKModelTaskQueue::mainQueue()->cancelAll();
         VoruzaCloudManager::sharedManager()->setClouds({});
-        VoruzaCloudManager::resetSharedManagerForTesting();
-        VoruzaViverorezevUession::resetSharedSessionForTesting();
-        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::testing::SharedInstance<VoruzaCloudManager>::drop();
+        ns::testing::SharedInstance<VoruzaViverorezevUession>::drop();
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         rootScope.reset();
         CoreTest::TearDown();
     }

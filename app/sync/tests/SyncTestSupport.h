@@ -12,9 +12,9 @@
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudManager.h"
-#include "model/network/testing/VoruzaCloudManagerDouble.h"
 #include "model/network/VoruzaCloudServiceSession.h"
 #include "model/network/VoruzaNetworkHTTPService.h"
+#include "model/network/testing/VoruzaCloudManagerDouble.h"
 #include "model/storage/library/testing/VoruzaLibraryDouble.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
@@ -22,6 +22,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/net/Reachability.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ public:
         previousReachability = ns::reachabilityProvider();
         ns::setReachabilityProvider(std::make_shared<ns::SettableReachabilityProvider>());
         VoruzaUXAuthManager::setSharedManager(auth);
-        VoruzaCloudManager::setSharedManagerForTesting(clouds);
+        ns::testing::SharedInstance<VoruzaCloudManager>::set(clouds);
         TWKAssetKit::setShared(kit);
         VoruzaCloudServiceSessionRegistry::registerSessionClass(4, [](const VoruzaCloudEndpointPtr&) {
             auto session = std::make_shared<VoruzaCloudServiceSession>();
@@ -101,7 +102,7 @@ public:
         account.reset();
         VoruzaCloudServiceSessionRegistry::unregisterSessionClass(4);
         TWKAssetKit::setShared(nullptr);
-        VoruzaCloudManager::setSharedManagerForTesting(nullptr);
+        ns::testing::SharedInstance<VoruzaCloudManager>::set(nullptr);
         VoruzaUXAuthManager::setSharedManager(nullptr);
         ns::setReachabilityProvider(previousReachability);
         ns::UserDefaults::resetStandardUserDefaults();

@@ -11,6 +11,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/ViewController.h"
@@ -59,12 +60,12 @@ protected:
     {
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         VoruzaDevice::resetForTesting();
-        VoruzaCloudManager::setSharedManagerForTesting(cloudManager);
+        ns::testing::SharedInstance<VoruzaCloudManager>::set(cloudManager);
     }
     void TearDown() override
     {
         VoruzaDevice::resetForTesting();
-        VoruzaCloudManager::resetSharedManagerForTesting();
+        ns::testing::SharedInstance<VoruzaCloudManager>::drop();
         ns::Bundle::setMainBundlePath("");
     }
 

@@ -6,6 +6,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
@@ -238,11 +239,11 @@ protected:
     void SetUp() override
     {
         PenKitFixture::SetUp();
-        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
     }
     void TearDown() override
     {
-        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         PenKitFixture::TearDown();
     }
 };

@@ -8,6 +8,7 @@
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudManager.h"
 #include "model/network/testing/VoruzaCloudManagerDouble.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
@@ -71,13 +72,13 @@ protected:
         ns::FileManager::setRootsForTesting(dir.string());
         ns::UserDefaults::resetStandardUserDefaults();
         VoruzaUXAuthManager::setSharedManager(auth);
-        VoruzaCloudManager::setSharedManagerForTesting(clouds);
+        ns::testing::SharedInstance<VoruzaCloudManager>::set(clouds);
     }
     void TearDown() override
     {
         ns::RunLoop::main().runUntilIdle();
         TWKAccountModel::setInstance(nullptr);
-        VoruzaCloudManager::setSharedManagerForTesting(nullptr);
+        ns::testing::SharedInstance<VoruzaCloudManager>::set(nullptr);
         VoruzaUXAuthManager::setSharedManager(nullptr);
         ns::UserDefaults::resetStandardUserDefaults();
         ns::FileManager::setRootsForTesting("");

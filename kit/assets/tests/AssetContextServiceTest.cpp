@@ -11,8 +11,9 @@
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
-#include "platform/net/Reachability.h"
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/SharedInstance.h"
+#include "platform/net/Reachability.h"
 
 using namespace assettest;
 using voruza::testing::StorageAnswer;
@@ -36,7 +37,7 @@ protected:
     void TearDown() override
     {
         context = nullptr;
-        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         ns::AppConfiguration::setPathForTesting("");
         ns::setReachabilityProvider(nullptr);
         StoreTest::TearDown();

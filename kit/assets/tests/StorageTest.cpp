@@ -6,6 +6,7 @@
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include <chrono>
 #include "platform/foundation/testing/RemoveTree.h"
@@ -31,14 +32,14 @@ protected:
         StoreTest::SetUp();
         base = (dir / "ModelStorage").string();
         // The model hands its default cloud on to the cloud manager; a bare one keeps it here.
-        VoruzaCloudManager::setSharedManagerForTesting(std::make_shared<VoruzaCloudManager>());
+        ns::testing::SharedInstance<VoruzaCloudManager>::set(std::make_shared<VoruzaCloudManager>());
         account = TWKAccountModel::create();
         TWKAccountModel::setInstance(account);
     }
     void TearDown() override
     {
         TWKAccountModel::setInstance(nullptr);
-        VoruzaCloudManager::setSharedManagerForTesting(nullptr);
+        ns::testing::SharedInstance<VoruzaCloudManager>::set(nullptr);
         StoreTest::TearDown();
     }
     void touch(const std::string& path)

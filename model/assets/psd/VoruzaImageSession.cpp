@@ -32,9 +32,6 @@
 
 namespace {
 
-std::mutex gSharedMutex;
-VoruzaImageSession::Ptr gShared;
-
 // The folder every image session shares, recorded by the first that made it.
 std::mutex gTmpMutex;
 std::optional<std::string> gTmpDir;
@@ -109,19 +106,15 @@ VoruzaImageSession::sessionWithHTTPService(const std::shared_ptr<VoruzaNetworkHT
     return session;
 }
 
-VoruzaImageSession::Ptr VoruzaImageSession::sharedSession()
+ns::SharedSlot<VoruzaImageSession>& VoruzaImageSession::sharedSlot()
 {
-    std::lock_guard lock(gSharedMutex);
-    if (!gShared)
-        gShared = sessionForCloudEndpoint(serviceEndpoint());
-    return gShared;
+    static auto* slot = new ns::SharedSlot<VoruzaImageSession>; // reached by workers that may outlive main()
+    return *slot;
 }
 
-void VoruzaImageSession::resetSharedSessionForTesting()
+VoruzaImageSession::Ptr VoruzaImageSession::sharedSession()
 {
-    Ptr dropped;
-    std::lock_guard lock(gSharedMutex);
-    dropped.swap(gShared);
+    return sharedSlot().get([] { return sessionForCloudEndpoint(serviceEndpoint()); });
 }
 
 void VoruzaImageSession::registerSessionClass()

@@ -3,6 +3,7 @@
 #include "model/assets/psd/VoruzaImageOperation.h"
 #include "model/network/VoruzaCloudServiceSession.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/SharedSlot.h"
 
 #include <cstdint>
 #include <functional>
@@ -60,8 +61,6 @@ public:
                                       const std::optional<std::string>& serviceName = std::nullopt);
     // Registers the class for service type 1 with the session registry.
     static void registerSessionClass();
-    // Tests: forgets the shared session.
-    static void resetSharedSessionForTesting();
 
     // Invalid: exactly "/", or beginning with "//", on any line.
     static bool imageHrefIsValid(const std::string& href);
@@ -162,6 +161,9 @@ public:
     static std::optional<std::string> convertFitModeType(long type);
 
 private:
+    template <class> friend struct ns::testing::SharedInstance;
+    static ns::SharedSlot<VoruzaImageSession>& sharedSlot();
+
     std::shared_ptr<VoruzaNetworkHTTPRequest> sendManifestRequest(ns::URLRequest request, const ResourcePtr& resource,
                                                                   long requestPriority, bool isUpdate,
                                                                   const std::shared_ptr<ns::OperationQueue>& queue,

@@ -13,6 +13,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/testing/TestServer.h"
 
@@ -96,9 +97,9 @@ protected:
     }
     static void reset()
     {
-        VoruzaCloudManager::resetSharedManagerForTesting();
-        VoruzaViverorezevUession::resetSharedSessionForTesting();
-        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::testing::SharedInstance<VoruzaCloudManager>::drop();
+        ns::testing::SharedInstance<VoruzaViverorezevUession>::drop();
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
     }
     std::shared_ptr<VoruzaViverorezevUession> session()
     {
@@ -366,7 +367,7 @@ TEST_F(ProfileTest, TheCloudManagerKeepsTheDefaultCloudAndForgetsEverythingAtSig
     EXPECT_EQ(kittest::run("python3 -c \"" + script + "\" '" + defaultsPath + "'"), "True\n");
 
     // A fresh manager restores it, strictly equal and without sessions.
-    VoruzaCloudManager::resetSharedManagerForTesting();
+    ns::testing::SharedInstance<VoruzaCloudManager>::drop();
     auto restored = VoruzaCloudManager::sharedManager()->defaultCloud();
     ASSERT_TRUE(restored);
     EXPECT_TRUE(restored->isStrictlyEqual(*chosen));
@@ -437,7 +438,7 @@ TEST_F(ProfileTest, CloudManagerEdgeCases)
 TEST_F(ProfileTest, WithoutAnEndpointTheManagerRefusesToStart)
 {
     auth.auth().setEndpoint(0);
-    VoruzaCloudManager::resetSharedManagerForTesting();
+    ns::testing::SharedInstance<VoruzaCloudManager>::drop();
     try {
         VoruzaCloudManager::sharedManager();
         ADD_FAILURE() << "no exception";

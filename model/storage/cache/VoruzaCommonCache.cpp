@@ -20,17 +20,6 @@ constexpr const char* kAccessDescription = "Cannot access cache";
 
 std::atomic<bool> gVerboseLogging{false};
 
-struct SharedSlot {
-    std::mutex mutex;
-    std::shared_ptr<VoruzaCommonCache> cache;
-};
-
-SharedSlot& sharedSlot()
-{
-    static auto* slot = new SharedSlot; // reached by workers that may outlive main()
-    return *slot;
-}
-
 void fail(ns::ErrorPtr* error, const std::string& description, const std::string& cause, long code)
 {
     if (error) {
@@ -51,29 +40,29 @@ bool isOfflineUserFolderName(std::string name)
 
 } // namespace
 
-std::shared_ptr<VoruzaCommonCache> VoruzaCommonCache::sharedCache()
+ns::SharedSlot<VoruzaCommonCache>& VoruzaCommonCache::sharedSlot()
 {
-    std::lock_guard lock(sharedSlot().mutex);
-    if (!sharedSlot().cache) {
-        auto cache = std::make_shared<VoruzaCommonCache>();
-        cache->startUp();
-        sharedSlot().cache = cache;
-    }
-    return sharedSlot().cache;
+    static auto* slot = new ns::SharedSlot<VoruzaCommonCache>; // reached by workers that may outlive main()
+    return *slot;
 }
 
-void VoruzaCommonCache::resetSharedCacheForTesting()
+std::shared_ptr<VoruzaCommonCache> VoruzaCommonCache::sharedCache()
 {
-    std::shared_ptr<VoruzaCommonCache> cache;
+    return sharedSlot().get([] {
+        auto cache = std::make_shared<VoruzaCommonCache>();
+        cache->startUp();
+        return cache;
+    });
+}
+
+void VoruzaCommonCache::stopShared()
+{
+    // The next sharedCache() starts afresh, reading the folders and the defaults again.
+    stopScrubbingTimer();
+    waitUntilIdle();
     {
-        std::lock_guard lock(sharedSlot().mutex);
-        cache.swap(sharedSlot().cache);
-    }
-    if (cache) {
-        cache->stopScrubbingTimer();
-        cache->waitUntilIdle();
-        std::lock_guard lock(cache->lock_);
-        cache->cacheInstances_.clear();
+        std::lock_guard lock(lock_);
+        cacheInstances_.clear();
     }
     gVerboseLogging = false;
 }

@@ -3,6 +3,7 @@
 #include "model/storage/cache/VoruzaCommonCacheInstance.h"
 #include "model/storage/cache/VoruzaCommonCacheTypes.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/SharedSlot.h"
 
 #include <atomic>
 #include <map>
@@ -22,9 +23,6 @@ public:
 
     // Made on first use, which wipes a store of another version and scrubs old offline caches.
     static std::shared_ptr<VoruzaCommonCache> sharedCache();
-    // Tests: stops the registry's timer, waits for its queue and forgets it, so the next sharedCache() starts
-    // afresh (reading the folders and the defaults again).
-    static void resetSharedCacheForTesting();
 
     VoruzaCommonCache();
     ~VoruzaCommonCache();
@@ -114,6 +112,11 @@ public:
                       ns::ErrorPtr* error = nullptr);
 
 private:
+    template <class> friend struct ns::testing::SharedInstance;
+    static ns::SharedSlot<VoruzaCommonCache>& sharedSlot();
+    // What the shared instance stops once it has left its slot.
+    void stopShared();
+
     void startUp();
     // Runs `body` on the named cache under the registry's lock; false and code 1 when none is registered.
     template <class Body> bool withCache(const std::string& name, ns::ErrorPtr* error, Body&& body);

@@ -1,5 +1,6 @@
 #include "model/storage/VoruzaNotificationModel.h"
 #include "model/storage/VoruzaNotificationSession.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloudManager.h"
@@ -67,11 +68,11 @@ protected:
     }
     static void reset()
     {
-        VoruzaNotificationModel::resetSharedModelForTesting();
-        VoruzaNotificationSession::resetSharedSessionForTesting();
-        VoruzaCloudManager::resetSharedManagerForTesting();
-        VoruzaViverorezevUession::resetSharedSessionForTesting();
-        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::testing::SharedInstance<VoruzaNotificationModel>::drop();
+        ns::testing::SharedInstance<VoruzaNotificationSession>::drop();
+        ns::testing::SharedInstance<VoruzaCloudManager>::drop();
+        ns::testing::SharedInstance<VoruzaViverorezevUession>::drop();
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
     }
     static VoruzaCloudPtr cloud(std::optional<std::string> guid)
     {

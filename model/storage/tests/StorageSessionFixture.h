@@ -10,6 +10,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/net/Reachability.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,7 @@ protected:
         for (auto& s : sessions)
             s->stopOngoingConnectionTimer();
         sessions.clear();
-        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         ns::setReachabilityProvider(nullptr);
         ns::FileManager::setRootsForTesting("");
         ns::Bundle::setMainBundlePath("");

@@ -5,6 +5,7 @@
 #include "model/network/VoruzaViverorezevUession.h"
 #include "model/storage/VoruzaSessionManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 using namespace storagetest;
 
@@ -24,8 +25,8 @@ protected:
         manager->resetAllEndpoints();
         VoruzaCloudServiceSessionRegistry::unregisterSessionClass(2);
         VoruzaCloudServiceSessionRegistry::unregisterSessionClass(4);
-        VoruzaCloudManager::resetSharedManagerForTesting();
-        VoruzaViverorezevUession::resetSharedSessionForTesting();
+        ns::testing::SharedInstance<VoruzaCloudManager>::drop();
+        ns::testing::SharedInstance<VoruzaViverorezevUession>::drop();
         ns::UserDefaults::resetStandardUserDefaults();
     }
     VoruzaCloudPtr cloudWith(std::map<VoruzaCloudServiceType, VoruzaCloudEndpointPtr> endpoints)

@@ -1,4 +1,5 @@
 #include "model/assets/psd/VoruzaImageSession.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include "model/assets/psd/VoruzaPSDPreview.h"
 #include "model/assets/psd/testing/ImageServiceTestServer.h"
@@ -65,7 +66,7 @@ protected:
     }
     ~ImageServiceServerTest() override
     {
-        VoruzaImageSession::resetSharedSessionForTesting();
+        ns::testing::SharedInstance<VoruzaImageSession>::drop();
         service.stop();
         ns::AppConfiguration::setPathForTesting("");
         ns::setReachabilityProvider(nullptr);
@@ -321,7 +322,7 @@ TEST(ImageServiceTLS, ASelfSignedServiceIsRefused)
     EXPECT_EQ(reached.load(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
 
-    VoruzaImageSession::resetSharedSessionForTesting();
+    ns::testing::SharedInstance<VoruzaImageSession>::drop();
     tls.stop();
     thread.join();
     ns::AppConfiguration::setPathForTesting("");

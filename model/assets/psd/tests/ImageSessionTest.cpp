@@ -1,4 +1,5 @@
 #include "model/assets/psd/VoruzaImageSession.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/base/VoruzaNetworkError.h"
@@ -80,7 +81,7 @@ protected:
     }
     ~ImageSessionTest() override
     {
-        VoruzaImageSession::resetSharedSessionForTesting();
+        ns::testing::SharedInstance<VoruzaImageSession>::drop();
         server.stop();
         ns::AppConfiguration::setPathForTesting("");
         ns::setReachabilityProvider(nullptr);

@@ -1,4 +1,5 @@
 #include "model/assets/psd/VoruzaPSDCompositeXfer.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include "model/assets/psd/VoruzaPSDPreview.h"
 #include "platform/foundation/Memory.h"
@@ -99,11 +100,11 @@ protected:
     }
     ~PSDTransferTest() override
     {
-        VoruzaImageSession::resetSharedSessionForTesting();
+        ns::testing::SharedInstance<VoruzaImageSession>::drop();
         service.stop();
         storageSession->stopOngoingConnectionTimer();
         storageSession.reset();
-        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         ns::AppConfiguration::setPathForTesting("");
         ns::setReachabilityProvider(nullptr);
         ns::UserDefaults::resetStandardUserDefaults();

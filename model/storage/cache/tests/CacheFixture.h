@@ -11,6 +11,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -44,12 +45,12 @@ protected:
             ns::Value(ns::Dictionary::create({{"CFBundleIdentifier", ns::Value("com.pelloc.cachetests")}})),
             bundle + "/Info.plist", ns::PropertyListFormat::XML);
         ns::Bundle::setMainBundlePath(bundle);
-        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
     }
 
     ~CacheTest() override
     {
-        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         ns::Bundle::setMainBundlePath("");
         ns::UserDefaults::resetStandardUserDefaults();
         ns::FileManager::setRootsForTesting("");
@@ -66,7 +67,7 @@ protected:
     // The registry as it is after a restart of the program.
     void restart()
     {
-        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         ns::UserDefaults::resetStandardUserDefaults();
     }
     void configure(std::int64_t disk, VoruzaCommonCachePolicies policies, std::int64_t mem = 1 << 20,

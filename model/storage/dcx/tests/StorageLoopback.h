@@ -9,6 +9,7 @@
 #include "model/storage/testing/ScriptedStorageServer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/net/Reachability.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ protected:
     {
         session->stopOngoingConnectionTimer();
         session.reset();
-        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         ns::setReachabilityProvider(nullptr);
         ns::FileManager::setRootsForTesting("");
         ns::Bundle::setMainBundlePath("");

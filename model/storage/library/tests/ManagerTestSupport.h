@@ -7,11 +7,12 @@
 #include "model/network/VoruzaCloudEndpoint.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
+#include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
 #include "model/storage/testing/ScriptedStorageServer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/OperationQueue.h"
-#include "model/storage/dcx/VoruzaDCXConstants.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/net/Reachability.h"
 
 #include <algorithm>
@@ -233,7 +234,7 @@ protected:
         manager->shutdown();
         session->stopOngoingConnectionTimer();
         session.reset();
-        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         ns::FileManager::setRootsForTesting("");
         ns::Bundle::setMainBundlePath("");
     }
