@@ -16,6 +16,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/net/Reachability.h"
 #include "platform/graphics/ImageIO.h"
@@ -58,7 +59,7 @@ protected:
         server.stop();
         ns::AppConfiguration::setPathForTesting("");
         ns::setReachabilityProvider(nullptr);
-        VoruzaCommonCache::resetSharedCacheForTesting();
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         ns::Bundle::setMainBundlePath("");
     }
 
