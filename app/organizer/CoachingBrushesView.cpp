@@ -62,6 +62,11 @@ void CoachingBrushesView::onAppStoreButton()
     // Keep the card alive through its own close.
     auto keep = shared_from_this();
     hideOverlayAndNeverShowAgain(false);
+    openBrushCaptureStorePage();
+}
+
+void CoachingBrushesView::openBrushCaptureStorePage()
+{
     const std::string link = ns::AppConfiguration::stringForKey(ns::AppConfiguration::kBrushCaptureStoreLink);
     if (link.empty()) {
         ns::logError("no store link for the brush capture application is configured");

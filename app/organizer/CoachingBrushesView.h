@@ -19,6 +19,8 @@ public:
     void hideOverlayAndNeverShowAgainAnimated() { hideOverlay(true); }
     // The store badge: the card goes at once (the caller's close runs), then the store page opens.
     void onAppStoreButton();
+    // The brush capture application's store page, a setting; a missing setting is logged.
+    static void openBrushCaptureStorePage();
 
     const std::shared_ptr<ui::ImageView>& artImageView() const { return artImageView_; }
     const std::shared_ptr<ui::Button>& appStoreButton() const { return appStoreButton_; }

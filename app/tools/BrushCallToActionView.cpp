@@ -4,7 +4,7 @@
 #include "app/analytics/AnalyticService.h"
 #include "app/core/base/RootViewHost.h"
 #include "app/model/ViewConstants.h"
-#include "app/tools/BrushMenuCell.h"
+#include "app/organizer/CoachingBrushesView.h"
 #include "imagepanel/MYRUIImageHelpers.h"
 #include "kit/Localization.h"
 #include "platform/foundation/Log.h"
@@ -100,7 +100,7 @@ void BrushCallToActionView::onAppStoreButton()
                                    std::string(kAnalyticCrossAppAreaPlusButtonCTAValue));
     auto keep = shared_from_this();
     closeOverlay();
-    openBrushCaptureStorePage();
+    CoachingBrushesView::openBrushCaptureStorePage();
 }
 
 void BrushCallToActionView::closeOverlay()

@@ -3,9 +3,9 @@
 #include "app/analytics/AnalyticConstants.h"
 #include "app/analytics/AnalyticService.h"
 #include "app/model/ViewConstants.h"
+#include "app/organizer/CoachingBrushesView.h"
 #include "imagepanel/MYRUIImageHelpers.h"
 #include "kit/Localization.h"
-#include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URL.h"
@@ -26,17 +26,6 @@ cg::ParagraphStyle centred()
     return style;
 }
 } // namespace
-
-void openBrushCaptureStorePage()
-{
-    const std::string link = ns::AppConfiguration::stringForKey(ns::AppConfiguration::kBrushCaptureStoreLink);
-    if (link.empty()) {
-        ns::logError("no store link for the brush capture application is configured");
-        return;
-    }
-    if (!ui::Application::sharedApplication()->openURL(link))
-        ns::logError("the store page did not open: " + link);
-}
 
 std::shared_ptr<BrushMenuCell> BrushMenuCell::create(const ui::Rect& frame)
 {
@@ -184,5 +173,5 @@ void BrushMenuUpsellCell::onAppStoreButton()
     auto keep = shared_from_this();
     if (auto d = delegate())
         d->appStoreButtonTapped();
-    openBrushCaptureStorePage();
+    CoachingBrushesView::openBrushCaptureStorePage();
 }

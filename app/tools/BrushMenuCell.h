@@ -78,6 +78,3 @@ private:
     std::shared_ptr<ui::Button> appStoreButton_;
     std::weak_ptr<BrushMenuUpsellCellDelegate> delegate_;
 };
-
-// Opens the brush capture application's store page, a setting; says so in the log when it is not set.
-void openBrushCaptureStorePage();
