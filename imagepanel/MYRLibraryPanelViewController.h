@@ -1,17 +1,28 @@
 #pragma once
 
+#include "imagepanel/MYRLibraryListView.h"
+#include "model/storage/library/VoruzaLibraryManager.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Text.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class MYRLibraryPanelViewController;
 class VoruzaLibraryComposite;
+namespace ui {
+class Button;
+class NavigationController;
+class View;
+} // namespace ui
 
-// What the library panel asks of the one who configures it: its texts and colour, the two lists, and what
-// to do when the user picks another library or taps the add button.
+// What the library panel asks of its host: its texts and colour, the two element views, and what to do when
+// the user picks another library or taps the add button. An empty text leaves it unset. The appearance and
+// add-button calls are optional: a host without them is not told.
 class MYRLibraryPanelDelegate {
 public:
     virtual ~MYRLibraryPanelDelegate() = default;
@@ -30,68 +41,99 @@ public:
     virtual void addButtonTapped(MYRLibraryPanelViewController& /*panel*/) {}
 };
 
-// A panel of one design-library element type: a tab for the application's own elements, shown first, a tab
-// for the current library's, a list of the libraries to pick from, and an add button.
-class MYRLibraryPanelViewController : public ui::ViewController {
+// A 320 x 480 panel offering one element type's built-in elements and those of the current design library:
+// a title bar with an optional add button, two mode buttons over a moving selection bar, and "Change Library",
+// which pushes the library list inside the panel. While on screen it is registered with the library manager,
+// so the library button and an open list follow the libraries.
+class MYRLibraryPanelViewController : public ui::ViewController,
+                                      public VoruzaLibraryDelegate,
+                                      public MYRLibraryListDelegate {
 public:
-    static constexpr double kWidth = 320;
-    static constexpr double kHeight = 480;
-    static constexpr double kHeaderHeight = 132;
-
     enum class Elements { All, BuiltInOnly };
     enum class AddButton { Hidden, Shown };
     static std::shared_ptr<MYRLibraryPanelViewController>
-    createForElementType(std::string elementType, std::vector<std::string> contentTypeFilter, Elements elements,
+    createForElementType(std::string elementType, std::vector<std::string> contentTypes, Elements elements,
                          AddButton addButton, std::weak_ptr<MYRLibraryPanelDelegate> delegate);
+    ~MYRLibraryPanelViewController() override;
     const char* className() const override { return "MYRLibraryPanelViewController"; }
 
-    const std::string& elementType() const { return elementType_; }
-    const std::vector<std::string>& contentTypeFilter() const { return contentTypeFilter_; }
-    std::shared_ptr<MYRLibraryPanelDelegate> delegate() const { return delegate_.lock(); }
+    static cg::Color titleBackgroundColor();
+    static cg::Color titleTextColor();
+    static cg::Color subtitleTextColor();
+    static cg::Font largeFont();
+    static cg::Font smallFont();
+
     const std::shared_ptr<VoruzaLibraryComposite>& currentLibrary() const { return currentLibrary_; }
-    // Shows another library; nothing for the same one. The delegate is not told.
     void setCurrentLibrary(std::shared_ptr<VoruzaLibraryComposite> library);
-
-    // What the user does.
     void showBuiltInElements();
+    // Nothing in a built-in-only panel.
     void showLibraryElements();
-    // Opens the list of libraries, or closes it when open.
-    void toggleLibraryList();
-    void pickLibrary(const std::shared_ptr<VoruzaLibraryComposite>& library);
-    void addButtonTapped();
-
-    const std::shared_ptr<ui::Button>& builtInButton() const { return builtInButton_; }
-    const std::shared_ptr<ui::Button>& libraryButton() const { return libraryButton_; }
-    const std::shared_ptr<ui::Button>& addButton() const { return addButton_; }
-    const std::shared_ptr<ui::View>& builtInView() const { return builtInView_; }
-    const std::shared_ptr<ui::View>& libraryView() const { return libraryView_; }
-    const std::shared_ptr<ui::View>& libraryList() const { return libraryList_; }
-    bool isShowingBuiltInElements() const { return showingBuiltIn_; }
+    bool showingBuiltInElements() const { return showBuiltInElements_; }
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+    // Actions of the buttons.
+    void showElementViewForButton(const ui::Button& sender);
+    void changeLibrary();
+    void addButtonHandler();
+
+    // What the library manager asks.
+    std::shared_ptr<ns::OperationQueue> libraryQueue() override;
+    std::shared_ptr<std::vector<std::string>> assetDownloadLibraryFilter() override { return nullptr; }
+    bool autoSyncDownloadedAssets() override { return true; }
+    bool syncOnCommit() override { return false; }
+    void libraryWasAdded(const std::shared_ptr<VoruzaLibraryComposite>& library) override;
+    void libraryWasUpdated(const std::shared_ptr<VoruzaLibraryComposite>& library) override;
+    void libraryWasDeleted(const std::string& libraryId) override;
+    void libraryWasUnshared(const std::string& libraryId, const std::string& libraryName) override;
+
+    void currentLibraryChanged(const std::shared_ptr<VoruzaLibraryComposite>& library) override;
+
+    std::shared_ptr<MYRLibraryPanelDelegate> delegate() const { return delegate_.lock(); }
+    const std::string& elementType() const { return elementType_; }
+    const std::vector<std::string>& contentTypes() const { return contentTypes_; }
+    bool isRegistered() const { return addedLibraryObserver_; }
+    const std::shared_ptr<ui::View>& builtInElementsView() const { return builtInElementsView_; }
+    const std::shared_ptr<ui::View>& libraryElementsView() const { return libraryElementsView_; }
+    const std::shared_ptr<ui::NavigationController>& libraryNavigationController() const { return navigation_; }
+    const std::shared_ptr<ui::Button>& builtInButton() const { return builtInButton_; }
+    const std::shared_ptr<ui::Button>& libraryButton() const { return libraryButton_; }
+    const std::shared_ptr<ui::Button>& changeLibraryButton() const { return changeLibraryButton_; }
+    const std::shared_ptr<ui::Button>& addButton() const { return addButton_; }
+    const std::shared_ptr<ui::View>& selectionIndicator() const { return selectionIndicator_; }
+    // The list while it is on top of the panel's stack.
+    std::shared_ptr<MYRLibraryListView> openLibraryList() const;
 
 protected:
     friend class ui::ViewController;
     MYRLibraryPanelViewController() = default;
 
 private:
-    void updateLibraryTitle();
-    void updateTabs();
-    std::shared_ptr<MYRLibraryPanelViewController> self();
+    std::shared_ptr<ui::View> createLibraryContainer();
+    void updateDelegateViews();
+    void updateSelectionIndicatorWithAnimation(bool animated);
+    void showLibraryName();
+    void addLibraryObserver();
+    void removeLibraryObserver();
+    void reloadOpenList();
+    cg::Color accent();
 
     std::string elementType_;
-    std::vector<std::string> contentTypeFilter_;
-    Elements elements_ = Elements::All;
-    AddButton addButtonShown_ = AddButton::Shown;
+    std::vector<std::string> contentTypes_;
+    bool builtInOnly_ = false;
+    bool showAddButton_ = false;
     std::weak_ptr<MYRLibraryPanelDelegate> delegate_;
     std::shared_ptr<VoruzaLibraryComposite> currentLibrary_;
+    bool showBuiltInElements_ = true;
+    std::shared_ptr<ui::View> builtInElementsView_;
+    std::shared_ptr<ui::View> libraryElementsView_;
+    std::shared_ptr<ui::NavigationController> navigation_;
     std::shared_ptr<ui::Button> builtInButton_;
     std::shared_ptr<ui::Button> libraryButton_;
+    std::shared_ptr<ui::Button> changeLibraryButton_;
     std::shared_ptr<ui::Button> addButton_;
-    std::shared_ptr<ui::View> content_;
-    std::shared_ptr<ui::View> builtInView_;
-    std::shared_ptr<ui::View> libraryView_;
-    std::shared_ptr<ui::View> libraryList_;
-    bool showingBuiltIn_ = true;
+    std::shared_ptr<ui::View> selectionIndicator_;
+    bool addedLibraryObserver_ = false;
 };
