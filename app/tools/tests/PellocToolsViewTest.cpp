@@ -414,7 +414,7 @@ TEST_F(PellocToolsViewTest, AHoldOnTheColourButtonSamplesEveryToolLiveAndCancelR
         fingers->move(finger, p);
         runFor(0.05);
     }
-    EXPECT_NEAR(loupe->loupeView()->center().x, 700, 1) << "the loupe follows the finger";
+    EXPECT_NEAR(loupe->center().x, 700, 1) << "the loupe follows the finger";
     for (auto type : {kMarkingTypePencil, kMarkingTypeEraser, kMarkingTypeWatercolor}) {
         const cg::Color c = tool(type)->color();
         EXPECT_NEAR(c.red, 0x20 / 255.0, 0.02);

@@ -74,6 +74,7 @@ const std::set<std::string> kOwnColours = {
     "VoruzaCirraneKitColorComponentResources.bundle/library_delete",
     "VoruzaCirraneKitColorComponentResources.bundle/swatch_delete_background",
     "myrix.bundle/snapSlider_sliderThumb",
+    "myrix.bundle/eyedropper_loupe",
 };
 
 // Shown untinted: own colours, and white glyphs (on an accent disc here, as the screens show them).
@@ -96,6 +97,9 @@ const std::set<std::string> kUntinted = {
     "pelloc_down_arrow",
     "myrix.bundle/libraryPanel_x_close",
     "myrix.bundle/snapSlider_sliderThumb",
+    "myrix.bundle/eyedropper_loupe",
+    "myrix.bundle/eyedropper",
+    "myrix.bundle/libraryList_collaborationIndicator",
     "myrix.bundle/imageSource_device_normal_disabled",
     "myrix.bundle/imageSource_camera_normal_disabled",
     "myrix.bundle/imageSource_cirrane_normal_disabled",
