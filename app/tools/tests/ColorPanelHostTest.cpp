@@ -135,6 +135,8 @@ TEST_F(ColorPanelHostTest, InsideTheToolNodeASecondTapDoesNothingAndAHoldOpensNo
     ASSERT_TRUE(node->menu());
     EXPECT_TRUE(node->menu()->isSelectionBarHidden());
     EXPECT_FALSE(node->menu()->colorButton()) << "no colour button";
+    node->view()->layoutIfNeeded();
+    image_testing::writePng(ca::Compositor::renderImage(*node->view()->layer()), "toolbar_pen_menu_tool_node");
     const auto transform = bar->editMenuView()->transform();
     ToolCommands::setCurrentMarkingTool(1);
     tap(*node->menu()->markingButtons().at(0));
