@@ -10,3 +10,10 @@ target_link_libraries(bench_imagepanel_popup PRIVATE imagepanel platform_ui_test
                       benchmark::benchmark_main)
 target_compile_definitions(bench_imagepanel_popup PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 pelloc_warnings(bench_imagepanel_popup)
+# The eyedropper loupe's first and steady moves beside cairo's padded copy and crop-and-scale of the same pictures.
+add_executable(bench_imagepanel_loupe ${CMAKE_CURRENT_SOURCE_DIR}/imagepanel_loupe.cpp)
+target_link_libraries(bench_imagepanel_loupe PRIVATE imagepanel platform_ui_testing benchmark::benchmark
+                      benchmark::benchmark_main)
+pelloc_link_pkgs(bench_imagepanel_loupe PRIVATE cairo)
+target_compile_definitions(bench_imagepanel_loupe PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_imagepanel_loupe)

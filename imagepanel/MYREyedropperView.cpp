@@ -164,7 +164,8 @@ void MYREyedropperView::updateLoupeSampleImage()
         // The picture in pixels: one pixel a unit of the scales above.
         const cg::Image picture = sourceImage_.withScale(1, cg::ImageOrientation::Up);
         const int pw = int(std::ceil(picture.width() + sx * r)), ph = int(std::ceil(picture.height() + sy * r));
-        auto context = cg::BitmapContext::create(pw, ph, cg::PixelFormat::RGBA8Premultiplied);
+        // In the drawing library's own layout, so the copy needs no conversion.
+        auto context = cg::BitmapContext::create(pw, ph, cg::PixelFormat::BGRA8Premultiplied);
         if (!context)
             return;
         context->drawImage(picture, {sx * e, sy * e, double(picture.width()), double(picture.height())});
