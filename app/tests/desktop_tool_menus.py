@@ -131,7 +131,8 @@ def choose_a_brush(screen, session, name):
     screen.stable(deadline, lambda r: is_white(Screen.pixel(r, 512, 600)) and accent_in(r, (420, 676, 620, 696)) > 20)
     screen.shot(f"{name}_brush_card")
     screen.xdotool("mousemove", str(CONTINUE[0]), str(CONTINUE[1]), "click", "1", "mousemove", "1000", "740")
-    rows = screen.stable(deadline, lambda r: accent_in(r, TABS) > 40 and is_white(Screen.pixel(r, 400, 152)))
+    # The panel's grey title and mode bar over its white list.
+    rows = screen.stable(deadline, lambda r: accent_in(r, TABS) > 40 and is_white(Screen.pixel(r, 400, 300)))
     screen.shot(f"{name}_brush_menu")
     check(accent_in(rows, (400, 155, 552, 185)) > 40, f"{name}: no accent \"App Brushes\" tab at the menu's left")
     screen.xdotool("mousemove", str(INK[0]), str(INK[1]), "click", "1", "mousemove", "1000", "740")
