@@ -590,12 +590,14 @@ def scenario(executable, display, png_dir, home):
         session.close()
 
 
-def main():
+def run(scenario, prefix):
+    """Runs scenario(executable, display, png_dir, home) on a private Xvfb of its own with a fresh home; the
+    process's exit code."""
     executable = sys.argv[1]
     png_dir = os.environ.get("PELLOC_TEST_PNG_DIR")
     server, display = desktop_window.start_xvfb()
     try:
-        with tempfile.TemporaryDirectory(prefix="pelloc-drawing-") as home:
+        with tempfile.TemporaryDirectory(prefix=prefix) as home:
             scenario(executable, display, png_dir, home)
     except Failure as failure:
         print("FAIL:", failure)
@@ -604,6 +606,10 @@ def main():
         server.terminate()
         server.wait()
     return 0
+
+
+def main():
+    return run(scenario, "pelloc-drawing-")
 
 
 if __name__ == "__main__":

@@ -5,14 +5,12 @@ menu's library tab has Change Library, which opens the list of libraries inside 
 in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import os
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_drawing  # noqa: E402
 import desktop_tool_menus  # noqa: E402
-import desktop_window  # noqa: E402
-from desktop_drawing import Failure, Screen, Session, check, is_white  # noqa: E402
+from desktop_drawing import Screen, Session, check, is_white  # noqa: E402
 
 COLOR_BUTTON = desktop_tool_menus.COLOR_BUTTON
 SAMPLE = (300, 520)  # a place of the blank page for the loupe to sample
@@ -70,19 +68,7 @@ def scenario(executable, display, png_dir, home):
 
 
 def main():
-    executable = sys.argv[1]
-    png_dir = os.environ.get("PELLOC_TEST_PNG_DIR")
-    server, display = desktop_window.start_xvfb()
-    try:
-        with tempfile.TemporaryDirectory(prefix="pelloc-eyedropper-") as home:
-            scenario(executable, display, png_dir, home)
-    except Failure as failure:
-        print("FAIL:", failure)
-        return 1
-    finally:
-        server.terminate()
-        server.wait()
-    return 0
+    return desktop_drawing.run(scenario, "pelloc-eyedropper-")
 
 
 if __name__ == "__main__":

@@ -7,13 +7,12 @@ are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_drawing  # noqa: E402
 import desktop_window  # noqa: E402
-from desktop_drawing import Failure, Screen, Session, check  # noqa: E402
+from desktop_drawing import Screen, Session, check  # noqa: E402
 
 IMAGE_BUTTON = (846, 37)  # the header bar's image button
 DIVIDER = (225, 230, 234)  # the menu's dividers
@@ -126,19 +125,7 @@ def scenario(executable, display, png_dir, home):
 
 
 def main():
-    executable = sys.argv[1]
-    png_dir = os.environ.get("PELLOC_TEST_PNG_DIR")
-    server, display = desktop_window.start_xvfb()
-    try:
-        with tempfile.TemporaryDirectory(prefix="pelloc-images-") as home:
-            scenario(executable, display, png_dir, home)
-    except Failure as failure:
-        print("FAIL:", failure)
-        return 1
-    finally:
-        server.terminate()
-        server.wait()
-    return 0
+    return desktop_drawing.run(scenario, "pelloc-images-")
 
 
 if __name__ == "__main__":
