@@ -32,3 +32,8 @@ target_link_libraries(bench_color_explore_scroll PRIVATE color_ui model_auth_tes
                       platform_foundation_testing benchmark::benchmark benchmark::benchmark_main)
 target_compile_definitions(bench_color_explore_scroll PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 pelloc_warnings(bench_color_explore_scroll)
+# A 100-theme answer read into the first-generation theme list beside the JSON parse of the same bytes alone.
+add_executable(bench_color_firstgen_parse ${CMAKE_CURRENT_SOURCE_DIR}/color_firstgen_parse.cpp)
+target_link_libraries(bench_color_firstgen_parse PRIVATE color_firstgen color_service_testing benchmark::benchmark
+                      benchmark::benchmark_main)
+pelloc_warnings(bench_color_firstgen_parse)

@@ -818,4 +818,17 @@ VoruzaTintaraThemePtr packageTintaraTheme(const ns::Value& json)
     return theme;
 }
 
+std::shared_ptr<VoruzaTintaraThemes> themesFromAnswer(const std::optional<ns::Value>& answer)
+{
+    auto list = VoruzaTintaraThemes::create();
+    auto dictionary = answer ? answer->dictionary() : nullptr;
+    auto themes = dictionary ? dictionary->objectForKey("themes").array() : nullptr;
+    if (!themes)
+        return list;
+    // The service sends newest last; the list shows newest first.
+    for (std::size_t i = 0; i < themes->count(); ++i)
+        list->addTintaraThemeAtHead(packageTintaraTheme(themes->objectAtIndex(i)));
+    return list;
+}
+
 } // namespace tintara

@@ -222,6 +222,8 @@ namespace tintara {
 std::optional<cg::Color> colorFromHexString(const std::optional<std::string>& hex);
 // One theme object of a service answer as a theme: five swatch slots, a sixth and later swatch object ignored.
 VoruzaTintaraThemePtr packageTintaraTheme(const ns::Value& json);
+// A GET answer's "themes" as a list in reverse answer order; no answer or no "themes" array, an empty list.
+std::shared_ptr<VoruzaTintaraThemes> themesFromAnswer(const std::optional<ns::Value>& answer);
 // "yyyy-MM-dd'T'HH:mm:ss" and a "+HH:MM" offset; none for anything else.
 std::optional<ns::Date> dateFromDateString(const std::string& text);
 } // namespace tintara

@@ -3,8 +3,8 @@
 #include "model/auth/base/VoruzaAuthIdentityManagementService.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/JSON.h"
+#include "platform/net/ServiceQuery.h"
 
 #include <cstdio>
 #include <regex>
@@ -50,39 +50,12 @@ bool VoruzaColorSendReceiveBase::isPublicRequest() const
 
 std::string VoruzaColorSendReceiveBase::escapeQueryText(const std::string& text)
 {
-    static const char* const digits = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out.push_back(char(c));
-        } else {
-            out.push_back('%');
-            out.push_back(digits[c >> 4]);
-            out.push_back(digits[c & 15]);
-        }
-    }
-    return out;
+    return ns::escapeServiceQueryText(text);
 }
 
 std::string VoruzaColorSendReceiveBase::addParametersToUri(const ns::Dictionary& parameters, const std::string& url)
 {
-    std::string query;
-    for (const auto& [key, value] : parameters) {
-        std::string text;
-        if (value.isArray() || value.isDictionary())
-            text = ns::JSONSerialization::dataWithJSONObject(value, true).value_or("");
-        else if (value.isNumber())
-            text = value.description();
-        else
-            text = value.stringOr(value.description());
-        if (!query.empty())
-            query += '&';
-        query += escapeQueryText(key) + "=" + escapeQueryText(text);
-    }
-    return query.empty() ? url : url + "?" + query;
+    return ns::URLWithServiceQuery(parameters, url);
 }
 
 void VoruzaColorSendReceiveBase::settingCommonHeaderFields(ns::URLRequest& request, bool isPublic) const
@@ -100,13 +73,7 @@ void VoruzaColorSendReceiveBase::settingCommonHeaderFields(ns::URLRequest& reque
 
 std::string VoruzaColorSendReceiveBase::bundleUserAgent()
 {
-    std::string name, version;
-    if (auto bundle = ns::Bundle::mainBundle())
-        if (auto info = bundle->infoDictionary()) {
-            name = info->objectForKey("CFBundleName").stringOr();
-            version = info->objectForKey("CFBundleVersion").stringOr();
-        }
-    return name + "/" + version;
+    return ns::bundleUserAgent();
 }
 
 bool VoruzaColorSendReceiveBase::sendRequest(const std::string& url, const std::string& method,

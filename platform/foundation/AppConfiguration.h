@@ -18,6 +18,9 @@ public:
     static constexpr const char* kTintaraAPIKey = "TintaraAPIKey";
     // The colour-theme service's version 2 interface (a base URL ending in "/api/v2/").
     static constexpr const char* kColorThemeServiceURL = "ColorThemeServiceURL";
+    // The first-generation theme service's base URLs, each ending in "/api/v2/".
+    static constexpr const char* kTintaraProductionURL = "TintaraProductionURL";
+    static constexpr const char* kTintaraStagingURL = "TintaraStagingURL";
     static constexpr const char* kAppStoreID = "AppStoreID";
     static constexpr const char* kIMSClientID = "IMSClientID";
     static constexpr const char* kDeployCrashReportID = "DeployCrashReportID";

@@ -12,7 +12,16 @@ namespace ns {
 
 class InputStream;
 
-enum class URLRequestCachePolicy { UseProtocolCachePolicy, ReloadIgnoringLocalCacheData };
+// The platform's values. A revalidating reload never answers from the stored copy unasked, so it goes to
+// the server as a plain reload does.
+enum class URLRequestCachePolicy {
+    UseProtocolCachePolicy = 0,
+    ReloadIgnoringLocalCacheData = 1,
+    ReloadRevalidatingCacheData = 5
+};
+// Whether the request may be sent before the answer to the previous one on its connection
+// (HTTPShouldUsePipelining). The transfer library no longer pipelines HTTP/1.1, so it is carried, not acted on.
+enum class HTTPPipelining { Off, On };
 // Whether a request takes part in the shared cookie storage (HTTPShouldHandleCookies): it sends the
 // stored cookies that match its URL and keeps those its answers set.
 enum class HTTPCookieHandling { Handle, Ignore };
@@ -39,6 +48,8 @@ public:
     void setHTTPMethod(std::string method) { method_ = std::move(method); }
     URLRequestCachePolicy cachePolicy() const { return cachePolicy_; }
     void setCachePolicy(URLRequestCachePolicy policy) { cachePolicy_ = policy; }
+    HTTPPipelining pipelining() const { return pipelining_; }
+    void setPipelining(HTTPPipelining pipelining) { pipelining_ = pipelining; }
     HTTPCookieHandling cookieHandling() const { return cookieHandling_; }
     void setCookieHandling(HTTPCookieHandling handling) { cookieHandling_ = handling; }
     // Seconds without progress after which the request fails as timed out.
@@ -61,6 +72,7 @@ private:
     std::shared_ptr<InputStream> bodyStream_;
     URLRequestCachePolicy cachePolicy_ = URLRequestCachePolicy::UseProtocolCachePolicy;
     HTTPCookieHandling cookieHandling_ = HTTPCookieHandling::Handle;
+    HTTPPipelining pipelining_ = HTTPPipelining::Off;
     double timeoutInterval_ = 60;
     HTTPHeaderFields headers_;
 };

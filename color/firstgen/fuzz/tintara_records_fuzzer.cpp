@@ -45,14 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!answer) {
             return 0;
         }
-        auto list = VoruzaTintaraThemes::create();
-        if (auto dictionary = answer->dictionary()) {
-            if (auto themes = dictionary->objectForKey("themes").array()) {
-                for (std::size_t i = 0; i < themes->count(); ++i) {
-                    list->addTintaraThemeAtHead(tintara::packageTintaraTheme(themes->objectAtIndex(i)));
-                }
-            }
-        }
+        auto list = tintara::themesFromAnswer(answer);
         exercise(list);
         return 0;
     }

@@ -7,7 +7,7 @@
 
 VoruzaColorThemeServer::VoruzaColorThemeServer()
 {
-    server_.server.Get("/api/v2/themes", [this](const httplib::Request& request, httplib::Response& response) {
+    auto respond = [this](const httplib::Request& request, httplib::Response& response) {
         Answer answer;
         {
             std::lock_guard lock(mutex_);
@@ -15,6 +15,7 @@ VoruzaColorThemeServer::VoruzaColorThemeServer()
             hit.method = request.method;
             hit.path = request.path;
             hit.target = request.target;
+            hit.body = request.body;
             for (const auto& [key, value] : request.params)
                 hit.query.emplace(key, value);
             for (const auto& [key, value] : request.headers)
@@ -40,7 +41,9 @@ VoruzaColorThemeServer::VoruzaColorThemeServer()
         }
         if (answer.hasBody)
             response.set_content(answer.body, "application/json");
-    });
+    };
+    server_.server.Get("/api/v2/themes", respond);
+    server_.server.Post("/api/v2/themes", respond);
 }
 
 VoruzaColorThemeServer::~VoruzaColorThemeServer()

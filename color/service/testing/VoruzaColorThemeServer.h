@@ -17,6 +17,7 @@ struct VoruzaColorThemeServerHit {
     std::string target;                            // the request line's target, escapes as sent
     std::multimap<std::string, std::string> query; // decoded
     std::map<std::string, std::string> headers;
+    std::string body;
     std::string header(const std::string& name) const
     {
         auto found = headers.find(name);
@@ -24,8 +25,8 @@ struct VoruzaColorThemeServerHit {
     }
 };
 
-// The colour-theme service on the loopback address: GET <root>/api/v2/themes answers from a script of
-// answers (the last one repeats) and records every request.
+// The colour-theme service on the loopback address (either generation): GET and POST of <root>/api/v2/themes
+// answer from a script of answers (the last one repeats) and record every request.
 class VoruzaColorThemeServer {
 public:
     enum class Kind { Answer, Hold, Drop };
