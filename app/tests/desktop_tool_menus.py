@@ -6,13 +6,11 @@ import colorsys
 import os
 import plistlib
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import desktop_window  # noqa: E402
-from desktop_drawing import (PEN, Failure, Screen, Session, check, check_stroke_on_screen, click_through, drag,  # noqa: E402
-                             drag_points,
+from desktop_drawing import (PEN, Screen, Session, check, check_stroke_on_screen, click_through, drag,  # noqa: E402
+                             drag_points, run,
                              is_accent, is_white, selection_bar)
 
 COLOR_BUTTON = (691, 22)  # the marking-tool menu's colour swatch
@@ -191,19 +189,7 @@ def scenario(executable, display, png_dir, home):
 
 
 def main():
-    executable = sys.argv[1]
-    png_dir = os.environ.get("PELLOC_TEST_PNG_DIR")
-    server, display = desktop_window.start_xvfb()
-    try:
-        with tempfile.TemporaryDirectory(prefix="pelloc-menus-") as home:
-            scenario(executable, display, png_dir, home)
-    except Failure as failure:
-        print("FAIL:", failure)
-        return 1
-    finally:
-        server.terminate()
-        server.wait()
-    return 0
+    return run(scenario, "pelloc-menus-")
 
 
 if __name__ == "__main__":
