@@ -374,3 +374,17 @@ TEST_F(TintaraClientTest, IsSignedInTrustsAFirstTokenOnlyWhileItIsNotEmpty)
     EXPECT_TRUE(fresh.isSignedIn());
     EXPECT_EQ(emptyInfo->accessToken, "token-2");
 }
+
+TEST_F(TintaraClientTest, ARequestThatCannotStartStillEndsInTheErrorHandler)
+{
+    // No base URLs in the settings: "themes" alone is no http address.
+    ASSERT_TRUE(ns::PropertyListSerialization::writePropertyList(ns::Value(ns::Dictionary::create()),
+                                                                 dir + "/Empty.plist", ns::PropertyListFormat::XML));
+    ns::AppConfiguration::setPathForTesting(dir + "/Empty.plist");
+    client.getTintaraRandomThemes(got.list(), pageOf(), got.failure());
+    waitFor(1);
+    ASSERT_EQ(got.errors.size(), 1u);
+    EXPECT_EQ(got.errors[0]->domain(), VoruzaTintaraErrorDomain);
+    EXPECT_EQ(got.errors[0]->code(), 0);
+    EXPECT_EQ(production.hitCount(), 0u);
+}
