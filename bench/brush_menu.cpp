@@ -10,6 +10,7 @@
 #include "device/STYStylusManager.h"
 #include "imagepanel/MYRLibraryPanelViewController.h"
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/Application.h"
@@ -151,7 +152,7 @@ void OpeningTheBrushMenuAgainstLibpngReadingItsThumbnails(benchmark::State& stat
     controller.reset();
     window.reset();
     BrushesManager::setInstance(previous);
-    ui::Application::resetSharedApplicationForTesting();
+    ns::testing::SharedInstance<ui::Application>::drop();
     bench_drawing::closeModel(model, root);
 }
 BENCHMARK(OpeningTheBrushMenuAgainstLibpngReadingItsThumbnails)->Unit(benchmark::kMillisecond)->MinTime(2);

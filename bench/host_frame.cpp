@@ -7,6 +7,7 @@
 #include "engine/gpu/Texture.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/graphics/Image.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/ui/Application.h"
@@ -103,7 +104,7 @@ void HostFrame(benchmark::State& state)
     gpu::Texture::destroy(source);
     gpu::Texture::destroy(destination);
     window = nullptr;
-    ui::Application::resetSharedApplicationForTesting();
+    ns::testing::SharedInstance<ui::Application>::drop();
 }
 BENCHMARK(HostFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

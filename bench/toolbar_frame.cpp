@@ -17,6 +17,7 @@
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/Application.h"
@@ -80,7 +81,7 @@ struct Screen {
         bar.reset();
         window.reset();
         container.reset();
-        ui::Application::resetSharedApplicationForTesting();
+        ns::testing::SharedInstance<ui::Application>::drop();
         bench_drawing::closeModel(model, root);
     }
     void pass(double seconds)

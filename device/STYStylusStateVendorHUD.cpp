@@ -2,13 +2,11 @@
 
 #include "device/kit/VoruzaDeviceConnectionHUD.h"
 
-namespace {
-std::shared_ptr<STYStylusStateVendorHUD>& slot()
+ns::SharedSlot<STYStylusStateVendorHUD>& STYStylusStateVendorHUD::sharedSlot()
 {
-    static std::shared_ptr<STYStylusStateVendorHUD> hud;
-    return hud;
+    static auto* slot = new ns::SharedSlot<STYStylusStateVendorHUD>;
+    return *slot;
 }
-} // namespace
 
 STYStylusStateVendorHUD::STYStylusStateVendorHUD(std::shared_ptr<STYStylusStateVendorHUDDelegate> delegate)
     : delegate_(std::move(delegate))
@@ -23,17 +21,14 @@ STYStylusStateVendorHUD::STYStylusStateVendorHUD(std::shared_ptr<STYStylusStateV
 std::shared_ptr<STYStylusStateVendorHUD>
 STYStylusStateVendorHUD::createWithDelegate(const std::shared_ptr<STYStylusStateVendorHUDDelegate>& delegate)
 {
-    if (!slot())
-        slot() = std::make_shared<STYStylusStateVendorHUD>(delegate);
-    return slot();
+    if (auto made = sharedSlot().current())
+        return made;
+    // Made outside the slot's lock: the display asks its delegate for its texts.
+    (void)sharedSlot().install(std::make_shared<STYStylusStateVendorHUD>(delegate));
+    return sharedSlot().current();
 }
 
 std::shared_ptr<STYStylusStateVendorHUD> STYStylusStateVendorHUD::current()
 {
-    return slot();
-}
-
-void STYStylusStateVendorHUD::resetForTesting()
-{
-    slot() = nullptr;
+    return sharedSlot().current();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/SharedSlot.h"
+
 #include <memory>
 #include <string>
 
@@ -18,11 +20,13 @@ public:
     static std::shared_ptr<STYStylusStateVendorHUD>
     createWithDelegate(const std::shared_ptr<STYStylusStateVendorHUDDelegate>& delegate);
     static std::shared_ptr<STYStylusStateVendorHUD> current();
-    static void resetForTesting();
 
     explicit STYStylusStateVendorHUD(std::shared_ptr<STYStylusStateVendorHUDDelegate> delegate);
     const std::shared_ptr<STYStylusStateVendorHUDDelegate>& delegate() const { return delegate_; }
 
 private:
+    template <class> friend struct ns::testing::SharedInstance;
+    static ns::SharedSlot<STYStylusStateVendorHUD>& sharedSlot();
+
     std::shared_ptr<STYStylusStateVendorHUDDelegate> delegate_;
 };

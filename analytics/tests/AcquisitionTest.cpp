@@ -9,6 +9,7 @@
 #include "analytics/testing/AnalyticsTestServer.h"
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Data.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/Application.h"
 
 #include <gtest/gtest.h>
@@ -123,11 +124,11 @@ protected:
     {
         scope.reset();
         ns::AppConfiguration::setPathForTesting("");
-        ui::Application::resetSharedApplicationForTesting();
+        ns::testing::SharedInstance<ui::Application>::drop();
     }
     void launch()
     {
-        ui::Application::resetSharedApplicationForTesting();
+        ns::testing::SharedInstance<ui::Application>::drop();
         RVQMobile::runOnLoad();
         ui::Application::sharedApplication()->launch();
         scope->settle();

@@ -8,6 +8,7 @@
 #include "analytics/testing/AnalyticsTestServer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/Application.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ protected:
     void TearDown() override
     {
         scope.reset();
-        ui::Application::resetSharedApplicationForTesting();
+        ns::testing::SharedInstance<ui::Application>::drop();
     }
 
     RVQCohortia& cohortia() { return scope->core().cohortia(); }
@@ -153,7 +154,7 @@ TEST_F(CohortiaTest, ANewLifecycleSessionSendsASignal)
         collectionConfiguration(collection.host(), {}, "\"cohortia\": {\"server\": \"" + services.host() + "\"}"),
         AnalyticsBundleInfo{}, AnalyticsLifecycle::Measured);
     services.answer("/event", {.body = R"({"uuid": "v"})"});
-    ui::Application::resetSharedApplicationForTesting();
+    ns::testing::SharedInstance<ui::Application>::drop();
     RVQMobile::runOnLoad();
     ui::Application::sharedApplication()->launch();
     scope->settle();

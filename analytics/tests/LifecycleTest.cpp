@@ -8,6 +8,7 @@
 #include "analytics/testing/AnalyticsTestServer.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TimeZone.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/Application.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ protected:
     void TearDown() override
     {
         scope.reset();
-        ui::Application::resetSharedApplicationForTesting();
+        ns::testing::SharedInstance<ui::Application>::drop();
     }
 
     void open(const std::string& analyticsKeys = {})
@@ -40,7 +41,7 @@ protected:
     // A launch of the application: a fresh application object and the handler runOnLoad makes.
     void launch(bool inBackground = false)
     {
-        ui::Application::resetSharedApplicationForTesting();
+        ns::testing::SharedInstance<ui::Application>::drop();
         RVQMobile::runOnLoad();
         app = ui::Application::sharedApplication();
         app->launch(nullptr, inBackground ? ui::ApplicationLaunch::Background : ui::ApplicationLaunch::Foreground);
@@ -323,7 +324,7 @@ TEST_F(LifecycleTest, LaunchOptionsOfLocationOrNewsstandStartNothing)
 {
     LogLines log;
     RVQMobile::setDebugLogging(true);
-    ui::Application::resetSharedApplicationForTesting();
+    ns::testing::SharedInstance<ui::Application>::drop();
     RVQMobile::runOnLoad();
     for (const char* option :
          {"UIApplicationLaunchOptionsLocationKey", "UIApplicationLaunchOptionsNewsstandDownloadsKey"})

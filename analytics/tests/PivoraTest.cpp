@@ -9,6 +9,7 @@
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/Application.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ protected:
         RVQMobile::pivoraClearCookies();
         scope.reset();
         ns::AppConfiguration::setPathForTesting("");
-        ui::Application::resetSharedApplicationForTesting();
+        ns::testing::SharedInstance<ui::Application>::drop();
     }
 
     struct Outcome {

@@ -2,6 +2,7 @@
 #include "device/STYStylusDelegate.h"
 #include "device/STYStylusStateVendorHUD.h"
 #include "device/kit/VoruzaDeviceConnectionHUD.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ TEST(STYStylusTest, PlainSettersNotifyOnEverySet)
 
 TEST(STYStylusTest, TheConnectionDisplayTakesTheFirstDelegatesTextsOnce)
 {
-    STYStylusStateVendorHUD::resetForTesting();
+    ns::testing::SharedInstance<STYStylusStateVendorHUD>::drop();
     auto first = std::make_shared<Texts>("Connected", "Disconnected");
     auto hud = STYStylusStateVendorHUD::createWithDelegate(first);
     auto again = STYStylusStateVendorHUD::createWithDelegate(std::make_shared<Texts>("On", "Off"));
@@ -91,5 +92,5 @@ TEST(STYStylusTest, TheConnectionDisplayTakesTheFirstDelegatesTextsOnce)
     auto display = VoruzaDeviceConnectionHUD::create();
     EXPECT_EQ(display->connectedLabel(), "Connected");
     EXPECT_EQ(display->disconnectedLabel(), "Disconnected");
-    STYStylusStateVendorHUD::resetForTesting();
+    ns::testing::SharedInstance<STYStylusStateVendorHUD>::drop();
 }

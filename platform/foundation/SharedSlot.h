@@ -24,6 +24,22 @@ public:
         return instance_;
     }
 
+    // The instance if one was made or installed, else null; makes nothing.
+    std::shared_ptr<T> current()
+    {
+        std::lock_guard lock(mutex_);
+        return instance_;
+    }
+    // Puts `instance` in an empty slot; false (and nothing changes) when the slot holds one or `instance` is null.
+    bool install(std::shared_ptr<T> instance)
+    {
+        std::lock_guard lock(mutex_);
+        if (instance_ || !instance)
+            return false;
+        instance_ = std::move(instance);
+        return true;
+    }
+
 private:
     template <class> friend struct testing::SharedInstance;
 

@@ -27,12 +27,6 @@ const char* const ApplicationDidReceiveMemoryWarningNotification = "UIApplicatio
 const char* const ApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 
 namespace {
-std::shared_ptr<Application>& shared()
-{
-    static std::shared_ptr<Application> app;
-    return app;
-}
-
 double secondsNow()
 {
     return std::chrono::duration<double>(ns::Clock::current()->now().time_since_epoch()).count();
@@ -46,23 +40,20 @@ Application::~Application()
     stopExpiryTimer();
 }
 
+ns::SharedSlot<Application>& Application::sharedSlot()
+{
+    static auto* slot = new ns::SharedSlot<Application>;
+    return *slot;
+}
+
 std::shared_ptr<Application> Application::sharedApplication()
 {
-    auto& app = shared();
-    if (!app) {
-        app = std::make_shared<Application>();
-    }
-    return app;
+    return sharedSlot().get([] { return std::make_shared<Application>(); });
 }
 
 bool Application::installSharedApplication(std::shared_ptr<Application> application)
 {
-    auto& app = shared();
-    if (app || !application) {
-        return false;
-    }
-    app = std::move(application);
-    return true;
+    return sharedSlot().install(std::move(application));
 }
 
 int ApplicationMain(const std::function<std::shared_ptr<Application>()>& makeApplication,
@@ -117,15 +108,13 @@ int ApplicationMain(const std::function<std::shared_ptr<Application>()>& makeApp
 
 std::shared_ptr<Application> Application::sharedApplicationIfMade()
 {
-    return shared();
+    return sharedSlot().current();
 }
 
-void Application::resetSharedApplicationForTesting()
+void Application::stopShared()
 {
-    if (auto& app = shared()) {
-        app->stopExpiryTimer();
-    }
-    shared() = nullptr;
+    // The old object keeps no windows or tasks.
+    stopExpiryTimer();
 }
 
 void Application::post(const char* name)

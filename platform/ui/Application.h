@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Object.h"
+#include "platform/foundation/SharedSlot.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/InterfaceOrientation.h"
@@ -76,8 +77,6 @@ public:
     // Installs the process's application object (a subclass that wraps event delivery, say); an object
     // already made stays.
     static bool installSharedApplication(std::shared_ptr<Application> application);
-    // A fresh application object for the next test; the old one keeps no windows or tasks.
-    static void resetSharedApplicationForTesting();
 
     std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_; }
     // The application object holds its delegate for the life of the process, as the platform does.
@@ -162,6 +161,11 @@ public:
     ~Application() override;
 
 private:
+    template <class> friend struct ns::testing::SharedInstance;
+    static ns::SharedSlot<Application>& sharedSlot();
+    // What the shared instance stops once it has left its slot.
+    void stopShared();
+
     void post(const char* name);
     void startExpiryTimer();
     void stopExpiryTimer();

@@ -7,24 +7,17 @@
 
 namespace {
 
-std::shared_ptr<SuspendManager>& slot()
-{
-    static std::shared_ptr<SuspendManager> manager;
-    return manager;
-}
-
 } // namespace
+
+ns::SharedSlot<SuspendManager>& SuspendManager::sharedSlot()
+{
+    static auto* slot = new ns::SharedSlot<SuspendManager>;
+    return *slot;
+}
 
 std::shared_ptr<SuspendManager> SuspendManager::instance()
 {
-    if (!slot())
-        slot() = std::make_shared<SuspendManager>();
-    return slot();
-}
-
-void SuspendManager::resetInstanceForTesting()
-{
-    slot() = nullptr;
+    return sharedSlot().get([] { return std::make_shared<SuspendManager>(); });
 }
 
 std::string SuspendManager::addSuspendClientWithExpirationHandler(std::function<void()> expirationHandler)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/SharedSlot.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,7 +23,6 @@ private:
 class SuspendManager : public std::enable_shared_from_this<SuspendManager> {
 public:
     static std::shared_ptr<SuspendManager> instance();
-    static void resetInstanceForTesting();
 
     std::string addSuspendClientWithExpirationHandler(std::function<void()> expirationHandler);
     std::string addSuspendClient() { return addSuspendClientWithExpirationHandler(nullptr); }
@@ -34,6 +35,9 @@ public:
     std::size_t clientCount() const { return suspendTasks_.size(); }
 
 private:
+    template <class> friend struct ns::testing::SharedInstance;
+    static ns::SharedSlot<SuspendManager>& sharedSlot();
+
     std::map<std::string, std::shared_ptr<SuspendTask>> suspendTasks_;
     unsigned long bgTask_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/Application.h"
 
 namespace {
@@ -177,7 +178,7 @@ TEST_F(CoreTest, OptingOutStopsCrashReportingToo)
 
 TEST_F(CoreTest, ActionsInTheBackgroundUseTheBackgroundVariant)
 {
-    ui::Application::resetSharedApplicationForTesting();
+    ns::testing::SharedInstance<ui::Application>::drop();
     auto app = ui::Application::sharedApplication();
     app->launch();
     AnalyticsSessionDelegate session;
@@ -191,5 +192,5 @@ TEST_F(CoreTest, ActionsInTheBackgroundUseTheBackgroundVariant)
         ops.push_back(c.operation + " " + c.name);
     EXPECT_EQ(ops, (std::vector<std::string>{"trackAction front", "trackAction kitFront",
                                              "trackActionFromBackground back", "trackActionFromBackground kitBack"}));
-    ui::Application::resetSharedApplicationForTesting();
+    ns::testing::SharedInstance<ui::Application>::drop();
 }

@@ -6,6 +6,7 @@
 #include "kit/utils/TWKImageCache.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/Application.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,11 @@ namespace {
 
 class SuspendManagerTest : public ::testing::Test {
 protected:
-    SuspendManagerTest() { ui::Application::resetSharedApplicationForTesting(); }
+    SuspendManagerTest() { ns::testing::SharedInstance<ui::Application>::drop(); }
     ~SuspendManagerTest() override
     {
-        SuspendManager::resetInstanceForTesting();
-        ui::Application::resetSharedApplicationForTesting();
+        ns::testing::SharedInstance<SuspendManager>::drop();
+        ns::testing::SharedInstance<ui::Application>::drop();
     }
     std::size_t platformTasks() const { return ui::Application::sharedApplication()->runningBackgroundTaskCount(); }
 

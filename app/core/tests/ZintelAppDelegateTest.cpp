@@ -121,7 +121,7 @@ protected:
         StylusDelegate::setInstance(std::make_shared<RecordingStylusDelegate>(log));
         rootScope.emplace();
         RootViewController::instance()->setOrganizerViewDelegate(std::make_shared<RecordingOrganizerViewDelegate>(log));
-        STYStylusStateVendorHUD::resetForTesting();
+        ns::testing::SharedInstance<STYStylusStateVendorHUD>::drop();
         TWKErrorPresenter::setInstance(nullptr);
         account = TWKAccountModel::create();
         account->setNetworkState(1);

@@ -1,4 +1,5 @@
 #include "app/drawing/ImageControllerView.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include "analytics/RVQMobile.h"
 #include "analytics/testing/RVQMobileRecorder.h"
@@ -99,7 +100,7 @@ public:
         container->removeFromSuperview();
         bar.reset();
         window.reset();
-        ui::Application::resetSharedApplicationForTesting();
+        ns::testing::SharedInstance<ui::Application>::drop();
         host->container.reset();
         RVQMobile::setClient(nullptr);
         DrawingScreenHost::setCurrent({});

@@ -1,4 +1,5 @@
 #include "app/organizer/FolivoCommands.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include "app/core/base/SuspendManager.h"
 #include "app/model/AppDataConstants.h"
@@ -46,7 +47,7 @@ protected:
         ASSERT_FALSE(project->saveAndSyncNow(false));
         other = newProject("Other");
         model->setProject(TWKProjectAssetHandle(project));
-        SuspendManager::resetInstanceForTesting();
+        ns::testing::SharedInstance<SuspendManager>::drop();
         VoruzaPublish::sharedInstance().closeCurrentScreen();
     }
     void TearDown() override

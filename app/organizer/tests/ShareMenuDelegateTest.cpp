@@ -1,4 +1,5 @@
 #include "app/organizer/ShareMenuDelegate.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include "analytics/testing/RVQMobileRecorder.h"
 #include "app/analytics/AnalyticService.h"
@@ -77,7 +78,7 @@ protected:
         window->makeKeyAndVisible();
         root->view = window;
         RootViewHost::setCurrent(root);
-        SuspendManager::resetInstanceForTesting();
+        ns::testing::SharedInstance<SuspendManager>::drop();
         delegate = ShareMenuDelegate::init();
         for (const std::string& destination : VoruzaPublishShareMenu::destinations())
             VoruzaPublishShareMenu::registerRunner(

@@ -11,6 +11,7 @@
 #include "app/tools/HistorySliderView.h"
 #include "app/tools/PellocToolsView.h"
 #include "platform/ca/Compositor.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/testing/TouchDriver.h"
@@ -98,7 +99,7 @@ public:
         host->bar.reset();
         window.reset();
         root->view.reset();
-        ui::Application::resetSharedApplicationForTesting();
+        ns::testing::SharedInstance<ui::Application>::drop();
         host->container.reset();
         RootViewHost::setCurrent({});
         DrawingScreenHost::setCurrent({});

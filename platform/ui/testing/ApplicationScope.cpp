@@ -1,3 +1,4 @@
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -31,7 +32,7 @@ void dismissAll()
 }
 void freshApplicationAndScreen()
 {
-    Application::resetSharedApplicationForTesting();
+    ns::testing::SharedInstance<ui::Application>::drop();
     Screen::mainScreen()->setBounds({0, 0, 1024, 768});
     Screen::mainScreen()->setScale(2);
     ns::Device::resetOrientation();

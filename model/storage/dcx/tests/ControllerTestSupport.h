@@ -9,6 +9,7 @@
 #include "model/storage/dcx/VoruzaDCXController.h"
 #include "model/storage/dcx/VoruzaDCXSyncController.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/Application.h"
 
 #include <nlohmann/json.hpp>
@@ -266,12 +267,12 @@ protected:
     ControllerLoopbackTest()
     {
         delegateQueue->setMaxConcurrentOperationCount(1);
-        ui::Application::resetSharedApplicationForTesting();
+        ns::testing::SharedInstance<ui::Application>::drop();
     }
     ~ControllerLoopbackTest() override
     {
         settle();
-        ui::Application::resetSharedApplicationForTesting();
+        ns::testing::SharedInstance<ui::Application>::drop();
     }
     // Lets every step under way end before the store and the session go.
     void settle()
