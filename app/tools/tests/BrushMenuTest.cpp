@@ -8,6 +8,8 @@
 #include "imagepanel/MYRLibraryPanelViewController.h"
 #include "kit/account/TWKAccountModel.h"
 #include "model/storage/library/testing/VoruzaLibraryDouble.h"
+#include "platform/foundation/AppConfiguration.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/graphics/ImageIO.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
 
@@ -170,6 +172,32 @@ TEST_F(BrushMenuTest, WithoutItTheLibraryListEndsWithThePromotionAndTheAddButton
     image_testing::writePng(ca::Compositor::renderImage(*shownUpsell->layer()), "brush_menu_promotion_cell");
     EXPECT_EQ(shownUpsell->brushesAppIconView()->frame().minY(), 20);
     EXPECT_GT(shownUpsell->appStoreButton()->frame().minY(), shownUpsell->descriptionLabel()->frame().maxY());
+}
+
+TEST_F(BrushMenuTest, TheStoreBadgesCloseWhatTheyAreOnAndOpenTheConfiguredStorePage)
+{
+    const std::string settings = (std::filesystem::path(dir) / "Configuration.plist").string();
+    ns::PropertyListSerialization::writePropertyList(
+        ns::Dictionary::create({{ns::AppConfiguration::kBrushCaptureStoreLink, "https://store.invalid/setavo"}}),
+        settings, ns::PropertyListFormat::XML);
+    ns::AppConfiguration::setPathForTesting(settings);
+    ui::Application::sharedApplication()->registerURLScheme("https");
+    bar->showBrushPopoverFromView(bar->markingToolMenu()->markingButtons().at(kMarkingTypeBrush));
+    auto upsell = std::dynamic_pointer_cast<BrushMenuUpsellCell>(
+        menu()->collectionViewCellForItemAtIndexPath(*menu()->libraryBrushesView(), {1, 0}));
+    ASSERT_TRUE(upsell);
+    upsell->onAppStoreButton();
+    EXPECT_FALSE(bar->brushPopover()) << "the menu closes";
+    const auto& opened = ui::Application::sharedApplication()->openedURLs();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.back(), "https://store.invalid/setavo");
+
+    auto card = BrushCallToActionView::brushCallToActionView();
+    root->showModalView(card, false, nullptr);
+    card->onAppStoreButton();
+    EXPECT_EQ(root->log.back(), "hideModalView") << "the card closes first";
+    EXPECT_EQ(opened.size(), 2u);
+    ns::AppConfiguration::setPathForTesting("");
 }
 
 TEST_F(BrushMenuTest, LibraryBrushesAreNewestFirstWithoutUndatedOnesAndEqualOnesOnce)
