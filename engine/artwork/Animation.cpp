@@ -123,7 +123,9 @@ void GroupDurationAnimator::update(double time)
     if (step > 0) {
         remaining_ -= step;
         if (!figure->simulation().finished()) {
-            shapes::Simulation& simulation = figure->mutableSimulation();
+            // Additive: more drying only adds paint, so views carry on from what they drew instead of
+            // drawing the stroke again from its first stamp.
+            shapes::Simulation& simulation = figure->mutableSimulation(true);
             simulation.addTimeOffset(elapsed > 0.1 ? 0.1f : float(elapsed));
             if (remaining_ <= 0) {
                 simulation.setFinished(true);
@@ -143,7 +145,7 @@ void GroupDurationAnimator::finish()
     std::shared_ptr<graphics::Group> group;
     graphics::FigureGraphic* figure = newestFigure(group_, group);
     if (figure && !figure->simulation().finished()) {
-        figure->mutableSimulation().setFinished(true);
+        figure->mutableSimulation(true).setFinished(true);
     }
 }
 

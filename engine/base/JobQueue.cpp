@@ -70,10 +70,12 @@ void AsynchronousJobQueue::wait_empty()
 {
     const bool suspended = suspended_;
     suspended_ = false;
+    drainers_.fetch_add(1, std::memory_order_relaxed);
     condition_.notify_all();
     while (count() > 0 || running_ > 0) {
         waitLocked();
     }
+    drainers_.fetch_sub(1, std::memory_order_relaxed);
     suspended_ = suspended;
 }
 

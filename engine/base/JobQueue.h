@@ -2,6 +2,7 @@
 
 #include "engine/base/Thread.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -56,6 +57,8 @@ public:
     void suspend(bool wait) volatile;
     void resume() volatile;
     bool isSuspended() const { return suspended_; }
+    // Whether a caller is blocked in wait_empty: a job may then leave out work that only refines what it shows.
+    bool isWaitedOn() const { return drainers_.load(std::memory_order_relaxed) > 0; }
 
     void run();
     void run_next() volatile;
@@ -70,6 +73,8 @@ private:
     std::condition_variable condition_;
     bool suspended_ = false;
     std::int32_t running_ = 0;
+    // Callers inside wait_empty; read by jobs without the lock.
+    std::atomic<std::int32_t> drainers_{0};
 };
 
 } // namespace base

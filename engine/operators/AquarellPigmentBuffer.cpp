@@ -3,8 +3,12 @@
 #include "engine/aql/IAquarell2.h"
 #include "engine/gpu/GLAnyTexture.h"
 #include "engine/renderer/GPUTarget.h"
+#include "engine/base/JobQueue.h"
+#include "engine/renderer/RenderGroup.h"
+#include "platform/foundation/Clock.h"
 #include "platform/gl/GL.h"
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
@@ -101,9 +105,17 @@ void AquarellPigmentBuffer::advanceTimeTo(GPUTarget& target, gpu::Texture& color
         return;
     }
     const int n = int(std::floor(d * 32));
+    int run = 0;
     if (touched_) {
-        for (int i = 0; i < n; ++i) {
+        // A late frame catches up a few steps at most, and fewer once they have taken its time; the rest of
+        // the owed time goes. Run in full, a slow GPU would owe more with every frame, and neither the next
+        // stroke nor a request to quit would get through. While someone waits for the render queue to empty
+        // (a save, the way out), drying waits too.
+        const int steps = job_queue().isWaitedOn() ? 0 : std::min(n, kMaxStepsPerAdvance);
+        const ns::Clock::TimePoint start = ns::Clock::currentNow();
+        while (run < steps && (run == 0 || ns::Clock::currentNow() - start < kStepTimeBudget)) {
             aquarell_->simulate(1.0f / 32, false);
+            ++run;
         }
         target.resetProgram();
         color.resetState();

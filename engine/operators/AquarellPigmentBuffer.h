@@ -3,6 +3,8 @@
 #include "engine/operators/AquarellParameters.h"
 #include "engine/renderer/TexturedSurface.h"
 
+#include <chrono>
+
 namespace aql {
 class IAquarell2;
 }
@@ -29,6 +31,11 @@ public:
         voruzaaql::Parameters parameters_;
         AquarellPigmentBuffer* active_ = nullptr;
     };
+
+    // The most steps one advance runs; a frame on time owes at most this many.
+    static constexpr int kMaxStepsPerAdvance = 4;
+    // Past this, an advance takes no further step: the frame is late already.
+    static constexpr std::chrono::milliseconds kStepTimeBudget{40};
 
     explicit AquarellPigmentBuffer(Pool& pool);
 

@@ -13,6 +13,7 @@
 #include "engine/shapes/AquarellShading.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/Simulation.h"
+#include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/gl/GL.h"
 
 #include <cmath>
@@ -84,6 +85,9 @@ TEST(AquarellParametersTest, TextThatIsNotJSONLeavesTheRecord)
 // The medium registered before the factory and group are made, as at start-up.
 class AquarellTest : public StrokerTest {
 protected:
+    // A step takes no time on it, so how many steps a frame runs does not hang on the machine's load.
+    ns::testing::ManualClockScope clock;
+
     void SetUp() override
     {
         voruzaaql::VoruzaAquarell::require();
@@ -320,6 +324,25 @@ TEST_F(AquarellTest, TimeAdvancesInThirtySecondsOfASecond)
     EXPECT_FLOAT_EQ(b.time(), 0.09375f);
 }
 
+TEST_F(AquarellTest, ALateFrameCatchesUpAFewStepsAndDropsTheRestOfTheOwedTime)
+{
+    makeWetSurface(64, 48);
+    front().setEvaporation(1);
+    renderer::AquarellPigmentBuffer& b = buffer();
+    gpu::Texture& colour = *wet->colorBuffer();
+    b.touch();
+    soak();
+
+    // Five seconds late: 160 steps owed, four run (2 E^k / 32 of water each at E = 1), and the time is caught up.
+    b.advanceTimeTo(target(), colour, 5.0f);
+    EXPECT_FLOAT_EQ(b.time(), 5.0f);
+    EXPECT_NEAR(2 - meanWater(), renderer::AquarellPigmentBuffer::kMaxStepsPerAdvance * 2.0 / 32, 2e-3);
+    // Nothing is left owed for the next frame, which runs only what its own time brings.
+    b.advanceTimeTo(target(), colour, 5.1f);
+    EXPECT_FLOAT_EQ(b.time(), 5.09375f);
+    EXPECT_NEAR(2 - meanWater(), (renderer::AquarellPigmentBuffer::kMaxStepsPerAdvance + 3) * 2.0 / 32, 3e-3);
+}
+
 TEST_F(AquarellTest, FlattenedPointsMapToSimulationPixels)
 {
     makeWetSurface(200, 140);
@@ -397,9 +420,9 @@ TEST_F(AquarellTest, ADriedStrokeLeavesItsPigmentInsideItsDiscsAndNothingBeyond)
 
     // Animated as the page does: a simulation offset per frame, then finished.
     const float until = aql::IAquarell2::maxDryingTime(0.15f);
-    for (float t = 0; t < until; t += 0.5f) {
-        textured->draw(shapes::Simulation(0.5f, false));
-        if (std::fabs(t - 3) < 0.25f) {
+    for (float t = 0; t < until; t += 0.1f) {
+        textured->draw(shapes::Simulation(0.1f, false));
+        if (std::fabs(t - 3) < 0.05f) {
             writeForInspection("aquarell_wet_3s", magnified(wetPicture(*wet), 3));
         }
     }

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Watercolour in the real window under Xvfb: with watercolour switched on in the preferences, two clicks on the
+marker's slot take the watercolour brush; a stroke shows within a few seconds, a second stroke drawn across the
+first while it is still wet shows as promptly, and SIGTERM during the drying ends the program with 0 within 2 s.
+Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
+import math
+import os
+import plistlib
+import signal
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_window  # noqa: E402
+from desktop_drawing import Failure, Screen, Session, check, click_through, drag, is_white, selection_bar  # noqa: E402
+
+MARKER_SLOT = (497, 30)  # the chisel marker's button, which a second click turns into the watercolour brush
+SHOWN_WITHIN = 6  # seconds from the drag's end until its paint is on screen, on software GL under load
+ENDED_WITHIN = 2  # seconds from SIGTERM to the program's end
+
+
+def across(y, bend):
+    return [(round(260 + 500 * i / 30), round(y - bend * math.sin(math.pi * i / 30))) for i in range(31)]
+
+
+def down(x):
+    return [(x, round(200 + 300 * i / 30)) for i in range(31)]
+
+
+def painted(rows, points, paper):
+    """How many of the points are darker than the paper, wherever they lie on the stroke's width."""
+    return sum(1 for x, y in points if sum(paper) - sum(Screen.pixel(rows, x, y)) > 24)
+
+
+def wait_shown(screen, points, paper, name):
+    start = time.monotonic()
+    while time.monotonic() - start < 120:
+        rows = screen.shot()
+        if painted(rows, points, paper) >= len(points) * 3 // 4:
+            return time.monotonic() - start, rows
+        time.sleep(0.1)
+    screen.shot(f"{name}_missing")
+    raise Failure(f"{name}: the stroke did not show within 120 s")
+
+
+def scenario(executable, display, png_dir, home):
+    prefs = os.path.join(home, "data", "pelloc", "Library", "Preferences")
+    os.makedirs(prefs, exist_ok=True)
+    with open(os.path.join(prefs, "com.voruza.pelloc.plist"), "wb") as f:
+        plistlib.dump({"prefEnableWatercolor": True}, f)
+    screen = Screen(display, png_dir)
+    session = Session(executable, display, home, "watercolour")
+    try:
+        click_through(screen, session, "watercolour")
+        deadline = time.monotonic() + 30
+        screen.stable(deadline, lambda r: is_white(Screen.pixel(r, 200, 10)) and selection_bar(r))
+        for _ in range(2):
+            screen.xdotool("mousemove", str(MARKER_SLOT[0]), str(MARKER_SLOT[1]), "click", "1", "mousemove", "1000",
+                           "740")
+            time.sleep(0.6)
+        blank = screen.stable(deadline, lambda r: selection_bar(r) and abs(sum(selection_bar(r)) / 2 - 497) <= 6)
+        paper = Screen.pixel(blank, 512, 600)
+        first = across(420, 120)
+        drag(screen, first)
+        took, _ = wait_shown(screen, first[3:-3], paper, "watercolour first")
+        print(f"the first stroke showed {took:.2f} s after the drag")
+        check(took <= SHOWN_WITHIN, f"the first stroke took {took:.2f} s to show")
+        time.sleep(3)
+        second = down(500)
+        # Judged away from the first stroke, which the second crosses near y 300.
+        judged = [p for p in second[3:-3] if abs(p[1] - 300) > 40]
+        drag(screen, second)
+        took, _ = wait_shown(screen, judged, paper, "watercolour second")
+        print(f"the second stroke showed {took:.2f} s after the drag")
+        check(took <= SHOWN_WITHIN, f"the second stroke took {took:.2f} s to show")
+        time.sleep(1)
+        screen.shot("watercolour_two_strokes_wet")
+        sent = time.monotonic()
+        session.process.send_signal(signal.SIGTERM)
+        code = session.process.wait(timeout=120)
+        ended = time.monotonic() - sent
+        print(f"SIGTERM while wet: ended with {code} after {ended:.2f} s")
+        check(code == 0, f"SIGTERM gave exit code {code}" + session.ending())
+        check(ended <= ENDED_WITHIN, f"SIGTERM took {ended:.2f} s to end the program")
+    finally:
+        session.close()
+
+
+def main():
+    executable = sys.argv[1]
+    png_dir = os.environ.get("PELLOC_TEST_PNG_DIR")
+    server, display = desktop_window.start_xvfb()
+    try:
+        with tempfile.TemporaryDirectory(prefix="pelloc-watercolour-") as home:
+            scenario(executable, display, png_dir, home)
+    except Failure as failure:
+        print("FAIL:", failure)
+        return 1
+    finally:
+        server.terminate()
+        server.wait()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
