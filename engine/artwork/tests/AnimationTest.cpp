@@ -21,6 +21,12 @@ struct Log {
     void onUpdate(const UpdateAnimations&) { ++updates; }
 };
 
+// Whether each change a graphic announced only adds paint.
+struct Changes {
+    std::vector<bool> additive;
+    void onChanging(const graphics::Changing& e) { additive.push_back(e.additive); }
+};
+
 struct Fixture {
     Fixture()
     {
@@ -80,6 +86,9 @@ TEST(Animation, AStrokeDriesForItsDurationInClampedSteps)
     Fixture f;
     f.coordinator.enable(true);
     GroupDurationAnimator animator(f.coordinator, *f.layer);
+    // Drying only adds paint: a view carries on from what it drew rather than drawing the stroke again.
+    Changes changes;
+    f.stroke->addEventListener(changes, &Changes::onChanging);
     animator.start(0.3);
     double t = 10;
     f.coordinator.updateAnimations(t); // only records the time
@@ -94,6 +103,8 @@ TEST(Animation, AStrokeDriesForItsDurationInClampedSteps)
     EXPECT_NEAR(f.stroke->simulation().timeOffset(), 0.3, 1e-5);
     EXPECT_TRUE(f.stroke->simulation().finished());
     EXPECT_EQ(f.coordinator.running(), 0);
+    f.stroke->removeEventListener(changes, &Changes::onChanging);
+    EXPECT_EQ(changes.additive, std::vector<bool>(6, true));
 
     // A long pause advances by 0.1 only; restarting extends but never shortens.
     auto next = graphics::FigureGraphic::create(&f.collective);
@@ -105,7 +116,11 @@ TEST(Animation, AStrokeDriesForItsDurationInClampedSteps)
     EXPECT_NEAR(animator.remaining(), 0.9, 1e-9);
     animator.start(0.2);
     EXPECT_NEAR(animator.remaining(), 0.9, 1e-9);
+    Changes finishing;
+    next->addEventListener(finishing, &Changes::onChanging);
     animator.finish();
+    next->removeEventListener(finishing, &Changes::onChanging);
+    EXPECT_EQ(finishing.additive, std::vector<bool>{true});
     EXPECT_TRUE(next->simulation().finished());
     EXPECT_TRUE(animator.active());
 
