@@ -46,6 +46,8 @@ TEST_F(ScreenTest, TheContainerStacksThePageArea)
     EXPECT_EQ(tree, "PellocContainerView (0 0; 1024 768)\n"
                     "  ImageView (0 0; 1024 768)\n"
                     "  PellocRenditionView (0 0; 1024 768) hidden\n"
+                    "    ImageView (0 0; 1024 768)\n"
+                    "    ImageView (0 0; 1024 768)\n"
                     "  View (0 0; 1024 768)\n"
                     "    PellocImageView (0 0; 1024 768)\n"
                     "    View (-1024 -1024; 3072 2816)\n"
