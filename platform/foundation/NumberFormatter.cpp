@@ -97,6 +97,10 @@ NumberFormatter::Impl& NumberFormatter::impl() const
         impl->format->applyPattern(icu::UnicodeString::fromUTF8(pattern_), status);
         // A pattern ICU refuses leaves the locale's plain decimal form, as the platform's formatter does.
     }
+    if (style_ == Style::Decimal && pattern_.empty()) {
+        impl->format->setGroupingUsed(true);
+        impl->format->setMaximumFractionDigits(3);
+    }
     if (multiplier_) {
         // ICU takes whole multipliers only; the percent style's 1 and 100 are the ones in use.
         double whole = std::round(*multiplier_);

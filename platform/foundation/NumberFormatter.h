@@ -7,12 +7,13 @@
 
 namespace ns {
 
-// Numbers to text (NSNumberFormatter) through ICU in a locale ("en_US", "de_DE"): the percent style, whose
-// multiplier (100 unless set) and fraction digits are settable, or a decimal pattern such as "##0.00" in
-// the locale's symbols. The locale is the current one (ns::Locale) until set.
+// Numbers to text (NSNumberFormatter) through ICU in a locale ("en_US", "de_DE"): the decimal style, the percent style,
+// whose multiplier (100 unless set) and fraction digits are settable, or a decimal pattern such as "##0.00" in the
+// locale's symbols. The locale is the current one (ns::Locale) until set.
 class NumberFormatter {
 public:
-    enum class Style { None, Percent };
+    // Decimal writes whole numbers with the locale's grouping separators ("1,234").
+    enum class Style { None, Decimal, Percent };
 
     NumberFormatter();
     ~NumberFormatter();

@@ -401,6 +401,7 @@ void CollectionView::apply(CollectionReusableView& view, const CollectionViewLay
     if (view.isHidden() != a.isHidden()) {
         view.setHidden(a.isHidden());
     }
+    view.applyLayoutAttributes(a);
 }
 
 void CollectionView::show(const Key& key, const CollectionViewLayoutAttributesPtr& attributes)
@@ -501,6 +502,14 @@ void CollectionView::updateVisibleViews()
             apply(*it->second.view, *attributes);
         } else {
             show(key, attributes);
+        }
+    }
+    // Elements with a z-index above 0 stay over the others, also over views added later.
+    for (const auto& [key, attributes] : wanted) {
+        if (attributes->zIndex() > 0) {
+            if (auto it = shown_.find(key); it != shown_.end() && it->second.view->superview() == this) {
+                addSubview(it->second.view);
+            }
         }
     }
     laying_ = false;

@@ -27,6 +27,8 @@ public:
     void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
     // Before a reused view is given out again.
     virtual void prepareForReuse() {}
+    // After the collection view has applied the layout's attributes to the view.
+    virtual void applyLayoutAttributes(const class CollectionViewLayoutAttributes&) {}
 
 protected:
     friend class View;
@@ -176,7 +178,8 @@ public:
     void invalidateLayout();
 
     // For the collection view.
-    void setCollectionView(CollectionView* view) { collectionView_ = view; }
+    // Observable as "collectionView".
+    void setCollectionView(CollectionView* view) { setObservedValue("collectionView", collectionView_, view); }
     bool needsPreparing() const { return invalid_; }
     void prepareIfNeeded();
 
