@@ -11,15 +11,20 @@
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
+#include "app/organizer/PageCollectionView.h"
+#include "app/organizer/PageCollectionViewCell.h"
+#include "app/organizer/PageCollectionViewLayout.h"
+#include "app/organizer/base/OrganizerConstants.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Control.h"
 
 namespace {
-constexpr double kButtonWidth = 320;
-constexpr double kButtonHeight = 56;
+// As the project list sets up each card's page list.
+constexpr double kScrollingSpeed = 600;
+constexpr double kScrollingTrigger = 100;
 constexpr std::int32_t kDrawingMode = 5;
 constexpr std::int32_t kImageMode = 6;
+constexpr std::int32_t kEyedropperMode = 7;
+const char* const kAppModePath = "instance.appMode";
 } // namespace
 
 std::shared_ptr<OrganizerView> OrganizerView::initWithFrame(const ui::Rect& frame)
@@ -27,7 +32,34 @@ std::shared_ptr<OrganizerView> OrganizerView::initWithFrame(const ui::Rect& fram
     auto view = make<OrganizerView>();
     view->setFrame(frame);
     view->setBackgroundColor(ui::Color{0.96, 0.96, 0.96, 1});
+    ns::ClassObject::named("Model")->addObserver(
+        view.get(), kAppModePath, [raw = view.get()](const std::string&, ns::Object&) { raw->appModeChanged(); });
     return view;
+}
+
+OrganizerView::~OrganizerView()
+{
+    ns::ClassObject::named("Model")->removeObserver(this);
+}
+
+void OrganizerView::appModeChanged()
+{
+    if (!pageCollectionView_)
+        return;
+    auto model = Model::instance();
+    const std::int32_t mode = model ? model->appMode() : 0;
+    const bool covered = mode == kDrawingMode || mode == kImageMode || mode == kEyedropperMode;
+    // Under the drawing screen the list lets its pages go, so no spinner of the open page's stale rendition
+    // keeps the program awake; back on the home screen it shows the focused project's pages afresh.
+    if (covered && pageCollectionView_->project()) {
+        pageCollectionView_->setProject(nullptr);
+        pageCollectionView_->setHidden(true);
+    } else if (!covered && !pageCollectionView_->project()) {
+        if (auto project = model ? TWKProjectAssetBehind(model->project()) : nullptr) {
+            pageCollectionView_->setProject(project);
+            pageCollectionView_->setHidden(false);
+        }
+    }
 }
 
 std::shared_ptr<TWKAnyProjectAsset> OrganizerView::focusProject()
@@ -58,48 +90,60 @@ void OrganizerView::projectsLoaded()
 {
     auto project = TWKProjectAssetBehind(focusProject());
     if (!project) {
-        if (projectButton_)
-            projectButton_->setHidden(true);
+        if (pageCollectionView_)
+            pageCollectionView_->setHidden(true);
         return;
     }
-    if (!projectButton_) {
-        projectButton_ = ui::Button::buttonWithType(ui::ButtonType::System);
-        projectButton_->setTitleColor(ui::Color{1, 1, 1, 1}, ui::ControlStateNormal);
-        projectButton_->setBackgroundColor(ui::Color{0.16, 0.45, 0.85, 1});
-        std::weak_ptr<OrganizerView> weak = std::static_pointer_cast<OrganizerView>(shared_from_this());
-        projectButton_->addTarget(ns::Selector(this, "openFocusedProject",
-                                               [weak] {
-                                                   if (auto self = weak.lock())
-                                                       self->openFocusedProject();
-                                               }),
-                                  ui::ControlEventTouchUpInside);
-        addSubview(projectButton_);
+    if (!pageCollectionView_) {
+        auto layout = PageCollectionViewLayout::create();
+        layout->setScrollingSpeed(kScrollingSpeed);
+        layout->setScrollingTriggerEdgeInsets(
+            {kScrollingTrigger, kScrollingTrigger, kScrollingTrigger, kScrollingTrigger});
+        pageCollectionView_ = PageCollectionView::initWithFrame(cardFrame(), layout);
+        addSubview(pageCollectionView_);
     }
-    projectButton_->setTitle(project->name(), ui::ControlStateNormal);
-    projectButton_->setHidden(false);
-    layoutSubviews();
+    if (pageCollectionView_->project() != project)
+        pageCollectionView_->setProject(project);
+    pageCollectionView_->setHidden(false);
+}
+
+ui::Rect OrganizerView::cardFrame() const
+{
+    const double left = OrganizerConstants::projectCollectionProjectSectionInset().left;
+    const cg::Size card = OrganizerConstants::projectCollectionProjectSectionItemSize();
+    return {bounds().minX() + left, bounds().minY(), card.width, card.height};
 }
 
 void OrganizerView::layoutSubviews()
 {
-    if (!projectButton_)
-        return;
-    const ui::Rect b = bounds();
-    projectButton_->setFrame({b.minX() + (b.width() - kButtonWidth) / 2, b.minY() + (b.height() - kButtonHeight) / 2,
-                              kButtonWidth, kButtonHeight});
+    if (pageCollectionView_)
+        pageCollectionView_->setFrame(cardFrame());
 }
 
-void OrganizerView::openFocusedProject()
+void OrganizerView::selectProject(const std::shared_ptr<TWKAnyProjectAsset>& handle)
 {
     auto model = Model::instance();
-    // Only from the home screen: a page already open stays as it is.
+    if (!model || !handle)
+        return;
+    model->setProject(handle);
+    if (pageCollectionView_)
+        pageCollectionView_->setProject(TWKProjectAssetBehind(handle));
+}
+
+void OrganizerView::openPageAtCell(const std::shared_ptr<ui::CollectionViewCell>& cell,
+                                   const std::shared_ptr<ui::CollectionView>&)
+{
+    auto pageCell = std::dynamic_pointer_cast<PageCollectionViewCell>(cell);
+    if (pageCell && !pageCell->documentGuid().empty())
+        openPageWithGuid(pageCell->documentGuid());
+}
+
+void OrganizerView::openPageWithGuid(const std::string& guid)
+{
+    auto model = Model::instance();
     if (!model || model->appMode() != 0 || model->pageContents() || !pageOpener_)
         return;
-    auto project = TWKProjectAssetBehind(model->project());
-    auto page = project && project->documentCount() > 0 ? project->documentAtIndex(0) : nullptr;
-    if (!page)
-        return;
-    pageOpener_(page->guid());
+    pageOpener_(guid);
     // Opened: the drawing screen comes in with its tool bar.
     if (model->appMode() != kDrawingMode)
         return;

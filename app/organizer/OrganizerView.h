@@ -7,17 +7,15 @@
 #include <memory>
 #include <string>
 
+class PageCollectionView;
 class TWKAnyProjectAsset;
 
-namespace ui {
-class Button;
-}
-
 // The home screen. Until the organizer is built it is the least a new user needs: once the projects are
-// loaded, the focused project as one button that opens the project's first page.
+// loaded, the page list of the focused project in the centred card's place; a page opens without the zoom.
 class OrganizerView : public ui::View, public OrganizerViewDelegate {
 public:
     static std::shared_ptr<OrganizerView> initWithFrame(const ui::Rect& frame);
+    ~OrganizerView() override;
     const char* className() const override { return "OrganizerView"; }
 
     // Focuses the first project of the store, or a new one when the store is empty, and shows it.
@@ -27,12 +25,12 @@ public:
     void closePage() override;
     // The lists, the grid and the gallery come with the organizer; until then these do nothing.
     void createProject() override {}
-    void selectProject(const std::shared_ptr<TWKAnyProjectAsset>&) override {}
+    // Focuses the project and shows its pages.
+    void selectProject(const std::shared_ptr<TWKAnyProjectAsset>& project) override;
     void selectGalleryProject(const std::shared_ptr<GalleryProjectAsset>&) override {}
-    void openPageAtCell(const std::shared_ptr<ui::CollectionViewCell>&,
-                        const std::shared_ptr<ui::CollectionView>&) override
-    {
-    }
+    // Opens the cell's page, then the drawing screen comes in.
+    void openPageAtCell(const std::shared_ptr<ui::CollectionViewCell>& cell,
+                        const std::shared_ptr<ui::CollectionView>& collectionView) override;
     void projectCollectionPinchGestureDidUpdate(ui::PinchGestureRecognizer&) override {}
     void gridCollectionPinchGestureDidUpdate(ui::PinchGestureRecognizer&) override {}
     void gridCollectionCellTapped(const std::shared_ptr<ui::CollectionViewCell>&) override {}
@@ -44,8 +42,9 @@ public:
     using PageCloser = std::function<void()>;
     void setPageCloser(PageCloser closer) { pageCloser_ = std::move(closer); }
 
-    const std::shared_ptr<ui::Button>& projectButton() const { return projectButton_; }
-    void openFocusedProject();
+    const std::shared_ptr<PageCollectionView>& pageCollectionView() const { return pageCollectionView_; }
+    // Only from the home screen: a page already open stays as it is.
+    void openPageWithGuid(const std::string& guid);
 
     void layoutSubviews() override;
 
@@ -55,8 +54,11 @@ protected:
 
 private:
     std::shared_ptr<TWKAnyProjectAsset> focusProject();
+    // Where the project list's centred card stands.
+    ui::Rect cardFrame() const;
+    void appModeChanged();
 
     PageOpener pageOpener_;
     PageCloser pageCloser_;
-    std::shared_ptr<ui::Button> projectButton_;
+    std::shared_ptr<PageCollectionView> pageCollectionView_;
 };

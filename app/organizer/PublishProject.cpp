@@ -227,6 +227,11 @@ void PublishProject::projectEditDidFail(const ns::ErrorPtr& error)
 
 void PublishProject::openAppURLWebURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL)
 {
+    openLink(appURL, webURL);
+}
+
+void PublishProject::openLink(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL)
+{
     auto application = ui::Application::sharedApplication();
     if (appURL && application->canOpenURL(appURL->absoluteString()))
         (void)application->openURL(appURL->absoluteString());

@@ -47,6 +47,8 @@ public:
     void projectPublishDidFail(const ns::ErrorPtr& error) override;
     void projectEditDidFail(const ns::ErrorPtr& error) override;
     void openAppURLWebURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL) override;
+    // A network link: the application's address when an installed application takes it, else the web page.
+    static void openLink(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL);
 
     int queryCount() const { return queryCount_; }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A new user in the real window under Xvfb: the mouse clicks through the two first screens onto a page whose
+"""A new user in the real window under Xvfb: the mouse passes the tour and opens the page list's first page, whose
 tool bar slides in, picks the pen, presses the pencil for its options panel and closes it with Done, and drags
 one stroke; the stroke is on screen, Close brings the home screen back with the stroke in the page's
 artwork.svg, which keeps it after SIGTERM; it is on screen again after a relaunch, and recovered into
@@ -7,7 +7,8 @@ artwork.svg by the launch after a kill -9 that came once the autosave backup was
 ruler button shows the on-screen ruler, and a wavering drag beside it is kept in artwork.svg as one straight
 line along its edge. Alt with a quick left drag undoes a stroke, with the undo sign under the header bar; the share button opens the
 share menu under it, and sending to the vector desktop application leaves no share package behind. No image the
-program names is missing. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
+program names is missing. Back on the home screen the drawn page's cell shows its strokes, the edit button
+brings the reorder thumbs, the name is edited in place, and pages are added and duplicated. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import glob
 import json
 import math
@@ -23,8 +24,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_window  # noqa: E402
 
 CENTRE = (512, 384)
-PROBE = (360, 362)  # inside the stand-ins' centred button, clear of its title
-BUTTON = (41, 115, 217)  # the stand-ins' button colour
+# The home screen's page list: its card, the header strip above the pages and the first, large page.
+LIST_LEFT = 179
+HEADER_PROBE = (600, 60)  # inside the header strip, between the count and the buttons
+BACKDROP_PROBE = (100, 400)  # the home screen's grey beside the list
+HERO = (LIST_LEFT, 120, 666, 500)  # the first page's cell at rest
+EDIT_BUTTON = (LIST_LEFT + 635, 79)
+ADD_BUTTON = (LIST_LEFT + 539, 79)
+DUPLICATE_BUTTON = (LIST_LEFT + 492, 79)  # where share stands in mode 0
+NAME = (LIST_LEFT + 60, 80)
+SMALL_ROW = 745  # through the second and third pages' cells
+HERO_THUMB = (LIST_LEFT + 635, 370)  # the first page's reorder thumb in mode 1
 CHANGED = 4  # a channel that moved this much is drawn on (the tapered tip of a stroke is faint)
 NEAR, FAR = 8, 40  # points of the drag, in pixels: a mark this close is on it, one beyond FAR is a fault
 ACCENT = (34, 135, 185)  # the tool bar's accent colour
@@ -130,18 +140,10 @@ def pass_the_tour(screen, shot, process_alive, name):
     raise Failure(f"{name}: the tour did not show, or its continue button did not take it away")
 
 
-def is_button(pixel):
-    return all(abs(a - b) <= 24 for a, b in zip(pixel, BUTTON))
-
-
 def loading(rows):
     """The page's loading spinner, in the accent colour, at the centre; the paper is warm."""
     return any(p[2] > p[0] + 16 for p in (Screen.pixel(rows, x, y) for x in range(492, 532, 2)
                                              for y in range(364, 404, 2)))
-
-
-def button_band(rows):
-    return [row[3 * 352: 3 * 672] for row in rows[356:412]]
 
 
 class Session:
@@ -197,32 +199,30 @@ class Session:
         self.errors.close()
 
 
+def is_page_list(rows):
+    """The home screen: the page list's white header strip over the grey backdrop."""
+    backdrop = Screen.pixel(rows, *BACKDROP_PROBE)
+    return is_white(Screen.pixel(rows, *HEADER_PROBE)) and all(236 <= c <= 250 for c in backdrop)
+
+
 def click_through(screen, session, name):
-    """Passes the tour, then clicks the organizer's button at the centre until a page shows; answers the blank
-    page."""
+    """Passes the tour, then clicks the page list's first page until it opens; answers the page as first shown."""
     deadline = time.monotonic() + 120
     pass_the_tour(screen, screen.shot, lambda: session.process.poll() is None, name)
-    taken = 1
-    while time.monotonic() < deadline:
+    opened = False
+    while time.monotonic() < deadline and not opened:
         check(session.process.poll() is None, f"{name}: the program ended" + session.ending())
-        rows = screen.shot()
-        if not is_button(Screen.pixel(rows, *PROBE)):
-            if taken >= 2:
-                break
+        if not is_page_list(screen.shot(f"{name}_page_list")):
             time.sleep(0.2)
             continue
-        band = button_band(rows)
         screen.xdotool("mousemove", str(CENTRE[0]), str(CENTRE[1]), "click", "1")
         # The window takes clicks only once the launch has made it interactive: until then, try again.
         until = time.monotonic() + 3
-        while time.monotonic() < until:
-            after = screen.shot()
-            if button_band(after) != band:
-                taken += 1
-                break
+        while time.monotonic() < until and not opened:
+            opened = not is_page_list(screen.shot())
             time.sleep(0.1)
-    check(taken == 2, f"{name}: {taken} clicks reached a page, not the tour's and the organizer's")
-    return screen.stable(deadline, lambda r: not is_button(Screen.pixel(r, *PROBE)) and not loading(r))
+    check(opened, f"{name}: a click on the page list's first page opened no page")
+    return screen.stable(deadline, lambda r: not is_page_list(r) and not loading(r))
 
 
 def drag(screen, points):
@@ -391,11 +391,74 @@ def use_the_bar(screen, session, name):
 
 
 def close_page(screen, session, name):
-    """Close slides the bar out and the home screen's button comes back."""
+    """Close slides the bar out and the home screen's page list comes back."""
     screen.xdotool("mousemove", str(CLOSE[0]), str(CLOSE[1]), "click", "1")
-    wait_for(lambda: is_button(Screen.pixel(screen.shot(), *PROBE)), 30, f"{name}: Close did not bring the home "
-             "screen back" + session.ending())
+    wait_for(lambda: is_page_list(screen.shot()), 30, f"{name}: Close did not bring the home screen back" +
+             session.ending())
     screen.shot(f"{name}_closed")
+
+
+def project_manifest(home):
+    """The one project's manifest, as last saved."""
+    found = glob.glob(os.path.join(home, "data", "**", "projects", "*", "manifest"), recursive=True)
+    check(len(found) == 1, f"{len(found)} projects in the store")
+    with open(found[0]) as f:
+        return json.load(f)
+
+
+def ink_in(rows, box):
+    """Pixels in the box clearly darker than the paper: strokes in a page's picture."""
+    x0, y0, w, h = box
+    return sum(1 for y in range(y0, y0 + h, 2) for x in range(x0, x0 + w, 2)
+               if sum(Screen.pixel(rows, x, y)) < 3 * 200)
+
+
+def accent_near(rows, point, reach=12):
+    x0, y0 = point
+    return any(is_accent(Screen.pixel(rows, x, y)) for y in range(y0 - reach, y0 + reach)
+               for x in range(x0 - reach, x0 + reach))
+
+
+def use_the_page_list(screen, session, home, name):
+    """On the home screen: the drawn page's cell shows its strokes; the edit button brings the reorder thumbs;
+    a click on the name and typed "Trip" with Return renames the project; add page puts a blank page at the
+    top; two pages selected and duplicated add two."""
+    rows = screen.stable(time.monotonic() + 30, lambda r: is_page_list(r) and ink_in(r, HERO) > 40)
+    screen.shot(f"{name}_page_list_rendition")
+    drawn_ink = ink_in(rows, HERO)
+    pages = len(project_manifest(home).get("children", []))
+
+    screen.xdotool("mousemove", str(EDIT_BUTTON[0]), str(EDIT_BUTTON[1]), "click", "1", "mousemove", "1000", "20")
+    wait_for(lambda: accent_near(screen.shot(), HERO_THUMB), 10,
+             f"{name}: the edit button brought no reorder thumb" + session.ending())
+    screen.shot(f"{name}_page_list_edit")
+
+    screen.xdotool("mousemove", str(NAME[0]), str(NAME[1]), "click", "1", "mousemove", "1000", "20")
+    time.sleep(0.5)
+    screen.xdotool("key", "--repeat", "12", "--delay", "30", "BackSpace")
+    screen.xdotool("type", "--delay", "60", "Trip")
+    screen.xdotool("key", "Return")
+    wait_for(lambda: project_manifest(home).get("name") == "Trip", 30,
+             f"{name}: the project was not renamed to Trip" + session.ending())
+    screen.shot(f"{name}_page_list_renamed")
+
+    screen.xdotool("mousemove", str(ADD_BUTTON[0]), str(ADD_BUTTON[1]), "click", "1", "mousemove", "1000", "20")
+    wait_for(lambda: len(project_manifest(home).get("children", [])) == pages + 1, 30,
+             f"{name}: add page added no page" + session.ending())
+    rows = screen.stable(time.monotonic() + 30, lambda r: ink_in(r, HERO) < drawn_ink / 4)
+    screen.shot(f"{name}_page_list_added")
+
+    for x in (LIST_LEFT + 120, LIST_LEFT + 450):
+        screen.xdotool("mousemove", str(x), str(SMALL_ROW), "click", "1")
+        time.sleep(0.4)
+    screen.xdotool("mousemove", str(DUPLICATE_BUTTON[0]), str(DUPLICATE_BUTTON[1]), "click", "1",
+                   "mousemove", "1000", "20")
+    wait_for(lambda: len(project_manifest(home).get("children", [])) == pages + 3, 30,
+             f"{name}: duplicating two pages did not add two" + session.ending())
+    screen.shot(f"{name}_page_list_duplicated")
+    screen.xdotool("mousemove", str(EDIT_BUTTON[0]), str(EDIT_BUTTON[1]), "click", "1", "mousemove", "1000", "20")
+    wait_for(lambda: not accent_near(screen.shot(), HERO_THUMB), 10,
+             f"{name}: the edit button did not leave the edit mode" + session.ending())
 
 
 def ruler_marks(before, rows, centre, reach):
@@ -584,6 +647,7 @@ def scenario(executable, display, png_dir, home):
         close_page(screen, session, "third")
         wait_for(lambda: saved(home, 3), 30, "ruled: the page was not saved within 30 s" + session.ending())
         check_along_edge(check_artwork(home, [first, second, ruled], "ruled")[2], edge, "ruled")
+        use_the_page_list(screen, session, home, "third")
         check_log(session, "third")
         session.terminate()
     finally:

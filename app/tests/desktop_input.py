@@ -18,7 +18,6 @@ import desktop_window  # noqa: E402
 
 Failure = drawing.Failure
 check = drawing.check
-BUTTON = drawing.BUTTON
 INK = 40  # a channel this much darker than the paper is ink
 SAMPLE_TOLERANCE = 1.5
 ROUNDNESS_TOLERANCE = 1.0
@@ -51,38 +50,24 @@ def pixel(rows, x, y):
     return tuple(rows[y][3 * x: 3 * x + 3])
 
 
-def button_box(rows):
-    found = [(x, y) for y in range(0, len(rows), 2) for x in range(0, len(rows[0]) // 3, 2)
-             if drawing.is_button(pixel(rows, x, y))]
-    # A few pixels of that colour in a picture, such as the brush button's, are no button.
-    if len(found) < 400:
-        return None
-    xs, ys = [p[0] for p in found], [p[1] for p in found]
-    return min(xs), min(ys), max(xs), max(ys)
-
-
-def click_button(window, name):
-    """The stand-in screens' one button, centred in the window at its present size: clicked, it leaves."""
+def open_first_page(window, name):
+    """The home screen's page list at its place on the left of a wide window: a click on its first page opens it."""
     deadline = time.monotonic() + 90
-    box = None
-    while time.monotonic() < deadline and not box:
+    while time.monotonic() < deadline and not drawing.is_page_list(window.shot()):
         check(window.session.process.poll() is None, f"{name}: the program ended" + window.session.ending())
-        box = button_box(window.shot())
         time.sleep(0.2)
-    check(box, f"{name}: no button")
-    before = window.shot(f"input_{name}_button")
-    box = button_box(before)
-    cx, cy = (box[0] + box[2]) / 2, (box[1] + box[3]) / 2
-    w, h = window.size
-    check(abs(cx - w / 2) <= 3 and abs(cy - h / 2) <= 3, f"{name}: the button is centred at {cx, cy} in {w}x{h}")
+    before = window.shot(f"input_{name}_page_list")
+    check(drawing.is_page_list(before), f"{name}: no page list")
+    x, y = drawing.CENTRE
     while time.monotonic() < deadline:
-        window.screen.xdotool("mousemove", str(int(cx)), str(int(cy)), "click", "1")
+        window.screen.xdotool("mousemove", str(x), str(y), "click", "1")
         until = time.monotonic() + 3
         while time.monotonic() < until:
-            if window.shot() != before:
+            if not drawing.is_page_list(window.shot()):
+                settle(window, lambda r: not drawing.is_page_list(r) and not drawing.loading(r))
                 return
             time.sleep(0.1)
-    raise Failure(f"{name}: the click at {cx, cy} did not hit the button")
+    raise Failure(f"{name}: the click at {x, y} did not open the first page")
 
 
 def settle(window, accept=lambda rows: True, seconds=30):
@@ -373,8 +358,7 @@ def scenario(executable, display, png_dir, home):
         window.shot("input_700x500_tour")
         drawing.pass_the_tour(screen, window.shot, lambda: session.process.poll() is None, "700x500")
         window.resize(1400, 1000)
-        click_button(window, "1400x1000")
-        settle(window, lambda r: not button_box(r))
+        open_first_page(window, "1400x1000")
         # Each at its own row of the page, which stays centred at every size.
         for size, row in (((1400, 1000), -100), ((700, 500), 100), ((1024, 768), -150)):
             if window.size != size:

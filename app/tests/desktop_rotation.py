@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A person turns the real window on its side under Xvfb (xdotool windowsize): wide at 1280x800 the first screen
 fills it; tall at 800x1280 the program, which keeps to landscape, stays landscape in the centred 800x800 square with
-black above and below, where a click goes nowhere, while its button in the square still takes a click; wide again,
+black above and below, where a click goes nowhere, while its page list in the square still takes a click; wide again,
 it fills the window. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import os
 import sys
@@ -21,16 +21,19 @@ def black_rows(rows, top, bottom):
     return all(all(v < 8 for v in rows[y]) for y in range(top, bottom))
 
 
-def button_in(window, name):
-    found = []
-
+def page_list_in(window, name):
+    """The home screen's page list, once the program shows it."""
     def shown():
         check(window.session.process.poll() is None, f"{name}: the program ended" + window.session.ending())
-        found[:] = [desktop_input.button_box(window.shot())]
-        return found[0]
+        return drawing.is_page_list(window.shot())
 
-    drawing.wait_for(shown, 90, f"{name}: no button")
-    return found[0]
+    drawing.wait_for(shown, 90, f"{name}: no page list")
+
+
+def header_in(rows, left, top):
+    """The page list's header strip at its place in an interface whose top left is at (left, top)."""
+    x, y = drawing.HEADER_PROBE
+    return drawing.is_white(drawing.Screen.pixel(rows, left + x, top + y))
 
 
 def scenario(executable, display, png_dir, home):
@@ -39,13 +42,12 @@ def scenario(executable, display, png_dir, home):
     try:
         window = desktop_input.Window(screen, session)
         window.resize(1280, 800)
-        # The organizer's centred button, once the tour has been passed.
+        # The organizer's page list at its place, once the tour has been passed.
         drawing.pass_the_tour(screen, window.shot, lambda: session.process.poll() is None, "rotation")
-        box = button_in(window, "1280x800")
+        page_list_in(window, "1280x800")
         rows = desktop_input.settle(window)
         window.shot("rotation_1280x800")
-        cx, cy = (box[0] + box[2]) / 2, (box[1] + box[3]) / 2
-        check(abs(cx - 640) <= 3 and abs(cy - 400) <= 3, f"wide: the button is centred at {cx, cy}")
+        check(header_in(rows, 0, 0), "wide: the page list's header is not at its place")
         check(not black_rows(rows, 0, 10), "wide: the interface fills the window")
 
         window.resize(800, 1280)
@@ -53,12 +55,10 @@ def scenario(executable, display, png_dir, home):
         window.shot("rotation_800x1280")
         check(black_rows(rows, 0, 240) and black_rows(rows, 1040, 1280), "tall: black above and below the square")
         check(not black_rows(rows, 240, 250) and not black_rows(rows, 1030, 1040), "tall: the square is drawn")
-        box = desktop_input.button_box(rows)
-        check(box, "tall: the button shows in the square")
-        cx, cy = (box[0] + box[2]) / 2, (box[1] + box[3]) / 2
-        check(abs(cx - 400) <= 3 and abs(cy - 640) <= 3, f"tall: the button is centred in the square at {cx, cy}")
+        check(header_in(rows, 0, 240), "tall: the page list's header is not at its place in the square")
+        cx, cy = drawing.CENTRE[0], 240 + drawing.CENTRE[1]
 
-        # A click in the black goes nowhere; one on the button takes it away.
+        # A click in the black goes nowhere; one on the first page opens it.
         screen.xdotool("mousemove", "400", "100", "click", "1")
         time.sleep(1)
         check(desktop_input.settle(window) == rows, "tall: a click in the black changed the screen")
@@ -71,7 +71,7 @@ def scenario(executable, display, png_dir, home):
                 break
             except Failure:
                 pass  # the click came before the program took input: click again
-        check(window.shot() != before, "tall: the click on the button did nothing")
+        check(window.shot() != before, "tall: the click on the first page did nothing")
         window.shot("rotation_800x1280_clicked")
 
         window.resize(1280, 800)

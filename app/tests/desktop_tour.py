@@ -39,8 +39,7 @@ def scenario(executable, display, png_dir, home):
         check(after[690:760] == rows[690:760], "the drag moved the sign-in bar")
 
         drawing.pass_the_tour(screen, screen.shot, lambda: session.process.poll() is None, "tour")
-        drawing.wait_for(lambda: drawing.is_button(drawing.Screen.pixel(screen.shot(), *drawing.PROBE)), 60,
-                         "the organizer did not show after the tour")
+        drawing.wait_for(lambda: drawing.is_page_list(screen.shot()), 60, "the organizer did not show after the tour")
         screen.shot("tour_organizer")
         session.terminate()
     finally:

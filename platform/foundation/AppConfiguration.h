@@ -67,6 +67,8 @@ public:
     static constexpr const char* kFolivoFacebookAppID = "FolivoFacebookAppID";
     // The store page of the brush capture application.
     static constexpr const char* kBrushCaptureStoreLink = "BrushCaptureStoreLink";
+    // What comes before the application's store identifier in the address of its store page.
+    static constexpr const char* kAppStoreLinkPrefix = "AppStoreLinkPrefix";
     static constexpr const char* kSharedKeychainPrefix = "SharedKeychainPrefix";
     static constexpr const char* kDeviceIdentifierKey = "DeviceIdentifierKey";
 };

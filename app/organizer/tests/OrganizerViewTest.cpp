@@ -1,5 +1,7 @@
 #include "app/organizer/OrganizerView.h"
 
+#include "app/organizer/PageCollectionView.h"
+
 #include "app/core/base/testing/RecordingRootViewHost.h"
 #include "app/model/AppDataConstants.h"
 #include "app/page/testing/PageStoreTest.h"
@@ -30,21 +32,34 @@ protected:
         organizer->setPageOpener([this](const std::string& guid) { opened.push_back(guid); });
         window->addSubview(organizer);
         touches = std::make_unique<ui::testing::TouchDriver>(window);
+        host->organizer = organizer;
+        RootViewHost::setCurrent(host);
     }
     void TearDown() override
     {
+        RootViewHost::setCurrent({});
+        host->organizer.reset();
         touches.reset();
         organizer = nullptr;
         window = nullptr;
         PageStoreTest::TearDown();
     }
-    void tapButton()
+    // A tap on the list's first, large page.
+    void tapFirstPage()
     {
-        auto button = organizer->projectButton();
-        ASSERT_TRUE(button);
-        auto f = button->convertRectToView(button->bounds(), nullptr);
+        auto list = organizer->pageCollectionView();
+        ASSERT_TRUE(list);
+        window->layoutIfNeeded();
+        auto cell = list->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(0, 0));
+        ASSERT_TRUE(cell);
+        auto f = cell->convertRectToView(cell->bounds(), nullptr);
         touches->tap({f.minX() + f.width() / 2, f.minY() + f.height() / 2});
         app.advance(1);
+    }
+    std::string listedProjectName() const
+    {
+        auto list = organizer->pageCollectionView();
+        return list && list->project() ? list->project()->name() : std::string();
     }
     std::string firstPageGuid(const std::shared_ptr<TWKAnyProjectAsset>& handle)
     {
@@ -52,13 +67,14 @@ protected:
         return project && project->documentCount() ? project->documentAtIndex(0)->guid() : std::string();
     }
 
+    std::shared_ptr<RecordingRootViewHost> host = std::make_shared<RecordingRootViewHost>();
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<OrganizerView> organizer;
     std::unique_ptr<ui::testing::TouchDriver> touches;
     std::vector<std::string> opened;
 };
 
-TEST_F(OrganizerStandIn, AnEmptyStoreGetsOneNewProjectWhoseFirstPageTheButtonOpens)
+TEST_F(OrganizerStandIn, AnEmptyStoreGetsOneNewProjectWhosePageListOpensItsPage)
 {
     ASSERT_EQ(model->rootCollection()->assetCount(), 0);
     organizer->projectsLoaded();
@@ -67,19 +83,20 @@ TEST_F(OrganizerStandIn, AnEmptyStoreGetsOneNewProjectWhoseFirstPageTheButtonOpe
     auto project = TWKProjectAssetBehind(model->project());
     EXPECT_EQ(project->name(), AppDataConstants::pellocBookPrefix());
     EXPECT_EQ(project->name(), "Project");
-    ASSERT_TRUE(organizer->projectButton());
-    EXPECT_EQ(organizer->projectButton()->currentTitle(), std::string("Project"));
+    ASSERT_TRUE(organizer->pageCollectionView());
+    EXPECT_EQ(organizer->pageCollectionView()->frame(), (ui::Rect{179, 0, 666, 768}));
+    EXPECT_EQ(listedProjectName(), "Project");
     app.advance(1);
     if (const char* dir = std::getenv("PELLOC_TEST_PNG_DIR"))
         cg::writeImageFile(ca::Compositor::renderImage(*window->layer(), 1),
                            (std::filesystem::path(dir) / "organizer_stand_in.png").string(), cg::ImageType::PNG);
 
-    // Told again, it neither makes another project nor another button.
+    // Told again, it neither makes another project nor another list.
     organizer->projectsLoaded();
     EXPECT_EQ(model->rootCollection()->assetCount(), 1);
     EXPECT_EQ(organizer->subviews().size(), 1u);
 
-    tapButton();
+    tapFirstPage();
     EXPECT_EQ(opened, std::vector<std::string>({firstPageGuid(model->project())}));
     EXPECT_FALSE(opened[0].empty());
 }
@@ -94,41 +111,43 @@ TEST_F(OrganizerStandIn, AStoreWithProjectsShowsItsFirstAndCreatesNone)
     organizer->projectsLoaded();
     EXPECT_EQ(model->rootCollection()->assetCount(), 2);
     EXPECT_EQ(model->project(), first);
-    EXPECT_EQ(organizer->projectButton()->currentTitle(), TWKProjectAssetBehind(first)->name());
+    EXPECT_EQ(listedProjectName(), TWKProjectAssetBehind(first)->name());
 
     // A focused project that is still in the store keeps the focus.
     auto second = model->rootCollection()->assetAtIndex(1);
     model->setProject(second);
     organizer->projectsLoaded();
     EXPECT_EQ(model->project(), second);
-    EXPECT_EQ(organizer->projectButton()->currentTitle(), TWKProjectAssetBehind(second)->name());
-    tapButton();
+    EXPECT_EQ(listedProjectName(), TWKProjectAssetBehind(second)->name());
+    tapFirstPage();
     EXPECT_EQ(opened, std::vector<std::string>({firstPageGuid(second)}));
 }
 
-TEST_F(OrganizerStandIn, TheButtonOpensNothingUntilTheWindowTakesTouchesOrAwayFromTheHomeScreen)
+TEST_F(OrganizerStandIn, APageOpensNothingUntilTheWindowTakesTouchesOrAwayFromTheHomeScreen)
 {
     organizer->projectsLoaded();
     window->setUserInteractionEnabled(false);
-    tapButton();
+    tapFirstPage();
     EXPECT_TRUE(opened.empty()) << "the launch has not made the window interactive yet";
 
     window->setUserInteractionEnabled(true);
+    // Under the drawing screen the list lets its pages go; it shows them again on the home screen.
     model->setAppMode(5);
-    tapButton();
+    EXPECT_TRUE(organizer->pageCollectionView()->isHidden());
+    EXPECT_FALSE(organizer->pageCollectionView()->project());
+    organizer->openPageWithGuid(firstPageGuid(model->project()));
     EXPECT_TRUE(opened.empty()) << "a page is already being drawn";
 
     model->setAppMode(0);
-    tapButton();
+    tapFirstPage();
     EXPECT_EQ(opened.size(), 1u);
 }
 
-TEST_F(OrganizerStandIn, WithoutAStoreThereIsNoButton)
+TEST_F(OrganizerStandIn, WithoutAStoreThereIsNoList)
 {
     model->setAssetContext(nullptr);
     organizer->projectsLoaded();
-    EXPECT_FALSE(organizer->projectButton());
-    organizer->openFocusedProject();
+    EXPECT_FALSE(organizer->pageCollectionView());
     EXPECT_TRUE(opened.empty());
 }
 
@@ -136,8 +155,6 @@ TEST_F(OrganizerStandIn, WithoutAStoreThereIsNoButton)
 // only from the drawing or image mode.
 TEST_F(OrganizerStandIn, AnOpenedPageEntersTheDrawingScreenAndClosePageLeavesIt)
 {
-    auto host = std::make_shared<RecordingRootViewHost>();
-    RootViewHost::setCurrent(host);
     int closed = 0;
     organizer->setPageOpener([this](const std::string& guid) {
         opened.push_back(guid);
@@ -148,7 +165,7 @@ TEST_F(OrganizerStandIn, AnOpenedPageEntersTheDrawingScreenAndClosePageLeavesIt)
         model->setAppMode(0);
     });
     organizer->projectsLoaded();
-    tapButton();
+    tapFirstPage();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(host->log, std::vector<std::string>{"enterDrawingScreen"});
 
@@ -166,7 +183,6 @@ TEST_F(OrganizerStandIn, AnOpenedPageEntersTheDrawingScreenAndClosePageLeavesIt)
     }
     EXPECT_EQ(closed, 2);
     EXPECT_TRUE(host->log.empty());
-    RootViewHost::setCurrent({});
 }
 
 } // namespace

@@ -1,0 +1,79 @@
+#include "app/organizer/PageCollectionViewLayout.h"
+
+#include "app/model/AppDataConstants.h"
+#include "app/organizer/base/OrganizerConstants.h"
+
+#include <algorithm>
+
+std::shared_ptr<PageCollectionViewLayout> PageCollectionViewLayout::create()
+{
+    auto layout = std::shared_ptr<PageCollectionViewLayout>(new PageCollectionViewLayout());
+    layout->setUpReordering();
+    layout->setItemSize(AppDataConstants::smallImageSize());
+    layout->setMinimumLineSpacing(0);
+    layout->setMinimumInteritemSpacing(0);
+    layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
+    layout->setSectionInset(OrganizerConstants::pageCollectionInset());
+    layout->setHeaderReferenceSize(OrganizerConstants::pageCollectionHeaderSize());
+    return layout;
+}
+
+std::vector<ui::CollectionViewLayoutAttributesPtr>
+PageCollectionViewLayout::layoutAttributesForElementsInRect(const ui::Rect& rect) const
+{
+    auto all = QVReorderableCollectionViewFlowLayout::layoutAttributesForElementsInRect(rect);
+    bool header = false;
+    for (auto& attributes : all) {
+        if (attributes && attributes->representedElementKind() == ui::CollectionElementKindSectionHeader) {
+            // A copy: the flow layout hands out the attributes it keeps.
+            attributes = attributes->copy();
+            adjustLayoutAttributesForHeader(*attributes);
+            header = true;
+        }
+    }
+    // The header is laid out even when the rectangle holds none of it.
+    if (!header && collectionView() && collectionView()->numberOfSections() > 0)
+        if (auto attributes = layoutAttributesForSupplementaryViewOfKind(ui::CollectionElementKindSectionHeader,
+                                                                         ns::IndexPath::indexPathForItem(0, 0)))
+            all.push_back(attributes);
+    return all;
+}
+
+ui::CollectionViewLayoutAttributesPtr
+PageCollectionViewLayout::layoutAttributesForSupplementaryViewOfKind(const std::string& kind,
+                                                                     const ns::IndexPath& path) const
+{
+    auto attributes = QVReorderableCollectionViewFlowLayout::layoutAttributesForSupplementaryViewOfKind(kind, path);
+    if (attributes && kind == ui::CollectionElementKindSectionHeader) {
+        attributes = attributes->copy();
+        adjustLayoutAttributesForHeader(*attributes);
+    }
+    return attributes;
+}
+
+void PageCollectionViewLayout::adjustLayoutAttributesForHeader(ui::CollectionViewLayoutAttributes& attributes) const
+{
+    attributes.setZIndex(1);
+    ui::CollectionView* view = collectionView();
+    if (!view)
+        return;
+    double y = view->contentOffset().y;
+    const double c = collectionViewContentSize().height;
+    const double v = view->contentSize().height;
+    const double h = view->bounds().height();
+    if (c < v && h > c - y)
+        y = std::max(0.0, y - (h - (c - y)));
+    const double top = sectionInset().top;
+    y = y > top ? y : top;
+    ui::Rect frame = attributes.frame();
+    frame.origin.y += y;
+    attributes.setFrame(frame);
+}
+
+ui::Point PageCollectionViewLayout::targetContentOffsetForProposedContentOffset(ui::Point proposed) const
+{
+    ui::CollectionView* view = collectionView();
+    if (view && collectionViewContentSize().height <= view->bounds().height())
+        proposed.y = 0;
+    return proposed;
+}
