@@ -13,6 +13,7 @@ import glob
 import json
 import math
 import os
+import plistlib
 import re
 import signal
 import subprocess
@@ -652,6 +653,14 @@ def scenario(executable, display, png_dir, home):
         session.terminate()
     finally:
         session.close()
+
+
+def write_preferences(home, values):
+    """The user's preferences, as the program reads them at launch."""
+    folder = os.path.join(home, "data", "pelloc", "Library", "Preferences")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "com.voruza.pelloc.plist"), "wb") as f:
+        plistlib.dump(values, f)
 
 
 def run(scenario, prefix):

@@ -4,14 +4,13 @@ panel under it; a click on the wheel's rim at angle 0 picks red, and the next st
 Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import colorsys
 import os
-import plistlib
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_drawing import (PEN, Screen, Session, check, check_stroke_on_screen, click_through, drag,  # noqa: E402
                              drag_points, run,
-                             is_accent, is_white, selection_bar)
+                             is_accent, is_white, selection_bar, write_preferences)
 
 COLOR_BUTTON = (691, 22)  # the marking-tool menu's colour swatch
 POPOVER = (531, 63, 851, 663)  # where the 320 x 600 panel hangs under it, arrow up
@@ -158,10 +157,7 @@ def walk_the_pen_menu(screen, session, name):
 
 
 def scenario(executable, display, png_dir, home):
-    prefs = os.path.join(home, "data", "pelloc", "Library", "Preferences")
-    os.makedirs(prefs, exist_ok=True)
-    with open(os.path.join(prefs, "com.voruza.pelloc.plist"), "wb") as f:
-        plistlib.dump({"prefPoorMansPenTipMenu": True}, f)
+    write_preferences(home, {"prefPoorMansPenTipMenu": True})
     screen = Screen(display, png_dir)
     session = Session(executable, display, home, "menus")
     try:

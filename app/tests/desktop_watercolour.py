@@ -5,15 +5,13 @@ first while it is still wet shows as promptly, and SIGTERM during the drying end
 Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import math
 import os
-import plistlib
 import signal
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import desktop_window  # noqa: E402
-from desktop_drawing import Failure, Screen, Session, check, click_through, drag, is_white, selection_bar  # noqa: E402
+from desktop_drawing import (Failure, Screen, Session, check, click_through, drag, is_white, run,  # noqa: E402
+                             selection_bar, write_preferences)
 
 MARKER_SLOT = (497, 30)  # the chisel marker's button, which a second click turns into the watercolour brush
 SHOWN_WITHIN = 6  # seconds from the drag's end until its paint is on screen, on software GL under load
@@ -45,10 +43,7 @@ def wait_shown(screen, points, paper, name):
 
 
 def scenario(executable, display, png_dir, home):
-    prefs = os.path.join(home, "data", "pelloc", "Library", "Preferences")
-    os.makedirs(prefs, exist_ok=True)
-    with open(os.path.join(prefs, "com.voruza.pelloc.plist"), "wb") as f:
-        plistlib.dump({"prefEnableWatercolor": True}, f)
+    write_preferences(home, {"prefEnableWatercolor": True})
     screen = Screen(display, png_dir)
     session = Session(executable, display, home, "watercolour")
     try:
@@ -88,19 +83,7 @@ def scenario(executable, display, png_dir, home):
 
 
 def main():
-    executable = sys.argv[1]
-    png_dir = os.environ.get("PELLOC_TEST_PNG_DIR")
-    server, display = desktop_window.start_xvfb()
-    try:
-        with tempfile.TemporaryDirectory(prefix="pelloc-watercolour-") as home:
-            scenario(executable, display, png_dir, home)
-    except Failure as failure:
-        print("FAIL:", failure)
-        return 1
-    finally:
-        server.terminate()
-        server.wait()
-    return 0
+    return run(scenario, "pelloc-watercolour-")
 
 
 if __name__ == "__main__":
