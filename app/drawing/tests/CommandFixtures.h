@@ -8,7 +8,7 @@
 #include "app/model/AppState.h"
 #include "app/model/MarkingTool.h"
 #include "app/model/Model.h"
-#include "brushdata/BrushesManager.h"
+#include "brushdata/testing/BrushesManagerDouble.h"
 #include "device/STYStylusManager.h"
 #include "engine/artwork/Animation.h"
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
@@ -56,33 +56,6 @@ struct RecordingPresenter : ITWKErrorPresenter {
 struct QuietStylusManager : STYStylusManager {
     void registerViewForStylus(const std::shared_ptr<ui::View>&) override {}
     void unregisterViewForStylus() override {}
-};
-
-// The brush library as the stroke commands ask it: archives and descriptions from tables.
-class BrushesManagerDouble : public BrushesManager {
-public:
-    explicit BrushesManagerDouble(const std::string& dataDirectory) : BrushesManager(dataDirectory) {}
-    std::optional<ns::URL> archiveForGUID(const std::string& guid) override
-    {
-        archiveRequests.push_back(guid);
-        auto it = archives.find(guid);
-        if (it == archives.end())
-            return std::nullopt;
-        return ns::URL::fileURLWithPath(it->second);
-    }
-    ns::DictionaryPtr getBrushInfo(const std::optional<std::string>& guid) override
-    {
-        auto it = guid ? links.find(*guid) : links.end();
-        auto info = ns::Dictionary::create();
-        if (it != links.end()) {
-            info->setObject(ns::Value(it->second.first), "libraryId");
-            info->setObject(ns::Value(it->second.second), "elementId");
-        }
-        return info;
-    }
-    std::map<std::string, std::string> archives;
-    std::map<std::string, std::pair<std::string, std::string>> links; // GUID to library and element ids
-    std::vector<std::string> archiveRequests;
 };
 
 // Any brush draws as a plain ribbon of its width.
@@ -136,7 +109,7 @@ protected:
         Model::setInstance(model);
         STYStylusManager::setInstance(std::make_shared<QuietStylusManager>());
         TWKErrorPresenter::setInstance(presenter);
-        brushes = std::make_shared<BrushesManagerDouble>(root + "/brushes");
+        brushes = std::make_shared<brushdata::testing::BrushesManagerDouble>(root + "/brushes");
         BrushesManager::setInstance(brushes);
         VoruzaLibraryManager::setSharedInstance(libraries);
         renderer::BrushesStroker::setBrushResolver(std::make_shared<PlainRibbonResolver>());
@@ -219,7 +192,7 @@ protected:
     std::string root;
     std::shared_ptr<Model> model;
     std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
-    std::shared_ptr<BrushesManagerDouble> brushes;
+    std::shared_ptr<brushdata::testing::BrushesManagerDouble> brushes;
     std::shared_ptr<voruza::testing::LibraryManagerDouble> libraries =
         std::make_shared<voruza::testing::LibraryManagerDouble>();
     std::shared_ptr<PageArtworkView> artworkView;

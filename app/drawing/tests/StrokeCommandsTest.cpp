@@ -341,7 +341,7 @@ TEST_F(StrokeCommandsTest, ALibraryBrushUsedTwiceInARowIsReportedOnce)
     auto library = libraries->addLibrary("library-1");
     library->addElement("element-1", "Ribbon", 1);
     brushes->archives[guid] = root + "/ribbon.brush";
-    brushes->links[guid] = {"library-1", "element-1"};
+    brushes->infos[guid] = ns::Dictionary::create({{"libraryId", "library-1"}, {"elementId", "element-1"}});
     tool(kMarkingTypeBrush)->setBrushGuid(guid);
     select(kMarkingTypeBrush);
     Page page;

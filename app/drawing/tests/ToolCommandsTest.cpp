@@ -5,8 +5,8 @@
 #include "app/model/AppState.h"
 #include "app/model/MarkingTool.h"
 #include "app/model/Model.h"
-#include "app/model/tests/RecordingBrushesManager.h"
 #include "app/tools/base/ToolOperations.h"
+#include "brushdata/testing/BrushesManagerDouble.h"
 #include "model/storage/library/testing/VoruzaLibraryDouble.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
@@ -19,16 +19,6 @@
 #include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
-
-// Warm-ups are only counted: the tools warm their brush more than once here.
-class TableBrushes : public RecordingBrushesManager {
-public:
-    void setParams(BrushEngine::Parameters&, const std::optional<std::string>& guid) override
-    {
-        std::lock_guard lock(mutex);
-        warmed.push_back(guid.value_or("<nil>"));
-    }
-};
 
 // A model of its own over fresh folders, a brush store answering from a table and the library manager double.
 class ToolCommandsTest : public ::testing::Test {
@@ -69,7 +59,8 @@ protected:
 
     std::string root;
     voruza::testing::LibraryManagerScope libraries;
-    std::shared_ptr<TableBrushes> brushes = std::make_shared<TableBrushes>();
+    std::shared_ptr<brushdata::testing::BrushesManagerDouble> brushes =
+        std::make_shared<brushdata::testing::BrushesManagerDouble>();
     std::shared_ptr<Model> model;
     std::shared_ptr<AppState> state;
     std::shared_ptr<PageEditState> editState;

@@ -1,6 +1,6 @@
 #include "app/model/MarkingTool.h"
 
-#include "RecordingBrushesManager.h"
+#include "brushdata/testing/BrushesManagerDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,8 @@ protected:
     void SetUp() override { BrushesManager::setInstance(brushes); }
     void TearDown() override { BrushesManager::setInstance(nullptr); }
 
-    std::shared_ptr<RecordingBrushesManager> brushes = std::make_shared<RecordingBrushesManager>();
+    std::shared_ptr<brushdata::testing::BrushesManagerDouble> brushes =
+        std::make_shared<brushdata::testing::BrushesManagerDouble>();
 };
 
 TEST_F(MarkingToolTest, FactoriesMakeTheSevenToolsWithTheirLimits)
@@ -185,7 +186,7 @@ TEST_F(MarkingToolTest, WarmForUseAsksTheManagerOnlyForABrushWithAGuid)
     brush->setBrushGuid("");
     brush->warmForUse();
     brush->setBrushGuid("B-7");
-    auto warmed = brushes->warmedOnce.get_future();
+    auto warmed = brushes->firstWarmUp();
     brush->warmForUse();
     ASSERT_EQ(warmed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     std::lock_guard lock(brushes->mutex);

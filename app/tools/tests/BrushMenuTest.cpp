@@ -5,6 +5,7 @@
 #include "app/tools/BrushMenuCell.h"
 #include "app/tools/base/ToolCommands.h"
 #include "app/tools/tests/ToolBarFixtures.h"
+#include "brushdata/testing/BrushesManagerDouble.h"
 #include "imagepanel/MYRLibraryPanelViewController.h"
 #include "kit/account/TWKAccountModel.h"
 #include "model/storage/library/testing/VoruzaLibraryDouble.h"
@@ -22,45 +23,6 @@
 using namespace toolbar_testing;
 
 namespace {
-
-// The brush library as the menu reads it: the current library's GUIDs and their descriptions from tables.
-class BrushStore : public BrushesManager {
-public:
-    BrushStore()
-        : BrushesManager(
-              (std::filesystem::temp_directory_path() / ("pelloc-brush-menu-" + std::to_string(::getpid()))).string())
-    {
-    }
-    ns::ArrayPtr getBrushList(bool) override
-    {
-        std::lock_guard lock(mutex);
-        auto list = ns::Array::create();
-        for (const auto& guid : guids)
-            list->addObject(guid);
-        return list;
-    }
-    ns::DictionaryPtr getBrushInfo(const std::optional<std::string>& guid) override
-    {
-        std::lock_guard lock(mutex);
-        auto it = guid ? infos.find(*guid) : infos.end();
-        return it == infos.end() ? ns::Dictionary::create() : it->second->deepCopy();
-    }
-    void add(const std::string& guid, const std::string& title, std::optional<std::string> date,
-             const std::string& thumbnail = {})
-    {
-        std::lock_guard lock(mutex);
-        guids.push_back(guid);
-        auto info = ns::Dictionary::create({{"title", title}, {"color", std::string("0")}});
-        if (date)
-            info->setObject(*date, "creationDate");
-        if (!thumbnail.empty())
-            info->setObject(thumbnail, "thumbnailURL");
-        infos[guid] = info;
-    }
-    std::mutex mutex; // guards the tables, read from the thread of a report too
-    std::vector<std::string> guids;
-    std::map<std::string, ns::DictionaryPtr> infos;
-};
 
 class BrushMenuTest : public ToolBarTest {
 public:
@@ -113,7 +75,20 @@ public:
     }
     void installCaptureApplication() { ui::Application::sharedApplication()->registerURLScheme("voruzasetavo"); }
 
-    std::shared_ptr<BrushStore> store = std::make_shared<BrushStore>();
+    // A brush of the current library with the description the menu reads.
+    void addLibraryBrush(const std::string& guid, const std::string& title, std::optional<std::string> date,
+                         const std::string& thumbnail = {})
+    {
+        auto info = ns::Dictionary::create({{"title", title}, {"color", std::string("0")}});
+        if (date)
+            info->setObject(*date, "creationDate");
+        if (!thumbnail.empty())
+            info->setObject(thumbnail, "thumbnailURL");
+        store->add(guid, info);
+    }
+
+    std::shared_ptr<brushdata::testing::BrushesManagerDouble> store =
+        std::make_shared<brushdata::testing::BrushesManagerDouble>();
     std::shared_ptr<BrushesManager> previousBrushes;
     std::shared_ptr<TWKAccountModel> account;
     std::string thumbnail;
@@ -135,7 +110,7 @@ TEST_F(BrushMenuTest, WithTheCaptureApplicationTheAddButtonOpensItForTheLibraryA
 
 TEST_F(BrushMenuTest, WithoutItTheLibraryListEndsWithThePromotionAndTheAddButtonShowsTheCard)
 {
-    store->add("g1", "One", "2024-01-01");
+    addLibraryBrush("g1", "One", "2024-01-01");
     open();
     bar->showBrushPopoverFromView(bar->markingToolMenu()->markingButtons().at(kMarkingTypeBrush));
     ASSERT_TRUE(bar->brushPopover());
@@ -202,11 +177,11 @@ TEST_F(BrushMenuTest, TheStoreBadgesCloseWhatTheyAreOnAndOpenTheConfiguredStoreP
 
 TEST_F(BrushMenuTest, LibraryBrushesAreNewestFirstWithoutUndatedOnesAndEqualOnesOnce)
 {
-    store->add("old", "Old", "2023-05-01");
-    store->add("none", "Undated", std::nullopt);
-    store->add("new", "New", "2024-03-01");
-    store->add("mid", "Middle", "2023-11-20");
-    store->add("new", "New", "2024-03-01");
+    addLibraryBrush("old", "Old", "2023-05-01");
+    addLibraryBrush("none", "Undated", std::nullopt);
+    addLibraryBrush("new", "New", "2024-03-01");
+    addLibraryBrush("mid", "Middle", "2023-11-20");
+    addLibraryBrush("new", "New", "2024-03-01");
     loadPanel();
     EXPECT_EQ(libraryTitles(), (std::vector<std::string>{"New", "Middle", "Old"}));
     EXPECT_EQ(menu()->libraryBrushes()->objectAtIndex(0).dictionary()->objectForKey("brushGUID").stringOr(), "new");
@@ -216,8 +191,8 @@ TEST_F(BrushMenuTest, LibraryBrushesAreNewestFirstWithoutUndatedOnesAndEqualOnes
 TEST_F(BrushMenuTest, ALostBrushFallsBackToTheNewestLibraryBrushElseToTheFirstApplicationBrush)
 {
     ToolCommands::setCurrentBrush("gone");
-    store->add("b", "B", "2024-01-01");
-    store->add("a", "A", "2024-06-01");
+    addLibraryBrush("b", "B", "2024-01-01");
+    addLibraryBrush("a", "A", "2024-06-01");
     loadPanel();
     EXPECT_EQ(*tool(kMarkingTypeBrush)->brushGuid(), "a");
 
@@ -235,7 +210,7 @@ TEST_F(BrushMenuTest, AListUpdateFromAnotherThreadIsAppliedOnTheMainThread)
 {
     loadPanel();
     EXPECT_TRUE(menu()->libraryBrushes()->empty());
-    store->add("late", "Late", "2024-02-02");
+    addLibraryBrush("late", "Late", "2024-02-02");
     std::thread worker([this] { menu()->brushesListUpdated(*store); });
     worker.join();
     EXPECT_TRUE(menu()->libraryBrushes()->empty()) << "not on the reporting thread";
@@ -291,7 +266,7 @@ TEST_F(BrushMenuTest, TheOfflineBannerMovesTheListDownAndReopensAfterANetworkCha
 
 TEST_F(BrushMenuTest, TheChosenBrushShowsInTheAccentColourOnlyWhileTheBrushToolIsCurrent)
 {
-    store->add("lib", "Library brush", "2024-01-01", thumbnailURL());
+    addLibraryBrush("lib", "Library brush", "2024-01-01", thumbnailURL());
     ToolCommands::setCurrentMarkingTool(kMarkingTypeBrush);
     ToolCommands::setCurrentBrush("app-Ink");
     ToolCommands::setColor(cg::Color{0.9, 0.2, 0.1, 1});

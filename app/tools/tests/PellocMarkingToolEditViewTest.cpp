@@ -1,9 +1,9 @@
 #include "app/tools/PellocMarkingToolEditView.h"
 #include "app/tools/PellocMarkingToolMenu.h"
 
-#include "app/model/tests/RecordingBrushesManager.h"
 #include "app/tools/tests/ToolBarFixtures.h"
 #include "app/tools/base/ToolCommands.h"
+#include "brushdata/testing/BrushesManagerDouble.h"
 #include "imagepanel/MYRSnapSliderView.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/ImageIO.h"
@@ -45,7 +45,8 @@ public:
             panel->blendModePopover()->contentViewController());
     }
 
-    std::shared_ptr<RecordingBrushesManager> brushes = std::make_shared<RecordingBrushesManager>();
+    std::shared_ptr<brushdata::testing::BrushesManagerDouble> brushes =
+        std::make_shared<brushdata::testing::BrushesManagerDouble>();
     std::shared_ptr<PellocMarkingToolEditView> panel;
 };
 

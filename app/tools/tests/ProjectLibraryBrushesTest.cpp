@@ -2,7 +2,7 @@
 
 #include "app/page/testing/PageStoreTest.h"
 #include "app/tools/BrushResolver.h"
-#include "brushdata/BrushesManager.h"
+#include "brushdata/testing/BrushesManagerDouble.h"
 #include "engine/artwork/Artwork.h"
 #include "engine/artwork/ZintelConfiguration.h"
 #include "kit/assets/TWKAssetComponent.h"
@@ -25,40 +25,20 @@ std::string bytesOf(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The brush library as the project asks it: each archive a copy of one of the default brushes, on a file of
-// the library's own, and a count of the requests.
-class ArchiveLibrary : public BrushesManager {
-public:
-    explicit ArchiveLibrary(const fs::path& folder)
-        : BrushesManager((folder / "library").string()), folder_(folder / "archives")
-    {
-        fs::create_directories(folder_);
-        for (const char* guid : {kChalk, kInk, kCharcoal})
-            fs::copy_file(fs::path(PELLOC_SOURCE_DIR "/resources/brushes") / (std::string(guid) + ".brush"),
-                          folder_ / (std::string(guid) + ".brush"));
-    }
-    std::optional<ns::URL> archiveForGUID(const std::string& guid) override
-    {
-        ++requests;
-        const fs::path path = folder_ / (guid + ".brush");
-        if (!fs::exists(path))
-            return std::nullopt;
-        return ns::URL::fileURLWithPath(path.string());
-    }
-    std::string archivePath(const std::string& guid) const { return (folder_ / (guid + ".brush")).string(); }
-    int requests = 0;
-
-private:
-    fs::path folder_;
-};
-
 class ProjectLibraryBrushesTest : public pagetest::PageStoreTest {
 protected:
     void SetUp() override
     {
         PageStoreTest::SetUp();
         previous = BrushesManager::instance();
-        library = std::make_shared<ArchiveLibrary>(dir);
+        // Each archive a copy of one of the default brushes, on a file of the library's own.
+        library = std::make_shared<brushdata::testing::BrushesManagerDouble>((dir / "library").string());
+        fs::create_directories(dir / "archives");
+        for (const char* guid : {kChalk, kInk, kCharcoal}) {
+            fs::copy_file(fs::path(PELLOC_SOURCE_DIR "/resources/brushes") / (std::string(guid) + ".brush"),
+                          archivePath(guid));
+            library->archives[guid] = archivePath(guid);
+        }
         BrushesManager::setInstance(library);
     }
     void TearDown() override
@@ -74,8 +54,10 @@ protected:
         return names;
     }
 
+    std::string archivePath(const std::string& guid) const { return (dir / "archives" / (guid + ".brush")).string(); }
+
     std::shared_ptr<BrushesManager> previous;
-    std::shared_ptr<ArchiveLibrary> library;
+    std::shared_ptr<brushdata::testing::BrushesManagerDouble> library;
 };
 
 TEST_F(ProjectLibraryBrushesTest, ABrushIsCopiedIntoTheProjectOnceAndItsArchiveStaysTheLibrarys)
@@ -92,16 +74,16 @@ TEST_F(ProjectLibraryBrushesTest, ABrushIsCopiedIntoTheProjectOnceAndItsArchiveS
     ASSERT_TRUE(component->filePath());
     EXPECT_EQ(shading.definition(), *component->filePath());
     EXPECT_EQ(fs::path(*component->filePath()).extension(), ".brush");
-    EXPECT_EQ(bytesOf(*component->filePath()), bytesOf(library->archivePath(kChalk))) << "byte for byte";
-    EXPECT_TRUE(fs::exists(library->archivePath(kChalk))) << "the library keeps its own archive";
+    EXPECT_EQ(bytesOf(*component->filePath()), bytesOf(archivePath(kChalk))) << "byte for byte";
+    EXPECT_TRUE(fs::exists(archivePath(kChalk))) << "the library keeps its own archive";
     EXPECT_EQ(ns::testing::run("unzip -tq '" + *component->filePath() + "' 2>&1").find("No errors"), 0u);
     EXPECT_TRUE(project->needsSave());
     EXPECT_TRUE(brushes->hasBrushWithGUID(kChalk));
     EXPECT_FALSE(brushes->hasBrushWithGUID(kInk));
 
-    const int asked = library->requests;
+    const auto asked = library->archiveRequests.size();
     const shapes::BrushesShading again = brushes->brushWithGUID(kChalk);
-    EXPECT_EQ(library->requests, asked) << "found in the map, the library is not asked";
+    EXPECT_EQ(library->archiveRequests.size(), asked) << "found in the map, the library is not asked";
     EXPECT_EQ(again, shading);
     EXPECT_EQ(brushComponents(project).size(), 1u);
 

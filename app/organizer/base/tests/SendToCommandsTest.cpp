@@ -3,7 +3,7 @@
 #include "app/model/AppDataConstants.h"
 #include "app/page/PageContents.h"
 #include "app/page/testing/PageStoreTest.h"
-#include "brushdata/BrushesManager.h"
+#include "brushdata/testing/BrushesManagerDouble.h"
 #include "engine/artwork/Artwork.h"
 #include "engine/artwork/Layer.h"
 #include "engine/artwork/ZintelConfiguration.h"
@@ -52,25 +52,6 @@ class RecordingPresenter : public ITWKErrorPresenter {
 public:
     void presentError(const ns::ErrorPtr& error) override { errors.push_back(error); }
     std::vector<ns::ErrorPtr> errors;
-};
-
-// Archives made as the brush library makes them: "<guid>.brush" beside the library's folder.
-class ArchivingBrushes : public BrushesManager {
-public:
-    explicit ArchivingBrushes(const std::string& folder) : BrushesManager(folder), folder_(folder) {}
-    std::optional<ns::URL> archiveForGUID(const std::string& guid) override
-    {
-        if (guid == "unarchivable")
-            return std::nullopt;
-        const std::string file = folder_ + "/" + guid + ".brush";
-        std::ofstream(file, std::ios::binary) << "brush archive " << guid;
-        made.push_back(file);
-        return ns::URL::fileURLWithPath(file);
-    }
-    std::vector<std::string> made;
-
-private:
-    std::string folder_;
 };
 
 cg::Image solid(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255)
@@ -132,7 +113,13 @@ protected:
         contents->setStatus(PageContents::Loaded);
         model->setProject(TWKProjectAssetHandle(project));
         pagetest::fs::create_directories(dir / "library");
-        brushes = std::make_shared<ArchivingBrushes>((dir / "library").string());
+        // Archives as the brush library makes them: "<guid>.brush" beside the library's folder; one brush has none.
+        brushes = std::make_shared<brushdata::testing::BrushesManagerDouble>((dir / "library").string());
+        for (const char* guid : {"aaaa-brush", "ffff-brush"}) {
+            const std::string file = (dir / "library" / (std::string(guid) + ".brush")).string();
+            std::ofstream(file, std::ios::binary) << "brush archive " << guid;
+            brushes->archives[guid] = file;
+        }
         BrushesManager::setInstance(brushes);
     }
     void TearDown() override
@@ -200,7 +187,7 @@ protected:
     std::shared_ptr<TWKProjectAsset> project;
     std::shared_ptr<TWKDocumentAsset> page;
     std::shared_ptr<PageContents> contents;
-    std::shared_ptr<ArchivingBrushes> brushes;
+    std::shared_ptr<brushdata::testing::BrushesManagerDouble> brushes;
 };
 
 TEST_F(SendToCommandsTest, ThePackageIsAZipThatIndependentReadersAccept)
@@ -278,8 +265,8 @@ print(z.testzip())
     std::vector<std::string> added;
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
     EXPECT_EQ(added, std::vector<std::string>{path(package).filename().string()});
-    EXPECT_EQ(brushes->made.size(), 2u);
-    for (const auto& archive : brushes->made)
+    EXPECT_EQ(brushes->archiveRequests, (std::vector<std::string>{"aaaa-brush", "ffff-brush"}));
+    for (const auto& [guid, archive] : brushes->archives)
         EXPECT_FALSE(pagetest::fs::exists(archive)) << archive;
 }
 
@@ -333,7 +320,7 @@ TEST_F(SendToCommandsTest, AFailingEntryLeavesNoPackageAndIsPresentedOnce)
     ASSERT_EQ(presenter->errors.size(), 1u);
     EXPECT_EQ(presenter->errors[0]->code(), 512);
     EXPECT_EQ(temporaryFiles(), before) << "the package and the temporary files are gone";
-    EXPECT_TRUE(brushes->made.empty()) << "the brushes come after the failed entry";
+    EXPECT_TRUE(brushes->archiveRequests.empty()) << "the brushes come after the failed entry";
 }
 
 TEST_F(SendToCommandsTest, NamesFromThePageThatLeaveTheFolderAreLeftOut)
