@@ -44,6 +44,9 @@ VoruzaColorThemeServer::VoruzaColorThemeServer()
     };
     server_.server.Get("/api/v2/themes", respond);
     server_.server.Post("/api/v2/themes", respond);
+    server_.server.Get("/barrier", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("{}", "application/json");
+    });
 }
 
 VoruzaColorThemeServer::~VoruzaColorThemeServer()
@@ -64,6 +67,11 @@ void VoruzaColorThemeServer::stop()
 std::string VoruzaColorThemeServer::host() const
 {
     return server_.url("/api/v2/");
+}
+
+std::string VoruzaColorThemeServer::barrierURL() const
+{
+    return server_.url("/barrier");
 }
 
 void VoruzaColorThemeServer::setAnswers(std::vector<Answer> answers)

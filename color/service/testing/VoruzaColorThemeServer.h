@@ -44,6 +44,9 @@ public:
     void stop();
     // The base URL that the client info takes as its host; ends in "/api/v2/".
     std::string host() const;
+    // A GET here is answered at once and not recorded: queued behind a client's requests, it tells when they
+    // have ended.
+    std::string barrierURL() const;
 
     // Replaces the script.
     void setAnswers(std::vector<Answer> answers);

@@ -3,7 +3,9 @@
 #include "PanelTestSupport.h"
 
 #include "color/model/VoruzaColor.h"
+#include "color/service/VoruzaColorClient.h"
 #include "color/service/VoruzaColorClientInfo.h"
+#include "color/service/VoruzaColorEndpointModel.h"
 #include "color/service/VoruzaColorSyncManager.h"
 #include "color/service/testing/VoruzaColorThemeServer.h"
 #include "model/network/VoruzaNetworkReachability.h"
@@ -12,8 +14,10 @@
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/net/testing/URLConnections.h"
 #include "platform/net/Reachability.h"
+#include "platform/net/URLRequest.h"
 #include "platform/ui/MenuController.h"
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -41,6 +45,8 @@ protected:
         server.start();
         info->setVoruzaColorHost(server.host());
         sync().setVoruzaColorClientInfo(info);
+        // A 500 is not tried again: a retry waits on the clock, after the test that asked for it.
+        sync().colorClient()->cem()->setRetryOn5xxDelays({});
         sync().initializeLocalStorage();
         community()->setCollection(VoruzaColorThemeOrderedSet::create());
         server.setAnswer({200, VoruzaColorThemeServer::themesAnswer(100)});
@@ -49,6 +55,8 @@ protected:
     }
     void TearDown() override
     {
+        // Fetches still on their way (an appearance not waited for) end here, not in the next test.
+        settleFetches();
         ui::MenuController::sharedMenuController().setMenuVisible(false, false);
         window->setRootViewController(nullptr);
         screen.reset();
@@ -64,6 +72,22 @@ protected:
         PanelTest::TearDown();
     }
     static VoruzaColorSyncManager& sync() { return VoruzaColorSyncManager::sharedManager(); }
+    // Turns the main loop until every fetch asked for so far has ended, completion and its posts to main
+    // included. The client's queue is one wide, so a request queued now ends after all of them.
+    void settleFetches()
+    {
+        auto client = sync().colorClient();
+        ASSERT_TRUE(client);
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        ns::URLRequest barrier;
+        barrier.setURL(*ns::URL::URLWithString(server.barrierURL()));
+        (void)client->cem()->getResponseForDataRequest(barrier, 0, {}, [done](const auto&) {
+            *done = true;
+            ns::testing::wakeMain();
+        });
+        ASSERT_TRUE(ns::testing::runMainUntil([&] { return done->load(); }));
+        ns::testing::settleURLConnections();
+    }
     // Runs `change` and turns the main loop until the monitor's notice of it has been posted there.
     void waitForNotice(const char* name, const std::function<void()>& change)
     {
@@ -103,10 +127,10 @@ protected:
     {
         // The main loop keeps turning: a completion waits for it before the next request goes out.
         ASSERT_TRUE(ns::testing::runMainUntil([&] { return server.hitCount() >= hits; }));
-        EXPECT_TRUE(ns::testing::runMainUntil([&] { return rows() == 100 || server.hitCount() > hits; }));
-        // The list is filled before the completion's table reload has run on main: let it run, so no reload
-        // lands in the middle of a later gesture.
-        ns::testing::settleURLConnections();
+        // The list fills before the completion posts its table reload to main: wait for the fetch's end and
+        // let the reload run, so none lands in the middle of a later gesture.
+        settleFetches();
+        EXPECT_EQ(rows(), 100);
         app.advance(0.1);
         window->layoutIfNeeded();
     }
@@ -150,17 +174,16 @@ TEST_F(ExploreTest, EachAppearanceAsksForTheFirstHundredAndAFailureKeepsTheRows)
     EXPECT_EQ(value("maxNumber"), "100");
     EXPECT_EQ(row(0)->themeAuthorLabel->text().rfind("by ", 0), 0u);
 
-    // Shown again with the service failing: the appearance asks again (the HTTP layer may retry a 500 on its
-    // own), and the rows stay.
+    // Shown again with the service failing: the appearance asks once more, and the rows stay.
     server.setAnswer({500, "{}"});
     window->setRootViewController(nullptr);
     app.advance(0.1);
     window->setRootViewController(screen);
     app.advance(0.1);
     ASSERT_TRUE(ns::testing::runMainUntil([&] { return server.hitCount() >= 2; }));
-    ns::testing::settleURLConnections();
+    settleFetches();
     app.advance(0.1);
-    EXPECT_GE(server.hitCount(), 2u);
+    EXPECT_EQ(server.hitCount(), 2u);
     EXPECT_EQ(rows(), 100);
 }
 
