@@ -160,7 +160,8 @@ void PageCollectionViewCell::applyLayoutAttributes(const ui::CollectionViewLayou
     topBorderView_->setHidden(item == 0);
     auto content = contentView();
     if (frame().size != content->frame().size)
-        content->setFrame(ui::Rect{content->frame().origin.x, content->frame().origin.y, frame().width(), frame().height()});
+        content->setFrame(
+            ui::Rect{content->frame().origin.x, content->frame().origin.y, frame().width(), frame().height()});
 }
 
 void PageCollectionViewCell::updateViewVisibility()

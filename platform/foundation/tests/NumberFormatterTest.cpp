@@ -102,7 +102,8 @@ TEST(NumberFormatterTest, TheDecimalStyleGroupsThousandsInTheLocale)
         const char* locale;
         double number;
         const char* text;
-    } cases[] = {{"en_US", 1, "1"}, {"en_US", 1234, "1,234"}, {"en_US", 1234567, "1,234,567"}, {"de_DE", 1234, "1.234"}};
+    } cases[] = {
+        {"en_US", 1, "1"}, {"en_US", 1234, "1,234"}, {"en_US", 1234567, "1,234,567"}, {"de_DE", 1234, "1.234"}};
     for (const auto& c : cases) {
         formatter.setLocale(c.locale);
         EXPECT_EQ(formatter.stringFromNumber(c.number), c.text) << c.locale << " " << c.number;
