@@ -49,6 +49,8 @@ protected:
         sync().colorClient()->cem()->setRetryOn5xxDelays({});
         sync().initializeLocalStorage();
         community()->setCollection(VoruzaColorThemeOrderedSet::create());
+        // No host themes: the host section stays empty and headless.
+        VoruzaColorAppModel::sharedModel().appThemeCollection->removeAllObjects();
         server.setAnswer({200, VoruzaColorThemeServer::themesAnswer(100)});
         // The reachability notices of the provider's change reach this loop before the screen opens.
         app.advance(0.5);

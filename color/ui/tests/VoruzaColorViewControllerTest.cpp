@@ -44,6 +44,8 @@ protected:
     void TearDown() override
     {
         panel.reset();
+        // The host themes live in the process's model: no later test starts with these.
+        VoruzaColorAppModel::sharedModel().appThemeCollection->removeAllObjects();
         PanelTest::TearDown();
     }
     void open(ns::Device::Idiom idiom, std::uint64_t options, std::uint64_t initialView = 0)

@@ -15,10 +15,21 @@ namespace {
 
 class WheelTest : public colorui::testing::PanelTest {
 protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        // The picker starts from a random theme: the same five colours each time, so no start happens to sit
+        // where a drag's result does.
+        VoruzaColorThemeModel::setRandomGenerator([next = std::size_t(0)]() mutable {
+            static constexpr int kStart[] = {0x3366CC, 0xCC3366, 0x66CC33, 0xFFAA00, 0x00AAFF};
+            return kStart[next++ % 5];
+        });
+    }
     void TearDown() override
     {
         ui::MenuController::sharedMenuController().setMenuVisible(false, false);
         wheel.reset();
+        VoruzaColorThemeModel::setRandomGenerator(nullptr);
         PanelTest::TearDown();
     }
     // The picker in a navigation controller filling a window of that size; options and rule as the designer
