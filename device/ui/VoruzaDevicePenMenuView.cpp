@@ -63,6 +63,8 @@ std::shared_ptr<VoruzaDevicePenMenuView> VoruzaDevicePenMenuView::create()
     for (auto& custom : view->custom_)
         custom = makeNode();
     view->colorButton_->setThemeBasedColorSettings(false);
+    view->colorButton_->setAccessibilityIdentifier(std::string("voruzaPenMenuColorButton"));
+    view->clipboardButton_->setAccessibilityIdentifier(std::string("voruzaPenMenuClipboardButton"));
     view->all_ = {view->colorButton_, view->clipboardButton_, view->custom_[3],
                   view->custom_[0],   view->custom_[1],       view->custom_[2]};
     return view;

@@ -125,6 +125,25 @@ private:
     double initialVelocity_ = 0;
 };
 
+// A change of the whole layer's contents shown as a transition; "fade" cross-fades the old into the new.
+class Transition : public Animation {
+public:
+    static std::shared_ptr<Transition> create() { return std::shared_ptr<Transition>(new Transition()); }
+    std::shared_ptr<Animation> copy() const override { return std::shared_ptr<Animation>(new Transition(*this)); }
+
+    const std::string& type() const { return type_; }
+    void setType(std::string type) { type_ = std::move(type); }
+
+    static constexpr const char* kTypeFade = "fade";
+    // The key a layer keeps its running transition under.
+    static constexpr const char* kLayerKey = "transition";
+
+private:
+    Transition() = default;
+    Transition(const Transition&) = default;
+    std::string type_ = kTypeFade;
+};
+
 // Groups the property changes of a block: their implicit animations' duration, whether actions run at all,
 // and a block told when every animation added inside has stopped. Transactions nest; settings are read from
 // the innermost one that has them.

@@ -45,14 +45,14 @@ public:
     // Frames shown in turn over the duration (0: a thirtieth of a second each), the repeat count times
     // (0: until stopped); stopping, or running out, shows the image again.
     const std::vector<cg::Image>& animationImages() const { return animationImages_; }
-    void setAnimationImages(std::vector<cg::Image> images);
+    virtual void setAnimationImages(std::vector<cg::Image> images);
     double animationDuration() const { return animationDuration_; }
     void setAnimationDuration(double seconds) { animationDuration_ = seconds; }
     long animationRepeatCount() const { return animationRepeatCount_; }
     void setAnimationRepeatCount(long count) { animationRepeatCount_ = count; }
-    void startAnimating();
-    void stopAnimating();
-    bool isAnimating() const { return animationTimer_ != nullptr; }
+    virtual void startAnimating();
+    virtual void stopAnimating();
+    virtual bool isAnimating() const { return animationTimer_ != nullptr; }
 
 protected:
     friend class View;

@@ -106,6 +106,12 @@ public:
     // What assistive technology reads out; also how tests find controls.
     const std::optional<std::string>& accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(std::optional<std::string> label) { accessibilityLabel_ = std::move(label); }
+    // What interface automation finds the view by; never read out.
+    const std::optional<std::string>& accessibilityIdentifier() const { return accessibilityIdentifier_; }
+    void setAccessibilityIdentifier(std::optional<std::string> identifier)
+    {
+        accessibilityIdentifier_ = std::move(identifier);
+    }
 
     double alpha() const { return layer_->opacity(); }
     void setAlpha(double alpha);
@@ -296,6 +302,7 @@ private:
     ViewContentMode contentMode_ = ViewContentMode::ScaleToFill;
     bool autoresizesSubviews_ = true;
     std::optional<std::string> accessibilityLabel_;
+    std::optional<std::string> accessibilityIdentifier_;
     std::optional<Color> tintColor_;
     ViewController* controller_ = nullptr;
     std::vector<LayoutConstraintPtr> constraints_;

@@ -111,6 +111,12 @@ TEST_F(PenMenuViewTest, TypesAndButtonsMapBothWays)
     EXPECT_EQ(menu->nodePositionRectForSelectedNode(), (ui::Rect{-8, -8, 16, 16}));
     EXPECT_FALSE(menu->colorButton()->themeBasedColorSettings());
     EXPECT_TRUE(menu->clipboardButton()->themeBasedColorSettings());
+    // Automation finds the two fixed nodes by identifier; the custom ones carry none.
+    EXPECT_EQ(menu->colorButton()->accessibilityIdentifier(), std::optional<std::string>("voruzaPenMenuColorButton"));
+    EXPECT_EQ(menu->clipboardButton()->accessibilityIdentifier(),
+              std::optional<std::string>("voruzaPenMenuClipboardButton"));
+    for (VoruzaDevicePenMenuNodeType t : {0ul, 1ul, 2ul, 3ul})
+        EXPECT_EQ(menu->nodeButtonForNodeType(t)->accessibilityIdentifier(), std::nullopt) << t;
 }
 
 TEST_F(PenMenuViewTest, ShowingGrowsEveryNodeThroughAnOvershootAndHidingShrinksThem)
