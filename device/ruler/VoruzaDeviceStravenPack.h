@@ -120,6 +120,9 @@ public:
     getShapeViewCollectionWithBasicShapeFrame(const ui::Rect& basicShapeFrame, const ui::Rect& lineFrame,
                                               const ui::Rect& shapeFrame);
     std::size_t numShapes() const { return shapes_.size(); }
+    // The shape identifiers a pack loader recorded, in the order it read them; none for other packs.
+    const std::optional<std::vector<ns::UUID>>& shapeIDs() const { return shapeIDs_; }
+    void setShapeIDs(std::optional<std::vector<ns::UUID>> ids) { shapeIDs_ = std::move(ids); }
     // None past the end.
     std::shared_ptr<VoruzaDeviceVectorShape> vectorShapeForPathShapeAtIndex(std::size_t index) const;
 
@@ -132,6 +135,7 @@ private:
     cg::Image icon_;
     bool traceable_;
     std::vector<std::shared_ptr<VoruzaDeviceStravenPackShape>> shapes_;
+    std::optional<std::vector<ns::UUID>> shapeIDs_;
 };
 
 // The built-in pack: the straight edge, the circle, the square and the triangle.

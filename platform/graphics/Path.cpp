@@ -202,6 +202,84 @@ Rect Path::boundingBox() const
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
+namespace {
+
+// Grows [lo, hi] by the extremes of one coordinate of a cubic from a to d with controls b and c.
+void growByCubic(double a, double b, double c, double d, double& lo, double& hi)
+{
+    auto at = [&](double t) {
+        const double u = 1 - t;
+        return u * u * u * a + 3 * u * u * t * b + 3 * u * t * t * c + t * t * t * d;
+    };
+    auto take = [&](double t) {
+        if (t > 0 && t < 1) {
+            const double v = at(t);
+            lo = std::min(lo, v), hi = std::max(hi, v);
+        }
+    };
+    // The derivative over 3: qa t^2 + qb t + qc.
+    const double qa = -a + 3 * b - 3 * c + d, qb = 2 * (a - 2 * b + c), qc = b - a;
+    if (std::abs(qa) < 1e-12) {
+        if (std::abs(qb) > 1e-12)
+            take(-qc / qb);
+        return;
+    }
+    const double disc = qb * qb - 4 * qa * qc;
+    if (disc < 0)
+        return;
+    const double root = std::sqrt(disc);
+    take((-qb + root) / (2 * qa));
+    take((-qb - root) / (2 * qa));
+}
+
+} // namespace
+
+std::optional<Rect> Path::pathBoundingBox() const
+{
+    std::optional<Rect> box;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    auto add = [&](const Point& p) {
+        if (!box)
+            x0 = x1 = p.x, y0 = y1 = p.y, box = Rect();
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    };
+    Point last, start;
+    for (const Element& e : elements_) {
+        switch (e.type) {
+        case ElementType::MoveTo:
+            start = e.points[0];
+            [[fallthrough]];
+        case ElementType::LineTo:
+            add(e.points[0]);
+            last = e.points[0];
+            break;
+        case ElementType::QuadCurveTo: {
+            // The same curve raised to a cubic.
+            const Point c1{last.x + 2.0 / 3 * (e.points[0].x - last.x), last.y + 2.0 / 3 * (e.points[0].y - last.y)};
+            const Point c2{e.points[1].x + 2.0 / 3 * (e.points[0].x - e.points[1].x),
+                           e.points[1].y + 2.0 / 3 * (e.points[0].y - e.points[1].y)};
+            add(e.points[1]);
+            growByCubic(last.x, c1.x, c2.x, e.points[1].x, x0, x1);
+            growByCubic(last.y, c1.y, c2.y, e.points[1].y, y0, y1);
+            last = e.points[1];
+            break;
+        }
+        case ElementType::CurveTo:
+            add(e.points[2]);
+            growByCubic(last.x, e.points[0].x, e.points[1].x, e.points[2].x, x0, x1);
+            growByCubic(last.y, e.points[0].y, e.points[1].y, e.points[2].y, y0, y1);
+            last = e.points[2];
+            break;
+        case ElementType::CloseSubpath:
+            last = start;
+            break;
+        }
+    }
+    if (box)
+        *box = Rect(x0, y0, x1 - x0, y1 - y0);
+    return box;
+}
+
 Path Path::transformed(const AffineTransform& m) const
 {
     Path out;

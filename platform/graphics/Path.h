@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Geometry.h"
 
+#include <optional>
 #include <vector>
 
 namespace cg {
@@ -41,6 +42,9 @@ public:
     Point currentPoint() const { return current_; }
     // The box of all points including control points; a zero rect for an empty path.
     Rect boundingBox() const;
+    // The box of the outline itself, curves by their extremes and control points left out; nothing for a path
+    // without points.
+    std::optional<Rect> pathBoundingBox() const;
     Path transformed(const AffineTransform& transform) const;
 
 private:

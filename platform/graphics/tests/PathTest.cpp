@@ -1,5 +1,6 @@
 #include "platform/graphics/Path.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -68,6 +69,74 @@ TEST(PathTest, ATangentArcTouchesBothLinesAtItsRadiusAndFallsBackToALine)
         EXPECT_EQ(straight.elements()[1].type, cg::Path::ElementType::LineTo);
         EXPECT_EQ(straight.currentPoint(), corner);
     }
+}
+
+// cairo's extents of the same outline, which follow the flattened curve and leave the controls out.
+cg::Rect cairoExtents(const cg::Path& path)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_tolerance(cr, 0.001);
+    cg::Point last;
+    for (const auto& e : path.elements()) {
+        switch (e.type) {
+        case cg::Path::ElementType::MoveTo:
+            cairo_move_to(cr, e.points[0].x, e.points[0].y);
+            last = e.points[0];
+            break;
+        case cg::Path::ElementType::LineTo:
+            cairo_line_to(cr, e.points[0].x, e.points[0].y);
+            last = e.points[0];
+            break;
+        case cg::Path::ElementType::QuadCurveTo: {
+            const auto& q = e.points[0];
+            const auto& p = e.points[1];
+            cairo_curve_to(cr, last.x + 2.0 / 3 * (q.x - last.x), last.y + 2.0 / 3 * (q.y - last.y),
+                           p.x + 2.0 / 3 * (q.x - p.x), p.y + 2.0 / 3 * (q.y - p.y), p.x, p.y);
+            last = p;
+            break;
+        }
+        case cg::Path::ElementType::CurveTo:
+            cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
+                           e.points[2].y);
+            last = e.points[2];
+            break;
+        case cg::Path::ElementType::CloseSubpath:
+            cairo_close_path(cr);
+            break;
+        }
+    }
+    double x0, y0, x1, y1;
+    cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+TEST(PathBoundingBox, FollowsTheCurvesAsCairoDoesAndLeavesControlPointsOut)
+{
+    std::vector<cg::Path> paths(4);
+    paths[0].moveTo(10, 10);
+    paths[0].curveTo(10, -40, 90, 140, 90, 10); // controls far outside, extremes inside
+    paths[1].addEllipse({5, 7, 40, 20});
+    paths[2].moveTo(0, 0);
+    paths[2].quadCurveTo(50, 100, 100, 0);
+    paths[2].closeSubpath();
+    paths[2].curveTo(-30, 0, -30, 0, 0, 20); // after a close the curve starts at the sub-path's start
+    paths[3].moveTo(3, 4);
+    paths[3].lineTo(9, -2);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const auto box = paths[i].pathBoundingBox();
+        ASSERT_TRUE(box) << i;
+        const auto want = cairoExtents(paths[i]);
+        EXPECT_NEAR(box->origin.x, want.origin.x, 0.01) << i;
+        EXPECT_NEAR(box->origin.y, want.origin.y, 0.01) << i;
+        EXPECT_NEAR(box->size.width, want.size.width, 0.01) << i;
+        EXPECT_NEAR(box->size.height, want.size.height, 0.01) << i;
+        EXPECT_LE(box->size.height, paths[i].boundingBox().size.height) << i;
+    }
+    EXPECT_LT(paths[0].pathBoundingBox()->size.height, paths[0].boundingBox().size.height);
+    EXPECT_FALSE(cg::Path().pathBoundingBox());
 }
 
 } // namespace
