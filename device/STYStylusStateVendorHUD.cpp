@@ -1,6 +1,6 @@
 #include "device/STYStylusStateVendorHUD.h"
 
-#include "device/kit/VoruzaDeviceConnectionHUD.h"
+#include "device/ui/VoruzaDeviceConnectionHUD.h"
 
 ns::SharedSlot<STYStylusStateVendorHUD>& STYStylusStateVendorHUD::sharedSlot()
 {
@@ -13,7 +13,7 @@ STYStylusStateVendorHUD::STYStylusStateVendorHUD(std::shared_ptr<STYStylusStateV
 {
     if (!delegate_)
         return;
-    auto& appearance = VoruzaDeviceConnectionHUD::appearance();
+    const auto& appearance = VoruzaDeviceConnectionHUD::appearance();
     appearance.setConnectedLabel(delegate_->stylusStateVendorHUDConnectedString());
     appearance.setDisconnectedLabel(delegate_->stylusStateVendorHUDDisonnectedString());
 }

@@ -3,6 +3,7 @@
 #include "device/kit/core/VoruzaDeviceColor.h"
 #include "device/kit/core/VoruzaDeviceFont.h"
 #include "device/kit/core/VoruzaDeviceNodeAppearance.h"
+#include "device/ui/VoruzaDeviceConnectionHUD.h"
 #include "device/ui/VoruzaDevicePenMenuViewController.h"
 #include "device/clipboard/VoruzaDevicePenCloudPasteboard.h"
 #include "device/kit/core/VoruzaDevicePenPasteboard.h"
@@ -325,6 +326,27 @@ void VoruzaDevice::dismissNibbetMenuAnimated(bool animated)
         if (auto self = weak.lock())
             self->presentingViewController_ = nullptr;
     });
+}
+
+namespace {
+
+void showConnectionPanel(const std::shared_ptr<ui::Window>& window, std::uint64_t type)
+{
+    if (!window || window->subviews().empty())
+        return;
+    VoruzaDeviceConnectionHUD::create()->showWithDuration(10, window->subviews().front(), type);
+}
+
+} // namespace
+
+void VoruzaDevice::presentNibbetConnectedPopup()
+{
+    showConnectionPanel(startWindow(), 0);
+}
+
+void VoruzaDevice::presentNibbetDisconnectedPopup()
+{
+    showConnectionPanel(startWindow(), 1);
 }
 
 void VoruzaDevice::presentNibbetMenu()

@@ -162,9 +162,9 @@ public:
         setupController_ = std::move(controller);
     }
 
-    // The connection display; shown by the heads-up display's issue.
-    void presentNibbetConnectedPopup() {}
-    void presentNibbetDisconnectedPopup() {}
+    // Flash the connection panel over the start window's first subview; nothing without one.
+    void presentNibbetConnectedPopup();
+    void presentNibbetDisconnectedPopup();
 
     // The overlay window at the normal level, made on first need: shown, with its root controller.
     std::shared_ptr<ui::ViewController> getTopWindowViewController();

@@ -1,8 +1,10 @@
 #include "device/STYStylus.h"
 #include "device/STYStylusDelegate.h"
 #include "device/STYStylusStateVendorHUD.h"
-#include "device/kit/VoruzaDeviceConnectionHUD.h"
+#include "device/ui/VoruzaDeviceConnectionHUD.h"
 #include "platform/foundation/testing/SharedInstance.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>
 
@@ -83,14 +85,20 @@ TEST(STYStylusTest, PlainSettersNotifyOnEverySet)
 
 TEST(STYStylusTest, TheConnectionDisplayTakesTheFirstDelegatesTextsOnce)
 {
+    ui::testing::ApplicationScope app;
+    ui::AppearanceRecorder::shared().reset();
     ns::testing::SharedInstance<STYStylusStateVendorHUD>::drop();
+    // A panel made first records the defaults; the texts recorded after it win when it enters a window.
+    auto display = VoruzaDeviceConnectionHUD::create();
     auto first = std::make_shared<Texts>("Connected", "Disconnected");
     auto hud = STYStylusStateVendorHUD::createWithDelegate(first);
     auto again = STYStylusStateVendorHUD::createWithDelegate(std::make_shared<Texts>("On", "Off"));
     EXPECT_EQ(hud, again);
     EXPECT_EQ(hud->delegate(), first);
-    auto display = VoruzaDeviceConnectionHUD::create();
+    auto window = ui::Window::create({0, 0, 200, 200});
+    window->addSubview(display);
     EXPECT_EQ(display->connectedLabel(), "Connected");
     EXPECT_EQ(display->disconnectedLabel(), "Disconnected");
     ns::testing::SharedInstance<STYStylusStateVendorHUD>::drop();
+    ui::AppearanceRecorder::shared().reset();
 }
