@@ -48,7 +48,7 @@
 #include "device/STYStylus.h"
 #include "device/STYStylusManager.h"
 #include "device/kit/VoruzaDevice.h"
-#include "device/kit/VoruzaDevicePenSettingButton.h"
+#include "device/ui/VoruzaDevicePenSettingButton.h"
 #include "device/ruler/VoruzaDeviceStraven.h"
 #include "imagepanel/MYRActivityIndicatorView.h"
 #include "imagepanel/MYRUIButtonHelpers.h"

@@ -6,6 +6,7 @@
 #include "device/ui/VoruzaDeviceConnectionHUD.h"
 #include "device/ui/VoruzaDevicePenMenuViewController.h"
 #include "device/clipboard/VoruzaDevicePenCloudPasteboard.h"
+#include "device/ui/VoruzaDevicePenSettingButton.h"
 #include "device/kit/core/VoruzaDevicePenPasteboard.h"
 #include "device/ruler/VoruzaDeviceStraven.h"
 #include "device/pen/VoruzaDevicePen.h"
@@ -201,6 +202,8 @@ void VoruzaDevice::updateAccentColor()
     // The ruler's views (its on-screen rings and tool bar button among them) take the colour; the pen menu and
     // the settings button take it when they are part of this kit. Nodes made afterwards select in the accent.
     nibbetMenuController()->updateAccentColor();
+    if (auto button = penSettingButton())
+        button->updateAccentColor();
     if (straven_)
         straven_->updateAccentColor();
     VoruzaDeviceNodeAppearance::appearance().setSelectedBackgroundColor(accentColor_);
@@ -389,8 +392,21 @@ void VoruzaDevice::handleSDKDefaultButtonOneDoubleClick()
 
 void VoruzaDevice::dismissPenSettingsPopover(bool animated)
 {
-    if (auto popover = penSettingsPopover())
+    if (auto button = penSettingButton())
+        button->dismissNibbetSettingsMenuAnimated(animated);
+    else if (auto popover = penSettingsPopover())
         popover->dismissPopoverAnimated(animated);
+}
+
+void VoruzaDevice::invalidatePenSettingButtonIcon()
+{
+    if (auto button = penSettingButton())
+        button->invalidateIcon();
+}
+
+std::optional<ui::PopoverBackgroundViewClass> VoruzaDevice::nibbetMenuPopoverBackgroundViewClass()
+{
+    return nibbetMenuController()->popoverBackgroundViewClass();
 }
 
 // The setup wizard.

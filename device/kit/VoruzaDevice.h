@@ -103,8 +103,14 @@ public:
     void handleSDKDefaultButtonOneDoubleClick() override;
     void handleSDKDefaultButtonOneTripleClick() override { handleSDKDefaultButtonOneDoubleClick(); }
     void handleSDKDefaultButtonOneQuadClick() override { handleSDKDefaultButtonOneDoubleClick(); }
-    void invalidatePenSettingButtonIcon() override {}
+    std::shared_ptr<VoruzaDevicePenSettingButton> penSettingButton() const override { return penSettingButton_.lock(); }
+    void setPenSettingButton(std::weak_ptr<VoruzaDevicePenSettingButton> button) override
+    {
+        penSettingButton_ = std::move(button);
+    }
+    void invalidatePenSettingButtonIcon() override;
     void dismissPenSettingsPopover(bool animated) override;
+    std::optional<ui::PopoverBackgroundViewClass> nibbetMenuPopoverBackgroundViewClass() override;
     // The connection popups come with the pen settings.
     void presentTroubleshootPopup() override {}
     void presentCouldNotConnectPopup() override {}
@@ -163,15 +169,16 @@ public:
     }
 
     // Flash the connection panel over the start window's first subview; nothing without one.
-    void presentNibbetConnectedPopup();
-    void presentNibbetDisconnectedPopup();
+    void presentNibbetSetup() override { presentNibbetSetupAnimated(true, nullptr); }
+    void presentNibbetConnectedPopup() override;
+    void presentNibbetDisconnectedPopup() override;
 
     // The overlay window at the normal level, made on first need: shown, with its root controller.
     std::shared_ptr<ui::ViewController> getTopWindowViewController();
     std::shared_ptr<ui::Window> topWindow() const { return topWindow_; }
 
     std::shared_ptr<ui::PopoverController> penSettingsPopover() const { return penSettingsPopover_.lock(); }
-    void setPenSettingsPopover(std::weak_ptr<ui::PopoverController> popover)
+    void setPenSettingsPopover(std::weak_ptr<ui::PopoverController> popover) override
     {
         penSettingsPopover_ = std::move(popover);
     }
@@ -198,4 +205,5 @@ private:
     SetupCompletion setupCompletion_;
     std::shared_ptr<ui::Window> topWindow_;
     std::weak_ptr<ui::PopoverController> penSettingsPopover_;
+    std::weak_ptr<VoruzaDevicePenSettingButton> penSettingButton_;
 };

@@ -26,7 +26,8 @@ bool Animation::repeatsForever() const
 ns::Clock::Duration Animation::activeDuration() const
 {
     const double runs = repeatsForever() || repeatCount_ < 1 ? 1 : repeatCount_;
-    return seconds(beginTimeOffset_) + seconds((duration_ > 0 ? duration_ : kDefaultDuration) * runs);
+    const double run = (duration_ > 0 ? duration_ : kDefaultDuration) * (autoreverses_ ? 2 : 1);
+    return seconds(beginTimeOffset_) + seconds(run * runs);
 }
 
 std::shared_ptr<BasicAnimation> BasicAnimation::animationWithKeyPath(std::string keyPath)

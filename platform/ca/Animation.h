@@ -44,6 +44,9 @@ public:
     void setBeginTimeOffset(double seconds) { beginTimeOffset_ = seconds; }
     TimingFunction timingFunction() const { return timingFunction_; }
     void setTimingFunction(TimingFunction function) { timingFunction_ = function; }
+    // Played backwards after each forward run, so a run lasts twice the duration.
+    bool autoreverses() const { return autoreverses_; }
+    void setAutoreverses(bool autoreverses) { autoreverses_ = autoreverses; }
     // Runs of the duration; infinity repeats until the animation is removed, so it never completes.
     double repeatCount() const { return repeatCount_; }
     void setRepeatCount(double count) { repeatCount_ = count; }
@@ -70,6 +73,7 @@ private:
     double beginTimeOffset_ = 0;
     TimingFunction timingFunction_ = TimingFunction::Default;
     double repeatCount_ = 0;
+    bool autoreverses_ = false;
     bool removedOnCompletion_ = true;
     std::shared_ptr<AnimationDelegate> delegate_;
     std::function<void(bool)> completion_;

@@ -9,7 +9,7 @@
 #include "app/tools/GestureEnableButton.h"
 #include "app/tools/PellocMarkingToolEditView.h"
 #include "app/tools/tests/ToolBarFixtures.h"
-#include "device/kit/VoruzaDevicePenSettingButton.h"
+#include "device/ui/VoruzaDevicePenSettingButton.h"
 #include "imagepanel/MYRActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"

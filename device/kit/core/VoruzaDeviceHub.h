@@ -1,18 +1,22 @@
 #pragma once
 
 #include "platform/graphics/BitmapContext.h"
+#include "platform/ui/PopoverBackgroundView.h"
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class VoruzaCloud;
 class VoruzaDevicePenManager;
 class VoruzaDevicePenPasteboard;
+class VoruzaDevicePenSettingButton;
 class VoruzaDeviceStraven;
 
 namespace ui {
+class PopoverController;
 class ViewController;
-}
+} // namespace ui
 
 // What the kit's parts ask of the facade. The facade installs itself when it is made, and the pen
 // manager, the ruler, the menus and the setup reach it only through here, so none of them links it.
@@ -56,9 +60,19 @@ public:
     virtual void handleSDKDefaultButtonOneTripleClick() = 0;
     virtual void handleSDKDefaultButtonOneQuadClick() = 0;
 
-    // The pen settings button and its popover, when they exist.
+    // The pen settings button and its popover, when they exist. The button registers itself while it lives.
+    virtual std::shared_ptr<VoruzaDevicePenSettingButton> penSettingButton() const = 0;
+    virtual void setPenSettingButton(std::weak_ptr<VoruzaDevicePenSettingButton> button) = 0;
     virtual void invalidatePenSettingButtonIcon() = 0;
     virtual void dismissPenSettingsPopover(bool animated) = 0;
+    virtual void setPenSettingsPopover(std::weak_ptr<ui::PopoverController> popover) = 0;
+    // The background the pen menu's controller gives its popovers, when it sets one.
+    virtual std::optional<ui::PopoverBackgroundViewClass> nibbetMenuPopoverBackgroundViewClass() = 0;
+    // The pen setup wizard, animated and without a completion.
+    virtual void presentNibbetSetup() = 0;
+    // The connection panel over the start window.
+    virtual void presentNibbetConnectedPopup() = 0;
+    virtual void presentNibbetDisconnectedPopup() = 0;
 
     // The kit's popups over the overlay window, with the pen manager as their delegate.
     virtual void presentTroubleshootPopup() = 0;

@@ -1,6 +1,7 @@
 #include "device/kit/VoruzaDevice.h"
 #include "device/kit/core/VoruzaDeviceColor.h"
 #include "device/kit/core/VoruzaDevicePenPasteboard.h"
+#include "device/ui/VoruzaDeviceConnectionHUD.h"
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "device/pen/testing/ScriptedPenPlugin.h"
 #include "device/pen/testing/TemporaryDefaults.h"
@@ -239,3 +240,23 @@ TEST_F(Facade, AMultipleClickOfButtonOneShowsThePensIdentityColour)
 }
 
 } // namespace
+
+TEST_F(Facade, TheConnectionPopupsFlashThePanelOverTheStartWindowsFirstSubview)
+{
+    auto window = ui::Window::create({0, 0, 1024, 768});
+    VoruzaDevice::startWithWindow(window);
+    auto device = VoruzaDevice::sharedInstance();
+    device->presentNibbetConnectedPopup(); // no subview yet: nothing to show it in
+    auto root = ui::View::create({0, 0, 1024, 768});
+    window->addSubview(root);
+    window->addSubview(ui::View::create({0, 0, 10, 10}));
+    device->presentNibbetConnectedPopup();
+    device->presentNibbetDisconnectedPopup();
+    std::vector<std::uint64_t> types;
+    for (const auto& sub : root->subviews())
+        if (auto hud = std::dynamic_pointer_cast<VoruzaDeviceConnectionHUD>(sub))
+            types.push_back(hud->currentType());
+    EXPECT_EQ(types, (std::vector<std::uint64_t>{0, 1}));
+    app.advance(1.6);
+    EXPECT_TRUE(root->subviews().empty());
+}

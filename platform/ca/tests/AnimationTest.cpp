@@ -129,3 +129,41 @@ TEST(LayerTreeTest, ReparentingOrderAndPointConversion)
     EXPECT_EQ(root->hitTest({-5, 5}), nullptr) << "outside the root";
     EXPECT_EQ(root->hitTest({60, 70}), a.get());
 }
+
+TEST(AnimationTest, AReversingRepeatedAnimationRunsEveryPassAndStopsEarlyWhenRemoved)
+{
+    ns::testing::ManualClockScope clock;
+    auto layer = Layer::create();
+    struct Case {
+        bool autoreverses;
+        double repeats;
+        std::chrono::milliseconds ends;
+    };
+    for (const Case& c :
+         {Case{false, 0, 500ms}, Case{true, 0, 1000ms}, Case{true, 3, 3000ms}, Case{false, 2.5, 1250ms}}) {
+        auto pulse = BasicAnimation::animationWithKeyPath("opacity");
+        pulse->setDuration(0.5);
+        pulse->setAutoreverses(c.autoreverses);
+        pulse->setRepeatCount(c.repeats);
+        std::vector<bool> stops;
+        pulse->setCompletion([&stops](bool finished) { stops.push_back(finished); });
+        layer->addAnimation(pulse, "pulse");
+        ns::RunLoop::main().runFor(c.ends - 10ms);
+        EXPECT_TRUE(layer->animationForKey("pulse")) << c.ends.count();
+        ns::RunLoop::main().runFor(20ms);
+        EXPECT_FALSE(layer->animationForKey("pulse")) << c.ends.count();
+        EXPECT_EQ(stops, std::vector<bool>{true});
+    }
+    auto endless = BasicAnimation::animationWithKeyPath("opacity");
+    endless->setDuration(0.5);
+    endless->setAutoreverses(true);
+    endless->setRepeatCount(100000);
+    bool finished = true;
+    endless->setCompletion([&finished](bool f) { finished = f; });
+    layer->addAnimation(endless, "pulse");
+    ns::RunLoop::main().runFor(60s);
+    ASSERT_TRUE(layer->animationForKey("pulse"));
+    layer->removeAnimationForKey("pulse");
+    ns::RunLoop::main().runFor(10ms);
+    EXPECT_FALSE(finished);
+}

@@ -43,6 +43,25 @@ public:
     void handleSDKDefaultButtonOneDoubleClick() override { record("buttonOneDoubleClick"); }
     void handleSDKDefaultButtonOneTripleClick() override { record("buttonOneTripleClick"); }
     void handleSDKDefaultButtonOneQuadClick() override { record("buttonOneQuadClick"); }
+    std::shared_ptr<VoruzaDevicePenSettingButton> penSettingButton() const override { return button_.lock(); }
+    void setPenSettingButton(std::weak_ptr<VoruzaDevicePenSettingButton> button) override
+    {
+        record(button.expired() ? "setPenSettingButton none" : "setPenSettingButton");
+        button_ = std::move(button);
+    }
+    void setPenSettingsPopover(std::weak_ptr<ui::PopoverController> popover) override
+    {
+        record(popover.expired() ? "setPenSettingsPopover none" : "setPenSettingsPopover");
+        popover_ = std::move(popover);
+    }
+    std::shared_ptr<ui::PopoverController> penSettingsPopover() const { return popover_.lock(); }
+    std::optional<ui::PopoverBackgroundViewClass> nibbetMenuPopoverBackgroundViewClass() override
+    {
+        return popoverBackground;
+    }
+    void presentNibbetSetup() override { record("presentNibbetSetup"); }
+    void presentNibbetConnectedPopup() override { record("presentNibbetConnectedPopup"); }
+    void presentNibbetDisconnectedPopup() override { record("presentNibbetDisconnectedPopup"); }
     void invalidatePenSettingButtonIcon() override { record("invalidatePenSettingButtonIcon"); }
     void dismissPenSettingsPopover(bool animated) override
     {
@@ -70,6 +89,7 @@ public:
     cg::Color accent{1, 50 / 255.0, 29 / 255.0, 1};
     cg::Color lightAccent{1, 95 / 255.0, 78 / 255.0, 1};
     bool supportsClipboard = false;
+    std::optional<ui::PopoverBackgroundViewClass> popoverBackground;
 
 private:
     void record(std::string name);
@@ -79,6 +99,8 @@ private:
     std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard_;
     std::shared_ptr<VoruzaCloud> cloud_;
     std::shared_ptr<ui::ViewController> top_;
+    std::weak_ptr<VoruzaDevicePenSettingButton> button_;
+    std::weak_ptr<ui::PopoverController> popover_;
 };
 
 } // namespace device_testing

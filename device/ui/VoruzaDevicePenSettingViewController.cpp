@@ -1,0 +1,474 @@
+#include "device/ui/VoruzaDevicePenSettingViewController.h"
+
+#include "device/kit/core/VoruzaDeviceBundleManager.h"
+#include "device/kit/core/VoruzaDeviceColor.h"
+#include "device/kit/core/VoruzaDeviceFont.h"
+#include "device/kit/core/VoruzaDeviceHub.h"
+#include "device/pen/VoruzaDevicePen.h"
+#include "device/pen/VoruzaDevicePenManager.h"
+#include "device/ruler/VoruzaDeviceStraven.h"
+#include "device/ui/VoruzaDevicePenConnectionCenterView.h"
+#include "device/ui/VoruzaDevicePenSettingButton.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Switch.h"
+
+namespace {
+
+const ui::Color kBand{241 / 255.0, 241 / 255.0, 241 / 255.0, 1};
+const ui::Color kRule{214 / 255.0, 214 / 255.0, 214 / 255.0, 1};
+const ui::Color kText{0.2, 0.2, 0.2, 1};
+
+cg::Color disabledGrey()
+{
+    return VoruzaDeviceColor::colorWithHexString(std::string("0xbdbdbd")).value_or(cg::Color{0.74, 0.74, 0.74, 1});
+}
+
+std::shared_ptr<VoruzaDevicePenManager> penManager()
+{
+    auto* hub = VoruzaDeviceHub::installed();
+    return hub ? hub->penManager() : nullptr;
+}
+
+std::shared_ptr<VoruzaDevicePenSettingButton> settingButton()
+{
+    auto* hub = VoruzaDeviceHub::installed();
+    return hub ? hub->penSettingButton() : nullptr;
+}
+
+bool showPalm()
+{
+    auto button = settingButton();
+    return button ? button->showPalmPreferencesInMenu() : true;
+}
+
+bool showRuler()
+{
+    auto button = settingButton();
+    return button && button->showStravenToggleInMenu();
+}
+
+// A connected pen that is cloud-capable, for the setup row.
+std::shared_ptr<VoruzaDevicePen> cloudPen(std::int64_t status)
+{
+    auto manager = penManager();
+    auto pen = manager ? manager->connectedPen() : nullptr;
+    return status == VoruzaDevicePenConnectionStatusConnected && pen && pen->isCirraneSupported() ? pen : nullptr;
+}
+
+cg::Image templateImage(const char* name)
+{
+    return VoruzaDeviceBundleManager::getImage(name).imageWithRenderingMode(cg::ImageRenderingMode::AlwaysTemplate);
+}
+
+std::string formatted(const char* key, const std::string& argument)
+{
+    return ns::formatLocalized(VoruzaDeviceBundleManager::localizedString(key), "%@", {argument});
+}
+
+} // namespace
+
+// The page view.
+
+std::shared_ptr<VoruzaDevicePenSettingView> VoruzaDevicePenSettingView::create()
+{
+    auto view = make<VoruzaDevicePenSettingView>();
+    view->setUp();
+    return view;
+}
+
+VoruzaDevicePenSettingView::~VoruzaDevicePenSettingView()
+{
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+std::shared_ptr<ui::Label> VoruzaDevicePenSettingView::rowLabel(const char* key)
+{
+    auto label = ui::Label::create();
+    label->setText(VoruzaDeviceBundleManager::localizedString(key));
+    if (auto font = VoruzaDeviceFont::standardFontMedium())
+        label->setFont(*font);
+    label->setTextColor(kText);
+    label->setUserInteractionEnabled(true);
+    return label;
+}
+
+void VoruzaDevicePenSettingView::setUp()
+{
+    setBackgroundColor(ui::Color{1, 1, 1, 1});
+    // The last grey band runs past the page's foot.
+    setClipsToBounds(true);
+    navigationBar_ = ui::View::create();
+    navigationBar_->setBackgroundColor(kBand);
+    addSubview(navigationBar_);
+    navigationBarLine_ = ui::View::create();
+    navigationBarLine_->setBackgroundColor(kRule);
+    navigationBar_->addSubview(navigationBarLine_);
+    titleLabel_ = ui::Label::create();
+    titleLabel_->setText(VoruzaDeviceBundleManager::localizedString("IDS_NIBBET_SETTING_PEN_TITLE"));
+    if (auto font = VoruzaDeviceFont::standardFontLarge())
+        titleLabel_->setFont(*font);
+    titleLabel_->setTextColor(kText);
+    titleLabel_->setTextAlignment(cg::TextAlignment::Center);
+    navigationBar_->addSubview(titleLabel_);
+
+    center_ = VoruzaDevicePenConnectionCenterView::create();
+    addSubview(center_);
+
+    penRow_ = ui::View::create();
+    penRow_->setClipsToBounds(true);
+    addSubview(penRow_);
+    penIcon_ = ui::ImageView::create();
+    penRow_->addSubview(penIcon_);
+    penLabel_ = rowLabel("IDS_NIBBET_SETTING_PEN_DISCONNECTED");
+    penRow_->addSubview(penLabel_);
+    batteryIcon_ = ui::ImageView::create();
+    batteryIcon_->setAccessibilityIdentifier(std::string("batteryLifeIconView"));
+    penRow_->addSubview(batteryIcon_);
+
+    writingStyleIcon_ = ui::ImageView::create();
+    addSubview(writingStyleIcon_);
+    writingStyleLabel_ = rowLabel("IDS_NIBBET_SETTING_WRITING_STYLE");
+    addSubview(writingStyleLabel_);
+    writingStyleArrow_ = ui::ImageView::create(VoruzaDeviceBundleManager::getImage("NextArrow"));
+    addSubview(writingStyleArrow_);
+
+    stravenIcon_ = ui::ImageView::create(templateImage("stravenIcon"));
+    addSubview(stravenIcon_);
+    stravenLabel_ = rowLabel("IDS_NIBBET_SETTING_ENABLE_STRAVEN");
+    addSubview(stravenLabel_);
+    stravenSwitch_ = ui::Switch::create();
+    stravenSwitch_->setAccessibilityLabel(
+        VoruzaDeviceBundleManager::localizedString("IDS_NIBBET_SETTING_ENABLE_STRAVEN"));
+    std::weak_ptr<VoruzaDevicePenSettingView> weak =
+        std::static_pointer_cast<VoruzaDevicePenSettingView>(shared_from_this());
+    stravenSwitch_->addTarget(ns::Selector(this, "stravenToggleSwitchChanged:",
+                                           [weak] {
+                                               if (auto s = weak.lock())
+                                                   s->stravenToggleSwitchChanged();
+                                           }),
+                              ui::ControlEventValueChanged);
+    addSubview(stravenSwitch_);
+
+    for (int i = 0; i < 7; ++i) {
+        auto rule = ca::Layer::create();
+        rule->setBackgroundColor(kRule);
+        layer()->addSublayer(rule);
+        rules_.push_back(rule);
+    }
+    for (int i = 0; i < 3; ++i) {
+        auto band = ca::Layer::create();
+        band->setBackgroundColor(kBand);
+        layer()->addSublayer(band);
+        bands_.push_back(band);
+    }
+
+    setupButton_ = ui::Button::buttonWithType(ui::ButtonType::System);
+    setupButton_->setTitleColor(kRule, ui::ControlStateDisabled);
+    addSubview(setupButton_);
+
+    ns::NotificationCenter::defaultCenter().addObserver(this, VoruzaDevicePenBatteryLevelDidChangeNotification, nullptr,
+                                                        [weak](const ns::Notification&) {
+                                                            if (auto s = weak.lock())
+                                                                s->penBatteryDidChange();
+                                                        });
+    updateAccentColor();
+    updateStravenToggleSwitch();
+}
+
+void VoruzaDevicePenSettingView::setCurrentState(std::int64_t state)
+{
+    currentState_ = state;
+    center_->setCurrentState(state);
+    invalidateCurrentState();
+}
+
+cg::Image VoruzaDevicePenSettingView::getBatteryLevelIconForPen(const VoruzaDevicePen& pen)
+{
+    const unsigned long level = pen.batteryLevel();
+    const char* name = level == 0    ? "batteryLevelIconInactive"
+                       : level < 10  ? "batteryLevelIcon0"
+                       : level < 20  ? "batteryLevelIcon10"
+                       : level < 40  ? "batteryLevelIcon20"
+                       : level < 60  ? "batteryLevelIcon40"
+                       : level < 80  ? "batteryLevelIcon60"
+                       : level < 100 ? "batteryLevelIcon80"
+                                     : "batteryLevelIcon100";
+    return VoruzaDeviceBundleManager::getImage(name);
+}
+
+void VoruzaDevicePenSettingView::penBatteryDidChange()
+{
+    auto manager = penManager();
+    if (auto pen = manager ? manager->connectedPen() : nullptr)
+        batteryIcon_->setImage(getBatteryLevelIconForPen(*pen));
+}
+
+void VoruzaDevicePenSettingView::invalidateCurrentState()
+{
+    auto manager = penManager();
+    auto pen = manager ? manager->connectedPen() : nullptr;
+    switch (currentState_) {
+    case VoruzaDevicePenConnectionStatusConnected: {
+        enableContent(true);
+        if (pen) {
+            penLabel_->setText(pen->identityNameOrVendorModelName().value_or(""));
+            batteryIcon_->setImage(getBatteryLevelIconForPen(*pen));
+        }
+        auto cloud = cloudPen(currentState_);
+        setupButton_->setHidden(!cloud);
+        if (cloud) {
+            const char* key = cloud->isFactoryFresh() ? "IDS_NIBBET_SETTING_SETUP_BTN" : "IDS_NIBBET_SETTING_EDIT_BTN";
+            setupButton_->setTitle(formatted(key, cloud->vendorModelShortName()), ui::ControlStateNormal);
+            auto* hub = VoruzaDeviceHub::installed();
+            setupButton_->setEnabled(hub && hub->cloudSupportsClipboard());
+        }
+        break;
+    }
+    case VoruzaDevicePenConnectionStatusScanning:
+        enableContent(false);
+        break;
+    case VoruzaDevicePenConnectionStatusNotConnected:
+        enableContent(false);
+        penLabel_->setText(VoruzaDeviceBundleManager::localizedString("IDS_NIBBET_SETTING_PEN_DISCONNECTED"));
+        setupButton_->setHidden(true);
+        break;
+    default:
+        return;
+    }
+    setNeedsLayout();
+}
+
+void VoruzaDevicePenSettingView::enableContent(bool enable)
+{
+    if (enable) {
+        penIcon_->setImage(templateImage("penIconActive"));
+        writingStyleIcon_->setImage(templateImage("writingstyleicon"));
+        penLabel_->setTextColor(kText);
+        writingStyleLabel_->setTextColor(kText);
+        writingStyleLabel_->setUserInteractionEnabled(true);
+        writingStyleArrow_->setAlpha(1);
+        setupButton_->setEnabled(true);
+        if (auto* hub = VoruzaDeviceHub::installed())
+            setupButton_->setTitleColor(hub->lightAccentColor(), ui::ControlStateNormal);
+    } else {
+        penIcon_->setImage(VoruzaDeviceBundleManager::getImage("penIconInactive"));
+        batteryIcon_->setImage(VoruzaDeviceBundleManager::getImage("batteryLevelIconInactive"));
+        writingStyleIcon_->setImage(VoruzaDeviceBundleManager::getImage("writingstyleiconInactive"));
+        penLabel_->setTextColor(disabledGrey());
+        writingStyleLabel_->setTextColor(disabledGrey());
+        setupButton_->setEnabled(false);
+        setupButton_->setTitleColor(disabledGrey(), ui::ControlStateNormal);
+        writingStyleLabel_->setUserInteractionEnabled(false);
+        writingStyleArrow_->setAlpha(0.5);
+    }
+}
+
+void VoruzaDevicePenSettingView::updateStravenToggleSwitch()
+{
+    auto* hub = VoruzaDeviceHub::installed();
+    auto straven = hub ? hub->straven() : nullptr;
+    stravenSwitch_->setOn(straven && straven->stravenOn());
+}
+
+void VoruzaDevicePenSettingView::stravenToggleSwitchChanged()
+{
+    auto* hub = VoruzaDeviceHub::installed();
+    auto straven = hub ? hub->straven() : nullptr;
+    if (straven && stravenSwitch_->isOn() != straven->stravenOn())
+        straven->setStravenOn(stravenSwitch_->isOn());
+}
+
+void VoruzaDevicePenSettingView::updateAccentColor()
+{
+    center_->updateAccentColor();
+    auto* hub = VoruzaDeviceHub::installed();
+    if (!hub)
+        return;
+    for (auto& icon : {penIcon_, writingStyleIcon_, stravenIcon_})
+        icon->setTintColor(hub->accentColor());
+    stravenSwitch_->setOnTintColor(hub->accentColor());
+    setupButton_->setTitleColor(hub->accentColor(), ui::ControlStateNormal);
+}
+
+void VoruzaDevicePenSettingView::layoutSubviews()
+{
+    ui::View::layoutSubviews();
+    const double w = bounds().size.width;
+    const bool palm = showPalm(), ruler = showRuler(), cloud = cloudPen(currentState_) != nullptr;
+    std::size_t rule = 0;
+    auto ruleAt = [&](double y, bool shown = true) {
+        auto& layer = rules_[rule++];
+        layer->setFrame({0, y, w, 0.5});
+        layer->setHidden(!shown);
+    };
+    navigationBar_->setFrame({0, 0, w, 44});
+    navigationBarLine_->setFrame({0, 44 - 0.5, w, 0.5});
+    titleLabel_->setFrame({5, 0, w - 10, 44});
+
+    center_->setFrame({5, 44 + 10, w - 10, 176});
+    const double centerBottom = center_->frame().maxY();
+    ruleAt(centerBottom + 10);
+
+    penRow_->setFrame({0, centerBottom + 10, w, 44});
+    penIcon_->setFrame({6, 10, 25, 25});
+    penLabel_->setFrame({40, 0, w - 78, 44});
+    batteryIcon_->setFrame({w - 33, 8, 25, 25});
+    const double rowBottom = penRow_->frame().maxY();
+    ruleAt(rowBottom);
+
+    writingStyleIcon_->setFrame({6, rowBottom + 13, 23, 19});
+    writingStyleLabel_->setFrame({40, rowBottom, w - 40, 44});
+    writingStyleArrow_->setFrame({w - 20, rowBottom + 14, 9, 16});
+    for (ui::View* v :
+         std::initializer_list<ui::View*>{writingStyleIcon_.get(), writingStyleLabel_.get(), writingStyleArrow_.get()})
+        v->setHidden(!palm);
+    ruleAt(rowBottom + 44, palm);
+
+    const double y = rowBottom + (palm ? 54 : 10);
+    bands_[0]->setFrame({0, y - 10, w, 10});
+    bands_[0]->setHidden(!cloud);
+    ruleAt(y, cloud);
+    setupButton_->setFrame({0, y, w, 44});
+    setupButton_->setHidden(!cloud);
+    ruleAt(y + 44, cloud);
+    bands_[1]->setFrame({0, y + 44, w, 10});
+    bands_[1]->setHidden(!cloud);
+
+    const double z = y + (cloud ? 54 : 0);
+    stravenIcon_->setFrame({7, z + 10, 24, 24});
+    stravenLabel_->setFrame({40, z, w - 40, 44});
+    stravenSwitch_->setFrame({w - 65, z + 7, 60, 30});
+    for (ui::View* v : std::initializer_list<ui::View*>{stravenIcon_.get(), stravenLabel_.get(), stravenSwitch_.get()})
+        v->setHidden(!ruler);
+    ruleAt(z, ruler);
+    ruleAt(z + 44, ruler);
+    bands_[2]->setFrame({0, z + 44, w, 300});
+}
+
+// The page controller.
+
+std::shared_ptr<VoruzaDevicePenSettingViewController> VoruzaDevicePenSettingViewController::create()
+{
+    auto controller = make<VoruzaDevicePenSettingViewController>();
+    controller->setUp();
+    return controller;
+}
+
+void VoruzaDevicePenSettingViewController::setUp()
+{
+    invalidatePopoverSize();
+    std::weak_ptr<VoruzaDevicePenSettingViewController> weak =
+        std::static_pointer_cast<VoruzaDevicePenSettingViewController>(shared_from_this());
+    ns::NotificationCenter::defaultCenter().addObserver(this, VoruzaDevicePenDidChangeConnectionStatus, nullptr,
+                                                        [weak](const ns::Notification&) {
+                                                            if (auto s = weak.lock())
+                                                                s->penConnectionStateChanged();
+                                                        });
+    setTitle(VoruzaDeviceBundleManager::localizedString("IDS_NIBBET_SETTING_PEN_TITLE"));
+}
+
+VoruzaDevicePenSettingViewController::~VoruzaDevicePenSettingViewController()
+{
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void VoruzaDevicePenSettingViewController::loadView()
+{
+    view_ = VoruzaDevicePenSettingView::create();
+    std::weak_ptr<VoruzaDevicePenSettingViewController> weak =
+        std::static_pointer_cast<VoruzaDevicePenSettingViewController>(shared_from_this());
+    auto action = [this, weak](const char* name, void (VoruzaDevicePenSettingViewController::*handler)()) {
+        return ns::Selector(this, name, [weak, handler] {
+            if (auto s = weak.lock())
+                ((*s).*handler)();
+        });
+    };
+    const auto& target = view_->connectionCenterView()->penTargetControl();
+    target->addTarget(action("penTargetControlDown:", &VoruzaDevicePenSettingViewController::penTargetControlDown),
+                      ui::ControlEventTouchDown);
+    target->addTarget(action("penTargetControlUp:", &VoruzaDevicePenSettingViewController::penTargetControlUp),
+                      ui::ControlEventTouchUpInside | ui::ControlEventTouchUpOutside |
+                          ui::ControlEventTouchDragOutside);
+    view_->setupNibbetButton()->addTarget(
+        action("setupNibbetButtonHandler", &VoruzaDevicePenSettingViewController::setupNibbetButtonHandler),
+        ui::ControlEventTouchUpInside);
+    setView(view_);
+}
+
+void VoruzaDevicePenSettingViewController::viewWillAppear(bool)
+{
+    auto manager = penManager();
+    view_->setCurrentState(manager ? manager->connectionStatus() : VoruzaDevicePenConnectionStatusNotConnected);
+    invalidatePopoverSize();
+}
+
+void VoruzaDevicePenSettingViewController::viewWillDisappear(bool)
+{
+    if (view_)
+        view_->connectionCenterView()->setConnectedToPenDuringCurrentScanning(false);
+    if (auto manager = penManager())
+        manager->stopPenDiscovery();
+}
+
+void VoruzaDevicePenSettingViewController::penTargetControlDown()
+{
+    auto manager = penManager();
+    currentlyConnectedPen_ = manager ? manager->connectedPen() : nullptr;
+    view_->connectionCenterView()->setConnectedToPenDuringCurrentScanning(false);
+    if (manager)
+        manager->startPenDiscovery();
+}
+
+void VoruzaDevicePenSettingViewController::penTargetControlUp()
+{
+    if (auto manager = penManager())
+        manager->stopPenDiscovery();
+}
+
+void VoruzaDevicePenSettingViewController::setupNibbetButtonHandler()
+{
+    if (auto* hub = VoruzaDeviceHub::installed())
+        hub->presentNibbetSetup();
+    if (dismiss_)
+        dismiss_();
+    if (auto button = settingButton())
+        button->invalidateIcon();
+}
+
+void VoruzaDevicePenSettingViewController::penConnectionStateChanged()
+{
+    auto manager = penManager();
+    const long status = manager ? manager->connectionStatus() : VoruzaDevicePenConnectionStatusNotConnected;
+    if (!view_)
+        return;
+    if (status == VoruzaDevicePenConnectionStatusConnected && manager->connectedPen() != currentlyConnectedPen_)
+        view_->connectionCenterView()->setConnectedToPenDuringCurrentScanning(true);
+    view_->setCurrentState(status);
+    invalidatePopoverSize();
+}
+
+ui::Size VoruzaDevicePenSettingViewController::invalidatePopoverSize()
+{
+    auto manager = penManager();
+    const long status = manager ? manager->connectionStatus() : VoruzaDevicePenConnectionStatusNotConnected;
+    double height = showPalm() ? 339 : 295;
+    if (showRuler())
+        height += 54;
+    if (cloudPen(status))
+        height += 54;
+    const ui::Size size{333, height};
+    setPreferredContentSize(size);
+    return size;
+}
+
+void VoruzaDevicePenSettingViewController::updateAccentColor()
+{
+    if (view_)
+        view_->updateAccentColor();
+}

@@ -1,0 +1,303 @@
+#include "device/ui/VoruzaDevicePenSettingButton.h"
+
+#include "PenMenuFixture.h"
+#include "device/kit/core/VoruzaDeviceBluetoothManager.h"
+#include "device/kit/core/VoruzaDeviceBundleManager.h"
+#include "device/ui/VoruzaDeviceAnimatableImageView.h"
+#include "device/ui/VoruzaDevicePenConnectionCenterView.h"
+#include "device/ui/VoruzaDevicePenSettingNavigationController.h"
+#include "device/ui/VoruzaDevicePenSettingViewController.h"
+#include "platform/bluetooth/testing/BluetoothScope.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+namespace {
+
+// The tool bar's pen button at the window's top right, Bluetooth powered on, the application active.
+class PenSettingButtonTest : public PenMenuFixture {
+protected:
+    void SetUp() override
+    {
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        PenMenuFixture::SetUp();
+        ui::Application::sharedApplication()->becomeActive();
+        bar = ui::View::create({0, 0, 1024, 60});
+        window->addSubview(bar);
+        button = VoruzaDevicePenSettingButton::create();
+        button->setFrame({900, 9, 40, 40});
+        bar->addSubview(button);
+        app.advance(0.01);
+    }
+    void TearDown() override
+    {
+        button.reset();
+        bar.reset();
+        PenMenuFixture::TearDown();
+        ns::Bundle::setMainBundlePath("");
+    }
+    void tap() { press(0.1); }
+    void press(double seconds)
+    {
+        const int finger = fingers->down({920, 29});
+        fingers->advance(seconds);
+        fingers->up(finger);
+        app.advance(0.01);
+    }
+    bool popoverOpen() const
+    {
+        return button->penMenuPopoverController() && button->penMenuPopoverController()->isPopoverVisible();
+    }
+    long status() const { return pen->manager->connectionStatus(); }
+    bool pulsing() const
+    {
+        auto pulse = button->penScanningImageView()->layer()->animationForKey("pulse");
+        return pulse && pulse->autoreverses() && pulse->repeatCount() == 100000 && pulse->duration() == 0.5;
+    }
+
+    bt::testing::BluetoothScope radio{bt::CentralManagerStatePoweredOn};
+    std::shared_ptr<ui::View> bar;
+    std::shared_ptr<VoruzaDevicePenSettingButton> button;
+};
+
+TEST_F(PenSettingButtonTest, ATapOpensThePopoverAndTheNextClosesIt)
+{
+    EXPECT_EQ(hub.penSettingButton(), button) << "registered";
+    EXPECT_EQ(radio.powerAlertOptions(), std::vector<bt::PowerAlertOption>{bt::PowerAlertOption::Hide});
+    EXPECT_EQ(button->imageForState(ui::ControlStateNormal).data(), button->penDisconnectedImage().data());
+    tap();
+    ASSERT_TRUE(popoverOpen());
+    EXPECT_EQ(hub.penSettingsPopover(), button->penMenuPopoverController());
+    EXPECT_NE(std::dynamic_pointer_cast<VoruzaDevicePenSettingNavigationController>(
+                  button->penMenuPopoverController()->contentViewController()),
+              nullptr);
+    EXPECT_EQ(button->imageForState(ui::ControlStateNormal).data(), button->penDisconnectedHighlightImage().data());
+    EXPECT_EQ(status(), 0) << "no scan";
+    tap();
+    EXPECT_FALSE(popoverOpen());
+    EXPECT_EQ(hub.penSettingsPopover(), nullptr);
+    EXPECT_EQ(hub.count("setPenSettingsPopover none"), 1);
+
+    button->removeFromSuperview();
+    button.reset();
+    EXPECT_EQ(hub.penSettingButton(), nullptr) << "gone with the button";
+}
+
+TEST_F(PenSettingButtonTest, AHoldScansWithThePulseAndReleaseStopsWithoutOpening)
+{
+    button->setShowConnectingMessage(true);
+    const int finger = fingers->down({920, 29});
+    fingers->advance(0.25);
+    EXPECT_EQ(status(), 1);
+    EXPECT_TRUE(button->manualPenConnectInProgress());
+    EXPECT_TRUE(pulsing());
+    EXPECT_FALSE(button->hudLabel()->isHidden());
+    EXPECT_EQ(button->hudLabel()->text(), "Keep holding…");
+    EXPECT_EQ(button->imageForState(ui::ControlStateNormal).data(), button->penDisconnectedImage().data());
+    fingers->up(finger);
+    app.advance(0.6);
+    EXPECT_EQ(status(), 0);
+    EXPECT_FALSE(popoverOpen());
+    EXPECT_FALSE(pulsing());
+    EXPECT_TRUE(button->hudLabel()->isHidden());
+}
+
+TEST_F(PenSettingButtonTest, WithBluetoothOffATapOrAHoldAsksForThePowerAlertAndScansNothing)
+{
+    radio.setState(bt::CentralManagerStatePoweredOff);
+    app.advance(0.01);
+    tap();
+    EXPECT_FALSE(popoverOpen());
+    app.advance(0.01);
+    press(0.3);
+    EXPECT_EQ(status(), 0);
+    EXPECT_EQ(radio.powerAlertOptions(),
+              (std::vector<bt::PowerAlertOption>{bt::PowerAlertOption::Hide, bt::PowerAlertOption::Show,
+                                                 bt::PowerAlertOption::Show}));
+}
+
+TEST_F(PenSettingButtonTest, StatusChangesFlashThePanelAsTheTableSays)
+{
+    // 1 -> 2 during a hold, popover closed: connected.
+    const int finger = fingers->down({920, 29});
+    fingers->advance(0.25);
+    pen->connect();
+    EXPECT_EQ(status(), 2);
+    EXPECT_EQ(hub.count("presentNibbetConnectedPopup"), 1);
+    fingers->up(finger);
+    app.advance(0.01);
+    EXPECT_EQ(button->imageForState(ui::ControlStateNormal).data(), button->penConnectedImage().data());
+
+    // 2 -> 0: disconnected, popover open or not.
+    tap();
+    ASSERT_TRUE(popoverOpen());
+    EXPECT_EQ(button->imageForState(ui::ControlStateNormal).data(), button->penConnectedHighlightImage().data());
+    pen->disconnect();
+    EXPECT_EQ(hub.count("presentNibbetDisconnectedPopup"), 1);
+
+    // 1 -> 2 with the popover open: nothing; 1 -> 0: nothing.
+    pen->manager->startPenDiscovery();
+    pen->connect();
+    pen->manager->stopPenDiscovery();
+    EXPECT_EQ(hub.count("presentNibbetConnectedPopup"), 1);
+    pen->disconnect();
+    EXPECT_EQ(hub.count("presentNibbetDisconnectedPopup"), 2);
+    pen->manager->startPenDiscovery();
+    pen->manager->stopPenDiscovery();
+    EXPECT_EQ(hub.count("presentNibbetDisconnectedPopup"), 2);
+
+    // While the application is inactive nothing changes on the button.
+    tap();
+    ui::Application::sharedApplication()->resignActive();
+    pen->manager->startPenDiscovery();
+    EXPECT_FALSE(pulsing());
+    pen->connect();
+    pen->disconnect();
+    EXPECT_EQ(hub.count("presentNibbetDisconnectedPopup"), 2);
+}
+
+TEST_F(PenSettingButtonTest, ImagesSetOnTheButtonLastUntilTheNextRefresh)
+{
+    button->setPenDisconnectedImage(cg::Image::create(3, 3, cg::PixelFormat::RGBA8Premultiplied));
+    EXPECT_EQ(button->penDisconnectedImage().width(), 3);
+    button->invalidateIcon();
+    EXPECT_EQ(button->penDisconnectedImage().width(), VoruzaDeviceBundleManager::getImage("penDisconnected").width());
+    EXPECT_EQ(button->penDisconnectedImage().renderingMode(), cg::ImageRenderingMode::AlwaysTemplate);
+}
+
+class ConnectionCenterTest : public PenSettingButtonTest {
+protected:
+    void SetUp() override
+    {
+        PenSettingButtonTest::SetUp();
+        center = VoruzaDevicePenConnectionCenterView::create();
+        center->setFrame({100, 100, 323, 176});
+        window->addSubview(center);
+        center->layoutIfNeeded();
+    }
+    std::string text() const { return center->targetStatusLabel()->text(); }
+    std::shared_ptr<VoruzaDevicePenConnectionCenterView> center;
+};
+
+TEST_F(ConnectionCenterTest, ScanningPlaysFiveFramesAndAConnectionFlashesTheInvertedFrame)
+{
+    EXPECT_EQ(text(), "Hold the pen tip here to connect");
+    auto target = center->penConnectionTargetImageView();
+    EXPECT_EQ(center->penTargetControl()->frame(), target->frame());
+    center->setCurrentState(1);
+    EXPECT_EQ(text(), "Keep holding…");
+    EXPECT_EQ(center->targetBackground()->borderWidth(), 0);
+    ASSERT_EQ(target->images().size(), 5u);
+    EXPECT_EQ(target->image().data(), center->connectingAnimImages()[0].data());
+    app.advance(1.01);
+    EXPECT_EQ(target->currentFrameIndex(), 2);
+    writePng("connection_center_scanning.png");
+
+    center->setConnectedToPenDuringCurrentScanning(true);
+    center->setCurrentState(2);
+    EXPECT_EQ(target->image().data(), center->connectedAnimImages()[2].data()) << "the frame on screen, inverted";
+    EXPECT_EQ(text(), "Connected");
+    EXPECT_FALSE(target->isAnimating());
+    app.advance(1.9);
+    EXPECT_EQ(text(), "Connected");
+    app.advance(0.2);
+    EXPECT_EQ(text(), "Hold here to connect another pen");
+    EXPECT_EQ(center->targetBackground()->borderWidth(), 1);
+
+    center->setConnectedToPenDuringCurrentScanning(false);
+    center->setCurrentState(1);
+    center->setCurrentState(2);
+    EXPECT_EQ(text(), "Hold here to connect another pen") << "no flash";
+}
+
+class SettingsPageTest : public PenSettingButtonTest {
+protected:
+    std::shared_ptr<VoruzaDevicePenSettingViewController> page()
+    {
+        auto navigation = VoruzaDevicePenSettingNavigationController::create();
+        auto first = navigation->settingViewController();
+        first->view();
+        first->viewWillAppear(false);
+        return first;
+    }
+};
+
+TEST_F(SettingsPageTest, TheHeightFollowsTheRowsTheButtonAsksForAndACloudPen)
+{
+    struct Case {
+        bool palm, ruler, cloudPen;
+        double height;
+    };
+    for (const Case& c : {Case{false, false, false, 295}, Case{true, false, false, 339}, Case{true, true, false, 393},
+                          Case{false, true, true, 403}, Case{true, true, true, 447}}) {
+        button->setShowPalmPreferencesInMenu(c.palm);
+        button->setShowStravenToggleInMenu(c.ruler);
+        pen->plugin->cirraneCompatible = c.cloudPen;
+        if (c.cloudPen)
+            pen->connect();
+        EXPECT_EQ(page()->invalidatePopoverSize(), (ui::Size{333, c.height})) << c.height;
+        pen->disconnect();
+    }
+}
+
+TEST_F(SettingsPageTest, BatteryLevelsPickTheirIconsAndAConnectedPenShowsItsName)
+{
+    pen->connect();
+    auto pen_ = pen->manager->connectedPen();
+    ASSERT_NE(pen_, nullptr);
+    for (auto [level, name] : std::vector<std::pair<unsigned long, const char*>>{{9, "batteryLevelIcon0"},
+                                                                                 {10, "batteryLevelIcon10"},
+                                                                                 {99, "batteryLevelIcon80"},
+                                                                                 {100, "batteryLevelIcon100"},
+                                                                                 {0, "batteryLevelIconInactive"}}) {
+        pen->plugin->battery = level;
+        const auto icon = VoruzaDevicePenSettingView::getBatteryLevelIconForPen(*pen_);
+        const auto want = VoruzaDeviceBundleManager::getImage(name);
+        ASSERT_TRUE(want) << name;
+        EXPECT_EQ(cg::Image(icon).width(), want.width()) << level;
+        EXPECT_TRUE(std::equal(icon.data(), icon.data() + icon.bytesPerRow() * icon.height(), want.data())) << level;
+    }
+    pen->plugin->battery = 60;
+    auto first = page();
+    auto view = first->penSettingView();
+    view->setFrame({0, 0, 333, first->preferredContentSize().height});
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->penLabel()->text(), pen_->identityNameOrVendorModelName().value_or("?"));
+    EXPECT_EQ(view->batteryIcon()->accessibilityIdentifier(), std::optional<std::string>("batteryLifeIconView"));
+    EXPECT_EQ(view->batteryIcon()->frame(), (ui::Rect{300, 8, 25, 25}));
+    window->addSubview(view);
+    writePng("pen_settings_with_pen.png");
+    view->removeFromSuperview();
+
+    pen->disconnect();
+    auto empty = page()->penSettingView();
+    empty->setFrame({0, 0, 333, 339});
+    EXPECT_EQ(empty->penLabel()->text(), "No pen connected");
+    window->addSubview(empty);
+    writePng("pen_settings_without_pen.png");
+}
+
+TEST_F(PenSettingButtonTest, RendersTheButtonInItsFourStates)
+{
+    bar->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    std::vector<std::shared_ptr<VoruzaDevicePenSettingButton>> buttons;
+    for (int i = 0; i < 3; ++i) {
+        auto b = VoruzaDevicePenSettingButton::create();
+        b->setFrame({100 + 60.0 * i, 9, 40, 40});
+        bar->addSubview(b);
+        buttons.push_back(b);
+    }
+    pen->manager->startPenDiscovery(); // scanning: the pulse image shows over the disconnected icon
+    for (auto& b : buttons)
+        b->penScanningImageView()->setAlpha(1);
+    buttons[0]->penScanningImageView()->setAlpha(0);
+    writePng("pen_button_disconnected_scanning.png");
+    pen->connect();
+    pen->manager->stopPenDiscovery();
+    buttons[1]->penButtonPressed(*buttons[1]);
+    window->layoutIfNeeded();
+    writePng("pen_button_connected_and_open.png");
+}
+
+} // namespace
