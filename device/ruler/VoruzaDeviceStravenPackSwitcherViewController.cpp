@@ -331,7 +331,8 @@ void VoruzaDeviceStravenPackSwitcherViewController::closeSettingsMenuAnimated(bo
 {
     if (!isViewLoaded())
         return;
-    const auto [W, H] = mainControllerContentSize_;
+    // Plain names, not a structured binding: the lambdas below capture the width.
+    const double W = mainControllerContentSize_.width, H = mainControllerContentSize_.height;
     const auto s = settings_ ? settings_->preferredContentSize() : ui::Size{0, 0};
     const double A = std::max(W, s.width), B = std::max(H, s.height);
     auto dim = ui::View::create(settingsContainer_->bounds());
