@@ -1,6 +1,7 @@
 #include "device/ui/VoruzaDevicePenSettingNavigationController.h"
 
 #include "device/ui/VoruzaDevicePenSettingViewController.h"
+#include "device/ui/VoruzaDevicePenSettingWritingStyleViewController.h"
 
 std::shared_ptr<VoruzaDevicePenSettingNavigationController> VoruzaDevicePenSettingNavigationController::create()
 {
@@ -12,6 +13,12 @@ std::shared_ptr<VoruzaDevicePenSettingNavigationController> VoruzaDevicePenSetti
     navigation->setPreferredContentSize(navigation->first_->preferredContentSize());
     navigation->updateAccentColor();
     return navigation;
+}
+
+void VoruzaDevicePenSettingNavigationController::pushWritingStyleViewController()
+{
+    writingStyle_ = VoruzaDevicePenSettingWritingStyleViewController::create();
+    pushViewController(writingStyle_, true);
 }
 
 void VoruzaDevicePenSettingNavigationController::setDismissPopoverBlock(std::function<void()> block)
@@ -29,6 +36,8 @@ void VoruzaDevicePenSettingNavigationController::navigationControllerWillShowVie
         return;
     const ui::Size size = page->invalidatePopoverSize();
     first_->setPreferredContentSize(size);
+    if (writingStyle_)
+        writingStyle_->setPreferredContentSize(size);
     setPreferredContentSize(size);
 }
 

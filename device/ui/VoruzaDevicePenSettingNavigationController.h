@@ -6,6 +6,7 @@
 #include <memory>
 
 class VoruzaDevicePenSettingViewController;
+class VoruzaDevicePenSettingWritingStyleViewController;
 
 // The pen settings popover's stack of fixed-width pages; the popover follows the size of the page shown.
 class VoruzaDevicePenSettingNavigationController : public ui::NavigationController,
@@ -15,6 +16,12 @@ public:
     const char* className() const override { return "VoruzaDevicePenSettingNavigationController"; }
 
     const std::shared_ptr<VoruzaDevicePenSettingViewController>& settingViewController() const { return first_; }
+    // A new writing-style page each time, pushed animated.
+    void pushWritingStyleViewController();
+    const std::shared_ptr<VoruzaDevicePenSettingWritingStyleViewController>& writingStyleViewController() const
+    {
+        return writingStyle_;
+    }
     // Closes the popover; handed on to the first page.
     void setDismissPopoverBlock(std::function<void()> block);
     const std::function<void()>& dismissPopoverBlock() const { return dismiss_; }
@@ -29,5 +36,6 @@ protected:
 
 private:
     std::shared_ptr<VoruzaDevicePenSettingViewController> first_;
+    std::shared_ptr<VoruzaDevicePenSettingWritingStyleViewController> writingStyle_;
     std::function<void()> dismiss_;
 };

@@ -9,6 +9,8 @@
 #include "device/ruler/VoruzaDeviceStraven.h"
 #include "device/ui/VoruzaDevicePenConnectionCenterView.h"
 #include "device/ui/VoruzaDevicePenSettingButton.h"
+#include "device/ui/VoruzaDevicePenSettingNavigationController.h"
+#include "device/ui/VoruzaDevicePenSettingWritingStyleViewController.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/TapGestureRecognizer.h"
 
 namespace {
 
@@ -395,6 +398,12 @@ void VoruzaDevicePenSettingViewController::loadView()
     target->addTarget(action("penTargetControlUp:", &VoruzaDevicePenSettingViewController::penTargetControlUp),
                       ui::ControlEventTouchUpInside | ui::ControlEventTouchUpOutside |
                           ui::ControlEventTouchDragOutside);
+    auto rowTap = ui::TapGestureRecognizer::create();
+    rowTap->addTarget(this, "palmRejectionSwitchChanged", [weak](ui::GestureRecognizer&) {
+        if (auto s = weak.lock())
+            s->palmRejectionSwitchChanged();
+    });
+    view_->writingStyleButton()->addGestureRecognizer(rowTap);
     view_->setupNibbetButton()->addTarget(
         action("setupNibbetButtonHandler", &VoruzaDevicePenSettingViewController::setupNibbetButtonHandler),
         ui::ControlEventTouchUpInside);
@@ -425,6 +434,12 @@ void VoruzaDevicePenSettingViewController::penTargetControlDown()
         manager->startPenDiscovery();
 }
 
+void VoruzaDevicePenSettingViewController::palmRejectionSwitchChanged()
+{
+    if (auto* navigation = dynamic_cast<VoruzaDevicePenSettingNavigationController*>(navigationController()))
+        navigation->pushWritingStyleViewController();
+}
+
 void VoruzaDevicePenSettingViewController::penTargetControlUp()
 {
     if (auto manager = penManager())
@@ -450,7 +465,11 @@ void VoruzaDevicePenSettingViewController::penConnectionStateChanged()
     if (status == VoruzaDevicePenConnectionStatusConnected && manager->connectedPen() != currentlyConnectedPen_)
         view_->connectionCenterView()->setConnectedToPenDuringCurrentScanning(true);
     view_->setCurrentState(status);
-    invalidatePopoverSize();
+    // The writing-style page keeps its own size while it shows.
+    auto* navigation = dynamic_cast<VoruzaDevicePenSettingNavigationController*>(navigationController());
+    if (!navigation || !navigation->writingStyleViewController() ||
+        navigation->visibleViewController() != navigation->writingStyleViewController())
+        invalidatePopoverSize();
 }
 
 ui::Size VoruzaDevicePenSettingViewController::invalidatePopoverSize()

@@ -90,6 +90,8 @@ public:
 
     void penTargetControlDown();
     void penTargetControlUp();
+    // The writing-style row's tap: pushes the writing-style page.
+    void palmRejectionSwitchChanged();
     void setupNibbetButtonHandler();
     void penConnectionStateChanged();
 

@@ -213,14 +213,16 @@ TEST_F(ConnectionCenterTest, ScanningPlaysFiveFramesAndAConnectionFlashesTheInve
 
 class SettingsPageTest : public PenSettingButtonTest {
 protected:
+    // A fresh popover stack; its first page, which the stack owns.
     std::shared_ptr<VoruzaDevicePenSettingViewController> page()
     {
-        auto navigation = VoruzaDevicePenSettingNavigationController::create();
+        navigation = VoruzaDevicePenSettingNavigationController::create();
         auto first = navigation->settingViewController();
         first->view();
         first->viewWillAppear(false);
         return first;
     }
+    std::shared_ptr<VoruzaDevicePenSettingNavigationController> navigation;
 };
 
 TEST_F(SettingsPageTest, TheHeightFollowsTheRowsTheButtonAsksForAndACloudPen)
