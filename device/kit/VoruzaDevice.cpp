@@ -3,6 +3,7 @@
 #include "device/kit/core/VoruzaDeviceColor.h"
 #include "device/kit/core/VoruzaDeviceFont.h"
 #include "device/kit/core/VoruzaDeviceNodeAppearance.h"
+#include "device/setup/VoruzaDevicePopupSimpleViewController.h"
 #include "device/ui/VoruzaDeviceConnectionHUD.h"
 #include "device/ui/VoruzaDevicePenMenuViewController.h"
 #include "device/clipboard/VoruzaDevicePenCloudPasteboard.h"
@@ -341,6 +342,49 @@ void showConnectionPanel(const std::shared_ptr<ui::Window>& window, std::uint64_
 }
 
 } // namespace
+
+namespace {
+
+// Tells the pen manager of a card's button and fade-out. A finished card leaves the overlay root before the window
+// is hidden, so cards never pile up there.
+class PopupRelay : public VoruzaDevicePopupSimpleViewControllerDelegate {
+public:
+    explicit PopupRelay(std::weak_ptr<VoruzaDevicePenManager> manager) : manager_(std::move(manager)) {}
+    void popupClosed() override
+    {
+        if (auto m = manager_.lock())
+            m->popupClosed();
+    }
+    void dismissPopup(VoruzaDevicePopupBaseViewController& popup) override
+    {
+        if (popup.isViewLoaded())
+            popup.view()->removeFromSuperview();
+        popup.removeFromParentViewController();
+        if (auto m = manager_.lock())
+            m->dismissPopup();
+    }
+
+private:
+    std::weak_ptr<VoruzaDevicePenManager> manager_;
+};
+
+} // namespace
+
+void VoruzaDevice::showPopup(const std::shared_ptr<VoruzaDevicePopupBaseView>& card)
+{
+    popupRelay_ = std::make_shared<PopupRelay>(penManager_);
+    VoruzaDevicePopupSimpleViewController::simplePopoverWithView(card, getTopWindowViewController(), popupRelay_);
+}
+
+void VoruzaDevice::presentTroubleshootPopup()
+{
+    showPopup(VoruzaDevicePopupTroubleshootView::create());
+}
+
+void VoruzaDevice::presentCouldNotConnectPopup()
+{
+    showPopup(VoruzaDevicePopupCouldNotConnectView::create());
+}
 
 void VoruzaDevice::presentNibbetConnectedPopup()
 {

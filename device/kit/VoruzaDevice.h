@@ -13,6 +13,8 @@
 
 class VoruzaDeviceClipboardViewController;
 class VoruzaDevicePenMenuViewController;
+class VoruzaDevicePopupBaseView;
+class VoruzaDevicePopupSimpleViewControllerDelegate;
 
 namespace ui {
 class Event;
@@ -111,9 +113,9 @@ public:
     void invalidatePenSettingButtonIcon() override;
     void dismissPenSettingsPopover(bool animated) override;
     std::optional<ui::PopoverBackgroundViewClass> nibbetMenuPopoverBackgroundViewClass() override;
-    // The connection popups come with the pen settings.
-    void presentTroubleshootPopup() override {}
-    void presentCouldNotConnectPopup() override {}
+    // The pen manager's two cards over the overlay window; the manager hears of their buttons and fade-out.
+    void presentTroubleshootPopup() override;
+    void presentCouldNotConnectPopup() override;
 
     // The ruler stays the host's until the ruler kit makes it, and the clipboard browser until the
     // clipboard's screens make it; the pen pasteboard is made here, and tests may set their own.
@@ -176,6 +178,7 @@ public:
     // The overlay window at the normal level, made on first need: shown, with its root controller.
     std::shared_ptr<ui::ViewController> getTopWindowViewController();
     std::shared_ptr<ui::Window> topWindow() const { return topWindow_; }
+    void showPopup(const std::shared_ptr<VoruzaDevicePopupBaseView>& card);
 
     std::shared_ptr<ui::PopoverController> penSettingsPopover() const { return penSettingsPopover_.lock(); }
     void setPenSettingsPopover(std::weak_ptr<ui::PopoverController> popover) override
@@ -206,4 +209,6 @@ private:
     std::shared_ptr<ui::Window> topWindow_;
     std::weak_ptr<ui::PopoverController> penSettingsPopover_;
     std::weak_ptr<VoruzaDevicePenSettingButton> penSettingButton_;
+    // The delegate of the cards on screen; the cards hold it weakly.
+    std::shared_ptr<VoruzaDevicePopupSimpleViewControllerDelegate> popupRelay_;
 };

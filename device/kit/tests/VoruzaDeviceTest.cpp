@@ -1,6 +1,7 @@
 #include "device/kit/VoruzaDevice.h"
 #include "device/kit/core/VoruzaDeviceColor.h"
 #include "device/kit/core/VoruzaDevicePenPasteboard.h"
+#include "device/setup/VoruzaDevicePopupSimpleViewController.h"
 #include "device/ui/VoruzaDeviceConnectionHUD.h"
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "device/pen/testing/ScriptedPenPlugin.h"
@@ -14,6 +15,8 @@
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -259,4 +262,43 @@ TEST_F(Facade, TheConnectionPopupsFlashThePanelOverTheStartWindowsFirstSubview)
     EXPECT_EQ(types, (std::vector<std::uint64_t>{0, 1}));
     app.advance(1.6);
     EXPECT_TRUE(root->subviews().empty());
+}
+
+TEST_F(Facade, ThePenManagersCardsLeaveTheOverlayRootWhenTheyAreDoneAndAScanOfThirtySecondsShowsTroubleshooting)
+{
+    auto device = VoruzaDevice::sharedInstance();
+    auto root = device->getTopWindowViewController();
+    auto cards = [&] {
+        std::size_t n = 0;
+        for (const auto& sub : root->view()->subviews())
+            for (const auto& inner : sub->subviews())
+                n += std::dynamic_pointer_cast<VoruzaDevicePopupBaseView>(inner) != nullptr;
+        return n;
+    };
+    for (int i = 0; i < 3; ++i) {
+        if (i % 2)
+            device->presentCouldNotConnectPopup();
+        else
+            device->presentTroubleshootPopup();
+        app.advance(0.3);
+        EXPECT_EQ(cards(), 1u) << i;
+        auto popup =
+            std::dynamic_pointer_cast<VoruzaDevicePopupSimpleViewController>(root->childViewControllers().back());
+        ASSERT_NE(popup, nullptr);
+        popup->card()->buttons()[0]->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        app.advance(0.3);
+        EXPECT_TRUE(device->topWindow()->isHidden());
+        EXPECT_EQ(cards(), 0u) << "the finished card is gone from the overlay root";
+        EXPECT_TRUE(root->childViewControllers().empty());
+    }
+
+    device->penManager()->startPenDiscovery();
+    app.advance(29.9);
+    EXPECT_TRUE(device->topWindow()->isHidden());
+    app.advance(0.7); // the search gives up at 30 s and the card follows half a second later
+    EXPECT_FALSE(device->topWindow()->isHidden());
+    EXPECT_EQ(cards(), 1u);
+    auto popup = std::dynamic_pointer_cast<VoruzaDevicePopupSimpleViewController>(root->childViewControllers().back());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->card()->frame().size, (ui::Size{333, 228}));
 }
