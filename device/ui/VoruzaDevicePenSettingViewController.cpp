@@ -23,9 +23,9 @@
 
 namespace {
 
-const ui::Color kBand{241 / 255.0, 241 / 255.0, 241 / 255.0, 1};
-const ui::Color kRule{214 / 255.0, 214 / 255.0, 214 / 255.0, 1};
-const ui::Color kText{0.2, 0.2, 0.2, 1};
+const ui::Color& kBand = VoruzaDevicePenSettingPageStyle::kBand;
+const ui::Color& kRule = VoruzaDevicePenSettingPageStyle::kRule;
+const ui::Color& kText = VoruzaDevicePenSettingPageStyle::kText;
 
 cg::Color disabledGrey()
 {
@@ -76,6 +76,27 @@ std::string formatted(const char* key, const std::string& argument)
 
 } // namespace
 
+const ui::Color VoruzaDevicePenSettingPageStyle::kBand{241 / 255.0, 241 / 255.0, 241 / 255.0, 1};
+const ui::Color VoruzaDevicePenSettingPageStyle::kRule{214 / 255.0, 214 / 255.0, 214 / 255.0, 1};
+const ui::Color VoruzaDevicePenSettingPageStyle::kText{0.2, 0.2, 0.2, 1};
+
+VoruzaDevicePenSettingPageStyle::TitleBar VoruzaDevicePenSettingPageStyle::addTitleBar(ui::View& page,
+                                                                                       const char* titleKey)
+{
+    TitleBar parts{ui::View::create(), ui::View::create(), ui::Label::create()};
+    parts.bar->setBackgroundColor(kBand);
+    page.addSubview(parts.bar);
+    parts.line->setBackgroundColor(kRule);
+    parts.bar->addSubview(parts.line);
+    parts.title->setText(VoruzaDeviceBundleManager::localizedString(titleKey));
+    if (auto font = VoruzaDeviceFont::standardFontLarge())
+        parts.title->setFont(*font);
+    parts.title->setTextColor(kText);
+    parts.title->setTextAlignment(cg::TextAlignment::Center);
+    parts.bar->addSubview(parts.title);
+    return parts;
+}
+
 // The page view.
 
 std::shared_ptr<VoruzaDevicePenSettingView> VoruzaDevicePenSettingView::create()
@@ -106,19 +127,10 @@ void VoruzaDevicePenSettingView::setUp()
     setBackgroundColor(ui::Color{1, 1, 1, 1});
     // The last grey band runs past the page's foot.
     setClipsToBounds(true);
-    navigationBar_ = ui::View::create();
-    navigationBar_->setBackgroundColor(kBand);
-    addSubview(navigationBar_);
-    navigationBarLine_ = ui::View::create();
-    navigationBarLine_->setBackgroundColor(kRule);
-    navigationBar_->addSubview(navigationBarLine_);
-    titleLabel_ = ui::Label::create();
-    titleLabel_->setText(VoruzaDeviceBundleManager::localizedString("IDS_NIBBET_SETTING_PEN_TITLE"));
-    if (auto font = VoruzaDeviceFont::standardFontLarge())
-        titleLabel_->setFont(*font);
-    titleLabel_->setTextColor(kText);
-    titleLabel_->setTextAlignment(cg::TextAlignment::Center);
-    navigationBar_->addSubview(titleLabel_);
+    auto bar = VoruzaDevicePenSettingPageStyle::addTitleBar(*this, "IDS_NIBBET_SETTING_PEN_TITLE");
+    navigationBar_ = bar.bar;
+    navigationBarLine_ = bar.line;
+    titleLabel_ = bar.title;
 
     center_ = VoruzaDevicePenConnectionCenterView::create();
     addSubview(center_);

@@ -17,6 +17,17 @@ class Switch;
 class VoruzaDevicePen;
 class VoruzaDevicePenConnectionCenterView;
 
+// The look the pen settings pages share: grey bands, rules, text, and the title bar across the top.
+struct VoruzaDevicePenSettingPageStyle {
+    static const ui::Color kBand, kRule, kText;
+    struct TitleBar {
+        std::shared_ptr<ui::View> bar, line;
+        std::shared_ptr<ui::Label> title;
+    };
+    // The bar, its bottom rule and the centred title of that key, added to the page.
+    static TitleBar addTitleBar(ui::View& page, const char* titleKey);
+};
+
 // A page of the pen settings: recomputes, sets and returns its preferred size.
 class VoruzaDevicePenSettingPage {
 public:

@@ -16,9 +16,9 @@
 
 namespace {
 
-const ui::Color kBand{241 / 255.0, 241 / 255.0, 241 / 255.0, 1};
-const ui::Color kRule{214 / 255.0, 214 / 255.0, 214 / 255.0, 1};
-const ui::Color kText{0.2, 0.2, 0.2, 1};
+const ui::Color& kBand = VoruzaDevicePenSettingPageStyle::kBand;
+const ui::Color& kRule = VoruzaDevicePenSettingPageStyle::kRule;
+const ui::Color& kText = VoruzaDevicePenSettingPageStyle::kText;
 constexpr unsigned long kHorizontalOnly = 36;
 
 std::shared_ptr<VoruzaDevicePen> connectedPen()
@@ -70,19 +70,10 @@ void VoruzaDevicePenSettingWritingStyleView::setUp()
     const unsigned long supported = supportedStyles();
     const std::size_t n = supported == 0 ? 0 : supported == kHorizontalOnly ? 2 : 6;
 
-    navBar_ = ui::View::create();
-    navBar_->setBackgroundColor(kBand);
-    addSubview(navBar_);
-    navBarLine_ = ui::View::create();
-    navBarLine_->setBackgroundColor(kRule);
-    navBar_->addSubview(navBarLine_);
-    title_ = ui::Label::create();
-    title_->setText(VoruzaDeviceBundleManager::localizedString("IDS_NIBBET_SETTING_WRITING_STYLE_TITLE"));
-    if (auto font = VoruzaDeviceFont::standardFontLarge())
-        title_->setFont(*font);
-    title_->setTextColor(kText);
-    title_->setTextAlignment(cg::TextAlignment::Center);
-    navBar_->addSubview(title_);
+    auto bar = VoruzaDevicePenSettingPageStyle::addTitleBar(*this, "IDS_NIBBET_SETTING_WRITING_STYLE_TITLE");
+    navBar_ = bar.bar;
+    navBarLine_ = bar.line;
+    title_ = bar.title;
 
     palmIcon_ = ui::ImageView::create();
     addSubview(palmIcon_);
