@@ -109,6 +109,8 @@ std::shared_ptr<VoruzaDevicePenSettingView> VoruzaDevicePenSettingView::create()
 VoruzaDevicePenSettingView::~VoruzaDevicePenSettingView()
 {
     ns::NotificationCenter::defaultCenter().removeObserver(this);
+    if (auto button = observedButton_.lock())
+        button->removeObserver(this);
 }
 
 std::shared_ptr<ui::Label> VoruzaDevicePenSettingView::rowLabel(const char* key)
@@ -187,6 +189,17 @@ void VoruzaDevicePenSettingView::setUp()
     setupButton_->setTitleColor(kRule, ui::ControlStateDisabled);
     addSubview(setupButton_);
 
+    // The rows follow the settings button's two switches at once.
+    if (auto button = settingButton()) {
+        observedButton_ = button;
+        for (const char* key : {"showStravenToggleInMenu", "showPalmPreferencesInMenu"})
+            button->addObserver(this, key, [weak](const std::string&, ns::Object&) {
+                if (auto s = weak.lock()) {
+                    s->setNeedsLayout();
+                    s->layoutIfNeeded();
+                }
+            });
+    }
     ns::NotificationCenter::defaultCenter().addObserver(this, VoruzaDevicePenBatteryLevelDidChangeNotification, nullptr,
                                                         [weak](const ns::Notification&) {
                                                             if (auto s = weak.lock())

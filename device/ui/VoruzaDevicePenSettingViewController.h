@@ -16,6 +16,7 @@ class Switch;
 } // namespace ui
 class VoruzaDevicePen;
 class VoruzaDevicePenConnectionCenterView;
+class VoruzaDevicePenSettingButton;
 
 // The look the pen settings pages share: grey bands, rules, text, and the title bar across the top.
 struct VoruzaDevicePenSettingPageStyle {
@@ -83,6 +84,7 @@ private:
     std::shared_ptr<ui::Switch> stravenSwitch_;
     std::shared_ptr<ui::Button> setupButton_;
     std::vector<ca::LayerPtr> rules_, bands_;
+    std::weak_ptr<VoruzaDevicePenSettingButton> observedButton_;
 };
 
 // The first page: follows the pen's connection, scans while the connection target is held, opens the setup.

@@ -50,6 +50,8 @@ public:
     // The light refuses every colour.
     bool lightFails = false;
     bool cirraneCompatible = false;
+    // Answered as the pen's factory-defaults state.
+    bool factoryFresh = false;
     std::optional<std::string> friendlyName;
     std::optional<std::string> ownerLink;
     std::optional<ns::Data> preferenceData;
@@ -99,7 +101,7 @@ public:
     [[nodiscard]] bool illuminatePenLEDWithColor(const cg::Color& color, double transition, ns::ErrorPtr*) override;
     cg::Color readIdentityColorFromPen(ns::ErrorPtr*) override { return identityColor; }
     [[nodiscard]] bool writeIdentityColorToPen(const cg::Color&, ns::ErrorPtr*) override { return false; }
-    [[nodiscard]] bool isPenSetToFactoryDefaults(ns::ErrorPtr*) override { return false; }
+    [[nodiscard]] bool isPenSetToFactoryDefaults(ns::ErrorPtr*) override { return factoryFresh; }
     [[nodiscard]] bool resetPenToFactoryDefaults(ns::ErrorPtr*) override { return false; }
     std::optional<ns::Data> readPreferenceDataFromPen(ns::ErrorPtr*) override { return preferenceData; }
     [[nodiscard]] bool writePreferenceDataToPen(const ns::Data&, ns::ErrorPtr*) override { return false; }

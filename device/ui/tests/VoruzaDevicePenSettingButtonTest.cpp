@@ -12,6 +12,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Switch.h"
 
 namespace {
 
@@ -278,6 +279,36 @@ TEST_F(SettingsPageTest, BatteryLevelsPickTheirIconsAndAConnectedPenShowsItsName
     EXPECT_EQ(empty->penLabel()->text(), "No pen connected");
     window->addSubview(empty);
     writePng("pen_settings_without_pen.png");
+}
+
+TEST_F(SettingsPageTest, ACloudPenGetsTheSetupOrEditKeyAndTheRowsFollowTheButtonAtOnce)
+{
+    pen->plugin->cirraneCompatible = true;
+    pen->plugin->shortName = std::string("Nib");
+    for (bool fresh : {true, false}) {
+        pen->plugin->factoryFresh = fresh;
+        pen->connect();
+        for (bool clipboard : {false, true}) {
+            hub.supportsClipboard = clipboard;
+            auto view = page()->penSettingView();
+            const auto& setup = view->setupNibbetButton();
+            EXPECT_FALSE(setup->isHidden());
+            EXPECT_EQ(setup->titleForState(ui::ControlStateNormal),
+                      std::optional<std::string>(fresh ? "Set up Nib" : "Edit Nib"));
+            EXPECT_EQ(setup->isEnabled(), clipboard) << fresh;
+        }
+        pen->disconnect();
+    }
+
+    auto view = page()->penSettingView();
+    view->setFrame({0, 0, 333, 500});
+    view->layoutIfNeeded();
+    EXPECT_TRUE(view->stravenSwitch()->isHidden());
+    button->setShowStravenToggleInMenu(true);
+    EXPECT_FALSE(view->stravenSwitch()->isHidden()) << "laid out again at once";
+    EXPECT_FALSE(view->writingStyleButton()->isHidden());
+    button->setShowPalmPreferencesInMenu(false);
+    EXPECT_TRUE(view->writingStyleButton()->isHidden());
 }
 
 TEST_F(PenSettingButtonTest, RendersTheButtonInItsFourStates)
