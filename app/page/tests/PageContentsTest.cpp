@@ -1,4 +1,5 @@
 #include "app/page/testing/PageStoreTest.h"
+#include "app/page/testing/ProjectBrushesManagerDouble.h"
 
 #include "app/page/PageContents.h"
 #include "app/page/PageRendition.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using pagetest::PageStoreTest;
+using pagetest::ProjectBrushesManagerDouble;
 
 // Counts the notices of a key.
 struct Notices {
@@ -35,13 +37,6 @@ struct TrackedArtwork : artwork::Artwork {
     bool* destroyed;
 };
 
-struct FakeBrushes : ProjectBrushesManager {
-    bool hasBrushes() override { return false; }
-    void getBrushMap(BrushMap*) override {}
-    void refreshBrushes() override {}
-    void collectUnused() override {}
-};
-
 class PageContentsTest : public PageStoreTest {};
 
 TEST_F(PageContentsTest, MadeForAPageItTakesTheRenditionAndTheProjectsBrushes)
@@ -51,7 +46,7 @@ TEST_F(PageContentsTest, MadeForAPageItTakesTheRenditionAndTheProjectsBrushes)
     std::vector<std::shared_ptr<TWKProjectAsset>> asked;
     ProjectBrushesManager::setMaker([&](const std::shared_ptr<TWKProjectAsset>& p) {
         asked.push_back(p);
-        return std::make_shared<FakeBrushes>();
+        return std::make_shared<ProjectBrushesManagerDouble>();
     });
     auto renditions = PageRenditionManager::create();
     auto contents = PageContents::initWithPage(page, renditions);

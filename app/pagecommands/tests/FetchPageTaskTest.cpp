@@ -7,6 +7,7 @@
 #include "app/page/PageContents.h"
 #include "app/page/ProjectBrushesManager.h"
 #include "app/page/testing/PageStoreTest.h"
+#include "app/page/testing/ProjectBrushesManagerDouble.h"
 #include "engine/artwork/Artwork.h"
 #include "engine/artwork/Layer.h"
 #include "engine/artwork/Partition.h"
@@ -29,14 +30,13 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageIO.h"
 
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 
 namespace {
 
 namespace fs = std::filesystem;
 using pagetest::PageStoreTest;
+using pagetest::ProjectBrushesManagerDouble;
 
 artwork::Layer& layerOf(artwork::Artwork& artwork, int index)
 {
@@ -62,36 +62,6 @@ struct Answers : TWKCommandResponder {
     void fault(const ns::ErrorPtr& error) override { faults.push_back(error); }
     int results = 0;
     std::vector<ns::ErrorPtr> faults;
-};
-
-// Holds the worker inside the brush map until the test lets it go.
-struct GatedBrushes : ProjectBrushesManager {
-    bool hasBrushes() override { return false; }
-    void getBrushMap(BrushMap*) override
-    {
-        std::unique_lock lock(mutex);
-        entered = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return released; });
-    }
-    void refreshBrushes() override { ++refreshes; }
-    void collectUnused() override {}
-    void waitUntilEntered()
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return entered; });
-    }
-    void release()
-    {
-        std::lock_guard lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool entered = false;
-    bool released = true;
-    int refreshes = 0;
 };
 
 const char kFXG[] = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -221,7 +191,7 @@ protected:
 
     std::shared_ptr<RVQMobileRecorder> analytics = std::make_shared<RVQMobileRecorder>();
     std::shared_ptr<RecordingAutoSaveManager> autosave = std::make_shared<RecordingAutoSaveManager>();
-    std::shared_ptr<GatedBrushes> brushes = std::make_shared<GatedBrushes>();
+    std::shared_ptr<ProjectBrushesManagerDouble> brushes = std::make_shared<ProjectBrushesManagerDouble>();
     std::shared_ptr<Answers> answers = std::make_shared<Answers>();
     std::shared_ptr<TWKProjectAsset> project;
     std::shared_ptr<TWKDocumentAsset> page;
@@ -405,15 +375,15 @@ TEST_F(FetchPageTaskTest, AnUnloadedPageIsNotRead)
 TEST_F(FetchPageTaskTest, AnUnloadDuringTheReadStopsTheReader)
 {
     writePage({1, 1}, true);
-    brushes->released = false;
+    brushes->holdBrushMap();
     auto task = makeTask();
     TWKModelTaskQueue::mainQueue()->scheduleTask(task);
     // The main-thread steps run; the worker then waits inside the brush map, just before the reader starts.
     ns::RunLoop::main().runUntilIdle();
-    brushes->waitUntilEntered();
+    brushes->waitUntilBrushMapEntered();
     contents->setStatus(PageContents::Closed);
     EXPECT_TRUE(task->isCancelled());
-    brushes->release();
+    brushes->releaseBrushMap();
     ns::RunLoop::main().runUntil([&] { return task->isFinished(); });
 
     EXPECT_EQ(answers->results, 1);

@@ -2,7 +2,7 @@
 
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
-#include "app/page/ProjectBrushesManager.h"
+#include "app/page/testing/ProjectBrushesManagerDouble.h"
 #include "app/drawing/PageEditState.h"
 #include "engine/artwork/Animation.h"
 #include "engine/graphics/ImageGraphic.h"
@@ -20,6 +20,7 @@
 namespace {
 
 using namespace page_testing;
+using pagetest::ProjectBrushesManagerDouble;
 
 shapes::Figure stroke(const shapes::Shading& shading, const shapes::BlendModeDefinition* mode, float y)
 {
@@ -143,16 +144,6 @@ TEST_F(SavePageTaskTest, AClosingSaveStoresTheDrawingHistoryAndRendition)
 }
 
 // One page saved again and again with one kind of stroke each time; the project's version follows the pages.
-// The project's brush definitions as far as the version counts them.
-struct ProjectBrushes : ProjectBrushesManager {
-    bool hasBrushes() override { return has; }
-    void getBrushMap(BrushMap*) override {}
-    void refreshBrushes() override {}
-    void collectUnused() override { ++collected; }
-    bool has = false;
-    int collected = 0;
-};
-
 // Ribbon brushes draw with no parameters of their own here.
 struct NoBrushParameters : renderer::BrushesStroker::BrushResolver {
     void parametersForBrush(BrushEngine::Parameters&, const shapes::BrushesShading&) override {}
@@ -165,7 +156,7 @@ TEST_F(SavePageTaskTest, CompatibilityAndBrushesFollowEachSave)
     struct Reset {
         ~Reset() { renderer::BrushesStroker::setBrushResolver(nullptr); }
     } reset;
-    auto brushes = std::make_shared<ProjectBrushes>();
+    auto brushes = std::make_shared<ProjectBrushesManagerDouble>();
     contents->setBrushesManager(brushes);
     struct Case {
         const char* what;
