@@ -231,8 +231,6 @@ TEST_F(SimulationTest, TransportNeitherMakesNorLosesPigment)
         const double wet = aql_test::channelSum(aql_test::readFloats(sim().pigment().back), 3);
         settled = settledDensity(layer);
         EXPECT_NEAR(wet + settled, stamped, 0.02 * stamped) << step;
-        if (std::getenv("I34DBG"))
-            printf("%d wet %f settled %f\n", step, wet, settled);
     }
     EXPECT_GT(settled, 0.0); // the edges dried and took some of it
     writeLayer("aquarell_transport_wet", layer, true);
