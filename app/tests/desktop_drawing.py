@@ -123,21 +123,16 @@ def pass_the_tour(screen, shot, process_alive, name):
     first = True
     while time.monotonic() < deadline:
         check(process_alive(), f"{name}: the program ended")
-        rows = shot()
-        if not tour_shown(rows):
-            time.sleep(0.2)
-            continue
+        if not poll(lambda: tour_shown(shot()), deadline - time.monotonic()):
+            break
         if first:
             shot(f"{name}_first_screen")
             first = False
-        width = len(rows[0]) // 3
+        width = len(shot()[0]) // 3
         # The window takes clicks only once the launch has made it interactive: until then, try again.
         screen.xdotool("mousemove", str(width - 15 - 20), "37", "click", "1")
-        until = time.monotonic() + 3
-        while time.monotonic() < until:
-            if not tour_shown(shot()):
-                return
-            time.sleep(0.1)
+        if poll(lambda: not tour_shown(shot()), 3):
+            return
     raise Failure(f"{name}: the tour did not show, or its continue button did not take it away")
 
 
@@ -333,13 +328,20 @@ def saved(home, strokes=1):
     return False
 
 
-def wait_for(condition, seconds, message):
+def poll(condition, seconds):
+    """Whether `condition` came true within `seconds`, asked every tenth of a second: the program under test
+    runs in its own process on the real clock, so this is the one wait of the window scripts."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         if condition():
-            return
+            return True
         time.sleep(0.1)
-    raise Failure(message)
+    return False
+
+
+def wait_for(condition, seconds, message):
+    if not poll(condition, seconds):
+        raise Failure(message)
 
 
 def is_accent(pixel):
