@@ -238,28 +238,36 @@ void VoruzaDevicePenCloudPasteboard::copyGestureHandler(const std::shared_ptr<ui
         auto delegate = self->pasteboardDelegate();
         if (!delegate || !self->enable_ || !delegate->pasteboard(*self, kActionCopy, position, view.get()))
             return;
-        // The pen, the kit and the prompts are the main thread's.
-        long type = kActionTypeNone;
-        ns::dispatch::sync(ns::dispatch::mainQueue(), [&] { type = self->currentCopyActionType(); });
-        if (type == kActionTypeNone)
-            return;
-        onMain([self] { self->triggerCopyUserFeedbackChoreograhy(); });
-        ns::dispatch::after(kCopyWait, ns::dispatch::globalQueue(), [self, delegate, view, position, type] {
-            auto item = delegate->pasteboardWillPerformCopyAction(*self, position, view.get(), type);
-            if (!item)
-                throw ns::GenericNamedException(
-                    "Error during copy flow",
-                    "No NSData content returned from pasteboard:willPerformCopyActionAtPosition:inView:type");
-            self->storeItem(item, ui::Pasteboard::generalPasteboard());
-            if (type == kActionTypeLocal) {
-                self->showPenLEDCopySucceedFeedback();
-                delegate->pasteboardDidFinishPerformAction(*self, kActionCopy, position, view.get(), kActionTypeLocal,
-                                                           item);
+        // The pen, the kit and the prompts are the main thread's. The wait is set there too, with the flash, so it
+        // counts from the flash and not from whenever this worker next runs.
+        ns::dispatch::sync(ns::dispatch::mainQueue(), [&] {
+            const long type = self->currentCopyActionType();
+            if (type == kActionTypeNone)
                 return;
-            }
-            onMain([self, item, position, view] { self->finishCloudCopy(item, position, view); });
+            self->triggerCopyUserFeedbackChoreograhy();
+            ns::dispatch::after(kCopyWait, ns::dispatch::globalQueue(), [self, delegate, view, position, type] {
+                self->performCopy(*delegate, view, position, type);
+            });
         });
     });
+}
+
+void VoruzaDevicePenCloudPasteboard::performCopy(VoruzaDevicePenPasteboardDelegate& delegate,
+                                                 const std::shared_ptr<ui::View>& view, ui::Point position, long type)
+{
+    auto self = shared_from_this();
+    auto item = delegate.pasteboardWillPerformCopyAction(*this, position, view.get(), type);
+    if (!item)
+        throw ns::GenericNamedException(
+            "Error during copy flow",
+            "No NSData content returned from pasteboard:willPerformCopyActionAtPosition:inView:type");
+    storeItem(item, ui::Pasteboard::generalPasteboard());
+    if (type == kActionTypeLocal) {
+        showPenLEDCopySucceedFeedback();
+        delegate.pasteboardDidFinishPerformAction(*this, kActionCopy, position, view.get(), kActionTypeLocal, item);
+        return;
+    }
+    onMain([self, item, position, view] { self->finishCloudCopy(item, position, view); });
 }
 
 void VoruzaDevicePenCloudPasteboard::finishCloudCopy(const std::shared_ptr<VoruzaDevicePenPasteboardItem>& item,

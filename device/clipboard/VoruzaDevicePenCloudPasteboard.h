@@ -87,6 +87,9 @@ private:
     void showAlert(long tag);
     std::shared_ptr<VoruzaDevicePen> connectedPen() const;
     bool cloudCapable(const std::shared_ptr<VoruzaDevicePen>& pen) const;
+    // On a worker, once the flash has run: takes the page's item and keeps it here or sends it on.
+    void performCopy(VoruzaDevicePenPasteboardDelegate& delegate, const std::shared_ptr<ui::View>& view,
+                     ui::Point position, long type);
     void finishCloudCopy(const std::shared_ptr<VoruzaDevicePenPasteboardItem>& item, ui::Point position,
                          std::shared_ptr<ui::View> view);
 
