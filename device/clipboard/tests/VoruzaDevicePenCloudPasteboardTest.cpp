@@ -2,8 +2,11 @@
 #include "device/clipboard/VoruzaDevicePenCopyPasteGestureRecognizer.h"
 #include "device/clipboard/tests/ClipboardFixture.h"
 
+#include "model/network/VoruzaNetworkReachability.h"
 #include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Touch.h"
@@ -79,8 +82,12 @@ public:
 private:
     void record(std::string call)
     {
-        std::lock_guard lock(mutex);
-        calls.push_back(std::move(call));
+        {
+            std::lock_guard lock(mutex);
+            calls.push_back(std::move(call));
+        }
+        // A local copy ends on the worker with nothing posted to main; a wait there looks again.
+        ns::testing::wakeMain();
     }
 };
 
@@ -125,8 +132,16 @@ protected:
     enum class Until { End, Prompt, Refusal };
     void setOnline(bool online)
     {
+        // The change reaches main through the reachability's own queue: wait until it has been told, so it
+        // cannot land in the middle of the next copy.
+        bool told = false;
+        auto& center = ns::NotificationCenter::defaultCenter();
+        center.addObserver(&told, VoruzaNetworkReachabilityChangedNotification, nullptr,
+                           [&](const ns::Notification&) { told = true; });
         reachability->setFlags(online ? std::uint32_t(ns::kReachabilityFlagsReachable) : 0u);
         reachability->fireChange();
+        EXPECT_TRUE(ns::testing::runMainUntil([&] { return told; }));
+        center.removeObserver(&told);
         app.advance(0);
     }
     // Only the clipboard's own requests (the pen matches its owner on its own too).
