@@ -183,6 +183,7 @@ TEST_F(LibraryDownloadsTest, OnDemandDownloadsHandOnTheFileOrTheReasonSyncCannot
                 const auto underlying = error && error->userInfo()
                                             ? error->userInfo()->objectForKey(ns::kUnderlyingErrorKey).error()
                                             : nullptr;
+                EXPECT_EQ(code(error), VoruzaLibraryErrorDownload);
                 done->set_value({std::nullopt, underlying ? underlying->code() : code(error)});
             });
         auto outcome = done->get_future();

@@ -1,11 +1,13 @@
 #include "ManagerTestSupport.h"
 
+#include "model/storage/dcx/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/library/VoruzaLibraryRepresentation.h"
 #include "platform/graphics/ImageIO.h"
 
 #include <future>
+#include <set>
 
 using namespace librarytest;
 
@@ -367,6 +369,133 @@ TEST_F(LibraryTwoDevicesTest, AFirstPullUnderPolicyTwoTellsOfEachElementOnceItsF
     EXPECT_EQ(heard.front(), "updated " + id);
     EXPECT_LT(at("removed " + red), at("added " + blue));
     EXPECT_LT(at("added " + blue), at("changed " + photo)) << ::testing::PrintToString(heard);
+    manager->deregisterDelegate(delegateA.get());
+    {
+        AsDeviceB b(*this);
+        managerB->deregisterDelegate(delegateB.get());
+    }
+}
+
+TEST_F(LibraryTwoDevicesTest, AnElementTypeFilterPullsOnlyTheManifestAndAnUpdateTellsChangesThenRemovalsThenAdditions)
+{
+    ASSERT_TRUE(startSyncing());
+    VoruzaLibraryDelegateStartupOptions coloursOnly;
+    coloursOnly.setAutoDownloadPolicy(2);
+    coloursOnly.setElementTypesFilter(std::vector<std::string>{VoruzaDesignLibraryColorElementType});
+    manager->registerDelegate(delegateA, coloursOnly);
+    ASSERT_TRUE(delegateA->waitForFinished(1));
+    std::shared_ptr<VoruzaLibraryComposite> atB;
+    std::string photo, red, grey, photoFile;
+    {
+        AsDeviceB b(*this);
+        ASSERT_NO_FATAL_FAILURE(startDeviceB());
+        atB = managerB->newLibraryWithName("Mixed", nullptr);
+        auto image = atB->addElement(
+            VoruzaLibraryMutableElement::elementWithName("Photo", VoruzaDesignLibraryImageElementType), nullptr);
+        writeFile(rootB / "photo.png", "png bytes");
+        auto file = atB->addRepresentation(
+            VoruzaLibraryMutableRepresentation::representationWithFilePath(rootB / "photo.png", "image/png", "primary"),
+            image, nullptr);
+        ASSERT_TRUE(file);
+        photo = image->elementId();
+        photoFile = *file->component()->componentId();
+        red = withColourIn(atB, "Red");
+        grey = withColourIn(atB, "Grey");
+        ASSERT_TRUE(settled(*delegateB, *managerB));
+    }
+    const std::string id = atB->libraryId();
+
+    const auto poll = ns::Clock::currentNow() + std::chrono::seconds(60);
+    delegateA->clear();
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(settled(*delegateA, *manager));
+    auto heard = delegateA->drained();
+    heard.erase(std::remove(heard.begin(), heard.end(), "finished"), heard.end());
+    ASSERT_EQ(heard.size(), 3u) << ::testing::PrintToString(heard);
+    EXPECT_EQ(heard[0], "new library " + id);
+    EXPECT_EQ(std::set<std::string>(heard.begin() + 1, heard.end()),
+              (std::set<std::string>{"added " + red, "added " + grey}))
+        << "the photo is filtered out";
+    EXPECT_GE(gets("/assets/voruza-libraries/" + id + "/manifest", poll), 1u);
+    for (const auto& request : server.requests())
+        EXPECT_FALSE(request.time >= poll && request.path.find(photoFile) != std::string::npos)
+            << "a full pull would fetch the photo's file: " << request.method << " " << request.path;
+    auto atA = manager->libraryWithId(id);
+    ASSERT_TRUE(atA);
+    auto branch = atA->dcxComposite()->current();
+    auto component = branch->getComponentWithId(photoFile);
+    ASSERT_TRUE(component) << "the manifest lists the photo";
+    EXPECT_FALSE(branch->pathForComponent(*component, nullptr)) << "and nothing brought its file";
+
+    // One update of B's: a change, a removal and an addition, told in that order after the library.
+    std::string blue;
+    {
+        AsDeviceB b(*this);
+        delegateB->clear();
+        clock.advance(std::chrono::seconds(1));
+        auto renamed = atB->elementWithId(red)->mutableCopy();
+        renamed->setName("Red 2");
+        {
+            StBeginEndLibraryOperation group(*atB, nullptr);
+            ASSERT_TRUE(atB->updateElement(renamed, nullptr));
+            ASSERT_TRUE(atB->removeElement(atB->elementWithId(grey), nullptr));
+            blue = withColourIn(atB, "Blue");
+        }
+        ASSERT_TRUE(settled(*delegateB, *managerB));
+    }
+    delegateA->clear();
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(settled(*delegateA, *manager));
+    heard = delegateA->drained();
+    heard.erase(std::remove(heard.begin(), heard.end(), "finished"), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"updated " + id, "changed " + red, "removed " + grey, "added " + blue}));
+    manager->deregisterDelegate(delegateA.get());
+    {
+        AsDeviceB b(*this);
+        managerB->deregisterDelegate(delegateB.get());
+    }
+}
+
+TEST_F(LibraryTwoDevicesTest, APullOfALibraryWhoseDeletionIsPendingIsNeitherComparedNorTakenIn)
+{
+    ASSERT_TRUE(startSyncing());
+    delegateA->onCommit = true;
+    manager->registerDelegate(delegateA, {});
+    ASSERT_TRUE(delegateA->waitForFinished(1));
+    delegateA->clear();
+    auto mine = withColour(*manager, "Going", "Red");
+    ASSERT_TRUE(settled(*delegateA, *manager));
+    const std::string id = mine->libraryId();
+
+    std::string navy;
+    {
+        AsDeviceB b(*this);
+        ASSERT_NO_FATAL_FAILURE(startDeviceB());
+        managerB->queueLibraryForPull(id);
+        managerB->doPushAndPull(true, false);
+        ASSERT_TRUE(settled(*delegateB, *managerB));
+        auto atB = managerB->libraryWithId(id);
+        ASSERT_TRUE(atB);
+        delegateB->clear();
+        navy = withColourIn(atB, "Navy");
+        ASSERT_TRUE(settled(*delegateB, *managerB));
+    }
+
+    // A deletes the library; before that deletion goes up, A's poll finds B's newer version.
+    delegateA->onCommit = false;
+    ASSERT_TRUE(manager->deleteLibraryWithId(id, nullptr));
+    ASSERT_TRUE(mine->isPendingDelete());
+    delegateA->clear();
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(settled(*delegateA, *manager));
+    auto heard = delegateA->drained();
+    heard.erase(std::remove(heard.begin(), heard.end(), "finished"), heard.end());
+    EXPECT_EQ(heard, std::vector<std::string>{"updated " + id}) << "told of the library, of none of its elements";
+    EXPECT_FALSE(manager->isNewElementAdded(navy, id)) << "nothing was compared";
+    EXPECT_TRUE(mine->dcxComposite()->pulled()) << "the pulled branch stays where it is";
+    EXPECT_FALSE(mine->dcxComposite()->current()->getChildWithId(navy)) << "and is not taken in";
+    EXPECT_EQ(mine->dcxComposite()->current()->compositeState(),
+              std::optional<std::string>(VoruzaDCXAssetStatePendingDelete));
     manager->deregisterDelegate(delegateA.get());
     {
         AsDeviceB b(*this);

@@ -94,14 +94,23 @@ TEST_F(LibraryWritersTest, ABadAlternateOrAFailedPrimaryLeavesTheLibraryAsItWas)
     EXPECT_EQ(code(error), VoruzaLibraryErrorBadArgument);
     EXPECT_EQ(count(), before);
 
-    // An outer change group of the caller's own keeps what it made.
+    // An outer change group of the caller's own keeps what it made, also its uncommitted rename.
+    auto blue = Utils::addRGBColor(cg::Color{0, 0, 1, 1}, "Blue", library, nullptr);
+    ASSERT_TRUE(blue);
     {
         StBeginEndLibraryOperation group(*library, nullptr);
-        ASSERT_TRUE(Utils::addRGBColor(cg::Color{0, 0, 1, 1}, "Blue", library, nullptr));
+        auto renamed = blue->mutableCopy();
+        renamed->setName("Navy");
+        ASSERT_TRUE(library->updateElement(renamed, nullptr));
+        error = nullptr;
         EXPECT_FALSE(Utils::addBrushWithPrimary(root / "brush.tmb", std::string("image/x-voruza-tamsor-brush"),
                                                 {{"type", ""}}, "Bad", library, &error));
+        EXPECT_EQ(code(error), VoruzaLibraryErrorBadArgument);
     }
-    EXPECT_EQ(count(), before + 1) << "the caller's own change stays";
+    EXPECT_EQ(count(), before + 1) << "nothing of the bad brush";
+    auto reopened = VoruzaLibraryComposite::libraryWithPath(library->dcxComposite()->path().value(), nullptr);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->elementWithId(blue->elementId())->name(), "Navy") << "the caller's rename was committed";
 
     error = nullptr;
     EXPECT_FALSE(Utils::addImage(root / "missing.png", "Gone", library, &error));
