@@ -9,6 +9,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/JSON.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/Command.h"
@@ -142,10 +143,12 @@ void AnalyticsTestScope::dropClient()
     std::weak_ptr<RVQMobileCore> core = client_->core().weak_from_this();
     RVQMobile::setClient(nullptr);
     client_.reset();
-    // The core lives until its queued work has run; the folders must outlast it.
+    // The core lives until its queued work has run, some of it posted to main; the folders must outlast it.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!core.expired() && std::chrono::steady_clock::now() < deadline)
+    while (!core.expired() && std::chrono::steady_clock::now() < deadline) {
+        ns::RunLoop::main().runUntilIdle();
         std::this_thread::yield();
+    }
 }
 
 void AnalyticsTestScope::relaunch(std::optional<AnalyticsBundleInfo> info)
