@@ -64,7 +64,7 @@ VoruzaDeviceStraven::~VoruzaDeviceStraven() = default;
 
 void VoruzaDeviceStraven::makeGestures()
 {
-    std::weak_ptr<VoruzaDeviceStraven> weak = weak_from_this();
+    std::weak_ptr<VoruzaDeviceStraven> weak = self();
     const auto action = [weak](void (VoruzaDeviceStraven::*handler)(ui::GestureRecognizer&)) {
         return [weak, handler](ui::GestureRecognizer& recognizer) {
             if (auto self = weak.lock()) {
@@ -115,7 +115,7 @@ void VoruzaDeviceStraven::makeGestures()
                  buttonHoldGesture_,
                  buttonCancelTapForHoldGesture_};
     for (const auto& g : gestures_) {
-        g->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(shared_from_this()));
+        g->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(self()));
     }
 }
 
@@ -165,10 +165,11 @@ void VoruzaDeviceStraven::unregisterViews()
 
 void VoruzaDeviceStraven::setStravenOn(bool on)
 {
-    if (on == stravenOn_) {
+    const bool changed = on != stravenOn_;
+    setObservedValue("stravenOn", stravenOn_, on);
+    if (!changed) {
         return;
     }
-    stravenOn_ = on;
     auto defaults = ns::UserDefaults::standardUserDefaults();
     defaults->setBool(on, kStravenOnKey);
     if (!defaults->synchronize()) {
@@ -215,10 +216,10 @@ std::shared_ptr<VoruzaDeviceStravenView> VoruzaDeviceStraven::stravenView()
     }
     stravenView_ = VoruzaDeviceStravenView::stravenView();
     stravenView_->setHidden(true);
-    const auto self = shared_from_this();
-    stravenView_->setToolDelegate(std::static_pointer_cast<VoruzaDeviceStravenShapeViewDelegate>(self),
-                                  std::static_pointer_cast<VoruzaDeviceStravenShapeViewSnappingDelegate>(self));
-    stravenView_->setPerspectiveDelegate(std::static_pointer_cast<VoruzaDeviceStravenPerspectiveDelegate>(self));
+    const auto me = self();
+    stravenView_->setToolDelegate(std::static_pointer_cast<VoruzaDeviceStravenShapeViewDelegate>(me),
+                                  std::static_pointer_cast<VoruzaDeviceStravenShapeViewSnappingDelegate>(me));
+    stravenView_->setPerspectiveDelegate(std::static_pointer_cast<VoruzaDeviceStravenPerspectiveDelegate>(me));
     currentStravenPack_ = VoruzaDeviceStravenPackBasic::basicStravenPack();
     currentStravenPackShapeViewCollection_ = currentStravenPack_->getShapeViewCollectionWithBasicShapeFrame(
         stravenView_->basicShapeFrameRect(), stravenView_->lineFrameRect(), stravenView_->shapeFrameRect());
@@ -532,7 +533,7 @@ void VoruzaDeviceStraven::cancelStravenGestureForDetectedGestureRecognizer(ui::G
     }
     cancel(*stravenGesture_);
     pinchNotStraven_ = true;
-    std::weak_ptr<VoruzaDeviceStraven> weak = weak_from_this();
+    std::weak_ptr<VoruzaDeviceStraven> weak = self();
     g.addTarget(this, "handleStravenBlockingGesture:", [weak](ui::GestureRecognizer& blocking) {
         auto self = weak.lock();
         if (self && (blocking.state() == State::Ended || blocking.state() == State::Cancelled)) {

@@ -3,6 +3,7 @@
 #include "device/ruler/VoruzaDeviceStravenGestureRecognizer.h"
 #include "device/ruler/VoruzaDeviceStravenShapeView.h"
 #include "platform/ca/Transform3D.h"
+#include "platform/foundation/Object.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/GestureRecognizer.h"
 
@@ -79,12 +80,12 @@ public:
 // the drawing screen's tests can stand in for it; `create` makes the real one.
 class VoruzaDeviceStravenPackSwitcherViewController;
 
-class VoruzaDeviceStraven : public ui::GestureRecognizerDelegate,
+class VoruzaDeviceStraven : public ns::Object,
+                            public ui::GestureRecognizerDelegate,
                             public VoruzaDeviceStravenGestureRecognizerDelegate,
                             public VoruzaDeviceStravenShapeViewDelegate,
                             public VoruzaDeviceStravenShapeViewSnappingDelegate,
-                            public VoruzaDeviceStravenPerspectiveDelegate,
-                            public std::enable_shared_from_this<VoruzaDeviceStraven> {
+                            public VoruzaDeviceStravenPerspectiveDelegate {
 public:
     // Reads "VoruzaDeviceStravenOn" and makes the seven recognisers.
     static std::shared_ptr<VoruzaDeviceStraven> create();
@@ -114,7 +115,7 @@ public:
     {
         return true;
     }
-    // Ruler support, kept in the user defaults.
+    // Ruler support, kept in the user defaults; observable as "stravenOn", notified on every set.
     virtual bool stravenOn() const { return stravenOn_; }
     virtual void setStravenOn(bool on);
     // NO when the recogniser's two fingers lie one ruler length apart.
@@ -241,6 +242,10 @@ protected:
     VoruzaDeviceStraven() = default;
 
 private:
+    std::shared_ptr<VoruzaDeviceStraven> self()
+    {
+        return std::static_pointer_cast<VoruzaDeviceStraven>(shared_from_this());
+    }
     void makeGestures();
     void handleStraven(ui::GestureRecognizer& recognizer);
     void handleShapeStamp(ui::GestureRecognizer& recognizer);
