@@ -11,8 +11,10 @@
 #include "device/ui/VoruzaDevicePenSettingButton.h"
 #include "device/ui/VoruzaDevicePenSettingNavigationController.h"
 #include "device/ui/VoruzaDevicePenSettingWritingStyleViewController.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
@@ -22,6 +24,9 @@
 #include "platform/ui/TapGestureRecognizer.h"
 
 namespace {
+
+// How long a revealed disconnect button stays.
+constexpr double kDisconnectShownSeconds = 3.5;
 
 const ui::Color& kBand = VoruzaDevicePenSettingPageStyle::kBand;
 const ui::Color& kRule = VoruzaDevicePenSettingPageStyle::kRule;
@@ -108,9 +113,13 @@ std::shared_ptr<VoruzaDevicePenSettingView> VoruzaDevicePenSettingView::create()
 
 VoruzaDevicePenSettingView::~VoruzaDevicePenSettingView()
 {
+    if (disconnectTimer_)
+        disconnectTimer_->invalidate();
     ns::NotificationCenter::defaultCenter().removeObserver(this);
     if (auto button = observedButton_.lock())
         button->removeObserver(this);
+    if (auto straven = observedStraven_.lock())
+        straven->removeObserver(this);
 }
 
 std::shared_ptr<ui::Label> VoruzaDevicePenSettingView::rowLabel(const char* key)
@@ -137,8 +146,12 @@ void VoruzaDevicePenSettingView::setUp()
     center_ = VoruzaDevicePenConnectionCenterView::create();
     addSubview(center_);
 
-    penRow_ = ui::View::create();
-    penRow_->setClipsToBounds(true);
+    std::weak_ptr<VoruzaDevicePenSettingView> weak =
+        std::static_pointer_cast<VoruzaDevicePenSettingView>(shared_from_this());
+    penRow_ = ui::ScrollView::create();
+    penRow_->setShowsHorizontalScrollIndicator(false);
+    penRow_->setShowsVerticalScrollIndicator(false);
+    penRow_->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(weak.lock()));
     addSubview(penRow_);
     penIcon_ = ui::ImageView::create();
     penRow_->addSubview(penIcon_);
@@ -147,6 +160,23 @@ void VoruzaDevicePenSettingView::setUp()
     batteryIcon_ = ui::ImageView::create();
     batteryIcon_->setAccessibilityIdentifier(std::string("batteryLifeIconView"));
     penRow_->addSubview(batteryIcon_);
+    disconnectButton_ = ui::Button::buttonWithType(ui::ButtonType::System);
+    disconnectButton_->setTitle(VoruzaDeviceBundleManager::localizedString("IDS_NIBBET_SETTING_DISCONNECT_BTN"),
+                                ui::ControlStateNormal);
+    disconnectButton_->setTitleColor(ui::Color{1, 1, 1, 1}, ui::ControlStateNormal);
+    disconnectButton_->setTitleColor(disabledGrey(), ui::ControlStateDisabled);
+    if (auto font = VoruzaDeviceFont::standardFontMedium())
+        disconnectButton_->titleLabel()->setFont(*font);
+    disconnectButton_->setContentHorizontalAlignment(ui::ControlContentHorizontalAlignment::Right);
+    disconnectButton_->setContentEdgeInsets({0, 21, 0, 21});
+    // Added before the controller's disconnect, so the row is on its way back first.
+    disconnectButton_->addTarget(ns::Selector(this, "disconnectCancelHandler",
+                                              [weak] {
+                                                  if (auto s = weak.lock())
+                                                      s->disconnectCancelHandler();
+                                              }),
+                                 ui::ControlEventTouchUpInside);
+    penRow_->addSubview(disconnectButton_);
 
     writingStyleIcon_ = ui::ImageView::create();
     addSubview(writingStyleIcon_);
@@ -162,8 +192,6 @@ void VoruzaDevicePenSettingView::setUp()
     stravenSwitch_ = ui::Switch::create();
     stravenSwitch_->setAccessibilityLabel(
         VoruzaDeviceBundleManager::localizedString("IDS_NIBBET_SETTING_ENABLE_STRAVEN"));
-    std::weak_ptr<VoruzaDevicePenSettingView> weak =
-        std::static_pointer_cast<VoruzaDevicePenSettingView>(shared_from_this());
     stravenSwitch_->addTarget(ns::Selector(this, "stravenToggleSwitchChanged:",
                                            [weak] {
                                                if (auto s = weak.lock())
@@ -199,6 +227,14 @@ void VoruzaDevicePenSettingView::setUp()
                     s->layoutIfNeeded();
                 }
             });
+    }
+    // The switch follows the ruler when it is turned on or off elsewhere.
+    if (auto* hub = VoruzaDeviceHub::installed(); auto straven = hub ? hub->straven() : nullptr) {
+        observedStraven_ = straven;
+        straven->addObserver(this, "stravenOn", [weak](const std::string&, ns::Object&) {
+            if (auto s = weak.lock())
+                s->updateStravenToggleSwitch();
+        });
     }
     ns::NotificationCenter::defaultCenter().addObserver(this, VoruzaDevicePenBatteryLevelDidChangeNotification, nullptr,
                                                         [weak](const ns::Notification&) {
@@ -243,6 +279,7 @@ void VoruzaDevicePenSettingView::invalidateCurrentState()
     auto pen = manager ? manager->connectedPen() : nullptr;
     switch (currentState_) {
     case VoruzaDevicePenConnectionStatusConnected: {
+        penRow_->setScrollEnabled(true);
         enableContent(true);
         if (pen) {
             penLabel_->setText(pen->identityNameOrVendorModelName().value_or(""));
@@ -259,12 +296,14 @@ void VoruzaDevicePenSettingView::invalidateCurrentState()
         break;
     }
     case VoruzaDevicePenConnectionStatusScanning:
+        penRow_->setScrollEnabled(false);
         enableContent(false);
         break;
     case VoruzaDevicePenConnectionStatusNotConnected:
         enableContent(false);
         penLabel_->setText(VoruzaDeviceBundleManager::localizedString("IDS_NIBBET_SETTING_PEN_DISCONNECTED"));
         setupButton_->setHidden(true);
+        penRow_->setScrollEnabled(false);
         break;
     default:
         return;
@@ -322,12 +361,89 @@ void VoruzaDevicePenSettingView::updateAccentColor()
         icon->setTintColor(hub->accentColor());
     stravenSwitch_->setOnTintColor(hub->accentColor());
     setupButton_->setTitleColor(hub->accentColor(), ui::ControlStateNormal);
+    disconnectButton_->setBackgroundColor(hub->accentColor());
+}
+
+void VoruzaDevicePenSettingView::disconnectCancelHandler()
+{
+    if (disconnectTimer_)
+        disconnectTimer_->invalidate();
+    disconnectTimer_ = nullptr;
+    penRow_->setContentOffset({0, 0}, true);
+}
+
+void VoruzaDevicePenSettingView::scrollViewDidScroll(ui::ScrollView& scrollView)
+{
+    ui::Point offset = scrollView.contentOffset();
+    // The row never moves right of where it rests.
+    if (offset.x < 0) {
+        offset.x = 0;
+        scrollView.setContentOffset(offset);
+    }
+    const double buttonWidth = disconnectButton_->frame().width();
+    // Dragged beyond the button, it keeps to the row's right edge.
+    disconnectButton_->setFrame(
+        {scrollView.bounds().width() + std::max(0.0, offset.x - buttonWidth), 0, catchWidth_, 44});
+}
+
+void VoruzaDevicePenSettingView::scrollViewWillBeginDragging(ui::ScrollView&)
+{
+    if (disconnectTimer_)
+        disconnectTimer_->invalidate();
+    disconnectTimer_ = nullptr;
+}
+
+void VoruzaDevicePenSettingView::scrollViewWillEndDragging(ui::ScrollView& scrollView, ui::Point,
+                                                           ui::Point* targetContentOffset)
+{
+    if (targetContentOffset->x >= catchWidth_) {
+        // The button rests fully shown.
+        targetContentOffset->x = catchWidth_;
+        scrollView.setScrollEnabled(false);
+        return;
+    }
+    *targetContentOffset = {0, 0};
+    std::weak_ptr<ui::View> weak = std::static_pointer_cast<ui::View>(scrollView.shared_from_this());
+    ns::dispatch::async(ns::dispatch::mainQueue(), [weak] {
+        if (auto row = std::static_pointer_cast<ui::ScrollView>(weak.lock()))
+            row->setContentOffset({0, 0}, true);
+    });
+}
+
+void VoruzaDevicePenSettingView::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool decelerate)
+{
+    if (!decelerate)
+        handleScrollViewStopping(scrollView);
+}
+
+void VoruzaDevicePenSettingView::scrollViewDidEndDecelerating(ui::ScrollView& scrollView)
+{
+    handleScrollViewStopping(scrollView);
+}
+
+void VoruzaDevicePenSettingView::handleScrollViewStopping(ui::ScrollView& scrollView)
+{
+    scrollView.setScrollEnabled(true);
+    if (scrollView.contentOffset().x <= 0)
+        return;
+    if (disconnectTimer_)
+        disconnectTimer_->invalidate();
+    std::weak_ptr<VoruzaDevicePenSettingView> weak =
+        std::static_pointer_cast<VoruzaDevicePenSettingView>(shared_from_this());
+    disconnectTimer_ = ns::Timer::scheduledTimer(
+        std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(kDisconnectShownSeconds)), false,
+        [weak](ns::Timer&) {
+            if (auto s = weak.lock())
+                s->disconnectCancelHandler();
+        });
 }
 
 void VoruzaDevicePenSettingView::layoutSubviews()
 {
     ui::View::layoutSubviews();
     const double w = bounds().size.width;
+    disconnectButton_->sizeToFit();
+    catchWidth_ = disconnectButton_->frame().width();
     const bool palm = showPalm(), ruler = showRuler(), cloud = cloudPen(currentState_) != nullptr;
     std::size_t rule = 0;
     auto ruleAt = [&](double y, bool shown = true) {
@@ -344,6 +460,7 @@ void VoruzaDevicePenSettingView::layoutSubviews()
     ruleAt(centerBottom + 10);
 
     penRow_->setFrame({0, centerBottom + 10, w, 44});
+    penRow_->setContentSize({w + catchWidth_, 44});
     penIcon_->setFrame({6, 10, 25, 25});
     penLabel_->setFrame({40, 0, w - 78, 44});
     batteryIcon_->setFrame({w - 33, 8, 25, 25});
@@ -377,6 +494,7 @@ void VoruzaDevicePenSettingView::layoutSubviews()
     ruleAt(z, ruler);
     ruleAt(z + 44, ruler);
     bands_[2]->setFrame({0, z + 44, w, 300});
+    disconnectButton_->setFrame({w, 0, catchWidth_, 44});
 }
 
 // The page controller.
@@ -432,6 +550,9 @@ void VoruzaDevicePenSettingViewController::loadView()
     view_->setupNibbetButton()->addTarget(
         action("setupNibbetButtonHandler", &VoruzaDevicePenSettingViewController::setupNibbetButtonHandler),
         ui::ControlEventTouchUpInside);
+    view_->disconnectPenButton()->addTarget(
+        action("disconnectPenHandler", &VoruzaDevicePenSettingViewController::disconnectPenHandler),
+        ui::ControlEventTouchUpInside);
     setView(view_);
 }
 
@@ -457,6 +578,12 @@ void VoruzaDevicePenSettingViewController::penTargetControlDown()
     view_->connectionCenterView()->setConnectedToPenDuringCurrentScanning(false);
     if (manager)
         manager->startPenDiscovery();
+}
+
+void VoruzaDevicePenSettingViewController::disconnectPenHandler()
+{
+    if (auto manager = penManager())
+        manager->forcePenDisconnect();
 }
 
 void VoruzaDevicePenSettingViewController::palmRejectionSwitchChanged()

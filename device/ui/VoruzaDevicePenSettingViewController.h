@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -8,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+namespace ns {
+class Timer;
+}
 namespace ui {
 class Button;
 class ImageView;
@@ -17,6 +21,7 @@ class Switch;
 class VoruzaDevicePen;
 class VoruzaDevicePenConnectionCenterView;
 class VoruzaDevicePenSettingButton;
+class VoruzaDeviceStraven;
 
 // The look the pen settings pages share: grey bands, rules, text, and the title bar across the top.
 struct VoruzaDevicePenSettingPageStyle {
@@ -37,8 +42,9 @@ public:
 };
 
 // The first page's view: the title bar, the connection target, the pen row with the pen's name and battery, the
-// writing-style row, the setup button and the ruler switch, each row shown as the settings button asks.
-class VoruzaDevicePenSettingView : public ui::View {
+// writing-style row, the setup button and the ruler switch, each row shown as the settings button asks. The pen row
+// swipes left to reveal a disconnect button, which hides again after 3.5 s unless used.
+class VoruzaDevicePenSettingView : public ui::View, public ui::ScrollViewDelegate {
 public:
     static std::shared_ptr<VoruzaDevicePenSettingView> create();
     ~VoruzaDevicePenSettingView() override;
@@ -54,8 +60,20 @@ public:
     void updateStravenToggleSwitch();
     void stravenToggleSwitchChanged();
     void updateAccentColor();
+    // Hides the disconnect button again.
+    void disconnectCancelHandler();
+
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
+    void scrollViewWillEndDragging(ui::ScrollView& scrollView, ui::Point velocity,
+                                   ui::Point* targetContentOffset) override;
+    void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool decelerate) override;
+    void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
 
     const std::shared_ptr<VoruzaDevicePenConnectionCenterView>& connectionCenterView() const { return center_; }
+    const std::shared_ptr<ui::ScrollView>& penInfoScrollView() const { return penRow_; }
+    const std::shared_ptr<ui::Button>& disconnectPenButton() const { return disconnectButton_; }
+    double disconnectCatchWidth() const { return catchWidth_; }
     const std::shared_ptr<ui::Button>& setupNibbetButton() const { return setupButton_; }
     const std::shared_ptr<ui::Label>& writingStyleButton() const { return writingStyleLabel_; }
     const std::shared_ptr<ui::Label>& penLabel() const { return penLabel_; }
@@ -73,18 +91,23 @@ protected:
 private:
     void setUp();
     std::shared_ptr<ui::Label> rowLabel(const char* key);
+    void handleScrollViewStopping(ui::ScrollView& scrollView);
 
     std::int64_t currentState_ = 0;
     std::shared_ptr<ui::View> navigationBar_, navigationBarLine_;
     std::shared_ptr<ui::Label> titleLabel_;
     std::shared_ptr<VoruzaDevicePenConnectionCenterView> center_;
-    std::shared_ptr<ui::View> penRow_;
+    std::shared_ptr<ui::ScrollView> penRow_;
+    std::shared_ptr<ui::Button> disconnectButton_;
+    double catchWidth_ = 0;
+    std::shared_ptr<ns::Timer> disconnectTimer_;
     std::shared_ptr<ui::ImageView> penIcon_, batteryIcon_, writingStyleIcon_, writingStyleArrow_, stravenIcon_;
     std::shared_ptr<ui::Label> penLabel_, writingStyleLabel_, stravenLabel_;
     std::shared_ptr<ui::Switch> stravenSwitch_;
     std::shared_ptr<ui::Button> setupButton_;
     std::vector<ca::LayerPtr> rules_, bands_;
     std::weak_ptr<VoruzaDevicePenSettingButton> observedButton_;
+    std::weak_ptr<VoruzaDeviceStraven> observedStraven_;
 };
 
 // The first page: follows the pen's connection, scans while the connection target is held, opens the setup.
@@ -107,6 +130,7 @@ public:
     void palmRejectionSwitchChanged();
     void setupNibbetButtonHandler();
     void penConnectionStateChanged();
+    void disconnectPenHandler();
 
     const std::shared_ptr<VoruzaDevicePenSettingView>& penSettingView() const { return view_; }
 

@@ -7,8 +7,11 @@
 #include "device/ui/VoruzaDevicePenConnectionCenterView.h"
 #include "device/ui/VoruzaDevicePenSettingNavigationController.h"
 #include "device/ui/VoruzaDevicePenSettingViewController.h"
+#include "device/ruler/VoruzaDeviceStraven.h"
 #include "platform/bluetooth/testing/BluetoothScope.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/testing/Command.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -309,6 +312,94 @@ TEST_F(SettingsPageTest, ACloudPenGetsTheSetupOrEditKeyAndTheRowsFollowTheButton
     EXPECT_FALSE(view->writingStyleButton()->isHidden());
     button->setShowPalmPreferencesInMenu(false);
     EXPECT_TRUE(view->writingStyleButton()->isHidden());
+}
+
+TEST_F(SettingsPageTest, ASwipeShortOfTheCatchSpringsBackAndOnePastItShowsDisconnectForThreeAndAHalfSeconds)
+{
+    pen->connect();
+    auto first = page();
+    auto view = first->penSettingView();
+    view->setFrame({0, 100, 333, first->preferredContentSize().height});
+    window->addSubview(view);
+    view->layoutIfNeeded();
+    const auto& row = view->penInfoScrollView();
+    const double catchWidth = view->disconnectCatchWidth();
+    ASSERT_GT(catchWidth, 42) << "the title and its two insets";
+    EXPECT_EQ(row->contentSize(), (ui::Size{333 + catchWidth, 44}));
+    const double y = row->convertPointToView({0, 22}, nullptr).y;
+    // A slow drag that comes to rest before the finger lifts.
+    auto swipe = [&](double distance) {
+        const int finger = fingers->down({250, y});
+        for (int i = 1; i <= 10; ++i) {
+            fingers->advance(0.05);
+            fingers->move(finger, {250 - distance * i / 10, y});
+        }
+        fingers->advance(0.3);
+        fingers->move(finger, {250 - distance, y});
+        fingers->advance(0.3);
+        fingers->up(finger);
+    };
+
+    swipe(catchWidth - 20);
+    app.advance(0.5);
+    EXPECT_EQ(row->contentOffset(), (ui::Point{0, 0})) << "sprung back";
+
+    swipe(catchWidth + 40);
+    app.advance(0.5);
+    EXPECT_EQ(row->contentOffset().x, catchWidth) << "the button rests fully shown";
+    EXPECT_TRUE(row->isScrollEnabled());
+    EXPECT_EQ(view->disconnectPenButton()->frame(), (ui::Rect{333, 0, catchWidth, 44}));
+    writePng("pen_settings_disconnect_shown.png");
+    app.advance(2.9);
+    EXPECT_EQ(row->contentOffset().x, catchWidth);
+    app.advance(1);
+    EXPECT_EQ(row->contentOffset(), (ui::Point{0, 0})) << "hidden again after 3.5 s";
+
+    // Shown again and used: the pen is disconnected and the row goes back.
+    swipe(catchWidth + 40);
+    app.advance(0.5);
+    ASSERT_EQ(row->contentOffset().x, catchWidth);
+    fingers->tap(view->disconnectPenButton()->convertPointToView({catchWidth / 2, 22}, nullptr));
+    app.advance(0.5);
+    EXPECT_EQ(pen->plugin->count("disconnectPen"), 1);
+    EXPECT_EQ(row->contentOffset(), (ui::Point{0, 0}));
+    pen->disconnect(); // the pen kit reports it gone
+    EXPECT_FALSE(row->isScrollEnabled()) << "no pen, no swipe";
+}
+
+TEST_F(SettingsPageTest, TheRulerSwitchFollowsTheRulerAndTheValueItAlreadyHasWritesNothing)
+{
+    auto ruler = VoruzaDeviceStraven::create();
+    hub.setStraven(ruler);
+    button->setShowStravenToggleInMenu(true);
+    auto first = page();
+    auto view = first->penSettingView();
+    view->setFrame({0, 100, 333, first->preferredContentSize().height});
+    window->addSubview(view);
+    view->layoutIfNeeded();
+    const auto& toggle = view->stravenSwitch();
+    EXPECT_FALSE(toggle->isOn());
+    ruler->setStravenOn(true); // elsewhere
+    EXPECT_TRUE(toggle->isOn());
+
+    int sets = 0;
+    ruler->addObserver(this, "stravenOn", [&](const std::string&, ns::Object&) { ++sets; });
+    toggle->sendActionsForControlEvents(ui::ControlEventValueChanged);
+    EXPECT_EQ(sets, 0) << "the ruler already has the switch's value";
+
+    fingers->tap(toggle->convertPointToView({30, 15}, nullptr));
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_FALSE(ruler->stravenOn());
+    EXPECT_EQ(sets, 1);
+    ruler->removeObserver(this);
+    const auto read = ns::testing::runCommand(
+        ns::testing::python3() + " -c " +
+        ns::testing::shellQuoted(
+            "import plistlib,sys\nprint(plistlib.load(open(sys.argv[1],'rb'))['VoruzaDeviceStravenOn'])") +
+        " " + ns::testing::shellQuoted(defaults.path()) + " 2>&1");
+    EXPECT_EQ(read.status, 0) << read.output;
+    EXPECT_EQ(read.output, "False\n");
+    hub.setStraven(nullptr);
 }
 
 TEST_F(PenSettingButtonTest, RendersTheButtonInItsFourStates)
