@@ -1,6 +1,7 @@
 #include "device/kit/VoruzaDevice.h"
 #include "device/kit/core/VoruzaDeviceColor.h"
 #include "device/kit/core/VoruzaDevicePenPasteboard.h"
+#include "device/setup/VoruzaDeviceModalNavigationController.h"
 #include "device/setup/VoruzaDevicePopupSimpleViewController.h"
 #include "device/ui/VoruzaDeviceConnectionHUD.h"
 #include "device/pen/VoruzaDevicePenManager.h"
@@ -10,6 +11,7 @@
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudManager.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/Command.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/TouchDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +247,36 @@ TEST_F(Facade, AMultipleClickOfButtonOneShowsThePensIdentityColour)
 
 } // namespace
 
+TEST_F(Facade, AnIncompatiblePenIsLetGoAndTheCouldNotConnectCardFollowsHalfASecondLater)
+{
+    struct ModelScope {
+        ModelScope() { ns::Device::setModelIdentifier("iPad3,1"); }
+        ~ModelScope() { ns::Device::reset(); }
+    } ipad3;
+    auto plugin = device_testing::ScriptedPenPlugin::create();
+    device_testing::ScopedPenPluginEntry entry("createPenPlugin_facade", plugin);
+    auto device = VoruzaDevice::sharedInstance();
+    auto manager = device->penManager();
+    manager->startPenDiscovery();
+    plugin->reportConnected();
+    app.advance(0.01);
+    EXPECT_EQ(plugin->count("disconnectPen"), 1) << "let go at once";
+    plugin->reportDisconnected(); // as the pen kit answers
+    app.advance(0.01);
+    manager->stopPenDiscovery();
+    EXPECT_EQ(manager->connectionStatus(), VoruzaDevicePenConnectionStatusNotConnected);
+    app.advance(0.45);
+    EXPECT_TRUE(!device->topWindow() || device->topWindow()->isHidden());
+    app.advance(0.1);
+    ASSERT_TRUE(device->topWindow());
+    EXPECT_FALSE(device->topWindow()->isHidden());
+    auto popup = std::dynamic_pointer_cast<VoruzaDevicePopupSimpleViewController>(
+        device->topViewController()->childViewControllers().back());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VoruzaDevicePopupCouldNotConnectView>(popup->card()));
+    EXPECT_EQ(popup->card()->frame().size, (ui::Size{333, 200}));
+}
+
 TEST_F(Facade, TheConnectionPopupsFlashThePanelOverTheStartWindowsFirstSubview)
 {
     auto window = ui::Window::create({0, 0, 1024, 768});
@@ -275,7 +308,19 @@ TEST_F(Facade, ThePenManagersCardsLeaveTheOverlayRootWhenTheyAreDoneAndAScanOfTh
                 n += std::dynamic_pointer_cast<VoruzaDevicePopupBaseView>(inner) != nullptr;
         return n;
     };
+    ui::testing::TouchDriver fingers(device->topWindow());
     for (int i = 0; i < 3; ++i) {
+        if (i == 2) {
+            // A wizard's card comes and goes over the same root, as the facade shows it.
+            auto wizard = VoruzaDeviceModalNavigationController::create(ui::ViewController::create());
+            device->setSetupController(wizard);
+            device->getTopWindowViewController()->presentViewController(wizard, true);
+            app.advance(0.3);
+            device->dismissNibbetSetupAnimated(false, nullptr);
+            app.advance(0.1);
+            EXPECT_FALSE(device->setupController());
+            device->topWindow()->makeKeyAndVisible();
+        }
         if (i % 2)
             device->presentCouldNotConnectPopup();
         else
@@ -285,7 +330,8 @@ TEST_F(Facade, ThePenManagersCardsLeaveTheOverlayRootWhenTheyAreDoneAndAScanOfTh
         auto popup =
             std::dynamic_pointer_cast<VoruzaDevicePopupSimpleViewController>(root->childViewControllers().back());
         ASSERT_NE(popup, nullptr);
-        popup->card()->buttons()[0]->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        device->topWindow()->layoutIfNeeded();
+        fingers.tap(popup->card()->buttons()[0]->convertPointToView({166, 22}, nullptr));
         app.advance(0.3);
         EXPECT_TRUE(device->topWindow()->isHidden());
         EXPECT_EQ(cards(), 0u) << "the finished card is gone from the overlay root";
