@@ -15,3 +15,9 @@ add_executable(bench_library_change_detection ${CMAKE_CURRENT_SOURCE_DIR}/librar
 target_link_libraries(bench_library_change_detection PRIVATE model_storage_library benchmark::benchmark
                                                              benchmark::benchmark_main)
 pelloc_warnings(bench_library_change_detection)
+
+# Design libraries: a rendition cache hit and library.plist writes, against plain maps and the same bytes.
+add_executable(bench_library_rendition_cache ${CMAKE_CURRENT_SOURCE_DIR}/library_rendition_cache.cpp)
+target_link_libraries(bench_library_rendition_cache PRIVATE model_storage_library model_storage_library_testing
+                                                            benchmark::benchmark benchmark::benchmark_main)
+pelloc_warnings(bench_library_rendition_cache)

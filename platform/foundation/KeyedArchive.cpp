@@ -38,10 +38,48 @@ Registry& registry()
 
 struct EncodeFailure {};
 
+// Whether a tree is written as it stands: no null, no "$class" key of its own and within the depth limit.
+// Such a tree is archived without a copy, which is most of the time of writing a large plain map.
+bool isPlain(const Value& value, int depth)
+{
+    if (depth > kMaxDepth) {
+        return false;
+    }
+    switch (value.kind()) {
+    case Value::Kind::Null:
+    case Value::Kind::Error:
+        return false;
+    case Value::Kind::Array:
+        for (const Value& element : *value.array()) {
+            if (!isPlain(element, depth + 1)) {
+                return false;
+            }
+        }
+        return true;
+    case Value::Kind::Dictionary: {
+        const auto in = value.dictionary();
+        if (in->containsKey(kClassKey)) {
+            return false;
+        }
+        for (const auto& [key, element] : *in) {
+            if (!isPlain(element, depth + 1)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
 Value encodeValue(const Value& value, int depth)
 {
     if (depth > kMaxDepth) {
         throw EncodeFailure{};
+    }
+    if ((value.isArray() || value.isDictionary()) && isPlain(value, depth)) {
+        return value;
     }
     switch (value.kind()) {
     case Value::Kind::Null:

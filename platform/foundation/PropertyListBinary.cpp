@@ -250,8 +250,11 @@ private:
 
 void appendBE(std::string& out, std::uint64_t v, unsigned n)
 {
-    for (unsigned i = n; i-- > 0;)
-        out.push_back(char((v >> (8 * i)) & 0xFF));
+    // One append per number: the writer emits a reference for every child of every container.
+    char bytes[8];
+    for (unsigned i = 0; i < n; ++i)
+        bytes[i] = char((v >> (8 * (n - 1 - i))) & 0xFF);
+    out.append(bytes, n);
 }
 
 unsigned widthFor(std::uint64_t v)
@@ -266,6 +269,7 @@ public:
         flatten(root);
         refSize_ = widthFor(nodes_.size());
         std::string out = "bplist00";
+        out.reserve(estimatedSize());
         std::vector<std::uint64_t> offsets;
         offsets.reserve(nodes_.size());
         for (const Node& node : nodes_) {
@@ -314,6 +318,20 @@ private:
         return index;
     }
 
+    // Enough for most lists at once, so the output is not copied as it grows.
+    std::size_t estimatedSize() const
+    {
+        std::size_t size = 64 + nodes_.size() * 9;
+        for (const Node& node : nodes_) {
+            size += node.refs.size() * refSize_;
+            if (node.key)
+                size += node.key->size();
+            else if (const std::string* text = node.value->string())
+                size += text->size();
+        }
+        return size;
+    }
+
     static void marker(std::string& out, unsigned kind, std::uint64_t n)
     {
         if (n < 0xF) {
@@ -328,10 +346,10 @@ private:
 
     static void string(std::string& out, const std::string& text)
     {
-        bool ascii = true;
+        unsigned char high = 0;
         for (unsigned char c : text)
-            ascii = ascii && c < 0x80;
-        if (ascii) {
+            high |= c;
+        if (high < 0x80) {
             marker(out, 0x5, text.size());
             out += text;
             return;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ns {
@@ -60,7 +61,7 @@ public:
     using PathHandler = std::function<void(const std::string& path)>;
     using ErrorHandler = std::function<void(const ns::ErrorPtr& error)>;
     // Element id to cache key ("full" or the size) to a path, absolute or relative to the renditions folder.
-    using RenditionMap = std::map<std::string, std::map<std::string, std::string>>;
+    using RenditionMap = std::unordered_map<std::string, std::map<std::string, std::string>>;
 
     virtual ~VoruzaLibraryComposite() = default;
 
@@ -248,6 +249,9 @@ private:
     std::shared_ptr<VoruzaDCXCompositeMutableBranch> currentBranch() const;
     NodePtr elementsNode() const;
     NodePtr elementNodeOf(const ElementPtr& element) const;
+    // The node of an element the manager's type filter lets through; the cache's check without a record.
+    NodePtr visibleElementNode(const std::string& elementId);
+    bool hasElementWithId(const std::string& elementId);
     void takeComposite(const std::shared_ptr<VoruzaDCXComposite>& composite);
     ElementPtr moveElement(const ElementPtr& element, const ElementPtr& other, bool after, ns::ErrorPtr* andError);
     std::vector<RepresentationPtr> representationsOfNode(const NodePtr& node) const;

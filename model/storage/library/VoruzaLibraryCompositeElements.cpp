@@ -128,7 +128,7 @@ std::vector<VoruzaLibraryComposite::ElementPtr> VoruzaLibraryComposite::elements
     return list;
 }
 
-VoruzaLibraryComposite::ElementPtr VoruzaLibraryComposite::elementWithId(const std::string& elementId)
+VoruzaLibraryComposite::NodePtr VoruzaLibraryComposite::visibleElementNode(const std::string& elementId)
 {
     if (elementId.empty())
         return nullptr;
@@ -140,7 +140,18 @@ VoruzaLibraryComposite::ElementPtr VoruzaLibraryComposite::elementWithId(const s
     const auto type = node->type();
     if (manager ? !manager->isTypeInElementTypesFilter(type) : !type)
         return nullptr;
-    return VoruzaLibraryElement::initWithManifestNode(node);
+    return node;
+}
+
+VoruzaLibraryComposite::ElementPtr VoruzaLibraryComposite::elementWithId(const std::string& elementId)
+{
+    auto node = visibleElementNode(elementId);
+    return node ? VoruzaLibraryElement::initWithManifestNode(node) : nullptr;
+}
+
+bool VoruzaLibraryComposite::hasElementWithId(const std::string& elementId)
+{
+    return visibleElementNode(elementId) != nullptr;
 }
 
 std::vector<VoruzaLibraryComposite::ElementPtr>

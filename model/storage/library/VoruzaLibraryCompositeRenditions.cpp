@@ -41,15 +41,12 @@ bool isRelationship(const std::optional<std::string>& relationship, const char* 
 
 bool VoruzaLibraryComposite::isOwnedRenditionPath(const std::string& elementId, const std::string& relativePath)
 {
-    if (relativePath.empty() || relativePath[0] == '/' || !VoruzaLibraryUtils::isSinglePathComponent(elementId))
+    // Exactly "<element>/<file>": one file name right inside the element's folder, nothing to normalise.
+    // Read on every cache hit, so it stays a few comparisons.
+    if (relativePath.size() <= elementId.size() + 1 || relativePath.compare(0, elementId.size(), elementId) != 0 ||
+        relativePath[elementId.size()] != '/' || !VoruzaLibraryUtils::isSinglePathComponent(elementId))
         return false;
-    const auto normal = std::filesystem::path(relativePath).lexically_normal();
-    auto part = normal.begin();
-    if (part == normal.end() || part->string() != elementId)
-        return false;
-    // One file name right inside the element's folder.
-    return ++part != normal.end() && VoruzaLibraryUtils::isSinglePathComponent(part->string()) &&
-           ++part == normal.end();
+    return VoruzaLibraryUtils::isSinglePathComponent(relativePath.substr(elementId.size() + 1));
 }
 
 namespace {
@@ -62,7 +59,13 @@ std::optional<std::string> resolve(const std::string& renditionsFolder, const st
         return stored;
     if (renditionsFolder.empty() || !VoruzaLibraryComposite::isOwnedRenditionPath(elementId, stored))
         return std::nullopt;
-    return ns::path::appendingComponent(renditionsFolder, stored);
+    std::string path;
+    path.reserve(renditionsFolder.size() + 1 + stored.size());
+    path += renditionsFolder;
+    if (path.back() != '/')
+        path += '/';
+    path += stored;
+    return path;
 }
 
 } // namespace
@@ -83,7 +86,7 @@ std::optional<std::string> VoruzaLibraryComposite::getRenditionPathFromCache(con
                                                                              unsigned long withSize, bool isFullSize,
                                                                              ns::ErrorPtr* withError)
 {
-    if (!elementWithId(elementId)) {
+    if (!hasElementWithId(elementId)) {
         VoruzaLibraryUtils::setError(withError, VoruzaLibraryErrorBadArgument);
         return std::nullopt;
     }

@@ -81,8 +81,9 @@ protected:
         EXPECT_EQ(outcome.wait_for(std::chrono::seconds(20)), std::future_status::ready);
         auto answer = outcome.get();
         // Handed on or fetched is true; refused before any fetch is false.
-        if (answer.second == 0)
+        if (answer.second == 0) {
             EXPECT_TRUE(started);
+        }
         return answer;
     }
     std::string fileOf(const std::shared_ptr<VoruzaLibraryRepresentation>& representation)
