@@ -215,13 +215,18 @@ View* QVReorderableCollectionViewFlowLayout::dragSurface() const
     Window* window = view ? view->window() : nullptr;
     if (!window)
         return view ? view->superview() : nullptr;
-    if (auto root = window->rootViewController(); root && root->view())
+    // A list shown above the root view, in a popover, lifts its picture over everything in the window.
+    if (auto root = window->rootViewController();
+        root && root->isViewLoaded() && view->isDescendantOfView(root->view().get()))
         return root->view().get();
     return window;
 }
 
 AffineTransform QVReorderableCollectionViewFlowLayout::liftTransform(double scale, double pictureWidth) const
 {
+    // Without a thumb the picture grows about its own centre.
+    if (!dragHandle_)
+        return AffineTransform::scale(scale, scale);
     const double x = dragHandle_ ? dragHandle_->center().x : 0;
     const double w = dragHandle_ ? dragHandle_->bounds().width() : 0;
     const double m = currentView_ ? currentView_->center().x : 0;

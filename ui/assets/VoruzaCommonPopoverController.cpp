@@ -55,6 +55,7 @@ void VoruzaCommonPopoverController::setContentViewController(std::shared_ptr<ui:
     if (content == content_)
         return;
     content_ = std::move(content);
+    contentOrigin_.reset();
     if (popover_)
         popover_->setContentViewController(content_, animated);
 }
@@ -83,6 +84,33 @@ void VoruzaCommonPopoverController::setPopoverContentSize(ui::Size size, bool an
     contentSize_ = size;
     if (popover_)
         popover_->setPopoverContentSize(size, animated);
+    // The platform popover places the panel at its anchor again.
+    applyContentOrigin(animated);
+}
+
+void VoruzaCommonPopoverController::setPopoverContentOrigin(ui::Point origin, bool animated)
+{
+    contentOrigin_ = origin;
+    applyContentOrigin(animated);
+}
+
+void VoruzaCommonPopoverController::applyContentOrigin(bool animated)
+{
+    if (!contentOrigin_ || !popover_ || !content_ || !content_->isViewLoaded())
+        return;
+    auto contentView = content_->view();
+    auto panel = popover_->popoverView();
+    if (!contentView->window() || !panel)
+        return;
+    const ui::Rect inWindow = contentView->convertRectToView(contentView->bounds(), nullptr);
+    ui::Rect frame = panel->frame();
+    frame.origin.x += contentOrigin_->x - inWindow.minX();
+    frame.origin.y += contentOrigin_->y - inWindow.minY();
+    if (!animated) {
+        panel->setFrame(frame);
+        return;
+    }
+    ui::View::animateWithDuration(kPinDuration, [panel, frame] { panel->setFrame(frame); });
 }
 
 void VoruzaCommonPopoverController::presentPopoverFromRect(const ui::Rect& rect,
@@ -98,6 +126,7 @@ void VoruzaCommonPopoverController::presentPopoverFromRect(const ui::Rect& rect,
         return;
     makePlatformPopover();
     popover_->presentPopoverFromRect(rect, inView, permittedArrowDirections, animated);
+    applyContentOrigin(false);
 }
 
 void VoruzaCommonPopoverController::presentPopoverFromBarButtonItem(const std::shared_ptr<ui::BarButtonItem>& item,

@@ -61,6 +61,10 @@ public:
     // The content's preferred size until set.
     ui::Size popoverContentSize() const;
     void setPopoverContentSize(ui::Size size, bool animated);
+    // Moves the content's top left corner to the point of the window, and keeps it there when the content's size
+    // changes, until other content comes in.
+    void setPopoverContentOrigin(ui::Point origin, bool animated);
+    const std::optional<ui::Point>& popoverContentOrigin() const { return contentOrigin_; }
 
     void presentPopoverFromRect(const ui::Rect& rect, const std::shared_ptr<ui::View>& inView,
                                 unsigned long permittedArrowDirections, bool animated);
@@ -89,6 +93,7 @@ public:
 
 private:
     void makePlatformPopover();
+    void applyContentOrigin(bool animated);
 
     std::shared_ptr<ui::ViewController> content_;
     std::weak_ptr<VoruzaCommonPopoverControllerDelegate> delegate_;
@@ -96,6 +101,7 @@ private:
     PopoverBackgroundViewClass backgroundViewClass_;
     std::optional<ui::Size> contentSize_;
     std::optional<ui::EdgeInsets> layoutMargins_;
+    std::optional<ui::Point> contentOrigin_;
     std::shared_ptr<ui::PopoverController> popover_;
     ui::Rect presentedRect_;
     std::weak_ptr<ui::View> presentedView_;

@@ -75,6 +75,8 @@ const std::set<std::string> kOwnColours = {
     "VoruzaCirraneKitColorComponentResources.bundle/swatch_delete_background",
     "myrix.bundle/snapSlider_sliderThumb",
     "myrix.bundle/eyedropper_loupe",
+    "myrix.bundle/layersPanel_layer_thumb_BG",
+    "myrix.bundle/shape_app_icon",
 };
 
 // Shown untinted: own colours, and white glyphs (on an accent disc here, as the screens show them).
@@ -112,6 +114,11 @@ const std::set<std::string> kUntinted = {
     "organizer_selectedItemThumb_bg",
     "organizer_reorderThumb_bg",
     "myrix.bundle/AppStoreBadge_En",
+    "myrix.bundle/layersPanel_layer_thumb_BG",
+    "myrix.bundle/shape_app_icon",
+    "myrix.bundle/layersPanel_flip_horizontal_normal",
+    "myrix.bundle/layersPanel_flip_vertical_normal",
+    "myrix.bundle/layersPanel_merge_down_normal",
 };
 bool ownColours(const std::string& drawing)
 {
@@ -126,7 +133,10 @@ const std::set<std::string> kWhiteGlyphs = {"pelloc_undo",
                                             "pelloc_pan",
                                             "organizer_settings",
                                             "organizer_selectedItemThumb_bg",
-                                            "organizer_reorderThumb_bg"};
+                                            "organizer_reorderThumb_bg",
+                                            "myrix.bundle/layersPanel_flip_horizontal_normal",
+                                            "myrix.bundle/layersPanel_flip_vertical_normal",
+                                            "myrix.bundle/layersPanel_merge_down_normal"};
 
 struct Scope {
     ui::testing::ApplicationScope app;
