@@ -13,6 +13,11 @@
 class VoruzaCloud;
 class VoruzaStorageResourceItem;
 
+namespace ns {
+class KeyedArchiver;
+class KeyedUnarchiver;
+} // namespace ns
+
 // A file of the user's cloud storage whose renditions can be fetched. Blocks are called on the main queue;
 // exactly one of completion, cancellation and error ends a request.
 class VoruzaAssetFile {
@@ -24,7 +29,9 @@ public:
 
     virtual ~VoruzaAssetFile() = default;
 
-    virtual std::string name() const = 0;
+    // The file's name, with its extension.
+    virtual std::string name() const { return name_; }
+    void setName(std::string v) { name_ = std::move(v); }
     // A null progress block asks for no progress.
     virtual void getRenditionWithType(int type, cg::Size withSize, int withPriority, ProgressBlock onProgress,
                                       CompletionBlock onCompletion, CancellationBlock onCancellation,
@@ -50,10 +57,17 @@ public:
     const std::shared_ptr<VoruzaStorageResourceItem>& asrItem() const { return asrItem_; }
     void setAsrItem(std::shared_ptr<VoruzaStorageResourceItem> v) { asrItem_ = std::move(v); }
 
+    // The base archive: the storage service's fields and the cloud, not the cached storage record (it is made
+    // again from `href`). A subclass that archives names its class and calls initWithCoder when decoding.
+    virtual void encodeWithCoder(ns::KeyedArchiver& coder) const;
+
 protected:
     void setType(OptString v) { type_ = std::move(v); }
+    // Reads what encodeWithCoder wrote; a field the archive lacks stays unset.
+    void initWithCoder(ns::KeyedUnarchiver& coder);
 
 private:
+    std::string name_;
     OptString href_, etag_, md5Hash_, type_;
     std::optional<Date> modificationDate_, creationDate_;
     std::shared_ptr<VoruzaCloud> cloud_;

@@ -78,7 +78,7 @@ VoruzaAssetPSDFile::initWithResourceItem(const std::shared_ptr<VoruzaStorageReso
         file->setHref(item->href());
         file->setEtag(item->etag());
         file->setMd5Hash(item->md5());
-        file->name_ = item->name().value_or(std::string());
+        file->setName(item->name().value_or(std::string()));
     }
     return file;
 }
@@ -91,11 +91,36 @@ void VoruzaAssetPSDFile::registerAssetFactory()
            const std::shared_ptr<VoruzaStorageResourceCollection>& parent) -> std::shared_ptr<VoruzaAssetFile> {
             return initWithResourceItem(item, parent);
         });
+    ns::KeyedUnarchiver::registerClass(
+        kArchiveClassName, [](ns::KeyedUnarchiver& coder) -> ns::CodingPtr { return initWithCoder(coder); });
 }
 
-std::string VoruzaAssetPSDFile::name() const
+VoruzaAssetPSDFile::Ptr VoruzaAssetPSDFile::initWithCoder(ns::KeyedUnarchiver& coder)
 {
-    return name_;
+    auto file = std::make_shared<VoruzaAssetPSDFile>();
+    file->setType(std::string(kVoruzaMimeTypeTamsor));
+    file->VoruzaAssetFile::initWithCoder(coder);
+    return file;
+}
+
+void VoruzaAssetPSDFile::encodeWithCoder(ns::KeyedArchiver& coder) const
+{
+    VoruzaAssetFile::encodeWithCoder(coder);
+}
+
+ns::CodingPtr VoruzaAssetPSDFile::copyObject() const
+{
+    auto copy = std::make_shared<VoruzaAssetPSDFile>();
+    copy->setType(type());
+    copy->setName(name());
+    copy->setHref(href());
+    copy->setEtag(etag());
+    copy->setMd5Hash(md5Hash());
+    copy->setModificationDate(modificationDate());
+    copy->setCreationDate(creationDate());
+    copy->setCloud(cloud());
+    copy->parent_ = parent_;
+    return copy;
 }
 
 std::shared_ptr<VoruzaStorageResourceItem> VoruzaAssetPSDFile::resourceItem()
@@ -103,7 +128,7 @@ std::shared_ptr<VoruzaStorageResourceItem> VoruzaAssetPSDFile::resourceItem()
     std::lock_guard lock(lock_);
     if (!asrItem() && href()) {
         auto item = VoruzaStorageResourceItem::resourceFromHref(*href());
-        item->setName(name_);
+        item->setName(name());
         item->setEtag(etag());
         setAsrItem(item);
     }
@@ -176,15 +201,11 @@ void VoruzaAssetPSDFile::pushPSDComposite(const CompositePtr& composite, bool ov
                                           Failure onError)
 {
     auto self = shared_from_this();
+    auto call = std::make_shared<CallState>();
     auto request = VoruzaPSDCompositeXfer::pushPSDComposite(
         composite, overwriteExisting, imageSession(), storageSession(), kPushPriority, nullptr,
-        [self, composite, onCompletion, onCancellation, onError](bool, const ns::ErrorPtr& error) {
-            RequestPtr request;
-            {
-                std::lock_guard lock(self->lock_);
-                request.swap(self->pushPSDCompositeRequest_);
-            }
-            self->unobserve(request);
+        [self, call, composite, onCompletion, onCancellation, onError](bool, const ns::ErrorPtr& error) {
+            const RequestPtr request = self->endTracking(Call::Push, call);
             if (isCancellation(error, VoruzaNetworkErrorDomain)) {
                 if (onCancellation)
                     onCancellation();
@@ -208,11 +229,7 @@ void VoruzaAssetPSDFile::pushPSDComposite(const CompositePtr& composite, bool ov
             if (onCompletion)
                 onCompletion(composite);
         });
-    {
-        std::lock_guard lock(lock_);
-        pushPSDCompositeRequest_ = request;
-    }
-    observe(request, onProgress);
+    beginTracking(Call::Push, call, request, onProgress);
 }
 
 bool VoruzaAssetPSDFile::pushPSDComposite(const CompositePtr& composite, bool overwriteExisting,
@@ -232,17 +249,13 @@ void VoruzaAssetPSDFile::pullPSDCompositeAt(const std::string& path, Progress on
                                             Failure onError)
 {
     auto self = shared_from_this();
+    auto call = std::make_shared<CallState>();
     auto composite = VoruzaPSDComposite::compositeWithPSDHref(href(), path);
     auto request = VoruzaPSDCompositeXfer::pullPSDComposite(
         composite, imageSession(), storageSession(), kPullPriority, ns::OperationQueue::mainQueue(),
-        [self, composite, onCompletion, onCancellation, onError](const VoruzaPSDCompositeXfer::BranchPtr&,
-                                                                 const ns::ErrorPtr& error) {
-            RequestPtr finished;
-            {
-                std::lock_guard lock(self->lock_);
-                finished.swap(self->pullPSDCompositeRequest_);
-            }
-            self->unobserve(finished);
+        [self, call, composite, onCompletion, onCancellation, onError](const VoruzaPSDCompositeXfer::BranchPtr&,
+                                                                       const ns::ErrorPtr& error) {
+            self->endTracking(Call::Pull, call);
             if (isCancellation(error, VoruzaNetworkErrorDomain)) {
                 if (onCancellation)
                     onCancellation();
@@ -257,11 +270,7 @@ void VoruzaAssetPSDFile::pullPSDCompositeAt(const std::string& path, Progress on
             if (onError)
                 onError(failure);
         });
-    {
-        std::lock_guard lock(lock_);
-        pullPSDCompositeRequest_ = request;
-    }
-    observe(request, onProgress);
+    beginTracking(Call::Pull, call, request, onProgress);
 }
 
 void VoruzaAssetPSDFile::pullMinimalPSDCompositeAt(const std::string& path, Progress onProgress,
@@ -269,17 +278,13 @@ void VoruzaAssetPSDFile::pullMinimalPSDCompositeAt(const std::string& path, Prog
                                                    Failure onError)
 {
     auto self = shared_from_this();
+    auto call = std::make_shared<CallState>();
     auto composite = VoruzaPSDComposite::compositeWithPSDHref(href(), path);
     auto request = VoruzaPSDCompositeXfer::pullMinimalPSDComposite(
         composite, imageSession(), storageSession(), kPullPriority, ns::OperationQueue::mainQueue(),
-        [self, composite, path, onCompletion, onCancellation, onError](const VoruzaPSDCompositeXfer::BranchPtr&,
-                                                                       const ns::ErrorPtr& error) {
-            RequestPtr finished;
-            {
-                std::lock_guard lock(self->lock_);
-                finished.swap(self->pullPSDCompositeRequest_);
-            }
-            self->unobserve(finished);
+        [self, call, composite, path, onCompletion, onCancellation, onError](const VoruzaPSDCompositeXfer::BranchPtr&,
+                                                                             const ns::ErrorPtr& error) {
+            self->endTracking(Call::Pull, call);
             ns::ErrorPtr failure = error;
             if (!failure && composite->resolvePulledBranchWithError(&failure)) {
                 if (onCompletion)
@@ -299,44 +304,49 @@ void VoruzaAssetPSDFile::pullMinimalPSDCompositeAt(const std::string& path, Prog
             if (onError)
                 onError(failure);
         });
-    {
-        std::lock_guard lock(lock_);
-        pullPSDCompositeRequest_ = request;
-    }
-    observe(request, onProgress);
+    beginTracking(Call::Pull, call, request, onProgress);
 }
 
-VoruzaAssetPSDFile::RequestPtr VoruzaAssetPSDFile::pullRequest() const
+VoruzaAssetPSDFile::RequestPtr VoruzaAssetPSDFile::trackedRequest(Call kind) const
 {
     std::lock_guard lock(lock_);
-    return pullPSDCompositeRequest_;
+    return tracked_[int(kind)].request;
 }
 
-VoruzaAssetPSDFile::RequestPtr VoruzaAssetPSDFile::pushRequest() const
+VoruzaAssetPSDFile::RequestPtr VoruzaAssetPSDFile::previewPSDCompositeRequest() const
 {
-    std::lock_guard lock(lock_);
-    return pushPSDCompositeRequest_;
+    return trackedRequest(Call::Preview);
+}
+
+VoruzaAssetPSDFile::RequestPtr VoruzaAssetPSDFile::pullPSDCompositeRequest() const
+{
+    return trackedRequest(Call::Pull);
+}
+
+VoruzaAssetPSDFile::RequestPtr VoruzaAssetPSDFile::pushPSDCompositeRequest() const
+{
+    return trackedRequest(Call::Push);
 }
 
 void VoruzaAssetPSDFile::cancelPullPSDCompositeRequest()
 {
-    cancelProgressOf(pullRequest());
+    cancelProgressOf(pullPSDCompositeRequest());
 }
 
 void VoruzaAssetPSDFile::cancelPushPSDCompositeRequest()
 {
-    cancelProgressOf(pushRequest());
+    cancelProgressOf(pushPSDCompositeRequest());
 }
 
 void VoruzaAssetPSDFile::changePSDCompositePullRequestPriority(long priority)
 {
-    if (auto request = pullRequest())
+    if (auto request = pullPSDCompositeRequest())
         request->setPriority(priority);
 }
 
 void VoruzaAssetPSDFile::changePushPSDCompositeRequestPriority(long priority)
 {
-    if (auto request = pushRequest())
+    if (auto request = pushPSDCompositeRequest())
         request->setPriority(priority);
 }
 
@@ -511,14 +521,13 @@ void VoruzaAssetPSDFile::getPreviewWithAppliedLayerCompId(std::optional<long> la
         return;
     }
     auto self = shared_from_this();
-    const std::string name = name_;
-    // Filled before the answer can arrive: it comes on the main queue, after this call.
-    auto tracked = std::make_shared<RequestPtr>();
+    const std::string name = this->name();
+    auto call = std::make_shared<CallState>();
     auto request = session->describePSD(VoruzaStorageResourceItem::resourceFromHref(*href()), valueOf(layerCompId),
-                                        output, 4, ns::OperationQueue::mainQueue(),
-                                        [self, folder, name, tracked, onCompletion, onCancellation,
+                                        output, kPullPriority, ns::OperationQueue::mainQueue(),
+                                        [self, folder, name, call, onCompletion, onCancellation,
                                          onError](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
-                                            self->unobserve(*tracked);
+                                            self->endTracking(Call::Preview, call);
                                             std::shared_ptr<VoruzaPSDPreview> preview;
                                             ns::ErrorPtr failure = error;
                                             if (!isCancellation(error, VoruzaNetworkErrorDomain) && result && !error)
@@ -535,8 +544,7 @@ void VoruzaAssetPSDFile::getPreviewWithAppliedLayerCompId(std::optional<long> la
                                                 onError(failure);
                                             }
                                         });
-    *tracked = request;
-    observe(request, onProgress);
+    beginTracking(Call::Preview, call, request, onProgress);
 }
 
 std::string VoruzaAssetPSDFile::getRenditionForLayer(std::optional<long> layerId, std::optional<long> layerCompId,
@@ -612,24 +620,14 @@ void VoruzaAssetPSDFile::fetchLayerFromServer(std::optional<long> layerId, std::
     const bool wide = pixels.width >= pixels.height;
     auto self = shared_from_this();
     const std::string path = *file;
+    auto call = std::make_shared<CallState>();
     auto request = session->render(
         resourceItem(), valueOf(layerId), ns::Value(), ns::Value(), wide ? ns::Value(long(pixels.width)) : ns::Value(),
         wide ? ns::Value() : ns::Value(long(pixels.height)), 1, ns::Value(), ns::Value(), valueOf(layerCompId),
         ns::Value(), std::nullopt, 0, output, priority, ns::OperationQueue::mainQueue(),
-        [self, key, path, tracked = bool(onProgress), onCompletion, onCancellation,
-         onError](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
-            if (tracked) {
-                RequestPtr entered;
-                {
-                    std::lock_guard lock(self->renditionsLock_);
-                    auto found = self->layerRenditionRequests_.find(key);
-                    if (found != self->layerRenditionRequests_.end()) {
-                        entered = found->second.first;
-                        self->layerRenditionRequests_.erase(found);
-                    }
-                }
-                self->unobserve(entered);
-            }
+        [self, key, path, call, onCompletion, onCancellation, onError](const VoruzaImageOperation::Ptr& result,
+                                                                       const ns::ErrorPtr& error) {
+            self->endTrackingRendition(key, call);
             if (isCancellation(error, VoruzaNetworkErrorDomain)) {
                 removeQuietly(path);
                 if (onCancellation)
@@ -648,13 +646,8 @@ void VoruzaAssetPSDFile::fetchLayerFromServer(std::optional<long> layerId, std::
             removeQuietly(path);
             self->storeRendition(data, key, onError);
         });
-    if (onProgress && request) {
-        {
-            std::lock_guard lock(renditionsLock_);
-            layerRenditionRequests_[key] = {request, onProgress};
-        }
-        observe(request, onProgress);
-    }
+    if (onProgress)
+        beginTrackingRendition(key, call, request, onProgress);
 }
 
 VoruzaAssetPSDFile::RequestPtr VoruzaAssetPSDFile::getRenditionForLayers(const LayerList& layers,
@@ -728,34 +721,129 @@ VoruzaAssetPSDFile::RequestPtr VoruzaAssetPSDFile::getRenditionForLayers(const L
                            });
 }
 
-void VoruzaAssetPSDFile::observe(const RequestPtr& request, const Progress& onProgress)
+void VoruzaAssetPSDFile::addObserver(const void* observer, const std::shared_ptr<ns::Progress>& progress)
 {
-    if (!request || !onProgress || !request->progress())
+    if (!progress)
         return;
-    std::weak_ptr<ns::Progress> progress = request->progress();
-    request->progress()->addObserver(
-        request.get(), "fractionCompleted", [progress, onProgress](const std::string&, ns::Object&) {
-            auto observed = progress.lock();
-            if (!observed)
-                return;
-            const double fraction = observed->fractionCompleted();
-            ns::dispatch::async(ns::dispatch::mainQueue(), [onProgress, fraction] { onProgress(fraction); });
-        });
+    std::weak_ptr<VoruzaAssetPSDFile> weak = weak_from_this();
+    progress->addObserver(observer, "fractionCompleted", [weak](const std::string&, ns::Object& object) {
+        auto self = weak.lock();
+        if (auto* changed = dynamic_cast<ns::Progress*>(&object); self && changed)
+            self->progressDidChange(*changed);
+    });
 }
 
-void VoruzaAssetPSDFile::unobserve(const RequestPtr& request)
+void VoruzaAssetPSDFile::removeObserver(const void* observer, const std::shared_ptr<ns::Progress>& progress)
 {
-    if (!request || !request->progress())
+    if (!progress)
         return;
     std::lock_guard lock(lock_);
-    request->progress()->removeObserver(request.get(), "fractionCompleted");
+    removeObserverLocked(observer, *progress);
+}
+
+void VoruzaAssetPSDFile::removeObserverLocked(const void* observer, ns::Progress& progress)
+{
+    progress.removeObserver(observer, "fractionCompleted");
+}
+
+void VoruzaAssetPSDFile::progressDidChange(const ns::Progress& progress)
+{
+    const auto carries = [&](const RequestPtr& request) { return request && request->progress().get() == &progress; };
+    Progress handler;
+    {
+        std::lock_guard lock(lock_);
+        for (Call kind : {Call::Pull, Call::Push, Call::Preview})
+            if (carries(tracked_[int(kind)].request)) {
+                handler = tracked_[int(kind)].progressBlock;
+                break;
+            }
+    }
+    if (!handler) {
+        std::lock_guard lock(renditionsLock_);
+        for (const auto& [key, entry] : layerRenditionRequests_)
+            if (carries(entry.first.request)) {
+                handler = entry.first.progressBlock;
+                break;
+            }
+    }
+    // A progress of no tracked call: the base class observes nothing.
+    if (!handler)
+        return;
+    const double fraction = progress.fractionCompleted();
+    ns::dispatch::async(ns::dispatch::mainQueue(), [handler, fraction] { handler(fraction); });
+}
+
+void VoruzaAssetPSDFile::beginTracking(Call kind, const std::shared_ptr<CallState>& call, const RequestPtr& request,
+                                       const Progress& onProgress)
+{
+    std::lock_guard lock(lock_);
+    if (call->ended || !request)
+        return;
+    call->request = request;
+    tracked_[int(kind)] = Tracked{request, onProgress};
+    if (onProgress && request->progress()) {
+        addObserver(this, request->progress());
+        call->observed = true;
+    }
+}
+
+VoruzaAssetPSDFile::RequestPtr VoruzaAssetPSDFile::endTracking(Call kind, const std::shared_ptr<CallState>& call)
+{
+    std::lock_guard lock(lock_);
+    call->ended = true;
+    if (call->observed)
+        removeObserverLocked(this, *call->request->progress());
+    Tracked& slot = tracked_[int(kind)];
+    if (call->request && slot.request == call->request)
+        slot = Tracked{};
+    return call->request;
+}
+
+void VoruzaAssetPSDFile::beginTrackingRendition(const std::string& key, const std::shared_ptr<CallState>& call,
+                                                const RequestPtr& request, const Progress& onProgress)
+{
+    std::lock_guard lock(renditionsLock_);
+    if (call->ended || !request)
+        return;
+    call->request = request;
+    layerRenditionRequests_[key] = {Tracked{request, onProgress}, call};
+    if (request->progress()) {
+        addObserver(this, request->progress());
+        call->observed = true;
+    }
+}
+
+void VoruzaAssetPSDFile::endTrackingRendition(const std::string& key, const std::shared_ptr<CallState>& call)
+{
+    RequestPtr request;
+    {
+        std::lock_guard lock(renditionsLock_);
+        call->ended = true;
+        if (call->observed)
+            request = call->request;
+        auto found = layerRenditionRequests_.find(key);
+        // A later call for the same key keeps its entry.
+        if (found != layerRenditionRequests_.end() && found->second.second == call)
+            layerRenditionRequests_.erase(found);
+    }
+    if (request)
+        removeObserver(this, request->progress());
+}
+
+std::map<std::string, VoruzaAssetPSDFile::RequestPtr> VoruzaAssetPSDFile::layerRenditionRequests()
+{
+    std::map<std::string, RequestPtr> requests;
+    std::lock_guard lock(renditionsLock_);
+    for (const auto& [key, entry] : layerRenditionRequests_)
+        requests.emplace(key, entry.first.request);
+    return requests;
 }
 
 VoruzaAssetPSDFile::RequestPtr VoruzaAssetPSDFile::trackedRendition(const std::string& key)
 {
     std::lock_guard lock(renditionsLock_);
     auto found = layerRenditionRequests_.find(key);
-    return found == layerRenditionRequests_.end() ? nullptr : found->second.first;
+    return found == layerRenditionRequests_.end() ? nullptr : found->second.first.request;
 }
 
 void VoruzaAssetPSDFile::cancelLayerRenditionRequest(const std::string& key)

@@ -2,6 +2,7 @@
 
 #include "model/assets/VoruzaAssetFile.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/KeyedArchive.h"
 #include "platform/graphics/Geometry.h"
 
 #include <functional>
@@ -19,13 +20,18 @@ class VoruzaNetworkHTTPRequest;
 class VoruzaPSDComposite;
 class VoruzaPSDLayerNode;
 class VoruzaPSDPreview;
+namespace ns {
+class Progress;
+} // namespace ns
 class VoruzaStorageResourceCollection;
 class VoruzaStorageResourceItem;
 
 // A PSD file in the user's cloud storage: made from a PSD composite, pulled back as one (whole or as its
 // manifest only), pushed again. Handlers run on the main queue, but the push's, which run where the transfer
 // reports; any handler may be empty.
-class VoruzaAssetPSDFile : public VoruzaAssetFile, public std::enable_shared_from_this<VoruzaAssetPSDFile> {
+class VoruzaAssetPSDFile : public VoruzaAssetFile,
+                           public ns::Coding,
+                           public std::enable_shared_from_this<VoruzaAssetPSDFile> {
 public:
     using Ptr = std::shared_ptr<VoruzaAssetPSDFile>;
     using CompositePtr = std::shared_ptr<VoruzaPSDComposite>;
@@ -49,10 +55,20 @@ public:
     // The cache entry recording the file version the renditions were made from.
     static constexpr const char* kModifiedDataKey = "modified-data";
 
+    static constexpr const char* kArchiveClassName = "VoruzaAssetPSDFile";
+
     static Ptr initWithResourceItem(const std::shared_ptr<VoruzaStorageResourceItem>& item,
                                     const std::shared_ptr<VoruzaStorageResourceCollection>& parent);
-    // Folder listings make PSD files through model/assets' registry once this has run.
+    // From the base archive; the type is always the PSD media type.
+    static Ptr initWithCoder(ns::KeyedUnarchiver& coder);
+    // Folder listings make PSD files through model/assets' registry, and keyed archives decode them, once this
+    // has run.
     static void registerAssetFactory();
+
+    std::string archiveClassName() const override { return kArchiveClassName; }
+    // The base class's archive only.
+    void encodeWithCoder(ns::KeyedArchiver& coder) const override;
+    ns::CodingPtr copyObject() const override;
 
     // A new PSD file at the composite's PSD href in the default cloud; the completion gets the asset.
     static Ptr createWithPSDComposite(const CompositePtr& composite, bool overwriteExisting, Progress onProgress,
@@ -112,7 +128,17 @@ public:
     static std::string cacheKeyForLayer(std::optional<long> layerId, std::optional<long> layerCompId, int type,
                                         cg::Size size);
 
-    std::string name() const override;
+    // Observes the progress's "fractionCompleted": a change reaches the progress handler of the tracked
+    // preview, pull, push or rendition call whose request carries that progress, on the main queue.
+    void addObserver(const void* observer, const std::shared_ptr<ns::Progress>& progress);
+    void removeObserver(const void* observer, const std::shared_ptr<ns::Progress>& progress);
+
+    // The tracked calls: at most one preview, pull and push (a new call replaces the one of its kind), and the
+    // single-layer renditions that have a progress handler, by cache key.
+    RequestPtr previewPSDCompositeRequest() const;
+    RequestPtr pullPSDCompositeRequest() const;
+    RequestPtr pushPSDCompositeRequest() const;
+    std::map<std::string, RequestPtr> layerRenditionRequests();
     // A PSD file has no renditions of its own: the error handler gets a not-supported error.
     void getRenditionWithType(int type, cg::Size withSize, int withPriority, ProgressBlock onProgress,
                               CompletionBlock onCompletion, CancellationBlock onCancellation,
@@ -122,25 +148,41 @@ public:
     VoruzaAssetPSDFile() = default;
 
 private:
-    RequestPtr pullRequest() const;
+    enum class Call { Preview, Pull, Push };
+    // One call of the asset, from its start until its end; guarded by the lock of its kind.
+    struct CallState {
+        RequestPtr request;
+        bool ended = false;
+        bool observed = false;
+    };
+    struct Tracked {
+        RequestPtr request;
+        Progress progressBlock;
+    };
+    // Tracks the call's request unless the call has ended already (its end may come first on another thread).
+    void beginTracking(Call kind, const std::shared_ptr<CallState>& call, const RequestPtr& request,
+                       const Progress& onProgress);
+    // Stops observing, forgets the request unless a later call replaced it, and returns it.
+    RequestPtr endTracking(Call kind, const std::shared_ptr<CallState>& call);
+    void beginTrackingRendition(const std::string& key, const std::shared_ptr<CallState>& call,
+                                const RequestPtr& request, const Progress& onProgress);
+    void endTrackingRendition(const std::string& key, const std::shared_ptr<CallState>& call);
+    void progressDidChange(const ns::Progress& progress);
+    void removeObserverLocked(const void* observer, ns::Progress& progress);
+    RequestPtr trackedRequest(Call kind) const;
     std::string cacheGUID();
     void storeRendition(const std::optional<ns::Data>& data, const std::string& key, const Failure& onError);
-    // The progress handler gets the request's fraction on the main queue.
-    void observe(const RequestPtr& request, const Progress& onProgress);
-    void unobserve(const RequestPtr& request);
     RequestPtr trackedRendition(const std::string& key);
     void fetchLayerFromServer(std::optional<long> layerId, std::optional<long> layerCompId, int type, cg::Size size,
                               const std::string& key, long priority, Progress onProgress,
                               RenditionCompletion onCompletion, Cancellation onCancellation, Failure onError);
-    RequestPtr pushRequest() const;
 
-    // Guards the tracked requests.
+    // Guards the tracked preview, pull and push with their progress handlers and call states, the storage
+    // record, and the removal of progress observers.
     mutable std::mutex lock_;
-    RequestPtr pullPSDCompositeRequest_;
-    RequestPtr pushPSDCompositeRequest_;
-    // Running single-layer calls that have a progress handler, by cache key; guarded by its own lock.
+    Tracked tracked_[3];
+    // Running single-layer calls that have a progress handler, by cache key, with their call states.
     std::mutex renditionsLock_;
-    std::map<std::string, std::pair<RequestPtr, Progress>> layerRenditionRequests_;
+    std::map<std::string, std::pair<Tracked, std::shared_ptr<CallState>>> layerRenditionRequests_;
     std::shared_ptr<VoruzaStorageResourceCollection> parent_;
-    std::string name_;
 };

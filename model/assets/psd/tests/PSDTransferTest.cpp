@@ -21,8 +21,10 @@
 #include "model/assets/psd/testing/ImageServiceTestServer.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloud.h"
+#include "model/network/VoruzaCloudManager.h"
 #include "model/network/VoruzaCloudEndpoint.h"
 #include "model/network/VoruzaNetworkHTTPService.h"
+#include "model/network/base/VoruzaNetworkHTTPRequest.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
@@ -35,6 +37,8 @@
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Progress.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/PropertyList.h"
@@ -100,6 +104,7 @@ protected:
     }
     ~PSDTransferTest() override
     {
+        ns::testing::SharedInstance<VoruzaCloudManager>::drop();
         ns::testing::SharedInstance<VoruzaImageSession>::drop();
         service.stop();
         storageSession->stopOngoingConnectionTimer();
@@ -136,6 +141,27 @@ protected:
             branch->updatePixelsOf(*faint, {150, 100}, writePNG(dir / "faint.png", 50, 20, 30, 200, 30), copy, &error);
         faint->setBlendOpacity(40);
         branch->updateLayer(*faint);
+        EXPECT_FALSE(error) << detailsOf(error);
+        composite->setPsdHref(psdHref);
+        EXPECT_TRUE(composite->commitChangesWithError(&error)) << detailsOf(error);
+        return composite;
+    }
+
+    // `count` pixel layers side by side, "L0" to "L<count-1>", bound to the PSD.
+    VoruzaPSDComposite::Ptr manyLayers(const std::string& psdHref, int count)
+    {
+        auto composite =
+            VoruzaPSDComposite::compositeWithName("Many.psd", dir / "many", cg::Rect(0, 0, 16 * count, 16));
+        auto branch = composite->current();
+        ns::ErrorPtr error;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "L" + std::to_string(i);
+            auto layer = branch->addLayer(*VoruzaPSDMutableLayerNode::layerNodeWithName(name, VoruzaPSDLayerTypePixels),
+                                          nullptr);
+            branch->updatePixelsOf(*layer, {double(16 * i), 0},
+                                   writePNG(dir / (name + ".png"), 16, 12, std::uint8_t(10 * i), 100, 200),
+                                   VoruzaPSDFileHandoff::Copy, &error);
+        }
         EXPECT_FALSE(error) << detailsOf(error);
         composite->setPsdHref(psdHref);
         EXPECT_TRUE(composite->commitChangesWithError(&error)) << detailsOf(error);
@@ -510,16 +536,18 @@ protected:
     std::shared_ptr<VoruzaCloud> cloud = VoruzaCloud::create();
 };
 
+// Made without a cloud, the file takes the default cloud.
 TEST_F(PSDFileTest, ACompositeBecomesAPSDFileAndTheSaveIsCountedOnce)
 {
     auto events = std::make_shared<RecordedEvents>();
     VoruzaAnalyticsSession::sharedSession()->registerDelegate(events, nullptr);
+    VoruzaCloudManager::sharedManager()->setDefaultCloud(cloud);
     auto composite = fourLayers("/files/four.psd");
     std::atomic<bool> ended{false};
     VoruzaAssetPSDFile::Ptr given;
     ns::ErrorPtr failure;
     auto asset = VoruzaAssetPSDFile::createWithPSDComposite(
-        composite, false, cloud, nullptr,
+        composite, false, nullptr,
         [&](const VoruzaAssetPSDFile::Ptr& a) {
             given = a;
             ended = true;
@@ -532,6 +560,7 @@ TEST_F(PSDFileTest, ACompositeBecomesAPSDFileAndTheSaveIsCountedOnce)
     ASSERT_TRUE(settleMain([&] { return ended.load() && !events->saves.empty(); })) << detailsOf(failure);
     ASSERT_FALSE(failure) << detailsOf(failure);
     EXPECT_EQ(given, asset);
+    EXPECT_EQ(asset->cloud(), cloud);
     EXPECT_EQ(asset->type(), kVoruzaMimeTypeTamsor);
     EXPECT_EQ(asset->name(), "four.psd");
     EXPECT_TRUE(asset->creationDate());
@@ -670,6 +699,27 @@ TEST_F(PSDFileTest, PreviewsRunSideBySideAndLeaveNoFolder)
                                               [&](const ns::ErrorPtr&) { failed = true; });
     ASSERT_TRUE(settleMain([&] { return failed; }));
     EXPECT_EQ(previewFolders(), 0u);
+
+    // Nor does a cancelled one, cancelled while the service holds it: only the cancellation handler runs.
+    ImageServiceFault held;
+    held.held = true;
+    service.failNext("introspect", held);
+    int cancelled = 0, other = 0;
+    file->getPreviewWithAppliedLayerCompId(
+        std::nullopt, nullptr, [&](const std::shared_ptr<VoruzaPSDPreview>&) { ++other; }, [&] { ++cancelled; },
+        [&](const ns::ErrorPtr&) { ++other; });
+    service.waitUntilHeld();
+    EXPECT_EQ(previewFolders(), 1u);
+    auto request = file->previewPSDCompositeRequest();
+    ASSERT_TRUE(request && request->progress());
+    request->progress()->cancel();
+    const bool ended = settleMain([&] { return cancelled + other > 0; });
+    service.release();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(previewFolders(), 0u);
+    EXPECT_FALSE(file->previewPSDCompositeRequest());
 }
 
 TEST_F(PSDFileTest, RenditionsComeFromTheCacheWhileTheFileIsUnchanged)
@@ -903,6 +953,14 @@ TEST_F(PSDFileTest, TrackedRenditionsCancelByKey)
             ask(ended, withProgress ? VoruzaAssetPSDFile::Progress([](double) {}) : nullptr, withProgress ? 30 : 31);
         ASSERT_TRUE(settleMain([&] { return !service.requestsTo("render").empty(); }));
         service.waitUntilHeld();
+        // A new priority reaches the operation that carries a tracked call.
+        file->changeLayerRenditionRequestPriority(key, 4);
+        const auto tracked = file->layerRenditionRequests();
+        EXPECT_EQ(tracked.size(), withProgress ? 1u : 0u);
+        if (withProgress) {
+            ASSERT_TRUE(tracked.count(key));
+            EXPECT_EQ(tracked.at(key)->priority(), 4);
+        }
         file->cancelLayerRenditionRequest(key);
         if (withProgress)
             EXPECT_TRUE(settleMain([&] { return ended->total() == 1; }));
@@ -910,7 +968,206 @@ TEST_F(PSDFileTest, TrackedRenditionsCancelByKey)
         ASSERT_TRUE(settleMain([&] { return ended->total() == 1; }));
         EXPECT_EQ(ended->cancelled, withProgress ? 1 : 0);
         EXPECT_EQ(ended->completed, withProgress ? 0 : 1);
+        EXPECT_TRUE(file->layerRenditionRequests().empty());
     }
+}
+
+// The progress of each tracked call reaches that call's own handler, on the main queue, until the call ends; a
+// progress that belongs to no call reaches none.
+TEST_F(PSDFileTest, ProgressReachesTheHandlerOfItsOwnCall)
+{
+    VoruzaAssetPSDFile::LayerList layers;
+    auto file = storedFileWithLayers(layers);
+    ASSERT_TRUE(file);
+    struct Heard {
+        std::vector<double> fractions;
+        bool offMain = false;
+    };
+    auto listen = [](const std::shared_ptr<Heard>& heard) {
+        return [heard](double fraction) {
+            heard->fractions.push_back(fraction);
+            heard->offMain = heard->offMain || !ns::RunLoop::isMainThread();
+        };
+    };
+    ImageServiceFault held;
+    held.held = true;
+    service.failNext("introspect", held);
+    service.failNext("render", held);
+    auto previewHeard = std::make_shared<Heard>();
+    auto renditionHeard = std::make_shared<Heard>();
+    bool previewEnded = false, renditionEnded = false;
+    file->getPreviewWithAppliedLayerCompId(
+        std::nullopt, listen(previewHeard), [&](const std::shared_ptr<VoruzaPSDPreview>&) { previewEnded = true; },
+        [&] { previewEnded = true; },
+        [&](const ns::ErrorPtr& e) {
+            ADD_FAILURE() << detailsOf(e);
+            previewEnded = true;
+        });
+    const std::string key = file->getRenditionForLayer(
+        layers[2]->layerId().integerValue(), std::nullopt, 1, cg::Size{40, 0}, 0, listen(renditionHeard),
+        [&](const std::optional<ns::Data>&, bool) { renditionEnded = true; }, [&] { renditionEnded = true; },
+        [&](const ns::ErrorPtr& e) {
+            ADD_FAILURE() << detailsOf(e);
+            renditionEnded = true;
+        });
+    ASSERT_TRUE(
+        settleMain([&] { return !service.requestsTo("introspect").empty() && !service.requestsTo("render").empty(); }));
+    service.waitUntilHeld(2);
+    ASSERT_TRUE(settleMain([&] { return file->layerRenditionRequests().count(key) == 1; }));
+    auto preview = file->previewPSDCompositeRequest();
+    auto rendition = file->layerRenditionRequests().at(key);
+    ASSERT_TRUE(preview && preview->progress() && rendition && rendition->progress());
+
+    auto stranger = ns::Progress::create(4);
+    file->addObserver(file.get(), stranger);
+    const auto move = [](const std::shared_ptr<ns::Progress>& progress, std::int64_t done, std::int64_t of) {
+        progress->setTotalUnitCount(of);
+        progress->setCompletedUnitCount(done);
+    };
+    std::thread worker([&] {
+        move(preview->progress(), 1, 2);
+        move(rendition->progress(), 1, 4);
+        move(stranger, 3, 4);
+    });
+    worker.join();
+    ASSERT_TRUE(settleMain([&] {
+        const auto heardOf = [](const Heard& h, double f) {
+            return std::find(h.fractions.begin(), h.fractions.end(), f) != h.fractions.end();
+        };
+        return heardOf(*previewHeard, 0.5) && heardOf(*renditionHeard, 0.25);
+    }));
+    ns::RunLoop::main().runUntilIdle();
+    for (const auto* heard : {previewHeard.get(), renditionHeard.get()}) {
+        EXPECT_FALSE(heard->offMain);
+        EXPECT_EQ(std::count(heard->fractions.begin(), heard->fractions.end(), 0.75), 0);
+    }
+    EXPECT_EQ(std::count(previewHeard->fractions.begin(), previewHeard->fractions.end(), 0.25), 0);
+    EXPECT_EQ(std::count(renditionHeard->fractions.begin(), renditionHeard->fractions.end(), 0.5), 0);
+    file->removeObserver(file.get(), stranger);
+
+    // Ended calls are forgotten and heard no more.
+    service.release();
+    ASSERT_TRUE(settleMain([&] { return previewEnded && renditionEnded; }));
+    EXPECT_FALSE(file->previewPSDCompositeRequest());
+    EXPECT_TRUE(file->layerRenditionRequests().empty());
+    const auto previewBefore = previewHeard->fractions.size();
+    const auto renditionBefore = renditionHeard->fractions.size();
+    move(preview->progress(), 7, 8);
+    move(rendition->progress(), 7, 8);
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(previewHeard->fractions.size(), previewBefore);
+    EXPECT_EQ(renditionHeard->fractions.size(), renditionBefore);
+}
+
+// A batch of 23 layers with 5 of them cached asks the service for the other 18 only, in list order.
+TEST_F(PSDFileTest, ABatchAsksOnlyForTheLayersNotCached)
+{
+    auto composite = manyLayers("/files/many.psd", 23);
+    ns::ErrorPtr error;
+    ASSERT_TRUE(Xfer::pushPSDComposite(composite, false, imageSession, storageSession, 4, &error)) << detailsOf(error);
+    if (!VoruzaCommonCache::sharedCache()->doesCacheExist(VoruzaStorageSessionCacheID))
+        ASSERT_TRUE(VoruzaCommonCache::sharedCache()->configureCache(VoruzaStorageSessionCacheID, 1 << 20, 1 << 22,
+                                                                     VoruzaCommonCacheEvictionLRU));
+    auto pulled = VoruzaPSDComposite::compositeWithPSDHref(std::string("/files/many.psd"), dir / "pulled");
+    auto branch = Xfer::pullMinimalPSDComposite(pulled, imageSession, storageSession, 4, &error);
+    ASSERT_TRUE(branch) << detailsOf(error);
+    auto layers = *branch->getLayersOf(nullptr);
+    ASSERT_EQ(layers.size(), 23u);
+    auto file = fileAt("/files/many.psd", "many.psd");
+    file->setMd5Hash(std::string("md5-1"));
+    auto batch = [&](const VoruzaAssetPSDFile::LayerList& of) {
+        auto done = std::make_shared<std::optional<bool>>();
+        auto request = file->getRenditionForLayers(
+            of, std::nullopt, VoruzaAssetPSDFile::kRenditionPNG, cg::Size{185, 0}, 0, nullptr,
+            [done](bool d) { *done = d; }, [done] { *done = false; },
+            [done](const ns::ErrorPtr& e) {
+                ADD_FAILURE() << detailsOf(e);
+                *done = false;
+            });
+        EXPECT_TRUE(settleMain([&] { return done->has_value(); }));
+        return request != nullptr && done->value_or(false);
+    };
+    // Five scattered layers first.
+    VoruzaAssetPSDFile::LayerList cached;
+    for (std::size_t i : {0u, 4u, 9u, 15u, 22u})
+        cached.push_back(layers[i]);
+    ASSERT_TRUE(batch(cached));
+    const auto rendersBefore = service.requestsTo("render").size();
+    ASSERT_TRUE(batch(layers));
+    EXPECT_EQ(service.requestsTo("render").size(), rendersBefore + 1);
+    std::vector<long> expected;
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        if (std::find(cached.begin(), cached.end(), layers[i]) == cached.end())
+            expected.push_back(layers[i]->layerId().integerValue());
+    ASSERT_EQ(expected.size(), 18u);
+    EXPECT_EQ(service.renderedLayers().back(), expected);
+    for (const auto& layer : layers)
+        EXPECT_TRUE(file->isCachedForKey(VoruzaAssetPSDFile::batchKeyForLayer(*layer, std::nullopt, 1)));
+}
+
+// An archived PSD file comes back with the base archive's fields and its cloud, and works: it reads its preview.
+TEST_F(PSDFileTest, AnArchivedPSDFileComesBackAndWorks)
+{
+    VoruzaAssetPSDFile::registerAssetFactory();
+    VoruzaCloud::registerArchiveClasses();
+    auto composite = fourLayers("/files/four.psd");
+    ns::ErrorPtr error;
+    ASSERT_TRUE(Xfer::pushPSDComposite(composite, false, imageSession, storageSession, 4, &error)) << detailsOf(error);
+    auto file = fileAt("/files/four.psd", "four.psd");
+    file->setEtag(std::string("etag-1"));
+    file->setMd5Hash(std::string("md5-1"));
+    using namespace std::chrono;
+    file->setModificationDate(VoruzaAssetFile::Date(seconds(1700000000)));
+    file->setCreationDate(VoruzaAssetFile::Date(milliseconds(1600000000250)));
+    cloud->setGUID(std::string("cloud-guid"));
+
+    auto data = ns::KeyedArchiver::archivedDataWithRootObject(ns::Archivable(file), &error);
+    ASSERT_TRUE(data) << detailsOf(error);
+    const std::string path = dir.write("file.archive", data->toString());
+    const std::string read = python(dir, R"(
+import datetime, plistlib, sys
+top = plistlib.load(open(sys.argv[1], 'rb'))['$top']
+fields = top['$fields']
+epoch = datetime.datetime(1970, 1, 1)
+print(top['$class'], fields['name'], fields['href'], fields['etag'], fields['md5Hash'], fields['type'],
+      (fields['modificationDate'] - epoch).total_seconds(), (fields['creationDate'] - epoch).total_seconds(),
+      fields['cloud']['$class'], fields['cloud']['$fields']['guid'])
+)",
+                                    "'" + path + "'");
+    EXPECT_EQ(read, "VoruzaAssetPSDFile four.psd /files/four.psd etag-1 md5-1 image/vnd.voruza.tamsor 1700000000.0 "
+                    "1600000000.25 VoruzaCloud cloud-guid\n");
+
+    auto decoded = ns::KeyedUnarchiver::unarchiveObjectWithData(*data);
+    ASSERT_TRUE(decoded);
+    auto back = std::const_pointer_cast<VoruzaAssetPSDFile>(decoded->objectAs<VoruzaAssetPSDFile>());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name(), "four.psd");
+    EXPECT_EQ(back->href(), file->href());
+    EXPECT_EQ(back->etag(), file->etag());
+    EXPECT_EQ(back->md5Hash(), file->md5Hash());
+    EXPECT_EQ(back->modificationDate(), file->modificationDate());
+    EXPECT_EQ(back->creationDate(), file->creationDate());
+    EXPECT_EQ(back->type(), kVoruzaMimeTypeTamsor);
+    ASSERT_TRUE(back->cloud());
+    EXPECT_TRUE(back->cloud()->isEqual(*cloud));
+    std::shared_ptr<VoruzaPSDPreview> preview;
+    bool ended = false;
+    back->getPreviewWithAppliedLayerCompId(
+        std::nullopt, nullptr,
+        [&](const std::shared_ptr<VoruzaPSDPreview>& p) {
+            preview = p;
+            ended = true;
+        },
+        [&] { ended = true; },
+        [&](const ns::ErrorPtr& e) {
+            ADD_FAILURE() << detailsOf(e);
+            ended = true;
+        });
+    ASSERT_TRUE(settleMain([&] { return ended; }));
+    ASSERT_TRUE(preview && preview->layerNodes());
+    EXPECT_EQ(preview->name(), "four.psd");
+    EXPECT_EQ(preview->layerNodes()->size(), 3u);
+    VoruzaAssetFactoryRegistry::unregisterFactory(kVoruzaMimeTypeTamsor);
 }
 
 } // namespace
