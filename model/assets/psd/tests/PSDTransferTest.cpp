@@ -508,30 +508,56 @@ protected:
         file->setCloud(cloud);
         return file;
     }
-    // The four-layer PSD stored and its pixel layers (the group's member, "Hidden", "Faint"), with the
-    // storage cache as the signed-in storage session configures it.
-    VoruzaAssetPSDFile::Ptr storedFileWithLayers(VoruzaAssetPSDFile::LayerList& layers)
+    // The composite stored at its PSD href, with the storage cache as the signed-in storage session configures
+    // it: the file (MD5 "md5-1") and the top layers of its minimal pull.
+    VoruzaAssetPSDFile::Ptr storedFile(const VoruzaPSDComposite::Ptr& composite, const std::string& name,
+                                       VoruzaAssetPSDFile::LayerList& layers,
+                                       std::shared_ptr<VoruzaPSDCompositeBranch>* pulledBranch = nullptr)
     {
-        auto composite = fourLayers("/files/four.psd");
+        const std::string href = *composite->psdHref();
         ns::ErrorPtr error;
         EXPECT_TRUE(Xfer::pushPSDComposite(composite, false, imageSession, storageSession, 4, &error))
             << detailsOf(error);
         if (!VoruzaCommonCache::sharedCache()->doesCacheExist(VoruzaStorageSessionCacheID))
             EXPECT_TRUE(VoruzaCommonCache::sharedCache()->configureCache(VoruzaStorageSessionCacheID, 1 << 20, 1 << 22,
                                                                          VoruzaCommonCacheEvictionLRU));
-        auto pulled = VoruzaPSDComposite::compositeWithPSDHref(std::string("/files/four.psd"), dir / "pulled");
+        auto pulled = VoruzaPSDComposite::compositeWithPSDHref(href, dir / "pulled");
         auto branch = Xfer::pullMinimalPSDComposite(pulled, imageSession, storageSession, 4, &error);
         EXPECT_TRUE(branch) << detailsOf(error);
         if (!branch)
             return nullptr;
         layers = *branch->getLayersOf(nullptr);
-        layers[0] = branch->getLayersOf(layers[0].get())->front();
-        auto file = fileAt("/files/four.psd", "four.psd");
+        if (pulledBranch)
+            *pulledBranch = branch;
+        auto file = fileAt(href, name);
         file->setMd5Hash(std::string("md5-1"));
         // A 5xx answer ends the call at once instead of waiting for retries on the manual clock.
         for (const auto& [id, http] : file->imageSession()->httpServices())
             http->setRetryOn5xxDelays({});
         return file;
+    }
+    // The four-layer PSD stored and its pixel layers (the group's member, "Hidden", "Faint").
+    VoruzaAssetPSDFile::Ptr storedFileWithLayers(VoruzaAssetPSDFile::LayerList& layers)
+    {
+        std::shared_ptr<VoruzaPSDCompositeBranch> branch;
+        auto file = storedFile(fourLayers("/files/four.psd"), "four.psd", layers, &branch);
+        if (file)
+            layers[0] = branch->getLayersOf(layers[0].get())->front();
+        return file;
+    }
+    // One batch of thumbnails, waited for: whether a request was made, and what the completion said.
+    std::pair<bool, bool> batch(VoruzaAssetPSDFile& file, const VoruzaAssetPSDFile::LayerList& of)
+    {
+        auto done = std::make_shared<std::optional<bool>>();
+        auto request = file.getRenditionForLayers(
+            of, std::nullopt, VoruzaAssetPSDFile::kRenditionPNG, cg::Size{185, 0}, 0, nullptr,
+            [done](bool d) { *done = d; }, [done] { *done = false; },
+            [done](const ns::ErrorPtr& e) {
+                ADD_FAILURE() << detailsOf(e);
+                *done = false;
+            });
+        EXPECT_TRUE(settleMain([&] { return done->has_value(); }));
+        return {request != nullptr, done->value_or(false)};
     }
     std::shared_ptr<VoruzaCloud> cloud = VoruzaCloud::create();
 };
@@ -724,22 +750,11 @@ TEST_F(PSDFileTest, PreviewsRunSideBySideAndLeaveNoFolder)
 
 TEST_F(PSDFileTest, RenditionsComeFromTheCacheWhileTheFileIsUnchanged)
 {
-    auto composite = fourLayers("/files/four.psd");
-    ns::ErrorPtr error;
-    ASSERT_TRUE(Xfer::pushPSDComposite(composite, false, imageSession, storageSession, 4, &error)) << detailsOf(error);
-    // As the signed-in storage session configures it.
-    if (!VoruzaCommonCache::sharedCache()->doesCacheExist(VoruzaStorageSessionCacheID))
-        ASSERT_TRUE(VoruzaCommonCache::sharedCache()->configureCache(VoruzaStorageSessionCacheID, 1 << 20, 1 << 22,
-                                                                     VoruzaCommonCacheEvictionLRU));
-    auto pulled = VoruzaPSDComposite::compositeWithPSDHref(std::string("/files/four.psd"), dir / "pulled");
-    auto branch = Xfer::pullMinimalPSDComposite(pulled, imageSession, storageSession, 4, &error);
-    ASSERT_TRUE(branch) << detailsOf(error);
     // The pixel layers: the group's member, "Hidden" and "Faint".
-    auto layers = *branch->getLayersOf(nullptr);
+    VoruzaAssetPSDFile::LayerList layers;
+    auto file = storedFileWithLayers(layers);
+    ASSERT_TRUE(file);
     ASSERT_EQ(layers.size(), 3u);
-    layers[0] = branch->getLayersOf(layers[0].get())->front();
-    auto file = fileAt("/files/four.psd", "four.psd");
-    file->setMd5Hash(std::string("md5-1"));
     auto renders = [&] { return service.requestsTo("render").size(); };
 
     struct Got {
@@ -781,23 +796,11 @@ TEST_F(PSDFileTest, RenditionsComeFromTheCacheWhileTheFileIsUnchanged)
     EXPECT_EQ(renders(), 2u);
 
     // A batch asks only for the layers not cached at the thumbnail size; all cached asks for nothing.
-    auto batch = [&](const VoruzaAssetPSDFile::LayerList& of) {
-        auto done = std::make_shared<std::optional<bool>>();
-        auto request = file->getRenditionForLayers(
-            of, std::nullopt, VoruzaAssetPSDFile::kRenditionPNG, cg::Size{185, 0}, 0, nullptr,
-            [done](bool d) { *done = d; }, [done] { *done = false; },
-            [done](const ns::ErrorPtr& e) {
-                ADD_FAILURE() << detailsOf(e);
-                *done = false;
-            });
-        EXPECT_TRUE(settleMain([&] { return done->has_value(); }));
-        return std::make_pair(request != nullptr, done->value_or(false));
-    };
-    EXPECT_EQ(batch({layers[0]}), std::make_pair(true, true));
-    EXPECT_EQ(batch(layers), std::make_pair(true, true));
+    EXPECT_EQ(batch(*file, {layers[0]}), std::make_pair(true, true));
+    EXPECT_EQ(batch(*file, layers), std::make_pair(true, true));
     EXPECT_EQ(service.renderedLayers().back(), (std::vector<long>{layers[1]->layerId().integerValue(), faint}));
     const auto before = renders();
-    EXPECT_EQ(batch(layers), std::make_pair(false, true));
+    EXPECT_EQ(batch(*file, layers), std::make_pair(false, true));
     EXPECT_EQ(renders(), before);
     EXPECT_TRUE(file->isCachedForKey(VoruzaAssetPSDFile::batchKeyForLayer(*layers[1], std::nullopt, 1)));
 
@@ -1062,38 +1065,17 @@ TEST_F(PSDFileTest, ProgressReachesTheHandlerOfItsOwnCall)
 // A batch of 23 layers with 5 of them cached asks the service for the other 18 only, in list order.
 TEST_F(PSDFileTest, ABatchAsksOnlyForTheLayersNotCached)
 {
-    auto composite = manyLayers("/files/many.psd", 23);
-    ns::ErrorPtr error;
-    ASSERT_TRUE(Xfer::pushPSDComposite(composite, false, imageSession, storageSession, 4, &error)) << detailsOf(error);
-    if (!VoruzaCommonCache::sharedCache()->doesCacheExist(VoruzaStorageSessionCacheID))
-        ASSERT_TRUE(VoruzaCommonCache::sharedCache()->configureCache(VoruzaStorageSessionCacheID, 1 << 20, 1 << 22,
-                                                                     VoruzaCommonCacheEvictionLRU));
-    auto pulled = VoruzaPSDComposite::compositeWithPSDHref(std::string("/files/many.psd"), dir / "pulled");
-    auto branch = Xfer::pullMinimalPSDComposite(pulled, imageSession, storageSession, 4, &error);
-    ASSERT_TRUE(branch) << detailsOf(error);
-    auto layers = *branch->getLayersOf(nullptr);
+    VoruzaAssetPSDFile::LayerList layers;
+    auto file = storedFile(manyLayers("/files/many.psd", 23), "many.psd", layers);
+    ASSERT_TRUE(file);
     ASSERT_EQ(layers.size(), 23u);
-    auto file = fileAt("/files/many.psd", "many.psd");
-    file->setMd5Hash(std::string("md5-1"));
-    auto batch = [&](const VoruzaAssetPSDFile::LayerList& of) {
-        auto done = std::make_shared<std::optional<bool>>();
-        auto request = file->getRenditionForLayers(
-            of, std::nullopt, VoruzaAssetPSDFile::kRenditionPNG, cg::Size{185, 0}, 0, nullptr,
-            [done](bool d) { *done = d; }, [done] { *done = false; },
-            [done](const ns::ErrorPtr& e) {
-                ADD_FAILURE() << detailsOf(e);
-                *done = false;
-            });
-        EXPECT_TRUE(settleMain([&] { return done->has_value(); }));
-        return request != nullptr && done->value_or(false);
-    };
     // Five scattered layers first.
     VoruzaAssetPSDFile::LayerList cached;
     for (std::size_t i : {0u, 4u, 9u, 15u, 22u})
         cached.push_back(layers[i]);
-    ASSERT_TRUE(batch(cached));
+    ASSERT_EQ(batch(*file, cached), std::make_pair(true, true));
     const auto rendersBefore = service.requestsTo("render").size();
-    ASSERT_TRUE(batch(layers));
+    ASSERT_EQ(batch(*file, layers), std::make_pair(true, true));
     EXPECT_EQ(service.requestsTo("render").size(), rendersBefore + 1);
     std::vector<long> expected;
     for (std::size_t i = 0; i < layers.size(); ++i)
