@@ -3,6 +3,8 @@
 #include "device/kit/core/VoruzaDeviceColor.h"
 #include "device/kit/core/VoruzaDeviceFont.h"
 #include "device/kit/core/VoruzaDeviceNodeAppearance.h"
+#include "device/setup/VoruzaDeviceModalNavigationController.h"
+#include "device/setup/VoruzaDevicePenSetupViewController.h"
 #include "device/setup/VoruzaDevicePopupSimpleViewController.h"
 #include "device/ui/VoruzaDeviceConnectionHUD.h"
 #include "device/ui/VoruzaDevicePenMenuViewController.h"
@@ -463,9 +465,18 @@ void VoruzaDevice::presentNibbetSetupAnimated(bool, SetupCompletion completion, 
             error(ns::Error::create(VoruzaDeviceErrorDomain, 2));
         return;
     }
-    // The wizard itself comes with the setup kit; until then nothing is shown and the completion is kept
-    // for nobody.
-    (void)completion;
+    // One wizard at a time: a second request opens nothing and leaves the first its completion.
+    if (setupController_) {
+        ns::logWarning("The pen setup is already shown");
+        return;
+    }
+    auto root = getTopWindowViewController();
+    auto wizard = VoruzaDevicePenSetupViewController::initWithTopMostViewController(root);
+    wizard->setDelegate(std::static_pointer_cast<VoruzaDevicePenSetupViewControllerDelegate>(shared_from_this()));
+    auto navigation = VoruzaDeviceModalNavigationController::create(wizard);
+    setupController_ = navigation;
+    setupCompletion_ = std::move(completion);
+    root->presentViewController(navigation, true);
 }
 
 void VoruzaDevice::dismissNibbetSetupAnimated(bool animated, SetupCompletion completion)

@@ -2,6 +2,7 @@
 
 #include "device/kit/core/VoruzaDeviceHub.h"
 #include "device/pen/VoruzaDevicePenManager.h"
+#include "device/setup/VoruzaDevicePenSetupViewController.h"
 #include "device/ui/VoruzaDeviceContextualMenuController.h"
 #include "platform/foundation/Error.h"
 
@@ -47,6 +48,7 @@ private:
 
 class VoruzaDevice : public VoruzaDeviceHub,
                      public VoruzaDeviceContextualViewControllerDelegate,
+                     public VoruzaDevicePenSetupViewControllerDelegate,
                      public std::enable_shared_from_this<VoruzaDevice> {
 public:
     using SetupCompletion = std::function<void()>;
@@ -163,7 +165,7 @@ public:
     void presentNibbetSetupAnimated(bool animated) override { presentNibbetSetupAnimated(animated, nullptr); }
     void dismissNibbetSetupAnimated(bool animated, SetupCompletion completion);
     // The wizard has closed.
-    void dismissed();
+    void dismissed() override;
     std::shared_ptr<ui::ViewController> setupController() const { return setupController_; }
     void setSetupController(std::shared_ptr<ui::ViewController> controller)
     {

@@ -4,6 +4,7 @@
 #include "device/kit/core/VoruzaDeviceColor.h"
 #include "device/kit/core/VoruzaDeviceFont.h"
 #include "device/kit/core/VoruzaDeviceHub.h"
+#include "device/kit/core/VoruzaDeviceWritingStylePictures.h"
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "platform/ui/Button.h"
@@ -48,12 +49,7 @@ ca::LayerPtr band(ca::Layer& parent, const ui::Color& colour)
     return layer;
 }
 
-// The six pictures in the order they are made, with their styles and image numbers.
-struct Picture {
-    unsigned long style;
-    int image;
-};
-constexpr Picture kPictures[] = {{32, 1}, {4, 2}, {16, 3}, {2, 4}, {8, 5}, {1, 6}};
+constexpr const auto& kPictures = VoruzaDeviceWritingStylePictures::kPictures;
 
 } // namespace
 

@@ -63,6 +63,8 @@ const std::set<std::string> kTourPictures = {
 // Drawn in their own colours; every other drawing is one colour (black templates, white glyphs).
 const std::set<std::string> kOwnColours = {
     "brush_app_icon",
+    "VoruzaCirraneKitDeviceResources.bundle/navbar_background",
+    "VoruzaCirraneKitDeviceResources.bundle/setupColorwheel",
     "organizer_background",
     "pelloc_rejection_on",
     "pelloc.bundle/pelloc_move",

@@ -1,0 +1,295 @@
+// The pen setup wizard over the simulated pen: the facade presents it in the modal card, the pages move through
+// touches on the manual clock, and what it writes is read back from the pen's memory.
+#include "device/kit/VoruzaDevice.h"
+#include "device/kit/core/testing/RecordingClipboardDataService.h"
+#include "device/pen/VoruzaDevicePen.h"
+#include "device/pen/VoruzaDevicePenVendorPluginFactory.h"
+#include "device/pen/testing/TemporaryDefaults.h"
+#include "device/plugins/VoruzaDeviceSimulatedPenPlugin.h"
+#include "device/setup/VoruzaDeviceModalNavigationController.h"
+#include "device/setup/VoruzaDevicePenSetupAuthViewController.h"
+#include "device/setup/VoruzaDevicePenSetupButton.h"
+#include "device/setup/VoruzaDevicePenSetupColorViewController.h"
+#include "device/setup/VoruzaDevicePenSetupNameViewController.h"
+#include "device/setup/VoruzaDevicePenSetupPages.h"
+#include "device/setup/VoruzaDevicePenSetupViewController.h"
+#include "model/auth/testing/VoruzaAuthDouble.h"
+#include "model/network/VoruzaCloud.h"
+#include "platform/ca/Compositor.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/TouchDriver.h"
+#include "platform/foundation/testing/MainLoopWait.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+class PenSetupWizard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        VoruzaUXAuthManager::setSharedManager(auth);
+        VoruzaDevice::resetForTesting();
+        VoruzaDeviceSimulatedPenPlugin::registerFactoryEntry();
+        device = VoruzaDevice::sharedInstance();
+        auto cloud = VoruzaCloud::create();
+        cloud->setGUID(std::string("public"));
+        device->setCloud(cloud);
+        plugin = VoruzaDeviceSimulatedPenPlugin::installed();
+        ASSERT_TRUE(plugin);
+        plugin->connect();
+        app.advance(0);
+        ASSERT_TRUE(device->penManager()->connectedPen());
+        ns::NotificationCenter::defaultCenter().addObserver(this, VoruzaDevicePenSetupMenuDismissed, nullptr,
+                                                            [this](const ns::Notification&) { ++notices; });
+    }
+    void TearDown() override
+    {
+        ns::NotificationCenter::defaultCenter().removeObserver(this);
+        fingers.reset();
+        wizard.reset();
+        device.reset();
+        VoruzaDevice::resetForTesting();
+        VoruzaDevicePenVendorPluginFactory::unregisterEntry(VoruzaDeviceSimulatedPenPlugin::kFactoryEntry);
+        VoruzaUXAuthManager::setSharedManager(nullptr);
+        ns::Bundle::setMainBundlePath("");
+    }
+    void open()
+    {
+        device->presentNibbetSetupAnimated(true, [this] { ++completions; });
+        app.advance(0.3);
+        auto navigation = std::dynamic_pointer_cast<VoruzaDeviceModalNavigationController>(device->setupController());
+        ASSERT_TRUE(navigation);
+        wizard = std::dynamic_pointer_cast<VoruzaDevicePenSetupViewController>(navigation->viewControllers().front());
+        ASSERT_TRUE(wizard);
+        fingers.emplace(device->topWindow());
+        device->topWindow()->layoutIfNeeded();
+        app.advance(0.6);
+    }
+    std::shared_ptr<VoruzaDevicePenSetupView> view() { return wizard->setupView(); }
+    void tap(const std::shared_ptr<ui::View>& v)
+    {
+        device->topWindow()->layoutIfNeeded();
+        const ui::Rect b = v->bounds();
+        fingers->tap(v->convertPointToView({b.minX() + b.width() / 2, b.minY() + b.height() / 2}, nullptr));
+        app.advance(0.6);
+    }
+    void next() { tap(view()->nextButton()); }
+    template <class Step> std::shared_ptr<Step> step()
+    {
+        for (const auto& s : wizard->stepControllers())
+            if (auto found = std::dynamic_pointer_cast<Step>(s))
+                return found;
+        return nullptr;
+    }
+    void writePng(const std::string& name)
+    {
+        device->topWindow()->layoutIfNeeded();
+        if (const char* dir = std::getenv("PELLOC_TEST_PNG_DIR"))
+            cg::writeImageFile(ca::Compositor::renderImage(*device->topWindow()->layer(), 1),
+                               (std::filesystem::path(dir) / name).string(), cg::ImageType::PNG);
+    }
+    std::string nextTitle() { return view()->nextButton()->textLabel()->text(); }
+
+    device_testing::TemporaryDefaults defaults;
+    ui::testing::ApplicationScope app;
+    device_testing::RecordingClipboardDataService service;
+    std::shared_ptr<voruza::testing::VoruzaAuthDouble> auth = std::make_shared<voruza::testing::VoruzaAuthDouble>();
+    std::shared_ptr<VoruzaDevice> device;
+    std::shared_ptr<VoruzaDeviceSimulatedPenPlugin> plugin;
+    std::shared_ptr<VoruzaDevicePenSetupViewController> wizard;
+    std::optional<ui::testing::TouchDriver> fingers;
+    int completions = 0, notices = 0;
+};
+
+TEST_F(PenSetupWizard, AColourIsFoundOnTheWheelLightsThePenAndReachesThePage)
+{
+    open();
+    auto colour = step<VoruzaDevicePenSetupColorViewController>();
+    auto wheel = colour->colorView()->colorChooser();
+    using W = VoruzaDevicePenColorChooserView;
+    // A colour a little off the wheel's own at a grid point; the first grid point, column by column, whose
+    // colour rounds the same is where the ring goes.
+    const cg::Color sample = wheel->colorOfPoint({200, 40});
+    ASSERT_EQ(sample.alpha, 1);
+    const cg::Color wanted{std::min(1.0, sample.red + 0.01), sample.green, sample.blue, 1};
+    std::optional<ui::Point> first;
+    for (int x = 0; x < 320 && !first; x += 8)
+        for (int y = 0; y < 320 && !first; y += 8) {
+            const cg::Color c = wheel->colorOfPoint({double(x), double(y)});
+            if (c.alpha == 1 && W::round(c.red) == W::round(wanted.red) &&
+                W::round(c.green) == W::round(wanted.green) && W::round(c.blue) == W::round(wanted.blue))
+                first = ui::Point{double(x), double(y)};
+        }
+    ASSERT_TRUE(first);
+    wheel->selectColor(wanted);
+    EXPECT_TRUE(wheel->selectionView()->isHidden()) << "hidden while the search runs";
+    // The search runs on a worker; its answer comes back through the main queue.
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return wheel->currentPoint() == *first; }));
+    const ui::Point found = *first;
+    const cg::Color there = wheel->colorOfPoint(found);
+    EXPECT_EQ(wheel->currentColor(), there) << "the wheel's own colour there";
+    EXPECT_TRUE(wheel->colorChanged());
+
+    const std::size_t lightsBefore = plugin->lights().size();
+    app.advance(0.21);
+    const auto lights = plugin->lights();
+    ASSERT_EQ(lights.size(), lightsBefore + 1) << "one preview";
+    EXPECT_EQ(lights.back().color, there);
+    EXPECT_EQ(colour->selectedColor(), std::optional<cg::Color>(there));
+    writePng("setup_colour.png");
+
+    // Black, transparent and no colour change nothing.
+    for (const std::optional<cg::Color>& ignored :
+         {std::optional<cg::Color>(cg::Color{0, 0, 0, 1}), std::optional<cg::Color>(cg::Color{1, 0, 0, 0}),
+          std::optional<cg::Color>()}) {
+        wheel->selectColor(ignored);
+        app.advance(0.21);
+        EXPECT_EQ(wheel->currentPoint(), found);
+        EXPECT_FALSE(wheel->selectionView()->isHidden());
+    }
+    EXPECT_EQ(plugin->lights().size(), lightsBefore + 1);
+
+    // Several picks in one interval: one preview, one hand-over, the last colour; a lift off the wheel is clear.
+    wheel->setCurrentColorAndLocation({160, 20});
+    wheel->setCurrentColorAndLocation({300, 160});
+    const cg::Color last = wheel->currentColor();
+    app.advance(0.21);
+    EXPECT_EQ(plugin->lights().size(), lightsBefore + 2);
+    EXPECT_EQ(plugin->lights().back().color, last);
+    EXPECT_EQ(colour->selectedColor(), std::optional<cg::Color>(last));
+    wheel->setCurrentColorAndLocation({2, 2});
+    app.advance(0.21);
+    EXPECT_EQ(colour->selectedColor(), std::optional<cg::Color>(cg::Color{0, 0, 0, 0}));
+}
+
+TEST_F(PenSetupWizard, ANewPenWalksThePagesAndIsWrittenWhenTheSignInPageAndTheSummaryShow)
+{
+    open();
+    ASSERT_EQ(wizard->stepControllers().size(), 5u) << "an unlinked pen gets the sign-in page";
+    EXPECT_TRUE(wizard->editFlag()) << "a factory-fresh pen";
+    EXPECT_EQ(view()->currentPage(), 0);
+    EXPECT_EQ(nextTitle(), "Next");
+    EXPECT_TRUE(view()->backButton()->isHidden());
+    ASSERT_TRUE(view()->navBar()->topItem());
+    EXPECT_TRUE(view()->navBar()->topItem()->leftBarButtonItem()) << "Cancel";
+
+    next();
+    EXPECT_EQ(view()->currentPage(), 1);
+    EXPECT_FALSE(view()->backButton()->isHidden());
+    auto name = step<VoruzaDevicePenSetupNameViewController>();
+    EXPECT_EQ(name->selectedName(), VoruzaDeviceSimulatedPenPlugin::kFriendlyName) << "seeded from the pen";
+    name->nameView()->updateName("Ada's pen");
+    writePng("setup_name.png");
+
+    next();
+    EXPECT_EQ(view()->currentPage(), 2);
+    writePng("setup_writing_style.png");
+    const cg::Color before = plugin->readIdentityColorFromPen(nullptr);
+
+    next();
+    EXPECT_EQ(view()->currentPage(), 3);
+    EXPECT_EQ(nextTitle(), "Skip") << "only on the sign-in page";
+    EXPECT_EQ(plugin->readFriendlyNameFromPen(nullptr), std::optional<std::string>("Ada's pen"))
+        << "written when the sign-in page shows";
+    EXPECT_EQ(plugin->readIdentityColorFromPen(nullptr), before);
+    writePng("setup_sign_in.png");
+
+    next();
+    EXPECT_EQ(view()->currentPage(), 4);
+    auto summary = step<VoruzaDevicePenSetupSummaryViewController>();
+    EXPECT_EQ(summary->penName(), "Ada's pen");
+    EXPECT_EQ(summary->emailAddress(), "Not linked to an account");
+    EXPECT_TRUE(view()->navBar()->topItem()->rightBarButtonItem()) << "Done";
+    EXPECT_EQ(view()->resetEditNavigationView()->alpha(), 1);
+    writePng("setup_summary.png");
+
+    // Done closes the card: the facade hears it once, hides its window and calls the completion.
+    const auto& done = view()->navBar()->topItem()->rightBarButtonItem();
+    done->sendAction(nullptr);
+    app.advance(0.1);
+    EXPECT_FALSE(device->setupController());
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(device->topWindow()->isHidden());
+}
+
+TEST_F(PenSetupWizard, APenSetUpBeforeOpensOnTheSummaryWritesNothingAndEditGoesBackToTheFirstPage)
+{
+    ASSERT_TRUE(plugin->writeFriendlyNameToPen("Kept", nullptr));
+    ASSERT_TRUE(plugin->writeOwnerLinkToPen("device-link-1", nullptr));
+    app.advance(1);
+    open();
+    ASSERT_EQ(wizard->stepControllers().size(), 4u) << "a linked pen has no sign-in page";
+    EXPECT_FALSE(wizard->editFlag());
+    EXPECT_EQ(view()->currentPage(), 3);
+    EXPECT_EQ(view()->scrollView()->contentOffset().x, 3 * 512) << "landed without scrolling";
+    EXPECT_EQ(step<VoruzaDevicePenSetupSummaryViewController>()->penName(), "Kept");
+    EXPECT_EQ(step<VoruzaDevicePenSetupSummaryViewController>()->emailAddress(), "Linked to your account");
+    EXPECT_EQ(plugin->readFriendlyNameFromPen(nullptr), std::optional<std::string>("Kept"));
+
+    tap(view()->editButton());
+    EXPECT_EQ(view()->currentPage(), 0);
+    EXPECT_TRUE(wizard->editFlag());
+}
+
+TEST_F(PenSetupWizard, ADisconnectionClosesTheCardOnceAndASecondPresentIsRefused)
+{
+    open();
+    auto first = device->setupController();
+    int second = 0;
+    device->presentNibbetSetupAnimated(true, [&] { ++second; });
+    EXPECT_EQ(device->setupController(), first) << "one wizard at a time";
+    next();
+    plugin->disconnect();
+    app.advance(0.1);
+    EXPECT_FALSE(device->setupController());
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(device->topWindow()->isHidden());
+}
+
+TEST_F(PenSetupWizard, ConfirmingTheResetResetsThePenClosesAndThenSaysSo)
+{
+    ASSERT_TRUE(plugin->writeFriendlyNameToPen("Kept", nullptr));
+    open();
+    ASSERT_EQ(view()->currentPage(), std::int64_t(wizard->stepControllers().size() - 1));
+    tap(view()->resetButton());
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    alerts[0]->dismissWithClickedButtonIndex(0, false);
+    app.advance(0.1);
+    EXPECT_TRUE(device->setupController()) << "cancelled: nothing sent";
+    EXPECT_EQ(plugin->readFriendlyNameFromPen(nullptr), std::optional<std::string>("Kept"));
+
+    tap(view()->resetButton());
+    alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    alerts[0]->dismissWithClickedButtonIndex(1, false);
+    app.advance(0.1);
+    EXPECT_FALSE(device->setupController()) << "closed first";
+    EXPECT_EQ(completions, 1);
+    alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "Reset Pelloc Simulated Pen");
+    EXPECT_NE(plugin->readFriendlyNameFromPen(nullptr), std::optional<std::string>("Kept"));
+    alerts[0]->dismissWithClickedButtonIndex(0, false);
+}
+
+} // namespace
