@@ -28,7 +28,8 @@ public:
     const ui::Color& textColor() const { return textColor_; }
     void setTextColor(ui::Color color);
     double leftInset() const { return leftInset_; }
-    void setLeftInset(double inset);
+    // Rows that lay out more than the label follow the inset in theirs.
+    virtual void setLeftInset(double inset);
     bool dividerHidden() const { return dividerHidden_; }
     void setDividerHidden(bool hidden);
     bool dividerIgnoresInset() const { return dividerIgnoresInset_; }
