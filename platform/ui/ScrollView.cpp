@@ -407,8 +407,9 @@ void ScrollView::handlePan(PanGestureRecognizer& pan)
     case GestureRecognizerState::Cancelled: {
         tracking_ = false;
         // The finger's points per second become the offset's points per millisecond; a finger held still
-        // before it lifts throws nothing.
-        const bool held = ns::Clock::current()->now() - lastMove_ > seconds(kHeldStill);
+        // before it lifts throws nothing, and neither does a drag the scroll view gave up (scrolling turned off).
+        const bool held = pan.state() == GestureRecognizerState::Cancelled ||
+                          ns::Clock::current()->now() - lastMove_ > seconds(kHeldStill);
         const Point v = held ? Point{} : pan.velocityInView(nullptr);
         endDrag({canScrollHorizontally() ? -v.x / 1000 : 0, canScrollVertically() ? -v.y / 1000 : 0});
         break;
