@@ -72,6 +72,11 @@ void VoruzaDevicePenSetupViewController::viewDidLayoutSubviews()
         if (steps_[i]->parentViewController() != this) {
             addChildViewController(steps_[i]);
             steps_[i]->didMoveToParentViewController(this);
+            // A page joining a wizard on screen appears with it (the colour page forces palm rejection on).
+            if (view->window()) {
+                steps_[i]->beginAppearanceTransition(true, false);
+                steps_[i]->endAppearanceTransition();
+            }
         }
     }
     if (!editTargetAdded_) {

@@ -1,6 +1,7 @@
 // The pen setup wizard over the simulated pen: the facade presents it in the modal card, the pages move through
 // touches on the manual clock, and what it writes is read back from the pen's memory.
 #include "device/kit/VoruzaDevice.h"
+#include "device/kit/core/VoruzaDeviceClipboardWaitIndicator.h"
 #include "device/kit/core/testing/RecordingClipboardDataService.h"
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/pen/VoruzaDevicePenVendorPluginFactory.h"
@@ -290,6 +291,120 @@ TEST_F(PenSetupWizard, ConfirmingTheResetResetsThePenClosesAndThenSaysSo)
     EXPECT_EQ(alerts[0]->title(), "Reset Pelloc Simulated Pen");
     EXPECT_NE(plugin->readFriendlyNameFromPen(nullptr), std::optional<std::string>("Kept"));
     alerts[0]->dismissWithClickedButtonIndex(0, false);
+}
+
+TEST_F(PenSetupWizard, SignedInOkAsksToLinkWithTheAccountsAddressAndALinkMovesOnToTheSummary)
+{
+    auth->signIn();
+    open();
+    for (int i = 0; i < 3; ++i)
+        next();
+    auto signIn = step<VoruzaDevicePenSetupAuthViewController>();
+    ASSERT_TRUE(signIn);
+    ASSERT_EQ(view()->currentPage(), 3);
+
+    tap(signIn->authView()->okLetsGoButton());
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(), "ada@example.com");
+    alerts[0]->dismissWithClickedButtonIndex(0, false); // Cancel
+    app.advance(0.1);
+    EXPECT_TRUE(service.calls().empty());
+    EXPECT_FALSE(device->penManager()->connectedPen()->isPenCirraneAccountConfigured());
+
+    std::vector<std::string> notices;
+    for (const char* name : {VoruzaSetupStartLongSetupProcessNotification, VoruzaSetupStopLongSetupProcessNotification})
+        ns::NotificationCenter::defaultCenter().addObserver(
+            &notices, name, nullptr, [&](const ns::Notification& n) { notices.push_back(n.name); });
+    tap(signIn->authView()->okLetsGoButton());
+    alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    alerts[0]->dismissWithClickedButtonIndex(1, false); // Yes
+    EXPECT_EQ(notices, std::vector<std::string>{VoruzaSetupStartLongSetupProcessNotification});
+    EXPECT_FALSE(view()->isUserInteractionEnabled()) << "touches blocked while the link is made";
+    EXPECT_TRUE(view()->waitIndicator()->isAnimating());
+    ASSERT_EQ(service.calls().size(), 1u);
+    EXPECT_EQ(service.calls()[0].rfind("register", 0), 0u);
+    // The clipboard service writes the account's link to the pen before it completes.
+    bool written = false;
+    device->penManager()->connectedPen()->writeCirraneOwnerLink(
+        "device-link-1", [&] { written = true; }, nullptr);
+    ASSERT_TRUE(written);
+    service.succeed();
+    app.advance(0.1);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1], VoruzaSetupStopLongSetupProcessNotification);
+    EXPECT_TRUE(view()->isUserInteractionEnabled());
+    ns::NotificationCenter::defaultCenter().removeObserver(&notices);
+    alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "Pen linked");
+    alerts[0]->dismissWithClickedButtonIndex(0, false);
+    app.advance(0.6);
+    EXPECT_TRUE(signIn->isOwnerLinked());
+    EXPECT_EQ(view()->currentPage(), 4) << "on to the summary";
+    EXPECT_EQ(wizard->emailLink(), "Linked to your account");
+}
+
+TEST_F(PenSetupWizard, AFailedLinkSaysSoAndStaysAndTheAnimationStopsWhenThePageIsLeft)
+{
+    auth->signIn();
+    open();
+    for (int i = 0; i < 3; ++i)
+        next();
+    auto signIn = step<VoruzaDevicePenSetupAuthViewController>();
+    auto page = signIn->authView();
+    EXPECT_EQ(page->phase(), 1);
+    app.advance(2.1); // the arrow has run
+    EXPECT_EQ(page->phase(), 2);
+
+    tap(page->okLetsGoButton());
+    ui::AlertView::visibleAlerts().at(0)->dismissWithClickedButtonIndex(1, false);
+    service.fail(ns::Error::create("Clipboard", 5));
+    app.advance(0.1);
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "Pen not linked");
+    alerts[0]->dismissWithClickedButtonIndex(0, false);
+    EXPECT_FALSE(signIn->isOwnerLinked());
+    EXPECT_EQ(view()->currentPage(), 3) << "the page stays";
+    EXPECT_TRUE(page->isStopped()) << "the link stopped the pictures";
+
+    // Shown again from the page before, it starts over at phase 1 with the connect text; leaving stops it.
+    tap(view()->backButton());
+    next();
+    EXPECT_EQ(page->phase(), 1);
+    EXPECT_FALSE(page->isStopped());
+    EXPECT_EQ(page->connectMessage()->text(),
+              "Link your Pelloc Simulated Pen to your account to copy and paste through the cloud.");
+    app.advance(2.1);
+    ASSERT_EQ(page->phase(), 2);
+    next();
+    EXPECT_TRUE(page->isStopped());
+    app.advance(10);
+    EXPECT_EQ(page->phase(), 2) << "no later phase starts";
+}
+
+TEST_F(PenSetupWizard, TheColourPageTurnsPalmRejectionOnWhileShownAndAnUnsupportedStyleLeavesTheSummary)
+{
+    auto manager = device->penManager();
+    manager->setEnablePalmRejection(false);
+    open();
+    EXPECT_TRUE(manager->enablePalmRejection()) << "while the colour page shows";
+    next();
+    // All pages sit side by side in the card, so the colour page goes, and restores the setting, as it closes.
+    auto style = step<VoruzaDevicePenSetupWritingStyleViewController>();
+    next();
+    // A style the simulated pen lacks: the pen refuses it and the summary keeps what it showed.
+    style->writingStyleView()->writingStyleButtonPressed(*style->writingStyleView()->writingStyleButtons()[0]);
+    ASSERT_EQ(style->writingStyle(), 32u);
+    next();
+    next();
+    auto summary = step<VoruzaDevicePenSetupSummaryViewController>();
+    EXPECT_EQ(summary->penName(), "") << "no completion: the summary was never filled";
+    wizard->close();
+    app.advance(0.1);
+    EXPECT_FALSE(manager->enablePalmRejection()) << "restored";
 }
 
 } // namespace
