@@ -26,4 +26,8 @@ public:
     // The cloud the application syncs to, and the clouds the user may choose.
     virtual std::shared_ptr<VoruzaCloud> defaultCloud() const = 0;
     virtual std::vector<std::shared_ptr<VoruzaCloud>> clouds() const = 0;
+    // Storage use and quota in GiB (units of 2^30 bytes).
+    virtual double storageUsed() const = 0;
+    virtual double storageQuota() const = 0;
+    virtual bool isEnterpriseUser() const = 0;
 };

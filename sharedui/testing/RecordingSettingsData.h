@@ -20,6 +20,9 @@ public:
     std::string profileEmail() const override { return email; }
     std::shared_ptr<VoruzaCloud> defaultCloud() const override { return cloud; }
     std::vector<std::shared_ptr<VoruzaCloud>> clouds() const override { return cloudList; }
+    double storageUsed() const override { return used; }
+    double storageQuota() const override { return quota; }
+    bool isEnterpriseUser() const override { return enterprise; }
 
     // A cloud of that name, public or private.
     static std::shared_ptr<VoruzaCloud> makeCloud(const std::string& name, bool isPrivate)
@@ -38,6 +41,9 @@ public:
     std::string email;
     std::shared_ptr<VoruzaCloud> cloud;
     std::vector<std::shared_ptr<VoruzaCloud>> cloudList;
+    double used = 0;
+    double quota = 0;
+    bool enterprise = false;
 };
 
 } // namespace ogq::testing
