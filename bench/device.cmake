@@ -28,3 +28,10 @@ add_executable(bench_pen_touch_queries pen_touch_queries.cpp)
 target_link_libraries(bench_pen_touch_queries PRIVATE device_plugins_testing device_kit_core_testing device_pen_testing
                       platform_bluetooth_testing platform_ui_testing benchmark::benchmark benchmark::benchmark_main)
 pelloc_warnings(bench_pen_touch_queries)
+
+# The pen setup wheel's colour search beside a plain read of the same grid pixels, and its main-thread snapshot.
+add_executable(bench_setup_wheel_search setup_wheel_search.cpp)
+target_link_libraries(bench_setup_wheel_search PRIVATE device_setup platform_ui_testing benchmark::benchmark
+                      benchmark::benchmark_main)
+target_compile_definitions(bench_setup_wheel_search PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_setup_wheel_search)

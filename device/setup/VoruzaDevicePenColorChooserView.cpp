@@ -11,6 +11,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Touch.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -32,13 +33,6 @@ cg::Color pixelColour(const std::uint8_t* p)
     if (p[3] != 255)
         return {0, 0, 0, 0};
     return {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0, 1};
-}
-
-bool matches(const cg::Color& sample, const cg::Color& wanted)
-{
-    using V = VoruzaDevicePenColorChooserView;
-    return sample.alpha != 0 && V::round(sample.red) == V::round(wanted.red) &&
-           V::round(sample.green) == V::round(wanted.green) && V::round(sample.blue) == V::round(wanted.blue);
 }
 
 } // namespace
@@ -169,10 +163,18 @@ VoruzaDevicePenColorChooserView::Snapshot VoruzaDevicePenColorChooserView::snaps
 
 ui::Point VoruzaDevicePenColorChooserView::pointOfColorInSnapshot(const Snapshot& snapshot, const cg::Color& colour)
 {
+    // The rule of the live sample (an opaque pixel's bytes / 255, rounded to tenths) for every byte at once.
+    static const std::array<double, 256> tenths = [] {
+        std::array<double, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[std::size_t(b)] = round(b / 255.0);
+        return t;
+    }();
+    const double r = round(colour.red), g = round(colour.green), b = round(colour.blue);
     for (int x = 0; x < snapshot.width; x += kSearchStep)
         for (int y = 0; y < snapshot.height; y += kSearchStep) {
             const std::uint8_t* p = &snapshot.rgba[(std::size_t(y) * std::size_t(snapshot.width) + std::size_t(x)) * 4];
-            if (matches(pixelColour(p), colour))
+            if (p[3] == 255 && tenths[p[0]] == r && tenths[p[1]] == g && tenths[p[2]] == b)
                 return {double(x), double(y)};
         }
     return {0, 0};
