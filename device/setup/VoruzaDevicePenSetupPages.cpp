@@ -262,27 +262,15 @@ void VoruzaDevicePenSetupWritingStyleView::setUp()
                    cg::TextAlignment::Center);
     intro_->sizeToFit();
     addSubview(intro_);
-    for (const auto& picture : VoruzaDeviceWritingStylePictures::kPictures) {
-        auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-        const std::string name = "writingStyle" + std::to_string(picture.image);
-        button->setImage(image(name), ui::ControlStateNormal);
-        button->setImage(image(name + "selected"), ui::ControlStateSelected, cg::ImageRenderingMode::AlwaysTemplate);
-        buttons_.push_back(button);
-    }
     std::weak_ptr<VoruzaDevicePenSetupWritingStyleView> weak =
         std::static_pointer_cast<VoruzaDevicePenSetupWritingStyleView>(shared_from_this());
-    for (const auto& button : buttons_) {
-        std::weak_ptr<ui::Button> weakButton = button;
-        button->addTarget(ns::Selector(this, "writingStyleButtonPressed:",
-                                       [weak, weakButton] {
-                                           auto s = weak.lock();
-                                           auto b = weakButton.lock();
-                                           if (s && b)
-                                               s->writingStyleButtonPressed(*b);
-                                       }),
-                          ui::ControlEventTouchUpInside);
+    for (const auto& picture : VoruzaDeviceWritingStylePictures::kPictures)
+        buttons_.push_back(VoruzaDeviceWritingStylePictures::makeButton(picture, this, [weak](ui::Button& b) {
+            if (auto s = weak.lock())
+                s->writingStyleButtonPressed(b);
+        }));
+    for (const auto& button : buttons_)
         addSubview(button);
-    }
     updateAccentColor();
 }
 

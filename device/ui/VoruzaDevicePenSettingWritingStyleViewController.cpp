@@ -105,20 +105,10 @@ void VoruzaDevicePenSettingWritingStyleView::setUp()
         std::static_pointer_cast<VoruzaDevicePenSettingWritingStyleView>(shared_from_this());
     for (std::size_t i = 0; i < n; ++i) {
         const auto& picture = kPictures[i];
-        auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-        const std::string name = "writingStyle" + std::to_string(picture.image);
-        button->setImage(VoruzaDeviceBundleManager::getImage(name), ui::ControlStateNormal);
-        button->setImage(VoruzaDeviceBundleManager::getImage(name + "selected"), ui::ControlStateSelected,
-                         cg::ImageRenderingMode::AlwaysTemplate);
-        std::weak_ptr<ui::Button> weakButton = button;
-        button->addTarget(ns::Selector(this, "writingStyleButtonPressed:",
-                                       [weak, weakButton] {
-                                           auto s = weak.lock();
-                                           auto b = weakButton.lock();
-                                           if (s && b)
-                                               s->writingStyleButtonPressed(*b);
-                                       }),
-                          ui::ControlEventTouchUpInside);
+        auto button = VoruzaDeviceWritingStylePictures::makeButton(picture, this, [weak](ui::Button& b) {
+            if (auto s = weak.lock())
+                s->writingStyleButtonPressed(b);
+        });
         addSubview(button);
         buttons_.push_back(button);
         styles_.push_back(picture.style);

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+namespace ui {
+class Button;
+}
 
 // The six ways of holding a pen, each a writing-style bit with its picture "writingStyleN" (and
 // "writingStyleNselected"), in the order the pages make their buttons: left horizontal, right horizontal, left
@@ -23,4 +29,8 @@ struct VoruzaDeviceWritingStylePictures {
                 return "writingStyle" + std::to_string(p.image);
         return std::nullopt;
     }
+    // The picture's button: its image, and the tinted "selected" image; a touch up inside calls `pressed` for
+    // `target` with the button.
+    static std::shared_ptr<ui::Button> makeButton(const Picture& picture, const void* target,
+                                                  std::function<void(ui::Button&)> pressed);
 };
