@@ -2,6 +2,7 @@
 #include "device/kit/core/VoruzaDeviceColor.h"
 #include "device/kit/core/VoruzaDevicePenPasteboard.h"
 #include "device/setup/VoruzaDeviceModalNavigationController.h"
+#include "device/setup/VoruzaDevicePenSetupViewController.h"
 #include "device/setup/VoruzaDevicePopupSimpleViewController.h"
 #include "device/ui/VoruzaDeviceConnectionHUD.h"
 #include "device/pen/VoruzaDevicePenManager.h"
@@ -16,7 +17,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/SharedInstance.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Touch.h"
@@ -275,6 +278,33 @@ TEST_F(Facade, AnIncompatiblePenIsLetGoAndTheCouldNotConnectCardFollowsHalfASeco
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(std::dynamic_pointer_cast<VoruzaDevicePopupCouldNotConnectView>(popup->card()));
     EXPECT_EQ(popup->card()->frame().size, (ui::Size{333, 200}));
+}
+
+TEST_F(Facade, AFailedResetSaysSoAndTheWizardStaysOpen)
+{
+    auto plugin = device_testing::ScriptedPenPlugin::create();
+    plugin->cirraneCompatible = true; // set up before, so the wizard opens on its summary
+    device_testing::ScopedPenPluginEntry entry("createPenPlugin_facade", plugin);
+    auto device = VoruzaDevice::sharedInstance();
+    device->setCloud(makeCloud(false, false));
+    plugin->reportConnected();
+    app.advance(0.01);
+    int completions = 0;
+    device->presentNibbetSetupAnimated(true, [&] { ++completions; });
+    app.advance(0.3);
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(device->setupController());
+    ASSERT_TRUE(navigation);
+    auto wizard = std::dynamic_pointer_cast<VoruzaDevicePenSetupViewController>(navigation->viewControllers().front());
+    ASSERT_TRUE(wizard);
+    wizard->reset(); // as the confirmed reset alert asks
+    app.advance(0.1);
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "Reset Nibbet");
+    EXPECT_EQ(alerts[0]->message(), "Your Nibbet could not be reset. Keep the Nibbet near and try again.");
+    alerts[0]->dismissWithClickedButtonIndex(0, false);
+    EXPECT_EQ(device->setupController(), navigation) << "the wizard stays";
+    EXPECT_EQ(completions, 0);
 }
 
 TEST_F(Facade, TheConnectionPopupsFlashThePanelOverTheStartWindowsFirstSubview)

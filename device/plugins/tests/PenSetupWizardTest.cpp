@@ -189,6 +189,12 @@ TEST_F(PenSetupWizard, ANewPenWalksThePagesAndIsWrittenWhenTheSignInPageAndTheSu
     EXPECT_TRUE(view()->backButton()->isHidden());
     ASSERT_TRUE(view()->navBar()->topItem());
     EXPECT_TRUE(view()->navBar()->topItem()->leftBarButtonItem()) << "Cancel";
+    // A colour picked on the wheel reaches the page at the next tick.
+    auto wheel = step<VoruzaDevicePenSetupColorViewController>()->colorView()->colorChooser();
+    wheel->setCurrentColorAndLocation({160, 24});
+    const cg::Color picked = wheel->currentColor();
+    app.advance(0.21);
+    ASSERT_EQ(step<VoruzaDevicePenSetupColorViewController>()->selectedColor(), std::optional<cg::Color>(picked));
 
     next();
     EXPECT_EQ(view()->currentPage(), 1);
@@ -208,7 +214,11 @@ TEST_F(PenSetupWizard, ANewPenWalksThePagesAndIsWrittenWhenTheSignInPageAndTheSu
     EXPECT_EQ(nextTitle(), "Skip") << "only on the sign-in page";
     EXPECT_EQ(plugin->readFriendlyNameFromPen(nullptr), std::optional<std::string>("Ada's pen"))
         << "written when the sign-in page shows";
-    EXPECT_EQ(plugin->readIdentityColorFromPen(nullptr), before);
+    const cg::Color written = plugin->readIdentityColorFromPen(nullptr);
+    EXPECT_NE(written, before);
+    EXPECT_NEAR(written.red, picked.red, 1e-2);
+    EXPECT_NEAR(written.green, picked.green, 1e-2);
+    EXPECT_NEAR(written.blue, picked.blue, 1e-2);
     writePng("setup_sign_in.png");
 
     next();
