@@ -6,6 +6,15 @@ VoruzaPublish& VoruzaPublish::sharedInstance()
     return kit;
 }
 
+void VoruzaPublish::showProfileEditorWithSpecs(const std::optional<ns::DictionaryPtr>& specs,
+                                               const std::shared_ptr<ui::ViewController>& presenter,
+                                               const std::shared_ptr<VoruzaPublishProfileDelegate>& delegate)
+{
+    // Copied first: the editor may install another while it runs.
+    if (auto editor = profileEditor_)
+        editor->showProfileEditor(specs, presenter, delegate);
+}
+
 void VoruzaPublish::showWorkInProgressWithId(const ns::Value& wipId,
                                              const std::shared_ptr<ui::ViewController>& presenter,
                                              const std::shared_ptr<VoruzaPublishWIPViewDelegate>& delegate)

@@ -80,6 +80,27 @@ public:
     virtual void projectPublishDidClose() {}
 };
 
+class VoruzaPublishUser;
+
+// What the profile editor tells: exactly one of close, complete and fail ends an edit that was shown.
+class VoruzaPublishProfileDelegate {
+public:
+    virtual ~VoruzaPublishProfileDelegate() = default;
+    virtual void profileEditDidClose() {}
+    virtual void profileEditDidComplete(const std::shared_ptr<VoruzaPublishUser>& /*user*/) {}
+    virtual void profileEditDidFail(const ns::ErrorPtr& /*error*/) {}
+};
+
+// The profile editor behind VoruzaPublish's entry, installed by the portfolio client (or a test). Without one
+// the entry presents nothing and calls nothing back, as the kit does offline.
+class VoruzaPublishProfileEditor {
+public:
+    virtual ~VoruzaPublishProfileEditor() = default;
+    virtual void showProfileEditor(const std::optional<ns::DictionaryPtr>& specs,
+                                   const std::shared_ptr<ui::ViewController>& presenter,
+                                   const std::shared_ptr<VoruzaPublishProfileDelegate>& delegate) = 0;
+};
+
 // The portfolio network's entry object. Its screens are records here until the network's own screens
 // land: a shown screen is kept, with its delegate, and closing it reports to that delegate. Main thread.
 class VoruzaPublish {
@@ -110,6 +131,12 @@ public:
                                     const std::shared_ptr<ui::ViewController>& presenter,
                                     const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
 
+    // The signed-in person's profile editor over the presenter; the delegate is held weakly by the editor.
+    void showProfileEditorWithSpecs(const std::optional<ns::DictionaryPtr>& specs,
+                                    const std::shared_ptr<ui::ViewController>& presenter,
+                                    const std::shared_ptr<VoruzaPublishProfileDelegate>& delegate);
+    void setProfileEditor(std::shared_ptr<VoruzaPublishProfileEditor> editor) { profileEditor_ = std::move(editor); }
+
     // The person closes the kit screen shown now, whichever it is.
     void closeCurrentScreen() { current_ ? dismiss(current_->kind, nullptr) : void(); }
     // The kit screen shown now, if any.
@@ -120,4 +147,5 @@ private:
 
     std::string facebookAppId_;
     std::optional<Screen> current_;
+    std::shared_ptr<VoruzaPublishProfileEditor> profileEditor_;
 };

@@ -11,8 +11,11 @@ class VoruzaCloud;
 class OGQCloudPickerDelegate {
 public:
     virtual ~OGQCloudPickerDelegate() = default;
-    virtual void didSelectCloud(OGQCloudPickerViewController& picker, const std::shared_ptr<VoruzaCloud>& cloud) = 0;
-    virtual void didCancelCloudPicker(OGQCloudPickerViewController& picker) = 0;
+    // Both optional.
+    virtual void didSelectCloud(OGQCloudPickerViewController& /*picker*/, const std::shared_ptr<VoruzaCloud>& /*cloud*/)
+    {
+    }
+    virtual void didCancelCloudPicker(OGQCloudPickerViewController& /*picker*/) {}
 };
 
 // The choice of the sync location among the user's clouds.

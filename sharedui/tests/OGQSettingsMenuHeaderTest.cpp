@@ -1,0 +1,210 @@
+#include "sharedui/OGQSettingsMenuHeader.h"
+
+#include "platform/ca/Compositor.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/TouchDriver.h"
+#include "publish/base/VoruzaPublishUser.h"
+#include "sharedui/OGQFolivoUser.h"
+#include "sharedui/testing/RecordingSettingsData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using ogq::testing::RecordingSettingsData;
+
+class RecordingHeaderDelegate : public OGQSettingsMenuSyncLocationHeaderDelegate,
+                                public OGQSettingsMenuFolivoHeaderDelegate {
+public:
+    std::vector<std::shared_ptr<VoruzaCloud>> clouds() override { return cloudList; }
+    void didSelectCloud(const std::shared_ptr<VoruzaCloud>& cloud) override { chosen.push_back(cloud); }
+    void profileEditDidCompleteWithUser(const std::shared_ptr<OGQFolivoUser>& user) override { edited.push_back(user); }
+
+    std::vector<std::shared_ptr<VoruzaCloud>> cloudList;
+    std::vector<std::shared_ptr<VoruzaCloud>> chosen;
+    std::vector<std::shared_ptr<OGQFolivoUser>> edited;
+};
+
+// A profile editor that puts a screen over its presenter and keeps the delegate to answer for it.
+class PresentingProfileEditor : public VoruzaPublishProfileEditor {
+public:
+    void showProfileEditor(const std::optional<ns::DictionaryPtr>&,
+                           const std::shared_ptr<ui::ViewController>& presenter,
+                           const std::shared_ptr<VoruzaPublishProfileDelegate>& delegate) override
+    {
+        ++shown;
+        delegate_ = delegate;
+        screen = ui::ViewController::create();
+        presenter->presentViewController(screen, false, nullptr);
+    }
+    // The editor goes away and says how it ended.
+    template <class Tell> void end(Tell tell)
+    {
+        screen->dismissViewControllerAnimated(false, nullptr);
+        if (auto d = delegate_.lock())
+            tell(*d);
+    }
+    int shown = 0;
+    std::shared_ptr<ui::ViewController> screen;
+
+private:
+    std::weak_ptr<VoruzaPublishProfileDelegate> delegate_;
+};
+
+class OGQSettingsMenuHeaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        window = ui::Window::create({0, 0, 332, 400});
+        root = ui::ViewController::create();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        root->view()->setBackgroundColor(OGQSettingsConstants::backgroundColor());
+        touches = std::make_unique<ui::testing::TouchDriver>(window);
+    }
+    void TearDown() override
+    {
+        VoruzaPublish::sharedInstance().setProfileEditor(nullptr);
+        ns::Bundle::setMainBundlePath("");
+    }
+    void tapOn(const ui::View& view)
+    {
+        const ui::Rect r = view.convertRectToView(view.bounds(), window.get());
+        touches->tap(ui::Point{r.minX() + r.width() / 2, r.minY() + r.height() / 2});
+    }
+    ns::testing::ManualClockScope clock;
+    ui::testing::ApplicationScope app;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::ViewController> root;
+    std::unique_ptr<ui::testing::TouchDriver> touches;
+};
+
+TEST_F(OGQSettingsMenuHeaderTest, HeadersTitleTheirSectionsAndShowChangeLocationWhileThereIsAChoice)
+{
+    auto plain = OGQSettingsMenuHeader::initWithFrame({0, 0, 332, 33});
+    EXPECT_EQ(OGQSettingsMenuHeader::identifier(), "settingsHeaderIdentifier");
+    plain->setTitle("ABOUT");
+    EXPECT_EQ(plain->label()->frame(), (ui::Rect{15, 0, 317, 33}));
+    EXPECT_EQ(plain->label()->text(), "ABOUT");
+    plain->setTopDividerHidden(true);
+    EXPECT_TRUE(plain->topDivider()->isHidden());
+
+    auto sync = OGQSettingsMenuSyncLocationHeader::initWithFrame({0, 0, 332, 33});
+    EXPECT_EQ(OGQSettingsMenuSyncLocationHeader::identifier(), "settingsSyncLocationHeaderIdentifier");
+    sync->setTitle("STORAGE");
+    const ui::Rect change = sync->changeLabel()->frame();
+    EXPECT_EQ(sync->changeLabel()->text(), "CHANGE LOCATION");
+    EXPECT_EQ(change.minX() + change.width(), 332 - 15) << "the right edge stays 15 from the side";
+    EXPECT_EQ(sync->accentColor(), OGQSettingsConstants::textColorLight());
+    EXPECT_FALSE(sync->changeLabel()->isHidden()) << "no delegate, no count";
+    auto delegate = std::make_shared<RecordingHeaderDelegate>();
+    auto a = RecordingSettingsData::makeCloud("Voruza Cloud", false);
+    auto b = RecordingSettingsData::makeCloud("Studio Cloud", true);
+    for (const auto& [clouds, shows] : std::vector<std::pair<std::vector<std::shared_ptr<VoruzaCloud>>, bool>>{
+             {{}, true}, {{a}, false}, {{a, b}, true}}) {
+        delegate->cloudList = clouds;
+        sync->setDelegate(delegate);
+        EXPECT_EQ(sync->changeLabel()->isHidden(), !shows) << clouds.size();
+    }
+    const ui::Color accent{0.0, 0.48, 0.85, 1};
+    sync->setAccentColor(accent);
+    EXPECT_EQ(sync->changeLabel()->textColor(), accent);
+
+    auto folivo = OGQSettingsMenuFolivoHeader::initWithFrame({0, 0, 332, 33});
+    folivo->setTitle("PORTFOLIO");
+    folivo->setAccentColor(accent);
+    EXPECT_EQ(folivo->editLabel()->text(), "EDIT");
+    EXPECT_EQ(folivo->editLabel()->textColor(), accent);
+    EXPECT_FALSE(folivo->accentColor()) << "the header keeps none of its own";
+    const ui::Rect edit = folivo->editLabel()->frame();
+    EXPECT_EQ(edit.minX() + edit.width(), 317);
+    EXPECT_LT(edit.width(), change.width()) << "each action is as wide as its text";
+
+    double y = 0;
+    for (const auto& header : std::vector<std::shared_ptr<ui::View>>{plain, sync, folivo}) {
+        header->setFrame({0, y, 332, 33});
+        root->view()->addSubview(header);
+        y += 40;
+    }
+    if (const char* dir = std::getenv("PELLOC_TEST_PNG_DIR"))
+        cg::writeImageFile(ca::Compositor::renderImage(*window->layer(), 2),
+                           (std::filesystem::path(dir) / "sharedui_settings_headers.png").string(), cg::ImageType::PNG);
+
+    // A tap on "CHANGE LOCATION" presents the picker over the top-most controller, in the accent colour; the
+    // chosen cloud reaches the delegate.
+    tapOn(*sync->changeLabel());
+    auto picker = std::dynamic_pointer_cast<OGQCloudPickerViewController>(root->presentedViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->indicatesDefaultCloud());
+    EXPECT_EQ(picker->accentColor(), accent);
+    EXPECT_EQ(picker->delegate().get(), static_cast<OGQCloudPickerDelegate*>(sync.get()));
+    picker->selectCloud(b);
+    ASSERT_EQ(delegate->chosen.size(), 1u);
+    EXPECT_EQ(delegate->chosen[0], b);
+
+    plain->prepareForReuse();
+    EXPECT_EQ(plain->title(), "");
+}
+
+TEST_F(OGQSettingsMenuHeaderTest, EditOpensOneProfileEditorAndTakesTapsAgainWhenItEnds)
+{
+    auto header = OGQSettingsMenuFolivoHeader::initWithFrame({0, 0, 332, 33});
+    auto delegate = std::make_shared<RecordingHeaderDelegate>();
+    header->setDelegate(delegate);
+    root->view()->addSubview(header);
+
+    // Offline: the kit presents nothing and tells nothing, so the next tap asks again.
+    tapOn(*header->editLabel());
+    EXPECT_FALSE(header->isProfileEditorOpen());
+    auto editor = std::make_shared<PresentingProfileEditor>();
+    VoruzaPublish::sharedInstance().setProfileEditor(editor);
+    tapOn(*header->editLabel());
+    EXPECT_EQ(editor->shown, 1);
+    EXPECT_TRUE(header->isProfileEditorOpen());
+    EXPECT_EQ(root->presentedViewController(), editor->screen);
+    // A second tap while it is up opens none.
+    header->didTapEdit();
+    EXPECT_EQ(editor->shown, 1);
+
+    auto user = VoruzaPublishUser::create();
+    user->uniqueID = 42;
+    user->displayName = "Ada";
+    editor->end([&](VoruzaPublishProfileDelegate& d) { d.profileEditDidComplete(user); });
+    ASSERT_EQ(delegate->edited.size(), 1u);
+    EXPECT_EQ(delegate->edited[0]->userId, "42");
+    EXPECT_EQ(delegate->edited[0]->displayName, "Ada");
+    EXPECT_FALSE(header->isProfileEditorOpen());
+
+    // A failed edit says so, and the header takes taps again.
+    header->didTapEdit();
+    EXPECT_EQ(editor->shown, 2);
+    editor->end([](VoruzaPublishProfileDelegate& d) {
+        d.profileEditDidFail(ns::Error::create(
+            "VoruzaPublish", 3,
+            ns::Dictionary::create({{ns::kLocalizedDescriptionKey, ns::Value("The profile service is down.")}})));
+    });
+    const auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "Cannot Edit Profile");
+    EXPECT_EQ(alerts[0]->message(), "The profile service is down.");
+    ASSERT_EQ(alerts[0]->numberOfButtons(), 1);
+    EXPECT_EQ(alerts[0]->buttonTitleAtIndex(0), "OK");
+    alerts[0]->dismissWithClickedButtonIndex(0, false);
+    header->didTapEdit();
+    EXPECT_EQ(editor->shown, 3);
+    editor->end([](VoruzaPublishProfileDelegate& d) { d.profileEditDidClose(); });
+    EXPECT_FALSE(header->isProfileEditorOpen());
+}
+
+} // namespace
