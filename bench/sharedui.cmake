@@ -18,3 +18,10 @@ target_link_libraries(bench_sharedui_tutorial_scroll PRIVATE sharedui sharedui_t
                       benchmark::benchmark_main)
 target_compile_definitions(bench_sharedui_tutorial_scroll PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 pelloc_warnings(bench_sharedui_tutorial_scroll)
+
+# The storage and backup settings rows with the spinner turning beside an unchanged compositor frame of them.
+add_executable(bench_sharedui_settings_rows ${CMAKE_CURRENT_SOURCE_DIR}/sharedui_settings_rows.cpp)
+target_link_libraries(bench_sharedui_settings_rows PRIVATE sharedui sharedui_testing platform_ui_testing benchmark::benchmark
+                      benchmark::benchmark_main)
+target_compile_definitions(bench_sharedui_settings_rows PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_sharedui_settings_rows)
