@@ -18,6 +18,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -155,6 +157,26 @@ TEST_F(OGQSettingsMenuHeaderTest, HeadersTitleTheirSectionsAndShowChangeLocation
 
     plain->prepareForReuse();
     EXPECT_EQ(plain->title(), "");
+}
+
+// A longer translation moves the action's left edge; its right edge stays 15 points from the side.
+TEST_F(OGQSettingsMenuHeaderTest, ALongerTranslationKeepsTheActionsRightEdge)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("ogq-headers-" + std::to_string(::getpid()));
+    const auto strings = dir / "VoruzaCreativeAppSharedLibResources.bundle" / "en.lproj";
+    std::filesystem::create_directories(strings);
+    std::ofstream((strings / "Localizable.strings").string())
+        << "\"$$$/OGQSettings/SettingsMenuSyncLocationHeader/changeLocationText\" = \"SPEICHERORT \u00c4NDERN\";\n";
+    const double english =
+        OGQSettingsMenuSyncLocationHeader::initWithFrame({0, 0, 332, 33})->changeLabel()->frame().minX();
+    ns::Bundle::setMainBundlePath(dir.string());
+    auto header = OGQSettingsMenuSyncLocationHeader::initWithFrame({0, 0, 332, 33});
+    ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+    std::filesystem::remove_all(dir);
+    const ui::Rect change = header->changeLabel()->frame();
+    EXPECT_EQ(header->changeLabel()->text(), "SPEICHERORT \u00c4NDERN");
+    EXPECT_LT(change.minX(), english);
+    EXPECT_EQ(change.minX() + change.width(), 317);
 }
 
 TEST_F(OGQSettingsMenuHeaderTest, EditOpensOneProfileEditorAndTakesTapsAgainWhenItEnds)
