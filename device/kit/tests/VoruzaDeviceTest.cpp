@@ -329,7 +329,11 @@ TEST_F(Facade, TheConnectionPopupsFlashThePanelOverTheStartWindowsFirstSubview)
 
 TEST_F(Facade, ThePenManagersCardsLeaveTheOverlayRootWhenTheyAreDoneAndAScanOfThirtySecondsShowsTroubleshooting)
 {
+    auto plugin = device_testing::ScriptedPenPlugin::create();
+    plugin->cirraneCompatible = true;
+    device_testing::ScopedPenPluginEntry entry("createPenPlugin_facade", plugin);
     auto device = VoruzaDevice::sharedInstance();
+    device->setCloud(makeCloud(false, false));
     auto root = device->getTopWindowViewController();
     auto cards = [&] {
         std::size_t n = 0;
@@ -341,11 +345,12 @@ TEST_F(Facade, ThePenManagersCardsLeaveTheOverlayRootWhenTheyAreDoneAndAScanOfTh
     ui::testing::TouchDriver fingers(device->topWindow());
     for (int i = 0; i < 3; ++i) {
         if (i == 2) {
-            // A wizard's card comes and goes over the same root, as the facade shows it.
-            auto wizard = VoruzaDeviceModalNavigationController::create(ui::ViewController::create());
-            device->setSetupController(wizard);
-            device->getTopWindowViewController()->presentViewController(wizard, true);
+            // The wizard's card comes and goes over the same root; its entrance took the root's touches.
+            plugin->reportConnected();
+            app.advance(0.01);
+            device->presentNibbetSetupAnimated(true, nullptr);
             app.advance(0.3);
+            ASSERT_TRUE(std::dynamic_pointer_cast<VoruzaDeviceModalNavigationController>(device->setupController()));
             device->dismissNibbetSetupAnimated(false, nullptr);
             app.advance(0.1);
             EXPECT_FALSE(device->setupController());
