@@ -91,6 +91,11 @@ void VoruzaDevicePenSetupViewController::viewDidLayoutSubviews()
                                                    }),
                                       VoruzaDevicePenSetupButton::TouchArea::Frame);
     }
+    // The mode is chosen at the first layout only: chosen again at every pass, a later one (a rotation, the
+    // keyboard) would throw an edit begun with Edit back to the summary and drop what was picked.
+    if (modeChosen_)
+        return;
+    modeChosen_ = true;
     auto pen = Support::connectedPen();
     if (pen && pen->isFactoryFresh()) {
         editFlag_ = true;

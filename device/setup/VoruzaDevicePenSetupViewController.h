@@ -93,5 +93,6 @@ private:
     std::string emailLink_;
     bool editFlag_ = false;
     bool editTargetAdded_ = false;
+    bool modeChosen_ = false;
     bool closing_ = false;
 };

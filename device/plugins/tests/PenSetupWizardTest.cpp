@@ -257,6 +257,12 @@ TEST_F(PenSetupWizard, APenSetUpBeforeOpensOnTheSummaryWritesNothingAndEditGoesB
     tap(view()->editButton());
     EXPECT_EQ(view()->currentPage(), 0);
     EXPECT_TRUE(wizard->editFlag());
+    // A later layout pass keeps the edit going.
+    wizard->view()->setNeedsLayout();
+    wizard->view()->layoutIfNeeded();
+    app.advance(0.6);
+    EXPECT_EQ(view()->currentPage(), 0);
+    EXPECT_TRUE(wizard->editFlag());
 }
 
 TEST_F(PenSetupWizard, ADisconnectionClosesTheCardOnceAndASecondPresentIsRefused)
