@@ -214,7 +214,10 @@ std::shared_ptr<View> NavigationBar::makeItemView(const BarButtonItemPtr& item)
     const Color tint = item->tintColor().value_or(tintColor());
     auto attributes = item->titleTextAttributesForState(ControlStateNormal);
     if (item->image()) {
-        button->setImage(item->image(), ControlStateNormal, ImageRenderingMode::AlwaysTemplate);
+        // Bar images are templates in the tint, unless the image says it keeps its own colours.
+        const bool own = item->image().renderingMode() == ImageRenderingMode::AlwaysOriginal;
+        button->setImage(item->image(), ControlStateNormal,
+                         own ? ImageRenderingMode::AlwaysOriginal : ImageRenderingMode::AlwaysTemplate);
         button->setTintColor(tint);
         button->setImageEdgeInsets(item->imageInsets());
         button->setAdjustsImageWhenHighlighted(false);

@@ -49,7 +49,8 @@ void NavigationController::loadView()
 {
     auto view = View::create(Screen::mainScreen()->bounds());
     setView(view);
-    navigationBar();
+    // A bar asked for before the view loaded has no superview yet.
+    view->addSubview(navigationBar());
     if (auto top = topViewController()) {
         placeContent(*top);
         view->insertSubviewBelow(top->view(), navigationBar_.get());

@@ -168,6 +168,26 @@ TEST_F(NavigationBarTest, ItemsSitEightPointsFromTheEdgesAndApart)
                  EXPECT_EQ(button->imageView()->frame().minX(), imageX[i]) << i;
              }
          }},
+        {"an image that keeps its own colours is not tinted",
+         [](NavigationBar& b, Counter& c) {
+             auto item = NavigationItem::create("Themes");
+             item->setRightBarButtonItems(
+                 {BarButtonItem::createWithImage(square(24).imageWithRenderingMode(ImageRenderingMode::AlwaysOriginal),
+                                                 BarButtonItemStyle::Plain, c.action("own")),
+                  BarButtonItem::createWithImage(square(24), BarButtonItemStyle::Plain, c.action("tinted"))});
+             b.setItems({item}, false);
+         },
+         [](NavigationBar& b) {
+             const auto& items = b.topItem()->rightBarButtonItems();
+             const ImageRenderingMode modes[] = {ImageRenderingMode::AlwaysOriginal,
+                                                 ImageRenderingMode::AlwaysTemplate};
+             for (std::size_t i = 0; i < 2; ++i) {
+                 auto button = std::dynamic_pointer_cast<Button>(b.viewForItem(items[i].get()));
+                 ASSERT_TRUE(button);
+                 button->layoutIfNeeded();
+                 EXPECT_EQ(button->imageView()->renderingMode(), modes[i]) << i;
+             }
+         }},
         {"a standalone bar, 48 high, its own Done item",
          [](NavigationBar& b, Counter& c) {
              b.setFrame({0, 0, 1024, 48});
