@@ -210,8 +210,7 @@ void loadVoruzaCustomFonts()
     if (fonts().loaded)
         return;
     for (const char* name : {"VoruzaClean-Light", "VoruzaClean-Regular", "VoruzaClean-Bold"})
-        if (fonts().loader)
-            fonts().loader(name);
+        VoruzaCommonResources::loadCustomFont(name);
     fonts().loaded = true;
 }
 
@@ -222,3 +221,11 @@ void setCustomFontLoader(std::function<void(const std::string& fontName)> loader
 }
 
 } // namespace twk
+
+// The common interface's own loader stands behind it; with none installed the name stays unregistered and
+// the stand-in faces answer it.
+void VoruzaCommonResources::loadCustomFont(const std::string& fontName)
+{
+    if (twk::fonts().loader)
+        twk::fonts().loader(fontName);
+}

@@ -66,3 +66,10 @@ void loadVoruzaCustomFonts();
 void setCustomFontLoader(std::function<void(const std::string& fontName)> loader);
 
 } // namespace twk
+
+// The common interface's resources: one font file registered with the process by name, through the loader
+// installed with twk::setCustomFontLoader. A failed registration is dropped; the font is then not available.
+class VoruzaCommonResources {
+public:
+    static void loadCustomFont(const std::string& fontName);
+};
