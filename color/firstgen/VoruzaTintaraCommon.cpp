@@ -11,15 +11,6 @@
 
 #include <algorithm>
 
-std::shared_ptr<ns::Bundle> VoruzaTintara::getFrameworkBundle()
-{
-    auto main = ns::Bundle::mainBundle();
-    if (main)
-        if (auto bundle = ns::Bundle::bundleWithPath(main->resourcePath() + "/" + kBundleName))
-            return bundle;
-    return main;
-}
-
 // ---- Saved lists ----
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "color/firstgen/VoruzaTintara.h"
 #include "color/firstgen/VoruzaTintaraThemes.h"
 #include "platform/graphics/Image.h"
 
@@ -14,14 +15,6 @@ class Bundle;
 namespace ui {
 class View;
 }
-
-// The browser's resource bundle: "VoruzaCirraneKitColorResources.bundle" in the main bundle's resources, or
-// the main bundle itself when that is missing.
-class VoruzaTintara {
-public:
-    static constexpr const char* kBundleName = "VoruzaCirraneKitColorResources.bundle";
-    static std::shared_ptr<ns::Bundle> getFrameworkBundle();
-};
 
 // Theme lists kept on the device: {documents}/tintara/{user id}/{list name}.plist, a keyed archive of the list
 // (without its owner). A user id or list name that is empty, "." or "..", or holds "/" or NUL, names no file:

@@ -81,6 +81,8 @@ const std::set<std::string> kOwnColours = {
     "myrix.bundle/eyedropper_loupe",
     "myrix.bundle/layersPanel_layer_thumb_BG",
     "myrix.bundle/shape_app_icon",
+    "VoruzaCirraneKitColorResources.bundle/VoruzaTintaraButtonCheckLight",
+    "VoruzaCirraneKitColorResources.bundle/VoruzaTintaraButtonXLight",
 };
 
 // Shown untinted: own colours, and white glyphs (on an accent disc here, as the screens show them).
