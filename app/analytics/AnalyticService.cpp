@@ -6,9 +6,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 
-namespace {
-
-struct ServiceState {
+struct AnalyticService::State {
     std::string productVersion;
     std::string appNameSpace;
     std::string imsClientId;
@@ -16,11 +14,22 @@ struct ServiceState {
     std::shared_ptr<AnalyticsSessionDelegate> sessionDelegate;
 };
 
-ServiceState& state()
+AnalyticService::AnalyticService() : state_(std::make_unique<State>()) {}
+
+AnalyticService::~AnalyticService() = default;
+
+ns::SharedSlot<AnalyticService>& AnalyticService::sharedSlot()
 {
-    static ServiceState s;
-    return s;
+    static auto* slot = new ns::SharedSlot<AnalyticService>();
+    return *slot;
 }
+
+AnalyticService::State& AnalyticService::state()
+{
+    return *sharedSlot().get([] { return std::shared_ptr<AnalyticService>(new AnalyticService()); })->state_;
+}
+
+namespace {
 
 std::string mainBundleLanguage()
 {
@@ -112,9 +121,4 @@ bool AnalyticService::applicationIsActive()
 {
     auto app = ui::Application::sharedApplicationIfMade();
     return app && app->applicationState() == ui::ApplicationState::Active;
-}
-
-void AnalyticService::resetForTesting()
-{
-    state() = ServiceState{};
 }

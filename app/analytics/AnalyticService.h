@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/foundation/SharedSlot.h"
 #include "platform/foundation/Value.h"
+
+#include <memory>
 
 #include <optional>
 #include <string>
@@ -23,5 +26,16 @@ public:
     // Whether the application is in the foreground; actions sent otherwise use the background variant.
     static bool applicationIsActive();
 
-    static void resetForTesting();
+    ~AnalyticService();
+
+private:
+    template <class> friend struct ns::testing::SharedInstance;
+    struct State;
+
+    AnalyticService();
+    // What the calls keep between them, made on first use; a test starts afresh by dropping it.
+    static ns::SharedSlot<AnalyticService>& sharedSlot();
+    static State& state();
+
+    std::unique_ptr<State> state_;
 };

@@ -11,9 +11,7 @@
 #include <ctime>
 #include <mutex>
 
-namespace {
-
-struct ReporterState {
+struct CrashReporter::State {
     std::optional<std::string> identifier;
     bool sendUserEmail = false;
     std::optional<std::string> userEmail;
@@ -21,11 +19,22 @@ struct ReporterState {
     std::shared_ptr<CrashReporterDelegate> delegate;
 };
 
-ReporterState& state()
+CrashReporter::CrashReporter() : state_(std::make_unique<State>()) {}
+
+CrashReporter::~CrashReporter() = default;
+
+ns::SharedSlot<CrashReporter>& CrashReporter::sharedSlot()
 {
-    static ReporterState s;
-    return s;
+    static auto* slot = new ns::SharedSlot<CrashReporter>();
+    return *slot;
 }
+
+CrashReporter::State& CrashReporter::state()
+{
+    return *sharedSlot().get([] { return std::shared_ptr<CrashReporter>(new CrashReporter()); })->state_;
+}
+
+namespace {
 
 // The log is read and emptied from the kit's thread while the main thread appends to it.
 std::mutex& logMutex()
@@ -193,11 +202,6 @@ std::string CrashReporter::takeExtraLogFile()
     if (!bytes || !text.empty())
         writeLocked("");
     return ns::isValidUTF8(text) ? text : std::string();
-}
-
-void CrashReporter::resetForTesting()
-{
-    state() = ReporterState{};
 }
 
 std::optional<std::string> CrashReporterDelegate::applicationLogForCrashManager()

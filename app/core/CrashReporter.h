@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/core/CrashReporterKit.h"
+#include "platform/foundation/SharedSlot.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,7 +30,18 @@ public:
     // Sent in place of the e-mail of a user who is not signed in.
     static constexpr const char* kSignedOutUserEmail = "signed-out-user@pelloc.invalid";
 
-    static void resetForTesting();
+    ~CrashReporter();
+
+private:
+    template <class> friend struct ns::testing::SharedInstance;
+    struct State;
+
+    CrashReporter();
+    // The start-up choices and the kit's delegate, made on first use; a test starts afresh by dropping them.
+    static ns::SharedSlot<CrashReporter>& sharedSlot();
+    static State& state();
+
+    std::unique_ptr<State> state_;
 };
 
 // Hands the extra log to the kit with a crash report and empties it.

@@ -9,6 +9,7 @@
 #include "app/model/Model.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,8 @@ protected:
         RVQMobile::setClient(analytics);
         kit = std::make_shared<RecordingCrashReporterKit>();
         CrashReporterKit::setSharedManager(kit);
-        CrashReporter::resetForTesting();
-        AnalyticService::resetForTesting();
+        ns::testing::SharedInstance<CrashReporter>::drop();
+        ns::testing::SharedInstance<AnalyticService>::drop();
         ns::ErrorPtr error;
         model =
             Model::createWithStoragePath((dir_ / "ModelStorage").string(), 1, "client", std::nullopt, nullptr, &error);

@@ -1,6 +1,7 @@
 #include "CoreTestSupport.h"
 
 #include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include <regex>
 #include <thread>
@@ -47,7 +48,7 @@ TEST_F(CoreTest, CrashReporterStartsWithTheIdentityOfTheBuild)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CrashReporter::resetForTesting();
+        ns::testing::SharedInstance<CrashReporter>::drop();
         kit = std::make_shared<RecordingCrashReporterKit>();
         CrashReporterKit::setSharedManager(kit);
         CrashReporter::startCrashReporter("id", c.sendEmail, c.email);

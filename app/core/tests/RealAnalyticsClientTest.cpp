@@ -3,6 +3,7 @@
 #include "analytics/testing/AnalyticsTestServer.h"
 #include "app/analytics/AnalyticService.h"
 #include "app/core/CrashReporter.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@ TEST(RealAnalyticsClientTest, StatesAndActionsReachTheServiceUntilCrashReporting
 {
     AnalyticsTestServer server;
     AnalyticsTestScope scope(collectionConfiguration(server.host()));
-    AnalyticService::resetForTesting();
-    CrashReporter::resetForTesting();
+    ns::testing::SharedInstance<AnalyticService>::drop();
+    ns::testing::SharedInstance<CrashReporter>::drop();
     AnalyticService::startDataCollectionWithProductVersion("3.1", "pelloc", "client12char");
     AnalyticService::trackActionWithId("Tap", ns::Dictionary::create({{"rvq.mobile.event.area", "canvas"}}));
     ASSERT_TRUE(server.waitForHits(2));
@@ -36,7 +37,7 @@ TEST(RealAnalyticsClientTest, StatesAndActionsReachTheServiceUntilCrashReporting
     scope.settle();
     EXPECT_EQ(server.hitCount(), 2u);
     EXPECT_EQ(RVQMobile::trackingGetQueueSize(), 0u);
-    AnalyticService::resetForTesting();
+    ns::testing::SharedInstance<AnalyticService>::drop();
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,7 @@ TEST_F(CoachingCardsTest, TheStoreBadgeClosesTheCardBeforeTheStorePageOpens)
     ns::AppConfiguration::setPathForTesting(settings);
     auto analytics = std::make_shared<RVQMobileRecorder>();
     RVQMobile::setClient(analytics);
-    AnalyticService::resetForTesting();
+    ns::testing::SharedInstance<AnalyticService>::drop();
     auto application = ui::Application::sharedApplication();
     application->becomeActive();
     application->registerURLScheme("https");

@@ -68,7 +68,7 @@ protected:
         TWKErrorPresenter::setInstance(TWKErrorPresenter::nullPresenter());
         analytics = std::make_shared<RVQMobileRecorder>();
         RVQMobile::setClient(analytics);
-        AnalyticService::resetForTesting();
+        ns::testing::SharedInstance<AnalyticService>::drop();
         project = newProject("Trip");
         project->addDocument();
         project->addDocument();

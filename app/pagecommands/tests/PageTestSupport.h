@@ -12,6 +12,7 @@
 #include "kit/TWKCommandError.h"
 #include "kit/TWKModelTaskQueue.h"
 #include "platform/graphics/testing/PngPixels.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include <fstream>
 #include <sstream>
@@ -52,7 +53,7 @@ protected:
         renderer::PenStroker::configure(1, renderer::PenParameters::default_pen2());
         analytics = std::make_shared<RVQMobileRecorder>();
         RVQMobile::setClient(analytics);
-        AnalyticService::resetForTesting();
+        ns::testing::SharedInstance<AnalyticService>::drop();
         manager = AutoSaveManager::create();
         AutoSaveManager::setInstance(manager);
         manager->start();
