@@ -13,18 +13,20 @@ namespace ns {
 
 namespace {
 
-std::atomic<std::thread::id>& mainThreadId()
+// A minimum interval keeps a repeating timer from spinning the loop.
+constexpr Clock::Duration kMinimumTimerInterval = std::chrono::microseconds(100);
+
+} // namespace
+
+std::atomic<std::thread::id>& RunLoop::mainThreadId()
 {
     static std::atomic<std::thread::id> id{std::this_thread::get_id()};
     return id;
 }
 
+namespace {
 // Records the process's initial thread during static initialisation, before any worker exists.
-[[maybe_unused]] const bool gMainThreadRecorded = (mainThreadId(), true);
-
-// A minimum interval keeps a repeating timer from spinning the loop.
-constexpr Clock::Duration kMinimumTimerInterval = std::chrono::microseconds(100);
-
+[[maybe_unused]] const bool gMainThreadRecorded = (RunLoop::isMainThread(), true);
 } // namespace
 
 RunLoop& RunLoop::main()
@@ -435,27 +437,6 @@ void RunLoop::runUntil(const std::function<bool()>& done, RunLoopMode mode)
 RunLoopMode RunLoop::currentMode() const
 {
     return modeStack_.empty() ? RunLoopMode::Default : modeStack_.back();
-}
-
-void RunLoop::resetMainForTesting()
-{
-    mainThreadId().store(std::this_thread::get_id());
-    RunLoop& loop = main();
-    std::map<Key, Item> dropped;
-    std::vector<Queued> droppedRing;
-    {
-        std::lock_guard lock(loop.mutex_);
-        dropped.swap(loop.items_);
-        droppedRing.swap(loop.ring_);
-        loop.ringHead_ = 0;
-        loop.ringCount_ = 0;
-        loop.stopRequested_ = false;
-    }
-    for (auto& [key, item] : dropped) {
-        if (item.timer) {
-            item.timer->invalidate();
-        }
-    }
 }
 
 } // namespace ns

@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Selector.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -10,12 +11,17 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace ns {
 
 class Timer;
+
+namespace testing {
+struct MainLoopReset;
+} // namespace testing
 
 // Tracking is the mode the loop runs in while a touch is tracked; Common stands for both.
 enum class RunLoopMode { Default, Tracking, Common };
@@ -103,12 +109,13 @@ public:
     // Sources that are due now or later in `mode` (invalidated timers excluded).
     bool hasPendingSources(RunLoopMode mode = RunLoopMode::Default) const;
 
-    // Drops every pending source, clears a stop request and makes the calling thread the main
-    // thread; test fixtures use it through ns::testing::ManualClockScope
-    // (platform/foundation/testing).
-    static void resetMainForTesting();
-
 private:
+    // Test support empties the main loop between tests (platform/foundation/testing/MainLoopReset.h).
+    friend struct testing::MainLoopReset;
+
+    // The thread main() belongs to: the process's first, recorded before any worker exists.
+    static std::atomic<std::thread::id>& mainThreadId();
+
     struct Item {
         unsigned modes = 0;
         const void* target = nullptr; // none for blocks

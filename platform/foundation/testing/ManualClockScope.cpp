@@ -2,18 +2,19 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/MainLoopReset.h"
 
 namespace ns::testing {
 
 ManualClockScope::ManualClockScope() : clock_(std::make_shared<ManualClock>()), previous_(Clock::current())
 {
-    RunLoop::resetMainForTesting();
+    MainLoopReset::reset();
     Clock::setCurrent(clock_);
 }
 
 ManualClockScope::~ManualClockScope()
 {
-    RunLoop::resetMainForTesting();
+    MainLoopReset::reset();
     Clock::setCurrent(previous_);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/MainLoopReset.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +203,7 @@ TEST_F(RunLoopTest, RunUntilStopped)
 TEST_F(RunLoopTest, ScopeDropsSourcesLeftByAnEarlierTest)
 {
     loop.performBlock([] { FAIL() << "should have been dropped"; });
-    ns::RunLoop::resetMainForTesting();
+    ns::testing::MainLoopReset::reset();
     EXPECT_FALSE(loop.hasPendingSources(ns::RunLoopMode::Common));
 }
 

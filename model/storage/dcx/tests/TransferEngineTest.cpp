@@ -10,6 +10,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Progress.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/MainLoopReset.h"
 
 #include <condition_variable>
 #include <thread>
@@ -234,7 +235,7 @@ TEST(TransferEngineTest, TheTrackerRecordsEachTransferAndChangesTheManifestOnlyA
 
 TEST(TransferEngineTest, TheComponentManagerIsCalledOnItsQueueAndEachRequestEndsOnce)
 {
-    ns::RunLoop::resetMainForTesting();
+    ns::testing::MainLoopReset::reset();
     EXPECT_EQ(ComponentManagerWrapper::create(nullptr, nullptr, nullptr), nullptr);
     auto manager = std::make_shared<RecordingManager>();
     auto progress = ns::Progress::create(-1);
