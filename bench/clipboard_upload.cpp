@@ -13,6 +13,7 @@
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/net/SynchronousRequest.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,7 @@ void BM_ClipboardUploadAgainstPlainPUT(benchmark::State& state)
     if (!ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir / "Configuration.plist",
                                                           ns::PropertyListFormat::XML))
         state.SkipWithError("no settings file");
-    ns::AppConfiguration::setPathForTesting(dir / "Configuration.plist");
+    ns::testing::ConfigurationFile::use(dir / "Configuration.plist");
     voruza::testing::AuthScope auth;
     auth.signIn("U1@VoruzaID", "token-1");
     auto item = VoruzaDevicePenPasteboardItem::initWithContent(picture(), "image/png");
@@ -91,7 +92,7 @@ void BM_ClipboardUploadAgainstPlainPUT(benchmark::State& state)
         state.counters["plain_s"] = plain;
         state.counters["ratio"] = client / plain;
     }
-    ns::AppConfiguration::setPathForTesting("");
+    ns::testing::ConfigurationFile::use("");
     ns::Bundle::setMainBundlePath("");
 }
 

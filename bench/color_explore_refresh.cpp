@@ -14,6 +14,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +36,7 @@ struct Setting {
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         dir = (std::filesystem::temp_directory_path() / ("pelloc-bench-color-" + std::to_string(::getpid()))).string();
         std::filesystem::create_directories(dir);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         server.start();
         server.setAnswer({200, VoruzaColorThemeServer::themesAnswer(100)});
         VoruzaColorClientInfo::sharedInstance()->setVoruzaColorHost(server.host());

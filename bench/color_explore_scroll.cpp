@@ -14,6 +14,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +37,7 @@ struct ExploreList {
         cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
         char pattern[] = "/tmp/pelloc-bench-explore-XXXXXX";
         dir = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
         ui::Screen::mainScreen()->setBounds({0, 0, 320, 600});
         ui::Screen::mainScreen()->setScale(2);
@@ -68,7 +69,7 @@ struct ExploreList {
         VoruzaColorAppModel::sharedModel().exploreThemeCollection()->setCollection(
             VoruzaColorThemeOrderedSet::create());
         ns::Device::reset();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(dir);
     }
     void frame() { benchmark::DoNotOptimize(ca::Compositor::renderImage(*screen->view()->layer(), 2)); }

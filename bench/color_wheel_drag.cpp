@@ -15,6 +15,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +41,7 @@ struct Panel {
         cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
         char pattern[] = "/tmp/pelloc-bench-wheel-XXXXXX";
         dir = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
         ui::Screen::mainScreen()->setBounds({0, 0, 320, 600});
         ui::Screen::mainScreen()->setScale(2);
@@ -59,7 +60,7 @@ struct Panel {
         window.reset();
         panel.reset();
         ns::Device::reset();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(dir);
     }
     std::shared_ptr<VoruzaColorWheelViewController> wheel() const { return panel->colorPickerVC()->colorWheelVC(); }

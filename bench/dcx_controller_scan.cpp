@@ -7,6 +7,7 @@
 #include "model/storage/dcx/VoruzaDCXController.h"
 #include "model/storage/dcx/VoruzaDCXSyncController.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,7 +103,7 @@ void BM_ControllerScans(benchmark::State& state)
 {
     char pattern[] = "/tmp/pelloc-controller-scan-XXXXXX";
     const std::string dir = ::mkdtemp(pattern);
-    ns::FileManager::setRootsForTesting(dir + "/roots");
+    ns::testing::FileRoots::use(dir + "/roots");
     const std::string folder = dir + "/composites";
     makeComposites(folder);
     auto syncDelegate = std::make_shared<NoSyncDelegate>();
@@ -141,7 +142,7 @@ void BM_ControllerScans(benchmark::State& state)
     state.counters["open_median_us"] = median(floors);
     state.counters["sync_ratio"] = median(syncScans) / median(floors);
     state.counters["controller_ratio"] = median(controllerScans) / median(floors);
-    ns::FileManager::setRootsForTesting("");
+    ns::testing::FileRoots::use("");
     std::filesystem::remove_all(dir);
 }
 

@@ -8,6 +8,7 @@
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +42,7 @@ void BM_MetadataSave(benchmark::State& state)
 {
     char pattern[] = "/tmp/pelloc-metadata-bench-XXXXXX";
     const std::string dir = ::mkdtemp(pattern);
-    ns::FileManager::setRootsForTesting(dir + "/roots");
+    ns::testing::FileRoots::use(dir + "/roots");
     std::filesystem::create_directories(ns::FileManager::defaultManager()->temporaryDirectory());
     VoruzaDCXXMPMetadataFactory::registerFactory();
 

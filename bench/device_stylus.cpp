@@ -17,6 +17,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +45,7 @@ void BM_StylusMoves(benchmark::State& state)
     ui::testing::ApplicationScope app;
     bt::testing::BluetoothScope bluetooth;
     VoruzaDeviceSimulatedPenFeed::useDesktopModelIdentifier();
-    VoruzaDevice::resetForTesting();
+    ns::testing::SharedInstance<VoruzaDevice>::drop();
     STYStylusManager::setInstance(nullptr);
     auto host = std::make_shared<Host>();
     std::shared_ptr<VoruzaDeviceSimulatedPenPlugin> plugin;
@@ -120,7 +121,7 @@ void BM_StylusMoves(benchmark::State& state)
     canvas = nullptr;
     window = nullptr;
     STYStylusManager::setInstance(nullptr);
-    VoruzaDevice::resetForTesting();
+    ns::testing::SharedInstance<VoruzaDevice>::drop();
     ns::Device::reset();
 }
 BENCHMARK(BM_StylusMoves)

@@ -19,6 +19,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,7 +41,7 @@ inline std::shared_ptr<Model> openModel(const char* folderPrefix, const std::sha
     if (!::mkdtemp(pattern.data()))
         return nullptr;
     root = pattern;
-    ns::FileManager::setRootsForTesting(root);
+    ns::testing::FileRoots::use(root);
     ns::UserDefaults::resetStandardUserDefaults();
     ns::ErrorPtr error;
     auto model = Model::createWithStoragePath(root + "/storage", 1, "bench", std::nullopt, nullptr, &error);
@@ -89,7 +90,7 @@ inline void closeModel(const std::shared_ptr<Model>& model, const std::string& r
     STYStylusManager::setInstance(nullptr);
     TWKErrorPresenter::setInstance(nullptr);
     ns::UserDefaults::resetStandardUserDefaults();
-    ns::FileManager::setRootsForTesting("");
+    ns::testing::FileRoots::use("");
     if (!root.empty())
         std::filesystem::remove_all(root);
 }

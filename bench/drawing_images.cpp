@@ -22,6 +22,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/Screen.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -92,7 +93,7 @@ struct OpenPage {
         dir = std::filesystem::temp_directory_path() / ("pelloc-bench-images-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        ns::FileManager::setRootsForTesting((dir / "roots").string());
+        ns::testing::FileRoots::use((dir / "roots").string());
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         ns::ErrorPtr error;
         context = TWKAssetContext::createContextAtPath((dir / "store").string(), "user", 1, nullptr, "client",

@@ -12,6 +12,8 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/testing/TestServer.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,7 +69,7 @@ struct Bench {
         ns::setReachabilityProvider(std::make_shared<ns::SettableReachabilityProvider>());
         char pattern[] = "/tmp/pelloc-bench-multipart-XXXXXX";
         dir = ::mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         // The server counts the body as it comes and keeps none of it, so the process's memory is the client's.
         server.server.Post("/api/autotone", [this](const httplib::Request&, httplib::Response& res,
                                                    const httplib::ContentReader& reader) {
@@ -83,7 +85,7 @@ struct Bench {
         auto config = ns::Dictionary::create({{"FallbackImageServiceProductionURL", ns::Value(server.url("/api/"))}});
         ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir + "/Configuration.plist",
                                                          ns::PropertyListFormat::XML);
-        ns::AppConfiguration::setPathForTesting(dir + "/Configuration.plist");
+        ns::testing::ConfigurationFile::use(dir + "/Configuration.plist");
         auth.signIn("bench@VoruzaID", "token-1");
         auth.auth().setEndpoint(1);
         const std::string chunk(1 << 20, 'p');
@@ -96,8 +98,8 @@ struct Bench {
     ~Bench()
     {
         server.stop();
-        ns::AppConfiguration::setPathForTesting("");
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::ConfigurationFile::use("");
+        ns::testing::FileRoots::use("");
         std::filesystem::remove_all(dir);
     }
 };

@@ -8,6 +8,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "kit_assets_store.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -34,7 +35,7 @@ struct Store {
         dir = fs::temp_directory_path() / ("pelloc-bench-assets-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        ns::FileManager::setRootsForTesting((dir / "roots").string());
+        ns::testing::FileRoots::use((dir / "roots").string());
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         root = (dir / "AssetContext").string();
         auto context = open();
@@ -48,7 +49,7 @@ struct Store {
     }
     ~Store()
     {
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         fs::remove_all(dir);
     }
     std::shared_ptr<TWKAssetContext> open()

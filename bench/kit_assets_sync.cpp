@@ -19,6 +19,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "kit_assets_store.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -72,14 +74,14 @@ struct SyncStore {
         dir = fs::temp_directory_path() / ("pelloc-bench-assets-sync-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        ns::FileManager::setRootsForTesting((dir / "roots").string());
+        ns::testing::FileRoots::use((dir / "roots").string());
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         auto config =
             ns::Dictionary::create({{ns::AppConfiguration::kStorageServiceProductionURL, storage.baseURL("prod/")},
                                     {ns::AppConfiguration::kStorageServiceStageURL, storage.baseURL("stage/")}});
         std::string plist = (dir / "Configuration.plist").string();
         ns::PropertyListSerialization::writePropertyList(ns::Value(config), plist, ns::PropertyListFormat::XML);
-        ns::AppConfiguration::setPathForTesting(plist);
+        ns::testing::ConfigurationFile::use(plist);
         root = (dir / "AssetContext").string();
 
         // One real composite copied under 1,000 names, all listed by the root; the rebuild gives every copy
@@ -111,8 +113,8 @@ struct SyncStore {
         ns::RunLoop::main().runUntilIdle();
         context = nullptr;
         TWKAccountModel::setInstance(nullptr);
-        ns::AppConfiguration::setPathForTesting("");
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::ConfigurationFile::use("");
+        ns::testing::FileRoots::use("");
         fs::remove_all(dir);
     }
     std::shared_ptr<TWKAssetContext> open()

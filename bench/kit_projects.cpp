@@ -14,6 +14,7 @@
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +41,7 @@ struct Bench {
         dir = fs::temp_directory_path() / ("pelloc-bench-projects-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        ns::FileManager::setRootsForTesting((dir / "roots").string());
+        ns::testing::FileRoots::use((dir / "roots").string());
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         ns::ErrorPtr error;
         context = TWKAssetContext::createContextAtPath((dir / "AssetContext").string(), "user", 1, nullptr, "client",
@@ -61,7 +62,7 @@ struct Bench {
     {
         project = nullptr;
         context = nullptr;
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         fs::remove_all(dir);
     }
     std::string file(const std::string& text)

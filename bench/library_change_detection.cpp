@@ -9,6 +9,7 @@
 #include "model/storage/library/VoruzaLibraryConstants.h"
 #include "model/storage/library/VoruzaLibraryMerger.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,7 +54,7 @@ void BM_ChangeDetection(benchmark::State& state)
 {
     char pattern[] = "/tmp/pelloc-library-changes-XXXXXX";
     const std::string dir = ::mkdtemp(pattern);
-    ns::FileManager::setRootsForTesting(dir + "/roots");
+    ns::testing::FileRoots::use(dir + "/roots");
     auto composite = VoruzaDCXComposite::compositeWithName("L", std::string(VoruzaLibraryCompositeTypeValue),
                                                            dir + "/library", std::string("L-1"), std::nullopt, nullptr);
     auto current = composite->current();

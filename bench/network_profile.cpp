@@ -10,6 +10,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,7 +66,7 @@ struct World {
     {
         char tmpl[] = "/tmp/pelloc-profile-bench-XXXXXX";
         dir = ::mkdtemp(tmpl);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         auto auth = std::make_shared<BenchAuth>();
         VoruzaUXAuthManager::setSharedManager(auth);

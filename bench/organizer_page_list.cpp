@@ -23,6 +23,7 @@
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include "full_surface_blit.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,7 +76,7 @@ void BM_PageListFling(benchmark::State& state)
     std::filesystem::create_directories(dir);
     {
         ui::testing::ApplicationScope scope;
-        ns::FileManager::setRootsForTesting((dir / "roots").string());
+        ns::testing::FileRoots::use((dir / "roots").string());
         ViewConstants::setMainScreenForTesting({0, 0, 1024, 768}, 2);
         TWKErrorPresenter::setInstance(TWKErrorPresenter::nullPresenter());
         ns::ErrorPtr error;
@@ -137,7 +138,7 @@ void BM_PageListFling(benchmark::State& state)
         list->removeFromSuperview();
         Model::setInstance(nullptr);
         TWKErrorPresenter::setInstance(nullptr);
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         ns::Bundle::setMainBundlePath("");
     }
     std::filesystem::remove_all(dir);

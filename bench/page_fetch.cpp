@@ -28,6 +28,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/Screen.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -67,7 +68,7 @@ struct Store {
         dir = fs::temp_directory_path() / ("pelloc-bench-page-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        ns::FileManager::setRootsForTesting((dir / "roots").string());
+        ns::testing::FileRoots::use((dir / "roots").string());
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         voruzapelloc::PellocSVGSchemaInitializer::initialize(graphics::GraphicsSVGSchema::instance(""));
         ns::ErrorPtr error;

@@ -27,6 +27,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,7 +89,7 @@ struct Page {
         dir = fs::temp_directory_path() / ("pelloc-bench-page-save-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        ns::FileManager::setRootsForTesting((dir / "roots").string());
+        ns::testing::FileRoots::use((dir / "roots").string());
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         static artwork::ZintelPellocLibraryInitializer media(true);
         artwork::ZintelPellocLibraryInitializer::initializePellocLibrary();
@@ -120,7 +121,7 @@ struct Page {
         project = nullptr;
         model = nullptr;
         context = nullptr;
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         fs::remove_all(dir);
     }
     std::string componentFile(const std::string& name) const

@@ -9,6 +9,7 @@
 #include "device/pen/testing/TemporaryDefaults.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +37,7 @@ struct Kit {
 
     Kit()
     {
-        VoruzaDevice::resetForTesting();
+        ns::testing::SharedInstance<VoruzaDevice>::drop();
         for (const char* tag : {"bench_a", "bench_b", "bench_c"}) {
             auto plugin = std::make_shared<CountingPlugin>();
             plugin->requiresEvents = true;
@@ -50,7 +51,7 @@ struct Kit {
         auto touch = ui::Touch::create();
         event.setTouches({touch});
     }
-    ~Kit() { VoruzaDevice::resetForTesting(); }
+    ~Kit() { ns::testing::SharedInstance<VoruzaDevice>::drop(); }
 };
 
 void BM_HooksToThreePlugins(benchmark::State& state)

@@ -26,6 +26,8 @@
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/net/Reachability.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <algorithm>
 #include <chrono>
@@ -63,7 +65,7 @@ int main()
     ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
     auto reachability = std::make_shared<ns::SettableReachabilityProvider>();
     ns::setReachabilityProvider(reachability);
-    ns::FileManager::setRootsForTesting(roots.path());
+    ns::testing::FileRoots::use(roots.path());
     voruza::testing::AuthScope auth;
     auth.signIn("user@VoruzaID", "token-1");
     auth.auth().setEndpoint(1);
@@ -81,7 +83,7 @@ int main()
                                           {"FallbackImageServiceExperimentalURL", ns::Value("https://labs.invalid")}});
     ns::PropertyListSerialization::writePropertyList(ns::Value(config), roots.path() + "/Configuration.plist",
                                                      ns::PropertyListFormat::XML);
-    ns::AppConfiguration::setPathForTesting(roots.path() + "/Configuration.plist");
+    ns::testing::ConfigurationFile::use(roots.path() + "/Configuration.plist");
     VoruzaStorageSession::registerSessionClass();
     VoruzaImageSession::registerSessionClass();
     auto cloud = VoruzaCloud::create();
@@ -169,8 +171,8 @@ int main()
     service.stop();
     ns::testing::SharedInstance<VoruzaImageSession>::drop();
     ns::testing::SharedInstance<VoruzaCommonCache>::drop();
-    ns::AppConfiguration::setPathForTesting("");
+    ns::testing::ConfigurationFile::use("");
     ns::setReachabilityProvider(nullptr);
-    ns::FileManager::setRootsForTesting("");
+    ns::testing::FileRoots::use("");
     return ratios[1] <= 0.3 && exact ? 0 : 2;
 }

@@ -5,6 +5,7 @@
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/testing/SharedInstance.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +42,7 @@ struct World {
     {
         char tmpl[] = "/tmp/pelloc-cache-bench-XXXXXX";
         dir = ::mkdtemp(tmpl);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         cache = VoruzaCommonCache::sharedCache();
         for (const char* name : {kMemory, kMemory2, kDisk, kEviction}) {
             cache->configureCache(name, 128 << 20, 1 << 30, 9);

@@ -9,6 +9,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/net/Reachability.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,7 +56,7 @@ struct Bench {
         ns::setReachabilityProvider(std::make_shared<ns::SettableReachabilityProvider>());
         char pattern[] = "/tmp/pelloc-bench-components-XXXXXX";
         dir = ::mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         auth.signIn("bench@VoruzaID", "token-1");
         const std::string bytes(kSize, 'c');
         for (int i = 0; i < kCount; ++i)

@@ -14,6 +14,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/net/Reachability.h"
 #include "platform/security/Digest.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -56,7 +57,7 @@ struct Bench {
         ns::setReachabilityProvider(std::make_shared<ns::SettableReachabilityProvider>());
         char pattern[] = "/tmp/pelloc-bench-pull-XXXXXX";
         dir = ::mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         auth.signIn("bench@VoruzaID", "token-1");
         server.setRecordsBodies(false);
         server.enableStore();

@@ -13,6 +13,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/net/Reachability.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <cstdlib>
 #include <benchmark/benchmark.h>
@@ -104,7 +105,7 @@ void BM_SmallGETs1000(benchmark::State& state)
     ns::setReachabilityProvider(std::make_shared<ns::SettableReachabilityProvider>());
     const auto root = std::filesystem::temp_directory_path() / ("pelloc-bench-storage-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root);
-    ns::FileManager::setRootsForTesting(root.string());
+    ns::testing::FileRoots::use(root.string());
     voruza::testing::AuthScope auth;
     auth.signIn("bench@VoruzaID", "token");
     voruza::testing::ScriptedStorageServer server;
@@ -163,7 +164,7 @@ void BM_SmallGETs1000(benchmark::State& state)
     session->stopOngoingConnectionTimer();
     session.reset();
     bare.reset();
-    ns::FileManager::setRootsForTesting("");
+    ns::testing::FileRoots::use("");
     std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_SmallGETs1000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

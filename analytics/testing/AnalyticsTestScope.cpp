@@ -15,6 +15,7 @@
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/net/Reachability.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <stdlib.h>
 
@@ -69,7 +70,7 @@ AnalyticsTestScope::AnalyticsTestScope(std::optional<std::string> configuration,
                                        AnalyticsLifecycle lifecycle)
     : lifecycle_(lifecycle), folder_(makeFolder()), bundlePath_(folder_ + "/bundle")
 {
-    ns::FileManager::setRootsForTesting(folder_);
+    ns::testing::FileRoots::use(folder_);
     ns::UserDefaults::resetStandardUserDefaults();
     std::filesystem::create_directories(bundlePath());
     writeBundleInfo(info);
@@ -105,7 +106,7 @@ AnalyticsTestScope::~AnalyticsTestScope()
     ns::setReachabilityProvider(nullptr);
     ns::UserDefaults::resetStandardUserDefaults();
     ns::Bundle::setMainBundlePath("");
-    ns::FileManager::setRootsForTesting("");
+    ns::testing::FileRoots::use("");
     ns::Device::reset();
     ns::TimeZone::setSystemTimeZoneName("");
     ns::Locale::setCurrentLocaleIdentifier("");

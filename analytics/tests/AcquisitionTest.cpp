@@ -11,6 +11,7 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/Application.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
 
 #include <gtest/gtest.h>
 
@@ -117,13 +118,13 @@ protected:
         std::ofstream(settings) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>"
                                 << kRVQMakerCookieDomainKey << "</key><string>" << kDomain
                                 << "</string></dict></plist>";
-        ns::AppConfiguration::setPathForTesting(settings);
+        ns::testing::ConfigurationFile::use(settings);
         RVQMobile::setDebugLogging(true);
     }
     void TearDown() override
     {
         scope.reset();
-        ns::AppConfiguration::setPathForTesting("");
+        ns::testing::ConfigurationFile::use("");
         ns::testing::SharedInstance<ui::Application>::drop();
     }
     void launch()

@@ -11,6 +11,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/Application.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +38,14 @@ protected:
                                 << kRVQPersonalisationDomainSuffixKey
                                 << "</key><string>.localhost:" << server.host().substr(server.host().find(':') + 1)
                                 << "</string></dict></plist>";
-        ns::AppConfiguration::setPathForTesting(settings);
+        ns::testing::ConfigurationFile::use(settings);
         RVQMobile::setDebugLogging(true);
     }
     void TearDown() override
     {
         RVQMobile::pivoraClearCookies();
         scope.reset();
-        ns::AppConfiguration::setPathForTesting("");
+        ns::testing::ConfigurationFile::use("");
         ns::testing::SharedInstance<ui::Application>::drop();
     }
 

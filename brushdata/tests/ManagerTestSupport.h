@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 namespace managertest {
 
@@ -69,7 +70,7 @@ protected:
     void SetUp() override
     {
         root = scratch(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        ns::FileManager::setRootsForTesting((root / "roots").string());
+        ns::testing::FileRoots::use((root / "roots").string());
         ns::UserDefaults::resetStandardUserDefaults();
     }
     void TearDown() override
@@ -77,7 +78,7 @@ protected:
         BrushesManager::setInstance(nullptr);
         manager.reset();
         ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(root);
     }
 

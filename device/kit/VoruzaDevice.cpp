@@ -93,17 +93,26 @@ std::shared_ptr<VoruzaDevice> VoruzaDevice::sharedInstanceIfMade()
     return slot();
 }
 
-void VoruzaDevice::resetForTesting()
+VoruzaDevice::Slot& VoruzaDevice::sharedSlot()
 {
-    std::shared_ptr<VoruzaDevice> dropped;
+    static Slot slot;
+    return slot;
+}
+
+std::shared_ptr<VoruzaDevice> VoruzaDevice::Slot::exchange(std::shared_ptr<VoruzaDevice> next)
+{
     {
         std::lock_guard lock(creationMutex());
-        dropped = std::move(slot());
+        slot().swap(next);
     }
-    // Whoever still holds the old facade, the kit's parts no longer reach it.
-    uninstall(dropped.get());
     std::lock_guard lock(windowMutex());
     startWindowSlot() = nullptr;
+    return next;
+}
+
+void VoruzaDevice::stopShared()
+{
+    uninstall(this);
 }
 
 void VoruzaDevice::init()

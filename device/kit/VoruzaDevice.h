@@ -5,6 +5,7 @@
 #include "device/setup/VoruzaDevicePenSetupViewController.h"
 #include "device/ui/VoruzaDeviceContextualMenuController.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/SharedSlot.h"
 
 #include <functional>
 #include <memory>
@@ -57,8 +58,6 @@ public:
     static std::shared_ptr<VoruzaDevice> sharedInstance();
     // The facade when it has been made, else nullptr; the event hooks never make it.
     static std::shared_ptr<VoruzaDevice> sharedInstanceIfMade();
-    // Drops the facade, so the next sharedInstance() is a fresh kit.
-    static void resetForTesting();
 
     // Records the application's first window; later calls replace it.
     static void start();
@@ -189,6 +188,17 @@ public:
     }
 
 private:
+    template <class> friend struct ns::testing::SharedInstance;
+    // Test support drops the facade through its slot, so the next sharedInstance() is a fresh kit. It is made
+    // under a lock of its own, which the plug-ins take again on the same thread while it starts.
+    struct Slot {
+        // Puts `next` in and hands back the old facade; a new one starts with no start window.
+        std::shared_ptr<VoruzaDevice> exchange(std::shared_ptr<VoruzaDevice> next);
+    };
+    static Slot& sharedSlot();
+    // Once out of the slot: whoever still holds it, the kit's parts no longer reach it.
+    void stopShared();
+
     void init();
     void logout();
     void defaultCloudUpdated();

@@ -8,6 +8,7 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ struct RecordingRecognizer : ui::GestureRecognizer {
 TEST(STYStylusApplicationTest, TheKitSeesEveryTouchEventBeforeAndAfterTheInterface)
 {
     ui::testing::ApplicationScope scope;
-    VoruzaDevice::resetForTesting();
+    ns::testing::SharedInstance<VoruzaDevice>::drop();
     auto application = STYStylusApplication::create();
     ASSERT_TRUE(ui::Application::installSharedApplication(application));
     std::vector<std::string> log;
@@ -59,5 +60,5 @@ TEST(STYStylusApplicationTest, TheKitSeesEveryTouchEventBeforeAndAfterTheInterfa
     touches.up(touches.down({5, 5}));
     EXPECT_EQ(log, (std::vector<std::string>{"kit pre", "recogniser began", "view began", "kit post", "kit pre",
                                              "recogniser ended", "view ended", "kit post"}));
-    VoruzaDevice::resetForTesting();
+    ns::testing::SharedInstance<VoruzaDevice>::drop();
 }

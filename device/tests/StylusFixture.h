@@ -10,6 +10,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ protected:
     void SetUp() override
     {
         ns::Device::setModelIdentifier("iPad6,7");
-        VoruzaDevice::resetForTesting();
+        ns::testing::SharedInstance<VoruzaDevice>::drop();
         STYStylusManager::setInstance(nullptr);
         manager = STYStylusManager::instance();
     }
@@ -89,7 +90,7 @@ protected:
     {
         manager = nullptr;
         STYStylusManager::setInstance(nullptr);
-        VoruzaDevice::resetForTesting();
+        ns::testing::SharedInstance<VoruzaDevice>::drop();
         ns::Device::reset();
     }
 

@@ -6,6 +6,7 @@
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/Image.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,13 @@ public:
           pictures(dir / "Pictures")
     {
         std::filesystem::create_directories(dir / "roots" / "config");
-        ns::FileManager::setRootsForTesting((dir / "roots").string());
+        ns::testing::FileRoots::use((dir / "roots").string());
         std::ofstream(dir / "roots" / "config" / "user-dirs.dirs")
             << "# written by the test\nXDG_PICTURES_DIR=\"" << pictures.string() << "\"\n";
     }
     ~PicturesFolder()
     {
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         EXPECT_FALSE(ns::testing::removeTree(dir));
     }
     PicturesFolder(const PicturesFolder&) = delete;

@@ -9,6 +9,7 @@
 #include <set>
 #include <sys/stat.h>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 namespace {
 
@@ -19,11 +20,11 @@ protected:
         root_ = std::filesystem::temp_directory_path() /
                 ("pelloc-paths-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
         std::filesystem::create_directories(root_);
-        ns::FileManager::setRootsForTesting(root_.string());
+        ns::testing::FileRoots::use(root_.string());
     }
     void TearDown() override
     {
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(root_);
     }
     std::filesystem::path root_;

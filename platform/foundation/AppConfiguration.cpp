@@ -39,7 +39,7 @@ std::string AppConfiguration::stringForKey(const std::string& key)
     return plist->dictionary()->objectForKey(key).stringOr();
 }
 
-void AppConfiguration::setPathForTesting(const std::string& path)
+void AppConfiguration::usePath(const std::string& path)
 {
     std::lock_guard lock(gMutex);
     gOverridePath = path;

@@ -4,15 +4,17 @@
 
 namespace ns {
 
+namespace testing {
+struct ConfigurationFile;
+} // namespace testing
+
 // The build's settings file: service addresses and identifiers that are configured, never written into
 // code. It is "Configuration.plist" in the main bundle; the environment variable PELLOC_CONFIGURATION or
-// setPathForTesting names another file. Every kit reads its settings through here.
+// test support (ns::testing::ConfigurationFile) names another file. Every kit reads its settings through here.
 class AppConfiguration {
 public:
     // The text under `key`, empty when the file or the key is missing.
     static std::string stringForKey(const std::string& key);
-    // An empty path returns to the default file.
-    static void setPathForTesting(const std::string& path);
 
     static constexpr const char* kLanguagePackServiceURL = "LanguagePackServiceURL";
     static constexpr const char* kTintaraAPIKey = "TintaraAPIKey";
@@ -71,6 +73,11 @@ public:
     static constexpr const char* kAppStoreLinkPrefix = "AppStoreLinkPrefix";
     static constexpr const char* kSharedKeychainPrefix = "SharedKeychainPrefix";
     static constexpr const char* kDeviceIdentifierKey = "DeviceIdentifierKey";
+
+private:
+    friend struct testing::ConfigurationFile;
+    // Another file to read; an empty path returns to the default one.
+    static void usePath(const std::string& path);
 };
 
 } // namespace ns

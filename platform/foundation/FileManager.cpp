@@ -209,7 +209,7 @@ std::shared_ptr<FileManager> FileManager::defaultManager()
     return *manager;
 }
 
-void FileManager::setRootsForTesting(const std::string& dir)
+void FileManager::useRoots(const std::string& dir)
 {
     std::lock_guard lock(gRootsMutex);
     gTestRoot = dir;

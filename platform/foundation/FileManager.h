@@ -28,12 +28,13 @@ struct FileAttributes {
 // Files and folders (NSFileManager). The only place that knows the application's folder roots:
 // Documents and Library under $XDG_DATA_HOME/pelloc, Caches at $XDG_CACHE_HOME/pelloc, and a private
 // (0700) temporary folder under the system temporary folder.
+namespace testing {
+struct FileRoots;
+} // namespace testing
+
 class FileManager {
 public:
     static std::shared_ptr<FileManager> defaultManager();
-
-    // Points every root into `dir` (dir/data, dir/cache, dir/tmp); an empty string restores the defaults.
-    static void setRootsForTesting(const std::string& dir);
 
     // The folder, made on first use; empty only when it cannot be made.
     std::string documentsDirectory() const { return directory(SearchPathDirectory::Document); }
@@ -96,6 +97,10 @@ public:
     [[nodiscard]] bool setPosixPermissions(const std::string& path, unsigned mode, ErrorPtr* error = nullptr);
 
 private:
+    friend struct testing::FileRoots;
+    // Points every root into `dir` (dir/data, dir/cache, dir/tmp); an empty string restores the defaults.
+    static void useRoots(const std::string& dir);
+
     bool replaceFolderAtPath(const std::string& originalItem, const std::string& newItem, unsigned mode,
                              ErrorPtr* error);
 };

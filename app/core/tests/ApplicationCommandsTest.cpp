@@ -34,6 +34,8 @@
 #include <thread>
 #include <unistd.h>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 namespace {
 
@@ -122,7 +124,7 @@ TEST(IdentityCredentialsTest, TheBundleAndTheUserDefaultsChooseTheClient)
                                           {"IMSTestRedirectURL", ns::Value("pelloctest://done")}});
     auto data = ns::PropertyListSerialization::dataWithPropertyList(ns::Value(config), ns::PropertyListFormat::XML);
     ASSERT_TRUE(data && data->writeToFile(plist, true));
-    ns::AppConfiguration::setPathForTesting(plist);
+    ns::testing::ConfigurationFile::use(plist);
 
     struct Case {
         const char* bundle;
@@ -149,7 +151,7 @@ TEST(IdentityCredentialsTest, TheBundleAndTheUserDefaultsChooseTheClient)
         EXPECT_EQ(credentials.redirectURL, c.redirect);
         EXPECT_EQ(credentials.environment, c.environment);
     }
-    ns::AppConfiguration::setPathForTesting("");
+    ns::testing::ConfigurationFile::use("");
     (void)ns::testing::removeTree(dir);
 }
 
@@ -180,7 +182,7 @@ TEST_F(ApplicationCommandsTest, AMalformedBrushListFailsTheLaunchWithoutAContext
     auto dir = std::filesystem::temp_directory_path() / ("pelloc-brushes-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "resources/brushes");
     std::ofstream(dir / "resources/brushes/Brushes.json") << "{\"brushes\": [";
-    ns::FileManager::setRootsForTesting(dir.string());
+    ns::testing::FileRoots::use(dir.string());
     ns::Bundle::setMainBundlePath((dir / "resources").string());
     MediaConfigurationTarget::setCurrent(std::make_shared<NoMedia>());
     ns::ErrorPtr storeError;
@@ -288,7 +290,7 @@ TEST_F(ApplicationCommandsTest, TheStoreKeepsTheDefaultBrushesAndTheSignedInTool
         std::ofstream(brushes / "Brushes.json")
             << R"({"brushes": [{"file": ")" << first << R"(.brush", "name": "$$$/B/One=One"}, {"file": ")" << second
             << R"(.brush", "name": "$$$/B/Two=Two"}]})";
-        ns::FileManager::setRootsForTesting(dir.string());
+        ns::testing::FileRoots::use(dir.string());
         ns::Bundle::setMainBundlePath((dir / "resources").string());
         MediaConfigurationTarget::setCurrent(std::make_shared<NoMedia>());
         ns::ErrorPtr error;
@@ -328,7 +330,7 @@ TEST_F(ApplicationCommandsTest, TheStoreKeepsTheDefaultBrushesAndTheSignedInTool
         BrushesManager::setInstance(nullptr);
         Model::setInstance(nullptr);
         ns::Bundle::setMainBundlePath("");
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(dir);
     }
 }
@@ -344,8 +346,8 @@ TEST_F(ApplicationCommandsTest, LanguagePacksFollowTheBundleAndANewVersionDropsT
     };
     write(dir / "Configuration.plist",
           ns::Dictionary::create({{"LanguagePackServiceURL", ns::Value("https://packs.pelloc.invalid/")}}));
-    ns::AppConfiguration::setPathForTesting((dir / "Configuration.plist").string());
-    ns::FileManager::setRootsForTesting(dir.string());
+    ns::testing::ConfigurationFile::use((dir / "Configuration.plist").string());
+    ns::testing::FileRoots::use(dir.string());
 
     struct Case {
         const char* what;
@@ -391,7 +393,7 @@ TEST_F(ApplicationCommandsTest, LanguagePacksFollowTheBundleAndANewVersionDropsT
         Model::setInstance(nullptr);
         ns::Bundle::setMainBundlePath("");
     }
-    ns::AppConfiguration::setPathForTesting("");
-    ns::FileManager::setRootsForTesting("");
+    ns::testing::ConfigurationFile::use("");
+    ns::testing::FileRoots::use("");
     (void)ns::testing::removeTree(dir);
 }

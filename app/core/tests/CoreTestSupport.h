@@ -10,6 +10,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/SharedInstance.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ protected:
         std::random_device rd;
         dir_ = std::filesystem::temp_directory_path() / ("pelloc-core-" + std::to_string(rd()));
         std::filesystem::create_directories(dir_);
-        ns::FileManager::setRootsForTesting(dir_.string());
+        ns::testing::FileRoots::use(dir_.string());
         ns::UserDefaults::resetStandardUserDefaults();
         analytics = std::make_shared<RVQMobileRecorder>();
         RVQMobile::setClient(analytics);

@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 namespace drawing_testing {
 
@@ -101,7 +102,7 @@ protected:
         renderer::RenderGroup::Coordinator::instance().updateGroups();
         char pattern[] = "/tmp/pelloc-drawing-commands-XXXXXX";
         root = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(root);
+        ns::testing::FileRoots::use(root);
         ns::UserDefaults::resetStandardUserDefaults();
         ns::ErrorPtr error;
         model = Model::createWithStoragePath(root + "/storage", 1, "test", std::nullopt, nullptr, &error);
@@ -138,7 +139,7 @@ protected:
         Model::setInstance(nullptr);
         STYStylusManager::setInstance(nullptr);
         ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(root);
     }
 

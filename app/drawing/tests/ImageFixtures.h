@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 namespace image_testing {
 
@@ -90,7 +91,7 @@ public:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         (void)ns::testing::removeTree(dir);
         fs::create_directories(dir);
-        ns::FileManager::setRootsForTesting((dir / "roots").string());
+        ns::testing::FileRoots::use((dir / "roots").string());
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         ns::ErrorPtr error;
         context = TWKAssetContext::createContextAtPath((dir / "store" / "AssetContext").string(), "user", 1, nullptr,
@@ -125,7 +126,7 @@ public:
         document.reset();
         project.reset();
         context.reset();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         ns::Bundle::setMainBundlePath("");
         (void)ns::testing::removeTree(dir);
     }

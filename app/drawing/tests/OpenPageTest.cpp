@@ -39,6 +39,7 @@
 #include <map>
 #include <thread>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ protected:
         renderer::RenderGroup::Coordinator::instance().updateGroups();
         char pattern[] = "/tmp/pelloc-open-page-XXXXXX";
         root = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(root);
+        ns::testing::FileRoots::use(root);
         ns::UserDefaults::resetStandardUserDefaults();
         ns::ErrorPtr error;
         model = Model::createWithStoragePath(root + "/storage", 1, "test", std::nullopt, nullptr, &error);
@@ -135,7 +136,7 @@ protected:
         Model::setInstance(nullptr);
         STYStylusManager::setInstance(nullptr);
         ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(root);
     }
 

@@ -22,6 +22,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include <cmath>
 #include <functional>
@@ -103,7 +104,7 @@ public:
         full->setPageArtworkView(artworkView);
         Model::setInstance(full);
         STYStylusManager::setInstance(stylus);
-        VoruzaDevice::resetForTesting();
+        ns::testing::SharedInstance<VoruzaDevice>::drop();
         auto device = VoruzaDevice::sharedInstance();
         if (realRuler) {
             device->setStraven(VoruzaDeviceStraven::create());
@@ -120,7 +121,7 @@ public:
     {
         drainTasks();
         container.reset();
-        VoruzaDevice::resetForTesting();
+        ns::testing::SharedInstance<VoruzaDevice>::drop();
         STYStylusManager::setInstance(nullptr);
         full->setPageEditState(nullptr);
         full->setPageContents(nullptr);

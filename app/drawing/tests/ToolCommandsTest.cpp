@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ protected:
     {
         char pattern[] = "/tmp/pelloc-tools-XXXXXX";
         root = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(root);
+        ns::testing::FileRoots::use(root);
         ns::UserDefaults::resetStandardUserDefaults();
         BrushesManager::setInstance(brushes);
         brushes->infos["B1"] = ns::Dictionary::create({{"defaultWidth", "40"}, {"defaultFlow", "50"}});
@@ -46,7 +47,7 @@ protected:
         Model::setInstance(nullptr);
         BrushesManager::setInstance(nullptr);
         ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(root);
     }
     MarkingTool& tool(std::int32_t type) { return *state->availableMarkingTools().at(std::uint32_t(type)); }

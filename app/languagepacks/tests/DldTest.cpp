@@ -19,6 +19,7 @@
 #include <fstream>
 #include <thread>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ protected:
     {
         char pattern[] = "/tmp/pelloc-dld-XXXXXX";
         root_ = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(root_ + "/home");
+        ns::testing::FileRoots::use(root_ + "/home");
         ns::UserDefaults::resetStandardUserDefaults();
         std::filesystem::create_directories(root_ + "/bundle/en.lproj");
         std::ofstream(root_ + "/bundle/en.lproj/Localizable.strings")
@@ -99,7 +100,7 @@ protected:
         ns::Bundle::setMainBundlePath("");
         ns::Bundle::setPreferredLanguages({});
         ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(root_);
     }
     void check()

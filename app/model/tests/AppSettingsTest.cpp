@@ -307,6 +307,7 @@ TEST(ViewConstantsTest, AppFrameIsLandscapeWhateverTheScreenOrientation)
 #include "app/model/AppDataConstants.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
 
 namespace {
 
@@ -319,13 +320,13 @@ TEST_F(AppSettingsTest, ConfiguredValuesComeFromTheSettingsFile)
     ns::PropertyListSerialization::writePropertyList(
         ns::Dictionary::create({{"LanguagePackServiceURL", "http://127.0.0.1:8080/"}, {"AppStoreID", "123456789"}}),
         path, ns::PropertyListFormat::XML);
-    AppConfiguration::setPathForTesting(path);
+    ns::testing::ConfigurationFile::use(path);
     EXPECT_EQ(AppConfiguration::stringForKey(AppConfiguration::kLanguagePackServiceURL), "http://127.0.0.1:8080/");
     EXPECT_EQ(AppDataConstants::appStoreID(), "123456789");
     EXPECT_EQ(AppDataConstants::tintaraAPIKey(), "");
-    AppConfiguration::setPathForTesting(root_ + "/missing.plist");
+    ns::testing::ConfigurationFile::use(root_ + "/missing.plist");
     EXPECT_EQ(AppDataConstants::appStoreID(), "");
-    AppConfiguration::setPathForTesting("");
+    ns::testing::ConfigurationFile::use("");
     ns::Bundle::setMainBundlePath("");
 }
 

@@ -16,6 +16,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -107,7 +108,7 @@ protected:
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         root = fs::temp_directory_path() / ("pelloc-default-brushes-" + std::to_string(::getpid()));
         fs::create_directories(root / "data");
-        ns::FileManager::setRootsForTesting((root / "roots").string());
+        ns::testing::FileRoots::use((root / "roots").string());
         manager = BrushesManager::initWithDataDirectory((root / "data").string());
         renderer::BrushesStroker::setBrushResolver(std::make_shared<ManagerResolver>(manager));
         factory = std::make_unique<renderer::GPUTargetFactory>();
@@ -128,7 +129,7 @@ protected:
         factory.reset();
         renderer::BrushesStroker::setBrushResolver(nullptr);
         manager.reset();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         EXPECT_FALSE(ns::testing::removeTree(root));
     }
 

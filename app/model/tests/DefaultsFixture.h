@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 // Each test gets fresh folders and so its own user defaults file.
 class DefaultsFixture : public ::testing::Test {
@@ -17,13 +18,13 @@ protected:
     {
         char pattern[] = "/tmp/pelloc-model-XXXXXX";
         root_ = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(root_);
+        ns::testing::FileRoots::use(root_);
         ns::UserDefaults::resetStandardUserDefaults();
     }
     void TearDown() override
     {
         ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(root_);
     }
     static void setPref(const std::string& key, const ns::Value& value)

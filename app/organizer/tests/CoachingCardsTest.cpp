@@ -18,6 +18,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/foundation/testing/SharedInstance.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,7 @@ TEST_F(CoachingCardsTest, TheStoreBadgeClosesTheCardBeforeTheStorePageOpens)
     ASSERT_TRUE(ns::PropertyListSerialization::writePropertyList(
         ns::Dictionary::create({{"BrushCaptureStoreLink", "https://store.pelloc.invalid/setavo"}}), settings,
         ns::PropertyListFormat::XML));
-    ns::AppConfiguration::setPathForTesting(settings);
+    ns::testing::ConfigurationFile::use(settings);
     auto analytics = std::make_shared<RVQMobileRecorder>();
     RVQMobile::setClient(analytics);
     ns::testing::SharedInstance<AnalyticService>::drop();
@@ -203,14 +204,14 @@ TEST_F(CoachingCardsTest, TheStoreBadgeClosesTheCardBeforeTheStorePageOpens)
     EXPECT_EQ(text("rvq.mobile.event.area"), "oneTimeCoaching");
 
     // Without a configured link the card still closes and nothing is opened.
-    ns::AppConfiguration::setPathForTesting((dir / "missing.plist").string());
+    ns::testing::ConfigurationFile::use((dir / "missing.plist").string());
     root->log.clear();
     card = CoachingBrushesView::coachingBrushesView();
     show(card);
     card->onAppStoreButton();
     EXPECT_EQ(root->log, (std::vector<std::string>{"showModalView", "hideModalView", "onContinue", "onClose"}));
 
-    ns::AppConfiguration::setPathForTesting("");
+    ns::testing::ConfigurationFile::use("");
     RVQMobile::setClient(nullptr);
     fs::remove_all(dir);
 }

@@ -28,6 +28,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/TouchDriver.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
 
 #include <cstdlib>
 #include <set>
@@ -238,7 +239,7 @@ TEST_F(PageListTest, TheHeaderFollowsTheModeTheFormatAndALocalProject)
     ns::PropertyListSerialization::writePropertyList(
         ns::Dictionary::create({{"AppStoreLinkPrefix", "https://store.pelloc.invalid/app/id"}, {"AppStoreID", "42"}}),
         (dir / "Configuration.plist").string(), ns::PropertyListFormat::XML);
-    ns::AppConfiguration::setPathForTesting((dir / "Configuration.plist").string());
+    ns::testing::ConfigurationFile::use((dir / "Configuration.plist").string());
     auto application = ui::Application::sharedApplication();
     application->registerURLScheme("https");
     tapItem(0);
@@ -249,7 +250,7 @@ TEST_F(PageListTest, TheHeaderFollowsTheModeTheFormatAndALocalProject)
     png("page_list_version_alert");
     alert->dismissWithClickedButtonIndex(1, false);
     EXPECT_EQ(application->openedURLs(), std::vector<std::string>{"https://store.pelloc.invalid/app/id42"});
-    ns::AppConfiguration::setPathForTesting("");
+    ns::testing::ConfigurationFile::use("");
 }
 
 TEST_F(PageListTest, ATapDependsOnTheModeAndTheFocus)

@@ -13,6 +13,7 @@
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         (void)ns::testing::removeTree(dir);
         fs::create_directories(dir);
-        ns::FileManager::setRootsForTesting((dir / "roots").string());
+        ns::testing::FileRoots::use((dir / "roots").string());
         ns::UserDefaults::resetStandardUserDefaults();
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         ns::ErrorPtr error;
@@ -58,7 +59,7 @@ protected:
         model.reset();
         context.reset();
         ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         ns::Bundle::setMainBundlePath("");
         // The store's housekeeping may still be deleting its unused files in here on a worker.
         const std::error_code failure = ns::testing::removeTree(dir);

@@ -35,6 +35,7 @@
 #include <utility>
 #include <vector>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 namespace synctest {
 
@@ -74,7 +75,7 @@ public:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         (void)ns::testing::removeTree(dir);
         fs::create_directories(dir);
-        ns::FileManager::setRootsForTesting(dir.string());
+        ns::testing::FileRoots::use(dir.string());
         ns::UserDefaults::resetStandardUserDefaults();
         // The storage session's headers read the kit's version from the resources.
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
@@ -107,7 +108,7 @@ public:
         ns::setReachabilityProvider(previousReachability);
         ns::UserDefaults::resetStandardUserDefaults();
         ns::Bundle::setMainBundlePath("");
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(dir);
     }
 

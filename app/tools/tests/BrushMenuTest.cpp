@@ -13,6 +13,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/ImageIO.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
 
 #include <filesystem>
 #include <mutex>
@@ -155,7 +156,7 @@ TEST_F(BrushMenuTest, TheStoreBadgesCloseWhatTheyAreOnAndOpenTheConfiguredStoreP
     ns::PropertyListSerialization::writePropertyList(
         ns::Dictionary::create({{ns::AppConfiguration::kBrushCaptureStoreLink, "https://store.invalid/setavo"}}),
         settings, ns::PropertyListFormat::XML);
-    ns::AppConfiguration::setPathForTesting(settings);
+    ns::testing::ConfigurationFile::use(settings);
     ui::Application::sharedApplication()->registerURLScheme("https");
     bar->showBrushPopoverFromView(bar->markingToolMenu()->markingButtons().at(kMarkingTypeBrush));
     auto upsell = std::dynamic_pointer_cast<BrushMenuUpsellCell>(
@@ -172,7 +173,7 @@ TEST_F(BrushMenuTest, TheStoreBadgesCloseWhatTheyAreOnAndOpenTheConfiguredStoreP
     card->onAppStoreButton();
     EXPECT_EQ(root->log.back(), "hideModalView") << "the card closes first";
     EXPECT_EQ(opened.size(), 2u);
-    ns::AppConfiguration::setPathForTesting("");
+    ns::testing::ConfigurationFile::use("");
 }
 
 TEST_F(BrushMenuTest, LibraryBrushesAreNewestFirstWithoutUndatedOnesAndEqualOnesOnce)

@@ -14,6 +14,8 @@
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/testing/URLConnections.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +60,7 @@ protected:
         ns::setReachabilityProvider(reachability);
         char pattern[] = "/tmp/pelloc-tintara-client-XXXXXX";
         dir = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         production.start();
         staging.start();
         auto config = ns::Dictionary::create();
@@ -66,7 +68,7 @@ protected:
         config->setObject(ns::Value(staging.host()), ns::AppConfiguration::kTintaraStagingURL);
         ASSERT_TRUE(ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir + "/Configuration.plist",
                                                                      ns::PropertyListFormat::XML));
-        ns::AppConfiguration::setPathForTesting(dir + "/Configuration.plist");
+        ns::testing::ConfigurationFile::use(dir + "/Configuration.plist");
         auth.signIn("user-1", "token-1");
         info->accessToken = "token-1";
         info->tintaraRESTApiKey = "key-1";
@@ -77,9 +79,9 @@ protected:
         ns::UserDefaults::standardUserDefaults()->removeObjectForKey("imsEnvironment");
         production.stop();
         staging.stop();
-        ns::AppConfiguration::setPathForTesting("");
+        ns::testing::ConfigurationFile::use("");
         ns::setReachabilityProvider(nullptr);
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         ns::Bundle::setMainBundlePath("");
         (void)ns::testing::removeTree(dir);
     }
@@ -380,7 +382,7 @@ TEST_F(TintaraClientTest, ARequestThatCannotStartStillEndsInTheErrorHandler)
     // No base URLs in the settings: "themes" alone is no http address.
     ASSERT_TRUE(ns::PropertyListSerialization::writePropertyList(ns::Value(ns::Dictionary::create()),
                                                                  dir + "/Empty.plist", ns::PropertyListFormat::XML));
-    ns::AppConfiguration::setPathForTesting(dir + "/Empty.plist");
+    ns::testing::ConfigurationFile::use(dir + "/Empty.plist");
     client.getTintaraRandomThemes(got.list(), pageOf(), got.failure());
     waitFor(1);
     ASSERT_EQ(got.errors.size(), 1u);

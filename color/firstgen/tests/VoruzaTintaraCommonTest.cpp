@@ -6,6 +6,7 @@
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/CodecSupport.h"
 #include "platform/ui/Screen.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,12 @@ protected:
     {
         char pattern[] = "/tmp/pelloc-tintara-saved-XXXXXX";
         dir = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         documents = ns::FileManager::defaultManager()->documentsDirectory();
     }
     void TearDown() override
     {
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(dir);
     }
     // Every file below the root.

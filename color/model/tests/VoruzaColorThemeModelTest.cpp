@@ -9,6 +9,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -252,13 +253,13 @@ protected:
     {
         char pattern[] = "/tmp/color-app-model-XXXXXX";
         root_ = ::mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(root_);
+        ns::testing::FileRoots::use(root_);
         ns::UserDefaults::resetStandardUserDefaults();
     }
     void TearDown() override
     {
         ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         ns::Bundle::setMainBundlePath("");
         (void)ns::testing::removeTree(root_);
     }
@@ -305,7 +306,7 @@ TEST(VoruzaColorAppModelChild, DISABLED_PrintsTheDefaultLibrary)
 {
     const char* root = std::getenv("COLOR_TEST_ROOT");
     ASSERT_NE(root, nullptr);
-    ns::FileManager::setRootsForTesting(root);
+    ns::testing::FileRoots::use(root);
     auto id = VoruzaColorAppModel::sharedModel().defaultLibraryId();
     std::printf("library=%s\n", id ? id->c_str() : "(none)");
 }

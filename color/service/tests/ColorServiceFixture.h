@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 // A reachable network, a signed-out identity with a client id, fresh folders, the manual clock with a fresh
 // main run loop, and the loopback theme server as the client info's host.
@@ -27,7 +28,7 @@ protected:
         ns::setReachabilityProvider(reachability);
         char pattern[] = "/tmp/pelloc-color-service-XXXXXX";
         dir = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         auth.auth().setClientID("pelloc-client");
         server.start();
         info->setVoruzaColorHost(server.host());
@@ -38,7 +39,7 @@ protected:
         server.stop();
         info->setVoruzaColorHost(VoruzaColorClientInfo::configuredHost());
         ns::setReachabilityProvider(nullptr);
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(dir);
     }
 

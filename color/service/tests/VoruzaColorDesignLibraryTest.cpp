@@ -20,6 +20,7 @@
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/FuzzCorpus.h"
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ protected:
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         char pattern[] = "/tmp/pelloc-color-library-XXXXXX";
         dir = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         previousManager = VoruzaLibraryManager::sharedInstance();
         VoruzaLibraryManager::setSharedInstance(libraries);
         libraries->setSyncEnabled(false);
@@ -61,7 +62,7 @@ protected:
         libraries->shutdown();
         VoruzaLibraryManager::setSharedInstance(previousManager);
         VoruzaColorAppModel::sharedModel().setDefaultLibraryId(std::nullopt);
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         // The library's housekeeping may still be deleting files in here on a worker.
         const std::error_code failure = ns::testing::removeTree(dir);
         EXPECT_FALSE(std::filesystem::exists(dir)) << failure.message();

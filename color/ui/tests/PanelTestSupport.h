@@ -12,6 +12,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <cstdlib>
 #include <memory>
@@ -28,7 +29,7 @@ protected:
         ScreenTest::SetUp();
         char pattern[] = "/tmp/pelloc-color-panel-XXXXXX";
         dir = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         auth.auth().setClientID("panel-client");
         previousManager = VoruzaLibraryManager::sharedInstance();
         VoruzaLibraryManager::setSharedInstance(libraries);
@@ -47,7 +48,7 @@ protected:
         libraries->shutdown();
         VoruzaLibraryManager::setSharedInstance(previousManager);
         ScreenTest::TearDown();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(dir);
     }
     static std::shared_ptr<VoruzaColorDesignLibrary> bridge() { return VoruzaColorDesignLibrary::sharedInstance(); }

@@ -21,6 +21,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ protected:
         pen.disconnect();
         hub.setPenManager(nullptr);
         server.stop();
-        ns::AppConfiguration::setPathForTesting("");
+        ns::testing::ConfigurationFile::use("");
         ns::setReachabilityProvider(nullptr);
         ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         ns::Bundle::setMainBundlePath("");
@@ -70,7 +71,7 @@ protected:
             config->setObject(ns::Value(value), key);
         ASSERT_TRUE(ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir / "Configuration.plist",
                                                                      ns::PropertyListFormat::XML));
-        ns::AppConfiguration::setPathForTesting(dir / "Configuration.plist");
+        ns::testing::ConfigurationFile::use(dir / "Configuration.plist");
     }
 
     std::shared_ptr<VoruzaDevicePen> connectedPen() const { return pen.manager->connectedPen(); }

@@ -11,6 +11,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        VoruzaDevice::resetForTesting();
+        ns::testing::SharedInstance<VoruzaDevice>::drop();
         ui::AppearanceRecorder::shared().reset();
         VoruzaDevice::defaultAppearance();
         window = ui::Window::create({0, 0, 1024, 768});
@@ -41,7 +42,7 @@ protected:
     void TearDown() override
     {
         device.reset();
-        VoruzaDevice::resetForTesting();
+        ns::testing::SharedInstance<VoruzaDevice>::drop();
         ui::AppearanceRecorder::shared().reset();
         ns::Bundle::setMainBundlePath("");
     }

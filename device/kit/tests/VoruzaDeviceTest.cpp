@@ -69,12 +69,12 @@ protected:
     void SetUp() override
     {
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        VoruzaDevice::resetForTesting();
+        ns::testing::SharedInstance<VoruzaDevice>::drop();
         ns::testing::SharedInstance<VoruzaCloudManager>::set(cloudManager);
     }
     void TearDown() override
     {
-        VoruzaDevice::resetForTesting();
+        ns::testing::SharedInstance<VoruzaDevice>::drop();
         ns::testing::SharedInstance<VoruzaCloudManager>::drop();
         ns::Bundle::setMainBundlePath("");
     }
@@ -102,7 +102,7 @@ TEST_F(Facade, HooksMakeNothingBeforeTheFacadeAndItInstallsItselfAsTheHub)
     ASSERT_TRUE(device->penManager());
     EXPECT_EQ(device->accentColor(), VoruzaDeviceColor::defaultAccentColor());
     EXPECT_EQ(device->lightAccentColor(), VoruzaDeviceColor::defaultLightAccentColor());
-    VoruzaDevice::resetForTesting();
+    ns::testing::SharedInstance<VoruzaDevice>::drop();
     EXPECT_FALSE(VoruzaDeviceHub::installed());
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,14 +17,14 @@ TemporaryDefaults::TemporaryDefaults()
         throw std::runtime_error("no temporary folder for the user defaults");
     root_ = pattern;
     ns::UserDefaults::resetStandardUserDefaults();
-    ns::FileManager::setRootsForTesting(root_);
+    ns::testing::FileRoots::use(root_);
     ns::UserDefaults::resetStandardUserDefaults();
 }
 
 TemporaryDefaults::~TemporaryDefaults()
 {
     ns::UserDefaults::resetStandardUserDefaults();
-    ns::FileManager::setRootsForTesting("");
+    ns::testing::FileRoots::use("");
     ns::UserDefaults::resetStandardUserDefaults();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);

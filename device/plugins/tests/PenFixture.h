@@ -19,6 +19,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ protected:
     void SetUp() override
     {
         VoruzaDeviceSimulatedPenFeed::useDesktopModelIdentifier();
-        VoruzaDevice::resetForTesting();
+        ns::testing::SharedInstance<VoruzaDevice>::drop();
         STYStylusManager::setInstance(nullptr);
         manager = STYStylusManager::instance();
         ASSERT_TRUE(ui::Application::installSharedApplication(STYStylusApplication::create()));
@@ -62,7 +63,7 @@ protected:
         window = nullptr;
         manager = nullptr;
         STYStylusManager::setInstance(nullptr);
-        VoruzaDevice::resetForTesting();
+        ns::testing::SharedInstance<VoruzaDevice>::drop();
         ns::Device::reset();
     }
 

@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 namespace accounttest {
 
@@ -69,7 +70,7 @@ protected:
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
         (void)ns::testing::removeTree(dir);
         std::filesystem::create_directories(dir);
-        ns::FileManager::setRootsForTesting(dir.string());
+        ns::testing::FileRoots::use(dir.string());
         ns::UserDefaults::resetStandardUserDefaults();
         VoruzaUXAuthManager::setSharedManager(auth);
         ns::testing::SharedInstance<VoruzaCloudManager>::set(clouds);
@@ -81,7 +82,7 @@ protected:
         ns::testing::SharedInstance<VoruzaCloudManager>::set(nullptr);
         VoruzaUXAuthManager::setSharedManager(nullptr);
         ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(dir);
     }
     // Turns the main loop until `done`, giving up after 10 s of real time.

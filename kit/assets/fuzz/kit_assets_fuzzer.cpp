@@ -4,6 +4,7 @@
 #include "kit/assets/TWKCollectionAsset.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const std::string dir = [] {
         auto d = std::filesystem::temp_directory_path() / ("pelloc-assets-fuzz-" + std::to_string(::getpid()));
-        ns::FileManager::setRootsForTesting((d / "roots").string());
+        ns::testing::FileRoots::use((d / "roots").string());
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         return d.string();
     }();

@@ -14,6 +14,7 @@
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/net/Reachability.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
 
 using namespace assettest;
 using voruza::testing::StorageAnswer;
@@ -31,14 +32,14 @@ protected:
                                     {ns::AppConfiguration::kStorageServiceStageURL, server.baseURL("stage/")}});
         std::string plist = (dir / "Configuration.plist").string();
         ns::PropertyListSerialization::writePropertyList(ns::Value(config), plist, ns::PropertyListFormat::XML);
-        ns::AppConfiguration::setPathForTesting(plist);
+        ns::testing::ConfigurationFile::use(plist);
         auth.signIn("user@VoruzaID", "token-1");
     }
     void TearDown() override
     {
         context = nullptr;
         ns::testing::SharedInstance<VoruzaCommonCache>::drop();
-        ns::AppConfiguration::setPathForTesting("");
+        ns::testing::ConfigurationFile::use("");
         ns::setReachabilityProvider(nullptr);
         StoreTest::TearDown();
     }

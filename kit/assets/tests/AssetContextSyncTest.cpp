@@ -24,6 +24,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/URL.h"
 #include "platform/net/URLRequest.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -215,7 +216,7 @@ protected:
                                     {ns::AppConfiguration::kStorageServiceStageURL, storage.baseURL("stage/")}});
         std::string plist = (dir / "Configuration.plist").string();
         ns::PropertyListSerialization::writePropertyList(ns::Value(config), plist, ns::PropertyListFormat::XML);
-        ns::AppConfiguration::setPathForTesting(plist);
+        ns::testing::ConfigurationFile::use(plist);
         fs::create_directories(dir / "server");
         transfer = std::make_shared<TransferDouble>((dir / "server").string());
         TWKAccountModel::setInstance(std::make_shared<TWKAccountModel>());
@@ -234,7 +235,7 @@ protected:
         context->dcxOperationQueue()->waitUntilAllOperationsAreFinished();
         ns::RunLoop::main().runUntilIdle();
         TWKAccountModel::setInstance(nullptr);
-        ns::AppConfiguration::setPathForTesting("");
+        ns::testing::ConfigurationFile::use("");
         StoreTest::TearDown();
     }
     // Runs the main loop until `done`, letting the transfer queue's threads post their results.

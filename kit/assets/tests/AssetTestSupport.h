@@ -11,6 +11,7 @@
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +38,14 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         (void)ns::testing::removeTree(dir);
         fs::create_directories(dir);
-        ns::FileManager::setRootsForTesting((dir / "roots").string());
+        ns::testing::FileRoots::use((dir / "roots").string());
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         root = (dir / "store" / "AssetContext").string();
     }
     void TearDown() override
     {
         context = nullptr;
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         ns::Bundle::setMainBundlePath("");
         // The store's housekeeping may still be deleting its unused files in here on a worker.
         const std::error_code failure = ns::testing::removeTree(dir);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ protected:
         ns::setReachabilityProvider(std::make_shared<ns::SettableReachabilityProvider>());
         char pattern[] = "/tmp/pelloc-background-XXXXXX";
         dir = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         manager->setDelegate(events);
     }
     void TearDown() override
@@ -59,7 +60,7 @@ protected:
         manager->setDelegate({});
         server.stop();
         ns::setReachabilityProvider(nullptr);
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(dir);
     }
     // Identifiers are unique per test: the manager is one for the whole process.

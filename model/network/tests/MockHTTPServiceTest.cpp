@@ -12,6 +12,7 @@
 #include "platform/foundation/Progress.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/net/Reachability.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ protected:
     MockServiceTest()
     {
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        ns::FileManager::setRootsForTesting(dir.path());
+        ns::testing::FileRoots::use(dir.path());
         ns::setReachabilityProvider(reachability);
         service = VoruzaNetworkMockHTTPService::initWithUrl(ns::URL::URLWithString("https://mock.invalid/"),
                                                             "com.pelloc.tests");
@@ -72,7 +73,7 @@ protected:
     {
         service.reset();
         ns::setReachabilityProvider(nullptr);
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         VoruzaNetworkMockUtilities::setBundlePath("");
     }
     static ns::URLRequest request(const std::string& path) { return ns::URLRequest(*ns::URL::URLWithString(path)); }

@@ -12,6 +12,7 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/testing/TestServer.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -256,7 +257,7 @@ TEST(MultipartBodyStreamTest, AStreamedBodyReachesTheServerAsItsPartsJoined)
 {
     ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
     kittest::TempDir dir;
-    ns::FileManager::setRootsForTesting(dir.path());
+    ns::testing::FileRoots::use(dir.path());
     auto reachability = std::make_shared<ns::SettableReachabilityProvider>();
     ns::setReachabilityProvider(reachability);
 
@@ -304,7 +305,7 @@ TEST(MultipartBodyStreamTest, AStreamedBodyReachesTheServerAsItsPartsJoined)
     EXPECT_EQ(received.size(), joined.size());
     EXPECT_TRUE(received == joined);
     ns::setReachabilityProvider(nullptr);
-    ns::FileManager::setRootsForTesting("");
+    ns::testing::FileRoots::use("");
 }
 
 // The reader's pieces: one per found pattern, then what was left when the input ended.

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 using namespace std::chrono_literals;
 
@@ -48,13 +49,13 @@ protected:
         ns::setReachabilityProvider(reachability);
         char pattern[] = "/tmp/pelloc-session-XXXXXX";
         dir = ::mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         auth.signIn("user@VoruzaID", "token-1");
     }
     ~SessionTest() override
     {
         ns::setReachabilityProvider(nullptr);
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         ns::Bundle::setMainBundlePath("");
         (void)ns::testing::removeTree(dir);
     }

@@ -29,6 +29,7 @@
 #include <sstream>
 #include <vector>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 using namespace std::chrono_literals;
 
@@ -140,14 +141,14 @@ protected:
         ns::setReachabilityProvider(reachability);
         char pattern[] = "/tmp/pelloc-http-XXXXXX";
         dir = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
     }
     void TearDown() override
     {
         service.reset();
         server.stop();
         ns::setReachabilityProvider(nullptr);
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(dir);
     }
     void startService(const std::string& token = "tok")

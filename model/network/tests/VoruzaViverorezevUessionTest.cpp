@@ -31,6 +31,8 @@
 #include <filesystem>
 #include <regex>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 using namespace std::chrono_literals;
 
@@ -53,7 +55,7 @@ protected:
     {
         char pattern[] = "/tmp/pelloc-profile-XXXXXX";
         dir = ::mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         ns::UserDefaults::resetStandardUserDefaults();
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         ns::setReachabilityProvider(reachability);
@@ -71,7 +73,7 @@ protected:
                                     {"FallbackImageServiceProductionURL", ns::Value("https://img.invalid/")}});
         ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir + "/Configuration.plist",
                                                          ns::PropertyListFormat::XML);
-        ns::AppConfiguration::setPathForTesting(dir + "/Configuration.plist");
+        ns::testing::ConfigurationFile::use(dir + "/Configuration.plist");
         auth.signIn("ABC@VoruzaID", "token-1");
         reset();
         ns::NotificationCenter::defaultCenter().addObserver(this, VoruzaCloudManagerCloudsUpdatedNotification, nullptr,
@@ -88,11 +90,11 @@ protected:
         while (!running.expired() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         server.stop();
-        ns::AppConfiguration::setPathForTesting("");
+        ns::testing::ConfigurationFile::use("");
         ns::setReachabilityProvider(nullptr);
         ns::Bundle::setMainBundlePath("");
         ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(dir);
     }
     static void reset()

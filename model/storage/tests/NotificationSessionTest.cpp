@@ -21,6 +21,8 @@
 #include "platform/net/Reachability.h"
 #include "platform/net/testing/TestServer.h"
 #include "platform/security/VendorIdentifier.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +38,7 @@ protected:
     NotificationTest()
     {
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        ns::FileManager::setRootsForTesting(dir.path());
+        ns::testing::FileRoots::use(dir.path());
         ns::setReachabilityProvider(reachability);
         server.server.Post(VoruzaNotificationSession::kNotificationsPath,
                            [this](const httplib::Request& req, httplib::Response& res) {
@@ -52,7 +54,7 @@ protected:
                                               {"ProfileServiceProductionURL", ns::Value(server.url("/"))}});
         ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir / "Configuration.plist",
                                                          ns::PropertyListFormat::XML);
-        ns::AppConfiguration::setPathForTesting(dir / "Configuration.plist");
+        ns::testing::ConfigurationFile::use(dir / "Configuration.plist");
         auth.signIn("user@VoruzaID", "token-1");
         reset();
     }
@@ -60,10 +62,10 @@ protected:
     {
         reset();
         server.stop();
-        ns::AppConfiguration::setPathForTesting("");
+        ns::testing::ConfigurationFile::use("");
         ns::setReachabilityProvider(nullptr);
         ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         ns::Bundle::setMainBundlePath("");
     }
     static void reset()

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 namespace storagetest {
 
@@ -94,7 +95,7 @@ protected:
         ns::setReachabilityProvider(reachability);
         char pattern[] = "/tmp/pelloc-storage-XXXXXX";
         dir = ::mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         auth.signIn("user@VoruzaID", "token-1");
     }
     ~StorageSessionTest() override
@@ -104,7 +105,7 @@ protected:
         sessions.clear();
         ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         ns::setReachabilityProvider(nullptr);
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         ns::Bundle::setMainBundlePath("");
         (void)ns::testing::removeTree(dir);
     }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ protected:
     {
         char pattern[] = "/tmp/pelloc-repair-XXXXXX";
         dir = ::mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir.string());
+        ns::testing::FileRoots::use(dir.string());
         folder = fs::path(ns::FileManager::defaultManager()->cachesDirectory()) / VoruzaStorageSessionCacheID /
                  "psd-manifest-files";
     }
@@ -50,7 +51,7 @@ protected:
                 fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add);
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
         (void)ns::testing::removeTree(dir);
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
     }
 
     fs::path dir;

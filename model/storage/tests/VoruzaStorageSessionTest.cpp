@@ -12,6 +12,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
 
 #include <fstream>
 #include <future>
@@ -98,7 +99,7 @@ TEST_F(StorageSessionTest, TheDefaultEndpointIsTheEnvironmentsStorageHost)
                                           {"StorageServiceLabsURL", ns::Value("https://l.invalid/")}});
     ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir + "/Configuration.plist",
                                                      ns::PropertyListFormat::XML);
-    ns::AppConfiguration::setPathForTesting(dir + "/Configuration.plist");
+    ns::testing::ConfigurationFile::use(dir + "/Configuration.plist");
     const std::pair<std::int64_t, const char*> hosts[] = {
         {1, "https://p.invalid/"}, {2, "https://s.invalid/"}, {3, "https://l.invalid/"}};
     for (const auto& [environment, host] : hosts) {
@@ -127,7 +128,7 @@ TEST_F(StorageSessionTest, TheDefaultEndpointIsTheEnvironmentsStorageHost)
     ASSERT_TRUE(fallback);
     sessions.push_back(fallback);
     EXPECT_EQ(fallback->serviceForSchemaId(std::string("files"))->baseURL()->absoluteString(), "https://p.invalid/");
-    ns::AppConfiguration::setPathForTesting("");
+    ns::testing::ConfigurationFile::use("");
 }
 
 TEST_F(StorageSessionTest, RequestsCarryTheResourcesHeadersAndQuery)

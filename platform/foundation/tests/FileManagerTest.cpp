@@ -2,6 +2,7 @@
 #include "platform/foundation/FileManager.h"
 
 #include "TestSupport.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@ using namespace ns;
 
 class FileManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { FileManager::setRootsForTesting(dir.path()); }
-    void TearDown() override { FileManager::setRootsForTesting(""); }
+    void SetUp() override { ns::testing::FileRoots::use(dir.path()); }
+    void TearDown() override { ns::testing::FileRoots::use(""); }
     nstest::TempDir dir;
     std::shared_ptr<FileManager> fm = FileManager::defaultManager();
 };
@@ -46,7 +47,7 @@ TEST(FileManagerDefaults, FollowXDGAndKeepTheTemporaryFolderPrivate)
     std::string expected = dir / ("pelloc-" + std::to_string(getuid()));
     ASSERT_EQ(mkdir(expected.c_str(), 0777), 0);
     chmod(expected.c_str(), 0777);
-    FileManager::setRootsForTesting("");
+    ns::testing::FileRoots::use("");
 
     auto fm = FileManager::defaultManager();
     EXPECT_EQ(fm->documentsDirectory(), dir / "xdg/pelloc/Documents");
@@ -59,7 +60,7 @@ TEST(FileManagerDefaults, FollowXDGAndKeepTheTemporaryFolderPrivate)
     // (The folder holds the lock through which this run keeps other runs' start-up sweeps out.)
     ASSERT_EQ(std::filesystem::remove_all(expected), 2u);
     ASSERT_EQ(symlink(dir.path().c_str(), expected.c_str()), 0);
-    FileManager::setRootsForTesting("");
+    ns::testing::FileRoots::use("");
     std::string fresh = fm->temporaryDirectory();
     EXPECT_NE(fresh, expected);
     EXPECT_EQ(fresh.rfind(expected + "-", 0), 0u);
@@ -69,7 +70,7 @@ TEST(FileManagerDefaults, FollowXDGAndKeepTheTemporaryFolderPrivate)
 
     oldData.empty() ? unsetenv("XDG_DATA_HOME") : setenv("XDG_DATA_HOME", oldData.c_str(), 1);
     oldTmp.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", oldTmp.c_str(), 1);
-    FileManager::setRootsForTesting("");
+    ns::testing::FileRoots::use("");
 }
 
 TEST_F(FileManagerTest, CreateCopyMoveRemoveTrees)

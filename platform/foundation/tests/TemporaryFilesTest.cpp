@@ -2,6 +2,7 @@
 #include "platform/foundation/TemporaryFiles.h"
 
 #include "TestSupport.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ TEST(TemporaryFilesChild, DISABLED_SweepAtStartUp)
 TEST(TemporaryFiles, AnotherRunsStartUpLeavesAloneWhatThisRunWritesInTheTemporaryFolder)
 {
     nstest::TempDir root;
-    FileManager::setRootsForTesting(root.path());
+    ns::testing::FileRoots::use(root.path());
     const std::string folder = FileManager::defaultManager()->temporaryDirectory();
     const std::string file = FileManager::defaultManager()->makeTemporaryFile("download-", "", nullptr);
     ASSERT_FALSE(file.empty());
@@ -134,5 +135,5 @@ TEST(TemporaryFiles, AnotherRunsStartUpLeavesAloneWhatThisRunWritesInTheTemporar
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(std::filesystem::exists(file));
-    FileManager::setRootsForTesting("");
+    ns::testing::FileRoots::use("");
 }

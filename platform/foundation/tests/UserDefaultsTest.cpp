@@ -4,6 +4,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include "TestSupport.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ class UserDefaultsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FileManager::setRootsForTesting(dir.path());
+        ns::testing::FileRoots::use(dir.path());
         Bundle::setMainBundlePath(dir / "no-bundle");
         UserDefaults::resetStandardUserDefaults();
     }
@@ -23,7 +24,7 @@ protected:
     {
         UserDefaults::resetStandardUserDefaults();
         Bundle::setMainBundlePath("");
-        FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
     }
     std::string file() const { return dir / "data/pelloc/Library/Preferences/pelloc.plist"; }
     nstest::TempDir dir;

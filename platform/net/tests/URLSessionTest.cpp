@@ -19,6 +19,7 @@
 #include <mutex>
 #include <sstream>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 using namespace std::chrono_literals;
 
@@ -74,13 +75,13 @@ protected:
     {
         char pattern[] = "/tmp/pelloc-session-XXXXXX";
         dir = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
     }
     void TearDown() override
     {
         session.reset();
         server.stop();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(dir);
     }
     ns::URLRequest request(const std::string& path)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ TEST(VendorIdentifierTest, MadeOnceAndKeptInTheLibraryFolder)
 {
     char pattern[] = "/tmp/pelloc-vendor-XXXXXX";
     const std::string dir = ::mkdtemp(pattern);
-    ns::FileManager::setRootsForTesting(dir);
+    ns::testing::FileRoots::use(dir);
     auto first = sec::vendorIdentifier();
     ASSERT_TRUE(first.has_value());
     EXPECT_TRUE(ns::UUID::fromString(*first).has_value());
@@ -33,9 +34,9 @@ TEST(VendorIdentifierTest, MadeOnceAndKeptInTheLibraryFolder)
     // Another installation (another Library folder) has another identifier.
     const std::string other = dir + "/other";
     std::filesystem::create_directories(other);
-    ns::FileManager::setRootsForTesting(other);
+    ns::testing::FileRoots::use(other);
     EXPECT_NE(sec::vendorIdentifier(), second);
-    ns::FileManager::setRootsForTesting("");
+    ns::testing::FileRoots::use("");
     (void)ns::testing::removeTree(dir);
 }
 

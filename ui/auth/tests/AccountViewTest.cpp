@@ -34,6 +34,8 @@
 #include "ui/auth/VoruzaCommonAccountAnswers.h"
 #include "ui/auth/tests/ScriptedPortfolioServer.h"
 #include "ui/auth/tests/SignInTestFixture.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -81,9 +83,9 @@ protected:
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
             << "<key>FolivoServiceProductionURL</key><string>" << portfolio_->url("/") << "</string>"
             << "<key>IMSPublicSiteURL</key><string>https://site.example.com/</string></dict></plist>";
-        ns::AppConfiguration::setPathForTesting(dir_ + "/settings.plist");
+        ns::testing::ConfigurationFile::use(dir_ + "/settings.plist");
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        ns::FileManager::setRootsForTesting(dir_);
+        ns::testing::FileRoots::use(dir_);
         voruza::testing::installReachabilityOnce();
         Controller::registerScene();
         ns::Locale::setCurrentLocaleIdentifier("en_US");
@@ -113,8 +115,8 @@ protected:
         elsewhere_.reset();
         ns::setCertificateAuthorityFile("");
         ns::Locale::setCurrentLocaleIdentifier("");
-        ns::AppConfiguration::setPathForTesting("");
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::ConfigurationFile::use("");
+        ns::testing::FileRoots::use("");
         ns::Bundle::setMainBundlePath("");
         (void)ns::testing::removeTree(dir_);
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
     {
         char pattern[] = "/tmp/pelloc-coaching-XXXXXX";
         root = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(root);
+        ns::testing::FileRoots::use(root);
         ns::UserDefaults::resetStandardUserDefaults();
         installModel();
         for (const char* flag : kFlags)
@@ -42,7 +43,7 @@ protected:
         ns::ClassObject::named("Model")->removeObserver(this);
         Model::setInstance(nullptr);
         ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(root);
     }
     void installModel()

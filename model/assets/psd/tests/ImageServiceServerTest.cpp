@@ -19,6 +19,8 @@
 #include "platform/net/testing/TestServer.h"
 
 #include "PSDTestSupport.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +48,7 @@ void configure(const TempDir& dir, const std::string& productionURL)
                                           {"FallbackImageServiceExperimentalURL", ns::Value("https://labs.invalid")}});
     ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir / "Configuration.plist",
                                                      ns::PropertyListFormat::XML);
-    ns::AppConfiguration::setPathForTesting(dir / "Configuration.plist");
+    ns::testing::ConfigurationFile::use(dir / "Configuration.plist");
 }
 
 // The session against the loopback image service over the scripted storage server's files.
@@ -55,7 +57,7 @@ protected:
     ImageServiceServerTest()
     {
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        ns::FileManager::setRootsForTesting(dir.path());
+        ns::testing::FileRoots::use(dir.path());
         ns::setReachabilityProvider(reachability);
         storage.enableStore();
         service.start();
@@ -68,10 +70,10 @@ protected:
     {
         ns::testing::SharedInstance<VoruzaImageSession>::drop();
         service.stop();
-        ns::AppConfiguration::setPathForTesting("");
+        ns::testing::ConfigurationFile::use("");
         ns::setReachabilityProvider(nullptr);
         ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         ns::Bundle::setMainBundlePath("");
     }
     // An ImageMagick PSD of two labelled, offset layers, stored at `href`.
@@ -281,7 +283,7 @@ TEST(ImageServiceTLS, ASelfSignedServiceIsRefused)
 {
     TempDir dir;
     ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-    ns::FileManager::setRootsForTesting(dir.path());
+    ns::testing::FileRoots::use(dir.path());
     auto reachability = std::make_shared<ns::SettableReachabilityProvider>();
     ns::setReachabilityProvider(reachability);
     ASSERT_TRUE(makeLoopbackCertificate(dir.path()));
@@ -325,10 +327,10 @@ TEST(ImageServiceTLS, ASelfSignedServiceIsRefused)
     ns::testing::SharedInstance<VoruzaImageSession>::drop();
     tls.stop();
     thread.join();
-    ns::AppConfiguration::setPathForTesting("");
+    ns::testing::ConfigurationFile::use("");
     ns::setReachabilityProvider(nullptr);
     ns::UserDefaults::resetStandardUserDefaults();
-    ns::FileManager::setRootsForTesting("");
+    ns::testing::FileRoots::use("");
     ns::Bundle::setMainBundlePath("");
 }
 

@@ -24,6 +24,8 @@
 #include "platform/foundation/testing/Command.h"
 
 #include "PSDTestSupport.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +49,7 @@ protected:
     ImageSessionTest()
     {
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        ns::FileManager::setRootsForTesting(dir.path());
+        ns::testing::FileRoots::use(dir.path());
         ns::setReachabilityProvider(reachability);
         server.server.Post(R"(/api/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
             {
@@ -75,7 +77,7 @@ protected:
                                     {"FallbackImageServiceExperimentalURL", ns::Value("https://labs.invalid")}});
         ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir / "Configuration.plist",
                                                          ns::PropertyListFormat::XML);
-        ns::AppConfiguration::setPathForTesting(dir / "Configuration.plist");
+        ns::testing::ConfigurationFile::use(dir / "Configuration.plist");
         auth.signIn("user@VoruzaID", "token-1");
         auth.auth().setEndpoint(1);
     }
@@ -83,10 +85,10 @@ protected:
     {
         ns::testing::SharedInstance<VoruzaImageSession>::drop();
         server.stop();
-        ns::AppConfiguration::setPathForTesting("");
+        ns::testing::ConfigurationFile::use("");
         ns::setReachabilityProvider(nullptr);
         ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         ns::Bundle::setMainBundlePath("");
     }
     // One round trip of an operation writing its "image" output to `out`.

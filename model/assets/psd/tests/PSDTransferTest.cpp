@@ -50,6 +50,8 @@
 #include "platform/security/Digest.h"
 
 #include "PSDTestSupport.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +81,7 @@ protected:
     {
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         ns::setReachabilityProvider(reachability);
-        ns::FileManager::setRootsForTesting(roots.path());
+        ns::testing::FileRoots::use(roots.path());
         auth.signIn("user@VoruzaID", "token-1");
         auth.auth().setEndpoint(1);
         storage.enableStore();
@@ -99,7 +101,7 @@ protected:
                                     {"FallbackImageServiceExperimentalURL", ns::Value("https://labs.invalid")}});
         ns::PropertyListSerialization::writePropertyList(ns::Value(config), roots / "Configuration.plist",
                                                          ns::PropertyListFormat::XML);
-        ns::AppConfiguration::setPathForTesting(roots / "Configuration.plist");
+        ns::testing::ConfigurationFile::use(roots / "Configuration.plist");
         imageSession = VoruzaImageSession::sessionForCloudEndpoint(nullptr);
     }
     ~PSDTransferTest() override
@@ -110,10 +112,10 @@ protected:
         storageSession->stopOngoingConnectionTimer();
         storageSession.reset();
         ns::testing::SharedInstance<VoruzaCommonCache>::drop();
-        ns::AppConfiguration::setPathForTesting("");
+        ns::testing::ConfigurationFile::use("");
         ns::setReachabilityProvider(nullptr);
         ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         ns::Bundle::setMainBundlePath("");
     }
 

@@ -6,6 +6,8 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,10 +52,10 @@ void writePlist(const std::string& path, const std::map<std::string, std::string
 
 void adopt(const std::string& bundle, const std::string& roots, const std::string& settings)
 {
-    ns::FileManager::setRootsForTesting(roots);
+    ns::testing::FileRoots::use(roots);
     ns::UserDefaults::resetStandardUserDefaults();
     ns::Bundle::setMainBundlePath(bundle);
-    ns::AppConfiguration::setPathForTesting(settings);
+    ns::testing::ConfigurationFile::use(settings);
 }
 
 } // namespace
@@ -95,9 +97,9 @@ KeychainTestEnvironment::~KeychainTestEnvironment()
     runCommand("secret-tool clear service " + shellQuoted(bundleIdentifier_) + " >/dev/null 2>&1");
     runCommand("secret-tool clear service " + shellQuoted(prefix_) + " >/dev/null 2>&1");
     ns::UserDefaults::resetStandardUserDefaults();
-    ns::AppConfiguration::setPathForTesting("");
+    ns::testing::ConfigurationFile::use("");
     ns::Bundle::setMainBundlePath("");
-    ns::FileManager::setRootsForTesting("");
+    ns::testing::FileRoots::use("");
 }
 
 bool KeychainTestEnvironment::isRunning() const

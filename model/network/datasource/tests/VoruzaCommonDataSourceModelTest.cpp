@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 using namespace std::chrono_literals;
 
@@ -30,7 +31,7 @@ protected:
         ns::setReachabilityProvider(reachability);
         char pattern[] = "/tmp/pelloc-datasource-XXXXXX";
         dir = ::mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         auth.signIn("user@VoruzaID");
         service = VoruzaNetworkHTTPService::initWithUrl(ns::URL::URLWithString("https://s.invalid/"), "app", {});
         ns::NotificationCenter::defaultCenter().addObserver(this, kNotice, nullptr,
@@ -42,7 +43,7 @@ protected:
         model.reset();
         service.reset();
         ns::setReachabilityProvider(nullptr);
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         ns::Bundle::setMainBundlePath("");
         (void)ns::testing::removeTree(dir);
     }

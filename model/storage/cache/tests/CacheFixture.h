@@ -12,6 +12,7 @@
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/testing/SharedInstance.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ protected:
     {
         char tmpl[] = "/tmp/pelloc-cache-XXXXXX";
         dir_ = ::mkdtemp(tmpl);
-        ns::FileManager::setRootsForTesting(dir_);
+        ns::testing::FileRoots::use(dir_);
         ns::UserDefaults::resetStandardUserDefaults();
         const std::string bundle = dir_ + "/bundle";
         std::filesystem::create_directories(bundle);
@@ -53,7 +54,7 @@ protected:
         ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         ns::Bundle::setMainBundlePath("");
         ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }

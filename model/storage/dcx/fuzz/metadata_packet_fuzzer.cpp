@@ -1,5 +1,6 @@
 #include "model/storage/dcx/fuzz/MetadataPacketFuzz.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,7 @@ struct RamRoots {
     RamRoots() : path("/dev/shm/pelloc-metadata-fuzz-" + std::to_string(::getpid()))
     {
         std::filesystem::create_directories(path);
-        ns::FileManager::setRootsForTesting(path);
+        ns::testing::FileRoots::use(path);
         std::filesystem::create_directories(ns::FileManager::defaultManager()->temporaryDirectory());
         VoruzaDCXMetadata::setCreatorTool(std::string("fuzz"));
     }

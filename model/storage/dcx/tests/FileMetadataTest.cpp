@@ -8,6 +8,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/testing/FailingWriteRunner.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <filesystem>
 #include <set>
@@ -45,7 +46,7 @@ class FileMetadataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ns::FileManager::setRootsForTesting(dir / "roots");
+        ns::testing::FileRoots::use(dir / "roots");
         VoruzaDCXXMPMetadataFactory::registerFactory();
         svg = dir / "drawing.svg";
         const std::string out = python(dir, kWriteSVG, "'" + svg + "'");

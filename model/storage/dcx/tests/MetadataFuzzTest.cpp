@@ -5,6 +5,7 @@
 #include "ManifestTestSupport.h"
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <filesystem>
 #include <random>
@@ -30,7 +31,7 @@ std::string check(const std::string& input)
 TEST(MetadataFuzzTest, SeedsParseAndMutationsFailCleanly)
 {
     dcxtest::TempDir dir;
-    ns::FileManager::setRootsForTesting(dir / "roots");
+    ns::testing::FileRoots::use(dir / "roots");
     std::filesystem::create_directories(ns::FileManager::defaultManager()->temporaryDirectory());
     auto all = seeds();
     ASSERT_GE(all.size(), 7u);

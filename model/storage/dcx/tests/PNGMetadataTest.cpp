@@ -15,6 +15,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 using namespace dcxtest;
 
@@ -78,7 +79,7 @@ class PNGMetadataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ns::FileManager::setRootsForTesting(dir / "roots");
+        ns::testing::FileRoots::use(dir / "roots");
         VoruzaDCXXMPMetadataFactory::registerFactory();
     }
     void TearDown() override { VoruzaDCXMetadataFactory::registerFactory(nullptr); }

@@ -11,6 +11,7 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/net/Reachability.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
     {
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         ns::setReachabilityProvider(reachability);
-        ns::FileManager::setRootsForTesting(roots.path());
+        ns::testing::FileRoots::use(roots.path());
         auth.signIn("user@VoruzaID", "token-1");
         server.enableStore();
         server.storeDirectory("/assets/g");
@@ -42,7 +43,7 @@ protected:
         session.reset();
         ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         ns::setReachabilityProvider(nullptr);
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         ns::Bundle::setMainBundlePath("");
     }
 

@@ -10,6 +10,7 @@
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <filesystem>
 
@@ -134,7 +135,7 @@ class XMPMetadataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ns::FileManager::setRootsForTesting(dir / "roots");
+        ns::testing::FileRoots::use(dir / "roots");
         VoruzaDCXXMPMetadataFactory::registerFactory();
         VoruzaDCXMetadata::setCreatorTool(std::string(kTool));
         VoruzaDCXXMPMetadata::setDateSource([] { return ns::Date::dateWithTimeIntervalSince1970(kFixedTime); });

@@ -14,6 +14,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/net/Reachability.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <algorithm>
 #include <chrono>
@@ -223,7 +224,7 @@ protected:
     SyncingManagerFixture()
     {
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        ns::FileManager::setRootsForTesting(roots.path());
+        ns::testing::FileRoots::use(roots.path());
         auth.signIn("user@VoruzaID", "token-1");
         server.enableStore();
         server.storeDirectory("/assets/voruza-libraries");
@@ -235,7 +236,7 @@ protected:
         session->stopOngoingConnectionTimer();
         session.reset();
         ns::testing::SharedInstance<VoruzaCommonCache>::drop();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         ns::Bundle::setMainBundlePath("");
     }
 

@@ -6,6 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/FileRoots.h"
 
 #include <filesystem>
 
@@ -17,7 +18,7 @@ class MarketDesignLibraryTest : public ManagerFixture {
 protected:
     MarketDesignLibraryTest()
     {
-        ns::FileManager::setRootsForTesting(roots.path());
+        ns::testing::FileRoots::use(roots.path());
         ns::UserDefaults::resetStandardUserDefaults();
         cloud->setGUID(std::string("cloud-1"));
         facade->setCloud(cloud);
@@ -26,7 +27,7 @@ protected:
     {
         facade->shutdown();
         ns::UserDefaults::resetStandardUserDefaults();
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
     }
     std::string userFolder(const std::string& account)
     {
