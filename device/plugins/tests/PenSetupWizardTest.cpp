@@ -29,6 +29,7 @@
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ protected:
     {
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         VoruzaUXAuthManager::setSharedManager(auth);
-        VoruzaDevice::resetForTesting();
+        ns::testing::SharedInstance<VoruzaDevice>::drop();
         VoruzaDeviceSimulatedPenPlugin::registerFactoryEntry();
         device = VoruzaDevice::sharedInstance();
         auto cloud = VoruzaCloud::create();
@@ -65,7 +66,7 @@ protected:
         fingers.reset();
         wizard.reset();
         device.reset();
-        VoruzaDevice::resetForTesting();
+        ns::testing::SharedInstance<VoruzaDevice>::drop();
         VoruzaDevicePenVendorPluginFactory::unregisterEntry(VoruzaDeviceSimulatedPenPlugin::kFactoryEntry);
         VoruzaUXAuthManager::setSharedManager(nullptr);
         ns::Bundle::setMainBundlePath("");
