@@ -31,6 +31,59 @@ cg::Path outline(const Layer& layer, double inset)
 
 void drawLayerContent(Layer& layer, cg::BitmapContext& ctx);
 
+bool samePicture(const cg::Image& a, const cg::Image& b)
+{
+    return a.data() == b.data() && a.width() == b.width() && a.height() == b.height() && a.format() == b.format() &&
+           a.bytesPerRow() == b.bytesPerRow() && a.orientation() == b.orientation();
+}
+
+// Contents that the device shows at another size, or that need converting, are resampled once for their place
+// on the device, and composited from there without scaling while they only move. A layer in motion (its place
+// within a device pixel differs from the last frame's too) is shifted from the copy, bilinearly; once it rests,
+// the copy is made afresh for that place, so a still picture is drawn as exactly as straight from the
+// contents. Only for an unturned, unflipped user space and the layer's own contents: pictures made afresh for
+// each frame (GL layers) would only be copied once more.
+bool drawAtDevicePixels(Layer& layer, const cg::Image& contents, const cg::Rect& dest, cg::BitmapContext& ctx)
+{
+    if (ctx.yDown() < 0 || !samePicture(contents, layer.contents()))
+        return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(ctx.cairo(), &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0)
+        return false;
+    const double w = dest.width() * m.xx, h = dest.height() * m.yy;
+    if (contents.format() == cg::PixelFormat::BGRA8Premultiplied &&
+        contents.orientation() == cg::ImageOrientation::Up && std::abs(contents.width() - w) < 1e-3 &&
+        std::abs(contents.height() - h) < 1e-3)
+        return false; // already what the device takes: the composite is only a shift
+    const double x = dest.minX() * m.xx + m.x0, y = dest.minY() * m.yy + m.y0;
+    const double fx = x - std::floor(x), fy = y - std::floor(y);
+    const auto same = [](double a, double b) { return std::abs(a - b) < 1e-3; };
+    Layer::DevicePixels& cache = layer.devicePixels();
+    const cg::InterpolationQuality quality = ctx.interpolationQuality();
+    const bool fits = samePicture(cache.source, contents) && same(cache.width, w) && same(cache.height, h) &&
+                      cache.quality == quality;
+    const bool inPlace = fits && same(cache.phaseX, fx) && same(cache.phaseY, fy);
+    const bool resting = same(cache.lastPhaseX, fx) && same(cache.lastPhaseY, fy);
+    if (!fits || (!inPlace && resting)) {
+        const int pw = int(std::ceil(fx + w - 1e-3)), ph = int(std::ceil(fy + h - 1e-3));
+        if (pw <= 0 || ph <= 0 || std::uint64_t(pw) * std::uint64_t(ph) > cg::kMaxImagePixels)
+            return false;
+        auto resampled = cg::BitmapContext::create(pw, ph, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 1);
+        resampled->setInterpolationQuality(quality);
+        resampled->drawImage(contents, {fx, fy, w, h});
+        cache.source = contents;
+        cache.width = w, cache.height = h, cache.quality = quality, cache.phaseX = fx, cache.phaseY = fy;
+        cache.pixels = resampled->makeImage();
+    }
+    cache.lastPhaseX = fx, cache.lastPhaseY = fy;
+    // The copy's origin in device pixels: a whole pixel when in place, else shifted by the change of phase.
+    const double ox = x - cache.phaseX, oy = y - cache.phaseY;
+    ctx.drawImage(cache.pixels,
+                  {(ox - m.x0) / m.xx, (oy - m.y0) / m.yy, cache.pixels.width() / m.xx, cache.pixels.height() / m.yy});
+    return true;
+}
+
 // The contents where the gravity puts them; the contents centre, when it is not the whole, keeps the rest at
 // its size.
 void drawContents(Layer& layer, const cg::Image& contents, cg::BitmapContext& ctx)
@@ -44,7 +97,8 @@ void drawContents(Layer& layer, const cg::Image& contents, cg::BitmapContext& ct
             {cc.minY() * s.height, cc.minX() * s.width, (1 - cc.maxY()) * s.height, (1 - cc.maxX()) * s.width},
             cg::ImageResizingMode::Stretch);
     }
-    cg::drawImageInRect(ctx, image, dest);
+    if (image.isResizable() || !drawAtDevicePixels(layer, image, dest, ctx))
+        cg::drawImageInRect(ctx, image, dest);
 }
 
 // Casts the shadow of `coverage` (a group of the layer's drawing in device space) under it: the alpha, in

@@ -212,6 +212,8 @@ void Layer::setContents(cg::Image contents)
 {
     AnimationValue old = contents_;
     setObservedValue("contents", contents_, std::move(contents));
+    if (devicePixels_.source.data() != contents_.data())
+        devicePixels_ = {};
     runActionForKey("contents", old);
     contentsDidChange();
 }

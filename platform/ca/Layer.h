@@ -167,6 +167,18 @@ public:
 
     // The compositor's hook for layers whose pixels come from elsewhere (GL).
     virtual cg::Image contentsForCompositing() { return contents_; }
+    // The compositor's copy of `source` resampled to its place on the device: `width` x `height` device
+    // pixels whose origin lies `phaseX`, `phaseY` into the first pixel; `lastPhase…` is where the last
+    // composite wanted it. Kept while the picture and its size stay, so a layer that only moves is not
+    // resampled again.
+    struct DevicePixels {
+        cg::Image source;
+        double width = 0, height = 0;
+        cg::InterpolationQuality quality = cg::InterpolationQuality::Default;
+        double phaseX = 0, phaseY = 0, lastPhaseX = 0, lastPhaseY = 0;
+        cg::Image pixels;
+    };
+    DevicePixels& devicePixels() { return devicePixels_; }
     // The compositor's hook for layers that draw themselves at compositing time, in bounds coordinates, in
     // place of their contents (tiled layers); false draws the contents.
     virtual bool drawForCompositing(cg::BitmapContext&) { return false; }
@@ -248,6 +260,7 @@ private:
     Layer* superlayer_ = nullptr;
     std::vector<LayerPtr> sublayers_;
     std::vector<std::shared_ptr<Running>> animations_;
+    DevicePixels devicePixels_;
 };
 
 // A layer that fills a path (in its bounds coordinates) over its background and contents, then strokes it,

@@ -423,6 +423,11 @@ void BitmapContext::setInterpolationQuality(InterpolationQuality quality)
     states_.back().interpolation = quality;
 }
 
+InterpolationQuality BitmapContext::interpolationQuality() const
+{
+    return states_.back().interpolation;
+}
+
 void BitmapContext::setShouldAntialias(bool antialias)
 {
     cairo_set_antialias(cr_, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);

@@ -109,6 +109,7 @@ public:
     // Lengths in user space; an empty list turns dashing off.
     void setLineDash(double phase, const std::vector<double>& lengths);
     void setInterpolationQuality(InterpolationQuality quality);
+    InterpolationQuality interpolationQuality() const;
     void setShouldAntialias(bool antialias);
 
     // The current path, in user space at the time each piece is added; fill, stroke and clip consume it.

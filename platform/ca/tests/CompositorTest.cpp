@@ -1,5 +1,6 @@
 #include "platform/ca/Compositor.h"
 #include "platform/ca/Layer.h"
+#include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 
 #include "platform/graphics/testing/PngPixels.h"
@@ -171,6 +172,57 @@ TEST(CompositorTest, ScaleDelegateDrawingAndGLContents)
     Compositor::renderImage(*root, 2);
     EXPECT_EQ(drawer->draws, 1) << "drawn again without setNeedsDisplay";
     EXPECT_EQ(provided, 2) << "GL contents are asked for on every composite";
+}
+
+// Contents shown at another size are resampled once and then only moved: every frame must look like the
+// picture drawn straight into the layer's place (a frame in motion within a level or two), and follow a move,
+// a new size and a new picture.
+TEST(CompositorTest, ResampledContentsFollowThePlaceTheSizeAndThePicture)
+{
+    const auto picture = [](int blue) {
+        std::vector<std::uint8_t> pixels;
+        for (int y = 0; y < 72; ++y)
+            for (int x = 0; x < 96; ++x)
+                pixels.insert(pixels.end(),
+                              {std::uint8_t(x * 255 / 95), std::uint8_t(y * 255 / 71), std::uint8_t(blue), 255});
+        return cg::Image::create(96, 72, cg::PixelFormat::RGBA8Premultiplied, std::move(pixels));
+    };
+    auto root = box({0, 0, 80, 60}, kWhite);
+    auto layer = Layer::create();
+    root->addSublayer(layer);
+    struct Case {
+        cg::Rect frame;
+        int blue;
+        int tolerance;
+        const char* what;
+    } cases[] = {
+        {{4, 6, 40, 30}, 0, 1, "first composite"},
+        {{10.5, 3, 40, 30}, 0, 1, "moved by whole pixels"},
+        {{7.3, 2.1, 40, 30}, 0, 2, "moving by a fraction of a pixel, shifted"},
+        {{7.3, 2.1, 40, 30}, 0, 1, "at rest there"},
+        {{5, 5, 33, 21.5}, 0, 1, "resized"},
+        {{5, 5, 33, 21.5}, 120, 1, "a new picture"},
+    };
+    for (const Case& c : cases) {
+        const cg::Image shown = picture(c.blue);
+        if (!layer->contents() || layer->contents().row(0)[2] != c.blue)
+            layer->setContents(shown);
+        layer->setFrame(c.frame);
+        const cg::Image got = Compositor::renderImage(*root, 2).converted(cg::PixelFormat::RGBA8Premultiplied);
+        auto reference =
+            cg::BitmapContext::create(160, 120, cg::PixelFormat::RGBA8Premultiplied, cg::Origin::TopLeft, 2);
+        reference->setFillColor(kWhite);
+        reference->fillRect({0, 0, 80, 60});
+        reference->setInterpolationQuality(cg::InterpolationQuality::Medium);
+        reference->drawImage(shown, c.frame);
+        const cg::Image want = reference->makeImage();
+        ASSERT_EQ(got.width(), want.width());
+        int worst = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int i = 0; i < want.width() * 4; ++i)
+                worst = std::max(worst, std::abs(int(got.row(y)[i]) - int(want.row(y)[i])));
+        EXPECT_LE(worst, c.tolerance) << c.what;
+    }
 }
 
 namespace {
