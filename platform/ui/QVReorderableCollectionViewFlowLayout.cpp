@@ -283,6 +283,7 @@ void QVReorderableCollectionViewFlowLayout::beginReorder(GestureRecognizer& reco
     currentView_->addSubview(highlighted);
 
     currentTouchPoint_ = view->convertPointToView(currentTouchPoint_, surface);
+    pressTouchPoint_ = currentTouchPoint_;
     currentView_->setCenter(view->convertPointToView(currentView_->center(), surface));
     surface->addSubview(currentView_);
     currentViewCenter_ = currentView_->center();
@@ -326,7 +327,7 @@ void QVReorderableCollectionViewFlowLayout::updateReorder(GestureRecognizer& rec
     auto* pan = dynamic_cast<PanGestureRecognizer*>(&recognizer);
     panTranslationInCollectionView_ =
         pan ? pan->translationInView(surface)
-            : Point{currentTouchPoint_.x - currentViewCenter_.x, currentTouchPoint_.y - currentViewCenter_.y};
+            : Point{currentTouchPoint_.x - pressTouchPoint_.x, currentTouchPoint_.y - pressTouchPoint_.y};
     const Point t = panTranslationInCollectionView_;
     currentView_->setCenter({currentViewCenter_.x + t.x, currentViewCenter_.y + t.y});
     if (dragHandle_)

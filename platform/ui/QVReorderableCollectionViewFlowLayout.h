@@ -141,6 +141,8 @@ private:
     Point dragHandleCenter_;
     Point panTranslationInCollectionView_;
     Point currentTouchPoint_;
+    // Where a long press lifted the item, in the drag surface: its translation starts there.
+    Point pressTouchPoint_;
     std::shared_ptr<ca::DisplayLink> displayLink_;
     ScrollingDirection scrollingDirection_ = ScrollingUnknown;
     unsigned long reorderingCount_ = 0;
