@@ -347,12 +347,15 @@ private:
     void run()
     {
         for (;;) {
-            std::shared_ptr<Clock> clock = Clock::current();
+            std::shared_ptr<Clock> clock;
             std::vector<Item> due;
             std::vector<Item> stale; // released outside the lock: a block may own what schedules more
             Clock::TimePoint next = Clock::distantFuture();
             {
                 std::lock_guard lock(mutex_);
+                // Read under the lock: every item here was added on this clock or an older one. Read before
+                // it, a block added on a clock installed meanwhile was taken for stale and never ran.
+                clock = Clock::current();
                 for (auto it = items_.begin(); it != items_.end();) {
                     if (it->second.clock != clock) {
                         stale.push_back(std::move(it->second));
