@@ -106,7 +106,7 @@ TEST_F(MYRBrowserActionsTest, TheFileBrowserOpensOverTheTopControllerOnTheUsersF
         ASSERT_TRUE(configuration.designLibraryItemFilter());
         EXPECT_EQ(configuration.designLibraryItemFilter()->filterType(), 1);
         EXPECT_EQ(configuration.designLibraryItemFilter()->designLibraryItems(),
-                  (std::vector<std::string>{"VoruzaAssetDesignLibraryItemImages"}));
+                  (std::vector<std::string>{"kVoruzaAssetDesignLibraryItemImages"}));
     }
 }
 

@@ -345,7 +345,7 @@ TEST_F(MYRLibraryPanelViewTest, TheListOpensInsideThePanelAndAPickMakesTheLibrar
     panel->setCurrentLibrary(a);
     panel->showLibraryElements();
 
-    tap(*panel->changeLibraryButton(), {160, 22});
+    tap(*panel->changeLibraryButton(), {80, 22});
     auto list = panel->openLibraryList();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->currentLibrary(), a);
@@ -367,7 +367,7 @@ TEST_F(MYRLibraryPanelViewTest, TheListOpensInsideThePanelAndAPickMakesTheLibrar
     EXPECT_EQ(host->calls, (std::vector<std::string>{"currentLibraryChanged"}));
 
     // Gone while the list is open: deregistered, and it reopens on its container.
-    tap(*panel->changeLibraryButton(), {160, 22});
+    tap(*panel->changeLibraryButton(), {80, 22});
     ASSERT_TRUE(panel->openLibraryList());
     root->dismissViewControllerAnimated(false);
     app.advance(0.5);

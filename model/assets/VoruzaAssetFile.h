@@ -3,6 +3,7 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
 
 #include <chrono>
 #include <functional>
@@ -36,6 +37,12 @@ public:
     virtual void getRenditionWithType(int type, cg::Size withSize, int withPriority, ProgressBlock onProgress,
                                       CompletionBlock onCompletion, CancellationBlock onCancellation,
                                       ErrorBlock onError) = 0;
+
+    // The rendition of that type (0 JPEG, 1 PNG, 2 PDF) and size already kept on the device; none here.
+    virtual std::optional<cg::Image> getRenditionFromCacheWithType(int /*type*/, cg::Size /*withSize*/)
+    {
+        return std::nullopt;
+    }
 
     // What the storage service says of the file; a subclass sets `type` to its MIME type.
     using OptString = std::optional<std::string>;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/graphics/BitmapContext.h"
+
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,30 +27,111 @@ private:
     std::shared_ptr<VoruzaAssetFile> selectedItem_;
 };
 
-// An image element of a design library: its rendition when it has one, and its image file.
-class VoruzaAssetLibraryItemImage {
+// The kinds of design-library item a browser filter names.
+inline constexpr const char VoruzaAssetDesignLibraryItemColors[] = "kVoruzaAssetDesignLibraryItemColors";
+inline constexpr const char VoruzaAssetDesignLibraryItemColorThemes[] = "kVoruzaAssetDesignLibraryItemColorThemes";
+inline constexpr const char VoruzaAssetDesignLibraryItemImages[] = "kVoruzaAssetDesignLibraryItemImages";
+inline constexpr const char VoruzaAssetDesignLibraryItemBrushes[] = "kVoruzaAssetDesignLibraryItemBrushes";
+inline constexpr const char VoruzaAssetDesignLibraryItemCharacterStyles[] =
+    "kVoruzaAssetDesignLibraryItemCharacterStyles";
+inline constexpr const char VoruzaAssetDesignLibraryItemLayoutStyles[] = "kVoruzaAssetDesignLibraryItemLayoutStyles";
+// The content type of shapes.
+inline constexpr const char kVoruzaMimeTypeShape[] = "image/vnd.voruza.shape+svg";
+
+// One item of a design library as the browser shows it.
+class VoruzaAssetLibraryItem {
 public:
-    VoruzaAssetLibraryItemImage(std::shared_ptr<VoruzaAssetFile> rendition, std::shared_ptr<VoruzaAssetFile> image)
-        : rendition_(std::move(rendition)), image_(std::move(image))
+    virtual ~VoruzaAssetLibraryItem() = default;
+    std::string name, renditionName, itemId;
+    // The name, else the rendition's name, else the id.
+    const std::string& nameOrIdForDisplay() const
     {
+        return !name.empty() ? name : !renditionName.empty() ? renditionName : itemId;
     }
+};
+
+class VoruzaAssetLibraryItemColor : public VoruzaAssetLibraryItem {
+public:
+    cg::Color color{1, 1, 1, 1};
+    // The name, else the colour as "#RRGGBB".
+    std::string colorNameOrHexValue() const;
+};
+
+class VoruzaAssetLibraryItemColorTheme : public VoruzaAssetLibraryItem {
+public:
+    std::vector<cg::Color> colors;
+};
+
+// An item shown by a rendered picture; widths and heights are 0 when the library gives none.
+class VoruzaAssetLibraryItemRendered : public VoruzaAssetLibraryItem {
+public:
     const std::shared_ptr<VoruzaAssetFile>& rendition() const { return rendition_; }
-    const std::shared_ptr<VoruzaAssetFile>& image() const { return image_; }
+    void setRendition(std::shared_ptr<VoruzaAssetFile> file) { rendition_ = std::move(file); }
+    double renditionWidth = 0, renditionHeight = 0;
 
 private:
     std::shared_ptr<VoruzaAssetFile> rendition_;
+};
+
+// An image element of a design library: its rendition when it has one, and its image file.
+class VoruzaAssetLibraryItemImage : public VoruzaAssetLibraryItemRendered {
+public:
+    VoruzaAssetLibraryItemImage() = default;
+    VoruzaAssetLibraryItemImage(std::shared_ptr<VoruzaAssetFile> renditionFile, std::shared_ptr<VoruzaAssetFile> file)
+        : image_(std::move(file))
+    {
+        setRendition(std::move(renditionFile));
+    }
+    const std::shared_ptr<VoruzaAssetFile>& image() const { return image_; }
+    void setImage(std::shared_ptr<VoruzaAssetFile> file) { image_ = std::move(file); }
+    std::string primaryComponentType;
+    double imageWidth = 0, imageHeight = 0;
+
+private:
     std::shared_ptr<VoruzaAssetFile> image_;
 };
 
-// A design library as the browser shows it: its image elements by id.
+class VoruzaAssetLibraryItemBrush : public VoruzaAssetLibraryItemRendered {};
+class VoruzaAssetLibraryItemCharacterStyle : public VoruzaAssetLibraryItemRendered {};
+class VoruzaAssetLibraryItemLayoutStyle : public VoruzaAssetLibraryItemRendered {};
+
+// A design library as the browser shows it: its items by kind, each by id.
 class VoruzaAssetLibrary {
 public:
-    using Images = std::map<std::string, std::shared_ptr<VoruzaAssetLibraryItemImage>>;
+    template <class Item> using Items = std::map<std::string, std::shared_ptr<Item>>;
+    using Images = Items<VoruzaAssetLibraryItemImage>;
+    VoruzaAssetLibrary() = default;
     explicit VoruzaAssetLibrary(Images images) : images_(std::move(images)) {}
-    const Images& images() const { return images_; }
+    virtual ~VoruzaAssetLibrary() = default;
 
-private:
+    const std::string& name() const { return name_; }
+    const Items<VoruzaAssetLibraryItemColor>& colors() const { return colors_; }
+    const Items<VoruzaAssetLibraryItemColorTheme>& colorThemes() const { return colorThemes_; }
+    const Images& images() const { return images_; }
+    const Items<VoruzaAssetLibraryItemBrush>& brushes() const { return brushes_; }
+    const Items<VoruzaAssetLibraryItemCharacterStyle>& characterStyles() const { return characterStyles_; }
+    const Items<VoruzaAssetLibraryItemLayoutStyle>& layoutStyles() const { return layoutStyles_; }
+    // The items of all six kinds.
+    unsigned long count() const
+    {
+        return colors_.size() + colorThemes_.size() + images_.size() + brushes_.size() + characterStyles_.size() +
+               layoutStyles_.size();
+    }
+    bool isMetadataLoaded() const { return metadataLoaded_; }
+    void setMetadataLoaded(bool loaded) { metadataLoaded_ = loaded; }
+    // Reads the contents again unless they are marked loaded; one block runs on the main queue. Here the
+    // contents are what the library was made with.
+    virtual void loadMetadata(std::function<void()> onSuccess, std::function<void(const std::string&)> onError);
+
+protected:
+    std::string name_;
+    Items<VoruzaAssetLibraryItemColor> colors_;
+    Items<VoruzaAssetLibraryItemColorTheme> colorThemes_;
     Images images_;
+    Items<VoruzaAssetLibraryItemBrush> brushes_;
+    Items<VoruzaAssetLibraryItemCharacterStyle> characterStyles_;
+    Items<VoruzaAssetLibraryItemLayoutStyle> layoutStyles_;
+    bool metadataLoaded_ = true;
 };
 
 // Elements chosen in one design library.
@@ -123,6 +207,8 @@ public:
     }
     const std::vector<std::string>& designLibraryItems() const { return items_; }
     int filterType() const { return filterType_; }
+    // Type 1 names the kinds to keep; any other names the kinds to leave out.
+    bool isInclusive() const { return filterType_ == 1; }
 
 private:
     std::vector<std::string> items_;

@@ -1,6 +1,9 @@
 #include "platform/foundation/StringEncoding.h"
 
+#include "platform/foundation/TimeZone.h"
+
 #include <unicode/brkiter.h>
+#include <unicode/coll.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 #include <unicode/locid.h>
@@ -360,6 +363,29 @@ std::string utf16Substring(std::string_view text, UTF16Range range)
     std::string out;
     units.tempSubString(static_cast<int32_t>(start), static_cast<int32_t>(length)).toUTF8String(out);
     return out;
+}
+
+} // namespace ns
+
+namespace ns {
+
+int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    // The language and region only: the POSIX variant collates by code point, upper case first.
+    const icu::Locale current(Locale::currentLocaleIdentifier().c_str());
+    std::unique_ptr<icu::Collator> collator(
+        icu::Collator::createInstance(icu::Locale(current.getLanguage(), current.getCountry()), status));
+    if (U_FAILURE(status) || !collator) {
+        const std::string left = lowercaseString(a), right = lowercaseString(b);
+        return left < right ? -1 : left > right ? 1 : 0;
+    }
+    // Secondary strength tells accents apart but not case.
+    collator->setStrength(icu::Collator::SECONDARY);
+    const auto order =
+        collator->compare(icu::UnicodeString::fromUTF8(icu::StringPiece(a.data(), int32_t(a.size()))),
+                          icu::UnicodeString::fromUTF8(icu::StringPiece(b.data(), int32_t(b.size()))), status);
+    return U_FAILURE(status) ? 0 : int(order);
 }
 
 } // namespace ns

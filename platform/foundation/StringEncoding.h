@@ -68,6 +68,9 @@ std::size_t utf16Length(std::string_view text);
 // Full Unicode lower-casing in ICU's root locale (the platform's lowercaseString), so "İ" and "ẞ" lower
 // the same on every device whatever its language. Invalid bytes become U+FFFD.
 std::string lowercaseString(std::string_view text);
+// The platform's localizedCaseInsensitiveCompare: below 0, 0 or above 0 as `a` sorts before, with or after
+// `b` in the current locale's collation, letter case aside.
+int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b);
 // The UTF-16 offset of a byte offset (which must fall on a character boundary), and back.
 std::optional<std::size_t> utf16OffsetFromUTF8(std::string_view text, std::size_t byteOffset);
 std::optional<std::size_t> utf8OffsetFromUTF16(std::string_view text, std::size_t utf16Offset);

@@ -8,7 +8,6 @@ const char* const VoruzaAssetDataSourcePellocs = "VoruzaAssetDataSourcePellocs";
 const char* const VoruzaAssetDataSourceStrelo = "VoruzaAssetDataSourceStrelo";
 const char* const VoruzaAssetDataSourceVexel = "VoruzaAssetDataSourceVexel";
 const char* const VoruzaAssetDataSourceLibrary = "VoruzaAssetDataSourceLibrary";
-const char* const VoruzaAssetDesignLibraryItemImages = "VoruzaAssetDesignLibraryItemImages";
 
 std::shared_ptr<VoruzaUXAssetBrowser> VoruzaUXAssetBrowser::sharedBrowser()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/assets/VoruzaSelection.h"
+
 #include "platform/foundation/Error.h"
 
 #include <functional>
@@ -22,8 +24,6 @@ extern const char* const VoruzaAssetDataSourcePellocs;
 extern const char* const VoruzaAssetDataSourceStrelo;
 extern const char* const VoruzaAssetDataSourceVexel;
 extern const char* const VoruzaAssetDataSourceLibrary;
-// The image elements of design libraries.
-extern const char* const VoruzaAssetDesignLibraryItemImages;
 
 // Which data sources the browser offers; filter type 1 keeps only those named.
 class VoruzaAssetDataSourceFilter {

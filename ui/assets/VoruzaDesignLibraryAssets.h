@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/assets/VoruzaAssetFile.h"
+#include "model/assets/VoruzaSelection.h"
+
+#include <memory>
+#include <string>
+
+class VoruzaLibraryComposite;
+
+// The pictures of one library element, from the library's rendition cache: a cached one is read at once,
+// a missing one is rendered by the storage service into the cache. PNG and JPEG requests are both served
+// from the cache's PNG files; PDF has none.
+class VoruzaDesignLibraryAssetFile : public VoruzaAssetFile {
+public:
+    static constexpr const char* kErrorDomain = "VoruzaDesignLibraryAssetFileErrorDomain";
+    static constexpr long kErrorNoPDF = 1;
+
+    VoruzaDesignLibraryAssetFile(std::shared_ptr<VoruzaLibraryComposite> library, std::string elementId);
+    const std::string& elementId() const { return elementId_; }
+
+    std::optional<cg::Image> getRenditionFromCacheWithType(int type, cg::Size withSize) override;
+    void getRenditionWithType(int type, cg::Size withSize, int withPriority, ProgressBlock onProgress,
+                              CompletionBlock onCompletion, CancellationBlock onCancellation,
+                              ErrorBlock onError) override;
+
+private:
+    std::shared_ptr<VoruzaLibraryComposite> library_;
+    std::string elementId_;
+};
+
+// A design library of the manager seen as a browsable asset: its elements sorted into the six kinds. A
+// reload asks the manager to sync and reads the library again once that pass has ended.
+class VoruzaDesignLibraryAssetLibrary : public VoruzaAssetLibrary,
+                                        public std::enable_shared_from_this<VoruzaDesignLibraryAssetLibrary> {
+public:
+    static std::shared_ptr<VoruzaDesignLibraryAssetLibrary> create(std::shared_ptr<VoruzaLibraryComposite> library);
+    const std::shared_ptr<VoruzaLibraryComposite>& library() const { return library_; }
+    // Sorts the library's present elements into the six kinds again.
+    void readElements();
+    // Without a manager that takes the sync request (off, offline, signed out) the error block runs.
+    void loadMetadata(std::function<void()> onSuccess, std::function<void(const std::string&)> onError) override;
+
+private:
+    explicit VoruzaDesignLibraryAssetLibrary(std::shared_ptr<VoruzaLibraryComposite> library);
+    std::shared_ptr<VoruzaLibraryComposite> library_;
+    std::shared_ptr<class SyncWaiter> waiter_;
+};

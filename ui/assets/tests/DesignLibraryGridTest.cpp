@@ -1,0 +1,503 @@
+#include "ui/assets/VoruzaDesignLibraryItemCollectionViewController.h"
+
+#include "model/storage/library/VoruzaDesignLibraryUtils.h"
+#include "model/storage/library/VoruzaLibraryComposite.h"
+#include "model/storage/library/VoruzaLibraryElement.h"
+#include "model/storage/library/VoruzaLibraryManager.h"
+#include "model/storage/library/VoruzaLibraryRepresentation.h"
+#include "platform/ca/Compositor.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/RemoveTree.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/graphics/Text.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/TouchDriver.h"
+#include "ui/assets/VoruzaDesignLibraryAssets.h"
+#include "ui/assets/VoruzaDesignLibraryCells.h"
+#include "ui/assets/VoruzaDesignLibraryCollectionViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using Grid = VoruzaDesignLibraryItemCollectionViewController;
+using Utils = VoruzaDesignLibraryUtils;
+namespace fs = std::filesystem;
+
+// A picture file whose service answers only when the test lets it.
+class HeldRenditionFile : public VoruzaAssetFile {
+public:
+    void getRenditionWithType(int, cg::Size size, int, ProgressBlock, CompletionBlock onCompletion, CancellationBlock,
+                              ErrorBlock) override
+    {
+        asked.push_back(size);
+        pending.push_back(std::move(onCompletion));
+    }
+    void release(const cg::Image& image)
+    {
+        auto bytes = cg::encodeImage(image, cg::ImageType::PNG);
+        for (auto& answer : std::exchange(pending, {}))
+            answer(ns::Data(bytes.data(), bytes.size()));
+    }
+    std::vector<cg::Size> asked;
+    std::vector<CompletionBlock> pending;
+};
+
+// A library of the test's own items.
+class ScriptedLibrary : public VoruzaAssetLibrary {
+public:
+    void addImage(const std::string& id, double width, double height, std::shared_ptr<VoruzaAssetFile> file)
+    {
+        auto item = std::make_shared<VoruzaAssetLibraryItemImage>(file, file);
+        item->itemId = id;
+        item->name = id;
+        item->imageWidth = width;
+        item->imageHeight = height;
+        images_[id] = item;
+    }
+    void addBrush(const std::string& id, double width, double height)
+    {
+        auto item = std::make_shared<VoruzaAssetLibraryItemBrush>();
+        item->itemId = id;
+        item->renditionWidth = width;
+        item->renditionHeight = height;
+        brushes_[id] = item;
+    }
+};
+
+cg::Image filled(int width, int height, const cg::Color& colour);
+
+class DesignLibraryGridTest : public ::testing::Test {
+protected:
+    DesignLibraryGridTest()
+    {
+        cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        ns::setReachabilityProvider(reachability);
+        std::string pattern = (fs::temp_directory_path() / "librarygrid-XXXXXX").string();
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        previous = VoruzaLibraryManager::sharedInstance();
+        VoruzaLibraryManager::setSharedInstance(manager);
+        manager->setSyncEnabled(false);
+        EXPECT_TRUE(manager->startWithFolder(root.string(), nullptr, nullptr));
+        VoruzaCommonAssetOneUpViewController::registerScene();
+        Grid::registerScene();
+    }
+    ~DesignLibraryGridTest() override
+    {
+        window.reset();
+        manager->shutdown();
+        VoruzaLibraryManager::setSharedInstance(previous);
+        ns::setReachabilityProvider(nullptr);
+        ns::Bundle::setMainBundlePath("");
+        ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+        (void)ns::testing::removeTree(root);
+    }
+    std::shared_ptr<VoruzaLibraryComposite> library(const std::string& name)
+    {
+        auto made = manager->newLibraryWithName(name, nullptr);
+        EXPECT_TRUE(made);
+        return made;
+    }
+    // The grid of `assets` in a browser navigation with `filter`, in a window of the given size.
+    std::shared_ptr<Grid> show(std::shared_ptr<VoruzaAssetLibrary> assets,
+                               std::shared_ptr<VoruzaAssetDesignLibraryItemFilter> filter, ui::Size size)
+    {
+        auto grid = Grid::create();
+        grid->setLibrary(assets);
+        auto source = std::make_shared<VoruzaAssetDataSource>();
+        source->setTargetFolder(assets);
+        grid->setDataSource(source);
+        navigation = VoruzaAssetBrowserNavigationController::create(grid);
+        navigation->setDesignLibraryItemFilter(std::move(filter));
+        grid->setAssetBrowserNavigationController(navigation);
+        window = ui::Window::create({0, 0, size.width, size.height});
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        window->layoutIfNeeded();
+        return grid;
+    }
+    void render(const std::string& name)
+    {
+        const char* dir = std::getenv("PELLOC_TEST_PNG_DIR");
+        if (!dir)
+            return;
+        window->layoutIfNeeded();
+        cg::writeImageFile(ca::Compositor::renderImage(*window->layer(), 1), std::string(dir) + "/" + name + ".png",
+                           cg::ImageType::PNG);
+    }
+    static ui::Size itemSize(Grid& grid, long section, long item)
+    {
+        return grid.collectionViewLayoutSizeForItemAtIndexPath(*grid.collectionView(), *grid.layout(), {section, item});
+    }
+    static long sectionOf(const Grid& grid, unsigned long type)
+    {
+        const auto& order = grid.sectionOrderArray();
+        return long(std::find(order.begin(), order.end(), type) - order.begin());
+    }
+    // A library with two of each of the first five kinds the writers make, and colours named to sort.
+    std::shared_ptr<VoruzaLibraryComposite> mixed()
+    {
+        auto made = library("Mixed");
+        for (const char* name : {"Teal", "amber", "Navy"})
+            EXPECT_TRUE(Utils::addRGBColor(cg::Color{0.2, 0.5, 0.6, 1}, name, made, nullptr));
+        auto theme = ns::Dictionary::create();
+        auto swatches = ns::Array::create();
+        for (double shade : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+            auto value = ns::Dictionary::create(
+                {{"r", ns::Value(shade * 255)}, {"g", ns::Value(100.0)}, {"b", ns::Value(200.0)}});
+            auto swatch = ns::Array::create();
+            swatch->addObject(
+                ns::Value(ns::Dictionary::create({{"mode", ns::Value("RGB")}, {"value", ns::Value(value)}})));
+            swatches->addObject(ns::Value(swatch));
+        }
+        theme->setObject(ns::Value(swatches), "swatches");
+        EXPECT_TRUE(Utils::addColorTheme(ns::Value(theme), "Dusk", made, nullptr));
+        const cg::Color shades[] = {{0.85, 0.45, 0.3, 1}, {0.35, 0.6, 0.45, 1}, {0.3, 0.45, 0.8, 1}};
+        int shade = 0;
+        for (const char* name : {"Photo B", "photo a", "Photo C"}) {
+            const std::string file = (root / (std::string(name) + ".png")).string();
+            cg::writeImageFile(cg::Image::create(40, 30, cg::PixelFormat::RGBA8Premultiplied), file,
+                               cg::ImageType::PNG);
+            auto element = Utils::addImage(file, name, made, nullptr);
+            EXPECT_TRUE(element);
+            // Its picture at the size the grid asks for an image without dimensions, as a sync leaves it.
+            auto picture = filled(250, 250, shades[shade++]);
+            EXPECT_TRUE(element && made->setRenditionCache(element->elementId(), &picture, false, nullptr));
+        }
+        cg::writeImageFile(cg::Image::create(8, 8, cg::PixelFormat::RGBA8Premultiplied), (root / "b.tmb").string(),
+                           cg::ImageType::PNG);
+        EXPECT_TRUE(Utils::addBrushWithPrimary((root / "b.tmb").string(), std::string("image/x-voruza-tamsor-brush"),
+                                               {}, "Soft", made, nullptr));
+        EXPECT_TRUE(Utils::addCharacterStyle(ns::Value(ns::Dictionary::create({{"font", ns::Value("Clean")}})), "Body",
+                                             made, nullptr));
+        return made;
+    }
+
+    ui::testing::ApplicationScope app;
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
+        std::make_shared<ns::SettableReachabilityProvider>();
+    fs::path root;
+    std::shared_ptr<VoruzaLibraryManager> manager = std::make_shared<VoruzaLibraryManager>();
+    std::shared_ptr<VoruzaLibraryManager> previous;
+    std::shared_ptr<VoruzaAssetBrowserNavigationController> navigation;
+    std::shared_ptr<ui::Window> window;
+};
+
+cg::Image filled(int width, int height, const cg::Color& colour)
+{
+    auto context = cg::BitmapContext::create(width, height);
+    context->setFillColor(colour);
+    context->fillRect({0, 0, double(width), double(height)});
+    return context->makeImage();
+}
+
+std::shared_ptr<VoruzaAssetDesignLibraryItemFilter> filterOf(std::vector<std::string> items, int type)
+{
+    return std::make_shared<VoruzaAssetDesignLibraryItemFilter>(std::move(items), type);
+}
+
+TEST_F(DesignLibraryGridTest, SectionsDimmingAndTheEmptyStateTable)
+{
+    auto empty = VoruzaDesignLibraryAssetLibrary::create(library("Empty"));
+    auto colours = library("Colours");
+    ASSERT_TRUE(Utils::addRGBColor(cg::Color{1, 0, 0, 1}, "Red", colours, nullptr));
+    auto onlyColours = VoruzaDesignLibraryAssetLibrary::create(colours);
+    auto all = VoruzaDesignLibraryAssetLibrary::create(mixed());
+    const struct Row {
+        const char* what;
+        std::shared_ptr<VoruzaAssetLibrary> library;
+        std::shared_ptr<VoruzaAssetDesignLibraryItemFilter> filter;
+        ns::Device::Idiom idiom;
+        std::vector<unsigned long> order;
+        std::vector<bool> dimmed; // by type 0 to 5
+    } rows[] = {
+        {"no filter", all, nullptr, ns::Device::Idiom::Pad, {0, 1, 2, 3, 4, 5}, {0, 0, 0, 1, 1, 1}},
+        {"inclusive images",
+         all,
+         filterOf({VoruzaAssetDesignLibraryItemImages}, 1),
+         ns::Device::Idiom::Pad,
+         {2, 5, 4, 3, 1, 0},
+         {1, 1, 0, 1, 1, 1}},
+        {"exclusive colours",
+         all,
+         filterOf({VoruzaAssetDesignLibraryItemColors}, 0),
+         ns::Device::Idiom::Phone,
+         {1, 2, 3, 4, 5, 0},
+         {1, 0, 0, 1, 1, 1}},
+        {"only colours", onlyColours, nullptr, ns::Device::Idiom::Pad, {0, 1, 2, 3, 4, 5}, {0, 0, 0, 1, 1, 1}},
+    };
+    for (const auto& row : rows) {
+        ns::Device::setUserInterfaceIdiom(row.idiom);
+        auto grid = show(row.library, row.filter, {1024, 768});
+        EXPECT_EQ(grid->sectionOrderArray(), row.order) << row.what;
+        for (unsigned long type = 0; type < 6; ++type)
+            EXPECT_EQ(grid->shouldDisableItemForSection(type), bool(row.dimmed[type])) << row.what << " " << type;
+        auto& view = *grid->collectionView();
+        ASSERT_EQ(view.numberOfSections(), 6) << row.what;
+        for (long position = 0; position < 6; ++position) {
+            const unsigned long type = grid->sectionForSectionIndex(position);
+            const long count = view.numberOfItemsInSection(position);
+            const double header = grid->collectionViewLayoutHeightForHeaderInSection(view, *grid->layout(), position);
+            EXPECT_EQ(header, count > 0 ? 20 : 0) << row.what << " " << type;
+            for (long item = 0; item < count; ++item)
+                if (auto cell = view.cellForItemAtIndexPath({position, item})) {
+                    const double alpha = type == 0 || type == 1 ? cell->alpha()
+                                         : std::dynamic_pointer_cast<VoruzaDesignLibraryImageCollectionCell>(cell)
+                                             ? std::dynamic_pointer_cast<VoruzaDesignLibraryImageCollectionCell>(cell)
+                                                   ->thumbnailView->alpha()
+                                             : 1;
+                    EXPECT_DOUBLE_EQ(alpha, row.dimmed[type] ? 0.3 : 1) << row.what << " " << type;
+                }
+        }
+        if (row.library == onlyColours) {
+            for (long position = 1; position < 6; ++position) {
+                EXPECT_EQ(view.numberOfItemsInSection(position), 0);
+                auto header = grid->layout()->layoutAttributesForSupplementaryViewOfKind(
+                    ui::CollectionElementKindSectionHeader, {position, 0});
+                EXPECT_DOUBLE_EQ(header->frame().height(), 0);
+            }
+        }
+    }
+    // Sorted by display text, letter case aside.
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+    auto grid = show(all, nullptr, {1024, 768});
+    std::vector<std::string> names;
+    for (long item = 0; item < 3; ++item)
+        names.push_back(grid->getItemAtIndexPath({0, item})->nameOrIdForDisplay());
+    EXPECT_EQ(names, (std::vector<std::string>{"amber", "Navy", "Teal"}));
+    EXPECT_EQ(grid->getItemAtIndexPath({2, 0})->nameOrIdForDisplay(), "photo a");
+    render("design_library_page_pad_landscape");
+    EXPECT_FALSE(grid->getItemAtIndexPath({0, 3})) << "past the end";
+    auto portrait = show(all, nullptr, {768, 1024});
+    portrait->willRotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait, 0);
+    portrait->collectionView()->reloadData();
+    render("design_library_page_pad_portrait");
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+    show(all, nullptr, {375, 667});
+    render("design_library_page_phone");
+
+    // No items: one empty cell, nothing to choose; offline it says so.
+    for (auto idiom : {ns::Device::Idiom::Pad, ns::Device::Idiom::Phone}) {
+        ns::Device::setUserInterfaceIdiom(idiom);
+        auto bare = show(empty, nullptr, {1024, 768});
+        EXPECT_TRUE(bare->isEmptyCollection());
+        auto& view = *bare->collectionView();
+        ASSERT_EQ(view.numberOfSections(), 1);
+        ASSERT_EQ(view.numberOfItemsInSection(0), 1);
+        EXPECT_EQ(itemSize(*bare, 0, 0), idiom == ns::Device::Idiom::Pad ? (ui::Size{678, 600}) : (ui::Size{300, 200}));
+        EXPECT_EQ(bare->collectionViewLayoutColumnCountForSection(view, *bare->layout(), 0), 1);
+        EXPECT_FALSE(bare->collectionViewShouldSelectItemAtIndexPath(view, {0, 0}));
+        auto cell =
+            std::dynamic_pointer_cast<VoruzaDesignLibraryEmptyCollectionCell>(view.cellForItemAtIndexPath({0, 0}));
+        ASSERT_TRUE(cell);
+        EXPECT_NE(cell->messageLabel->text().find("Nothing here yet"), std::string::npos);
+        if (idiom == ns::Device::Idiom::Pad)
+            render("design_library_empty_cell");
+    }
+    reachability->setFlags(0);
+    auto offline = show(empty, nullptr, {1024, 768});
+    auto cell = std::dynamic_pointer_cast<VoruzaDesignLibraryEmptyCollectionCell>(
+        offline->collectionView()->cellForItemAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_NE(cell->messageLabel->text().find("offline"), std::string::npos) << cell->messageLabel->text();
+    render("design_library_offline_cell");
+}
+
+TEST_F(DesignLibraryGridTest, TheOneUpViewerSkipsDimmedKindsAndStartsAtTheTappedItem)
+{
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+    auto assets = VoruzaDesignLibraryAssetLibrary::create(mixed());
+    // Inclusive images: graphics is the only enabled kind and comes first.
+    auto grid = show(assets, filterOf({VoruzaAssetDesignLibraryItemImages}, 1), {1024, 768});
+    const auto list = grid->buildOneUpDataSource()->arraySource();
+    ASSERT_EQ(list.size(), 3u) << "only the three graphics";
+    auto third = grid->collectionView()->cellForItemAtIndexPath({0, 2});
+    ASSERT_TRUE(third);
+    EXPECT_FALSE(grid->collectionViewShouldSelectItemAtIndexPath(*grid->collectionView(), {5, 0})) << "colours dimmed";
+    ui::testing::TouchDriver touches(window);
+    const ui::Rect frame = third->convertRectToView(third->bounds(), window.get());
+    touches.tap({frame.minX() + frame.width() / 2, frame.minY() + frame.height() / 2});
+    touches.advance(1);
+    auto viewer = std::dynamic_pointer_cast<VoruzaCommonAssetOneUpViewController>(navigation->topViewController());
+    ASSERT_TRUE(viewer) << "the viewer is pushed";
+    EXPECT_EQ(viewer->startingIndex(), 2);
+    EXPECT_EQ(viewer->shownName(), "Photo C");
+    viewer->showPrevious();
+    EXPECT_EQ(viewer->shownName(), "Photo B");
+    EXPECT_EQ(grid->oneUpDataSource()->arraySource().size(), 3u);
+}
+
+TEST_F(DesignLibraryGridTest, WaterfallNumbersAtAColumnOf150Table)
+{
+    auto assets = std::make_shared<ScriptedLibrary>();
+    assets->addImage("a", 100, 100, nullptr);
+    assets->addBrush("brush", 0, 0);
+    // Pad portrait: four columns of 150 in 672; phone: two in 340.
+    const struct {
+        const char* what;
+        ns::Device::Idiom idiom;
+        double width;
+        double w, h;
+        double height;
+    } rows[] = {
+        {"100 x 100 keeps its height", ns::Device::Idiom::Pad, 672, 100, 100, 100},
+        {"300 x 600 on a pad", ns::Device::Idiom::Pad, 672, 300, 600, 300},
+        {"300 x 600 on a phone is capped", ns::Device::Idiom::Phone, 340, 300, 600, 150},
+        {"100 x 400 gets the limit", ns::Device::Idiom::Pad, 672, 100, 400, 750},
+        {"300 x 150 gets the limit", ns::Device::Idiom::Phone, 340, 300, 150, 150},
+        {"no size is square", ns::Device::Idiom::Phone, 340, 0, 0, 250},
+    };
+    for (const auto& row : rows) {
+        ns::Device::setUserInterfaceIdiom(row.idiom);
+        auto grid = show(assets, nullptr, {row.width, 800});
+        grid->willRotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait, 0);
+        const long graphics = sectionOf(*grid, Grid::Graphics);
+        ASSERT_DOUBLE_EQ(grid->layout()->itemWidthInSectionAtIndex(graphics), 150) << row.what;
+        const ui::Size size = grid->thumbnailSizeForAssetWithDimensions(row.w, row.h, graphics);
+        EXPECT_DOUBLE_EQ(size.height, row.height) << row.what;
+        if (row.w > 0)
+            EXPECT_DOUBLE_EQ(size.width, 150) << row.what;
+    }
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+    auto phone = show(assets, nullptr, {340, 800});
+    EXPECT_EQ(itemSize(*phone, sectionOf(*phone, Grid::Brushes), 0), (ui::Size{140, 175}));
+    EXPECT_EQ(itemSize(*phone, sectionOf(*phone, Grid::Graphics), 0), (ui::Size{150, 132})) << "100 + 32";
+
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+    auto pad = show(assets, nullptr, {768, 1024});
+    auto& view = *pad->collectionView();
+    pad->willRotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait, 0);
+    EXPECT_EQ(pad->collectionViewLayoutColumnCountForSection(view, *pad->layout(), 0), 8);
+    pad->willRotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft, 0);
+    EXPECT_EQ(pad->collectionViewLayoutColumnCountForSection(view, *pad->layout(), 0), 10);
+    EXPECT_EQ(pad->subclassedInterfaceOrientation(), ui::InterfaceOrientation::LandscapeLeft);
+}
+
+TEST_F(DesignLibraryGridTest, ALateThumbnailGoesOnlyToACellStillShowingItsItem)
+{
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+    auto assets = std::make_shared<ScriptedLibrary>();
+    std::vector<std::shared_ptr<HeldRenditionFile>> files;
+    for (int i = 0; i < 40; ++i) {
+        files.push_back(std::make_shared<HeldRenditionFile>());
+        assets->addImage("image " + std::string(i < 10 ? "0" : "") + std::to_string(i), 100, 100, files.back());
+    }
+    auto grid = show(assets, nullptr, {340, 480});
+    auto& view = *grid->collectionView();
+    const long graphics = sectionOf(*grid, Grid::Graphics);
+    auto first =
+        std::dynamic_pointer_cast<VoruzaDesignLibraryImageCollectionCell>(view.cellForItemAtIndexPath({graphics, 0}));
+    ASSERT_TRUE(first);
+    ASSERT_FALSE(files[0]->asked.empty());
+    EXPECT_EQ(files[0]->asked.back(), (ui::Size{150, 100})) << "asked at its thumbnail size";
+    // Scrolled to the end: the first cell is reused further down before its picture comes.
+    view.setContentOffset({0, view.contentSize().height - view.bounds().height()});
+    window->layoutIfNeeded();
+    ASSERT_FALSE(view.cellForItemAtIndexPath({graphics, 0}));
+    auto red = cg::Image::create(100, 100, cg::PixelFormat::RGBA8Premultiplied);
+    files[0]->release(red);
+    ns::RunLoop::main().runUntilIdle();
+    for (const auto& shown : view.visibleCells())
+        if (auto cell = std::dynamic_pointer_cast<VoruzaDesignLibraryImageCollectionCell>(shown))
+            EXPECT_TRUE(cell->image().isNull()) << cell->title() << " shows a picture of another item";
+    // One still on screen takes its own.
+    const auto visible = view.indexPathsForVisibleItems();
+    ASSERT_FALSE(visible.empty());
+    const ns::IndexPath last = *std::max_element(visible.begin(), visible.end());
+    files[std::size_t(last.item)]->release(red);
+    ns::RunLoop::main().runUntilIdle();
+    auto lastCell =
+        std::dynamic_pointer_cast<VoruzaDesignLibraryImageCollectionCell>(view.cellForItemAtIndexPath(last));
+    ASSERT_TRUE(lastCell);
+    EXPECT_FALSE(lastCell->image().isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesignLibraryGridTest, TheListShowsEachLibrarysFirstPictureAndOpensItsPage)
+{
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+    VoruzaDesignLibraryCollectionViewController::registerScenes();
+    auto photos = library("Photos");
+    const std::string file = (root / "p.png").string();
+    cg::writeImageFile(cg::Image::create(40, 30, cg::PixelFormat::RGBA8Premultiplied), file, cg::ImageType::PNG);
+    auto photo = Utils::addImage(file, "Beach", photos, nullptr);
+    ASSERT_TRUE(photo);
+    auto picture = filled(250, 250, cg::Color{0.85, 0.55, 0.3, 1});
+    ASSERT_TRUE(photos->setRenditionCache(photo->elementId(), &picture, false, nullptr));
+    auto themes = library("Themes");
+    auto theme = ns::Dictionary::create();
+    auto swatches = ns::Array::create();
+    for (double shade : {0.15, 0.35, 0.55, 0.75, 0.95}) {
+        auto swatch = ns::Array::create();
+        swatch->addObject(ns::Value(ns::Dictionary::create(
+            {{"mode", ns::Value("RGB")},
+             {"value", ns::Value(ns::Dictionary::create(
+                           {{"r", ns::Value(shade * 255)}, {"g", ns::Value(120.0)}, {"b", ns::Value(90.0)}}))}})));
+        swatches->addObject(ns::Value(swatch));
+    }
+    theme->setObject(ns::Value(swatches), "swatches");
+    ASSERT_TRUE(Utils::addColorTheme(ns::Value(theme), "Autumn", themes, nullptr));
+    auto colours = library("Colours");
+    ASSERT_TRUE(Utils::addRGBColor(cg::Color{0.2, 0.4, 0.8, 1}, "Blue", colours, nullptr));
+    (void)library("Empty");
+
+    auto list = VoruzaDesignLibraryCollectionViewController::create();
+    navigation = VoruzaAssetBrowserNavigationController::create(list);
+    list->setAssetBrowserNavigationController(navigation);
+    window = ui::Window::create({0, 0, 1024, 768});
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    ASSERT_EQ(list->libraries().size(), 4u);
+    std::map<std::string, std::shared_ptr<VoruzaDesignLibraryCollectionViewCell>> cells;
+    for (long i = 0; i < 4; ++i) {
+        auto cell = std::dynamic_pointer_cast<VoruzaDesignLibraryCollectionViewCell>(
+            list->collectionView()->cellForItemAtIndexPath({0, i}));
+        ASSERT_TRUE(cell);
+        cells[cell->title()] = cell;
+    }
+    auto shows = [](const std::shared_ptr<ui::View>& view) { return view && !view->isHidden(); };
+    EXPECT_TRUE(shows(cells["Photos"]->mainThumbnailImageView));
+    EXPECT_EQ(cells["Photos"]->mainThumbnail().width(), 250) << "the 250 x 250 rendition";
+    EXPECT_TRUE(shows(cells["Themes"]->colorThemeView));
+    EXPECT_TRUE(shows(cells["Colours"]->colorView));
+    EXPECT_EQ(cells["Colours"]->colorView->backgroundColor(), (cg::Color{0.2, 0.4, 0.8, 1}));
+    EXPECT_TRUE(shows(cells["Empty"]->emptyLibraryView));
+    EXPECT_EQ(cells["Empty"]->designLibraryCountLabel->text(), "0 items");
+    EXPECT_EQ(cells["Photos"]->designLibraryCountLabel->text(), "1 item");
+    render("design_library_list");
+
+    // A tap opens the library's page with its grid, titled with its name.
+    ui::testing::TouchDriver touches(window);
+    const ui::Rect frame = cells["Photos"]->convertRectToView(cells["Photos"]->bounds(), window.get());
+    touches.tap({frame.minX() + frame.width() / 2, frame.minY() + frame.height() / 2});
+    touches.advance(1);
+    auto page =
+        std::dynamic_pointer_cast<VoruzaDesignLibraryItemsContainerViewController>(navigation->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->title(), "Photos");
+    auto grid = std::dynamic_pointer_cast<Grid>(page->grid());
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->library(), page->library());
+    EXPECT_EQ(grid->assetBrowserNavigationController(), navigation);
+    window->layoutIfNeeded();
+    EXPECT_EQ(grid->collectionView()->numberOfItemsInSection(sectionOf(*grid, Grid::Graphics)), 1);
+    render("design_library_list_opened_page");
+}
+
+} // namespace
