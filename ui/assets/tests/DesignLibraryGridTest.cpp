@@ -1,6 +1,10 @@
 #include "ui/assets/VoruzaDesignLibraryItemCollectionViewController.h"
 
+#include "model/auth/testing/VoruzaAuthDouble.h"
+#include "model/network/VoruzaCloudEndpoint.h"
+#include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/library/VoruzaDesignLibraryUtils.h"
+#include "model/storage/testing/ScriptedStorageServer.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
@@ -9,6 +13,9 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
@@ -498,6 +505,87 @@ TEST_F(DesignLibraryGridTest, TheListShowsEachLibrarysFirstPictureAndOpensItsPag
     window->layoutIfNeeded();
     EXPECT_EQ(grid->collectionView()->numberOfItemsInSection(sectionOf(*grid, Grid::Graphics)), 1);
     render("design_library_list_opened_page");
+}
+
+} // namespace
+
+namespace {
+
+// Counts the passes the manager ends, on the main loop's side.
+class PassCounter : public VoruzaLibraryDelegate {
+public:
+    std::shared_ptr<ns::OperationQueue> libraryQueue() override { return nullptr; }
+    std::shared_ptr<std::vector<std::string>> assetDownloadLibraryFilter() override { return nullptr; }
+    bool autoSyncDownloadedAssets() override { return true; }
+    bool syncOnCommit() override { return false; }
+    void syncStarted() override { ++started; }
+    void syncFinished() override
+    {
+        ++finished;
+        ns::testing::wakeMain();
+    }
+    std::atomic<int> started{0}, finished{0};
+};
+
+TEST_F(DesignLibraryGridTest, APullReloadsThroughTheManagersSyncOrEndsAtOnceOffline)
+{
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+    auto made = library("Pulled");
+    auto assets = VoruzaDesignLibraryAssetLibrary::create(made);
+    auto grid = show(assets, nullptr, {1024, 768});
+    EXPECT_TRUE(grid->isEmptyCollection());
+    auto& refresh = *grid->refreshControl();
+
+    // Offline: the pull ends at once and the offline cell shows.
+    reachability->setFlags(0);
+    refresh.beginRefreshing();
+    grid->refresh();
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return !refresh.isRefreshing(); }));
+    window->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<VoruzaDesignLibraryEmptyCollectionCell>(
+        grid->collectionView()->cellForItemAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_NE(cell->messageLabel->text().find("offline"), std::string::npos);
+    EXPECT_FALSE(assets->isMetadataLoaded());
+
+    // Online and signed in against the scripted store: the spinner shows, sync is sent, and the pass's end
+    // reloads the grid with what was added meanwhile.
+    reachability->setFlags(ns::kReachabilityFlagsReachable);
+    voruza::testing::AuthScope auth;
+    auth.signIn("user@VoruzaID", "token-1");
+    voruza::testing::ScriptedStorageServer server;
+    server.enableStore();
+    server.storeDirectory("/assets/voruza-libraries");
+    auto endpoint = VoruzaCloudEndpoint::create();
+    endpoint->setServiceType(4);
+    for (const char* id : {"files", "archive", "assets", "libraries"})
+        endpoint->addServiceSchemaId(id, ns::URL::URLWithString(server.baseURL()));
+    auto session = VoruzaStorageSession::sessionForCloudEndpoint(endpoint);
+    manager->shutdown();
+    manager->setSyncEnabled(true);
+    ASSERT_TRUE(manager->startWithFolderAndStorageSession(root.string(), session, nullptr));
+    auto passes = std::make_shared<PassCounter>();
+    manager->registerDelegate(passes, {});
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return passes->finished.load() >= 1; })) << "the first poll";
+    made = manager->libraryWithId(made->libraryId());
+    ASSERT_TRUE(made);
+    assets = VoruzaDesignLibraryAssetLibrary::create(made);
+    grid = show(assets, nullptr, {1024, 768});
+    auto& again = *grid->refreshControl();
+    ASSERT_TRUE(Utils::addRGBColor(cg::Color{0, 0.5, 0, 1}, "Green", made, nullptr));
+    again.beginRefreshing();
+    EXPECT_TRUE(again.indicator() && !again.indicator()->isHidden()) << "the spinner shows";
+    const int before = passes->started.load();
+    grid->refresh();
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return !again.isRefreshing(); }));
+    EXPECT_GT(passes->started.load(), before) << "sync was sent";
+    window->layoutIfNeeded();
+    EXPECT_FALSE(grid->isEmptyCollection());
+    EXPECT_EQ(grid->collectionView()->numberOfItemsInSection(0), 1);
+    EXPECT_TRUE(assets->isMetadataLoaded());
+    manager->deregisterDelegate(passes.get());
+    manager->shutdown();
+    session->stopOngoingConnectionTimer();
 }
 
 } // namespace
