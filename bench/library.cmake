@@ -21,3 +21,8 @@ add_executable(bench_library_rendition_cache ${CMAKE_CURRENT_SOURCE_DIR}/library
 target_link_libraries(bench_library_rendition_cache PRIVATE model_storage_library model_storage_library_testing
                                                             benchmark::benchmark benchmark::benchmark_main)
 pelloc_warnings(bench_library_rendition_cache)
+
+# Library browser: the waterfall layout of 1000 items in six sections, against a one-pass row layout.
+add_executable(bench_waterfall_layout ${CMAKE_CURRENT_SOURCE_DIR}/waterfall_layout.cpp)
+target_link_libraries(bench_waterfall_layout PRIVATE platform_ui benchmark::benchmark benchmark::benchmark_main)
+pelloc_warnings(bench_waterfall_layout)

@@ -110,18 +110,15 @@ void CollectionViewWaterfallLayout::prepareLayout()
         const SectionValues values = valuesFor(section);
         // The header, then the items under it.
         top += values.headerInset.top;
-        auto header = CollectionViewLayoutAttributes::layoutAttributesForSupplementaryViewOfKind(
-            CollectionElementKindSectionHeader, ns::IndexPath::indexPathForItem(0, section));
-        header->setFrame({values.headerInset.left, top, width - values.headerInset.left - values.headerInset.right,
-                          values.headerHeight});
-        headers_.push_back(header);
+        headers_.push_back({values.headerInset.left, top, width - values.headerInset.left - values.headerInset.right,
+                            values.headerHeight});
         top += values.headerHeight + values.headerInset.bottom;
         top += values.inset.top;
 
         const double itemWidth = columnWidth(values, width);
         std::vector<double> columns(std::size_t(values.columns), top);
         const long count = view->numberOfItemsInSection(section);
-        std::vector<CollectionViewLayoutAttributesPtr> placed;
+        std::vector<Rect> placed;
         placed.reserve(std::size_t(count));
         for (long item = 0; item < count; ++item) {
             const auto path = ns::IndexPath::indexPathForItem(item, section);
@@ -131,11 +128,9 @@ void CollectionViewWaterfallLayout::prepareLayout()
             Size size = given;
             if (values.policy == WaterfallItemWidthPolicy::ColumnWidth)
                 size = {itemWidth, given.width > 0 ? std::floor(given.height * itemWidth / given.width) : 0};
-            auto attributes = CollectionViewLayoutAttributes::layoutAttributesForCellWithIndexPath(path);
-            attributes->setFrame({values.inset.left + (itemWidth + values.columnSpacing) * double(column),
-                                  columns[column], size.width, size.height});
+            placed.push_back({values.inset.left + (itemWidth + values.columnSpacing) * double(column), columns[column],
+                              size.width, size.height});
             columns[column] += size.height + values.interitem;
-            placed.push_back(attributes);
         }
         const double longest = *std::max_element(columns.begin(), columns.end());
         top = (count > 0 ? longest - values.interitem : longest) + values.inset.bottom;
@@ -148,13 +143,14 @@ std::vector<CollectionViewLayoutAttributesPtr>
 CollectionViewWaterfallLayout::layoutAttributesForElementsInRect(const Rect& rect) const
 {
     std::vector<CollectionViewLayoutAttributesPtr> found;
-    for (const auto& header : headers_)
-        if (overlaps(header->frame(), rect))
-            found.push_back(header);
-    for (const auto& section : items_)
-        for (const auto& item : section)
-            if (overlaps(item->frame(), rect))
-                found.push_back(item);
+    for (std::size_t section = 0; section < headers_.size(); ++section)
+        if (overlaps(headers_[section], rect))
+            found.push_back(
+                layoutAttributesForSupplementaryViewOfKind(CollectionElementKindSectionHeader, {long(section), 0}));
+    for (std::size_t section = 0; section < items_.size(); ++section)
+        for (std::size_t item = 0; item < items_[section].size(); ++item)
+            if (overlaps(items_[section][item], rect))
+                found.push_back(layoutAttributesForItemAtIndexPath({long(section), long(item)}));
     return found;
 }
 
@@ -164,7 +160,9 @@ CollectionViewWaterfallLayout::layoutAttributesForItemAtIndexPath(const ns::Inde
     const long section = path.section, item = path.item;
     if (section < 0 || section >= long(items_.size()) || item < 0 || item >= long(items_[std::size_t(section)].size()))
         return nullptr;
-    return items_[std::size_t(section)][std::size_t(item)];
+    auto attributes = CollectionViewLayoutAttributes::layoutAttributesForCellWithIndexPath(path);
+    attributes->setFrame(items_[std::size_t(section)][std::size_t(item)]);
+    return attributes;
 }
 
 CollectionViewLayoutAttributesPtr
@@ -173,7 +171,10 @@ CollectionViewWaterfallLayout::layoutAttributesForSupplementaryViewOfKind(const 
 {
     if (kind != CollectionElementKindSectionHeader || path.section < 0 || path.section >= long(headers_.size()))
         return nullptr;
-    return headers_[std::size_t(path.section)];
+    auto attributes = CollectionViewLayoutAttributes::layoutAttributesForSupplementaryViewOfKind(
+        CollectionElementKindSectionHeader, ns::IndexPath::indexPathForItem(0, path.section));
+    attributes->setFrame(headers_[std::size_t(path.section)]);
+    return attributes;
 }
 
 bool CollectionViewWaterfallLayout::shouldInvalidateLayoutForBoundsChange(const Rect& newBounds) const

@@ -97,8 +97,9 @@ private:
 
     Size contentSize_;
     double preparedWidth_ = 0;
-    std::vector<std::vector<CollectionViewLayoutAttributesPtr>> items_;
-    std::vector<CollectionViewLayoutAttributesPtr> headers_;
+    // Frames only: attributes are made when asked for, for the few elements a screen shows.
+    std::vector<std::vector<Rect>> items_;
+    std::vector<Rect> headers_;
 };
 
 } // namespace ui
