@@ -1,5 +1,15 @@
 #include "sharedui/OGQCloudPickerViewController.h"
 
+#include "platform/foundation/Selector.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
+#include "sharedui/OGQCloudPickerTableViewController.h"
+#include "sharedui/base/OGQResources.h"
+#include "sharedui/base/OGQUIUtilities.h"
+#include "sharedui/base/OGQViewConstants.h"
+
 std::shared_ptr<OGQCloudPickerViewController>
 OGQCloudPickerViewController::createWithDelegate(const std::shared_ptr<OGQCloudPickerDelegate>& delegate,
                                                  bool indicateDefaultCloud)
@@ -7,17 +17,68 @@ OGQCloudPickerViewController::createWithDelegate(const std::shared_ptr<OGQCloudP
     auto picker = make<OGQCloudPickerViewController>();
     picker->delegate_ = delegate;
     picker->indicateDefaultCloud_ = indicateDefaultCloud;
+    if (OGQUIDeviceCurrentDeviceIsPad()) {
+        picker->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
+        picker->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+    }
+    picker->list_ =
+        OGQCloudPickerTableViewController::initWithStyle(ui::TableViewStyle::Plain, delegate, indicateDefaultCloud);
+    auto item = picker->list_->navigationItem();
+    item->setTitle(defaultTitle());
+    std::weak_ptr<OGQCloudPickerViewController> weak = picker;
+    item->setLeftBarButtonItem(ui::BarButtonItem::createWithBarButtonSystemItem(
+        ui::BarButtonSystemItem::Cancel, ns::Selector(picker.get(), "handleCancel:", [weak] {
+            if (auto shown = weak.lock())
+                shown->handleCancel();
+        })));
+    picker->pushViewController(picker->list_, false);
     return picker;
 }
 
-void OGQCloudPickerViewController::selectCloud(const std::shared_ptr<VoruzaCloud>& cloud)
+std::string OGQCloudPickerViewController::defaultTitle()
 {
-    if (auto d = delegate())
-        d->didSelectCloud(*this, cloud);
+    return OGQLocalizeZString("$$$/OGQLibrary/CloudPicker/NavigationTitle=Sync Location");
 }
 
-void OGQCloudPickerViewController::cancel()
+void OGQCloudPickerViewController::setAccentColor(const ui::Color& color)
 {
-    if (auto d = delegate())
-        d->didCancelCloudPicker(*this);
+    accentColor_ = color;
+    customizeAppearance();
+}
+
+void OGQCloudPickerViewController::setCloudPickerTitle(std::optional<std::string> title)
+{
+    cloudPickerTitle_ = std::move(title);
+    customizeAppearance();
+}
+
+void OGQCloudPickerViewController::viewDidLoad()
+{
+    ui::NavigationController::viewDidLoad();
+    // An opaque bar: the list starts below it rather than under it.
+    navigationBar()->setTranslucent(false);
+    customizeAppearance();
+}
+
+void OGQCloudPickerViewController::customizeAppearance()
+{
+    if (isViewLoaded())
+        view()->setTintColor(accentColor_);
+    list_->navigationItem()->setTitle(cloudPickerTitle_.value_or(defaultTitle()));
+    const auto bars = ui::NavigationBar::appearanceWhenContainedIn<OGQCloudPickerViewController>();
+    bars.setTitleTextAttributes(cg::TextAttributes{.font = OGQViewConstants::uiNormalFontWithSize(17),
+                                                   .foregroundColor = OGQUIColorWithHex(0x3A3A3A, 1)});
+    bars.setTintColor(accentColor_);
+    ui::BarButtonItem::appearanceWhenContainedIn<OGQCloudPickerViewController>().setTitleTextAttributes(
+        cg::TextAttributes{.font = OGQViewConstants::uiLightFontWithSize(17)}, ui::ControlStateNormal);
+}
+
+void OGQCloudPickerViewController::handleCancel()
+{
+    auto self = std::static_pointer_cast<OGQCloudPickerViewController>(shared_from_this());
+    std::weak_ptr<OGQCloudPickerDelegate> delegate = delegate_;
+    dismissViewControllerAnimated(true, [self, delegate] {
+        if (auto d = delegate.lock())
+            d->didCancelCloudPicker(*self);
+    });
 }

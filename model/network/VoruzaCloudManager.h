@@ -54,7 +54,7 @@ public:
     void updateCloud(const VoruzaCloudPtr& cloud);
     void removeCloud(const VoruzaCloudPtr& cloud);
     void updateClouds(const Clouds& clouds);
-    std::optional<Clouds> cloudsFromCache();
+    virtual std::optional<Clouds> cloudsFromCache();
     virtual void refreshCloudsFromCache();
 
 private:

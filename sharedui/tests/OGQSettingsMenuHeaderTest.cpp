@@ -10,7 +10,11 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
+#include "model/network/testing/VoruzaCloudManagerDouble.h"
+#include "platform/foundation/testing/SharedInstance.h"
+#include "platform/ui/TableView.h"
 #include "publish/base/VoruzaPublishUser.h"
+#include "sharedui/OGQCloudPickerTableViewController.h"
 #include "sharedui/OGQFolivoUser.h"
 #include "sharedui/testing/RecordingSettingsData.h"
 
@@ -78,6 +82,7 @@ protected:
     void TearDown() override
     {
         VoruzaPublish::sharedInstance().setProfileEditor(nullptr);
+        ns::testing::SharedInstance<VoruzaCloudManager>::drop();
         ns::Bundle::setMainBundlePath("");
     }
     void tapOn(const ui::View& view)
@@ -113,6 +118,12 @@ TEST_F(OGQSettingsMenuHeaderTest, HeadersTitleTheirSectionsAndShowChangeLocation
     auto delegate = std::make_shared<RecordingHeaderDelegate>();
     auto a = RecordingSettingsData::makeCloud("Voruza Cloud", false);
     auto b = RecordingSettingsData::makeCloud("Studio Cloud", true);
+    // The picker lists the cached profile's clouds.
+    auto manager = std::make_shared<kittest::VoruzaCloudManagerDouble>(
+        kittest::VoruzaCloudManagerDouble::DefaultCloudNotice::None,
+        kittest::VoruzaCloudManagerDouble::RefreshAnswer::WhenAnswered);
+    manager->list = {a, b};
+    ns::testing::SharedInstance<VoruzaCloudManager>::set(manager);
     for (const auto& [clouds, shows] : std::vector<std::pair<std::vector<std::shared_ptr<VoruzaCloud>>, bool>>{
              {{}, true}, {{a}, false}, {{a, b}, true}}) {
         delegate->cloudList = clouds;
@@ -151,9 +162,18 @@ TEST_F(OGQSettingsMenuHeaderTest, HeadersTitleTheirSectionsAndShowChangeLocation
     EXPECT_TRUE(picker->indicatesDefaultCloud());
     EXPECT_EQ(picker->accentColor(), accent);
     EXPECT_EQ(picker->delegate().get(), static_cast<OGQCloudPickerDelegate*>(sync.get()));
-    picker->selectCloud(b);
+    app.advance(1);
+    auto table = picker->tableViewController()->tableView();
+    table->layoutIfNeeded();
+    auto row = table->cellForRowAtIndexPath(ns::IndexPath::indexPathForRow(1, 0));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->textLabel()->text(), "Studio Cloud");
+    tapOn(*row);
+    EXPECT_TRUE(delegate->chosen.empty()) << "told once the picker has gone";
+    app.advance(1);
     ASSERT_EQ(delegate->chosen.size(), 1u);
     EXPECT_EQ(delegate->chosen[0], b);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
 
     plain->prepareForReuse();
     EXPECT_EQ(plain->title(), "");

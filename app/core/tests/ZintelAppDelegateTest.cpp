@@ -23,6 +23,9 @@
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloudManager.h"
 #include "model/network/VoruzaViverorezevUession.h"
+#include "model/network/testing/VoruzaCloudManagerDouble.h"
+#include "sharedui/OGQCloudPickerTableViewController.h"
+#include "platform/ui/TableView.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "app/core/MediaConfiguration.h"
@@ -186,12 +189,38 @@ protected:
     std::shared_ptr<ZintelAppDelegate> delegate;
 };
 
+// The picker lists the cached profile's clouds: a cloud manager whose cache holds the two.
+void installTwoClouds();
+
+// A tap on the picker's row of that cloud, in the window.
+void tapCloudRow(ui::Window& window, OGQCloudPickerViewController& picker, const std::string& name)
+{
+    auto table = picker.tableViewController()->tableView();
+    table->layoutIfNeeded();
+    for (const auto& cell : table->visibleCells())
+        if (cell->textLabel()->text() == name) {
+            const ui::Rect r = cell->convertRectToView(cell->bounds(), &window);
+            ui::testing::TouchDriver(std::static_pointer_cast<ui::Window>(window.shared_from_this()))
+                .tap(ui::Point{r.minX() + r.width() / 2, r.minY() + r.height() / 2});
+            return;
+        }
+    ADD_FAILURE() << "no row for " << name;
+}
+
 std::shared_ptr<VoruzaCloud> cloud(const std::string& name)
 {
     auto c = VoruzaCloud::create();
     c->setGUID("guid-" + name);
     c->setName(name);
     return c;
+}
+
+void installTwoClouds()
+{
+    using Manager = kittest::VoruzaCloudManagerDouble;
+    auto manager = std::make_shared<Manager>(Manager::DefaultCloudNotice::Posted, Manager::RefreshAnswer::AsTheManager);
+    manager->list = {cloud("one"), cloud("two")};
+    ns::testing::SharedInstance<VoruzaCloudManager>::set(manager);
 }
 
 } // namespace
@@ -393,7 +422,7 @@ TEST_F(ZintelAppDelegateTest, SignedOutTheTourShowsUntilASyncLocationIsChosen)
     EXPECT_TRUE(delegate->addedObservers());
 
     // Two clouds: the picker; choosing one pops the tour and confirms the choice.
-    VoruzaCloudManager::sharedManager()->setClouds({cloud("one"), cloud("two")});
+    installTwoClouds();
     auto tour = delegate->tourViewController();
     // The change reaches the sign-in bar, which puts back a pressed button once no sign-in runs.
     ASSERT_TRUE(tour->view());
@@ -405,7 +434,7 @@ TEST_F(ZintelAppDelegateTest, SignedOutTheTourShowsUntilASyncLocationIsChosen)
     scope.advance(1);
     EXPECT_EQ(nav->presentedViewController(), picker);
     log->clear();
-    picker->selectCloud(cloud("two"));
+    tapCloudRow(*delegate->window(), *picker, "two");
     scope.advance(1);
     // The confirmation is in the window while it shows, and gone once it is over.
     const auto findHud = [&nav]() -> std::shared_ptr<OGQHUDView> {
@@ -419,7 +448,8 @@ TEST_F(ZintelAppDelegateTest, SignedOutTheTourShowsUntilASyncLocationIsChosen)
     EXPECT_EQ(hud->alertLabel()->text(), "Sync Location Selected");
     EXPECT_EQ(hud->hudView()->alpha(), 1);
     EXPECT_TRUE(ui::Application::sharedApplication()->isIgnoringInteractionEvents());
-    scope.advance(1);
+    // The choice came once the picker had gone, so the box ends later than a second after the tap.
+    scope.advance(2);
     EXPECT_EQ(findHud(), nullptr);
     EXPECT_FALSE(ui::Application::sharedApplication()->isIgnoringInteractionEvents());
     EXPECT_EQ(nav->topViewController(), RootViewController::instance());
@@ -431,7 +461,7 @@ TEST_F(ZintelAppDelegateTest, SignedOutTheTourShowsUntilASyncLocationIsChosen)
     // Signing out brings the tour back; a user without clouds is told and signed out again.
     account->setAuthenticationState(0);
     EXPECT_EQ(nav->topViewController(), delegate->tourViewController());
-    VoruzaCloudManager::sharedManager()->setClouds({});
+    std::static_pointer_cast<kittest::VoruzaCloudManagerDouble>(VoruzaCloudManager::sharedManager())->list.clear();
     account->setAuthenticationState(2);
     auto alerts = ui::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
@@ -508,12 +538,12 @@ TEST_F(ZintelAppDelegateTest, TheSyncLocationConfirmationShowsInTheRealWindow)
     drainTasks();
     ASSERT_TRUE(recovery);
     recovery->result(std::any());
-    VoruzaCloudManager::sharedManager()->setClouds({cloud("one"), cloud("two")});
+    installTwoClouds();
     account->setAuthenticationState(2);
     auto picker = delegate->cloudPicker();
     ASSERT_TRUE(picker);
     pump(1);
-    picker->selectCloud(cloud("two"));
+    tapCloudRow(*delegate->window(), *picker, "two");
 
     // The tour leaves, then the box fades in.
     std::shared_ptr<OGQHUDView> hud;

@@ -30,6 +30,12 @@ public:
                 VoruzaCloudManagerDefaultCloudUpdatedNotification, cloud.get());
     }
     void refreshCloudsFromCache() override { ++cacheReloads; }
+    // The cached profile's clouds: the list, or none while `noCachedProfile`.
+    std::optional<Clouds> cloudsFromCache() override
+    {
+        ++cacheReads;
+        return noCachedProfile ? std::nullopt : std::optional<Clouds>(list);
+    }
     void refreshClouds(SuccessBlock success, ErrorBlock error) override
     {
         if (refresh_ == RefreshAnswer::AsTheManager)
@@ -55,6 +61,8 @@ public:
     std::vector<std::pair<SuccessBlock, ErrorBlock>> refreshes;
     int defaultSets = 0;
     int cacheReloads = 0;
+    int cacheReads = 0;
+    bool noCachedProfile = false;
 
 private:
     const DefaultCloudNotice notice_;
