@@ -58,6 +58,16 @@ protected:
         });
         return !lines.empty() && lines.back() == "finished";
     }
+    // A's next poll and the passes it starts; what A heard, without the passes' ends.
+    std::vector<std::string> pollAtA()
+    {
+        delegateA->clear();
+        clock.advance(std::chrono::seconds(60));
+        EXPECT_TRUE(settled(*delegateA, *manager));
+        auto heard = delegateA->drained();
+        heard.erase(std::remove(heard.begin(), heard.end(), "finished"), heard.end());
+        return heard;
+    }
     std::shared_ptr<VoruzaLibraryComposite> withColour(VoruzaLibraryManager& owner, const std::string& name,
                                                        const std::string& colour)
     {
@@ -324,11 +334,7 @@ TEST_F(LibraryTwoDevicesTest, AFirstPullUnderPolicyTwoTellsOfEachElementOnceItsF
     const std::string id = atB->libraryId();
     server.setCollaboration("/assets/voruza-libraries/" + id, 2);
 
-    delegateA->clear();
-    clock.advance(std::chrono::seconds(60));
-    ASSERT_TRUE(settled(*delegateA, *manager));
-    auto heard = delegateA->drained();
-    heard.erase(std::remove(heard.begin(), heard.end(), "finished"), heard.end());
+    auto heard = pollAtA();
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.front(), "new library " + id) << ::testing::PrintToString(heard);
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "added " + photo), 1) << ::testing::PrintToString(heard);
@@ -356,11 +362,7 @@ TEST_F(LibraryTwoDevicesTest, AFirstPullUnderPolicyTwoTellsOfEachElementOnceItsF
         blue = withColourIn(atB, "Blue");
         ASSERT_TRUE(settled(*delegateB, *managerB));
     }
-    delegateA->clear();
-    clock.advance(std::chrono::seconds(60));
-    ASSERT_TRUE(settled(*delegateA, *manager));
-    heard = delegateA->drained();
-    heard.erase(std::remove(heard.begin(), heard.end(), "finished"), heard.end());
+    heard = pollAtA();
     // The photo's change is told once its new picture is here; what waits for nothing goes out at once.
     const auto at = [&](const std::string& line) {
         return std::find(heard.begin(), heard.end(), line) - heard.begin();
@@ -406,11 +408,7 @@ TEST_F(LibraryTwoDevicesTest, AnElementTypeFilterPullsOnlyTheManifestAndAnUpdate
     const std::string id = atB->libraryId();
 
     const auto poll = ns::Clock::currentNow() + std::chrono::seconds(60);
-    delegateA->clear();
-    clock.advance(std::chrono::seconds(60));
-    ASSERT_TRUE(settled(*delegateA, *manager));
-    auto heard = delegateA->drained();
-    heard.erase(std::remove(heard.begin(), heard.end(), "finished"), heard.end());
+    auto heard = pollAtA();
     ASSERT_EQ(heard.size(), 3u) << ::testing::PrintToString(heard);
     EXPECT_EQ(heard[0], "new library " + id);
     EXPECT_EQ(std::set<std::string>(heard.begin() + 1, heard.end()),
@@ -443,11 +441,7 @@ TEST_F(LibraryTwoDevicesTest, AnElementTypeFilterPullsOnlyTheManifestAndAnUpdate
         }
         ASSERT_TRUE(settled(*delegateB, *managerB));
     }
-    delegateA->clear();
-    clock.advance(std::chrono::seconds(60));
-    ASSERT_TRUE(settled(*delegateA, *manager));
-    heard = delegateA->drained();
-    heard.erase(std::remove(heard.begin(), heard.end(), "finished"), heard.end());
+    heard = pollAtA();
     EXPECT_EQ(heard, (std::vector<std::string>{"updated " + id, "changed " + red, "removed " + grey, "added " + blue}));
     manager->deregisterDelegate(delegateA.get());
     {
@@ -485,11 +479,7 @@ TEST_F(LibraryTwoDevicesTest, APullOfALibraryWhoseDeletionIsPendingIsNeitherComp
     delegateA->onCommit = false;
     ASSERT_TRUE(manager->deleteLibraryWithId(id, nullptr));
     ASSERT_TRUE(mine->isPendingDelete());
-    delegateA->clear();
-    clock.advance(std::chrono::seconds(60));
-    ASSERT_TRUE(settled(*delegateA, *manager));
-    auto heard = delegateA->drained();
-    heard.erase(std::remove(heard.begin(), heard.end(), "finished"), heard.end());
+    auto heard = pollAtA();
     EXPECT_EQ(heard, std::vector<std::string>{"updated " + id}) << "told of the library, of none of its elements";
     EXPECT_FALSE(manager->isNewElementAdded(navy, id)) << "nothing was compared";
     EXPECT_TRUE(mine->dcxComposite()->pulled()) << "the pulled branch stays where it is";
