@@ -17,3 +17,10 @@ target_link_libraries(bench_imagepanel_loupe PRIVATE imagepanel platform_ui_test
 pelloc_link_pkgs(bench_imagepanel_loupe PRIVATE cairo)
 target_compile_definitions(bench_imagepanel_loupe PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 pelloc_warnings(bench_imagepanel_loupe)
+# The default shapes table's 200 drawings through its queue, until delivered, beside one thread drawing them with cairo.
+add_executable(bench_imagepanel_shapes ${CMAKE_CURRENT_SOURCE_DIR}/imagepanel_shapes.cpp)
+target_link_libraries(bench_imagepanel_shapes PRIVATE imagepanel platform_ui_testing platform_foundation_testing platform_graphics_testing
+                      benchmark::benchmark benchmark::benchmark_main)
+pelloc_link_pkgs(bench_imagepanel_shapes PRIVATE cairo)
+target_compile_definitions(bench_imagepanel_shapes PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_imagepanel_shapes)

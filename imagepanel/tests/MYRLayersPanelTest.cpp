@@ -241,13 +241,16 @@ TEST_F(MYRLayersPanelTest, CommandsReachTheHostAndTheListReloadsOrAnimates)
     for (const Case& c : cases) {
         show(c.layers, c.active, 16);
         auto& controllerOfList = *controller()->layersPanelController();
-        const bool wasAnimating = false;
         c.run(controllerOfList);
         EXPECT_EQ(host->log, c.log) << c.name;
-        // An animated update leaves rows that are still moving; a reload places them at once.
         const long n = long(host->layerCount());
         EXPECT_EQ(list()->numberOfItemsInSection(0), n) << c.name;
-        (void)wasAnimating;
+        // An update with the list's animation leaves rows moving on the clock; a reload places them at once.
+        window->layoutIfNeeded();
+        bool moving = false;
+        for (const auto& cell : list()->visibleCells())
+            moving = moving || !cell->layer()->animationKeys().empty();
+        EXPECT_EQ(moving, c.animated) << c.name;
         settle();
         EXPECT_EQ(list()->numberOfItemsInSection(0), n) << c.name;
         panel->hidePanel(false);
@@ -391,6 +394,12 @@ TEST_F(MYRLayersPanelTest, RowFlagsFollowTheLayerAndItsVisibility)
     tap(*layerRow(1)->eyeButton());
     tap(*layerRow(2)->eyeButton());
     EXPECT_EQ(host->log, (std::vector<std::string>{"hideLayerWithIndex:1", "showLayerWithIndex:2"}));
+    // The active row's slider reports every change for the active layer.
+    auto slider = layerRow(2)->opacitySlider();
+    slider->setValue(0.4);
+    slider->sendActionsForControlEvents(ui::ControlEventValueChanged);
+    EXPECT_EQ(host->log.back(), "changeOpacity forLayerWithPellocIndex:2");
+    EXPECT_DOUBLE_EQ(host->lastOpacity, 0.4);
 }
 
 TEST_F(MYRLayersPanelTest, TheBlankPhotoRowOpensTheImageSourceMenuAndBackRestoresTheList)

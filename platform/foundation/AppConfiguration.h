@@ -69,6 +69,8 @@ public:
     static constexpr const char* kFolivoFacebookAppID = "FolivoFacebookAppID";
     // The store page of the brush capture application.
     static constexpr const char* kBrushCaptureStoreLink = "BrushCaptureStoreLink";
+    // The store page of the shape capture application (https).
+    static constexpr const char* kShapeCaptureStoreLink = "ShapeCaptureStoreLink";
     // What comes before the application's store identifier in the address of its store page.
     static constexpr const char* kAppStoreLinkPrefix = "AppStoreLinkPrefix";
     static constexpr const char* kSharedKeychainPrefix = "SharedKeychainPrefix";
