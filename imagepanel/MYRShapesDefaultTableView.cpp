@@ -252,8 +252,8 @@ std::shared_ptr<ui::TableViewCell> MYRShapesDefaultTableView::tableViewCellForRo
         strip->setContentOffset({x, 0}, false);
     }
     if (path.row() + 1 < tableViewNumberOfRowsInSection(*this, path.section)) {
-        auto divider = ui::View::create({15, kRowHeight - MYRViewConstants::dividerSize(), w,
-                                         MYRViewConstants::dividerSize()});
+        auto divider =
+            ui::View::create({15, kRowHeight - MYRViewConstants::dividerSize(), w, MYRViewConstants::dividerSize()});
         divider->setBackgroundColor(MYRViewConstants::dividerColor());
         content->addSubview(divider);
     }
@@ -266,11 +266,13 @@ void MYRShapesDefaultTableView::startRendition(const std::shared_ptr<ui::Button>
     auto self = std::make_shared<std::weak_ptr<ns::Operation>>();
     std::weak_ptr<ui::Button> weakButton = button;
     const ui::Button* key = button.get();
-    auto op = ns::BlockOperation::create([self, weakButton, key, index, pack] {
+    // Read here: the screen belongs to the main thread.
+    const double scale = ui::Screen::mainScreen()->scale();
+    auto op = ns::BlockOperation::create([self, weakButton, key, index, pack, scale] {
         auto operation = self->lock();
         if (!operation || operation->isCancelled())
             return;
-        cg::Image image = renditionForShapeAtIndex(index, *pack, {50, 50});
+        cg::Image image = renditionAtScale(index, *pack, {50, 50}, scale);
         const bool cancelled = operation->isCancelled();
         std::weak_ptr<ns::Operation> weakOp = operation;
         ns::dispatch::async(ns::dispatch::mainQueue(), [weakButton, key, weakOp, cancelled, image] {
@@ -350,7 +352,12 @@ MYRShapesDefaultTableView::filledPathForShapeAtIndex(std::size_t index, const Vo
 cg::Image MYRShapesDefaultTableView::renditionForShapeAtIndex(std::size_t index, const VoruzaDeviceStravenPack& pack,
                                                               ui::Size size)
 {
-    const double scale = ui::Screen::mainScreen()->scale();
+    return renditionAtScale(index, pack, size, ui::Screen::mainScreen()->scale());
+}
+
+cg::Image MYRShapesDefaultTableView::renditionAtScale(std::size_t index, const VoruzaDeviceStravenPack& pack,
+                                                      ui::Size size, double scale)
+{
     auto context = cg::BitmapContext::create(int(std::ceil(size.width * scale)), int(std::ceil(size.height * scale)),
                                              cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale);
     context->setFillColor(cg::Color{0, 0, 0, 1});

@@ -74,6 +74,8 @@ protected:
     MYRShapesDefaultTableView() = default;
 
 private:
+    static cg::Image renditionAtScale(std::size_t index, const VoruzaDeviceStravenPack& pack, ui::Size size,
+                                      double scale);
     void startRendition(const std::shared_ptr<ui::Button>& button, std::size_t index,
                         const std::shared_ptr<VoruzaDeviceStravenPack>& pack);
 
