@@ -5,7 +5,9 @@
 #include "device/kit/core/testing/RecordingDeviceHub.h"
 #include "device/setup/VoruzaDevicePenSetupButton.h"
 #include "device/setup/VoruzaDevicePenSetupNameViewController.h"
+#include "device/setup/VoruzaDevicePenSetupAuthViewController.h"
 #include "device/setup/VoruzaDevicePenSetupPages.h"
+#include "device/setup/VoruzaDevicePenSetupViewController.h"
 #include "device/setup/VoruzaDevicePenSetupView.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -173,10 +175,12 @@ TEST_F(PenSetupTest, TheSetupButtonAlignsItsTextAndArrowAndADragOutDimsWithoutFi
                                                 : 0;
         EXPECT_EQ(button->textView()->frame().minX(), start) << c.type << "/" << c.alignment;
         EXPECT_EQ(button->navigationLabel()->text(), c.type == 0 ? "" : c.type == 1 ? "<" : ">");
-        if (c.type == 1)
+        if (c.type == 1) {
             EXPECT_EQ(button->textLabel()->frame().minX(), n + 4);
-        if (c.type == 2)
+        }
+        if (c.type == 2) {
             EXPECT_EQ(button->navigationLabel()->frame().minX(), l + 4);
+        }
     }
 
     // The text area always fires; the frame only when asked.
@@ -380,6 +384,20 @@ TEST_F(PenSetupTest, TheLongProcessBlocksEveryTouchUntilItsStop)
     // A stop without a start only lets touches and scrolling on.
     ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaSetupStopLongSetupProcessNotification);
     EXPECT_TRUE(view->isUserInteractionEnabled());
+}
+
+TEST_F(PenSetupTest, WithoutAPenTheWizardHasTheSignInPageAndStartsOnRightHorizontal)
+{
+    auto wizard = VoruzaDevicePenSetupViewController::initWithTopMostViewController(nullptr);
+    const auto& steps = wizard->stepControllers();
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VoruzaDevicePenSetupAuthViewController>(steps[3]));
+    auto style = std::dynamic_pointer_cast<VoruzaDevicePenSetupWritingStyleViewController>(steps[2]);
+    ASSERT_TRUE(style);
+    EXPECT_EQ(style->writingStyle(), 4u);
+    EXPECT_FALSE(wizard->editFlag());
+    EXPECT_EQ(wizard->textForNextButton(3), std::optional<std::string>("Skip"));
+    EXPECT_EQ(wizard->textForNextButton(2), std::optional<std::string>("Next"));
 }
 
 } // namespace
