@@ -28,6 +28,9 @@ void MYRLayersPanel::presentPanelFromRect(const ui::Rect& rect, const std::share
     popover_->setDelegate(weak_from_this());
     if (popoverBackgroundViewClass_)
         popover_->setPopoverBackgroundViewClass(*popoverBackgroundViewClass_);
+    // A phone's panel is as wide as the screen and sits on its bottom edge: no margins keep it from the sides.
+    if (twk::UIDeviceCurrentDeviceIsPhone())
+        popover_->setPopoverLayoutMargins({0, 0, 0, 0});
     layersPanelViewControllerView(this, layersPanelViewController_->view()->frame().size);
     popover_->presentPopoverFromRect(rect, inView, permittedArrowDirections, animated);
 }

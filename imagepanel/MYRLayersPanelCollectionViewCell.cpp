@@ -164,6 +164,9 @@ void MYRLayersPanelCollectionViewCell::setSelected(bool selected)
 
 void MYRLayersPanelCollectionViewCell::prepareForReuse()
 {
+    // The list clears a reused row's selection without the setter; the row's selected look goes first.
+    if (isSelected())
+        setSelected(false);
     ui::CollectionViewCell::prepareForReuse();
     initializeToDefaultValues();
     if (drawOperationsView_) {

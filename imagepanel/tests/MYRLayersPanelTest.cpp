@@ -629,6 +629,7 @@ TEST_F(MYRLayersPanelTest, OnAPhoneThePanelSitsOnTheScreensBottomAfterEverySizeC
 {
     useScreen(ns::Device::Idiom::Phone, 375, 667);
     show(2, 1);
+    EXPECT_EQ(contentInWindow().minX(), 0);
     EXPECT_EQ(contentInWindow().maxY(), 667);
     EXPECT_EQ(popoverSize(), (ui::Size{375, 218}));
     writePng("layers_panel_phone_2.png");
@@ -640,6 +641,10 @@ TEST_F(MYRLayersPanelTest, OnAPhoneThePanelSitsOnTheScreensBottomAfterEverySizeC
     settle();
     EXPECT_EQ(popoverSize().height, 218);
     EXPECT_EQ(contentInWindow().maxY(), 667);
+    // The reused rows show only the active one selected.
+    EXPECT_TRUE(layerRow(1)->isSelected());
+    EXPECT_FALSE(layerRow(0)->isSelected());
+    EXPECT_TRUE(layerRow(0)->opacitySlider()->isHidden());
     writePng("layers_panel_phone_after.png");
 }
 
