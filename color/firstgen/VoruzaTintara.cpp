@@ -2,6 +2,7 @@
 
 #include "color/firstgen/VoruzaTintaraNavigationController.h"
 #include "color/firstgen/VoruzaTintaraNetworkErrorViewController.h"
+#include "color/firstgen/VoruzaTintaraPaletteInformationNoColorsViewController.h"
 #include "color/firstgen/VoruzaTintaraPaletteViewController.h"
 #include "color/firstgen/VoruzaTintaraSearchPaletteBaseTableViewController.h"
 #include "color/firstgen/VoruzaTintaraSearchPaletteContainerViewController.h"
@@ -45,6 +46,17 @@ void addScenes(ui::Storyboard& storyboard)
     storyboard.addSegue(kPaletteScene, show(kSearchSegue, kSearchScene));
     storyboard.addSegue(kPaletteScene, show(kInternetOutSegue, kInternetOutScene));
     storyboard.addSegue(kPaletteScene, show(kNetworkErrorSegue, kNetworkErrorScene));
+    storyboard.addScene(kNoColoursScene, [](ui::Storyboard&) {
+        return VoruzaTintaraPaletteInformationNoColorsViewController::create();
+    });
+    Segue embedNoColours;
+    embedNoColours.identifier = kEmbedNoColoursSegue;
+    embedNoColours.kind = ui::StoryboardSegueKind::Embed;
+    embedNoColours.destination = kNoColoursScene;
+    embedNoColours.container = [](ui::ViewController& source) {
+        return static_cast<VoruzaTintaraPaletteViewController&>(source).viewNoThemesErrorScreens();
+    };
+    storyboard.addSegue(kPaletteScene, embedNoColours);
 
     storyboard.addScene(kSearchScene,
                         [](ui::Storyboard&) { return VoruzaTintaraSearchPaletteContainerViewController::create(); });

@@ -50,6 +50,7 @@ inline constexpr const char* kMyThemesPageScene = "VoruzaTintaraSearchPaletteMyT
 inline constexpr const char* kMyThemesListScene = "VoruzaTintaraSearchPaletteMyThemesTableViewController";
 inline constexpr const char* kInternetOutScene = "VoruzaTintaraNetworkErrorViewController.noConnection";
 inline constexpr const char* kNetworkErrorScene = "VoruzaTintaraNetworkErrorViewController.otherFailure";
+inline constexpr const char* kNoColoursScene = "VoruzaTintaraPaletteInformationNoColorsViewController";
 
 inline constexpr const char* kSearchSegue = "barbuttonToTintaraSearchPaletteContainerViewSegue";
 inline constexpr const char* kInternetOutSegue = "tintaraInternetOutViewSegue";
@@ -58,6 +59,7 @@ inline constexpr const char* kExitToPaletteSegue = "exitToTintaraPaletteViewCont
 inline constexpr const char* kExitToPaletteAction = "exitToTintaraPaletteViewController:";
 inline constexpr const char* kEmbedTabBarSegue = "embedTintaraSearchPaletteTabBarController";
 inline constexpr const char* kEmbedMyThemesListSegue = "embedTintaraSearchPaletteMyThemesTableViewController";
+inline constexpr const char* kEmbedNoColoursSegue = "embedTintaraPaletteInformationNoColors";
 
 // The text of a key in the browser bundle's default table; a key it lacks shows itself.
 std::string localizedString(const std::string& key);

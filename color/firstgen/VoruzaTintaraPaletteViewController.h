@@ -2,22 +2,38 @@
 
 #include "color/firstgen/VoruzaTintara.h"
 #include "color/firstgen/VoruzaTintaraClient.h"
+#include "color/firstgen/VoruzaTintaraPaletteTableViewCell.h"
 #include "color/firstgen/VoruzaTintaraThemes.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
-namespace ui {
-class BarButtonItem;
+namespace ns {
+class Timer;
 }
+namespace ui {
+class ActivityIndicatorView;
+class PanGestureRecognizer;
+class TapGestureRecognizer;
+class BarButtonItem;
+class Button;
+class GestureRecognizer;
+class Label;
+class TextField;
+} // namespace ui
 
 // The palette screen's table side: its client, the displayed list and the rows.
 class VoruzaTintaraPaletteTableViewBaseViewController : public ui::ViewController,
                                                         public ui::TableViewDataSource,
-                                                        public ui::TableViewDelegate {
+                                                        public ui::TableViewDelegate,
+                                                        public VoruzaTintaraPaletteTableViewCellDelegate {
 public:
+    static constexpr const char* kCellIdentifier = "tintaraPaletteTableViewCell";
+
     const std::shared_ptr<VoruzaTintaraClient>& tintaraClient() const { return tintaraClient_; }
     void setTintaraClient(std::shared_ptr<VoruzaTintaraClient> client) { tintaraClient_ = std::move(client); }
     const std::shared_ptr<VoruzaTintaraThemes>& tintaraThemes() const { return tintaraThemes_; }
@@ -30,6 +46,9 @@ public:
     long tableViewNumberOfRowsInSection(ui::TableView&, long) override;
     std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView&, const ns::IndexPath&) override;
     std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ns::IndexPath&) override { return 91; }
+    bool tableViewCanEditRowAtIndexPath(ui::TableView&, const ns::IndexPath&) override { return true; }
+    ui::TableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(ui::TableView&, const ns::IndexPath&) override;
+    void tableViewCommitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle, const ns::IndexPath&) override {}
 
 protected:
     VoruzaTintaraPaletteTableViewBaseViewController();
@@ -41,11 +60,21 @@ private:
     bool isDeleteButtonHidden_ = false;
 };
 
-// The browser's root screen: the user's themes, the add button to the search screen, and the place every
-// exit segue comes back to.
-class VoruzaTintaraPaletteViewController : public VoruzaTintaraPaletteTableViewBaseViewController {
+// The browser's root screen: the user's themes kept in the saved-theme files, colour picks handed to the
+// host, themes added from the search screen, deleted and restored; the place every exit segue comes back to.
+class VoruzaTintaraPaletteViewController : public VoruzaTintaraPaletteTableViewBaseViewController,
+                                           public ui::GestureRecognizerDelegate {
 public:
+    enum class Swipe { Open, Close };
+    // How a swipe ends, from the horizontal velocity and the point's x in the table.
+    static Swipe swipeDecision(double velocityX, double x);
+
+    // The folder of the two saved files, passed as the store's user id.
+    static std::string getThemesLocationSubdirectory();
+    static constexpr const char* kDefaultThemesFile = "defaultThemes";
+
     static std::shared_ptr<VoruzaTintaraPaletteViewController> create();
+    ~VoruzaTintaraPaletteViewController() override;
     const char* className() const override { return "VoruzaTintaraPaletteViewController"; }
 
     // Host settings.
@@ -53,11 +82,13 @@ public:
     bool isPenTheSource() const { return isPenTheSource_; }
     void setIsPenTheSource(bool value) { isPenTheSource_ = value; }
     bool isPenTheCirraneAccountOwner() const { return isPenTheCirraneAccountOwner_; }
+    // Observed: after load the modes are set up again.
     void setIsPenTheCirraneAccountOwner(bool value);
     const std::shared_ptr<VoruzaTintaraThemes>& defaultThemes() const { return defaultThemes_; }
-    // Both keep a new list of the given list's themes, in order.
+    // Both keep a new list of the given list's themes, in order; none gives an empty list.
     void setDefaultThemes(const std::shared_ptr<VoruzaTintaraThemes>& themes);
     const std::shared_ptr<VoruzaTintaraThemes>& ownedTintaraThemes() const { return ownedTintaraThemes_; }
+    // Observed: after load a list with themes rebuilds the displayed list.
     void setOwnedTintaraThemes(const std::shared_ptr<VoruzaTintaraThemes>& themes);
 
     const VoruzaTintaraPickBlock& tintaraCompletion() const { return tintaraCompletion_; }
@@ -80,18 +111,58 @@ public:
     const VoruzaTintaraThemesBlock& tintaraMyThemesCompletion() const { return mine_; }
     void setTintaraMyThemesCompletion(VoruzaTintaraThemesBlock c) { mine_ = std::move(c); }
 
-    // Screen state the exit segues set.
+    // Screen state.
     std::int64_t tintaraNetworkError() const { return tintaraNetworkError_; }
     bool isTintaraSearchPaletteContainerViewSegueToBeShown() const { return searchToBeShown_; }
     bool shouldUpdateViewModel() const { return shouldUpdateViewModel_; }
-    std::shared_ptr<ui::BarButtonItem> barButtonItemRightButton() const { return rightButton_; }
+    bool isTableCellResetInProgress() const { return isTableCellResetInProgress_; }
+    bool isTableReOrderable() const { return isTableReOrderable_; }
+    void setIsTableReOrderable(bool value) { isTableReOrderable_ = value; }
 
+    // Outlets.
+    std::shared_ptr<ui::BarButtonItem> barButtonItemRightButton() const { return rightButton_; }
+    std::shared_ptr<ui::View> viewThemeAdditions() const { return banner_.lock(); }
+    std::shared_ptr<ui::TextField> textFieldThemeAdditions() const { return bannerText_.lock(); }
+    std::shared_ptr<ui::View> viewFooter() const { return footer_.lock(); }
+    std::shared_ptr<ui::Button> buttonSignIntoCirrane() const { return signInButton_.lock(); }
+    std::shared_ptr<ui::View> viewNoThemesErrorScreens() const { return noThemes_.lock(); }
+    std::shared_ptr<ui::ActivityIndicatorView> viewActivityIndicatorMainView() const { return spinner_.lock(); }
+
+    // Operations.
+    void viewSetup();
+    void combineMyThemesAndDefaultThemes();
+    void persistThemesWithCompletion(std::function<void()> completion);
+    void setThemesOnPersistentStore(const std::shared_ptr<VoruzaTintaraThemes>& themes);
+    void addThemeForTintara(const VoruzaTintaraThemePtr& theme);
     // The themes chosen on the search screen.
     void performModelUpdate(const std::shared_ptr<VoruzaTintaraThemes>& chosen);
+    void restoreDefaultsWhenEmpty();
+    void resetAllCellsExcept(const VoruzaTintaraPaletteTableViewCell* cell);
+    // Storyboard actions.
+    void tapGestureRecognizer(ui::GestureRecognizer& recognizer);
+    void panGestureRecognizer(ui::GestureRecognizer& recognizer);
+    void timerHandler(const std::weak_ptr<VoruzaTintaraPaletteTableViewCell>& cell, ui::Point point,
+                      const std::weak_ptr<ui::GestureRecognizer>& sender);
+    void swatchesAnimateFullyOpenOrClosed(VoruzaTintaraPaletteTableViewCell& cell, ui::Point point,
+                                          ui::GestureRecognizer& sender);
+    bool gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) override;
+
+    void buttonSignInToCirrane();
     // The unwind action of every exit segue back to this screen.
     void exitToTintaraPaletteViewController(ui::StoryboardSegue& segue);
 
+    bool implementsButtonThemeDelete() const override { return true; }
+    void buttonThemeDelete(VoruzaTintaraPaletteTableViewCell& cell, ui::Button& sender) override;
+    void scrollViewDidScroll(ui::ScrollView&) override;
+    // The banner is the header of the one section, in the 32 points the table's inset hides.
+    std::optional<double> tableViewHeightForHeaderInSection(ui::TableView&, long) override;
+    std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView&, long) override;
+
     void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void prepareForSegue(ui::StoryboardSegue& segue, ns::Object* sender) override;
     bool canPerformUnwindSegueAction(const std::string& action, ui::ViewController& from, ns::Object*) override;
     void unwindSegueAction(const std::string& action, ui::StoryboardSegue& segue) override;
@@ -101,6 +172,17 @@ protected:
     VoruzaTintaraPaletteViewController() = default;
 
 private:
+    enum class Mode { GuestPen, OwnerPen, NoPen };
+    Mode mode() const;
+    void showEmptyView(bool shown);
+    void showFooter();
+    void stopSpinner();
+    void startSpinner();
+    void setContentInsetTop(double top);
+    void reloadTable();
+    void signedOut();
+    std::weak_ptr<VoruzaTintaraPaletteViewController> weakSelf();
+
     bool isPenTheSource_ = false;
     bool isPenTheCirraneAccountOwner_ = false;
     std::shared_ptr<VoruzaTintaraThemes> defaultThemes_;
@@ -109,8 +191,25 @@ private:
     VoruzaTintaraErrorBlock tintaraErrorCompletion_;
     VoruzaTintaraThemesBlock syncToCloud_, syncFromCloud_, random_, popular_, mine_;
     VoruzaTintaraBlock signIn_, signUp_;
+    bool hasViewDidLoadBeenCalled_ = false;
     std::int64_t tintaraNetworkError_ = 0;
     bool searchToBeShown_ = false;
     bool shouldUpdateViewModel_ = true;
+    bool isTableCellResetInProgress_ = false;
+    bool isTableReOrderable_ = false;
+    std::vector<const void*> arrayOfObservers_;
     std::shared_ptr<ui::BarButtonItem> rightButton_;
+    std::weak_ptr<ui::View> banner_;
+    std::shared_ptr<ui::View> bannerView_;
+    std::weak_ptr<ui::TextField> bannerText_;
+    std::weak_ptr<ui::View> footer_;
+    std::shared_ptr<ui::View> viewFooterView_;
+    std::weak_ptr<ui::View> footerBorder_, footerLine_;
+    std::weak_ptr<ui::Button> signInButton_;
+    std::weak_ptr<ui::Label> footerLabel_;
+    std::weak_ptr<ui::View> noThemes_;
+    std::weak_ptr<ui::ActivityIndicatorView> spinner_;
+    std::shared_ptr<VoruzaTintaraPaletteTableViewCell> selectedCell_;
+    std::optional<ns::IndexPath> selectedActiveCellIndexPath_;
+    std::shared_ptr<ns::Timer> timer_;
 };

@@ -2,16 +2,28 @@
 
 #include "color/firstgen/VoruzaTintara.h"
 #include "color/firstgen/VoruzaTintaraClient.h"
+#include "color/firstgen/VoruzaTintaraSearchPaletteBaseTableViewController.h"
 #include "color/firstgen/VoruzaTintaraThemes.h"
 #include "platform/ui/ViewController.h"
 
 #include <memory>
 
-class VoruzaTintaraSearchPaletteMyThemesTableViewController;
+namespace ui {
+class Button;
+class Label;
+} // namespace ui
+
+inline constexpr const char* kVoruzaTintaraCirraneSignInNotification = "VoruzaTintaraCirraneSign_In_Notification";
+inline constexpr const char* kVoruzaTintaraCirraneSignUpNotification = "VoruzaTintaraCirraneSign_Up_Notification";
+// The settings key of the service's public web site.
+inline constexpr const char* kTintaraSiteURLKey = "TintaraSiteURL";
 
 // The my-themes page: the my-themes list embedded as its first child, to which it passes what the search
-// screen gives it.
-class VoruzaTintaraSearchPaletteMyThemesMainViewController : public ui::ViewController {
+// screen gives it; in its place a sign-in prompt while nobody is signed in, or a note when the user has no
+// themes.
+class VoruzaTintaraSearchPaletteMyThemesMainViewController
+    : public ui::ViewController,
+      public VoruzaTintaraSearchPaletteMyThemesTableViewControllerDelegate {
 public:
     static std::shared_ptr<VoruzaTintaraSearchPaletteMyThemesMainViewController> create();
     const char* className() const override { return "VoruzaTintaraSearchPaletteMyThemesMainViewController"; }
@@ -30,8 +42,29 @@ public:
     // The embedded list, once the page's view has loaded.
     std::shared_ptr<VoruzaTintaraSearchPaletteMyThemesTableViewController> myThemesList() const;
     std::shared_ptr<ui::View> containerViewMyThemesTableViewController() const { return container_.lock(); }
+    std::shared_ptr<ui::View> viewNotSignedIn() const { return notSignedIn_.lock(); }
+    std::shared_ptr<ui::View> viewNoThemes() const { return noThemes_.lock(); }
+    std::shared_ptr<ui::View> viewNoThemesButtonBox() const { return buttonBox_.lock(); }
+    std::shared_ptr<ui::View> viewFooterInsideBorder() const { return footerBorder_.lock(); }
+    std::shared_ptr<ui::Button> buttonSignIntoCirrane() const { return signInButton_.lock(); }
+    std::shared_ptr<ui::Button> buttonSignUpForCirrane() const { return signUpButton_.lock(); }
+    std::shared_ptr<ui::Label> labelStartDrawingWithYourFavoriteColors() const { return startLabel_.lock(); }
+    std::shared_ptr<ui::Label> labelItLooksLikeYouHaveNotCreatedAnyThemesYet() const { return noThemesLabel_.lock(); }
+    std::shared_ptr<ui::Button> buttonCreateThemesWithiPhoneApp() const { return appButton_.lock(); }
+    std::shared_ptr<ui::Button> buttonCreateThemesOnTintaraCom() const { return siteButton_.lock(); }
+
+    void whichViewToShow() override;
+    // Starts the sign-in when the auth manager has a client id; the page shows the new state when it next
+    // comes on screen.
+    void voruzaCirraneKitSignIn();
+    void buttonSignInCirrane();
+    void buttonSignUpCirrane();
+    void buttonCallTintaraApp();
+    void buttonCallTintaraDotCom();
 
     void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void prepareForSegue(ui::StoryboardSegue& segue, ns::Object* sender) override;
 
 protected:
@@ -39,11 +72,16 @@ protected:
     VoruzaTintaraSearchPaletteMyThemesMainViewController() = default;
 
 private:
-    void passOn(VoruzaTintaraSearchPaletteMyThemesTableViewController& list) const;
+    void passOn(VoruzaTintaraSearchPaletteMyThemesTableViewController& list);
+    // The three states; the no-themes view only where a load has told.
+    void showState(bool signedIn, std::int64_t count, bool mayShowNoThemes);
 
     std::weak_ptr<VoruzaTintaraClient> tintaraClient_;
     std::weak_ptr<VoruzaTintaraThemes> myTintaraThemes_;
     VoruzaTintaraThemesBlock mine_;
     VoruzaTintaraBlock signIn_, signUp_;
     std::weak_ptr<ui::View> container_;
+    std::weak_ptr<ui::View> notSignedIn_, noThemes_, buttonBox_, footerBorder_;
+    std::weak_ptr<ui::Button> signInButton_, signUpButton_, appButton_, siteButton_;
+    std::weak_ptr<ui::Label> startLabel_, noThemesLabel_;
 };

@@ -9,6 +9,7 @@
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -70,6 +71,9 @@ protected:
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
         ui::AppearanceRecorder::shared().reset();
+        char pattern[] = "/tmp/pelloc-tintara-shell-XXXXXX";
+        dir = mkdtemp(pattern);
+        ns::FileManager::setRootsForTesting(dir);
         ui::Screen::mainScreen()->setBounds({0, 0, 330, 500});
         ui::Screen::mainScreen()->setScale(2);
         window = ui::Window::create(ui::Screen::mainScreen()->bounds());
@@ -84,6 +88,8 @@ protected:
         ui::AppearanceRecorder::shared().reset();
         ns::Bundle::setMainBundlePath("");
         ns::Bundle::setBuiltResourcesPath("");
+        ns::FileManager::setRootsForTesting("");
+        (void)ns::testing::removeTree(dir);
     }
     void open()
     {
@@ -133,6 +139,7 @@ protected:
     }
 
     ui::testing::ApplicationScope app;
+    std::string dir;
     std::shared_ptr<ui::Window> window;
     std::unique_ptr<ui::testing::TouchDriver> touches;
     std::shared_ptr<VoruzaTintaraNavigationController> browser;
@@ -186,12 +193,11 @@ TEST_F(TintaraShellTest, WithoutTheBundleTheMainBundleServesAndTextsShowTheirKey
 TEST_F(TintaraShellTest, TheSearchScreenOpensOnThePopularListWithTheCloseImageAndAStoppedSpinner)
 {
     open();
-    palette()->setTintaraClientInfo(VoruzaTintaraClientInfo::create());
+    // Without a client the lists load nothing, so the screen stays as it opened.
     palette()->performSegueWithIdentifier(tintara::kSearchSegue, nullptr);
     settle();
     auto search = top<VoruzaTintaraSearchPaletteContainerViewController>();
     ASSERT_TRUE(search);
-    EXPECT_EQ(search->tintaraClient(), palette()->tintaraClient()) << "handed over by the palette";
     auto tabs = search->tabBarController();
     ASSERT_TRUE(tabs);
     EXPECT_TRUE(tabs->tabBar()->isHidden());
@@ -200,7 +206,6 @@ TEST_F(TintaraShellTest, TheSearchScreenOpensOnThePopularListWithTheCloseImageAn
     auto popular =
         std::dynamic_pointer_cast<VoruzaTintaraSearchPalettePopularTableViewController>(tabs->selectedViewController());
     ASSERT_TRUE(popular);
-    EXPECT_EQ(popular->tintaraClient(), palette()->tintaraClient());
     EXPECT_EQ(popular->cellIdentifier(), "popularThemesTableViewCell");
     EXPECT_TRUE(popular->view()->isDescendantOfView(search->viewContainerView().get()));
 
@@ -240,9 +245,11 @@ TEST_F(TintaraShellTest, TheSearchScreenOpensOnThePopularListWithTheCloseImageAn
     auto page =
         std::dynamic_pointer_cast<VoruzaTintaraSearchPaletteMyThemesMainViewController>(tabs->viewControllers()[2]);
     ASSERT_TRUE(page && page->myThemesList());
-    EXPECT_EQ(page->myThemesList()->tintaraClient(), palette()->tintaraClient()) << "passed on by the page";
 
     // Gone from the screen, it hears no more notices.
+    centre.postNotificationName(kSearchTintaraPaletteSelectedButtonNotification, nullptr,
+                                ns::Dictionary::create({{kDoShowClosedX, ns::Value(false)}}));
+    ASSERT_FALSE(search->doShowButtonClosedX());
     browser->popViewControllerAnimated(false);
     settle();
     centre.postNotificationName(kSearchTintaraPaletteSelectedButtonNotification, nullptr,
@@ -343,16 +350,21 @@ TEST_F(TintaraShellTest, HostSettingsReachThePalette)
     EXPECT_TRUE(browser->isPenTheSource() && root->isPenTheSource());
     EXPECT_TRUE(browser->isPenTheCirraneAccountOwner() && root->isPenTheCirraneAccountOwner());
 
+    // The lists, given before the palette loads (once loaded it rebuilds them at once).
+    auto host = VoruzaTintara::factoryInitialTintaraNavigationController();
+    host->setTintaraClientInfo(info);
+    auto unloaded = host->paletteViewController();
+    ASSERT_TRUE(unloaded && !unloaded->isViewLoaded());
     auto given = VoruzaTintaraThemes::create();
     given->setTintarathemesMutable({theme("a", 1), theme("b", 2)});
-    browser->setThemesForTintara(given);
-    browser->defaultThemesForTintara(given);
-    EXPECT_NE(root->ownedTintaraThemes(), given) << "a list of its own";
-    EXPECT_EQ(namesOf(root->ownedTintaraThemes()), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(root->ownedTintaraThemes()->totalCount(), 2);
-    EXPECT_EQ(namesOf(root->defaultThemes()), (std::vector<std::string>{"a", "b"}));
-    browser->addThemeForTintara(theme("new", 3));
-    EXPECT_EQ(namesOf(root->ownedTintaraThemes()), (std::vector<std::string>{"new", "a", "b"}));
+    host->setThemesForTintara(given);
+    host->defaultThemesForTintara(given);
+    EXPECT_NE(unloaded->ownedTintaraThemes(), given) << "a list of its own";
+    EXPECT_EQ(namesOf(unloaded->ownedTintaraThemes()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(unloaded->ownedTintaraThemes()->totalCount(), 2);
+    EXPECT_EQ(namesOf(unloaded->defaultThemes()), (std::vector<std::string>{"a", "b"}));
+    host->addThemeForTintara(theme("new", 3));
+    EXPECT_EQ(namesOf(unloaded->ownedTintaraThemes()), (std::vector<std::string>{"new", "a", "b"}));
 }
 
 TEST_F(TintaraShellTest, TheBarColourAndTitleFollowTheHostAsFarAsGiven)
@@ -421,8 +433,10 @@ TEST_F(TintaraShellTest, EachErrorSceneShowsItsOwnTextAndRetryGoesBackToThePalet
             error->buttonTapHereToRetry()->convertRectToView(error->buttonTapHereToRetry()->bounds(), window.get());
         touches->tap({button.origin.x + button.size.width / 2, button.origin.y + button.size.height / 2});
         settle();
-        EXPECT_EQ(browser->topViewController(), palette());
-        EXPECT_TRUE(palette()->isTintaraSearchPaletteContainerViewSegueToBeShown()) << "set before the unwind";
+        EXPECT_TRUE(top<VoruzaTintaraSearchPaletteContainerViewController>())
+            << "the palette read the flag on the unwind and opened the search screen again";
+        browser->popToRootViewControllerAnimated(false);
+        settle();
 
         browser->pushViewController(error, false);
         settle();

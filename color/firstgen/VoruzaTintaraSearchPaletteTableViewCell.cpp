@@ -1,0 +1,94 @@
+#include "color/firstgen/VoruzaTintaraSearchPaletteTableViewCell.h"
+
+#include "color/firstgen/VoruzaTintaraCommon.h"
+#include "platform/ui/ImageView.h"
+
+namespace {
+
+const cg::Color kWhite{1, 1, 1, 1};
+const cg::Color kClear{0, 0, 0, 0};
+// The storyboard's layout: the strip inset from the row, the tick at its right.
+constexpr double kInset = 8;
+constexpr double kTick = 30;
+
+} // namespace
+
+std::shared_ptr<VoruzaTintaraSearchPaletteTableViewCell>
+VoruzaTintaraSearchPaletteTableViewCell::create(const std::string& reuseIdentifier)
+{
+    auto cell = make<VoruzaTintaraSearchPaletteTableViewCell>();
+    cell->setUpCell(ui::TableViewCellStyle::Default, reuseIdentifier);
+    cell->build();
+    return cell;
+}
+
+void VoruzaTintaraSearchPaletteTableViewCell::build()
+{
+    // As loaded from the storyboard: 320 by 55 at its origin, no highlight when selected.
+    const ui::Rect f = frame();
+    setFrame({f.origin.x, f.origin.y, kWidth, kHeight});
+    selectedBackgroundView()->setBackgroundColor(kClear);
+    auto strip = ui::View::create();
+    contentView()->addSubview(strip);
+    strip_ = strip;
+    for (auto& swatch : swatches_) {
+        auto view = ui::View::create();
+        view->setBackgroundColor(kWhite);
+        strip->addSubview(view);
+        swatch = view;
+    }
+    auto check =
+        ui::ImageView::create(VoruzaTintaraCommon::getImageFromTintaraResource("VoruzaTintaraButtonCheckLight"));
+    check->setHidden(true);
+    contentView()->addSubview(check);
+    check_ = check;
+    setNeedsLayout();
+}
+
+std::shared_ptr<ui::View> VoruzaTintaraSearchPaletteTableViewCell::viewSwatch(int number) const
+{
+    return number >= 1 && number <= 5 ? swatches_[std::size_t(number - 1)].lock() : nullptr;
+}
+
+void VoruzaTintaraSearchPaletteTableViewCell::show(const VoruzaTintaraTheme& theme)
+{
+    for (std::size_t i = 0; i < swatches_.size(); ++i) {
+        cg::Color colour = kWhite;
+        if (theme.swatches && i < theme.swatches->swatchArray.size() && theme.swatches->swatchArray[i] &&
+            theme.swatches->swatchArray[i]->swatchColor)
+            colour = *theme.swatches->swatchArray[i]->swatchColor;
+        if (auto view = swatches_[i].lock())
+            view->setBackgroundColor(colour);
+    }
+    if (auto strip = strip_.lock())
+        strip->setBackgroundColor(kWhite);
+    setBackgroundColor(kClear);
+    if (auto check = check_.lock())
+        check->setHidden(!theme.isChecked);
+}
+
+void VoruzaTintaraSearchPaletteTableViewCell::prepareForReuse()
+{
+    ui::TableViewCell::prepareForReuse();
+    if (auto check = check_.lock())
+        check->setHidden(true);
+    for (auto& swatch : swatches_)
+        if (auto view = swatch.lock())
+            view->setBackgroundColor(kWhite);
+}
+
+void VoruzaTintaraSearchPaletteTableViewCell::layoutSubviews()
+{
+    ui::TableViewCell::layoutSubviews();
+    const ui::Rect b = contentView()->bounds();
+    auto strip = strip_.lock();
+    if (!strip)
+        return;
+    strip->setFrame({kInset, kInset, std::max(0.0, b.size.width - 3 * kInset - kTick), b.size.height - 2 * kInset});
+    const double width = strip->bounds().size.width / static_cast<double>(swatches_.size());
+    for (std::size_t i = 0; i < swatches_.size(); ++i)
+        if (auto view = swatches_[i].lock())
+            view->setFrame({width * static_cast<double>(i), 0, width, strip->bounds().size.height});
+    if (auto check = check_.lock())
+        check->setFrame({b.size.width - kInset - kTick, (b.size.height - kTick) / 2, kTick, kTick});
+}

@@ -1,0 +1,560 @@
+#include "color/firstgen/VoruzaTintara.h"
+#include "color/firstgen/VoruzaTintaraCommon.h"
+#include "color/firstgen/VoruzaTintaraNavigationController.h"
+#include "color/firstgen/VoruzaTintaraNetworkErrorViewController.h"
+#include "color/firstgen/VoruzaTintaraPaletteInformationNoColorsViewController.h"
+#include "color/firstgen/VoruzaTintaraPaletteViewController.h"
+#include "color/firstgen/VoruzaTintaraSearchPaletteBaseTableViewController.h"
+#include "color/firstgen/VoruzaTintaraSearchPaletteContainerViewController.h"
+#include "color/firstgen/VoruzaTintaraSearchPaletteMyThemesMainViewController.h"
+#include "color/firstgen/VoruzaTintaraSearchPaletteTableViewCell.h"
+#include "color/service/testing/VoruzaColorThemeServer.h"
+#include "model/auth/testing/VoruzaAuthDouble.h"
+#include "platform/ca/Compositor.h"
+#include "platform/foundation/AppConfiguration.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/foundation/testing/RemoveTree.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/net/Reachability.h"
+#include "platform/net/testing/URLConnections.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/TouchDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using Answer = VoruzaColorThemeServer::Answer;
+
+VoruzaTintaraThemePtr theme(const char* name, std::int64_t id, std::uint32_t rgb = 0x808080)
+{
+    auto t = VoruzaTintaraTheme::create();
+    t->name = name;
+    t->themeId = id;
+    for (auto& swatch : t->swatches->swatchArray)
+        swatch->swatchColor =
+            cg::Color{((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0, 1};
+    return t;
+}
+
+std::shared_ptr<VoruzaTintaraThemes> listOf(std::vector<VoruzaTintaraThemePtr> themes)
+{
+    auto list = VoruzaTintaraThemes::create();
+    list->setTintarathemesMutable(std::move(themes));
+    return list;
+}
+
+std::vector<std::string> namesOf(const std::shared_ptr<VoruzaTintaraThemes>& list)
+{
+    std::vector<std::string> names;
+    if (list)
+        for (const auto& t : *list->tintarathemesMutable())
+            names.push_back(t ? t->name.value_or("?") : "DUMMY");
+    return names;
+}
+
+// The browser in a 330-point window against both loopback theme servers, signed in, its files in a fresh
+// folder, on the manual clock.
+class TintaraScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+        ui::AppearanceRecorder::shared().reset();
+        char pattern[] = "/tmp/pelloc-tintara-screens-XXXXXX";
+        dir = mkdtemp(pattern);
+        ns::FileManager::setRootsForTesting(dir);
+        reachability->setFlags(ns::kReachabilityFlagsReachable);
+        ns::setReachabilityProvider(reachability);
+        production.start();
+        staging.start();
+        production.setAnswer({200, VoruzaColorThemeServer::themesAnswer(6)});
+        auto config = ns::Dictionary::create();
+        config->setObject(ns::Value(production.host()), ns::AppConfiguration::kTintaraProductionURL);
+        config->setObject(ns::Value(staging.host()), ns::AppConfiguration::kTintaraStagingURL);
+        config->setObject(ns::Value(std::string("https://site.pelloc.invalid/")), kTintaraSiteURLKey);
+        ASSERT_TRUE(ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir + "/Configuration.plist",
+                                                                     ns::PropertyListFormat::XML));
+        ns::AppConfiguration::setPathForTesting(dir + "/Configuration.plist");
+        auth.signIn("user-1", "token-1");
+        info->accessToken = "token-1";
+        info->tintaraRESTApiKey = "key-1";
+        ui::Screen::mainScreen()->setBounds({0, 0, 330, 600});
+        ui::Screen::mainScreen()->setScale(2);
+        window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+        window->makeKeyAndVisible();
+        touches = std::make_unique<ui::testing::TouchDriver>(window);
+    }
+    void TearDown() override
+    {
+        touches = nullptr;
+        window = nullptr;
+        browser = nullptr;
+        ns::testing::settleURLConnections();
+        production.stop();
+        staging.stop();
+        ui::AppearanceRecorder::shared().reset();
+        ns::UserDefaults::standardUserDefaults()->removeObjectForKey("enabled_preference");
+        ns::AppConfiguration::setPathForTesting("");
+        ns::setReachabilityProvider(nullptr);
+        ns::FileManager::setRootsForTesting("");
+        ns::Bundle::setMainBundlePath("");
+        (void)ns::testing::removeTree(dir);
+    }
+
+    // The browser as a host opens it: client info, flags and defaults, then on screen.
+    void open(bool penIsSource = false, bool penOwner = false, std::shared_ptr<VoruzaTintaraThemes> defaults = nullptr)
+    {
+        browser = VoruzaTintara::factoryInitialTintaraNavigationController();
+        browser->setTintaraClientInfo(info);
+        browser->setIsPenTheSource(penIsSource);
+        browser->setIsPenTheCirraneAccountOwner(penOwner);
+        browser->defaultThemesForTintara(defaults ? defaults : listOf({theme("d1", 101), theme("d2", 102)}));
+        browser->setTintaraCompletion([this](const auto&, const VoruzaTintaraThemePtr& t) { picked.push_back(t); });
+        window->setRootViewController(browser);
+        settle();
+    }
+    std::shared_ptr<VoruzaTintaraPaletteViewController> palette() const
+    {
+        return std::dynamic_pointer_cast<VoruzaTintaraPaletteViewController>(browser->viewControllers().front());
+    }
+    template <class T> std::shared_ptr<T> top() const
+    {
+        return std::dynamic_pointer_cast<T>(browser->topViewController());
+    }
+    // The main loop for that long on the manual clock.
+    void settle(double seconds = 1)
+    {
+        app.advance(seconds);
+        window->layoutIfNeeded();
+    }
+    // Until `done` holds: the clock moves on, and between its steps the main loop waits for what the network
+    // and the worker queues post.
+    bool waitFor(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 40; ++i) {
+            settle(0.25);
+            if (done())
+                return true;
+            if (ns::testing::runMainUntil(done, std::chrono::seconds(1)))
+                return true;
+        }
+        return done();
+    }
+    std::shared_ptr<VoruzaTintaraSearchPaletteContainerViewController> openSearch()
+    {
+        palette()->performSegueWithIdentifier(tintara::kSearchSegue, nullptr);
+        EXPECT_TRUE(waitFor([&] { return bool(top<VoruzaTintaraSearchPaletteContainerViewController>()); }));
+        return top<VoruzaTintaraSearchPaletteContainerViewController>();
+    }
+    std::shared_ptr<VoruzaTintaraSearchPaletteBaseTableViewController>
+    list(VoruzaTintaraSearchPaletteContainerViewController& search, int segment)
+    {
+        auto page = search.tabBarController()->viewControllers()[std::size_t(segment)];
+        if (auto mine = std::dynamic_pointer_cast<VoruzaTintaraSearchPaletteMyThemesMainViewController>(page))
+            return mine->myThemesList();
+        return std::dynamic_pointer_cast<VoruzaTintaraSearchPaletteBaseTableViewController>(page);
+    }
+    void tapSegment(VoruzaTintaraSearchPaletteContainerViewController& search, int segment)
+    {
+        auto control = search.segmentedControlMainChoices();
+        const ui::Rect f = control->convertRectToView(control->bounds(), window.get());
+        touches->tap({f.origin.x + f.size.width * (segment + 0.5) / 3, f.origin.y + f.size.height / 2});
+        settle();
+    }
+    void tapRow(ui::TableView& table, long row, double x = 100, double dy = 45)
+    {
+        const ui::Rect r =
+            table.convertRectToView(table.rectForRowAtIndexPath(ns::IndexPath::indexPathForRow(row, 0)), window.get());
+        touches->tap({r.origin.x + x, r.origin.y + dy});
+        settle(0.5);
+    }
+    std::size_t hitsWith(const std::string& key, const std::string& value)
+    {
+        std::size_t n = 0;
+        for (auto* server : {&production, &staging})
+            for (const auto& hit : server->hits())
+                for (auto [it, end] = hit.query.equal_range(key); it != end; ++it)
+                    n += it->second == value;
+        return n;
+    }
+    void render(const std::string& name)
+    {
+        window->layoutIfNeeded();
+        const cg::Image image = ca::Compositor::renderImage(*window->layer(), 2);
+        if (const char* out = std::getenv("PELLOC_TEST_PNG_DIR"))
+            cg::writeImageFile(image, (std::filesystem::path(out) / (name + ".png")).string(), cg::ImageType::PNG);
+    }
+    std::string savedPath(const char* file = "tintara") const
+    {
+        return ns::FileManager::defaultManager()->documentsDirectory() + "/tintara/tintaraSavedDirectory/" + file +
+               ".plist";
+    }
+
+    ui::testing::ApplicationScope app;
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
+        std::make_shared<ns::SettableReachabilityProvider>();
+    voruza::testing::AuthScope auth;
+    std::string dir;
+    VoruzaColorThemeServer production, staging;
+    VoruzaTintaraClientInfoPtr info = VoruzaTintaraClientInfo::create();
+    std::shared_ptr<ui::Window> window;
+    std::unique_ptr<ui::testing::TouchDriver> touches;
+    std::shared_ptr<VoruzaTintaraNavigationController> browser;
+    std::vector<VoruzaTintaraThemePtr> picked;
+};
+
+} // namespace
+
+TEST_F(TintaraScreensTest, SearchListsLoadOnEachAppearanceAndReplaceTheirRowsOnlyWhenTheAnswerDiffers)
+{
+    open();
+    auto search = openSearch();
+    ASSERT_TRUE(search);
+    auto popular = list(*search, 1);
+    ASSERT_TRUE(waitFor([&] { return popular->tintaraThemes()->totalCount() == 6; }));
+    EXPECT_EQ(hitsWith("sort", "like_count"), 1u);
+    EXPECT_EQ(hitsWith("maxNumber", "100"), 1u);
+    EXPECT_EQ(popular->tableView()->numberOfRowsInSection(0), 6);
+    EXPECT_TRUE(popular->tableView()->isUserInteractionEnabled());
+    EXPECT_FALSE(search->activityIndicatorViewMain()->isAnimating());
+    render("tintara_search_popular");
+
+    tapSegment(*search, 0);
+    ASSERT_TRUE(waitFor([&] { return hitsWith("sort", "random") == 1; }));
+    auto all = list(*search, 0);
+    ASSERT_TRUE(waitFor([&] { return all->tintaraThemes()->totalCount() == 6; }));
+
+    // The same answer again: the shown list stays, the table takes touches again.
+    const auto shown = popular->tintaraThemes();
+    tapSegment(*search, 1);
+    ASSERT_TRUE(waitFor([&] { return hitsWith("sort", "like_count") == 2; }));
+    ASSERT_TRUE(waitFor([&] { return popular->tableView()->isUserInteractionEnabled(); }));
+    EXPECT_EQ(popular->tintaraThemes(), shown);
+
+    struct Case {
+        std::size_t themes;
+        long rows;
+    };
+    for (const Case& c : {Case{2, 2}, Case{0, 0}, Case{3, 3}}) {
+        production.setAnswer({200, VoruzaColorThemeServer::themesAnswer(c.themes)});
+        tapSegment(*search, 0);
+        tapSegment(*search, 1);
+        ASSERT_TRUE(waitFor([&] { return popular->tableView()->numberOfRowsInSection(0) == c.rows; })) << c.themes;
+        EXPECT_EQ(popular->tintaraThemes()->totalCount(), c.rows);
+        EXPECT_TRUE(popular->insertedIndexPaths().empty() && popular->deletedIndexPaths().empty());
+    }
+}
+
+TEST_F(TintaraScreensTest, TickedRowsSwitchTheButtonAndArriveOnThePaletteInRowOrder)
+{
+    open();
+    auto search = openSearch();
+    auto popular = list(*search, 1);
+    ASSERT_TRUE(waitFor([&] { return popular->tintaraThemes()->totalCount() == 6; }));
+    settle(); // the rows' insertion has ended: views being animated take no touches
+    auto table = popular->tableView();
+    auto item = search->navigationItem()->rightBarButtonItem();
+
+    tapRow(*table, 2);
+    EXPECT_EQ(item->image().data(), search->imageCheck().data());
+    tapRow(*table, 2);
+    EXPECT_EQ(item->image().data(), search->imageClose().data()) << "the only tick undone";
+    tapRow(*table, 5, 100, 200);
+    EXPECT_TRUE(popular->selectingTintaraThemes().empty()) << "below the last row";
+
+    for (long row : {5, 1, 3})
+        tapRow(*table, row);
+    EXPECT_EQ(item->image().data(), search->imageCheck().data());
+    auto cell = std::dynamic_pointer_cast<VoruzaTintaraSearchPaletteTableViewCell>(
+        table->cellForRowAtIndexPath(ns::IndexPath::indexPathForRow(1, 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->imageViewCheckMark()->isHidden());
+    render("tintara_search_ticks");
+    std::vector<std::string> expected;
+    for (long row : {1, 3, 5})
+        expected.push_back(popular->tintaraThemes()->tintarathemesMutable()->at(std::size_t(row))->name.value_or(""));
+
+    item->sendAction(nullptr);
+    ASSERT_TRUE(waitFor([&] { return browser->topViewController() == palette(); }));
+    EXPECT_EQ(namesOf(popular->selectedTintaraThemes()), expected);
+    auto owned = namesOf(palette()->ownedTintaraThemes());
+    ASSERT_GE(owned.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(owned.begin(), owned.begin() + 3), expected) << "the chosen themes first";
+
+    // A segment change clears the ticks.
+    search = openSearch();
+    popular = list(*search, 1);
+    ASSERT_TRUE(waitFor([&] { return popular->tintaraThemes()->totalCount() == 6; }));
+    settle();
+    tapRow(*popular->tableView(), 0);
+    tapSegment(*search, 0);
+    EXPECT_TRUE(popular->selectingTintaraThemes().empty());
+    EXPECT_FALSE(popular->tintaraThemes()->tintarathemesMutable()->front()->isChecked);
+    EXPECT_EQ(search->navigationItem()->rightBarButtonItem()->image().data(), search->imageClose().data());
+}
+
+TEST_F(TintaraScreensTest, AFailedLoadLeadsToTheSceneOfItsCodeAndRetryLoadsAgain)
+{
+    struct Case {
+        const char* name;
+        bool offline;
+        int status;
+        bool noConnection;
+    };
+    for (const Case& c : {Case{"not connected", true, 200, true}, Case{"server error", false, 500, false}}) {
+        SCOPED_TRACE(c.name);
+        reachability->setFlags(c.offline ? ns::ReachabilityFlags(0) : ns::kReachabilityFlagsReachable);
+        production.setAnswer({c.status, c.status == 200 ? VoruzaColorThemeServer::themesAnswer(3) : "{}"});
+        open();
+        const std::size_t before = production.hitCount();
+        openSearch();
+        ASSERT_TRUE(waitFor([&] { return bool(top<VoruzaTintaraNetworkErrorViewController>()); }));
+        auto error = top<VoruzaTintaraNetworkErrorViewController>();
+        EXPECT_EQ(bool(error->labelYouAreNotConnectedToTheInternet()), c.noConnection);
+        EXPECT_EQ(bool(error->labelItLooksLikeSomethingWentWrong()), !c.noConnection);
+
+        reachability->setFlags(ns::kReachabilityFlagsReachable);
+        production.setAnswer({200, VoruzaColorThemeServer::themesAnswer(3)});
+        error->buttonPressed();
+        ASSERT_TRUE(waitFor([&] { return bool(top<VoruzaTintaraSearchPaletteContainerViewController>()); }));
+        auto search = top<VoruzaTintaraSearchPaletteContainerViewController>();
+        ASSERT_TRUE(waitFor([&] { return list(*search, 1)->tintaraThemes()->totalCount() == 3; }));
+        EXPECT_EQ(production.hitCount(), before + (c.offline ? 1u : 2u)) << "a second GET";
+        window->setRootViewController(nullptr);
+        settle();
+    }
+}
+
+TEST_F(TintaraScreensTest, TheMyThemesPageShowsItsStateAndItsButtonsSignIn)
+{
+    struct Case {
+        const char* name;
+        bool signedIn;
+        std::size_t themes;
+        bool list, noThemes, notSignedIn;
+        std::size_t requests;
+    };
+    for (const Case& c :
+         {Case{"signed out", false, 0, false, false, true, 0}, Case{"no themes", true, 0, false, true, false, 1},
+          Case{"with themes", true, 4, true, false, false, 1}}) {
+        SCOPED_TRACE(c.name);
+        if (c.signedIn) {
+            auth.signIn("user-1", "token-1");
+            info->accessToken = "token-1";
+        } else {
+            auth.signOut();
+            info->accessToken = "";
+        }
+        production.setAnswer({200, VoruzaColorThemeServer::themesAnswer(c.themes)});
+        staging.setAnswer({200, VoruzaColorThemeServer::themesAnswer(c.themes)});
+        open();
+        auto search = openSearch();
+        settle();
+        const std::size_t before = hitsWith("filter", "my_themes");
+        tapSegment(*search, 2);
+        settle();
+        settle();
+        auto page = std::dynamic_pointer_cast<VoruzaTintaraSearchPaletteMyThemesMainViewController>(
+            search->tabBarController()->viewControllers()[2]);
+        fprintf(stderr, "DBG list %p client %p visible %d listvisible %d\n", (void*)page->myThemesList().get(),
+                page->myThemesList() ? (void*)page->myThemesList()->tintaraClient().get() : nullptr, page->isVisible(),
+                page->myThemesList() ? page->myThemesList()->isVisible() : -1);
+        ASSERT_TRUE(waitFor([&] { return hitsWith("filter", "my_themes") - before >= c.requests; }));
+        (void)waitFor([&] {
+            return !page->containerViewMyThemesTableViewController()->isHidden() == c.list &&
+                   !page->viewNoThemes()->isHidden() == c.noThemes;
+        });
+        EXPECT_EQ(hitsWith("filter", "my_themes") - before, c.requests);
+        EXPECT_EQ(!page->containerViewMyThemesTableViewController()->isHidden(), c.list);
+        EXPECT_EQ(!page->viewNoThemes()->isHidden(), c.noThemes);
+        EXPECT_EQ(!page->viewNotSignedIn()->isHidden(), c.notSignedIn);
+        render(std::string("tintara_my_themes_") + (c.list ? "list" : c.noThemes ? "none" : "signed_out"));
+        window->setRootViewController(nullptr);
+        settle();
+    }
+
+    // Sign-up starts the double's sign-in and tells; without a client id only the completion and the notice.
+    auto page = VoruzaTintaraSearchPaletteMyThemesMainViewController::create();
+    int signUps = 0, notices = 0;
+    page->setTintaraCirraneSignUpCompletion([&] { ++signUps; });
+    ns::NotificationCenter::defaultCenter().addObserver(&notices, kVoruzaTintaraCirraneSignUpNotification, nullptr,
+                                                        [&](const ns::Notification&) { ++notices; });
+    const int logins = auth.auth().logins();
+    page->buttonSignUpCirrane();
+    EXPECT_EQ(auth.auth().logins(), logins + 1);
+    auth.auth().setClientID(std::nullopt);
+    page->buttonSignUpCirrane();
+    EXPECT_EQ(auth.auth().logins(), logins + 1);
+    EXPECT_EQ(signUps, 2);
+    EXPECT_EQ(notices, 2);
+    ns::NotificationCenter::defaultCenter().removeObserver(&notices);
+}
+
+TEST_F(TintaraScreensTest, APaletteWithoutPenShowsAndSavesTheHostDefaultsAndHandsPicksToTheHost)
+{
+    open();
+    auto root = palette();
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(savedPath()); }));
+    settle();
+    EXPECT_EQ(namesOf(root->tintaraThemes()), (std::vector<std::string>{"d1", "d2"}));
+    EXPECT_EQ(namesOf(VoruzaTintaraLearnedThemes::getPersistentThemes("tintaraSavedDirectory")),
+              (std::vector<std::string>{"d1", "d2"}));
+    EXPECT_TRUE(std::filesystem::exists(savedPath("defaultThemes")));
+    EXPECT_EQ(root->tableView()->numberOfRowsInSection(0), 2);
+    render("tintara_palette_rows");
+
+    // The third bar picks its colour; the name area picks nothing.
+    auto table = root->tableView();
+    tapRow(*table, 0, 66 * 2 + 30, 60);
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0]->name, "d1");
+    EXPECT_EQ(picked[0]->swatches->swatchSelected, 2);
+    tapRow(*table, 1, 100, 10);
+    EXPECT_EQ(picked.size(), 1u);
+    EXPECT_EQ(root->tintaraThemes()->tintarathemesMutable()->at(1)->swatches->swatchSelected, -1);
+}
+
+TEST_F(TintaraScreensTest, SavingFollowsThePenMode)
+{
+    struct Case {
+        const char* name;
+        bool source, owner;
+        bool writesList;
+        bool syncs;
+    };
+    for (const Case& c : {Case{"guest pen", true, false, false, false}, Case{"owner pen", true, true, true, true},
+                          Case{"no pen", false, false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(ns::FileManager::defaultManager()->documentsDirectory() + "/tintara");
+        std::vector<std::vector<std::string>> synced;
+        browser = VoruzaTintara::factoryInitialTintaraNavigationController();
+        browser->setTintaraClientInfo(info);
+        browser->setIsPenTheSource(c.source);
+        browser->setIsPenTheCirraneAccountOwner(c.owner);
+        browser->defaultThemesForTintara(listOf({theme("d1", 101), theme("d1", 101), theme("d2", 102)}));
+        browser->setTintaraSyncToCloudCompletion([&](const auto& l) { synced.push_back(namesOf(l)); });
+        window->setRootViewController(browser);
+        if (c.writesList)
+            ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(savedPath()) && (!c.syncs || !synced.empty()); }));
+        else
+            settle();
+        EXPECT_EQ(std::filesystem::exists(savedPath()), c.writesList);
+        EXPECT_EQ(!synced.empty(), c.syncs);
+        if (c.syncs)
+            EXPECT_EQ(synced.back(), (std::vector<std::string>{"d1", "d2"})) << "de-duplicated";
+        auto root = palette();
+        EXPECT_EQ(root->barButtonItemRightButton()->isEnabled(), !c.source || c.owner);
+        EXPECT_EQ(root->isDeleteButtonHidden(), c.source && !c.owner);
+        EXPECT_EQ(root->isTableReOrderable(), !c.source || c.owner);
+        window->setRootViewController(nullptr);
+        settle();
+    }
+
+    ns::UserDefaults::standardUserDefaults()->setBool(true, "enabled_preference");
+    open();
+    EXPECT_TRUE(waitFor([&] {
+        return std::filesystem::exists(ns::FileManager::defaultManager()->documentsDirectory() +
+                                       "/tintara/testSubdirectory/tintara.plist");
+    }));
+}
+
+TEST_F(TintaraScreensTest, AddedThemesShowTheBannerUntilTheFirstScrollAndDeletesSave)
+{
+    open();
+    auto root = palette();
+    ASSERT_TRUE(waitFor([&] { return root->tintaraThemes()->totalCount() == 2; }));
+
+    struct Case {
+        std::vector<VoruzaTintaraThemePtr> chosen;
+        std::optional<std::string> banner;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{theme("one", 1, 0xff0000)}, "A theme was added to your palette."},
+        {{theme("two", 2, 0x00ff00), theme("three", 3, 0x0000ff)}, "Themes were added to your palette."}};
+    for (const Case& c : cases) {
+        root->performModelUpdate(listOf(c.chosen));
+        if (c.banner) {
+            ASSERT_TRUE(waitFor([&] {
+                auto text = root->textFieldThemeAdditions()->attributedText();
+                return !root->viewThemeAdditions()->isHidden() && text && text->string() == *c.banner;
+            }));
+        }
+        settle();
+        EXPECT_EQ(!root->viewThemeAdditions()->isHidden(), c.banner.has_value());
+        if (c.banner) {
+            ASSERT_TRUE(root->textFieldThemeAdditions()->attributedText());
+            EXPECT_EQ(root->textFieldThemeAdditions()->attributedText()->string(), *c.banner);
+            EXPECT_EQ(root->tableView()->contentOffset().y, 0);
+        }
+    }
+    EXPECT_EQ(namesOf(root->tintaraThemes()), (std::vector<std::string>{"two", "three", "one", "d1", "d2"}));
+    render("tintara_palette_banner");
+
+    // The first scroll hides the banner at offset 32.
+    root->scrollViewDidScroll(*root->tableView());
+    settle();
+    EXPECT_TRUE(root->viewThemeAdditions()->isHidden());
+    EXPECT_EQ(root->tableView()->contentOffset().y, 32);
+    EXPECT_FALSE(root->isTableCellResetInProgress());
+
+    // Delete saves the list without the row; the last one shows the empty view, whose restore brings the defaults.
+    auto cellAt = [&](long row) {
+        return std::dynamic_pointer_cast<VoruzaTintaraPaletteTableViewCell>(
+            root->tableView()->cellForRowAtIndexPath(ns::IndexPath::indexPathForRow(row, 0)));
+    };
+    ASSERT_TRUE(cellAt(0));
+    cellAt(0)->buttonDeleteCell();
+    settle();
+    EXPECT_EQ(namesOf(root->tintaraThemes()), (std::vector<std::string>{"three", "one", "d1", "d2"}));
+    EXPECT_EQ(namesOf(VoruzaTintaraLearnedThemes::getPersistentThemes("tintaraSavedDirectory")),
+              (std::vector<std::string>{"three", "one", "d1", "d2"}));
+    while (root->tintaraThemes()->totalCount() > 0) {
+        cellAt(0)->buttonDeleteCell();
+        settle();
+    }
+    EXPECT_FALSE(root->viewNoThemesErrorScreens()->isHidden());
+    render("tintara_palette_empty");
+    auto noColours = std::dynamic_pointer_cast<VoruzaTintaraPaletteInformationNoColorsViewController>(
+        root->childViewControllers().front());
+    ASSERT_TRUE(noColours);
+    noColours->buttonRestorDefaultColors();
+    ASSERT_TRUE(waitFor([&] { return root->tintaraThemes()->totalCount() == 2; }));
+    EXPECT_EQ(namesOf(root->tintaraThemes()), (std::vector<std::string>{"d1", "d2"}));
+    EXPECT_TRUE(root->viewNoThemesErrorScreens()->isHidden());
+}
+
+TEST_F(TintaraScreensTest, ASwipeOpensOrClosesARowByItsDirectionAndWhereItIsDecided)
+{
+    using Swipe = VoruzaTintaraPaletteViewController::Swipe;
+    struct Rule {
+        double vx, x;
+        Swipe swipe;
+    };
+    for (const Rule& r :
+         {Rule{-50, 100, Swipe::Open}, Rule{-50, 328, Swipe::Close}, Rule{50, 50, Swipe::Open},
+          Rule{50, 67, Swipe::Close}, Rule{0, 197, Swipe::Open}, Rule{0, 198, Swipe::Close}, Rule{0, 0, Swipe::Close}})
+        EXPECT_EQ(VoruzaTintaraPaletteViewController::swipeDecision(r.vx, r.x), r.swipe) << r.vx << " " << r.x;
+
+    // The rows' own recognisers and the spring that follows are not driven here (see the note).
+}
