@@ -18,6 +18,8 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/Reachability.h"
@@ -82,7 +84,7 @@ protected:
         ui::AppearanceRecorder::shared().reset();
         char pattern[] = "/tmp/pelloc-tintara-screens-XXXXXX";
         dir = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         reachability->setFlags(ns::kReachabilityFlagsReachable);
         ns::setReachabilityProvider(reachability);
         production.start();
@@ -94,7 +96,7 @@ protected:
         config->setObject(ns::Value(std::string("https://site.pelloc.invalid/")), kTintaraSiteURLKey);
         ASSERT_TRUE(ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir + "/Configuration.plist",
                                                                      ns::PropertyListFormat::XML));
-        ns::AppConfiguration::setPathForTesting(dir + "/Configuration.plist");
+        ns::testing::ConfigurationFile::use(dir + "/Configuration.plist");
         auth.signIn("user-1", "token-1");
         info->accessToken = "token-1";
         info->tintaraRESTApiKey = "key-1";
@@ -114,9 +116,9 @@ protected:
         staging.stop();
         ui::AppearanceRecorder::shared().reset();
         ns::UserDefaults::standardUserDefaults()->removeObjectForKey("enabled_preference");
-        ns::AppConfiguration::setPathForTesting("");
+        ns::testing::ConfigurationFile::use("");
         ns::setReachabilityProvider(nullptr);
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         ns::Bundle::setMainBundlePath("");
         (void)ns::testing::removeTree(dir);
     }

@@ -10,6 +10,7 @@
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -73,7 +74,7 @@ protected:
         ui::AppearanceRecorder::shared().reset();
         char pattern[] = "/tmp/pelloc-tintara-shell-XXXXXX";
         dir = mkdtemp(pattern);
-        ns::FileManager::setRootsForTesting(dir);
+        ns::testing::FileRoots::use(dir);
         ui::Screen::mainScreen()->setBounds({0, 0, 330, 500});
         ui::Screen::mainScreen()->setScale(2);
         window = ui::Window::create(ui::Screen::mainScreen()->bounds());
@@ -88,7 +89,7 @@ protected:
         ui::AppearanceRecorder::shared().reset();
         ns::Bundle::setMainBundlePath("");
         ns::Bundle::setBuiltResourcesPath("");
-        ns::FileManager::setRootsForTesting("");
+        ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(dir);
     }
     void open()
