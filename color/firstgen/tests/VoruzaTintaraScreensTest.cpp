@@ -9,6 +9,7 @@
 #include "color/firstgen/VoruzaTintaraSearchPaletteMyThemesMainViewController.h"
 #include "color/firstgen/VoruzaTintaraSearchPaletteTableViewCell.h"
 #include "color/service/testing/VoruzaColorThemeServer.h"
+#include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/AppConfiguration.h"
@@ -559,4 +560,27 @@ TEST_F(TintaraScreensTest, ASwipeOpensOrClosesARowByItsDirectionAndWhereItIsDeci
         EXPECT_EQ(VoruzaTintaraPaletteViewController::swipeDecision(r.vx, r.x), r.swipe) << r.vx << " " << r.x;
 
     // The rows' own recognisers and the spring that follows are not driven here (see the note).
+}
+
+TEST_F(TintaraScreensTest, AThemeThatMayNotBeDeletedHasNoButtonAndSigningOutRestoresTheDefaultsWithoutAPen)
+{
+    auto kept = theme("kept", 7);
+    kept->canBeDeleted = false;
+    open(false, false, listOf({kept, theme("d2", 102)}));
+    auto root = palette();
+    ASSERT_TRUE(waitFor([&] { return root->tintaraThemes()->totalCount() == 2; }));
+    settle();
+    auto cellAt = [&](long row) {
+        return std::dynamic_pointer_cast<VoruzaTintaraPaletteTableViewCell>(
+            root->tableView()->cellForRowAtIndexPath(ns::IndexPath::indexPathForRow(row, 0)));
+    };
+    ASSERT_TRUE(cellAt(0) && cellAt(1));
+    EXPECT_TRUE(cellAt(0)->buttonDeleteTheme()->isHidden());
+    EXPECT_FALSE(cellAt(1)->buttonDeleteTheme()->isHidden());
+
+    // Adding a theme, then signing out: the list goes back to the saved defaults.
+    root->performModelUpdate(listOf({theme("added", 9)}));
+    ASSERT_TRUE(waitFor([&] { return root->tintaraThemes()->totalCount() == 3; }));
+    ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaAuthManagerLoggedOutNotification);
+    ASSERT_TRUE(waitFor([&] { return namesOf(root->tintaraThemes()) == std::vector<std::string>{"kept", "d2"}; }));
 }
