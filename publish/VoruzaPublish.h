@@ -44,6 +44,9 @@ public:
     virtual void projectLoadDidFail(const ns::ErrorPtr& /*error*/) {}
     virtual void projectCommentPostSucceeded(const ns::Value& /*projectId*/) {}
     virtual void projectAppreciateSucceeded() {}
+    // After the person followed or unfollowed an owner from the viewer's header.
+    virtual void followSucceededForUser(const ns::Value& /*user*/) {}
+    virtual void unfollowSucceededForUser(const ns::Value& /*user*/) {}
 };
 
 // What a project publication is made of.

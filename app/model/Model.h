@@ -12,6 +12,7 @@
 #include <string>
 
 class AppData;
+class GalleryCollectionData;
 class PageRenditionManager;
 class PageContents;
 class PageEditState;
@@ -128,6 +129,12 @@ public:
     std::int32_t appMode() const { return appMode_; }
     void setAppMode(std::int32_t v) { setObservedValue("appMode", appMode_, v); }
     const std::shared_ptr<AppData>& appData() const { return appData_; }
+    // The community gallery's current list.
+    const std::shared_ptr<GalleryCollectionData>& galleryCollectionData() const { return galleryCollectionData_; }
+    void setGalleryCollectionData(std::shared_ptr<GalleryCollectionData> v)
+    {
+        setObservedValue("galleryCollectionData", galleryCollectionData_, std::move(v));
+    }
     bool projectsScrolling() const { return projectsScrolling_; }
     void setProjectsScrolling(bool v) { setObservedValue("projectsScrolling", projectsScrolling_, v); }
     const ns::ArrayPtr& defaultBrushes() const { return defaultBrushes_; }
@@ -190,6 +197,7 @@ private:
     std::int32_t appMode_ = 0;
     std::shared_ptr<AppData> appData_;
     bool projectsScrolling_ = false;
+    std::shared_ptr<GalleryCollectionData> galleryCollectionData_;
     ns::ArrayPtr defaultBrushes_ = ns::Array::create();
     std::string lastUsedLibraryBrushGuid_;
 };

@@ -23,6 +23,12 @@ std::string FolivoConstants::voruzaPublishFacebookAppID()
     return ns::AppConfiguration::stringForKey(ns::AppConfiguration::kFolivoFacebookAppID);
 }
 
+std::int64_t FolivoConstants::galleryProjectCollectionId()
+{
+    auto account = TWKAccountModel::instance();
+    return account && account->environment() == TWKEnvironment(1) ? 173 : 277;
+}
+
 void FolivoCommands::publishWipCompleted(bool completed, const std::shared_ptr<ProjectPage>& projectPage,
                                          const ns::Value& wipId, const ns::ErrorPtr& error)
 {

@@ -4,6 +4,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,8 @@ public:
     static std::string folivoPublishedProjectKey() { return "folivoPublishedProjectKey"; }
     // The social network's application id, a setting.
     static std::string voruzaPublishFacebookAppID();
+    // The community gallery's curated collection: 173 for a staging account, else 277.
+    static std::int64_t galleryProjectCollectionId();
 };
 
 // What the share menu and the project header ask of publishing. Main thread.

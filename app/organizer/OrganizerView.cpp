@@ -7,24 +7,30 @@
 #include "app/model/AppDataConstants.h"
 #include "device/kit/VoruzaDevice.h"
 #include "app/model/Model.h"
+#include "app/model/ViewConstants.h"
 #include "app/page/ProjectOperations.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
+#include "app/organizer/GalleryProjectDelegate.h"
 #include "app/organizer/PageCollectionView.h"
 #include "app/organizer/PageCollectionViewCell.h"
-#include "app/organizer/PageCollectionViewLayout.h"
-#include "app/organizer/base/OrganizerConstants.h"
+#include "app/organizer/ProjectCollectionView.h"
+#include "app/organizer/ProjectCollectionViewCell.h"
+#include "app/organizer/ProjectCollectionViewLayout.h"
 #include "platform/foundation/Log.h"
 
 namespace {
-// As the project list sets up each card's page list.
-constexpr double kScrollingSpeed = 600;
-constexpr double kScrollingTrigger = 100;
 constexpr std::int32_t kDrawingMode = 5;
 constexpr std::int32_t kImageMode = 6;
 constexpr std::int32_t kEyedropperMode = 7;
 const char* const kAppModePath = "instance.appMode";
+
+std::int32_t appMode()
+{
+    auto model = Model::instance();
+    return model ? model->appMode() : 0;
+}
 } // namespace
 
 std::shared_ptr<OrganizerView> OrganizerView::initWithFrame(const ui::Rect& frame)
@@ -44,21 +50,17 @@ OrganizerView::~OrganizerView()
 
 void OrganizerView::appModeChanged()
 {
-    if (!pageCollectionView_)
+    if (!projectCollectionView_)
         return;
-    auto model = Model::instance();
-    const std::int32_t mode = model ? model->appMode() : 0;
+    const std::int32_t mode = appMode();
     const bool covered = mode == kDrawingMode || mode == kImageMode || mode == kEyedropperMode;
-    // Under the drawing screen the list lets its pages go, so no spinner of the open page's stale rendition
-    // keeps the program awake; back on the home screen it shows the focused project's pages afresh.
-    if (covered && pageCollectionView_->project()) {
-        pageCollectionView_->setProject(nullptr);
-        pageCollectionView_->setHidden(true);
-    } else if (!covered && !pageCollectionView_->project()) {
-        if (auto project = model ? TWKProjectAssetBehind(model->project()) : nullptr) {
-            pageCollectionView_->setProject(project);
-            pageCollectionView_->setHidden(false);
-        }
+    // Under the drawing screen the list leaves the window, so no spinner of the open page's stale rendition
+    // keeps the program awake; back on the home screen it shows the projects' pages afresh.
+    if (covered && projectCollectionView_->superview()) {
+        projectCollectionView_->removeFromSuperview();
+    } else if (!covered && !projectCollectionView_->superview()) {
+        addSubview(projectCollectionView_);
+        projectCollectionView_->reloadData();
     }
 }
 
@@ -88,46 +90,76 @@ std::shared_ptr<TWKAnyProjectAsset> OrganizerView::focusProject()
 
 void OrganizerView::projectsLoaded()
 {
-    auto project = TWKProjectAssetBehind(focusProject());
-    if (!project) {
-        if (pageCollectionView_)
-            pageCollectionView_->setHidden(true);
+    auto model = Model::instance();
+    if (!model || !model->rootCollection()) {
+        if (projectCollectionView_)
+            projectCollectionView_->setHidden(true);
         return;
     }
-    if (!pageCollectionView_) {
-        auto layout = PageCollectionViewLayout::create();
-        layout->setScrollingSpeed(kScrollingSpeed);
-        layout->setScrollingTriggerEdgeInsets(
-            {kScrollingTrigger, kScrollingTrigger, kScrollingTrigger, kScrollingTrigger});
-        pageCollectionView_ = PageCollectionView::initWithFrame(cardFrame(), layout);
-        addSubview(pageCollectionView_);
+    auto focused = focusProject();
+    if (!projectCollectionView_) {
+        projectCollectionView_ =
+            ProjectCollectionView::initWithFrame(listFrame(), ProjectCollectionViewLayout::create());
+        addSubview(projectCollectionView_);
     }
-    if (pageCollectionView_->project() != project)
-        pageCollectionView_->setProject(project);
-    pageCollectionView_->setHidden(false);
+    auto collection = model->rootCollection();
+    const std::int64_t index = focused ? collection->indexOfAsset(focused) : kTWKNotFound;
+    projectCollectionView_->scrollToProjectIndex(index == kTWKNotFound ? -1 : long(index), false);
 }
 
-ui::Rect OrganizerView::cardFrame() const
+ui::Rect OrganizerView::listFrame() const
 {
-    const double left = OrganizerConstants::projectCollectionProjectSectionInset().left;
-    const cg::Size card = OrganizerConstants::projectCollectionProjectSectionItemSize();
-    return {bounds().minX() + left, bounds().minY(), card.width, card.height};
+    // The application frame the cards' metrics are made for, at the top left of a larger window.
+    const cg::Rect app = ViewConstants::appFrame();
+    return {bounds().minX(), bounds().minY(), app.width(), app.height()};
 }
 
 void OrganizerView::layoutSubviews()
 {
-    if (pageCollectionView_)
-        pageCollectionView_->setFrame(cardFrame());
+    if (projectCollectionView_)
+        projectCollectionView_->setFrame(listFrame());
+}
+
+std::shared_ptr<PageCollectionView> OrganizerView::pageCollectionView() const
+{
+    auto model = Model::instance();
+    auto focused = model ? TWKProjectAssetBehind(model->project()) : nullptr;
+    if (!projectCollectionView_ || !projectCollectionView_->superview() || !focused)
+        return nullptr;
+    // The cards shown are those of the last layout pass.
+    projectCollectionView_->layoutIfNeeded();
+    for (const auto& path : projectCollectionView_->indexPathsForVisibleItems()) {
+        auto card =
+            std::dynamic_pointer_cast<ProjectCollectionViewCell>(projectCollectionView_->cellForItemAtIndexPath(path));
+        if (card && card->project() == focused)
+            return card->pageCollectionView();
+    }
+    return nullptr;
+}
+
+void OrganizerView::createProject()
+{
+    if (appMode() == 0 && projectCollectionView_)
+        projectCollectionView_->createProject();
 }
 
 void OrganizerView::selectProject(const std::shared_ptr<TWKAnyProjectAsset>& handle)
 {
     auto model = Model::instance();
-    if (!model || !handle)
+    if (!model || !projectCollectionView_ || handle == model->project() || model->appMode() != 0)
         return;
-    model->setProject(handle);
-    if (pageCollectionView_)
-        pageCollectionView_->setProject(TWKProjectAssetBehind(handle));
+    auto collection = model->rootCollection();
+    const std::int64_t index = handle && collection ? collection->indexOfAsset(handle) : -1;
+    if (handle && (!collection || index == kTWKNotFound))
+        return;
+    projectCollectionView_->scrollToProjectIndex(long(index), true);
+}
+
+void OrganizerView::selectGalleryProject(const std::shared_ptr<GalleryProjectAsset>& project)
+{
+    if (!galleryProjectDelegate_)
+        galleryProjectDelegate_ = std::make_shared<GalleryProjectDelegate>();
+    galleryProjectDelegate_->showProject(project);
 }
 
 void OrganizerView::openPageAtCell(const std::shared_ptr<ui::CollectionViewCell>& cell,

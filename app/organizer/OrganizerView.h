@@ -7,27 +7,33 @@
 #include <memory>
 #include <string>
 
+class GalleryProjectDelegate;
 class PageCollectionView;
+class ProjectCollectionView;
 class TWKAnyProjectAsset;
 
 // The home screen. Until the organizer is built it is the least a new user needs: once the projects are
-// loaded, the page list of the focused project in the centred card's place; a page opens without the zoom.
+// loaded, the project list over the whole frame, resting on the focused project's card (a new project when the
+// store is empty); a page opens without the zoom.
 class OrganizerView : public ui::View, public OrganizerViewDelegate {
 public:
     static std::shared_ptr<OrganizerView> initWithFrame(const ui::Rect& frame);
     ~OrganizerView() override;
     const char* className() const override { return "OrganizerView"; }
 
-    // Focuses the first project of the store, or a new one when the store is empty, and shows it.
+    // Keeps the focused project, else focuses the first of the store, or a new one when the store is empty, and
+    // rests the list on its card.
     void projectsLoaded() override;
     // The drawing screen has gone: the page is saved and closed, the drawing area hidden, the pen menu
     // dismissed and the tool bar released.
     void closePage() override;
-    // The lists, the grid and the gallery come with the organizer; until then these do nothing.
-    void createProject() override {}
-    // Focuses the project and shows its pages.
+    // In the organizer mode only: a new project at the front of the list.
+    void createProject() override;
+    // In the organizer mode only: the list moves onto the project's card (nil: the gallery card), which then has
+    // the focus.
     void selectProject(const std::shared_ptr<TWKAnyProjectAsset>& project) override;
-    void selectGalleryProject(const std::shared_ptr<GalleryProjectAsset>&) override {}
+    // Opens the gallery project in the portfolio network's viewer.
+    void selectGalleryProject(const std::shared_ptr<GalleryProjectAsset>& project) override;
     // Opens the cell's page, then the drawing screen comes in.
     void openPageAtCell(const std::shared_ptr<ui::CollectionViewCell>& cell,
                         const std::shared_ptr<ui::CollectionView>& collectionView) override;
@@ -42,7 +48,9 @@ public:
     using PageCloser = std::function<void()>;
     void setPageCloser(PageCloser closer) { pageCloser_ = std::move(closer); }
 
-    const std::shared_ptr<PageCollectionView>& pageCollectionView() const { return pageCollectionView_; }
+    const std::shared_ptr<ProjectCollectionView>& projectCollectionView() const { return projectCollectionView_; }
+    // The focused card's page list while it is shown.
+    std::shared_ptr<PageCollectionView> pageCollectionView() const;
     // Only from the home screen: a page already open stays as it is.
     void openPageWithGuid(const std::string& guid);
 
@@ -54,11 +62,11 @@ protected:
 
 private:
     std::shared_ptr<TWKAnyProjectAsset> focusProject();
-    // Where the project list's centred card stands.
-    ui::Rect cardFrame() const;
+    ui::Rect listFrame() const;
     void appModeChanged();
 
     PageOpener pageOpener_;
     PageCloser pageCloser_;
-    std::shared_ptr<PageCollectionView> pageCollectionView_;
+    std::shared_ptr<ProjectCollectionView> projectCollectionView_;
+    std::shared_ptr<GalleryProjectDelegate> galleryProjectDelegate_;
 };

@@ -33,6 +33,19 @@ void VoruzaPublishProject::projectWithId(const ns::Value& projectId, std::functi
     ns::RunLoop::main().performBlock([completion] { completion(Response{}); }, ns::RunLoopMode::Common);
 }
 
+void VoruzaPublishProject::projectsSearchWithParams(const ns::DictionaryPtr& params,
+                                                    std::function<void(const VoruzaPublishNetworkResponse&)> completion)
+{
+    if (!completion)
+        return;
+    if (auto s = service()) {
+        s->projectsSearch(params, std::move(completion));
+        return;
+    }
+    ns::RunLoop::main().performBlock([completion] { completion(VoruzaPublishNetworkResponse{}); },
+                                     ns::RunLoopMode::Common);
+}
+
 std::shared_ptr<VoruzaPublishContentService> VoruzaPublishContentService::shared()
 {
     return service();

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
+#include "publish/base/VoruzaPublishUser.h"
 
 #include <functional>
 #include <memory>
@@ -43,6 +44,11 @@ public:
     };
     // As wipWithId.
     static void projectWithId(const ns::Value& projectId, std::function<void(const Response&)> completion);
+    // A search of the published projects: a GET of "/v2/projects" with the parameters as query parameters (the
+    // client adds its key and locale). Answers once, on the main thread; a reply without a valid "projects" list
+    // is unsuccessful without an error. Without a service, unsuccessful on the next turn.
+    static void projectsSearchWithParams(const ns::DictionaryPtr& params,
+                                         std::function<void(const VoruzaPublishNetworkResponse&)> completion);
 };
 
 // The lookups behind wipWithId and projectWithId, installed by the portfolio client (or a test).
@@ -53,6 +59,8 @@ public:
                            std::function<void(const VoruzaPublishWorkInProgress::Response&)> completion) = 0;
     virtual void projectWithId(const ns::Value& projectId,
                                std::function<void(const VoruzaPublishProject::Response&)> completion) = 0;
+    virtual void projectsSearch(const ns::DictionaryPtr& params,
+                                std::function<void(const VoruzaPublishNetworkResponse&)> completion) = 0;
 
     static std::shared_ptr<VoruzaPublishContentService> shared();
     static void setShared(std::shared_ptr<VoruzaPublishContentService> service);

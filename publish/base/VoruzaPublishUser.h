@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/URL.h"
+#include "platform/foundation/Value.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,11 +44,13 @@ public:
     bool isFollowing = false;
 };
 
-// One answer of the portfolio network: a result or an error (both empty for an empty answer).
+// One answer of the portfolio network: a result or an error (both empty for an empty answer), and the reply's
+// JSON dictionary.
 class VoruzaPublishNetworkResponse {
 public:
     std::shared_ptr<VoruzaPublishUser> result;
     ns::ErrorPtr error;
+    ns::DictionaryPtr responseObject;
 };
 
 // The requests behind meWithCompletion and userWithIdentifier, installed by the portfolio client (or a test). It is

@@ -1,6 +1,7 @@
 #include "app/organizer/OrganizerView.h"
 
 #include "app/organizer/PageCollectionView.h"
+#include "app/organizer/ProjectCollectionView.h"
 
 #include "app/core/base/testing/RecordingRootViewHost.h"
 #include "app/model/AppDataConstants.h"
@@ -83,8 +84,11 @@ TEST_F(OrganizerStandIn, AnEmptyStoreGetsOneNewProjectWhosePageListOpensItsPage)
     auto project = TWKProjectAssetBehind(model->project());
     EXPECT_EQ(project->name(), AppDataConstants::pellocBookPrefix());
     EXPECT_EQ(project->name(), "Project");
+    window->layoutIfNeeded();
     ASSERT_TRUE(organizer->pageCollectionView());
-    EXPECT_EQ(organizer->pageCollectionView()->frame(), (ui::Rect{179, 0, 666, 768}));
+    auto pages = organizer->pageCollectionView();
+    EXPECT_EQ(pages->convertRectToView(pages->bounds(), nullptr), (ui::Rect{179, 0, 666, 768}))
+        << "the focused card rests in the middle";
     EXPECT_EQ(listedProjectName(), "Project");
     app.advance(1);
     if (const char* dir = std::getenv("PELLOC_TEST_PNG_DIR"))
@@ -133,8 +137,8 @@ TEST_F(OrganizerStandIn, APageOpensNothingUntilTheWindowTakesTouchesOrAwayFromTh
     window->setUserInteractionEnabled(true);
     // Under the drawing screen the list lets its pages go; it shows them again on the home screen.
     model->setAppMode(5);
-    EXPECT_TRUE(organizer->pageCollectionView()->isHidden());
-    EXPECT_FALSE(organizer->pageCollectionView()->project());
+    EXPECT_FALSE(organizer->projectCollectionView()->window()) << "the lists leave the window";
+    EXPECT_FALSE(organizer->pageCollectionView());
     organizer->openPageWithGuid(firstPageGuid(model->project()));
     EXPECT_TRUE(opened.empty()) << "a page is already being drawn";
 
@@ -148,6 +152,7 @@ TEST_F(OrganizerStandIn, WithoutAStoreThereIsNoList)
     model->setAssetContext(nullptr);
     organizer->projectsLoaded();
     EXPECT_FALSE(organizer->pageCollectionView());
+    EXPECT_FALSE(organizer->projectCollectionView());
     EXPECT_TRUE(opened.empty());
 }
 

@@ -16,6 +16,8 @@ public:
                    std::function<void(const VoruzaPublishWorkInProgress::Response&)> done) override;
     void projectWithId(const ns::Value& projectId,
                        std::function<void(const VoruzaPublishProject::Response&)> done) override;
+    void projectsSearch(const ns::DictionaryPtr& params,
+                        std::function<void(const VoruzaPublishNetworkResponse&)> done) override;
 
     // Answers the oldest pending work-in-progress lookup with revisions of those tags, or with an error.
     void answerWip(const std::string& title, const std::vector<std::vector<std::string>>& revisionTags);
@@ -27,6 +29,16 @@ public:
     };
     std::vector<WipLookup> pendingWips;
     std::vector<ns::Value> askedWips, askedProjects;
+
+    // Answers the oldest pending project search with that reply, or with an error of the client's domain.
+    void answerSearch(const ns::DictionaryPtr& reply);
+    void failSearch(long code);
+    struct Search {
+        ns::DictionaryPtr params;
+        std::function<void(const VoruzaPublishNetworkResponse&)> done;
+    };
+    std::vector<Search> pendingSearches;
+    std::vector<ns::DictionaryPtr> askedSearches;
 };
 
 } // namespace publish_testing

@@ -19,4 +19,15 @@ void RecordingUserService::user(const std::string& path, VoruzaPublishUser::Comp
     pendingUsers.push_back({path, std::move(completion)});
 }
 
+void RecordingUserService::answerUser(std::size_t index, const std::string& displayName)
+{
+    if (index >= pendingUsers.size())
+        return;
+    auto user = VoruzaPublishUser::create();
+    user->displayName = displayName;
+    auto response = std::make_shared<VoruzaPublishNetworkResponse>();
+    response->result = user;
+    pendingUsers[index].done(response);
+}
+
 } // namespace publish_testing

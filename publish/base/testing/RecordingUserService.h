@@ -21,6 +21,9 @@ public:
         VoruzaPublishUser::Completion done;
     };
     std::vector<Lookup> pendingMe, pendingUsers;
+
+    // Answers the user lookup at `index` of pendingUsers with a person of that name.
+    void answerUser(std::size_t index, const std::string& displayName);
 };
 
 } // namespace publish_testing

@@ -1,0 +1,308 @@
+#include "app/organizer/GalleryProjectCollectionView.h"
+
+#include "app/core/base/RootViewHost.h"
+#include "app/model/Model.h"
+#include "app/model/ViewConstants.h"
+#include "app/organizer/FolivoCommands.h"
+#include "app/organizer/GalleryCollectionData.h"
+#include "app/organizer/GalleryCommands.h"
+#include "app/organizer/GalleryProjectAsset.h"
+#include "app/organizer/GalleryProjectCollectionViewCell.h"
+#include "app/organizer/base/OrganizerViewDelegate.h"
+#include "imagepanel/MYRActivityIndicatorView.h"
+#include "kit/Localization.h"
+#include "kit/TWKErrorPresenter.h"
+#include "kit/account/TWKAccountModel.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Selector.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/RefreshControl.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+const char* const kBeginFirstDataRequest = "beginFirstDataRequest";
+const char* const kBeginFirstDataRequestWithRetryCount = "beginFirstDataRequest:";
+const char* const kDidUpdateContentOffset = "didUpdateContentOffset";
+const char* const kNetworkStatePath = "instance.networkState";
+constexpr auto kRetryDelay = std::chrono::seconds(5);
+// The reply code with which the server asks to be asked again.
+constexpr long kServerRetryCode = 2;
+const char* const kAuthErrorDomain = "VoruzaAuthErrorDomain";
+constexpr long kSignInClosedCode = 1;
+
+bool online()
+{
+    auto account = TWKAccountModel::instance();
+    return account && account->networkState() != 0;
+}
+
+std::int32_t appMode()
+{
+    auto model = Model::instance();
+    return model ? model->appMode() : 0;
+}
+
+std::shared_ptr<GalleryCollectionData> galleryList()
+{
+    auto model = Model::instance();
+    return model ? model->galleryCollectionData() : nullptr;
+}
+
+bool galleryEmpty()
+{
+    auto list = galleryList();
+    return !list || list->assetCount() == 0;
+}
+
+std::shared_ptr<OrganizerViewDelegate> organizer()
+{
+    auto root = RootViewHost::current();
+    return root ? root->organizerViewDelegate() : nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<GalleryProjectCollectionView>
+GalleryProjectCollectionView::initWithFrame(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout)
+{
+    auto view = make<GalleryProjectCollectionView>();
+    view->setUp();
+    view->setFrame(frame);
+    view->setCollectionViewLayout(std::move(layout), false);
+    view->setUpGrid();
+    return view;
+}
+
+void GalleryProjectCollectionView::setUpGrid()
+{
+    registerClass(CellMaker([] {
+                      return GalleryProjectCollectionViewCell::initWithFrame({0, 0, 218, 202});
+                  }),
+                  kCellIdentifier);
+    setBackgroundColor(ui::Color{0, 0, 0, 0});
+    setShowsVerticalScrollIndicator(false);
+    setAccessibilityLabel(std::string("GalleryProjectCollectionView"));
+    auto self = std::static_pointer_cast<GalleryProjectCollectionView>(shared_from_this());
+    setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
+    setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(
+        std::static_pointer_cast<ui::CollectionViewDelegateFlowLayout>(self)));
+
+    networkConnectivityAlert_ = ui::AlertView::create(
+        twk::LocalizeZString("$$$/GalleryProjectCollectionView/netAlert/alertTitle=Viewing Community Pellocs Requires "
+                             "an Active Network Connection"),
+        "", std::static_pointer_cast<ui::AlertViewDelegate>(self), TWKAlertPresenterStrings::alertPresenterOkButton(),
+        {});
+
+    refreshControl_ = ui::RefreshControl::create();
+    refreshControl_->setTintColor(ViewConstants::accentColor());
+    refreshControl_->addTarget(
+        ns::Selector::weak(self, kBeginFirstDataRequest, &GalleryProjectCollectionView::beginFirstDataRequest),
+        ui::ControlEventValueChanged);
+    addSubview(refreshControl_);
+
+    const double w = frame().width(), h = frame().height();
+    activityIndicatorView_ = MYRActivityIndicatorView::init();
+    activityIndicatorView_->setAccentColor(ViewConstants::accentColor());
+    activityIndicatorView_->setCenter(ui::Point{std::round(float(w * 0.5)), std::round(float(h * 0.5 - 61))});
+    activityIndicatorView_->setBackgroundColor(ui::Color{0, 0, 0, 0});
+    activityIndicatorView_->setHidden(true);
+    addSubview(activityIndicatorView_);
+
+    addObserver(this, "contentOffset", [this](const std::string&, ns::Object&) { didUpdateContentOffset(); });
+    addObserver(this, "contentSize", [this](const std::string&, ns::Object&) { didUpdateContentSize(); });
+    ns::ClassObject::named("TWKAccountModel")
+        ->addObserver(this, kNetworkStatePath, [this](const std::string&, ns::Object&) { updateNetworkState(); });
+    ns::NotificationCenter::defaultCenter().addObserver(this, ui::ApplicationWillEnterForegroundNotification, nullptr,
+                                                        [this](const ns::Notification&) { enterForeground(); });
+    beginFirstDataRequest();
+}
+
+GalleryProjectCollectionView::~GalleryProjectCollectionView()
+{
+    removeObserver(this);
+    ns::ClassObject::named("TWKAccountModel")->removeObserver(this);
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
+    ns::RunLoop::main().cancelPreviousPerformRequests(this);
+}
+
+void GalleryProjectCollectionView::beginFirstDataRequestWithRetryCount(long retryCount)
+{
+    // Both forms of a pending retry go, so a pull or a network change never starts a second chain.
+    ns::RunLoop::main().cancelPreviousPerformRequests(this, kBeginFirstDataRequest);
+    ns::RunLoop::main().cancelPreviousPerformRequests(this, kBeginFirstDataRequestWithRetryCount);
+    if (networkRequestInProgress_)
+        return;
+    networkRequestInProgress_ = true;
+    if (galleryEmpty())
+        activityIndicatorView_->startAnimating();
+    std::weak_ptr<GalleryProjectCollectionView> weak =
+        std::static_pointer_cast<GalleryProjectCollectionView>(shared_from_this());
+    GalleryCommands::submitNewCollectionProjectsQuery(
+        FolivoConstants::galleryProjectCollectionId(), [weak, retryCount](const ns::ErrorPtr& error) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->activityIndicatorView_->stopAnimating();
+            self->networkRequestInProgress_ = false;
+            if (self->refreshControl_->isRefreshing())
+                self->refreshControl_->endRefreshing();
+            if (!error) {
+                self->showFirstNewData(galleryList());
+            } else if (error->domain() == "VoruzaPublishErrorDomain" && error->code() == kServerRetryCode) {
+                ns::RunLoop::main().performSelector(
+                    ns::Selector::weak(self, kBeginFirstDataRequest,
+                                       &GalleryProjectCollectionView::beginFirstDataRequest),
+                    kRetryDelay);
+            } else if (error->domain() == kAuthErrorDomain && error->code() == kSignInClosedCode) {
+            } else if (!galleryEmpty()) {
+            } else if (retryCount == 0) {
+                ns::RunLoop::main().performSelector(ns::Selector(self.get(), kBeginFirstDataRequestWithRetryCount,
+                                                                 [weak, retryCount] {
+                                                                     if (auto grid = weak.lock())
+                                                                         grid->beginFirstDataRequestWithRetryCount(
+                                                                             retryCount + 1);
+                                                                 }),
+                                                    kRetryDelay);
+            } else {
+                self->showFolivoNetworkConnectivityAlert();
+            }
+        });
+}
+
+void GalleryProjectCollectionView::beginFollowUpDataRequest()
+{
+    auto list = galleryList();
+    if (networkRequestInProgress_ || !list)
+        return;
+    networkRequestInProgress_ = true;
+    std::weak_ptr<GalleryProjectCollectionView> weak =
+        std::static_pointer_cast<GalleryProjectCollectionView>(shared_from_this());
+    GalleryCommands::submitFollowupQuery(list, [weak](const ns::ErrorPtr& error) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->networkRequestInProgress_ = false;
+        // A pull that came while this ran gets its answer here: nothing stays spinning.
+        if (self->refreshControl_->isRefreshing())
+            self->refreshControl_->endRefreshing();
+        if (error) {
+            if (galleryEmpty())
+                self->showFolivoNetworkConnectivityAlert();
+            self->contentOffsetTrigger_ = self->prevContentOffsetTrigger_;
+            return;
+        }
+        self->showNewData(galleryList());
+    });
+}
+
+void GalleryProjectCollectionView::showFirstNewData(const std::shared_ptr<GalleryCollectionData>&)
+{
+    lastAssetCount_ = 0;
+    resetContentOffsetTrigger_ = true;
+    reloadData();
+}
+
+void GalleryProjectCollectionView::showNewData(const std::shared_ptr<GalleryCollectionData>& data)
+{
+    const std::uint64_t n = data ? std::uint64_t(data->assetCount()) : 0;
+    resetContentOffsetTrigger_ = lastAssetCount_ < n;
+    const long shown = numberOfItemsInSection(0);
+    if (long(n) > shown) {
+        std::vector<ns::IndexPath> paths;
+        for (long i = shown; i < long(n); ++i)
+            paths.push_back(ns::IndexPath::indexPathForItem(i, 0));
+        performBatchUpdates([this, paths] { insertItemsAtIndexPaths(paths); }, nullptr);
+    }
+    lastAssetCount_ = std::uint64_t(numberOfItemsInSection(0));
+}
+
+void GalleryProjectCollectionView::didUpdateContentOffset()
+{
+    if (networkRequestInProgress_)
+        return;
+    if (contentOffset().y > contentOffsetTrigger_) {
+        prevContentOffsetTrigger_ = contentOffsetTrigger_;
+        contentOffsetTrigger_ += 1.5 * frame().height();
+        beginFollowUpDataRequest();
+    }
+}
+
+void GalleryProjectCollectionView::didUpdateContentSize()
+{
+    const double a = contentSize().height - 1.5 * frame().height();
+    double t = 0;
+    if (resetContentOffsetTrigger_) {
+        resetContentOffsetTrigger_ = false;
+        t = a;
+    } else {
+        t = std::max(contentOffsetTrigger_, a);
+    }
+    if (t == contentOffsetTrigger_)
+        return;
+    contentOffsetTrigger_ = prevContentOffsetTrigger_ = t;
+    ns::RunLoop::main().performSelector(
+        ns::Selector::weak(std::static_pointer_cast<GalleryProjectCollectionView>(shared_from_this()),
+                           kDidUpdateContentOffset, &GalleryProjectCollectionView::didUpdateContentOffset),
+        std::chrono::milliseconds(0));
+}
+
+void GalleryProjectCollectionView::updateNetworkState()
+{
+    if (online() && galleryEmpty())
+        beginFirstDataRequest();
+}
+
+void GalleryProjectCollectionView::enterForeground()
+{
+    if (galleryEmpty())
+        beginFirstDataRequest();
+}
+
+void GalleryProjectCollectionView::showFolivoNetworkConnectivityAlert()
+{
+    if (online() && appMode() == 0)
+        networkConnectivityAlert_->show();
+}
+
+long GalleryProjectCollectionView::collectionViewNumberOfItemsInSection(ui::CollectionView&, long)
+{
+    auto list = galleryList();
+    return list ? long(list->assetCount()) : 0;
+}
+
+std::shared_ptr<ui::CollectionViewCell>
+GalleryProjectCollectionView::collectionViewCellForItemAtIndexPath(ui::CollectionView&, const ns::IndexPath& path)
+{
+    auto cell = dequeueReusableCellWithReuseIdentifier(kCellIdentifier, path);
+    auto list = galleryList();
+    if (auto tile = std::dynamic_pointer_cast<GalleryProjectCollectionViewCell>(cell))
+        tile->setAsset(list ? std::dynamic_pointer_cast<GalleryProjectAsset>(list->assetAtIndex(path.item)) : nullptr);
+    return cell;
+}
+
+void GalleryProjectCollectionView::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&,
+                                                                          const ns::IndexPath& path)
+{
+    if (appMode() != 0)
+        return;
+    auto model = Model::instance();
+    auto delegate = organizer();
+    if (model && model->project()) {
+        if (delegate)
+            delegate->selectProject(nullptr);
+        return;
+    }
+    if (!online()) {
+        networkConnectivityAlert_->show();
+        return;
+    }
+    auto list = galleryList();
+    auto asset = list ? std::dynamic_pointer_cast<GalleryProjectAsset>(list->assetAtIndex(path.item)) : nullptr;
+    if (delegate && asset)
+        delegate->selectGalleryProject(asset);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/ui/AlertView.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewFlowLayout.h"
+
+#include <cstdint>
+#include <memory>
+
+class GalleryCollectionData;
+class MYRActivityIndicatorView;
+
+namespace ui {
+class RefreshControl;
+}
+
+// The community gallery's grid of published projects, three tiles to a row. It asks for the first page at once
+// (again on a pull, a network that comes back or a return to the foreground while it is empty), for the next
+// page once the user has scrolled to within one and a half heights of the end, one query at a time; a first
+// query that fails on an empty gallery is retried once after 5 s before the connectivity alert. Its own data
+// source and delegate. Main thread.
+class GalleryProjectCollectionView : public ui::CollectionView,
+                                     public ui::CollectionViewDataSource,
+                                     public ui::CollectionViewDelegateFlowLayout,
+                                     public ui::AlertViewDelegate {
+public:
+    static constexpr const char* kCellIdentifier = "GalleryProjectCollectionCellIdentifier";
+
+    static std::shared_ptr<GalleryProjectCollectionView>
+    initWithFrame(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout);
+    ~GalleryProjectCollectionView() override;
+    const char* className() const override { return "GalleryProjectCollectionView"; }
+
+    void beginFirstDataRequest() { beginFirstDataRequestWithRetryCount(0); }
+    void beginFirstDataRequestWithRetryCount(long retryCount);
+    void beginFollowUpDataRequest();
+    void showFolivoNetworkConnectivityAlert();
+    void updateNetworkState();
+
+    const std::shared_ptr<ui::AlertView>& networkConnectivityAlert() const { return networkConnectivityAlert_; }
+    const std::shared_ptr<ui::RefreshControl>& refreshControl() const { return refreshControl_; }
+    const std::shared_ptr<MYRActivityIndicatorView>& activityIndicatorView() const { return activityIndicatorView_; }
+    bool networkRequestInProgress() const { return networkRequestInProgress_; }
+    double contentOffsetTrigger() const { return contentOffsetTrigger_; }
+
+    long collectionViewNumberOfItemsInSection(ui::CollectionView&, long section) override;
+    std::shared_ptr<ui::CollectionViewCell> collectionViewCellForItemAtIndexPath(ui::CollectionView&,
+                                                                                 const ns::IndexPath& path) override;
+    void collectionViewDidSelectItemAtIndexPath(ui::CollectionView&, const ns::IndexPath& path) override;
+
+protected:
+    friend class ui::View;
+    GalleryProjectCollectionView() = default;
+
+private:
+    void setUpGrid();
+    void showFirstNewData(const std::shared_ptr<GalleryCollectionData>& data);
+    void showNewData(const std::shared_ptr<GalleryCollectionData>& data);
+    void didUpdateContentOffset();
+    void didUpdateContentSize();
+    void enterForeground();
+
+    std::shared_ptr<ui::AlertView> networkConnectivityAlert_;
+    std::shared_ptr<ui::RefreshControl> refreshControl_;
+    std::shared_ptr<MYRActivityIndicatorView> activityIndicatorView_;
+    bool networkRequestInProgress_ = false;
+    double contentOffsetTrigger_ = 0;
+    double prevContentOffsetTrigger_ = 0;
+    std::uint64_t lastAssetCount_ = 0;
+    bool resetContentOffsetTrigger_ = false;
+};

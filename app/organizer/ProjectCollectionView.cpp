@@ -1,0 +1,380 @@
+#include "app/organizer/ProjectCollectionView.h"
+
+#include "app/core/base/RootViewHost.h"
+#include "app/model/AppDataConstants.h"
+#include "app/model/Model.h"
+#include "app/organizer/ProjectCollectionViewCell.h"
+#include "app/organizer/ProjectCollectionViewGalleryCell.h"
+#include "app/organizer/base/OrganizerConstants.h"
+#include "app/organizer/base/OrganizerViewDelegate.h"
+#include "app/page/ProjectCommands.h"
+#include "kit/assets/TWKAssetContext.h"
+#include "kit/assets/TWKAssetKitInstallation.h"
+#include "kit/assets/TWKCollectionAsset.h"
+#include "kit/assets/TWKProjectAsset.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Selector.h"
+#include "platform/ui/PinchGestureRecognizer.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+const char* const kAppModePath = "instance.appMode";
+const char* const kAssetContextPath = "instance.assetContext";
+const char* const kAddProjectAfterScroll = "addProjectAfterScroll";
+constexpr auto kAddProjectDelay = std::chrono::milliseconds(250);
+
+double cardStep()
+{
+    return OrganizerConstants::projectCollectionProjectSectionItemSize().width +
+           OrganizerConstants::projectCollectionCellSpacing();
+}
+
+std::shared_ptr<TWKCollectionAsset> currentRootCollection()
+{
+    auto model = Model::instance();
+    auto context = model ? TWKAssetContextBehind(model->assetContext()) : nullptr;
+    return context ? context->rootCollection() : nullptr;
+}
+
+bool hasProjects()
+{
+    auto model = Model::instance();
+    auto collection = model ? model->rootCollection() : nullptr;
+    return collection && collection->assetCount() > 0;
+}
+
+long indexIn(const ns::Notification& notice)
+{
+    return notice.userInfo ? long(notice.userInfo->objectForKey(kTWKAssetIndexKey).unsignedValue()) : -1;
+}
+
+std::shared_ptr<TWKProjectAsset> projectAt(const std::shared_ptr<TWKCollectionAsset>& collection, long index)
+{
+    if (!collection || index < 0 || index >= collection->assetCount())
+        return nullptr;
+    return std::dynamic_pointer_cast<TWKProjectAsset>(collection->assetAtIndex(index));
+}
+
+} // namespace
+
+std::shared_ptr<ProjectCollectionView>
+ProjectCollectionView::initWithFrame(const ui::Rect& frame, std::shared_ptr<ui::CollectionViewLayout> layout)
+{
+    auto view = make<ProjectCollectionView>();
+    view->setUp();
+    view->setFrame(frame);
+    view->setCollectionViewLayout(std::move(layout), false);
+    view->setUpList();
+    return view;
+}
+
+void ProjectCollectionView::setUpList()
+{
+    const cg::Size card = OrganizerConstants::projectCollectionProjectSectionItemSize();
+    const cg::Size gallery = OrganizerConstants::projectCollectionGallerySectionItemSize();
+    registerClass(CellMaker([card] {
+                      return ProjectCollectionViewCell::initWithFrame({0, 0, card.width, card.height});
+                  }),
+                  kCellIdentifier);
+    registerClass(CellMaker([gallery] {
+                      return ProjectCollectionViewGalleryCell::initWithFrame({0, 0, gallery.width, gallery.height});
+                  }),
+                  kGalleryCellIdentifier);
+    setBackgroundColor(ui::Color{0, 0, 0, 0});
+    setShowsHorizontalScrollIndicator(false);
+    setAccessibilityLabel(std::string("ProjectCollectionView"));
+    setDecelerationRate(ui::ScrollViewDecelerationRateFast);
+    setClipsToBounds(false);
+    auto self = std::static_pointer_cast<ProjectCollectionView>(shared_from_this());
+    setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
+    setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(
+        std::static_pointer_cast<ui::CollectionViewDelegateFlowLayout>(self)));
+    addProjectAfterScroll_ = false;
+
+    rootCollection_ = currentRootCollection();
+    if (rootCollection_) {
+        observeCollection();
+        scrollToProjectIndex(focusedIndex(), false);
+    } else {
+        setHidden(true);
+    }
+
+    auto pinch = ui::PinchGestureRecognizer::create();
+    pinch->addTarget(this, "handlePinch:", [this](ui::GestureRecognizer& recognizer) {
+        handlePinch(static_cast<ui::PinchGestureRecognizer&>(recognizer));
+    });
+    addGestureRecognizer(pinch);
+    addObservers();
+}
+
+ProjectCollectionView::~ProjectCollectionView()
+{
+    ns::ClassObject::named("Model")->removeObserver(this);
+    forgetCollection();
+    ns::RunLoop::main().cancelPreviousPerformRequests(this);
+}
+
+void ProjectCollectionView::addObservers()
+{
+    auto model = ns::ClassObject::named("Model");
+    model->addObserver(this, kAppModePath, [this](const std::string&, ns::Object&) { appModeChanged(); });
+    model->addObserver(this, kAssetContextPath, [this](const std::string&, ns::Object&) { assetContextChanged(); });
+}
+
+void ProjectCollectionView::observeCollection()
+{
+    if (!rootCollection_)
+        return;
+    rootCollection_->addObserver(
+        this, [this](const ns::Notification& notice) { projectAdded(indexIn(notice)); }, kTWKAssetAddedNotification);
+    rootCollection_->addObserver(
+        this, [this](const ns::Notification& notice) { projectRemoved(indexIn(notice)); },
+        kTWKAssetRemovedNotification);
+}
+
+void ProjectCollectionView::forgetCollection()
+{
+    if (!rootCollection_)
+        return;
+    rootCollection_->removeObserver(this, kTWKAssetAddedNotification);
+    rootCollection_->removeObserver(this, kTWKAssetRemovedNotification);
+}
+
+long ProjectCollectionView::projectCount() const
+{
+    return rootCollection_ ? long(rootCollection_->assetCount()) : 0;
+}
+
+long ProjectCollectionView::focusedIndex() const
+{
+    auto model = Model::instance();
+    auto project = model ? TWKProjectAssetBehind(model->project()) : nullptr;
+    if (!project || !rootCollection_)
+        return -1;
+    const std::int64_t index = rootCollection_->indexOfAsset(project);
+    return index == TWKCollectionAsset::kNotFound ? -1 : long(index);
+}
+
+ui::Point ProjectCollectionView::contentOffsetForItemIndex(long index)
+{
+    const ui::Point proposed{double(index) * cardStep(), 0};
+    auto layout = collectionViewLayout();
+    return layout ? layout->targetContentOffsetForProposedContentOffset(proposed, {0, 0}) : proposed;
+}
+
+std::uint64_t ProjectCollectionView::indexOfItemAtContentOffset(ui::Point offset) const
+{
+    if (offset.x < 0)
+        return 0;
+    return std::uint64_t(std::floor(offset.x / cardStep()));
+}
+
+void ProjectCollectionView::scrollToProjectIndex(long index, bool animated)
+{
+    if (isDragging())
+        return;
+    if (index == -1)
+        index = projectCount();
+    const ui::Point target = contentOffsetForItemIndex(index);
+    if (target == contentOffset())
+        return;
+    auto model = Model::instance();
+    if (animated) {
+        if (!(model && model->projectsScrolling())) {
+            ProjectCommands::startScrolling();
+            setUserInteractionEnabled(false);
+        }
+        setContentOffset(target, true);
+        return;
+    }
+    if (model && model->projectsScrolling())
+        ProjectCommands::stopScrolling();
+    setUserInteractionEnabled(true);
+    setContentOffset(target, false);
+}
+
+void ProjectCollectionView::createProject()
+{
+    if (contentOffset().x > 0 && projectCount() > 0) {
+        addProjectAfterScroll_ = true;
+        scrollToProjectIndex(0, true);
+        return;
+    }
+    ProjectCommands::create(AppDataConstants::pellocBookPrefix());
+}
+
+void ProjectCollectionView::addProjectAfterScroll()
+{
+    addProjectAfterScroll_ = false;
+    ProjectCommands::create(AppDataConstants::pellocBookPrefix());
+}
+
+void ProjectCollectionView::appModeChanged()
+{
+    auto model = Model::instance();
+    setScrollEnabled((model ? model->appMode() : 0) == 0);
+}
+
+void ProjectCollectionView::assetContextChanged()
+{
+    auto root = currentRootCollection();
+    if (root != rootCollection_) {
+        forgetCollection();
+        rootCollection_ = root;
+        observeCollection();
+        if (auto layout = collectionViewLayout())
+            layout->invalidateLayout();
+        reloadData();
+        // The resting places are those of the new store's cards.
+        layoutIfNeeded();
+        scrollToProjectIndex(focusedIndex(), false);
+    }
+    setHidden(!rootCollection_);
+}
+
+void ProjectCollectionView::projectAdded(long index)
+{
+    if (index >= 0)
+        insertItemsAtIndexPaths({ns::IndexPath::indexPathForItem(index, 0)});
+}
+
+void ProjectCollectionView::projectRemoved(long index)
+{
+    if (index < 0)
+        return;
+    auto model = Model::instance();
+    if (auto focused = model ? model->project() : nullptr; focused && focused->isDeleted()) {
+        const long count = projectCount();
+        std::shared_ptr<TWKProjectAsset> next;
+        if (count > 0)
+            next = projectAt(rootCollection_, index == count ? index - 1 : index);
+        ProjectCommands::setProject(next);
+    }
+    deleteItemsAtIndexPaths({ns::IndexPath::indexPathForItem(index, 0)});
+}
+
+void ProjectCollectionView::handlePinch(ui::PinchGestureRecognizer& pinch)
+{
+    const auto state = pinch.state();
+    if (state != ui::GestureRecognizerState::Began && state != ui::GestureRecognizerState::Changed &&
+        state != ui::GestureRecognizerState::Ended && state != ui::GestureRecognizerState::Cancelled)
+        return;
+    auto root = RootViewHost::current();
+    if (auto delegate = root ? root->organizerViewDelegate() : nullptr)
+        delegate->projectCollectionPinchGestureDidUpdate(pinch);
+}
+
+long ProjectCollectionView::collectionViewNumberOfItemsInSection(ui::CollectionView&, long section)
+{
+    if (section == 0)
+        return projectCount();
+    return section == 1 ? 1 : 0;
+}
+
+std::shared_ptr<ui::CollectionViewCell>
+ProjectCollectionView::collectionViewCellForItemAtIndexPath(ui::CollectionView&, const ns::IndexPath& path)
+{
+    if (path.section == 1)
+        return dequeueReusableCellWithReuseIdentifier(kGalleryCellIdentifier, path);
+    auto cell = dequeueReusableCellWithReuseIdentifier(kCellIdentifier, path);
+    if (auto card = std::dynamic_pointer_cast<ProjectCollectionViewCell>(cell))
+        card->setProject(projectAt(rootCollection_, path.item));
+    return cell;
+}
+
+std::optional<ui::Size> ProjectCollectionView::collectionViewLayoutSizeForItemAtIndexPath(ui::CollectionView&,
+                                                                                          ui::CollectionViewLayout&,
+                                                                                          const ns::IndexPath& path)
+{
+    if (path.section == 0)
+        return OrganizerConstants::projectCollectionProjectSectionItemSize();
+    if (path.section == 1)
+        return OrganizerConstants::projectCollectionGallerySectionItemSize();
+    return ui::Size{0, 0};
+}
+
+std::optional<ui::EdgeInsets>
+ProjectCollectionView::collectionViewLayoutInsetForSectionAtIndex(ui::CollectionView&, ui::CollectionViewLayout&,
+                                                                  long section)
+{
+    const bool any = hasProjects();
+    if (section == 0)
+        return any ? OrganizerConstants::projectCollectionProjectSectionInset()
+                   : OrganizerConstants::projectCollectionProjectSectionInsetNoProjects();
+    if (section == 1)
+        return any ? OrganizerConstants::projectCollectionGallerySectionInset()
+                   : OrganizerConstants::projectCollectionGallerySectionInsetNoProjects();
+    return ui::EdgeInsets{0, 0, 0, 0};
+}
+
+std::optional<double>
+ProjectCollectionView::collectionViewLayoutMinimumLineSpacingForSectionAtIndex(ui::CollectionView&,
+                                                                               ui::CollectionViewLayout&, long)
+{
+    return OrganizerConstants::projectCollectionCellSpacing();
+}
+
+void ProjectCollectionView::scrollViewWillBeginDragging(ui::ScrollView&)
+{
+    ProjectCommands::startScrolling();
+    if (!isDecelerating())
+        originalContentOffset_ = contentOffset();
+}
+
+void ProjectCollectionView::scrollViewWillEndDragging(ui::ScrollView&, ui::Point velocity,
+                                                      ui::Point* targetContentOffset)
+{
+    if (!targetContentOffset)
+        return;
+    const double v = velocity.x;
+    const ui::Point t = *targetContentOffset;
+    const double x = contentOffset().x;
+    std::optional<long> index;
+    // A flick always moves at least one card in its direction.
+    if (std::abs(v) > 0.1 && v > 0 && (t.x <= originalContentOffset_.x || t.x <= x))
+        index = long(indexOfItemAtContentOffset(t)) + 1;
+    else if (std::abs(v) > 0.1 && v < 0 && (t.x >= originalContentOffset_.x || t.x >= x))
+        index = long(indexOfItemAtContentOffset(t)) - 1;
+    if (index && *index >= 0 && *index <= projectCount())
+        *targetContentOffset = contentOffsetForItemIndex(*index);
+    originalContentOffset_ = *targetContentOffset;
+}
+
+void ProjectCollectionView::scrollViewDidEndDragging(ui::ScrollView&, bool decelerate)
+{
+    if (!decelerate)
+        scrollAnimationEnded();
+}
+
+void ProjectCollectionView::scrollViewDidEndDecelerating(ui::ScrollView&)
+{
+    scrollAnimationEnded();
+}
+
+void ProjectCollectionView::scrollViewDidEndScrollingAnimation(ui::ScrollView&)
+{
+    setUserInteractionEnabled(true);
+    scrollAnimationEnded();
+    if (addProjectAfterScroll_)
+        ns::RunLoop::main().performSelector(
+            ns::Selector::weak(std::static_pointer_cast<ProjectCollectionView>(shared_from_this()),
+                               kAddProjectAfterScroll, &ProjectCollectionView::addProjectAfterScroll),
+            kAddProjectDelay);
+}
+
+void ProjectCollectionView::scrollAnimationEnded()
+{
+    auto model = Model::instance();
+    if (!model || !model->projectsScrolling())
+        return;
+    const long i = long(indexOfItemAtContentOffset(contentOffset()));
+    auto focused = TWKProjectAssetBehind(model->project());
+    const std::int64_t c =
+        focused && rootCollection_ ? rootCollection_->indexOfAsset(focused) : TWKCollectionAsset::kNotFound;
+    if (std::int64_t(i) != c)
+        ProjectCommands::setProject(i < projectCount() ? projectAt(rootCollection_, i) : nullptr);
+    ProjectCommands::stopScrolling();
+}

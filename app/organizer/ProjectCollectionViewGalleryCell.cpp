@@ -1,0 +1,160 @@
+#include "app/organizer/ProjectCollectionViewGalleryCell.h"
+
+#include "app/model/Model.h"
+#include "app/model/ViewConstants.h"
+#include "app/organizer/GalleryProjectCollectionView.h"
+#include "app/organizer/base/OrganizerConstants.h"
+#include "kit/Localization.h"
+#include "kit/account/TWKAccountModel.h"
+#include "kit/utils/TWKUIUtilities.h"
+#include "platform/ui/ImageNamed.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+#include <cmath>
+
+namespace {
+
+const char* const kModelPaths[] = {"instance.project", "instance.projectsScrolling"};
+const char* const kNetworkStatePath = "instance.networkState";
+
+// Rounding as the card's metrics are given: on single-precision values, halves away from zero.
+double roundF(double v)
+{
+    return std::round(float(v));
+}
+double ceilF(double v)
+{
+    return std::ceil(float(v));
+}
+
+} // namespace
+
+std::shared_ptr<ProjectCollectionViewGalleryCell> ProjectCollectionViewGalleryCell::initWithFrame(const ui::Rect& frame)
+{
+    auto cell = make<ProjectCollectionViewGalleryCell>();
+    cell->setUpCell();
+    cell->setFrame(frame);
+    cell->contentView()->setFrame({0, 0, frame.width(), frame.height()});
+    cell->createHeaderView(frame);
+    cell->createGalleryProjectCollectionView(frame);
+    cell->createAlertView(frame);
+    auto* raw = cell.get();
+    for (const char* path : kModelPaths)
+        ns::ClassObject::named("Model")->addObserver(
+            raw, path, [raw](const std::string&, ns::Object&) { raw->updateViewInteraction(); });
+    ns::ClassObject::named("TWKAccountModel")
+        ->addObserver(raw, kNetworkStatePath, [raw](const std::string&, ns::Object&) { raw->updateNetworkState(); });
+    cell->updateViewInteraction();
+    cell->updateNetworkState();
+    return cell;
+}
+
+ProjectCollectionViewGalleryCell::~ProjectCollectionViewGalleryCell()
+{
+    ns::ClassObject::named("Model")->removeObserver(this);
+    ns::ClassObject::named("TWKAccountModel")->removeObserver(this);
+}
+
+void ProjectCollectionViewGalleryCell::createHeaderView(const ui::Rect& frame)
+{
+    const double w = frame.width();
+    auto content = contentView();
+
+    const cg::Font titleFont = ViewConstants::uiLightFontWithSize(36);
+    cg::TextAttributes titleAttributes;
+    titleAttributes.font = titleFont;
+    titleAttributes.kern = -0.72;
+    cg::ParagraphStyle centred;
+    centred.alignment = cg::TextAlignment::Center;
+    titleAttributes.paragraphStyle = centred;
+    const cg::AttributedString title(
+        twk::LocalizeZString("$$$/ProjectCollectionViewGalleryCell/HeaderTitle/CommunityPellocs=Community Pellocs"),
+        titleAttributes);
+    const cg::Size titleSize = twk::sizeForAttributedString(title, {w, 1000});
+    auto titleLabel = ui::Label::create({0, 25, w, ceilF(titleSize.height)});
+    titleLabel->setAttributedText(title);
+    titleLabel->setFont(titleFont);
+    titleLabel->setTextColor(twk::UIColorWithHex(0x333333, 1));
+    titleLabel->setTextAlignment(cg::TextAlignment::Center);
+    content->addSubview(titleLabel);
+
+    cg::TextAttributes byAttributes;
+    byAttributes.font = ViewConstants::uiLightFontWithSize(12);
+    byAttributes.foregroundColor = twk::UIColorWithHex(0x676767, 1);
+    const cg::AttributedString by(twk::LocalizeZString("$$$/ProjectCollectionViewGalleryCell/PoweredBy=powered by "),
+                                  byAttributes);
+    auto byLabel = ui::Label::create();
+    byLabel->setAttributedText(by);
+    byLabel->sizeToFit();
+    const cg::Size text = byLabel->frame().size;
+    auto logo = ui::ImageView::create(ui::imageNamed("gallery_folivo_logo.png"));
+    const cg::Size l = logo->frame().size;
+    const double lineWidth = ceilF(l.width + text.width + 2);
+    byLabel->setFrame({0, l.height - ceilF(text.height), text.width, text.height});
+    logo->setFrame({ceilF(text.width) + 2, 0, l.width, l.height});
+    subtitleView_ = ui::View::create({roundF((w - lineWidth) * 0.5), 81, lineWidth, l.height});
+    subtitleView_->addSubview(byLabel);
+    subtitleView_->addSubview(logo);
+    content->addSubview(subtitleView_);
+
+    const double x = subtitleView_->frame().minX();
+    auto left = ui::View::create({0, 89, x - 20, ViewConstants::dividerSize()});
+    left->setBackgroundColor(ViewConstants::dividerColor());
+    content->addSubview(left);
+    auto right =
+        ui::View::create({roundF(w * 0.5) + ceilF(lineWidth * 0.5) + 20, 89, x - 20, ViewConstants::dividerSize()});
+    right->setBackgroundColor(OrganizerConstants::cellBorderColor());
+    content->addSubview(right);
+}
+
+void ProjectCollectionViewGalleryCell::createGalleryProjectCollectionView(const ui::Rect& frame)
+{
+    const double top = subtitleView_->frame().maxY() + 25;
+    auto layout = ui::CollectionViewFlowLayout::create();
+    layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
+    layout->setMinimumInteritemSpacing(OrganizerConstants::galleryProjectCollectionInteritemSpacing());
+    layout->setMinimumLineSpacing(OrganizerConstants::galleryProjectCollectionLineSpacing());
+    layout->setItemSize(OrganizerConstants::galleryProjectCollectionItemSize());
+    layout->setSectionInset(OrganizerConstants::galleryProjectCollectionInset());
+    galleryProjectCollectionView_ =
+        GalleryProjectCollectionView::initWithFrame({0, top, frame.width(), frame.height() - top}, layout);
+    contentView()->addSubview(galleryProjectCollectionView_);
+}
+
+void ProjectCollectionViewGalleryCell::createAlertView(const ui::Rect& frame)
+{
+    const double w = frame.width();
+    alertView_ = ui::View::create(galleryProjectCollectionView_->frame());
+    alertView_->setHidden(true);
+    auto picture = ui::ImageView::create(ui::imageNamed("connection_error.png"));
+    const cg::Size i = picture->frame().size;
+    picture->setFrame({std::floor((w - i.width) * 0.5), 213, i.width, i.height});
+    alertView_->addSubview(picture);
+    const std::string message =
+        twk::LocalizeZString("$$$/ProjectCollectionViewGalleryCell/netAlert/alertMessage=No Internet Connection");
+    const cg::Font font = ViewConstants::uiLightFontWithSize(18);
+    auto label = ui::Label::create({0, picture->frame().maxY() + 20, w, twk::sizeForString(message, font).height});
+    label->setText(message);
+    label->setFont(font);
+    label->setTextColor(twk::UIColorWithHexGray(51, 1));
+    label->setTextAlignment(cg::TextAlignment::Center);
+    alertView_->addSubview(label);
+    contentView()->addSubview(alertView_);
+}
+
+void ProjectCollectionViewGalleryCell::updateViewInteraction()
+{
+    auto model = Model::instance();
+    setUserInteractionEnabled(!(model && model->projectsScrolling()));
+    galleryProjectCollectionView_->setScrollEnabled(!(model && model->project()));
+}
+
+void ProjectCollectionViewGalleryCell::updateNetworkState()
+{
+    auto account = TWKAccountModel::instance();
+    const bool offline = !account || account->networkState() == 0;
+    const bool empty = galleryProjectCollectionView_->numberOfItemsInSection(0) == 0;
+    alertView_->setHidden(!(offline && empty));
+    galleryProjectCollectionView_->setHidden(offline && empty);
+}
