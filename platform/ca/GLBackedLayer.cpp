@@ -3,7 +3,6 @@
 #include "platform/gl/GL.h"
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace ca {
@@ -73,12 +72,20 @@ bool GLBackedLayer::presentFramebuffer()
     const std::size_t row = std::size_t(backingWidth_) * 4;
     std::vector<std::uint8_t> bottomUp(row * backingHeight_);
     readPixels(bottomUp.data(), 0, 0, backingWidth_, backingHeight_);
+    // Turned upright and into the compositor's BGRA in one pass here, so the main thread's frame converts nothing.
     std::vector<std::uint8_t> rows(bottomUp.size());
     for (int y = 0; y < backingHeight_; ++y) {
-        std::memcpy(&rows[std::size_t(y) * row], &bottomUp[std::size_t(backingHeight_ - 1 - y) * row], row);
+        const std::uint8_t* s = &bottomUp[std::size_t(backingHeight_ - 1 - y) * row];
+        std::uint8_t* d = &rows[std::size_t(y) * row];
+        for (int x = 0; x < backingWidth_; ++x, s += 4, d += 4) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+            d[3] = s[3];
+        }
     }
     cg::Image image =
-        cg::Image::create(backingWidth_, backingHeight_, cg::PixelFormat::RGBA8Premultiplied, std::move(rows));
+        cg::Image::create(backingWidth_, backingHeight_, cg::PixelFormat::BGRA8Premultiplied, std::move(rows));
     setContents(image.withScale(contentsScale(), cg::ImageOrientation::Up));
     ++presents_;
     return true;
