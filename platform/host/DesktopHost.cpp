@@ -196,7 +196,9 @@ void DesktopHost::scheduleFrame()
     if (frameScheduled_ || !frameWanted())
         return;
     frameScheduled_ = true;
-    const double wait = lastFrame_ < 0 ? 0 : std::max(0.0, lastFrame_ + kFrameSeconds - now());
+    // What new input changed goes up at once, not at the next sixtieth of a second; other frames keep the pace.
+    const bool showsInput = unshown_ && ca::Layer::changeCount() > unshown_->change;
+    const double wait = lastFrame_ < 0 || showsInput ? 0 : std::max(0.0, lastFrame_ + kFrameSeconds - now());
     ns::RunLoop::main().performSelector(ns::Selector(this, "frame",
                                                      [this] {
                                                          frameScheduled_ = false;

@@ -27,8 +27,9 @@ class InputWatcher;
 // with its own GLES 3 context on the window system's display (the engine renders apart, on platform/gl's
 // headless display; frames cross as pixels). Nothing runs on a timer: input wakes the main run loop as it
 // comes (a watcher thread waits on the window system's connection), and a frame is presented, at most 60
-// times a second, when the key window's layers changed, the window was exposed, or a display link runs;
-// each presented frame is one frame of the display links. While none of that happens the program sleeps.
+// times a second, when the key window's layers changed, the window was exposed, or a display link runs; a
+// frame that shows what new input changed goes up as soon as the change is there. Each presented frame is
+// one frame of the display links. While none of that happens the program sleeps.
 // Main thread only.
 class DesktopHost {
 public:
