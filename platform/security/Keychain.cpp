@@ -1,6 +1,7 @@
 #include "platform/security/Keychain.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Termination.h"
 
 #include <libsecret/secret.h>
 
@@ -141,12 +142,14 @@ Reach& reach()
 
 // A Secret Service that holds its answer back must not hold the program: no call waits longer than this.
 constexpr auto kCallBound = std::chrono::seconds(5);
-// While a call waits, a termination request that is pending (blocked in every thread until the
-// application's waiter takes it) ends the wait, so the program can leave at once.
+// While a call waits, a termination request ends the wait, so the program can leave at once: one still
+// pending (blocked in every thread until the application's waiter takes it), or one the waiter took.
 constexpr auto kTerminationCheck = std::chrono::milliseconds(50);
 
 bool terminationPending()
 {
+    if (ns::terminationRequested())
+        return true;
     sigset_t pending;
     sigemptyset(&pending);
     return sigpending(&pending) == 0 && (sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1);
@@ -176,6 +179,8 @@ OSStatus bounded(Work work, std::string* out = nullptr)
 {
     if (auto status = reach().lost())
         return *status;
+    if (terminationPending())
+        return errSecNotAvailable; // the program is leaving: no new call to wait for
     auto call = std::make_shared<Call>();
     std::thread([call, work = std::move(work)] {
         const SignalsBlocked blocked;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Termination.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
@@ -81,6 +82,8 @@ int ApplicationMain(const std::function<std::shared_ptr<Application>()>& makeApp
         if (ending.exchange(true)) {
             return;
         }
+        // Heard at once by waits that hold the main thread (a keychain call on a silent keyring).
+        ns::noteTerminationRequested();
         // Common modes: a request that comes while a touch is tracked is not held back.
         ns::RunLoop::performOnMainThread(
             [weak] {
