@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """A person at a desk in the real window under Xvfb (xdotool): the window follows its size (the first
 screens' button is hit at 700x500 and 1400x1000, and a stroke lands under the pointer at each size), fast
-zig-zags and a circle keep every sample, ink held still reaches the pointer, Ctrl+Z and Ctrl+Shift+Z undo
-and redo, the wheel pans by its distance, Ctrl+wheel zooms about the pointer, an idle page costs nothing,
-and the saved thumbnail shows the page. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+zig-zags and a circle keep every sample, ink held still rests within the input filter's lag of the pointer,
+Ctrl+Z and Ctrl+Shift+Z undo and redo, the wheel pans by its distance, Ctrl+wheel zooms about the pointer,
+an idle page costs nothing, and the saved thumbnail shows the page. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import json
 import math
 import os
@@ -21,6 +21,7 @@ check = drawing.check
 INK = 40  # a channel this much darker than the paper is ink
 SAMPLE_TOLERANCE = 1.5
 ROUNDNESS_TOLERANCE = 1.0
+FILTER_LAG = 20  # the most the input filter's lag leaves between ink and a pointer that rests
 
 
 class Window:
@@ -30,15 +31,20 @@ class Window:
         self.size = (1024, 768)
 
     def resize(self, width, height):
+        """To the new size at the screen's top left, waited on until the window's picture fills it: ink in its
+        last column, the root's black just beyond it."""
         self.screen.xdotool("windowmove", self.id, "0", "0", "windowsize", self.id, str(width), str(height))
         self.size = (width, height)
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline:
-            code, out = desktop_window.xdotool(self.screen.display, "getwindowgeometry", self.id)
-            if f"Geometry: {width}x{height}" in out:
-                break
-            time.sleep(0.1)
-        time.sleep(1)
+        drawing.wait_for(lambda: f"Geometry: {width}x{height}" in
+                         desktop_window.xdotool(self.screen.display, "getwindowgeometry", self.id)[1], 20,
+                         f"the window did not take {width}x{height}")
+
+        def filled(rows):
+            inside = any(sum(rows[y][3 * (width - 2): 3 * (width - 1)]) > 0 for y in range(height))
+            outside = all(sum(rows[y][3 * (width + 2): 3 * (width + 3)]) == 0 for y in range(height))
+            return inside and outside
+
+        self.screen.stable(time.monotonic() + 20, filled)
 
     def shot(self, name=None):
         rows = self.screen.shot(name)
@@ -52,34 +58,23 @@ def pixel(rows, x, y):
 
 def open_first_page(window, name):
     """The home screen's page list at its place on the left of a wide window: a click on its first page opens it."""
-    deadline = time.monotonic() + 90
-    while time.monotonic() < deadline and not drawing.is_page_list(window.shot()):
-        check(window.session.process.poll() is None, f"{name}: the program ended" + window.session.ending())
-        time.sleep(0.2)
-    before = window.shot(f"input_{name}_page_list")
-    check(drawing.is_page_list(before), f"{name}: no page list")
+    alive = lambda: window.session.process.poll() is None  # noqa: E731
+    drawing.wait_for(lambda: not alive() or drawing.is_page_list(window.shot()), 90, f"{name}: no page list")
+    check(alive(), f"{name}: the program ended" + window.session.ending())
+    window.shot(f"input_{name}_page_list")
     x, y = drawing.CENTRE
-    while time.monotonic() < deadline:
+    for _ in range(10):
         window.screen.xdotool("mousemove", str(x), str(y), "click", "1")
-        until = time.monotonic() + 3
-        while time.monotonic() < until:
-            if not drawing.is_page_list(window.shot()):
-                settle(window, lambda r: not drawing.is_page_list(r) and not drawing.loading(r))
-                return
-            time.sleep(0.1)
+        if drawing.poll(lambda: not drawing.is_page_list(window.shot()), 3):
+            settle(window, lambda r: not drawing.is_page_list(r) and not drawing.loading(r))
+            return
     raise Failure(f"{name}: the click at {x, y} did not open the first page")
 
 
 def settle(window, accept=lambda rows: True, seconds=30):
-    previous = None
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        rows = window.shot()
-        if rows == previous and accept(rows):
-            return rows
-        previous = rows
-        time.sleep(0.3)
-    raise Failure("the screen did not settle")
+    """The window's picture once it stops changing and `accept` takes it."""
+    crop = lambda rows: [row[:3 * window.size[0]] for row in rows[:window.size[1]]]  # noqa: E731
+    return crop(window.screen.stable(time.monotonic() + seconds, lambda rows: accept(crop(rows))))
 
 
 def drag(screen, points, spacing, hold=0.0, release=True):
@@ -236,10 +231,16 @@ def check_round(path, centre, radius, name):
           f"{name}: the circle's radius runs from {min(ring):.2f} to {max(ring):.2f}")
 
 
-def process_ticks(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
+def process_cpu_seconds(pid):
+    """Time on a processor of every thread, from the scheduler's own nanoseconds."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except FileNotFoundError:
+            pass  # a thread that ended between the listing and the read
+    return total / 1e9
 
 
 def main_thread_switches(pid):
@@ -252,13 +253,15 @@ def main_thread_switches(pid):
 
 
 def check_idle(pid, seconds=10):
-    ticks, switches, start = process_ticks(pid), main_thread_switches(pid), time.monotonic()
+    """Over `seconds` of an idle page (the measure itself, not a pause): under a thousandth of a core, and the
+    main thread woken at most twice a second."""
+    spent, switches, start = process_cpu_seconds(pid), main_thread_switches(pid), time.monotonic()
     time.sleep(seconds)
-    spent = (process_ticks(pid) - ticks) / os.sysconf("SC_CLK_TCK")
+    spent = process_cpu_seconds(pid) - spent
     elapsed = time.monotonic() - start
     woke = main_thread_switches(pid) - switches
-    print(f"idle: {100 * spent / elapsed:.3f}% of a core over {elapsed:.1f} s; the main thread woke {woke} times")
-    check(spent / elapsed <= 0.001 + 1 / os.sysconf("SC_CLK_TCK") / elapsed, f"idle: {spent} s of a core")
+    print(f"idle: {100 * spent / elapsed:.4f}% of a core over {elapsed:.1f} s; the main thread woke {woke} times")
+    check(spent / elapsed < 0.001, f"idle: {spent:.4f} s of a core in {elapsed:.1f} s")
     check(woke <= 2 * elapsed, f"idle: the main thread woke {woke} times in {elapsed:.1f} s")
 
 
@@ -381,20 +384,20 @@ def scenario(executable, display, png_dir, home):
         drag(screen, ring, 0.004)
         settle(window, lambda r: r != blank)
 
-        # Held still mid-stroke: the input filter steps once per sample and a repeated sample is none, so the
-        # ink rests a filter's lag behind the pointer; what there is to draw is on screen by the next frame,
-        # and nothing changes while the pointer rests.
+        # Held still mid-stroke. A sample at the place of the one before is none (the canvas handlers drop it)
+        # and the input filter steps once per sample, so the ink rests one filter lag behind the pointer (about
+        # 12 px at 100 samples a second); what there is to draw is on screen by the next frame, and nothing
+        # changes while the pointer rests for a second.
         before_hold = settle(window)
         held = [(x, 700) for x in range(300, 701, 10)]
         drag(screen, held, 0.01, release=False)
-        time.sleep(0.3)
-        early = window.shot()
-        time.sleep(0.7)
+        early = settle(window, lambda r: r != before_hold)
+        changed = drawing.poll(lambda: window.shot() != early, 1.0)
         rows = window.shot("input_held_still")
         reach = max((x for x, y in ink_rows(before_hold, rows) if abs(y - 700) < 10), default=0)
         print(f"held still: the ink reaches x={reach} with the pointer at x=700, {700 - reach} px short")
-        check(early == rows, "held still: the ink went on changing while the pointer rested")
-        check(reach >= 600, f"held still: the ink stops at x={reach}")
+        check(not changed, "held still: the ink went on changing while the pointer rested")
+        check(reach >= 700 - FILTER_LAG, f"held still: the ink stops at x={reach}")
         screen.xdotool("mouseup", "1", "mousemove", "5", "5")
         with_held = settle(window, lambda r: r != rows)
         window.shot("input_released")
