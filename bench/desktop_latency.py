@@ -44,7 +44,7 @@ def drive(executable, display, home):
     session = drawing.Session(executable, display, home, "latency")
     try:
         drawing.click_through(screen, session, "latency")
-        time.sleep(1)
+        screen.stable(time.monotonic() + 30, lambda rows: True)
         with open(session.log) as f:
             f.seek(0, os.SEEK_END)
             start = f.tell()
@@ -56,10 +56,15 @@ def drive(executable, display, home):
         began = time.monotonic()
         screen.xdotool(*chain)
         took = time.monotonic() - began
-        time.sleep(1)
-        with open(session.log) as f:
-            f.seek(start)
-            frames = [dict(zip(FIELDS, map(int, m.groups()))) for m in LINE.finditer(f.read())]
+
+        def frames_so_far():
+            with open(session.log) as f:
+                f.seek(start)
+                return [dict(zip(FIELDS, map(int, m.groups()))) for m in LINE.finditer(f.read())]
+
+        # Until the frames have shown every sample (the press's and the release's too), or the log stays short.
+        drawing.poll(lambda: sum(f["samples"] for f in frames_so_far()) >= SAMPLES, 10)
+        frames = frames_so_far()
         session.terminate()
         return frames, took
     finally:

@@ -150,7 +150,10 @@ def run(executable, display, close, png_dir):
             if "Geometry: 1024x768" not in out:
                 return "window geometry: " + out.strip()
             if png_dir:
-                time.sleep(0.5)  # a few frames, so the picture is the launched window's
+                # Once the window shows the launched screen: something other than black.
+                deadline = time.monotonic() + 30
+                while time.monotonic() < deadline and not any(any(row) for row in screenshot(display)[2]):
+                    time.sleep(0.1)
                 screenshot_png(display, os.path.join(png_dir, f"desktop_window_{close}.png"))
             if close == "sigterm":
                 process.send_signal(signal.SIGTERM)
