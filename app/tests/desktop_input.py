@@ -21,6 +21,7 @@ check = drawing.check
 INK = 40  # a channel this much darker than the paper is ink
 SAMPLE_TOLERANCE = 1.5
 ROUNDNESS_TOLERANCE = 1.0
+TOOTH_TOLERANCE = 6  # xdotool's spacing runs a little over what it is asked, and the filter follows the rate
 FILTER_LAG = 20  # the most the input filter's lag leaves between ink and a pointer that rests
 
 
@@ -201,6 +202,36 @@ def check_samples_on_path(paths, samples, name):
     print(f"{name}: {len(samples)} samples, farthest {worst:.2f} px from the saved path, "
           f"median {sorted(distances)[len(distances) // 2]:.2f} px")
     return best, worst
+
+
+def smoothed(samples, spacing, mass=0.2, boost=50, boost_ratio=20, scale=1.0):
+    """The stroke's input filter over these samples `spacing` seconds apart: a critically damped mass on a
+    spring, one step per sample, its mass growing with the sample rate and, below a speed, by `boost`; the
+    defaults are the application's input smoothing ("0.2 0.05 50 20 0 1")."""
+    value, velocity, previous, frequency, out = list(samples[0]), [0.0, 0.0], samples[0], 90.0, [samples[0]]
+    for p in samples[1:]:
+        f = min(1 / (spacing + 1.1920929e-7), 400)
+        frequency = 0.8 * frequency + 0.19999999 * f
+        m = mass * frequency / 60
+        per_frame = f * math.dist(p, previous) / 60
+        if per_frame < boost_ratio * scale:
+            t = max((per_frame - scale) / ((boost_ratio - 1) * scale), 0)
+            m *= boost / ((boost - 1) * t + 1)
+        r = -1 / math.sqrt(m)
+        for c in range(2):
+            d = p[c] - previous[c]
+            a = previous[c] - 2 * math.sqrt(m) * d
+            c1, c2 = value[c] - a, velocity[c] - d - r * value[c] + r * a
+            value[c] = (c1 + c2) * math.exp(r) + d + a
+            velocity[c] = (r * c1 + (r + 1) * c2) * math.exp(r) + d
+        previous = p
+        out.append(tuple(value))
+    return out
+
+
+def tooth_height(points, x0, x1):
+    ys = [y for x, y in points if x0 <= x <= x1]
+    return max(ys) - min(ys)
 
 
 def count_teeth(path, prominence=3):
@@ -444,13 +475,21 @@ def scenario(executable, display, png_dir, home):
 
     paths = saved_paths(home)
     # The pencil's input filter (a mass on a spring, one step per sample, heavier at high sample rates)
-    # flattens teeth five samples wide, so their tips stay off the path; that no sample is lost shows in
-    # every tooth being drawn.
-    for samples, name in ((fast, "zig-zag at 4 ms"), (faster, "zig-zag at 2 ms")):
+    # flattens teeth five samples wide, so their tips stay off the path. That no sample is lost shows in every
+    # tooth being drawn, as tall as the filter makes it from every sample: a frame's last sample alone would
+    # leave far fewer, taller teeth.
+    for samples, spacing, name in ((fast, 0.004, "zig-zag at 4 ms"), (faster, 0.002, "zig-zag at 2 ms")):
         path, worst = check_samples_on_path(paths, samples, name)
         teeth = count_teeth(path)
-        print(f"{name}: {teeth} teeth drawn of 8")
+        page = [page_point(p) for p in samples]
+        x0, x1 = page[5][0], page[35][0]  # the middle teeth: the ends ramp in and out
+        drawn = tooth_height(path, x0, x1)
+        every = tooth_height(smoothed(page, spacing), x0, x1)
+        framed = tooth_height(smoothed(page[::round(1 / 60 / spacing)], 1 / 60), x0, x1)
+        print(f"{name}: {teeth} teeth drawn of 8, {drawn:.1f} px high; the filter makes them {every:.1f} px from "
+              f"every sample, {framed:.1f} px from a frame's last")
         check(teeth == 8, f"{name}: {teeth} teeth drawn of 8")
+        check(abs(drawn - every) <= TOOTH_TOLERANCE, f"{name}: teeth {drawn:.1f} px high, not {every:.1f}")
     round_path, worst = check_samples_on_path(paths, ring, "circle")
     check(worst <= SAMPLE_TOLERANCE, f"circle: a sample lies {worst:.2f} px from the saved path")
     check_round(round_path, (512, 560), 90, "circle")
