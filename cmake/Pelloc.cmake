@@ -108,6 +108,18 @@ function(pelloc_library)
         # the tests exercise, with the references in testing/ libraries, keeps the product's level.
         target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release>:-O1>)
         pelloc_test_pch(${name}_tests)
+        if(PELLOC_UNITY_TESTS)
+            # Test units share most of their headers: parsed once per batch of eight instead of once a unit.
+            # tools/unity-alone.txt names the units that keep names of their own a batch would clash over.
+            set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+            foreach(test IN LISTS tests)
+                file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${test})
+                if(relative IN_LIST PELLOC_UNITY_ALONE)
+                    set_source_files_properties(${test} TARGET_DIRECTORY ${name}_tests PROPERTIES
+                                                SKIP_UNITY_BUILD_INCLUSION ON)
+                endif()
+            endforeach()
+        endif()
         # Discovery at test time keeps the build from running test binaries.
         # ThreadSanitizer runs everything several times slower; the kill and launch tests need the time.
         set(timeout 300)

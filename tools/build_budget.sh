@@ -3,16 +3,20 @@
 # the given cores (default the first two). Prints the cold configure+build time, the link share, the ten slowest
 # translation units, the suite's time and its ten slowest tests.
 #
-#   tools/build_budget.sh [--cores 0,1] [--keep DIR]
+# Test programs are batched as CI builds them unless --unity OFF.
+#
+#   tools/build_budget.sh [--cores 0,1] [--keep DIR] [--unity ON|OFF]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cores=0,1
 keep=""
+unity=ON
 while [ $# -gt 0 ]; do
     case "$1" in
     --cores) cores=$2; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
-    *) echo "usage: $0 [--cores LIST] [--keep DIR]" >&2; exit 2 ;;
+    --unity) unity=$2; shift 2 ;;
+    *) echo "usage: $0 [--cores LIST] [--keep DIR] [--unity ON|OFF]" >&2; exit 2 ;;
     esac
 done
 jobs=$(awk -F, '{ n = 0; for (i = 1; i <= NF; ++i) { if ($i ~ /-/) { split($i, r, "-"); n += r[2] - r[1] + 1 } else n++ } print n }' <<<"$cores")
@@ -24,14 +28,15 @@ export CCACHE_DIR="$work/ccache"
 mkdir -p "$CCACHE_DIR"
 
 start=$(date +%s)
-taskset -c "$cores" cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$work/configure.log"
+taskset -c "$cores" cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DPELLOC_UNITY_TESTS="$unity" >"$work/configure.log"
 taskset -c "$cores" cmake --build "$work/build" -j"$jobs" >"$work/build.log"
 built=$(date +%s)
 taskset -c "$cores" ctest --test-dir "$work/build" -j"$jobs" --no-tests=error --output-junit "$work/suite.xml" \
     >"$work/suite.log" || echo "the suite failed: see $work/suite.log" >&2
 tested=$(date +%s)
 
-echo "cores: $cores ($jobs jobs)"
+echo "cores: $cores ($jobs jobs), test units batched: $unity"
 echo "cold configure+build: $(((built - start) / 60)) min $(((built - start) % 60)) s"
 echo "suite: $(((tested - built) / 60)) min $(((tested - built) % 60)) s"
 # .ninja_log: start and end in ms, then the output; objects end in .o, everything else linked or archived.

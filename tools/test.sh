@@ -4,6 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
-"$root/tools/build.sh"
+# Test programs compile in batches: a cold build on two cores stays within its budget.
+PELLOC_UNITY_TESTS=${PELLOC_UNITY_TESTS:-ON} "$root/tools/build.sh"
 build=${PELLOC_BUILD_DIR:-$root/build}
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$(nproc)" "$@"

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Compiles a sample of test programs' units the way the suite's own build does not: one at a time when the
+build batches them (PELLOC_UNITY_TESTS=ON), in the build's batches of eight when it does not. So a test unit
+that compiles only inside its batch, or a batch whose units clash, fails the suite whichever way it was built.
+It borrows each program's compile command from the build, so nothing else is rebuilt.
+
+    tools/check_other_configuration.py <source root> <build dir> <test program>...
+"""
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+
+BATCH = 8  # as cmake/Pelloc.cmake batches test units
+
+
+def commands(build, target):
+    out = subprocess.run(["ninja", "-C", build, "-t", "commands", target], capture_output=True, text=True,
+                         check=True).stdout
+    return [line for line in out.splitlines() if f"/{target}.dir/" in line and " -c " in line]
+
+
+def sources_of(command):
+    words = shlex.split(command)
+    return words, words[words.index("-c") + 1]
+
+
+def alone(root):
+    with open(os.path.join(root, "tools", "unity-alone.txt")) as f:
+        return {line.strip() for line in f if line.strip() and not line.startswith("#")}
+
+
+def compile_unit(words, source, build, scratch):
+    argv = []
+    skip = 0
+    for i, w in enumerate(words):
+        if skip:
+            skip -= 1
+            continue
+        if w in ("-MD",):
+            continue
+        if w in ("-MT", "-MF", "-o"):
+            skip = 1
+            continue
+        if w == "-c":
+            skip = 1
+            continue
+        if w.endswith("ccache") and i < 6:
+            continue
+        argv.append(w)
+    if argv[:3] == ["/usr/bin/cmake", "-E", "env"]:
+        while argv and "=" in argv[3]:
+            del argv[3]
+        argv = argv[3:]
+    argv += ["-c", source, "-o", os.path.join(scratch, "unit.o")]
+    done = subprocess.run(argv, cwd=build, capture_output=True, text=True)
+    return done.returncode == 0, done.stderr
+
+
+def main():
+    root, build, targets = sys.argv[1], sys.argv[2], sys.argv[3:]
+    failures = 0
+    kept_alone = alone(root)
+    with tempfile.TemporaryDirectory() as scratch:
+        for target in targets:
+            lines = commands(build, target)
+            if not lines:
+                print(f"{target}: no compile commands in {build}")
+                return 1
+            words, first = sources_of(lines[0])
+            batched = "/Unity/unity_" in first
+            if batched:
+                # The batched build: each unit of the program alone.
+                units = []
+                for line in lines:
+                    src = sources_of(line)[1]
+                    if "/Unity/unity_" in src:
+                        path = src if os.path.isabs(src) else os.path.join(build, src)
+                        units += re.findall(r'#include "([^"]+)"', open(path).read())
+                    else:
+                        units.append(src)
+                jobs = [(u, u) for u in units]
+            else:
+                # One unit at a time: the program's units in the batches the batched build makes.
+                units = sorted(os.path.normpath(os.path.join(build, sources_of(l)[1])) for l in lines)
+                grouped = [u for u in units if os.path.relpath(u, root) not in kept_alone]
+                jobs = []
+                for i in range(0, len(grouped), BATCH):
+                    batch = os.path.join(scratch, f"{target}_{i // BATCH}.cxx")
+                    with open(batch, "w") as f:
+                        f.writelines(f'#include "{u}"\n' for u in grouped[i:i + BATCH])
+                    jobs.append((batch, ", ".join(os.path.relpath(u, root) for u in grouped[i:i + BATCH])))
+            for source, name in jobs:
+                ok, errors = compile_unit(words, source, build, scratch)
+                if not ok:
+                    failures += 1
+                    print(f"{target}: {name} does not compile {'alone' if batched else 'as a batch'}:\n{errors}")
+            print(f"{target}: {len(jobs)} {'units alone' if batched else 'batches'} compiled")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
