@@ -63,6 +63,7 @@ const std::set<std::string> kTourPictures = {
 // Drawn in their own colours; every other drawing is one colour (black templates, white glyphs).
 const std::set<std::string> kOwnColours = {
     "brush_app_icon",
+    "VoruzaCreativeAppSharedLibResources.bundle/cirrane_icon",
     "VoruzaCreativeAppSharedLibResources.bundle/settings_avatar",
     "VoruzaCirraneKitDeviceResources.bundle/navbar_background",
     "VoruzaCirraneKitDeviceResources.bundle/setupColorwheel",
