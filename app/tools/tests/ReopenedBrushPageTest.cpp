@@ -187,6 +187,26 @@ TEST_F(ReopenedBrushPageTest, ABrushDeletedFromTheLibraryDrawsTheReopenedPageFro
     EXPECT_LE(worst, 1) << "the reopened page draws the stroke as it was saved";
     EXPECT_GT(inked, 2000) << "the stroke is drawn in its blue";
     EXPECT_GT(before.at(512, 384 - 60)[3], 128) << "the top of the stroke's arc";
+
+    // The same page in a project that never took a copy of the brush cannot be read.
+    auto svg = page->getComponent("artwork.svg");
+    ASSERT_TRUE(svg && svg->filePath());
+    const std::string file = (dir / "bare.svg").string();
+    fs::copy_file(*svg->filePath(), file);
+    auto bare = newProject("Bare");
+    auto barePage = bare->documentAtIndex(0);
+    ASSERT_TRUE(barePage->addComponentWithFile(file, "image/svg+xml", "artwork.svg"));
+    auto unread = PageContents::initWithPage(barePage, PageRenditionManager::create());
+    unread->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
+    artwork::Artwork* placeholder = unread->artwork();
+    ns::ErrorPtr refused;
+    FetchPageTask::initForPage(
+        unread, PageEditState::createWithContents(unread), nullptr,
+        TWKCommandResponder::withResult([](const std::any&) {}, [&](const ns::ErrorPtr& e) { refused = e; }))
+        ->runToCompletion();
+    // The reader's "brush path not determined" reaches the caller as the XML reader's parse fault.
+    ASSERT_TRUE(refused) << "read without the brush";
+    EXPECT_EQ(unread->artwork(), placeholder) << "nothing half-read is installed";
 }
 
 } // namespace
