@@ -104,6 +104,8 @@ public:
     // 1 or 2 (any network); other values are ignored.
     virtual std::int32_t minimumNetworkStateForSynchronizing() const = 0;
     virtual void setMinimumNetworkStateForSynchronizing(std::int32_t state) = 0;
+    // Projects are still waiting to reach the cloud.
+    virtual bool hasPendingUploads() const { return false; }
     virtual void shutdown() = 0;
     // A context opened on a worker is used on the main thread once installed there.
     virtual void moveToCurrentThread() {}
@@ -128,6 +130,8 @@ public:
     virtual std::shared_ptr<TWKAnyAssetContext>
     fetchAssetContextForUserID(const std::string& userId, const std::shared_ptr<VoruzaCloud>& cloud) = 0;
     virtual void trackAssetContext(const std::shared_ptr<TWKAnyAssetContext>& context) = 0;
+    // A kept context still has projects to push.
+    virtual bool hasPendingUploads() const { return false; }
 };
 
 class TWKVoruzaLibraryFacade {

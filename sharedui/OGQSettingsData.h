@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Geometry.h"
 
@@ -30,4 +31,27 @@ public:
     virtual double storageUsed() const = 0;
     virtual double storageQuota() const = 0;
     virtual bool isEnterpriseUser() const = 0;
+
+    // The panel's: where it starts (right of the host's tool strip) and its button height.
+    virtual double xOffset() const = 0;
+    virtual double buttonHeight() const = 0;
+    // The about texts: the what's-new header, the version title, the usage-information text, the what's-new
+    // sections (dictionaries under kOGQSettingsMenuDescriptionSubHeader and kOGQSettingsMenuDescriptionBody)
+    // and the about menu's title.
+    virtual std::string appDescriptionHeader() const = 0;
+    virtual std::string appDescriptionTitle() const = 0;
+    virtual std::string appUsageLearnMoreText() const = 0;
+    virtual ns::ArrayPtr appDescription() const = 0;
+    virtual std::string aboutMenuTitle() const = 0;
+    // The links of the social footer; empty for none.
+    virtual std::string twitterGoURL() const = 0;
+    virtual std::string facebookGoURL() const = 0;
+    virtual std::string folivoGoURL() const = 0;
+    virtual bool analyticsOptIn() const = 0;
+    // Projects still waiting to reach the cloud, which a switch of users waits for.
+    virtual bool hasPendingUploads() const = 0;
+    // Backups over any network rather than Wi-Fi only.
+    virtual bool minimumNetworkStateForSynchronizingIsMobile() const = 0;
+    virtual bool cellularAvailable() const = 0;
+    virtual std::string appStoreId() const = 0;
 };

@@ -1,5 +1,6 @@
 #include "app/core/RootViewController.h"
 
+#include "app/core/AnalyticsCommands.h"
 #include "app/core/CrashReporter.h"
 #include "app/core/ProgressIndicator.h"
 #include "app/drawing/PellocCanvasView.h"
@@ -369,6 +370,11 @@ void RootViewController::hideProgressIndicator()
 {
     if (progressIndicatorView_)
         progressIndicatorView_->hide();
+}
+
+void RootViewController::setAnalyticsOptIn(bool optIn)
+{
+    AnalyticsCommands::setOptIn(optIn);
 }
 
 void RootViewController::sendEmail()

@@ -73,6 +73,7 @@ public:
     const std::shared_ptr<ProgressIndicator>& progressIndicatorView() const { return progressIndicatorView_; }
 
     void sendEmail() override;
+    void setAnalyticsOptIn(bool optIn) override;
     const std::shared_ptr<ui::MailComposeViewController>& mailComposer() const { return mailComposer_; }
     void mailComposeControllerDidFinishWithResult(ui::MailComposeViewController&, ui::MailComposeResult) override;
 

@@ -16,7 +16,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TemporaryFiles.h"
 #include "app/organizer/base/OrganizerViewDelegate.h"
-#include "app/organizer/TourDelegate.h"
+#include "app/organizer/tour/TourDelegate.h"
 #include "app/pagecommands/PageCommands.h"
 #include "app/sync/TransitionSignIn.h"
 #include "device/STYStylusStateVendorHUD.h"

@@ -1,26 +1,130 @@
 #pragma once
 
+#include "platform/ui/View.h"
 #include "sharedui/OGQSettingsViewController.h"
+#include "sharedui/OGQTutorialViewController.h"
 
+#include <functional>
 #include <memory>
 
 class VoruzaCommonPopoverController;
+namespace ui {
+class Button;
+class Label;
+} // namespace ui
+class MYRActivityIndicatorView;
 
-// The settings panel's delegate and data source, kept by the root view controller after the panel closes.
-class SettingsDelegate : public OGQSettingsDelegate {
+// The settings panel's actions, kept by the root view controller after the panel closes.
+class SettingsDelegate : public OGQSettingsDelegate,
+                         public OGQTutorialDelegate,
+                         public ui::ViewControllerTransitioningDelegate,
+                         public std::enable_shared_from_this<SettingsDelegate> {
 public:
     static std::shared_ptr<SettingsDelegate> init() { return std::make_shared<SettingsDelegate>(); }
-    // Signs out through the sync commands.
-    void settingsDidAskToSignOut() override;
+
+    void setAnalyticsOptIn(bool optIn) override;
+    void provideFeedback() override;
+    // One catalogue at a time: taps while it comes up do nothing.
+    void downloadApps() override;
+    void showTutorials() override;
+    void resetTooltips() override;
+    void updateSyncAssets() override;
+    void setMinimumNetworkStateForSynchronizingIsWifi(bool wifiOnly) override;
+    void showBackingUpViewWithCancelAction(std::function<void()> cancel) override;
+    void signOut() override;
+    void closeSettings() override;
+    void profileEditDidCompleteWithFolivoUser(const std::shared_ptr<OGQFolivoUser>& user) override;
+    void setDefaultCloud(const VoruzaCloudPtr& cloud) override;
     // The account popover of the default cloud, beside the row, until its close button or a tap outside.
     void settingsDidAskForAccount(ui::ViewController& panel, ui::View& row) override;
+
+    // The tutorial viewer's, and its zoom in and out.
+    void didDismissTutorialViewController(OGQTutorialViewController& viewer) override;
+    std::shared_ptr<ui::ViewControllerAnimatedTransitioning>
+    animationControllerForPresentedController(ui::ViewController& presented, ui::ViewController& presenting,
+                                              ui::ViewController& source) override;
+    std::shared_ptr<ui::ViewControllerAnimatedTransitioning>
+    animationControllerForDismissedController(ui::ViewController& dismissed) override;
+
+    bool isPresentingAppLibrary() const { return isPresentingAppLibrary_; }
     const std::shared_ptr<VoruzaCommonPopoverController>& accountPopover() const { return accountPopover_; }
 
 private:
+    bool isPresentingAppLibrary_ = false;
     std::shared_ptr<VoruzaCommonPopoverController> accountPopover_;
 };
 
-class SettingsData : public OGQSettingsDataSource {
+// What the settings panel shows: the application's texts and links, the account, storage and sync options.
+class SettingsData : public OGQSettingsData {
 public:
     static std::shared_ptr<SettingsData> init() { return std::make_shared<SettingsData>(); }
+
+    double xOffset() const override;
+    double buttonHeight() const override;
+    ui::Color accentColor() const override;
+    std::string appDescriptionHeader() const override;
+    // "Version" and the main bundle's short version.
+    std::string appDescriptionTitle() const override;
+    std::string appUsageLearnMoreText() const override;
+    ns::ArrayPtr appDescription() const override;
+    std::string aboutMenuTitle() const override;
+    std::string twitterGoURL() const override;
+    std::string facebookGoURL() const override;
+    std::string folivoGoURL() const override;
+    bool analyticsOptIn() const override;
+    // The model's asset context, else contexts of a former user or cloud still uploading.
+    bool hasPendingUploads() const override;
+    bool minimumNetworkStateForSynchronizingIsMobile() const override;
+    std::shared_ptr<OGQFolivoUser> folivoUser() const override;
+    cg::Image folivoUserImage() const override;
+    double storageUsed() const override;
+    double storageQuota() const override;
+    VoruzaCloudPtr defaultCloud() const override;
+    std::vector<VoruzaCloudPtr> clouds() const override;
+    std::string profileEmail() const override;
+    bool isEnterpriseUser() const override;
+    // Asked of the network once per process.
+    bool cellularAvailable() const override;
+    std::string appName() const override { return "Pelloc"; }
+    std::string appStoreId() const override;
+};
+
+// The box over the screen while a switch of users waits for the last uploads: a spinner, what is happening
+// and a cancel button. It goes once the account has signed out, or on cancel.
+class SettingsBackingUpView : public ui::View {
+public:
+    static std::shared_ptr<SettingsBackingUpView> createWithParentView(ui::View& parent);
+    static std::shared_ptr<SettingsBackingUpView> initWithFrame(const ui::Rect& frame);
+    ~SettingsBackingUpView() override;
+    const char* className() const override { return "SettingsBackingUpView"; }
+
+    const ui::Color& accentColor() const { return accentColor_; }
+    void setAccentColor(const ui::Color& color);
+    void setCancelAction(std::function<void()> action) { cancelAction_ = std::move(action); }
+    // Runs the cancel action, then dismiss.
+    void cancelAction();
+    void dismiss();
+    void updateLabel();
+
+    const std::shared_ptr<ui::View>& alertView() const { return alertView_; }
+    const std::shared_ptr<MYRActivityIndicatorView>& activityIndicatorView() const { return activityIndicatorView_; }
+    const std::shared_ptr<ui::Label>& alertLabel() const { return alertLabel_; }
+    const std::shared_ptr<ui::Button>& cancelButton() const { return cancelButton_; }
+
+protected:
+    friend class ui::View;
+    SettingsBackingUpView() = default;
+
+private:
+    void createBackgroundView(const ui::Rect& rect);
+    void createAlertView(const ui::Rect& rect);
+    void addObservers();
+    void removeObservers();
+
+    std::shared_ptr<ui::View> alertView_;
+    std::shared_ptr<MYRActivityIndicatorView> activityIndicatorView_;
+    std::shared_ptr<ui::Label> alertLabel_;
+    std::shared_ptr<ui::Button> cancelButton_;
+    ui::Color accentColor_{0, 0, 0, 1};
+    std::function<void()> cancelAction_;
 };

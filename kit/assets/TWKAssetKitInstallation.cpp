@@ -79,6 +79,7 @@ public:
     {
         context->setMinimumNetworkStateForSynchronizing(state);
     }
+    bool hasPendingUploads() const override { return context->hasPendingUploads(); }
     void shutdown() override { context->shutdown(); }
     void moveToCurrentThread() override { context->moveToCurrentThread(); }
     void setAccountToken(const std::shared_ptr<TWKAccountToken>& token) override { context->setAccountToken(token); }
@@ -135,6 +136,7 @@ public:
         if (auto store = TWKAssetContextBehind(context))
             TWKAssetContextManager::instance()->trackAssetContext(store);
     }
+    bool hasPendingUploads() const override { return TWKAssetContextManager::instance()->hasPendingUploads(); }
 };
 
 class StoreKit : public TWKAssetKit {

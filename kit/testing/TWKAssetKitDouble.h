@@ -78,6 +78,7 @@ public:
         ++networkStateSets;
         networkState = state;
     }
+    bool hasPendingUploads() const override { return pendingUploads; }
     void shutdown() override { isShutDown = true; }
     void setAccountToken(const std::shared_ptr<TWKAccountToken>& token) override { tokens.push_back(token); }
     void updateAssets() override { ++updates; }
@@ -96,6 +97,7 @@ public:
     std::shared_ptr<CollectionDouble> root = std::make_shared<CollectionDouble>();
     std::int32_t networkState = 1;
     int networkStateSets = 0;
+    bool pendingUploads = false;
     bool isShutDown = false;
     std::vector<std::shared_ptr<TWKAccountToken>> tokens;
     int updates = 0;
@@ -142,9 +144,11 @@ public:
         return nullptr;
     }
     void trackAssetContext(const std::shared_ptr<TWKAnyAssetContext>& context) override { tracked.push_back(context); }
+    bool hasPendingUploads() const override { return pendingUploads; }
 
     std::vector<std::shared_ptr<TWKAnyAssetContext>> kept;
     std::vector<std::shared_ptr<TWKAnyAssetContext>> tracked;
+    bool pendingUploads = false;
 };
 
 class FacadeDouble : public TWKVoruzaLibraryFacade {

@@ -59,6 +59,11 @@ public:
     static constexpr const char* kIMSTestClientID = "IMSTestClientID";
     static constexpr const char* kIMSTestClientSecret = "IMSTestClientSecret";
     static constexpr const char* kIMSTestRedirectURL = "IMSTestRedirectURL";
+    // The settings panel's links to the application's pages on the two social networks and to its curated
+    // gallery on the portfolio network.
+    static constexpr const char* kSettingsTwitterURL = "SettingsTwitterURL";
+    static constexpr const char* kSettingsFacebookURL = "SettingsFacebookURL";
+    static constexpr const char* kSettingsFolivoURL = "SettingsFolivoURL";
     // The address feedback mail goes to.
     static constexpr const char* kFeedbackMailRecipient = "FeedbackMailRecipient";
     // The namespace URI that names the share package's format in its container document.

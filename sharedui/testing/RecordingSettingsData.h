@@ -23,6 +23,21 @@ public:
     double storageUsed() const override { return used; }
     double storageQuota() const override { return quota; }
     bool isEnterpriseUser() const override { return enterprise; }
+    double xOffset() const override { return x; }
+    double buttonHeight() const override { return 55; }
+    std::string appDescriptionHeader() const override { return descriptionHeader; }
+    std::string appDescriptionTitle() const override { return descriptionTitle; }
+    std::string appUsageLearnMoreText() const override { return usageText; }
+    ns::ArrayPtr appDescription() const override { return sections; }
+    std::string aboutMenuTitle() const override { return aboutTitle; }
+    std::string twitterGoURL() const override { return twitter; }
+    std::string facebookGoURL() const override { return facebook; }
+    std::string folivoGoURL() const override { return folivo; }
+    bool analyticsOptIn() const override { return optIn; }
+    bool hasPendingUploads() const override { return pendingUploads; }
+    bool minimumNetworkStateForSynchronizingIsMobile() const override { return mobileSync; }
+    bool cellularAvailable() const override { return cellular; }
+    std::string appStoreId() const override { return storeId; }
 
     // A cloud of that name, public or private.
     static std::shared_ptr<VoruzaCloud> makeCloud(const std::string& name, bool isPrivate)
@@ -44,6 +59,10 @@ public:
     double used = 0;
     double quota = 0;
     bool enterprise = false;
+    double x = 62;
+    std::string descriptionHeader, descriptionTitle, usageText, aboutTitle, twitter, facebook, folivo, storeId;
+    ns::ArrayPtr sections = ns::Array::create();
+    bool optIn = false, pendingUploads = false, mobileSync = false, cellular = false;
 };
 
 } // namespace ogq::testing

@@ -28,6 +28,8 @@ public:
     virtual void showSaveToQJFinishedHUD() = 0;
     virtual void showSendToDesktopFinishedHUD() = 0;
     virtual void sendEmail() = 0;
+    // The usage-report choice, kept by the application core for analytics and crash reports alike.
+    virtual void setAnalyticsOptIn(bool optIn) = 0;
     virtual void releasePellocToolsView() = 0;
     // The page is open: the tool bar and the drawing area show and the tool bar brings its header in.
     virtual void enterDrawingScreen() = 0;

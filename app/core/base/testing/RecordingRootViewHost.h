@@ -37,6 +37,10 @@ public:
     void closeSettingsAnimated(bool) override { log.push_back("closeSettings"); }
     void resetTooltips() override { log.push_back("resetTooltips"); }
     void sendEmail() override { log.push_back("sendEmail"); }
+    void setAnalyticsOptIn(bool optIn) override
+    {
+        log.push_back(optIn ? "setAnalyticsOptIn 1" : "setAnalyticsOptIn 0");
+    }
     void releasePellocToolsView() override { log.push_back("releasePellocToolsView"); }
     void enterDrawingScreen() override { log.push_back("enterDrawingScreen"); }
 

@@ -1,4 +1,4 @@
-#include "app/organizer/TourDelegate.h"
+#include "app/organizer/tour/TourDelegate.h"
 
 #include "app/model/ViewConstants.h"
 #include "app/sync/SyncCommands.h"
