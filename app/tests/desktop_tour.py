@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A new user launches the program in the real window under Xvfb with a fresh home: the first-run tour shows,
 its sign-in bar at the foot in the accent colour and "Continue without signing in" at the top right; a drag
-across the tour leaves the bar in place, and the continue button reaches the organizer. Screenshots go to
-$PELLOC_TEST_PNG_DIR."""
+across the tour leaves the bar in place and brings the drawing page, where a drag draws, turning "Try it" into
+"Clear", and a click on Clear empties the drawing; the continue button reaches the organizer. Screenshots go
+to $PELLOC_TEST_PNG_DIR."""
 import os
 import sys
 import tempfile
@@ -15,10 +16,45 @@ import desktop_window  # noqa: E402
 check = drawing.check
 SIGN_UP = (255, 700)  # inside the bar's sign-up button, clear of its title
 SIGN_IN = (790 - 20, 700)  # inside the bar's sign-in button, left of its right edge
+PILL = (498, 412)  # inside the drawing page's "Try it" / "Clear" pill, clear of its title
+STROKE_Y = 250  # a row of the drawing page clear of its tools and its pill
 
 
 def near(pixel, colour, tolerance=24):
     return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
+
+
+def is_grey_pill(pixel):
+    return all(170 <= c <= 245 for c in pixel) and max(pixel) - min(pixel) <= 24
+
+
+def inked(rows):
+    """Columns of the drawing's band around the stroke's row that hold something darker than paper."""
+    return sum(1 for x in range(300, 700)
+               if any(min(drawing.Screen.pixel(rows, x, y)) < 200 for y in range(STROKE_Y - 6, STROKE_Y + 9)))
+
+
+def try_the_drawing_page(screen, session):
+    """A flick brings the drawing page (the window takes it once the launch has made it interactive, so it is
+    flicked again until the page shows); a drag draws and the pill reads "Clear" in the accent colour; Clear
+    empties it."""
+    for _ in range(10):
+        if drawing.poll(lambda: is_grey_pill(drawing.Screen.pixel(screen.shot(), *PILL)), 3):
+            break
+        drawing.drag(screen, [(800 - 20 * i, 600) for i in range(26)])
+    rows = screen.stable(time.monotonic() + 30, lambda r: is_grey_pill(drawing.Screen.pixel(r, *PILL)))
+    screen.shot("tour_drawing_page")
+    check(inked(rows) == 0, "the fresh drawing page is empty")
+    drawing.drag(screen, [(250 + 20 * i, STROKE_Y + (i % 3)) for i in range(26)])
+    drawing.wait_for(lambda: near(drawing.Screen.pixel(screen.shot(), *PILL), drawing.ACCENT),
+                     30, "the pill did not turn into Clear after a stroke" + session.ending())
+    rows = screen.stable(time.monotonic() + 30, lambda r: inked(r) > 300)
+    screen.shot("tour_drawing_page_stroke")
+    screen.xdotool("mousemove", str(PILL[0]), str(PILL[1]), "click", "1")
+    drawing.wait_for(lambda: is_grey_pill(drawing.Screen.pixel(screen.shot(), *PILL)), 30,
+                     "Clear did not bring back Try it" + session.ending())
+    rows = screen.stable(time.monotonic() + 30, lambda r: inked(r) == 0)
+    screen.shot("tour_drawing_page_cleared")
 
 
 def scenario(executable, display, png_dir, home):
@@ -37,6 +73,8 @@ def scenario(executable, display, png_dir, home):
         time.sleep(1)
         after = screen.stable(time.monotonic() + 30, drawing.tour_shown)
         check(after[690:760] == rows[690:760], "the drag moved the sign-in bar")
+        screen.shot("tour_second_page")
+        try_the_drawing_page(screen, session)
 
         drawing.pass_the_tour(screen, screen.shot, lambda: session.process.poll() is None, "tour")
         drawing.wait_for(lambda: drawing.is_page_list(screen.shot()), 60, "the organizer did not show after the tour")

@@ -1,12 +1,61 @@
 #include "app/organizer/tour/TourDelegate.h"
 
 #include "app/model/ViewConstants.h"
+#include "app/organizer/tour/TourPellocPageViewController.h"
 #include "app/sync/SyncCommands.h"
+#include "kit/Localization.h"
 #include "kit/account/TWKAccountModel.h"
-#include "platform/foundation/Log.h"
+#include "sharedui/OGQTourCloudPageViewController.h"
+#include "sharedui/OGQTourFeedbackPageViewController.h"
+#include "sharedui/OGQTourInspirationPageViewController.h"
 
 namespace {
 constexpr long kSigningIn = 1;
+}
+
+std::vector<std::shared_ptr<OGQTourPageViewController>> TourDelegate::tourViewControllerPages()
+{
+    return {tourInspirationPageViewController(), tourPellocPageViewController(), tourCloudPageViewController(),
+            tourFeedbackPageViewController()};
+}
+
+std::shared_ptr<OGQTourPageViewController> TourDelegate::tourInspirationPageViewController()
+{
+    return OGQTourInspirationPageViewController::inspirationPageControllerWithHeadingText(
+        twk::LocalizeZString("$$$/Tour/GetInspiredText=Get Inspired"),
+        twk::LocalizeZString("$$$/Tour/GetInspiredDescText=Discover work created using Voruza Tamsor Pelloc in the "
+                             "Community Pellocs gallery. Follow other creatives and appreciate their work."),
+        "tour_inspiration.jpg", {});
+}
+
+std::shared_ptr<OGQTourPageViewController> TourDelegate::tourPellocPageViewController()
+{
+    return TourPellocPageViewController::pellocPageControllerWithHeadingText(
+        twk::LocalizeZString("$$$/Tour/PellocYourIdeasText=Pelloc Your Ideas"),
+        twk::LocalizeZString(
+            "$$$/Tour/PellocYourIdeasDescText=Express your creativity with a realistic pencil, pen and "
+            "markers. History scrubbing gives you infinite undo."));
+}
+
+std::shared_ptr<OGQTourPageViewController> TourDelegate::tourCloudPageViewController()
+{
+    return OGQTourCloudPageViewController::cloudPageControllerWithHeadingText(
+        twk::LocalizeZString("$$$/Tour/ConnectToCirraneText=Connect to Cirrane"),
+        twk::LocalizeZString("$$$/Tour/ConnectToCirraneDescText=Never lose work again. Your pellocs are always backed "
+                             "up.\nAccess your creative files and send your pellocs to Voruza Tamsor."),
+        {"tour_cloud_pallete_1.png", "tour_cloud_pallete_4.png", "tour_cloud_pallete_6.png", "tour_cloud_pallete_7.png",
+         "tour_cloud_pallete_8.png"},
+        {"tour_cloud_file_blue.png", "tour_cloud_file_lightred.png", "tour_cloud_file_pink.png",
+         "tour_cloud_file_red.png"});
+}
+
+std::shared_ptr<OGQTourPageViewController> TourDelegate::tourFeedbackPageViewController()
+{
+    return OGQTourFeedbackPageViewController::feedbackPageControllerWithHeadingText(
+        twk::LocalizeZString("$$$/Tour/GetFeedbackText=Get Feedback"),
+        twk::LocalizeZString("$$$/Tour/GetFeedbackDescText=Publish work to the creative community on Folivo.\nPromote "
+                             "your work on Facebook and Twitter."),
+        std::string("tour_feedback_cell.jpg"), std::nullopt, std::nullopt, std::nullopt);
 }
 
 ui::Color TourDelegate::accentColor()
@@ -16,13 +65,11 @@ ui::Color TourDelegate::accentColor()
 
 void TourDelegate::signIn()
 {
-    ns::logInfo("Tour: sign in");
     SyncCommands::signIn();
 }
 
 void TourDelegate::createVoruzaID()
 {
-    ns::logInfo("Tour: create a Voruza ID");
     SyncCommands::createVoruzaID();
 }
 

@@ -4,15 +4,23 @@
 
 #include <memory>
 
-// The organizer's delegate of the first-run tour. It has no pages of its own yet; the sign-in bar signs in
-// and creates an account through the sync commands.
+class OGQTourPageViewController;
+
+// The organizer's host of the first-run tour: its four pages, and sign-in and account creation through the
+// sync commands.
 class TourDelegate : public OGQTourDelegate {
 public:
     static std::shared_ptr<TourDelegate> create() { return std::make_shared<TourDelegate>(); }
-    std::vector<std::shared_ptr<OGQTourPageViewController>> tourViewControllerPages() override { return {}; }
+    // New controllers on each call, in the tour's order.
+    std::vector<std::shared_ptr<OGQTourPageViewController>> tourViewControllerPages() override;
     ui::Color accentColor() override;
     void signIn() override;
     void createVoruzaID() override;
     // While the account model is between signed out and signed in.
     bool isAuthenticationInProgress() override;
+
+    static std::shared_ptr<OGQTourPageViewController> tourInspirationPageViewController();
+    static std::shared_ptr<OGQTourPageViewController> tourPellocPageViewController();
+    static std::shared_ptr<OGQTourPageViewController> tourCloudPageViewController();
+    static std::shared_ptr<OGQTourPageViewController> tourFeedbackPageViewController();
 };

@@ -58,6 +58,16 @@ const std::set<std::string> kTourPictures = {
     "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_folivo_iPhone",
     "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_twitter_iPhone",
     "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_facebook_iPhone",
+    // The cloud page's row of colour themes and files.
+    "tour_cloud_pallete_1",
+    "tour_cloud_pallete_4",
+    "tour_cloud_pallete_6",
+    "tour_cloud_pallete_7",
+    "tour_cloud_pallete_8",
+    "tour_cloud_file_blue",
+    "tour_cloud_file_lightred",
+    "tour_cloud_file_pink",
+    "tour_cloud_file_red",
 };
 
 // Drawn in their own colours; every other drawing is one colour (black templates, white glyphs).
@@ -83,6 +93,9 @@ const std::set<std::string> kOwnColours = {
     "myrix.bundle/eyedropper_loupe",
     "myrix.bundle/layersPanel_layer_thumb_BG",
     "myrix.bundle/shape_app_icon",
+    "tutorial_undoRedo",
+    "tutorial_brush",
+    "tutorial_export",
     "VoruzaCirraneKitColorResources.bundle/VoruzaTintaraButtonCheckLight",
     "VoruzaCirraneKitColorResources.bundle/VoruzaTintaraButtonXLight",
 };
