@@ -1,5 +1,6 @@
 #include "sharedui/OGQTourFeedbackPageViewController.h"
 
+#include "platform/ca/DisplayLink.h"
 #include "sharedui/OGQTourFeedbackPageView.h"
 #include "sharedui/base/OGQViewConstants.h"
 
@@ -47,6 +48,20 @@ void OGQTourFeedbackPageViewController::loadView()
     setView(OGQTourFeedbackPageView::initWithFrame(OGQViewConstants::appFrame(), cellImageName_,
                                                    cellShortPhoneImageName_, cellLargePhoneImageName_,
                                                    cellNormalPhoneImageName_));
+}
+
+void OGQTourFeedbackPageViewController::viewWillAppear(bool animated)
+{
+    OGQTourPageViewController::viewWillAppear(animated);
+    if (const auto& link = feedbackView()->displayLink())
+        link->setPaused(false);
+}
+
+void OGQTourFeedbackPageViewController::viewDidDisappear(bool animated)
+{
+    OGQTourPageViewController::viewDidDisappear(animated);
+    if (const auto& link = feedbackView()->displayLink())
+        link->setPaused(true);
 }
 
 void OGQTourFeedbackPageViewController::updateViewForScrollPosition(double position)

@@ -26,6 +26,10 @@ public:
 
     std::shared_ptr<OGQTourFeedbackPageView> feedbackView();
     void loadView() override;
+    // The springs' display link runs only while the page is shown, so a tour kept after it has gone costs no
+    // frames.
+    void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     void updateViewForScrollPosition(double position) override;
 
 protected:

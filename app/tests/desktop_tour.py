@@ -2,7 +2,8 @@
 """A new user launches the program in the real window under Xvfb with a fresh home: the first-run tour shows,
 its sign-in bar at the foot in the accent colour and "Continue without signing in" at the top right; a drag
 across the tour leaves the bar in place and brings the drawing page, where a drag draws, turning "Try it" into
-"Clear", and a click on Clear empties the drawing; the continue button reaches the organizer. Screenshots go
+"Clear", and a click on Clear empties the drawing; flicks bring the cloud and feedback pages, the dots
+following; the continue button reaches the organizer. Screenshots go
 to $PELLOC_TEST_PNG_DIR."""
 import os
 import sys
@@ -57,6 +58,27 @@ def try_the_drawing_page(screen, session):
     screen.shot("tour_drawing_page_cleared")
 
 
+DOTS = [(488, 664), (504, 664), (520, 664), (536, 664)]  # the page control's four dots
+
+
+def current_dot(rows):
+    """The darkest of the four dots: the page the tour settled on."""
+    shades = [sum(drawing.Screen.pixel(rows, *dot)) for dot in DOTS]
+    return shades.index(min(shades))
+
+
+def page_through(screen, session):
+    """Flicks on to the cloud and the feedback pages; the dots follow each once it settles."""
+    for page in (2, 3):
+        for _ in range(5):
+            drawing.drag(screen, [(800 - 20 * i, 600) for i in range(26)])
+            if drawing.poll(lambda: current_dot(screen.shot()) == page, 5):
+                break
+        rows = screen.stable(time.monotonic() + 30, lambda r: current_dot(r) == page)
+        screen.shot(f"tour_page{page}")
+        check(current_dot(rows) == page, f"the dots did not reach page {page + 1}" + session.ending())
+
+
 def scenario(executable, display, png_dir, home):
     screen = drawing.Screen(display, png_dir)
     session = drawing.Session(executable, display, home, "tour")
@@ -75,6 +97,7 @@ def scenario(executable, display, png_dir, home):
         check(after[690:760] == rows[690:760], "the drag moved the sign-in bar")
         screen.shot("tour_second_page")
         try_the_drawing_page(screen, session)
+        page_through(screen, session)
 
         drawing.pass_the_tour(screen, screen.shot, lambda: session.process.poll() is None, "tour")
         drawing.wait_for(lambda: drawing.is_page_list(screen.shot()), 60, "the organizer did not show after the tour")

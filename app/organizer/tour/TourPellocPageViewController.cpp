@@ -31,6 +31,12 @@ void TourPellocPageViewController::viewWillAppear(bool animated)
     pellocPageView()->loadDrawingView();
 }
 
+void TourPellocPageViewController::viewDidDisappear(bool animated)
+{
+    OGQTourPageViewController::viewDidDisappear(animated);
+    pellocPageView()->unloadDrawingView();
+}
+
 void TourPellocPageViewController::updateViewForScrollPosition(double position)
 {
     OGQTourPageViewController::updateViewForScrollPosition(position);

@@ -17,6 +17,9 @@ public:
     std::shared_ptr<TourPellocPageView> pellocPageView();
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    // The tour outlives its showing here (the desktop keeps it for a later sign-out), so the scratch drawing
+    // goes with the page: the engine then holds nothing of it while pages are drawn.
+    void viewDidDisappear(bool animated) override;
     void updateViewForScrollPosition(double position) override;
 
 protected:

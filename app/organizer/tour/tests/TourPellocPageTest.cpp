@@ -296,6 +296,20 @@ TEST_F(TourPellocPageTest, TouchesDrawOnlyOnTheSettledPageAndAScrollCancelsAStro
     EXPECT_EQ(strokes(), 0);
     EXPECT_FALSE(page->isClearButtonEnabled());
     EXPECT_TRUE(presenter->errors.empty());
+
+    // The drawing goes with the page and comes back fresh with it: the tour outlives its showing.
+    controller->updateViewForScrollPosition(0);
+    stroke({300, 200}, {700, 260});
+    ASSERT_EQ(strokes(), 1);
+    controller->viewDidDisappear(false);
+    EXPECT_FALSE(page->artwork());
+    EXPECT_FALSE(page->drawingView());
+    EXPECT_FALSE(page->isClearButtonEnabled());
+    controller->viewWillAppear(false);
+    ASSERT_TRUE(page->artwork());
+    EXPECT_EQ(strokes(), 0);
+    stroke({300, 200}, {700, 260});
+    EXPECT_EQ(strokes(), 1);
 }
 
 TEST_F(TourPellocPageTest, TheChipShowsTheToolsColourAndThePanelSetsIt)
