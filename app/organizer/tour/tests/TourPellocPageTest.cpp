@@ -241,11 +241,22 @@ TEST_F(TourPellocPageTest, ThePillInvitesAStrokeAndClearsTheDrawing)
 
 TEST_F(TourPellocPageTest, ScrollingAwayScrubsTheHistoryAndScrollingBackReplaysIt)
 {
+    const auto paper = pixels("tour_page_paper");
     stroke({200, 100}, {800, 120});
     stroke({200, 200}, {800, 220});
     stroke({200, 300}, {800, 320});
     ASSERT_EQ(strokes(), 3);
-    const auto drawn = pixels("tour_page_three_strokes");
+    // On a loaded machine the strokes can reach the screen after a few quiet frames of paper: the reference is
+    // taken once they show and hold.
+    auto drawn = pixels("tour_page_three_strokes");
+    for (int tries = 0; tries < 20; ++tries) {
+        auto again = pixels("tour_page_three_strokes");
+        const bool settled = again == drawn && largestDifference(drawn, paper) > 100;
+        drawn = std::move(again);
+        if (settled)
+            break;
+    }
+    ASSERT_GT(largestDifference(drawn, paper), 100) << "the three strokes show";
 
     struct Step {
         double x;
@@ -268,7 +279,12 @@ TEST_F(TourPellocPageTest, ScrollingAwayScrubsTheHistoryAndScrollingBackReplaysI
             EXPECT_GT(largestDifference(half, drawn), 100) << "a stroke has gone";
         }
     }
-    EXPECT_LE(largestDifference(pixels("tour_page_replayed"), drawn), 2) << "back at 0 the three return";
+    // The replay reaches the screen through the engine's queues; a loaded machine can leave it three quiet
+    // frames behind, so the check waits for it a while (a lost stroke still fails).
+    auto replayed = pixels("tour_page_replayed");
+    for (int tries = 0; tries < 20 && largestDifference(replayed, drawn) > 2; ++tries)
+        replayed = pixels("tour_page_replayed");
+    EXPECT_LE(largestDifference(replayed, drawn), 2) << "back at 0 the three return";
     EXPECT_EQ(page->clearButton()->titleForState(ui::ControlStateNormal), "Clear") << "kept while scrubbing";
 }
 
