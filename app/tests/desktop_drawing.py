@@ -436,8 +436,9 @@ def use_the_page_list(screen, session, home, name):
              f"{name}: the edit button brought no reorder thumb" + session.ending())
     screen.shot(f"{name}_page_list_edit")
 
+    before = screen.shot()
     screen.xdotool("mousemove", str(NAME[0]), str(NAME[1]), "click", "1", "mousemove", "1000", "20")
-    time.sleep(0.5)
+    wait_for(lambda: screen.shot() != before, 10, f"{name}: a click on the name began no edit" + session.ending())
     screen.xdotool("key", "--repeat", "12", "--delay", "30", "BackSpace")
     screen.xdotool("type", "--delay", "60", "Trip")
     screen.xdotool("key", "Return")
@@ -452,8 +453,9 @@ def use_the_page_list(screen, session, home, name):
     screen.shot(f"{name}_page_list_added")
 
     for x in (LIST_LEFT + 120, LIST_LEFT + 450):
+        before = screen.shot()
         screen.xdotool("mousemove", str(x), str(SMALL_ROW), "click", "1")
-        time.sleep(0.4)
+        wait_for(lambda: screen.shot() != before, 10, f"{name}: a click on a page selected nothing" + session.ending())
     screen.xdotool("mousemove", str(DUPLICATE_BUTTON[0]), str(DUPLICATE_BUTTON[1]), "click", "1",
                    "mousemove", "1000", "20")
     wait_for(lambda: len(project_manifest(home).get("children", [])) == pages + 3, 30,

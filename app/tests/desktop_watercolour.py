@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_drawing import (Failure, Screen, Session, check, click_through, drag, is_white, run,  # noqa: E402
+from desktop_drawing import (Failure, Screen, Session, check, click_through, drag, is_white, poll, run,  # noqa: E402
                              selection_bar, write_preferences)
 
 MARKER_SLOT = (497, 30)  # the chisel marker's button, which a second click turns into the watercolour brush
@@ -33,11 +33,16 @@ def painted(rows, points, paper):
 
 def wait_shown(screen, points, paper, name):
     start = time.monotonic()
-    while time.monotonic() - start < 120:
+    shown = []
+
+    def painted_enough():
         rows = screen.shot()
         if painted(rows, points, paper) >= len(points) * 3 // 4:
-            return time.monotonic() - start, rows
-        time.sleep(0.1)
+            shown.append(rows)
+        return bool(shown)
+
+    if poll(painted_enough, 120):
+        return time.monotonic() - start, shown[0]
     screen.shot(f"{name}_missing")
     raise Failure(f"{name}: the stroke did not show within 120 s")
 
