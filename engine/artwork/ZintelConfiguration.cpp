@@ -49,7 +49,7 @@ shapes::Image ZintelArtworkFactory::createImage(const std::string& reference)
         }
     }
     if (file.empty()) {
-        throw std::logic_error("image path not determined");
+        throw graphics::UnresolvedReference("image path not determined");
     }
     return shapes::Image::createFromFile(file, url);
 }
@@ -58,7 +58,7 @@ shapes::Shading ZintelArtworkFactory::brushShading(const std::string& guid)
 {
     const auto it = brushMap_.find(guid);
     if (it == brushMap_.end()) {
-        throw std::logic_error("brush path not determined");
+        throw graphics::UnresolvedReference("brush path not determined");
     }
     return it->second;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace shapes {
@@ -15,6 +16,13 @@ namespace graphics {
 class FigureGraphic;
 class Group;
 class ImageGraphic;
+
+// A brush or image the document names that the factory cannot find. It is no fault of the document, so the
+// readers hand it to their caller as it stands instead of as a parse error.
+class UnresolvedReference : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
 
 // What the document readers create graphics through; the artwork's factory places them into its layers.
 class GraphicsFactory {

@@ -1,6 +1,7 @@
 #include "engine/graphics/XMLParser.h"
 
 #include "engine/base/Progress.h"
+#include "engine/graphics/GraphicsFactory.h"
 #include "engine/graphics/XMLNumbers.h"
 #include "engine/graphics/XMLPushParser.h"
 
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace graphics::xml {
 
@@ -206,7 +208,11 @@ void Parser::startElement(const char* name, const char* const* attrs)
     } catch (const base::Progress::Cancel&) {
         cancelled_ = true;
         xmlStopParser(context_);
+    } catch (const UnresolvedReference&) {
+        unresolved_ = std::current_exception();
+        fail();
     } catch (...) {
+        // Any other failure of an element parser is a malformed document: the caller reports it as such.
         fail();
     }
 }
@@ -228,7 +234,11 @@ void Parser::endElement(const char* name)
     } catch (const base::Progress::Cancel&) {
         cancelled_ = true;
         xmlStopParser(context_);
+    } catch (const UnresolvedReference&) {
+        unresolved_ = std::current_exception();
+        fail();
     } catch (...) {
+        // Any other failure of an element parser is a malformed document: the caller reports it as such.
         fail();
     }
 }
@@ -259,6 +269,9 @@ bool Parser::parse(const std::string& path)
     // Parsers left by a stop go now, innermost first.
     while (parsers_.size() > 1) {
         parsers_.pop_back();
+    }
+    if (unresolved_) {
+        std::rethrow_exception(std::exchange(unresolved_, nullptr));
     }
     return status_ && !cancelled_;
 }

@@ -5,6 +5,7 @@
 #include "engine/geom/Vector.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,7 +70,8 @@ public:
     Parser(const Parser&) = delete;
     Parser& operator=(const Parser&) = delete;
 
-    // True when the whole file was read without error and without a cancellation.
+    // True when the whole file was read without error and without a cancellation. A reference the factory
+    // could not resolve stops the read and is thrown from here, after the element parsers have gone.
     bool parse(const std::string& path);
     bool status() const { return status_; }
     bool cancelled() const { return cancelled_; }
@@ -84,6 +86,7 @@ private:
     const base::Progress& progress_;
     bool status_ = true;
     bool cancelled_ = false;
+    std::exception_ptr unresolved_;
     _xmlParserCtxt* context_ = nullptr;
     std::vector<std::unique_ptr<ElementParser>> parsers_;
     std::vector<std::string> paths_;

@@ -204,8 +204,10 @@ TEST_F(ReopenedBrushPageTest, ABrushDeletedFromTheLibraryDrawsTheReopenedPageFro
         unread, PageEditState::createWithContents(unread), nullptr,
         TWKCommandResponder::withResult([](const std::any&) {}, [&](const ns::ErrorPtr& e) { refused = e; }))
         ->runToCompletion();
-    // The reader's "brush path not determined" reaches the caller as the XML reader's parse fault.
+    // The factory's own words reach the caller, not a parse fault of a document that is well formed.
     ASSERT_TRUE(refused) << "read without the brush";
+    EXPECT_NE(refused->localizedDescription().find("brush path not determined"), std::string::npos)
+        << refused->localizedDescription();
     EXPECT_EQ(unread->artwork(), placeholder) << "nothing half-read is installed";
 }
 

@@ -21,7 +21,8 @@
 
 // Shared by the fuzz targets and the suite's short replays: pages (SVG and FXG) read through the
 // application's factory, and undo histories read against a page. A file is read or refused with a
-// base::Fault; whatever is read can be saved, read again, undone and redone, and destroyed.
+// base::Fault (or, naming a brush or image the project lacks, the factory's refusal); whatever is read can be saved,
+// read again, undone and redone, and destroyed.
 namespace artwork::fuzz {
 
 inline void require(bool condition, const char* what)
@@ -73,6 +74,9 @@ inline bool loadPage(Artwork& artwork, const std::string& path, bool fxg)
         return fxg ? FXGSerialization(artwork).load(path, factory, base::Progress::defaultProgress())
                    : SVGSerialization(artwork).load(path, factory, base::Progress::defaultProgress());
     } catch (const base::Fault&) {
+        return false;
+    } catch (const graphics::UnresolvedReference&) {
+        // A brush or image the empty maps do not hold: the page fetch refuses the page the same way.
         return false;
     }
 }
