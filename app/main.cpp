@@ -70,7 +70,10 @@ int main(int argc, char** argv)
     VoruzaUXAuthIdentityManager::install();
     // The sign-in, linking and account screens, and the desktop's browser for the pages they open.
     VoruzaAuthStoryboards::install();
+    // The program's application is the shared one before the host starts, which asks the shared application
+    // for its screen and would otherwise make a plain one: without the device kit's event hooks and the opener.
     auto application = STYStylusApplication::create();
+    ui::Application::installSharedApplication(application);
     desktop::installURLOpener(*application);
 
     // With a display the application runs in a window, where the mouse, touches and the simulated pen draw;

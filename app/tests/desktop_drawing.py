@@ -143,12 +143,14 @@ def loading(rows):
 
 
 class Session:
-    def __init__(self, executable, display, home, name):
+    def __init__(self, executable, display, home, name, environment=None):
+        """`environment` adds to or replaces the program's variables (a configuration file, a PATH)."""
         self.name = name
         os.makedirs(os.path.join(home, "tmp"), exist_ok=True)
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
                    TMPDIR=home + "/tmp", DISPLAY=display, DBUS_SESSION_BUS_ADDRESS="unix:path=" + home + "/no-bus")
         env.pop("WAYLAND_DISPLAY", None)
+        env.update(environment or {})
         self.log = os.path.join(home, f"{name}.log")
         self.errors = open(self.log, "w+")
         self.process = subprocess.Popen([executable], env=env, stderr=self.errors)

@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Termination.h"
 #include "platform/foundation/Timer.h"
@@ -69,7 +70,13 @@ int ApplicationMain(const std::function<std::shared_ptr<Application>()>& makeApp
     pthread_sigmask(SIG_BLOCK, &requests, &previous);
 
     if (makeApplication) {
-        Application::installSharedApplication(makeApplication());
+        auto made = makeApplication();
+        if (!Application::installSharedApplication(made) && Application::sharedApplication() != made) {
+            // Someone asked for the shared application first and got a plain one; the program's own would be
+            // dropped without a word.
+            ns::log(ns::LogLevel::Error, "ApplicationMain: a shared application was made before the program's; the "
+                                         "program's application is not used");
+        }
     }
     auto app = Application::sharedApplication();
     app->setDelegate(std::move(delegate));

@@ -1,0 +1,298 @@
+#!/usr/bin/env python3
+"""A new user signs in from the first-run tour in the real window under Xvfb. The program's configuration points
+the identity, profile and storage services at one scripted service on 127.0.0.1, and the browser it opens
+links in is a stand-in `xdg-open` first on PATH that follows the address as a browser would. "Sign in" on the
+tour's bar opens the sign-in screen, whose spinner turns while the browser visits the authorize page; its 302
+reaches the program's one-shot listener with the code and the attempt's state, the program exchanges the code
+(its PKCE verifier hashing to the challenge the browser carried, the redirect the listener's own), reads the
+profile with its single cloud and the tour gives way to the organizer. Its tokens are in the keychain (a
+Secret Service of the test's own on a private bus): a relaunch opens the organizer with no tour and no browser.
+Screenshots go to $PELLOC_TEST_PNG_DIR."""
+import base64
+import hashlib
+import http.server
+import json
+import os
+import plistlib
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_drawing as drawing  # noqa: E402
+import desktop_window  # noqa: E402
+
+check = drawing.check
+SIGN_IN = (790 - 20, 700)  # inside the tour bar's sign-in button, left of its right edge
+ACCOUNT = "D1E5A7@VoruzaID"
+ACCESS_TOKEN = "access-desktop-0123456789abcdef"
+CODE = "code-desktop-0123456789"
+DEVICE_TOKEN = "device-desktop-0123456789abcdef"
+
+
+class Service(http.server.ThreadingHTTPServer):
+    """The identity service under /ims, the profile service at /api/v2/profile and a storage service under
+    /storage, on 127.0.0.1: every request is kept, in order."""
+
+    daemon_threads = True
+
+    def __init__(self):
+        super().__init__(("127.0.0.1", 0), Handler)
+        self.lock = threading.Lock()  # guards requests
+        self.requests = []
+        self.thread = threading.Thread(target=self.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, path):
+        return f"http://127.0.0.1:{self.server_address[1]}{path}"
+
+    def seen(self, path):
+        with self.lock:
+            return [r for r in self.requests if r["path"] == path]
+
+    def stop(self):
+        self.shutdown()
+        self.server_close()
+
+    def profile(self):
+        return {"userId": ACCOUNT, "email": "ada@example.com", "first_name": "Ada", "last_name": "Lovelace",
+                "displayName": "Ada Lovelace", "endpoints": [
+                    {"id": "public", "etag": "1", "name": "Cirrane", "status": "ONLINE", "private": False,
+                     "features": {"files": {"storage": {"uri": self.url("/storage/")}}}}]}
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *_):
+        pass
+
+    def record(self):
+        parts = urllib.parse.urlsplit(self.path)
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length).decode("utf-8", "replace") if length else ""
+        entry = {"method": self.command, "path": parts.path, "query": dict(urllib.parse.parse_qsl(parts.query)),
+                 "form": dict(urllib.parse.parse_qsl(body)), "headers": dict(self.headers)}
+        with self.server.lock:
+            self.server.requests.append(entry)
+        return entry
+
+    def answer(self, status, body=b"", content_type="application/json", headers=()):
+        self.send_response(status)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        entry = self.record()
+        if entry["path"] == "/ims/authorize/v1":
+            redirect, state = entry["query"].get("redirect_uri", ""), entry["query"].get("state", "")
+            target = redirect + ("&" if "?" in redirect else "?") + urllib.parse.urlencode(
+                {"code": CODE, "state": state})
+            self.answer(302, headers=[("Location", target)])
+        elif entry["path"] == "/ims/validate_token/v1":
+            self.answer(200, json.dumps({"expires_at": 4102444800000}).encode())
+        elif entry["path"] == "/api/v2/profile":
+            self.answer(200, json.dumps(self.server.profile()).encode())
+        else:
+            self.answer(404, b"{}")
+
+    def do_POST(self):
+        entry = self.record()
+        if entry["path"] == "/ims/token/v1":
+            self.answer(200, json.dumps({"access_token": ACCESS_TOKEN, "refresh_token": "refresh-desktop-0123456789",
+                                         "device_token": DEVICE_TOKEN, "userId": ACCOUNT,
+                                         "expires_in": 86400000}).encode())
+        elif entry["path"] == "/ims/logout/v1":
+            self.answer(200, b"{}")
+        else:
+            self.answer(404, b"{}")
+
+
+BROWSER = r'''#!{python}
+"""Stands in for the desktop's browser: notes the address it is given, waits until {go} exists (the test
+looks at the window meanwhile), then follows the address through its redirects, one JSON line per visit in
+{log}."""
+import http.client, json, os, sys, time, urllib.parse
+address = sys.argv[1] if len(sys.argv) > 1 else ""
+with open({log!r}, "a") as log:
+    log.write(json.dumps({{"opened": address}}) + "\n")
+deadline = time.monotonic() + 120
+while not os.path.exists({go!r}) and time.monotonic() < deadline:
+    time.sleep(0.05)
+for _ in range(5):
+    parts = urllib.parse.urlsplit(address)
+    if parts.scheme != "http":
+        break
+    connection = http.client.HTTPConnection(parts.hostname, parts.port, timeout=30)
+    connection.request("GET", parts.path + ("?" + parts.query if parts.query else ""))
+    answer = connection.getresponse()
+    body = answer.read().decode("utf-8", "replace")
+    with open({log!r}, "a") as log:
+        log.write(json.dumps({{"address": address, "status": answer.status, "body": body}}) + "\n")
+    if answer.status != 302:
+        break
+    address = answer.getheader("Location")
+'''
+
+
+def install_browser(home):
+    """An `xdg-open` of our own in a folder of the home, put first on PATH; its visits land in browser.log."""
+    folder = os.path.join(home, "bin")
+    os.makedirs(folder, exist_ok=True)
+    log = os.path.join(home, "browser.log")
+    path = os.path.join(folder, "xdg-open")
+    with open(path, "w") as f:
+        f.write(BROWSER.format(python=sys.executable, log=log, go=os.path.join(home, "go")))
+    os.chmod(path, 0o755)
+    return folder, log
+
+
+def let_the_browser_go(home):
+    open(os.path.join(home, "go"), "w").close()
+
+
+def opened(log):
+    return [v["opened"] for v in visits(log) if "opened" in v]
+
+
+def visits(log):
+    if not os.path.exists(log):
+        return []
+    with open(log) as f:
+        return [json.loads(line) for line in f if line.strip()]
+
+
+def write_configuration(home, service):
+    """The program's own settings with the client and the three services pointed at the scripted one."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "Configuration.plist")
+    with open(source, "rb") as f:
+        settings = plistlib.load(f)
+    settings.update({
+        "IMSClientID": "PellocDesktopTest",
+        "IMSClientSecret": "desktop-test-client-secret",
+        "IMSHostProduction": service.url(""),
+        "ProfileServiceProductionURL": service.url("/"),
+        "FallbackStorageProductionURL": service.url("/storage/"),
+        "FallbackImageServiceProductionURL": service.url("/images/"),
+        "StorageServiceProductionURL": service.url("/storage/"),
+    })
+    path = os.path.join(home, "Configuration.plist")
+    with open(path, "wb") as f:
+        plistlib.dump(settings, f)
+    return path
+
+
+def centre(rows):
+    return [drawing.Screen.pixel(rows, x, y) for x in range(492, 532) for y in range(364, 404)]
+
+
+def spinner_shown(rows):
+    """The sign-in screen over the tour: a white page with the grey spokes of its spinner at the centre."""
+    return any(max(p) < 200 for p in centre(rows)) and drawing.is_white(drawing.Screen.pixel(rows, 200, 200))
+
+
+def start_keyring(home):
+    """A Secret Service of our own on the private bus dbus-run-session gave this process, where the program
+    keeps its tokens."""
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_RUNTIME_DIR=home)
+    subprocess.run(["gnome-keyring-daemon", "--unlock", "--daemonize", "--components=secrets"], input=b"test\n",
+                   env=env, check=True, capture_output=True)
+
+
+def scenario(executable, display, png_dir, home):
+    start_keyring(home)
+    service = Service()
+    screen = drawing.Screen(display, png_dir)
+    folder, log = install_browser(home)
+    environment = {"PELLOC_CONFIGURATION": write_configuration(home, service),
+                   "PATH": folder + os.pathsep + os.environ.get("PATH", ""),
+                   "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]}
+    session = drawing.Session(executable, display, home, "signin", environment)
+    try:
+        drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
+        screen.stable(time.monotonic() + 60, drawing.tour_shown)
+        screen.shot("signin_tour")
+        # The window takes clicks once the launch has made it interactive: until then, click again.
+        for _ in range(20):
+            screen.xdotool("mousemove", str(SIGN_IN[0]), str(SIGN_IN[1]), "click", "1", "mousemove", "1000", "20")
+            if drawing.poll(lambda: opened(log) or not drawing.tour_shown(screen.shot()), 3):
+                break
+        drawing.wait_for(lambda: opened(log), 60, "the sign-in screen opened no browser" + session.ending())
+        drawing.wait_for(lambda: spinner_shown(screen.shot()), 30, "the sign-in screen shows no spinner")
+        first = screen.shot("signin_screen")
+        check(drawing.poll(lambda: spinner_shown(screen.shot()) and centre(screen.shot()) != centre(first), 5),
+              "the sign-in screen's spinner turns while the browser has the page")
+        check(not service.seen("/ims/authorize/v1"), "the program itself asked nothing of the identity service")
+        let_the_browser_go(home)
+        drawing.wait_for(lambda: service.seen("/ims/token/v1"), 60,
+                         "the browser's redirect brought no code to the token endpoint" + session.ending())
+        authorize = service.seen("/ims/authorize/v1")[0]["query"]
+        token = service.seen("/ims/token/v1")[0]["form"]
+        redirect = urllib.parse.urlsplit(authorize["redirect_uri"])
+        check(redirect.scheme == "http" and redirect.hostname == "127.0.0.1" and redirect.path == "/complete",
+              f"the redirect is the listener's: {authorize['redirect_uri']}")
+        check(token.get("code") == CODE, f"the code the browser brought is exchanged: {token}")
+        check(token.get("redirect_uri") == authorize["redirect_uri"], "the grant names the attempt's redirect")
+        digest = hashlib.sha256(token.get("code_verifier", "").encode()).digest()
+        challenge = base64.urlsafe_b64encode(digest).decode().rstrip("=")
+        check(authorize.get("code_challenge_method") == "S256" and authorize.get("code_challenge") == challenge,
+              "the verifier hashes to the challenge the browser carried")
+        hops = [v for v in visits(log) if "status" in v]
+        check(len(opened(log)) == 1 and opened(log)[0].startswith(service.url("/ims/authorize/v1?")),
+              f"the browser was given the authorize address once: {opened(log)}")
+        check(len(hops) == 2 and hops[0]["status"] == 302 and hops[1]["status"] == 200,
+              f"the browser went from the authorize page to the program's page: {hops}")
+        check("<script" not in hops[1]["body"].lower(), "the program's completion page has no script")
+
+        drawing.wait_for(lambda: drawing.is_page_list(screen.shot()), 90,
+                         "the organizer did not follow the sign-in" + session.ending())
+        screen.stable(time.monotonic() + 30, drawing.is_page_list)
+        screen.shot("signin_signed_in")
+        check(not drawing.tour_shown(screen.shot()), "the tour went once the account and its one cloud were known")
+        check(service.seen("/api/v2/profile"), "the profile with the account's clouds was read")
+        check(not service.seen("/ims/logout/v1"), "nothing signed the account out")
+        session.terminate()
+        session.close()
+
+        # The tokens are in the keychain: the next launch goes to the organizer without the tour or the browser.
+        session = drawing.Session(executable, display, home, "relaunch", environment)
+        drawing.wait_for(lambda: drawing.is_page_list(screen.shot()), 120,
+                         "the relaunch did not open the organizer" + session.ending())
+        rows = screen.stable(time.monotonic() + 30, drawing.is_page_list)
+        screen.shot("signin_relaunch")
+        check(not drawing.tour_shown(rows), "the relaunch showed the tour")
+        check(len(service.seen("/ims/authorize/v1")) == 1 and len(opened(log)) == 1,
+              "the relaunch opened no sign-in page")
+        session.terminate()
+    finally:
+        session.close()
+        service.stop()
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--inner":
+        png_dir = os.environ.get("PELLOC_TEST_PNG_DIR")
+        try:
+            with tempfile.TemporaryDirectory(prefix="pelloc-signin-") as home:
+                scenario(sys.argv[2], sys.argv[3], png_dir, home)
+        except drawing.Failure as failure:
+            print("FAIL:", failure)
+            return 1
+        return 0
+    server, display = desktop_window.start_xvfb()
+    try:
+        inner = subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inner",
+                                sys.argv[1], display], timeout=600)
+        return inner.returncode
+    finally:
+        server.terminate()
+        server.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
