@@ -187,6 +187,16 @@ bool ScrollView::touchesShouldCancelInContentView(View& view)
 
 bool ScrollView::mayBeginDragging(const GestureRecognizer& pan)
 {
+    // A drag mostly along an axis this view cannot scroll is not its own: it is left to a list around it, so
+    // a card's vertical list does not keep a sideways flick from the horizontal list of cards.
+    if (&pan == pan_.get()) {
+        const Point t = pan_->translationInView(nullptr);
+        const bool sideways = std::abs(t.x) > std::abs(t.y);
+        const bool upright = std::abs(t.y) > std::abs(t.x);
+        if ((sideways && !canScrollHorizontally()) || (upright && !canScrollVertically())) {
+            return false;
+        }
+    }
     for (const auto& touch : pan.trackedTouches()) {
         auto content = touch->view();
         if (!content || content.get() == this || !touch->viewSawBegan() || touch->isCancelledForView() ||

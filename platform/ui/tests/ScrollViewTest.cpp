@@ -312,3 +312,54 @@ TEST(ScrollViewTest, WithoutTheDelayContentHearsTouchesAtOnce)
     EXPECT_EQ(scroll->contentOffset().y, 0);
     touches.up(finger);
 }
+
+namespace {
+
+// A horizontal list holding a vertical one, as cards that each hold their own list.
+struct NestedLists {
+    ui::testing::ApplicationScope scope;
+    std::shared_ptr<Window> window = Window::create({0, 0, 320, 400});
+    std::shared_ptr<ScrollView> outer = ScrollView::create({0, 0, 320, 400});
+    std::shared_ptr<ScrollView> inner = ScrollView::create({20, 20, 280, 360});
+    ui::testing::TouchDriver touches{window};
+
+    NestedLists()
+    {
+        window->makeKeyAndVisible();
+        window->addSubview(outer);
+        outer->setContentSize({3200, 400});
+        outer->addSubview(inner);
+        inner->setContentSize({280, 3600});
+    }
+};
+
+} // namespace
+
+TEST(ScrollViewTest, ADragAlongTheAxisAListCannotScrollMovesTheListAroundIt)
+{
+    const struct {
+        const char* name;
+        Point to;
+        Point outerAfter;
+        Point innerAfter;
+    } cases[] = {
+        {"across the inner list: the outer one follows", {60, 210}, {100, 0}, {0, 0}},
+        {"along the inner list: the inner one follows", {162, 110}, {0, 0}, {0, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NestedLists lists;
+        // A finger held still at the end throws nothing, so both rest where the finger left them.
+        const int finger = lists.touches.down({160, 210});
+        for (int i = 1; i <= 5; ++i) {
+            lists.touches.advance(0.02);
+            lists.touches.move(finger, {160 + (c.to.x - 160) * i / 5, 210 + (c.to.y - 210) * i / 5});
+        }
+        lists.touches.advance(0.5);
+        lists.touches.up(finger);
+        EXPECT_EQ(lists.outer->contentOffset().x, c.outerAfter.x);
+        EXPECT_EQ(lists.inner->contentOffset().y, c.innerAfter.y);
+        EXPECT_FALSE(lists.outer->isDragging());
+        EXPECT_FALSE(lists.inner->isDragging());
+    }
+}
