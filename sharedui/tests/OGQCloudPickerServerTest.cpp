@@ -1,0 +1,157 @@
+#include "sharedui/OGQCloudPickerTableViewController.h"
+#include "sharedui/OGQCloudPickerViewController.h"
+
+#include "model/auth/testing/VoruzaAuthDouble.h"
+#include "model/network/VoruzaCloudManager.h"
+#include "model/network/VoruzaViverorezevUession.h"
+#include "model/storage/cache/VoruzaCommonCache.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/FileRoots.h"
+#include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/SharedInstance.h"
+#include "platform/net/Reachability.h"
+#include "platform/net/testing/TestServer.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+// The profile service's answer with the clouds b (private), z (public) and a (private), and one more when asked.
+std::string profileWithClouds(bool withC)
+{
+    std::string endpoints = R"({"id":"guid-b","etag":"1","name":"b","status":"ONLINE","private":true},)"
+                            R"({"id":"guid-z","etag":"1","name":"z","status":"ONLINE","private":false},)"
+                            R"({"id":"guid-a","etag":"1","name":"a","status":"ONLINE","private":true})";
+    if (withC)
+        endpoints += R"(,{"id":"guid-c","etag":"1","name":"c","status":"ONLINE","private":true})";
+    return R"({"userId":"u1","email":"a@b.invalid","endpoints":[)" + endpoints + "]}";
+}
+
+// The cloud picker over the real cloud manager and profile session, refreshed from the profile service on the
+// loopback address.
+class OGQCloudPickerServerTest : public ::testing::Test {
+protected:
+    OGQCloudPickerServerTest()
+    {
+        char pattern[] = "/tmp/pelloc-picker-XXXXXX";
+        dir = ::mkdtemp(pattern);
+        ns::testing::FileRoots::use(dir);
+        ns::UserDefaults::resetStandardUserDefaults();
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        ns::setReachabilityProvider(reachability);
+        reachability->setFlags(ns::kReachabilityFlagsReachable);
+        server.server.Get("/api/v2/profile", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            ++profileRequests;
+            res.set_content(profileBody, "application/json");
+        });
+        server.start();
+        auto config =
+            ns::Dictionary::create({{"ProfileServiceProductionURL", ns::Value(server.url("/"))},
+                                    {"FallbackStorageProductionURL", ns::Value("https://fallback.invalid/")},
+                                    {"FallbackImageServiceProductionURL", ns::Value("https://img.invalid/")}});
+        (void)ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir + "/Configuration.plist",
+                                                               ns::PropertyListFormat::XML);
+        ns::testing::ConfigurationFile::use(dir + "/Configuration.plist");
+        auth.signIn("ABC@VoruzaID", "token-1");
+        window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+        root = ui::ViewController::create();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+    }
+    ~OGQCloudPickerServerTest() override
+    {
+        root->dismissViewControllerAnimated(false, nullptr);
+        app.advance(1);
+        ns::testing::SharedInstance<VoruzaCloudManager>::drop();
+        ns::testing::SharedInstance<VoruzaViverorezevUession>::drop();
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
+        server.stop();
+        ns::testing::ConfigurationFile::use("");
+        ns::setReachabilityProvider(nullptr);
+        ns::Bundle::setMainBundlePath("");
+        ns::UserDefaults::resetStandardUserDefaults();
+        ns::testing::FileRoots::use("");
+        (void)ns::testing::removeTree(dir);
+    }
+    int requests()
+    {
+        std::lock_guard lock(mutex);
+        return profileRequests;
+    }
+    void serve(std::string body)
+    {
+        std::lock_guard lock(mutex);
+        profileBody = std::move(body);
+    }
+    std::vector<std::string> rows(OGQCloudPickerViewController& picker)
+    {
+        std::vector<std::string> names;
+        auto table = picker.tableViewController()->tableView();
+        table->layoutIfNeeded();
+        for (long row = 0; row < table->numberOfRowsInSection(0); ++row)
+            names.push_back(table->cellForRowAtIndexPath(ns::IndexPath::indexPathForRow(row, 0))->textLabel()->text());
+        return names;
+    }
+    std::shared_ptr<OGQCloudPickerViewController> present(bool indicate)
+    {
+        auto picker = OGQCloudPickerViewController::createWithDelegate({}, indicate);
+        root->presentViewController(picker, true, nullptr);
+        app.advance(1);
+        return picker;
+    }
+
+    ui::testing::ApplicationScope app;
+    voruza::testing::AuthScope auth;
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
+        std::make_shared<ns::SettableReachabilityProvider>();
+    std::string dir;
+    TestServer server;
+    std::mutex mutex; // guards the two below, which the server's threads read and count
+    std::string profileBody = profileWithClouds(false);
+    int profileRequests = 0;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::ViewController> root;
+};
+
+TEST_F(OGQCloudPickerServerTest, TheMarkedListIsRefreshedFromTheProfileService)
+{
+    // A first refresh caches the profile the picker lists.
+    bool refreshed = false;
+    VoruzaCloudManager::sharedManager()->refreshClouds([&](const auto&) { refreshed = true; },
+                                                       [&](const auto&) { refreshed = true; });
+    // The session's first use also starts its own periodic refresh, which asks once at once.
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return refreshed && requests() == 2; }));
+    app.advance(1);
+    const int before = requests();
+
+    // Unmarked: the cached list, public first, and nothing asked of the service.
+    auto plain = present(false);
+    EXPECT_EQ(rows(*plain), (std::vector<std::string>{"z", "a", "b"}));
+    plain->dismissViewControllerAnimated(false, nullptr);
+    app.advance(1);
+    EXPECT_EQ(requests(), before);
+
+    // Marked: the picker asks the service again, and its new cloud joins the list.
+    serve(profileWithClouds(true));
+    auto marked = present(true);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] {
+        app.advance(0.1);
+        return rows(*marked).size() == 4;
+    }));
+    EXPECT_EQ(rows(*marked), (std::vector<std::string>{"z", "a", "b", "c"}));
+    EXPECT_EQ(requests(), before + 1);
+}
+
+} // namespace
