@@ -21,6 +21,7 @@
 #include "platform/host/DesktopHost.h"
 #include "platform/host/URLOpener.h"
 #include "platform/ui/Application.h"
+#include "publish/base/VoruzaPublishAPIClient.h"
 #include "ui/assets/VoruzaUXCommon.h"
 #include "ui/auth/VoruzaAuthStoryboards.h"
 
@@ -68,6 +69,9 @@ int main(int argc, char** argv)
     // The keychain store and the identity client stand behind the identity seam from the start.
     VoruzaAuthIdentityManagementClient::install();
     VoruzaUXAuthIdentityManager::install();
+    // The portfolio network's client, on the gateway of the identity environment, answers the community
+    // gallery's search and its owners' lookups.
+    (void)VoruzaPublishAPIClient::installShared();
     // The sign-in, linking and account screens, and the desktop's browser for the pages they open.
     VoruzaAuthStoryboards::install();
     // The program's application is the shared one before the host starts, which asks the shared application

@@ -5,6 +5,7 @@
 #include "engine/gpu/Texture.h"
 #include "engine/renderer/GPUTargetFactory.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -46,6 +47,17 @@ public:
             draw();
         }
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / runs;
+    }
+
+    // The median of nine single blits: a frame's peer, steadier than one run.
+    double medianMilliseconds()
+    {
+        std::vector<double> runs;
+        for (int i = 0; i < 9; ++i) {
+            runs.push_back(milliseconds());
+        }
+        std::sort(runs.begin(), runs.end());
+        return runs[runs.size() / 2];
     }
 
 private:

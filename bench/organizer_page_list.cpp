@@ -51,15 +51,6 @@ cg::Image pagePicture(std::uint8_t shade)
     return image;
 }
 
-double blitMilliseconds(FullSurfaceBlit& blit)
-{
-    std::vector<double> runs;
-    for (int i = 0; i < 9; ++i)
-        runs.push_back(blit.milliseconds());
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
-
 void BM_PageListFling(benchmark::State& state)
 {
     ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
@@ -69,7 +60,7 @@ void BM_PageListFling(benchmark::State& state)
         return;
     }
     FullSurfaceBlit blit(factory.mainTarget(), *factory.mainTarget().renderContext());
-    blitMilliseconds(blit);
+    blit.medianMilliseconds();
 
     const auto dir = std::filesystem::temp_directory_path() / ("pelloc-bench-pages-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
@@ -131,7 +122,7 @@ void BM_PageListFling(benchmark::State& state)
         }
         std::sort(frames.begin(), frames.end());
         const double frame = frames.empty() ? 0 : frames[frames.size() / 2];
-        const double blitMs = blitMilliseconds(blit);
+        const double blitMs = blit.medianMilliseconds();
         state.counters["frame_ms"] = frame;
         state.counters["blit_ms"] = blitMs;
         state.counters["ratio_to_blit"] = blitMs > 0 ? frame / blitMs : 0;

@@ -72,6 +72,9 @@ public:
     // works in progress are shared with.
     static constexpr const char* kShareStoreShortLink = "ShareStoreShortLink";
     static constexpr const char* kFolivoFacebookAppID = "FolivoFacebookAppID";
+    // The portfolio network's API gateway of the production and the staging identity environments.
+    static constexpr const char* kFolivoGatewayProductionURL = "FolivoGatewayProductionURL";
+    static constexpr const char* kFolivoGatewayStagingURL = "FolivoGatewayStagingURL";
     // The store page of the brush capture application.
     static constexpr const char* kBrushCaptureStoreLink = "BrushCaptureStoreLink";
     // The store page of the shape capture application (https).

@@ -48,6 +48,8 @@ public:
 // JSON dictionary.
 class VoruzaPublishNetworkResponse {
 public:
+    // The request did what was asked and the reply had the expected shape.
+    bool successful = false;
     std::shared_ptr<VoruzaPublishUser> result;
     ns::ErrorPtr error;
     ns::DictionaryPtr responseObject;

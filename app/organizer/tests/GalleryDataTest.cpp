@@ -5,12 +5,16 @@
 #include "app/organizer/GalleryCommands.h"
 #include "app/organizer/GalleryProjectAsset.h"
 #include "kit/account/TWKFolivoUser.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/net/testing/URLConnections.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "publish/base/testing/RecordingContentService.h"
-#include "publish/base/testing/RecordingUserService.h"
+#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/testing/PortfolioServer.h"
 
 #include <gtest/gtest.h>
 
@@ -22,71 +26,92 @@ ns::DictionaryPtr json(const std::string& text)
     return value ? value->dictionary() : nullptr;
 }
 
-// Three records of one page as the network's project search writes them.
-ns::DictionaryPtr threeProjects(int first)
-{
-    std::string projects;
-    for (int i = first; i < first + 3; ++i)
-        projects += std::string(projects.empty() ? "" : ",") + R"({"id":)" + std::to_string(i) + R"(,"name":"N)" +
-                    std::to_string(i) + R"(","covers":{"202":"https://cdn.example/)" + std::to_string(i) +
-                    R"(_202.png","404":"https://cdn.example/)" + std::to_string(i) +
-                    R"(_404.png"},"fields":["Drawing"],"stats":{"appreciations":)" + std::to_string(10 * i) +
-                    R"(,"comments":2,"views":"7"},"owners":[]})";
-    return json(R"({"projects":[)" + projects + "]}");
-}
-
+// The gallery's data against the portfolio network on the loopback address, through the real client.
 class GalleryDataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         Model::setInstance(model);
         ui::Screen::mainScreen()->setScale(2);
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        ns::testing::ConfigurationFile::use(server.writeSettings());
+        (void)VoruzaPublishAPIClient::installShared();
     }
     void TearDown() override
     {
+        ns::testing::settleURLConnections();
         ui::Screen::mainScreen()->setScale(1);
         VoruzaPublishContentService::setShared(nullptr);
         VoruzaPublishUserService::setShared(nullptr);
+        ns::testing::ConfigurationFile::use("");
         Model::setInstance(nullptr);
     }
+    // Starts a query and turns the main loop until it is answered; its error.
+    ns::ErrorPtr answered(const std::function<void(GalleryCollectionData::Done)>& start)
+    {
+        bool done = false;
+        ns::ErrorPtr error;
+        start([&](const ns::ErrorPtr& e) {
+            error = e;
+            done = true;
+        });
+        EXPECT_TRUE(ns::testing::runMainUntil([&] { return done; }));
+        return error;
+    }
+    long lastPageAsked() const
+    {
+        auto asked = server.requestsTo("/v2/projects");
+        return asked.empty() ? -1 : std::stol(asked.back().query.at("page"));
+    }
+
     ui::testing::ApplicationScope app;
     std::shared_ptr<Model> model = std::make_shared<Model>();
-    std::shared_ptr<publish_testing::RecordingContentService> server =
-        publish_testing::RecordingContentService::install();
+    publish_testing::PortfolioServer server;
 };
 
 TEST_F(GalleryDataTest, TheFirstQueryAsksPageOneAndItsRecordsBecomeAssetsInOrder)
 {
-    ns::ErrorPtr got = ns::Error::create("none", 0);
-    GalleryCommands::submitNewCollectionProjectsQuery(277, [&](const ns::ErrorPtr& e) { got = e; });
-    ASSERT_EQ(server->askedSearches.size(), 1u);
-    EXPECT_EQ(server->askedSearches[0]->objectForKey("vetrin").integerValue(), 277);
-    EXPECT_EQ(server->askedSearches[0]->objectForKey("page").integerValue(), 1);
-    EXPECT_FALSE(model->galleryCollectionData()) << "not before the page arrived";
-    server->answerSearch(threeProjects(1));
-    EXPECT_FALSE(got);
+    server.setProjectsPage(1, 1, 3);
+    for (long i = 1; i <= 3; ++i)
+        server.setUser("owner" + std::to_string(i), "Owner " + std::to_string(i));
+    EXPECT_FALSE(answered([](auto done) { GalleryCommands::submitNewCollectionProjectsQuery(277, done); }));
+    auto asked = server.requestsTo("/v2/projects");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].query.at("vetrin"), "277");
+    EXPECT_EQ(asked[0].query.at("page"), "1");
     auto list = model->galleryCollectionData();
     ASSERT_TRUE(list);
     ASSERT_EQ(list->assetCount(), 3);
     EXPECT_EQ(list->nextPage(), 2);
     for (int i = 0; i < 3; ++i) {
+        const long id = i + 1;
         auto asset = std::dynamic_pointer_cast<GalleryProjectAsset>(list->assetAtIndex(i));
         ASSERT_TRUE(asset);
-        EXPECT_EQ(asset->assetId(), std::to_string(i + 1));
-        EXPECT_EQ(asset->name(), "N" + std::to_string(i + 1));
-        EXPECT_EQ(asset->appreciationCount(), 10 * (i + 1));
-        EXPECT_EQ(asset->viewCount(), 7) << "a number written as text";
+        EXPECT_EQ(asset->assetId(), std::to_string(id));
+        EXPECT_EQ(asset->name(), "Project " + std::to_string(id));
+        EXPECT_EQ(asset->appreciationCount(), 10 * id);
+        EXPECT_EQ(asset->viewCount(), 100 * id);
         EXPECT_EQ(asset->imageAssetType(), 2);
         ASSERT_TRUE(asset->thumbURL());
-        EXPECT_EQ(asset->thumbURL()->absoluteString(), "https://cdn.example/" + std::to_string(i + 1) + "_404.png");
+        EXPECT_EQ(asset->thumbURL()->absoluteString(), server.coverURL(id, 404)) << "436 wanted at scale 2";
         EXPECT_EQ(list->indexOfAsset(asset), std::uint64_t(i));
     }
+    // Each record's owner is looked up on the user path.
+    ASSERT_TRUE(ns::testing::runMainUntil([&] {
+        for (int i = 0; i < 3; ++i)
+            if (std::dynamic_pointer_cast<GalleryProjectAsset>(list->assetAtIndex(i))->ownersCount() != 1)
+                return false;
+        return true;
+    }));
+    EXPECT_EQ(std::dynamic_pointer_cast<GalleryProjectAsset>(list->assetAtIndex(2))->owners()[0]->displayName,
+              "Owner 3");
 
     // A failed first query leaves that list in the model.
-    GalleryCommands::submitNewCollectionProjectsQuery(277, [&](const ns::ErrorPtr& e) { got = e; });
-    server->failSearch(500);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->code(), 500);
+    server.failNextSearches({500, "{}"});
+    const auto error = answered([](auto done) { GalleryCommands::submitNewCollectionProjectsQuery(277, done); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), VoruzaPublishErrorDomain);
+    EXPECT_EQ(error->code(), 500);
     EXPECT_EQ(model->galleryCollectionData(), list);
 }
 
@@ -122,23 +147,27 @@ TEST_F(GalleryDataTest, TheCoverIsTheSmallestWideEnoughElseTheLargest)
 
 TEST_F(GalleryDataTest, PagesMoveOnOnlyWithSuccessfulAnswers)
 {
-    GalleryCommands::submitNewCollectionProjectsQuery(277, nullptr);
-    server->answerSearch(threeProjects(1));
+    server.setProjectsPage(1, 1, 3);
+    server.setProjectsPage(2, 4, 3);
+    server.setProjectsPage(3, publish_testing::PortfolioServer::Reply{200, R"({"projects":[]})"});
+    ASSERT_FALSE(answered([](auto done) { GalleryCommands::submitNewCollectionProjectsQuery(277, done); }));
     auto list = model->galleryCollectionData();
     ASSERT_TRUE(list);
-    GalleryCommands::submitFollowupQuery(list, nullptr);
-    EXPECT_EQ(server->askedSearches.back()->objectForKey("page").integerValue(), 2);
-    server->failSearch(500);
-    GalleryCommands::submitFollowupQuery(list, nullptr);
-    EXPECT_EQ(server->askedSearches.back()->objectForKey("page").integerValue(), 2) << "a failed page is asked again";
-    server->answerSearch(threeProjects(4));
+    const auto followUp = [&] {
+        return answered([&](auto done) { GalleryCommands::submitFollowupQuery(list, done); });
+    };
+
+    server.failNextSearches({500, ""});
+    EXPECT_TRUE(followUp());
+    EXPECT_EQ(lastPageAsked(), 2);
+    EXPECT_FALSE(followUp());
+    EXPECT_EQ(lastPageAsked(), 2) << "a failed page is asked again";
     EXPECT_EQ(list->assetCount(), 6);
-    GalleryCommands::submitFollowupQuery(list, nullptr);
-    EXPECT_EQ(server->askedSearches.back()->objectForKey("page").integerValue(), 3);
-    server->answerSearch(json(R"({"projects":[]})"));
+    EXPECT_FALSE(followUp());
+    EXPECT_EQ(lastPageAsked(), 3);
     EXPECT_EQ(list->assetCount(), 6);
-    GalleryCommands::submitFollowupQuery(list, nullptr);
-    EXPECT_EQ(server->askedSearches.back()->objectForKey("page").integerValue(), 4);
+    EXPECT_FALSE(followUp());
+    EXPECT_EQ(lastPageAsked(), 4) << "an empty page moves on";
 
     // Past the end: nothing, and one log line.
     std::vector<std::string> lines;
@@ -152,19 +181,18 @@ TEST_F(GalleryDataTest, PagesMoveOnOnlyWithSuccessfulAnswers)
 
 TEST_F(GalleryDataTest, OwnersFillInTheOrderTheirLookupsAnswer)
 {
-    auto people = publish_testing::RecordingUserService::install();
+    server.setUser("ann", "Ann");
+    server.setUser("bob", "Bob");
+    server.holdPath("/v2/users/ann");
     auto asset = GalleryProjectAsset::createWithDictionary(
         json(R"({"id":"9","name":"Two","owners":[{"username":"ann"},{"username":"bob"}]})"));
-    ASSERT_EQ(people->pendingUsers.size(), 2u);
     std::vector<std::int64_t> counts;
     asset->addObserver(&counts, "ownersCount",
                        [&](const std::string&, ns::Object&) { counts.push_back(asset->ownersCount()); });
-    const auto answer = [&](std::size_t i, const char* name) {
-        people->answerUser(i, name);
-        app.advance(0.01);
-    };
-    answer(1, "Bob");
-    answer(0, "Ann");
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return asset->ownersCount() == 1; }));
+    EXPECT_EQ(server.waitingAt("/v2/users/ann"), 1) << "Ann's answer is still on its way";
+    server.releasePath("/v2/users/ann");
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return asset->ownersCount() == 2; }));
     asset->removeObserver(&counts);
     ASSERT_EQ(asset->owners().size(), 2u);
     EXPECT_EQ(asset->owners()[0]->displayName, "Bob");

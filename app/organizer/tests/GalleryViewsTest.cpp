@@ -14,15 +14,19 @@
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/JSON.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
+#include "platform/net/testing/URLConnections.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "publish/base/testing/RecordingContentService.h"
-#include "publish/base/testing/RecordingUserService.h"
+#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/testing/PortfolioServer.h"
 
 #include <gtest/gtest.h>
 
@@ -31,17 +35,8 @@
 
 namespace {
 
-ns::DictionaryPtr page(int first, int count)
-{
-    std::string projects;
-    for (int i = first; i < first + count; ++i)
-        projects += std::string(projects.empty() ? "" : ",") + R"({"id":)" + std::to_string(i) + R"(,"name":"N)" +
-                    std::to_string(i) + R"(","stats":{"appreciations":)" + std::to_string(i) + "}}";
-    auto value = ns::JSONSerialization::JSONObjectWithData(std::string_view(R"({"projects":[)" + projects + "]}"));
-    return value ? value->dictionary() : nullptr;
-}
-
-// The gallery card in a window, the portfolio network's searches and lookups answered by the test.
+// The gallery card in a window, its searches and lookups answered by the portfolio network on the loopback address
+// through the real client.
 class GalleryViewsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -52,6 +47,8 @@ protected:
         Model::setInstance(model);
         TWKAccountModel::setInstance(accountModel);
         account()->setNetworkState(1);
+        ns::testing::ConfigurationFile::use(server.writeSettings());
+        (void)VoruzaPublishAPIClient::installShared();
         host->organizer = organizer;
         RootViewHost::setCurrent(host);
         window->makeKeyAndVisible();
@@ -64,6 +61,8 @@ protected:
             card->removeFromSuperview();
         card.reset();
         RootViewHost::setCurrent({});
+        ns::testing::settleURLConnections();
+        ns::testing::ConfigurationFile::use("");
         VoruzaPublishContentService::setShared(nullptr);
         VoruzaPublishUserService::setShared(nullptr);
         Model::setInstance(nullptr);
@@ -79,7 +78,26 @@ protected:
         window->layoutIfNeeded();
     }
     std::shared_ptr<GalleryProjectCollectionView> grid() const { return card->galleryProjectCollectionView(); }
-    long pages() const { return long(server->askedSearches.size()); }
+    // The searches the server has seen once every transfer under way has reached it; nothing may be held.
+    long pages() const
+    {
+        ns::testing::settleURLConnections();
+        return long(server.requestsTo("/v2/projects").size());
+    }
+    long lastPage() const { return std::stol(server.requestsTo("/v2/projects").back().query.at("page")); }
+    // Turns the main loop until the grid's query has been answered.
+    void answered()
+    {
+        ASSERT_TRUE(ns::testing::runMainUntil([&] { return !grid()->networkRequestInProgress(); }));
+    }
+    bool coversShown() const
+    {
+        for (const auto& cell : card->galleryProjectCollectionView()->visibleCells())
+            if (auto tile = std::dynamic_pointer_cast<GalleryProjectCollectionViewCell>(cell);
+                tile && !tile->imageView()->image())
+                return false;
+        return true;
+    }
     long alerts() const { return long(ui::AlertView::visibleAlerts().size()); }
     void png(const std::string& name)
     {
@@ -92,8 +110,7 @@ protected:
     ui::testing::ApplicationScope app;
     std::shared_ptr<Model> model = std::make_shared<Model>();
     std::shared_ptr<TWKAccountModel> accountModel = TWKAccountModel::create();
-    std::shared_ptr<publish_testing::RecordingContentService> server =
-        publish_testing::RecordingContentService::install();
+    publish_testing::PortfolioServer server;
     std::shared_ptr<RecordingOrganizerViewDelegate> organizer = std::make_shared<RecordingOrganizerViewDelegate>();
     std::shared_ptr<RecordingRootViewHost> host = std::make_shared<RecordingRootViewHost>();
     std::shared_ptr<ui::Window> window = ui::Window::create({0, 0, 1024, 768});
@@ -102,28 +119,38 @@ protected:
 
 TEST_F(GalleryViewsTest, PagesComeAsTheGridNearsItsEndOneAtATime)
 {
+    server.setProjectsPage(1, 1, 3);
+    server.setProjectsPage(2, 4, 30);
+    for (int id = 1; id <= 33; ++id)
+        server.setUser("owner" + std::to_string(id), "Artist " + std::to_string(id));
+    server.holdPath("/v2/projects");
     makeCard();
-    ASSERT_EQ(pages(), 1);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return server.waitingAt("/v2/projects") == 1; }));
     EXPECT_TRUE(grid()->activityIndicatorView()->isAnimating()) << "the first page of an empty gallery";
-    server->answerSearch(page(1, 3));
+    server.releasePath("/v2/projects");
+    answered();
     EXPECT_FALSE(grid()->activityIndicatorView()->isAnimating());
     app.advance(0.5);
     EXPECT_EQ(grid()->numberOfItemsInSection(0), 3);
+    answered();
     EXPECT_EQ(pages(), 2) << "one short row pulls the second page without scrolling";
-    EXPECT_EQ(server->askedSearches[1]->objectForKey("page").integerValue(), 2);
-    server->answerSearch(page(4, 30));
+    EXPECT_EQ(lastPage(), 2);
     app.advance(0.5);
     EXPECT_EQ(grid()->numberOfItemsInSection(0), 33);
     EXPECT_EQ(pages(), 2) << "ten rows are more than one and a half heights";
+    EXPECT_TRUE(ns::testing::runMainUntil([&] { return coversShown(); })) << "the covers come from the server";
+    app.advance(0.5); // their fade
     png("gallery_card");
 
     const double trigger = grid()->contentOffsetTrigger();
+    server.holdPath("/v2/projects");
     grid()->setContentOffset({0, trigger + 1});
-    EXPECT_EQ(pages(), 3);
     grid()->setContentOffset({0, trigger + 400});
     grid()->setContentOffset({0, trigger + 600});
-    EXPECT_EQ(pages(), 3) << "none while a page loads";
-    server->answerSearch(page(34, 0));
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return server.waitingAt("/v2/projects") == 1; }));
+    server.releasePath("/v2/projects");
+    answered();
+    EXPECT_EQ(pages(), 3) << "one page, none while it loads";
     app.advance(0.5);
     grid()->setContentOffset({0, grid()->contentSize().height - grid()->frame().height()});
     app.advance(0.5);
@@ -133,31 +160,35 @@ TEST_F(GalleryViewsTest, PagesComeAsTheGridNearsItsEndOneAtATime)
 TEST_F(GalleryViewsTest, OfflineTheNoticeStandsInForAnEmptyGrid)
 {
     account()->setNetworkState(0);
+    server.failNextSearches({503, ""}, 2);
     makeCard();
-    server->failSearch(-1009);
+    answered();
     EXPECT_FALSE(card->alertView()->isHidden());
     EXPECT_TRUE(grid()->isHidden());
     png("gallery_card_offline");
     app.advance(6);
-    server->failSearch(-1009);
+    answered();
+    EXPECT_EQ(pages(), 2);
     EXPECT_EQ(alerts(), 0) << "offline, the notice says it";
-    const long asked = pages();
     account()->setNetworkState(1);
     EXPECT_TRUE(card->alertView()->isHidden());
     EXPECT_FALSE(grid()->isHidden());
-    EXPECT_EQ(pages(), asked + 1) << "online again, the first query starts";
+    EXPECT_TRUE(grid()->networkRequestInProgress()) << "online again, the first query starts";
+    answered();
+    EXPECT_EQ(pages(), 3);
 }
 
 TEST_F(GalleryViewsTest, AFailingServerIsAskedOnceMoreThenTheAlertShows)
 {
+    server.failNextSearches({500, ""}, 2);
     makeCard();
-    server->failSearch(500);
+    answered();
     EXPECT_FALSE(grid()->activityIndicatorView()->isAnimating());
     app.advance(4.9);
     EXPECT_EQ(pages(), 1);
     app.advance(0.2);
+    answered();
     EXPECT_EQ(pages(), 2) << "one retry after 5 s";
-    server->failSearch(500);
     EXPECT_EQ(alerts(), 1);
     EXPECT_EQ(ui::AlertView::visibleAlerts()[0]->title(),
               "Viewing Community Pellocs Requires an Active Network Connection");
@@ -167,39 +198,44 @@ TEST_F(GalleryViewsTest, AFailingServerIsAskedOnceMoreThenTheAlertShows)
     // In an edit mode the second failure shows nothing.
     ui::AlertView::visibleAlerts()[0]->dismissWithClickedButtonIndex(0, false);
     model->setAppMode(1);
+    server.failNextSearches({500, ""}, 2);
     grid()->beginFirstDataRequest();
-    server->failSearch(500);
+    answered();
     app.advance(5.1);
-    server->failSearch(500);
+    answered();
+    EXPECT_EQ(pages(), 4);
     EXPECT_EQ(alerts(), 0);
 }
 
 TEST_F(GalleryViewsTest, TheServersRetryCodeRetriesEveryFiveSecondsAndAPullKeepsOneChain)
 {
+    server.failNextSearches({200, R"({"valid":false,"code":2})"}, 3);
+    server.failNextSearches({500, ""}, 3);
     makeCard();
     for (int i = 0; i < 3; ++i) {
-        server->failSearch(2);
+        answered();
         app.advance(5.1);
     }
-    EXPECT_EQ(pages(), 4);
+    answered();
+    EXPECT_EQ(pages(), 4) << "code 2 asks again every 5 s";
     EXPECT_EQ(alerts(), 0);
-    server->failSearch(500);
     // A pull while the counted retry waits: the retry is dropped, one chain goes on.
     grid()->refreshControl()->sendActionsForControlEvents(ui::ControlEventValueChanged);
     EXPECT_EQ(pages(), 5);
-    server->failSearch(500);
+    answered();
     app.advance(5.1);
+    answered();
     EXPECT_EQ(pages(), 6);
-    server->failSearch(500);
     app.advance(30);
-    EXPECT_EQ(pages(), 6);
+    EXPECT_EQ(pages(), 6) << "the server's log: one chain";
     EXPECT_EQ(alerts(), 1);
 }
 
 TEST_F(GalleryViewsTest, ATappedTileFocusesTheGalleryOrOpensItsProject)
 {
+    server.setProjectsPage(1, 1, 3);
     makeCard();
-    server->answerSearch(page(1, 3));
+    answered();
     app.advance(0.5);
     model->setProject(std::shared_ptr<TWKAnyProjectAsset>());
     grid()->collectionViewDidSelectItemAtIndexPath(*grid(), ns::IndexPath::indexPathForItem(1, 0));
@@ -212,21 +248,24 @@ TEST_F(GalleryViewsTest, ATappedTileFocusesTheGalleryOrOpensItsProject)
 
 TEST_F(GalleryViewsTest, ATileShowsItsOwnersAndLikes)
 {
-    auto people = publish_testing::RecordingUserService::install();
+    server.setUser("a", "Ann");
+    server.setUser("b", "Bea");
+    server.setUser("c", "Cleo");
+    server.holdPath("/v2/users/a");
+    server.holdPath("/v2/users/b");
     auto value = ns::JSONSerialization::JSONObjectWithData(std::string_view(
         R"({"id":5,"name":"Three","stats":{"appreciations":123456789},"owners":[{"username":"a"},{"username":"b"},{"username":"c"}]})"));
     auto asset = GalleryProjectAsset::createWithDictionary(value->dictionary());
     auto tile = GalleryProjectCollectionViewCell::initWithFrame({0, 0, 218, 202});
     tile->setAsset(asset);
     EXPECT_EQ(tile->artistLabel()->text(), "");
-    const auto answer = [&](std::size_t i, const char* name) {
-        people->answerUser(i, name);
-        app.advance(0.01);
-    };
-    answer(2, "Cleo");
-    EXPECT_EQ(tile->artistLabel()->text(), "by Cleo");
-    answer(0, "Ann");
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return asset->ownersCount() == 1; }));
+    EXPECT_EQ(tile->artistLabel()->text(), "by Cleo") << "the first name to arrive";
+    server.releasePath("/v2/users/a");
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return asset->ownersCount() == 2; }));
     EXPECT_EQ(tile->artistLabel()->text(), "by Multiple Owners");
+    server.releasePath("/v2/users/b");
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return asset->ownersCount() == 3; }));
 
     const ui::Rect likes = tile->likesCountLabel()->frame();
     EXPECT_EQ(tile->likesCountLabel()->text(), "123456789");

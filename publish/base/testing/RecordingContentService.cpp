@@ -1,5 +1,7 @@
 #include "publish/base/testing/RecordingContentService.h"
 
+#include "platform/foundation/RunLoop.h"
+
 namespace publish_testing {
 
 std::shared_ptr<RecordingContentService> RecordingContentService::install()
@@ -45,33 +47,11 @@ void RecordingContentService::failWip(long code)
     lookup.done({nullptr, ns::Error::create("VoruzaPublishErrorDomain", code)});
 }
 
-void RecordingContentService::projectsSearch(const ns::DictionaryPtr& params,
+void RecordingContentService::projectsSearch(const ns::DictionaryPtr&,
                                              std::function<void(const VoruzaPublishNetworkResponse&)> done)
 {
-    askedSearches.push_back(params);
-    pendingSearches.push_back({params, std::move(done)});
-}
-
-void RecordingContentService::answerSearch(const ns::DictionaryPtr& reply)
-{
-    if (pendingSearches.empty())
-        return;
-    auto search = std::move(pendingSearches.front());
-    pendingSearches.erase(pendingSearches.begin());
-    VoruzaPublishNetworkResponse response;
-    response.responseObject = reply;
-    search.done(response);
-}
-
-void RecordingContentService::failSearch(long code)
-{
-    if (pendingSearches.empty())
-        return;
-    auto search = std::move(pendingSearches.front());
-    pendingSearches.erase(pendingSearches.begin());
-    VoruzaPublishNetworkResponse response;
-    response.error = ns::Error::create("VoruzaPublishErrorDomain", code);
-    search.done(response);
+    ns::RunLoop::main().performBlock([done = std::move(done)] { done(VoruzaPublishNetworkResponse{}); },
+                                     ns::RunLoopMode::Common);
 }
 
 } // namespace publish_testing

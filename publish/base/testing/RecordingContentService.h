@@ -6,7 +6,8 @@
 
 namespace publish_testing {
 
-// Keeps each work-in-progress and project lookup and answers it when the test says.
+// Keeps each work-in-progress and project lookup and answers it when the test says. Searches are the loopback
+// portfolio server's (PortfolioServer): here they answer unsuccessfully.
 class RecordingContentService : public VoruzaPublishContentService {
 public:
     // Installed as the shared service; the test puts back none when done.
@@ -29,16 +30,6 @@ public:
     };
     std::vector<WipLookup> pendingWips;
     std::vector<ns::Value> askedWips, askedProjects;
-
-    // Answers the oldest pending project search with that reply, or with an error of the client's domain.
-    void answerSearch(const ns::DictionaryPtr& reply);
-    void failSearch(long code);
-    struct Search {
-        ns::DictionaryPtr params;
-        std::function<void(const VoruzaPublishNetworkResponse&)> done;
-    };
-    std::vector<Search> pendingSearches;
-    std::vector<ns::DictionaryPtr> askedSearches;
 };
 
 } // namespace publish_testing
