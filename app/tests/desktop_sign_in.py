@@ -7,6 +7,7 @@ reaches the program's one-shot listener with the code and the attempt's state, t
 (its PKCE verifier hashing to the challenge the browser carried, the redirect the listener's own), reads the
 profile with its single cloud and the tour gives way to the organizer. Its tokens are in the keychain (a
 Secret Service of the test's own on a private bus): a relaunch opens the organizer with no tour and no browser.
+With verbose sign-in logging on, the log never shows the code, a whole token, the state or the verifier.
 Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import base64
 import hashlib
@@ -31,6 +32,7 @@ ACCOUNT = "D1E5A7@VoruzaID"
 ACCESS_TOKEN = "access-desktop-0123456789abcdef"
 CODE = "code-desktop-0123456789"
 DEVICE_TOKEN = "device-desktop-0123456789abcdef"
+REFRESH_TOKEN = "refresh-desktop-0123456789abcdef"
 
 
 class Service(http.server.ThreadingHTTPServer):
@@ -104,7 +106,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         entry = self.record()
         if entry["path"] == "/ims/token/v1":
-            self.answer(200, json.dumps({"access_token": ACCESS_TOKEN, "refresh_token": "refresh-desktop-0123456789",
+            self.answer(200, json.dumps({"access_token": ACCESS_TOKEN, "refresh_token": REFRESH_TOKEN,
                                          "device_token": DEVICE_TOKEN, "userId": ACCOUNT,
                                          "expires_in": 86400000}).encode())
         elif entry["path"] == "/ims/logout/v1":
@@ -196,6 +198,20 @@ def spinner_shown(rows):
     return any(max(p) < 200 for p in centre(rows)) and drawing.is_white(drawing.Screen.pixel(rows, 200, 200))
 
 
+def trace_everything(home):
+    """Verbose sign-in logging on from the first launch, so that the log shows whatever the sign-in traces."""
+    folder = os.path.join(home, "data", "pelloc", "Library", "Preferences")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "com.voruza.pelloc.plist"), "wb") as f:
+        plistlib.dump({"keyVoruzaCirraneKitVerboseAuthLogging": True}, f)
+
+
+def secrets_in(path, secrets):
+    with open(path, errors="replace") as f:
+        text = f.read()
+    return [secret for secret in secrets if secret and secret in text]
+
+
 def start_keyring(home):
     """A Secret Service of our own on the private bus dbus-run-session gave this process, where the program
     keeps its tokens."""
@@ -209,9 +225,10 @@ def scenario(executable, display, png_dir, home):
     service = Service()
     screen = drawing.Screen(display, png_dir)
     folder, log = install_browser(home)
+    trace_everything(home)
     environment = {"PELLOC_CONFIGURATION": write_configuration(home, service),
                    "PATH": folder + os.pathsep + os.environ.get("PATH", ""),
-                   "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]}
+                   "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"], "PELLOC_LOG_LEVEL": "debug"}
     session = drawing.Session(executable, display, home, "signin", environment)
     try:
         drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
@@ -248,6 +265,8 @@ def scenario(executable, display, png_dir, home):
         check(len(hops) == 2 and hops[0]["status"] == 302 and hops[1]["status"] == 200,
               f"the browser went from the authorize page to the program's page: {hops}")
         check("<script" not in hops[1]["body"].lower(), "the program's completion page has no script")
+        secrets = [CODE, ACCESS_TOKEN, DEVICE_TOKEN, REFRESH_TOKEN, authorize.get("state"), token.get("code_verifier")]
+        check(not secrets_in(session.log, secrets), f"the log shows {secrets_in(session.log, secrets)}")
 
         drawing.wait_for(lambda: drawing.is_page_list(screen.shot()), 90,
                          "the organizer did not follow the sign-in" + session.ending())
