@@ -14,7 +14,7 @@
 #include "engine/artwork/Artwork.h"
 #include "engine/artwork/ZintelConfiguration.h"
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
-#include "engine/operators/PenStroker.h"
+#include "engine/operators/pen/PenStroker.h"
 #include "kit/TWKErrorPresenter.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"

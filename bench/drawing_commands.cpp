@@ -21,7 +21,7 @@
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "engine/graphics/Damage.h"
 #include "engine/graphics/FigureGraphic.h"
-#include "engine/operators/PenStroker.h"
+#include "engine/operators/pen/PenStroker.h"
 #include "engine/renderer/RenderGroup.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/PenShading.h"

@@ -21,7 +21,7 @@
 #include "engine/artwork/Layer.h"
 #include "engine/artwork/ZintelConfiguration.h"
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
-#include "engine/operators/PenStroker.h"
+#include "engine/operators/pen/PenStroker.h"
 #include "kit/TWKErrorPresenter.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"

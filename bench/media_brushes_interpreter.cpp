@@ -3,8 +3,8 @@
 // sample, which grows the same way.
 #include "engine/graphics/Collective.h"
 #include "engine/graphics/Group.h"
-#include "engine/operators/BrushesPrograms.h"
-#include "engine/operators/BrushesStrokeInterpreter.h"
+#include "engine/operators/brushes/BrushesPrograms.h"
+#include "engine/operators/brushes/BrushesStrokeInterpreter.h"
 #include "engine/operators/MediaLibraries.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/shapes/BlendMode.h"

@@ -2,11 +2,11 @@
 // stroking the same polyline into an A8 surface.
 #include "engine/graphics/Collective.h"
 #include "engine/graphics/Group.h"
-#include "engine/operators/DynamicStrokeGenerator.h"
-#include "engine/operators/DynamicStrokeStrategy.h"
-#include "engine/operators/MediaStrokeInterpreter.h"
-#include "engine/operators/SweptCurveRenderer.h"
-#include "engine/operators/TriDataReceiver.h"
+#include "engine/operators/stroke/DynamicStrokeGenerator.h"
+#include "engine/operators/stroke/DynamicStrokeStrategy.h"
+#include "engine/operators/stroke/MediaStrokeInterpreter.h"
+#include "engine/operators/swept/SweptCurveRenderer.h"
+#include "engine/operators/swept/TriDataReceiver.h"
 #include "engine/shapes/PaintLayer.h"
 
 #include <benchmark/benchmark.h>

@@ -15,7 +15,7 @@
 #include "engine/artwork/ZintelConfiguration.h"
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "engine/graphics/FigureGraphic.h"
-#include "engine/operators/PenStroker.h"
+#include "engine/operators/pen/PenStroker.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/PenShading.h"
 #include "kit/assets/TWKAssetComponent.h"

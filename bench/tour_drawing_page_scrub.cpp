@@ -15,7 +15,7 @@
 #include "engine/artwork/Animation.h"
 #include "engine/artwork/Layer.h"
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
-#include "engine/operators/PenStroker.h"
+#include "engine/operators/pen/PenStroker.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/renderer/TexturedContextGroup.h"
 #include "engine/view/ViewCoordinator.h"

@@ -6,11 +6,11 @@
 #include "app/model/ToolSettings.h"
 #include "app/page/ProjectBrushesManager.h"
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
-#include "engine/operators/AquarellParameters.h"
-#include "engine/operators/CopicStroker.h"
+#include "engine/operators/watercolor/AquarellParameters.h"
+#include "engine/operators/marker/CopicStroker.h"
 #include "engine/operators/MediaLibraries.h"
-#include "engine/operators/PenStroker.h"
-#include "engine/operators/PencilStroker.h"
+#include "engine/operators/pen/PenStroker.h"
+#include "engine/operators/pencil/PencilStroker.h"
 #include "platform/foundation/Log.h"
 
 #include <numbers>

@@ -1,7 +1,7 @@
 #include "app/model/ToolSettings.h"
 
 #include "app/model/AppSettingsStorage.h"
-#include "engine/operators/ColorMixing.h"
+#include "engine/operators/marker/ColorMixing.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Scanner.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/operators/BrushesStroker.h"
+#include "engine/operators/brushes/BrushesStroker.h"
 
 // What the ribbon-brush stroker asks for a brush it has not drawn yet: the brush library imports the archive
 // the shading names (the project's copy) and fills the parameters from it. Any thread.

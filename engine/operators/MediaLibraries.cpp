@@ -2,16 +2,16 @@
 
 #include "engine/aql/IAquarell2.h"
 #include "engine/graphics/GraphicsSVGSchema.h"
-#include "engine/operators/AquarellParameters.h"
-#include "engine/operators/AquarellPigmentBuffer.h"
-#include "engine/operators/AquarellRendererInitializer.h"
-#include "engine/operators/BrushesStroker.h"
-#include "engine/operators/CopicStroker.h"
-#include "engine/operators/PenStroker.h"
-#include "engine/operators/PencilStroker.h"
-#include "engine/operators/PigmentCompositors.h"
+#include "engine/operators/watercolor/AquarellParameters.h"
+#include "engine/operators/watercolor/AquarellPigmentBuffer.h"
+#include "engine/operators/watercolor/AquarellRendererInitializer.h"
+#include "engine/operators/brushes/BrushesStroker.h"
+#include "engine/operators/marker/CopicStroker.h"
+#include "engine/operators/pen/PenStroker.h"
+#include "engine/operators/pencil/PencilStroker.h"
+#include "engine/operators/marker/PigmentCompositors.h"
 #include "engine/operators/SVGSchemaInitializers.h"
-#include "engine/operators/SimpleStroker.h"
+#include "engine/operators/simple/SimpleStroker.h"
 
 #include <mutex>
 

@@ -7,10 +7,10 @@
 #include "engine/view/host/IOSComponentCoordinator.h"
 #include "app/core/testing/FrameLoopScope.h"
 #include "platform/foundation/testing/ManualClockScope.h"
-#include "engine/operators/AquarellParameters.h"
-#include "engine/operators/CopicStroker.h"
-#include "engine/operators/PenStroker.h"
-#include "engine/operators/PencilStroker.h"
+#include "engine/operators/watercolor/AquarellParameters.h"
+#include "engine/operators/marker/CopicStroker.h"
+#include "engine/operators/pen/PenStroker.h"
+#include "engine/operators/pencil/PencilStroker.h"
 
 #include <cmath>
 #include <map>

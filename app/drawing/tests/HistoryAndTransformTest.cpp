@@ -5,7 +5,7 @@
 
 #include "app/drawing/tests/CommandFixtures.h"
 #include "engine/graphics/FigureGraphic.h"
-#include "engine/operators/AquarellStrokeInterpreter.h"
+#include "engine/operators/watercolor/AquarellStrokeInterpreter.h"
 #include "kit/TWKModelTaskQueue.h"
 #include "platform/ca/DisplayLink.h"
 #include "platform/ui/ImageView.h"

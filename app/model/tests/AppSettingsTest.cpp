@@ -1,7 +1,7 @@
 #include "app/model/AppSettings.h"
 #include "app/model/AppSettingsStorage.h"
 #include "app/model/ToolSettings.h"
-#include "engine/operators/ColorMixing.h"
+#include "engine/operators/marker/ColorMixing.h"
 
 #include "DefaultsFixture.h"
 

@@ -4,7 +4,7 @@
 #include "engine/brushengine/Parameters.h"
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
-#include "engine/operators/BrushesStroker.h"
+#include "engine/operators/brushes/BrushesStroker.h"
 #include "engine/operators/MediaLibraries.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/renderer/TexturedContext.h"

@@ -8,7 +8,7 @@
 #include "app/page/PageRenditionManager.h"
 #include "app/pagecommands/SavePageTask.h"
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
-#include "engine/operators/PenStroker.h"
+#include "engine/operators/pen/PenStroker.h"
 #include "kit/TWKCommandError.h"
 #include "kit/TWKModelTaskQueue.h"
 #include "platform/graphics/testing/PngPixels.h"

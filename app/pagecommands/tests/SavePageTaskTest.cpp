@@ -8,7 +8,7 @@
 #include "engine/graphics/ImageGraphic.h"
 #include "kit/TWKModelTaskQueue.h"
 #include "kit/TWKModelTaskStep.h"
-#include "engine/operators/BrushesStroker.h"
+#include "engine/operators/brushes/BrushesStroker.h"
 #include "engine/shapes/AquarellShading.h"
 #include "engine/shapes/BrushesShading.h"
 #include "engine/shapes/Image.h"

@@ -8,8 +8,8 @@
 #include "engine/renderer/RenderGroup.h"
 #include "engine/view/LayeredViewSource.h"
 
-#include "engine/operators/PenStroker.h"
-#include "engine/operators/SimpleStroker.h"
+#include "engine/operators/pen/PenStroker.h"
+#include "engine/operators/simple/SimpleStroker.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/renderer/TexturedContext.h"
 #include "engine/renderer/testing/RendererTestSupport.h"

@@ -2,8 +2,8 @@
 
 #include "engine/brushengine/Image.h"
 #include "engine/gpu/GLProgramBridge.h"
-#include "engine/operators/BrushesPrograms.h"
-#include "engine/operators/BrushesStroker.h"
+#include "engine/operators/brushes/BrushesPrograms.h"
+#include "engine/operators/brushes/BrushesStroker.h"
 #include "engine/operators/MediaLibraries.h"
 #include "engine/operators/testing/StrokeReferences.h"
 #include "engine/shapes/BlendMode.h"

@@ -4,8 +4,8 @@
 #include "engine/graphics/Collective.h"
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/Group.h"
-#include "engine/operators/CopicStrokeInterpreter.h"
-#include "engine/operators/CopicStrokeInterpreterImpl.h"
+#include "engine/operators/marker/CopicStrokeInterpreter.h"
+#include "engine/operators/marker/CopicStrokeInterpreterImpl.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/MarkerShading.h"
 

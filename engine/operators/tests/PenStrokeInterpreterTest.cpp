@@ -4,9 +4,9 @@
 #include "engine/graphics/Collective.h"
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/Group.h"
-#include "engine/operators/EraseStrokeInterpreter.h"
-#include "engine/operators/PenStrokeInterpreter.h"
-#include "engine/operators/InputSequence.h"
+#include "engine/operators/pen/EraseStrokeInterpreter.h"
+#include "engine/operators/pen/PenStrokeInterpreter.h"
+#include "engine/operators/stroke/InputSequence.h"
 #include "engine/shapes/BlendMode.h"
 
 namespace strokes_test {

@@ -1,6 +1,7 @@
 #include "StrokerTestSupport.h"
 
-#include "engine/operators/InputSequence.h"
+#include "engine/operators/marker/LineCompositingProgram.h"
+#include "engine/operators/stroke/InputSequence.h"
 #include "engine/operators/testing/StrokeReferences.h"
 
 #include "engine/shapes/BlendMode.h"

@@ -4,8 +4,8 @@
 #include "engine/graphics/Collective.h"
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/Group.h"
-#include "engine/operators/PencilStrokeInterpreter.h"
-#include "engine/operators/PencilStrokeInterpreterImpl.h"
+#include "engine/operators/pencil/PencilStrokeInterpreter.h"
+#include "engine/operators/pencil/PencilStrokeInterpreterImpl.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/PencilShading.h"
 

@@ -1,7 +1,7 @@
 #include "StrokerTestSupport.h"
 
 #include "engine/operators/MediaLibraries.h"
-#include "engine/operators/PigmentCompositors.h"
+#include "engine/operators/marker/PigmentCompositors.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/MarkerShading.h"
 #include "engine/shapes/PencilShading.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/operators/CopicStroker.h"
-#include "engine/operators/PenStroker.h"
-#include "engine/operators/PencilStroker.h"
-#include "engine/operators/PigmentCompositors.h"
-#include "engine/operators/SimpleStroker.h"
+#include "engine/operators/marker/CopicStroker.h"
+#include "engine/operators/pen/PenStroker.h"
+#include "engine/operators/pencil/PencilStroker.h"
+#include "engine/operators/marker/PigmentCompositors.h"
+#include "engine/operators/simple/SimpleStroker.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/renderer/TexturedContext.h"
 

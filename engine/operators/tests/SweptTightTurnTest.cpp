@@ -1,6 +1,6 @@
 #include "StrokerTestSupport.h"
 
-#include "engine/operators/InputSequence.h"
+#include "engine/operators/stroke/InputSequence.h"
 #include "engine/shapes/BlendMode.h"
 
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/ImageGraphic.h"
-#include "engine/operators/BrushesStroker.h"
+#include "engine/operators/brushes/BrushesStroker.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/BrushesShading.h"
 #include "engine/shapes/Figure.h"

@@ -16,7 +16,7 @@
 #include "engine/artwork/Layer.h"
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "engine/graphics/FigureGraphic.h"
-#include "engine/operators/PenStroker.h"
+#include "engine/operators/pen/PenStroker.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/Figure.h"
 #include "engine/shapes/PenShading.h"

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "engine/geom/Affinity.h"
+#include "engine/geom/Vector.h"
+#include "engine/operators/swept/TipShape.h"
+#include "engine/renderer/GPUDrawingProgram.h"
+#include "engine/renderer/GPUTarget.h"
+#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/TexturedContext.h"
+
+#include <memory>
+#include <string>
+
+namespace gpu {
+class Texture;
+class TextureProvider;
+} // namespace gpu
+
+namespace renderer {
+
+// The tips of the two pen slots.
+struct PenParameters : TipShape {
+    PenParameters() : TipShape("circle") {}
+    static const PenParameters& default_pen();
+    static const PenParameters& default_pen2();
+};
+
+// The tips of the two pen-shaped eraser slots.
+struct EraserParameters : TipShape {
+    EraserParameters() : TipShape("circle") {}
+    static const EraserParameters& default_eraser();
+    static const EraserParameters& default_eraser2();
+};
+
+// The GPU state of one pen or eraser slot: its stamp texture and shader scalars.
+class PenSettings : public GPUTargetFactory::ResourceGroup {
+public:
+    void destroy() override;
+    bool initialize(GPUTarget& target) override;
+
+    // Defines the four slot groups; true when all four were defined.
+    static bool define(GPUTargetFactory& factory);
+    static PenSettings& penInstance(GPUTargetFactory& factory, int slot);
+    static PenSettings& eraserInstance(GPUTargetFactory& factory, int slot);
+
+    // True when anything changed; a new stamp is made only when the provider's name changes.
+    bool setTextures(gpu::RenderContext& context, const gpu::TextureProvider& provider, float rate, float gamma,
+                     float diameter);
+
+    std::string stampName;
+    std::shared_ptr<gpu::Texture> stamp;
+    float flowrate = 1;
+    float gamma = 1;
+    float diameter0 = 0;
+};
+
+class PenProgram : public GPUDrawingProgram, public gpu::Program::Binder, public GPUTarget::Resource {
+public:
+    // dots: the program one-point strokes draw with, whose fragments sample their pixel on a grid. squareLaw: one
+    // for tips whose gamma is 2, which squares the flow where the others raise it to gamma. interior: one for the
+    // part of a stroke's body whose fragments lie wholly inside the outline. joins: one for the strips that run
+    // on through a gentle join, which takes the turned leg's ink from their code.
+    explicit PenProgram(bool dots = false, bool squareLaw = false, bool interior = false, bool joins = false)
+        : dots_(dots), squareLaw_(squareLaw), interior_(interior), joins_(joins)
+    {
+    }
+
+    static bool load(GPUTarget& target);
+    static PenProgram& instance(GPUTarget& target, bool dots = false, bool squareLaw = false, bool interior = false,
+                                bool joins = false);
+    static PenProgram& dotInstance(GPUTarget& target) { return instance(target, true); }
+    static const GPUTarget::Key& key(bool dots = false, bool squareLaw = false, bool interior = false,
+                                     bool joins = false);
+    static const GPUTarget::Key& dotKey() { return key(true); }
+
+    bool load(gpu::RenderContext& context) override;
+    void destroy() override { gpu::Program::destroy(); }
+    bool use() override { return gpu::Program::use(); }
+    using gpu::Program::load;
+
+    // Inserts the shared swept-stamp coverage into the sources.
+    bool preprocess(std::string& vertex, std::string& fragment) override;
+    void bindAttributes() override;
+    void getUniforms() override;
+
+    void setUp(const PenSettings& settings, const geom::Affinity<float>& view, float coverscale);
+    void setCurrentMatrix(const geom::Affinity<float>& m);
+    void setCurrentColor(BlendMode blendMode, const geom::Vector<4, float>& color);
+
+private:
+    geom::Affinity<float> viewMatrix_ = geom::Affinity<float>::identity();
+    bool dots_ = false;
+    bool squareLaw_ = false;
+    bool interior_ = false;
+    bool joins_ = false;
+};
+
+// Draws pen-shaded strokes (and the pen-shaped eraser) with the swept stamp of their slot.
+class PenStroker : public TexturedContextStroker {
+public:
+    class Instance;
+
+    static void require();
+    // On the process-wide factory.
+    static void configure(int slot, const PenParameters& parameters);
+    static void configure(int slot, const EraserParameters& parameters);
+    // Announces GPUFactoryChanged when the slot changed.
+    static void configure(GPUTargetFactory& factory, int slot, const PenParameters& parameters);
+    static void configure(GPUTargetFactory& factory, int slot, const EraserParameters& parameters);
+
+    geom::Box<float> draw(TexturedContextState& state, const shapes::Curve& curve, const shapes::CurveData& data,
+                          const shapes::StrokeLayer& layer, geom::Box<float>& bounds, bool tail,
+                          const CompositingParameters& parameters) const override;
+};
+
+class PenStrokerInitializer {
+public:
+    PenStrokerInitializer();
+    void handleFactoryConstructed(const GPUTargetFactory::Constructed& event);
+    void handleContextGroupConstructed(const TexturedContextGroup::Constructed& event);
+};
+
+} // namespace renderer

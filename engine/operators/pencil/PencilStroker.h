@@ -1,0 +1,112 @@
+#pragma once
+
+#include "engine/geom/Affinity.h"
+#include "engine/geom/Vector.h"
+#include "engine/operators/swept/TipShape.h"
+#include "engine/renderer/GPUDrawingProgram.h"
+#include "engine/renderer/GPUTarget.h"
+#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/TexturedContext.h"
+
+#include <memory>
+#include <string>
+
+namespace gpu {
+class Texture;
+class TextureProvider;
+} // namespace gpu
+
+namespace renderer {
+
+// The tip and paper grain of a pencil slot.
+struct PencilParameters {
+    PencilParameters(const TipShape& tip_, std::string texture_) : tip(tip_), texture(std::move(texture_)) {}
+    static const PencilParameters& default_pencil();
+    static const PencilParameters& default_pencil2();
+
+    TipShape tip;
+    std::string texture;
+};
+
+// The GPU state of one pencil slot; the grain texture is shared between both slots.
+class PencilSettings : public GPUTargetFactory::ResourceGroup {
+public:
+    class Shared : public GPUTargetFactory::ResourceGroup {
+    public:
+        void destroy() override;
+        bool initialize(GPUTarget&) override { return true; }
+
+        std::string textureName;
+        std::shared_ptr<gpu::Texture> texture;
+    };
+
+    explicit PencilSettings(Shared* shared_) : shared(shared_) {}
+    void destroy() override;
+    bool initialize(GPUTarget& target) override;
+
+    // Defines the shared group and the two slot groups; true when all three were defined.
+    static bool define(GPUTargetFactory& factory);
+    static PencilSettings& instance(GPUTargetFactory& factory, int slot);
+
+    // True when anything changed; a stamp is made only when the provider's name changes, the grain only when
+    // its name does.
+    bool setTextures(gpu::RenderContext& context, const std::string& grainName,
+                     const gpu::TextureProvider& stampProvider, float rate, float gamma, float diameter);
+
+    Shared* shared;
+    std::string stampName;
+    std::shared_ptr<gpu::Texture> stamp;
+    float flowrate = 1;
+    float gamma = 1;
+    float diameter0 = 0;
+};
+
+class PencilProgram : public GPUDrawingProgram, public gpu::Program::Binder, public GPUTarget::Resource {
+public:
+    static bool load(GPUTarget& target);
+    static PencilProgram& instance(GPUTarget& target);
+    static const GPUTarget::Key& key();
+
+    bool load(gpu::RenderContext& context) override;
+    void destroy() override { gpu::Program::destroy(); }
+    bool use() override { return gpu::Program::use(); }
+    using gpu::Program::load;
+
+    // Inserts the shared swept-stamp coverage into the sources.
+    bool preprocess(std::string& vertex, std::string& fragment) override;
+    void bindAttributes() override;
+    void getUniforms() override;
+
+    void setUp(const PencilSettings& settings, const geom::Affinity<float>& view, float coverscale);
+    void setCurrentMatrix(const geom::Affinity<float>& m);
+    void setMediaMatrix(const geom::Affinity<float>& m);
+    void setCurrentColor(BlendMode blendMode, const geom::Vector<4, float>& color);
+
+private:
+    geom::Affinity<float> viewMatrix_ = geom::Affinity<float>::identity();
+};
+
+// Draws pencil-shaded strokes: the swept stamp of their slot over the paper grain.
+class PencilStroker : public TexturedContextStroker {
+public:
+    class Instance;
+
+    static void require();
+    // On the process-wide factory.
+    static void configure(int slot, const PencilParameters& parameters);
+    // Announces GPUFactoryChanged when the slot changed.
+    static void configure(GPUTargetFactory& factory, int slot, const PencilParameters& parameters);
+
+    geom::Box<float> draw(TexturedContextState& state, const shapes::Curve& curve, const shapes::CurveData& data,
+                          const shapes::StrokeLayer& layer, geom::Box<float>& bounds, bool tail,
+                          const CompositingParameters& parameters) const override;
+};
+
+class PencilStrokerInitializer {
+public:
+    PencilStrokerInitializer();
+    void handleFactoryConstructed(const GPUTargetFactory::Constructed& event);
+    void handleContextGroupConstructed(const TexturedContextGroup::Constructed& event);
+};
+
+} // namespace renderer
