@@ -74,6 +74,28 @@ function(pelloc_library_pch target)
     target_precompile_headers(${target} REUSE_FROM pelloc_library_pch)
 endfunction()
 
+# One precompiled header for every benchmark program: the benchmark library and the standard headers, built
+# by a small program with the programs' own options (the product's level, an executable's code).
+function(pelloc_bench_pch target)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        return()
+    endif()
+    if(NOT TARGET pelloc_bench_pch)
+        set(host ${PROJECT_BINARY_DIR}/bench-pch/host.cpp)
+        file(WRITE ${host} "int main() { return 0; }\n")
+        add_executable(pelloc_bench_pch ${host})
+        target_link_libraries(pelloc_bench_pch PRIVATE benchmark::benchmark Threads::Threads)
+        pelloc_warnings(pelloc_bench_pch)
+        target_compile_options(pelloc_bench_pch PRIVATE -pthread)
+        target_precompile_headers(pelloc_bench_pch PRIVATE
+            <benchmark/benchmark.h>
+            <algorithm> <atomic> <chrono> <cmath> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map>
+            <memory> <mutex> <optional> <random> <set> <sstream> <string> <thread> <vector>)
+    endif()
+    target_compile_options(${target} PRIVATE -pthread)
+    target_precompile_headers(${target} REUSE_FROM pelloc_bench_pch)
+endfunction()
+
 function(pelloc_library)
     cmake_parse_arguments(P "" "" "DEPS;PKGS;LIBS;TEST_DEPS;TEST_PKGS;EXCLUDE" ${ARGN})
     pelloc_target_name(name)
