@@ -44,8 +44,7 @@ namespace voruzabrushes {
 void VoruzaBrushes::require()
 {
     // The ribbon renderer: settings group per factory, stroker per context group.
-    static std::once_flag renderer;
-    std::call_once(renderer, [] { static BrushesRendererInitializer initializer; });
+    renderer::registerMedium<renderer::BrushesStroker>();
     static std::once_flag schema;
     std::call_once(schema, [] { BrushesSVGSchemaInitializer::initialize(graphics::GraphicsSVGSchema::instance()); });
 }
@@ -62,8 +61,7 @@ bool VoruzaAquarell::available()
 
 void VoruzaAquarell::require()
 {
-    static std::once_flag renderer;
-    std::call_once(renderer, [] { static AquarellRendererInitializer initializer; });
+    renderer::registerMedium<AquarellMedium>();
     static std::once_flag schema;
     std::call_once(schema, [] { AquarellSVGSchemaInitializer::initialize(graphics::GraphicsSVGSchema::instance()); });
 }

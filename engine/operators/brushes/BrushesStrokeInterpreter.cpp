@@ -122,12 +122,9 @@ BrushesStrokeInterpreter& BrushesStrokeInterpreter::instance()
     return *interpreter;
 }
 
-BrushesStrokeInterpreter::BrushesStrokeInterpreter() : impl_(new Impl) {}
+BrushesStrokeInterpreter::BrushesStrokeInterpreter() : impl_(std::make_unique<Impl>()) {}
 
-BrushesStrokeInterpreter::~BrushesStrokeInterpreter()
-{
-    delete impl_;
-}
+BrushesStrokeInterpreter::~BrushesStrokeInterpreter() = default;
 
 float BrushesStrokeInterpreter::reach() const
 {

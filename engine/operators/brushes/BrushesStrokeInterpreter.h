@@ -2,14 +2,8 @@
 
 #include "engine/operators/stroke/MediaStrokeInterpreter.h"
 
+#include <memory>
 #include <vector>
-
-namespace graphics {
-class Group;
-}
-namespace shapes {
-class StrokeLayer;
-}
 
 namespace operators {
 
@@ -45,7 +39,7 @@ public:
     class Impl;
 
 private:
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace operators

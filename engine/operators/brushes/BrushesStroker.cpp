@@ -273,27 +273,15 @@ geom::Box<float> BrushesStroker::draw(TexturedContextState& state, const shapes:
     return bounds;
 }
 
+void BrushesStroker::defineIn(GPUTargetFactory& factory)
+{
+    AllBrushesSettings::define(factory);
+}
+
+void BrushesStroker::defineIn(TexturedContextGroup& group)
+{
+    base::adopt_ptr<TexturedContextStroker> stroker(new BrushesStroker);
+    group.defineStroker(&typeid(shapes::BrushesShading), stroker);
+}
+
 } // namespace renderer
-
-namespace voruzabrushes {
-
-BrushesRendererInitializer::BrushesRendererInitializer()
-{
-    renderer::GPUTargetFactory::Class::instance().addEventListener(
-        *this, &BrushesRendererInitializer::handleFactoryConstructed);
-    renderer::TexturedContextGroup::Class::instance().addEventListener(
-        *this, &BrushesRendererInitializer::handleContextGroupConstructed);
-}
-
-void BrushesRendererInitializer::handleFactoryConstructed(const renderer::GPUTargetFactory::Constructed& event)
-{
-    renderer::AllBrushesSettings::define(event.factory);
-}
-
-void BrushesRendererInitializer::handleContextGroupConstructed(const renderer::TexturedContextGroup::Constructed& event)
-{
-    base::adopt_ptr<renderer::TexturedContextStroker> stroker(new renderer::BrushesStroker);
-    event.group.defineStroker(&typeid(shapes::BrushesShading), stroker);
-}
-
-} // namespace voruzabrushes

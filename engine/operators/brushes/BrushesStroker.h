@@ -3,6 +3,7 @@
 #include "engine/brushengine/Image.h"
 #include "engine/brushengine/Parameters.h"
 #include "engine/operators/brushes/BrushesPrograms.h"
+#include "engine/operators/stroke/MediumInitializer.h"
 #include "engine/renderer/TexturedContext.h"
 #include "engine/shapes/BrushesShading.h"
 
@@ -50,6 +51,10 @@ public:
     // The packed "color" a draw writes for a layer colour.
     static std::uint32_t packedColor(const geom::Vector<4, float>& color, bool ink);
 
+    // The brush settings group per factory, this stroker per context group.
+    static void defineIn(GPUTargetFactory& factory);
+    static void defineIn(TexturedContextGroup& group);
+
 private:
     static std::shared_ptr<BrushResolver> _brushResolver;
 };
@@ -58,12 +63,6 @@ private:
 
 namespace voruzabrushes {
 
-// Gives every factory made afterwards the brush settings group and every context group the ribbon stroker.
-class BrushesRendererInitializer {
-public:
-    BrushesRendererInitializer();
-    void handleFactoryConstructed(const renderer::GPUTargetFactory::Constructed& event);
-    void handleContextGroupConstructed(const renderer::TexturedContextGroup::Constructed& event);
-};
+using BrushesRendererInitializer = renderer::MediumInitializer<renderer::BrushesStroker>;
 
 } // namespace voruzabrushes

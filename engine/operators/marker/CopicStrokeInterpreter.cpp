@@ -112,11 +112,6 @@ void CopicStrokeInterpreter::Impl::Dynamics::applyTail(float remaining, float le
     attrs = Vec3{attrs[0] * r + end.endScale * attrs[0] * (1 - r), attrs[1] * r, 0};
 }
 
-void CopicStrokeInterpreter::Impl::Dynamics::applyDot(Vec3& attrs)
-{
-    attrs = Vec3{dotWidth.eval(attrs), dotFlow.eval(attrs, baseFlow), 0};
-}
-
 void CopicStrokeInterpreter::Impl::Dynamics::patchJoin(const Vec2& P, const Vec2& T1, const Vec2& T2, const Vec3& D,
                                                        shapes::Curve& curve, shapes::CurveData& data)
 {
@@ -217,41 +212,37 @@ CopicStrokeInterpreter& CopicStrokeInterpreter::instance()
     return interpreter;
 }
 
-CopicStrokeInterpreter::CopicStrokeInterpreter() : impl_(new Impl) {}
+CopicStrokeInterpreter::CopicStrokeInterpreter() : DynamicStrokeInterpreter(std::make_unique<Impl>()) {}
 
-CopicStrokeInterpreter::~CopicStrokeInterpreter()
+CopicStrokeInterpreter::~CopicStrokeInterpreter() = default;
+
+CopicStrokeInterpreter::Impl& CopicStrokeInterpreter::impl()
 {
-    delete impl_;
+    return static_cast<Impl&>(strategy());
 }
 
 void CopicStrokeInterpreter::setParameters(const Parameters& p)
 {
-    impl_->generator().setFilter(p.filter.mass, p.filter.massBoost, p.filter.boostSpeedRatio, p.filter.speedScale,
-                                 p.filter.speedSmoothing, p.filter.frequencyExponent);
-    impl_->dynamics.start = p.start;
-    impl_->generator().setEndMomentum(p.end.momentum);
-    impl_->dynamics.end = p.end;
-    impl_->dynamics.width = p.width;
-    impl_->dynamics.flow = p.flow;
+    setFilter(p.filter);
+    impl().dynamics.start = p.start;
+    impl().generator().setEndMomentum(p.end.momentum);
+    impl().dynamics.end = p.end;
+    impl().dynamics.width = p.width;
+    impl().dynamics.flow = p.flow;
     setCurvatureLimit(p.curvatureLimit);
     setJoinPatching(p.joinPatching);
-    impl_->dynamics.dotWidth = p.dotWidth;
-    impl_->dynamics.dotFlow = p.dotFlow;
+    impl().dynamics.dotWidth = p.dotWidth;
+    impl().dynamics.dotFlow = p.dotFlow;
 }
 
 void CopicStrokeInterpreter::setCurvatureLimit(const CurvatureLimit& c)
 {
-    impl_->generator().setCurvatureLimit(c.meanRadius, c.apexRadius, c.angle, c.windowLength, c.step);
+    impl().generator().setCurvatureLimit(c.meanRadius, c.apexRadius, c.angle, c.windowLength, c.step);
 }
 
 void CopicStrokeInterpreter::setJoinPatching(const JoinPatching& patching)
 {
-    impl_->dynamics.joinPatching = patching;
-}
-
-void CopicStrokeInterpreter::setClipRect(const geom::Box<float>& rect)
-{
-    impl_->setClipRect(rect);
+    impl().dynamics.joinPatching = patching;
 }
 
 void CopicStrokeInterpreter::setupStroke(graphics::Group* group, const shapes::StrokeLayer& layer, float opacity)
@@ -264,51 +255,19 @@ void CopicStrokeInterpreter::setupStroke(graphics::Group* group, const shapes::S
     copy.setShading(shapes::Shading(shapes::MarkerShading(slot, seed)));
     const renderer::MarkerSettings& settings =
         renderer::MarkerSettings::instance(renderer::GPUTargetFactory::instance(), slot);
-    impl_->dynamics.baseFlow = pelloc::flowForScaledOpacity(opacity, settings.flowrate, settings.gamma);
-    impl_->DynamicStrokeStrategy::setupStroke(group, copy, true, false);
+    impl().dynamics.baseFlow = pelloc::flowForScaledOpacity(opacity, settings.flowrate, settings.gamma);
+    impl().DynamicStrokeStrategy::setupStroke(group, copy, true, false);
 }
 
 void CopicStrokeInterpreter::beginStroke(double time, const Vec2& position, const Vec3& attrs)
 {
-    impl_->generator().setStartDuration(impl_->dynamics.start.durations(attrs[0]), impl_->dynamics.start.dilation);
-    impl_->beginStroke(time, position, attrs);
+    impl().generator().setStartDuration(impl().dynamics.start.durations(attrs[0]), impl().dynamics.start.dilation);
+    DynamicStrokeInterpreter::beginStroke(time, position, attrs);
 }
 
-void CopicStrokeInterpreter::addSample(double time, const Vec2& position, const Vec3& attrs)
+void CopicStrokeInterpreter::strokeEnded()
 {
-    impl_->addSample(time, position, attrs);
-}
-
-void CopicStrokeInterpreter::addCurve(double time, int count, const Vec2* points, const Vec3& attrs)
-{
-    impl_->addCurve(time, count, points, attrs);
-}
-
-float CopicStrokeInterpreter::beginTail(double time, float speed)
-{
-    return impl_->beginTail(time, speed);
-}
-
-void CopicStrokeInterpreter::endStroke(double time, int count, const Vec2* points, float tailLength, float tailFraction)
-{
-    impl_->endStroke(time, count, points, tailLength, tailFraction);
-    impl_->closeJoin();
-}
-
-void CopicStrokeInterpreter::endStroke(double time)
-{
-    impl_->endStroke(time);
-    impl_->closeJoin();
-}
-
-void CopicStrokeInterpreter::cancelStroke()
-{
-    impl_->cancelStroke();
-}
-
-bool CopicStrokeInterpreter::applyStroke(float viewScale)
-{
-    return impl_->applyStroke(viewScale);
+    impl().closeJoin();
 }
 
 } // namespace operators

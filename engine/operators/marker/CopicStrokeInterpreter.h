@@ -1,18 +1,11 @@
 #pragma once
 
 #include "engine/operators/stroke/InterpreterParameters.h"
-#include "engine/operators/stroke/MediaStrokeInterpreter.h"
+#include "engine/operators/stroke/DynamicStrokeInterpreter.h"
 #include "engine/operators/stroke/PiecewiseLinearInterpolant.h"
 
 #include <string>
 #include <vector>
-
-namespace graphics {
-class Group;
-}
-namespace shapes {
-class StrokeLayer;
-}
 
 namespace operators {
 
@@ -24,7 +17,7 @@ float interpolate(const std::vector<float>& table, float x);
 
 // Turns the samples of a marker stroke into a stroke figure: a start ramp, an end taper, corner patches and a
 // fresh texture seed per stroke.
-class CopicStrokeInterpreter : public MediaStrokeInterpreter, public InterpreterParameters {
+class CopicStrokeInterpreter : public DynamicStrokeInterpreter, public InterpreterParameters {
 public:
     struct StartDynamics {
         numerics::PiecewiseLinearInterpolant<4> durations{{0, 1, 2, 3}, {0, 0, 0, 0}};
@@ -76,31 +69,18 @@ public:
 
     CopicStrokeInterpreter();
     ~CopicStrokeInterpreter() override;
-    CopicStrokeInterpreter(const CopicStrokeInterpreter&) = delete;
-    CopicStrokeInterpreter& operator=(const CopicStrokeInterpreter&) = delete;
 
     void setParameters(const Parameters& parameters);
     void setCurvatureLimit(const CurvatureLimit& limit);
     void setJoinPatching(const JoinPatching& patching);
     void setupStroke(graphics::Group* group, const shapes::StrokeLayer& layer, float opacity);
 
-    void setClipRect(const geom::Box<float>& rect) override;
-    void beginStroke(double time, const geom::Vector<2, float>& position, const geom::Vector<3, float>& attrs) override;
-    void addSample(double time, const geom::Vector<2, float>& position, const geom::Vector<3, float>& attrs) override;
-    void addCurve(double time, int count, const geom::Vector<2, float>* points,
-                  const geom::Vector<3, float>& attrs) override;
-    float beginTail(double time, float speed) override;
-    void endStroke(double time, int count, const geom::Vector<2, float>* points, float tailLength,
-                   float tailFraction) override;
-    void endStroke(double time) override;
-    void cancelStroke() override;
-    bool applyStroke(float viewScale) override;
-
     class Impl;
-    Impl& impl() { return *impl_; }
+    Impl& impl();
+    void beginStroke(double time, const geom::Vector<2, float>& position, const geom::Vector<3, float>& attrs) override;
 
 private:
-    Impl* impl_;
+    void strokeEnded() override;
 };
 
 } // namespace operators

@@ -2,6 +2,7 @@
 
 #include "engine/operators/marker/CopicStrokeInterpreter.h"
 #include "engine/operators/stroke/DynamicStrokeStrategy.h"
+#include "engine/operators/stroke/MediumDynamics.h"
 
 namespace operators {
 
@@ -10,14 +11,11 @@ public:
     using Vec2 = geom::Vector<2, float>;
     using Vec3 = geom::Vector<3, float>;
 
-    class Dynamics final : public DynamicStrokeGenerator::Dynamics {
+    class Dynamics final : public MediumDynamics {
     public:
-        float rampSampling(float, float length) override { return length; }
         void apply(float ramp, float length, Vec3& attrs) override;
-        bool tailRewind() override { return true; }
         float tailSampling(float length) override { return length * 0.125f; }
         void applyTail(float remaining, float length, Vec3& attrs) override;
-        void applyDot(Vec3& attrs) override;
         void patchJoin(const Vec2& joint, const Vec2& incoming, const Vec2& outgoing, const Vec3& attrs,
                        shapes::Curve& curve, shapes::CurveData& data) override;
 
@@ -25,10 +23,7 @@ public:
         EndDynamics end;
         WidthResponse width;
         FlowResponse1 flow;
-        DotWidth dotWidth;
-        DotFlow dotFlow;
         JoinPatching joinPatching;
-        float baseFlow = 1;
     };
 
     Impl() { generator().setDynamics(&dynamics); }

@@ -569,8 +569,7 @@ private:
 
 void CopicStroker::require()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { static CopicStrokerInitializer initializer; });
+    registerMedium<CopicStroker>();
 }
 
 void CopicStroker::configure(int slot, const MarkerParameters& parameters)
@@ -633,22 +632,15 @@ geom::Box<float> CopicStroker::draw(TexturedContextState& state, const shapes::C
     return bounds;
 }
 
-CopicStrokerInitializer::CopicStrokerInitializer()
+void CopicStroker::defineIn(GPUTargetFactory& factory)
 {
-    GPUTargetFactory::Class::instance().addEventListener(*this, &CopicStrokerInitializer::handleFactoryConstructed);
-    TexturedContextGroup::Class::instance().addEventListener(*this,
-                                                             &CopicStrokerInitializer::handleContextGroupConstructed);
+    MarkerSettings::define(factory);
 }
 
-void CopicStrokerInitializer::handleFactoryConstructed(const GPUTargetFactory::Constructed& event)
-{
-    MarkerSettings::define(event.factory);
-}
-
-void CopicStrokerInitializer::handleContextGroupConstructed(const TexturedContextGroup::Constructed& event)
+void CopicStroker::defineIn(TexturedContextGroup& group)
 {
     base::adopt_ptr<TexturedContextStroker> stroker(new CopicStroker);
-    event.group.defineStroker(&typeid(shapes::MarkerShading), stroker);
+    group.defineStroker(&typeid(shapes::MarkerShading), stroker);
 }
 
 } // namespace renderer

@@ -3,6 +3,7 @@
 #include "engine/geom/Affinity.h"
 #include "engine/geom/Vector.h"
 #include "engine/operators/marker/ColorMixing.h"
+#include "engine/operators/stroke/MediumInitializer.h"
 #include "engine/operators/swept/TipShape.h"
 #include "engine/renderer/GPUDrawingProgram.h"
 #include "engine/renderer/GPUPrograms.h"
@@ -124,7 +125,11 @@ class CopicStroker : public TexturedContextStroker {
 public:
     class Instance;
 
+    // Registers the medium once per process (every factory and context group made afterwards).
     static void require();
+    // What it keeps per factory (the four slots' settings) and per context group (this stroker).
+    static void defineIn(GPUTargetFactory& factory);
+    static void defineIn(TexturedContextGroup& group);
     static void configure(int slot, const MarkerParameters& parameters);
     static void configure(GPUTargetFactory& factory, int slot, const MarkerParameters& parameters);
 
@@ -139,11 +144,6 @@ public:
                           const CompositingParameters& parameters) const override;
 };
 
-class CopicStrokerInitializer {
-public:
-    CopicStrokerInitializer();
-    void handleFactoryConstructed(const GPUTargetFactory::Constructed& event);
-    void handleContextGroupConstructed(const TexturedContextGroup::Constructed& event);
-};
+using CopicStrokerInitializer = MediumInitializer<CopicStroker>;
 
 } // namespace renderer

@@ -15,18 +15,13 @@ namespace renderer {
 
 void PigmentCompositor::require()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        static PigmentCompositorInitializer initializer;
-        TexturedContextGroup::Class::instance().addEventListener(
-            initializer, &PigmentCompositorInitializer::handleContextGroupConstructed);
-    });
+    registerMedium<PigmentCompositor>();
 }
 
-void PigmentCompositorInitializer::handleContextGroupConstructed(const TexturedContextGroup::Constructed& event)
+void PigmentCompositor::defineIn(TexturedContextGroup& group)
 {
     base::adopt_ptr<TexturedContextCompositor> compositor(new PigmentCompositor);
-    event.group.defineCompositor(shapes::BlendModePigment::get(), compositor);
+    group.defineCompositor(shapes::BlendModePigment::get(), compositor);
 }
 
 void PigmentCompositor::blend(TexturedContextState& state, gpu::Texture& stroke, gpu::Texture& destination,

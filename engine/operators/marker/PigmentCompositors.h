@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/operators/marker/LineCompositingProgram.h"
+#include "engine/operators/stroke/MediumInitializer.h"
 #include "engine/renderer/GPUTarget.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/renderer/TexturedContextCompositor.h"
@@ -14,6 +15,8 @@ namespace renderer {
 class PigmentCompositor : public TexturedContextCompositor {
 public:
     static void require();
+    // Its compositor per context group (nothing per factory).
+    static void defineIn(TexturedContextGroup& group);
 
     bool supportsInk() const override { return true; }
     bool pieceWise() const override { return true; }
@@ -21,10 +24,7 @@ public:
                const shapes::BlendModeDefinition& mode, const CompositingParameters& parameters) const override;
 };
 
-class PigmentCompositorInitializer {
-public:
-    void handleContextGroupConstructed(const TexturedContextGroup::Constructed& event);
-};
+using PigmentCompositorInitializer = MediumInitializer<PigmentCompositor>;
 
 // Mixes a min-multiply stroke, drawn in colour, into the colour buffer once per figure: the layer is
 // multiplied by the stroke, so no channel gets lighter.

@@ -25,12 +25,9 @@ EraseStrokeInterpreter& EraseStrokeInterpreter::instance()
     return eraser;
 }
 
-EraseStrokeInterpreter::EraseStrokeInterpreter() : impl_(new Impl) {}
+EraseStrokeInterpreter::EraseStrokeInterpreter() : impl_(std::make_unique<Impl>()) {}
 
-EraseStrokeInterpreter::~EraseStrokeInterpreter()
-{
-    delete impl_;
-}
+EraseStrokeInterpreter::~EraseStrokeInterpreter() = default;
 
 void EraseStrokeInterpreter::setInterpreters(const std::vector<MediaStrokeInterpreter*>& interpreters)
 {

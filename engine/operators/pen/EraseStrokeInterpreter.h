@@ -2,6 +2,7 @@
 
 #include "engine/operators/stroke/MediaStrokeInterpreter.h"
 
+#include <memory>
 #include <vector>
 
 namespace operators {
@@ -40,7 +41,7 @@ public:
     class Impl;
 
 private:
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace operators

@@ -3,6 +3,7 @@
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/operators/stroke/DynamicStrokeStrategy.h"
 #include "engine/operators/stroke/InputSequence.h"
+#include "engine/operators/stroke/MediumDynamics.h"
 #include "engine/shapes/PenShading.h"
 #include "engine/operators/pen/PenStroker.h"
 #include "engine/renderer/GPUTargetFactory.h"
@@ -64,9 +65,8 @@ bool applyBulb(const PenStrokeInterpreter::BulbParams& bulb, float& w, float& f,
 
 class PenStrokeInterpreter::Impl final : public DynamicStrokeStrategy {
 public:
-    class Dynamics final : public DynamicStrokeGenerator::Dynamics {
+    class Dynamics final : public MediumDynamics {
     public:
-        float rampSampling(float, float length) override { return length; }
         void apply(float, float length, Vec3& attrs) override
         {
             float w = width.eval(attrs, 1);
@@ -74,10 +74,8 @@ public:
             applyBulb(bulb, w, f, length);
             attrs = Vec3{w, f, 0};
         }
-        bool tailRewind() override { return true; }
         float tailSampling(float length) override { return length; }
         void applyTail(float, float, Vec3&) override {}
-        void applyDot(Vec3& attrs) override { attrs = Vec3{dotWidth.eval(attrs), dotFlow.eval(attrs, baseFlow), 0}; }
 
         void setupStroke(const shapes::StrokeLayer& layer, float opacity)
         {
@@ -120,9 +118,6 @@ public:
         BulbParams bulb;
         WidthResponse width;
         FlowResponse1 flow;
-        DotWidth dotWidth;
-        DotFlow dotFlow;
-        float baseFlow = 1;
     };
 
     Impl() { generator().setDynamics(&dynamics); }
@@ -152,81 +147,34 @@ PenStrokeInterpreter& PenStrokeInterpreter::instance(int slot)
     return *table[index];
 }
 
-PenStrokeInterpreter::PenStrokeInterpreter() : impl_(new Impl) {}
+PenStrokeInterpreter::PenStrokeInterpreter() : DynamicStrokeInterpreter(std::make_unique<Impl>()) {}
 
-PenStrokeInterpreter::~PenStrokeInterpreter()
+PenStrokeInterpreter::~PenStrokeInterpreter() = default;
+
+PenStrokeInterpreter::Impl& PenStrokeInterpreter::impl()
 {
-    delete impl_;
+    return static_cast<Impl&>(strategy());
 }
 
 void PenStrokeInterpreter::setParameters(const Parameters& p)
 {
-    impl_->generator().setFilter(p.filter.mass, p.filter.massBoost, p.filter.boostSpeedRatio, p.filter.speedScale,
-                                 p.filter.speedSmoothing, p.filter.frequencyExponent);
-    impl_->dynamics.width = p.width;
-    impl_->dynamics.flow = p.flow;
-    impl_->dynamics.bulb = p.bulb;
-    impl_->dynamics.dotWidth = p.dotWidth;
-    impl_->dynamics.dotFlow = p.dotFlow;
-}
-
-void PenStrokeInterpreter::setPostFit(bool postFit)
-{
-    impl_->setPostFit(postFit);
-}
-
-void PenStrokeInterpreter::setClipRect(const geom::Box<float>& rect)
-{
-    impl_->setClipRect(rect);
+    setFilter(p.filter);
+    impl().dynamics.width = p.width;
+    impl().dynamics.flow = p.flow;
+    impl().dynamics.bulb = p.bulb;
+    impl().dynamics.dotWidth = p.dotWidth;
+    impl().dynamics.dotFlow = p.dotFlow;
 }
 
 void PenStrokeInterpreter::setupStroke(graphics::Group* group, const shapes::StrokeLayer& layer, float opacity)
 {
-    impl_->dynamics.setupStroke(layer, opacity);
-    impl_->DynamicStrokeStrategy::setupStroke(group, layer, true, false);
+    impl().dynamics.setupStroke(layer, opacity);
+    impl().DynamicStrokeStrategy::setupStroke(group, layer, true, false);
 }
 
-void PenStrokeInterpreter::beginStroke(double time, const geom::Vector<2, float>& position, const Vec3& attrs)
+void PenStrokeInterpreter::strokeEnded()
 {
-    impl_->beginStroke(time, position, attrs);
-}
-
-void PenStrokeInterpreter::addSample(double time, const geom::Vector<2, float>& position, const Vec3& attrs)
-{
-    impl_->addSample(time, position, attrs);
-}
-
-void PenStrokeInterpreter::addCurve(double time, int count, const geom::Vector<2, float>* points, const Vec3& attrs)
-{
-    impl_->addCurve(time, count, points, attrs);
-}
-
-float PenStrokeInterpreter::beginTail(double time, float speed)
-{
-    return impl_->beginTail(time, speed);
-}
-
-void PenStrokeInterpreter::endStroke(double time, int count, const geom::Vector<2, float>* points, float tailLength,
-                                     float tailFraction)
-{
-    impl_->endStroke(time, count, points, tailLength, tailFraction);
-    impl_->finish();
-}
-
-void PenStrokeInterpreter::endStroke(double time)
-{
-    impl_->endStroke(time);
-    impl_->finish();
-}
-
-void PenStrokeInterpreter::cancelStroke()
-{
-    impl_->cancelStroke();
-}
-
-bool PenStrokeInterpreter::applyStroke(float viewScale)
-{
-    return impl_->applyStroke(viewScale);
+    impl().finish();
 }
 
 } // namespace operators

@@ -1,24 +1,17 @@
 #pragma once
 
 #include "engine/operators/stroke/InterpreterParameters.h"
-#include "engine/operators/stroke/MediaStrokeInterpreter.h"
+#include "engine/operators/stroke/DynamicStrokeInterpreter.h"
 #include "engine/operators/stroke/PiecewiseLinearInterpolant.h"
 
 #include <cstdint>
 #include <string>
 
-namespace graphics {
-class Group;
-}
-namespace shapes {
-class StrokeLayer;
-}
-
 namespace operators {
 
 // Turns the samples of a pen stroke (and of the pen-shaped eraser) into a stroke figure whose piece ends carry
 // a width and a flow, with an ink bulb at both ends.
-class PenStrokeInterpreter : public MediaStrokeInterpreter, public InterpreterParameters {
+class PenStrokeInterpreter : public DynamicStrokeInterpreter, public InterpreterParameters {
 public:
     // A blob of another width and flow that fades out near both ends of the stroke.
     struct BulbParams {
@@ -46,29 +39,16 @@ public:
 
     PenStrokeInterpreter();
     ~PenStrokeInterpreter() override;
-    PenStrokeInterpreter(const PenStrokeInterpreter&) = delete;
-    PenStrokeInterpreter& operator=(const PenStrokeInterpreter&) = delete;
 
     void setParameters(const Parameters& parameters);
-    void setPostFit(bool postFit);
+    using DynamicStrokeInterpreter::setPostFit;
     void setupStroke(graphics::Group* group, const shapes::StrokeLayer& layer, float opacity);
-
-    void setClipRect(const geom::Box<float>& rect) override;
-    void beginStroke(double time, const geom::Vector<2, float>& position, const geom::Vector<3, float>& attrs) override;
-    void addSample(double time, const geom::Vector<2, float>& position, const geom::Vector<3, float>& attrs) override;
-    void addCurve(double time, int count, const geom::Vector<2, float>* points,
-                  const geom::Vector<3, float>& attrs) override;
-    float beginTail(double time, float speed) override;
-    void endStroke(double time, int count, const geom::Vector<2, float>* points, float tailLength,
-                   float tailFraction) override;
-    void endStroke(double time) override;
-    void cancelStroke() override;
-    bool applyStroke(float viewScale) override;
 
     class Impl;
 
 private:
-    Impl* impl_;
+    Impl& impl();
+    void strokeEnded() override;
 };
 
 } // namespace operators

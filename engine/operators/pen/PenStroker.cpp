@@ -239,32 +239,31 @@ bool PenSettings::setTextures(RenderContext& context, const gpu::TextureProvider
 
 // --- program
 
-const GPUTarget::Key& PenProgram::key(bool dots, bool squareLaw, bool interior, bool joins)
+const GPUTarget::Key& PenProgram::key(Variant variant, Law law)
 {
     static const GPUTarget::Key keys[8] = {
         GPUTarget::Key("default.pen"),          GPUTarget::Key("default.pen.square"),
         GPUTarget::Key("default.pen.dots"),     GPUTarget::Key("default.pen.dots.square"),
         GPUTarget::Key("default.pen.interior"), GPUTarget::Key("default.pen.interior.square"),
         GPUTarget::Key("default.pen.joins"),    GPUTarget::Key("default.pen.joins.square")};
-    return keys[(interior ? 4 : (joins ? 6 : (dots ? 2 : 0))) + (squareLaw ? 1 : 0)];
+    return keys[2 * int(variant) + (law == Law::Square ? 1 : 0)];
 }
 
 bool PenProgram::load(GPUTarget& target)
 {
     bool ok = true;
-    for (const int kind : {0, 1, 2, 3}) {
-        for (const bool square : {false, true}) {
-            const bool dots = kind == 1, interior = kind == 2, joins = kind == 3;
-            auto make = [=] { return std::unique_ptr<PenProgram>(new PenProgram(dots, square, interior, joins)); };
-            ok = target.loadProgramResource(key(dots, square, interior, joins), make) && ok;
+    for (const Variant variant : {Variant::Strips, Variant::Dots, Variant::Interior, Variant::Joins}) {
+        for (const Law law : {Law::Gamma, Law::Square}) {
+            auto make = [=] { return std::make_unique<PenProgram>(variant, law); };
+            ok = target.loadProgramResource(key(variant, law), make) && ok;
         }
     }
     return ok;
 }
 
-PenProgram& PenProgram::instance(GPUTarget& target, bool dots, bool squareLaw, bool interior, bool joins)
+PenProgram& PenProgram::instance(GPUTarget& target, Variant variant, Law law)
 {
-    return dynamic_cast<PenProgram&>(target.getResource(key(dots, squareLaw, interior, joins)));
+    return dynamic_cast<PenProgram&>(target.getResource(key(variant, law)));
 }
 
 bool PenProgram::load(RenderContext& context)
@@ -274,16 +273,18 @@ bool PenProgram::load(RenderContext& context)
 
 bool PenProgram::preprocess(std::string& vertex, std::string& fragment)
 {
-    if (dots_ || squareLaw_ || interior_ || joins_) {
+    const bool dots = variant_ == Variant::Dots, interior = variant_ == Variant::Interior;
+    const bool joins = variant_ == Variant::Joins, square = law_ == Law::Square;
+    if (dots || square || interior || joins) {
         // After the version line, which must come first.
         const std::size_t line = fragment.find('\n');
         if (line == std::string::npos) {
             return false;
         }
-        fragment.insert(line + 1, std::string(dots_ ? "#define SWEPT_DOTS 1\n" : "") +
-                                      (squareLaw_ ? "#define SWEPT_SQUARE_LAW 1\n" : "") +
-                                      (interior_ ? "#define SWEPT_INTERIOR 1\n" : "") +
-                                      (joins_ ? "#define SWEPT_JOINS 1\n" : ""));
+        fragment.insert(line + 1, std::string(dots ? "#define SWEPT_DOTS 1\n" : "") +
+                                      (square ? "#define SWEPT_SQUARE_LAW 1\n" : "") +
+                                      (interior ? "#define SWEPT_INTERIOR 1\n" : "") +
+                                      (joins ? "#define SWEPT_JOINS 1\n" : ""));
     }
     return insertShaderSnippets(vertex) && insertShaderSnippets(fragment);
 }
@@ -354,9 +355,11 @@ public:
         const PenSettings& settings =
             erase ? PenSettings::eraserInstance(factory, slot) : PenSettings::penInstance(factory, slot);
         const int segments = curve.numSegments();
-        PenProgram& program = PenProgram::instance(target, segments == 0, settings.gamma == 2);
-        PenProgram& interior = PenProgram::instance(target, false, settings.gamma == 2, true);
-        PenProgram& turning = PenProgram::instance(target, false, settings.gamma == 2, false, true);
+        using Variant = PenProgram::Variant;
+        const PenProgram::Law law = PenProgram::lawOf(settings.gamma);
+        PenProgram& program = PenProgram::instance(target, segments == 0 ? Variant::Dots : Variant::Strips, law);
+        PenProgram& interior = PenProgram::instance(target, Variant::Interior, law);
+        PenProgram& turning = PenProgram::instance(target, Variant::Joins, law);
         const float scale = state_.scaleFactor();
         // The programs take the same uniforms; the one the strips draw with is left in use.
         for (PenProgram* p : {&interior, &turning, &program}) {
@@ -444,8 +447,7 @@ private:
 
 void PenStroker::require()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { static PenStrokerInitializer initializer; });
+    registerMedium<PenStroker>();
 }
 
 void PenStroker::configure(int slot, const PenParameters& parameters)
@@ -476,22 +478,15 @@ geom::Box<float> PenStroker::draw(TexturedContextState& state, const shapes::Cur
     return bounds;
 }
 
-PenStrokerInitializer::PenStrokerInitializer()
+void PenStroker::defineIn(GPUTargetFactory& factory)
 {
-    GPUTargetFactory::Class::instance().addEventListener(*this, &PenStrokerInitializer::handleFactoryConstructed);
-    TexturedContextGroup::Class::instance().addEventListener(*this,
-                                                             &PenStrokerInitializer::handleContextGroupConstructed);
+    PenSettings::define(factory);
 }
 
-void PenStrokerInitializer::handleFactoryConstructed(const GPUTargetFactory::Constructed& event)
-{
-    PenSettings::define(event.factory);
-}
-
-void PenStrokerInitializer::handleContextGroupConstructed(const TexturedContextGroup::Constructed& event)
+void PenStroker::defineIn(TexturedContextGroup& group)
 {
     base::adopt_ptr<TexturedContextStroker> stroker(new PenStroker);
-    event.group.defineStroker(&typeid(shapes::PenShading), stroker);
+    group.defineStroker(&typeid(shapes::PenShading), stroker);
 }
 
 } // namespace renderer

@@ -2,6 +2,7 @@
 
 #include "engine/geom/Affinity.h"
 #include "engine/geom/Vector.h"
+#include "engine/operators/stroke/MediumInitializer.h"
 #include "engine/operators/swept/TipShape.h"
 #include "engine/renderer/GPUDrawingProgram.h"
 #include "engine/renderer/GPUTarget.h"
@@ -56,22 +57,26 @@ public:
 
 class PenProgram : public GPUDrawingProgram, public gpu::Program::Binder, public GPUTarget::Resource {
 public:
-    // dots: the program one-point strokes draw with, whose fragments sample their pixel on a grid. squareLaw: one
-    // for tips whose gamma is 2, which squares the flow where the others raise it to gamma. interior: one for the
-    // part of a stroke's body whose fragments lie wholly inside the outline. joins: one for the strips that run
-    // on through a gentle join, which takes the turned leg's ink from their code.
-    explicit PenProgram(bool dots = false, bool squareLaw = false, bool interior = false, bool joins = false)
-        : dots_(dots), squareLaw_(squareLaw), interior_(interior), joins_(joins)
-    {
-    }
+    enum class Variant {
+        // The strips of a stroke's body and caps.
+        Strips,
+        // One-point strokes, whose fragments sample their pixel on a grid.
+        Dots,
+        // The part of a stroke's body whose fragments lie wholly inside the outline.
+        Interior,
+        // The strips that run on through a gentle join, which take the turned leg's ink from their code.
+        Joins,
+    };
+    // How the flow becomes coverage: raised to the tip's gamma, or squared (tips whose gamma is 2).
+    enum class Law { Gamma, Square };
+
+    explicit PenProgram(Variant variant = Variant::Strips, Law law = Law::Gamma) : variant_(variant), law_(law) {}
 
     static bool load(GPUTarget& target);
-    static PenProgram& instance(GPUTarget& target, bool dots = false, bool squareLaw = false, bool interior = false,
-                                bool joins = false);
-    static PenProgram& dotInstance(GPUTarget& target) { return instance(target, true); }
-    static const GPUTarget::Key& key(bool dots = false, bool squareLaw = false, bool interior = false,
-                                     bool joins = false);
-    static const GPUTarget::Key& dotKey() { return key(true); }
+    static PenProgram& instance(GPUTarget& target, Variant variant, Law law);
+    static const GPUTarget::Key& key(Variant variant, Law law);
+    // The law of a tip's gamma.
+    static Law lawOf(float gamma) { return gamma == 2 ? Law::Square : Law::Gamma; }
 
     bool load(gpu::RenderContext& context) override;
     void destroy() override { gpu::Program::destroy(); }
@@ -89,10 +94,8 @@ public:
 
 private:
     geom::Affinity<float> viewMatrix_ = geom::Affinity<float>::identity();
-    bool dots_ = false;
-    bool squareLaw_ = false;
-    bool interior_ = false;
-    bool joins_ = false;
+    Variant variant_ = Variant::Strips;
+    Law law_ = Law::Gamma;
 };
 
 // Draws pen-shaded strokes (and the pen-shaped eraser) with the swept stamp of their slot.
@@ -100,7 +103,11 @@ class PenStroker : public TexturedContextStroker {
 public:
     class Instance;
 
+    // Registers the medium once per process (every factory and context group made afterwards).
     static void require();
+    // What it keeps per factory (the four slots' settings) and per context group (this stroker).
+    static void defineIn(GPUTargetFactory& factory);
+    static void defineIn(TexturedContextGroup& group);
     // On the process-wide factory.
     static void configure(int slot, const PenParameters& parameters);
     static void configure(int slot, const EraserParameters& parameters);
@@ -113,11 +120,6 @@ public:
                           const CompositingParameters& parameters) const override;
 };
 
-class PenStrokerInitializer {
-public:
-    PenStrokerInitializer();
-    void handleFactoryConstructed(const GPUTargetFactory::Constructed& event);
-    void handleContextGroupConstructed(const TexturedContextGroup::Constructed& event);
-};
+using PenStrokerInitializer = MediumInitializer<PenStroker>;
 
 } // namespace renderer

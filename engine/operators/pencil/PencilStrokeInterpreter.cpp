@@ -46,11 +46,6 @@ void PencilStrokeInterpreter::Impl::Dynamics::applyTail(float remaining, float, 
     attrs = Vec3{attrs[0] * (r + taper.endWidth * (1 - r)), attrs[1] * r, 0};
 }
 
-void PencilStrokeInterpreter::Impl::Dynamics::applyDot(Vec3& attrs)
-{
-    attrs = Vec3{dotWidth.eval(attrs), dotFlow.eval(attrs, baseFlow), 0};
-}
-
 void PencilStrokeInterpreter::Impl::Dynamics::setupStroke(const shapes::StrokeLayer& layer, float opacity)
 {
     const auto* pencil = static_cast<const shapes::PencilShading*>(layer.shading().value());
@@ -65,79 +60,29 @@ PencilStrokeInterpreter& PencilStrokeInterpreter::instance()
     return interpreter;
 }
 
-PencilStrokeInterpreter::PencilStrokeInterpreter() : impl_(new Impl) {}
+PencilStrokeInterpreter::PencilStrokeInterpreter() : DynamicStrokeInterpreter(std::make_unique<Impl>()) {}
 
-PencilStrokeInterpreter::~PencilStrokeInterpreter()
+PencilStrokeInterpreter::~PencilStrokeInterpreter() = default;
+
+PencilStrokeInterpreter::Impl& PencilStrokeInterpreter::impl()
 {
-    delete impl_;
+    return static_cast<Impl&>(strategy());
 }
 
 void PencilStrokeInterpreter::setParameters(const Parameters& p)
 {
-    impl_->generator().setFilter(p.filter.mass, p.filter.massBoost, p.filter.boostSpeedRatio, p.filter.speedScale,
-                                 p.filter.speedSmoothing, p.filter.frequencyExponent);
-    impl_->dynamics.taper = p.taper;
-    impl_->dynamics.width = p.width;
-    impl_->dynamics.flow = p.flow;
-    impl_->dynamics.dotWidth = p.dotWidth;
-    impl_->dynamics.dotFlow = p.dotFlow;
-}
-
-void PencilStrokeInterpreter::setPostFit(bool postFit)
-{
-    impl_->setPostFit(postFit);
-}
-
-void PencilStrokeInterpreter::setClipRect(const geom::Box<float>& rect)
-{
-    impl_->setClipRect(rect);
+    setFilter(p.filter);
+    impl().dynamics.taper = p.taper;
+    impl().dynamics.width = p.width;
+    impl().dynamics.flow = p.flow;
+    impl().dynamics.dotWidth = p.dotWidth;
+    impl().dynamics.dotFlow = p.dotFlow;
 }
 
 void PencilStrokeInterpreter::setupStroke(graphics::Group* group, const shapes::StrokeLayer& layer, float opacity)
 {
-    impl_->dynamics.setupStroke(layer, opacity);
-    impl_->DynamicStrokeStrategy::setupStroke(group, layer, true, false);
-}
-
-void PencilStrokeInterpreter::beginStroke(double time, const geom::Vector<2, float>& position, const Vec3& attrs)
-{
-    impl_->beginStroke(time, position, attrs);
-}
-
-void PencilStrokeInterpreter::addSample(double time, const geom::Vector<2, float>& position, const Vec3& attrs)
-{
-    impl_->addSample(time, position, attrs);
-}
-
-void PencilStrokeInterpreter::addCurve(double time, int count, const geom::Vector<2, float>* points, const Vec3& attrs)
-{
-    impl_->addCurve(time, count, points, attrs);
-}
-
-float PencilStrokeInterpreter::beginTail(double time, float speed)
-{
-    return impl_->beginTail(time, speed);
-}
-
-void PencilStrokeInterpreter::endStroke(double time, int count, const geom::Vector<2, float>* points, float tailLength,
-                                        float tailFraction)
-{
-    impl_->endStroke(time, count, points, tailLength, tailFraction);
-}
-
-void PencilStrokeInterpreter::endStroke(double time)
-{
-    impl_->endStroke(time);
-}
-
-void PencilStrokeInterpreter::cancelStroke()
-{
-    impl_->cancelStroke();
-}
-
-bool PencilStrokeInterpreter::applyStroke(float viewScale)
-{
-    return impl_->applyStroke(viewScale);
+    impl().dynamics.setupStroke(layer, opacity);
+    impl().DynamicStrokeStrategy::setupStroke(group, layer, true, false);
 }
 
 } // namespace operators

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/operators/stroke/DynamicStrokeStrategy.h"
+#include "engine/operators/stroke/MediumDynamics.h"
 #include "engine/operators/pencil/PencilStrokeInterpreter.h"
 
 namespace operators {
@@ -9,23 +10,17 @@ class PencilStrokeInterpreter::Impl final : public DynamicStrokeStrategy {
 public:
     using Vec3 = geom::Vector<3, float>;
 
-    class Dynamics final : public DynamicStrokeGenerator::Dynamics {
+    class Dynamics final : public MediumDynamics {
     public:
-        float rampSampling(float, float length) override { return length; }
         void apply(float ramp, float length, Vec3& attrs) override;
-        bool tailRewind() override { return true; }
         float tailSampling(float length) override { return length * 0.125f; }
         void applyTail(float remaining, float length, Vec3& attrs) override;
-        void applyDot(Vec3& attrs) override;
         // baseFlow from the tool opacity through the slot's gamma.
         void setupStroke(const shapes::StrokeLayer& layer, float opacity);
 
         EndTaper taper;
         WidthResponse width;
         FlowResponse2 flow;
-        DotWidth dotWidth;
-        DotFlow dotFlow;
-        float baseFlow = 1;
     };
 
     Impl() { generator().setDynamics(&dynamics); }

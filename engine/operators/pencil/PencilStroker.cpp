@@ -259,8 +259,7 @@ private:
 
 void PencilStroker::require()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { static PencilStrokerInitializer initializer; });
+    registerMedium<PencilStroker>();
 }
 
 void PencilStroker::configure(int slot, const PencilParameters& parameters)
@@ -291,22 +290,15 @@ geom::Box<float> PencilStroker::draw(TexturedContextState& state, const shapes::
     return bounds;
 }
 
-PencilStrokerInitializer::PencilStrokerInitializer()
+void PencilStroker::defineIn(GPUTargetFactory& factory)
 {
-    GPUTargetFactory::Class::instance().addEventListener(*this, &PencilStrokerInitializer::handleFactoryConstructed);
-    TexturedContextGroup::Class::instance().addEventListener(*this,
-                                                             &PencilStrokerInitializer::handleContextGroupConstructed);
+    PencilSettings::define(factory);
 }
 
-void PencilStrokerInitializer::handleFactoryConstructed(const GPUTargetFactory::Constructed& event)
-{
-    PencilSettings::define(event.factory);
-}
-
-void PencilStrokerInitializer::handleContextGroupConstructed(const TexturedContextGroup::Constructed& event)
+void PencilStroker::defineIn(TexturedContextGroup& group)
 {
     base::adopt_ptr<TexturedContextStroker> stroker(new PencilStroker);
-    event.group.defineStroker(&typeid(shapes::PencilShading), stroker);
+    group.defineStroker(&typeid(shapes::PencilShading), stroker);
 }
 
 } // namespace renderer

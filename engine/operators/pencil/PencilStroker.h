@@ -2,6 +2,7 @@
 
 #include "engine/geom/Affinity.h"
 #include "engine/geom/Vector.h"
+#include "engine/operators/stroke/MediumInitializer.h"
 #include "engine/operators/swept/TipShape.h"
 #include "engine/renderer/GPUDrawingProgram.h"
 #include "engine/renderer/GPUTarget.h"
@@ -91,7 +92,11 @@ class PencilStroker : public TexturedContextStroker {
 public:
     class Instance;
 
+    // Registers the medium once per process (every factory and context group made afterwards).
     static void require();
+    // What it keeps per factory (the two slots' settings) and per context group (this stroker).
+    static void defineIn(GPUTargetFactory& factory);
+    static void defineIn(TexturedContextGroup& group);
     // On the process-wide factory.
     static void configure(int slot, const PencilParameters& parameters);
     // Announces GPUFactoryChanged when the slot changed.
@@ -102,11 +107,6 @@ public:
                           const CompositingParameters& parameters) const override;
 };
 
-class PencilStrokerInitializer {
-public:
-    PencilStrokerInitializer();
-    void handleFactoryConstructed(const GPUTargetFactory::Constructed& event);
-    void handleContextGroupConstructed(const TexturedContextGroup::Constructed& event);
-};
+using PencilStrokerInitializer = MediumInitializer<PencilStroker>;
 
 } // namespace renderer

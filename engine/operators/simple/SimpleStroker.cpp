@@ -44,12 +44,10 @@ private:
 
 void SimpleStroker::require()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        static const SimpleStroker lineDrawer;
-        TexturedContext::setSimpleStroker(&SimpleStroker::require, &lineDrawer);
-        static SimpleStrokerInitializer initializer;
-    });
+    static const SimpleStroker lineDrawer;
+    static const bool handedOver = (TexturedContext::setSimpleStroker(&SimpleStroker::require, &lineDrawer), true);
+    (void)handedOver;
+    registerMedium<SimpleStroker>();
 }
 
 geom::Box<float> SimpleStroker::draw(TexturedContextState& state, const shapes::Curve& curve,
@@ -77,22 +75,15 @@ void SimpleStroker::drawStrip(TexturedContextState& state, const geom::Vector<2,
 
 // --- registration
 
-SimpleStrokerInitializer::SimpleStrokerInitializer()
+void SimpleStroker::defineIn(GPUTargetFactory& factory)
 {
-    GPUTargetFactory::Class::instance().addEventListener(*this, &SimpleStrokerInitializer::handleFactoryConstructed);
-    TexturedContextGroup::Class::instance().addEventListener(*this,
-                                                             &SimpleStrokerInitializer::handleContextGroupConstructed);
+    SimpleStrokeSettings::define(factory);
 }
 
-void SimpleStrokerInitializer::handleFactoryConstructed(const GPUTargetFactory::Constructed& event)
-{
-    SimpleStrokeSettings::define(event.factory);
-}
-
-void SimpleStrokerInitializer::handleContextGroupConstructed(const TexturedContextGroup::Constructed& event)
+void SimpleStroker::defineIn(TexturedContextGroup& group)
 {
     base::adopt_ptr<TexturedContextStroker> stroker(new SimpleStroker);
-    event.group.defineStroker(&typeid(shapes::ConstantShading), stroker);
+    group.defineStroker(&typeid(shapes::ConstantShading), stroker);
 }
 
 const GPUTarget::Key& SimpleStrokeSettings::key()

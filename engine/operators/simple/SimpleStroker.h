@@ -2,6 +2,7 @@
 
 #include "engine/geom/Affinity.h"
 #include "engine/geom/Vector.h"
+#include "engine/operators/stroke/MediumInitializer.h"
 #include "engine/renderer/GPUDrawingProgram.h"
 #include "engine/renderer/GPUTarget.h"
 #include "engine/renderer/GPUTargetFactory.h"
@@ -17,6 +18,9 @@ public:
     // Registers the stroker and its settings with every factory and context group built afterwards, and
     // hands the textured context its line drawing.
     static void require();
+    // Its settings per factory, this stroker per context group.
+    static void defineIn(GPUTargetFactory& factory);
+    static void defineIn(TexturedContextGroup& group);
 
     geom::Box<float> draw(TexturedContextState& state, const shapes::Curve& curve, const shapes::CurveData& data,
                           const shapes::StrokeLayer& layer, geom::Box<float>& bounds, bool tail,
@@ -30,12 +34,7 @@ public:
                    const geom::Vector<4, float>& color) const override;
 };
 
-class SimpleStrokerInitializer {
-public:
-    SimpleStrokerInitializer();
-    void handleFactoryConstructed(const GPUTargetFactory::Constructed& event);
-    void handleContextGroupConstructed(const TexturedContextGroup::Constructed& event);
-};
+using SimpleStrokerInitializer = MediumInitializer<SimpleStroker>;
 
 // Loads the simple-stroke program into every target of a factory.
 class SimpleStrokeSettings : public GPUTargetFactory::ResourceGroup {

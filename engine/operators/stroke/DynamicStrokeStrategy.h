@@ -47,6 +47,8 @@ private:
 class DynamicStrokeStrategy {
 public:
     DynamicStrokeStrategy();
+    // Owned by its interpreter through this base.
+    virtual ~DynamicStrokeStrategy() = default;
     DynamicStrokeStrategy(const DynamicStrokeStrategy&) = delete;
     DynamicStrokeStrategy& operator=(const DynamicStrokeStrategy&) = delete;
 
@@ -65,9 +67,6 @@ public:
     void endStroke(double time);
     void cancelStroke();
     bool applyStroke(float viewScale);
-
-protected:
-    ~DynamicStrokeStrategy() = default;
 
 private:
     DynamicStrokeGenerator generator_;

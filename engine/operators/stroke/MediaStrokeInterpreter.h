@@ -3,6 +3,14 @@
 #include "engine/geom/Box.h"
 #include "engine/geom/Vector.h"
 
+// What a medium's interpreter is set up with: the layer group the stroke goes into and its stroke layer.
+namespace graphics {
+class Group;
+}
+namespace shapes {
+class StrokeLayer;
+}
+
 namespace operators {
 
 // What every drawing medium's stroke interpreter offers the stroke commands. Samples carry a position, an

@@ -9,27 +9,18 @@
 
 namespace voruzaaql {
 
-AquarellRendererInitializer::AquarellRendererInitializer()
-{
-    renderer::GPUTargetFactory::Class::instance().addEventListener(
-        *this, &AquarellRendererInitializer::handleFactoryConstructed);
-    renderer::TexturedContextGroup::Class::instance().addEventListener(
-        *this, &AquarellRendererInitializer::handleContextGroupConstructed);
-}
-
-void AquarellRendererInitializer::handleFactoryConstructed(const renderer::GPUTargetFactory::Constructed& event)
+void AquarellMedium::defineIn(renderer::GPUTargetFactory& factory)
 {
     base::adopt_ptr<renderer::GPUTargetFactory::ResourceGroup> group(new ResourceGroup);
-    event.factory.defineResourceGroup(ResourceGroup::key(), group);
+    factory.defineResourceGroup(ResourceGroup::key(), group);
 }
 
-void AquarellRendererInitializer::handleContextGroupConstructed(
-    const renderer::TexturedContextGroup::Constructed& event)
+void AquarellMedium::defineIn(renderer::TexturedContextGroup& group)
 {
     base::adopt_ptr<renderer::TexturedSurface::Factory> factory(new renderer::AquarellSurfaceFactory);
-    event.group.defineSurfaceFactory(factory);
+    group.defineSurfaceFactory(factory);
     base::adopt_ptr<renderer::TexturedContextStroker> stroker(new renderer::AquarellStroker);
-    event.group.defineStroker(&typeid(shapes::AquarellShading), stroker);
+    group.defineStroker(&typeid(shapes::AquarellShading), stroker);
 }
 
 const renderer::GPUTarget::Key& ResourceGroup::key()

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "engine/operators/stroke/MediumInitializer.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/renderer/TexturedContextGroup.h"
 
 namespace voruzaaql {
 
-// Every factory made from now on gets the simulation's shaders ("voruza.aql.0"); every context group the
-// watercolour surface factory and stroker.
-class AquarellRendererInitializer {
-public:
-    AquarellRendererInitializer();
-    void handleFactoryConstructed(const renderer::GPUTargetFactory::Constructed& event);
-    void handleContextGroupConstructed(const renderer::TexturedContextGroup::Constructed& event);
+// Every factory gets the simulation's shaders ("voruza.aql.0"); every context group the watercolour surface
+// factory and stroker.
+struct AquarellMedium {
+    static void defineIn(renderer::GPUTargetFactory& factory);
+    static void defineIn(renderer::TexturedContextGroup& group);
 };
+using AquarellRendererInitializer = renderer::MediumInitializer<AquarellMedium>;
 
 class ResourceGroup : public renderer::GPUTargetFactory::ResourceGroup {
 public:

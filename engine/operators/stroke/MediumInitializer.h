@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/TexturedContextGroup.h"
+
+namespace renderer {
+
+// A medium's one listener: every factory made from now on gets what the medium keeps per factory
+// (`Medium::defineIn(GPUTargetFactory&)`: its settings, shaders), every context group what it keeps per group
+// (`Medium::defineIn(TexturedContextGroup&)`: its stroker or compositor).
+template <class Medium> class MediumInitializer {
+public:
+    // A medium may keep nothing per factory (a compositor).
+    static constexpr bool keepsPerFactory = requires(GPUTargetFactory & factory) { Medium::defineIn(factory); };
+
+    MediumInitializer()
+    {
+        if constexpr (keepsPerFactory) {
+            GPUTargetFactory::Class::instance().addEventListener(*this, &MediumInitializer::handleFactoryConstructed);
+        }
+        TexturedContextGroup::Class::instance().addEventListener(*this,
+                                                                 &MediumInitializer::handleContextGroupConstructed);
+    }
+    MediumInitializer(const MediumInitializer&) = delete;
+    MediumInitializer& operator=(const MediumInitializer&) = delete;
+
+    void handleFactoryConstructed(const GPUTargetFactory::Constructed& event)
+    {
+        if constexpr (keepsPerFactory) {
+            Medium::defineIn(event.factory);
+        }
+    }
+    void handleContextGroupConstructed(const TexturedContextGroup::Constructed& event)
+    {
+        Medium::defineIn(event.group);
+    }
+};
+
+// Makes the process's one listener of the medium on the first call (thread-safe); later calls do nothing.
+template <class Medium> void registerMedium()
+{
+    static MediumInitializer<Medium> initializer;
+}
+
+} // namespace renderer
