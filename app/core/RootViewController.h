@@ -60,7 +60,7 @@ public:
     void cancelMoveEyedropper() override;
     std::shared_ptr<ui::ViewController> presentingViewController() override;
 
-    bool isSettingsOpen() const { return isSettingsOpen_; }
+    bool isSettingsOpen() const override { return isSettingsOpen_; }
     void openSettingsAnimated(bool animated) override;
     void closeSettingsAnimated(bool animated) override;
     void resetTooltips() override;

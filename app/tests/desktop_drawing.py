@@ -28,7 +28,8 @@ CENTRE = (512, 384)
 # The home screen's page list: its card, the header strip above the pages and the first, large page.
 LIST_LEFT = 179
 HEADER_PROBE = (600, 60)  # inside the header strip, between the count and the buttons
-BACKDROP_PROBE = (100, 400)  # the home screen's grey beside the list
+SETTINGS_CORNERS = ((4, 4), (57, 4), (4, 50), (57, 50))  # the tool strip's accent settings button, off its gear
+ADD_PROJECT = (31, 382)  # the tool strip's add-project button
 HERO = (LIST_LEFT, 120, 666, 500)  # the first page's cell at rest
 EDIT_BUTTON = (LIST_LEFT + 635, 79)
 ADD_BUTTON = (LIST_LEFT + 539, 79)
@@ -197,16 +198,83 @@ class Session:
         self.errors.close()
 
 
-def is_page_list(rows):
-    """The home screen: the page list's white header strip over the grey backdrop."""
-    backdrop = Screen.pixel(rows, *BACKDROP_PROBE)
-    return is_white(Screen.pixel(rows, *HEADER_PROBE)) and all(236 <= c <= 250 for c in backdrop)
+def is_home(rows, left=0, top=0):
+    """The home screen of an interface whose top left is at (left, top): the accent settings button at the top
+    left of its tool strip."""
+    return all(is_accent(Screen.pixel(rows, left + x, top + y)) for x, y in SETTINGS_CORNERS)
+
+
+def is_page_list(rows, left=0, top=0):
+    """The home screen with a project's card: its page list's white header strip right of the tool strip."""
+    return is_home(rows, left, top) and is_white(Screen.pixel(rows, left + HEADER_PROBE[0], top + HEADER_PROBE[1]))
+
+
+def tutorial_sides(left=0, top=0, size=(1024, 768)):
+    """Two points of the paper just beside the tutorials' card, 480 points wide in the middle of the interface."""
+    return [(left + size[0] // 2 + dx, top + size[1] // 2 + dy) for dx, dy in ((-280, 0), (280, 150))]
+
+
+def tutorials_shown(rows, left=0, top=0, size=(1024, 768)):
+    """The tutorials over the drawing screen: the paper either side of their card dimmed by the scrim."""
+    return all(all(60 <= c <= 180 for c in Screen.pixel(rows, x, y)) for x, y in tutorial_sides(left, top, size))
+
+
+def tooltip_shown(rows, left=0, top=0):
+    """A one-time tooltip of the tool bar: a large accent body under the header bar."""
+    return sum(1 for y in range(top + 80, top + 400, 8) for x in range(left, left + 1024, 8)
+               if is_accent(Screen.pixel(rows, x, y))) > 300
+
+
+def dismiss_tooltips(screen, shot, name, left=0, top=0):
+    """Once the tutorials have been seen the tool bar's one-time tooltips come one after another; a click on the
+    header bar beside the tools dismisses each."""
+    deadline = time.monotonic() + 20
+    while poll(lambda: tooltip_shown(shot(), left, top), 2):
+        check(time.monotonic() < deadline, f"{name}: the tooltips kept coming")
+        shot(f"{name}_tooltip")
+        screen.xdotool("mousemove", str(left + 250), str(top + 30), "click", "1", "mousemove", str(left + 1000),
+                       str(top + 700))
+        poll(lambda: not tooltip_shown(shot(), left, top), 2)
+
+
+def make_first_project(screen, shot, process_alive, name, left=0, top=0):
+    """On the home screen of a new user, who has no project yet, the tool strip's add button makes one, whose
+    card and page list then show."""
+    wait_for(lambda: not process_alive() or is_home(shot(), left, top), 90, f"{name}: no home screen")
+    check(process_alive(), f"{name}: the program ended")
+    deadline = time.monotonic() + 60
+    while not is_page_list(shot(), left, top):
+        check(time.monotonic() < deadline and process_alive(), f"{name}: the add button made no project")
+        # The window takes clicks only once the launch has made it interactive: until then, try again.
+        screen.xdotool("mousemove", str(left + ADD_PROJECT[0]), str(top + ADD_PROJECT[1]), "click", "1",
+                       "mousemove", str(left + 1000), str(top + 20))
+        poll(lambda: is_page_list(shot(), left, top), 3)
+
+
+def close_tutorials(screen, shot, name, left=0, top=0, size=(1024, 768)):
+    """The first page a user opens brings the tutorials; a click beside their card closes them."""
+    shown = lambda: tutorials_shown(shot(), left, top, size)  # noqa: E731
+    if not poll(shown, 4):
+        return False
+    shot(f"{name}_tutorials")
+    beside = tutorial_sides(left, top, size)[0]
+    deadline = time.monotonic() + 10
+    while shown():
+        check(time.monotonic() < deadline, f"{name}: clicks beside the tutorials left them")
+        # While they come in, the program takes no clicks: until then, try again.
+        screen.xdotool("mousemove", str(beside[0]), str(beside[1]), "click", "1",
+                       "mousemove", str(left + 1000), str(top + 700))
+        poll(lambda: not shown(), 2)
+    return True
 
 
 def click_through(screen, session, name):
-    """Passes the tour, then clicks the page list's first page until it opens; answers the page as first shown."""
+    """Passes the tour, makes the first project when there is none, then clicks the page list's first page until it
+    opens and closes the tutorials if they come; answers the page as first shown."""
     deadline = time.monotonic() + 120
-    pass_the_tour(screen, screen.shot, lambda: session.process.poll() is None, name)
+    alive = lambda: session.process.poll() is None  # noqa: E731
+    pass_the_tour(screen, screen.shot, alive, name)
+    make_first_project(screen, screen.shot, alive, name)
     opened = False
     while time.monotonic() < deadline and not opened:
         check(session.process.poll() is None, f"{name}: the program ended" + session.ending())
@@ -220,7 +288,9 @@ def click_through(screen, session, name):
             opened = not is_page_list(screen.shot())
             time.sleep(0.1)
     check(opened, f"{name}: a click on the page list's first page opened no page")
-    return screen.stable(deadline, lambda r: not is_page_list(r) and not loading(r))
+    if close_tutorials(screen, screen.shot, name):
+        dismiss_tooltips(screen, screen.shot, name)
+    return screen.stable(deadline, lambda r: not is_page_list(r) and not loading(r) and not tutorials_shown(r))
 
 
 def drag(screen, points):

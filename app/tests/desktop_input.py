@@ -60,13 +60,15 @@ def pixel(rows, x, y):
 def open_first_page(window, name):
     """The home screen's page list at its place on the left of a wide window: a click on its first page opens it."""
     alive = lambda: window.session.process.poll() is None  # noqa: E731
-    drawing.wait_for(lambda: not alive() or drawing.is_page_list(window.shot()), 90, f"{name}: no page list")
+    drawing.make_first_project(window.screen, window.shot, alive, name)
     check(alive(), f"{name}: the program ended" + window.session.ending())
     window.shot(f"input_{name}_page_list")
     x, y = drawing.CENTRE
     for _ in range(10):
         window.screen.xdotool("mousemove", str(x), str(y), "click", "1")
         if drawing.poll(lambda: not drawing.is_page_list(window.shot()), 3):
+            if drawing.close_tutorials(window.screen, window.shot, f"input_{name}", size=window.size):
+                drawing.dismiss_tooltips(window.screen, window.shot, f"input_{name}")
             settle(window, lambda r: not drawing.is_page_list(r) and not drawing.loading(r))
             return
     raise Failure(f"{name}: the click at {x, y} did not open the first page")

@@ -44,6 +44,7 @@ def scenario(executable, display, png_dir, home):
         window.resize(1280, 800)
         # The organizer's page list at its place, once the tour has been passed.
         drawing.pass_the_tour(screen, window.shot, lambda: session.process.poll() is None, "rotation")
+        drawing.make_first_project(screen, window.shot, lambda: session.process.poll() is None, "rotation")
         page_list_in(window, "1280x800")
         rows = desktop_input.settle(window)
         window.shot("rotation_1280x800")

@@ -100,7 +100,7 @@ def scenario(executable, display, png_dir, home):
         page_through(screen, session)
 
         drawing.pass_the_tour(screen, screen.shot, lambda: session.process.poll() is None, "tour")
-        drawing.wait_for(lambda: drawing.is_page_list(screen.shot()), 60, "the organizer did not show after the tour")
+        drawing.wait_for(lambda: drawing.is_home(screen.shot()), 60, "the organizer did not show after the tour")
         screen.shot("tour_organizer")
         session.terminate()
     finally:

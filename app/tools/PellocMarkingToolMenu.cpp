@@ -10,6 +10,7 @@
 #include "app/model/Model.h"
 #include "app/model/ViewConstants.h"
 #include "app/organizer/base/CoachingCommands.h"
+#include "app/organizer/base/CoachingTooltip.h"
 #include "app/tools/ToolImages.h"
 #include "app/tools/base/PellocConstants.h"
 #include "app/tools/base/ToolCommands.h"
@@ -35,7 +36,7 @@ constexpr const char* kCurrentToolPath = "instance.appData.appState.currentMarki
 constexpr const char* kVideoTutorialPath = "instance.appData.appState.hasSeenPellocModeVideoTutorialView";
 constexpr const char* kColorPath = "instance.appData.appState.currentMarkingTool.color";
 constexpr double kButtonWidth = 40;
-constexpr double kTooltipWidth = 245;
+constexpr double kTooltipWidth = CoachingTooltip::kWidth;
 
 struct ButtonRow {
     const char* label;
@@ -451,22 +452,7 @@ void PellocMarkingToolMenu::cycleToolSlot(std::int32_t markingType)
 cg::AttributedString PellocMarkingToolMenu::tooltipText(const std::string& title, const std::string& body,
                                                         const std::string& ok)
 {
-    const ui::Color white{1, 1, 1, 1};
-    auto run = [&white](const std::string& text, const cg::Font& font) {
-        cg::TextAttributes a;
-        a.font = font;
-        a.foregroundColor = white;
-        return cg::AttributedString(text, a);
-    };
-    const cg::AttributedString gap = run("\n", ViewConstants::uiNormalFontWithSize(10));
-    cg::MutableAttributedString text(run(twk::LocalizeZString(title), ViewConstants::uiNormalFontWithSize(20)));
-    text.appendAttributedString(gap);
-    text.appendAttributedString(gap);
-    text.appendAttributedString(run(twk::LocalizeZString(body), ViewConstants::uiLightFontWithSize(14)));
-    text.appendAttributedString(gap);
-    text.appendAttributedString(gap);
-    text.appendAttributedString(run(twk::LocalizeZString(ok), ViewConstants::uiNormalFontWithSize(15)));
-    return text;
+    return CoachingTooltip::text(title, body, ok);
 }
 
 std::shared_ptr<MYRPopupMenu> PellocMarkingToolMenu::tooltip(Tooltip kind)

@@ -21,6 +21,7 @@ public:
     virtual void hideModalViewAnimated(bool animated, std::function<void()> completion) = 0;
     // The controller that presents over the interface.
     virtual std::shared_ptr<ui::ViewController> presentingViewController() = 0;
+    virtual bool isSettingsOpen() const = 0;
     virtual void openSettingsAnimated(bool animated) = 0;
     virtual void closeSettingsAnimated(bool animated) = 0;
     virtual void resetTooltips() = 0;

@@ -33,8 +33,18 @@ public:
     void showSaveToQJFinishedHUD() override { log.push_back("showSaveToQJFinishedHUD"); }
     void showSendToDesktopFinishedHUD() override { log.push_back("showSendToDesktopFinishedHUD"); }
     std::shared_ptr<ui::ViewController> presentingViewController() override { return presenting; }
-    void openSettingsAnimated(bool) override { log.push_back("openSettings"); }
-    void closeSettingsAnimated(bool) override { log.push_back("closeSettings"); }
+    // The panel opens and closes at once.
+    bool isSettingsOpen() const override { return settingsOpen; }
+    void openSettingsAnimated(bool) override
+    {
+        log.push_back("openSettings");
+        settingsOpen = true;
+    }
+    void closeSettingsAnimated(bool) override
+    {
+        log.push_back("closeSettings");
+        settingsOpen = false;
+    }
     void resetTooltips() override { log.push_back("resetTooltips"); }
     void sendEmail() override { log.push_back("sendEmail"); }
     void setAnalyticsOptIn(bool optIn) override
@@ -49,5 +59,6 @@ public:
     std::shared_ptr<ui::View> modalView;
     std::shared_ptr<ui::ViewController> presenting;
     std::function<void()> onModalClose;
+    bool settingsOpen = false;
     std::vector<std::string> log;
 };

@@ -1,0 +1,304 @@
+#include "app/organizer/GridCollectionView.h"
+
+#include "app/core/base/RootViewHost.h"
+#include "app/model/AppDataConstants.h"
+#include "app/model/Model.h"
+#include "app/organizer/GridCollectionViewCell.h"
+#include "app/organizer/base/OrganizerConstants.h"
+#include "app/organizer/base/OrganizerViewDelegate.h"
+#include "app/page/ProjectCommands.h"
+#include "kit/assets/TWKAssetContext.h"
+#include "kit/assets/TWKAssetKitInstallation.h"
+#include "kit/assets/TWKCollectionAsset.h"
+#include "kit/assets/TWKProjectAsset.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Selector.h"
+#include "platform/ui/PinchGestureRecognizer.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr const char* kAppModePath = "instance.appMode";
+constexpr const char* kAssetContextPath = "instance.assetContext";
+constexpr const char* kAddProjectAfterScroll = "addProjectAfterScroll";
+constexpr auto kAddProjectDelay = std::chrono::milliseconds(250);
+
+std::shared_ptr<TWKCollectionAsset> currentRootCollection()
+{
+    auto model = Model::instance();
+    auto context = model ? TWKAssetContextBehind(model->assetContext()) : nullptr;
+    return context ? context->rootCollection() : nullptr;
+}
+
+long indexOf(const ns::Notification& notice)
+{
+    return notice.userInfo ? long(notice.userInfo->objectForKey(kTWKAssetIndexKey).unsignedValue()) : -1;
+}
+
+std::shared_ptr<OrganizerViewDelegate> organizer()
+{
+    auto root = RootViewHost::current();
+    return root ? root->organizerViewDelegate() : nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<GridCollectionView> GridCollectionView::initWithFrame(const ui::Rect& frame,
+                                                                      std::shared_ptr<ui::CollectionViewLayout> layout)
+{
+    auto view = make<GridCollectionView>();
+    view->setUp();
+    view->setFrame(frame);
+    view->setCollectionViewLayout(std::move(layout), false);
+    view->setUpGrid();
+    return view;
+}
+
+void GridCollectionView::setUpGrid()
+{
+    const cg::Size item = OrganizerConstants::gridCollectionItemSize();
+    registerClass(CellMaker([item] {
+                      return GridCollectionViewCell::initWithFrame({0, 0, item.width, item.height});
+                  }),
+                  kCellIdentifier);
+    setBackgroundColor(ui::Color{0, 0, 0, 0});
+    setShowsHorizontalScrollIndicator(false);
+    setShowsVerticalScrollIndicator(false);
+    auto self = std::static_pointer_cast<GridCollectionView>(shared_from_this());
+    setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
+    setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(
+        std::static_pointer_cast<ui::CollectionViewDelegateFlowLayout>(self)));
+    setAccessibilityLabel(std::string("GridCollectionView"));
+    setDecelerationRate(ui::ScrollViewDecelerationRateNormal);
+    setClipsToBounds(false);
+    addProjectAfterScroll_ = false;
+
+    rootCollection_ = currentRootCollection();
+    if (rootCollection_) {
+        observeCollection();
+        auto model = Model::instance();
+        if (auto focused = model ? TWKProjectAssetBehind(model->project()) : nullptr) {
+            const std::int64_t index = rootCollection_->indexOfAsset(focused);
+            scrollToProjectIndex(index == TWKCollectionAsset::kNotFound ? long(projectCount()) : long(index));
+        }
+    } else {
+        setHidden(true);
+    }
+
+    auto pinch = ui::PinchGestureRecognizer::create();
+    pinch->addTarget(this, "handlePinch:", [this](ui::GestureRecognizer& recognizer) {
+        handlePinch(static_cast<ui::PinchGestureRecognizer&>(recognizer));
+    });
+    addGestureRecognizer(pinch);
+
+    auto model = ns::ClassObject::named("Model");
+    model->addObserver(this, kAppModePath, [this](const std::string&, ns::Object&) { appModeChanged(); });
+    model->addObserver(this, kAssetContextPath, [this](const std::string&, ns::Object&) { assetContextChanged(); });
+}
+
+GridCollectionView::~GridCollectionView()
+{
+    ns::ClassObject::named("Model")->removeObserver(this);
+    forgetCollection();
+    ns::RunLoop::main().cancelPreviousPerformRequests(this);
+}
+
+void GridCollectionView::observeCollection()
+{
+    if (!rootCollection_)
+        return;
+    rootCollection_->addObserver(
+        this, [this](const ns::Notification& notice) { projectAdded(indexOf(notice)); }, kTWKAssetAddedNotification);
+    rootCollection_->addObserver(
+        this, [this](const ns::Notification& notice) { projectRemoved(indexOf(notice)); },
+        kTWKAssetRemovedNotification);
+}
+
+void GridCollectionView::forgetCollection()
+{
+    if (!rootCollection_)
+        return;
+    rootCollection_->removeObserver(this, kTWKAssetAddedNotification);
+    rootCollection_->removeObserver(this, kTWKAssetRemovedNotification);
+}
+
+long GridCollectionView::projectCount() const
+{
+    return rootCollection_ ? long(rootCollection_->assetCount()) : 0;
+}
+
+void GridCollectionView::scrollToProjectIndex(long index)
+{
+    if (isDragging())
+        return;
+    const long count = projectCount();
+    if (count == 0)
+        return;
+    if (index < 0)
+        index = 0;
+    // Past the end (a focused project the store does not list) is the last project.
+    if (index >= count)
+        index = count - 1;
+    auto model = Model::instance();
+    if (model && model->projectsScrolling())
+        ProjectCommands::stopScrolling();
+    setUserInteractionEnabled(true);
+    scrollToItemAtIndexPath(ns::IndexPath::indexPathForItem(index, 0),
+                            ui::CollectionViewScrollPositionCenteredVertically, false);
+}
+
+void GridCollectionView::scrollToTop()
+{
+    if (isDragging() || contentOffset().y <= 0)
+        return;
+    auto model = Model::instance();
+    if (!(model && model->projectsScrolling())) {
+        ProjectCommands::startScrolling();
+        setUserInteractionEnabled(false);
+    }
+    setContentOffset({0, 0}, true);
+}
+
+void GridCollectionView::createProject()
+{
+    if (contentOffset().y > 0 && projectCount() > 0) {
+        addProjectAfterScroll_ = true;
+        scrollToTop();
+        return;
+    }
+    ProjectCommands::create(AppDataConstants::pellocBookPrefix());
+}
+
+void GridCollectionView::addProjectAfterScroll()
+{
+    addProjectAfterScroll_ = false;
+    ProjectCommands::create(AppDataConstants::pellocBookPrefix());
+}
+
+void GridCollectionView::appModeChanged()
+{
+    auto model = Model::instance();
+    setScrollEnabled((model ? model->appMode() : 0) == 0);
+}
+
+void GridCollectionView::assetContextChanged()
+{
+    auto root = currentRootCollection();
+    if (root != rootCollection_) {
+        forgetCollection();
+        rootCollection_ = root;
+        observeCollection();
+        if (auto layout = collectionViewLayout())
+            layout->invalidateLayout();
+        reloadData();
+    }
+    setHidden(!rootCollection_);
+}
+
+void GridCollectionView::projectAdded(long index)
+{
+    if (index >= 0)
+        insertItemsAtIndexPaths({ns::IndexPath::indexPathForItem(index, 0)});
+}
+
+void GridCollectionView::projectRemoved(long index)
+{
+    if (index >= 0)
+        deleteItemsAtIndexPaths({ns::IndexPath::indexPathForItem(index, 0)});
+}
+
+void GridCollectionView::handlePinch(ui::PinchGestureRecognizer& pinch)
+{
+    const auto state = pinch.state();
+    if (state != ui::GestureRecognizerState::Began && state != ui::GestureRecognizerState::Changed &&
+        state != ui::GestureRecognizerState::Ended && state != ui::GestureRecognizerState::Cancelled)
+        return;
+    if (auto delegate = organizer())
+        delegate->gridCollectionPinchGestureDidUpdate(pinch);
+}
+
+void GridCollectionView::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&, const ns::IndexPath& path)
+{
+    // A tap on a cell is a choice, not a selection that stays.
+    deselectItemAtIndexPath(path, false);
+    auto cell = cellForItemAtIndexPath(path);
+    if (!cell)
+        return;
+    if (auto delegate = organizer())
+        delegate->gridCollectionCellTapped(cell);
+}
+
+long GridCollectionView::collectionViewNumberOfItemsInSection(ui::CollectionView&, long section)
+{
+    return section == 0 ? projectCount() : 0;
+}
+
+std::shared_ptr<ui::CollectionViewCell>
+GridCollectionView::collectionViewCellForItemAtIndexPath(ui::CollectionView&, const ns::IndexPath& path)
+{
+    auto cell = dequeueReusableCellWithReuseIdentifier(kCellIdentifier, path);
+    if (auto grid = std::dynamic_pointer_cast<GridCollectionViewCell>(cell))
+        grid->setProject(std::dynamic_pointer_cast<TWKProjectAsset>(
+            rootCollection_ && path.item < projectCount() ? rootCollection_->assetAtIndex(path.item) : nullptr));
+    return cell;
+}
+
+std::optional<ui::Size> GridCollectionView::collectionViewLayoutSizeForItemAtIndexPath(ui::CollectionView&,
+                                                                                       ui::CollectionViewLayout&,
+                                                                                       const ns::IndexPath&)
+{
+    return OrganizerConstants::gridCollectionItemSize();
+}
+
+std::optional<ui::EdgeInsets>
+GridCollectionView::collectionViewLayoutInsetForSectionAtIndex(ui::CollectionView&, ui::CollectionViewLayout&, long)
+{
+    return OrganizerConstants::gridCollectionInset();
+}
+
+std::optional<double>
+GridCollectionView::collectionViewLayoutMinimumLineSpacingForSectionAtIndex(ui::CollectionView&,
+                                                                            ui::CollectionViewLayout&, long)
+{
+    return OrganizerConstants::gridCollectionLineSpacing();
+}
+
+std::optional<double>
+GridCollectionView::collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(ui::CollectionView&,
+                                                                                 ui::CollectionViewLayout&, long)
+{
+    return OrganizerConstants::gridCollectionInteritemSpacing();
+}
+
+void GridCollectionView::scrollViewWillBeginDragging(ui::ScrollView&)
+{
+    ProjectCommands::startScrolling();
+}
+
+void GridCollectionView::scrollViewDidEndDragging(ui::ScrollView&, bool decelerate)
+{
+    if (!decelerate)
+        scrollAnimationEnded();
+}
+
+void GridCollectionView::scrollViewDidEndDecelerating(ui::ScrollView&)
+{
+    scrollAnimationEnded();
+}
+
+void GridCollectionView::scrollViewDidEndScrollingAnimation(ui::ScrollView&)
+{
+    setUserInteractionEnabled(true);
+    scrollAnimationEnded();
+    if (addProjectAfterScroll_)
+        ns::RunLoop::main().performSelector(
+            ns::Selector::weak(std::static_pointer_cast<GridCollectionView>(shared_from_this()), kAddProjectAfterScroll,
+                               &GridCollectionView::addProjectAfterScroll),
+            kAddProjectDelay);
+}
+
+void GridCollectionView::scrollAnimationEnded()
+{
+    ProjectCommands::stopScrolling();
+}
