@@ -268,9 +268,9 @@ def scenario(executable, display, png_dir, home):
         secrets = [CODE, ACCESS_TOKEN, DEVICE_TOKEN, REFRESH_TOKEN, authorize.get("state"), token.get("code_verifier")]
         check(not secrets_in(session.log, secrets), f"the log shows {secrets_in(session.log, secrets)}")
 
-        drawing.wait_for(lambda: drawing.is_page_list(screen.shot()), 90,
+        drawing.wait_for(lambda: drawing.is_home(screen.shot()), 90,
                          "the organizer did not follow the sign-in" + session.ending())
-        screen.stable(time.monotonic() + 30, drawing.is_page_list)
+        screen.stable(time.monotonic() + 30, drawing.is_home)
         screen.shot("signin_signed_in")
         check(not drawing.tour_shown(screen.shot()), "the tour went once the account and its one cloud were known")
         check(service.seen("/api/v2/profile"), "the profile with the account's clouds was read")
@@ -280,9 +280,9 @@ def scenario(executable, display, png_dir, home):
 
         # The tokens are in the keychain: the next launch goes to the organizer without the tour or the browser.
         session = drawing.Session(executable, display, home, "relaunch", environment)
-        drawing.wait_for(lambda: drawing.is_page_list(screen.shot()), 120,
+        drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120,
                          "the relaunch did not open the organizer" + session.ending())
-        rows = screen.stable(time.monotonic() + 30, drawing.is_page_list)
+        rows = screen.stable(time.monotonic() + 30, drawing.is_home)
         screen.shot("signin_relaunch")
         check(not drawing.tour_shown(rows), "the relaunch showed the tour")
         check(len(service.seen("/ims/authorize/v1")) == 1 and len(opened(log)) == 1,
