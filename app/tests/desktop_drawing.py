@@ -10,6 +10,7 @@ share menu under it, and sending to the vector desktop application leaves no sha
 program names is missing. Back on the home screen the drawn page's cell shows its strokes, the edit button
 brings the reorder thumbs, the name is edited in place, and pages are added and duplicated. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import glob
+import http.server
 import json
 import math
 import os
@@ -19,10 +20,13 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_window  # noqa: E402
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 CENTRE = (512, 384)
 # The home screen's page list: its card, the header strip above the pages and the first, large page.
@@ -143,15 +147,53 @@ def loading(rows):
                                              for y in range(364, 404, 2)))
 
 
+class EmptyGallery:
+    """A portfolio network on the loopback address whose community gallery has no projects, so that the home
+    screen's gallery card, which a new user sees first, settles at once instead of alerting that it cannot load."""
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):  # noqa: N802
+            found = self.path.startswith("/v2/projects")
+            body = b'{"projects":[]}' if found else b"{}"
+            self.send_response(200 if found else 404)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *arguments):
+            pass
+
+    def __init__(self, home):
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), EmptyGallery.Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        with open(os.path.join(SOURCE, "resources", "Configuration.plist"), "rb") as f:
+            settings = plistlib.load(f)
+        for key in ("FolivoGatewayProductionURL", "FolivoGatewayStagingURL"):
+            settings[key] = f"http://127.0.0.1:{self.server.server_address[1]}/"
+        self.configuration = os.path.join(home, "empty-gallery-settings.plist")
+        with open(self.configuration, "wb") as f:
+            plistlib.dump(settings, f)
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
 class Session:
     def __init__(self, executable, display, home, name, environment=None):
-        """`environment` adds to or replaces the program's variables (a configuration file, a PATH)."""
+        """`environment` adds to or replaces the program's variables (a configuration file, a PATH); without a
+        configuration of its own the program's portfolio network is an empty gallery."""
         self.name = name
         os.makedirs(os.path.join(home, "tmp"), exist_ok=True)
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
                    TMPDIR=home + "/tmp", DISPLAY=display, DBUS_SESSION_BUS_ADDRESS="unix:path=" + home + "/no-bus")
         env.pop("WAYLAND_DISPLAY", None)
         env.update(environment or {})
+        self.gallery = None
+        if not env.get("PELLOC_CONFIGURATION"):
+            self.gallery = EmptyGallery(home)
+            env["PELLOC_CONFIGURATION"] = self.gallery.configuration
         self.log = os.path.join(home, f"{name}.log")
         self.errors = open(self.log, "w+")
         self.process = subprocess.Popen([executable], env=env, stderr=self.errors)
@@ -196,6 +238,9 @@ class Session:
             self.process.kill()
             self.process.wait()
         self.errors.close()
+        if self.gallery:
+            self.gallery.stop()
+            self.gallery = None
 
 
 def is_home(rows, left=0, top=0):
@@ -258,11 +303,11 @@ def close_tutorials(screen, shot, name, left=0, top=0, size=(1024, 768)):
         return False
     shot(f"{name}_tutorials")
     beside = tutorial_sides(left, top, size)[0]
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + 30
     while shown():
         check(time.monotonic() < deadline, f"{name}: clicks beside the tutorials left them")
         # While they come in, the program takes no clicks: until then, try again.
-        screen.xdotool("mousemove", str(beside[0]), str(beside[1]), "click", "1",
+        screen.xdotool("mousemove", str(beside[0]), str(beside[1]), "mousedown", "1", "sleep", "0.1", "mouseup", "1",
                        "mousemove", str(left + 1000), str(top + 700))
         poll(lambda: not shown(), 2)
     return True

@@ -74,6 +74,7 @@ def scenario(executable, server_executable, display, png_dir, home):
         try:
             alive = lambda: session.process.poll() is None  # noqa: E731
             drawing.pass_the_tour(screen, screen.shot, alive, "project_list")
+            drawing.make_first_project(screen, screen.shot, alive, "project_list")
             drawing.wait_for(lambda: not alive() or drawing.is_page_list(screen.shot()), 90, "no project card")
             check(alive(), "the program ended" + session.ending())
             rest = screen.stable(time.monotonic() + 30, drawing.is_page_list)
