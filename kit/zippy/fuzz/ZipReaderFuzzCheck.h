@@ -32,7 +32,8 @@ public:
     long Mark() const override { return long(pos_); }
     std::size_t ReadBytes(void* buffer, std::size_t count) override
     {
-        if (pos_ >= size_) {
+        // The reader asks for empty fields with an empty vector's buffer, which may be null: copy nothing then.
+        if (pos_ >= size_ || count == 0) {
             return 0;
         }
         std::size_t n = std::min(count, size_ - pos_);
