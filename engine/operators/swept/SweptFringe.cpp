@@ -91,7 +91,15 @@ void moveEdge(std::vector<float>& v, std::size_t edge, P2 by, float du)
     }
 }
 
-struct Join {
+// What a strip's coordinates do at its ends, for its code: the run on's exponent and each end's code.
+struct StripEnds {
+    int power = 0;
+    int end = 0, start = 0;
+};
+
+} // namespace
+
+struct SweptFringe::Join {
     P2 centre, tA, tB;
     float h, lengthA, lengthB;
     std::size_t a, b; // the last edge of the strip before, the first of the one after
@@ -103,14 +111,6 @@ struct Join {
     // Whether the join carries its turn in the strips' codes.
     bool coded = false;
 };
-
-// What a strip's coordinates do at its ends, for its code: the run on's exponent and each end's code.
-struct StripEnds {
-    int power = 0;
-    int end = 0, start = 0;
-};
-
-} // namespace
 
 int SweptFringe::endCode(float angle, bool runsOn)
 {
@@ -126,8 +126,7 @@ float SweptFringe::joinCode(int power, int end, int start)
     return std::ldexp(1 + float(end + 2048 * start) * 0x1p-23f, std::clamp(power, -64, 63));
 }
 
-template <class First, class Last>
-void SweptFringe::insertCapCentres(std::size_t edges, const First& isFirst, const Last& isLast) const
+void SweptFringe::insertCapCentres(std::size_t edges) const
 {
     // The two triangles of the quad after each edge, found once.
     std::vector<std::array<std::size_t, 2>> quads(edges, {kNoTriangle, kNoTriangle});
@@ -193,12 +192,18 @@ void SweptFringe::insertCapCentres(std::size_t edges, const First& isFirst, cons
 
 void SweptFringe::splitBody(std::size_t pairs) const
 {
-    // The strips' quads: two triangles over the four vertices of two edges (consecutive ones, or a cap's centre
-    // and its end). An edge that any other triangle uses is left as it is.
-    struct Quad {
-        std::size_t a, b;
-        std::size_t t0, t1;
-    };
+    std::vector<BodyQuad> quads;
+    std::vector<float> from, to;
+    measureBody(pairs, quads, from, to);
+    cutBody(pairs, quads, from, to);
+}
+
+// The strips' quads: two triangles over the four vertices of two edges (consecutive ones, or a cap's centre
+// and its end), and the part [from, to] of each that lies in the body (from > to where none does).
+void SweptFringe::measureBody(std::size_t pairs, std::vector<BodyQuad>& quads, std::vector<float>& from,
+                              std::vector<float>& to) const
+{
+    // An edge that any other triangle uses is left as it is.
     std::vector<std::pair<std::uint64_t, std::size_t>> byPair;
     std::vector<unsigned char> other(pairs, 0);
     for (std::size_t t = 0; t + 2 < indices_.size(); t += 3) {
@@ -217,7 +222,6 @@ void SweptFringe::splitBody(std::size_t pairs) const
         }
     }
     std::sort(byPair.begin(), byPair.end());
-    std::vector<Quad> quads;
     // The quads at each edge: one on either side, at most; an edge with more is left as it is.
     std::vector<std::array<std::size_t, 2>> touching(pairs, {kNoTriangle, kNoTriangle});
     auto touch = [&](std::size_t e, std::size_t k) {
@@ -247,8 +251,8 @@ void SweptFringe::splitBody(std::size_t pairs) const
     }
     auto at = [&](std::size_t e, int side) { return P2{vertex(vertices_, e, side)[0], vertex(vertices_, e, side)[1]}; };
     const float depth = kBandDepth * fringe_;
-    auto plain = [&](const Quad& q) { return !other[q.a] && !other[q.b]; };
-    auto convex = [&](const Quad& q) {
+    auto plain = [&](const BodyQuad& q) { return !other[q.a] && !other[q.b]; };
+    auto convex = [&](const BodyQuad& q) {
         const P2 c[4] = {at(q.a, 0), at(q.b, 0), at(q.b, 1), at(q.a, 1)};
         int positive = 0, negative = 0;
         for (int i = 0; i < 4; ++i) {
@@ -260,7 +264,7 @@ void SweptFringe::splitBody(std::size_t pairs) const
     };
     // A quad whose triangles can be laid again as a fan over band vertices on its edges: convex, and long
     // enough that its far edge does not run through them too.
-    auto fans = [&](const Quad& q) {
+    auto fans = [&](const BodyQuad& q) {
         return plain(q) && convex(q) && length(at(q.b, 0) - at(q.a, 0)) >= 0.25f * fringe_ &&
                length(at(q.b, 1) - at(q.a, 1)) >= 0.25f * fringe_;
     };
@@ -285,9 +289,10 @@ void SweptFringe::splitBody(std::size_t pairs) const
     // width from either end of the strip, with room for the fringe, where a point's segment is the tip's whole
     // row. Convex quads wide enough for both bands split there along the strip, then across it into the bands
     // and the part between, without a gap.
-    std::vector<float> from(quads.size(), 1), to(quads.size(), 0);
+    from.assign(quads.size(), 1);
+    to.assign(quads.size(), 0);
     for (std::size_t i = 0; i < quads.size(); ++i) {
-        const Quad& q = quads[i];
+        const BodyQuad& q = quads[i];
         if (!fans(q) || !rimmed(q.a) || !rimmed(q.b) || !wide(q.a) || !wide(q.b)) {
             continue;
         }
@@ -324,6 +329,14 @@ void SweptFringe::splitBody(std::size_t pairs) const
         from[i] = lo;
         to[i] = hi;
     }
+}
+
+// Lays the body parts again as rim bands and the interior between them, and the quads beside cut edges so that
+// they meet the cuts.
+void SweptFringe::cutBody(std::size_t pairs, const std::vector<BodyQuad>& quads, const std::vector<float>& from,
+                          const std::vector<float>& to) const
+{
+    const float depth = kBandDepth * fringe_;
     auto splits = [&](std::size_t i) { return from[i] < to[i]; };
     std::vector<unsigned char> cut(pairs, 0);
     std::size_t needed = 0;
@@ -369,7 +382,7 @@ void SweptFringe::splitBody(std::size_t pairs) const
         }
     }
     // A cut row part of the way along a quad.
-    auto rowAt = [&](const Quad& q, float t) {
+    auto rowAt = [&](const BodyQuad& q, float t) {
         float plus[kFloats], minus[kFloats];
         for (std::size_t i = 0; i < kFloats; ++i) {
             plus[i] = vertex(vertices_, q.a, 0)[i] + t * (vertex(vertices_, q.b, 0)[i] - vertex(vertices_, q.a, 0)[i]);
@@ -413,7 +426,7 @@ void SweptFringe::splitBody(std::size_t pairs) const
     std::vector<unsigned char> dropped(indices_.size() / 3, 0);
     interiorIndices_.clear();
     for (std::size_t i = 0; i < quads.size(); ++i) {
-        const Quad& q = quads[i];
+        const BodyQuad& q = quads[i];
         if (!splits(i) && !(cut[q.a] || cut[q.b])) {
             continue;
         }
@@ -465,11 +478,51 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
             }
         }
     }
-    auto isFirst = [&](std::size_t e) { return !joined_[e]; };
-    auto isLast = [&](std::size_t e) { return e + 1 == edges || !joined_[e + 1]; };
-    auto halfWidth = [&](std::size_t e) { return halfWidthOf(vertices_, e); };
 
-    // Restarts: a capped end and a capped start about one stamp centre, each strip at least a quad long.
+    std::vector<Join> joins = mergeJoins(edges);
+    codeJoins(joins, edges);
+
+    insertCapCentres(edges);
+
+    const std::size_t allEdges = vertices_.size() / (2 * kFloats);
+    pushRims(allEdges);
+    pushCapEnds(edges);
+
+    for (const Join& j : joins) {
+        closeJoin(j);
+    }
+    interiorIndices_.clear();
+    if (interior_) {
+        splitBody(allEdges);
+    }
+    joinedIndices_.clear();
+    if (turning_) {
+        // The provoking vertex, the last, gives a triangle its code.
+        std::size_t out = 0;
+        for (std::size_t t = 0; t + 2 < indices_.size(); t += 3) {
+            if (vertices_[std::size_t(indices_[t + 2]) * kFloats + 7] != 0) {
+                joinedIndices_.insert(joinedIndices_.end(), indices_.begin() + long(t), indices_.begin() + long(t) + 3);
+            } else {
+                std::copy(indices_.begin() + long(t), indices_.begin() + long(t) + 3, indices_.begin() + long(out));
+                out += 3;
+            }
+        }
+        indices_.resize(out);
+    }
+    next_(vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
+    if (!joinedIndices_.empty()) {
+        (*turning_)(vertices_.data(), vertices_.size(), joinedIndices_.data(), joinedIndices_.size());
+    }
+    if (!interiorIndices_.empty()) {
+        (*interior_)(vertices_.data(), vertices_.size(), interiorIndices_.data(), interiorIndices_.size());
+    }
+}
+
+// Restarts: a capped end and a capped start about one stamp centre, each strip at least a quad long, become one
+// join where the inner sides can meet at their mitre point.
+std::vector<SweptFringe::Join> SweptFringe::mergeJoins(std::size_t edges) const
+{
+    auto halfWidth = [&](std::size_t e) { return halfWidthOf(vertices_, e); };
     std::vector<Join> joins;
     for (std::size_t a = 1; a + 2 < edges; ++a) {
         const std::size_t b = a + 1;
@@ -504,6 +557,12 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         joins.push_back({centreA, tA, tB, h, lengthA, lengthB, a, b, std::atan2(turn, along)});
     }
 
+    return joins;
+}
+
+void SweptFringe::codeJoins(std::vector<Join>& joins, std::size_t edges) const
+{
+    auto halfWidth = [&](std::size_t e) { return halfWidthOf(vertices_, e); };
     // Across a gentle join the next strip goes on nearly straight, so a point near it gets nearly the whole row
     // of the tip from the two together: each strip's coordinate towards such a join runs on by more than a tip's
     // width, so that its segment there reaches the row's end, as along the body. Past a sharp corner the other
@@ -564,11 +623,12 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
             j.codeB = joinCode(b.power, b.end, stops);
         }
     }
+}
 
-    insertCapCentres(edges, isFirst, isLast);
-
+// Every edge moves out by the fringe on both sides, its v with it.
+void SweptFringe::pushRims(std::size_t allEdges) const
+{
     const float f = fringe_;
-    const std::size_t allEdges = vertices_.size() / (2 * kFloats);
     for (std::size_t e = 0; e < allEdges; ++e) {
         float* p = vertex(vertices_, e, 0);
         float* m = vertex(vertices_, e, 1);
@@ -584,6 +644,11 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
         p[3] = std::fabs(p[3]) + fp;
         m[3] = -(std::fabs(m[3]) + fm);
     }
+}
+
+void SweptFringe::pushCapEnds(std::size_t edges) const
+{
+    const float f = fringe_;
     // Along the strip: a capped start has u 0 at its first edge, a capped end w 0 at its last (a dot's are a
     // fortieth of the width); an uncapped one sits at the end stamp's centre, half a width in.
     for (std::size_t e = 0; e < edges; ++e) {
@@ -592,118 +657,96 @@ void SweptFringe::operator()(const float* vertices, std::size_t floatCount, cons
             continue;
         }
         const P2 out = unit(centreOf(vertices_, e) - centreOf(vertices_, first ? e + 1 : e - 1));
-        const float h = halfWidth(e) - f;
+        const float h = halfWidthOf(vertices_, e) - f;
         const float offset = first ? vertex(vertices_, e, 0)[2] : vertex(vertices_, e, 0)[4];
         if (length(out) <= 0 || offset >= h / 2) {
             continue;
         }
         moveEdge(vertices_, e, f * out, first ? -f : f);
     }
+}
 
-    for (const Join& j : joins) {
-        const float turn = cross(j.tA, j.tB), along = dot(j.tA, j.tB);
-        const float hf = j.h + f;
-        // Turning left the plus side is inside.
-        const int innerSide = turn > 0 ? 0 : 1;
-        const float outer = turn > 0 ? -1.0f : 1.0f;
-        const P2 nA = left(j.tA), nB = left(j.tB);
-        const P2 outerA = j.centre + outer * hf * nA, outerB = j.centre + outer * hf * nB;
-        const P2 inner = j.centre - (outer * hf / (1 + along)) * (nA + nB);
-        // The inner vertex slides along its strip to the mitre point (with overlapping legs, a fringe's width
-        // past the mitre line), its u and w with it: the strip's coordinates stay one affine map over both
-        // triangles of its last quad, which can reach back to the strip's start cap.
-        const P2 mitre = unit(inner - j.centre);
-        // Only a sharp corner's inner pixel lies within a pixel of both legs' rims; past a gentle join the
-        // extrapolated leg would reach across the curve's inner side.
-        const bool sharp = along < kGentle;
-        for (const std::size_t e : {j.a, j.b}) {
-            const P2 t = e == j.a ? j.tA : j.tB;
-            const float sine = std::fabs(cross(t, mitre));
-            const float past = overlapLegs_ && sharp && sine > 0.1f ? f / sine : 0;
-            const P2 to = inner + (e == j.a ? past : -past) * t;
-            float* q = vertex(vertices_, e, innerSide);
-            const float s = dot(to - P2{q[0], q[1]}, t);
-            q[0] = to.x;
-            q[1] = to.y;
-            q[2] += s;
-            q[4] -= s;
-        }
-        const float angleA = std::atan2(outer * nA.y, outer * nA.x);
-        float delta = std::atan2(outer * nB.y, outer * nB.x) - angleA;
-        delta = std::remainder(delta, 2 * float(M_PI));
-        const int steps = std::max(1, int(std::ceil(std::fabs(delta) / (float(M_PI) / 16))));
-        const std::size_t needed = std::size_t(steps) + 10;
-        if (vertices_.size() / kFloats + needed > 65535) {
-            continue;
-        }
-        // A copy: every push may move the vertices.
-        const float* at = vertex(vertices_, j.a, 0) + 5;
-        const float data[3] = {at[0], at[1], at[2]};
-        auto push = [&](P2 p, float u, float v, float w, float code) {
-            const std::uint16_t index = std::uint16_t(vertices_.size() / kFloats);
-            vertices_.insert(vertices_.end(), {p.x, p.y, u, v, w, data[0], data[1], joinsInData_ ? code : data[2]});
-            return index;
+// The inner sides meet at the mitre point, and a fan closes the outer side.
+void SweptFringe::closeJoin(const Join& j) const
+{
+    const float f = fringe_;
+    const float turn = cross(j.tA, j.tB), along = dot(j.tA, j.tB);
+    const float hf = j.h + f;
+    // Turning left the plus side is inside.
+    const int innerSide = turn > 0 ? 0 : 1;
+    const float outer = turn > 0 ? -1.0f : 1.0f;
+    const P2 nA = left(j.tA), nB = left(j.tB);
+    const P2 outerA = j.centre + outer * hf * nA, outerB = j.centre + outer * hf * nB;
+    const P2 inner = j.centre - (outer * hf / (1 + along)) * (nA + nB);
+    // The inner vertex slides along its strip to the mitre point (with overlapping legs, a fringe's width
+    // past the mitre line), its u and w with it: the strip's coordinates stay one affine map over both
+    // triangles of its last quad, which can reach back to the strip's start cap.
+    const P2 mitre = unit(inner - j.centre);
+    // Only a sharp corner's inner pixel lies within a pixel of both legs' rims; past a gentle join the
+    // extrapolated leg would reach across the curve's inner side.
+    const bool sharp = along < kGentle;
+    for (const std::size_t e : {j.a, j.b}) {
+        const P2 t = e == j.a ? j.tA : j.tB;
+        const float sine = std::fabs(cross(t, mitre));
+        const float past = overlapLegs_ && sharp && sine > 0.1f ? f / sine : 0;
+        const P2 to = inner + (e == j.a ? past : -past) * t;
+        float* q = vertex(vertices_, e, innerSide);
+        const float s = dot(to - P2{q[0], q[1]}, t);
+        q[0] = to.x;
+        q[1] = to.y;
+        q[2] += s;
+        q[4] -= s;
+    }
+    const float angleA = std::atan2(outer * nA.y, outer * nA.x);
+    float delta = std::atan2(outer * nB.y, outer * nB.x) - angleA;
+    delta = std::remainder(delta, 2 * float(M_PI));
+    const int steps = std::max(1, int(std::ceil(std::fabs(delta) / (float(M_PI) / 16))));
+    const std::size_t needed = std::size_t(steps) + 10;
+    if (vertices_.size() / kFloats + needed > 65535) {
+        return;
+    }
+    // A copy: every push may move the vertices.
+    const float* at = vertex(vertices_, j.a, 0) + 5;
+    const float data[3] = {at[0], at[1], at[2]};
+    auto push = [&](P2 p, float u, float v, float w, float code) {
+        const std::uint16_t index = std::uint16_t(vertices_.size() / kFloats);
+        vertices_.insert(vertices_.end(), {p.x, p.y, u, v, w, data[0], data[1], joinsInData_ ? code : data[2]});
+        return index;
+    };
+    // The wedges between each strip's last edge and the centre keep that strip's own coordinates.
+    for (const std::size_t e : {j.a, j.b}) {
+        const float* q = vertex(vertices_, e, 1 - innerSide);
+        const std::uint16_t c = push(j.centre, q[2], 0, q[4], q[7]);
+        const std::uint16_t plus = std::uint16_t(2 * e), minus = std::uint16_t(2 * e + 1);
+        indices_.insert(indices_.end(), {c, plus, minus});
+    }
+    // The outer fan: past its last stamp each leg lays a cap there, and the leg the point lies nearer to
+    // lays nearly all of the ink (the other's cap reaches it only in its row's last sliver), so each half of
+    // the fan, split at the bisector, takes its own leg's coordinates carried on past the leg's end, but for
+    // the run on towards this join itself; its code adds that sliver.
+    const int half = (steps + 1) / 2, fanSteps = 2 * half;
+    for (const std::size_t e : {j.a, j.b}) {
+        const P2 t = e == j.a ? j.tA : j.tB, n = left(t);
+        const float* q = vertex(vertices_, e, 1 - innerSide);
+        const float u0 = q[2] - (e == j.b ? j.onB : 0), w0 = q[4] - (e == j.a ? j.onA : 0);
+        const float code = e == j.a ? j.codeA : j.codeB;
+        auto carried = [&](P2 p) {
+            const P2 d = p - j.centre;
+            return push(p, u0 + dot(d, t), dot(d, n), w0 - dot(d, t), code);
         };
-        // The wedges between each strip's last edge and the centre keep that strip's own coordinates.
-        for (const std::size_t e : {j.a, j.b}) {
-            const float* q = vertex(vertices_, e, 1 - innerSide);
-            const std::uint16_t c = push(j.centre, q[2], 0, q[4], q[7]);
-            const std::uint16_t plus = std::uint16_t(2 * e), minus = std::uint16_t(2 * e + 1);
-            indices_.insert(indices_.end(), {c, plus, minus});
-        }
-        // The outer fan: past its last stamp each leg lays a cap there, and the leg the point lies nearer to
-        // lays nearly all of the ink (the other's cap reaches it only in its row's last sliver), so each half of
-        // the fan, split at the bisector, takes its own leg's coordinates carried on past the leg's end, but for
-        // the run on towards this join itself; its code adds that sliver.
-        const int half = (steps + 1) / 2, fanSteps = 2 * half;
-        for (const std::size_t e : {j.a, j.b}) {
-            const P2 t = e == j.a ? j.tA : j.tB, n = left(t);
-            const float* q = vertex(vertices_, e, 1 - innerSide);
-            const float u0 = q[2] - (e == j.b ? j.onB : 0), w0 = q[4] - (e == j.a ? j.onA : 0);
-            const float code = e == j.a ? j.codeA : j.codeB;
-            auto carried = [&](P2 p) {
-                const P2 d = p - j.centre;
-                return push(p, u0 + dot(d, t), dot(d, n), w0 - dot(d, t), code);
-            };
-            const int k0 = e == j.a ? 0 : half, k1 = e == j.a ? half : fanSteps;
-            const std::uint16_t c = carried(j.centre);
-            std::uint16_t previous = 0;
-            for (int k = k0; k <= k1; ++k) {
-                const float angle = angleA + delta * float(k) / float(fanSteps);
-                const P2 p =
-                    k == 0 ? outerA : (k == fanSteps ? outerB : j.centre + hf * P2{std::cos(angle), std::sin(angle)});
-                const std::uint16_t next = carried(p);
-                if (k > k0) {
-                    indices_.insert(indices_.end(), {c, previous, next});
-                }
-                previous = next;
+        const int k0 = e == j.a ? 0 : half, k1 = e == j.a ? half : fanSteps;
+        const std::uint16_t c = carried(j.centre);
+        std::uint16_t previous = 0;
+        for (int k = k0; k <= k1; ++k) {
+            const float angle = angleA + delta * float(k) / float(fanSteps);
+            const P2 p =
+                k == 0 ? outerA : (k == fanSteps ? outerB : j.centre + hf * P2{std::cos(angle), std::sin(angle)});
+            const std::uint16_t next = carried(p);
+            if (k > k0) {
+                indices_.insert(indices_.end(), {c, previous, next});
             }
+            previous = next;
         }
-    }
-    interiorIndices_.clear();
-    if (interior_) {
-        splitBody(allEdges);
-    }
-    joinedIndices_.clear();
-    if (turning_) {
-        // The provoking vertex, the last, gives a triangle its code.
-        std::size_t out = 0;
-        for (std::size_t t = 0; t + 2 < indices_.size(); t += 3) {
-            if (vertices_[std::size_t(indices_[t + 2]) * kFloats + 7] != 0) {
-                joinedIndices_.insert(joinedIndices_.end(), indices_.begin() + long(t), indices_.begin() + long(t) + 3);
-            } else {
-                std::copy(indices_.begin() + long(t), indices_.begin() + long(t) + 3, indices_.begin() + long(out));
-                out += 3;
-            }
-        }
-        indices_.resize(out);
-    }
-    next_(vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
-    if (!joinedIndices_.empty()) {
-        (*turning_)(vertices_.data(), vertices_.size(), joinedIndices_.data(), joinedIndices_.size());
-    }
-    if (!interiorIndices_.empty()) {
-        (*interior_)(vertices_.data(), vertices_.size(), interiorIndices_.data(), interiorIndices_.size());
     }
 }
 

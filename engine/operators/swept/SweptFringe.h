@@ -54,8 +54,26 @@ private:
     // counts the vertex pairs of their edges, the cap centres' among them.
     void splitBody(std::size_t pairs) const;
 
-    template <class First, class Last>
-    void insertCapCentres(std::size_t edges, const First& isFirst, const Last& isLast) const;
+    struct Join;
+    struct BodyQuad {
+        std::size_t a, b;
+        std::size_t t0, t1;
+    };
+    // The stages, in their order: joins from restarts, their codes, cap centres, the rims and capped ends moved
+    // out by the fringe, the joins closed, then the body split.
+    std::vector<Join> mergeJoins(std::size_t edges) const;
+    void codeJoins(std::vector<Join>& joins, std::size_t edges) const;
+    void insertCapCentres(std::size_t edges) const;
+    void pushRims(std::size_t allEdges) const;
+    void pushCapEnds(std::size_t edges) const;
+    void closeJoin(const Join& join) const;
+    void measureBody(std::size_t pairs, std::vector<BodyQuad>& quads, std::vector<float>& from,
+                     std::vector<float>& to) const;
+    void cutBody(std::size_t pairs, const std::vector<BodyQuad>& quads, const std::vector<float>& from,
+                 const std::vector<float>& to) const;
+    // Strips are runs of joined edges.
+    bool isFirst(std::size_t e) const { return !joined_[e]; }
+    bool isLast(std::size_t e) const { return e + 1 == joined_.size() || !joined_[e + 1]; }
 
     const TriDataReceiver& next_;
     float fringe_;
