@@ -3,7 +3,8 @@
 #include "engine/geom/Box.h"
 #include "engine/renderer/RenderGroup.h"
 
-// What the page renditions read of the layered page view, so that the document model never links the views.
+// What the page renditions read of the layered page view; it lives with them, so the document model includes
+// nothing of the views.
 // `view::Layer` and `view::Layers` implement the first two, the layered view strategy the third.
 namespace view {
 

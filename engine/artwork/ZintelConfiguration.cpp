@@ -12,7 +12,7 @@
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/Image.h"
 #include "engine/shapes/PlaceholderImageProvider.h"
-#include "engine/view/LayeredViewSource.h"
+#include "engine/artwork/LayeredViewSource.h"
 
 #include <stdexcept>
 

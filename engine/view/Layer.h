@@ -4,7 +4,7 @@
 #include "engine/base/Flyweight.h"
 #include "engine/geom/Box.h"
 #include "engine/view/LayerJournal.h"
-#include "engine/view/LayeredViewSource.h"
+#include "engine/artwork/LayeredViewSource.h"
 
 #include <memory>
 #include <string>

@@ -6,7 +6,7 @@
 #include "engine/view/GraphicViewStrategy.h"
 #include "engine/view/Layer.h"
 #include "engine/view/LayerStates.h"
-#include "engine/view/LayeredViewSource.h"
+#include "engine/artwork/LayeredViewSource.h"
 
 #include <cstdint>
 #include <memory>

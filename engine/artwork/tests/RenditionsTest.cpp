@@ -6,7 +6,7 @@
 #include "engine/renderer/Context.h"
 #include "engine/renderer/ContentDescriptor.h"
 #include "engine/renderer/RenderGroup.h"
-#include "engine/view/LayeredViewSource.h"
+#include "engine/artwork/LayeredViewSource.h"
 
 #include "engine/operators/pen/PenStroker.h"
 #include "engine/operators/simple/SimpleStroker.h"
