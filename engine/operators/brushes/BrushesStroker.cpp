@@ -278,10 +278,4 @@ void BrushesStroker::defineIn(GPUTargetFactory& factory)
     AllBrushesSettings::define(factory);
 }
 
-void BrushesStroker::defineIn(TexturedContextGroup& group)
-{
-    base::adopt_ptr<TexturedContextStroker> stroker(new BrushesStroker);
-    group.defineStroker(&typeid(shapes::BrushesShading), stroker);
-}
-
 } // namespace renderer

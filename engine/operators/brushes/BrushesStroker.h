@@ -51,9 +51,10 @@ public:
     // The packed "color" a draw writes for a layer colour.
     static std::uint32_t packedColor(const geom::Vector<4, float>& color, bool ink);
 
-    // The brush settings group per factory, this stroker per context group.
+    // The brush settings group per factory.
     static void defineIn(GPUTargetFactory& factory);
-    static void defineIn(TexturedContextGroup& group);
+    // The shading its stroker draws; a context group gets one stroker.
+    using Shading = shapes::BrushesShading;
 
 private:
     static std::shared_ptr<BrushResolver> _brushResolver;

@@ -378,11 +378,7 @@ void MarkerStrokeProgram::setUp(const MarkerSettings& settings, const geom::Affi
     } else {
         bridge()->setNullTexture("texture");
     }
-    bridge()->setUniform1f("coverscale", coverscale);
-    bridge()->setUniform1f("flowrate", settings.flowrate);
-    bridge()->setUniform1f("lawScale", sweptLawScale(settings.flowrate));
-    bridge()->setUniform1f("gamma", settings.gamma);
-    bridge()->setUniform1f("diameter0", settings.diameter0);
+    setSweptStampUniforms(*bridge(), coverscale, settings.flowrate, settings.gamma, settings.diameter0);
 }
 
 void MarkerStrokeProgram::setCurrentMatrix(const geom::Affinity<float>& m)
@@ -554,13 +550,7 @@ public:
         geom::Box<float> drawn =
             orthoSweep(receiver, curve, data, clip, scale, layer.width(), 1.4f, seeded ? 0.025f : 0.1f);
         once.reset();
-        if (drawn.xmin <= drawn.xmax) {
-            drawn.xmin -= f;
-            drawn.ymin -= f;
-            drawn.xmax += f;
-            drawn.ymax += f;
-        }
-        return drawn;
+        return withFringe(drawn, f);
     }
 
 private:
@@ -635,12 +625,6 @@ geom::Box<float> CopicStroker::draw(TexturedContextState& state, const shapes::C
 void CopicStroker::defineIn(GPUTargetFactory& factory)
 {
     MarkerSettings::define(factory);
-}
-
-void CopicStroker::defineIn(TexturedContextGroup& group)
-{
-    base::adopt_ptr<TexturedContextStroker> stroker(new CopicStroker);
-    group.defineStroker(&typeid(shapes::MarkerShading), stroker);
 }
 
 } // namespace renderer

@@ -15,10 +15,9 @@
 #include <memory>
 #include <string>
 
-namespace gpu {
-class Texture;
-class TextureProvider;
-} // namespace gpu
+namespace shapes {
+class MarkerShading;
+}
 
 namespace renderer {
 
@@ -127,9 +126,10 @@ public:
 
     // Registers the medium once per process (every factory and context group made afterwards).
     static void require();
-    // What it keeps per factory (the four slots' settings) and per context group (this stroker).
+    // What it keeps per factory (the four slots' settings).
     static void defineIn(GPUTargetFactory& factory);
-    static void defineIn(TexturedContextGroup& group);
+    // The shading its stroker draws; a context group gets one stroker.
+    using Shading = shapes::MarkerShading;
     static void configure(int slot, const MarkerParameters& parameters);
     static void configure(GPUTargetFactory& factory, int slot, const MarkerParameters& parameters);
 

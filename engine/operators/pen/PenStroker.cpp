@@ -313,11 +313,7 @@ void PenProgram::getUniforms()
 void PenProgram::setUp(const PenSettings& settings, const geom::Affinity<float>& view, float coverscale)
 {
     viewMatrix_ = view;
-    bridge()->setUniform1f("coverscale", coverscale);
-    bridge()->setUniform1f("flowrate", settings.flowrate);
-    bridge()->setUniform1f("lawScale", sweptLawScale(settings.flowrate));
-    bridge()->setUniform1f("gamma", settings.gamma);
-    bridge()->setUniform1f("diameter0", settings.diameter0);
+    setSweptStampUniforms(*bridge(), coverscale, settings.flowrate, settings.gamma, settings.diameter0);
     if (settings.stamp) {
         bridge()->setTexture("texture", settings.stamp.get());
     } else {
@@ -432,13 +428,7 @@ public:
         if (number >= 0) {
             coverage.end();
         }
-        if (drawn.xmin <= drawn.xmax) {
-            drawn.xmin -= f;
-            drawn.ymin -= f;
-            drawn.xmax += f;
-            drawn.ymax += f;
-        }
-        return drawn;
+        return withFringe(drawn, f);
     }
 
 private:
@@ -481,12 +471,6 @@ geom::Box<float> PenStroker::draw(TexturedContextState& state, const shapes::Cur
 void PenStroker::defineIn(GPUTargetFactory& factory)
 {
     PenSettings::define(factory);
-}
-
-void PenStroker::defineIn(TexturedContextGroup& group)
-{
-    base::adopt_ptr<TexturedContextStroker> stroker(new PenStroker);
-    group.defineStroker(&typeid(shapes::PenShading), stroker);
 }
 
 } // namespace renderer

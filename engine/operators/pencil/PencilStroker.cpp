@@ -180,11 +180,7 @@ void PencilProgram::getUniforms()
 void PencilProgram::setUp(const PencilSettings& settings, const geom::Affinity<float>& view, float coverscale)
 {
     viewMatrix_ = view;
-    bridge()->setUniform1f("coverscale", coverscale);
-    bridge()->setUniform1f("flowrate", settings.flowrate);
-    bridge()->setUniform1f("lawScale", sweptLawScale(settings.flowrate));
-    bridge()->setUniform1f("gamma", settings.gamma);
-    bridge()->setUniform1f("diameter0", settings.diameter0);
+    setSweptStampUniforms(*bridge(), coverscale, settings.flowrate, settings.gamma, settings.diameter0);
     if (settings.shared && settings.shared->texture) {
         bridge()->setTexture("texture1", settings.shared->texture.get());
     } else {
@@ -244,13 +240,7 @@ public:
         const SweptFringe fringe(drawer, f);
         geom::Box<float> clip = state_.localClip();
         geom::Box<float> drawn = circularSweep(fringe, curve, data, clip, scale, layer.width(), 1.4f, 0.025f);
-        if (drawn.xmin <= drawn.xmax) {
-            drawn.xmin -= f;
-            drawn.ymin -= f;
-            drawn.xmax += f;
-            drawn.ymax += f;
-        }
-        return drawn;
+        return withFringe(drawn, f);
     }
 
 private:
@@ -293,12 +283,6 @@ geom::Box<float> PencilStroker::draw(TexturedContextState& state, const shapes::
 void PencilStroker::defineIn(GPUTargetFactory& factory)
 {
     PencilSettings::define(factory);
-}
-
-void PencilStroker::defineIn(TexturedContextGroup& group)
-{
-    base::adopt_ptr<TexturedContextStroker> stroker(new PencilStroker);
-    group.defineStroker(&typeid(shapes::PencilShading), stroker);
 }
 
 } // namespace renderer

@@ -12,10 +12,9 @@
 #include <memory>
 #include <string>
 
-namespace gpu {
-class Texture;
-class TextureProvider;
-} // namespace gpu
+namespace shapes {
+class PencilShading;
+}
 
 namespace renderer {
 
@@ -94,9 +93,10 @@ public:
 
     // Registers the medium once per process (every factory and context group made afterwards).
     static void require();
-    // What it keeps per factory (the two slots' settings) and per context group (this stroker).
+    // What it keeps per factory (the two slots' settings).
     static void defineIn(GPUTargetFactory& factory);
-    static void defineIn(TexturedContextGroup& group);
+    // The shading its stroker draws; a context group gets one stroker.
+    using Shading = shapes::PencilShading;
     // On the process-wide factory.
     static void configure(int slot, const PencilParameters& parameters);
     // Announces GPUFactoryChanged when the slot changed.

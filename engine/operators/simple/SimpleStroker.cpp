@@ -80,12 +80,6 @@ void SimpleStroker::defineIn(GPUTargetFactory& factory)
     SimpleStrokeSettings::define(factory);
 }
 
-void SimpleStroker::defineIn(TexturedContextGroup& group)
-{
-    base::adopt_ptr<TexturedContextStroker> stroker(new SimpleStroker);
-    group.defineStroker(&typeid(shapes::ConstantShading), stroker);
-}
-
 const GPUTarget::Key& SimpleStrokeSettings::key()
 {
     static const GPUTarget::Key key("default.simple_stroke");

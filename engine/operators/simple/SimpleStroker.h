@@ -8,6 +8,10 @@
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/renderer/TexturedContext.h"
 
+namespace shapes {
+class ConstantShading;
+}
+
 namespace renderer {
 
 // Flat-coloured strokes of shadings without a medium, and the textured context's lines and rectangles.
@@ -18,9 +22,10 @@ public:
     // Registers the stroker and its settings with every factory and context group built afterwards, and
     // hands the textured context its line drawing.
     static void require();
-    // Its settings per factory, this stroker per context group.
+    // Its settings per factory.
     static void defineIn(GPUTargetFactory& factory);
-    static void defineIn(TexturedContextGroup& group);
+    // The shading its stroker draws; a context group gets one stroker.
+    using Shading = shapes::ConstantShading;
 
     geom::Box<float> draw(TexturedContextState& state, const shapes::Curve& curve, const shapes::CurveData& data,
                           const shapes::StrokeLayer& layer, geom::Box<float>& bounds, bool tail,

@@ -3,11 +3,14 @@
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/renderer/TexturedContextGroup.h"
 
+#include <typeinfo>
+
 namespace renderer {
 
 // A medium's one listener: every factory made from now on gets what the medium keeps per factory
 // (`Medium::defineIn(GPUTargetFactory&)`: its settings, shaders), every context group what it keeps per group
-// (`Medium::defineIn(TexturedContextGroup&)`: its stroker or compositor).
+// (`Medium::defineIn(TexturedContextGroup&)`: its stroker or compositor). A medium that is a stroker of one
+// shading class (`Medium::Shading`) and keeps nothing else per group needs no `defineIn` for groups.
 template <class Medium> class MediumInitializer {
 public:
     // A medium may keep nothing per factory (a compositor).
@@ -32,7 +35,12 @@ public:
     }
     void handleContextGroupConstructed(const TexturedContextGroup::Constructed& event)
     {
-        Medium::defineIn(event.group);
+        if constexpr (requires(TexturedContextGroup & group) { Medium::defineIn(group); }) {
+            Medium::defineIn(event.group);
+        } else {
+            base::adopt_ptr<TexturedContextStroker> stroker(new Medium);
+            event.group.defineStroker(&typeid(typename Medium::Shading), stroker);
+        }
     }
 };
 

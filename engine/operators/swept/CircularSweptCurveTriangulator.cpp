@@ -13,7 +13,7 @@ using swept::leftNormal;
 using swept::travel;
 using swept::unitFrom;
 
-CircularSweptCurveTriangulator::Params::Params(float d, float theta, float k, float s)
+SweptSampling::SweptSampling(float d, float theta, float k, float s)
     : minStep(d), minStepSquared(d * d), maxTurn(theta), turnCos(std::cos(theta)),
       straightCos((std::cos(theta) + 3) / 4), minStripFactor(k), dotScale(s)
 {
@@ -32,10 +32,7 @@ CircularSweptCurveTriangulator::~CircularSweptCurveTriangulator()
 
 int CircularSweptCurveTriangulator::adapt(const Vec2& normal)
 {
-    const float c = geom::dot(C_.normal, normal);
-    if (c < params_.turnCos)
-        return -1;
-    return c > params_.straightCos ? 1 : 0;
+    return params_.adapt(C_.normal, normal);
 }
 
 void CircularSweptCurveTriangulator::moveTo(const Vec2& point, const Vec2& normal, const Vec3& data, bool cap)

@@ -2,6 +2,7 @@
 
 #include "engine/geom/Vector.h"
 #include "engine/operators/swept/QuadStripBuilder.h"
+#include "engine/operators/swept/SweptSampling.h"
 #include "engine/shapes/CurveFlattener.h"
 
 #include <vector>
@@ -16,17 +17,7 @@ public:
     using Vec2 = geom::Vector<2, float>;
     using Vec3 = geom::Vector<3, float>;
 
-    struct Params {
-        float minStep;
-        float minStepSquared;
-        float maxTurn;
-        float turnCos;
-        float straightCos;
-        float minStripFactor;
-        float dotScale;
-
-        Params(float minStep, float maxTurn, float minStripFactor, float dotScale);
-    };
+    using Params = SweptSampling;
 
     CircularSweptCurveTriangulator(const TriDataReceiver& receiver, const Params& params, float u0, float u1);
     ~CircularSweptCurveTriangulator();

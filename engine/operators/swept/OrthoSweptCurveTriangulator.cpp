@@ -26,12 +26,6 @@ geom::Vector<2, float> rotate(const geom::Vector<2, float>& v, float angle)
 
 } // namespace
 
-OrthoSweptCurveTriangulator::Params::Params(float d, float theta, float k, float s)
-    : minStep(d), minStepSquared(d * d), maxTurn(theta), turnCos(std::cos(theta)),
-      straightCos((std::cos(theta) + 3) / 4), minStripFactor(k), dotScale(s)
-{
-}
-
 OrthoSweptCurveTriangulator::OrthoSweptCurveTriangulator(const TriDataReceiver& receiver, const Params& params,
                                                          float u0, float u1)
     : receiver_(receiver), params_(params), u0_(u0), u1_(u1)
@@ -45,10 +39,7 @@ OrthoSweptCurveTriangulator::~OrthoSweptCurveTriangulator()
 
 int OrthoSweptCurveTriangulator::adapt(const Vec2& normal)
 {
-    const float c = geom::dot(C_.normal, normal);
-    if (c < params_.turnCos)
-        return -1;
-    return c > params_.straightCos ? 1 : 0;
+    return params_.adapt(C_.normal, normal);
 }
 
 geom::Box<float> OrthoSweptCurveTriangulator::adjustClip(const geom::Box<float>& box) const

@@ -3,6 +3,7 @@
 #include "engine/geom/Box.h"
 #include "engine/geom/Vector.h"
 #include "engine/operators/swept/QuadStripBuilder.h"
+#include "engine/operators/swept/SweptSampling.h"
 #include "engine/shapes/CurveFlattener.h"
 
 namespace renderer {
@@ -16,20 +17,14 @@ public:
     using Vec2 = geom::Vector<2, float>;
     using Vec3 = geom::Vector<3, float>;
 
-    struct Params {
-        float minStep;
-        float minStepSquared;
-        float maxTurn;
-        float turnCos;
-        float straightCos;
+    // A flat tip also bends its strips and steps its joins.
+    struct Params : SweptSampling {
         float bendFactor = 0.3f;
         Vec3 dataTolerance{0.5f, 0.1f, 3.4028235e38f};
-        float minStripFactor;
         float joinStepFactor = 0.01f;
         float joinAngleStep = 0.08726646f;
-        float dotScale;
 
-        Params(float minStep, float maxTurn, float minStripFactor, float dotScale);
+        using SweptSampling::SweptSampling;
     };
 
     OrthoSweptCurveTriangulator(const TriDataReceiver& receiver, const Params& params, float u0, float u1);

@@ -2,6 +2,7 @@
 
 #include "engine/gpu/Program.h"
 
+#include "engine/operators/swept/ShaderSnippets.h"
 #include "engine/operators/swept/SweptCurveRenderer.h"
 
 namespace renderer {
@@ -55,6 +56,26 @@ void declareSweptCurveAttributes(gpu::ProgramBridge& bridge)
         {"abcd", gpu::ProgramBridge::Type::Vec3, 3, 20},
     };
     bridge.declareAttributes(attributes, 3);
+}
+
+void setSweptStampUniforms(gpu::ProgramBridge& bridge, float coverscale, float flowrate, float gamma, float diameter0)
+{
+    bridge.setUniform1f("coverscale", coverscale);
+    bridge.setUniform1f("flowrate", flowrate);
+    bridge.setUniform1f("lawScale", sweptLawScale(flowrate));
+    bridge.setUniform1f("gamma", gamma);
+    bridge.setUniform1f("diameter0", diameter0);
+}
+
+geom::Box<float> withFringe(geom::Box<float> drawn, float fringe)
+{
+    if (drawn.xmin <= drawn.xmax) {
+        drawn.xmin -= fringe;
+        drawn.ymin -= fringe;
+        drawn.xmax += fringe;
+        drawn.ymax += fringe;
+    }
+    return drawn;
 }
 
 } // namespace renderer

@@ -25,4 +25,11 @@ geom::Box<float> orthoSweep(const TriDataReceiver& receiver, const shapes::Curve
                             geom::Box<float>& clip, float scaleFactor, float width, float dotFlowFactor,
                             float dotScale);
 
+// The uniforms every swept-stamp program's fragment stage shares: the coverage scale, the flow rate with its
+// law's scale, the gamma and the diameter from which the stamp's levels are chosen.
+void setSweptStampUniforms(gpu::ProgramBridge& bridge, float coverscale, float flowrate, float gamma, float diameter0);
+
+// Drawn bounds with the fringe the rims reach out to on every side; empty bounds stay empty.
+geom::Box<float> withFringe(geom::Box<float> drawn, float fringe);
+
 } // namespace renderer

@@ -3,6 +3,12 @@
 #include <limits>
 #include <string>
 
+// A tip's stamp is a texture a provider makes.
+namespace gpu {
+class Texture;
+class TextureProvider;
+} // namespace gpu
+
 namespace renderer {
 
 // The tip of a swept-stamp medium: outline, size, soft edge, flow response and stamp resolution.

@@ -9,12 +9,16 @@
 
 namespace {
 
-// All that a new medium needs besides its folder: a stroker for its shading, what it keeps per factory and per
-// context group, and one registration line, `renderer::registerMedium<TrialMedium>()`.
+// All that a new medium needs besides its folder: a stroker that names the shading it draws, what it keeps per
+// factory, and one registration line, `renderer::registerMedium<TrialStroker>()`.
 struct TrialShading {};
 
 class TrialStroker final : public renderer::TexturedContextStroker {
 public:
+    using Shading = TrialShading;
+    static inline int factoriesSeen = 0;
+    static void defineIn(renderer::GPUTargetFactory&) { ++factoriesSeen; }
+
     geom::Box<float> draw(renderer::TexturedContextState&, const shapes::Curve&, const shapes::CurveData&,
                           const shapes::StrokeLayer&, geom::Box<float>& bounds, bool,
                           const renderer::CompositingParameters&) const override
@@ -23,16 +27,10 @@ public:
     }
 };
 
-struct TrialMedium {
-    static inline int factoriesSeen = 0;
+// A medium that keeps more per context group says so itself.
+struct TrialGroupMedium {
     static inline int groupsSeen = 0;
-    static void defineIn(renderer::GPUTargetFactory&) { ++factoriesSeen; }
-    static void defineIn(renderer::TexturedContextGroup& group)
-    {
-        ++groupsSeen;
-        base::adopt_ptr<renderer::TexturedContextStroker> stroker(new TrialStroker);
-        group.defineStroker(&typeid(TrialShading), stroker);
-    }
+    static void defineIn(renderer::TexturedContextGroup&) { ++groupsSeen; }
 };
 
 // A compositor keeps nothing per factory.
@@ -47,22 +45,25 @@ TEST(MediumInitializerTest, AMediumRegistersOnceAndFillsEveryFactoryAndContextGr
         renderer::TexturedContextGroup before;
         EXPECT_THROW(before.getStroker(&typeid(TrialShading)), std::range_error);
     }
-    renderer::registerMedium<TrialMedium>();
-    renderer::registerMedium<TrialMedium>();
+    renderer::registerMedium<TrialStroker>();
+    renderer::registerMedium<TrialStroker>();
+    renderer::registerMedium<TrialGroupMedium>();
+    renderer::registerMedium<TrialGroupMedium>();
 
     renderer::TexturedContextGroup group;
     EXPECT_NO_THROW(group.getStroker(&typeid(TrialShading)));
-    EXPECT_EQ(TrialMedium::groupsSeen, 1);
+    EXPECT_EQ(TrialGroupMedium::groupsSeen, 1);
     // A factory announces itself once its targets are made, with the programs of the bundle.
     ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
     renderer::GPUTargetFactory factory;
     ASSERT_TRUE(factory.initialize());
-    EXPECT_EQ(TrialMedium::factoriesSeen, 1);
+    EXPECT_EQ(TrialStroker::factoriesSeen, 1);
 }
 
 TEST(MediumInitializerTest, AMediumWithNothingPerFactoryListensOnlyForContextGroups)
 {
-    static_assert(renderer::MediumInitializer<TrialMedium>::keepsPerFactory);
+    static_assert(renderer::MediumInitializer<TrialStroker>::keepsPerFactory);
+    static_assert(!renderer::MediumInitializer<TrialGroupMedium>::keepsPerFactory);
     static_assert(!renderer::MediumInitializer<TrialCompositorMedium>::keepsPerFactory);
     renderer::registerMedium<TrialCompositorMedium>();
     renderer::TexturedContextGroup group;
