@@ -369,6 +369,19 @@ TEST_F(ToolStripTest, TheButtonsTakeTapsOnlyWhenTheHomeScreenRestsAndAddClosesTh
     EXPECT_EQ(recorder->log().size(), 2u);
 }
 
+TEST_F(HomeScreenTest, TheLoadedProjectsOfferTheTooltipThreeTenthsOfASecondLater)
+{
+    state()->setHasSeenNewProjectTooltip(false);
+    showHome();
+    app.advance(0.29);
+    EXPECT_FALSE(OrganizerToolsView::toolTipMenu());
+    app.advance(0.02);
+    auto tip = OrganizerToolsView::toolTipMenu();
+    ASSERT_TRUE(tip);
+    ASSERT_TRUE(tip->popover());
+    EXPECT_EQ(tip->popover()->presentedRect(), (ui::Rect{0, 355, 62, 55}));
+}
+
 // Through the home screen: add makes a project at the front, in mode 0 only.
 TEST_F(HomeScreenTest, TheAddButtonCreatesAProjectInTheOrganizerModeOnly)
 {
