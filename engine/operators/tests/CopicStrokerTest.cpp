@@ -13,11 +13,6 @@ using renderer::MarkerParameters;
 using renderer::MarkerSettings;
 using stroke_testing::AlphaImage;
 
-struct ChangeCounter {
-    void onChanged(const renderer::GPUFactoryChanged&) { ++count; }
-    int count = 0;
-};
-
 MarkerParameters hardRound()
 {
     renderer::TipShape tip("circle");

@@ -369,11 +369,6 @@ TEST_F(PenStrokerTest, InkFlagDrawsWhiteCoverage)
     EXPECT_NEAR(centre[3], 128, 1);
 }
 
-struct ChangeCounter {
-    void onChanged(const renderer::GPUFactoryChanged&) { ++count; }
-    int count = 0;
-};
-
 TEST_F(PenStrokerTest, ConfiguringAnnouncesOnlyChanges)
 {
     ChangeCounter counter;

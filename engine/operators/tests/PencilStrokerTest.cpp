@@ -17,11 +17,6 @@ using renderer::PencilSettings;
 using renderer::PencilStroker;
 using stroke_testing::AlphaImage;
 
-struct ChangeCounter {
-    void onChanged(const renderer::GPUFactoryChanged&) { ++count; }
-    int count = 0;
-};
-
 // A tip whose flow holds to its rim, so the stroke's outline is what is judged.
 renderer::TipShape hardTip()
 {

@@ -132,6 +132,12 @@ protected:
     std::unique_ptr<renderer::TexturedContext> textured;
 };
 
+// Counts a factory's GPUFactoryChanged announcements.
+struct ChangeCounter {
+    void onChanged(const renderer::GPUFactoryChanged&) { ++count; }
+    int count = 0;
+};
+
 // A tip whose flow holds to its rim: for checks of a stroke's shape rather than of a tip's softness.
 inline renderer::PenParameters hardPen()
 {
