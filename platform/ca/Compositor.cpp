@@ -7,8 +7,11 @@
 #include "platform/graphics/Path.h"
 
 #include <cairo.h>
+#include <pixman.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cmath>
 
 namespace ca {
@@ -101,6 +104,49 @@ void drawContents(Layer& layer, const cg::Image& contents, cg::BitmapContext& ct
         cg::drawImageInRect(ctx, image, dest);
 }
 
+// The shadow's pixels from the alpha of `w` x `h` coverage pixels at `data`: in the shadow's colour and opacity,
+// blurred by the radius at `pixelsPerPoint`.
+cg::Image shadowFromCoverage(const Layer& layer, const unsigned char* data, std::size_t stride, int w, int h,
+                             double pixelsPerPoint)
+{
+    const cg::Color c = layer.shadowColor();
+    const double strength = c.alpha * layer.shadowOpacity();
+    std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* row = data + std::size_t(y) * stride;
+        std::uint8_t* out = pixels.data() + std::size_t(y) * w * 4;
+        for (int x = 0; x < w; ++x) {
+            const double a = row[4 * x + 3] / 255.0 * strength;
+            out[4 * x] = std::uint8_t(std::lround(c.blue * a * 255));
+            out[4 * x + 1] = std::uint8_t(std::lround(c.green * a * 255));
+            out[4 * x + 2] = std::uint8_t(std::lround(c.red * a * 255));
+            out[4 * x + 3] = std::uint8_t(std::lround(a * 255));
+        }
+    }
+    cg::Image shadow = cg::Image::create(w, h, cg::PixelFormat::BGRA8Premultiplied, std::move(pixels));
+    // The radius spans about two deviations of the blur.
+    if (layer.shadowRadius() > 0)
+        shadow = cg::gaussianBlur(shadow, layer.shadowRadius() / 2 * pixelsPerPoint);
+    return shadow.converted(cg::PixelFormat::BGRA8Premultiplied);
+}
+
+// Paints shadow pixels whose first pixel lies at device (x, y), moved by the layer's offset.
+void paintShadow(const Layer& layer, cg::BitmapContext& ctx, const cg::Image& bgra, double x, double y)
+{
+    cairo_t* cr = ctx.cairo();
+    double shiftX = layer.shadowOffset().width, shiftY = layer.shadowOffset().height;
+    cairo_user_to_device_distance(cr, &shiftX, &shiftY);
+    cairo_surface_t* src =
+        cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(bgra.data()), CAIRO_FORMAT_ARGB32, bgra.width(),
+                                            bgra.height(), int(bgra.bytesPerRow()));
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, src, x + shiftX, y + shiftY);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(src);
+}
+
 // Casts the shadow of `coverage` (a group of the layer's drawing in device space) under it: the alpha, in
 // the shadow's colour and opacity, blurred and moved by the offset.
 void drawShadow(Layer& layer, cg::BitmapContext& ctx, cairo_pattern_t* coverage)
@@ -137,45 +183,259 @@ void drawShadow(Layer& layer, cg::BitmapContext& ctx, cairo_pattern_t* coverage)
     const int px1 = std::min(sw, int(std::ceil(x1 + offX))), py1 = std::min(sh, int(std::ceil(y1 + offY)));
     if (px1 <= px0 || py1 <= py0)
         return;
-    const int w = px1 - px0, h = py1 - py0;
-    const cg::Color c = layer.shadowColor();
-    const double strength = c.alpha * layer.shadowOpacity();
-    std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y) {
-        const unsigned char* row = data + std::size_t(py0 + y) * stride + std::size_t(px0) * 4;
-        std::uint8_t* out = pixels.data() + std::size_t(y) * w * 4;
-        for (int x = 0; x < w; ++x) {
-            const double a = row[4 * x + 3] / 255.0 * strength;
-            out[4 * x] = std::uint8_t(std::lround(c.blue * a * 255));
-            out[4 * x + 1] = std::uint8_t(std::lround(c.green * a * 255));
-            out[4 * x + 2] = std::uint8_t(std::lround(c.red * a * 255));
-            out[4 * x + 3] = std::uint8_t(std::lround(a * 255));
-        }
-    }
-    cg::Image shadow = cg::Image::create(w, h, cg::PixelFormat::BGRA8Premultiplied, std::move(pixels));
     double unitX = 1, unitY = 0;
     cairo_user_to_device_distance(cr, &unitX, &unitY);
-    const double pixelsPerPoint = std::hypot(unitX, unitY);
-    // The radius spans about two deviations of the blur.
-    if (layer.shadowRadius() > 0)
-        shadow = cg::gaussianBlur(shadow, layer.shadowRadius() / 2 * pixelsPerPoint);
-    double shiftX = layer.shadowOffset().width, shiftY = layer.shadowOffset().height;
-    cairo_user_to_device_distance(cr, &shiftX, &shiftY);
-    cg::Image bgra = shadow.converted(cg::PixelFormat::BGRA8Premultiplied);
-    cairo_surface_t* src =
-        cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(bgra.data()), CAIRO_FORMAT_ARGB32, bgra.width(),
-                                            bgra.height(), int(bgra.bytesPerRow()));
+    const cg::Image shadow = shadowFromCoverage(layer, data + std::size_t(py0) * stride + std::size_t(px0) * 4,
+                                                std::size_t(stride), px1 - px0, py1 - py0, std::hypot(unitX, unitY));
+    paintShadow(layer, ctx, shadow, px0 - offX, py0 - offY);
+}
+
+bool samePath(const std::vector<cg::Path::Element>& a, const std::vector<cg::Path::Element>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].type != b[i].type)
+            return false;
+        for (int k = 0; k < 3; ++k)
+            if (!(a[i].points[k] == b[i].points[k]))
+                return false;
+    }
+    return true;
+}
+
+// The shadow of a shadow path in an unturned device space, blurred once for each scale and place within a
+// device pixel and kept by the layer: a card that moves by whole pixels, or stays, casts it again unblurred.
+// Not cut to the clip before blurring, as the group's coverage is; the clip still applies when it is painted.
+bool drawPathShadow(Layer& layer, cg::BitmapContext& ctx)
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(ctx.cairo(), &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0)
+        return false;
+    const cg::Path& path = *layer.shadowPath();
+    const cg::Rect box = path.boundingBox();
+    const double margin = 3 * layer.shadowRadius() + 1;
+    const double dx = (box.minX() - margin) * m.xx + m.x0, dy = (box.minY() - margin) * m.yy + m.y0;
+    const double ix = std::floor(dx), iy = std::floor(dy);
+    const auto same = [](double a, double b) { return std::abs(a - b) < 1e-3; };
+    Layer::ShadowPixels& cache = layer.shadowPixels();
+    const bool kept = cache.pixels && samePath(cache.path, path.elements()) && cache.radius == layer.shadowRadius() &&
+                      cache.opacity == layer.shadowOpacity() && cache.color == layer.shadowColor() &&
+                      same(cache.scaleX, m.xx) && same(cache.scaleY, m.yy) && same(cache.phaseX, dx - ix) &&
+                      same(cache.phaseY, dy - iy);
+    if (!kept) {
+        const double w = (box.width() + 2 * margin) * m.xx, h = (box.height() + 2 * margin) * m.yy;
+        const int pw = int(std::ceil(dx - ix + w)), ph = int(std::ceil(dy - iy + h));
+        if (pw <= 0 || ph <= 0 || std::uint64_t(pw) * std::uint64_t(ph) > cg::kMaxImagePixels)
+            return false;
+        auto coverage = cg::BitmapContext::create(pw, ph, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 1);
+        coverage->concatCTM({m.xx, 0, 0, m.yy, m.x0 - ix, m.y0 - iy});
+        coverage->setFillColor({0, 0, 0, 1});
+        coverage->fill(path);
+        const cg::Image drawn = coverage->makeImage();
+        cache.pixels = shadowFromCoverage(layer, drawn.data(), drawn.bytesPerRow(), pw, ph, m.xx);
+        cache.path = path.elements();
+        cache.radius = layer.shadowRadius(), cache.opacity = layer.shadowOpacity(), cache.color = layer.shadowColor();
+        cache.scaleX = m.xx, cache.scaleY = m.yy, cache.phaseX = dx - ix, cache.phaseY = dy - iy;
+    }
+    paintShadow(layer, ctx, cache.pixels, ix, iy);
+    return true;
+}
+
+// The part of the layer's plane that its drawing can cover: the bounds, its sublayers and its shadow.
+cg::Rect drawnArea(const Layer& layer)
+{
+    cg::Rect area = layer.bounds();
+    if (!layer.masksToBounds()) {
+        for (const auto& sub : layer.sublayers()) {
+            if (sub->isHidden())
+                continue;
+            const cg::Rect f = sub->frame();
+            const double x0 = std::min(area.minX(), f.minX()), y0 = std::min(area.minY(), f.minY());
+            area = {x0, y0, std::max(area.maxX(), f.maxX()) - x0, std::max(area.maxY(), f.maxY()) - y0};
+        }
+    }
+    if (layer.shadowOpacity() > 0) {
+        const double margin = 3 * layer.shadowRadius() + 1;
+        const cg::Size off = layer.shadowOffset();
+        area = {area.minX() - margin + std::min(0.0, off.width), area.minY() - margin + std::min(0.0, off.height),
+                area.width() + 2 * margin + std::abs(off.width), area.height() + 2 * margin + std::abs(off.height)};
+    }
+    return area;
+}
+
+using Matrix3 = std::array<std::array<double, 3>, 3>;
+
+Matrix3 multiply(const Matrix3& a, const Matrix3& b)
+{
+    Matrix3 r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+    return r;
+}
+
+std::optional<Matrix3> inverse(const Matrix3& m)
+{
+    const double c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1], c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2],
+                 c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+    const double det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
+    if (std::abs(det) < 1e-300)
+        return std::nullopt;
+    Matrix3 r;
+    r[0] = {c00 / det, (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det, (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det};
+    r[1] = {c01 / det, (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det, (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det};
+    r[2] = {c02 / det, (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det, (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det};
+    return r;
+}
+
+// A layer turned out of the plane: its drawing, sublayers flattened into it, is rendered flat at about the
+// density it will have on the device, then mapped onto its projected quadrilateral by pixman's projective
+// transform. Cairo's matrices are affine only, so this is the one place perspective is drawn.
+void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
+{
+    cairo_t* cr = ctx.cairo();
+    cairo_matrix_t c;
+    cairo_get_matrix(cr, &c);
+    // Layer point (x, y, 1) to device, as a column-vector homography.
+    const Matrix3 toDevice{{{c.xx * t.m11 + c.xy * t.m12 + c.x0 * t.m14, c.xx * t.m21 + c.xy * t.m22 + c.x0 * t.m24,
+                             c.xx * t.m41 + c.xy * t.m42 + c.x0 * t.m44},
+                            {c.yx * t.m11 + c.yy * t.m12 + c.y0 * t.m14, c.yx * t.m21 + c.yy * t.m22 + c.y0 * t.m24,
+                             c.yx * t.m41 + c.yy * t.m42 + c.y0 * t.m44},
+                            {t.m14, t.m24, t.m44}}};
+    const cg::Rect area = drawnArea(layer);
+    if (area.width() <= 0 || area.height() <= 0)
+        return;
+    const cg::Point corners[4] = {
+        {area.minX(), area.minY()}, {area.maxX(), area.minY()}, {area.maxX(), area.maxY()}, {area.minX(), area.maxY()}};
+    cg::Point projected[4];
+    for (int i = 0; i < 4; ++i) {
+        const double x = corners[i].x, y = corners[i].y;
+        const double q = toDevice[2][0] * x + toDevice[2][1] * y + toDevice[2][2];
+        // A corner at or behind the eye: the platform clips such a layer; nothing sensible is left to draw.
+        if (q <= 1e-9)
+            return;
+        projected[i] = {(toDevice[0][0] * x + toDevice[0][1] * y + toDevice[0][2]) / q,
+                        (toDevice[1][0] * x + toDevice[1][1] * y + toDevice[1][2]) / q};
+    }
+    double x0 = projected[0].x, x1 = x0, y0 = projected[0].y, y1 = y0;
+    double density = 0;
+    for (int i = 0; i < 4; ++i) {
+        x0 = std::min(x0, projected[i].x), x1 = std::max(x1, projected[i].x);
+        y0 = std::min(y0, projected[i].y), y1 = std::max(y1, projected[i].y);
+        const cg::Point a = projected[i], b = projected[(i + 1) % 4];
+        const double length = i % 2 == 0 ? area.width() : area.height();
+        density = std::max(density, std::hypot(b.x - a.x, b.y - a.y) / length);
+    }
+    // Only the part of the target that exists is filled.
+    int bx0 = int(std::floor(x0)), by0 = int(std::floor(y0)), bx1 = int(std::ceil(x1)), by1 = int(std::ceil(y1));
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
+        double offX = 0, offY = 0;
+        cairo_surface_get_device_offset(target, &offX, &offY);
+        bx0 = std::max(bx0, int(std::floor(-offX)));
+        by0 = std::max(by0, int(std::floor(-offY)));
+        bx1 = std::min(bx1, int(std::ceil(cairo_image_surface_get_width(target) - offX)));
+        by1 = std::min(by1, int(std::ceil(cairo_image_surface_get_height(target) - offY)));
+    }
+    const int dw = bx1 - bx0, dh = by1 - by0;
+    if (dw <= 0 || dh <= 0 || std::uint64_t(dw) * std::uint64_t(dh) > cg::kMaxImagePixels)
+        return;
+    // In steps of a quarter, so that a card that turns a little from one frame to the next is drawn flat at the
+    // same density, and its contents and shadow come from the layers' kept pixels.
+    density = std::clamp(std::ceil(density * 4) / 4, 1.0 / 64, 16.0);
+    // Within what pixman maps precisely (see below) and what memory allows.
+    while ((area.width() * area.height() * density * density > double(1 << 24) ||
+            std::max(area.width(), area.height()) * density > 4096) &&
+           density > 1.0 / 64)
+        density /= 2;
+    const int sw = std::max(1, int(std::ceil(area.width() * density)));
+    const int sh = std::max(1, int(std::ceil(area.height() * density)));
+
+    auto flat = cg::BitmapContext::create(sw, sh, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, density);
+    flat->translateCTM(-area.minX(), -area.minY());
+    drawLayerContent(layer, *flat);
+    cg::Image source = flat->makeImage();
+    if (!source || source.format() != cg::PixelFormat::BGRA8Premultiplied)
+        return;
+
+    // Target pixel to source pixel: to device, to the layer's plane, to the flat rendering.
+    const auto fromDevice = inverse(toDevice);
+    if (!fromDevice)
+        return;
+    const Matrix3 targetToDevice{{{1, 0, double(bx0)}, {0, 1, double(by0)}, {0, 0, 1}}};
+    const Matrix3 planeToSource{
+        {{density, 0, -area.minX() * density}, {0, density, -area.minY() * density}, {0, 0, 1}}};
+    const Matrix3 m = multiply(planeToSource, multiply(*fromDevice, targetToDevice));
+    // The matrix is homogeneous, and pixman keeps both its entries and the points it maps in 16.16: scaled so
+    // that the largest mapped value over the target (its corners bound these linear functions) stays in
+    // range, the small perspective terms keep what precision they can.
+    double largest = 0;
+    for (double u : {0.0, double(dw) + 1}) {
+        for (double v : {0.0, double(dh) + 1}) {
+            for (const auto& row : m)
+                largest = std::max(largest, std::abs(row[0] * u + row[1] * v + row[2]));
+        }
+    }
+    for (const auto& row : m)
+        for (double v : row)
+            largest = std::max(largest, std::abs(v));
+    if (largest <= 0)
+        return;
+    const double k = 30000 / largest;
+    pixman_transform_t fixed;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            fixed.matrix[i][j] = pixman_double_to_fixed(m[i][j] * k);
+
+    pixman_image_t* src = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, source.width(), source.height(),
+        reinterpret_cast<std::uint32_t*>(const_cast<std::uint8_t*>(source.data())), int(source.bytesPerRow()));
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, dw, dh, nullptr, 0);
+    if (!src || !dst) {
+        if (src)
+            pixman_image_unref(src);
+        if (dst)
+            pixman_image_unref(dst);
+        return;
+    }
+    pixman_image_set_transform(src, &fixed);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, dw, dh);
+    cairo_surface_t* warped =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixman_image_get_data(dst)),
+                                            CAIRO_FORMAT_ARGB32, dw, dh, pixman_image_get_stride(dst));
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, src, px0 - offX + shiftX, py0 - offY + shiftY);
+    // Only inside the projected quadrilateral: its edges come out smooth, and nothing pixman's fixed-point
+    // stepping lets through beside them shows.
+    cairo_move_to(cr, projected[0].x, projected[0].y);
+    for (int i = 1; i < 4; ++i)
+        cairo_line_to(cr, projected[i].x, projected[i].y);
+    cairo_close_path(cr);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, warped, bx0, by0);
     cairo_paint(cr);
     cairo_restore(cr);
-    cairo_surface_destroy(src);
+    cairo_surface_destroy(warped);
+    pixman_image_unref(dst);
+    pixman_image_unref(src);
+}
+
+bool hasPerspective(const Transform3D& t)
+{
+    return t.m14 != 0 || t.m24 != 0 || t.m44 != 1;
 }
 
 void drawLayerInSuperlayer(Layer& layer, cg::BitmapContext& ctx)
 {
     if (layer.isHidden() || layer.opacity() <= 0) {
+        return;
+    }
+    if (const Transform3D t = layer.transform3DToSuperlayer(); hasPerspective(t)) {
+        drawProjected(layer, t, ctx);
         return;
     }
     ctx.saveGState();
@@ -261,7 +521,8 @@ void drawLayerContent(Layer& layer, cg::BitmapContext& ctx)
     }
     if (shadowed) {
         cairo_pattern_t* drawn = cairo_pop_group(cr);
-        if (layer.shadowPath() && !layer.shadowPath()->isEmpty()) {
+        const bool withPath = layer.shadowPath() && !layer.shadowPath()->isEmpty();
+        if (withPath && !drawPathShadow(layer, ctx)) {
             cairo_push_group(cr);
             ctx.saveGState();
             ctx.setFillColor({0, 0, 0, 1});
@@ -270,7 +531,7 @@ void drawLayerContent(Layer& layer, cg::BitmapContext& ctx)
             cairo_pattern_t* pathCoverage = cairo_pop_group(cr);
             drawShadow(layer, ctx, pathCoverage);
             cairo_pattern_destroy(pathCoverage);
-        } else {
+        } else if (!withPath) {
             drawShadow(layer, ctx, drawn);
         }
         cairo_save(cr);

@@ -67,7 +67,7 @@ public:
     cg::Point anchorPoint() const { return anchorPoint_; }
     void setAnchorPoint(const cg::Point& anchorPoint);
     // The layer's transform about its anchor point. Sublayers are flattened into their superlayer's plane;
-    // the compositor draws the in-plane part (perspective is kept for hit testing and point conversion).
+    // the compositor draws a layer with perspective as its projected quadrilateral.
     const Transform3D& transform() const { return transform_; }
     void setTransform(const Transform3D& transform);
     cg::AffineTransform affineTransform() const { return transform_.affineTransform(); }
@@ -179,6 +179,17 @@ public:
         cg::Image pixels;
     };
     DevicePixels& devicePixels() { return devicePixels_; }
+    // The compositor's blurred shadow of the layer's shadow path, for one scale and phase on the device: kept
+    // while path, look and scale stay, so a layer that moves by whole pixels casts it without blurring again.
+    struct ShadowPixels {
+        std::vector<cg::Path::Element> path;
+        double radius = 0, opacity = 0, scaleX = 0, scaleY = 0, phaseX = 0, phaseY = 0;
+        cg::Color color;
+        cg::Image pixels;
+        // Where the pixels start, in device pixels from the floor of the path's origin on the device.
+        int originX = 0, originY = 0;
+    };
+    ShadowPixels& shadowPixels() { return shadowPixels_; }
     // The compositor's hook for layers that draw themselves at compositing time, in bounds coordinates, in
     // place of their contents (tiled layers); false draws the contents.
     virtual bool drawForCompositing(cg::BitmapContext&) { return false; }
@@ -261,6 +272,7 @@ private:
     std::vector<LayerPtr> sublayers_;
     std::vector<std::shared_ptr<Running>> animations_;
     DevicePixels devicePixels_;
+    ShadowPixels shadowPixels_;
 };
 
 // A layer that fills a path (in its bounds coordinates) over its background and contents, then strokes it,

@@ -27,7 +27,11 @@ const std::shared_ptr<ImageView>& Button::imageView()
 {
     if (!imageView_) {
         imageView_ = ImageView::create();
-        insertSubview(imageView_, 0);
+        // Over the background image, whichever was set first.
+        if (backgroundView_)
+            insertSubviewAbove(imageView_, backgroundView_.get());
+        else
+            insertSubview(imageView_, 0);
         refresh();
     }
     return imageView_;

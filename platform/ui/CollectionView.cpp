@@ -390,10 +390,10 @@ Point CollectionView::adjustedTargetContentOffset(Point proposed, Point velocity
 void CollectionView::apply(CollectionReusableView& view, const CollectionViewLayoutAttributes& a)
 {
     // Only what changed: setting a value again would cut short an animation under way.
-    if (view.transform() != a.transform() || view.frame() != a.frame()) {
-        view.setTransform(AffineTransform::identity());
+    if (view.transform3D() != a.transform3D() || view.frame() != a.frame()) {
+        view.setTransform3D(ca::Transform3D::identity());
         view.setFrame(a.frame());
-        view.setTransform(a.transform());
+        view.setTransform3D(a.transform3D());
     }
     if (view.alpha() != a.alpha()) {
         view.setAlpha(a.alpha());
@@ -466,6 +466,30 @@ void CollectionView::hide(const Key& key, Shown shown)
     pool_.enqueue(key.kind, shown.identifier, std::move(shown.view));
 }
 
+namespace {
+// Where an element shows: its frame moved by its transform about the frame's centre. A corner at or behind
+// the eye makes it count as everywhere.
+Rect shownFrame(const CollectionViewLayoutAttributes& a)
+{
+    const Rect f = a.frame();
+    const ca::Transform3D& t = a.transform3D();
+    if (t.isIdentity())
+        return f;
+    const double cx = f.minX() + f.width() / 2, cy = f.minY() + f.height() / 2;
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (double x : {-f.width() / 2, f.width() / 2}) {
+        for (double y : {-f.height() / 2, f.height() / 2}) {
+            if (x * t.m14 + y * t.m24 + t.m44 <= 0)
+                return {-1e300, -1e300, 2e300, 2e300};
+            const Point p = t.apply({x, y});
+            x0 = std::min(x0, p.x + cx), x1 = std::max(x1, p.x + cx);
+            y0 = std::min(y0, p.y + cy), y1 = std::max(y1, p.y + cy);
+        }
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+} // namespace
+
 void CollectionView::updateVisibleViews()
 {
     if (laying_ || !layout_) {
@@ -479,7 +503,7 @@ void CollectionView::updateVisibleViews()
         if (!a || a->isHidden() || a->representedElementCategory() == CollectionElementCategory::DecorationView) {
             continue;
         }
-        const Rect f = a->frame();
+        const Rect f = shownFrame(*a);
         // Only what truly overlaps: a layout may hand out a little more than was asked.
         if (f.maxX() <= visible.minX() || f.minX() >= visible.maxX() || f.maxY() <= visible.minY() ||
             f.minY() >= visible.maxY()) {
@@ -504,12 +528,18 @@ void CollectionView::updateVisibleViews()
             show(key, attributes);
         }
     }
-    // Elements with a z-index above 0 stay over the others, also over views added later.
+    // Elements with a z-index above 0 stay over the others, also over views added later, the higher over the
+    // lower (equal ones in index order).
+    std::vector<std::pair<long, const Key*>> raised;
     for (const auto& [key, attributes] : wanted) {
         if (attributes->zIndex() > 0) {
-            if (auto it = shown_.find(key); it != shown_.end() && it->second.view->superview() == this) {
-                addSubview(it->second.view);
-            }
+            raised.emplace_back(attributes->zIndex(), &key);
+        }
+    }
+    std::stable_sort(raised.begin(), raised.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [z, key] : raised) {
+        if (auto it = shown_.find(*key); it != shown_.end() && it->second.view->superview() == this) {
+            addSubview(it->second.view);
         }
     }
     laying_ = false;

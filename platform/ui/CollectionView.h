@@ -101,8 +101,11 @@ public:
     }
     double alpha() const { return alpha_; }
     void setAlpha(double alpha) { alpha_ = alpha; }
-    AffineTransform transform() const { return transform_; }
-    void setTransform(const AffineTransform& t) { transform_ = t; }
+    // One transform, seen whole or as its in-plane part.
+    AffineTransform transform() const { return transform3D_.affineTransform(); }
+    void setTransform(const AffineTransform& t) { transform3D_ = ca::Transform3D::makeAffineTransform(t); }
+    const ca::Transform3D& transform3D() const { return transform3D_; }
+    void setTransform3D(const ca::Transform3D& t) { transform3D_ = t; }
     long zIndex() const { return zIndex_; }
     void setZIndex(long z) { zIndex_ = z; }
     bool isHidden() const { return hidden_; }
@@ -119,7 +122,7 @@ private:
     std::string kind_;
     Rect frame_;
     double alpha_ = 1;
-    AffineTransform transform_;
+    ca::Transform3D transform3D_;
     long zIndex_ = 0;
     bool hidden_ = false;
 };

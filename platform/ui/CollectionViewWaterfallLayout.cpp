@@ -84,6 +84,8 @@ CollectionViewWaterfallLayout::SectionValues CollectionViewWaterfallLayout::valu
 
 double CollectionViewWaterfallLayout::columnWidth(const SectionValues& values, double width) const
 {
+    if (fixedColumnWidth_)
+        return *fixedColumnWidth_;
     const double usable = width - values.inset.left - values.inset.right;
     return std::floor((usable - double(values.columns - 1) * values.columnSpacing) / double(values.columns));
 }
@@ -102,7 +104,6 @@ void CollectionViewWaterfallLayout::prepareLayout()
     CollectionView* view = collectionView();
     if (!view)
         return;
-    auto delegate = std::dynamic_pointer_cast<CollectionViewDelegateWaterfallLayout>(view->collectionDelegate());
     const double width = view->bounds().width();
     preparedWidth_ = width;
     double top = 0;
@@ -122,8 +123,7 @@ void CollectionViewWaterfallLayout::prepareLayout()
         placed.reserve(std::size_t(count));
         for (long item = 0; item < count; ++item) {
             const auto path = ns::IndexPath::indexPathForItem(item, section);
-            const Size given = delegate ? delegate->collectionViewLayoutSizeForItemAtIndexPath(*view, *this, path)
-                                        : Size{itemWidth, itemWidth};
+            const Size given = sizeForItemAtIndexPath(path, itemWidth);
             const std::size_t column = std::size_t(std::min_element(columns.begin(), columns.end()) - columns.begin());
             Size size = given;
             if (values.policy == WaterfallItemWidthPolicy::ColumnWidth)
@@ -137,6 +137,15 @@ void CollectionViewWaterfallLayout::prepareLayout()
         items_.push_back(std::move(placed));
     }
     contentSize_ = {width, top};
+}
+
+Size CollectionViewWaterfallLayout::sizeForItemAtIndexPath(const ns::IndexPath& path, double columnWidth)
+{
+    CollectionView* view = collectionView();
+    auto delegate =
+        view ? std::dynamic_pointer_cast<CollectionViewDelegateWaterfallLayout>(view->collectionDelegate()) : nullptr;
+    return delegate ? delegate->collectionViewLayoutSizeForItemAtIndexPath(*view, *this, path)
+                    : Size{columnWidth, columnWidth};
 }
 
 std::vector<CollectionViewLayoutAttributesPtr>

@@ -3,6 +3,7 @@
 #include "platform/ui/CollectionView.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ui {
@@ -58,8 +59,11 @@ public:
     WaterfallItemWidthPolicy itemWidthPolicy() const { return policy_; }
     void setItemWidthPolicy(WaterfallItemWidthPolicy policy) { set(policy_, policy); }
 
-    // The column width of a section at the collection view's present width.
+    // The column width of a section at the collection view's present width, or the fixed one.
     double itemWidthInSectionAtIndex(long section) const;
+    // A fixed column width in place of the one the collection view's width leaves; none to derive it again.
+    std::optional<double> columnWidth() const { return fixedColumnWidth_; }
+    void setColumnWidth(std::optional<double> width) { set(fixedColumnWidth_, width); }
 
     void prepareLayout() override;
     Size collectionViewContentSize() const override { return contentSize_; }
@@ -71,6 +75,8 @@ public:
 
 protected:
     CollectionViewWaterfallLayout() = default;
+    // The size an item asks for; by default the collection view's delegate's answer, a square without one.
+    virtual Size sizeForItemAtIndexPath(const ns::IndexPath& path, double columnWidth);
 
 private:
     template <class T> void set(T& field, const T& value)
@@ -94,6 +100,7 @@ private:
     EdgeInsets sectionInset_;
     EdgeInsets headerInset_;
     WaterfallItemWidthPolicy policy_ = WaterfallItemWidthPolicy::ColumnWidth;
+    std::optional<double> fixedColumnWidth_;
 
     Size contentSize_;
     double preparedWidth_ = 0;

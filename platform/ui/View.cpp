@@ -260,6 +260,13 @@ void View::setTransform(const AffineTransform& transform)
     didChangeValueForKey("transform");
 }
 
+void View::setTransform3D(const ca::Transform3D& transform)
+{
+    willChangeValueForKey("transform");
+    layer_->setTransform(transform);
+    didChangeValueForKey("transform");
+}
+
 void View::setAlpha(double alpha)
 {
     willChangeValueForKey("alpha");

@@ -95,6 +95,9 @@ public:
     void setCenter(const Point& center);
     AffineTransform transform() const { return layer_->affineTransform(); }
     void setTransform(const AffineTransform& transform);
+    // The layer's whole transform, perspective included (observable as "transform" too).
+    const ca::Transform3D& transform3D() const { return layer_->transform(); }
+    void setTransform3D(const ca::Transform3D& transform);
     // The layer's: the unit point of the bounds that sits at the centre and that the transform turns about.
     Point anchorPoint() const { return layer_->anchorPoint(); }
     void setAnchorPoint(const Point& anchorPoint) { layer_->setAnchorPoint(anchorPoint); }
@@ -114,7 +117,8 @@ public:
     }
 
     double alpha() const { return layer_->opacity(); }
-    void setAlpha(double alpha);
+    // Overridable: a view may read the value its own way (the layer clamps it to 0...1).
+    virtual void setAlpha(double alpha);
     bool isHidden() const { return layer_->isHidden(); }
     virtual void setHidden(bool hidden);
     // Whether the view promises to fill its bounds with opaque pixels; a hint only.

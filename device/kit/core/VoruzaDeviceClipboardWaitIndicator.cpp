@@ -14,7 +14,7 @@ VoruzaDeviceClipboardWaitIndicator::initWithFrame(const ui::Rect& frame, std::in
     view->layer()->setCornerRadius(12);
     view->indicator_ = ui::ActivityIndicatorView::create(andSize == 0 ? ui::ActivityIndicatorViewStyle::WhiteLarge
                                                                       : ui::ActivityIndicatorViewStyle::White);
-    view->indicator_->setColor(VoruzaDeviceColor::colorWithHex(0xC0C0C0, 1));
+    view->indicator_->setColor(*VoruzaDeviceColor::colorWithHexString(std::string("0xC0C0C0")));
     view->addSubview(view->indicator_);
     view->setHidden(true);
     return view;
@@ -25,12 +25,22 @@ bool VoruzaDeviceClipboardWaitIndicator::isAnimating() const
     return indicator_->isAnimating();
 }
 
+void VoruzaDeviceClipboardWaitIndicator::startAnimating()
+{
+    startActivityIndicatorAnimation(ui::Color{0, 0, 0, 0});
+}
+
 void VoruzaDeviceClipboardWaitIndicator::startAnimatingWithBackground()
+{
+    startActivityIndicatorAnimation(ui::Color{0, 0, 0, 0.7});
+}
+
+void VoruzaDeviceClipboardWaitIndicator::startActivityIndicatorAnimation(const ui::Color& color)
 {
     if (indicator_->isAnimating())
         return;
     indicator_->startAnimating();
-    setBackgroundColor(ui::Color{0, 0, 0, 0.7});
+    setBackgroundColor(color);
     setAlpha(0);
     setHidden(false);
     auto self = std::static_pointer_cast<ui::View>(shared_from_this());
@@ -46,8 +56,8 @@ void VoruzaDeviceClipboardWaitIndicator::stopAnimating()
 void VoruzaDeviceClipboardWaitIndicator::layoutSubviews()
 {
     ui::View::layoutSubviews();
-    ui::Rect b = bounds();
-    if (size_ == 0)
-        b = {b.minX() + 3, b.minY() + 1, b.width(), b.height()};
-    indicator_->setFrame(b);
+    const ui::Size size = bounds().size;
+    // The large spinner's drawing sits a little off its box's centre.
+    indicator_->setFrame(size_ == 0 ? ui::Rect{3, 1, size.width, size.height}
+                                    : ui::Rect{0, 0, size.width, size.height});
 }

@@ -264,3 +264,37 @@ TEST(CompositorTest, MaskLayerCutsTheLayerAndItsSublayersToItsCoverage)
 }
 
 } // namespace
+
+TEST(CompositorTest, PerspectiveLayerIsDrawnAsItsProjectedQuadrilateral)
+{
+    auto root = box({0, 0, 300, 200}, kWhite);
+    auto card = box({100, 60, 100, 80}, kRed);
+    card->addSublayer(box({0, 0, 20, 20}, kBlue)); // flattened into the card's plane
+    Transform3D turn;
+    turn.m34 = -1.0 / 300;
+    card->setTransform(turn.rotate(0.6, 0, 1, 0));
+    root->addSublayer(card);
+    const cg::Image image = Compositor::renderImage(*root, 2).converted(cg::PixelFormat::RGBA8Premultiplied);
+    auto at = [&](cg::Point p) {
+        const std::uint8_t* px = image.row(int(p.y * 2)) + 4 * int(p.x * 2);
+        return std::array<int, 4>{px[0], px[1], px[2], px[3]};
+    };
+    const auto toRoot = [&](cg::Point p) { return card->convertPointToLayer(p, nullptr); };
+    // The corners move apart in height: one side comes nearer.
+    const cg::Point tl = toRoot({0, 0}), bl = toRoot({0, 80}), tr = toRoot({100, 0}), br = toRoot({100, 80});
+    ASSERT_GT(std::abs((bl.y - tl.y) - (br.y - tr.y)), 10);
+    for (cg::Point p : {cg::Point{50, 40}, cg::Point{90, 10}, cg::Point{10, 70}, cg::Point{95, 75}}) {
+        SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));
+        EXPECT_TRUE(near(at(toRoot(p)), {255, 0, 0, 255}));
+    }
+    EXPECT_TRUE(near(at(toRoot({10, 10})), {0, 0, 255, 255})) << "the sublayer turns with it";
+    // Just outside each edge, the background.
+    for (cg::Point p : {cg::Point{50, -3}, cg::Point{50, 83}, cg::Point{-3, 40}, cg::Point{103, 40}}) {
+        SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));
+        EXPECT_TRUE(near(at(toRoot(p)), {255, 255, 255, 255}));
+    }
+    // The untransformed corner that the turn pulls in lies on the background now.
+    const cg::Point flatCorner{200 - 1, 60 + 1};
+    if (tr.x < flatCorner.x - 2)
+        EXPECT_TRUE(near(at(flatCorner), {255, 255, 255, 255}));
+}

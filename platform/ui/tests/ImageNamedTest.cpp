@@ -77,6 +77,12 @@ const std::set<std::string> kOwnColours = {
     "VoruzaCreativeAppSharedLibResources.bundle/settings_avatar",
     "VoruzaCirraneKitDeviceResources.bundle/navbar_background",
     "VoruzaCirraneKitDeviceResources.bundle/setupColorwheel",
+    // The clipboard's card pictures and the sample favourite.
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardSaveAsFavorite",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardCopyWithPen",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardRegisterPenThumbnail",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardCopyWithPenThumbnail",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardSaveAsFavoriteThumbnail",
     "organizer_background",
     "pelloc_rejection_on",
     "pelloc.bundle/pelloc_move",
@@ -142,6 +148,17 @@ const std::set<std::string> kUntinted = {
     "myrix.bundle/layersPanel_flip_horizontal_normal",
     "myrix.bundle/layersPanel_flip_vertical_normal",
     "myrix.bundle/layersPanel_merge_down_normal",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardSaveAsFavorite",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardCopyWithPen",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardRegisterPenThumbnail",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardCopyWithPenThumbnail",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardSaveAsFavoriteThumbnail",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardDeleteIcon",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardDeleteIcon_small",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardFavoritesIcon",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardFavoritesIcon_small",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardFavoritesIconSelected",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardFavoritesIconSelected_small",
 };
 bool ownColours(const std::string& drawing)
 {
@@ -151,15 +168,22 @@ bool untinted(const std::string& drawing)
 {
     return kUntinted.count(drawing) || kTourPictures.count(drawing);
 }
-const std::set<std::string> kWhiteGlyphs = {"pelloc_undo",
-                                            "pelloc_redo",
-                                            "pelloc_pan",
-                                            "organizer_settings",
-                                            "organizer_selectedItemThumb_bg",
-                                            "organizer_reorderThumb_bg",
-                                            "myrix.bundle/layersPanel_flip_horizontal_normal",
-                                            "myrix.bundle/layersPanel_flip_vertical_normal",
-                                            "myrix.bundle/layersPanel_merge_down_normal"};
+const std::set<std::string> kWhiteGlyphs = {
+    "pelloc_undo",
+    "pelloc_redo",
+    "pelloc_pan",
+    "organizer_settings",
+    "organizer_selectedItemThumb_bg",
+    "organizer_reorderThumb_bg",
+    "myrix.bundle/layersPanel_flip_horizontal_normal",
+    "myrix.bundle/layersPanel_flip_vertical_normal",
+    "myrix.bundle/layersPanel_merge_down_normal",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardDeleteIcon",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardDeleteIcon_small",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardFavoritesIcon",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardFavoritesIcon_small",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardFavoritesIconSelected",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardFavoritesIconSelected_small"};
 
 struct Scope {
     ui::testing::ApplicationScope app;

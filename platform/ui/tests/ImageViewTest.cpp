@@ -242,3 +242,26 @@ TEST(ImageViewTest, AnimationImagesStepOnTheClock)
     scope.advance(5.0 / 30 + 0.001);
     EXPECT_EQ(view->layer()->contents().data(), frames[5].data());
 }
+
+TEST(ImageViewTest, ButtonImageShowsOverItsBackgroundWhicheverCameFirst)
+{
+    ui::testing::ApplicationScope scope;
+    cg::Image disc =
+        cg::Image::create(20, 20, cg::PixelFormat::BGRA8Premultiplied, std::vector<std::uint8_t>(20 * 20 * 4, 0xff));
+    std::vector<std::uint8_t> red(8 * 8 * 4, 0);
+    for (std::size_t i = 0; i < red.size(); i += 4)
+        red[i + 2] = red[i + 3] = 0xff;
+    cg::Image glyph = cg::Image::create(8, 8, cg::PixelFormat::BGRA8Premultiplied, red);
+    for (bool backgroundFirst : {true, false}) {
+        SCOPED_TRACE(backgroundFirst);
+        auto button = Button::buttonWithType(ButtonType::Custom);
+        button->setFrame({0, 0, 20, 20});
+        if (backgroundFirst)
+            button->setBackgroundImage(disc, ControlStateNormal);
+        button->setImage(glyph, ControlStateNormal);
+        if (!backgroundFirst)
+            button->setBackgroundImage(disc, ControlStateNormal);
+        button->layoutIfNeeded();
+        EXPECT_EQ(pixel(ui::testing::render(*button), 10, 10), (std::array<int, 4>{255, 0, 0, 255}));
+    }
+}
