@@ -118,8 +118,8 @@ public:
 
 BrushesStrokeInterpreter& BrushesStrokeInterpreter::instance()
 {
-    static BrushesStrokeInterpreter* interpreter = new BrushesStrokeInterpreter;
-    return *interpreter;
+    static BrushesStrokeInterpreter interpreter;
+    return interpreter;
 }
 
 BrushesStrokeInterpreter::BrushesStrokeInterpreter() : impl_(std::make_unique<Impl>()) {}

@@ -35,8 +35,8 @@ public:
 
 AquarellStrokeInterpreter& AquarellStrokeInterpreter::instance()
 {
-    static AquarellStrokeInterpreter* interpreter = new AquarellStrokeInterpreter;
-    return *interpreter;
+    static AquarellStrokeInterpreter interpreter;
+    return interpreter;
 }
 
 AquarellStrokeInterpreter::AquarellStrokeInterpreter() : DynamicStrokeInterpreter(std::make_unique<Impl>()) {}
