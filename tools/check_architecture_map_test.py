@@ -8,13 +8,11 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_architecture_map as check  # noqa: E402
 
-
 def write(root, path, text=""):
     full = os.path.join(root, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w", encoding="utf-8") as f:
         f.write(text)
-
 
 class ArchitectureMapTest(unittest.TestCase):
     def setUp(self):
@@ -51,6 +49,10 @@ class ArchitectureMapTest(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(self.check(rows, prose), expected)
 
+    def test_the_notes_beside_a_library_name_only_paths_that_exist(self):
+        write(self.root, "engine/base/README.md", "# engine/base\n\nSee `engine/base/Gone.h`.\n")
+        self.assertEqual(self.check(["engine/base", "engine/operators/pen", "app"]),
+                         ["engine/base/README.md line 3: no such path: engine/base/Gone.h"])
 
 if __name__ == "__main__":
     unittest.main()
