@@ -122,7 +122,8 @@ bool VoruzaDCXComposite::acceptPushWithError(ns::ErrorPtr* withError)
     if (pushedBase && baseFile && !VoruzaStorageFileUtils::moveFileAtomicallyFrom(*pushedBase, *baseFile, &error))
         return finish(false);
     updateBaseBranch();
-    if (!voruzadcx::removeIfPresent(journalFile, &error) || !voruzadcx::removeIfPresent(pushedFile, &error))
+    if ((journalFile && !VoruzaDCXPushJournal::removeJournalFilesAt(*journalFile, &error)) ||
+        !voruzadcx::removeIfPresent(pushedFile, &error))
         return finish(false);
     updatePushedBranchWithManifest(nullptr);
     removeUnusedLocalFilesWithError(nullptr);

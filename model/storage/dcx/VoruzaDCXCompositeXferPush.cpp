@@ -240,6 +240,9 @@ bool VoruzaDCXCompositeXfer::internalPushComposite(
     if (journal->isEmpty())
         // an empty journal left behind is read as empty next time
         (void)journal->deleteFileWithError(nullptr);
+    else
+        // the log left behind is read back the same way next time
+        (void)journal->foldRecordLogWithError(nullptr);
     return fail(pushError);
 }
 

@@ -8,6 +8,7 @@
 #include "model/storage/dcx/VoruzaDCXDictionaryAccess.h"
 #include "model/storage/dcx/VoruzaDCXLocalStoragePaths.h"
 #include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/VoruzaDCXPushJournal.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 
@@ -328,7 +329,8 @@ bool VoruzaDCXLocalStorageCopyOnWrite::discardPullOfComposite(VoruzaDCXComposite
 bool VoruzaDCXLocalStorageCopyOnWrite::discardPushOfComposite(VoruzaDCXComposite& composite,
                                                               ns::ErrorPtr* withError) const
 {
-    if (!removeIfPresent(pushJournalPathForComposite(composite), withError) ||
+    auto journal = pushJournalPathForComposite(composite);
+    if ((journal && !VoruzaDCXPushJournal::removeJournalFilesAt(*journal, withError)) ||
         !removeIfPresent(pushManifestPathForComposite(composite), withError) ||
         !removeIfPresent(pushBaseManifestPathForComposite(composite), withError))
         return false;

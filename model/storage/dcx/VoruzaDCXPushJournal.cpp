@@ -9,6 +9,8 @@
 #include "model/storage/dcx/VoruzaDCXManifest.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/JSON.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Stream.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -211,6 +213,16 @@ VoruzaDCXPushJournal::Ptr VoruzaDCXPushJournal::journalForCompositePersistedAt(c
                                                                                const std::string& path,
                                                                                ns::ErrorPtr* error)
 {
+    bool logContinues = false;
+    if (auto logged = loggedData(path, &logContinues)) {
+        ns::ErrorPtr invalid;
+        auto journal = createWithComposite(composite, logged, path, false, &invalid);
+        if (invalid)
+            setError(error, invalid);
+        else
+            journal->logHolds_ = logContinues;
+        return journal;
+    }
     if (!voruzadcx::existsAt(path))
         return createWithComposite(composite, std::nullopt, path, false, error);
     ns::ErrorPtr readError;
@@ -231,35 +243,77 @@ void VoruzaDCXPushJournal::setReader(Reader reader)
 VoruzaDCXPushJournal::Ptr VoruzaDCXPushJournal::journalForComposite(const CompositePtr& composite,
                                                                     const std::string& fromFile, ns::ErrorPtr* error)
 {
-    if (!voruzadcx::existsAt(fromFile)) {
-        setError(error, journalError(nullptr, fromFile, "Could not find journal file."));
-        return nullptr;
-    }
-    ns::ErrorPtr readError;
-    auto data = ns::FileManager::defaultManager()->contentsAtPath(fromFile, &readError);
+    bool logContinues = false;
+    auto data = loggedData(fromFile, &logContinues);
     if (!data) {
-        setError(error, journalError(readError, fromFile, "Failed to read from journal file."));
-        return nullptr;
+        if (!voruzadcx::existsAt(fromFile)) {
+            setError(error, journalError(nullptr, fromFile, "Could not find journal file."));
+            return nullptr;
+        }
+        ns::ErrorPtr readError;
+        data = ns::FileManager::defaultManager()->contentsAtPath(fromFile, &readError);
+        if (!data) {
+            setError(error, journalError(readError, fromFile, "Failed to read from journal file."));
+            return nullptr;
+        }
     }
     Reader reader;
     {
         std::lock_guard lock(readerMutex());
         reader = installedReader();
     }
-    if (reader)
-        return reader(composite, fromFile, *data, error);
-    return createWithComposite(composite, data, fromFile, true, error);
+    auto journal = reader ? reader(composite, fromFile, *data, error)
+                          : createWithComposite(composite, data, fromFile, true, error);
+    if (journal && journal->filePath_ == fromFile)
+        journal->logHolds_ = logContinues;
+    return journal;
 }
 
-// Records.
+// Records. Each builds its log line and applies it, so a record and its replay from the log are one code.
 
-void VoruzaDCXPushJournal::clearPushCompleted()
+namespace {
+
+constexpr const char kUploadedOp[] = "u";
+constexpr const char kClearedOp[] = "c";
+constexpr const char kDeletedOp[] = "d";
+constexpr const char kPendingDeleteOp[] = "p";
+constexpr const char kBranchEtagOp[] = "b";
+constexpr const char kManifestOp[] = "m";
+constexpr const char kCreatedOp[] = "n";
+constexpr const char kCompositeDeletedOp[] = "x";
+constexpr const char kHrefOp[] = "h";
+
+ns::Value optional(const std::optional<std::string>& value)
+{
+    return value ? ns::Value(*value) : ns::Value();
+}
+
+ns::ArrayPtr logLine(const char* op, std::initializer_list<ns::Value> values)
+{
+    auto line = ns::Array::create();
+    line->addObject(op);
+    for (const auto& v : values)
+        line->addObject(v);
+    return line;
+}
+
+std::optional<std::string> optionalAt(const ns::Array& line, std::size_t i)
+{
+    if (i >= line.count() || !line[i].isString())
+        return std::nullopt;
+    return *line[i].string();
+}
+
+} // namespace
+
+void VoruzaDCXPushJournal::clearPushCompleted(PushedManifest pushedManifest)
 {
     if (!dict_->containsKey(kPushCompletedKey))
         return;
     dict_->removeObjectForKey(kPushCompletedKey);
-    if (auto composite = composite_.lock())
-        composite->discardPushedManifest();
+    if (pushedManifest == PushedManifest::Discard)
+        if (auto composite = composite_.lock())
+            composite->discardPushedManifest();
 }
 
 void VoruzaDCXPushJournal::removePendingDeletion(const std::string& componentId)
@@ -270,10 +324,125 @@ void VoruzaDCXPushJournal::removePendingDeletion(const std::string& componentId)
                  values.end());
 }
 
-void VoruzaDCXPushJournal::writeIgnoringErrors() const
+void VoruzaDCXPushJournal::apply(const ns::Array& line, PushedManifest pushedManifest)
 {
-    // the caller goes on; the next write of the journal tries again
-    (void)writeToFileWithError(nullptr);
+    const std::string op = optionalAt(line, 0).value_or("");
+    const auto id = optionalAt(line, 1);
+    if (op == kUploadedOp && id) {
+        auto record = line.count() > 2 ? line[2].dictionary() : nullptr;
+        uploaded_->setObject(record ? record->deepCopy() : ns::Dictionary::create(), *id);
+        auto fromPath = optionalAt(line, 3);
+        auto toHref = optionalAt(line, 4);
+        if (fromPath && toHref)
+            pathToHref_->setObject(*toHref, *fromPath);
+        deleted_->removeObjectForKey(*id);
+        removePendingDeletion(*id);
+        clearPushCompleted(pushedManifest);
+    } else if (op == kClearedOp && id) {
+        uploaded_->removeObjectForKey(*id);
+        deleted_->removeObjectForKey(*id);
+        removePendingDeletion(*id);
+        clearPushCompleted(pushedManifest);
+    } else if (op == kDeletedOp && id) {
+        // The path is what the accept step reports; an id without one still counts as deleted.
+        deleted_->setObject(optionalAt(line, 2).value_or(""), *id);
+        uploaded_->removeObjectForKey(*id);
+        removePendingDeletion(*id);
+        clearPushCompleted(pushedManifest);
+    } else if (op == kPendingDeleteOp && id) {
+        removePendingDeletion(*id);
+        pendingDelete_->values().emplace_back(*id);
+        uploaded_->removeObjectForKey(*id);
+        deleted_->removeObjectForKey(*id);
+        clearPushCompleted(pushedManifest);
+    } else if (op == kBranchEtagOp) {
+        if (id) {
+            dict_->setObject(*id, kCurrentBranchEtagKey);
+            if (hasManifestData()) {
+                dict_->removeObjectForKey(kEtagKey);
+                clearPushCompleted(pushedManifest);
+            }
+        } else {
+            dict_->removeObjectForKey(kCurrentBranchEtagKey);
+        }
+    } else if (op == kManifestOp) {
+        if (id) {
+            dict_->setObject(*id, kEtagKey);
+            if (auto href = optionalAt(line, 2))
+                dict_->setObject(*href, kCompositeHrefKey);
+            dict_->setObject(ns::Value(1), kPushCompletedKey);
+        }
+    } else if (op == kCreatedOp || op == kCompositeDeletedOp) {
+        const char* key = op == kCreatedOp ? kCompositeCreatedKey : kCompositeDeletedKey;
+        if (line.count() > 1 && line[1].isNumber() && line[1].integerValue() != 0)
+            dict_->setObject(ns::Value(1), key);
+        else
+            dict_->removeObjectForKey(key);
+    } else if (op == kHrefOp) {
+        if (id)
+            dict_->setObject(*id, kCompositeHrefKey);
+        else
+            dict_->removeObjectForKey(kCompositeHrefKey);
+    }
+}
+
+void VoruzaDCXPushJournal::record(const ns::ArrayPtr& line)
+{
+    std::lock_guard lock(lock_);
+    apply(*line, PushedManifest::Discard);
+    const std::string op = optionalAt(*line, 0).value_or("");
+    // The manifest upload and the composite's deletion end a push: the file takes everything at once.
+    if (op == kManifestOp || (op == kCompositeDeletedOp && line->objectAtIndex(1).integerValue() != 0))
+        // the caller goes on; the next write of the journal tries again
+        (void)writeToFileWithError(nullptr);
+    else
+        appendToLog(line);
+}
+
+void VoruzaDCXPushJournal::appendToLog(const ns::ArrayPtr& line)
+{
+    if (filePath_.empty())
+        return;
+    auto fm = ns::FileManager::defaultManager();
+    if (!logHolds_) {
+        // A new log starts with the whole dictionary, written atomically: a log is never without its start.
+        closeLog();
+        auto parent = std::filesystem::path(filePath_).parent_path().string();
+        logHolds_ = (parent.empty() || fm->createDirectoryAtPath(parent, true, nullptr)) &&
+                    fm->writeString(data() + "\n", recordLogPath(filePath_), true, nullptr);
+        return;
+    }
+    if (!log_) {
+        log_ = ns::OutputStream::outputStreamToFileAtPath(recordLogPath(filePath_), true);
+        log_->open();
+    }
+    auto text = ns::JSONSerialization::dataWithJSONObject(ns::Value(line));
+    std::string bytes = text.value_or("") + "\n";
+    std::size_t done = 0;
+    while (text && done < bytes.size()) {
+        long n = log_->write(reinterpret_cast<const std::uint8_t*>(bytes.data()) + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += std::size_t(n);
+    }
+    if (done < bytes.size()) {
+        // A torn line ends what the log says; the next record starts a new log from the dictionary.
+        ns::logWarning("Push journal: could not append to the record log of " + filePath_);
+        closeLog();
+        logHolds_ = false;
+    }
+}
+
+void VoruzaDCXPushJournal::closeLog() const
+{
+    if (log_)
+        log_->close();
+    log_.reset();
+}
+
+VoruzaDCXPushJournal::~VoruzaDCXPushJournal()
+{
+    closeLog();
 }
 
 void VoruzaDCXPushJournal::recordUploadedComponent(const VoruzaDCXComponent& component,
@@ -282,123 +451,61 @@ void VoruzaDCXPushJournal::recordUploadedComponent(const VoruzaDCXComponent& com
     auto id = idOf(component);
     if (!id)
         return;
-    std::lock_guard lock(lock_);
-    auto record = ns::Dictionary::create();
+    auto upload = ns::Dictionary::create();
     if (auto etag = component.etag())
-        record->setObject(*etag, kRecordEtag);
+        upload->setObject(*etag, kRecordEtag);
     if (auto length = component.length(); !length.isNull())
-        record->setObject(length, kRecordLength);
+        upload->setObject(length, kRecordLength);
     if (auto md5 = component.md5())
-        record->setObject(*md5, kRecordMd5);
+        upload->setObject(*md5, kRecordMd5);
     if (auto version = component.version())
-        record->setObject(*version, kRecordVersion);
+        upload->setObject(*version, kRecordVersion);
     if (toHref)
-        record->setObject(*toHref, kRecordHref);
-    uploaded_->setObject(record, *id);
-    if (fromImmutablePath && toHref)
-        pathToHref_->setObject(*toHref, *fromImmutablePath);
-    deleted_->removeObjectForKey(*id);
-    removePendingDeletion(*id);
-    clearPushCompleted();
-    writeIgnoringErrors();
+        upload->setObject(*toHref, kRecordHref);
+    record(logLine(kUploadedOp, {*id, ns::Value(upload), optional(fromImmutablePath), optional(toHref)}));
 }
 
 void VoruzaDCXPushJournal::clearComponent(const VoruzaDCXComponent& component)
 {
-    auto id = idOf(component);
-    if (!id)
-        return;
-    std::lock_guard lock(lock_);
-    uploaded_->removeObjectForKey(*id);
-    deleted_->removeObjectForKey(*id);
-    removePendingDeletion(*id);
-    clearPushCompleted();
-    writeIgnoringErrors();
+    if (auto id = idOf(component))
+        record(logLine(kClearedOp, {*id}));
 }
 
 void VoruzaDCXPushJournal::recordDeletionOfComponent(const VoruzaDCXComponent& component)
 {
-    auto id = idOf(component);
-    if (!id)
-        return;
-    std::lock_guard lock(lock_);
-    // The path is what the accept step reports; an id without one still counts as deleted.
-    deleted_->setObject(component.path().value_or(""), *id);
-    uploaded_->removeObjectForKey(*id);
-    removePendingDeletion(*id);
-    clearPushCompleted();
-    writeIgnoringErrors();
+    if (auto id = idOf(component))
+        record(logLine(kDeletedOp, {*id, component.path().value_or("")}));
 }
 
 void VoruzaDCXPushJournal::recordPendingDeletionOfComponent(const VoruzaDCXComponent& component)
 {
-    auto id = idOf(component);
-    if (!id)
-        return;
-    std::lock_guard lock(lock_);
-    removePendingDeletion(*id);
-    pendingDelete_->addObject(*id);
-    uploaded_->removeObjectForKey(*id);
-    deleted_->removeObjectForKey(*id);
-    clearPushCompleted();
-    writeIgnoringErrors();
+    if (auto id = idOf(component))
+        record(logLine(kPendingDeleteOp, {*id}));
 }
 
 void VoruzaDCXPushJournal::recordCurrentBranchEtag(const OptString& etag)
 {
-    std::lock_guard lock(lock_);
-    if (etag) {
-        dict_->setObject(*etag, kCurrentBranchEtagKey);
-        if (hasManifestData()) {
-            dict_->removeObjectForKey(kEtagKey);
-            clearPushCompleted();
-        }
-    } else {
-        dict_->removeObjectForKey(kCurrentBranchEtagKey);
-    }
-    writeIgnoringErrors();
+    record(logLine(kBranchEtagOp, {optional(etag)}));
 }
 
 void VoruzaDCXPushJournal::recordUploadedManifest(const VoruzaDCXManifest& manifest)
 {
-    std::lock_guard lock(lock_);
-    if (auto etag = manifest.etag()) {
-        dict_->setObject(*etag, kEtagKey);
-        if (auto href = manifest.compositeHref())
-            dict_->setObject(*href, kCompositeHrefKey);
-        dict_->setObject(ns::Value(1), kPushCompletedKey);
-    }
-    writeIgnoringErrors();
+    record(logLine(kManifestOp, {optional(manifest.etag()), optional(manifest.compositeHref())}));
 }
 
 void VoruzaDCXPushJournal::recordCompositeHasBeenCreated(bool created)
 {
-    std::lock_guard lock(lock_);
-    if (created)
-        dict_->setObject(ns::Value(1), kCompositeCreatedKey);
-    else
-        dict_->removeObjectForKey(kCompositeCreatedKey);
-    writeIgnoringErrors();
+    record(logLine(kCreatedOp, {ns::Value(created ? 1 : 0)}));
 }
 
 void VoruzaDCXPushJournal::recordCompositeHasBeenDeleted(bool deleted)
 {
-    std::lock_guard lock(lock_);
-    if (deleted)
-        dict_->setObject(ns::Value(1), kCompositeDeletedKey);
-    else
-        dict_->removeObjectForKey(kCompositeDeletedKey);
-    writeIgnoringErrors();
+    record(logLine(kCompositeDeletedOp, {ns::Value(deleted ? 1 : 0)}));
 }
 
 void VoruzaDCXPushJournal::setCompositeHref(const OptString& href)
 {
-    std::lock_guard lock(lock_);
-    if (href)
-        dict_->setObject(*href, kCompositeHrefKey);
-    else
-        dict_->removeObjectForKey(kCompositeHrefKey);
-    writeIgnoringErrors();
+    record(logLine(kHrefOp, {optional(href)}));
 }
 
 // Queries.
@@ -533,6 +640,46 @@ std::string VoruzaDCXPushJournal::data() const
 
 // Files.
 
+std::string VoruzaDCXPushJournal::recordLogPath(const std::string& journalPath)
+{
+    return journalPath + ".log";
+}
+
+std::optional<ns::Data> VoruzaDCXPushJournal::loggedData(const std::string& journalPath, bool* logContinues)
+{
+    *logContinues = false;
+    std::string logPath = recordLogPath(journalPath);
+    if (!voruzadcx::existsAt(logPath))
+        return std::nullopt;
+    auto bytes = ns::FileManager::defaultManager()->contentsAtPath(logPath, nullptr);
+    if (!bytes)
+        return std::nullopt;
+    std::string_view text = bytes->view();
+    auto lineEnd = text.find('\n');
+    if (lineEnd == std::string_view::npos)
+        return std::nullopt;
+    auto start = ns::JSONSerialization::JSONObjectWithData(text.substr(0, lineEnd));
+    if (!start || !start->isDictionary())
+        return std::nullopt;
+    VoruzaDCXPushJournal replay(start->dictionary(), std::string(), nullptr);
+    // Whole lines only: the line a killed process was writing, and all after it, never happened.
+    bool whole = true;
+    for (std::size_t at = lineEnd + 1; at < text.size();) {
+        auto end = text.find('\n', at);
+        auto line = end == std::string_view::npos
+                        ? std::nullopt
+                        : ns::JSONSerialization::JSONObjectWithData(text.substr(at, end - at));
+        if (!line || !line->isArray()) {
+            whole = false;
+            break;
+        }
+        replay.apply(*line->array(), PushedManifest::Keep);
+        at = end + 1;
+    }
+    *logContinues = whole;
+    return ns::Data::fromString(replay.data());
+}
+
 bool VoruzaDCXPushJournal::writeToFileWithError(ns::ErrorPtr* error) const
 {
     std::lock_guard lock(lock_);
@@ -542,12 +689,38 @@ bool VoruzaDCXPushJournal::writeToFileWithError(ns::ErrorPtr* error) const
     auto parent = std::filesystem::path(filePath_).parent_path().string();
     if (!parent.empty() && !fm->createDirectoryAtPath(parent, true, error))
         return false;
-    return fm->writeString(data(), filePath_, true, error);
+    if (!fm->writeString(data(), filePath_, true, error))
+        return false;
+    // The file now holds everything the log says; a log a crash leaves here says the same.
+    closeLog();
+    logHolds_ = false;
+    const std::string logPath = recordLogPath(filePath_);
+    if (voruzadcx::existsAt(logPath) && !fm->removeItemAtPath(logPath, nullptr))
+        ns::logWarning("Push journal: could not remove the folded record log " + logPath);
+    return true;
+}
+
+bool VoruzaDCXPushJournal::foldRecordLogWithError(ns::ErrorPtr* error) const
+{
+    std::lock_guard lock(lock_);
+    return !logHolds_ || writeToFileWithError(error);
+}
+
+bool VoruzaDCXPushJournal::removeJournalFilesAt(const std::string& journalPath, ns::ErrorPtr* error)
+{
+    // The log goes first: what a crash leaves is the file's older, whole journal.
+    for (const auto& path : {recordLogPath(journalPath), journalPath})
+        if (voruzadcx::existsAt(path) && !ns::FileManager::defaultManager()->removeItemAtPath(path, error))
+            return false;
+    return true;
 }
 
 bool VoruzaDCXPushJournal::deleteFileWithError(ns::ErrorPtr* error) const
 {
-    if (filePath_.empty() || !voruzadcx::existsAt(filePath_))
+    std::lock_guard lock(lock_);
+    closeLog();
+    logHolds_ = false;
+    if (filePath_.empty())
         return true;
-    return ns::FileManager::defaultManager()->removeItemAtPath(filePath_, error);
+    return removeJournalFilesAt(filePath_, error);
 }

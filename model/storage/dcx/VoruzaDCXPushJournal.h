@@ -14,10 +14,19 @@ class VoruzaDCXComposite;
 class VoruzaDCXManifest;
 class VoruzaDCXMutableComponent;
 
+namespace ns {
+class OutputStream;
+}
+
 // Every step of a push that reached the service, kept as one JSON object in the composite's journal
 // file, so that an interrupted push resumes where it stopped and the accept step can fold the service's
 // answers into the current branch. The dictionary is the file's exact content; keys this class does not
-// know are carried along. Each record rewrites the whole file atomically.
+// know are carried along.
+//
+// A record reaches the disk before the push goes on, without rewriting the file each time: records append to a
+// record log beside the file (its first line the whole dictionary, then one line per record), and the end of a
+// push folds the log into the file with one atomic rewrite. Both opens read the file and its log the same way,
+// so an interrupted push resumes from its last whole record.
 //
 // Component records and queries are safe from the transfers' completion threads; the rest is called from
 // the push's own thread.
@@ -54,7 +63,8 @@ public:
                                     const CompositePtr& andComposite);
     static ns::DictionaryPtr emptyJournalDictForComposite(const CompositePtr& composite);
 
-    // Records; each writes the file (write errors are not reported: memory stays authoritative).
+    // Records; each reaches the record log, and the manifest upload and the composite's deletion (a push's
+    // end) fold it into the file (write errors are not reported: memory stays authoritative).
     void recordUploadedComponent(const VoruzaDCXComponent& component, const OptString& fromImmutablePath,
                                  const OptString& toHref);
     void clearComponent(const VoruzaDCXComponent& component);
@@ -89,14 +99,30 @@ public:
     ns::DictionaryPtr dict() const { return dict_; }
     const std::string& filePath() const { return filePath_; }
 
+    // Writes the whole dictionary to the file atomically and drops the record log.
     [[nodiscard]] bool writeToFileWithError(ns::ErrorPtr* error) const;
+    // The file write above, only when records wait in the log.
+    [[nodiscard]] bool foldRecordLogWithError(ns::ErrorPtr* error) const;
+    // Removes the record log and the file.
     [[nodiscard]] bool deleteFileWithError(ns::ErrorPtr* error) const;
+    // The record log beside a journal file, and the removal of both by those who drop a journal unopened.
+    static std::string recordLogPath(const std::string& journalPath);
+    [[nodiscard]] static bool removeJournalFilesAt(const std::string& journalPath, ns::ErrorPtr* error);
+
+    ~VoruzaDCXPushJournal();
 
 private:
+    enum class PushedManifest { Discard, Keep };
+    // One record as its log line holds it: the operation's letter and its values.
+    void apply(const ns::Array& record, PushedManifest pushedManifest);
+    void record(const ns::ArrayPtr& record);
+    void appendToLog(const ns::ArrayPtr& record);
+    void closeLog() const;
+    // The dictionary of the file with its record log applied; nullopt without a usable log.
+    static std::optional<ns::Data> loggedData(const std::string& journalPath, bool* logContinues);
     void bindViews();
     void upgrade();
-    void clearPushCompleted();
-    void writeIgnoringErrors() const;
+    void clearPushCompleted(PushedManifest pushedManifest);
     OptString stringOrNothing(const std::string& key) const;
     void removePendingDeletion(const std::string& componentId);
 
@@ -108,4 +134,8 @@ private:
     ns::DictionaryPtr deleted_;
     ns::ArrayPtr pendingDelete_;
     ns::DictionaryPtr pathToHref_;
+    // Whether the log on disk holds exactly the dictionary, so that the next record only appends; guarded by
+    // lock_ like the stream.
+    mutable bool logHolds_ = false;
+    mutable std::shared_ptr<ns::OutputStream> log_;
 };

@@ -114,6 +114,7 @@ ScriptedStorageServer::ScriptedStorageServer() : server_(std::make_unique<TestSe
             if (!recordsBodies_) {
                 recorded.body.clear();
             }
+            recorded.status = answer.status;
             requests_.push_back(recorded);
             arrived_.notify_all();
         }

@@ -26,6 +26,7 @@ struct RecordedRequest {
     std::map<std::string, std::string> headers; // names lower-cased
     std::string body;
     ns::Clock::TimePoint time;
+    int status = 0; // of the answer it was given
 
     std::optional<std::string> header(const std::string& lowerCaseName) const;
     // The query's name=value pairs, as sent (not decoded).

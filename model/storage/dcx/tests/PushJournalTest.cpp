@@ -243,6 +243,7 @@ TEST(PushJournalTest, LoadingTable)
               R"({"push-journal-format-version":3,"x-extra":7,"uploaded-components":{},"deleted-components":{}})");
     auto journal = Journal::journalForCompositePersistedAt(composite, path, nullptr);
     journal->recordCompositeHasBeenCreated(true);
+    ASSERT_TRUE(journal->foldRecordLogWithError(nullptr));
     EXPECT_EQ(python(dir,
                      "import json,sys\nj=json.load(open(sys.argv[1]))\nprint(j['x-extra'], "
                      "j['push-journal-format-version'], j['pending-delete-components'])\n",
@@ -280,4 +281,73 @@ TEST(PushJournalTest, MissingAndUnreadableFiles)
     EXPECT_TRUE(pathless->deleteFileWithError(nullptr));
     EXPECT_EQ(pathless->dict()->count(), 5u);
     EXPECT_EQ(pathless->compositeHref(), std::nullopt);
+}
+
+// Records between a push's start and its end go to the record log beside the file; both opens read the two as
+// one journal, a line cut short by a kill is as if never written, and the end of the push folds the log in.
+TEST(PushJournalTest, RecordsBetweenFoldsAreReadBackFromTheRecordLog)
+{
+    TempDir dir;
+    auto composite = compositeWithHref(dir);
+    ASSERT_NE(composite, nullptr);
+    const std::string path = dir / "c/push.journal";
+    const std::string log = Journal::recordLogPath(path);
+    writeFile(path, R"({"push-journal-format-version":4,"composite-href":"/c","x-extra":7,
+        "uploaded-components":{"OLD":{"etag":"e0"}},"deleted-components":{}})");
+    const std::string before = readFile(path);
+
+    auto journal = Journal::journalForCompositePersistedAt(composite, path, nullptr);
+    auto a = component("A");
+    a->setEtag(std::string("eA"));
+    journal->recordUploadedComponent(*a, std::string("/files/a"), std::string("/c/A;version=1"));
+    journal->recordDeletionOfComponent(*component("OLD", "old.png"));
+    journal->recordPendingDeletionOfComponent(*component("P"));
+    EXPECT_EQ(readFile(path), before) << "the file waits for the push's end";
+    EXPECT_TRUE(exists(log));
+
+    auto answers = [&](const Journal::Ptr& j) {
+        return std::string(j->getUploadedComponent(*component("A")) ? "A" : "-") +
+               (j->componentHasBeenDeleted(*component("OLD")) ? "D" : "-") +
+               (j->componentIsPendingDeletion(*component("P")) ? "P" : "-") + j->hrefForPath("/files/a").value_or("-") +
+               " " + std::to_string(j->dict()->objectForKey("x-extra").integerValue());
+    };
+    ns::ErrorPtr error;
+    auto lenient = Journal::journalForCompositePersistedAt(composite, path, &error);
+    EXPECT_EQ(details(error), "(no error)");
+    EXPECT_EQ(answers(lenient), "ADP/c/A;version=1 7");
+    auto strict = Journal::journalForComposite(composite, path, &error);
+    ASSERT_NE(strict, nullptr) << details(error);
+    EXPECT_EQ(answers(strict), "ADP/c/A;version=1 7");
+
+    // A kill while a line was written: that record never happened, and the next one starts the log afresh.
+    strict.reset();
+    writeFile(log, readFile(log) + R"(["c","A)");
+    auto resumed = Journal::journalForCompositePersistedAt(composite, path, nullptr);
+    EXPECT_EQ(answers(resumed), "ADP/c/A;version=1 7");
+    resumed->recordUploadedComponent(*component("B"), std::nullopt, std::nullopt);
+    auto reread = Journal::journalForComposite(composite, path, &error);
+    ASSERT_NE(reread, nullptr) << details(error);
+    EXPECT_NE(reread->getUploadedComponent(*component("B")), nullptr);
+    EXPECT_EQ(answers(reread), "ADP/c/A;version=1 7");
+
+    // The manifest upload ends the push: one rewrite of the file, and no log.
+    auto manifest = manifestFrom(R"({"manifest-format-version":5,"id":"C-1","name":"n","type":"t",
+                                     "local":{"manifestEtag":"E-2","compositeHref":"/c"}})");
+    ASSERT_NE(manifest, nullptr);
+    resumed->recordUploadedManifest(*manifest);
+    EXPECT_FALSE(exists(log));
+    EXPECT_EQ(python(dir, R"PY(
+import json, sys
+j = json.load(open(sys.argv[1]))
+print(sorted(j['uploaded-components']), j['deleted-components'], j['pending-delete-components'], j['etag'], j['x-extra'])
+)PY",
+                     "'" + path + "'"),
+              "['A', 'B'] {'OLD': 'old.png'} ['P'] E-2 7\n");
+
+    // A journal dropped unopened takes its log along.
+    resumed->clearComponent(*component("B"));
+    ASSERT_TRUE(exists(log));
+    ASSERT_TRUE(Journal::removeJournalFilesAt(path, &error)) << details(error);
+    EXPECT_FALSE(exists(log));
+    EXPECT_FALSE(exists(path));
 }

@@ -226,6 +226,8 @@ TEST(TransferEngineTest, TheTrackerRecordsEachTransferAndChangesTheManifestOnlyA
     EXPECT_EQ(find(*manifest, "P")->state(), std::string("committedDelete"));
     EXPECT_EQ(find(*manifest, "D"), nullptr);
     EXPECT_EQ(find(*manifest, "R"), nullptr);
+    // The push's end folds the records into the file.
+    ASSERT_TRUE(journal->foldRecordLogWithError(nullptr));
     EXPECT_EQ(python(dir,
                      "import json,sys\nj=json.load(open(sys.argv[1]))\nprint(sorted(j['uploaded-components']), "
                      "sorted(j['deleted-components']), j['pending-delete-components'])\n",
