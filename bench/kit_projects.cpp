@@ -1,8 +1,8 @@
 // A project of 200 pages with 5 components each. Saving it (pages written back, pending deletions swept,
 // the manifest committed, the cache row saved) runs beside writing the same manifest bytes atomically, so
 // the ratio is what the project and the composite add to the write. Merging a pulled branch with a
-// current branch that changed every page runs beside copying the same 1,000 component files with the file
-// manager.
+// current branch that changed every page, at 100, 1,000 and 10,000 components, runs beside a keyed merge of the
+// same manifests: hash tables by id and copies of the chosen components.
 #include "kit/assets/TWKAssetComponent.h"
 #include "kit/assets/TWKAssetContext.h"
 #include "kit/assets/TWKBranchMerge.h"
@@ -12,14 +12,18 @@
 #include "model/storage/dcx/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
+#include "model/storage/dcx/VoruzaDCXManifest.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/JSON.h"
 #include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <unordered_map>
 #include <string>
 #include <unistd.h>
 
@@ -36,9 +40,10 @@ struct Bench {
     std::shared_ptr<TWKProjectAsset> project;
     int files = 0;
 
-    Bench()
+    explicit Bench(int pages = kPages)
     {
-        dir = fs::temp_directory_path() / ("pelloc-bench-projects-" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() /
+              ("pelloc-bench-projects-" + std::to_string(::getpid()) + "-" + std::to_string(pages));
         fs::remove_all(dir);
         fs::create_directories(dir);
         ns::testing::FileRoots::use((dir / "roots").string());
@@ -48,7 +53,7 @@ struct Bench {
                                                        "application/vnd.voruza.pelloc.project+dcx", "metadata",
                                                        "voruzapelloc", "pelloc", {}, &error);
         project = TWKProjectAsset::createProjectWithName(std::string("Bench"), context->rootCollection(), &error);
-        for (int p = 0; p < kPages; ++p) {
+        for (int p = 0; p < pages; ++p) {
             auto page = project->addDocument();
             page->setName("Page " + std::to_string(p));
             page->metadata()->setObject(std::int64_t(p), "index");
@@ -105,41 +110,47 @@ void BM_SaveProjectAtomicWritePeer(benchmark::State& state)
 BENCHMARK(BM_SaveProjectAtomicWritePeer)->Unit(benchmark::kMillisecond);
 
 // Base and pulled are the pushed branch; the current branch has a new file for one component of every page,
-// so every page is a local change whose components replace the pulled ones.
+// so every page is a local change whose components replace the pulled ones. 20, 200 and 2,000 pages of five
+// components: 100, 1,000 and 10,000 components.
 struct MergeInputs {
     std::shared_ptr<VoruzaDCXCompositeBranch> base;
     std::shared_ptr<VoruzaDCXCompositeBranch> current;
-    std::vector<std::string> localFiles;
+    // The same three manifests as plain trees, for the keyed merge.
+    ns::DictionaryPtr baseTree, currentTree, pulledTree;
 };
 
-MergeInputs& mergeInputs()
+MergeInputs& mergeInputs(int components)
 {
-    static MergeInputs* inputs = [] {
-        auto& b = bench();
-        auto* m = new MergeInputs;
-        auto composite = b.project->getDCXComposite();
-        composite->current()->setEtag(std::string("E-1"));
-        for (auto& c : composite->current()->getAllComponents()) {
-            c->dict()->setObject("unmodified", "state");
-            c->dict()->setObject("1", "version");
-            c->dict()->setObject("e-1", "etag");
-        }
-        m->base = composite->current()->mutableCopy();
-        for (std::int64_t p = 0; p < b.project->documentCount(); ++p) {
-            b.project->documentAtIndex(p)->addComponentWithFile(b.file("changed"), "image/svg+xml", "part0.svg");
-        }
-        m->current = composite->current();
-        // The merge carries every component of a changed page over, so the peer copies them all.
-        for (auto& c : m->current->getAllComponents())
-            m->localFiles.push_back(*m->current->pathForComponent(*c, nullptr));
-        return m;
-    }();
-    return *inputs;
+    static std::map<int, MergeInputs*> made;
+    auto& inputs = made[components];
+    if (inputs)
+        return *inputs;
+    auto* b = new Bench(components / kComponentsPerPage);
+    auto* m = new MergeInputs;
+    auto composite = b->project->getDCXComposite();
+    composite->current()->setEtag(std::string("E-1"));
+    for (auto& c : composite->current()->getAllComponents()) {
+        c->dict()->setObject("unmodified", "state");
+        c->dict()->setObject("1", "version");
+        c->dict()->setObject("e-1", "etag");
+    }
+    m->base = composite->current()->mutableCopy();
+    for (std::int64_t p = 0; p < b->project->documentCount(); ++p)
+        b->project->documentAtIndex(p)->addComponentWithFile(b->file("changed"), "image/svg+xml", "part0.svg");
+    m->current = composite->current();
+    auto tree = [](const std::shared_ptr<VoruzaDCXCompositeBranch>& branch) {
+        return ns::JSONSerialization::JSONObjectWithData(branch->manifest()->localData())->dictionary();
+    };
+    m->baseTree = tree(m->base);
+    m->currentTree = tree(m->current);
+    m->pulledTree = tree(m->base);
+    inputs = m;
+    return *m;
 }
 
 void BM_MergeBranches(benchmark::State& state)
 {
-    auto& m = mergeInputs();
+    auto& m = mergeInputs(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         auto result = m.base->mutableCopy();
@@ -148,24 +159,58 @@ void BM_MergeBranches(benchmark::State& state)
             state.SkipWithError(error->description().c_str());
     }
 }
-BENCHMARK(BM_MergeBranches)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeBranches)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_MergeBranchesFileCopyPeer(benchmark::State& state)
+// The peer: the same three-way decision per component, keyed by id in hash tables, building the merged tree
+// from copies of the chosen components, on the same manifests as plain trees.
+void BM_MergeBranchesKeyedPeer(benchmark::State& state)
 {
-    auto& m = mergeInputs();
-    auto fm = ns::FileManager::defaultManager();
-    auto target = (bench().dir / "peer-copies").string();
+    auto& m = mergeInputs(int(state.range(0)));
+    auto version = [](const ns::DictionaryPtr& c) {
+        const std::string* v = c ? c->objectForKey("version").string() : nullptr;
+        return v ? *v : std::string();
+    };
     for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(target);
-        fs::create_directories(target);
-        state.ResumeTiming();
-        int i = 0;
-        for (auto& file : m.localFiles)
-            if (!fm->copyItemAtPath(file, target + "/" + std::to_string(i++) + ".svg"))
-                state.SkipWithError("copy failed");
+        std::unordered_map<std::string, ns::DictionaryPtr> pulled, base, pulledPages;
+        auto index = [](const ns::DictionaryPtr& tree, std::unordered_map<std::string, ns::DictionaryPtr>& into,
+                        std::unordered_map<std::string, ns::DictionaryPtr>* pages) {
+            for (const auto& page : *tree->objectForKey("children").array()) {
+                auto node = page.dictionary();
+                if (pages)
+                    (*pages)[*node->objectForKey("id").string()] = node;
+                if (auto list = node->objectForKey("components").array())
+                    for (const auto& c : *list)
+                        into[*c.dictionary()->objectForKey("id").string()] = c.dictionary();
+            }
+        };
+        index(m.pulledTree, pulled, &pulledPages);
+        index(m.baseTree, base, nullptr);
+        auto merged = ns::Array::create();
+        for (const auto& page : *m.currentTree->objectForKey("children").array()) {
+            auto mine = page.dictionary();
+            auto theirsPage = pulledPages.find(*mine->objectForKey("id").string());
+            auto node = ns::Dictionary::create();
+            for (const auto& [key, value] : *(theirsPage != pulledPages.end() ? theirsPage->second : mine))
+                if (key != "components" && key != "children")
+                    node->setObject(value, key);
+            auto components = ns::Array::create();
+            if (auto list = mine->objectForKey("components").array())
+                for (const auto& c : *list) {
+                    auto local = c.dictionary();
+                    const std::string& id = *local->objectForKey("id").string();
+                    auto theirs = pulled.find(id);
+                    auto old = base.find(id);
+                    const bool remoteChanged =
+                        theirs != pulled.end() && old != base.end() && version(theirs->second) != version(old->second);
+                    const bool localChanged = *local->objectForKey("state").string() != "unmodified";
+                    components->addObject((remoteChanged && !localChanged ? theirs->second : local)->deepCopy());
+                }
+            node->setObject(components, "components");
+            merged->addObject(node);
+        }
+        benchmark::DoNotOptimize(merged);
     }
 }
-BENCHMARK(BM_MergeBranchesFileCopyPeer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeBranchesKeyedPeer)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "ProjectTestSupport.h"
 
 #include "kit/assets/TWKBranchMerge.h"
+#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "platform/foundation/JSON.h"
 
+#include <algorithm>
 #include <functional>
+#include <random>
+#include <regex>
 
 using namespace assettest;
 
@@ -11,13 +16,14 @@ namespace {
 // Base, current and pulled branches of one composite, built with the composite API. Pages "A" and "B", each
 // with its "artwork.svg", and the root's "thumbnail" start pushed and unchanged on all three.
 struct World {
-    World(const fs::path& dir, long scheme) : dir(dir), scheme(scheme)
+    // More pages than two are "P2", "P3" and so on.
+    World(const fs::path& dir, long scheme, int pages = 2) : dir(dir), scheme(scheme)
     {
         composite = VoruzaDCXComposite::createWithName(std::string("Project"), std::string(kProjectType),
                                                        (dir / "composite").string(), scheme, std::string(projectId));
         current = composite->current();
-        addPage(current, "A");
-        addPage(current, "B");
+        for (int p = 0; p < pages; ++p)
+            addPage(current, p == 0 ? "A" : p == 1 ? "B" : "P" + std::to_string(p));
         labels["thumb"] = *current
                                ->addComponent(name(projectId, "thumbnail"), std::nullopt, std::string("image/png"),
                                               std::string("rendition"), std::string("thumb.png"), nullptr,
@@ -315,3 +321,129 @@ TEST_P(RenameMergeTest, ARenameOnOneSideSurvivesTheOtherSidesChanges)
 INSTANTIATE_TEST_SUITE_P(Names, RenameMergeTest,
                          ::testing::Combine(::testing::Range(0, int(std::size(kRenameCases))),
                                             ::testing::Values(0L, 1L)));
+
+namespace {
+
+// The result manifest as written, with what differs from run to run (new ids and file names, dates) replaced by
+// tokens in order of appearance; the local section's file names, a table keyed by new ids, sorted.
+std::string mergedManifestText(const World& w)
+{
+    static const std::regex uuid("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
+    static const std::regex date("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+(Z|[+-][0-9:]+)?");
+    std::map<std::string, std::string> tokens;
+    auto normalized = [&](const std::string& text) {
+        std::string out;
+        auto at = text.cbegin();
+        for (std::sregex_iterator it(text.begin(), text.end(), uuid), end; it != end; ++it) {
+            out.append(at, (*it)[0].first);
+            out += tokens.emplace(it->str(), "U" + std::to_string(tokens.size())).first->second;
+            at = (*it)[0].second;
+        }
+        out.append(at, text.cend());
+        return std::regex_replace(out, date, "DATE");
+    };
+    auto manifest = w.result->manifest();
+    std::string text = normalized(std::string(manifest->remoteData().view()));
+    auto local = ns::JSONSerialization::JSONObjectWithData(manifest->localData())->dictionary();
+    auto section = local->objectForKey("local").dictionary();
+    if (!section)
+        return text;
+    section = section->deepCopy();
+    std::vector<std::string> files;
+    if (auto storage = section->objectForKey("copyOnWrite#storageIds").dictionary())
+        for (const auto& [id, file] : *storage)
+            files.push_back(normalized(id) + " ." + fs::path(file.string() ? *file.string() : "").extension().string());
+    std::sort(files.begin(), files.end());
+    section->removeObjectForKey("copyOnWrite#storageIds");
+    text += normalized(ns::JSONSerialization::dataWithJSONObject(ns::Value(section)).value_or(""));
+    for (const auto& f : files)
+        text += "\n" + f;
+    return text;
+}
+
+std::string fnv1a(const std::string& text)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text)
+        h = (h ^ c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
+}
+
+// One side's random edits: new files, names and deletions of pages, new pages, and the root's file.
+void editAtRandom(World& w, const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& branch, std::mt19937& random,
+                  const std::vector<std::string>& pages)
+{
+    const bool local = branch == w.current;
+    auto chance = [&](int percent) { return int(random() % 100) < percent; };
+    for (const auto& label : pages) {
+        if (chance(8)) {
+            w.removePage(branch, label);
+            continue;
+        }
+        if (chance(30)) {
+            if (local)
+                w.localChange(label);
+            else
+                w.remoteChange(w.labels[label + ".art"]);
+        }
+        if (chance(12))
+            w.rename(branch, label, (local ? "Mine " : "Theirs ") + label);
+    }
+    for (int n = int(random() % 3); n > 0; --n) {
+        const std::string label = (local ? "L" : "R") + std::to_string(random() % 100000);
+        w.addPage(branch, label);
+        if (!local)
+            for (auto& c : branch->getComponentsOf(branch->getChildWithId(w.labels[label]))) {
+                c->dict()->setObject("unmodified", "state");
+                c->dict()->setObject("1", "version");
+            }
+    }
+    if (chance(20)) {
+        auto thumb = branch->getComponentWithId(w.labels["thumb"]);
+        if (!local) {
+            thumb->dict()->setObject("2", "version");
+        } else {
+            auto changed = thumb->mutableCopy();
+            changed->setPath("thumb-2.png");
+            ASSERT_TRUE(branch->updateComponent(changed, w.write("local thumb", "png"), false, nullptr));
+        }
+    }
+}
+
+} // namespace
+
+// Fifty three-way merges of random edits on both sides, each manifest it writes compared byte for byte with the
+// one the merge wrote when these lines were recorded (tests/data/random_merges.txt).
+TEST_F(StoreTest, RandomMergesWriteTheRecordedManifests)
+{
+    std::map<int, std::string> recorded;
+    {
+        std::ifstream in(PELLOC_TEST_DATA_DIR "/random_merges.txt");
+        int seed;
+        std::string hash;
+        while (in >> seed >> hash)
+            recorded[seed] = hash;
+    }
+    std::string lines;
+    for (int seed = 0; seed < 50; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(unsigned(seed) * 7919u + 92u);
+        const fs::path folder = dir / ("m" + std::to_string(seed));
+        fs::create_directories(folder);
+        World w(folder, seed % 2, 2 + int(random() % 12));
+        std::vector<std::string> pages;
+        for (auto& page : w.current->getChildrenOf(nullptr))
+            pages.push_back(w.label(page->nodeId()));
+        editAtRandom(w, w.current, random, pages);
+        editAtRandom(w, w.result, random, pages);
+        auto error = twk::mergeBranches(w.current, w.result, w.base, "metadata");
+        ASSERT_FALSE(error) << error->description();
+        const std::string hash = fnv1a(mergedManifestText(w));
+        lines += std::to_string(seed) + " " + hash + "\n";
+        EXPECT_EQ(recorded[seed], hash) << mergedManifestText(w);
+    }
+    if (const char* out = std::getenv("PELLOC_RECORD_MERGES"))
+        std::ofstream(out) << lines;
+}

@@ -57,8 +57,9 @@ bool manifestIsMissing(const VoruzaDCXCompositeXfer::SessionPtr& session,
                        const std::shared_ptr<VoruzaDCXComposite>& composite, long priority)
 {
     ns::ErrorPtr error;
-    auto item = session->getHeaderInfoForManifestOfComposite(composite, priority, &error);
-    return !item && httpStatusOf(error) == 404;
+    // The session hands back the manifest's resource with its error too: the answer is in the error.
+    (void)session->getHeaderInfoForManifestOfComposite(composite, priority, &error);
+    return httpStatusOf(error) == 404;
 }
 
 // Writes the pushed manifest and its base copy: code 1 for the first, 15 for the second.
@@ -192,29 +193,35 @@ bool VoruzaDCXCompositeXfer::internalPushComposite(
         std::int64_t newLength = remoteLength(*manifest);
         progress->setTotalUnitCount(progress->totalUnitCount() + newLength - length);
 
-        std::mutex m;
-        std::condition_variable cv;
-        bool done = false;
         ManifestPtr returned;
         ns::ErrorPtr uploadError;
-        progress->becomeCurrentWithPendingUnitCount(newLength + kProgressCompletionFudge);
-        auto request =
-            updateManifestBlock(manifest, overwriteExisting, [&](const ManifestPtr& result, const ns::ErrorPtr& error) {
-                std::lock_guard lock(m);
-                returned = result;
-                uploadError = error;
-                done = true;
-                cv.notify_all();
-            });
-        progress->resignCurrent();
-        if (request) {
-            std::lock_guard lock(accessLock());
-            compositeRequest->addComponentRequest(request);
-        }
-        {
+        auto uploadManifest = [&](bool overwrite) {
+            std::mutex m;
+            std::condition_variable cv;
+            bool done = false;
+            progress->becomeCurrentWithPendingUnitCount(newLength + kProgressCompletionFudge);
+            auto request =
+                updateManifestBlock(manifest, overwrite, [&](const ManifestPtr& result, const ns::ErrorPtr& error) {
+                    std::lock_guard lock(m);
+                    returned = result;
+                    uploadError = error;
+                    done = true;
+                    cv.notify_all();
+                });
+            progress->resignCurrent();
+            if (request) {
+                std::lock_guard lock(accessLock());
+                compositeRequest->addComponentRequest(request);
+            }
             std::unique_lock lock(m);
             cv.wait(lock, [&] { return done; });
-        }
+        };
+        uploadManifest(overwriteExisting);
+        // A first push stopped after the service stored its manifest, before the journal heard: the composite
+        // this push created holds that manifest, which the same manifest may replace.
+        if (!returned && isDCX(uploadError, kDCXCompositeExists) && !overwriteExisting && !boundAtStart &&
+            journal->compositeHasBeenCreated() && !journal->hasManifestData())
+            uploadManifest(true);
         pushError = uploadError;
         if (returned) {
             finish();

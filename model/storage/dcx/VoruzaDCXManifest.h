@@ -244,5 +244,20 @@ private:
     ComponentTable allComponents_;
     PathTable absolutePaths_;
     NodeTable allChildren_;
+    // Where each component and child node was last seen: its parent's id and its index there. A hint, checked on
+    // every use against the tree and the node table, so that a lookup costs one step instead of a walk; a stale
+    // or missing one costs the walk it replaces and is set again. Tree dictionaries that share an id (only from a
+    // file) keep the walk, whose first find is the answer.
+    struct TreePlace {
+        std::string parentId;
+        std::size_t index = 0;
+    };
+    mutable std::unordered_map<std::string, TreePlace> componentPlaces_, nodePlaces_;
+    bool idsRepeat_ = false;
+    void notePlace(std::unordered_map<std::string, TreePlace>& places, const std::string& id,
+                   const ns::Dictionary& parent, std::size_t index) const;
+    ns::DictionaryPtr placedParent(std::unordered_map<std::string, TreePlace>& places, const std::string& id,
+                                   const char* listKey, long* index) const;
+    ns::DictionaryPtr liveNodeDict(const std::string& nodeId) const;
     std::optional<std::string> modified_;
 };

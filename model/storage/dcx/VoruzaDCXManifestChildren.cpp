@@ -164,12 +164,18 @@ bool VoruzaDCXManifest::recursivelyAddNode(const NodePtr& node, const ns::Dictio
     }
     std::string below = parentPathForDescendantsOf(node.get());
     if (auto children = childArray(*withDict)) {
+        std::size_t index = 0;
         for (const auto& value : *children) {
             auto child = value.dictionary();
-            if (!child)
+            if (!child) {
+                ++index;
                 continue;
+            }
             if (assignNewIds)
                 child->setObject(VoruzaStorageUtils::generateUuid(), VoruzaDCXIdManifestKey);
+            if (auto childId = stringForKey(*child, VoruzaDCXIdManifestKey))
+                notePlace(nodePlaces_, *childId, *withDict, index);
+            ++index;
             auto object = VoruzaDCXManifestNode::nodeFromDictionary(child, mutableSelf(), below);
             if (!recursivelyAddNode(object, child, assignNewIds, toChildrenLU, toComponentLU, toPathLU, addedComponents,
                                     addedComponentOrgIds, withError))
@@ -177,10 +183,13 @@ bool VoruzaDCXManifest::recursivelyAddNode(const NodePtr& node, const ns::Dictio
         }
     }
     if (auto list = withDict->objectForKey(VoruzaDCXComponentsManifestKey).array()) {
+        std::size_t index = 0;
         for (const auto& value : *list) {
             auto component = value.dictionary();
-            if (!component)
+            if (!component) {
+                ++index;
                 continue;
+            }
             if (addedComponentOrgIds)
                 addedComponentOrgIds->push_back(stringForKey(*component, VoruzaDCXIdManifestKey).value_or(""));
             if (assignNewIds) {
@@ -191,6 +200,7 @@ bool VoruzaDCXManifest::recursivelyAddNode(const NodePtr& node, const ns::Dictio
             }
             auto object = VoruzaDCXComponent::componentFromDictionary(component, mutableSelf(), below);
             std::string componentId = stringForKey(*component, VoruzaDCXIdManifestKey).value_or("");
+            notePlace(componentPlaces_, componentId, *withDict, index++);
             if (toComponentLU.count(componentId))
                 return fail(withError, VoruzaDCXErrorDuplicateId, "Component with id %@ already exists.", componentId);
             if (addedComponents)
@@ -265,6 +275,7 @@ VoruzaDCXManifest::NodePtr VoruzaDCXManifest::insertChild(const NodePtr& node, c
 
     ns::DictionaryPtr copy = VoruzaStorageCopyUtils::deepMutableCopyOfDictionary(node->dict());
     insertInto(*in, copy, at);
+    notePlace(nodePlaces_, id, *in, std::min<std::size_t>(at, childCount(*in) - 1));
     NodePtr object = VoruzaDCXManifestNode::nodeFromDictionary(copy, mutableSelf(), withParentPath);
     allChildren_[id] = object;
     if (key)

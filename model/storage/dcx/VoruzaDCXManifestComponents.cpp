@@ -140,9 +140,12 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::addComponent(const ComponentP
         node->objectForKey(VoruzaDCXComponentsManifestKey).array()->replaceObjectAtIndex(std::size_t(index), copy);
     } else if (auto components = node->objectForKey(VoruzaDCXComponentsManifestKey).array()) {
         components->addObject(copy);
+        index = long(components->count()) - 1;
     } else {
         node->setObject(ns::Array::create({ns::Value(copy)}), VoruzaDCXComponentsManifestKey);
+        index = 0;
     }
+    notePlace(componentPlaces_, id, *node, std::size_t(index));
     allComponents_[id] = object;
     if (oldKey && *oldKey != key)
         absolutePaths_.erase(*oldKey);
@@ -245,10 +248,14 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::moveComponent(const Component
     allComponents_[id] = object;
 
     sourceComponents->removeObjectAtIndex(std::size_t(index));
-    if (auto targetComponents = target->objectForKey(VoruzaDCXComponentsManifestKey).array())
+    std::size_t at = 0;
+    if (auto targetComponents = target->objectForKey(VoruzaDCXComponentsManifestKey).array()) {
         targetComponents->addObject(dict);
-    else
+        at = targetComponents->count() - 1;
+    } else {
         target->setObject(ns::Array::create({ns::Value(dict)}), VoruzaDCXComponentsManifestKey);
+    }
+    notePlace(componentPlaces_, id, *target, at);
     markAsModifiedAndDirty();
     return object;
 }
@@ -283,6 +290,7 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::removeComponent(const Compone
         key = lowerKey(it != allComponents_.end() ? it->second->absolutePath() : component->absolutePath());
         if (it != allComponents_.end())
             allComponents_.erase(it);
+        componentPlaces_.erase(*id);
     }
     if (key)
         absolutePaths_.erase(*key);

@@ -136,7 +136,11 @@ void VoruzaDCXManifest::buildHashes()
     allComponents_.clear();
     absolutePaths_.clear();
     allChildren_.clear();
+    componentPlaces_.clear();
+    nodePlaces_.clear();
+    idsRepeat_ = false;
     recursiveBuildHashesFrom(*rootNode_->dict(), "/");
+    idsRepeat_ = idsRepeat_ || allChildren_.count(compositeId());
     allChildren_[compositeId()] = rootNode_;
     absolutePaths_["/"] = VoruzaDCXPathEntry{rootNode_, nullptr};
 }
@@ -144,12 +148,17 @@ void VoruzaDCXManifest::buildHashes()
 void VoruzaDCXManifest::recursiveBuildHashesFrom(const ns::Dictionary& node, const std::string& parentPath)
 {
     std::weak_ptr<VoruzaDCXManifest> self = weak_from_this();
+    const std::string nodeId = stringForKey(node, VoruzaDCXIdManifestKey).value_or(std::string());
     if (auto components = componentsOfDict(node)) {
+        std::size_t index = 0;
         for (const auto& value : *components) {
             auto dict = value.dictionary();
-            if (!dict)
+            if (!dict) {
+                ++index;
                 continue;
+            }
             std::string id = ensureId(*dict);
+            idsRepeat_ = !componentPlaces_.emplace(id, TreePlace{nodeId, index++}).second || idsRepeat_;
             auto component = VoruzaDCXComponent::componentFromDictionary(dict, self, parentPath);
             allComponents_[id] = component;
             if (auto path = component->absolutePath())
@@ -157,11 +166,15 @@ void VoruzaDCXManifest::recursiveBuildHashesFrom(const ns::Dictionary& node, con
         }
     }
     if (auto children = childrenOfDict(node)) {
+        std::size_t index = 0;
         for (const auto& value : *children) {
             auto dict = value.dictionary();
-            if (!dict)
+            if (!dict) {
+                ++index;
                 continue;
+            }
             std::string id = ensureId(*dict);
+            idsRepeat_ = !nodePlaces_.emplace(id, TreePlace{nodeId, index++}).second || idsRepeat_;
             auto child = VoruzaDCXManifestNode::nodeFromDictionary(dict, self, parentPath);
             allChildren_[id] = child;
             if (auto path = child->absolutePath()) {
@@ -294,21 +307,90 @@ std::shared_ptr<VoruzaDCXManifestNode> VoruzaDCXManifest::findParentOfChild(cons
     return it == allChildren_.end() ? nullptr : it->second;
 }
 
+void VoruzaDCXManifest::notePlace(std::unordered_map<std::string, TreePlace>& places, const std::string& id,
+                                  const ns::Dictionary& parent, std::size_t index) const
+{
+    if (auto parentId = stringForKey(parent, VoruzaDCXIdManifestKey))
+        places[id] = TreePlace{*parentId, index};
+}
+
+// The dictionary the node table holds for the id, when it is still that node's: the table follows every edit.
+ns::DictionaryPtr VoruzaDCXManifest::liveNodeDict(const std::string& nodeId) const
+{
+    if (nodeId == compositeId())
+        return rootNode_->dict();
+    auto it = allChildren_.find(nodeId);
+    if (it == allChildren_.end() || !it->second)
+        return nullptr;
+    ns::DictionaryPtr dict = it->second->dict();
+    return dict && hasId(*dict, nodeId) ? dict : nullptr;
+}
+
+ns::DictionaryPtr VoruzaDCXManifest::placedParent(std::unordered_map<std::string, TreePlace>& places,
+                                                  const std::string& id, const char* listKey, long* index) const
+{
+    if (idsRepeat_)
+        return nullptr;
+    auto place = places.find(id);
+    if (place == places.end())
+        return nullptr;
+    ns::DictionaryPtr parent = liveNodeDict(place->second.parentId);
+    ns::ArrayPtr list = parent ? parent->objectForKey(listKey).array() : nullptr;
+    if (!list)
+        return nullptr;
+    std::size_t at = place->second.index;
+    if (at >= list->count() || !list->objectAtIndex(at).dictionary() ||
+        !hasId(*list->objectAtIndex(at).dictionary(), id)) {
+        // Moved within its parent (a sibling came or went): look there alone.
+        long found = indexWithId(id, *list);
+        if (found == VoruzaDCXNotFound)
+            return nullptr;
+        at = std::size_t(found);
+        place->second.index = at;
+    }
+    if (index)
+        *index = long(at);
+    return parent;
+}
+
 ns::DictionaryPtr VoruzaDCXManifest::findNodeById(const std::string& nodeId) const
 {
     if (nodeId == compositeId())
         return rootNode_->dict();
+    if (!idsRepeat_)
+        if (auto dict = liveNodeDict(nodeId))
+            return dict;
     return findNode(*rootNode_->dict(), nodeId);
 }
 
 ns::DictionaryPtr VoruzaDCXManifest::findParentOfNodeById(const std::string& nodeId, long* foundAtIndex) const
 {
-    return findParentOfNode(rootNode_->dict(), nodeId, foundAtIndex);
+    if (auto parent = placedParent(nodePlaces_, nodeId, VoruzaDCXChildrenManifestKey, foundAtIndex))
+        return parent;
+    long at = VoruzaDCXNotFound;
+    ns::DictionaryPtr parent = findParentOfNode(rootNode_->dict(), nodeId, &at);
+    if (parent) {
+        if (!idsRepeat_)
+            notePlace(nodePlaces_, nodeId, *parent, std::size_t(at));
+        if (foundAtIndex)
+            *foundAtIndex = at;
+    }
+    return parent;
 }
 
 ns::DictionaryPtr VoruzaDCXManifest::findNodeOfComponentById(const std::string& componentId, long* foundAtIndex) const
 {
-    return findNodeOfComponent(rootNode_->dict(), componentId, foundAtIndex);
+    if (auto parent = placedParent(componentPlaces_, componentId, VoruzaDCXComponentsManifestKey, foundAtIndex))
+        return parent;
+    long at = VoruzaDCXNotFound;
+    ns::DictionaryPtr parent = findNodeOfComponent(rootNode_->dict(), componentId, &at);
+    if (parent) {
+        if (!idsRepeat_)
+            notePlace(componentPlaces_, componentId, *parent, std::size_t(at));
+        if (foundAtIndex)
+            *foundAtIndex = at;
+    }
+    return parent;
 }
 
 long VoruzaDCXManifest::indexOfChildWithId(const std::string& nodeId, const ns::Array& in)

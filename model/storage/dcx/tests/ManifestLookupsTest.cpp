@@ -1,4 +1,6 @@
 #include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/VoruzaDCXManifestNode.h"
 #include "model/storage/dcx/VoruzaDCXUtils.h"
 
 #include "ManifestTestSupport.h"
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -309,3 +312,114 @@ TEST(VoruzaDCXManifestLookups, ADescendantSharingTheCompositesIdEndsTheWalk)
 }
 
 } // namespace
+
+namespace {
+
+struct WalkFound {
+    const ns::Dictionary* parent = nullptr;
+    long index = VoruzaDCXNotFound;
+};
+
+// The tree's own answer, walked here in the manifest's order: the first parent listing the id.
+WalkFound walkFor(const ns::Dictionary& node, const std::string& id, const char* listKey)
+{
+    if (auto list = node.objectForKey(listKey).array())
+        for (std::size_t i = 0; i < list->count(); ++i)
+            if (auto d = list->objectAtIndex(i).dictionary();
+                d && d->objectForKey("id").string() && *d->objectForKey("id").string() == id)
+                return {&node, long(i)};
+    if (auto children = node.objectForKey("children").array())
+        for (const auto& value : *children)
+            if (auto child = value.dictionary())
+                if (auto found = walkFor(*child, id, listKey); found.parent)
+                    return found;
+    return {};
+}
+
+const ns::Dictionary* walkNode(const ns::Dictionary& node, const std::string& id)
+{
+    if (auto children = node.objectForKey("children").array())
+        for (const auto& value : *children)
+            if (auto child = value.dictionary()) {
+                if (child->objectForKey("id").string() && *child->objectForKey("id").string() == id)
+                    return child.get();
+                if (auto found = walkNode(*child, id))
+                    return found;
+            }
+    return nullptr;
+}
+
+} // namespace
+
+// Lookups keep up with every kind of edit: after each of 400 random edits, every id ever used is found where a
+// walk of the tree finds it, at the same index, or not at all.
+TEST(VoruzaDCXManifestLookups, FindsAnswerAsTheTreeDoesThroughRandomEdits)
+{
+    auto m = manifestFrom(kTree);
+    ASSERT_TRUE(m);
+    std::mt19937 random(92);
+    std::vector<std::string> componentIds = {"r1", "a1", "x1", "y1"}, nodeIds = {"A", "A1", "A2", "B"};
+    auto pick = [&](const auto& table) {
+        auto it = table.begin();
+        std::advance(it, random() % table.size());
+        return it->second;
+    };
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const auto& root = *m->rootNode()->dict();
+        const unsigned op = random() % 7;
+        auto node = pick(m->allChildren());
+        if (op == 0 || m->allComponents().empty()) {
+            std::string id = "c" + std::to_string(step);
+            componentIds.push_back(id);
+            auto c = VoruzaDCXMutableComponent::componentWithId(id, "f" + id + ".bin", "a", "t", std::nullopt);
+            (void)m->addComponent(c, nullptr, node, std::nullopt);
+        } else if (op == 1) {
+            m->removeComponent(pick(m->allComponents()));
+        } else if (op == 2) {
+            (void)m->moveComponent(pick(m->allComponents()), node->isRoot() ? nullptr : node);
+        } else if (op == 3) {
+            std::string id = "n" + std::to_string(step);
+            nodeIds.push_back(id);
+            auto child = VoruzaDCXMutableManifestNode::nodeWithName(std::string("N"));
+            child->dict()->setObject(id, "id");
+            if (random() % 2)
+                child->setPath("p" + id);
+            auto children = node->dict()->objectForKey("children").array();
+            (void)m->insertChild(child, node, children ? random() % (children->count() + 1) : 0);
+        } else if (op == 4 && !node->isRoot()) {
+            m->removeChild(node);
+        } else if (op == 5 && !node->isRoot()) {
+            auto to = pick(m->allChildren());
+            const bool within = to == node || walkNode(*node->dict(), to->nodeId().value_or("")) != nullptr;
+            auto children = to->dict()->objectForKey("children").array();
+            std::size_t room = children ? children->count() : 0;
+            if (!within)
+                (void)m->moveChild(node, to,
+                                   random() %
+                                       (room + 1 - (walkFor(*to->dict(), *node->nodeId(), "children").parent ? 1 : 0)));
+        } else if (op == 6 && !node->isRoot()) {
+            auto renamed = node->mutableCopy();
+            renamed->setName("R" + std::to_string(step));
+            (void)m->updateChild(renamed);
+        }
+        for (const auto& id : componentIds) {
+            long index = -7;
+            auto expected = walkFor(root, id, "components");
+            auto found = m->findNodeOfComponentById(id, &index);
+            ASSERT_EQ(found.get(), expected.parent) << id;
+            if (found)
+                ASSERT_EQ(index, expected.index) << id;
+        }
+        for (const auto& id : nodeIds) {
+            long index = -7;
+            auto expected = walkFor(root, id, "children");
+            auto found = m->findParentOfNodeById(id, &index);
+            ASSERT_EQ(found.get(), expected.parent) << id;
+            if (found)
+                ASSERT_EQ(index, expected.index) << id;
+            ASSERT_EQ(m->findNodeById(id).get(), walkNode(root, id)) << id;
+        }
+    }
+    EXPECT_EQ(m->verifyIntegrityWithLogging(false, std::nullopt), std::nullopt);
+}

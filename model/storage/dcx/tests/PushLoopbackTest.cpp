@@ -59,3 +59,36 @@ print(j.get('composite-created'), sorted(j['uploaded-components']), 'etag' in j,
     EXPECT_FALSE(exists(dir / "c/push.journal"));
     EXPECT_FALSE(exists(dir / "c/push.manifest"));
 }
+
+// A first push killed after the service created the composite, before the journal heard: the next push finds
+// the composite there without a manifest and goes on as its creator.
+TEST_F(PushLoopbackTest, AFirstPushInterruptedAfterTheCreationResumes)
+{
+    ASSERT_EQ(py(dir, kFiveComponents), "ok\n");
+    server.storeDirectory("/assets/g/c");
+    auto composite = VoruzaDCXComposite::createWithPath(dir / "c", nullptr, nullptr);
+    ASSERT_NE(composite, nullptr);
+    ns::ErrorPtr error;
+    ASSERT_TRUE(Xfer::pushComposite(composite, false, session, 0, &error)) << describe(error);
+    EXPECT_EQ(server.storedFile("/assets/g/c/A"), readFile(dir / "c/components/A1"));
+}
+
+// Stopped after the service stored the manifest, before the journal heard: the composite this push created
+// holds that manifest, and the same manifest replaces it.
+TEST_F(PushLoopbackTest, AFirstPushInterruptedAfterTheManifestUploadResumes)
+{
+    ASSERT_EQ(py(dir, kFiveComponents), "ok\n");
+    server.storeDirectory("/assets/g/c");
+    server.storeFile("/assets/g/c/manifest", R"({"manifest-format-version":5,"id":"C-1"})", "m-1");
+    writeFile(dir / "c/push.journal", R"({"push-journal-format-version":4,"composite-href":"assets/g/c/",
+        "composite-created":1,"uploaded-components":{},"deleted-components":{}})");
+    auto composite = VoruzaDCXComposite::createWithPath(dir / "c", nullptr, nullptr);
+    ASSERT_NE(composite, nullptr);
+    ns::ErrorPtr error;
+    ASSERT_TRUE(Xfer::pushComposite(composite, false, session, 0, &error)) << describe(error);
+    auto puts = server.requestsTo("/assets/g/c/manifest");
+    ASSERT_EQ(puts.size(), 2u);
+    EXPECT_EQ(puts[0].header("if-match"), std::nullopt);
+    EXPECT_EQ(puts[1].header("if-match"), std::string("*"));
+    EXPECT_NE(server.storedFile("/assets/g/c/manifest")->find("\"A\""), std::string::npos);
+}
