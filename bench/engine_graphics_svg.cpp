@@ -1,7 +1,8 @@
 // SVG write and read of a page with 5,000 strokes, against libxml2's own streaming parse of the same file
 // (what `xmllint --stream` does), the floor any reader over libxml2 stands on; and paired rounds of our
-// reader beside libxml2's SAX parse with empty callbacks and beside `xmllint --stream --noout`, at 500,
-// 5,000 and 50,000 strokes, whose cost per stroke shows that the reader grows linearly.
+// reader beside libxml2's SAX parse with empty callbacks (in process) and, as whole processes spawned alike,
+// beside `xmllint --stream --noout`, at 500, 5,000 and 50,000 strokes, whose cost per stroke shows that the
+// reader grows linearly.
 #include "engine/base/MemorySink.h"
 #include "engine/base/Progress.h"
 #include "engine/graphics/fuzz/DocumentReaderFuzz.h"
@@ -16,6 +17,11 @@
 #include <malloc.h>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 #include <sys/resource.h>
 #include <cstdlib>
 #include <map>
@@ -190,16 +196,46 @@ double childSeconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-// Paired rounds on the same file; "x_sax" and "x_xmllint" are our reader's processor time over the
-// peer's (xmllint's whole process, start included).
+// One process run without a shell, waited for: its processor time (user and system, start included) and its
+// wall time.
+struct ProcessTime {
+    double cpu = 0, wall = 0;
+};
+ProcessTime runProcess(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    ProcessTime time;
+    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        time.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    }
+    time.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    posix_spawn_file_actions_destroy(&actions);
+    return time;
+}
+
+// Paired rounds on the same file. In process: our reader's processor time over libxml2's SAX parse with empty
+// callbacks ("x_sax"). As whole processes, start included, each spawned alike: our reader over
+// `xmllint --stream --noout` ("x_xmllint", processor time; "x_xmllint_wall", wall time).
 void BM_ReadSVGPair(benchmark::State& state)
 {
     const int strokes = int(state.range(0));
     const bool binary = state.range(1) != 0;
     const std::string path = fileFor(binary, strokes);
     const bool withXmllint = !binary;
-    const std::string command = "xmllint --stream --noout " + path + " >/dev/null 2>&1";
-    double ours = 0, sax = 0, xmllint = 0;
+    double ours = 0, sax = 0, ourProcess = 0, xmllint = 0, ourWall = 0, xmllintWall = 0;
     for (auto _ : state) {
         const double t0 = threadSeconds();
         {
@@ -210,19 +246,24 @@ void BM_ReadSVGPair(benchmark::State& state)
         const double t1 = threadSeconds();
         benchmark::DoNotOptimize(saxParse(path));
         const double t2 = threadSeconds();
-        const double c0 = childSeconds();
-        if (withXmllint) {
-            benchmark::DoNotOptimize(std::system(command.c_str()));
-        }
-        const double c1 = childSeconds();
         ours += t1 - t0;
         sax += t2 - t1;
-        xmllint += c1 - c0;
+        if (withXmllint) {
+            const auto mine = runProcess({PELLOC_SVG_PAGE_READER, path});
+            const auto theirs = runProcess({"xmllint", "--stream", "--noout", path});
+            ourProcess += mine.cpu;
+            ourWall += mine.wall;
+            xmllint += theirs.cpu;
+            xmllintWall += theirs.wall;
+        }
     }
     const double n = double(state.iterations());
     state.counters["x_sax"] = ours / sax;
     if (withXmllint) {
-        state.counters["x_xmllint"] = ours / xmllint;
+        state.counters["x_xmllint"] = ourProcess / xmllint;
+        state.counters["x_xmllint_wall"] = ourWall / xmllintWall;
+        state.counters["process_ms"] = 1e3 * ourProcess / n;
+        state.counters["xmllint_ms"] = 1e3 * xmllint / n;
     }
     state.counters["ours_us_per_stroke"] = 1e6 * ours / n / strokes;
     state.counters["ours_ms"] = 1e3 * ours / n;

@@ -1,7 +1,8 @@
 // The HTTP service against its peers on one loopback server, five transfers at a time each: 1,000 small
 // GETs and 100 downloads of 10 MiB through VoruzaNetworkHTTPService, through `curl --parallel
 // --parallel-max 5` run from here, and through libcurl's multi interface driven directly. Reported per
-// client: wall time, the most requests the server had in flight and the peak RSS of the client.
+// client: wall time, the most requests the server had in flight and the peak RSS of the client. Every client
+// sends the same Accept-Encoding (each coding libcurl decodes), so the server answers them alike.
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 
@@ -174,7 +175,9 @@ Result runCurlTool(bool big)
     auto t0 = std::chrono::steady_clock::now();
     // Spawned without a shell, so the child's peak RSS is curl's own and not a copy of this process.
     std::string file = "curl";
-    std::vector<std::string> args = {"curl", "--silent", "--fail", "--parallel", "--parallel-max", "5", "-K", config};
+    // --compressed asks for every coding curl decodes, as the service's own Accept-Encoding does.
+    std::vector<std::string> args = {"curl",           "--silent", "--fail", "--compressed", "--parallel",
+                                     "--parallel-max", "5",        "-K",     config};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -226,6 +229,7 @@ Result runMulti(bool big)
     auto add = [&] {
         CURL* easy = curl_easy_init();
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
         if (big) {
             files[started] = std::fopen((scratch() + "/m" + std::to_string(started)).c_str(), "wb");
             curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, toFile);

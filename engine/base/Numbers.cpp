@@ -1,6 +1,8 @@
 #include "engine/base/Numbers.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -39,6 +41,44 @@ bool isDecimalChar(char c)
     return isDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
 }
 
+// Path data is mostly short decimals without an exponent ("734.12891"). When the digits make a whole number
+// below 2^53 and there are at most 22 after the point, both it and the power of ten are exact doubles, and one
+// division gives the double nearest the decimal. Rounding that double to a float gives the float nearest the
+// decimal (what from_chars gives) unless the double lies exactly halfway between two floats: no halfway point
+// can lie between the decimal and its nearest double without being nearer. That case, and anything else, is
+// left to from_chars.
+bool readShortDecimal(const char* p, const char* end, float& value, const char*& stop)
+{
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kExactLimit = std::uint64_t(1) << 53;
+    std::uint64_t digits = 0;
+    bool any = false;
+    for (; p != end && isDigit(*p); ++p, any = true) {
+        digits = digits * 10 + std::uint64_t(*p - '0');
+        if (digits >= kExactLimit)
+            return false;
+    }
+    int fraction = 0;
+    if (p != end && *p == '.') {
+        for (++p; p != end && isDigit(*p); ++p, ++fraction, any = true) {
+            digits = digits * 10 + std::uint64_t(*p - '0');
+            if (digits >= kExactLimit || fraction == 22)
+                return false;
+        }
+    }
+    if (!any || (p != end && (*p == 'e' || *p == 'E')))
+        return false;
+    const double nearest = double(digits) / kPowersOfTen[fraction];
+    // The 29 bits a float drops from a double's significand: exactly half of them set is a halfway point.
+    constexpr std::uint64_t kDropped = (std::uint64_t(1) << 29) - 1;
+    if ((std::bit_cast<std::uint64_t>(nearest) & kDropped) == (std::uint64_t(1) << 28))
+        return false;
+    value = float(nearest);
+    stop = p;
+    return true;
+}
+
 // The common decimal form through from_chars, which reads it as strtof does in the C locale. Hexadecimal,
 // inf, nan and out-of-range texts are left to strtof itself, so their results stay exactly its own.
 // `terminated`: the text goes on past `end` up to a NUL, so the character after a 0 may be looked at.
@@ -55,6 +95,11 @@ bool readDecimal(const char* p, const char* end, bool terminated, float& value, 
         return false;
     if (*p == '0' && (terminated || p + 1 != end) && (p[1] == 'x' || p[1] == 'X'))
         return false;
+    if (readShortDecimal(p, end, value, stop)) {
+        if (negative)
+            value = -value;
+        return true;
+    }
     float read = 0;
     const auto result = std::from_chars(p, end, read, std::chars_format::general);
     if (result.ec != std::errc())

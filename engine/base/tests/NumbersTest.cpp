@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <locale.h>
 #include <random>
 #include <string>
@@ -131,3 +135,73 @@ TEST(Numbers, ReadsRandomTextsAsStrtofDoes)
 }
 
 } // namespace
+
+namespace {
+
+// Each run of number characters in the text, as a path's data holds them.
+std::vector<std::string> numbersIn(const std::string& text)
+{
+    std::vector<std::string> numbers;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+') {
+            std::size_t j = i + 1;
+            while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '.' ||
+                                       text[j] == 'e' || text[j] == 'E'))
+                ++j;
+            numbers.push_back(text.substr(i, j - i));
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return numbers;
+}
+
+} // namespace
+
+// Every number of the drawings in the tree and of a page written as the SVG writer writes its points ("%.8g"),
+// read to the same bits and the same end as strtof reads them.
+TEST(Numbers, ReadsTheDrawingsNumbersAndAWrittenPagesAsStrtofDoes)
+{
+    std::size_t compared = 0, files = 0;
+    auto same = [&](const std::string& number) {
+        float value = 0;
+        const char* end = base::parseFloat(number.c_str(), value);
+        const Reading expected = byStrtof(number);
+        float bounded = 0;
+        const char* boundedEnd = base::parseFloat(number.data(), number.data() + number.size(), bounded);
+        ++compared;
+        return Reading{value, end - number.c_str()} == expected &&
+               Reading{bounded, boundedEnd - number.data()} == expected;
+    };
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(PELLOC_SOURCE_DIR)) {
+        const auto path = entry.path().string();
+        if (entry.path().extension() != ".svg" || path.find("/build") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ++files;
+        for (const auto& number : numbersIn(text))
+            ASSERT_TRUE(same(number)) << '"' << number << "\" in " << path;
+    }
+    std::mt19937 random(5000);
+    std::uniform_real_distribution<float> coordinate(0, 1024);
+    for (int i = 0; i < 5000 * 31 * 2; ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.8g", double(coordinate(random)) * (i % 7 == 0 ? -1 : 1));
+        ASSERT_TRUE(same(text)) << '"' << text << '"';
+    }
+    // Decimals at and beside the points halfway between two floats, where a double's rounding could mislead.
+    for (int i = 0; i < 100000; ++i) {
+        const float f = coordinate(random);
+        const double halfway = (double(f) + double(std::nextafter(f, 2048.0f))) / 2;
+        for (int digits : {9, 12, 15, 16}) {
+            char text[48];
+            std::snprintf(text, sizeof text, "%.*f", digits - 4, halfway);
+            ASSERT_TRUE(same(text)) << '"' << text << '"';
+        }
+    }
+    EXPECT_GT(files, 200u);
+    std::printf("%zu numbers compared, from %zu drawings and a page of 5,000 strokes\n", compared, files);
+}

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/socket.h>
+
 // A certificate for 127.0.0.1 (its own authority) made with the openssl command into `dir`, as cert.pem and
 // key.pem; false when openssl failed.
 inline bool makeLoopbackCertificate(const std::string& dir)
@@ -30,15 +32,28 @@ public:
 
     void start()
     {
-        // Clients pool their connections, and stop() waits for idle ones; a second is enough for a
-        // loaded machine to send the first request on a fresh connection.
-        server.set_keep_alive_timeout(1);
-        server.set_post_routing_handler([](const httplib::Request&, httplib::Response&) { ns::testing::wakeMain(); });
-        port = server.bind_to_any_port("127.0.0.1");
+        bind();
         thread = std::thread([this] { server.listen_after_bind(); });
         // stop() is lost on a server that has not begun to listen yet.
         while (!server.is_running())
             std::this_thread::yield();
+    }
+    // The listening socket alone, its connections left in the queue until start() or a test accepts them.
+    void bind()
+    {
+        // Clients pool their connections, and stop() waits for idle ones; a second is enough for a
+        // loaded machine to send the first request on a fresh connection.
+        server.set_keep_alive_timeout(1);
+        server.set_post_routing_handler([](const httplib::Request&, httplib::Response&) { ns::testing::wakeMain(); });
+        server.set_socket_options([this](socket_t sock) {
+            httplib::default_socket_options(sock);
+            listening = sock;
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        // The library listens with a backlog of 5, so a seventh connection opened at once waited a second for
+        // the client's retry: listen again with room for what a suite opens.
+        if (listening != INVALID_SOCKET)
+            ::listen(listening, 128);
     }
     void stop()
     {
@@ -73,6 +88,7 @@ public:
     int port = 0;
 
 private:
+    socket_t listening = INVALID_SOCKET;
     std::thread thread;
     std::mutex mutex;
     std::condition_variable cv;
