@@ -7,8 +7,8 @@ reaches the program's one-shot listener with the code and the attempt's state, t
 (its PKCE verifier hashing to the challenge the browser carried, the redirect the listener's own), reads the
 profile with its single cloud and the tour gives way to the organizer. Its tokens are in the keychain (a
 Secret Service of the test's own on a private bus): a relaunch opens the organizer with no tour and no browser.
-With verbose sign-in logging on, the log never shows the code, a whole token, the state or the verifier.
-Screenshots go to $PELLOC_TEST_PNG_DIR."""
+With verbose sign-in logging on, the log never shows the code, a whole
+token, the state or the verifier. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import base64
 import hashlib
 import http.server
@@ -33,18 +33,21 @@ ACCESS_TOKEN = "access-desktop-0123456789abcdef"
 CODE = "code-desktop-0123456789"
 DEVICE_TOKEN = "device-desktop-0123456789abcdef"
 REFRESH_TOKEN = "refresh-desktop-0123456789abcdef"
+COOKIE = "ims_session=desktop-session"
 
 
 class Service(http.server.ThreadingHTTPServer):
-    """The identity service under /ims, the profile service at /api/v2/profile and a storage service under
-    /storage, on 127.0.0.1: every request is kept, in order."""
+    """The identity service under /ims, the profile service at /api/v2/profile, a storage service under
+    /storage that keeps what is written to it (the first project's backup) and tells its quota (2.5 of 20
+    used), and the portfolio gallery's search with no projects, on 127.0.0.1: every request is kept, in order."""
 
     daemon_threads = True
 
     def __init__(self):
         super().__init__(("127.0.0.1", 0), Handler)
-        self.lock = threading.Lock()  # guards requests
+        self.lock = threading.Lock()  # guards requests and stored
         self.requests = []
+        self.stored = {}  # path -> (body, etag)
         self.thread = threading.Thread(target=self.serve_forever, daemon=True)
         self.thread.start()
 
@@ -73,9 +76,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def record(self):
         parts = urllib.parse.urlsplit(self.path)
         length = int(self.headers.get("Content-Length") or 0)
-        body = self.rfile.read(length).decode("utf-8", "replace") if length else ""
+        raw = self.rfile.read(length) if length else b""
         entry = {"method": self.command, "path": parts.path, "query": dict(urllib.parse.parse_qsl(parts.query)),
-                 "form": dict(urllib.parse.parse_qsl(body)), "headers": dict(self.headers)}
+                 "form": dict(urllib.parse.parse_qsl(raw.decode("utf-8", "replace"))), "headers": dict(self.headers),
+                 "raw": raw}
         with self.server.lock:
             self.server.requests.append(entry)
         return entry
@@ -89,9 +93,41 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def storage(self, entry):
+        """Directories, components and manifests as written; each write gets an etag, a version and its MD5."""
+        path = entry["path"]
+        with self.server.lock:
+            if entry["method"] in ("PUT", "POST"):
+                version = str(len(self.server.stored) + 1)
+                self.server.stored[path] = (entry["raw"], f'"{version}"')
+                md5 = base64.b64encode(hashlib.md5(entry["raw"]).digest()).decode()
+                self.answer(201, json.dumps({"md5": md5}).encode(),
+                            headers=[("ETag", f'"{version}"'), ("x-latest-version", version)])
+            elif entry["method"] == "DELETE":
+                self.server.stored.pop(path, None)
+                self.answer(200)
+            elif path in self.server.stored:
+                body, etag = self.server.stored[path]
+                self.answer(200, body, headers=[("ETag", etag)])
+            else:
+                self.answer(404, b"{}")
+
+    def do_PUT(self):
+        self.storage(self.record())
+
+    def do_DELETE(self):
+        self.storage(self.record())
+
     def do_GET(self):
         entry = self.record()
-        if entry["path"] == "/ims/authorize/v1":
+        if entry["path"].startswith("/storage/"):
+            self.storage(entry)
+        elif entry["path"] == "/profile/quota":
+            self.answer(200, json.dumps({"storage_used": 2.5, "storage_available": 17.5,
+                                         "storage_quota": 20}).encode())
+        elif entry["path"] == "/v2/projects":
+            self.answer(200, json.dumps({"projects": []}).encode())
+        elif entry["path"] == "/ims/authorize/v1":
             redirect, state = entry["query"].get("redirect_uri", ""), entry["query"].get("state", "")
             target = redirect + ("&" if "?" in redirect else "?") + urllib.parse.urlencode(
                 {"code": CODE, "state": state})
@@ -105,10 +141,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_POST(self):
         entry = self.record()
-        if entry["path"] == "/ims/token/v1":
-            self.answer(200, json.dumps({"access_token": ACCESS_TOKEN, "refresh_token": REFRESH_TOKEN,
-                                         "device_token": DEVICE_TOKEN, "userId": ACCOUNT,
-                                         "expires_in": 86400000}).encode())
+        if entry["path"].startswith("/storage/"):
+            self.storage(entry)
+        elif entry["path"] == "/ims/token/v1":
+            grant = {"access_token": ACCESS_TOKEN, "refresh_token": REFRESH_TOKEN, "device_token": DEVICE_TOKEN,
+                     "userId": ACCOUNT, "expires_in": 86400000}
+            self.answer(200, json.dumps(grant).encode(), headers=[("Set-Cookie", COOKIE + "; Path=/")])
         elif entry["path"] == "/ims/logout/v1":
             self.answer(200, b"{}")
         else:
@@ -182,6 +220,7 @@ def write_configuration(home, service):
         "FallbackStorageProductionURL": service.url("/storage/"),
         "FallbackImageServiceProductionURL": service.url("/images/"),
         "StorageServiceProductionURL": service.url("/storage/"),
+        "FolivoGatewayProductionURL": service.url("/"),
     })
     path = os.path.join(home, "Configuration.plist")
     with open(path, "wb") as f:
