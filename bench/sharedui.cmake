@@ -25,3 +25,10 @@ target_link_libraries(bench_sharedui_settings_rows PRIVATE sharedui sharedui_tes
                       benchmark::benchmark_main)
 target_compile_definitions(bench_sharedui_settings_rows PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 pelloc_warnings(bench_sharedui_settings_rows)
+
+# Building the settings open on a pad with its first frame beside a frame of the same tree once built.
+add_executable(bench_sharedui_settings_open ${CMAKE_CURRENT_SOURCE_DIR}/sharedui_settings_open.cpp)
+target_link_libraries(bench_sharedui_settings_open PRIVATE sharedui sharedui_testing platform_ui_testing benchmark::benchmark
+                      benchmark::benchmark_main)
+target_compile_definitions(bench_sharedui_settings_open PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_sharedui_settings_open)

@@ -9,10 +9,17 @@
 #include <vector>
 
 class OGQFolivoUser;
+class OGQSettingsMenuCollectionProtocol;
 class VoruzaCloud;
 
-// The host's content for the settings panel and its rows. The rows read the members below; the panel's own
-// members join them here.
+// The keys of a main-menu row of a host's listing: its label, its menu type (a number), the cell's accessibility
+// label and whether it opens a submenu (a boolean).
+inline constexpr const char kOGQMainMenuRowText[] = "text";
+inline constexpr const char kOGQMainMenuRowMenuType[] = "menuType";
+inline constexpr const char kOGQMainMenuRowLabel[] = "label";
+inline constexpr const char kOGQMainMenuRowDrillDown[] = "drillDown";
+
+// The host's content for the settings panel, its menus and their rows.
 class OGQSettingsData {
 public:
     virtual ~OGQSettingsData() = default;
@@ -54,4 +61,22 @@ public:
     virtual bool minimumNetworkStateForSynchronizingIsMobile() const = 0;
     virtual bool cellularAvailable() const = 0;
     virtual std::string appStoreId() const = 0;
+
+    // Optional. Rows replacing the main menu's (dictionaries under the kOGQMainMenuRow keys); null keeps the
+    // default rows.
+    virtual ns::ArrayPtr mainMenuListing() const { return nullptr; }
+    // Whether a switch of users with uploads pending waits for them behind the backing-up view; a host that does
+    // not say signs out only once they are done.
+    virtual bool implementsShouldSignOutShowBackingUpView() const { return false; }
+    virtual bool shouldSignOutShowBackingUpView() const { return true; }
+    // The host's own menus, for types 20 and above; null for none.
+    virtual std::shared_ptr<OGQSettingsMenuCollectionProtocol> menuCollectionForMenuType(long /*type*/)
+    {
+        return nullptr;
+    }
+    // The about menu's acknowledgements, asked for only when the host has them.
+    virtual bool implementsAppAcknowledgementsHeader() const { return false; }
+    virtual std::string appAcknowledgementsHeader() const { return {}; }
+    virtual std::string appAcknowledgementsTitle() const { return {}; }
+    virtual ns::ArrayPtr appAcknowledgementsDescription() const { return nullptr; }
 };

@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 
-class VoruzaCommonPopoverController;
 namespace ui {
 class Button;
 class Label;
@@ -30,13 +29,12 @@ public:
     void resetTooltips() override;
     void updateSyncAssets() override;
     void setMinimumNetworkStateForSynchronizingIsWifi(bool wifiOnly) override;
+    bool implementsShowBackingUpViewWithCancelAction() const override { return true; }
     void showBackingUpViewWithCancelAction(std::function<void()> cancel) override;
     void signOut() override;
     void closeSettings() override;
     void profileEditDidCompleteWithFolivoUser(const std::shared_ptr<OGQFolivoUser>& user) override;
     void setDefaultCloud(const VoruzaCloudPtr& cloud) override;
-    // The account popover of the default cloud, beside the row, until its close button or a tap outside.
-    void settingsDidAskForAccount(ui::ViewController& panel, ui::View& row) override;
 
     // The tutorial viewer's, and its zoom in and out.
     void didDismissTutorialViewController(OGQTutorialViewController& viewer) override;
@@ -47,11 +45,9 @@ public:
     animationControllerForDismissedController(ui::ViewController& dismissed) override;
 
     bool isPresentingAppLibrary() const { return isPresentingAppLibrary_; }
-    const std::shared_ptr<VoruzaCommonPopoverController>& accountPopover() const { return accountPopover_; }
 
 private:
     bool isPresentingAppLibrary_ = false;
-    std::shared_ptr<VoruzaCommonPopoverController> accountPopover_;
 };
 
 // What the settings panel shows: the application's texts and links, the account, storage and sync options.

@@ -64,6 +64,15 @@ public:
     static constexpr const char* kSettingsTwitterURL = "SettingsTwitterURL";
     static constexpr const char* kSettingsFacebookURL = "SettingsFacebookURL";
     static constexpr const char* kSettingsFolivoURL = "SettingsFolivoURL";
+    // The about menu's pages of our own: how usage information is used, the terms of use, the privacy policy and
+    // the third-party notices (https).
+    static constexpr const char* kSettingsUsageLearnMoreURL = "SettingsUsageLearnMoreURL";
+    static constexpr const char* kSettingsTermsOfUseURL = "SettingsTermsOfUseURL";
+    static constexpr const char* kSettingsPrivacyPolicyURL = "SettingsPrivacyPolicyURL";
+    static constexpr const char* kSettingsThirdPartyNoticesURL = "SettingsThirdPartyNoticesURL";
+    // The scheme and host of the store whose review pages the about menu opens (https on the desktop, so the
+    // browser shows them), without a trailing slash.
+    static constexpr const char* kAppStoreReviewBaseURL = "AppStoreReviewBaseURL";
     // The address feedback mail goes to.
     static constexpr const char* kFeedbackMailRecipient = "FeedbackMailRecipient";
     // The namespace URI that names the share package's format in its container document.

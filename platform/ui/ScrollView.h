@@ -56,6 +56,10 @@ public:
     void setAlwaysBounceHorizontal(bool b) { alwaysBounceHorizontal_ = b; }
     bool isScrollEnabled() const { return scrollEnabled_; }
     void setScrollEnabled(bool enabled);
+    // Whether a tap on the status bar scrolls this view to its top; the desktop has no status bar, so it is a
+    // flag that views keep for the one on screen.
+    bool scrollsToTop() const { return scrollsToTop_; }
+    void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
     bool isPagingEnabled() const { return pagingEnabled_; }
     void setPagingEnabled(bool paging) { pagingEnabled_ = paging; }
     double decelerationRate() const { return decelerationRate_; }
@@ -137,6 +141,7 @@ private:
     bool alwaysBounceVertical_ = false;
     bool alwaysBounceHorizontal_ = false;
     bool scrollEnabled_ = true;
+    bool scrollsToTop_ = true;
     bool pagingEnabled_ = false;
     double decelerationRate_ = ScrollViewDecelerationRateNormal;
     ScrollViewIndicatorStyle indicatorStyle_ = ScrollViewIndicatorStyle::Default;

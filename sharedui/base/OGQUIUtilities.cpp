@@ -2,6 +2,7 @@
 
 #include "kit/utils/TWKImagePixelData.h"
 #include "kit/utils/TWKUIUtilities.h"
+#include "platform/foundation/Device.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -87,7 +88,8 @@ bool OGQUIScreenMainScreenHasRetinaDisplay()
 
 bool OGQCurrentOSVersionIs8_0OrLater()
 {
-    return twk::CurrentOSVersionIs8_0OrLater();
+    // The version query exists from system 8 on; here the device's version setting answers it.
+    return ns::Device::isOperatingSystemAtLeastVersion("8.0");
 }
 
 cg::Color OGQUIColorWithHexGray(unsigned level, double alpha)

@@ -4,7 +4,9 @@
 #include "sharedui/OGQFolivoUser.h"
 #include "sharedui/OGQSettingsData.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,23 @@ public:
     bool minimumNetworkStateForSynchronizingIsMobile() const override { return mobileSync; }
     bool cellularAvailable() const override { return cellular; }
     std::string appStoreId() const override { return storeId; }
+    ns::ArrayPtr mainMenuListing() const override
+    {
+        ++listingAsks;
+        return listing;
+    }
+    bool implementsShouldSignOutShowBackingUpView() const override { return showBackingUpView.has_value(); }
+    bool shouldSignOutShowBackingUpView() const override { return showBackingUpView.value_or(true); }
+    std::shared_ptr<OGQSettingsMenuCollectionProtocol> menuCollectionForMenuType(long type) override
+    {
+        ++customMenuAsks[type];
+        auto found = customMenus.find(type);
+        return found == customMenus.end() ? nullptr : found->second;
+    }
+    bool implementsAppAcknowledgementsHeader() const override { return acknowledgementsHeader.has_value(); }
+    std::string appAcknowledgementsHeader() const override { return acknowledgementsHeader.value_or(""); }
+    std::string appAcknowledgementsTitle() const override { return acknowledgementsTitle; }
+    ns::ArrayPtr appAcknowledgementsDescription() const override { return acknowledgements; }
 
     // A cloud of that name, public or private.
     static std::shared_ptr<VoruzaCloud> makeCloud(const std::string& name, bool isPrivate)
@@ -63,6 +82,16 @@ public:
     std::string descriptionHeader, descriptionTitle, usageText, aboutTitle, twitter, facebook, folivo, storeId;
     ns::ArrayPtr sections = ns::Array::create();
     bool optIn = false, pendingUploads = false, mobileSync = false, cellular = false;
+    // The optional members: a listing of main-menu rows (null: the default rows), the host's own menus, the
+    // sign-out choice (none: not answered) and acknowledgements (no header: not answered).
+    ns::ArrayPtr listing;
+    mutable int listingAsks = 0;
+    std::map<long, std::shared_ptr<OGQSettingsMenuCollectionProtocol>> customMenus;
+    std::map<long, int> customMenuAsks;
+    std::optional<bool> showBackingUpView;
+    std::optional<std::string> acknowledgementsHeader;
+    std::string acknowledgementsTitle;
+    ns::ArrayPtr acknowledgements;
 };
 
 } // namespace ogq::testing

@@ -12,6 +12,7 @@
 #include "app/tools/PellocToolsView.h"
 #include "imagepanel/MYRActivityIndicatorView.h"
 #include "kit/account/TWKAccountModel.h"
+#include "model/auth/testing/VoruzaAuthDouble.h"
 #include "platform/ca/Animation.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Application.h"
@@ -22,6 +23,9 @@
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/MailAccountScope.h"
 #include "platform/ui/testing/TouchDriver.h"
+#include "sharedui/OGQSettingsMenuAvatarCell.h"
+#include "sharedui/OGQSettingsMenuView.h"
+#include "sharedui/OGQSettingsPanel.h"
 #include "sharedui/OGQSettingsViewController.h"
 
 #include <optional>
@@ -55,6 +59,9 @@ protected:
     }
 
     bool ignoring() const { return ui::Application::sharedApplication()->isIgnoringInteractionEvents(); }
+
+    // The settings' account menu lists the cloud manager's clouds, which needs a configured identity client.
+    voruza::testing::AuthScope auth;
     static bool inTree(const ui::View& parent, const ui::View* child)
     {
         for (const auto& v : parent.subviews())
@@ -151,10 +158,13 @@ TEST_F(RootViewControllerTest, SettingsOpenOnlyInTheOrganizerAndOnce)
     scope.advance(1);
     EXPECT_FALSE(ignoring());
 
-    // Observed account properties reload the open panel's account data.
-    const int before = panel->accountDataReloads();
+    // Observed account properties reload the open panel's account data: the account row shows the new address.
+    auto rows = panel->settingsPanel()->primaryView()->collectionView();
+    rows->layoutIfNeeded();
+    auto avatar = std::dynamic_pointer_cast<OGQSettingsMenuAvatarCell>(rows->cellForItemAtIndexPath({0, 0}));
+    ASSERT_TRUE(avatar);
     account->setProfileEmail("ann@example.com");
-    EXPECT_EQ(panel->accountDataReloads(), before + 1);
+    EXPECT_EQ(avatar->emailLabel()->text(), "ann@example.com");
 
     // Signing out closes it at once, without animation.
     account->setAuthenticationState(0);

@@ -28,7 +28,13 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
+#include "platform/ui/AlertView.h"
 #include "sharedui/OGQFolivoUser.h"
+#include "sharedui/OGQSettingsMenuAvatarCell.h"
+#include "sharedui/OGQSettingsMenuLabelCellBase.h"
+#include "sharedui/OGQSettingsMenuView.h"
+#include "sharedui/OGQSettingsPanel.h"
+#include "sharedui/base/OGQNetwork.h"
 #include "sharedui/OGQTutorialPageView.h"
 #include "sharedui/OGQTutorialPageViewController.h"
 #include "ui/assets/testing/AppLibraryDouble.h"
@@ -311,66 +317,75 @@ TEST_F(SettingsTest, TheBackingUpBoxWaitsForTheUploadsOrACancel)
     EXPECT_TRUE(second.expired()) << "nothing else holds it";
 }
 
-// The panel of the settings with our data: its rows run the delegate's actions, and a user switch waits for the
-// uploads behind the backing-up box.
+// The settings with our data in a window: the main menu's rows run the delegate's actions, and a switch of users
+// with uploads that became pending while the settings were open waits for them behind the backing-up box.
 TEST_F(SettingsTest, ThePanelListsTheDataAndRunsItsActions)
 {
     account->setProfileEmail(std::string("ada@example.com"));
     account->setStorageUsed(1.5);
     account->setStorageQuota(20);
+    OGQNetwork::instance()->setNetworkState(OGQNetwork::WiFi);
     auto data = SettingsData::init();
     auto delegate = SettingsDelegate::init();
     auto panel = OGQSettingsViewController::initWithSettingsDelegate(delegate, data);
     auto window = ui::Window::create({0, 0, 1024, 768});
-    window->setRootViewController(panel);
     window->makeKeyAndVisible();
-    EXPECT_EQ(panel->panelView()->frame().maxX(), 0) << "closed: out of sight on the left";
+    window->addSubview(panel->view());
+    EXPECT_EQ(panel->view()->frame(), (ui::Rect{62, 0, 962, 768})) << "right of the tool strip";
     panel->showOpenModeAnimated(true, nullptr);
     app.advance(1);
-    EXPECT_EQ(panel->panelView()->frame(), (ui::Rect{62, 0, 332, 768}));
-
-    const auto texts = panel->rowTexts();
-    for (const char* expected :
-         {"Settings", "View Tutorials", "Reset Tooltips", "Give Us Feedback", "Download More Apps", "About Pelloc",
-          "What\u2019s New", "BUG FIXES", "Send Usage Info", "ada@example.com", "1.5 GB / 20.0 GB",
-          "Only Backup on WiFi", "Sign Out"})
-        EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
     window->layoutIfNeeded();
+
+    auto& settings = *panel->settingsPanel();
+    auto& main = *settings.primaryView();
+    auto& accountMenu = *settings.secondaryView();
+    auto cell = [](OGQSettingsMenuView& view, long section, long item) {
+        view.collectionView()->layoutIfNeeded();
+        return view.collectionView()->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(item, section));
+    };
+    std::vector<std::string> texts;
+    for (long item = 1; item < 6; ++item)
+        if (auto row = std::dynamic_pointer_cast<OGQSettingsMenuLabelCellBase>(cell(main, 0, item)))
+            texts.push_back(row->text());
+    EXPECT_EQ(texts, (std::vector<std::string>{"About Pelloc", "View Tutorials", "Reset Tooltips", "Give Us Feedback",
+                                               "Download More Apps"}));
+    auto avatar = std::dynamic_pointer_cast<OGQSettingsMenuAvatarCell>(cell(main, 0, 0));
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(avatar->emailLabel()->text(), "ada@example.com");
+    EXPECT_EQ(accountMenu.titleLabel()->text(), "My Account");
     writePng(*window, "settings_panel.png");
 
     ui::testing::TouchDriver touches(window);
-    auto tapRow = [&](const std::string& title) {
-        auto row = panel->rowTitled(title);
-        ASSERT_TRUE(row) << title;
-        // The rows scroll; bring this one into view.
-        panel->rowsView()->setContentOffset({0, std::max(0.0, row->frame().minY() - 300)});
-        const ui::Rect frame = row->convertRectToView(row->bounds(), window.get());
+    auto tap = [&](const ui::View& view) {
+        const ui::Rect frame = view.convertRectToView(view.bounds(), window.get());
         touches.tap({frame.minX() + frame.width() / 2, frame.minY() + frame.height() / 2});
     };
-    tapRow("Reset Tooltips");
-    tapRow("Give Us Feedback");
+    tap(*cell(main, 0, 3));
+    tap(*cell(main, 0, 4));
     EXPECT_EQ(root->log, (std::vector<std::string>{"resetTooltips", "sendEmail"}));
-    auto wifiOnly = std::dynamic_pointer_cast<ui::Switch>(panel->rowTitled("Only Backup on WiFi"));
-    ASSERT_TRUE(wifiOnly);
-    EXPECT_TRUE(wifiOnly->isOn()) << "the context syncs on Wi-Fi only";
-    tapRow("Only Backup on WiFi");
-    EXPECT_EQ(context->networkState, 2);
 
-    // Sign out with uploads pending: the box comes up and the sign-out waits, asking for a sync on each poll.
+    // Uploads pending since the settings opened: "Yes" waits for them behind the box, asking for a sync on each
+    // poll.
     context->pendingUploads = true;
-    tapRow("Sign Out");
-    EXPECT_TRUE(panel->isSignOutPending());
+    tap(*cell(accountMenu, 2, 0));
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "Switch Accounts");
+    const ui::Rect yes = alerts[0]->buttonFrameAtIndex(0);
+    ui::testing::TouchDriver(alerts[0]->alertWindow()).tap({yes.minX() + yes.width() / 2, yes.minY() + 5});
+    app.advance(0.5);
     ASSERT_EQ(root->view->subviews().size(), 1u);
     auto overlay = std::dynamic_pointer_cast<SettingsBackingUpView>(root->view->subviews()[0]);
     ASSERT_TRUE(overlay);
-    app.advance(5.1);
+    app.advance(5);
     EXPECT_EQ(context->updates, 1);
+    EXPECT_EQ(account->authenticationState(), 2) << "still waiting";
     overlay->cancelButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-    EXPECT_FALSE(panel->isSignOutPending());
     context->pendingUploads = false;
     app.advance(10);
     EXPECT_EQ(account->authenticationState(), 2) << "cancelled: still signed in";
     EXPECT_EQ(context->updates, 1) << "no more polls";
+    OGQNetwork::instance()->setNetworkState(OGQNetwork::None);
 }
 
 } // namespace
