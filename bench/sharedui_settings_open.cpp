@@ -44,6 +44,8 @@ void BM_SettingsOpenOnAPad(benchmark::State& state)
         auto controller = OGQSettingsViewController::initWithSettingsDelegate(pad.host->delegate, pad.host->data);
         pad.host->window->addSubview(controller->view());
         controller->showOpenModeAnimated(false, nullptr);
+        // The rows are made by the layout pass, as before the host's first frame.
+        pad.host->window->layoutIfNeeded();
         pad.frame();
         state.PauseTiming();
         controller->view()->removeFromSuperview();

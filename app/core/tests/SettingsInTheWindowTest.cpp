@@ -27,12 +27,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -61,12 +63,23 @@ public:
         if (!dir_.empty() && ns::testing::removeTree(dir_.string()))
             ADD_FAILURE() << "could not remove " << dir_;
     }
-    bool opened() const { return fs::exists(dir_ / "args"); }
-    std::string arguments() const
+    // Whether the opener has run, waiting a while for the process it is.
+    bool opened() const
     {
-        std::ifstream in(dir_ / "args");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(dir_ / "args") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return fs::exists(dir_ / "args");
+    }
+    // What the opener was given last; the next run writes afresh.
+    std::string takeArguments() const
+    {
         std::stringstream text;
-        text << in.rdbuf();
+        {
+            std::ifstream in(dir_ / "args");
+            text << in.rdbuf();
+        }
+        fs::remove(dir_ / "args");
         return text.str();
     }
 
@@ -157,15 +170,22 @@ TEST_F(SettingsInTheWindowTest, APersonOpensTheAboutMenuFollowsALegalLinkAndClos
     desk.pump(0.3);
     desk.screenshot().save("settings_desktop_about.png");
 
-    // A legal link goes to the browser through the desktop's opener.
+    // The legal links go to the browser through the desktop's opener, each with its address.
     auto& about = *panel.secondaryView();
     about.collectionView()->scrollToItemAtIndexPath(ns::IndexPath::indexPathForItem(0, 3),
                                                     ui::CollectionViewScrollPositionTop, false);
     desk.pump(0.2);
-    desk.xdotool(click(rowPoint(about, 3, 0)));
-    ASSERT_TRUE(desk.pumpUntil([&] { return opener.opened(); }));
-    EXPECT_EQ(opener.arguments(),
-              ns::AppConfiguration::stringForKey(ns::AppConfiguration::kSettingsTermsOfUseURL) + "\n");
+    using ns::AppConfiguration;
+    const char* const links[] = {AppConfiguration::kSettingsTermsOfUseURL, AppConfiguration::kSettingsPrivacyPolicyURL,
+                                 AppConfiguration::kSettingsThirdPartyNoticesURL};
+    for (long item = 0; item < 3; ++item) {
+        desk.xdotool(click(rowPoint(about, 3, item)));
+        const std::size_t before = ui::Application::sharedApplication()->openedURLs().size();
+        ASSERT_TRUE(desk.pumpUntil([&] { return ui::Application::sharedApplication()->openedURLs().size() > before; }))
+            << item;
+        ASSERT_TRUE(opener.opened()) << item;
+        EXPECT_EQ(opener.takeArguments(), AppConfiguration::stringForKey(links[item]) + "\n");
+    }
 
     // A click beside the columns closes the settings.
     desk.xdotool(click({1000, 400}));
