@@ -1,7 +1,8 @@
-// The settings opened over the organizer in the program's real window on a private X server and used with the
-// mouse through xdotool: the main and account menus stand beside the tool strip over the dimmed organizer, the
-// About row brings the about menu, a legal link goes to the desktop's opener (a recording xdg-open first on the
-// search path), and a click beside the columns closes the settings; the server's screenshots show it.
+// The settings opened by the organizer's settings button in the program's real window on a private X server and
+// used with the mouse through xdotool: the main and account menus stand beside the tool strip over the dimmed
+// organizer, the About row brings the about menu, the legal links go to the desktop's opener (a recording
+// xdg-open first on the search path), and a click beside the columns closes the settings; the server's
+// screenshots show it.
 #include "CoreTestSupport.h"
 
 #include "app/core/RootViewController.h"
@@ -148,7 +149,8 @@ TEST_F(SettingsInTheWindowTest, APersonOpensTheAboutMenuFollowsALegalLinkAndClos
     model->setAppMode(0);
     desk.pump(1);
 
-    root->openSettingsAnimated(true);
+    // The tool strip's settings button at the top left.
+    desk.xdotool("mousemove 31 27 click 1");
     ASSERT_TRUE(desk.pumpUntil([&] {
         return root->isSettingsOpen() && !ui::Application::sharedApplication()->isIgnoringInteractionEvents();
     }));
