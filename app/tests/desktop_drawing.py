@@ -101,12 +101,19 @@ class Screen:
         code, _ = desktop_window.xdotool(self.display, *arguments)
         check(code == 0, f"xdotool {arguments[:3]} failed")
 
-    def stable(self, deadline, accept):
-        """The first picture that `accept` takes and that the next one, a moment later, repeats."""
+    def stable(self, deadline, accept, box=None):
+        """The first picture that `accept` takes and that the next one, a moment later, repeats; with a box
+        (x0, y0, x1, y1) only what lies inside it has to repeat, so a spinner elsewhere may turn."""
+        def part(rows):
+            if rows is None or box is None:
+                return rows
+            x0, y0, x1, y1 = box
+            return [Screen.pixel(rows, x, y) for y in range(y0, y1, 2) for x in range(x0, x1, 2)]
+
         previous = None
         while time.monotonic() < deadline:
             rows = self.shot()
-            if rows == previous and accept(rows):
+            if previous is not None and part(rows) == part(previous) and accept(rows):
                 return rows
             previous = rows
             time.sleep(0.3)

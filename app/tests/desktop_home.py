@@ -18,6 +18,8 @@ LIST_HEADER = (300, 60)  # the card's header, left of where a grid cell would st
 GRID_HEADER = (560, 44)  # the header of the one project's cell, alone in the grid's first row
 GRID_CELL = (537, 160)  # that cell's large page
 PANEL = (100, 400)  # right of the strip: the settings panel's place
+MAIN_MENU = (62, 0, 392, 768)  # the settings' first column
+CLOSED_PANEL = (0, 0, 420, 768)  # the strip and the left of the card, where the settings' columns stood
 
 
 def is_list(rows):
@@ -54,7 +56,9 @@ def scenario(executable, display, png_dir, home):
         screen.xdotool("mousemove", *map(str, SETTINGS), "click", "1", "mousemove", "1000", "700")
         wait_for(lambda: changed(screen.shot(), listed, (70, 100, 600, 700)) > 2000, 20,
                  "home: the settings button opened no panel" + session.ending())
-        panel = screen.stable(time.monotonic() + 30, lambda r: changed(r, listed, (70, 100, 600, 700)) > 2000)
+        # The main menu's column settles; the account menu's backup spinner turns while the new project uploads.
+        panel = screen.stable(time.monotonic() + 30, lambda r: changed(r, listed, (70, 100, 600, 700)) > 2000,
+                              MAIN_MENU)
         screen.shot("home_settings")
         check(is_white(Screen.pixel(panel, *PANEL)), "home: no white settings panel right of the strip")
         deadline = time.monotonic() + 20
@@ -62,7 +66,8 @@ def scenario(executable, display, png_dir, home):
             check(time.monotonic() < deadline, "home: the settings button did not close the panel" + session.ending())
             screen.xdotool("mousemove", *map(str, SETTINGS), "click", "1", "mousemove", "1000", "700")
             poll(lambda: is_list(screen.shot()), 3)
-        screen.stable(time.monotonic() + 30, is_list)
+        # The strip and the panel's former place settle; the card right of them may still redraw.
+        screen.stable(time.monotonic() + 30, is_list, CLOSED_PANEL)
 
         # Ctrl with the wheel over the card pinches the list together into the grid.
         screen.xdotool("mousemove", *map(str, CARD), "keydown", "ctrl", "click", "5", "click", "5", "click", "5",
