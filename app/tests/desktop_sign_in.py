@@ -7,7 +7,9 @@ reaches the program's one-shot listener with the code and the attempt's state, t
 (its PKCE verifier hashing to the challenge the browser carried, the redirect the listener's own), reads the
 profile with its single cloud and the tour gives way to the organizer. Its tokens are in the keychain (a
 Secret Service of the test's own on a private bus): a relaunch opens the organizer with no tour and no browser.
-With verbose sign-in logging on, the log never shows the code, a whole
+There the settings button opens the account menu, whose Sign Out asks to switch accounts; Yes signs out once the
+first project's backup is stored, the revocation going out without the cookie the identity service set, and the
+tour comes back, also at the next launch. With verbose sign-in logging on, the log never shows the code, a whole
 token, the state or the verifier. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import base64
 import hashlib
@@ -251,6 +253,54 @@ def secrets_in(path, secrets):
     return [secret for secret in secrets if secret and secret in text]
 
 
+SETTINGS = (31, 27)  # the home screen's settings button, top left of its tool strip
+SIGN_OUT = (445, 430)  # the account menu's "Sign Out" row beside the main menu
+YES = (444, 431)  # "Yes" of the "Switch Accounts" alert
+
+
+def sign_out_row_shown(rows):
+    """The row's title in the accent colour, its thin letters lighter where they are smoothed."""
+    return sum(1 for p in (drawing.Screen.pixel(rows, x, y) for x in range(405, 490) for y in range(420, 442))
+               if p[2] > p[0] + 60 and p[2] > 150) > 20
+
+
+def alert_shown(rows):
+    """A drawn alert in the middle (white) over the dimmed settings (the account column no longer white)."""
+    return (drawing.is_white(drawing.Screen.pixel(rows, 600, 445)) and
+            not drawing.is_white(drawing.Screen.pixel(rows, 700, 600)))
+
+
+def sign_out(screen, session, service):
+    """The settings button opens the settings with the account menu; its "Sign Out" asks to switch accounts,
+    and Yes signs out once the first project's backup is stored: the identity service hears the revocation
+    without the cookie its token answer set, and the tour comes back."""
+    for _ in range(10):  # the first click may only put away the add-a-project tooltip
+        screen.xdotool("mousemove", str(SETTINGS[0]), str(SETTINGS[1]), "click", "1", "mousemove", "1000", "760")
+        if drawing.poll(lambda: sign_out_row_shown(screen.shot()), 3):
+            break
+    # The backup row's spinner may turn: the panel is taken as soon as it shows.
+    drawing.wait_for(lambda: sign_out_row_shown(screen.shot()), 30, "the settings showed no Sign Out")
+    screen.shot("signin_settings")
+    for _ in range(5):
+        screen.xdotool("mousemove", str(SIGN_OUT[0]), str(SIGN_OUT[1]), "click", "1", "mousemove", "1000", "760")
+        if drawing.poll(lambda: alert_shown(screen.shot()), 3):
+            break
+    drawing.wait_for(lambda: alert_shown(screen.shot()), 30, "Sign Out asked nothing" + session.ending())
+    screen.shot("signin_switch_accounts")
+    screen.xdotool("mousemove", str(YES[0]), str(YES[1]), "click", "1", "mousemove", "1000", "760")
+    drawing.wait_for(lambda: service.seen("/ims/logout/v1"), 90, "Yes did not sign out" + session.ending())
+    check(any(path.endswith("/manifest") for path in service.stored), "the backup was stored before signing out")
+    revocation = service.seen("/ims/logout/v1")[0]
+    check(revocation["form"].get("access_token") == ACCESS_TOKEN, "the revocation names the account's token")
+    with service.lock:
+        carried = [r for r in service.requests if COOKIE in r["headers"].get("Cookie", "")]
+    check(carried, "the identity service's cookie was sent while signed in")
+    check("Cookie" not in revocation["headers"], f"the revocation carried {revocation['headers'].get('Cookie')}")
+    drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 60, "the tour did not come back" + session.ending())
+    screen.stable(time.monotonic() + 30, drawing.tour_shown)
+    screen.shot("signin_signed_out")
+
+
 def start_keyring(home):
     """A Secret Service of our own on the private bus dbus-run-session gave this process, where the program
     keeps its tokens."""
@@ -326,6 +376,15 @@ def scenario(executable, display, png_dir, home):
         check(not drawing.tour_shown(rows), "the relaunch showed the tour")
         check(len(service.seen("/ims/authorize/v1")) == 1 and len(opened(log)) == 1,
               "the relaunch opened no sign-in page")
+        sign_out(screen, session, service)
+        session.terminate()
+        session.close()
+
+        # Signed out for good: the next launch shows the tour again.
+        session = drawing.Session(executable, display, home, "signed_out", environment)
+        drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120,
+                         "the launch after signing out did not show the tour" + session.ending())
+        screen.shot("signin_signed_out_relaunch")
         session.terminate()
     finally:
         session.close()
