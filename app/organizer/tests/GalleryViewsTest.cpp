@@ -157,6 +157,24 @@ TEST_F(GalleryViewsTest, PagesComeAsTheGridNearsItsEndOneAtATime)
     EXPECT_EQ(pages(), 3) << "an empty page ends the paging";
 }
 
+TEST_F(GalleryViewsTest, TheFirstQueryAsksTheCollectionOfTheAccountsEnvironment)
+{
+    const struct {
+        TWKEnvironment environment;
+        const char* vetrin;
+    } cases[] = {{0, "277"}, {1, "173"}, {2, "277"}};
+    for (const auto& c : cases) {
+        accountModel->setEnvironment(c.environment);
+        makeCard();
+        answered();
+        card->removeFromSuperview();
+        const auto asked = server.requestsTo("/v2/projects");
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().query.at("vetrin"), c.vetrin) << "environment " << c.environment;
+        EXPECT_EQ(asked.back().query.at("page"), "1");
+    }
+}
+
 TEST_F(GalleryViewsTest, OfflineTheNoticeStandsInForAnEmptyGrid)
 {
     account()->setNetworkState(0);

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageIO.h"
@@ -38,6 +39,8 @@ struct PortfolioServer::State {
             return;
         ++waiting[path];
         changed.notify_all();
+        // A test waiting on the main loop for the request to be held looks again.
+        ns::testing::wakeMain();
         changed.wait(lock, [&] { return stopping || !held.count(path); });
         --waiting[path];
     }
