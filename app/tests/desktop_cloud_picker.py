@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""The sync-location picker in the real window under Xvfb (xdotool): a user whose profile lists two clouds signs
+in from the first-run tour (the scripted identity and profile service and stand-in browser of
+desktop_sign_in.py); the picker shows over the tour with the public cloud first; a click on the other row closes
+it, and the heads-up check shows before the organizer follows. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+import os
+import plistlib
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_drawing as drawing  # noqa: E402
+import desktop_sign_in as signin  # noqa: E402
+import desktop_window  # noqa: E402
+
+check = drawing.check
+# The picker's form sheet at the centre of a 1024 x 768 window: 540 x 620, its bar 44 high, then the section
+# header and 44-point rows.
+SHEET = (242, 74, 782, 694)
+
+
+class TwoClouds(signin.Service):
+    """The scripted services of the sign-in script, with a private cloud beside the public one."""
+
+    def profile(self):
+        profile = super().profile()
+        profile["endpoints"].append({"id": "corp", "etag": "1", "name": "Corp Storage", "status": "ONLINE",
+                                     "private": True,
+                                     "features": {"files": {"storage": {"uri": self.url("/storage/")}}}})
+        return profile
+
+
+def sheet_shown(rows):
+    """A white sheet at the centre over a dimmed window: white inside, darker than the tour outside."""
+    x0, y0, x1, y1 = SHEET
+    inside = all(drawing.is_white(drawing.Screen.pixel(rows, x, y)) for x, y in ((x0 + 20, y1 - 20), (x1 - 20, y1 - 20)))
+    outside = drawing.Screen.pixel(rows, 100, 400)
+    return inside and max(outside) < 200
+
+
+def text_rows(rows):
+    """The y of each band of text inside the sheet below its bar: the header's lines, then one per row."""
+    x0, y0, x1, y1 = SHEET
+    dark = [y for y in range(y0 + 50, y1) if any(max(drawing.Screen.pixel(rows, x, y)) < 170
+                                                  for x in range(x0 + 45, x0 + 260, 2))]
+    bands, start = [], None
+    for y in range(y0 + 50, y1 + 1):
+        if y in dark and start is None:
+            start = y
+        elif y not in dark and start is not None:
+            bands.append((start + y) // 2)
+            start = None
+    return bands
+
+
+def hud_check_shown(rows):
+    """The heads-up check at the window's centre: accent-coloured pixels there."""
+    return sum(1 for x in range(462, 562, 2) for y in range(334, 434, 2)
+               if drawing.is_accent(drawing.Screen.pixel(rows, x, y))) >= 20
+
+
+def scenario(executable, display, png_dir, home):
+    signin.start_keyring(home)
+    service = TwoClouds()
+    screen = drawing.Screen(display, png_dir)
+    folder, log = signin.install_browser(home)
+    environment = {"PELLOC_CONFIGURATION": signin.write_configuration(home, service),
+                   "PATH": folder + os.pathsep + os.environ.get("PATH", ""),
+                   "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]}
+    session = drawing.Session(executable, display, home, "picker", environment)
+    try:
+        drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
+        screen.stable(time.monotonic() + 60, drawing.tour_shown)
+        for _ in range(20):
+            screen.xdotool("mousemove", str(signin.SIGN_IN[0]), str(signin.SIGN_IN[1]), "click", "1",
+                           "mousemove", "1000", "20")
+            if drawing.poll(lambda: signin.opened(log), 3):
+                break
+        drawing.wait_for(lambda: signin.opened(log), 60, "the sign-in screen opened no browser" + session.ending())
+        signin.let_the_browser_go(home)
+        drawing.wait_for(lambda: sheet_shown(screen.shot()), 90,
+                         "two clouds brought no sync-location picker" + session.ending())
+        picker = screen.stable(time.monotonic() + 30, sheet_shown)
+        screen.shot("picker_in_window")
+        bands = text_rows(picker)
+        print("text bands in the sheet:", bands)
+        check(len(bands) >= 3, f"the picker shows {len(bands)} bands of text, not a header and two clouds")
+        # The last band is the second cloud's row: the private one, after the public.
+        x = SHEET[0] + 150
+        screen.xdotool("mousemove", str(x), str(bands[-1]), "click", "1", "mousemove", "1000", "20")
+        drawing.wait_for(lambda: not sheet_shown(screen.shot()), 30, "a click on a row did not close the picker")
+        drawing.wait_for(lambda: hud_check_shown(screen.shot()), 30, "no heads-up check after the choice")
+        screen.shot("picker_chosen_check")
+        drawing.wait_for(lambda: drawing.is_page_list(screen.shot()), 90, "the organizer did not follow the choice")
+        session.terminate()
+        defaults = os.path.join(home, "data", "pelloc", "Library", "Preferences", "com.voruza.pelloc.plist")
+        with open(defaults, "rb") as f:
+            stored = plistlib.load(f)
+        chosen = stored.get("com.voruza.qj.xrk.defaultCloud")
+        print("default cloud stored:", type(chosen).__name__, len(chosen or b""))
+        check(chosen and b"corp" in bytes(chosen), "the clicked cloud is not the stored default")
+    finally:
+        session.close()
+        service.stop()
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--inner":
+        png_dir = os.environ.get("PELLOC_TEST_PNG_DIR")
+        try:
+            with tempfile.TemporaryDirectory(prefix="pelloc-picker-") as home:
+                scenario(sys.argv[2], sys.argv[3], png_dir, home)
+        except drawing.Failure as failure:
+            print("FAIL:", failure)
+            return 1
+        return 0
+    server, display = desktop_window.start_xvfb()
+    try:
+        inner = subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inner",
+                                sys.argv[1], display], timeout=600)
+        return inner.returncode
+    finally:
+        server.terminate()
+        server.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
