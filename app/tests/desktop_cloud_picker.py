@@ -2,7 +2,7 @@
 """The sync-location picker in the real window under Xvfb (xdotool): a user whose profile lists two clouds signs
 in from the first-run tour (the scripted identity and profile service and stand-in browser of
 desktop_sign_in.py); the picker shows over the tour with the public cloud first; a click on the other row closes
-it, and the heads-up check shows before the organizer follows. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+it, the heads-up check shows and the home screen follows; the clicked cloud is the stored default. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import os
 import plistlib
 import subprocess
@@ -61,12 +61,29 @@ def hud_check_shown(rows):
                if drawing.is_accent(drawing.Screen.pixel(rows, x, y))) >= 20
 
 
-def scenario(executable, display, png_dir, home):
+def with_empty_gallery(configuration, server_executable):
+    """The loopback portfolio server with no projects, the settings' gateway pointed at it: the home screen's
+    gallery card settles at once instead of alerting that it cannot load."""
+    server = subprocess.Popen([server_executable, "0"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    line = server.stdout.readline().split()
+    check(len(line) == 2 and line[0] == "port", f"the portfolio server said {line}")
+    with open(configuration, "rb") as f:
+        settings = plistlib.load(f)
+    for key in ("FolivoGatewayProductionURL", "FolivoGatewayStagingURL"):
+        settings[key] = f"http://127.0.0.1:{line[1]}/"
+    with open(configuration, "wb") as f:
+        plistlib.dump(settings, f)
+    return server
+
+
+def scenario(executable, server_executable, display, png_dir, home):
     signin.start_keyring(home)
     service = TwoClouds()
     screen = drawing.Screen(display, png_dir)
     folder, log = signin.install_browser(home)
-    environment = {"PELLOC_CONFIGURATION": signin.write_configuration(home, service),
+    configuration = signin.write_configuration(home, service)
+    gallery = with_empty_gallery(configuration, server_executable)
+    environment = {"PELLOC_CONFIGURATION": configuration,
                    "PATH": folder + os.pathsep + os.environ.get("PATH", ""),
                    "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]}
     session = drawing.Session(executable, display, home, "picker", environment)
@@ -91,9 +108,11 @@ def scenario(executable, display, png_dir, home):
         x = SHEET[0] + 150
         screen.xdotool("mousemove", str(x), str(bands[-1]), "click", "1", "mousemove", "1000", "20")
         drawing.wait_for(lambda: not sheet_shown(screen.shot()), 30, "a click on a row did not close the picker")
-        drawing.wait_for(lambda: hud_check_shown(screen.shot()), 30, "no heads-up check after the choice")
+        if not drawing.poll(lambda: hud_check_shown(screen.shot()), 30):
+            screen.shot("picker_no_check")
+            raise drawing.Failure("no heads-up check after the choice")
         screen.shot("picker_chosen_check")
-        drawing.wait_for(lambda: drawing.is_page_list(screen.shot()), 90, "the organizer did not follow the choice")
+        drawing.wait_for(lambda: drawing.is_home(screen.shot()), 90, "the home screen did not follow the choice")
         session.terminate()
         defaults = os.path.join(home, "data", "pelloc", "Library", "Preferences", "com.voruza.pelloc.plist")
         with open(defaults, "rb") as f:
@@ -104,14 +123,15 @@ def scenario(executable, display, png_dir, home):
     finally:
         session.close()
         service.stop()
+        gallery.communicate("", timeout=30)
 
 
 def main():
-    if len(sys.argv) == 4 and sys.argv[1] == "--inner":
+    if len(sys.argv) == 5 and sys.argv[1] == "--inner":
         png_dir = os.environ.get("PELLOC_TEST_PNG_DIR")
         try:
             with tempfile.TemporaryDirectory(prefix="pelloc-picker-") as home:
-                scenario(sys.argv[2], sys.argv[3], png_dir, home)
+                scenario(sys.argv[2], sys.argv[3], sys.argv[4], png_dir, home)
         except drawing.Failure as failure:
             print("FAIL:", failure)
             return 1
@@ -119,7 +139,7 @@ def main():
     server, display = desktop_window.start_xvfb()
     try:
         inner = subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inner",
-                                sys.argv[1], display], timeout=600)
+                                sys.argv[1], sys.argv[2], display], timeout=600)
         return inner.returncode
     finally:
         server.terminate()
