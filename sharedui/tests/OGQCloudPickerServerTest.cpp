@@ -6,6 +6,7 @@
 #include "model/network/VoruzaViverorezevUession.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
@@ -23,15 +24,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
 
-// The profile service's answer with the clouds b (private), z (public) and a (private), and one more when asked.
-std::string profileWithClouds(bool withC)
+// The profile service's answer with the clouds b (private), z (public, whose etag is the answer's number) and a
+// (private), and one more when asked.
+std::string profileWithClouds(bool withC, int answer)
 {
     std::string endpoints = R"({"id":"guid-b","etag":"1","name":"b","status":"ONLINE","private":true},)"
-                            R"({"id":"guid-z","etag":"1","name":"z","status":"ONLINE","private":false},)"
+                            R"({"id":"guid-z","etag":")" +
+                            std::to_string(answer) +
+                            R"(","name":"z","status":"ONLINE","private":false},)"
                             R"({"id":"guid-a","etag":"1","name":"a","status":"ONLINE","private":true})";
     if (withC)
         endpoints += R"(,{"id":"guid-c","etag":"1","name":"c","status":"ONLINE","private":true})";
@@ -54,7 +59,7 @@ protected:
         server.server.Get("/api/v2/profile", [this](const httplib::Request&, httplib::Response& res) {
             std::lock_guard lock(mutex);
             ++profileRequests;
-            res.set_content(profileBody, "application/json");
+            res.set_content(profileWithClouds(withC, profileRequests), "application/json");
         });
         server.start();
         auto config =
@@ -90,10 +95,10 @@ protected:
         std::lock_guard lock(mutex);
         return profileRequests;
     }
-    void serve(std::string body)
+    void serveTheNewCloud()
     {
         std::lock_guard lock(mutex);
-        profileBody = std::move(body);
+        withC = true;
     }
     std::vector<std::string> rows(OGQCloudPickerViewController& picker)
     {
@@ -119,7 +124,7 @@ protected:
     std::string dir;
     TestServer server;
     std::mutex mutex; // guards the two below, which the server's threads read and count
-    std::string profileBody = profileWithClouds(false);
+    bool withC = false;
     int profileRequests = 0;
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<ui::ViewController> root;
@@ -127,14 +132,25 @@ protected:
 
 TEST_F(OGQCloudPickerServerTest, TheMarkedListIsRefreshedFromTheProfileService)
 {
-    // A first refresh caches the profile the picker lists.
+    // A first refresh caches the profile the picker lists. The session's first use also starts its own periodic
+    // refresh, which asks at once; its answer (z's etag 2) must be in before the picker's, or it would put the
+    // older profile back into the cache after the picker's.
+    std::atomic<bool> secondIn{false};
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, VoruzaCloudManagerCloudsUpdatedNotification, nullptr, [&](const ns::Notification&) {
+            for (const auto& c : VoruzaCloudManager::sharedManager()->clouds())
+                if (c && c->GUID() == "guid-z" && c->eTag() == "2")
+                    secondIn = true;
+            ns::testing::wakeMain();
+        });
     bool refreshed = false;
     VoruzaCloudManager::sharedManager()->refreshClouds([&](const auto&) { refreshed = true; },
                                                        [&](const auto&) { refreshed = true; });
-    // The session's first use also starts its own periodic refresh, which asks once at once.
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return refreshed && requests() == 2; }));
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return refreshed && secondIn; }));
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
     app.advance(1);
     const int before = requests();
+    EXPECT_EQ(before, 2);
 
     // Unmarked: the cached list, public first, and nothing asked of the service.
     auto plain = present(false);
@@ -144,12 +160,11 @@ TEST_F(OGQCloudPickerServerTest, TheMarkedListIsRefreshedFromTheProfileService)
     EXPECT_EQ(requests(), before);
 
     // Marked: the picker asks the service again, and its new cloud joins the list.
-    serve(profileWithClouds(true));
+    serveTheNewCloud();
     auto marked = present(true);
-    ASSERT_TRUE(ns::testing::runMainUntil([&] {
-        app.advance(0.1);
-        return rows(*marked).size() == 4;
-    }));
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return rows(*marked).size() == 4; }))
+        << "requests " << requests() << " before " << before << " rows " << rows(*marked).size() << " manager "
+        << VoruzaCloudManager::sharedManager()->clouds().size();
     EXPECT_EQ(rows(*marked), (std::vector<std::string>{"z", "a", "b", "c"}));
     EXPECT_EQ(requests(), before + 1);
 }
