@@ -46,12 +46,17 @@ Rect movedFor(TableViewRowAnimation animation, const Rect& f)
 std::shared_ptr<TableView> TableView::create(const Rect& frame, TableViewStyle style)
 {
     auto view = make<TableView>();
-    view->style_ = style;
-    view->setUp();
-    view->setFrame(frame);
-    view->setAlwaysBounceVertical(true);
-    view->setBackgroundColor(Color{1, 1, 1, 1});
+    view->setUpTable(frame, style);
     return view;
+}
+
+void TableView::setUpTable(const Rect& frame, TableViewStyle style)
+{
+    style_ = style;
+    setUp();
+    setFrame(frame);
+    setAlwaysBounceVertical(true);
+    setBackgroundColor(Color{1, 1, 1, 1});
 }
 
 void TableView::setDataSource(std::weak_ptr<TableViewDataSource> source)

@@ -172,6 +172,8 @@ public:
 protected:
     friend class View;
     TableView() = default;
+    // What create does to a new table; a subclass's maker calls it once made.
+    void setUpTable(const Rect& frame, TableViewStyle style);
     void contentOffsetDidChange() override;
 
 private:

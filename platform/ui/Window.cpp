@@ -276,8 +276,16 @@ void Window::sendEvent(Event& event)
             }
         }
     }
-    for (const auto& r : recognizers) {
+    // Each recogniser's share is taken before any hears its touches: a recogniser that ends may hand held
+    // touches to their views, which clears an ended touch's recognisers before those after it heard the end.
+    struct Share {
+        std::shared_ptr<GestureRecognizer> recognizer;
         TouchSet began, moved, ended, cancelled;
+    };
+    std::vector<Share> shares;
+    for (const auto& r : recognizers) {
+        Share& share = shares.emplace_back(Share{r, {}, {}, {}, {}});
+        TouchSet &began = share.began, &moved = share.moved, &ended = share.ended, &cancelled = share.cancelled;
         for (const auto& touch : touches) {
             const auto& list = touch->gestureRecognizers();
             if (std::find(list.begin(), list.end(), r) == list.end()) {
@@ -300,7 +308,9 @@ void Window::sendEvent(Event& event)
                 break;
             }
         }
-        r->deliverTouches(began, moved, ended, cancelled, &event);
+    }
+    for (const Share& share : shares) {
+        share.recognizer->deliverTouches(share.began, share.moved, share.ended, share.cancelled, &event);
     }
 
     // Then the views, unless a recogniser took the touch from them or holds it back.

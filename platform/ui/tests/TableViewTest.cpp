@@ -5,6 +5,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewController.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
@@ -416,4 +417,20 @@ TEST(TableViewTest, AFooterViewEndsTheRowsAndACellsOwnSeparatorInsetWins)
     EXPECT_EQ(t.table->contentSize().height, 132);
     t.table->setTableFooterView(nullptr);
     EXPECT_EQ(t.table->contentSize().height, 132);
+}
+
+// The table's own recognisers come first in a touch's list; one of them ending used to hand the held touch to
+// the row and drop the touch's recognisers before a later one on the table heard the end.
+TEST(TableViewTest, ATapRecognizerOnTheTableHearsATapOnARowAndTheRowIsStillSelected)
+{
+    Table t(20);
+    std::vector<Point> taps;
+    auto tap = TapGestureRecognizer::create();
+    tap->setCancelsTouchesInView(false);
+    tap->addTarget(&taps, "tap", [&](GestureRecognizer& g) { taps.push_back(g.locationInView(t.table.get())); });
+    t.table->addGestureRecognizer(tap);
+    t.tapRow({0, 3});
+    ASSERT_EQ(taps.size(), 1u);
+    EXPECT_EQ(t.table->indexPathForRowAtPoint(taps[0]), (ns::IndexPath{0, 3}));
+    EXPECT_EQ(t.table->indexPathForSelectedRow(), (ns::IndexPath{0, 3}));
 }
