@@ -59,12 +59,9 @@ void VoruzaTintaraPaletteTableViewCell::build()
     author_ = author;
 
     // Beneath the strip: the delete button in the part an open row uncovers.
-    auto choice = ui::View::create({0, kStripTop, kRowWidth, kRowHeight - kStripTop});
-    choice->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
+    auto choice = ui::View::create();
     choice->setBackgroundColor(cg::Color{0.93, 0.93, 0.94, 1});
     auto remove = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    remove->setFrame({kRowWidth - kOpenTrailing + 16, 8, kOpenTrailing - 32, kRowHeight - kStripTop - 16});
-    remove->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin);
     remove->setBackgroundColor(kDelete);
     remove->setTitle(tintara::localizedString("IDS_BUTTON_DELETE_THEME"), ui::ControlStateNormal);
     remove->setTitleColor(kWhite, ui::ControlStateNormal);
@@ -78,7 +75,16 @@ void VoruzaTintaraPaletteTableViewCell::build()
                                    }),
                       ui::ControlEventTouchUpInside);
     choice->addSubview(remove);
+    // Inside the 264 points an open row uncovers, whatever the row's width.
+    constrain(remove, A::Trailing, choice, A::Trailing, -16);
+    constrain(remove, A::Width, nullptr, A::NotAnAttribute, kOpenTrailing - 32);
+    constrain(remove, A::Top, choice, A::Top, 8);
+    constrain(remove, A::Bottom, choice, A::Bottom, -8);
     content->addSubview(choice);
+    constrain(choice, A::Leading, content, A::Leading, 0);
+    constrain(choice, A::Trailing, content, A::Trailing, 0);
+    constrain(choice, A::Top, content, A::Top, kStripTop);
+    constrain(choice, A::Bottom, content, A::Bottom, 0);
     choice_ = choice;
     delete_ = remove;
 

@@ -183,12 +183,12 @@ void VoruzaTintaraPaletteViewController::loadView()
     const double w = b.size.width;
     auto weak = weakSelf();
 
-    tableView_ = ui::TableView::create(b);
+    tableView_ = ui::ReorderableTableView::create(b);
     tableView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
     tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tableView_->setDataSource(std::static_pointer_cast<VoruzaTintaraPaletteViewController>(shared_from_this()));
-    // Each row carries the screen's tap and pan recognisers: ones on the table itself never fire here, its
-    // own touch handling keeps the touches.
+    // Each row carries the screen's tap and pan recognisers: on the table itself the table's own scroll pan,
+    // which hears a touch first, would take every sideways drag before the swipe could begin.
     tableView_->registerClass(
         [weak] {
             auto cell = VoruzaTintaraPaletteTableViewCell::create(kCellIdentifier);
@@ -824,6 +824,55 @@ void VoruzaTintaraPaletteViewController::swatchesAnimateFullyOpenOrClosed(Voruza
                 }
             });
     });
+}
+
+// ---- Reordering ----
+
+void VoruzaTintaraPaletteViewController::setIsTableReOrderable(bool value)
+{
+    isTableReOrderable_ = value;
+    if (tableView_)
+        tableView_->setCanReorder(value && mode() != Mode::GuestPen);
+}
+
+std::any VoruzaTintaraPaletteViewController::tableViewLiftRowAtIndexPath(ui::ReorderableTableView&,
+                                                                         const ns::IndexPath& path)
+{
+    auto shown = *tintaraThemes()->tintarathemesMutable();
+    if (path.row() < 0 || static_cast<std::size_t>(path.row()) >= shown.size())
+        return {};
+    VoruzaTintaraThemePtr theme = shown[static_cast<std::size_t>(path.row())];
+    // A null element is the placeholder row.
+    shown[static_cast<std::size_t>(path.row())] = nullptr;
+    tintaraThemes()->setTintarathemesMutable(std::move(shown));
+    return theme;
+}
+
+void VoruzaTintaraPaletteViewController::tableViewMoveRowAtIndexPath(ui::ReorderableTableView&,
+                                                                     const ns::IndexPath& from, const ns::IndexPath& to)
+{
+    auto shown = *tintaraThemes()->tintarathemesMutable();
+    const auto size = static_cast<long>(shown.size());
+    if (from.row() < 0 || from.row() >= size || to.row() < 0 || to.row() >= size)
+        return;
+    auto element = shown[static_cast<std::size_t>(from.row())];
+    shown.erase(shown.begin() + from.row());
+    shown.insert(shown.begin() + to.row(), std::move(element));
+    tintaraThemes()->setTintarathemesMutable(std::move(shown));
+}
+
+void VoruzaTintaraPaletteViewController::tableViewDropObjectAtIndexPath(ui::ReorderableTableView&, std::any object,
+                                                                        const ns::IndexPath& to)
+{
+    auto shown = *tintaraThemes()->tintarathemesMutable();
+    const auto* theme = std::any_cast<VoruzaTintaraThemePtr>(&object);
+    if (!theme || to.row() < 0 || static_cast<std::size_t>(to.row()) >= shown.size())
+        return;
+    shown[static_cast<std::size_t>(to.row())] = *theme;
+    tintaraThemes()->setTintarathemesMutable(shown);
+    ownedTintaraThemes_->setTintarathemesMutable(std::move(shown));
+    ownedTintaraThemes_->setTotalCount(static_cast<std::int64_t>(ownedTintaraThemes_->tintarathemesMutable()->size()));
+    setThemesOnPersistentStore(tintaraThemes());
 }
 
 void VoruzaTintaraPaletteViewController::buttonThemeDelete(VoruzaTintaraPaletteTableViewCell& cell, ui::Button& sender)

@@ -5,7 +5,7 @@
 #include "color/firstgen/VoruzaTintaraPaletteTableViewCell.h"
 #include "color/firstgen/VoruzaTintaraThemes.h"
 #include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/ReorderableTableView.h"
 #include "platform/ui/ViewController.h"
 
 #include <cstdint>
@@ -40,7 +40,8 @@ public:
     void setTintaraThemes(std::shared_ptr<VoruzaTintaraThemes> themes) { tintaraThemes_ = std::move(themes); }
     bool isDeleteButtonHidden() const { return isDeleteButtonHidden_; }
     void setIsDeleteButtonHidden(bool hidden) { isDeleteButtonHidden_ = hidden; }
-    std::shared_ptr<ui::TableView> tableView() const { return tableView_; }
+    // The reordering table.
+    std::shared_ptr<ui::ReorderableTableView> tableView() const { return tableView_; }
 
     long numberOfSectionsInTableView(ui::TableView&) override { return 1; }
     long tableViewNumberOfRowsInSection(ui::TableView&, long) override;
@@ -52,7 +53,7 @@ public:
 
 protected:
     VoruzaTintaraPaletteTableViewBaseViewController();
-    std::shared_ptr<ui::TableView> tableView_;
+    std::shared_ptr<ui::ReorderableTableView> tableView_;
 
 private:
     std::shared_ptr<VoruzaTintaraClient> tintaraClient_;
@@ -63,7 +64,8 @@ private:
 // The browser's root screen: the user's themes kept in the saved-theme files, colour picks handed to the
 // host, themes added from the search screen, deleted and restored; the place every exit segue comes back to.
 class VoruzaTintaraPaletteViewController : public VoruzaTintaraPaletteTableViewBaseViewController,
-                                           public ui::GestureRecognizerDelegate {
+                                           public ui::GestureRecognizerDelegate,
+                                           public ui::ReorderableTableViewDelegate {
 public:
     enum class Swipe { Open, Close };
     // How a swipe ends, from the horizontal velocity and the point's x in the table.
@@ -117,7 +119,8 @@ public:
     bool shouldUpdateViewModel() const { return shouldUpdateViewModel_; }
     bool isTableCellResetInProgress() const { return isTableCellResetInProgress_; }
     bool isTableReOrderable() const { return isTableReOrderable_; }
-    void setIsTableReOrderable(bool value) { isTableReOrderable_ = value; }
+    // Drags reorder the rows while this is set, except for a guest's pen.
+    void setIsTableReOrderable(bool value);
 
     // Outlets.
     std::shared_ptr<ui::BarButtonItem> barButtonItemRightButton() const { return rightButton_; }
@@ -154,6 +157,12 @@ public:
     bool implementsButtonThemeDelete() const override { return true; }
     void buttonThemeDelete(VoruzaTintaraPaletteTableViewCell& cell, ui::Button& sender) override;
     void scrollViewDidScroll(ui::ScrollView&) override;
+    // Reordering: the lifted theme leaves a placeholder, which moves with the drag; the drop puts the theme
+    // there and saves the new order.
+    std::any tableViewLiftRowAtIndexPath(ui::ReorderableTableView&, const ns::IndexPath& path) override;
+    void tableViewMoveRowAtIndexPath(ui::ReorderableTableView&, const ns::IndexPath& from,
+                                     const ns::IndexPath& to) override;
+    void tableViewDropObjectAtIndexPath(ui::ReorderableTableView&, std::any object, const ns::IndexPath& to) override;
     // The banner is the header of the one section, in the 32 points the table's inset hides.
     std::optional<double> tableViewHeightForHeaderInSection(ui::TableView&, long) override;
     std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView&, long) override;

@@ -16,9 +16,11 @@ class ImageView;
 class LongPressGestureRecognizer;
 class ReorderableTableView;
 
-// The three roles a table with drag reordering gives its delegate, besides the table's own questions.
-class ReorderableTableViewDelegate : public TableViewDelegate {
+// The three roles a table with drag reordering gives its delegate: the table's delegate takes them beside
+// its table roles, and the table finds them there.
+class ReorderableTableViewDelegate {
 public:
+    virtual ~ReorderableTableViewDelegate() = default;
     // The row is lifted: its object goes to the table, and from now on the data source shows a placeholder
     // row in its place.
     virtual std::any tableViewLiftRowAtIndexPath(ReorderableTableView&, const ns::IndexPath&) = 0;
@@ -32,7 +34,7 @@ public:
 // A table whose rows are dragged to a new place: a press held 0.5 s lifts a row, whose picture then follows
 // the finger while the placeholder moves each time the picture's centre reaches a neighbour's middle; within
 // 40 points of the top or bottom edge the table scrolls on the display clock. Reordering is off until it is
-// switched on. The delegate must take the reordering roles. Main thread only.
+// switched on. Without the reordering roles in its delegate nothing lifts. Main thread only.
 class ReorderableTableView : public TableView {
 public:
     static constexpr double kLiftSeconds = 0.5;

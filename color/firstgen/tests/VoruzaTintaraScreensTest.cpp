@@ -379,9 +379,6 @@ TEST_F(TintaraScreensTest, TheMyThemesPageShowsItsStateAndItsButtonsSignIn)
         settle();
         auto page = std::dynamic_pointer_cast<VoruzaTintaraSearchPaletteMyThemesMainViewController>(
             search->tabBarController()->viewControllers()[2]);
-        fprintf(stderr, "DBG list %p client %p visible %d listvisible %d\n", (void*)page->myThemesList().get(),
-                page->myThemesList() ? (void*)page->myThemesList()->tintaraClient().get() : nullptr, page->isVisible(),
-                page->myThemesList() ? page->myThemesList()->isVisible() : -1);
         ASSERT_TRUE(waitFor([&] { return hitsWith("filter", "my_themes") - before >= c.requests; }));
         (void)waitFor([&] {
             return !page->containerViewMyThemesTableViewController()->isHidden() == c.list &&
@@ -559,10 +556,166 @@ TEST_F(TintaraScreensTest, ASwipeOpensOrClosesARowByItsDirectionAndWhereItIsDeci
           Rule{50, 67, Swipe::Close}, Rule{0, 197, Swipe::Open}, Rule{0, 198, Swipe::Close}, Rule{0, 0, Swipe::Close}})
         EXPECT_EQ(VoruzaTintaraPaletteViewController::swipeDecision(r.vx, r.x), r.swipe) << r.vx << " " << r.x;
 
-    // The rows' own recognisers and the spring that follows are not driven here (see the note).
+    // Real drags on the clock, in a 400-point palette so a leftward swipe can still be under way at x 328.
+    ui::Screen::mainScreen()->setBounds({0, 0, 400, 600});
+    window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+    window->makeKeyAndVisible();
+    touches = std::make_unique<ui::testing::TouchDriver>(window);
+    open();
+    auto root = palette();
+    ASSERT_TRUE(waitFor([&] { return root->tintaraThemes()->totalCount() == 2; }));
+    settle();
+    auto table = root->tableView();
+    auto row0 = [&] {
+        return std::dynamic_pointer_cast<VoruzaTintaraPaletteTableViewCell>(
+            table->cellForRowAtIndexPath(ns::IndexPath::indexPathForRow(0, 0)));
+    };
+    const ui::Rect r0 =
+        table->convertRectToView(table->rectForRowAtIndexPath(ns::IndexPath::indexPathForRow(0, 0)), window.get());
+    const double y = r0.origin.y + 45;
+    auto isOpen = [&] { return row0()->constraintView1Width()->constant() == 13; };
+    auto close = [&] {
+        root->resetAllCellsExcept(nullptr);
+        settle();
+        ASSERT_FALSE(isOpen());
+    };
+    struct Drag {
+        const char* name;
+        std::vector<double> xs; // down at the first, moved through the rest 0.02 s apart
+        double holdAfter;       // seconds still before the lift
+        bool opens;
+    };
+    const Drag drags[] = {
+        {"leftward, lifted at x 100", {300, 250, 200, 150, 100}, 0, true},
+        {"leftward, lifted at x 328", {390, 370, 350, 328}, 0, false},
+        {"rightward, lifted at x 50", {20, 30, 40, 50}, 0, true},
+        {"rightward, lifted at x 67", {37, 47, 57, 67}, 0, false},
+        // Begun rightward at x 45: held past half a second it is decided there (open), though it ends at 150.
+        {"rightward, held", {30, 45, 60, 75, 90, 105, 120, 135, 150}, 0.6, true},
+        // The same path lifted at once is decided where it ends (close).
+        {"rightward, quick", {30, 45, 60, 75, 90, 105, 120, 135, 150}, 0, false},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.name);
+        const int finger = touches->down({d.xs.front(), y});
+        if (d.holdAfter > 0) {
+            touches->advance(0.02);
+            touches->move(finger, {d.xs[1], y});
+            touches->advance(d.holdAfter);
+            for (std::size_t i = 2; i < d.xs.size(); ++i)
+                touches->move(finger, {d.xs[i], y});
+        } else {
+            for (std::size_t i = 1; i < d.xs.size(); ++i) {
+                touches->advance(0.02);
+                touches->move(finger, {d.xs[i], y});
+            }
+        }
+        touches->up(finger);
+        settle();
+        EXPECT_EQ(isOpen(), d.opens);
+        if (d.opens) {
+            EXPECT_EQ(row0()->constraintViewContainingColorsTrailingSpace()->constant(), 264);
+            EXPECT_FALSE(row0()->viewContainingChoiceUnderColors()->isHidden());
+            EXPECT_FALSE(root->isTableReOrderable());
+            EXPECT_FALSE(table->canReorder());
+            if (std::string(d.name) == "leftward, lifted at x 100") {
+                // The delete button lies in the part the strip uncovered.
+                auto button = row0()->buttonDeleteTheme();
+                auto strip = row0()->viewContainingSqueezableViews();
+                const ui::Rect b = button->convertRectToView(button->bounds(), window.get());
+                const ui::Rect s = strip->convertRectToView(strip->bounds(), window.get());
+                EXPECT_GE(b.minX(), s.maxX());
+                EXPECT_LE(b.maxX(), 400);
+                render("tintara_palette_open_row");
+            }
+        } else {
+            EXPECT_TRUE(root->isTableReOrderable());
+        }
+        close();
+    }
+
+    // A vertical pan is the table's scroll, never a swipe.
+    const int finger = touches->down({200, y});
+    for (int i = 1; i <= 4; ++i) {
+        touches->advance(0.02);
+        touches->move(finger, {200, y - 20 * i});
+    }
+    touches->up(finger);
+    settle();
+    EXPECT_FALSE(isOpen());
 }
 
-TEST_F(TintaraScreensTest, AThemeThatMayNotBeDeletedHasNoButtonAndSigningOutRestoresTheDefaultsWithoutAPen)
+TEST_F(TintaraScreensTest, ADraggedRowTakesItsNewPlaceInTheOwnedAndSavedListsAndTheEdgeScrolls)
+{
+    std::vector<VoruzaTintaraThemePtr> many;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "t" + std::to_string(i);
+        many.push_back(theme(name.c_str(), 200 + i, 0x204060u * std::uint32_t(i + 1) & 0xffffffu));
+        expected.push_back(name);
+    }
+    open(false, false, listOf(many));
+    auto root = palette();
+    ASSERT_TRUE(waitFor([&] { return root->tintaraThemes()->totalCount() == 10; }));
+    settle();
+    auto table = root->tableView();
+    ASSERT_TRUE(table->canReorder());
+    auto middle = [&](long row) {
+        const ui::Rect r = table->convertRectToView(
+            table->rectForRowAtIndexPath(ns::IndexPath::indexPathForRow(row, 0)), window.get());
+        return ui::Point{200, r.origin.y + 45};
+    };
+
+    const ui::Point start = middle(0);
+    int finger = touches->down(start);
+    touches->advance(0.6);
+    ASSERT_EQ(namesOf(root->tintaraThemes()).front(), "DUMMY") << "lifted";
+    // Each row down moves the placeholder one place.
+    for (long row = 1; row <= 3; ++row) {
+        touches->move(finger, {start.x, start.y + 91 * double(row)});
+        EXPECT_EQ(namesOf(root->tintaraThemes())[std::size_t(row)], "DUMMY") << row;
+    }
+    auto placeholder = std::dynamic_pointer_cast<VoruzaTintaraPaletteTableViewCell>(
+        table->cellForRowAtIndexPath(ns::IndexPath::indexPathForRow(3, 0)));
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->labelThemeName()->text(), "");
+    EXPECT_EQ(placeholder->viewSwatch(1)->backgroundColor().value_or(cg::Color{1, 1, 1, 1}).alpha, 0)
+        << "a blank placeholder";
+    EXPECT_TRUE(placeholder->viewContainingChoiceUnderColors()->isHidden());
+    settle(0.5);
+    render("tintara_palette_drag");
+    touches->up(finger);
+    settle();
+    std::rotate(expected.begin(), expected.begin() + 1, expected.begin() + 4);
+    EXPECT_EQ(namesOf(root->tintaraThemes()), expected);
+    EXPECT_EQ(namesOf(root->ownedTintaraThemes()), expected);
+    ASSERT_TRUE(waitFor(
+        [&] { return namesOf(VoruzaTintaraLearnedThemes::getPersistentThemes("tintaraSavedDirectory")) == expected; }));
+
+    // A later delete takes exactly the theme of its row.
+    auto cell = std::dynamic_pointer_cast<VoruzaTintaraPaletteTableViewCell>(
+        table->cellForRowAtIndexPath(ns::IndexPath::indexPathForRow(3, 0)));
+    ASSERT_TRUE(cell);
+    cell->buttonDeleteCell();
+    settle();
+    expected.erase(expected.begin() + 3);
+    EXPECT_EQ(namesOf(root->tintaraThemes()), expected);
+    EXPECT_EQ(namesOf(root->ownedTintaraThemes()), expected);
+    EXPECT_EQ(namesOf(VoruzaTintaraLearnedThemes::getPersistentThemes("tintaraSavedDirectory")), expected);
+
+    // Held at the bottom edge the list scrolls.
+    finger = touches->down(middle(1));
+    touches->advance(0.6);
+    touches->move(finger, {200, 590});
+    const double before = table->contentOffset().y;
+    touches->advance(0.5);
+    EXPECT_GT(table->contentOffset().y, before + 50);
+    touches->up(finger);
+    settle();
+    EXPECT_EQ(root->tintaraThemes()->totalCount(), 9);
+}
+
+TEST_F(TintaraScreensTest, AThemeThatMayNotBeDeletedHasNoButtonAndSigningOutRestoresTheDefaultsOnlyWithoutAPen)
 {
     auto kept = theme("kept", 7);
     kept->canBeDeleted = false;
@@ -583,4 +736,56 @@ TEST_F(TintaraScreensTest, AThemeThatMayNotBeDeletedHasNoButtonAndSigningOutRest
     ASSERT_TRUE(waitFor([&] { return root->tintaraThemes()->totalCount() == 3; }));
     ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaAuthManagerLoggedOutNotification);
     ASSERT_TRUE(waitFor([&] { return namesOf(root->tintaraThemes()) == std::vector<std::string>{"kept", "d2"}; }));
+
+    // With a pen the list stays as it is.
+    window->setRootViewController(nullptr);
+    settle();
+    open(true, true, listOf({kept, theme("d2", 102)}));
+    root = palette();
+    ASSERT_TRUE(waitFor([&] { return root->tintaraThemes()->totalCount() == 2; }));
+    root->performModelUpdate(listOf({theme("added", 9)}));
+    ASSERT_TRUE(waitFor([&] { return root->tintaraThemes()->totalCount() == 3; }));
+    const auto before = namesOf(root->tintaraThemes());
+    ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaAuthManagerLoggedOutNotification);
+    settle();
+    settle();
+    EXPECT_EQ(namesOf(root->tintaraThemes()), before);
+}
+
+TEST_F(TintaraScreensTest, ThePenModeAndTheAccountDecideTheAddButtonDeleteButtonsFooterAndReordering)
+{
+    struct Case {
+        const char* name;
+        bool source, owner, signedIn;
+        bool add, deletes, footer, reorders;
+    };
+    const Case cases[] = {
+        {"guest pen, signed in", true, false, true, false, false, false, false},
+        {"guest pen, signed out", true, false, false, false, false, false, false},
+        {"owner pen, signed in", true, true, true, true, true, false, true},
+        {"owner pen, signed out", true, true, false, true, true, true, true},
+        {"no pen, signed in", false, false, true, true, true, false, true},
+        {"no pen, signed out", false, false, false, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.signedIn)
+            auth.signIn("user-1", "token-1");
+        else
+            auth.signOut();
+        info->accessToken = c.signedIn ? "token-1" : "";
+        open(c.source, c.owner);
+        auto root = palette();
+        ASSERT_TRUE(waitFor([&] { return root->tintaraThemes()->totalCount() == 2; }));
+        settle();
+        auto cell = std::dynamic_pointer_cast<VoruzaTintaraPaletteTableViewCell>(
+            root->tableView()->cellForRowAtIndexPath(ns::IndexPath::indexPathForRow(0, 0)));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(root->barButtonItemRightButton()->isEnabled(), c.add);
+        EXPECT_EQ(!cell->buttonDeleteTheme()->isHidden(), c.deletes);
+        EXPECT_EQ(root->tableView()->tableFooterView() == root->viewFooter(), c.footer);
+        EXPECT_EQ(root->tableView()->canReorder(), c.reorders);
+        window->setRootViewController(nullptr);
+        settle();
+    }
 }

@@ -17,7 +17,7 @@ using namespace ui;
 namespace {
 
 // Rows of names; the lifted row's place holds "" until the drop. Logs the three roles.
-class ReorderRows : public TableViewDataSource, public ReorderableTableViewDelegate {
+class ReorderRows : public TableViewDataSource, public TableViewDelegate, public ReorderableTableViewDelegate {
 public:
     std::vector<std::string> names;
     std::vector<std::string> log;
