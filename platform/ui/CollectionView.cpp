@@ -371,11 +371,18 @@ void CollectionView::layoutSubviews()
     updateVisibleViews();
 }
 
-void CollectionView::contentOffsetDidChange()
+void CollectionView::setBounds(const Rect& newBounds)
 {
-    if (layout_ && layout_->shouldInvalidateLayoutForBoundsChange(bounds())) {
+    const bool invalidate =
+        layout_ && newBounds != bounds() && layout_->shouldInvalidateLayoutForBoundsChange(newBounds);
+    ScrollView::setBounds(newBounds);
+    if (invalidate) {
         layout_->invalidateLayout();
     }
+}
+
+void CollectionView::contentOffsetDidChange()
+{
     if (backgroundView_) {
         backgroundView_->setFrame(bounds());
     }

@@ -316,6 +316,8 @@ public:
 
     void layoutSubviews() override;
     void setFrame(const Rect& frame) override;
+    // The layout is asked about new bounds while the old ones still stand, as it may compare the two.
+    void setBounds(const Rect& bounds) override;
     void touchesBegan(const TouchSet& touches, Event* event) override;
     void touchesMoved(const TouchSet& touches, Event* event) override;
     void touchesEnded(const TouchSet& touches, Event* event) override;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/View.h"
 
 #include <algorithm>
@@ -33,6 +34,13 @@ void DynamicBehavior::changed()
         animator_->wake();
 }
 
+const void* DynamicBehavior::firstItem() const
+{
+    if (!items_.empty())
+        return items_.front().get();
+    return layoutItems_.empty() ? nullptr : layoutItems_.front().get();
+}
+
 std::shared_ptr<AttachmentBehavior> AttachmentBehavior::create(const std::shared_ptr<View>& item, Point anchor)
 {
     return std::shared_ptr<AttachmentBehavior>(new AttachmentBehavior(item, anchor));
@@ -43,6 +51,28 @@ AttachmentBehavior::AttachmentBehavior(const std::shared_ptr<View>& item, Point 
 {
     const Point centre = item->center();
     length_ = lengthOf({centre.x - anchor.x, centre.y - anchor.y});
+}
+
+std::shared_ptr<AttachmentBehavior> AttachmentBehavior::create(const CollectionViewLayoutAttributesPtr& item,
+                                                               Point anchor)
+{
+    return std::shared_ptr<AttachmentBehavior>(new AttachmentBehavior(item, anchor));
+}
+
+AttachmentBehavior::AttachmentBehavior(const CollectionViewLayoutAttributesPtr& item, Point anchor)
+    : DynamicBehavior(std::vector<CollectionViewLayoutAttributesPtr>{item}), anchor_(anchor)
+{
+    const Point centre = item->center();
+    length_ = lengthOf({centre.x - anchor.x, centre.y - anchor.y});
+}
+
+Point AttachmentBehavior::heldPosition(Point position) const
+{
+    const Point offset{position.x - anchor_.x, position.y - anchor_.y};
+    const double distance = lengthOf(offset);
+    // Along the line to the anchor; an item on the anchor with a length hangs straight down.
+    const Point direction = distance > 1e-12 ? Point{offset.x / distance, offset.y / distance} : Point{0, 1};
+    return {anchor_.x + direction.x * length_, anchor_.y + direction.y * length_};
 }
 
 void AttachmentBehavior::setAnchorPoint(Point anchor)
@@ -82,6 +112,26 @@ void DynamicItemBehavior::setDensity(double density)
 
 DynamicAnimator::DynamicAnimator(const std::shared_ptr<View>& referenceView) : referenceView_(referenceView) {}
 
+DynamicAnimator::DynamicAnimator(CollectionViewLayout& layout) : layout_(&layout) {}
+
+std::shared_ptr<View> DynamicAnimator::referenceView() const
+{
+    if (!layout_)
+        return referenceView_.lock();
+    auto* list = layout_->collectionView();
+    return list ? std::static_pointer_cast<View>(list->shared_from_this()) : nullptr;
+}
+
+const void* DynamicAnimator::Body::key() const
+{
+    return attributes ? static_cast<const void*>(attributes.get()) : static_cast<const void*>(view.lock().get());
+}
+
+bool DynamicAnimator::Body::gone() const
+{
+    return !attributes && view.expired();
+}
+
 DynamicAnimator::~DynamicAnimator()
 {
     if (timer_)
@@ -97,6 +147,8 @@ void DynamicAnimator::addBehavior(const std::shared_ptr<DynamicBehavior>& behavi
     behavior->animator_ = this;
     behaviors_.push_back(behavior);
     for (const auto& item : behavior->items())
+        bodyFor(item);
+    for (const auto& item : behavior->layoutItems())
         bodyFor(item);
     wake();
 }
@@ -124,12 +176,44 @@ void DynamicAnimator::removeAllBehaviors()
 
 void DynamicAnimator::updateItemUsingCurrentState(const View& item)
 {
+    take(&item, item.center());
+}
+
+void DynamicAnimator::updateItemUsingCurrentState(const CollectionViewLayoutAttributes& item)
+{
+    take(&item, item.center());
+}
+
+void DynamicAnimator::take(const void* key, Point centre)
+{
     for (Body& body : bodies_)
-        if (body.view.lock().get() == &item) {
-            body.position = item.center();
+        if (body.key() == key) {
+            body.position = centre;
             body.velocity = {0, 0};
         }
     wake();
+}
+
+std::vector<CollectionViewLayoutAttributesPtr> DynamicAnimator::itemsInRect(const Rect& rect) const
+{
+    std::vector<CollectionViewLayoutAttributesPtr> found;
+    for (const Body& body : bodies_) {
+        if (!body.attributes)
+            continue;
+        const Rect f = body.attributes->frame();
+        if (f.minX() < rect.maxX() && rect.minX() < f.maxX() && f.minY() < rect.maxY() && rect.minY() < f.maxY())
+            found.push_back(body.attributes);
+    }
+    return found;
+}
+
+CollectionViewLayoutAttributesPtr DynamicAnimator::layoutAttributesForCellAtIndexPath(const ns::IndexPath& path) const
+{
+    for (const Body& body : bodies_)
+        if (body.attributes && body.attributes->representedElementCategory() == CollectionElementCategory::Cell &&
+            body.attributes->indexPath() == path)
+            return body.attributes;
+    return nullptr;
 }
 
 DynamicAnimator::Body& DynamicAnimator::bodyFor(const std::shared_ptr<View>& view)
@@ -137,33 +221,53 @@ DynamicAnimator::Body& DynamicAnimator::bodyFor(const std::shared_ptr<View>& vie
     for (Body& body : bodies_)
         if (body.view.lock() == view)
             return body;
-    bodies_.push_back({view, view->center(), {0, 0}});
+    bodies_.push_back({view, nullptr, view->center(), {0, 0}});
     return bodies_.back();
 }
 
-double DynamicAnimator::densityOf(const View* view) const
+DynamicAnimator::Body& DynamicAnimator::bodyFor(const CollectionViewLayoutAttributesPtr& attributes)
+{
+    for (Body& body : bodies_)
+        if (body.attributes == attributes)
+            return body;
+    bodies_.push_back({{}, attributes, attributes->center(), {0, 0}});
+    return bodies_.back();
+}
+
+double DynamicAnimator::densityOf(const void* key) const
 {
     double density = 1;
     for (const auto& behavior : behaviors_)
         if (auto* item = dynamic_cast<const DynamicItemBehavior*>(behavior.get()))
             for (const auto& v : item->items())
-                if (v.get() == view)
+                if (v.get() == key)
                     density = item->density();
     return density;
 }
 
+const AttachmentBehavior* DynamicAnimator::rigidOf(const Body& body) const
+{
+    const void* key = body.key();
+    for (const auto& behavior : behaviors_) {
+        auto* attachment = dynamic_cast<const AttachmentBehavior*>(behavior.get());
+        if (attachment && attachment->isRigid() && attachment->firstItem() == key)
+            return attachment;
+    }
+    return nullptr;
+}
+
 Point DynamicAnimator::acceleration(const Body& body, Point position, Point velocity) const
 {
-    auto view = body.view.lock();
-    if (!view)
+    const void* key = body.key();
+    if (!key)
         return {0, 0};
     // The springs are tuned for the default density: k = m0 w^2 and c = 2 zeta m0 w with m0 the item's area at
     // density 1, so a denser item (mass m = density m0) answers more slowly. The area cancels.
-    const double density = densityOf(view.get());
+    const double density = densityOf(key);
     Point force{0, 0};
     for (const auto& behavior : behaviors_) {
         auto* spring = dynamic_cast<const AttachmentBehavior*>(behavior.get());
-        if (!spring || spring->items().front() != view)
+        if (!spring || spring->isRigid() || spring->firstItem() != key)
             continue;
         const double omega = 2 * std::numbers::pi * spring->frequency();
         const Point offset{position.x - spring->anchorPoint().x, position.y - spring->anchorPoint().y};
@@ -200,9 +304,17 @@ void DynamicAnimator::tick()
         step(kStep);
         pending_ -= kStep;
     }
-    for (Body& body : bodies_)
-        if (auto view = body.view.lock())
+    bool movedLayoutItems = false;
+    for (Body& body : bodies_) {
+        if (auto view = body.view.lock()) {
             view->setCenter(body.position);
+        } else if (body.attributes && body.attributes->center() != body.position) {
+            body.attributes->setCenter(body.position);
+            movedLayoutItems = true;
+        }
+    }
+    if (movedLayoutItems && layout_)
+        layout_->invalidateLayout();
     if (atRest()) {
         timer_->invalidate();
         timer_ = nullptr;
@@ -211,8 +323,14 @@ void DynamicAnimator::tick()
 
 void DynamicAnimator::step(double dt)
 {
-    // Fourth-order Runge-Kutta for each body; springs tie a body only to its anchor.
+    // Fourth-order Runge-Kutta for each body; springs tie a body only to its anchor. A rigid attachment needs
+    // no integration: it puts its body back where it holds it.
     for (Body& body : bodies_) {
+        if (const AttachmentBehavior* rigid = rigidOf(body)) {
+            body.position = rigid->heldPosition(body.position);
+            body.velocity = {0, 0};
+            continue;
+        }
         const Point p = body.position, v = body.velocity;
         const Point a1 = acceleration(body, p, v);
         const Point p2{p.x + v.x * dt / 2, p.y + v.y * dt / 2}, v2{v.x + a1.x * dt / 2, v.y + a1.y * dt / 2};
@@ -231,8 +349,14 @@ void DynamicAnimator::step(double dt)
 bool DynamicAnimator::atRest() const
 {
     for (const Body& body : bodies_) {
-        if (body.view.expired())
+        if (body.gone())
             continue;
+        if (const AttachmentBehavior* rigid = rigidOf(body)) {
+            const Point held = rigid->heldPosition(body.position);
+            if (lengthOf({held.x - body.position.x, held.y - body.position.y}) > kRestDistance)
+                return false;
+            continue;
+        }
         if (lengthOf(body.velocity) > kRestSpeed)
             return false;
         const Point a = acceleration(body, body.position, {0, 0});

@@ -477,6 +477,38 @@ TEST(CollectionViewTest, ACustomLayoutDecidesWhereAFlickRestsAndIsAskedAfterASwa
     EXPECT_EQ(g.view->contentOffset().x, 738);
 }
 
+namespace {
+
+// A flow layout that notes, for each bounds change it is asked about, the new offset and the one the
+// collection view still has.
+class OffsetAskedLayout : public CollectionViewFlowLayout {
+public:
+    static std::shared_ptr<OffsetAskedLayout> create()
+    {
+        return std::shared_ptr<OffsetAskedLayout>(new OffsetAskedLayout);
+    }
+    mutable std::vector<std::pair<double, double>> asked;
+    bool shouldInvalidateLayoutForBoundsChange(const Rect& newBounds) const override
+    {
+        asked.emplace_back(newBounds.origin.y, collectionView()->bounds().origin.y);
+        return CollectionViewFlowLayout::shouldInvalidateLayoutForBoundsChange(newBounds);
+    }
+};
+
+} // namespace
+
+TEST(CollectionViewTest, TheLayoutIsAskedAboutNewBoundsWhileTheOldOnesStand)
+{
+    Grid g(200, {0, 0, 320, 480});
+    auto layout = OffsetAskedLayout::create();
+    g.view->setCollectionViewLayout(layout, false);
+    g.window->layoutIfNeeded();
+    layout->asked.clear();
+    g.view->setContentOffset({0, 30});
+    g.view->setContentOffset({0, 25});
+    EXPECT_EQ(layout->asked, (std::vector<std::pair<double, double>>{{30, 0}, {25, 30}}));
+}
+
 TEST(CollectionViewTest, NibsMakeCellsAfterTheirOutletsAreSet)
 {
     struct NibCell : CollectionViewCell {

@@ -129,4 +129,22 @@ TEST_F(Springs, ADenserItemIsSlowerAndAMovedAnchorWakesTheAnimator)
     EXPECT_NEAR(far->center().y, 246, 0.05);
 }
 
+TEST_F(Springs, ARigidAttachmentPutsItsItemBackAtItsLengthAtTheNextStepWithoutSwinging)
+{
+    reference->addSubview(item);
+    ui::DynamicAnimator animator(reference);
+    auto rigid = ui::AttachmentBehavior::create(item, {200, 60});
+    ASSERT_TRUE(rigid->isRigid());
+    EXPECT_EQ(rigid->length(), 40);
+    animator.addBehavior(rigid);
+    item->setCenter({200, 180});
+    animator.updateItemUsingCurrentState(*item);
+    EXPECT_EQ(item->center().y, 180) << "until the next step";
+    app.advance(ui::DynamicAnimator::kStep);
+    EXPECT_EQ(item->center(), (ui::Point{200, 100}));
+    app.advance(0.1);
+    EXPECT_EQ(item->center(), (ui::Point{200, 100}));
+    EXPECT_FALSE(animator.isRunning());
+}
+
 } // namespace
