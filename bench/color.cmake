@@ -37,3 +37,9 @@ add_executable(bench_color_firstgen_parse ${CMAKE_CURRENT_SOURCE_DIR}/color_firs
 target_link_libraries(bench_color_firstgen_parse PRIVATE color_firstgen color_service_testing benchmark::benchmark
                       benchmark::benchmark_main)
 pelloc_warnings(bench_color_firstgen_parse)
+# One drag frame of the earlier browser's palette of 100 themes beside a compositor frame of the unchanged palette.
+add_executable(bench_color_firstgen_reorder ${CMAKE_CURRENT_SOURCE_DIR}/color_firstgen_reorder.cpp)
+target_link_libraries(bench_color_firstgen_reorder PRIVATE color_firstgen model_auth_testing platform_ui_testing
+                      platform_foundation_testing benchmark::benchmark benchmark::benchmark_main)
+target_compile_definitions(bench_color_firstgen_reorder PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_color_firstgen_reorder)

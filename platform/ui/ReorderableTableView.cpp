@@ -204,7 +204,14 @@ void ReorderableTableView::drop()
 void ReorderableTableView::contentOffsetDidChange()
 {
     TableView::contentOffsetDidChange();
-    // Rows that came into view go on top; the picture stays above them.
+    // Rows that came into view go on top, and the section headers; the picture stays above them.
+    if (picture_)
+        bringSubviewToFront(picture_.get());
+}
+
+void ReorderableTableView::layoutSubviews()
+{
+    TableView::layoutSubviews();
     if (picture_)
         bringSubviewToFront(picture_.get());
 }

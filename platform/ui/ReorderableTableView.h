@@ -46,6 +46,7 @@ public:
                                                         TableViewStyle style = TableViewStyle::Plain);
     ~ReorderableTableView() override;
     const char* className() const override { return "ReorderableTableView"; }
+    void layoutSubviews() override;
 
     bool canReorder() const { return canReorder_; }
     // Switching it off during a drag drops the row where it is.

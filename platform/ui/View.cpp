@@ -404,7 +404,10 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index)
         didAddSubview(keep.get());
     }
     tellMovedToWindow(*keep, oldWindow, newWindow, false);
-    keep->treeChanged(oldRoot);
+    // A new place among the same siblings changes no constraint: the system stays as it is.
+    if (!sameParent) {
+        keep->treeChanged(oldRoot);
+    }
     keep->setNeedsLayout();
 }
 
@@ -449,6 +452,11 @@ void View::insertSubviewAbove(const std::shared_ptr<View>& view, const View* sib
 
 void View::bringSubviewToFront(const View* view)
 {
+    // Already in front, its layer too: nothing to move.
+    if (!subviews_.empty() && subviews_.back().get() == view && !layer_->sublayers().empty() &&
+        layer_->sublayers().back() == view->layer_) {
+        return;
+    }
     auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == view; });
     if (it != subviews_.end()) {
         auto keep = *it;

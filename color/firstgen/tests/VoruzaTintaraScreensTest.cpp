@@ -789,3 +789,40 @@ TEST_F(TintaraScreensTest, ThePenModeAndTheAccountDecideTheAddButtonDeleteButton
         settle();
     }
 }
+
+TEST_F(TintaraScreensTest, AnOwnedListSetAfterLoadRebuildsAndTwoHundredRebuildsMergeAsideWhileTheTableReads)
+{
+    browser = VoruzaTintara::factoryInitialTintaraNavigationController();
+    browser->setTintaraClientInfo(info);
+    browser->defaultThemesForTintara(listOf({theme("d1", 101), theme("d2", 102)}));
+    auto root = palette();
+    root->setOwnedTintaraThemes(listOf({theme("early", 5)}));
+    settle();
+    EXPECT_FALSE(root->isViewLoaded());
+    EXPECT_EQ(root->tintaraThemes()->totalCount(), 0) << "no rebuild before load";
+    window->setRootViewController(browser);
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(savedPath()); }));
+    settle();
+    EXPECT_EQ(namesOf(root->tintaraThemes()), (std::vector<std::string>{"d1", "d2", "early"}));
+
+    // Each list the host sets now rebuilds; the merges run on a global queue while the table reads on main.
+    for (int i = 0; i < 200; ++i) {
+        root->setOwnedTintaraThemes(
+            listOf({theme("host", 900), theme(("round " + std::to_string(i % 3)).c_str(), 800 + i % 3)}));
+        root->tableView()->reloadData();
+        window->layoutIfNeeded();
+        if (i % 10 == 0)
+            app.advance(0.01); // some rebuilds land while others are under way
+    }
+    const std::vector<std::string> all{"host", "round 0", "round 1", "round 2", "early", "d1", "d2"};
+    auto holdsAll = [&](const std::vector<std::string>& names) {
+        return std::all_of(all.begin(), all.end(),
+                           [&](const auto& n) { return std::count(names.begin(), names.end(), n) == 1; });
+    };
+    ASSERT_TRUE(waitFor([&] {
+        return holdsAll(namesOf(root->tintaraThemes())) &&
+               holdsAll(namesOf(VoruzaTintaraLearnedThemes::getPersistentThemes("tintaraSavedDirectory")));
+    }));
+    settle();
+    EXPECT_EQ(root->tableView()->numberOfRowsInSection(0), root->tintaraThemes()->totalCount());
+}

@@ -463,6 +463,32 @@ TEST(ConstraintLayoutTest, ActivationRemovalAndIntrinsicSizeChangesUpdateInPlace
     EXPECT_FALSE(top->isActive());
 }
 
+TEST(ConstraintLayoutTest, ASubviewBroughtToFrontKeepsItsConstraintsAndTheirUpdates)
+{
+    auto root = View::create({0, 0, 400, 300});
+    auto box = placed();
+    auto other = placed();
+    other->addSubview(View::create({0, 0, 5, 5}));
+    root->addSubview(box);
+    root->addSubview(other);
+    auto left = make(box, A::Left, R::Equal, root, A::Left, 1, 10);
+    LayoutConstraint::activateConstraints({left, make(box, A::Top, R::Equal, root, A::Top, 1, 10),
+                                           pin(box, A::Width, R::Equal, 50), pin(box, A::Height, R::Equal, 20),
+                                           make(other, A::Left, R::Equal, box, A::Right, 1, 5),
+                                           make(other, A::Top, R::Equal, box, A::Top, 1, 0),
+                                           pin(other, A::Width, R::Equal, 30), pin(other, A::Height, R::Equal, 30)});
+    root->layoutIfNeeded();
+    root->bringSubviewToFront(box.get());
+    root->bringSubviewToFront(box.get());
+    EXPECT_EQ(root->subviews().back(), box);
+    EXPECT_EQ(root->layer()->sublayers().back(), box->layer());
+    EXPECT_TRUE(left->isActive());
+    left->setConstant(40);
+    root->layoutIfNeeded();
+    EXPECT_EQ(box->frame(), (Rect{40, 10, 50, 20}));
+    EXPECT_EQ(other->frame(), (Rect{95, 10, 30, 30}));
+}
+
 TEST(ConstraintLayoutTest, CreationAndInstallationErrorsRaise)
 {
     auto a = View::create(), b = View::create();
