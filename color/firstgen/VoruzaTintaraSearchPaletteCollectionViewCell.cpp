@@ -39,12 +39,7 @@ void VoruzaTintaraSearchPaletteCollectionViewCell::build()
     strip->setBackgroundColor(kWhite);
     scroll->addSubview(strip);
     strip_ = strip;
-    for (auto& swatch : swatches_) {
-        auto view = ui::View::create();
-        view->setBackgroundColor(kWhite);
-        strip->addSubview(view);
-        swatch = view;
-    }
+    VoruzaTintaraSearchPaletteTableViewCell::addSwatches(*strip, swatches_);
     setNeedsLayout();
 }
 
@@ -63,10 +58,7 @@ void VoruzaTintaraSearchPaletteCollectionViewCell::layoutSubviews()
     const ui::Rect b = scroll->bounds();
     scroll->setContentSize(b.size);
     strip->setFrame({kInset, kInset, std::max(0.0, b.size.width - 2 * kInset), b.size.height - 2 * kInset});
-    const double width = strip->bounds().size.width / static_cast<double>(swatches_.size());
-    for (std::size_t i = 0; i < swatches_.size(); ++i)
-        if (auto view = swatches_[i].lock())
-            view->setFrame({width * static_cast<double>(i), 0, width, strip->bounds().size.height});
+    VoruzaTintaraSearchPaletteTableViewCell::layOutSwatches(*strip, swatches_);
 }
 
 void VoruzaTintaraSearchPaletteCollectionViewCell::scrollViewDidScroll(ui::ScrollView& scroll)

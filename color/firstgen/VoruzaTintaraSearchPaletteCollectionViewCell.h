@@ -1,10 +1,10 @@
 #pragma once
 
 #include "color/firstgen/VoruzaTintaraPaletteTableViewCell.h"
+#include "color/firstgen/VoruzaTintaraSearchPaletteTableViewCell.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ScrollView.h"
 
-#include <array>
 #include <memory>
 
 // Hears a search cell's sideways pull: the scrolling-cell operations of the palette row's delegate.
@@ -55,7 +55,7 @@ private:
     void endPull(ui::ScrollView& scroll);
     std::weak_ptr<ui::ScrollView> scroll_;
     std::weak_ptr<ui::View> strip_;
-    std::array<std::weak_ptr<ui::View>, 5> swatches_;
+    VoruzaTintaraSearchPaletteTableViewCell::Swatches swatches_;
     std::weak_ptr<VoruzaTintaraSearchPaletteCollectionViewCellDelegate> delegate_;
     bool isPulling_ = false;
     bool isDeceleratingBackToZero_ = false;

@@ -31,18 +31,31 @@ void VoruzaTintaraSearchPaletteTableViewCell::build()
     auto strip = ui::View::create();
     contentView()->addSubview(strip);
     strip_ = strip;
-    for (auto& swatch : swatches_) {
-        auto view = ui::View::create();
-        view->setBackgroundColor(kWhite);
-        strip->addSubview(view);
-        swatch = view;
-    }
+    addSwatches(*strip, swatches_);
     auto check =
         ui::ImageView::create(VoruzaTintaraCommon::getImageFromTintaraResource("VoruzaTintaraButtonCheckLight"));
     check->setHidden(true);
     contentView()->addSubview(check);
     check_ = check;
     setNeedsLayout();
+}
+
+void VoruzaTintaraSearchPaletteTableViewCell::addSwatches(ui::View& strip, Swatches& swatches)
+{
+    for (auto& swatch : swatches) {
+        auto view = ui::View::create();
+        view->setBackgroundColor(kWhite);
+        strip.addSubview(view);
+        swatch = view;
+    }
+}
+
+void VoruzaTintaraSearchPaletteTableViewCell::layOutSwatches(const ui::View& strip, const Swatches& swatches)
+{
+    const double width = strip.bounds().size.width / static_cast<double>(swatches.size());
+    for (std::size_t i = 0; i < swatches.size(); ++i)
+        if (auto view = swatches[i].lock())
+            view->setFrame({width * static_cast<double>(i), 0, width, strip.bounds().size.height});
 }
 
 std::shared_ptr<ui::View> VoruzaTintaraSearchPaletteTableViewCell::viewSwatch(int number) const
@@ -85,10 +98,7 @@ void VoruzaTintaraSearchPaletteTableViewCell::layoutSubviews()
     if (!strip)
         return;
     strip->setFrame({kInset, kInset, std::max(0.0, b.size.width - 3 * kInset - kTick), b.size.height - 2 * kInset});
-    const double width = strip->bounds().size.width / static_cast<double>(swatches_.size());
-    for (std::size_t i = 0; i < swatches_.size(); ++i)
-        if (auto view = swatches_[i].lock())
-            view->setFrame({width * static_cast<double>(i), 0, width, strip->bounds().size.height});
+    layOutSwatches(*strip, swatches_);
     if (auto check = check_.lock())
         check->setFrame({b.size.width - kInset - kTick, (b.size.height - kTick) / 2, kTick, kTick});
 }

@@ -13,6 +13,12 @@ class ImageView;
 // The row of every search list: the theme's five colours as a strip, and a tick.
 class VoruzaTintaraSearchPaletteTableViewCell : public ui::TableViewCell {
 public:
+    using Swatches = std::array<std::weak_ptr<ui::View>, 5>;
+    // Five white swatches in the strip, and the strip's width shared out among them; the collection form of
+    // the row builds its strip the same way.
+    static void addSwatches(ui::View& strip, Swatches& swatches);
+    static void layOutSwatches(const ui::View& strip, const Swatches& swatches);
+
     static constexpr double kWidth = 320;
     static constexpr double kHeight = 55;
     static std::shared_ptr<VoruzaTintaraSearchPaletteTableViewCell> create(const std::string& reuseIdentifier);
@@ -35,6 +41,6 @@ protected:
 private:
     void build();
     std::weak_ptr<ui::View> strip_;
-    std::array<std::weak_ptr<ui::View>, 5> swatches_;
+    Swatches swatches_;
     std::weak_ptr<ui::ImageView> check_;
 };
