@@ -1,6 +1,7 @@
 #include "platform/ui/ReorderableTableView.h"
 
 #include "platform/ca/DisplayLink.h"
+#include "platform/ca/Layer.h"
 #include "platform/foundation/Selector.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
@@ -83,6 +84,16 @@ void ReorderableTableView::lift(Point finger)
     picture_ = ImageView::create(QVReorderableCell::rasterizedImageOfView(*cell));
     picture_->setFrame(rectForRowAtIndexPath(*path));
     picture_->setAlpha(kLiftedAlpha);
+    // A clear row lifts with the table's own background behind it.
+    picture_->setBackgroundColor(backgroundColor().value_or(Color{1, 1, 1, 1}));
+    // Lifted above the rows: a soft shadow under the row's picture.
+    cg::Path outline;
+    outline.addRect(picture_->bounds());
+    picture_->layer()->setShadowPath(outline);
+    picture_->layer()->setShadowColor({0, 0, 0, 1});
+    picture_->layer()->setShadowOpacity(0.35);
+    picture_->layer()->setShadowRadius(6);
+    picture_->layer()->setShadowOffset({0, 3});
     grip_ = finger.y - picture_->center().y;
     lifted_ = delegate->tableViewLiftRowAtIndexPath(*this, *path);
     placeholder_ = path;

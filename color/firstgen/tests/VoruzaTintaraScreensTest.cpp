@@ -682,7 +682,10 @@ TEST_F(TintaraScreensTest, ADraggedRowTakesItsNewPlaceInTheOwnedAndSavedListsAnd
     EXPECT_EQ(placeholder->viewSwatch(1)->backgroundColor().value_or(cg::Color{1, 1, 1, 1}).alpha, 0)
         << "a blank placeholder";
     EXPECT_TRUE(placeholder->viewContainingChoiceUnderColors()->isHidden());
+    // Part way to the next row: the picture over the rows, the blank placeholder showing above it.
+    touches->move(finger, {start.x, start.y + 91 * 3 + 40});
     settle(0.5);
+    EXPECT_EQ(namesOf(root->tintaraThemes())[3], "DUMMY");
     render("tintara_palette_drag");
     touches->up(finger);
     settle();
