@@ -94,6 +94,8 @@ public:
     }
     ~SyncFixture()
     {
+        // A step the test never answered holds what asked for it, which holds the double: let it go first.
+        auth->dropWaitingSteps();
         SyncManager::setInstance(nullptr);
         sync.reset();
         ns::RunLoop::main().runUntilIdle();
