@@ -452,15 +452,7 @@ def saved(home, strokes=1):
     return False
 
 
-def poll(condition, seconds):
-    """Whether `condition` came true within `seconds`, asked every tenth of a second: the program under test
-    runs in its own process on the real clock, so this is the one wait of the window scripts."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.1)
-    return False
+poll = desktop_window.poll
 
 
 def wait_for(condition, seconds, message):

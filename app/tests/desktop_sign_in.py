@@ -159,13 +159,13 @@ BROWSER = r'''#!{python}
 """Stands in for the desktop's browser: notes the address it is given, waits until {go} exists (the test
 looks at the window meanwhile), then follows the address through its redirects, one JSON line per visit in
 {log}."""
-import http.client, json, os, sys, time, urllib.parse
+import http.client, json, os, sys, urllib.parse
+sys.path.insert(0, {tests!r})
+import desktop_window
 address = sys.argv[1] if len(sys.argv) > 1 else ""
 with open({log!r}, "a") as log:
     log.write(json.dumps({{"opened": address}}) + "\n")
-deadline = time.monotonic() + 120
-while not os.path.exists({go!r}) and time.monotonic() < deadline:
-    time.sleep(0.05)
+desktop_window.poll(lambda: os.path.exists({go!r}), 120)
 for _ in range(5):
     parts = urllib.parse.urlsplit(address)
     if parts.scheme != "http":
@@ -189,7 +189,8 @@ def install_browser(home):
     log = os.path.join(home, "browser.log")
     path = os.path.join(folder, "xdg-open")
     with open(path, "w") as f:
-        f.write(BROWSER.format(python=sys.executable, log=log, go=os.path.join(home, "go")))
+        f.write(BROWSER.format(python=sys.executable, log=log, go=os.path.join(home, "go"),
+                               tests=os.path.dirname(os.path.abspath(__file__))))
     os.chmod(path, 0o755)
     return folder, log
 

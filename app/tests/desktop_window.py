@@ -35,17 +35,31 @@ def xdotool(display, *arguments):
     return result.returncode, result.stdout
 
 
-def find_windows(display, deadline, gave_up=lambda: False):
+def poll(condition, seconds):
+    """Whether `condition` came true within `seconds`, asked every tenth of a second: the program under test
+    runs in its own process on the real clock, so this is the one wait of the window scripts."""
+    deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def find_windows(display, deadline, gave_up=lambda: False):
+    found = []
+
+    def look():
         # By class: with a UTF-8 character type the window's name is a UTF-8 property, which xdotool's name search
         # does not read.
         code, out = xdotool(display, "search", "--classname", "^pelloc$")
         if code == 0 and out.split():
-            return out.split()
-        if gave_up():
-            break
-        time.sleep(0.1)
-    return []
+            found.extend(out.split())
+            return True
+        return gave_up()
+
+    poll(look, deadline - time.monotonic())
+    return found
 
 
 def screenshot(display):
@@ -151,9 +165,7 @@ def run(executable, display, close, png_dir):
                 return "window geometry: " + out.strip()
             if png_dir:
                 # Once the window shows the launched screen: something other than black.
-                deadline = time.monotonic() + 30
-                while time.monotonic() < deadline and not any(any(row) for row in screenshot(display)[2]):
-                    time.sleep(0.1)
+                poll(lambda: any(any(row) for row in screenshot(display)[2]), 30)
                 screenshot_png(display, os.path.join(png_dir, f"desktop_window_{close}.png"))
             if close == "sigterm":
                 process.send_signal(signal.SIGTERM)

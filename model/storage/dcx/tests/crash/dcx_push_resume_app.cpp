@@ -18,7 +18,6 @@
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -34,11 +33,8 @@ int serve()
     while (std::getline(std::cin, line)) {
         if (line.rfind("log ", 0) == 0) {
             // A request the killed pusher finished sending is counted once the server has read all of it.
-            for (std::size_t seen = server.count();;) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                if (server.count() == seen)
-                    break;
-                seen = server.count();
+            // The killed pusher's last requests are in when a tenth of a second passes without another.
+            while (server.waitForRequests(server.count() + 1, std::chrono::milliseconds(100))) {
             }
             auto requests = server.requests();
             std::ofstream out(line.substr(4));
