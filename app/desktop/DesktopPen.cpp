@@ -41,6 +41,8 @@ void DesktopPen::input(const desktop::OtherInput& input)
         which = Input::PenButton1Key;
     } else if (input.key == VoruzaDeviceSimulatedPenFeed::kPenButton2Key) {
         which = Input::PenButton2Key;
+    } else if (input.key == VoruzaDeviceSimulatedPenFeed::kConnectKey) {
+        which = Input::ConnectKey;
     }
     if (which && feed_)
         feed_->input(*which, input.pressed);

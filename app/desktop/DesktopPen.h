@@ -8,7 +8,8 @@ class VoruzaDeviceSimulatedPenFeed;
 class VoruzaDeviceSimulatedPenPlugin;
 
 // The pen of the desktop: the simulated pen plug-in on the desktop model identifier, pressed by the
-// middle and right mouse buttons and the '[' and ']' keys that the host hands on.
+// middle and right mouse buttons and the '[' and ']' keys that the host hands on, and switched on and off
+// by the '\' key.
 class DesktopPen : public std::enable_shared_from_this<DesktopPen> {
 public:
     // Sets the desktop model identifier and registers the plug-in's factory entry, so the device kit's pen

@@ -17,8 +17,10 @@ long VoruzaDeviceSimulatedPenFeed::penButtonFor(Input input)
     case Input::MouseButton3:
     case Input::PenButton2Key:
         return 2;
+    case Input::ConnectKey:
+        return 0;
     }
-    return 1;
+    return 0;
 }
 
 std::shared_ptr<VoruzaDeviceSimulatedPenPlugin> VoruzaDeviceSimulatedPenFeed::plugin() const
@@ -31,6 +33,15 @@ void VoruzaDeviceSimulatedPenFeed::input(Input input, bool pressed)
     auto target = plugin();
     if (!target)
         return;
+    if (input == Input::ConnectKey) {
+        if (!pressed)
+            return;
+        if (target->isConnected())
+            target->disconnect();
+        else
+            target->connect();
+        return;
+    }
     long button = penButtonFor(input);
     if (pressed)
         target->pressButton(button);
