@@ -28,8 +28,11 @@ public:
     {
         return nullptr;
     }
-    ui::Size collectionViewLayoutSizeForItemAtIndexPath(ui::CollectionView&, ui::CollectionViewWaterfallLayout&,
-                                                        const ns::IndexPath& path) override
+    // Not inlined into the rows: the compiler sees that only this delegate exists here and would fold its
+    // answers into the row loop, which the layout, built apart, asks through the delegate as any screen would.
+    [[gnu::noinline]] ui::Size collectionViewLayoutSizeForItemAtIndexPath(ui::CollectionView&,
+                                                                          ui::CollectionViewWaterfallLayout&,
+                                                                          const ns::IndexPath& path) override
     {
         return sizeOf(path.section, path.item);
     }
@@ -70,17 +73,20 @@ void BM_WaterfallLayout(benchmark::State& state)
 }
 
 // The same sizes placed in rows of the section's column count, each scaled to the column width: the frames
-// kept in one list, as a layout keeps them.
+// kept in one list, as a layout keeps them. The sizes come as the layout gets them, from the collection view's
+// delegate found once a pass, so that neither side can inline the answers.
 void BM_RowLayout(benchmark::State& state)
 {
     auto& f = fixture();
     std::vector<ui::Rect> frames;
     for (auto _ : state) {
+        auto held = f.view->collectionDelegate();
+        auto* delegate = dynamic_cast<ui::CollectionViewDelegateWaterfallLayout*>(held.get());
         frames.clear();
         frames.reserve(std::size_t(kSections * kPerSection));
         double top = 0;
         for (long section = 0; section < kSections; ++section) {
-            const long columns = f.items->collectionViewLayoutColumnCountForSection(*f.view, *f.layout, section);
+            const long columns = delegate->collectionViewLayoutColumnCountForSection(*f.view, *f.layout, section);
             const double column = std::floor((kWidth - double(columns - 1) * 10) / double(columns));
             double rowHeight = 0;
             for (long item = 0; item < kPerSection; ++item) {
@@ -90,7 +96,7 @@ void BM_RowLayout(benchmark::State& state)
                     rowHeight = 0;
                 }
                 const ui::Size given =
-                    f.items->collectionViewLayoutSizeForItemAtIndexPath(*f.view, *f.layout, {section, item});
+                    delegate->collectionViewLayoutSizeForItemAtIndexPath(*f.view, *f.layout, {section, item});
                 const double height = std::floor(given.height * column / given.width);
                 frames.push_back({double(at) * (column + 10), top, column, height});
                 rowHeight = std::max(rowHeight, height + 10);

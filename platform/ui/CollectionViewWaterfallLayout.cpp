@@ -12,6 +12,13 @@ bool overlaps(const Rect& a, const Rect& b)
     return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
 }
 
+CollectionViewLayoutAttributesPtr itemAttributes(const ns::IndexPath& path, const Rect& frame)
+{
+    auto attributes = CollectionViewLayoutAttributes::layoutAttributesForCellWithIndexPath(path);
+    attributes->setFrame(frame);
+    return attributes;
+}
+
 } // namespace
 
 long CollectionViewDelegateWaterfallLayout::collectionViewLayoutColumnCountForSection(
@@ -61,23 +68,33 @@ std::shared_ptr<CollectionViewWaterfallLayout> CollectionViewWaterfallLayout::cr
     return std::shared_ptr<CollectionViewWaterfallLayout>(new CollectionViewWaterfallLayout());
 }
 
-CollectionViewWaterfallLayout::SectionValues CollectionViewWaterfallLayout::valuesFor(long section) const
+namespace {
+
+CollectionViewDelegateWaterfallLayout* waterfallDelegateOf(CollectionView& view,
+                                                           std::shared_ptr<CollectionViewDelegate>& held)
+{
+    held = view.collectionDelegate();
+    return dynamic_cast<CollectionViewDelegateWaterfallLayout*>(held.get());
+}
+
+} // namespace
+
+CollectionViewWaterfallLayout::SectionValues
+CollectionViewWaterfallLayout::valuesFor(CollectionView& view, CollectionViewDelegateWaterfallLayout* delegate,
+                                         long section) const
 {
     SectionValues values{columnCount_,  interitemSpacing_, columnSpacing_, headerHeight_,
                          sectionInset_, headerInset_,      policy_};
-    CollectionView* view = collectionView();
-    auto delegate =
-        view ? std::dynamic_pointer_cast<CollectionViewDelegateWaterfallLayout>(view->collectionDelegate()) : nullptr;
     if (!delegate)
         return values;
     auto& self = const_cast<CollectionViewWaterfallLayout&>(*this);
-    values.columns = delegate->collectionViewLayoutColumnCountForSection(*view, self, section);
-    values.interitem = delegate->collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(*view, self, section);
-    values.columnSpacing = delegate->collectionViewLayoutMinimumColumnSpacingForSectionAtIndex(*view, self, section);
-    values.inset = delegate->collectionViewLayoutInsetForSectionAtIndex(*view, self, section);
-    values.headerInset = delegate->collectionViewLayoutInsetForHeaderInSection(*view, self, section);
-    values.headerHeight = delegate->collectionViewLayoutHeightForHeaderInSection(*view, self, section);
-    values.policy = delegate->collectionViewLayoutItemWidthPolicyForSectionAtIndex(*view, self, section);
+    values.columns = delegate->collectionViewLayoutColumnCountForSection(view, self, section);
+    values.interitem = delegate->collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(view, self, section);
+    values.columnSpacing = delegate->collectionViewLayoutMinimumColumnSpacingForSectionAtIndex(view, self, section);
+    values.inset = delegate->collectionViewLayoutInsetForSectionAtIndex(view, self, section);
+    values.headerInset = delegate->collectionViewLayoutInsetForHeaderInSection(view, self, section);
+    values.headerHeight = delegate->collectionViewLayoutHeightForHeaderInSection(view, self, section);
+    values.policy = delegate->collectionViewLayoutItemWidthPolicyForSectionAtIndex(view, self, section);
     values.columns = std::max(1L, values.columns);
     return values;
 }
@@ -93,22 +110,40 @@ double CollectionViewWaterfallLayout::columnWidth(const SectionValues& values, d
 double CollectionViewWaterfallLayout::itemWidthInSectionAtIndex(long section) const
 {
     CollectionView* view = collectionView();
-    return view ? columnWidth(valuesFor(section), view->bounds().width()) : 0;
+    if (!view)
+        return 0;
+    std::shared_ptr<CollectionViewDelegate> held;
+    return columnWidth(valuesFor(*view, waterfallDelegateOf(*view, held), section), view->bounds().width());
 }
 
 void CollectionViewWaterfallLayout::prepareLayout()
 {
-    items_.clear();
+    frames_.clear();
+    sectionStarts_.clear();
     headers_.clear();
     contentSize_ = {};
     CollectionView* view = collectionView();
     if (!view)
         return;
+    // The delegate once for the pass: it answers every item.
+    std::shared_ptr<CollectionViewDelegate> held;
+    CollectionViewDelegateWaterfallLayout* delegate = waterfallDelegateOf(*view, held);
     const double width = view->bounds().width();
     preparedWidth_ = width;
+    const long sections = view->numberOfSections();
+    long total = 0;
+    for (long section = 0; section < sections; ++section)
+        total += view->numberOfItemsInSection(section);
+    // Written through a pointer of our own: the delegate's calls could reach the list, so its end would be
+    // read and written back around each of them.
+    frames_.resize(std::size_t(total));
+    Rect* const frames = frames_.data();
+    std::size_t placed = 0;
+    sectionStarts_.reserve(std::size_t(sections));
+    headers_.reserve(std::size_t(sections));
     double top = 0;
-    for (long section = 0; section < view->numberOfSections(); ++section) {
-        const SectionValues values = valuesFor(section);
+    for (long section = 0; section < sections; ++section) {
+        const SectionValues values = valuesFor(*view, delegate, section);
         // The header, then the items under it.
         top += values.headerInset.top;
         headers_.push_back({values.headerInset.left, top, width - values.headerInset.left - values.headerInset.right,
@@ -117,49 +152,59 @@ void CollectionViewWaterfallLayout::prepareLayout()
         top += values.inset.top;
 
         const double itemWidth = columnWidth(values, width);
-        std::vector<double> columns(std::size_t(values.columns), top);
+        const double step = itemWidth + values.columnSpacing;
+        heights_.assign(std::size_t(values.columns), top);
+        double* const first = heights_.data();
+        const long columns = values.columns;
+        double longest = top;
         const long count = view->numberOfItemsInSection(section);
-        std::vector<Rect> placed;
-        placed.reserve(std::size_t(count));
+        const std::size_t start = placed;
+        sectionStarts_.push_back(start);
         for (long item = 0; item < count; ++item) {
-            const auto path = ns::IndexPath::indexPathForItem(item, section);
-            const Size given = sizeForItemAtIndexPath(path, itemWidth);
-            const std::size_t column = std::size_t(std::min_element(columns.begin(), columns.end()) - columns.begin());
+            const Size given = delegate
+                                   ? delegate->collectionViewLayoutSizeForItemAtIndexPath(*view, *this, {section, item})
+                                   : Size{itemWidth, itemWidth};
             Size size = given;
             if (values.policy == WaterfallItemWidthPolicy::ColumnWidth)
                 size = {itemWidth, given.width > 0 ? std::floor(given.height * itemWidth / given.width) : 0};
-            placed.push_back({values.inset.left + (itemWidth + values.columnSpacing) * double(column), columns[column],
-                              size.width, size.height});
-            columns[column] += size.height + values.interitem;
+            // The shortest column, the leftmost of equal ones. A scan without jumps: for the few columns of a
+            // screen it was faster than a heap of them, whose every pick is a jump the processor cannot foresee.
+            long column = 0;
+            double bottom = first[0];
+            for (long c = 1; c < columns; ++c) {
+                const bool shorter = first[c] < bottom;
+                bottom = shorter ? first[c] : bottom;
+                column = shorter ? c : column;
+            }
+            frames[placed++] = {values.inset.left + step * double(column), bottom, size.width, size.height};
+            first[column] = bottom + size.height + values.interitem;
+            longest = std::max(longest, first[column]);
         }
-        const double longest = *std::max_element(columns.begin(), columns.end());
         top = (count > 0 ? longest - values.interitem : longest) + values.inset.bottom;
-        items_.push_back(std::move(placed));
     }
     contentSize_ = {width, top};
-}
-
-Size CollectionViewWaterfallLayout::sizeForItemAtIndexPath(const ns::IndexPath& path, double columnWidth)
-{
-    CollectionView* view = collectionView();
-    auto delegate =
-        view ? std::dynamic_pointer_cast<CollectionViewDelegateWaterfallLayout>(view->collectionDelegate()) : nullptr;
-    return delegate ? delegate->collectionViewLayoutSizeForItemAtIndexPath(*view, *this, path)
-                    : Size{columnWidth, columnWidth};
 }
 
 std::vector<CollectionViewLayoutAttributesPtr>
 CollectionViewWaterfallLayout::layoutAttributesForElementsInRect(const Rect& rect) const
 {
+    std::size_t shown = 0;
+    for (const Rect& header : headers_)
+        shown += overlaps(header, rect);
+    for (const Rect& frame : frames_)
+        shown += overlaps(frame, rect);
     std::vector<CollectionViewLayoutAttributesPtr> found;
+    found.reserve(shown);
     for (std::size_t section = 0; section < headers_.size(); ++section)
         if (overlaps(headers_[section], rect))
             found.push_back(
                 layoutAttributesForSupplementaryViewOfKind(CollectionElementKindSectionHeader, {long(section), 0}));
-    for (std::size_t section = 0; section < items_.size(); ++section)
-        for (std::size_t item = 0; item < items_[section].size(); ++item)
-            if (overlaps(items_[section][item], rect))
-                found.push_back(layoutAttributesForItemAtIndexPath({long(section), long(item)}));
+    for (std::size_t section = 0; section < sectionStarts_.size(); ++section) {
+        const std::size_t end = section + 1 < sectionStarts_.size() ? sectionStarts_[section + 1] : frames_.size();
+        for (std::size_t at = sectionStarts_[section]; at < end; ++at)
+            if (overlaps(frames_[at], rect))
+                found.push_back(itemAttributes({long(section), long(at - sectionStarts_[section])}, frames_[at]));
+    }
     return found;
 }
 
@@ -167,11 +212,14 @@ CollectionViewLayoutAttributesPtr
 CollectionViewWaterfallLayout::layoutAttributesForItemAtIndexPath(const ns::IndexPath& path) const
 {
     const long section = path.section, item = path.item;
-    if (section < 0 || section >= long(items_.size()) || item < 0 || item >= long(items_[std::size_t(section)].size()))
+    if (section < 0 || section >= long(sectionStarts_.size()) || item < 0)
         return nullptr;
-    auto attributes = CollectionViewLayoutAttributes::layoutAttributesForCellWithIndexPath(path);
-    attributes->setFrame(items_[std::size_t(section)][std::size_t(item)]);
-    return attributes;
+    const std::size_t start = sectionStarts_[std::size_t(section)];
+    const std::size_t end =
+        std::size_t(section) + 1 < sectionStarts_.size() ? sectionStarts_[std::size_t(section) + 1] : frames_.size();
+    if (std::size_t(item) >= end - start)
+        return nullptr;
+    return itemAttributes(path, frames_[start + std::size_t(item)]);
 }
 
 CollectionViewLayoutAttributesPtr

@@ -75,8 +75,6 @@ public:
 
 protected:
     CollectionViewWaterfallLayout() = default;
-    // The size an item asks for; by default the collection view's delegate's answer, a square without one.
-    virtual Size sizeForItemAtIndexPath(const ns::IndexPath& path, double columnWidth);
 
 private:
     template <class T> void set(T& field, const T& value)
@@ -90,7 +88,7 @@ private:
         EdgeInsets inset, headerInset;
         WaterfallItemWidthPolicy policy;
     };
-    SectionValues valuesFor(long section) const;
+    SectionValues valuesFor(CollectionView& view, CollectionViewDelegateWaterfallLayout* delegate, long section) const;
     double columnWidth(const SectionValues& values, double width) const;
 
     long columnCount_ = 2;
@@ -104,9 +102,14 @@ private:
 
     Size contentSize_;
     double preparedWidth_ = 0;
-    // Frames only: attributes are made when asked for, for the few elements a screen shows.
-    std::vector<std::vector<Rect>> items_;
+    // Frames only: attributes are made when asked for, for the few elements a screen shows. Every item's frame
+    // sits in one list, section after section; each section's first is at its start. Kept between passes, so
+    // that a new pass allocates nothing once the counts settle.
+    std::vector<Rect> frames_;
+    std::vector<std::size_t> sectionStarts_;
     std::vector<Rect> headers_;
+    // The bottom of each column of the section being laid out.
+    std::vector<double> heights_;
 };
 
 } // namespace ui
