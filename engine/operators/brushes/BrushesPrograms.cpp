@@ -279,15 +279,23 @@ void stretchUV(float s, float e, float L, float V, float scales[4], float offset
 
 } // namespace
 
-void BrushesProgramEndedShort::setUp(const BrushesSettings& r, const geom::Affinity<float>& view,
-                                     BrushEngine::StrokeMode, BrushEngine::WrapMode, float L)
+void BrushesProgram::setUpAlong(const BrushesSettings& r, const geom::Affinity<float>& view, float L, UVLaw law,
+                                Ends ends)
 {
     float s, e, scales[4], offsets[4];
     startEnd(r, s, e);
-    setEndedStartEnd(s, e, kCapBlend, L, r.heightFraction);
-    shortUV(s, e, L, r.heightFraction, scales, offsets);
+    if (ends == Ends::Blended) {
+        setEndedStartEnd(s, e, kCapBlend, L, r.heightFraction);
+    }
+    (law == UVLaw::Short ? shortUV : stretchUV)(s, e, L, r.heightFraction, scales, offsets);
     setUV(scales, offsets);
     setUpCommon(r, view);
+}
+
+void BrushesProgramEndedShort::setUp(const BrushesSettings& r, const geom::Affinity<float>& view,
+                                     BrushEngine::StrokeMode, BrushEngine::WrapMode, float L)
+{
+    setUpAlong(r, view, L, UVLaw::Short, Ends::Blended);
 }
 
 void BrushesProgramEndedRepeat::setUp(const BrushesSettings& r, const geom::Affinity<float>& view,
@@ -317,34 +325,20 @@ void BrushesProgramEndedMirror::setUp(const BrushesSettings& r, const geom::Affi
 void BrushesProgramEndedStretch::setUp(const BrushesSettings& r, const geom::Affinity<float>& view,
                                        BrushEngine::StrokeMode, BrushEngine::WrapMode, float L)
 {
-    float s, e, scales[4], offsets[4];
-    startEnd(r, s, e);
-    setEndedStartEnd(s, e, kCapBlend, L, r.heightFraction);
-    stretchUV(s, e, L, r.heightFraction, scales, offsets);
-    setUV(scales, offsets);
-    setUpCommon(r, view);
+    setUpAlong(r, view, L, UVLaw::Stretch, Ends::Blended);
 }
 
 void BrushesProgramVectorStretch::setUp(const BrushesSettings& r, const geom::Affinity<float>& view,
                                         BrushEngine::StrokeMode, BrushEngine::WrapMode, float L)
 {
-    float s, e, scales[4], offsets[4];
-    startEnd(r, s, e);
-    setEndedStartEnd(s, e, kCapBlend, L, r.heightFraction);
-    stretchUV(s, e, L, r.heightFraction, scales, offsets);
-    setUV(scales, offsets);
-    setUpCommon(r, view);
+    setUpAlong(r, view, L, UVLaw::Stretch, Ends::Blended);
     bridge()->setUniform1f("binarize", 0.5f);
 }
 
 void BrushesProgramVectorShort::setUp(const BrushesSettings& r, const geom::Affinity<float>& view,
                                       BrushEngine::StrokeMode, BrushEngine::WrapMode, float L)
 {
-    float s, e, scales[4], offsets[4];
-    startEnd(r, s, e);
-    shortUV(s, e, L, r.heightFraction, scales, offsets);
-    setUV(scales, offsets);
-    setUpCommon(r, view);
+    setUpAlong(r, view, L, UVLaw::Short, Ends::Open);
     bridge()->setUniform1f("binarize", 0.5f);
 }
 

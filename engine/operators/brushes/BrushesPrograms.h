@@ -94,6 +94,13 @@ protected:
     bool loadFiles(gpu::RenderContext& context, const char* vertex, const char* fragment);
     // s and e of the brush, as fractions of the texture's length.
     static void startEnd(const BrushesSettings& settings, float& s, float& e);
+    // How u and v run along a stroke of the given length: the texture's short ends, or stretched over it.
+    enum class UVLaw { Short, Stretch };
+    // Whether the ends' ramps blend into the body.
+    enum class Ends { Blended, Open };
+    // The set-up the short and stretched programs share.
+    void setUpAlong(const BrushesSettings& settings, const geom::Affinity<float>& view, float length, UVLaw law,
+                    Ends ends);
 
 private:
     geom::Affinity<float> viewMatrix_ = geom::Affinity<float>::identity();

@@ -160,17 +160,21 @@ const GPUTarget::Key& slotKey(int slot)
     return keys[slot];
 }
 
-const GPUTarget::Key& strokeKey()
+} // namespace
+
+const GPUTarget::Key& MarkerStrokeProgram::key()
 {
     static const GPUTarget::Key key("default.marker.stroke");
     return key;
 }
 
-const GPUTarget::Key& colorKey()
+const GPUTarget::Key& MarkerColorProgram::key()
 {
     static const GPUTarget::Key key("default.marker.color");
     return key;
 }
+
+namespace {
 
 MarkerParameters marker(const char* shape, float scale, float radius, float spread, float edge, float rate,
                         float resolution)
@@ -228,14 +232,9 @@ const MarkerParameters& MarkerParameters::default_round_marker2()
 
 // --- settings
 
-void MarkerSettings::Shared::destroy()
-{
-    gpu::Texture::destroy(texture);
-}
-
 void MarkerSettings::destroy()
 {
-    gpu::Texture::destroy(stamp);
+    SweptStampSettings::destroy();
     gpu::Texture::destroy(extra);
     gpu::Texture::destroy(kmlut);
 }
@@ -268,23 +267,12 @@ bool MarkerSettings::setTextures(RenderContext& context, const gpu::TextureProvi
                                  const gpu::TextureProvider& secondProvider, const std::string& paperName, int method_,
                                  const float* kappa_, const float* lambda_, float rate, float gamma_, float diameter)
 {
-    const float newDiameter = stampProvider.levels() == 1 ? 0 : diameter;
-    bool changed = rate != flowrate || gamma_ != gamma || newDiameter != diameter0;
-    flowrate = rate;
-    gamma = gamma_;
-    diameter0 = newDiameter;
+    bool changed = setStamp(context, stampProvider, rate, gamma_, diameter);
     if (shared->textureName != paperName) {
         if (std::shared_ptr<gpu::Texture> paper = context.createTexture(gpu::shaderResourcePath(paperName), 2)) {
             gpu::Texture::replace(shared->texture, paper);
             shared->texture->setWrap(false);
             shared->textureName = paperName;
-            changed = true;
-        }
-    }
-    if (stampName != stampProvider.name()) {
-        if (std::shared_ptr<gpu::Texture> texture = context.createTexture(stampProvider)) {
-            gpu::Texture::replace(stamp, texture);
-            stampName = stampProvider.name();
             changed = true;
         }
     }
@@ -320,17 +308,6 @@ bool MarkerSettings::setTextures(RenderContext& context, const gpu::TextureProvi
 
 // --- stroke pass
 
-bool MarkerStrokeProgram::load(GPUTarget& target)
-{
-    return target.loadProgramResource(strokeKey(),
-                                      [] { return std::unique_ptr<MarkerStrokeProgram>(new MarkerStrokeProgram); });
-}
-
-MarkerStrokeProgram& MarkerStrokeProgram::instance(GPUTarget& target)
-{
-    return dynamic_cast<MarkerStrokeProgram&>(target.getResource(strokeKey()));
-}
-
 bool MarkerStrokeProgram::load(RenderContext& context)
 {
     return gpu::Program::load(context, "pelloc.bundle/marker1.vsh", "pelloc.bundle/marker1.fsh", *this);
@@ -344,16 +321,6 @@ bool MarkerStrokeProgram::use()
     renderContext()->enableBlending();
     renderContext()->setBlendModeSeparate(B::One, B::OneMinusSrcColor, B::One, B::OneMinusSrcAlpha);
     return true;
-}
-
-bool MarkerStrokeProgram::preprocess(std::string& vertex, std::string& fragment)
-{
-    return insertShaderSnippets(vertex) && insertShaderSnippets(fragment);
-}
-
-void MarkerStrokeProgram::bindAttributes()
-{
-    declareSweptCurveAttributes(*bridge());
 }
 
 void MarkerStrokeProgram::getUniforms()
@@ -381,11 +348,6 @@ void MarkerStrokeProgram::setUp(const MarkerSettings& settings, const geom::Affi
     setSweptStampUniforms(*bridge(), coverscale, settings.flowrate, settings.gamma, settings.diameter0);
 }
 
-void MarkerStrokeProgram::setCurrentMatrix(const geom::Affinity<float>& m)
-{
-    bridge()->setUniformMat4f("modelViewMatrix", viewMatrix_ * m);
-}
-
 void MarkerStrokeProgram::setCurrentColor(const geom::Vector<4, float>& c)
 {
     const float a = c[3];
@@ -398,17 +360,6 @@ void MarkerStrokeProgram::setCurrentColor(const geom::Vector<4, float>& c)
 }
 
 // --- colour pass
-
-bool MarkerColorProgram::load(GPUTarget& target)
-{
-    return target.loadProgramResource(colorKey(),
-                                      [] { return std::unique_ptr<MarkerColorProgram>(new MarkerColorProgram); });
-}
-
-MarkerColorProgram& MarkerColorProgram::instance(GPUTarget& target)
-{
-    return dynamic_cast<MarkerColorProgram&>(target.getResource(colorKey()));
-}
 
 bool MarkerColorProgram::load(RenderContext& context)
 {

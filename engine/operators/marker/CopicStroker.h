@@ -4,6 +4,8 @@
 #include "engine/geom/Vector.h"
 #include "engine/operators/marker/ColorMixing.h"
 #include "engine/operators/stroke/MediumInitializer.h"
+#include "engine/operators/swept/ProgramResource.h"
+#include "engine/operators/swept/SweptStampSettings.h"
 #include "engine/operators/swept/TipShape.h"
 #include "engine/renderer/GPUDrawingProgram.h"
 #include "engine/renderer/GPUPrograms.h"
@@ -38,16 +40,9 @@ struct MarkerParameters {
 };
 
 // The GPU state of one of the four marker slots; the paper is shared by all four.
-class MarkerSettings : public GPUTargetFactory::ResourceGroup {
+class MarkerSettings : public SweptStampSettings {
 public:
-    class Shared : public GPUTargetFactory::ResourceGroup {
-    public:
-        void destroy() override;
-        bool initialize(GPUTarget&) override { return true; }
-
-        std::string textureName;
-        std::shared_ptr<gpu::Texture> texture;
-    };
+    using Shared = SharedSlotTexture;
 
     explicit MarkerSettings(Shared* shared_) : shared(shared_) {}
     void destroy() override;
@@ -62,14 +57,9 @@ public:
                      const float* kappa, const float* lambda, float rate, float gamma, float diameter);
 
     Shared* shared;
-    std::string stampName;
-    std::shared_ptr<gpu::Texture> stamp;
     std::string extraName;
     std::shared_ptr<gpu::Texture> extra;
     std::shared_ptr<gpu::Texture> kmlut;
-    float flowrate = 1;
-    float gamma = 1;
-    float diameter0 = 0;
     int method = 0;
     bool constantsSet = false;
     std::array<float, 4> kappa{};
@@ -77,40 +67,27 @@ public:
 };
 
 // The stroke pass: the ink coverage of the swept stamp.
-class MarkerStrokeProgram : public GPUDrawingProgram, public gpu::Program::Binder, public GPUTarget::Resource {
+class MarkerStrokeProgram : public SweptStampProgram, public OnePerTarget<MarkerStrokeProgram> {
 public:
-    static bool load(GPUTarget& target);
-    static MarkerStrokeProgram& instance(GPUTarget& target);
+    static const GPUTarget::Key& key();
+    using OnePerTarget::load;
 
     bool load(gpu::RenderContext& context) override;
-    void destroy() override { gpu::Program::destroy(); }
     bool use() override;
-    using gpu::Program::load;
-
-    bool preprocess(std::string& vertex, std::string& fragment) override;
-    void bindAttributes() override;
     void getUniforms() override;
 
     void setUp(const MarkerSettings& settings, const geom::Affinity<float>& view, float coverscale);
-    void setCurrentMatrix(const geom::Affinity<float>& m);
     void setCurrentColor(const geom::Vector<4, float>& color);
-
-private:
-    geom::Affinity<float> viewMatrix_ = geom::Affinity<float>::identity();
 };
 
 // The colour pass: mixes the stroke's pigment into the layer, reading the layer back itself.
-class MarkerColorProgram : public GPUCompositingProgram, public gpu::Program::Binder, public GPUTarget::Resource {
+class MarkerColorProgram : public ProgramResource<GPUCompositingProgram>, public OnePerTarget<MarkerColorProgram> {
 public:
-    static bool load(GPUTarget& target);
-    static MarkerColorProgram& instance(GPUTarget& target);
+    static const GPUTarget::Key& key();
+    using OnePerTarget::load;
 
     bool load(gpu::RenderContext& context) override;
-    void destroy() override { gpu::Program::destroy(); }
     bool use() override;
-    using gpu::Program::load;
-
-    bool preprocess(std::string&, std::string&) override { return true; }
     void bindAttributes() override;
     void getUniforms() override;
 

@@ -58,7 +58,7 @@ void configureSlot(GPUTargetFactory& factory, PenSettings& settings, const TipSh
     context.makeCurrent();
     const SweptStampTextureProvider provider(tip.shape, tip.angle, tip.scale, 0.5f, tip.spread, tip.edge0, tip.edge1,
                                              tip.radius, tip.resolution);
-    if (settings.setTextures(context, provider, tip.rate, tip.gamma, 2 * tip.radius)) {
+    if (settings.setStamp(context, provider, tip.rate, tip.gamma, 2 * tip.radius)) {
         context.finish();
         factory.dispatchEvent(GPUFactoryChanged());
     }
@@ -188,11 +188,6 @@ const EraserParameters& EraserParameters::default_eraser2()
 
 // --- settings
 
-void PenSettings::destroy()
-{
-    gpu::Texture::destroy(stamp);
-}
-
 bool PenSettings::initialize(GPUTarget& target)
 {
     return PenProgram::load(target);
@@ -216,25 +211,6 @@ PenSettings& PenSettings::penInstance(GPUTargetFactory& factory, int slot)
 PenSettings& PenSettings::eraserInstance(GPUTargetFactory& factory, int slot)
 {
     return dynamic_cast<PenSettings&>(factory.getResourceGroup(eraserKey(slot)));
-}
-
-bool PenSettings::setTextures(RenderContext& context, const gpu::TextureProvider& provider, float rate, float gamma_,
-                              float diameter)
-{
-    const float newDiameter = provider.levels() == 1 ? 0 : diameter;
-    bool changed = rate != flowrate || gamma_ != gamma || newDiameter != diameter0;
-    flowrate = rate;
-    gamma = gamma_;
-    diameter0 = newDiameter;
-    if (stampName == provider.name()) {
-        return changed;
-    }
-    if (std::shared_ptr<gpu::Texture> texture = context.createTexture(provider)) {
-        gpu::Texture::replace(stamp, texture);
-        stampName = provider.name();
-        changed = true;
-    }
-    return changed;
 }
 
 // --- program
@@ -286,12 +262,7 @@ bool PenProgram::preprocess(std::string& vertex, std::string& fragment)
                                       (interior ? "#define SWEPT_INTERIOR 1\n" : "") +
                                       (joins ? "#define SWEPT_JOINS 1\n" : ""));
     }
-    return insertShaderSnippets(vertex) && insertShaderSnippets(fragment);
-}
-
-void PenProgram::bindAttributes()
-{
-    declareSweptCurveAttributes(*bridge());
+    return SweptStampProgram::preprocess(vertex, fragment);
 }
 
 void PenProgram::getUniforms()
@@ -320,11 +291,6 @@ void PenProgram::setUp(const PenSettings& settings, const geom::Affinity<float>&
         bridge()->setNullTexture("texture");
     }
     renderContext()->enableBlending();
-}
-
-void PenProgram::setCurrentMatrix(const geom::Affinity<float>& m)
-{
-    bridge()->setUniformMat4f("modelViewMatrix", viewMatrix_ * m);
 }
 
 void PenProgram::setCurrentColor(BlendMode blendMode, const geom::Vector<4, float>& color)

@@ -3,6 +3,8 @@
 #include "engine/geom/Affinity.h"
 #include "engine/geom/Vector.h"
 #include "engine/operators/stroke/MediumInitializer.h"
+#include "engine/operators/swept/ProgramResource.h"
+#include "engine/operators/swept/SweptStampSettings.h"
 #include "engine/operators/swept/TipShape.h"
 #include "engine/renderer/GPUDrawingProgram.h"
 #include "engine/renderer/GPUTarget.h"
@@ -33,28 +35,17 @@ struct EraserParameters : TipShape {
 };
 
 // The GPU state of one pen or eraser slot: its stamp texture and shader scalars.
-class PenSettings : public GPUTargetFactory::ResourceGroup {
+class PenSettings : public SweptStampSettings {
 public:
-    void destroy() override;
     bool initialize(GPUTarget& target) override;
 
     // Defines the four slot groups; true when all four were defined.
     static bool define(GPUTargetFactory& factory);
     static PenSettings& penInstance(GPUTargetFactory& factory, int slot);
     static PenSettings& eraserInstance(GPUTargetFactory& factory, int slot);
-
-    // True when anything changed; a new stamp is made only when the provider's name changes.
-    bool setTextures(gpu::RenderContext& context, const gpu::TextureProvider& provider, float rate, float gamma,
-                     float diameter);
-
-    std::string stampName;
-    std::shared_ptr<gpu::Texture> stamp;
-    float flowrate = 1;
-    float gamma = 1;
-    float diameter0 = 0;
 };
 
-class PenProgram : public GPUDrawingProgram, public gpu::Program::Binder, public GPUTarget::Resource {
+class PenProgram : public SweptStampProgram {
 public:
     enum class Variant {
         // The strips of a stroke's body and caps.
@@ -78,21 +69,15 @@ public:
     static Law lawOf(float gamma) { return gamma == 2 ? Law::Square : Law::Gamma; }
 
     bool load(gpu::RenderContext& context) override;
-    void destroy() override { gpu::Program::destroy(); }
     bool use() override { return gpu::Program::use(); }
-    using gpu::Program::load;
-
-    // Inserts the shared swept-stamp coverage into the sources.
+    // The variant's and law's defines, then the shared coverage.
     bool preprocess(std::string& vertex, std::string& fragment) override;
-    void bindAttributes() override;
     void getUniforms() override;
 
     void setUp(const PenSettings& settings, const geom::Affinity<float>& view, float coverscale);
-    void setCurrentMatrix(const geom::Affinity<float>& m);
     void setCurrentColor(BlendMode blendMode, const geom::Vector<4, float>& color);
 
 private:
-    geom::Affinity<float> viewMatrix_ = geom::Affinity<float>::identity();
     Variant variant_ = Variant::Strips;
     Law law_ = Law::Gamma;
 };

@@ -64,16 +64,6 @@ const PencilParameters& PencilParameters::default_pencil2()
 
 // --- settings
 
-void PencilSettings::Shared::destroy()
-{
-    gpu::Texture::destroy(texture);
-}
-
-void PencilSettings::destroy()
-{
-    gpu::Texture::destroy(stamp);
-}
-
 bool PencilSettings::initialize(GPUTarget& target)
 {
     return PencilProgram::load(target);
@@ -99,18 +89,7 @@ PencilSettings& PencilSettings::instance(GPUTargetFactory& factory, int slot)
 bool PencilSettings::setTextures(RenderContext& context, const std::string& grainName,
                                  const gpu::TextureProvider& stampProvider, float rate, float gamma_, float diameter)
 {
-    const float newDiameter = stampProvider.levels() == 1 ? 0 : diameter;
-    bool changed = rate != flowrate || gamma_ != gamma || newDiameter != diameter0;
-    flowrate = rate;
-    gamma = gamma_;
-    diameter0 = newDiameter;
-    if (stampName != stampProvider.name()) {
-        if (std::shared_ptr<gpu::Texture> texture = context.createTexture(stampProvider)) {
-            gpu::Texture::replace(stamp, texture);
-            stampName = stampProvider.name();
-            changed = true;
-        }
-    }
+    bool changed = setStamp(context, stampProvider, rate, gamma_, diameter);
     if (shared->textureName != grainName) {
         std::shared_ptr<gpu::Texture> image = context.createTexture(gpu::shaderResourcePath(grainName), 0);
         if (image) {
@@ -135,29 +114,9 @@ const GPUTarget::Key& PencilProgram::key()
     return key;
 }
 
-bool PencilProgram::load(GPUTarget& target)
-{
-    return target.loadProgramResource(key(), [] { return std::unique_ptr<PencilProgram>(new PencilProgram); });
-}
-
-PencilProgram& PencilProgram::instance(GPUTarget& target)
-{
-    return dynamic_cast<PencilProgram&>(target.getResource(key()));
-}
-
 bool PencilProgram::load(RenderContext& context)
 {
     return gpu::Program::load(context, "pelloc.bundle/pencil.vsh", "pelloc.bundle/pencil.fsh", *this);
-}
-
-bool PencilProgram::preprocess(std::string& vertex, std::string& fragment)
-{
-    return insertShaderSnippets(vertex) && insertShaderSnippets(fragment);
-}
-
-void PencilProgram::bindAttributes()
-{
-    declareSweptCurveAttributes(*bridge());
 }
 
 void PencilProgram::getUniforms()
@@ -192,11 +151,6 @@ void PencilProgram::setUp(const PencilSettings& settings, const geom::Affinity<f
         bridge()->setNullTexture("texture2");
     }
     renderContext()->enableBlending();
-}
-
-void PencilProgram::setCurrentMatrix(const geom::Affinity<float>& m)
-{
-    bridge()->setUniformMat4f("modelViewMatrix", viewMatrix_ * m);
 }
 
 void PencilProgram::setMediaMatrix(const geom::Affinity<float>& m)

@@ -3,6 +3,8 @@
 #include "engine/geom/Affinity.h"
 #include "engine/geom/Vector.h"
 #include "engine/operators/stroke/MediumInitializer.h"
+#include "engine/operators/swept/ProgramResource.h"
+#include "engine/operators/swept/SweptStampSettings.h"
 #include "engine/operators/swept/TipShape.h"
 #include "engine/renderer/GPUDrawingProgram.h"
 #include "engine/renderer/GPUTarget.h"
@@ -29,19 +31,11 @@ struct PencilParameters {
 };
 
 // The GPU state of one pencil slot; the grain texture is shared between both slots.
-class PencilSettings : public GPUTargetFactory::ResourceGroup {
+class PencilSettings : public SweptStampSettings {
 public:
-    class Shared : public GPUTargetFactory::ResourceGroup {
-    public:
-        void destroy() override;
-        bool initialize(GPUTarget&) override { return true; }
-
-        std::string textureName;
-        std::shared_ptr<gpu::Texture> texture;
-    };
+    using Shared = SharedSlotTexture;
 
     explicit PencilSettings(Shared* shared_) : shared(shared_) {}
-    void destroy() override;
     bool initialize(GPUTarget& target) override;
 
     // Defines the shared group and the two slot groups; true when all three were defined.
@@ -54,36 +48,20 @@ public:
                      const gpu::TextureProvider& stampProvider, float rate, float gamma, float diameter);
 
     Shared* shared;
-    std::string stampName;
-    std::shared_ptr<gpu::Texture> stamp;
-    float flowrate = 1;
-    float gamma = 1;
-    float diameter0 = 0;
 };
 
-class PencilProgram : public GPUDrawingProgram, public gpu::Program::Binder, public GPUTarget::Resource {
+class PencilProgram : public SweptStampProgram, public OnePerTarget<PencilProgram> {
 public:
-    static bool load(GPUTarget& target);
-    static PencilProgram& instance(GPUTarget& target);
     static const GPUTarget::Key& key();
+    using OnePerTarget::load;
 
     bool load(gpu::RenderContext& context) override;
-    void destroy() override { gpu::Program::destroy(); }
     bool use() override { return gpu::Program::use(); }
-    using gpu::Program::load;
-
-    // Inserts the shared swept-stamp coverage into the sources.
-    bool preprocess(std::string& vertex, std::string& fragment) override;
-    void bindAttributes() override;
     void getUniforms() override;
 
     void setUp(const PencilSettings& settings, const geom::Affinity<float>& view, float coverscale);
-    void setCurrentMatrix(const geom::Affinity<float>& m);
     void setMediaMatrix(const geom::Affinity<float>& m);
     void setCurrentColor(BlendMode blendMode, const geom::Vector<4, float>& color);
-
-private:
-    geom::Affinity<float> viewMatrix_ = geom::Affinity<float>::identity();
 };
 
 // Draws pencil-shaded strokes: the swept stamp of their slot over the paper grain.

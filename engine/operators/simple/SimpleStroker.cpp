@@ -99,17 +99,6 @@ bool SimpleStrokeSettings::define(GPUTargetFactory& factory)
 
 // --- program
 
-bool SimpleStrokeProgram::load(GPUTarget& target)
-{
-    return target.loadProgramResource(SimpleStrokeSettings::key(),
-                                      [] { return std::unique_ptr<SimpleStrokeProgram>(new SimpleStrokeProgram); });
-}
-
-SimpleStrokeProgram& SimpleStrokeProgram::instance(GPUTarget& target)
-{
-    return dynamic_cast<SimpleStrokeProgram&>(target.getResource(SimpleStrokeSettings::key()));
-}
-
 bool SimpleStrokeProgram::load(RenderContext& context)
 {
     return gpu::Program::load(context, "core.bundle/stroke.vsh", "core.bundle/stroke.fsh", *this);

@@ -3,6 +3,7 @@
 #include "engine/geom/Affinity.h"
 #include "engine/geom/Vector.h"
 #include "engine/operators/stroke/MediumInitializer.h"
+#include "engine/operators/swept/ProgramResource.h"
 #include "engine/renderer/GPUDrawingProgram.h"
 #include "engine/renderer/GPUTarget.h"
 #include "engine/renderer/GPUTargetFactory.h"
@@ -51,17 +52,13 @@ public:
     static const GPUTarget::Key& key();
 };
 
-class SimpleStrokeProgram : public GPUDrawingProgram, public gpu::Program::Binder, public GPUTarget::Resource {
+class SimpleStrokeProgram : public ProgramResource<GPUDrawingProgram>, public OnePerTarget<SimpleStrokeProgram> {
 public:
-    static bool load(GPUTarget& target);
-    static SimpleStrokeProgram& instance(GPUTarget& target);
+    static const GPUTarget::Key& key() { return SimpleStrokeSettings::key(); }
+    using OnePerTarget::load;
 
     bool load(gpu::RenderContext& context) override;
-    void destroy() override { gpu::Program::destroy(); }
     bool use() override;
-    using gpu::Program::load;
-
-    bool preprocess(std::string&, std::string&) override { return true; }
     void bindAttributes() override;
     void getUniforms() override;
 
