@@ -91,6 +91,21 @@ VoruzaTintaraPaletteTableViewBaseViewController::VoruzaTintaraPaletteTableViewBa
 {
 }
 
+void VoruzaTintaraPaletteTableViewBaseViewController::setTintaraThemes(std::shared_ptr<VoruzaTintaraThemes> themes)
+{
+    if (tableView_)
+        tableView_->cancelReordering();
+    tintaraThemes_ = std::move(themes);
+}
+
+void VoruzaTintaraPaletteTableViewBaseViewController::emptyTintaraThemes()
+{
+    if (tableView_)
+        tableView_->cancelReordering();
+    if (tintaraThemes_)
+        tintaraThemes_->setTintarathemesMutable({});
+}
+
 long VoruzaTintaraPaletteTableViewBaseViewController::tableViewNumberOfRowsInSection(ui::TableView&, long)
 {
     return tintaraThemes_ ? static_cast<long>(tintaraThemes_->tintarathemesMutable()->size()) : 0;
@@ -351,7 +366,7 @@ void VoruzaTintaraPaletteViewController::viewWillAppear(bool)
     if (shouldUpdateViewModel_) {
         shouldUpdateViewModel_ = false;
         startSpinner();
-        tintaraThemes()->setTintarathemesMutable({});
+        emptyTintaraThemes();
         combineMyThemesAndDefaultThemes();
     } else {
         showFooter();
@@ -526,7 +541,7 @@ void VoruzaTintaraPaletteViewController::addThemeForTintara(const VoruzaTintaraT
     if (theme)
         one->addTintaraThemeToEnd(theme);
     VoruzaTintaraLearnedThemes::setPersistentThemes(merge(savedList(), one), getThemesLocationSubdirectory());
-    tintaraThemes()->setTintarathemesMutable({});
+    emptyTintaraThemes();
     combineMyThemesAndDefaultThemes();
 }
 
@@ -588,7 +603,7 @@ void VoruzaTintaraPaletteViewController::restoreDefaultsWhenEmpty()
     auto weak = weakSelf();
     afterwards([weak] {
         if (auto self = weak.lock()) {
-            self->tintaraThemes()->setTintarathemesMutable({});
+            self->emptyTintaraThemes();
             self->combineMyThemesAndDefaultThemes();
         }
     });
@@ -598,7 +613,7 @@ void VoruzaTintaraPaletteViewController::signedOut()
 {
     if (isPenTheSource_)
         return;
-    tintaraThemes()->setTintarathemesMutable({});
+    emptyTintaraThemes();
     tintaraThemes()->setTotalCount(0);
     restoreDefaultsWhenEmpty();
 }
@@ -934,7 +949,7 @@ void VoruzaTintaraPaletteViewController::setOwnedTintaraThemes(const std::shared
         return;
     view()->setHidden(false);
     startSpinner();
-    tintaraThemes()->setTintarathemesMutable({});
+    emptyTintaraThemes();
     combineMyThemesAndDefaultThemes();
 }
 
@@ -952,7 +967,7 @@ void VoruzaTintaraPaletteViewController::buttonSignInToCirrane()
                     self->viewSetup();
                     self->view()->setHidden(false);
                     self->startSpinner();
-                    self->tintaraThemes()->setTintarathemesMutable({});
+                    self->emptyTintaraThemes();
                     self->combineMyThemesAndDefaultThemes();
                 }
             },

@@ -37,7 +37,10 @@ public:
     const std::shared_ptr<VoruzaTintaraClient>& tintaraClient() const { return tintaraClient_; }
     void setTintaraClient(std::shared_ptr<VoruzaTintaraClient> client) { tintaraClient_ = std::move(client); }
     const std::shared_ptr<VoruzaTintaraThemes>& tintaraThemes() const { return tintaraThemes_; }
-    void setTintaraThemes(std::shared_ptr<VoruzaTintaraThemes> themes) { tintaraThemes_ = std::move(themes); }
+    // A list set or emptied for a rebuild holds no placeholder: a drag under way ends without a drop. The lifted
+    // theme never left the saved file, so the rebuilt list brings it back.
+    void setTintaraThemes(std::shared_ptr<VoruzaTintaraThemes> themes);
+    void emptyTintaraThemes();
     bool isDeleteButtonHidden() const { return isDeleteButtonHidden_; }
     void setIsDeleteButtonHidden(bool hidden) { isDeleteButtonHidden_ = hidden; }
     // The reordering table.

@@ -49,6 +49,17 @@ void ReorderableTableView::setCanReorder(bool reorder)
     press_->setEnabled(reorder);
 }
 
+void ReorderableTableView::cancelReordering()
+{
+    stopEdgeScroll();
+    if (!picture_)
+        return;
+    lifted_.reset();
+    placeholder_.reset();
+    picture_->removeFromSuperview();
+    picture_.reset();
+}
+
 ReorderableTableViewDelegate* ReorderableTableView::reorderDelegate() const
 {
     return dynamic_cast<ReorderableTableViewDelegate*>(tableDelegate().get());

@@ -51,6 +51,9 @@ public:
     bool canReorder() const { return canReorder_; }
     // Switching it off during a drag drops the row where it is.
     void setCanReorder(bool reorder);
+    // Ends a drag without a drop, for a data source whose rows were built afresh under it: the picture goes
+    // and the lifted object is let go; the rest of the touch moves nothing.
+    void cancelReordering();
     const std::shared_ptr<LongPressGestureRecognizer>& reorderGestureRecognizer() const { return press_; }
 
     // While a row is lifted: the picture under the finger and the row of the placeholder.

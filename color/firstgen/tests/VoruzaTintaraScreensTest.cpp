@@ -718,6 +718,35 @@ TEST_F(TintaraScreensTest, ADraggedRowTakesItsNewPlaceInTheOwnedAndSavedListsAnd
     EXPECT_EQ(root->tintaraThemes()->totalCount(), 9);
 }
 
+TEST_F(TintaraScreensTest, AListTheHostSetsWhileARowIsLiftedEndsTheDragAndLosesNoTheme)
+{
+    open(false, false, listOf({theme("d1", 101), theme("d2", 102), theme("d3", 103), theme("d4", 104)}));
+    auto root = palette();
+    ASSERT_TRUE(
+        waitFor([&] { return root->tintaraThemes()->totalCount() == 4 && std::filesystem::exists(savedPath()); }));
+    settle();
+    auto table = root->tableView();
+    const ui::Rect first =
+        table->convertRectToView(table->rectForRowAtIndexPath(ns::IndexPath::indexPathForRow(0, 0)), window.get());
+    const ui::Point start{200, first.origin.y + 45};
+    const int finger = touches->down(start);
+    touches->advance(0.6);
+    ASSERT_EQ(namesOf(root->tintaraThemes()), (std::vector<std::string>{"DUMMY", "d2", "d3", "d4"}));
+
+    // The rebuilt list has no placeholder for the drop to fill: the drag ends there.
+    root->setOwnedTintaraThemes(listOf({theme("host", 900)}));
+    EXPECT_FALSE(table->liftedRowView());
+    ASSERT_TRUE(waitFor([&] { return table->numberOfRowsInSection(0) == 5; }));
+    for (int row = 1; row <= 2; ++row)
+        touches->move(finger, {start.x, start.y + 91 * row});
+    touches->up(finger);
+    settle();
+    const std::vector<std::string> all{"host", "d1", "d2", "d3", "d4"};
+    EXPECT_EQ(namesOf(root->tintaraThemes()), all);
+    ASSERT_TRUE(waitFor(
+        [&] { return namesOf(VoruzaTintaraLearnedThemes::getPersistentThemes("tintaraSavedDirectory")) == all; }));
+}
+
 TEST_F(TintaraScreensTest, AThemeThatMayNotBeDeletedHasNoButtonAndSigningOutRestoresTheDefaultsOnlyWithoutAPen)
 {
     auto kept = theme("kept", 7);

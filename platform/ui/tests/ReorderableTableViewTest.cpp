@@ -147,6 +147,21 @@ TEST(ReorderableTableViewTest, AHeldRowFollowsTheFingerPastItsNeighboursAndDrops
     EXPECT_EQ(t.rows->log, (std::vector<std::string>{"lift 2", "drop 2"}));
     t.touches.up(finger);
     EXPECT_EQ(t.rows->names.size(), 20u);
+
+    // Cancelled by its owner: the picture goes, and neither the rest of the touch nor its end moves or drops.
+    t.rows->log.clear();
+    t.table->setCanReorder(true);
+    finger = t.touches.down(t.middleOf(6));
+    t.touches.advance(0.6);
+    auto picture = t.table->liftedRowView();
+    ASSERT_TRUE(picture);
+    t.table->cancelReordering();
+    EXPECT_FALSE(t.table->liftedRowView());
+    EXPECT_FALSE(t.table->placeholderIndexPath());
+    EXPECT_EQ(picture->superview(), nullptr);
+    t.touches.move(finger, {100, t.middleOf(6).y + 88});
+    t.touches.up(finger);
+    EXPECT_EQ(t.rows->log, (std::vector<std::string>{"lift 6"}));
 }
 
 TEST(ReorderableTableViewTest, AFingerHeldNearAnEdgeScrollsOnTheDisplayClockAndCarriesThePlaceholder)
