@@ -28,7 +28,7 @@ namespace {
 
 struct Setting {
     voruza::testing::AuthScope auth;
-    VoruzaColorThemeServer server;
+    VoruzaColorThemeServer server{VoruzaColorThemeServer::Connections::Pooled};
     std::string dir;
 
     Setting()

@@ -19,6 +19,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/RemoveTree.h"
@@ -144,6 +145,8 @@ protected:
     {
         return std::dynamic_pointer_cast<T>(browser->topViewController());
     }
+    // On top, its push or pop over.
+    template <class T> bool shown() const { return top<T>() && !browser->isTransitioning(); }
     // The main loop for that long on the manual clock.
     void settle(double seconds = 1)
     {
@@ -160,6 +163,17 @@ protected:
                 return true;
             if (ns::testing::runMainUntil(done, std::chrono::seconds(1)))
                 return true;
+        }
+        return done();
+    }
+    // Until `done` holds, on the clock alone: for screens that change by animations and timers, with nothing
+    // awaited from another thread.
+    bool advanceUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 100; ++i) {
+            if (done())
+                return true;
+            settle(0.05);
         }
         return done();
     }
@@ -321,28 +335,52 @@ TEST_F(TintaraScreensTest, AFailedLoadLeadsToTheSceneOfItsCodeAndRetryLoadsAgain
     struct Case {
         const char* name;
         bool offline;
-        int status;
+        Answer answer;
+        long code; // what the list's error completion gets
         bool noConnection;
     };
-    for (const Case& c : {Case{"not connected", true, 200, true}, Case{"server error", false, 500, false}}) {
+    const Case cases[] = {
+        {"not connected", true, {200, VoruzaColorThemeServer::themesAnswer(3)}, 1009, true},
+        {"server error", false, {500, "{}"}, 500, false},
+        {"timed out", false, {200, "{}", VoruzaColorThemeServer::Kind::Hold}, 1001, false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reachability->setFlags(c.offline ? ns::ReachabilityFlags(0) : ns::kReachabilityFlagsReachable);
-        production.setAnswer({c.status, c.status == 200 ? VoruzaColorThemeServer::themesAnswer(3) : "{}"});
+        // The retry's answer follows the failing one.
+        production.setAnswers({c.answer, {200, VoruzaColorThemeServer::themesAnswer(3)}});
         open();
         const std::size_t before = production.hitCount();
-        openSearch();
-        ASSERT_TRUE(waitFor([&] { return bool(top<VoruzaTintaraNetworkErrorViewController>()); }));
+        palette()->performSegueWithIdentifier(tintara::kSearchSegue, nullptr);
+        // Pushed at once, the search screen asks for its list once it has appeared.
+        auto pushed = top<VoruzaTintaraSearchPaletteContainerViewController>();
+        ASSERT_TRUE(pushed);
+        auto popular = list(*pushed, 1);
+        std::vector<long> heard;
+        popular->setTintaraErrorCompletion([&](const ns::ErrorPtr& e) { heard.push_back(e ? e->code() : -1); });
+        ASSERT_TRUE(
+            advanceUntil([&] { return !heard.empty() || shown<VoruzaTintaraSearchPaletteContainerViewController>(); }));
+        if (c.answer.kind == VoruzaColorThemeServer::Kind::Hold) {
+            // The server holds its answer while the request's ten seconds pass on the clock.
+            production.waitUntilHeld();
+            settle(11);
+        }
+        ASSERT_TRUE(ns::testing::runMainUntil([&] { return !heard.empty(); }));
+        if (c.answer.kind == VoruzaColorThemeServer::Kind::Hold)
+            production.release();
+        EXPECT_EQ(heard, std::vector<long>{c.code});
+        ASSERT_TRUE(advanceUntil([&] { return shown<VoruzaTintaraNetworkErrorViewController>(); }));
         auto error = top<VoruzaTintaraNetworkErrorViewController>();
         EXPECT_EQ(bool(error->labelYouAreNotConnectedToTheInternet()), c.noConnection);
         EXPECT_EQ(bool(error->labelItLooksLikeSomethingWentWrong()), !c.noConnection);
 
         reachability->setFlags(ns::kReachabilityFlagsReachable);
-        production.setAnswer({200, VoruzaColorThemeServer::themesAnswer(3)});
         error->buttonPressed();
-        ASSERT_TRUE(waitFor([&] { return bool(top<VoruzaTintaraSearchPaletteContainerViewController>()); }));
+        ASSERT_TRUE(advanceUntil([&] { return shown<VoruzaTintaraSearchPaletteContainerViewController>(); }));
         auto search = top<VoruzaTintaraSearchPaletteContainerViewController>();
-        ASSERT_TRUE(waitFor([&] { return list(*search, 1)->tintaraThemes()->totalCount() == 3; }));
+        ASSERT_TRUE(ns::testing::runMainUntil([&] { return list(*search, 1)->tintaraThemes()->totalCount() == 3; }));
         EXPECT_EQ(production.hitCount(), before + (c.offline ? 1u : 2u)) << "a second GET";
+        popular->setTintaraErrorCompletion(nullptr);
         window->setRootViewController(nullptr);
         settle();
     }
@@ -421,6 +459,30 @@ TEST_F(TintaraScreensTest, APaletteWithoutPenShowsAndSavesTheHostDefaultsAndHand
               (std::vector<std::string>{"d1", "d2"}));
     EXPECT_TRUE(std::filesystem::exists(savedPath("defaultThemes")));
     EXPECT_EQ(root->tableView()->numberOfRowsInSection(0), 2);
+    // python's reader finds the list's and the themes' class names, and the themes in order.
+    const auto read = ns::testing::runCommand(ns::testing::python3() + " -c " + ns::testing::shellQuoted(R"PY(
+import plistlib, sys
+root = plistlib.load(open(sys.argv[1], 'rb'))
+classes, names = set(), []
+def walk(node):
+    if isinstance(node, dict):
+        if isinstance(node.get('$class'), str):
+            classes.add(node['$class'])
+            if node['$class'] == 'VoruzaTintaraTheme':
+                names.append(node['$fields']['name'])
+        for value in node.values():
+            walk(value)
+    elif isinstance(node, list):
+        for value in node:
+            walk(value)
+walk(root['$top'])
+print(root['$archiver'], ' '.join(sorted(classes & {'VoruzaTintaraThemes', 'VoruzaTintaraTheme', 'VoruzaTintaraSwatches', 'VoruzaTintaraSwatch'})), ' '.join(names))
+)PY") + " " + ns::testing::shellQuoted(savedPath()) +
+                                              " 2>&1");
+    EXPECT_EQ(read.status, 0) << read.output;
+    EXPECT_EQ(
+        read.output,
+        "PellocKeyedArchiver VoruzaTintaraSwatch VoruzaTintaraSwatches VoruzaTintaraTheme VoruzaTintaraThemes d1 d2\n");
     render("tintara_palette_rows");
 
     // The third bar picks its colour; the name area picks nothing.

@@ -37,7 +37,11 @@ public:
         bool hasBody = true;
     };
 
-    VoruzaColorThemeServer();
+    // Tests want each answered connection closed, so stopping the server waits for no idle one the client pooled;
+    // a bench keeps them pooled, as a real service would.
+    enum class Connections { ClosedAfterEachAnswer, Pooled };
+
+    explicit VoruzaColorThemeServer(Connections connections = Connections::ClosedAfterEachAnswer);
     ~VoruzaColorThemeServer();
 
     void start();
@@ -67,6 +71,7 @@ public:
 
 private:
     TestServer server_;
+    Connections connections_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Answer> script_;
