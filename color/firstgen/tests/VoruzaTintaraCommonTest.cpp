@@ -1,4 +1,5 @@
 #include "color/firstgen/VoruzaTintaraCommon.h"
+#include "color/firstgen/tests/TintaraArchiveReader.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
@@ -75,23 +76,14 @@ TEST_F(TintaraSavedListsTest, ThreeThemesSaveReadByPlistlibAndReloadInOrder)
     ASSERT_TRUE(std::filesystem::exists(path));
 
     // python's reader walks our archiver's tree: classes under "$class", each object's keys under "$fields".
-    const std::string script = R"PY(
-import plistlib, sys
-root = plistlib.load(open(sys.argv[1], 'rb'))
+    const std::string script = std::string(kTintaraArchiveReader) + R"PY(
 assert '$archiver' in root, root.keys()
-classes, keys = set(), set()
-def walk(node):
-    if isinstance(node, dict):
-        if isinstance(node.get('$class'), str):
-            classes.add(node['$class'])
-        if isinstance(node.get('$fields'), dict):
-            keys.update(node['$fields'].keys())
-        for value in node.values():
-            walk(value)
-    elif isinstance(node, list):
-        for value in node:
-            walk(value)
-walk(root['$top'])
+objects = list(archived(root['$top']))
+classes = {o['$class'] for o in objects}
+keys = set()
+for o in objects:
+    if isinstance(o.get('$fields'), dict):
+        keys.update(o['$fields'].keys())
 want = {'VoruzaTintaraThemes', 'VoruzaTintaraTheme', 'VoruzaTintaraHarmony', 'VoruzaTintaraTag',
         'VoruzaTintaraSwatches', 'VoruzaTintaraSwatch', 'VoruzaTintaraRating', 'VoruzaTintaraAuthor',
         'VoruzaTintaraComment', 'UIColor'}

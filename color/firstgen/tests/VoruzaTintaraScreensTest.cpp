@@ -8,6 +8,7 @@
 #include "color/firstgen/VoruzaTintaraSearchPaletteContainerViewController.h"
 #include "color/firstgen/VoruzaTintaraSearchPaletteMyThemesMainViewController.h"
 #include "color/firstgen/VoruzaTintaraSearchPaletteTableViewCell.h"
+#include "color/firstgen/tests/TintaraArchiveReader.h"
 #include "color/service/testing/VoruzaColorThemeServer.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
@@ -460,25 +461,15 @@ TEST_F(TintaraScreensTest, APaletteWithoutPenShowsAndSavesTheHostDefaultsAndHand
     EXPECT_TRUE(std::filesystem::exists(savedPath("defaultThemes")));
     EXPECT_EQ(root->tableView()->numberOfRowsInSection(0), 2);
     // python's reader finds the list's and the themes' class names, and the themes in order.
-    const auto read = ns::testing::runCommand(ns::testing::python3() + " -c " + ns::testing::shellQuoted(R"PY(
-import plistlib, sys
-root = plistlib.load(open(sys.argv[1], 'rb'))
-classes, names = set(), []
-def walk(node):
-    if isinstance(node, dict):
-        if isinstance(node.get('$class'), str):
-            classes.add(node['$class'])
-            if node['$class'] == 'VoruzaTintaraTheme':
-                names.append(node['$fields']['name'])
-        for value in node.values():
-            walk(value)
-    elif isinstance(node, list):
-        for value in node:
-            walk(value)
-walk(root['$top'])
-print(root['$archiver'], ' '.join(sorted(classes & {'VoruzaTintaraThemes', 'VoruzaTintaraTheme', 'VoruzaTintaraSwatches', 'VoruzaTintaraSwatch'})), ' '.join(names))
-)PY") + " " + ns::testing::shellQuoted(savedPath()) +
-                                              " 2>&1");
+    const std::string script = std::string(kTintaraArchiveReader) + R"PY(
+objects = list(archived(root['$top']))
+classes = {o['$class'] for o in objects} & {'VoruzaTintaraThemes', 'VoruzaTintaraTheme', 'VoruzaTintaraSwatches',
+                                            'VoruzaTintaraSwatch'}
+names = [o['$fields']['name'] for o in objects if o['$class'] == 'VoruzaTintaraTheme']
+print(root['$archiver'], ' '.join(sorted(classes)), ' '.join(names))
+)PY";
+    const auto read = ns::testing::runCommand(ns::testing::python3() + " -c " + ns::testing::shellQuoted(script) + " " +
+                                              ns::testing::shellQuoted(savedPath()) + " 2>&1");
     EXPECT_EQ(read.status, 0) << read.output;
     EXPECT_EQ(
         read.output,
