@@ -30,6 +30,9 @@ void VoruzaTintaraPaletteInformationNoColorsViewController::loadView()
     button->setFrame({20, 160, w - 40, 44});
     button->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
     button->titleLabel()->setFont(VoruzaTintaraViewConstants::uiRegularFontWithSize(16));
+    // A long title shrinks to the width rather than losing its end.
+    button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    button->titleLabel()->setMinimumScaleFactor(0.75);
     button->setTitleColor(cg::Color{0.15, 0.47, 0.8, 1}, ui::ControlStateNormal);
     std::weak_ptr<VoruzaTintaraPaletteInformationNoColorsViewController> weak =
         std::static_pointer_cast<VoruzaTintaraPaletteInformationNoColorsViewController>(shared_from_this());

@@ -591,6 +591,10 @@ TEST_F(TintaraScreensTest, AddedThemesShowTheBannerUntilTheFirstScrollAndDeletes
     auto noColours = std::dynamic_pointer_cast<VoruzaTintaraPaletteInformationNoColorsViewController>(
         root->childViewControllers().front());
     ASSERT_TRUE(noColours);
+    const auto title = noColours->buttonTapHereToRestoreTheDefaults()->titleLabel();
+    const double width = title->bounds().width();
+    EXPECT_LE(title->sizeThatFits({1e6, 1e6}).width * title->fontScaleForWidth(width), width + 0.5)
+        << "the whole restore title shows";
     noColours->buttonRestorDefaultColors();
     ASSERT_TRUE(waitFor([&] { return root->tintaraThemes()->totalCount() == 2; }));
     EXPECT_EQ(namesOf(root->tintaraThemes()), (std::vector<std::string>{"d1", "d2"}));
