@@ -411,7 +411,8 @@ TEST_F(TintaraScreensTest, TheMyThemesPageShowsItsStateAndItsButtonsSignIn)
         staging.setAnswer({200, VoruzaColorThemeServer::themesAnswer(c.themes)});
         open();
         auto search = openSearch();
-        settle();
+        // The popular list's load has ended, and its spinner with it.
+        ASSERT_TRUE(waitFor([&] { return !search->activityIndicatorViewMain()->isAnimating(); }));
         const std::size_t before = hitsWith("filter", "my_themes");
         tapSegment(*search, 2);
         settle();
