@@ -1,7 +1,9 @@
 // The tour's drawing page scrolled from its place to half a page away over 30 frames, on a scratch drawing of
 // 100 strokes: each frame gives the page its position (the journal rolls back its share of the strokes), lets
 // the run loop's clock pass one 60 Hz frame and waits for the drawing view's sequence to draw; the median
-// frame as a ratio to one full-surface blit on the GPU target.
+// frame as a ratio to one full-surface blit on the GPU target. Each scroll starts from the settled page, its
+// tiles drawn, as a person finds it: the drawing's first rendering and the replay back at 0 are not frames of
+// the scroll.
 #include "app/drawing/PellocDrawingView.h"
 #include "app/drawing/StrokeCommands.h"
 #include "app/drawing/StrokeData.h"
@@ -15,8 +17,10 @@
 #include "engine/artwork/Animation.h"
 #include "engine/artwork/Layer.h"
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
+#include "engine/base/JobQueue.h"
 #include "engine/operators/pen/PenStroker.h"
 #include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/RenderGroup.h"
 #include "engine/renderer/TexturedContextGroup.h"
 #include "engine/view/ViewCoordinator.h"
 #include "engine/view/host/IOSComponentCoordinator.h"
@@ -62,6 +66,15 @@ void drawFrame(ui::testing::ApplicationScope& scope, IOSLayeredGraphicView& view
     const std::int32_t mark = view.createRenderMark();
     renderer::RenderGroup::Coordinator::instance().notifyPending();
     ns::RunLoop::main().runUntil([&] { return view.currentRenderMark() >= mark; });
+}
+
+// Until the tiles' worker has drawn everything asked of it and the sequence has shown it.
+void settle(ui::testing::ApplicationScope& scope, IOSLayeredGraphicView& view)
+{
+    for (int i = 0; i < 3; ++i) {
+        static_cast<volatile base::AsynchronousJobQueue&>(renderer::job_queue()).wait_empty();
+        drawFrame(scope, view);
+    }
 }
 
 void BM_TourDrawingPageScrub(benchmark::State& state)
@@ -117,12 +130,12 @@ void BM_TourDrawingPageScrub(benchmark::State& state)
         const double strokes = double(layer->numChildren());
         IOSLayeredGraphicView& view = *page->drawingView()->presenter();
         benchmark::DoNotOptimize(ca::Compositor::renderImage(*window->layer(), 1));
-        drawFrame(scope, view);
+        settle(scope, view);
 
         std::vector<double> frames;
         for (auto _ : state) {
             controller->updateViewForScrollPosition(0);
-            drawFrame(scope, view);
+            settle(scope, view);
             for (int f = 1; f <= kFrames; ++f) {
                 const auto start = std::chrono::steady_clock::now();
                 controller->updateViewForScrollPosition(0.5 * f / kFrames);

@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/gl/GL.h"
 
+#include <cfloat>
 #include <cstdio>
 
 namespace renderer {
@@ -61,9 +62,15 @@ void AppleGLRenderGroupSequenceLayer::destroyFramebuffer()
     ca::GLBackedLayer::destroyFramebuffer();
 }
 
-void AppleGLRenderGroupSequenceLayer::presentFramebuffer(void*)
+void AppleGLRenderGroupSequenceLayer::presentFramebuffer(void*, const geom::Box<float>& damage)
 {
-    ca::GLBackedLayer::presentFramebuffer();
+    const float s = float(contentsScale());
+    if (damage.xmin == -FLT_MAX || damage.xmax == FLT_MAX || damage.ymin == -FLT_MAX || damage.ymax == FLT_MAX) {
+        ca::GLBackedLayer::presentFramebuffer();
+        return;
+    }
+    ca::GLBackedLayer::presentFramebuffer(
+        cg::Rect(damage.xmin * s, damage.ymin * s, (damage.xmax - damage.xmin) * s, (damage.ymax - damage.ymin) * s));
 }
 
 void AppleGLRenderGroupSequenceLayer::readPixels(void* destination, int x, int y, int width, int height)
@@ -142,10 +149,10 @@ bool AppleGLRenderGroupSequenceOutputBuffer::canPresent() const
     return !layer_->isHidden() || !layer_->presentationLayer().isHidden();
 }
 
-void AppleGLRenderGroupSequenceOutputBuffer::present(gpu::RenderContext& context)
+void AppleGLRenderGroupSequenceOutputBuffer::present(gpu::RenderContext& context, const geom::Box<float>& damage)
 {
     if (layer_) {
-        layer_->presentFramebuffer(context.platformContext());
+        layer_->presentFramebuffer(context.platformContext(), damage);
     }
 }
 

@@ -21,7 +21,8 @@ public:
     void createFramebuffer(void* platformContext);
     void destroyFramebuffer();
     bool isValid() const { return hasFramebuffer(); }
-    void presentFramebuffer(void* platformContext);
+    // Reads back only the damage (in points; unbounded for all).
+    void presentFramebuffer(void* platformContext, const geom::Box<float>& damage);
     // RGBA, rows bottom-up; in the local target's context.
     void readPixels(void* destination, int x, int y, int width, int height);
 
@@ -57,7 +58,7 @@ public:
     void layout(gpu::RenderContext& context) override;
     void bind(gpu::RenderContext& context) override;
     bool canPresent() const override;
-    void present(gpu::RenderContext& context) override;
+    void present(gpu::RenderContext& context, const geom::Box<float>& damage) override;
     void setOpaque(bool opaque) override;
     geom::Box<float> bounds() const override;
     float scale() const override;

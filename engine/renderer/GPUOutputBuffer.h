@@ -26,7 +26,8 @@ public:
     // Binds the frame buffer and sets the viewport.
     virtual void bind(gpu::RenderContext& context) = 0;
     virtual bool canPresent() const = 0;
-    virtual void present(gpu::RenderContext& context) = 0;
+    // Shows the frame; `damage` (in points, unbounded for all of it) holds all that was drawn since the last present.
+    virtual void present(gpu::RenderContext& context, const geom::Box<float>& damage) = 0;
     virtual void setOpaque(bool opaque) = 0;
     // In points.
     virtual geom::Box<float> bounds() const = 0;

@@ -260,6 +260,8 @@ void GPURenderGroupSequence::renderGroups(base::JobQueue& queue)
 
     outputBuffer_->bind(context);
     const geom::Box<float> b = bounds();
+    // What the present reads back: everything, or the scissored pixels.
+    geom::Box<float> presented = geom::Box<float>::unbounded();
     if (damage.xmin <= b.xmin && damage.xmax >= b.xmax && damage.ymin <= b.ymin && damage.ymax >= b.ymax) {
         context.disableScissor();
     } else {
@@ -272,6 +274,7 @@ void GPURenderGroupSequence::renderGroups(base::JobQueue& queue)
         context.enableScissor();
         context.setScissorRect(x0, (ob.ymax - ob.ymin) * s - y1, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
         damage = {x0 / s, x1 / s, y0 / s, y1 / s};
+        presented = {x0 / s, x1 / s, y0 / s, y1 / s};
     }
     context.setClearColor(backgroundColor_.c[0], backgroundColor_.c[1], backgroundColor_.c[2], backgroundColor_.c[3]);
     context.clear(BufferName::Color);
@@ -282,7 +285,7 @@ void GPURenderGroupSequence::renderGroups(base::JobQueue& queue)
     }
     context.disableScissor();
     context.flush();
-    outputBuffer_->present(context);
+    outputBuffer_->present(context, presented);
     reportMark();
 }
 

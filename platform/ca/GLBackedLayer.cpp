@@ -2,7 +2,9 @@
 
 #include "platform/gl/GL.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace ca {
@@ -36,6 +38,8 @@ unsigned GLBackedLayer::createFramebuffer()
     } else {
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 0, 0);
     }
+    // New storage holds nothing yet: the next present reads all of it.
+    forgetFrames();
     GLint value = 0;
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &value);
     backingWidth_ = value;
@@ -56,6 +60,7 @@ void GLBackedLayer::destroyFramebuffer()
         glDeleteRenderbuffers(1, &name);
         colorbuffer_ = 0;
     }
+    forgetFrames();
 }
 
 void GLBackedLayer::bindFramebuffer()
@@ -66,27 +71,66 @@ void GLBackedLayer::bindFramebuffer()
 
 bool GLBackedLayer::presentFramebuffer()
 {
+    return present(0, 0, backingWidth_, backingHeight_);
+}
+
+bool GLBackedLayer::presentFramebuffer(const cg::Rect& damage)
+{
+    const auto clampTo = [](double v, int limit) { return int(std::clamp(v, 0.0, double(limit))); };
+    return present(clampTo(std::floor(damage.minX()), backingWidth_),
+                   clampTo(std::floor(damage.minY()), backingHeight_), clampTo(std::ceil(damage.maxX()), backingWidth_),
+                   clampTo(std::ceil(damage.maxY()), backingHeight_));
+}
+
+void GLBackedLayer::forgetFrames()
+{
+    for (Frame& frame : frames_)
+        frame = Frame();
+}
+
+bool GLBackedLayer::present(int x0, int y0, int x1, int y1)
+{
     if (framebuffer_ == 0 || backingWidth_ <= 0 || backingHeight_ <= 0) {
         return false;
     }
-    const std::size_t row = std::size_t(backingWidth_) * 4;
-    std::vector<std::uint8_t> bottomUp(row * backingHeight_);
-    readPixels(bottomUp.data(), 0, 0, backingWidth_, backingHeight_);
-    // Turned upright and into the compositor's BGRA in one pass here, so the main thread's frame converts nothing.
-    std::vector<std::uint8_t> rows(bottomUp.size());
-    for (int y = 0; y < backingHeight_; ++y) {
-        const std::uint8_t* s = &bottomUp[std::size_t(backingHeight_ - 1 - y) * row];
-        std::uint8_t* d = &rows[std::size_t(y) * row];
-        for (int x = 0; x < backingWidth_; ++x, s += 4, d += 4) {
-            d[0] = s[2];
-            d[1] = s[1];
-            d[2] = s[0];
-            d[3] = s[3];
+    const int w = backingWidth_, h = backingHeight_;
+    for (Frame& frame : frames_) {
+        if (frame.image.width() != w || frame.image.height() != h) {
+            frame.image = cg::Image::create(w, h, cg::PixelFormat::BGRA8Premultiplied);
+            frame.x0 = 0, frame.y0 = 0, frame.x1 = w, frame.y1 = h;
+        } else if (x0 < x1 && y0 < y1) {
+            if (frame.x0 >= frame.x1 || frame.y0 >= frame.y1) {
+                frame.x0 = x0, frame.y0 = y0, frame.x1 = x1, frame.y1 = y1;
+            } else {
+                frame.x0 = std::min(frame.x0, x0), frame.y0 = std::min(frame.y0, y0);
+                frame.x1 = std::max(frame.x1, x1), frame.y1 = std::max(frame.y1, y1);
+            }
         }
     }
-    cg::Image image =
-        cg::Image::create(backingWidth_, backingHeight_, cg::PixelFormat::BGRA8Premultiplied, std::move(rows));
-    setContents(image.withScale(contentsScale(), cg::ImageOrientation::Up));
+    Frame& frame = frames_[nextFrame_];
+    nextFrame_ = 1 - nextFrame_;
+    if (frame.x0 < frame.x1 && frame.y0 < frame.y1) {
+        const int rw = frame.x1 - frame.x0, rh = frame.y1 - frame.y0;
+        readBack_.resize(std::size_t(rw) * rh * 4);
+        // GL counts rows from the bottom.
+        readPixels(readBack_.data(), frame.x0, h - frame.y1, rw, rh);
+        // Written in place: unshared unless someone still holds an older frame, which then keeps its copy.
+        std::uint8_t* pixels = frame.image.mutableData();
+        const std::size_t stride = frame.image.bytesPerRow();
+        for (int r = 0; r < rh; ++r) {
+            const std::uint8_t* s = &readBack_[std::size_t(rh - 1 - r) * rw * 4];
+            std::uint8_t* d = pixels + std::size_t(frame.y0 + r) * stride + std::size_t(frame.x0) * 4;
+            // RGBA to BGRA, four bytes at a time (a little-endian host).
+            for (int x = 0; x < rw; ++x) {
+                std::uint32_t p;
+                std::memcpy(&p, s + 4 * x, 4);
+                p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+                std::memcpy(d + 4 * x, &p, 4);
+            }
+        }
+        frame.x0 = frame.y0 = frame.x1 = frame.y1 = 0;
+    }
+    setContents(frame.image.withScale(contentsScale(), cg::ImageOrientation::Up));
     ++presents_;
     return true;
 }

@@ -2,7 +2,9 @@
 
 #include "platform/ca/Layer.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace ca {
 
@@ -30,6 +32,9 @@ public:
     void bindFramebuffer();
     // Copies the pixels into the contents (top row first); false without a frame buffer.
     bool presentFramebuffer();
+    // The same where only `damage` (backing pixels, top row 0) was drawn since the last present: only that part
+    // is read back, the rest of the contents is kept.
+    bool presentFramebuffer(const cg::Rect& damage);
     int presentCount() const { return presents_; }
     // RGBA bytes of a rectangle, rows bottom-up as GL reads them.
     void readPixels(void* destination, int x, int y, int width, int height);
@@ -38,11 +43,24 @@ protected:
     GLBackedLayer() = default;
 
 private:
+    // An upright BGRA copy of the frame buffer and what it lacks of the drawing since it was last brought up to date,
+    // in backing pixels. Two take turns: the contents keep the one last presented while the other is updated, so
+    // neither is copied before it is written.
+    struct Frame {
+        cg::Image image;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    bool present(int x0, int y0, int x1, int y1);
+    void forgetFrames();
+
     unsigned framebuffer_ = 0;
     unsigned colorbuffer_ = 0;
     int backingWidth_ = 0;
     int backingHeight_ = 0;
     int presents_ = 0;
+    Frame frames_[2];
+    int nextFrame_ = 0;
+    std::vector<std::uint8_t> readBack_;
 };
 
 } // namespace ca

@@ -151,3 +151,69 @@ TEST(GLBackedLayer, PresentsItsRetainedPixelsUpright)
 }
 
 } // namespace
+
+// What a full read-back would show: the frame buffer upright in BGRA.
+std::vector<std::uint8_t> uprightBGRA(ca::GLBackedLayer& layer)
+{
+    const int w = layer.backingWidth(), h = layer.backingHeight();
+    std::vector<std::uint8_t> bottomUp(std::size_t(w) * h * 4), rows(bottomUp.size());
+    layer.readPixels(bottomUp.data(), 0, 0, w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+                rows[(std::size_t(y) * w + x) * 4 + c] =
+                    bottomUp[(std::size_t(h - 1 - y) * w + x) * 4 + (c == 3 ? 3 : 2 - c)];
+    return rows;
+}
+
+std::vector<std::uint8_t> contentBytes(const ca::GLBackedLayer& layer)
+{
+    const cg::Image& image = layer.contents();
+    return {image.data(), image.data() + image.byteCount()};
+}
+
+TEST(GLBackedLayer, APresentOfItsDamageShowsWhatAFullOneWould)
+{
+    auto context = gles::Context::create();
+    ASSERT_TRUE(context);
+    ASSERT_TRUE(gles::Context::setCurrentContext(context));
+    auto layer = ca::GLBackedLayer::create();
+    layer->setBounds({0, 0, 12, 6});
+    layer->setContentsScale(2);
+    ASSERT_EQ(layer->createFramebuffer(), unsigned(GL_FRAMEBUFFER_COMPLETE));
+    layer->bindFramebuffer();
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(layer->presentFramebuffer());
+
+    // Rectangles in backing pixels from the top, drawn and presented one at a time: the two copies the layer keeps
+    // take turns, so each must catch up with what the other was given; the last is empty, one runs off the edge.
+    struct Damage {
+        int x, y, w, h;
+        float r, g, b, a;
+    };
+    cg::Image held;
+    for (const Damage& d :
+         {Damage{2, 1, 5, 3, 1, 0, 0, 1}, Damage{10, 6, 8, 4, 0, 1, 0, 0.5f}, Damage{0, 0, 3, 12, 1, 1, 0, 1},
+          Damage{20, 9, 10, 10, 0, 0.5f, 0.5f, 1}, Damage{4, 4, 0, 0, 1, 1, 1, 1}}) {
+        SCOPED_TRACE(d.x * 100 + d.y);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(d.x, layer->backingHeight() - d.y - d.h, d.w, d.h);
+        glClearColor(d.r, d.g, d.b, d.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        const auto before = contentBytes(*layer);
+        ASSERT_TRUE(layer->presentFramebuffer(cg::Rect(d.x, d.y, d.w, d.h)));
+        EXPECT_EQ(contentBytes(*layer), uprightBGRA(*layer));
+        // A frame someone still holds is theirs: the next presents leave it as it was.
+        if (!held)
+            held = layer->contents();
+        if (d.w > 0)
+            EXPECT_NE(contentBytes(*layer), before) << "the damage was shown";
+    }
+    EXPECT_EQ(held.row(1)[4 * 2 + 2], 255) << "red where the first damage was";
+    EXPECT_EQ(held.row(6)[4 * 10 + 1], 0) << "not yet green";
+    EXPECT_EQ(layer->presentCount(), 6);
+    layer->destroyFramebuffer();
+    gles::Context::setCurrentContext(nullptr);
+}

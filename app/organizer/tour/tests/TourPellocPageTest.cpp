@@ -170,6 +170,10 @@ protected:
         for (int y = 0; y < h; ++y)
             std::copy_n(bottomUp.data() + std::size_t(h - 1 - y) * w * 4, std::size_t(w) * 4,
                         rows.data() + std::size_t(y) * w * 4);
+        // The window shows what was drawn: each frame reads back only its damage into what the last showed.
+        const cg::Image shown = page->drawingView()->layer()->contents().converted(cg::PixelFormat::RGBA8Premultiplied);
+        EXPECT_TRUE(shown.byteCount() == rows.size() && std::equal(rows.begin(), rows.end(), shown.data()))
+            << "the layer's contents differ from its frame buffer";
         return rows;
     }
     static int largestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
