@@ -12,6 +12,7 @@
 #include "device/STYStylusManager.h"
 #include "device/STYUIStylusStrokeGestureRecognizer.h"
 #include "engine/artwork/Animation.h"
+#include "engine/artwork/Artwork.h"
 #include "engine/artwork/Layer.h"
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "engine/operators/pen/PenStroker.h"
@@ -51,8 +52,37 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Memory running out at one place: the next allocation of this size on the thread that sets it fails, once.
+thread_local std::size_t tourFailingAllocationSize = 0;
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (size != 0 && size == tourFailingAllocationSize) {
+        tourFailingAllocationSize = 0;
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -330,6 +360,32 @@ TEST_F(TourPellocPageTest, TouchesDrawOnlyOnTheSettledPageAndAScrollCancelsAStro
     EXPECT_EQ(strokes(), 0);
     stroke({300, 200}, {700, 260});
     EXPECT_EQ(strokes(), 1);
+}
+
+TEST_F(TourPellocPageTest, AnEngineFailureAtLoadingIsPresentedOnceAndStrokesAreThenIgnored)
+{
+    const auto paper = pixels("tour_page_paper");
+    controller->viewDidDisappear(false);
+    // The scratch drawing cannot be made: the engine meets memory running out.
+    tourFailingAllocationSize = sizeof(artwork::Artwork);
+    controller->viewWillAppear(false);
+    ASSERT_EQ(tourFailingAllocationSize, 0u) << "the drawing was made without that allocation";
+    ASSERT_EQ(presenter->errors.size(), 1u);
+    EXPECT_EQ(presenter->errors[0]->domain(), ns::kPOSIXErrorDomain);
+    EXPECT_EQ(presenter->errors[0]->code(), 12);
+    EXPECT_FALSE(page->artwork());
+    EXPECT_FALSE(page->drawingLayer());
+    ASSERT_TRUE(page->drawingView()) << "the page keeps its paper";
+
+    // Strokes begin nothing; the pill keeps "Try it"; nothing more is presented.
+    stroke({300, 200}, {700, 260});
+    EXPECT_EQ(strokes(), -1);
+    EXPECT_FALSE(page->isClearButtonEnabled());
+    page->clearButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_FALSE(page->artwork());
+    EXPECT_LE(largestDifference(pixels("tour_page_failed_drawing"), paper), 2) << "the paper, no drawing";
+    controller->viewWillAppear(false);
+    EXPECT_EQ(presenter->errors.size(), 1u) << "presented once";
 }
 
 TEST_F(TourPellocPageTest, TheChipShowsTheToolsColourAndThePanelSetsIt)
