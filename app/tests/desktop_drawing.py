@@ -320,6 +320,20 @@ def close_tutorials(screen, shot, name, left=0, top=0, size=(1024, 768)):
     return True
 
 
+def open_first_page(screen, session, name, deadline):
+    """Clicks the page list's first page until a page opens."""
+    while time.monotonic() < deadline:
+        check(session.process.poll() is None, f"{name}: the program ended" + session.ending())
+        if not poll(lambda: is_page_list(screen.shot()), deadline - time.monotonic()):
+            break
+        screen.shot(f"{name}_page_list")
+        screen.xdotool("mousemove", str(CENTRE[0]), str(CENTRE[1]), "click", "1")
+        # The window takes clicks only once the launch has made it interactive: until then, try again.
+        if poll(lambda: not is_page_list(screen.shot()), 3):
+            return
+    raise Failure(f"{name}: a click on the page list's first page opened no page")
+
+
 def click_through(screen, session, name):
     """Passes the tour, makes the first project when there is none, then clicks the page list's first page until it
     opens and closes the tutorials if they come; answers the page as first shown."""
@@ -327,19 +341,7 @@ def click_through(screen, session, name):
     alive = lambda: session.process.poll() is None  # noqa: E731
     pass_the_tour(screen, screen.shot, alive, name)
     make_first_project(screen, screen.shot, alive, name)
-    opened = False
-    while time.monotonic() < deadline and not opened:
-        check(session.process.poll() is None, f"{name}: the program ended" + session.ending())
-        if not is_page_list(screen.shot(f"{name}_page_list")):
-            time.sleep(0.2)
-            continue
-        screen.xdotool("mousemove", str(CENTRE[0]), str(CENTRE[1]), "click", "1")
-        # The window takes clicks only once the launch has made it interactive: until then, try again.
-        until = time.monotonic() + 3
-        while time.monotonic() < until and not opened:
-            opened = not is_page_list(screen.shot())
-            time.sleep(0.1)
-    check(opened, f"{name}: a click on the page list's first page opened no page")
+    open_first_page(screen, session, name, deadline)
     if close_tutorials(screen, screen.shot, name):
         dismiss_tooltips(screen, screen.shot, name)
     return screen.stable(deadline, lambda r: not is_page_list(r) and not loading(r) and not tutorials_shown(r))

@@ -92,7 +92,6 @@ def scenario(executable, display, png_dir, home):
 
         # A drag over the pages moves them, never the bar.
         drawing.drag(screen, [(800 - 20 * i, 300) for i in range(26)])
-        time.sleep(1)
         after = screen.stable(time.monotonic() + 30, drawing.tour_shown)
         check(after[690:760] == rows[690:760], "the drag moved the sign-in bar")
         screen.shot("tour_second_page")
