@@ -1,13 +1,14 @@
 #pragma once
 
+#include "engine/operators/swept/SweptStrips.h"
 #include "engine/operators/swept/TriDataReceiver.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace renderer {
 
-// Reworks swept-curve strips for a shader that antialiases its own rim and lays ink down once:
+// Reworks swept-curve strips for a shader that antialiases its own rim and lays ink down once, in a chain of
+// stages (SweptStrips.h):
 // - Where the triangulator restarted a strip at a turn, the two round caps about the shared stamp centre
 //   overlap each other and both bodies; they become one join: the caps go, the inner sides meet at their mitre
 //   point and a fan closes the outer side, so each place is covered once. Where the mitre point does not fit
@@ -29,11 +30,7 @@ namespace renderer {
 class SweptFringe final : public TriDataReceiver {
 public:
     SweptFringe(const TriDataReceiver& next, float fringe, bool overlapLegs = false,
-                const TriDataReceiver* interior = nullptr, const TriDataReceiver* joined = nullptr)
-        : next_(next), fringe_(fringe), overlapLegs_(overlapLegs), interior_(interior), turning_(joined),
-          joinsInData_(joined != nullptr)
-    {
-    }
+                const TriDataReceiver* interior = nullptr, const TriDataReceiver* joined = nullptr);
 
     // The code of one end of a strip: 0 where it meets no join; at a join, the angle of the turn there, as
     // 1 + round((angle + 0.63) * 800) where the strip's coordinates run on through it (a gentle join), and as
@@ -47,45 +44,19 @@ public:
                     std::size_t indexCount) const override;
 
 private:
-    // A capped end's quad spreads the end's width over the half width beyond its stamp centre: an edge at the
-    // centre keeps the width (and flow) ramp on the body, and the cap its end's flow and the body's slope of
-    // the width, run on past the centre.
-    // Splits the body's quads into rim bands and the interior between them, on the finished strips; `pairs`
-    // counts the vertex pairs of their edges, the cap centres' among them.
-    void splitBody(std::size_t pairs) const;
-
-    struct Join;
-    struct BodyQuad {
-        std::size_t a, b;
-        std::size_t t0, t1;
-    };
-    // The stages, in their order: joins from restarts, their codes, cap centres, the rims and capped ends moved
-    // out by the fringe, the joins closed, then the body split.
-    std::vector<Join> mergeJoins(std::size_t edges) const;
-    void codeJoins(std::vector<Join>& joins, std::size_t edges) const;
-    void insertCapCentres(std::size_t edges) const;
-    void pushRims(std::size_t allEdges) const;
-    void pushCapEnds(std::size_t edges) const;
-    void closeJoin(const Join& join) const;
-    void measureBody(std::size_t pairs, std::vector<BodyQuad>& quads, std::vector<float>& from,
-                     std::vector<float>& to) const;
-    void cutBody(std::size_t pairs, const std::vector<BodyQuad>& quads, const std::vector<float>& from,
-                 const std::vector<float>& to) const;
-    // Strips are runs of joined edges.
-    bool isFirst(std::size_t e) const { return !joined_[e]; }
-    bool isLast(std::size_t e) const { return e + 1 == joined_.size() || !joined_[e + 1]; }
-
     const TriDataReceiver& next_;
     float fringe_;
-    bool overlapLegs_;
-    const TriDataReceiver* interior_;
-    const TriDataReceiver* turning_;
-    bool joinsInData_;
-    mutable std::vector<float> vertices_;
-    mutable std::vector<std::uint16_t> indices_;
-    mutable std::vector<unsigned char> joined_;
-    mutable std::vector<std::uint16_t> interiorIndices_;
-    mutable std::vector<std::uint16_t> joinedIndices_;
+    // The stages, last first: each hands the strips on to the one declared before it, a stage left out to the
+    // one before that.
+    SweptStripsOut out_;
+    SweptJoinedRoute route_;
+    SweptInteriorSplit split_;
+    SweptJoinClose close_;
+    SweptLegOverlap overlap_;
+    SweptRims rims_;
+    SweptJoinCodes codes_;
+    SweptJoinMerge merge_;
+    mutable SweptStrips strips_;
 };
 
 } // namespace renderer
