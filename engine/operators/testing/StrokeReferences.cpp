@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -143,82 +144,41 @@ AlphaImage discUnion(int width, int height, const std::vector<StrokeSample>& pat
     return image;
 }
 
-AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& path, const TipModel& tip)
-{
-    AlphaImage image(width, height);
-    if (path.empty()) {
-        return image;
-    }
-    // The centre-row mean of each level, worked out once before the rows are shared out: the thinnest stamp takes
-    // the highest level, and levels only grow as the width falls.
-    float thinnestWidth = path.front().width;
-    for (const StrokeSample& p : path) {
-        thinnestWidth = std::min(thinnestWidth, p.width);
-    }
-    std::vector<float> means;
-    for (int level = 0; level <= levelFor(tip, thinnestWidth).high; ++level) {
-        means.push_back(centreMean(tip, level));
-    }
-    auto meanOf = [&](int level) {
-        return level < int(means.size()) ? means[std::size_t(level)] : centreMean(tip, level);
-    };
-    // The deposit sums of the stamps at one point: D1, D2 and the mean- and flow-weighted D1.
-    struct Deposit {
-        double d1 = 0, d2 = 0, mean = 0, flow = 0;
-        bool inside = false;
-    };
-    auto deposit = [&](Deposit& into, float dx, float dy, float w, float f, double weight) {
-        const float h = w / 2;
-        if (h <= 0 || std::fabs(dx) >= h || std::fabs(dy) >= h) {
-            return;
-        }
-        const float d = std::hypot(dx, dy) / h;
-        if (d >= 1) {
-            return;
-        }
-        const Level level = levelFor(tip, w);
-        const float m = (1 - level.blend) * meanOf(level.low) + level.blend * meanOf(level.high);
-        const float a = flowOnLevel(tip, level.low, d), b = flowOnLevel(tip, level.high, d);
-        const float g1 = (1 - level.blend) * a + level.blend * b;
-        const float g2 = (1 - level.blend) * a * a + level.blend * b * b;
-        into.inside = true;
-        into.d1 += g1 * weight;
-        into.d2 += g2 * weight;
-        into.mean += m * g1 * weight;
-        into.flow += f * g1 * weight;
-    };
-    const bool dot = path.size() == 1;
+namespace {
 
-    // The sweep is the integral over each segment's stamp centres, ends included. The rim of a hard tip falls
-    // within a small part of a pixel, and near a cap's rim only a short stretch of the sweep reaches a point,
-    // so a sum over stamps a fixed step apart is as coarse as its step there: each point integrates its own
-    // stretch, split where the flow law bends (the outline, the spread, a finite edge) and Gauss-Legendre on
-    // each piece.
-    // Gauss-Legendre nodes and weights of orders 1 to 8 on [-1, 1]; a piece takes as many as its length
-    // needs against the finest feature of the flow law.
+// Gauss-Legendre nodes and weights of orders 1 to 8 on [-1, 1], by order.
+struct GaussLegendre {
     std::array<std::array<double, 8>, 9> nodes{}, weights{};
-    for (int n = 1; n <= 8; ++n) {
-        for (int i = 0; i < n; ++i) {
-            double x = std::cos(M_PI * (double(i) + 0.75) / (n + 0.5)), dp = 1;
-            for (int it = 0; it < 100; ++it) {
-                double p0 = 1, p1 = x;
-                for (int k = 2; k <= n; ++k) {
-                    const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-                    p0 = p1;
-                    p1 = p2;
+
+    GaussLegendre()
+    {
+        for (int n = 1; n <= 8; ++n) {
+            for (int i = 0; i < n; ++i) {
+                double x = std::cos(M_PI * (double(i) + 0.75) / (n + 0.5)), dp = 1;
+                for (int it = 0; it < 100; ++it) {
+                    double p0 = 1, p1 = x;
+                    for (int k = 2; k <= n; ++k) {
+                        const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
+                        p0 = p1;
+                        p1 = p2;
+                    }
+                    dp = n * (x * p1 - p0) / (x * x - 1);
+                    const double step = p1 / dp;
+                    x -= step;
+                    if (std::fabs(step) < 1e-15) {
+                        break;
+                    }
                 }
-                dp = n * (x * p1 - p0) / (x * x - 1);
-                const double step = p1 / dp;
-                x -= step;
-                if (std::fabs(step) < 1e-15) {
-                    break;
-                }
+                nodes[std::size_t(n)][std::size_t(i)] = n == 1 ? 0 : x;
+                weights[std::size_t(n)][std::size_t(i)] = n == 1 ? 2 : 2 / ((1 - x * x) * dp * dp);
             }
-            nodes[std::size_t(n)][std::size_t(i)] = n == 1 ? 0 : x;
-            weights[std::size_t(n)][std::size_t(i)] = n == 1 ? 2 : 2 / ((1 - x * x) * dp * dp);
         }
     }
-    // Normalised distances at which a stamp's flow bends, on either level it may take.
+};
+
+// Normalised distances at which a stamp's flow bends, on either level it may take.
+std::vector<float> flowBends(const TipModel& tip)
+{
     std::vector<float> bends = {1, tip.spread};
     if (finiteEdge(tip)) {
         for (int level = 0; level < 12; ++level) {
@@ -229,9 +189,13 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
             bends.push_back(b + tip.spread * (1 - b));
         }
     }
+    return bends;
+}
 
-    // The finest feature of the flow law across a stamp, in pixels: the narrowest gap between its bends on the
-    // thinnest stamp.
+// The finest feature of the flow law across a stamp, in pixels: the narrowest gap between its bends on the
+// thinnest stamp.
+double finestFeature(const std::vector<float>& bends, float thinnestHalf)
+{
     std::vector<float> sorted = bends;
     std::sort(sorted.begin(), sorted.end());
     float gap = 1;
@@ -240,22 +204,95 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
             gap = std::min(gap, sorted[i] - sorted[i - 1]);
         }
     }
-    const float thinnestHalf = thinnestWidth / 2;
-    const double feature = std::max(double(gap) * thinnestHalf, 0.01);
+    return std::max(double(gap) * thinnestHalf, 0.01);
+}
 
-    // The coverage at one point: the stamps whose disc holds it give the deposit D1, D2 and the flow- and
-    // mean-weighted sums; outside every disc there is nothing.
+// Every pixel is worked out on its own, so the rows are shared among threads; the image is the same however
+// many there are.
+void eachRow(int height, const std::function<void(int y, std::vector<double>& cuts)>& row)
+{
+    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        std::vector<double> cuts;
+        for (int y = next++; y < height; y = next++) {
+            row(y, cuts);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) {
+        pool.emplace_back(work);
+    }
+    work();
+    for (std::thread& t : pool) {
+        t.join();
+    }
+}
+
+// The model's coverage at a point of the image: the sweep is the integral over each segment's stamp centres, ends
+// included. The rim of a hard tip falls within a small part of a pixel, and near a cap's rim only a short stretch
+// of the sweep reaches a point, so a sum over stamps a fixed step apart is as coarse as its step there: each
+// point integrates its own stretch, split where the flow law bends (the outline, the spread, a finite edge) and
+// Gauss-Legendre on each piece, of as many nodes as its length needs against the finest feature of the law.
+class SweptCoverage {
+public:
+    SweptCoverage(int width, int height, const std::vector<StrokeSample>& path, const TipModel& tip);
+
+    float thinnestWidth() const { return thinnestWidth_; }
+    // The coverage at (px, py), and whether any stamp's disc holds it.
+    float sample(float px, float py, bool& inside, std::vector<double>& cuts) const;
+    // The mean over an n × n grid of points in the pixel; in: how many of them lie inside the outline.
+    float average(int x, int y, int n, int& in, float& spread, std::vector<double>& cuts) const;
+
+private:
+    // The deposit sums of the stamps at one point: D1, D2 and the mean- and flow-weighted D1.
+    struct Deposit {
+        double d1 = 0, d2 = 0, mean = 0, flow = 0;
+        bool inside = false;
+    };
+    float meanOf(int level) const
+    {
+        return level < int(means_.size()) ? means_[std::size_t(level)] : centreMean(tip_, level);
+    }
+    void deposit(Deposit& into, float dx, float dy, float w, float f, double weight) const;
+    // What the segment ending at path[s] lays at (px, py).
+    void integrateSegment(Deposit& sum, std::size_t s, float px, float py, std::vector<double>& cuts) const;
+    const std::vector<std::size_t>& segmentsNear(float px, float py) const;
+
+    const std::vector<StrokeSample>& path_;
+    const TipModel& tip_;
+    const bool dot_;
+    float thinnestWidth_;
+    std::vector<float> means_;
+    GaussLegendre quadrature_;
+    std::vector<float> bends_;
+    double feature_;
     // Segments by the cells of a coarse grid their bounds reach, in path order, so a point visits only the
     // segments whose bounds can hold it and sums them in the same order as a walk along the whole path would.
-    const float cellSize = 8;
-    const int cellsX = std::max(1, int(std::ceil(width / cellSize))),
-              cellsY = std::max(1, int(std::ceil(height / cellSize)));
-    std::vector<std::vector<std::size_t>> cells(std::size_t(cellsX) * std::size_t(cellsY));
+    static constexpr float kCellSize = 8;
+    int cellsX_, cellsY_;
+    std::vector<std::vector<std::size_t>> cells_;
+};
+
+SweptCoverage::SweptCoverage(int width, int height, const std::vector<StrokeSample>& path, const TipModel& tip)
+    : path_(path), tip_(tip), dot_(path.size() == 1), thinnestWidth_(path.front().width), bends_(flowBends(tip)),
+      cellsX_(std::max(1, int(std::ceil(width / kCellSize)))), cellsY_(std::max(1, int(std::ceil(height / kCellSize))))
+{
+    // The centre-row mean of each level, worked out once before the rows are shared out: the thinnest stamp takes
+    // the highest level, and levels only grow as the width falls.
+    for (const StrokeSample& p : path) {
+        thinnestWidth_ = std::min(thinnestWidth_, p.width);
+    }
+    for (int level = 0; level <= levelFor(tip, thinnestWidth_).high; ++level) {
+        means_.push_back(centreMean(tip, level));
+    }
+    feature_ = finestFeature(bends_, thinnestWidth_ / 2);
+    cells_.resize(std::size_t(cellsX_) * std::size_t(cellsY_));
     auto cellRange = [&](float lo, float hi, int count) {
-        return std::pair<int, int>{std::clamp(int(std::floor(lo / cellSize)), 0, count - 1),
-                                   std::clamp(int(std::floor(hi / cellSize)), 0, count - 1)};
+        return std::pair<int, int>{std::clamp(int(std::floor(lo / kCellSize)), 0, count - 1),
+                                   std::clamp(int(std::floor(hi / kCellSize)), 0, count - 1)};
     };
-    for (std::size_t s = 1; s < path.size() && !dot; ++s) {
+    for (std::size_t s = 1; s < path.size() && !dot_; ++s) {
         const StrokeSample &a = path[s - 1], &b = path[s];
         const float hmax = std::max(a.width, b.width) / 2;
         const float x0 = std::min(a.x, b.x) - hmax, x1 = std::max(a.x, b.x) + hmax;
@@ -263,152 +300,176 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
         if (x1 < 0 || y1 < 0 || x0 > float(width) || y0 > float(height)) {
             continue;
         }
-        const auto [cx0, cx1] = cellRange(x0, x1, cellsX);
-        const auto [cy0, cy1] = cellRange(y0, y1, cellsY);
+        const auto [cx0, cx1] = cellRange(x0, x1, cellsX_);
+        const auto [cy0, cy1] = cellRange(y0, y1, cellsY_);
         for (int cy = cy0; cy <= cy1; ++cy) {
             for (int cx = cx0; cx <= cx1; ++cx) {
-                cells[std::size_t(cy) * std::size_t(cellsX) + std::size_t(cx)].push_back(s);
+                cells_[std::size_t(cy) * std::size_t(cellsX_) + std::size_t(cx)].push_back(s);
             }
         }
     }
-    auto sample = [&](float px, float py, bool& inside, std::vector<double>& cuts) -> float {
-        Deposit sum;
-        if (dot) {
-            deposit(sum, px - path[0].x, py - path[0].y, path[0].width, path[0].flow * 1.4f, 1);
-        }
-        const int cx = std::clamp(int(std::floor(px / cellSize)), 0, cellsX - 1);
-        const int cy = std::clamp(int(std::floor(py / cellSize)), 0, cellsY - 1);
-        const std::vector<std::size_t>& near = cells[std::size_t(cy) * std::size_t(cellsX) + std::size_t(cx)];
-        for (std::size_t k = 0; k < near.size() && !dot; ++k) {
-            const std::size_t s = near[k];
-            const StrokeSample &a = path[s - 1], &b = path[s];
-            const float hmax = std::max(a.width, b.width) / 2;
-            if (px < std::min(a.x, b.x) - hmax || px > std::max(a.x, b.x) + hmax || py < std::min(a.y, b.y) - hmax ||
-                py > std::max(a.y, b.y) + hmax) {
-                continue;
-            }
-            const double l = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
-            if (l <= 0) {
-                deposit(sum, px - a.x, py - a.y, a.width, a.flow, 0);
-                continue;
-            }
-            const double ux = (b.x - a.x) / l, uy = (b.y - a.y) / l;
-            const double along = (px - a.x) * ux + (py - a.y) * uy, y = (px - a.x) * uy - (py - a.y) * ux;
-            const double lo = std::max(0.0, along - hmax), hi = std::min(l, along + hmax);
-            if (lo >= hi || std::fabs(y) >= hmax) {
-                continue;
-            }
-            // Where the distance to the stamp centre at s is k times its half width: (s - along)^2 + y^2 =
-            // k^2 (ha + m s)^2.
-            const double ha = a.width / 2.0, m = (b.width - a.width) / 2.0 / l;
-            cuts.clear();
-            cuts.push_back(lo);
-            cuts.push_back(hi);
-            if (along > lo && along < hi) {
-                cuts.push_back(along);
-            }
-            for (const float k : bends) {
-                const double kk = double(k) * k;
-                const double qa = 1 - kk * m * m, qb = -2 * along - 2 * kk * ha * m,
-                             qc = along * along + y * y - kk * ha * ha;
-                if (std::fabs(qa) < 1e-12) {
-                    if (std::fabs(qb) > 1e-12) {
-                        cuts.push_back(-qc / qb);
-                    }
-                    continue;
-                }
-                const double disc = qb * qb - 4 * qa * qc;
-                if (disc < 0) {
-                    continue;
-                }
-                cuts.push_back((-qb - std::sqrt(disc)) / (2 * qa));
-                cuts.push_back((-qb + std::sqrt(disc)) / (2 * qa));
-            }
-            std::sort(cuts.begin(), cuts.end());
-            for (std::size_t c = 1; c < cuts.size(); ++c) {
-                const double c0 = std::max(cuts[c - 1], lo), c1 = std::min(cuts[c], hi);
-                if (c1 <= c0) {
-                    continue;
-                }
-                // The outline is a cut, so a piece whose middle lies outside every disc lies outside throughout.
-                const double mid = 0.5 * (c0 + c1);
-                const double mw = a.width + (b.width - a.width) * (mid / l);
-                if (std::hypot(px - (a.x + ux * mid), py - (a.y + uy * mid)) >= mw / 2) {
-                    continue;
-                }
-                const std::size_t order = std::size_t(std::clamp(std::ceil(8 * (c1 - c0) / feature), 2.0, 8.0));
-                for (std::size_t i = 0; i < order; ++i) {
-                    const double t = 0.5 * (c0 + c1) + 0.5 * (c1 - c0) * nodes[order][i];
-                    const float u = float(t / l);
-                    deposit(sum, float(px - (a.x + ux * t)), float(py - (a.y + uy * t)),
-                            a.width + (b.width - a.width) * u, a.flow + (b.flow - a.flow) * u,
-                            0.5 * (c1 - c0) * weights[order][i]);
-                }
-            }
-        }
-        inside = sum.inside;
-        if (dot) {
-            sum.d2 = sum.d1 * sum.d1;
-        }
-        if (!sum.inside || sum.d1 <= 0) {
-            return 0;
-        }
-        const double mean = sum.mean / sum.d1;
-        const float ink = mean > 0 ? float((sum.d2 / sum.d1) / mean) : 0.0f;
-        return law(tip, float(sum.flow / sum.d1), ink);
-    };
+}
 
+void SweptCoverage::deposit(Deposit& into, float dx, float dy, float w, float f, double weight) const
+{
+    const float h = w / 2;
+    if (h <= 0 || std::fabs(dx) >= h || std::fabs(dy) >= h) {
+        return;
+    }
+    const float d = std::hypot(dx, dy) / h;
+    if (d >= 1) {
+        return;
+    }
+    const Level level = levelFor(tip_, w);
+    const float m = (1 - level.blend) * meanOf(level.low) + level.blend * meanOf(level.high);
+    const float a = flowOnLevel(tip_, level.low, d), b = flowOnLevel(tip_, level.high, d);
+    const float g1 = (1 - level.blend) * a + level.blend * b;
+    const float g2 = (1 - level.blend) * a * a + level.blend * b * b;
+    into.inside = true;
+    into.d1 += g1 * weight;
+    into.d2 += g2 * weight;
+    into.mean += m * g1 * weight;
+    into.flow += f * g1 * weight;
+}
+
+const std::vector<std::size_t>& SweptCoverage::segmentsNear(float px, float py) const
+{
+    const int cx = std::clamp(int(std::floor(px / kCellSize)), 0, cellsX_ - 1);
+    const int cy = std::clamp(int(std::floor(py / kCellSize)), 0, cellsY_ - 1);
+    return cells_[std::size_t(cy) * std::size_t(cellsX_) + std::size_t(cx)];
+}
+
+void SweptCoverage::integrateSegment(Deposit& sum, std::size_t s, float px, float py, std::vector<double>& cuts) const
+{
+    const StrokeSample &a = path_[s - 1], &b = path_[s];
+    const float hmax = std::max(a.width, b.width) / 2;
+    if (px < std::min(a.x, b.x) - hmax || px > std::max(a.x, b.x) + hmax || py < std::min(a.y, b.y) - hmax ||
+        py > std::max(a.y, b.y) + hmax) {
+        return;
+    }
+    const double l = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+    if (l <= 0) {
+        deposit(sum, px - a.x, py - a.y, a.width, a.flow, 0);
+        return;
+    }
+    const double ux = (b.x - a.x) / l, uy = (b.y - a.y) / l;
+    const double along = (px - a.x) * ux + (py - a.y) * uy, y = (px - a.x) * uy - (py - a.y) * ux;
+    const double lo = std::max(0.0, along - hmax), hi = std::min(l, along + hmax);
+    if (lo >= hi || std::fabs(y) >= hmax) {
+        return;
+    }
+    // Where the distance to the stamp centre at s is k times its half width: (s - along)^2 + y^2 =
+    // k^2 (ha + m s)^2.
+    const double ha = a.width / 2.0, m = (b.width - a.width) / 2.0 / l;
+    cuts.clear();
+    cuts.push_back(lo);
+    cuts.push_back(hi);
+    if (along > lo && along < hi) {
+        cuts.push_back(along);
+    }
+    for (const float k : bends_) {
+        const double kk = double(k) * k;
+        const double qa = 1 - kk * m * m, qb = -2 * along - 2 * kk * ha * m, qc = along * along + y * y - kk * ha * ha;
+        if (std::fabs(qa) < 1e-12) {
+            if (std::fabs(qb) > 1e-12) {
+                cuts.push_back(-qc / qb);
+            }
+            continue;
+        }
+        const double disc = qb * qb - 4 * qa * qc;
+        if (disc < 0) {
+            continue;
+        }
+        cuts.push_back((-qb - std::sqrt(disc)) / (2 * qa));
+        cuts.push_back((-qb + std::sqrt(disc)) / (2 * qa));
+    }
+    std::sort(cuts.begin(), cuts.end());
+    for (std::size_t c = 1; c < cuts.size(); ++c) {
+        const double c0 = std::max(cuts[c - 1], lo), c1 = std::min(cuts[c], hi);
+        if (c1 <= c0) {
+            continue;
+        }
+        // The outline is a cut, so a piece whose middle lies outside every disc lies outside throughout.
+        const double mid = 0.5 * (c0 + c1);
+        const double mw = a.width + (b.width - a.width) * (mid / l);
+        if (std::hypot(px - (a.x + ux * mid), py - (a.y + uy * mid)) >= mw / 2) {
+            continue;
+        }
+        const std::size_t order = std::size_t(std::clamp(std::ceil(8 * (c1 - c0) / feature_), 2.0, 8.0));
+        for (std::size_t i = 0; i < order; ++i) {
+            const double t = 0.5 * (c0 + c1) + 0.5 * (c1 - c0) * quadrature_.nodes[order][i];
+            const float u = float(t / l);
+            deposit(sum, float(px - (a.x + ux * t)), float(py - (a.y + uy * t)), a.width + (b.width - a.width) * u,
+                    a.flow + (b.flow - a.flow) * u, 0.5 * (c1 - c0) * quadrature_.weights[order][i]);
+        }
+    }
+}
+
+// The stamps whose disc holds the point give the deposit D1, D2 and the flow- and mean-weighted sums; outside
+// every disc there is nothing.
+float SweptCoverage::sample(float px, float py, bool& inside, std::vector<double>& cuts) const
+{
+    Deposit sum;
+    if (dot_) {
+        deposit(sum, px - path_[0].x, py - path_[0].y, path_[0].width, path_[0].flow * 1.4f, 1);
+    }
+    const std::vector<std::size_t>& near = segmentsNear(px, py);
+    for (std::size_t k = 0; k < near.size() && !dot_; ++k) {
+        integrateSegment(sum, near[k], px, py, cuts);
+    }
+    inside = sum.inside;
+    if (dot_) {
+        sum.d2 = sum.d1 * sum.d1;
+    }
+    if (!sum.inside || sum.d1 <= 0) {
+        return 0;
+    }
+    const double mean = sum.mean / sum.d1;
+    const float ink = mean > 0 ? float((sum.d2 / sum.d1) / mean) : 0.0f;
+    return law(tip_, float(sum.flow / sum.d1), ink);
+}
+
+float SweptCoverage::average(int x, int y, int n, int& in, float& spread, std::vector<double>& cuts) const
+{
+    double sum = 0;
+    in = 0;
+    float lo = 1, hi = 0;
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            bool inside;
+            const float v = sample(x + (i + 0.5f) / n, y + (j + 0.5f) / n, inside, cuts);
+            in += inside;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+            sum += v;
+        }
+    }
+    spread = hi - lo;
+    return float(sum / (n * n));
+}
+
+} // namespace
+
+AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& path, const TipModel& tip)
+{
+    AlphaImage image(width, height);
+    if (path.empty()) {
+        return image;
+    }
+    const SweptCoverage coverage(width, height, path, tip);
     // Each pixel takes a grid of points (finer for thin strokes, whose pixels are mostly rim); where the
     // points tell of an outline or a steep fall of ink within the pixel, a grid of 32 x 32, or 64 x 64 for
     // strokes under 8 px, whose few pixels of body would otherwise move by a level where an edge meets a row
     // of points.
-    const float thinnest = thinnestWidth;
+    const float thinnest = coverage.thinnestWidth();
     const int coarse = thinnest < 8 ? 16 : thinnest < 32 ? 8 : 4;
     const int fine = thinnest < 8 ? 64 : 32;
-    // in: how many of the points lie inside the outline.
-    auto average = [&](int x, int y, int n, int& in, float& spread, std::vector<double>& cuts) {
-        double sum = 0;
-        in = 0;
-        float lo = 1, hi = 0;
-        for (int j = 0; j < n; ++j) {
-            for (int i = 0; i < n; ++i) {
-                bool inside;
-                const float v = sample(x + (i + 0.5f) / n, y + (j + 0.5f) / n, inside, cuts);
-                in += inside;
-                lo = std::min(lo, v);
-                hi = std::max(hi, v);
-                sum += v;
-            }
-        }
-        spread = hi - lo;
-        return float(sum / (n * n));
-    };
     std::vector<int> inCount(std::size_t(width) * std::size_t(height));
     std::vector<float> spreads(inCount.size());
-    // Every pixel is worked out on its own, so the rows are shared among threads; the image is the same however
-    // many there are.
-    auto eachRow = [&](const std::function<void(int y, std::vector<double>& cuts)>& row) {
-        const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
-        std::atomic<int> next{0};
-        auto work = [&] {
-            std::vector<double> cuts;
-            for (int y = next++; y < height; y = next++) {
-                row(y, cuts);
-            }
-        };
-        std::vector<std::thread> pool;
-        for (int t = 1; t < threads; ++t) {
-            pool.emplace_back(work);
-        }
-        work();
-        for (std::thread& t : pool) {
-            t.join();
-        }
-    };
-    eachRow([&](int y, std::vector<double>& cuts) {
+    eachRow(height, [&](int y, std::vector<double>& cuts) {
         for (int x = 0; x < width; ++x) {
             const std::size_t k = std::size_t(y) * std::size_t(width) + std::size_t(x);
-            image.alpha[k] = average(x, y, coarse, inCount[k], spreads[k], cuts);
+            image.alpha[k] = coverage.average(x, y, coarse, inCount[k], spreads[k], cuts);
         }
     });
     // The outline can pass between the coarse points: a pixel beside one on the other side of it is refined too.
@@ -417,7 +478,7 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
         const int c = inCount[std::size_t(y) * std::size_t(width) + std::size_t(x)];
         return c == 0 ? 0 : c == all ? 2 : 1;
     };
-    eachRow([&](int y, std::vector<double>& cuts) {
+    eachRow(height, [&](int y, std::vector<double>& cuts) {
         for (int x = 0; x < width; ++x) {
             const std::size_t k = std::size_t(y) * std::size_t(width) + std::size_t(x);
             bool refine = side(x, y) == 1 || spreads[k] > 4 / 255.0f;
@@ -429,7 +490,7 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
             if (refine) {
                 int in;
                 float spread;
-                image.alpha[k] = average(x, y, fine, in, spread, cuts);
+                image.alpha[k] = coverage.average(x, y, fine, in, spread, cuts);
             }
         }
     });
