@@ -12,14 +12,9 @@
 
 namespace operators {
 
-using inputfilters::PointSample;
-using Vec2 = geom::Vector<2, float>;
-using Vec3 = geom::Vector<3, float>;
 using dynamicstroke::ExtrapolatedSection;
-using dynamicstroke::pieceLength;
 using dynamicstroke::SectionWalker;
 using dynamicstroke::unit;
-using Sample = dynamicstroke::Sample;
 
 void DynamicStrokeGenerator::Dynamics::patchJoin(const Vec2&, const Vec2&, const Vec2&, const Vec3&, shapes::Curve&,
                                                  shapes::CurveData&)

@@ -13,6 +13,13 @@
 
 namespace operators {
 
+// The names both halves of the generator use.
+using inputfilters::PointSample;
+using Vec2 = geom::Vector<2, float>;
+using Vec3 = geom::Vector<3, float>;
+using dynamicstroke::pieceLength;
+using Sample = dynamicstroke::Sample;
+
 // The generator's state. Sampling, the start ramp and U-turns are in DynamicStrokeGenerator.cpp; the end of
 // the stroke (momentum, predicted tail, taper, dots) in DynamicStrokeGeneratorTail.cpp.
 class DynamicStrokeGenerator::Impl {

@@ -6,13 +6,8 @@
 
 namespace operators {
 
-using inputfilters::PointSample;
-using Vec2 = geom::Vector<2, float>;
-using Vec3 = geom::Vector<3, float>;
 using dynamicstroke::floatEpsilon;
 using dynamicstroke::lengthTolerance;
-using dynamicstroke::pieceLength;
-using Sample = dynamicstroke::Sample;
 
 namespace {
 
