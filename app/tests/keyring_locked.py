@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """A keyring that cannot answer never holds the program: under Xvfb, on a private session bus whose Secret
 Service has its login collection locked (and nothing to prompt with), on one whose Secret Service never
-answers, and with no Secret Service at all, the window appears within 10 s, the log has one line about the
-keychain, and SIGTERM ends the program with status 0 within 2 s; SIGTERM while a call to the silent
-service is waiting ends it as quickly."""
+answers, and with no Secret Service at all, the window appears within 2 s and the first screen without
+waiting for the keychain, the log has one line about the keychain, and SIGTERM ends the program with status 0
+within 2 s; SIGTERM while a call to the silent service is waiting ends it as quickly."""
 import os
 import signal
 import subprocess
@@ -11,6 +11,8 @@ import sys
 import tempfile
 import time
 
+# The window shows at once, whatever the keyring does.
+WINDOW_WITHIN = 2
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import desktop_drawing as drawing  # noqa: E402
@@ -41,25 +43,30 @@ def terminated(process, name, lines):
     return None if code == 0 else f"{name}: exit code {code}: {lines()[-20:]}"
 
 
-def launch_and_terminate(executable, display, home, bus, name):
+def launch_and_terminate(executable, display, home, bus, name, silent=False):
     log_path = os.path.join(home, name + ".log")
     with open(log_path, "w+") as log:
         started = time.monotonic()
         process = subprocess.Popen([executable], env=environment(home, display, bus), stderr=log)
         try:
-            windows = desktop_window.find_windows(display, started + 10, lambda: process.poll() is not None)
+            windows = desktop_window.find_windows(display, started + WINDOW_WITHIN, lambda: process.poll() is not None)
             if len(windows) != 1:
-                return f"{name}: {len(windows)} windows within 10 s; " + desktop_window.why_no_window(process, display)
+                return (f"{name}: {len(windows)} windows within {WINDOW_WITHIN} s; " +
+                        desktop_window.why_no_window(process, display))
             shown = time.monotonic() - started
-            # The keychain has its say (a silent service after its 5 s bound) and the tour shows, then the request.
-            if not drawing.poll(lambda: keychain_lines(log), 10):
-                return f"{name}: no line about the keychain within 10 s of the window"
+            # The first screen does not wait for the keychain: with a silent service the tour shows before the
+            # keychain's 5 s bound has passed and its line is written.
             screen = drawing.Screen(display, None)
             if not drawing.poll(lambda: drawing.tour_shown(screen.shot()), 30):
                 return f"{name}: the tour did not show"
+            toured = time.monotonic() - started
+            if silent and keychain_lines(log):
+                return f"{name}: the tour showed after {toured:.1f} s, only once the keychain had given up"
+            if not drawing.poll(lambda: keychain_lines(log), 10):
+                return f"{name}: no line about the keychain within 10 s of the tour"
             failure = terminated(process, name, lambda: keychain_lines(log))
             keychain = keychain_lines(log)
-            print(f"{name}: window after {shown:.1f} s; {keychain}")
+            print(f"{name}: window after {shown:.1f} s, tour after {toured:.1f} s; {keychain}")
             if failure:
                 return failure
             if len(keychain) != 1:
@@ -112,7 +119,7 @@ def inner_silent(executable, display, home):
             return "the silent service did not get its name on the bus"
         bus = os.environ["DBUS_SESSION_BUS_ADDRESS"]
         return (terminate_during_call(executable, display, home, bus, calls) or
-                launch_and_terminate(executable, display, home, bus, "silent"))
+                launch_and_terminate(executable, display, home, bus, "silent", silent=True))
     finally:
         service.terminate()
         service.wait()

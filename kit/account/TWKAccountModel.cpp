@@ -138,6 +138,25 @@ void TWKAccountModel::setDefaultCloud(std::shared_ptr<VoruzaCloud> cloud)
 
 void TWKAccountModel::refreshFromStorage()
 {
+    // The manager is wired at once: the cloud sessions started during the launch need its client. The stored
+    // sign-in is read once the keychain can answer without holding the main thread: a keyring that is slow or
+    // never answers keeps the model signed out meanwhile, and the launch goes on. A late answer wires the
+    // manager again, with the device identifier the keychain then gives.
+    wireAuthenticationManager();
+    std::weak_ptr<TWKAccountModel> weak = std::static_pointer_cast<TWKAccountModel>(shared_from_this());
+    auto waited = std::make_shared<bool>(false);
+    VoruzaUXAuthManager::sharedManager()->whenStoredSignInReadable([weak, waited] {
+        if (auto self = weak.lock()) {
+            if (*waited)
+                self->wireAuthenticationManager();
+            self->readStoredSignIn();
+        }
+    });
+    *waited = true;
+}
+
+void TWKAccountModel::wireAuthenticationManager()
+{
     const std::string deviceID = VoruzaCirraneKitPrivateInternalAppLib::getDeviceID();
     auto auth = VoruzaUXAuthManager::sharedManager();
     auth->setAuthenticationEndpoint(environment_ == 0 ? 2 : 1);
@@ -146,6 +165,11 @@ void TWKAccountModel::refreshFromStorage()
     if (redirectURL_)
         auth->setRedirectURL(redirectURL_);
     auth->setLoginDelegate(std::static_pointer_cast<TWKAccountModel>(shared_from_this()));
+}
+
+void TWKAccountModel::readStoredSignIn()
+{
+    auto auth = VoruzaUXAuthManager::sharedManager();
     setAuthenticationState(auth->deviceToken() ? 2 : 0);
     refreshClientProfile();
     if (authenticationState_ == 2)

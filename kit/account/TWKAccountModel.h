@@ -108,6 +108,7 @@ public:
     const std::optional<std::string>& redirectURL() const { return redirectURL_; }
     void setRedirectURL(std::optional<std::string> v) { setObservedValue("redirectURL", redirectURL_, std::move(v)); }
 
+    // The start-up read of the stored sign-in: at once when the keychain answers at once, else once it does.
     void refreshFromStorage();
     void refreshDefaultCloud();
     void resetDefaultCloud();
@@ -137,6 +138,9 @@ public:
     void removeObservers();
 
 private:
+    void wireAuthenticationManager();
+    void readStoredSignIn();
+
     long networkState_ = 0;
     long authenticationState_ = 0;
     bool authenticationExpired_ = false;

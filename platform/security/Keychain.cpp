@@ -1,6 +1,7 @@
 #include "platform/security/Keychain.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Termination.h"
 
 #include <libsecret/secret.h>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <pthread.h>
 #include <signal.h>
@@ -109,8 +111,9 @@ OSStatus statusOf(GError* error)
     return locked ? errSecInteractionNotAllowed : errSecNotAvailable;
 }
 
-// Once a call finds the Secret Service out of reach (absent, locked, or silent), every later call of the
-// process fails at once with the same status: the program goes on signed out, and says why once.
+// Whether the Secret Service answers, found out by the process's first call. Once a call finds it out of reach
+// (absent, locked, or silent), every later call of the process fails at once with the same status: the
+// program goes on signed out, and says why once.
 class Reach {
 public:
     std::optional<OSStatus> lost()
@@ -118,20 +121,58 @@ public:
         std::lock_guard lock(mutex_);
         return lost_;
     }
-    void lose(OSStatus status, const std::string& reason)
+    bool known()
     {
-        {
-            std::lock_guard lock(mutex_);
-            if (lost_)
-                return;
-            lost_ = status;
-        }
-        ns::logWarning("keychain: " + reason + "; the program goes on signed out");
+        std::lock_guard lock(mutex_);
+        return answered_ || lost_;
+    }
+    void answer() { settle(std::nullopt, {}); }
+    void lose(OSStatus status, const std::string& reason) { settle(status, reason); }
+
+    // The main thread waits for the first answer only until this point in time, the same for all its calls.
+    std::chrono::steady_clock::time_point mainWaitEnd(std::chrono::steady_clock::duration grace)
+    {
+        std::lock_guard lock(mutex_);
+        if (!mainWaitEnd_)
+            mainWaitEnd_ = std::chrono::steady_clock::now() + grace;
+        return *mainWaitEnd_;
+    }
+
+    // Blocks to run on the main run loop once the reach is known; false when it is known already.
+    bool waitFor(std::function<void()>& block)
+    {
+        std::lock_guard lock(mutex_);
+        if (answered_ || lost_)
+            return false;
+        waiting_.push_back(std::move(block));
+        return true;
     }
 
 private:
-    std::mutex mutex_; // guards lost_
+    void settle(std::optional<OSStatus> status, const std::string& reason)
+    {
+        std::vector<std::function<void()>> waiting;
+        {
+            std::lock_guard lock(mutex_);
+            if (lost_ || (answered_ && !status))
+                return;
+            if (status)
+                lost_ = status;
+            else
+                answered_ = true;
+            waiting.swap(waiting_);
+        }
+        if (status)
+            ns::logWarning("keychain: " + reason + "; the program goes on signed out");
+        for (auto& block : waiting)
+            ns::RunLoop::performOnMainThread(std::move(block), false);
+    }
+
+    std::mutex mutex_; // guards answered_, lost_, mainWaitEnd_ and waiting_
+    bool answered_ = false;
     std::optional<OSStatus> lost_;
+    std::optional<std::chrono::steady_clock::time_point> mainWaitEnd_;
+    std::vector<std::function<void()>> waiting_;
 };
 
 Reach& reach()
@@ -142,6 +183,9 @@ Reach& reach()
 
 // A Secret Service that holds its answer back must not hold the program: no call waits longer than this.
 constexpr auto kCallBound = std::chrono::seconds(5);
+// Until the Secret Service has answered once, the main thread waits this long at most, over all its calls: a
+// keyring that answers at all does so well within it, and the launch goes on without one that does not.
+constexpr auto kMainThreadGrace = std::chrono::milliseconds(500);
 // While a call waits, a termination request ends the wait, so the program can leave at once: one still
 // pending (blocked in every thread until the application's waiter takes it), or one the waiter took.
 constexpr auto kTerminationCheck = std::chrono::milliseconds(50);
@@ -171,16 +215,10 @@ struct Call {
 };
 
 using Work = std::function<OSStatus(SecretService* service, GCancellable* cancellable, std::string& data)>;
+using Clock = std::chrono::steady_clock;
 
-// Runs `work` on a thread of its own, never on the caller's (which may be the main thread starting up), and
-// waits for it a bounded time in real time: the bound guards against a peer that never answers, not a delay
-// the program documents. A call that overstays is cancelled and left to end by itself.
-OSStatus bounded(Work work, std::string* out = nullptr)
+std::shared_ptr<Call> startCall(Work work)
 {
-    if (auto status = reach().lost())
-        return *status;
-    if (terminationPending())
-        return errSecNotAvailable; // the program is leaving: no new call to wait for
     auto call = std::make_shared<Call>();
     std::thread([call, work = std::move(work)] {
         const SignalsBlocked blocked;
@@ -202,35 +240,91 @@ OSStatus bounded(Work work, std::string* out = nullptr)
         }
         call->finished.notify_all();
     }).detach();
+    return call;
+}
 
-    const auto deadline = std::chrono::steady_clock::now() + kCallBound;
-    std::unique_lock lock(call->mutex);
-    while (!call->done) {
+// Waits for the call until it ends, the bound passes, the program is leaving or another call finds the service
+// out of reach; each of these settles what the call says of the reach. Nullopt when `giveUp` came first: the
+// call is still running.
+std::optional<OSStatus> awaitCall(Call& call, Clock::time_point giveUp, Clock::time_point deadline, std::string* out)
+{
+    std::unique_lock lock(call.mutex);
+    while (!call.done) {
         if (terminationPending()) {
-            g_cancellable_cancel(call->cancellable);
+            g_cancellable_cancel(call.cancellable);
             return errSecNotAvailable;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            g_cancellable_cancel(call->cancellable);
+        const auto now = Clock::now();
+        if (now >= deadline) {
+            g_cancellable_cancel(call.cancellable);
             lock.unlock();
             reach().lose(errSecNotAvailable, "the Secret Service did not answer within 5 seconds");
             return errSecNotAvailable;
         }
-        call->finished.wait_for(lock, kTerminationCheck);
+        if (auto status = reach().lost()) {
+            g_cancellable_cancel(call.cancellable);
+            return *status;
+        }
+        if (now >= giveUp)
+            return std::nullopt;
+        call.finished.wait_for(lock, kTerminationCheck);
     }
-    if (!call->reason.empty()) {
-        const OSStatus status = call->status;
-        const std::string reason = call->reason;
+    if (!call.reason.empty()) {
+        const OSStatus status = call.status;
+        const std::string reason = call.reason;
         lock.unlock();
         reach().lose(status, reason);
         return status;
     }
+    const OSStatus status = call.status;
     if (out)
-        *out = std::move(call->data);
-    return call->status;
+        *out = std::move(call.data);
+    lock.unlock();
+    reach().answer();
+    return status;
+}
+
+// Runs `work` on a thread of its own, never on the caller's, and waits for it a bounded time in real time: the
+// bound guards against a peer that never answers, not a delay the program documents. A call that overstays is
+// cancelled and left to end by itself. The main thread waits for a service that has not answered yet only
+// within its grace: past it, its calls fail at once until the service answers or is found out of reach, and
+// the call it stopped waiting for goes on to its bound on a thread of its own.
+OSStatus bounded(Work work, std::string* out = nullptr)
+{
+    if (auto status = reach().lost())
+        return *status;
+    if (terminationPending())
+        return errSecNotAvailable; // the program is leaving: no new call to wait for
+    const auto deadline = Clock::now() + kCallBound;
+    auto giveUp = deadline;
+    if (ns::RunLoop::isMainThread() && !reach().known()) {
+        giveUp = std::min(deadline, reach().mainWaitEnd(kMainThreadGrace));
+        if (Clock::now() >= giveUp)
+            return errSecNotAvailable;
+    }
+    auto call = startCall(std::move(work));
+    if (auto status = awaitCall(*call, giveUp, deadline, out))
+        return *status;
+    std::thread([call, deadline] {
+        const SignalsBlocked blocked;
+        (void)awaitCall(*call, deadline, deadline, nullptr);
+    }).detach();
+    return errSecNotAvailable;
 }
 
 } // namespace
+
+void Keychain::whenAnswering(std::function<void()> block)
+{
+    if (!reach().waitFor(block)) {
+        block();
+        return;
+    }
+    // Nothing may have asked the service yet: a call of its own finds out, off the caller's thread.
+    std::thread([] {
+        (void)bounded([](SecretService*, GCancellable*, std::string&) { return errSecSuccess; });
+    }).detach();
+}
 
 OSStatus Keychain::copyMatching(const GenericPasswordQuery& query, std::string& data)
 {

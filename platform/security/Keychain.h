@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ struct GenericPasswordQuery {
 // bus or a keyring every call fails with errSecNotAvailable (locked: errSecInteractionNotAllowed).
 class Keychain {
 public:
+    // Runs `block` once the Secret Service has answered a call or been found out of reach: at once on the
+    // caller's thread when that is known already, else later on the main run loop. Until then the main thread
+    // waits for the service only briefly and then has its calls fail at once, so what reads the stored sign-in
+    // at start-up reads it from here.
+    static void whenAnswering(std::function<void()> block);
     // The value of the one matching item; errSecItemNotFound when there is none.
     static OSStatus copyMatching(const GenericPasswordQuery& query, std::string& data);
     // Adds the item or replaces the one with the same attributes in one call, so a failed store leaves

@@ -6,6 +6,7 @@
 #include "publish/base/VoruzaPublishUser.h"
 
 #include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/Reachability.h"
 
@@ -107,6 +108,53 @@ TEST_F(AccountModelTest, CreationWiresTheManagerAndReadsTheSignInFromIt)
     ASSERT_TRUE(model->folivoUser());
     EXPECT_EQ(model->folivoUser()->userId, "7");
     EXPECT_TRUE(model->promptUserWithLoginUI() == false && model->handleDismissLoginUI());
+}
+
+TEST_F(AccountModelTest, TheStoredSignInIsReadOnceTheKeychainAnswersAndCreationNeverWaitsForIt)
+{
+    struct Case {
+        const char* name;
+        bool stored;
+        long stateAfter;
+        bool portfolioKept;
+    };
+    for (const Case& c : {Case{"a sign-in stored", true, 2, true}, Case{"none stored", false, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.stored)
+            auth->signIn();
+        else
+            auth->signOut();
+        const auto stored = cloud("C1");
+        clouds->current = stored;
+        clouds->cacheReloads = 0;
+        writeStoredProfileAndAvatar();
+        auth->setStoredSignInAnswer(AuthDouble::StoredSignInAnswer::WhenAnswered);
+        const int readsBefore = auth->deviceTokenReads();
+
+        // Created while the keychain has not answered: the manager wired, signed out, nothing asked of the
+        // store, nothing stored dropped, no service yet.
+        auto model = install();
+        EXPECT_EQ(auth->loginDelegate().get(), model.get());
+        EXPECT_EQ(auth->clientID(), "PellocClient");
+        EXPECT_EQ(model->authenticationState(), 0);
+        EXPECT_EQ(auth->deviceTokenReads(), readsBefore);
+        EXPECT_EQ(model->userId(), std::nullopt);
+        EXPECT_EQ(model->accountService(), nullptr);
+        EXPECT_EQ(clouds->current, stored);
+        EXPECT_FALSE(ns::UserDefaults::standardUserDefaults()->objectForKey(TWKAccountModelFolivoProfileKey).isNull());
+        EXPECT_TRUE(std::filesystem::exists(avatarPath()));
+
+        // The answer comes on the main run loop and the model reads what is stored then.
+        auth->answerStoredSignIn();
+        ASSERT_TRUE(ns::testing::runMainUntil([&] { return model->accountService() != nullptr; }));
+        EXPECT_GT(auth->deviceTokenReads(), readsBefore);
+        EXPECT_EQ(model->authenticationState(), c.stateAfter);
+        EXPECT_EQ(model->userId(), c.stored ? std::optional<std::string>("U1@VoruzaID") : std::nullopt);
+        EXPECT_EQ(clouds->cacheReloads, c.stored ? 1 : 0);
+        EXPECT_EQ(model->defaultCloud(), c.stored ? stored : nullptr);
+        EXPECT_EQ(model->folivoUser() != nullptr, c.portfolioKept);
+        EXPECT_EQ(std::filesystem::exists(avatarPath()), c.portfolioKept);
+    }
 }
 
 TEST_F(AccountModelTest, ServiceNoticesMoveTheStateAndNotifyOnTheClass)

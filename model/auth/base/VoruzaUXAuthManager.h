@@ -63,6 +63,9 @@ public:
     virtual void setAccountSwitchability(std::int64_t) {}
     virtual void setRedirectURL(std::optional<std::string>) {}
     virtual void setLoginDelegate(std::weak_ptr<VoruzaAuthLoginDelegate>) {}
+    // Runs `block` on the main thread once the stored sign-in can be read without waiting on the keychain: at
+    // once when it can, later on the main run loop otherwise. The signed-out manager keeps nothing: at once.
+    virtual void whenStoredSignInReadable(std::function<void()> block) { block(); }
     virtual std::optional<std::string> deviceToken() { return std::nullopt; }
     virtual std::shared_ptr<VoruzaAuthUserProfile> userProfile() { return nullptr; }
     virtual void refreshAccess(ProfileBlock onSuccess, ErrorBlock onError);

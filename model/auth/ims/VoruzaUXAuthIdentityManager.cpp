@@ -13,6 +13,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/HTTPCookieStorage.h"
+#include "platform/security/Keychain.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
@@ -270,6 +271,11 @@ std::optional<std::string> VoruzaUXAuthIdentityManager::accessToken()
     std::lock_guard lock(mutex_);
     accessToken_ = value;
     return value;
+}
+
+void VoruzaUXAuthIdentityManager::whenStoredSignInReadable(std::function<void()> block)
+{
+    sec::Keychain::whenAnswering(std::move(block));
 }
 
 std::optional<std::string> VoruzaUXAuthIdentityManager::deviceToken()

@@ -73,6 +73,7 @@ public:
 
     // Identity and tokens, from any thread.
     std::optional<std::string> accessToken() override;
+    void whenStoredSignInReadable(std::function<void()> block) override;
     std::optional<std::string> deviceToken() override;
     std::optional<std::string> voruzaID() override;
     ProfilePtr userProfile() override;

@@ -2,8 +2,10 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace voruza::testing {
 
@@ -15,8 +17,24 @@ std::optional<std::string> VoruzaAuthDouble::voruzaID()
     return profile_ ? std::optional(profile_->voruzaID) : std::nullopt;
 }
 
+void VoruzaAuthDouble::whenStoredSignInReadable(std::function<void()> block)
+{
+    if (storedSignInAnswer_ == StoredSignInAnswer::AtOnce)
+        block();
+    else
+        waitingForStoredSignIn_.push_back(std::move(block));
+}
+
+void VoruzaAuthDouble::answerStoredSignIn()
+{
+    storedSignInAnswer_ = StoredSignInAnswer::AtOnce;
+    for (auto& block : std::exchange(waitingForStoredSignIn_, {}))
+        ns::RunLoop::performOnMainThread(std::move(block), false);
+}
+
 std::optional<std::string> VoruzaAuthDouble::deviceToken()
 {
+    ++deviceTokenReads_;
     std::lock_guard lock(mutex_);
     return deviceToken_;
 }

@@ -23,6 +23,9 @@ class VoruzaAuthDouble : public VoruzaUXAuthManager {
 public:
     enum class SignInAnswer { FailAtOnce, WhenAnswered };
     enum class LogoutAnswer { AsTheManager, AtOnce, WhenFinished };
+    // Whether the stored sign-in is readable at once, or only once the test answers (a keychain that has not
+    // answered yet).
+    enum class StoredSignInAnswer { AtOnce, WhenAnswered };
 
     // VoruzaUXAuthManager
     std::int64_t endpoint() override { return endpoint_; }
@@ -34,6 +37,7 @@ public:
     std::string clientID() override;
     bool reauthenticate() override;
     void setupReauthenticateTimer(double interval) override;
+    void whenStoredSignInReadable(std::function<void()> block) override;
     std::optional<std::string> deviceToken() override;
     std::shared_ptr<VoruzaAuthUserProfile> userProfile() override;
     void setAuthenticationEndpoint(std::int64_t value) override { endpoint_ = value; }
@@ -68,6 +72,11 @@ public:
 
     void setSignInAnswer(SignInAnswer answer) { signInAnswer_ = answer; }
     void setLogoutAnswer(LogoutAnswer answer) { logoutAnswer_ = answer; }
+    void setStoredSignInAnswer(StoredSignInAnswer answer) { storedSignInAnswer_ = answer; }
+    // The keychain answers: what waited for the stored sign-in runs on the main run loop.
+    void answerStoredSignIn();
+    // How often the device token was asked for.
+    int deviceTokenReads() const { return deviceTokenReads_; }
     // The tokens a sign-in leaves: signed in while there is a device token. The access token alone may go
     // without one.
     void setTokens(std::optional<std::string> deviceToken, std::optional<std::string> accessToken);
@@ -103,6 +112,7 @@ private:
     std::atomic<bool> signedIn_{false};
     std::atomic<bool> reauthenticateAnswer_{true};
     std::atomic<int> reauthenticateCalls_{0};
+    std::atomic<int> deviceTokenReads_{0};
     // Guarded by mutex_: the tokens, names and profile below (workers read them).
     std::optional<std::string> token_;
     std::optional<std::string> deviceToken_;
@@ -116,6 +126,8 @@ private:
     // Main thread only: the steps waiting for the test.
     SignInAnswer signInAnswer_ = SignInAnswer::FailAtOnce;
     LogoutAnswer logoutAnswer_ = LogoutAnswer::AsTheManager;
+    StoredSignInAnswer storedSignInAnswer_ = StoredSignInAnswer::AtOnce;
+    std::vector<std::function<void()>> waitingForStoredSignIn_;
     std::vector<std::pair<ProfileBlock, ErrorBlock>> waiting_;
     std::vector<std::function<void()>> waitingLogouts_;
     std::atomic<std::int64_t> switchability_{0};

@@ -1,6 +1,7 @@
 #include "platform/security/Keychain.h"
 
 #include "platform/security/testing/SecretServiceSession.h"
+#include "platform/foundation/testing/MainLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST_F(KeychainTest, BusThreadsStartWithTerminationRequestsBlocked)
     EXPECT_GT(busThreads, 0);
 }
 
-TEST_F(KeychainTest, WithoutABusEveryCallFailsAndNothingIsWritten)
+TEST_F(KeychainTest, WithoutABusWhatWaitsForAnAnswerRunsEveryCallFailsAndNothingIsWritten)
 {
     const std::string home = SecretServiceSession::shared().home() + "/nobus-home";
     std::filesystem::create_directories(home);
@@ -116,7 +117,7 @@ TEST_F(KeychainTest, WithoutABusEveryCallFailsAndNothingIsWritten)
                                                     {"HOME", home},
                                                     {"XDG_DATA_HOME", home + "/data"},
                                                     {"XDG_RUNTIME_DIR", home}});
-    EXPECT_EQ(result.output, "-25291 -25291 -25291\n");
+    EXPECT_EQ(result.output, "1 1 -25291 -25291 -25291\n");
     EXPECT_TRUE(std::filesystem::is_empty(home));
 }
 
@@ -125,6 +126,13 @@ TEST_F(KeychainTest, WithoutABusEveryCallFailsAndNothingIsWritten)
 int main(int argc, char** argv)
 {
     if (const char* child = std::getenv("PELLOC_KEYCHAIN_CHILD"); child && std::strcmp(child, "nobus") == 0) {
+        // Asked before any call, the keychain finds out by itself, off the main thread, and answers on the main
+        // run loop; asked again, at once.
+        bool later = false, atOnce = false;
+        sec::Keychain::whenAnswering([&] { later = true; });
+        const bool answered = ns::testing::runMainUntil([&] { return later; });
+        sec::Keychain::whenAnswering([&] { atOnce = true; });
+        std::printf("%d %d ", answered, atOnce);
         const sec::GenericPasswordQuery query{"org.pelloc.test.nobus", "AccessToken", ""};
         std::string read;
         std::printf("%d %d %d\n", sec::Keychain::store(query, "secret-value"), sec::Keychain::copyMatching(query, read),
