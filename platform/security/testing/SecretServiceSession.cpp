@@ -1,8 +1,11 @@
 #include "platform/security/testing/SecretServiceSession.h"
 
+#include "platform/security/Keychain.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -83,6 +86,15 @@ SecretServiceSession::SecretServiceSession()
     }
     busAddress_ = line;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress_.c_str(), 1);
+    settleKeychain();
+}
+
+void SecretServiceSession::settleKeychain()
+{
+    std::thread([] {
+        std::string none;
+        (void)Keychain::copyMatching({"org.pelloc.test.settle", "none", ""}, none);
+    }).join();
 }
 
 ns::testing::CommandResult SecretServiceSession::runSelf(const std::string& arguments,

@@ -22,6 +22,12 @@ public:
     // Why the session could not start.
     const std::string& problem() const { return problem_; }
 
+    // Has the process's keychain find the Secret Service once, off the main thread, as a desktop session's
+    // long-running keyring would have been found: a keyring still starting on a loaded machine would otherwise
+    // use up the main thread's short wait for a first answer. The session does so when it starts; a second
+    // process of a test calls it itself.
+    static void settleKeychain();
+
     // Runs this test executable again with `arguments` and extra environment, on the same bus unless the
     // environment says otherwise.
     ns::testing::CommandResult runSelf(const std::string& arguments,

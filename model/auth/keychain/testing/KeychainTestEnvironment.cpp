@@ -154,6 +154,7 @@ std::optional<std::string> KeychainTestEnvironment::adoptParentSetUp()
     const std::int64_t environment =
         std::atoll(std::getenv(kEnvironmentVariable) ? std::getenv(kEnvironmentVariable) : "0");
     VoruzaAuthEnvironment::setProvider([environment] { return environment; });
+    SecretServiceSession::settleKeychain();
     return std::string(mode);
 }
 
