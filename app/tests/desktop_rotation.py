@@ -60,9 +60,9 @@ def scenario(executable, display, png_dir, home):
         cx, cy = drawing.CENTRE[0], 240 + drawing.CENTRE[1]
 
         # A click in the black goes nowhere; one on the first page opens it.
+        # Watched for a second through the polling helper: what the click did would show within it.
         screen.xdotool("mousemove", "400", "100", "click", "1")
-        time.sleep(1)
-        check(desktop_input.settle(window) == rows, "tall: a click in the black changed the screen")
+        check(not drawing.poll(lambda: window.shot() != rows, 1), "tall: a click in the black changed the screen")
         before = rows
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:

@@ -10,7 +10,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_drawing import (PEN, Screen, Session, check, check_stroke_on_screen, click_through, drag,  # noqa: E402
                              drag_points, run,
-                             is_accent, is_white, selection_bar, write_preferences)
+                             is_accent, is_white, poll, selection_bar, write_preferences)
 
 COLOR_BUTTON = (691, 22)  # the marking-tool menu's colour swatch
 POPOVER = (531, 63, 851, 663)  # where the 320 x 600 panel hangs under it, arrow up
@@ -88,10 +88,13 @@ def pick_red_on_the_wheel(screen, session, name):
     print(f"{name}: the colour button shows {swatch}, hue {hue_degrees(swatch):.1f}")
     check(hue_distance(hue_degrees(swatch), 0) <= 10, f"{name}: the colour button shows {swatch}, not red")
     screen.shot(f"{name}_red_picked")
-    # A tap away closes the panel; the eyedropper's one-time tip that follows is closed the same way.
+    # A tap away closes the panel; the eyedropper's one-time tip that follows is closed the same way. Each tap is
+    # taken once the screen shows what the one before did.
     for _ in range(2):
+        before = screen.shot()
         screen.xdotool("mousemove", str(AWAY[0]), str(AWAY[1]), "click", "1", "mousemove", "1000", "740")
-        time.sleep(0.8)
+        poll(lambda: screen.shot() != before, 5)
+        screen.stable(deadline, lambda r: wheel(r) is None)
     return screen.stable(deadline, lambda r: wheel(r) is None and is_white(Screen.pixel(r, 300, 40)))
 
 

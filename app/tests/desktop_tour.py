@@ -92,6 +92,7 @@ def scenario(executable, display, png_dir, home):
 
         # A drag over the pages moves them, never the bar.
         drawing.drag(screen, [(800 - 20 * i, 300) for i in range(26)])
+        drawing.wait_for(lambda: screen.shot()[:690] != rows[:690], 10, "the drag did not move the pages")
         after = screen.stable(time.monotonic() + 30, drawing.tour_shown)
         check(after[690:760] == rows[690:760], "the drag moved the sign-in bar")
         screen.shot("tour_second_page")

@@ -55,26 +55,34 @@ def scenario(executable, display, png_dir, home):
         click_through(screen, session, "watercolour")
         deadline = time.monotonic() + 30
         screen.stable(deadline, lambda r: is_white(Screen.pixel(r, 200, 10)) and selection_bar(r))
-        for _ in range(2):
+        # The first click takes the marker (the selection moves under it), the second turns it into the watercolour
+        # brush (its button's picture changes); each once the screen shows what the one before did.
+        on_marker = lambda r: selection_bar(r) and abs(sum(selection_bar(r)) / 2 - MARKER_SLOT[0]) <= 6  # noqa: E731
+        button = lambda r: [Screen.pixel(r, x, y) for y in range(8, 50, 2) for x in range(480, 515, 2)]  # noqa: E731
+        for changed in (lambda before: on_marker(screen.shot()),
+                        lambda before: button(screen.shot()) != button(before)):
+            before = screen.stable(deadline, lambda r: True)
             screen.xdotool("mousemove", str(MARKER_SLOT[0]), str(MARKER_SLOT[1]), "click", "1", "mousemove", "1000",
                            "740")
-            time.sleep(0.6)
-        blank = screen.stable(deadline, lambda r: selection_bar(r) and abs(sum(selection_bar(r)) / 2 - 497) <= 6)
+            check(poll(lambda: changed(before), 10), "the click on the marker's slot did nothing" + session.ending())
+        blank = screen.stable(deadline, on_marker)
         paper = Screen.pixel(blank, 512, 600)
         first = across(420, 120)
         drag(screen, first)
-        took, _ = wait_shown(screen, first[3:-3], paper, "watercolour first")
+        took, shown = wait_shown(screen, first[3:-3], paper, "watercolour first")
         print(f"the first stroke showed {took:.2f} s after the drag")
         check(took <= SHOWN_WITHIN, f"the first stroke took {took:.2f} s to show")
-        time.sleep(3)
+        # The second stroke goes on while the first dries: its paint is still moving on the screen.
+        check(poll(lambda: screen.shot() != shown, 10), "the first stroke's paint did not move after it showed")
         second = down(500)
         # Judged away from the first stroke, which the second crosses near y 300.
         judged = [p for p in second[3:-3] if abs(p[1] - 300) > 40]
         drag(screen, second)
-        took, _ = wait_shown(screen, judged, paper, "watercolour second")
+        took, shown = wait_shown(screen, judged, paper, "watercolour second")
         print(f"the second stroke showed {took:.2f} s after the drag")
         check(took <= SHOWN_WITHIN, f"the second stroke took {took:.2f} s to show")
-        time.sleep(1)
+        # SIGTERM comes while the paint still moves.
+        check(poll(lambda: screen.shot() != shown, 10), "the paint did not move after the second stroke showed")
         screen.shot("watercolour_two_strokes_wet")
         sent = time.monotonic()
         session.process.send_signal(signal.SIGTERM)
