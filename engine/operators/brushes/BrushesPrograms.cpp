@@ -277,6 +277,21 @@ void stretchUV(float s, float e, float L, float V, float scales[4], float offset
     std::copy(of, of + 4, offsets);
 }
 
+void repeatUV(float s, float e, float, float V, float scales[4], float offsets[4])
+{
+    const float k = 1 / (2 * (e - s - kCapBlend));
+    const float sc[4] = {k, k, 1, V}, of[4] = {-s, 0, e - 2 * s - kCapBlend, 0};
+    std::copy(sc, sc + 4, scales);
+    std::copy(of, of + 4, offsets);
+}
+
+void mirrorUV(float s, float e, float, float V, float scales[4], float offsets[4])
+{
+    const float sc[4] = {1 / (2 * (e - s)), 1, 1, V}, of[4] = {-s, 0, 0, 0};
+    std::copy(sc, sc + 4, scales);
+    std::copy(of, of + 4, offsets);
+}
+
 } // namespace
 
 void BrushesProgram::setUpAlong(const BrushesSettings& r, const geom::Affinity<float>& view, float L, UVLaw law,
@@ -284,10 +299,15 @@ void BrushesProgram::setUpAlong(const BrushesSettings& r, const geom::Affinity<f
 {
     float s, e, scales[4], offsets[4];
     startEnd(r, s, e);
+    if (law == UVLaw::Repeat) {
+        setWeightRamp(kCapBlend);
+    }
     if (ends == Ends::Blended) {
         setEndedStartEnd(s, e, kCapBlend, L, r.heightFraction);
     }
-    (law == UVLaw::Short ? shortUV : stretchUV)(s, e, L, r.heightFraction, scales, offsets);
+    using Law = void (*)(float, float, float, float, float[4], float[4]);
+    const Law laws[] = {shortUV, stretchUV, repeatUV, mirrorUV};
+    laws[int(law)](s, e, L, r.heightFraction, scales, offsets);
     setUV(scales, offsets);
     setUpCommon(r, view);
 }
@@ -301,25 +321,13 @@ void BrushesProgramEndedShort::setUp(const BrushesSettings& r, const geom::Affin
 void BrushesProgramEndedRepeat::setUp(const BrushesSettings& r, const geom::Affinity<float>& view,
                                       BrushEngine::StrokeMode, BrushEngine::WrapMode, float L)
 {
-    float s, e;
-    startEnd(r, s, e);
-    setWeightRamp(kCapBlend);
-    setEndedStartEnd(s, e, kCapBlend, L, r.heightFraction);
-    const float k = 1 / (2 * (e - s - kCapBlend));
-    const float scales[4] = {k, k, 1, r.heightFraction}, offsets[4] = {-s, 0, e - 2 * s - kCapBlend, 0};
-    setUV(scales, offsets);
-    setUpCommon(r, view);
+    setUpAlong(r, view, L, UVLaw::Repeat, Ends::Blended);
 }
 
 void BrushesProgramEndedMirror::setUp(const BrushesSettings& r, const geom::Affinity<float>& view,
                                       BrushEngine::StrokeMode, BrushEngine::WrapMode, float L)
 {
-    float s, e;
-    startEnd(r, s, e);
-    setEndedStartEnd(s, e, kCapBlend, L, r.heightFraction);
-    const float scales[4] = {1 / (2 * (e - s)), 1, 1, r.heightFraction}, offsets[4] = {-s, 0, 0, 0};
-    setUV(scales, offsets);
-    setUpCommon(r, view);
+    setUpAlong(r, view, L, UVLaw::Mirror, Ends::Blended);
 }
 
 void BrushesProgramEndedStretch::setUp(const BrushesSettings& r, const geom::Affinity<float>& view,

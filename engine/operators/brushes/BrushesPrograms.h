@@ -94,11 +94,12 @@ protected:
     bool loadFiles(gpu::RenderContext& context, const char* vertex, const char* fragment);
     // s and e of the brush, as fractions of the texture's length.
     static void startEnd(const BrushesSettings& settings, float& s, float& e);
-    // How u and v run along a stroke of the given length: the texture's short ends, or stretched over it.
-    enum class UVLaw { Short, Stretch };
+    // How u and v run along a stroke of the given length: the texture's short ends, stretched over it, repeated
+    // or mirrored between its ends (in this order in setUpAlong's table).
+    enum class UVLaw { Short, Stretch, Repeat, Mirror };
     // Whether the ends' ramps blend into the body.
     enum class Ends { Blended, Open };
-    // The set-up the short and stretched programs share.
+    // The set-up the programs that run the texture along the stroke share.
     void setUpAlong(const BrushesSettings& settings, const geom::Affinity<float>& view, float length, UVLaw law,
                     Ends ends);
 
