@@ -291,10 +291,14 @@ void SyncManager::refreshToken()
     refreshingToken_ = true;
     ns::RunLoop::main().cancelPreviousPerformRequests(this, kRefreshTokenSelector);
     std::weak_ptr<SyncManager> weak = weak_from_this();
+    // Weak: the token holds this callback, and the account service holds the token until the refresh ends.
+    std::weak_ptr<TWKAccountToken> weakToken = token;
     token->refreshAsync(
-        [weak, token](bool success) {
-            if (auto self = weak.lock())
-                self->tokenRefreshed(token, success);
+        [weak, weakToken](bool success) {
+            auto self = weak.lock();
+            auto refreshed = weakToken.lock();
+            if (self && refreshed)
+                self->tokenRefreshed(refreshed, success);
         },
         false);
 }

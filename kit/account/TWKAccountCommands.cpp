@@ -41,8 +41,9 @@ void signIn(const TWKAccountCommands::Completion& completion, bool createID)
     if (!token)
         return;
     model->setAuthenticationState(1);
-    // The token lives until its refresh ends.
-    auto done = [token, completion](bool outcome) {
+    // The account service keeps the token until its refresh ends; the token holds this callback, so it holds
+    // no token of its own.
+    auto done = [completion](bool outcome) {
         if (completion)
             completion(outcome);
     };
@@ -142,7 +143,7 @@ void TWKAccountCommands::retryRequest(std::function<void()> callback)
     if (!token)
         return;
     token->refreshAsync(
-        [token, callback](bool) {
+        [callback](bool) {
             if (callback)
                 callback();
         },
