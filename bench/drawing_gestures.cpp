@@ -68,7 +68,6 @@ ui::Point along(int i)
 struct Screen {
     Screen()
     {
-        ViewConstants::setMainScreenForTesting({0, 0, 1024, 768}, 1);
         model = bench_drawing::openModel("bench_gestures", stylus, root);
         if (!model)
             return;

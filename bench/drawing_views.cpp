@@ -51,7 +51,6 @@ struct Screen {
         std::filesystem::create_directories(dir);
         ns::testing::FileRoots::use((dir / "roots").string());
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        ViewConstants::setMainScreenForTesting({0, 0, 1024, 768}, 1);
         ns::ErrorPtr error;
         context = TWKAssetContext::createContextAtPath((dir / "store").string(), "user", 1, nullptr, "client",
                                                        "application/vnd.voruza.pelloc.project+dcx", "metadata",

@@ -68,7 +68,6 @@ void BM_PageListFling(benchmark::State& state)
     {
         ui::testing::ApplicationScope scope;
         ns::testing::FileRoots::use((dir / "roots").string());
-        ViewConstants::setMainScreenForTesting({0, 0, 1024, 768}, 2);
         TWKErrorPresenter::setInstance(TWKErrorPresenter::nullPresenter());
         ns::ErrorPtr error;
         auto context = TWKAssetContext::createContextAtPath((dir / "store").string(), "user", 1, nullptr, "client",

@@ -55,7 +55,6 @@ ns::Clock::Duration span(double seconds)
 struct Screen {
     Screen()
     {
-        ViewConstants::setMainScreenForTesting({0, 0, 1024, 768}, 1);
         model = bench_drawing::openModel("bench_toolbar", stylus, root);
         if (!model)
             return;

@@ -101,7 +101,6 @@ void BM_TourDrawingPageScrub(benchmark::State& state)
                                                     view::ViewCoordinator::instance());
         ns::testing::FileRoots::use((dir / "roots").string());
         ns::UserDefaults::resetStandardUserDefaults();
-        ViewConstants::setMainScreenForTesting({0, 0, 1024, 768}, 2);
         TWKErrorPresenter::setInstance(TWKErrorPresenter::nullPresenter());
         ns::ErrorPtr error;
         auto model =

@@ -7,23 +7,13 @@
 
 #include <exception>
 #include <mutex>
-#include <utility>
 
 namespace {
 
-struct Screen {
-    cg::Rect bounds{0, 0, 768, 1024};
-    double scale = 1;
-};
-
-std::mutex gScreenMutex;
-Screen gScreen;
-
-Screen mainScreen()
-{
-    std::lock_guard lock(gScreenMutex);
-    return gScreen;
-}
+// The interface is first laid out for this screen, the longer side as width, one pixel a point; from there
+// its views follow the window's size by their autoresizing.
+const cg::Rect kDesignScreen{0, 0, 1024, 768};
+constexpr double kDesignScale = 1;
 
 cg::Color grey(int level, double alpha)
 {
@@ -33,19 +23,9 @@ cg::Color grey(int level, double alpha)
 
 } // namespace
 
-void ViewConstants::setMainScreenForTesting(cg::Rect bounds, double scale)
-{
-    std::lock_guard lock(gScreenMutex);
-    gScreen = {bounds, scale > 0 ? scale : 1};
-}
-
 cg::Rect ViewConstants::appFrame()
 {
-    cg::Rect bounds = mainScreen().bounds;
-    double w = bounds.width(), h = bounds.height();
-    if (h > w)
-        std::swap(w, h);
-    return cg::Rect(bounds.origin.x, bounds.origin.y, w, h);
+    return kDesignScreen;
 }
 
 namespace {
@@ -121,5 +101,5 @@ cg::Color ViewConstants::tourDescriptionColor()
 
 double ViewConstants::onePixel()
 {
-    return 1.0 / mainScreen().scale;
+    return 1.0 / kDesignScale;
 }

@@ -13,7 +13,7 @@ class Image;
 // The interface's shared fonts, colours and metrics.
 class ViewConstants {
 public:
-    // The main screen's bounds, the longer side as width.
+    // The screen the interface is first laid out for, the longer side as width.
     static cg::Rect appFrame();
     static cg::Font uiNormalFontWithSize(double size);
     static cg::Font uiBoldFontWithSize(double size);
@@ -30,7 +30,4 @@ public:
     static cg::Color tourDescriptionColor();
     // One device pixel in points.
     static double onePixel();
-
-    // The screen the interface toolkit reports; portrait until it says otherwise.
-    static void setMainScreenForTesting(cg::Rect bounds, double scale);
 };

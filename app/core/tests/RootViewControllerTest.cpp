@@ -37,7 +37,6 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        ViewConstants::setMainScreenForTesting({0, 0, 1024, 768}, 1);
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         account = TWKAccountModel::create();
         account->setAuthenticationState(2);

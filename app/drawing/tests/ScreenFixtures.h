@@ -91,7 +91,6 @@ public:
     void SetUp() override
     {
         ImagePageTest::SetUp();
-        ViewConstants::setMainScreenForTesting({0, 0, 1024, 768}, 1);
         ns::UserDefaults::resetStandardUserDefaults();
         ns::ErrorPtr error;
         full = Model::createWithStoragePath((dir / "storage").string(), 1, "test", std::nullopt, nullptr, &error);

@@ -291,13 +291,10 @@ TEST_F(AppSettingsTest, TexturePathsAndDefaults)
 
 namespace {
 
-TEST(ViewConstantsTest, AppFrameIsLandscapeWhateverTheScreenOrientation)
+TEST(ViewConstantsTest, AppFrameIsTheLandscapeDesignSizeAtOnePixelAPoint)
 {
-    ViewConstants::setMainScreenForTesting(cg::Rect(0, 0, 768, 1024), 2);
     EXPECT_EQ(ViewConstants::appFrame(), cg::Rect(0, 0, 1024, 768));
-    EXPECT_EQ(ViewConstants::onePixel(), 0.5);
-    ViewConstants::setMainScreenForTesting(cg::Rect(0, 0, 1024, 768), 1);
-    EXPECT_EQ(ViewConstants::appFrame(), cg::Rect(0, 0, 1024, 768));
+    EXPECT_EQ(ViewConstants::onePixel(), 1);
     EXPECT_EQ(ViewConstants::accentColor(), (cg::Color{0x22 / 255.0, 0x87 / 255.0, 0xB9 / 255.0, 1}));
 }
 

@@ -59,7 +59,6 @@ protected:
     {
         cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        ViewConstants::setMainScreenForTesting({0, 0, 1024, 768}, 1);
         char pattern[] = "/tmp/pelloc-settings-XXXXXX";
         dir = mkdtemp(pattern);
         ns::testing::FileRoots::use(dir);

@@ -114,7 +114,6 @@ protected:
     void SetUp() override
     {
         cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
-        ViewConstants::setMainScreenForTesting({0, 0, 1024, 768}, 1);
         view::ViewCoordinator::instance().updateViews();
         renderer::RenderGroup::Coordinator::instance().updateGroups();
         char pattern[] = "/tmp/pelloc-tour-page-XXXXXX";
@@ -420,7 +419,6 @@ TEST(TourDelegateTest, FourPagesInOrderAndSignInThroughTheSyncCommands)
     ui::testing::ApplicationScope app;
     cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
     ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-    ViewConstants::setMainScreenForTesting({0, 0, 1024, 768}, 1);
     auto delegate = TourDelegate::create();
     const auto pages = delegate->tourViewControllerPages();
     ASSERT_EQ(pages.size(), 4u);
