@@ -128,6 +128,7 @@ void CollectionViewWaterfallLayout::prepareLayout()
     // The delegate once for the pass: it answers every item.
     std::shared_ptr<CollectionViewDelegate> held;
     CollectionViewDelegateWaterfallLayout* delegate = waterfallDelegateOf(*view, held);
+    passDelegate_ = delegate;
     const double width = view->bounds().width();
     preparedWidth_ = width;
     const long sections = view->numberOfSections();
@@ -161,9 +162,7 @@ void CollectionViewWaterfallLayout::prepareLayout()
         const std::size_t start = placed;
         sectionStarts_.push_back(start);
         for (long item = 0; item < count; ++item) {
-            const Size given = delegate
-                                   ? delegate->collectionViewLayoutSizeForItemAtIndexPath(*view, *this, {section, item})
-                                   : Size{itemWidth, itemWidth};
+            const Size given = sizeForItemAtIndexPath({section, item}, itemWidth);
             Size size = given;
             if (values.policy == WaterfallItemWidthPolicy::ColumnWidth)
                 size = {itemWidth, given.width > 0 ? std::floor(given.height * itemWidth / given.width) : 0};
@@ -183,6 +182,18 @@ void CollectionViewWaterfallLayout::prepareLayout()
         top = (count > 0 ? longest - values.interitem : longest) + values.inset.bottom;
     }
     contentSize_ = {width, top};
+    passDelegate_ = nullptr;
+}
+
+Size CollectionViewWaterfallLayout::sizeForItemAtIndexPath(const ns::IndexPath& path, double columnWidth)
+{
+    CollectionView* view = collectionView();
+    if (!view)
+        return {columnWidth, columnWidth};
+    std::shared_ptr<CollectionViewDelegate> held;
+    auto* delegate = passDelegate_ ? passDelegate_ : waterfallDelegateOf(*view, held);
+    return delegate ? delegate->collectionViewLayoutSizeForItemAtIndexPath(*view, *this, path)
+                    : Size{columnWidth, columnWidth};
 }
 
 std::vector<CollectionViewLayoutAttributesPtr>

@@ -75,6 +75,9 @@ public:
 
 protected:
     CollectionViewWaterfallLayout() = default;
+    // The size an item asks for; by default the collection view's delegate's answer, a square without one.
+    // Asked during prepareLayout only.
+    virtual Size sizeForItemAtIndexPath(const ns::IndexPath& path, double columnWidth);
 
 private:
     template <class T> void set(T& field, const T& value)
@@ -110,6 +113,8 @@ private:
     std::vector<Rect> headers_;
     // The bottom of each column of the section being laid out.
     std::vector<double> heights_;
+    // The collection view's delegate while a pass lays out, found once for all its items.
+    CollectionViewDelegateWaterfallLayout* passDelegate_ = nullptr;
 };
 
 } // namespace ui
