@@ -357,8 +357,10 @@ TEST_F(TintaraScreensTest, AFailedLoadLeadsToTheSceneOfItsCodeAndRetryLoadsAgain
         auto pushed = top<VoruzaTintaraSearchPaletteContainerViewController>();
         ASSERT_TRUE(pushed);
         auto popular = list(*pushed, 1);
-        std::vector<long> heard;
-        popular->setTintaraErrorCompletion([&](const ns::ErrorPtr& e) { heard.push_back(e ? e->code() : -1); });
+        // Shared, since the list may outlive this round.
+        auto codes = std::make_shared<std::vector<long>>();
+        const std::vector<long>& heard = *codes;
+        popular->setTintaraErrorCompletion([codes](const ns::ErrorPtr& e) { codes->push_back(e ? e->code() : -1); });
         ASSERT_TRUE(
             advanceUntil([&] { return !heard.empty() || shown<VoruzaTintaraSearchPaletteContainerViewController>(); }));
         if (c.answer.kind == VoruzaColorThemeServer::Kind::Hold) {
@@ -381,7 +383,6 @@ TEST_F(TintaraScreensTest, AFailedLoadLeadsToTheSceneOfItsCodeAndRetryLoadsAgain
         auto search = top<VoruzaTintaraSearchPaletteContainerViewController>();
         ASSERT_TRUE(ns::testing::runMainUntil([&] { return list(*search, 1)->tintaraThemes()->totalCount() == 3; }));
         EXPECT_EQ(production.hitCount(), before + (c.offline ? 1u : 2u)) << "a second GET";
-        popular->setTintaraErrorCompletion(nullptr);
         window->setRootViewController(nullptr);
         settle();
     }
@@ -514,8 +515,9 @@ TEST_F(TintaraScreensTest, SavingFollowsThePenMode)
             settle();
         EXPECT_EQ(std::filesystem::exists(savedPath()), c.writesList);
         EXPECT_EQ(!synced.empty(), c.syncs);
-        if (c.syncs)
+        if (c.syncs) {
             EXPECT_EQ(synced.back(), (std::vector<std::string>{"d1", "d2"})) << "de-duplicated";
+        }
         auto root = palette();
         EXPECT_EQ(root->barButtonItemRightButton()->isEnabled(), !c.source || c.owner);
         EXPECT_EQ(root->isDeleteButtonHidden(), c.source && !c.owner);
