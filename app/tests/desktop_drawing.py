@@ -110,13 +110,14 @@ class Screen:
             x0, y0, x1, y1 = box
             return [Screen.pixel(rows, x, y) for y in range(y0, y1, 2) for x in range(x0, x1, 2)]
 
-        previous = None
-        while time.monotonic() < deadline:
-            rows = self.shot()
-            if previous is not None and part(rows) == part(previous) and accept(rows):
-                return rows
-            previous = rows
-            time.sleep(0.3)
+        shots = []
+
+        def settled():
+            shots[:] = shots[-1:] + [self.shot()]
+            return len(shots) > 1 and part(shots[-1]) == part(shots[-2]) and accept(shots[-1])
+
+        if desktop_window.poll(settled, deadline - time.monotonic(), every=0.3):
+            return shots[-1]
         self.shot("unsettled")
         raise Failure("the screen did not settle")
 

@@ -35,14 +35,15 @@ def xdotool(display, *arguments):
     return result.returncode, result.stdout
 
 
-def poll(condition, seconds):
-    """Whether `condition` came true within `seconds`, asked every tenth of a second: the program under test
-    runs in its own process on the real clock, so this is the one wait of the window scripts."""
+def poll(condition, seconds, every=0.1):
+    """Whether `condition` came true within `seconds`, asked every tenth of a second (or `every` seconds): the
+    program under test runs in its own process on the real clock, so this is the one wait of the window
+    scripts."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         if condition():
             return True
-        time.sleep(0.1)
+        time.sleep(every)
     return False
 
 
