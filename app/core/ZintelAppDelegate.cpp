@@ -97,6 +97,9 @@ bool ZintelAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application
         }
         StylusDelegate::setConnectionReporter(
             [](const std::optional<std::string>& modelName) { AnalyticsCommands::trackStylusConnected(modelName); });
+        // The device kit works in this window (its pasteboard flashes over it), which has not appeared yet, so
+        // the kit's own look-up among the shown windows would find none.
+        VoruzaDevice::startWithWindow(window_);
         StylusDelegate::instance()->initiate();
         VoruzaDevice::sharedInstance()->setAccentColor(accent);
         navigationController_ =

@@ -71,6 +71,7 @@ VoruzaDevicePenCloudPasteboard::VoruzaDevicePenCloudPasteboard(std::shared_ptr<u
 void VoruzaDevicePenCloudPasteboard::init()
 {
     VoruzaDevicePenPasteboardItem::registerArchiveClass();
+    lastConnectionStatus_ = penManager_ ? penManager_->connectionStatus() : 0;
     std::weak_ptr<VoruzaDevicePenCloudPasteboard> weak = weak_from_this();
     auto& center = ns::NotificationCenter::defaultCenter();
     center.addObserver(this, kConnectionStatusNotification, nullptr, [weak](const ns::Notification&) {
@@ -123,6 +124,11 @@ bool VoruzaDevicePenCloudPasteboard::cloudCapable(const std::shared_ptr<VoruzaDe
 void VoruzaDevicePenCloudPasteboard::penConnectionChangeHandler()
 {
     const long status = penManager_ ? penManager_->connectionStatus() : 0;
+    // The manager tells its status again when nothing changed (a scan that ends with the same pen in): the pen
+    // session goes on, and its views keep their one recogniser each.
+    if (status == lastConnectionStatus_)
+        return;
+    lastConnectionStatus_ = status;
     if (status == kConnected) {
         clearLocalPasteboard();
         didCopy_ = false;

@@ -97,6 +97,7 @@ private:
     std::shared_ptr<VoruzaDevicePenManager> penManager_;
     std::atomic<bool> enable_{true};
     std::vector<std::shared_ptr<VoruzaDevicePenCopyPasteGestureRecognizer>> recognizers_;
+    long lastConnectionStatus_ = 0; // the pen manager's, when it last told it
     // Read by the copy flow's worker, set on main.
     std::atomic<bool> didCopy_{false};
     std::atomic<bool> signInPromptShown_{false};

@@ -10,6 +10,7 @@
 #include "app/pagecommands/PageCommands.h"
 #include "app/sync/testing/RecordingSyncManager.h"
 #include "device/STYStylusStateVendorHUD.h"
+#include "device/kit/VoruzaDevice.h"
 #include "imagepanel/MYRActivityCancelView.h"
 #include "app/model/AppDataConstants.h"
 #include "kit/Paths.h"
@@ -159,6 +160,8 @@ protected:
         ns::testing::SharedInstance<VoruzaCloudManager>::drop();
         ns::testing::SharedInstance<VoruzaViverorezevUession>::drop();
         ns::testing::SharedInstance<VoruzaCommonCache>::drop();
+        // The kit made at launch goes with the window it works in.
+        ns::testing::SharedInstance<VoruzaDevice>::drop();
         rootScope.reset();
         CoreTest::TearDown();
     }
@@ -258,6 +261,7 @@ TEST_F(ZintelAppDelegateTest, LifecycleEventsReachTheCommandsInOrder)
     EXPECT_TRUE(delegate->addedObservers());
     EXPECT_TRUE(delegate->window()->isUserInteractionEnabled());
     EXPECT_NE(TWKErrorPresenter::instance(), nullptr);
+    EXPECT_EQ(VoruzaDevice::startWindow(), delegate->window()) << "the device kit works in the program's window";
 
     TWKImageCache::instance()->thumbnailImageCache()->put(std::any(1), "page");
     struct Step {

@@ -415,6 +415,36 @@ TEST_F(PenPasteboard, TheLocalCopyIsAKeyedArchivePythonReadsAndOnlyThatIsPasted)
     EXPECT_FALSE(general.dataForPasteboardType(VoruzaDevicePenCloudPasteboard::localPasteboardType()));
 }
 
+TEST_F(PenPasteboard, TheSameStatusToldAgainKeepsOneRecogniserAndThePenSession)
+{
+    linkPen();
+    copy();
+    ASSERT_EQ(uploads(), 1u);
+    // The pen settings tell "connected" again as they close, with the same pen in.
+    pen.manager->stopPenDiscovery();
+    pen.manager->stopPenDiscovery();
+    app.advance(0);
+    ASSERT_EQ(pasteboard->pasteboardGestureRecognizers().size(), 1u);
+    EXPECT_EQ(canvas->gestureRecognizers().size(), 1u);
+    paste();
+    EXPECT_EQ(page->heard(), (std::vector<std::string>{"can 1", "finished 1 0 item"}))
+        << "the copy of this session is still the local one";
+    copy();
+    EXPECT_EQ(page->heard(), (std::vector<std::string>{"can 0", "copy 1", "finished 0 1 item"}));
+    EXPECT_EQ(uploads(), 1u) << "one press, one upload";
+
+    // A scan in between is a new session, with its one recogniser.
+    pen.manager->startPenDiscovery();
+    EXPECT_TRUE(pasteboard->pasteboardGestureRecognizers().empty());
+    pen.manager->stopPenDiscovery();
+    EXPECT_EQ(pasteboard->pasteboardGestureRecognizers().size(), 1u);
+    paste();
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return page->ended(); }));
+    const auto heard = page->heard();
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[1], "paste 1") << "before a copy, the cloud's";
+}
+
 TEST_F(PenPasteboard, APasteWithoutAViewLandsAtThePensPlaceInTheWindow)
 {
     pasteboard->storeItem(VoruzaDevicePenPasteboardItem::initWithContent(png(8, 8), "image/png"),
