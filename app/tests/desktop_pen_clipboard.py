@@ -1,0 +1,382 @@
+#!/usr/bin/env python3
+"""A signed-in user copies and pastes with the simulated pen in the real window under Xvfb, against the scripted
+service of desktop_account.py. The '\\' key connects the pen; with '[' (the pen's button 1) held, a press on the
+page held until the copy shows copies the page's picture, and a short press pastes it at the pen's point. The
+first copy with the new pen asks to link it to the account and Cancel copies nothing; the next copy stays on
+this device (the window flashes white) and a short press on another page places the same picture there. The
+pen's set-up, opened from the tool bar's pen settings, links the pen (the clipboard registers its serial); a copy
+then goes up to the clipboard in the account's storage as "clipboard/<ten letters>.png", and after the pen
+reconnects (a new pen session, as on another device) a short press fetches the pen's latest clipping from
+"/device-links/<link>" and places it. Each picture is checked on the screen against the page it came from, and
+in the saved pages, whose image is the clipping's picture pixel for pixel. Screenshots go to
+$PELLOC_TEST_PNG_DIR."""
+import glob
+import json
+import math
+import os
+import re
+import sys
+import threading
+import time
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_account as account  # noqa: E402
+import desktop_drawing as drawing  # noqa: E402
+import desktop_window  # noqa: E402
+from desktop_input import dark, read_png  # noqa: E402
+
+check = drawing.check
+PEN_SETTINGS = (899, 36)  # the header bar's pen settings button: a pencil, struck through while no pen is in
+SET_UP = (847, 431)  # the pen settings' "Set up" row, under the pen's rows
+ALERT_CANCEL, ALERT_OK = (444, 424), (579, 424)  # a two-button alert's buttons; OK alone stands at (511, 424)
+WIZARD_NEXT, WIZARD_DONE, LINK_PEN = (720, 617), (737, 152), (511, 544)
+IMAGE_DONE = (751, 716)  # "Done" of the image bar a placed picture brings
+IMAGE_BAR = (480, 730)  # inside that bar, under its slider
+SECOND_PAGE, THIRD_PAGE = (345, 700), (678, 700)  # the page list's small cells under the first page
+LEFT_STRIP = 60  # the page's left edge holds the finger-mode sign, which is no ink
+
+
+def ink(rows):
+    """The page's marks: dark pixels under the header, above the image bar, right of the finger-mode sign."""
+    return {p for p in dark(rows, 680) if p[0] >= LEFT_STRIP}
+
+
+def clipboard_requests(service):
+    with service.lock:
+        return [r for r in service.requests if r["path"].startswith(("/storage/clipboard", "/device-links/"))]
+
+
+class FlashWatch:
+    """Screenshots taken one after the other, as fast as the display gives them, while a copy is pressed: the
+    copy's white flash over the window lasts a few frames, fewer than the polling helper's tenth of a second."""
+
+    PROBES = ((512, 700), (PEN_SETTINGS[0], PEN_SETTINGS[1]), (200, 600), (40, 34))
+
+    def __init__(self, display):
+        self.display, self.seen, self.running = display, False, True
+        self.thread = threading.Thread(target=self.watch, daemon=True)
+        self.thread.start()
+
+    def watch(self):
+        while self.running and not self.seen:
+            rows = desktop_window.screenshot(self.display)[2]
+            self.seen = all(drawing.Screen.pixel(rows, x, y) == (255, 255, 255) for x, y in self.PROBES)
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
+
+
+def press(screen, point, until, seconds, message):
+    """The pen's button held and the mouse pressed at `point` until `until()` holds, then both let go."""
+    screen.xdotool("mousemove", str(point[0]), str(point[1]), "keydown", "bracketleft", "mousedown", "1")
+    try:
+        drawing.wait_for(until, seconds, message)
+    finally:
+        screen.xdotool("mouseup", "1", "keyup", "bracketleft", "mousemove", "1000", "700")
+
+
+def short_press(screen, point):
+    """A paste: the pen's button held and the mouse pressed at `point` for a tenth of a second."""
+    screen.xdotool("mousemove", str(point[0]), str(point[1]), "keydown", "bracketleft", "mousedown", "1",
+                   "sleep", "0.1", "mouseup", "1", "keyup", "bracketleft", "mousemove", "1000", "700")
+
+
+def alert_shown(rows):
+    """An alert's white box at the centre over the dimmed page."""
+    return drawing.is_white(drawing.Screen.pixel(rows, 512, 340)) and max(drawing.Screen.pixel(rows, 200, 600)) < 220
+
+
+def wizard_shown(rows):
+    """The pen's set-up, white in the middle, over the dimmed page."""
+    return drawing.is_white(drawing.Screen.pixel(rows, 300, 560)) and max(drawing.Screen.pixel(rows, 100, 600)) < 220
+
+
+def alert_over_wizard(rows):
+    """An alert over the set-up, which it dims."""
+    return drawing.is_white(drawing.Screen.pixel(rows, 512, 340)) and not drawing.is_white(
+        drawing.Screen.pixel(rows, 300, 560))
+
+
+def copy_locally(screen, display, at, name):
+    watch = FlashWatch(display)
+    try:
+        press(screen, at, lambda: watch.seen, 10, f"{name}: the copy did not flash")
+    finally:
+        watch.stop()
+
+
+def open_page(screen, session, cell, name):
+    """Closes the open page and opens the page list's cell at `cell`."""
+    screen.xdotool("mousemove", "40", "34", "click", "1", "mousemove", "1000", "700")
+    drawing.wait_for(lambda: drawing.is_page_list(screen.shot()), 30, f"{name}: Close brought no page list")
+    deadline = time.monotonic() + 60
+    while drawing.is_page_list(screen.shot()):
+        check(time.monotonic() < deadline, f"{name}: a click on the page's cell opened nothing" + session.ending())
+        screen.xdotool("mousemove", str(cell[0]), str(cell[1]), "click", "1", "mousemove", "1000", "20")
+        drawing.poll(lambda: not drawing.is_page_list(screen.shot()), 3)
+    drawing.close_tutorials(screen, screen.shot, name)
+    return screen.stable(deadline, lambda r: not drawing.is_page_list(r) and not drawing.loading(r) and
+                         not drawing.tutorials_shown(r))
+
+
+def bar_shown(rows):
+    """The image bar a placed picture brings, white under its slider."""
+    return drawing.is_white(drawing.Screen.pixel(rows, *IMAGE_BAR))
+
+
+def paste(screen, at, name):
+    """A short press at `at`, which places a picture there with the image bar, then the bar's Done; answers the
+    page before and after."""
+    before = screen.shot()
+    check(not bar_shown(before), f"{name}: the image bar was up before the paste")
+    short_press(screen, at)
+    drawing.wait_for(lambda: bar_shown(screen.shot()), 30, f"{name}: a short press placed nothing")
+    screen.stable(time.monotonic() + 30, bar_shown)
+    screen.shot(f"clip_{name}_placed")
+    # While the bar comes in it takes no clicks: until then, click again.
+    for _ in range(10):
+        screen.xdotool("mousemove", str(IMAGE_DONE[0]), str(IMAGE_DONE[1]), "click", "1", "mousemove", "1000", "700")
+        if drawing.poll(lambda: not bar_shown(screen.shot()), 2):
+            break
+    rows = screen.stable(time.monotonic() + 30, lambda r: not bar_shown(r))
+    screen.shot(f"clip_{name}_pasted")
+    return before, rows
+
+
+def bounds(points):
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+
+def check_pasted(source, before, after, at, name):
+    """The new marks are the source page's marks scaled about the window's centre (the copy is the page's
+    picture at the window's size) and centred at the pen's point `at`."""
+    original = ink(source)
+    new = ink(after) - ink(before)
+    check(len(original) > 50 and len(new) > 30, f"{name}: {len(original)} marks copied, {len(new)} placed")
+    (x0, y0, x1, y1), (u0, v0, u1, v1) = bounds(original), bounds(new)
+    scale = (u1 - u0) / (x1 - x0)
+    check(0.4 < scale <= 1.01 and abs((v1 - v0) / (y1 - y0) - scale) < 0.08,
+          f"{name}: the picture is scaled {scale:.2f} across and {(v1 - v0) / (y1 - y0):.2f} down")
+    # Where the scaled page's centre must lie for the marks to land where they did.
+    centre = (x0 - (u0 - at[0]) / scale, y0 - (v0 - at[1]) / scale)
+    check(math.hypot(centre[0] - 512, centre[1] - 384) < 6,
+          f"{name}: the picture is not centred at the pen's point (its page centre maps to {centre})")
+    mapped = {(round(at[0] + scale * (x - 512)), round(at[1] + scale * (y - 384))) for x, y in original}
+    near = lambda p, marks: any((p[0] + i, p[1] + j) in marks for i in (-2, -1, 0, 1, 2) for j in (-2, -1, 0, 1, 2))  # noqa: E731
+    hit = sum(1 for p in mapped if near(p, new)) / len(mapped)
+    back = sum(1 for p in new if near(p, mapped)) / len(new)
+    print(f"{name}: scale {scale:.3f}, {hit:.0%} of the copied marks placed, {back:.0%} of the placed ones copied")
+    check(hit > 0.85 and back > 0.85, f"{name}: the placed picture is not the copied page ({hit:.0%}, {back:.0%})")
+
+
+def page_images(home):
+    """Per page with an image in its artwork.svg: the images' component files."""
+    found = {}
+    for manifest_path in glob.glob(os.path.join(home, "data", "**", "projects", "*", "manifest"), recursive=True):
+        folder = os.path.dirname(manifest_path)
+        with open(manifest_path) as f:
+            manifest = json.load(f)
+        storage = manifest.get("local", {}).get("copyOnWrite#storageIds", {})
+        for page in manifest.get("children", []):
+            files = {c["name"].split("+", 1)[-1]: os.path.join(folder, "components", storage.get(c["id"], c["path"]))
+                     for c in page.get("components", [])}
+            if "artwork.svg" not in files:
+                continue
+            with open(files["artwork.svg"]) as f:
+                hrefs = re.findall(r'<image\b[^>]*xlink:href="/component/([^"]+)"', f.read())
+            if hrefs:
+                check(all(h in files for h in hrefs), f"artwork.svg names images the page lacks: {hrefs}")
+                found[page["id"]] = [files[h] for h in hrefs]
+    return found
+
+
+def picture_difference(saved, clipping):
+    """How far a saved picture is from the clipping it came from, the page keeping it at its size in points (a
+    clipping of twice as many pixels each way is halved, 2 by 2 averaged): the mean difference of the marked
+    pixels' alpha-weighted channels, out of 255, and how many pixels are marked in each."""
+    (width, height, cs, rows_s), (wc, hc, cc, rows_c) = saved, clipping
+    step = wc // width
+    check(wc == width * step and hc == height * step, f"the saved picture is {width}x{height}, the clip {wc}x{hc}")
+
+    def weighted(rows, channels, x, y):
+        p = rows[y][x * channels: x * channels + channels]
+        alpha = p[3] if channels == 4 else 255
+        return [p[c] * alpha / 255 for c in range(3)] + [alpha]
+
+    total = count = marked_saved = marked_clip = 0
+    for y in range(height):
+        for x in range(width):
+            a = weighted(rows_s, cs, x, y)
+            block = [weighted(rows_c, cc, x * step + i, y * step + j) for i in range(step) for j in range(step)]
+            b = [sum(p[c] for p in block) / len(block) for c in range(4)]
+            if a[3] == 0 and b[3] == 0:
+                continue
+            marked_saved += a[3] > 32
+            marked_clip += b[3] > 32
+            total += sum(abs(a[c] - b[c]) for c in range(4)) / 4
+            count += 1
+    return (total / count if count else 255), marked_saved, marked_clip
+
+
+def link_the_pen(screen, session, service):
+    """The pen settings' "Set up" opens the pen's set-up; past its colour, name and writing style, "Link Pen" asks
+    to link the pen to the account's mail, Yes registers the pen with the clipboard, and Done closes it."""
+    for _ in range(5):
+        screen.xdotool("mousemove", str(PEN_SETTINGS[0]), str(PEN_SETTINGS[1]), "click", "1", "mousemove", "1000",
+                       "700")
+        if drawing.poll(lambda: drawing.is_white(drawing.Screen.pixel(screen.shot(), 847, 431)), 3):
+            break
+    screen.shot("clip_pen_settings")
+    screen.xdotool("mousemove", str(SET_UP[0]), str(SET_UP[1]), "click", "1", "mousemove", "1000", "700")
+    wizard = wizard_shown
+    drawing.wait_for(lambda: wizard(screen.shot()), 20, "Set up opened no set-up" + session.ending())
+    for page in range(3):  # colour, name, writing style
+        before = screen.stable(time.monotonic() + 20, wizard, (256, 176, 768, 590))
+        screen.shot(f"clip_setup_{page}")
+        screen.xdotool("mousemove", str(WIZARD_NEXT[0]), str(WIZARD_NEXT[1]), "click", "1", "mousemove", "1000",
+                       "700")
+        drawing.wait_for(lambda: screen.shot() != before, 10, f"Next left the set-up's page {page}")
+    screen.stable(time.monotonic() + 20, wizard, (256, 176, 768, 590))
+    screen.shot("clip_setup_link")
+    registrations = lambda: [r for r in clipboard_requests(service) if ";create=false" not in r["headers"].get("x-device-id", "")]  # noqa: E731
+    screen.xdotool("mousemove", str(LINK_PEN[0]), str(LINK_PEN[1]), "click", "1", "mousemove", "1000", "700")
+    drawing.wait_for(lambda: alert_over_wizard(screen.shot()), 20, "Link Pen asked nothing")
+    screen.shot("clip_setup_confirm")
+    check(not registrations(), "the pen was registered before Yes")
+    screen.xdotool("mousemove", str(ALERT_OK[0]), str(ALERT_OK[1]), "click", "1", "mousemove", "1000", "700")
+    drawing.wait_for(registrations, 30, "Yes registered no pen" + session.ending())
+    registration = registrations()[0]
+    check(registration["method"] == "GET" and registration["path"] == "/storage/clipboard" and
+          registration["query"].get("_", "").isdigit(), f"the registration is {registration['path']}")
+    headers = {k.lower(): v for k, v in registration["headers"].items()}
+    check(headers.get("x-device-id") == 'pelloc-simulated-1;name="Simulated Pen"' and
+          headers.get("accept") == "application/vnd.voruza.directory+json" and headers.get("if-none-match") == "-1",
+          f"the registration's headers: {headers}")
+    check(headers.get("authorization") == "Bearer " + account.ACCESS_TOKEN, "the registration carries the token")
+    # "Pen linked", then the summary with Done.
+    drawing.wait_for(lambda: alert_over_wizard(screen.shot()), 20, "the set-up did not say the pen is linked")
+    screen.shot("clip_setup_linked")
+    screen.xdotool("mousemove", "511", str(ALERT_OK[1]), "click", "1", "mousemove", "1000", "700")
+    drawing.wait_for(lambda: not alert_over_wizard(screen.shot()), 20, "the pen-linked alert stayed")
+    screen.stable(time.monotonic() + 20, wizard, (256, 176, 768, 590))
+    screen.shot("clip_setup_summary")
+    screen.xdotool("mousemove", str(WIZARD_DONE[0]), str(WIZARD_DONE[1]), "click", "1", "mousemove", "1000", "700")
+    drawing.wait_for(lambda: not wizard(screen.shot()), 20, "Done left the set-up open")
+
+
+def scenario(executable, display, png_dir, home):
+    account.start_keyring(home)
+    service = account.Service()
+    screen = drawing.Screen(display, png_dir)
+    folder, log = account.install_browser(home)
+    session = drawing.Session(executable, display, home, "clipboard", account.environment(home, service, folder))
+    try:
+        drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
+        account.press_sign_in(screen, session, log)
+        account.let_the_browser_go(home)
+        drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120,
+                         "the sign-in did not reach the organizer" + session.ending())
+        alive = lambda: session.process.poll() is None  # noqa: E731
+        drawing.make_first_project(screen, screen.shot, alive, "clipboard")
+        deadline = time.monotonic() + 60
+        while drawing.is_page_list(screen.shot()):
+            check(time.monotonic() < deadline, "a click on the first page opened nothing" + session.ending())
+            screen.xdotool("mousemove", str(drawing.CENTRE[0]), str(drawing.CENTRE[1]), "click", "1")
+            drawing.poll(lambda: not drawing.is_page_list(screen.shot()), 3)
+        if drawing.close_tutorials(screen, screen.shot, "clipboard"):
+            drawing.dismiss_tooltips(screen, screen.shot, "clipboard")
+        screen.stable(time.monotonic() + 60, lambda r: not drawing.is_page_list(r) and not drawing.loading(r) and
+                      not drawing.tutorials_shown(r))
+
+        # One stroke on the first page, then the pen: its settings button loses its stroke.
+        drawing.drag(screen, drawing.drag_points(0.1, 0.5, 300, 80))
+        button = (PEN_SETTINGS[0] - 20, PEN_SETTINGS[1] - 20, PEN_SETTINGS[0] + 20, PEN_SETTINGS[1] + 20)
+        unplugged = screen.stable(time.monotonic() + 30, lambda r: True)
+        screen.shot("clip_drawn")
+        first_page = unplugged
+        box = lambda r: [drawing.Screen.pixel(r, x, y) for x in range(button[0], button[2]) for y in range(button[1], button[3])]  # noqa: E731
+        screen.xdotool("key", "backslash")
+        drawing.wait_for(lambda: box(screen.shot()) != box(unplugged), 20, "the '\\' key connected no pen")
+        screen.shot("clip_pen_connected")
+        on_stroke = (420, 240)
+
+        # The first copy asks to link the new pen; Cancel copies nothing.
+        press(screen, on_stroke, lambda: alert_shown(screen.shot()), 10, "the first copy asked nothing")
+        screen.shot("clip_link_prompt")
+        screen.xdotool("mousemove", str(ALERT_CANCEL[0]), str(ALERT_CANCEL[1]), "click", "1", "mousemove", "1000",
+                       "700")
+        drawing.wait_for(lambda: not alert_shown(screen.shot()), 10, "Cancel left the prompt")
+        settled = screen.stable(time.monotonic() + 20, lambda r: True)
+        short_press(screen, (700, 520))
+        check(not drawing.poll(lambda: ink(screen.shot()) != ink(settled), 3), "a cancelled copy was pasted")
+        check(not clipboard_requests(service), "the cancelled copy reached the clipboard")
+
+        # The next copy stays on this device; another page takes it.
+        copy_locally(screen, display, on_stroke, "the second copy")
+        screen.shot("clip_local_copy")
+        check(not clipboard_requests(service), "a copy with an unlinked pen went to the clipboard")
+        screen.stable(time.monotonic() + 20, lambda r: True)
+        open_page(screen, session, SECOND_PAGE, "second page")
+        before, after = paste(screen, (600, 500), "local")
+        check_pasted(first_page, before, after, (600, 500), "the local paste")
+        check(not clipboard_requests(service), "a local paste asked the clipboard")
+
+        # Linked, a copy goes up to the account's clipboard.
+        link_the_pen(screen, session, service)
+        open_page(screen, session, THIRD_PAGE, "third page")
+        drawing.drag(screen, drawing.drag_points(0.3, 0.9, 250, -60))
+        third_page = screen.stable(time.monotonic() + 30, lambda r: True)
+        screen.shot("clip_third_page")
+        uploads = lambda: [r for r in clipboard_requests(service) if r["method"] == "PUT"]  # noqa: E731
+        press(screen, (600, 280), uploads, 20, "the copy of a linked pen reached no clipboard" + session.ending())
+        upload = uploads()[0]
+        headers = {k.lower(): v for k, v in upload["headers"].items()}
+        check(re.fullmatch(r"/storage/clipboard/[a-y]{10}\.png", upload["path"]), f"uploaded to {upload['path']}")
+        check(headers.get("x-pinned") == "false" and headers.get("content-type") == "image/png" and
+              headers.get("content-length") == str(len(upload["raw"])) and
+              headers.get("x-device-id") == 'pelloc-simulated-1;name="Simulated Pen"',
+              f"the upload's headers: {headers}")
+        check(upload["raw"].startswith(b"\x89PNG\r\n\x1a\n"), "the clipping is no PNG")
+        clip_path = os.path.join(home, "clipping.png")
+        with open(clip_path, "wb") as f:
+            f.write(upload["raw"])
+        clip = read_png(clip_path)
+        check(clip[0] * 768 == clip[1] * 1024, f"the clipping is {clip[:2]}, not the page's picture")
+
+        # The pen again, as on another device: a paste fetches its latest clipping.
+        screen.xdotool("key", "backslash")
+        drawing.wait_for(lambda: box(screen.shot()) == box(unplugged), 20, "the '\\' key left the pen connected")
+        matches = lambda: [r for r in clipboard_requests(service) if ";create=false" in r["headers"].get("x-device-id", "")]  # noqa: E731
+        matched = len(matches())
+        screen.xdotool("key", "backslash")
+        drawing.wait_for(lambda: box(screen.shot()) != box(unplugged), 20, "the '\\' key did not reconnect the pen")
+        # The pen reads its link half a second after it connects and asks the clipboard whether it is the account's.
+        drawing.wait_for(lambda: len(matches()) > matched, 20, "the reconnected pen did not match its owner")
+        before, after = paste(screen, (420, 520), "cloud")
+        fetches = [r for r in clipboard_requests(service) if r["path"].startswith("/device-links/")]
+        link = "clip-" + upload["path"].rsplit("/", 1)[-1][:-len(".png")]
+        check([urllib.parse.unquote(r["path"]) for r in fetches] == ["/device-links/" + link],
+              f"the paste fetched {[r['path'] for r in fetches]}, not the pen's latest clipping {link}")
+        check_pasted(third_page, before, after, (420, 520), "the cloud paste")
+
+        # Saved: the second and third pages hold one image each, the third's the clipping, pixel for pixel.
+        screen.xdotool("mousemove", "40", "34", "click", "1", "mousemove", "1000", "700")
+        drawing.wait_for(lambda: len(page_images(home)) == 2, 60, "the pasted pictures were not saved")
+        images = sorted(page_images(home).values(), key=lambda files: os.path.getmtime(files[0]))
+        check([len(files) for files in images] == [1, 1], f"images per page: {images}")
+        difference, marked, clipped = picture_difference(read_png(images[1][0]), clip)
+        print(f"saved picture: {difference:.2f}/255 from the clipping, {marked} and {clipped} pixels marked")
+        check(difference <= 4 and marked > 100 and abs(marked - clipped) <= 0.1 * clipped,
+              "the third page's saved picture is not the clipping")
+        screen.shot("clip_saved")
+        session.terminate()
+    finally:
+        session.close()
+        service.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(account.main(__file__, scenario, "pelloc-clipboard-"))
