@@ -50,6 +50,9 @@ void VoruzaDevicePenMenuViewController::init()
 void VoruzaDevicePenMenuViewController::resetService()
 {
     clipboardService_ = VoruzaClipboardDataService::create();
+    if (clipboardService_)
+        clipboardService_->setDelegate(
+            std::dynamic_pointer_cast<VoruzaDevicePenMenuViewController>(shared_from_this()));
 }
 
 std::shared_ptr<VoruzaDevicePenMenuView> VoruzaDevicePenMenuViewController::menuView()

@@ -18,7 +18,8 @@ inline constexpr const char* VoruzaDevicePenMenuWillDisappearNotification =
 class VoruzaDevicePenMenuViewController : public ui::ViewController,
                                           public VoruzaDevicePenMenuViewDelegate,
                                           public VoruzaDevicePenMenuPopoverDelegate,
-                                          public ui::PopoverControllerDelegate {
+                                          public ui::PopoverControllerDelegate,
+                                          public VoruzaClipboardDataServiceDelegate {
 public:
     using Content = std::shared_ptr<ui::ViewController>;
     using Completion = VoruzaDevicePenMenuView::Completion;
@@ -70,8 +71,10 @@ public:
         backgroundClass_ = std::move(viewClass);
     }
     VoruzaClipboardDataService* clipboardDataService() const { return clipboardService_.get(); }
-    // A fresh clipboard service for the kit's current cloud.
+    // A fresh clipboard service for the kit's current cloud, whose delegate this controller is.
     void resetService();
+    // The menu has nothing to show for it: signing in again is the clipboard browser's.
+    void serviceNotAuthenticated() override {}
     const std::shared_ptr<ui::PopoverController>& popoverController() const { return popover_; }
 
     Content contentViewControllerForNodeType(VoruzaDevicePenMenuNodeType type) const;

@@ -1,5 +1,6 @@
 #include "PenMenuFixture.h"
 
+#include "device/kit/core/testing/RecordingClipboardDataService.h"
 #include "device/ui/VoruzaDevicePenMenuViewController.h"
 #include "device/ui/VoruzaDevicePopoverBackgroundView.h"
 #include "device/ui/testing/PenMenuDoubles.h"
@@ -51,6 +52,13 @@ TEST_F(PenMenuControllerTest, AfterInitTheCustomNodesAreHiddenAndUnknownTypesHav
     EXPECT_EQ(controller->nodeTypeForContentViewController(custom2.get()), 1u);
     EXPECT_EQ(controller->nodeTypeForContentViewController(RecordingPenContent::create().get()), 3u);
     EXPECT_TRUE(controller->clipboardDataService());
+
+    // Each fresh service tells the menu when it is not signed in.
+    device_testing::RecordingClipboardDataService clipboard;
+    controller->resetService();
+    ASSERT_EQ(clipboard.clientsMade(), 1);
+    EXPECT_EQ(controller->clipboardDataService()->delegate(),
+              std::static_pointer_cast<VoruzaClipboardDataServiceDelegate>(controller));
 }
 
 TEST_F(PenMenuControllerTest, AnArrowedContentOpensBesideItsNodeAndTheNextNodeClosesItFirst)

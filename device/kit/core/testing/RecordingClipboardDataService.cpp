@@ -33,6 +33,11 @@ public:
     {
         add({"updateName", penName, std::move(completed), {}, std::move(failure)});
     }
+    std::shared_ptr<VoruzaClipboardDataServiceDelegate> delegate() const override { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<VoruzaClipboardDataServiceDelegate> delegate) override
+    {
+        delegate_ = std::move(delegate);
+    }
 
 private:
     void add(RecordingClipboardDataService::Pending pending)
@@ -41,6 +46,7 @@ private:
         state_->pending.push_back(std::move(pending));
     }
     std::shared_ptr<State> state_;
+    std::weak_ptr<VoruzaClipboardDataServiceDelegate> delegate_;
 };
 
 } // namespace

@@ -9,7 +9,8 @@
 namespace device_testing {
 
 // The clipboard service for the length of a test: every client the kit makes records its calls here and
-// leaves its callbacks waiting until the test answers them (main thread only).
+// leaves its callbacks waiting until the test answers them (main thread only); each keeps the delegate it is
+// given.
 class RecordingClipboardDataService {
 public:
     struct Pending {
