@@ -291,13 +291,15 @@ def press_sign_in(screen, session, log):
 
 
 def main(script, scenario, prefix):
-    """Runs `scenario(executable, display, png_dir, home)` in a home of its own, on an Xvfb of its own and a
-    private session bus: the script runs itself again under dbus-run-session with "--inner"."""
-    if len(sys.argv) == 4 and sys.argv[1] == "--inner":
+    """Runs `scenario(*arguments, display, png_dir, home)` with the script's arguments (the program first) in a
+    home of its own, on an Xvfb of its own and a private session bus: the script runs itself again under
+    dbus-run-session with "--inner"."""
+    if len(sys.argv) >= 4 and sys.argv[1] == "--inner":
         png_dir = os.environ.get("PELLOC_TEST_PNG_DIR")
+        *arguments, display = sys.argv[2:]
         try:
             with tempfile.TemporaryDirectory(prefix=prefix) as home:
-                scenario(sys.argv[2], sys.argv[3], png_dir, home)
+                scenario(*arguments, display, png_dir, home)
         except drawing.Failure as failure:
             print("FAIL:", failure)
             return 1
@@ -305,7 +307,7 @@ def main(script, scenario, prefix):
     server, display = desktop_window.start_xvfb()
     try:
         inner = subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(script), "--inner",
-                                sys.argv[1], display], timeout=600)
+                                *sys.argv[1:], display], timeout=600)
         return inner.returncode
     finally:
         server.terminate()

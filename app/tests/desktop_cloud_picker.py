@@ -1,19 +1,17 @@
 #!/usr/bin/env python3
 """The sync-location picker in the real window under Xvfb (xdotool): a user whose profile lists two clouds signs
 in from the first-run tour (the scripted identity and profile service and stand-in browser of
-desktop_sign_in.py); the picker shows over the tour with the public cloud first; a click on the other row closes
+desktop_account.py); the picker shows over the tour with the public cloud first; a click on the other row closes
 it, the heads-up check shows and the home screen follows; the clicked cloud is the stored default. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import os
 import plistlib
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_account as account  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
-import desktop_sign_in as signin  # noqa: E402
-import desktop_window  # noqa: E402
 
 check = drawing.check
 # The picker's form sheet at the centre of a 1024 x 768 window: 540 x 620, its bar 44 high, then the section
@@ -21,7 +19,7 @@ check = drawing.check
 SHEET = (242, 74, 782, 694)
 
 
-class TwoClouds(signin.Service):
+class TwoClouds(account.Service):
     """The scripted services of the sign-in script, with a private cloud beside the public one."""
 
     def profile(self):
@@ -77,26 +75,18 @@ def with_empty_gallery(configuration, server_executable):
 
 
 def scenario(executable, server_executable, display, png_dir, home):
-    signin.start_keyring(home)
+    account.start_keyring(home)
     service = TwoClouds()
     screen = drawing.Screen(display, png_dir)
-    folder, log = signin.install_browser(home)
-    configuration = signin.write_configuration(home, service)
-    gallery = with_empty_gallery(configuration, server_executable)
-    environment = {"PELLOC_CONFIGURATION": configuration,
-                   "PATH": folder + os.pathsep + os.environ.get("PATH", ""),
-                   "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]}
+    folder, log = account.install_browser(home)
+    environment = account.environment(home, service, folder)
+    gallery = with_empty_gallery(environment["PELLOC_CONFIGURATION"], server_executable)
     session = drawing.Session(executable, display, home, "picker", environment)
     try:
         drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
         screen.stable(time.monotonic() + 60, drawing.tour_shown)
-        for _ in range(20):
-            screen.xdotool("mousemove", str(signin.SIGN_IN[0]), str(signin.SIGN_IN[1]), "click", "1",
-                           "mousemove", "1000", "20")
-            if drawing.poll(lambda: signin.opened(log), 3):
-                break
-        drawing.wait_for(lambda: signin.opened(log), 60, "the sign-in screen opened no browser" + session.ending())
-        signin.let_the_browser_go(home)
+        account.press_sign_in(screen, session, log)
+        account.let_the_browser_go(home)
         drawing.wait_for(lambda: sheet_shown(screen.shot()), 90,
                          "two clouds brought no sync-location picker" + session.ending())
         picker = screen.stable(time.monotonic() + 30, sheet_shown)
@@ -126,25 +116,5 @@ def scenario(executable, server_executable, display, png_dir, home):
         gallery.communicate("", timeout=30)
 
 
-def main():
-    if len(sys.argv) == 5 and sys.argv[1] == "--inner":
-        png_dir = os.environ.get("PELLOC_TEST_PNG_DIR")
-        try:
-            with tempfile.TemporaryDirectory(prefix="pelloc-picker-") as home:
-                scenario(sys.argv[2], sys.argv[3], sys.argv[4], png_dir, home)
-        except drawing.Failure as failure:
-            print("FAIL:", failure)
-            return 1
-        return 0
-    server, display = desktop_window.start_xvfb()
-    try:
-        inner = subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inner",
-                                sys.argv[1], sys.argv[2], display], timeout=600)
-        return inner.returncode
-    finally:
-        server.terminate()
-        server.wait()
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(account.main(__file__, scenario, "pelloc-picker-"))

@@ -386,8 +386,8 @@ def check_stroke_on_screen(blank, rows, drags, name):
         check(not missed, f"{name}: nothing drawn at {missed[:4]} of the drag")
 
 
-def page_artwork(home):
-    """The artwork.svg of every page of every project, through each manifest."""
+def page_components(home):
+    """Every page of every project, through each manifest: its id and its components' files by name."""
     found = []
     for manifest_path in glob.glob(os.path.join(home, "data", "**", "projects", "*", "manifest"), recursive=True):
         folder = os.path.dirname(manifest_path)
@@ -395,10 +395,14 @@ def page_artwork(home):
             manifest = json.load(f)
         storage = manifest.get("local", {}).get("copyOnWrite#storageIds", {})
         for page in manifest.get("children", []):
-            for c in page.get("components", []):
-                if c["name"].split("+", 1)[-1] == "artwork.svg":
-                    found.append((page["id"], os.path.join(folder, "components", storage.get(c["id"], c["path"]))))
+            found.append((page["id"], {c["name"].split("+", 1)[-1]: os.path.join(
+                folder, "components", storage.get(c["id"], c["path"])) for c in page.get("components", [])}))
     return found
+
+
+def page_artwork(home):
+    """The artwork.svg of every page of every project, through each manifest."""
+    return [(page, files["artwork.svg"]) for page, files in page_components(home) if "artwork.svg" in files]
 
 
 def path_points(d):

@@ -7,11 +7,9 @@ this device (the window flashes white) and a short press on another page places 
 pen's set-up, opened from the tool bar's pen settings, links the pen (the clipboard registers its serial); a copy
 then goes up to the clipboard in the account's storage as "clipboard/<ten letters>.png", and after the pen
 reconnects (a new pen session, as on another device) a short press fetches the pen's latest clipping from
-"/device-links/<link>" and places it. Each picture is checked on the screen against the page it came from, and
-in the saved pages, whose image is the clipping's picture pixel for pixel. Screenshots go to
-$PELLOC_TEST_PNG_DIR."""
-import glob
-import json
+"/device-links/<link>" and places it; one press made one upload. Each picture is checked on the screen against
+the page it came from, and in the saved pages, whose image is the clipping's picture at the page's size in
+points. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import math
 import os
 import re
@@ -175,21 +173,14 @@ def check_pasted(source, before, after, at, name):
 def page_images(home):
     """Per page with an image in its artwork.svg: the images' component files."""
     found = {}
-    for manifest_path in glob.glob(os.path.join(home, "data", "**", "projects", "*", "manifest"), recursive=True):
-        folder = os.path.dirname(manifest_path)
-        with open(manifest_path) as f:
-            manifest = json.load(f)
-        storage = manifest.get("local", {}).get("copyOnWrite#storageIds", {})
-        for page in manifest.get("children", []):
-            files = {c["name"].split("+", 1)[-1]: os.path.join(folder, "components", storage.get(c["id"], c["path"]))
-                     for c in page.get("components", [])}
-            if "artwork.svg" not in files:
-                continue
-            with open(files["artwork.svg"]) as f:
-                hrefs = re.findall(r'<image\b[^>]*xlink:href="/component/([^"]+)"', f.read())
-            if hrefs:
-                check(all(h in files for h in hrefs), f"artwork.svg names images the page lacks: {hrefs}")
-                found[page["id"]] = [files[h] for h in hrefs]
+    for page, files in drawing.page_components(home):
+        if "artwork.svg" not in files:
+            continue
+        with open(files["artwork.svg"]) as f:
+            hrefs = re.findall(r'<image\b[^>]*xlink:href="/component/([^"]+)"', f.read())
+        if hrefs:
+            check(all(h in files for h in hrefs), f"artwork.svg names images the page lacks: {hrefs}")
+            found[page] = [files[h] for h in hrefs]
     return found
 
 
@@ -281,11 +272,7 @@ def scenario(executable, display, png_dir, home):
                          "the sign-in did not reach the organizer" + session.ending())
         alive = lambda: session.process.poll() is None  # noqa: E731
         drawing.make_first_project(screen, screen.shot, alive, "clipboard")
-        deadline = time.monotonic() + 60
-        while drawing.is_page_list(screen.shot()):
-            check(time.monotonic() < deadline, "a click on the first page opened nothing" + session.ending())
-            screen.xdotool("mousemove", str(drawing.CENTRE[0]), str(drawing.CENTRE[1]), "click", "1")
-            drawing.poll(lambda: not drawing.is_page_list(screen.shot()), 3)
+        drawing.open_first_page(screen, session, "clipboard", time.monotonic() + 60)
         if drawing.close_tutorials(screen, screen.shot, "clipboard"):
             drawing.dismiss_tooltips(screen, screen.shot, "clipboard")
         screen.stable(time.monotonic() + 60, lambda r: not drawing.is_page_list(r) and not drawing.loading(r) and
@@ -361,6 +348,7 @@ def scenario(executable, display, png_dir, home):
         check([urllib.parse.unquote(r["path"]) for r in fetches] == ["/device-links/" + link],
               f"the paste fetched {[r['path'] for r in fetches]}, not the pen's latest clipping {link}")
         check_pasted(third_page, before, after, (420, 520), "the cloud paste")
+        check(len(uploads()) == 1, f"one press uploaded {len(uploads())} clippings")
 
         # Saved: the second and third pages hold one image each, the third's the clipping, pixel for pixel.
         screen.xdotool("mousemove", "40", "34", "click", "1", "mousemove", "1000", "700")
