@@ -4,6 +4,7 @@
 
 #include "app/drawing/PellocDrawingView.h"
 #include "app/model/AppData.h"
+#include "app/model/AppDataConstants.h"
 #include "app/model/AppState.h"
 #include "app/model/MarkingTool.h"
 #include "app/model/Model.h"
@@ -47,6 +48,7 @@
 #include "sharedui/OGQTourInspirationPageViewController.h"
 #include "sharedui/OGQTourPageView.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -205,6 +207,37 @@ protected:
             << "the layer's contents differ from its frame buffer";
         return rows;
     }
+    // The paper as cairo draws it over the drawing area, the picture stretched to it, top row first, RGBA.
+    std::vector<std::uint8_t> cairoPaper() const
+    {
+        const double scale = page->drawingView()->layer()->contentsScale();
+        const int w = int(1024 * scale), h = int(444 * scale);
+        const cg::Image paper = cg::decodeImageFile(AppDataConstants::backgroundImagePath().value())
+                                    .converted(cg::PixelFormat::BGRA8Premultiplied);
+        cairo_surface_t* source =
+            cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(paper.data()), CAIRO_FORMAT_ARGB32,
+                                                paper.width(), paper.height(), int(paper.bytesPerRow()));
+        cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* cr = cairo_create(target);
+        cairo_scale(cr, double(w) / paper.width(), double(h) / paper.height());
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+        std::vector<std::uint8_t> rows(std::size_t(w) * h * 4);
+        const unsigned char* data = cairo_image_surface_get_data(target);
+        const int stride = cairo_image_surface_get_stride(target);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c)
+                    rows[(std::size_t(y) * w + x) * 4 + c] =
+                        data[std::size_t(y) * stride + x * 4 + (c == 3 ? 3 : 2 - c)];
+        cairo_surface_destroy(target);
+        cairo_surface_destroy(source);
+        return rows;
+    }
     static int largestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
     {
         int most = 0;
@@ -250,7 +283,9 @@ TEST_F(TourPellocPageTest, ThePillInvitesAStrokeAndClearsTheDrawing)
     EXPECT_FALSE(page->isClearButtonEnabled());
     EXPECT_EQ(pill->backgroundColor(), (ui::Color{200 / 255.0, 200 / 255.0, 200 / 255.0, 0.78}));
     pill->sendActionsForControlEvents(ui::ControlEventTouchUpInside); // ignored while it reads "Try it"
-    const auto paper = pixels("tour_page_paper");
+    // The paper picture stretched over the area, as cairo draws it (upside down it is 5 levels off).
+    const auto paper = cairoPaper();
+    EXPECT_LE(largestDifference(pixels("tour_page_paper"), paper), 2) << "the fresh page shows the paper";
 
     // A drag draws one stroke, and the pill turns into "Clear" in the accent colour.
     stroke({300, 200}, {700, 260});
@@ -363,7 +398,6 @@ TEST_F(TourPellocPageTest, TouchesDrawOnlyOnTheSettledPageAndAScrollCancelsAStro
 
 TEST_F(TourPellocPageTest, AnEngineFailureAtLoadingIsPresentedOnceAndStrokesAreThenIgnored)
 {
-    const auto paper = pixels("tour_page_paper");
     controller->viewDidDisappear(false);
     // The scratch drawing cannot be made: the engine meets memory running out.
     tourFailingAllocationSize = sizeof(artwork::Artwork);
@@ -382,7 +416,7 @@ TEST_F(TourPellocPageTest, AnEngineFailureAtLoadingIsPresentedOnceAndStrokesAreT
     EXPECT_FALSE(page->isClearButtonEnabled());
     page->clearButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     EXPECT_FALSE(page->artwork());
-    EXPECT_LE(largestDifference(pixels("tour_page_failed_drawing"), paper), 2) << "the paper, no drawing";
+    EXPECT_LE(largestDifference(pixels("tour_page_failed_drawing"), cairoPaper()), 2) << "the paper, no drawing";
     controller->viewWillAppear(false);
     EXPECT_EQ(presenter->errors.size(), 1u) << "presented once";
 }
