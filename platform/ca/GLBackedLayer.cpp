@@ -110,22 +110,27 @@ bool GLBackedLayer::present(int x0, int y0, int x1, int y1)
     Frame& frame = frames_[nextFrame_];
     nextFrame_ = 1 - nextFrame_;
     if (frame.x0 < frame.x1 && frame.y0 < frame.y1) {
-        const int rw = frame.x1 - frame.x0, rh = frame.y1 - frame.y0;
-        readBack_.resize(std::size_t(rw) * rh * 4);
-        // GL counts rows from the bottom.
-        readPixels(readBack_.data(), frame.x0, h - frame.y1, rw, rh);
+        const int rw = frame.x1 - frame.x0;
         // Written in place: unshared unless someone still holds an older frame, which then keeps its copy.
         std::uint8_t* pixels = frame.image.mutableData();
         const std::size_t stride = frame.image.bytesPerRow();
-        for (int r = 0; r < rh; ++r) {
-            const std::uint8_t* s = &readBack_[std::size_t(rh - 1 - r) * rw * 4];
-            std::uint8_t* d = pixels + std::size_t(frame.y0 + r) * stride + std::size_t(frame.x0) * 4;
-            // RGBA to BGRA, four bytes at a time (a little-endian host).
-            for (int x = 0; x < rw; ++x) {
-                std::uint32_t p;
-                std::memcpy(&p, s + 4 * x, 4);
-                p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-                std::memcpy(d + 4 * x, &p, 4);
+        // A band of rows at a time, so the read-back buffer stays small beside the frames.
+        constexpr int kBand = 64;
+        for (int top = frame.y0; top < frame.y1; top += kBand) {
+            const int rh = std::min(kBand, frame.y1 - top);
+            readBack_.resize(std::size_t(rw) * rh * 4);
+            // GL counts rows from the bottom.
+            readPixels(readBack_.data(), frame.x0, h - top - rh, rw, rh);
+            for (int r = 0; r < rh; ++r) {
+                const std::uint8_t* s = &readBack_[std::size_t(rh - 1 - r) * rw * 4];
+                std::uint8_t* d = pixels + std::size_t(top + r) * stride + std::size_t(frame.x0) * 4;
+                // RGBA to BGRA, four bytes at a time (a little-endian host).
+                for (int x = 0; x < rw; ++x) {
+                    std::uint32_t p;
+                    std::memcpy(&p, s + 4 * x, 4);
+                    p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+                    std::memcpy(d + 4 * x, &p, 4);
+                }
             }
         }
         frame.x0 = frame.y0 = frame.x1 = frame.y1 = 0;
