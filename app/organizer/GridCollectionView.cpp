@@ -24,18 +24,6 @@ constexpr const char* kAssetContextPath = "instance.assetContext";
 constexpr const char* kAddProjectAfterScroll = "addProjectAfterScroll";
 constexpr auto kAddProjectDelay = std::chrono::milliseconds(250);
 
-std::shared_ptr<TWKCollectionAsset> currentRootCollection()
-{
-    auto model = Model::instance();
-    auto context = model ? TWKAssetContextBehind(model->assetContext()) : nullptr;
-    return context ? context->rootCollection() : nullptr;
-}
-
-long indexOf(const ns::Notification& notice)
-{
-    return notice.userInfo ? long(notice.userInfo->objectForKey(kTWKAssetIndexKey).unsignedValue()) : -1;
-}
-
 std::shared_ptr<OrganizerViewDelegate> organizer()
 {
     auto root = RootViewHost::current();
@@ -74,12 +62,11 @@ void GridCollectionView::setUpGrid()
     setClipsToBounds(false);
     addProjectAfterScroll_ = false;
 
-    rootCollection_ = currentRootCollection();
-    if (rootCollection_) {
-        observeCollection();
+    follower_.followCurrent();
+    if (follower_.collection()) {
         auto model = Model::instance();
         if (auto focused = model ? TWKProjectAssetBehind(model->project()) : nullptr) {
-            const std::int64_t index = rootCollection_->indexOfAsset(focused);
+            const std::int64_t index = follower_.collection()->indexOfAsset(focused);
             scrollToProjectIndex(index == TWKCollectionAsset::kNotFound ? long(projectCount()) : long(index));
         }
     } else {
@@ -100,32 +87,12 @@ void GridCollectionView::setUpGrid()
 GridCollectionView::~GridCollectionView()
 {
     ns::ClassObject::named("Model")->removeObserver(this);
-    forgetCollection();
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
-}
-
-void GridCollectionView::observeCollection()
-{
-    if (!rootCollection_)
-        return;
-    rootCollection_->addObserver(
-        this, [this](const ns::Notification& notice) { projectAdded(indexOf(notice)); }, kTWKAssetAddedNotification);
-    rootCollection_->addObserver(
-        this, [this](const ns::Notification& notice) { projectRemoved(indexOf(notice)); },
-        kTWKAssetRemovedNotification);
-}
-
-void GridCollectionView::forgetCollection()
-{
-    if (!rootCollection_)
-        return;
-    rootCollection_->removeObserver(this, kTWKAssetAddedNotification);
-    rootCollection_->removeObserver(this, kTWKAssetRemovedNotification);
 }
 
 long GridCollectionView::projectCount() const
 {
-    return rootCollection_ ? long(rootCollection_->assetCount()) : 0;
+    return follower_.projectCount();
 }
 
 void GridCollectionView::scrollToProjectIndex(long index)
@@ -184,16 +151,12 @@ void GridCollectionView::appModeChanged()
 
 void GridCollectionView::assetContextChanged()
 {
-    auto root = currentRootCollection();
-    if (root != rootCollection_) {
-        forgetCollection();
-        rootCollection_ = root;
-        observeCollection();
+    if (follower_.followCurrent()) {
         if (auto layout = collectionViewLayout())
             layout->invalidateLayout();
         reloadData();
     }
-    setHidden(!rootCollection_);
+    setHidden(!follower_.collection());
 }
 
 void GridCollectionView::projectAdded(long index)
@@ -240,7 +203,8 @@ GridCollectionView::collectionViewCellForItemAtIndexPath(ui::CollectionView&, co
     auto cell = dequeueReusableCellWithReuseIdentifier(kCellIdentifier, path);
     if (auto grid = std::dynamic_pointer_cast<GridCollectionViewCell>(cell))
         grid->setProject(std::dynamic_pointer_cast<TWKProjectAsset>(
-            rootCollection_ && path.item < projectCount() ? rootCollection_->assetAtIndex(path.item) : nullptr));
+            follower_.collection() && path.item < projectCount() ? follower_.collection()->assetAtIndex(path.item)
+                                                                 : nullptr));
     return cell;
 }
 

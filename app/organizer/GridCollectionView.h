@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/organizer/ProjectStoreFollower.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 
@@ -29,7 +30,7 @@ public:
     void scrollToProjectIndex(long index);
     void scrollToTop();
     void createProject();
-    const std::shared_ptr<TWKCollectionAsset>& rootCollection() const { return rootCollection_; }
+    const std::shared_ptr<TWKCollectionAsset>& rootCollection() const { return follower_.collection(); }
 
     long numberOfSectionsInCollectionView(ui::CollectionView&) override { return 1; }
     long collectionViewNumberOfItemsInSection(ui::CollectionView&, long section) override;
@@ -61,8 +62,6 @@ protected:
 
 private:
     void setUpGrid();
-    void observeCollection();
-    void forgetCollection();
     void appModeChanged();
     void assetContextChanged();
     void projectAdded(long index);
@@ -72,6 +71,7 @@ private:
     void addProjectAfterScroll();
     long projectCount() const;
 
-    std::shared_ptr<TWKCollectionAsset> rootCollection_;
+    ProjectStoreFollower follower_{[this](long index) { projectAdded(index); },
+                                   [this](long index) { projectRemoved(index); }};
     bool addProjectAfterScroll_ = false;
 };

@@ -32,23 +32,11 @@ double cardStep()
            OrganizerConstants::projectCollectionCellSpacing();
 }
 
-std::shared_ptr<TWKCollectionAsset> currentRootCollection()
-{
-    auto model = Model::instance();
-    auto context = model ? TWKAssetContextBehind(model->assetContext()) : nullptr;
-    return context ? context->rootCollection() : nullptr;
-}
-
 bool hasProjects()
 {
     auto model = Model::instance();
     auto collection = model ? model->rootCollection() : nullptr;
     return collection && collection->assetCount() > 0;
-}
-
-long indexIn(const ns::Notification& notice)
-{
-    return notice.userInfo ? long(notice.userInfo->objectForKey(kTWKAssetIndexKey).unsignedValue()) : -1;
 }
 
 std::shared_ptr<TWKProjectAsset> projectAt(const std::shared_ptr<TWKCollectionAsset>& collection, long index)
@@ -94,9 +82,8 @@ void ProjectCollectionView::setUpList()
         std::static_pointer_cast<ui::CollectionViewDelegateFlowLayout>(self)));
     addProjectAfterScroll_ = false;
 
-    rootCollection_ = currentRootCollection();
-    if (rootCollection_) {
-        observeCollection();
+    follower_.followCurrent();
+    if (follower_.collection()) {
         scrollToProjectIndex(focusedIndex(), false);
     } else {
         setHidden(true);
@@ -113,7 +100,6 @@ void ProjectCollectionView::setUpList()
 ProjectCollectionView::~ProjectCollectionView()
 {
     ns::ClassObject::named("Model")->removeObserver(this);
-    forgetCollection();
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
 }
 
@@ -124,37 +110,18 @@ void ProjectCollectionView::addObservers()
     model->addObserver(this, kAssetContextPath, [this](const std::string&, ns::Object&) { assetContextChanged(); });
 }
 
-void ProjectCollectionView::observeCollection()
-{
-    if (!rootCollection_)
-        return;
-    rootCollection_->addObserver(
-        this, [this](const ns::Notification& notice) { projectAdded(indexIn(notice)); }, kTWKAssetAddedNotification);
-    rootCollection_->addObserver(
-        this, [this](const ns::Notification& notice) { projectRemoved(indexIn(notice)); },
-        kTWKAssetRemovedNotification);
-}
-
-void ProjectCollectionView::forgetCollection()
-{
-    if (!rootCollection_)
-        return;
-    rootCollection_->removeObserver(this, kTWKAssetAddedNotification);
-    rootCollection_->removeObserver(this, kTWKAssetRemovedNotification);
-}
-
 long ProjectCollectionView::projectCount() const
 {
-    return rootCollection_ ? long(rootCollection_->assetCount()) : 0;
+    return follower_.projectCount();
 }
 
 long ProjectCollectionView::focusedIndex() const
 {
     auto model = Model::instance();
     auto project = model ? TWKProjectAssetBehind(model->project()) : nullptr;
-    if (!project || !rootCollection_)
+    if (!project || !follower_.collection())
         return -1;
-    const std::int64_t index = rootCollection_->indexOfAsset(project);
+    const std::int64_t index = follower_.collection()->indexOfAsset(project);
     return index == TWKCollectionAsset::kNotFound ? -1 : long(index);
 }
 
@@ -220,11 +187,7 @@ void ProjectCollectionView::appModeChanged()
 
 void ProjectCollectionView::assetContextChanged()
 {
-    auto root = currentRootCollection();
-    if (root != rootCollection_) {
-        forgetCollection();
-        rootCollection_ = root;
-        observeCollection();
+    if (follower_.followCurrent()) {
         if (auto layout = collectionViewLayout())
             layout->invalidateLayout();
         reloadData();
@@ -232,7 +195,7 @@ void ProjectCollectionView::assetContextChanged()
         layoutIfNeeded();
         scrollToProjectIndex(focusedIndex(), false);
     }
-    setHidden(!rootCollection_);
+    setHidden(!follower_.collection());
 }
 
 void ProjectCollectionView::projectAdded(long index)
@@ -250,7 +213,7 @@ void ProjectCollectionView::projectRemoved(long index)
         const long count = projectCount();
         std::shared_ptr<TWKProjectAsset> next;
         if (count > 0)
-            next = projectAt(rootCollection_, index == count ? index - 1 : index);
+            next = projectAt(follower_.collection(), index == count ? index - 1 : index);
         ProjectCommands::setProject(next);
     }
     deleteItemsAtIndexPaths({ns::IndexPath::indexPathForItem(index, 0)});
@@ -281,7 +244,7 @@ ProjectCollectionView::collectionViewCellForItemAtIndexPath(ui::CollectionView&,
         return dequeueReusableCellWithReuseIdentifier(kGalleryCellIdentifier, path);
     auto cell = dequeueReusableCellWithReuseIdentifier(kCellIdentifier, path);
     if (auto card = std::dynamic_pointer_cast<ProjectCollectionViewCell>(cell))
-        card->setProject(projectAt(rootCollection_, path.item));
+        card->setProject(projectAt(follower_.collection(), path.item));
     return cell;
 }
 
@@ -372,9 +335,9 @@ void ProjectCollectionView::scrollAnimationEnded()
         return;
     const long i = long(indexOfItemAtContentOffset(contentOffset()));
     auto focused = TWKProjectAssetBehind(model->project());
-    const std::int64_t c =
-        focused && rootCollection_ ? rootCollection_->indexOfAsset(focused) : TWKCollectionAsset::kNotFound;
+    const std::int64_t c = focused && follower_.collection() ? follower_.collection()->indexOfAsset(focused)
+                                                             : TWKCollectionAsset::kNotFound;
     if (std::int64_t(i) != c)
-        ProjectCommands::setProject(i < projectCount() ? projectAt(rootCollection_, i) : nullptr);
+        ProjectCommands::setProject(i < projectCount() ? projectAt(follower_.collection(), i) : nullptr);
     ProjectCommands::stopScrolling();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/organizer/ProjectStoreFollower.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 
@@ -35,7 +36,7 @@ public:
     std::uint64_t indexOfItemAtContentOffset(ui::Point offset) const;
     // The focused project's card, -1 (the gallery card) when there is none or the store does not hold it.
     long focusedIndex() const;
-    const std::shared_ptr<TWKCollectionAsset>& rootCollection() const { return rootCollection_; }
+    const std::shared_ptr<TWKCollectionAsset>& rootCollection() const { return follower_.collection(); }
 
     // Data source and flow-layout delegate.
     long numberOfSectionsInCollectionView(ui::CollectionView&) override { return 2; }
@@ -64,8 +65,6 @@ protected:
 private:
     void setUpList();
     void addObservers();
-    void observeCollection();
-    void forgetCollection();
     void appModeChanged();
     void assetContextChanged();
     void projectAdded(long index);
@@ -75,7 +74,8 @@ private:
     void handlePinch(ui::PinchGestureRecognizer& pinch);
     long projectCount() const;
 
-    std::shared_ptr<TWKCollectionAsset> rootCollection_;
+    ProjectStoreFollower follower_{[this](long index) { projectAdded(index); },
+                                   [this](long index) { projectRemoved(index); }};
     ui::Point originalContentOffset_;
     bool addProjectAfterScroll_ = false;
 };
