@@ -8,7 +8,7 @@
 // The about menu (type 2): the application's description and review row, the host's acknowledgements when it
 // has them, the usage switch with its learn-more row, three legal links and the copyright notice. Every row is
 // made afresh from the host's data; the menu keeps no state.
-class OGQAboutMenuCollection : public OGQSettingsMenuCollectionProtocol,
+class OGQAboutMenuCollection : public OGQSettingsMenuCollectionBase,
                                public std::enable_shared_from_this<OGQAboutMenuCollection> {
 public:
     static std::shared_ptr<OGQAboutMenuCollection> init();
@@ -31,23 +31,6 @@ public:
 
     long menuType() const override { return 2; }
     std::string menuTitle() const override;
-    std::shared_ptr<ui::CollectionView> currentlyAssociatedCollectionView() const override
-    {
-        return collectionView_.lock();
-    }
-    void setCurrentlyAssociatedCollectionView(std::weak_ptr<ui::CollectionView> view) override
-    {
-        collectionView_ = std::move(view);
-    }
-    std::shared_ptr<OGQSettingsDelegate> settingsDelegate() const override { return settingsDelegate_.lock(); }
-    void setSettingsDelegate(std::weak_ptr<OGQSettingsDelegate> delegate) override
-    {
-        settingsDelegate_ = std::move(delegate);
-    }
-    std::shared_ptr<OGQSettingsData> settingsData() const override { return settingsData_.lock(); }
-    void setSettingsData(std::weak_ptr<OGQSettingsData> data) override { settingsData_ = std::move(data); }
-    std::shared_ptr<ui::View> settingsView() const override { return settingsView_.lock(); }
-    void setSettingsView(std::weak_ptr<ui::View> view) override { settingsView_ = std::move(view); }
 
     void openReviewLink();
     // 0 terms of use, 1 privacy policy, 2 third-party notices; other rows open nothing.
@@ -74,9 +57,4 @@ public:
 
 private:
     bool hasAcknowledgements() const;
-
-    std::weak_ptr<ui::CollectionView> collectionView_;
-    std::weak_ptr<OGQSettingsData> settingsData_;
-    std::weak_ptr<OGQSettingsDelegate> settingsDelegate_;
-    std::weak_ptr<ui::View> settingsView_;
 };

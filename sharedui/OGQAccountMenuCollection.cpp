@@ -54,14 +54,14 @@ std::string OGQAccountMenuCollection::menuTitle() const
 
 void OGQAccountMenuCollection::setCurrentlyAssociatedCollectionView(std::weak_ptr<ui::CollectionView> view)
 {
-    if (view.lock() != collectionView_.lock()) {
+    if (view.lock() != currentlyAssociatedCollectionView()) {
         folivoCell_.reset();
         voruzaIdCell_.reset();
         qjStorageCell_.reset();
         syncNetworkCell_.reset();
         backupProgressCell_.reset();
     }
-    collectionView_ = std::move(view);
+    OGQSettingsMenuCollectionBase::setCurrentlyAssociatedCollectionView(std::move(view));
 }
 
 void OGQAccountMenuCollection::addObservers()
@@ -257,7 +257,7 @@ OGQAccountMenuCollection::collectionViewCellForItemAtIndexPath(ui::CollectionVie
         folivoCell_ = std::dynamic_pointer_cast<OGQSettingsMenuFolivoCell>(
             view.dequeueReusableCellWithReuseIdentifier(OGQSettingsMenuFolivoCell::identifier(), path));
         folivoCell_->setAccessibilityLabel("AccountMenuFolivoCell");
-        folivoCell_->setSettingsData(settingsData_);
+        folivoCell_->setSettingsData(settingsDataReference());
         return folivoCell_;
     }
     if (path.section == kSignOutSection && path.item == 0) {
@@ -277,7 +277,7 @@ OGQAccountMenuCollection::collectionViewCellForItemAtIndexPath(ui::CollectionVie
         qjStorageCell_ = std::dynamic_pointer_cast<OGQSettingsMenuQJStorageCell>(
             view.dequeueReusableCellWithReuseIdentifier(OGQSettingsMenuQJStorageCell::identifier(), path));
         qjStorageCell_->setAccessibilityLabel("AccountMenuQJStorageCell");
-        qjStorageCell_->setSettingsData(settingsData_);
+        qjStorageCell_->setSettingsData(settingsDataReference());
         updateStorageUsed();
         return qjStorageCell_;
     }

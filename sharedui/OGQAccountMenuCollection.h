@@ -19,7 +19,7 @@ class OGQSettingsMenuSwitchCell;
 // The "My Account" menu (type 1): the portfolio profile, the storage or sync location with the backup rows, and
 // "Sign Out". It follows the network state, and while uploads are pending and it shows it asks the host every
 // 5 s, so the backup row stays current and a confirmed switch of users waits until the uploads are done.
-class OGQAccountMenuCollection : public OGQSettingsMenuCollectionProtocol,
+class OGQAccountMenuCollection : public OGQSettingsMenuCollectionBase,
                                  public OGQSettingsMenuFolivoHeaderDelegate,
                                  public OGQSettingsMenuSyncLocationHeaderDelegate,
                                  public ui::AlertViewDelegate,
@@ -32,21 +32,8 @@ public:
 
     long menuType() const override { return 1; }
     std::string menuTitle() const override;
-    std::shared_ptr<ui::CollectionView> currentlyAssociatedCollectionView() const override
-    {
-        return collectionView_.lock();
-    }
     // Rows belong to one collection view: another view drops the cached rows (the header stays).
     void setCurrentlyAssociatedCollectionView(std::weak_ptr<ui::CollectionView> view) override;
-    std::shared_ptr<OGQSettingsDelegate> settingsDelegate() const override { return settingsDelegate_.lock(); }
-    void setSettingsDelegate(std::weak_ptr<OGQSettingsDelegate> delegate) override
-    {
-        settingsDelegate_ = std::move(delegate);
-    }
-    std::shared_ptr<OGQSettingsData> settingsData() const override { return settingsData_.lock(); }
-    void setSettingsData(std::weak_ptr<OGQSettingsData> data) override { settingsData_ = std::move(data); }
-    std::shared_ptr<ui::View> settingsView() const override { return settingsView_.lock(); }
-    void setSettingsView(std::weak_ptr<ui::View> view) override { settingsView_ = std::move(view); }
     void willAppear() override;
     void willDisappear() override { stopTimer(); }
 
@@ -105,10 +92,6 @@ private:
     void continueSignOutWhileUploading();
     std::string storageSectionTitle() const;
 
-    std::weak_ptr<ui::CollectionView> collectionView_;
-    std::weak_ptr<OGQSettingsData> settingsData_;
-    std::weak_ptr<OGQSettingsDelegate> settingsDelegate_;
-    std::weak_ptr<ui::View> settingsView_;
     std::shared_ptr<OGQSettingsMenuFolivoCell> folivoCell_;
     std::shared_ptr<OGQSettingsMenuLabelCellBase> voruzaIdCell_;
     std::shared_ptr<OGQSettingsMenuQJStorageCell> qjStorageCell_;

@@ -119,7 +119,7 @@ OGQMainMenuCollection::collectionViewCellForItemAtIndexPath(ui::CollectionView& 
             auto avatar = std::dynamic_pointer_cast<OGQSettingsMenuAvatarCell>(
                 view.dequeueReusableCellWithReuseIdentifier(OGQSettingsMenuAvatarCell::identifier(), path));
             avatar->setAccentColor(data ? std::optional(data->accentColor()) : std::nullopt);
-            avatar->setSettingsData(settingsData_);
+            avatar->setSettingsData(settingsDataReference());
             avatar->setLeftInset(cellLeftInset_);
             avatar->setDividerIgnoresInset(true);
             avatarCell_ = avatar;

@@ -21,30 +21,13 @@ public:
 
 // The settings' main menu (type 0): the account row, the about row and the host's four actions, or the host's
 // own listing. The rows are built once, on first use, until clearMainMenuListing.
-class OGQMainMenuCollection : public OGQSettingsMenuCollectionProtocol,
+class OGQMainMenuCollection : public OGQSettingsMenuCollectionBase,
                               public std::enable_shared_from_this<OGQMainMenuCollection> {
 public:
     static std::shared_ptr<OGQMainMenuCollection> init();
 
     long menuType() const override { return 0; }
     std::string menuTitle() const override;
-    std::shared_ptr<ui::CollectionView> currentlyAssociatedCollectionView() const override
-    {
-        return collectionView_.lock();
-    }
-    void setCurrentlyAssociatedCollectionView(std::weak_ptr<ui::CollectionView> view) override
-    {
-        collectionView_ = std::move(view);
-    }
-    std::shared_ptr<OGQSettingsDelegate> settingsDelegate() const override { return settingsDelegate_.lock(); }
-    void setSettingsDelegate(std::weak_ptr<OGQSettingsDelegate> delegate) override
-    {
-        settingsDelegate_ = std::move(delegate);
-    }
-    std::shared_ptr<OGQSettingsData> settingsData() const override { return settingsData_.lock(); }
-    void setSettingsData(std::weak_ptr<OGQSettingsData> data) override { settingsData_ = std::move(data); }
-    std::shared_ptr<ui::View> settingsView() const override { return settingsView_.lock(); }
-    void setSettingsView(std::weak_ptr<ui::View> view) override { settingsView_ = std::move(view); }
     std::shared_ptr<OGQSettingsMenuSubpanelDelegate> subpanelDelegate() const { return subpanelDelegate_.lock(); }
     void setSubpanelDelegate(std::weak_ptr<OGQSettingsMenuSubpanelDelegate> delegate)
     {
@@ -84,9 +67,5 @@ private:
     ns::ArrayPtr menuCellItems_;
     double cellLeftInset_ = OGQSettingsConstants::cellLeftInset();
     std::shared_ptr<OGQSettingsMenuAvatarCell> avatarCell_;
-    std::weak_ptr<ui::CollectionView> collectionView_;
-    std::weak_ptr<OGQSettingsData> settingsData_;
-    std::weak_ptr<OGQSettingsDelegate> settingsDelegate_;
-    std::weak_ptr<ui::View> settingsView_;
     std::weak_ptr<OGQSettingsMenuSubpanelDelegate> subpanelDelegate_;
 };

@@ -56,6 +56,39 @@ public:
     virtual void willDisappear() {}
 };
 
+// A menu's hold on the view that shows it, the host's delegate and data and the view for passing messages: all
+// weak, the panel owns them.
+class OGQSettingsMenuCollectionBase : public OGQSettingsMenuCollectionProtocol {
+public:
+    std::shared_ptr<ui::CollectionView> currentlyAssociatedCollectionView() const override
+    {
+        return collectionView_.lock();
+    }
+    void setCurrentlyAssociatedCollectionView(std::weak_ptr<ui::CollectionView> view) override
+    {
+        collectionView_ = std::move(view);
+    }
+    std::shared_ptr<OGQSettingsDelegate> settingsDelegate() const override { return settingsDelegate_.lock(); }
+    void setSettingsDelegate(std::weak_ptr<OGQSettingsDelegate> delegate) override
+    {
+        settingsDelegate_ = std::move(delegate);
+    }
+    std::shared_ptr<OGQSettingsData> settingsData() const override { return settingsData_.lock(); }
+    void setSettingsData(std::weak_ptr<OGQSettingsData> data) override { settingsData_ = std::move(data); }
+    std::shared_ptr<ui::View> settingsView() const override { return settingsView_.lock(); }
+    void setSettingsView(std::weak_ptr<ui::View> view) override { settingsView_ = std::move(view); }
+
+protected:
+    // Handed on to rows that follow the data themselves.
+    const std::weak_ptr<OGQSettingsData>& settingsDataReference() const { return settingsData_; }
+
+private:
+    std::weak_ptr<ui::CollectionView> collectionView_;
+    std::weak_ptr<OGQSettingsData> settingsData_;
+    std::weak_ptr<OGQSettingsDelegate> settingsDelegate_;
+    std::weak_ptr<ui::View> settingsView_;
+};
+
 // Every settings row and section header names the reuse identifier it is registered under with a static
 // `identifier()`; this base says so in the type.
 class OGQSettingsMenuCellProtocol {
