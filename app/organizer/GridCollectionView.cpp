@@ -151,11 +151,7 @@ void GridCollectionView::appModeChanged()
 
 void GridCollectionView::assetContextChanged()
 {
-    if (follower_.followCurrent()) {
-        if (auto layout = collectionViewLayout())
-            layout->invalidateLayout();
-        reloadData();
-    }
+    follower_.followCurrentInto(*this);
     setHidden(!follower_.collection());
 }
 

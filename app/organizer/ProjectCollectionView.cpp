@@ -187,10 +187,7 @@ void ProjectCollectionView::appModeChanged()
 
 void ProjectCollectionView::assetContextChanged()
 {
-    if (follower_.followCurrent()) {
-        if (auto layout = collectionViewLayout())
-            layout->invalidateLayout();
-        reloadData();
+    if (follower_.followCurrentInto(*this)) {
         // The resting places are those of the new store's cards.
         layoutIfNeeded();
         scrollToProjectIndex(focusedIndex(), false);

@@ -4,6 +4,7 @@
 #include "kit/assets/TWKAssetContext.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "kit/assets/TWKCollectionAsset.h"
+#include "platform/ui/CollectionView.h"
 
 namespace {
 
@@ -39,6 +40,16 @@ bool ProjectStoreFollower::followCurrent()
     forget();
     collection_ = std::move(root);
     observe();
+    return true;
+}
+
+bool ProjectStoreFollower::followCurrentInto(ui::CollectionView& view)
+{
+    if (!followCurrent())
+        return false;
+    if (auto layout = view.collectionViewLayout())
+        layout->invalidateLayout();
+    view.reloadData();
     return true;
 }
 

@@ -5,6 +5,9 @@
 #include <memory>
 
 class TWKCollectionAsset;
+namespace ui {
+class CollectionView;
+}
 
 class ProjectStoreFollower {
 public:
@@ -18,6 +21,8 @@ public:
 
     // Takes up the model's current root collection; true where it is another one than before.
     bool followCurrent();
+    // The same, and on another collection `view` lays out and loads its items afresh.
+    bool followCurrentInto(ui::CollectionView& view);
     const std::shared_ptr<TWKCollectionAsset>& collection() const { return collection_; }
     long projectCount() const;
 
