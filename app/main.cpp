@@ -5,6 +5,7 @@
 #include "color/ui/VoruzaColorComponentViewController.h"
 #include "device/STYStylusApplication.h"
 #include "device/clipboard/VoruzaCloudClipboardDataService.h"
+#include "device/clipboard/ui/VoruzaDeviceCloudClipboardViewController.h"
 #include "device/kit/VoruzaDevice.h"
 #include "device/plugins/com_fiftythree/VoruzaDevicePenVendorPlugin_com_fiftythree.h"
 #include "device/plugins/com_wacom/VoruzaDevicePenVendorPlugin_com_wacom.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv)
     VoruzaDCXXMPMetadataFactory::registerFactory();
     // The pen menu lies below the colour screens and makes its colour node's content through this factory.
     VoruzaColorComponentViewController::registerPenMenuColorContent();
+    // Its clipboard node's content is the clipboard browser, made here too; the page pastes what it picks.
+    VoruzaDeviceCloudClipboardViewController::registerPenMenuClipboardContent();
     // The pen, its menu and the pen pasteboard reach the cloud clipboard through the clipboard-service seam.
     VoruzaCloudClipboardDataService::install();
     // The pen menu's nodes take their class-wide defaults before any is made.

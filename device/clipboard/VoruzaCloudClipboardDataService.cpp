@@ -254,6 +254,8 @@ void VoruzaCloudClipboardDataService::send(const std::string& method, const std:
     });
     if (handle && cancellable == Cancellable::Yes)
         requests_.push_back(handle);
+    else if (handle)
+        fullImageRequests_.push_back(handle);
 }
 
 void VoruzaCloudClipboardDataService::getData(const std::string& path, const ns::HTTPHeaderFields& headers,
@@ -554,6 +556,14 @@ void VoruzaCloudClipboardDataService::cancelAllRequests()
     if (cancelled > 0)
         ns::log(ns::LogLevel::Info, std::to_string(cancelled) + " clipboard requests cancelled.");
     requests_.clear();
+}
+
+void VoruzaCloudClipboardDataService::cancelFullImageRequests()
+{
+    for (const auto& request : fullImageRequests_)
+        if (request && request->progress())
+            request->progress()->cancel();
+    fullImageRequests_.clear();
 }
 
 void VoruzaCloudClipboardDataService::setNumberOfConcurrentRequests(long count)

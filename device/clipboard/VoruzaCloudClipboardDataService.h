@@ -74,6 +74,7 @@ public:
                            bool pinned, Completed success, Failure failure) override;
     void deleteItemWithPen(const PenPtr& pen, const std::string& name, Completed complete, Failure failure) override;
     void cancelAllRequests() override;
+    void cancelFullImageRequests() override;
     void setNumberOfConcurrentRequests(long count) override;
 
     // The name when it has a character, else the pen's model name.
@@ -109,6 +110,8 @@ private:
                 Answer answer, const Failure& failure);
 
     std::vector<std::shared_ptr<VoruzaNetworkHTTPRequest>> requests_;
+    // The full images by name, kept apart from `requests_` (same thread rule).
+    std::vector<std::shared_ptr<VoruzaNetworkHTTPRequest>> fullImageRequests_;
     std::weak_ptr<VoruzaClipboardDataServiceDelegate> delegate_;
     std::shared_ptr<VoruzaNetworkHTTPService> networkService_;
     std::shared_ptr<VoruzaServiceConnectionWatch> watch_;

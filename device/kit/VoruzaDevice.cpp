@@ -253,8 +253,8 @@ void VoruzaDevice::setCloud(std::shared_ptr<VoruzaCloud> cloud)
     cloud_ = std::move(cloud);
     dismissNibbetMenuAnimated(false);
     dismissNibbetSetupAnimated(false, [] {});
-    if (clipboard_)
-        clipboard_->resetService();
+    if (auto clipboard = clipboardViewController())
+        clipboard->resetService();
     nibbetMenuController()->resetService();
     reregisterPasteboardGestures();
 }
@@ -286,6 +286,14 @@ std::shared_ptr<VoruzaDevicePenMenuViewController> VoruzaDevice::nibbetMenuContr
         menuController_->setModalPresentationStyle(ui::ModalPresentationStyle::CurrentContext);
     }
     return menuController_;
+}
+
+std::shared_ptr<VoruzaDeviceClipboardViewController> VoruzaDevice::clipboardViewController()
+{
+    if (clipboard_)
+        return clipboard_;
+    return std::dynamic_pointer_cast<VoruzaDeviceClipboardViewController>(
+        nibbetMenuController()->clipboardContentViewController());
 }
 
 void VoruzaDevice::setNibbetMenuController(std::shared_ptr<VoruzaDevicePenMenuViewController> controller)

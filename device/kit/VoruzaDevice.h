@@ -122,7 +122,8 @@ public:
     // clipboard's screens make it; the pen pasteboard is made here, and tests may set their own.
     void setStraven(std::shared_ptr<VoruzaDeviceStraven> straven) { straven_ = std::move(straven); }
     void setPasteboard(std::shared_ptr<VoruzaDevicePenPasteboard> pasteboard) { pasteboard_ = std::move(pasteboard); }
-    std::shared_ptr<VoruzaDeviceClipboardViewController> clipboardViewController() const { return clipboard_; }
+    // The browser set here, else the pen menu's clipboard content (the menu is made on first read).
+    std::shared_ptr<VoruzaDeviceClipboardViewController> clipboardViewController();
     void setClipboardViewController(std::shared_ptr<VoruzaDeviceClipboardViewController> clipboard)
     {
         clipboard_ = std::move(clipboard);
@@ -153,7 +154,7 @@ public:
     bool contextualMenuControllerShouldDismissContextualMenu(VoruzaDeviceContextualMenuController& menu,
                                                              bool animated) override;
     void presentNibbetMenuAnimated(bool animated);
-    void dismissNibbetMenuAnimated(bool animated);
+    void dismissNibbetMenuAnimated(bool animated) override;
     void presentNibbetMenu();
     void dismissNibbetMenu();
     std::shared_ptr<ui::ViewController> presentingViewController() const { return presentingViewController_; }

@@ -6,6 +6,7 @@
 #include "platform/foundation/Termination.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 #include <pthread.h>
@@ -214,6 +215,7 @@ void Application::receiveMemoryWarning()
         delegate_->applicationDidReceiveMemoryWarning(*this);
     }
     post(ApplicationDidReceiveMemoryWarningNotification);
+    ViewController::sendMemoryWarningToLoadedControllers();
 }
 
 void Application::terminate()

@@ -316,7 +316,15 @@ void CollectionView::reloadData()
 
 void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewLayout> layout, bool animated)
 {
+    setCollectionViewLayout(std::move(layout), animated, nullptr);
+}
+
+void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewLayout> layout, bool animated,
+                                             std::function<void(bool)> completion)
+{
     if (!layout || layout == layout_) {
+        if (completion)
+            completion(false);
         return;
     }
     if (layout_) {
@@ -326,6 +334,8 @@ void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewLayou
     layout_->setCollectionView(this);
     layout_->invalidateLayout();
     if (!window() && !countsRead_) {
+        if (completion)
+            completion(true);
         return;
     }
     auto relayout = [this] {
@@ -334,9 +344,11 @@ void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewLayou
         updateVisibleViews();
     };
     if (animated) {
-        View::animateWithDuration(kUpdateSeconds, relayout);
+        View::animateWithDuration(kUpdateSeconds, relayout, std::move(completion));
     } else {
         relayout();
+        if (completion)
+            completion(true);
     }
 }
 

@@ -251,6 +251,10 @@ public:
 
     std::shared_ptr<CollectionViewLayout> collectionViewLayout() const { return layout_; }
     void setCollectionViewLayout(std::shared_ptr<CollectionViewLayout> layout, bool animated);
+    // The completion runs once the new layout shows (true), on the clock when animated; a layout that is
+    // already in use or none changes nothing and reports false.
+    void setCollectionViewLayout(std::shared_ptr<CollectionViewLayout> layout, bool animated,
+                                 std::function<void(bool)> completion);
     std::shared_ptr<CollectionViewDataSource> dataSource() const { return dataSource_.lock(); }
     void setDataSource(std::weak_ptr<CollectionViewDataSource> source);
     std::shared_ptr<CollectionViewDelegate> collectionDelegate() const { return delegate_.lock(); }

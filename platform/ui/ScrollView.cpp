@@ -571,4 +571,24 @@ void ScrollView::scrollByWheel(Point delta)
     });
 }
 
+void ScrollView::scrollRectToVisible(const Rect& rect, bool animated)
+{
+    const Rect shown = bounds();
+    Point offset = contentOffset();
+    const auto axis = [](double start, double length, double rectStart, double rectLength) {
+        if (rectStart < start)
+            return rectStart;
+        if (rectStart + rectLength > start + length)
+            return std::min(rectStart, rectStart + rectLength - length);
+        return start;
+    };
+    offset.x = axis(shown.minX(), shown.width(), rect.minX(), rect.width());
+    offset.y = axis(shown.minY(), shown.height(), rect.minY(), rect.height());
+    const Point low = minimumContentOffset(), high = maximumContentOffset();
+    offset.x = std::clamp(offset.x, low.x, std::max(low.x, high.x));
+    offset.y = std::clamp(offset.y, low.y, std::max(low.y, high.y));
+    if (offset.x != contentOffset().x || offset.y != contentOffset().y)
+        setContentOffset(offset, animated);
+}
+
 } // namespace ui

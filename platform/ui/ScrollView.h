@@ -43,6 +43,9 @@ public:
     void setContentOffset(Point offset);
     // Animated: steps over 0.3 s with did-scroll, then did-end-scrolling-animation.
     void setContentOffset(Point offset, bool animated);
+    // Scrolls the least that shows `rect` (content coordinates), within the content's extent; nothing when it
+    // is already shown.
+    void scrollRectToVisible(const Rect& rect, bool animated);
     Size contentSize() const { return contentSize_; }
     void setContentSize(Size size);
     EdgeInsets contentInset() const { return contentInset_; }

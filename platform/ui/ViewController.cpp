@@ -175,6 +175,26 @@ std::shared_ptr<ViewController> ViewController::create()
     return make<ViewController>();
 }
 
+namespace {
+// Main thread only: every controller that loaded its view, for the memory warning.
+std::vector<std::weak_ptr<ViewController>>& loadedControllers()
+{
+    static std::vector<std::weak_ptr<ViewController>> controllers;
+    return controllers;
+}
+} // namespace
+
+void ViewController::sendMemoryWarningToLoadedControllers()
+{
+    auto& all = loadedControllers();
+    std::erase_if(all, [](const std::weak_ptr<ViewController>& c) { return c.expired(); });
+    // A copy: a controller may load another's view while it is told.
+    const auto controllers = all;
+    for (const auto& weak : controllers)
+        if (auto controller = weak.lock(); controller && controller->isViewLoaded())
+            controller->didReceiveMemoryWarning();
+}
+
 std::shared_ptr<View> ViewController::view()
 {
     if (!view_) {
@@ -182,6 +202,8 @@ std::shared_ptr<View> ViewController::view()
         if (!view_) {
             setView(View::create(Screen::mainScreen()->bounds()));
         }
+        if (auto self = std::dynamic_pointer_cast<ViewController>(weak_from_this().lock()))
+            loadedControllers().push_back(self);
         performEmbedSegues();
         viewDidLoad();
     }

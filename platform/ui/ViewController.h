@@ -168,6 +168,8 @@ public:
     virtual void viewWillLayoutSubviews() {}
     virtual void viewDidLayoutSubviews() {}
     virtual void didReceiveMemoryWarning() {}
+    // The application's memory warning reaches every controller whose view is loaded, on screen or not.
+    static void sendMemoryWarningToLoadedControllers();
     // Between will-appear and will-disappear.
     bool isVisible() const { return appearance_ == Appearance::Appearing || appearance_ == Appearance::Appeared; }
 

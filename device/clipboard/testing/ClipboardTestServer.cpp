@@ -117,7 +117,7 @@ const ClipboardTestServer::Item* ClipboardTestServer::itemWithLink(const std::st
     return nullptr;
 }
 
-void ClipboardTestServer::record(const httplib::Request& req)
+ClipboardTestServer::Logged ClipboardTestServer::record(const httplib::Request& req)
 {
     Logged logged;
     logged.method = req.method;
@@ -131,7 +131,8 @@ void ClipboardTestServer::record(const httplib::Request& req)
     }
     logged.bodyLength = req.body.size();
     std::lock_guard lock(mutex_);
-    log_.push_back(std::move(logged));
+    log_.push_back(logged);
+    return logged;
 }
 
 bool ClipboardTestServer::takeFault(httplib::Response& res)
@@ -168,10 +169,10 @@ bool ClipboardTestServer::takeFault(httplib::Response& res)
 void ClipboardTestServer::route()
 {
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
-        record(req);
+        // This request's own entry: a test may clear the log while the request is under way.
+        const Logged request = record(req);
         if (takeFault(res))
             return;
-        const Logged request = log().back();
         auto parts = segments(request.path);
         // Whatever comes before the service's own first segment is the base URL's path.
         auto first = std::find_if(parts.begin(), parts.end(),

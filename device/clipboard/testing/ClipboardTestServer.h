@@ -74,7 +74,7 @@ public:
 private:
     void route();
     bool takeFault(httplib::Response& res);
-    void record(const httplib::Request& req);
+    Logged record(const httplib::Request& req);
 
     TestServer server_;
     mutable std::mutex mutex_; // guards log_, faults_, items_ and owners (handlers run on server threads)

@@ -80,5 +80,7 @@ public:
                                    bool pinned, Completed success, Failure failure);
     virtual void deleteItemWithPen(const PenPtr& pen, const std::string& name, Completed complete, Failure failure);
     virtual void cancelAllRequests() {}
+    // The full images by item name, which cancelAllRequests leaves running; the browser ends them as it closes.
+    virtual void cancelFullImageRequests() {}
     virtual void setNumberOfConcurrentRequests(long) {}
 };

@@ -50,6 +50,8 @@ public:
     // The overlay window's root controller (the window is shown), and hiding the window again.
     virtual std::shared_ptr<ui::ViewController> topViewController() = 0;
     virtual void hideTopViewController() = 0;
+    // Hides the pen menu (the clipboard browser closes it after a paste).
+    virtual void dismissNibbetMenuAnimated(bool animated) = 0;
     // The pen set-up, from the pen pasteboard's link prompt.
     virtual void presentNibbetSetupAnimated(bool animated) = 0;
 

@@ -475,6 +475,16 @@ TEST(CollectionViewTest, ACustomLayoutDecidesWhereAFlickRestsAndIsAskedAfterASwa
     g.view->setCollectionViewLayout(cards, true);
     EXPECT_EQ(cards->asked, (std::vector<std::string>{"proposed"}));
     EXPECT_EQ(g.view->contentOffset().x, 738);
+
+    // With a completion: at once without animation, on the clock with it; the layout in use reports false.
+    std::vector<std::string> done;
+    g.view->setCollectionViewLayout(flow, false, [&](bool finished) { done.push_back(finished ? "flow" : "-"); });
+    EXPECT_EQ(done, (std::vector<std::string>{"flow"}));
+    g.view->setCollectionViewLayout(cards, true, [&](bool) { done.push_back("cards"); });
+    EXPECT_EQ(done.size(), 1u);
+    g.touches.advance(0.5);
+    g.view->setCollectionViewLayout(cards, false, [&](bool finished) { done.push_back(finished ? "again" : "-"); });
+    EXPECT_EQ(done, (std::vector<std::string>{"flow", "cards", "-"}));
 }
 
 namespace {

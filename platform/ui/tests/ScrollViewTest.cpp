@@ -363,3 +363,27 @@ TEST(ScrollViewTest, ADragAlongTheAxisAListCannotScrollMovesTheListAroundIt)
         EXPECT_FALSE(lists.inner->isDragging());
     }
 }
+
+TEST(ScrollViewTest, ScrollingARectIntoViewMovesTheLeastAndStaysInTheContent)
+{
+    struct Case {
+        Point from;
+        Rect rect;
+        Point to;
+    };
+    // A 400 x 300 view on 2000 x 1000 of content.
+    const Case cases[] = {
+        {{0, 0}, {100, 100, 50, 50}, {0, 0}},         // already shown
+        {{0, 0}, {500, 0, 100, 50}, {200, 0}},        // beyond the right edge: its right edge comes to the view's
+        {{600, 0}, {100, 0, 100, 50}, {100, 0}},      // before the left edge: its left edge comes to the view's
+        {{0, 0}, {1900, 900, 400, 400}, {1600, 700}}, // past the content's end: held at the end
+        {{0, 0}, {300, 0, 600, 50}, {300, 0}},        // wider than the view: its start shows
+    };
+    for (const auto& c : cases) {
+        auto view = ScrollView::create({0, 0, 400, 300});
+        view->setContentSize({2000, 1000});
+        view->setContentOffset(c.from);
+        view->scrollRectToVisible(c.rect, false);
+        EXPECT_EQ(view->contentOffset(), c.to) << c.rect.minX() << "," << c.rect.minY();
+    }
+}

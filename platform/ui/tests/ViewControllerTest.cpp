@@ -246,3 +246,35 @@ TEST(NavigationControllerTest, PushPopTellDelegateAndAppearanceInOrder)
     EXPECT_EQ(nav->popViewControllerAnimated(false), nullptr) << "the root stays";
     EXPECT_EQ(nav->view()->subviews().back(), nav->navigationBar()) << "the bar stays on top";
 }
+
+namespace {
+class MemoryWarnedController : public ui::ViewController {
+public:
+    static std::shared_ptr<MemoryWarnedController> create() { return make<MemoryWarnedController>(); }
+    void didReceiveMemoryWarning() override { ++warnings; }
+    int warnings = 0;
+
+protected:
+    friend class ui::ViewController;
+    MemoryWarnedController() = default;
+};
+} // namespace
+
+TEST(ViewControllerTest, TheMemoryWarningReachesLoadedControllersOnScreenOrNot)
+{
+    ui::testing::ApplicationScope app;
+    auto shown = MemoryWarnedController::create();
+    auto window = ui::Window::create({0, 0, 320, 480});
+    window->setRootViewController(shown);
+    window->makeKeyAndVisible();
+    auto offScreen = MemoryWarnedController::create();
+    (void)offScreen->view();
+    auto neverLoaded = MemoryWarnedController::create();
+    ui::testing::send(ui::testing::LifecycleEvent::MemoryWarning);
+    EXPECT_EQ(shown->warnings, 1);
+    EXPECT_EQ(offScreen->warnings, 1);
+    EXPECT_EQ(neverLoaded->warnings, 0);
+    offScreen.reset();
+    ui::testing::send(ui::testing::LifecycleEvent::MemoryWarning);
+    EXPECT_EQ(shown->warnings, 2);
+}

@@ -34,6 +34,10 @@ public:
     bool cloudSupportsClipboard() override { return supportsClipboard; }
     std::shared_ptr<ui::ViewController> topViewController() override;
     void hideTopViewController() override { record("hideTopViewController"); }
+    void dismissNibbetMenuAnimated(bool animated) override
+    {
+        record(animated ? "dismissNibbetMenu animated" : "dismissNibbetMenu");
+    }
     void presentNibbetSetupAnimated(bool animated) override
     {
         record(animated ? "presentNibbetSetup animated" : "presentNibbetSetup");
