@@ -67,7 +67,8 @@ TEST_F(ClipboardBrowserActions, ATapOnTheCentredClippingPastesItsImageAndClosesT
 TEST_F(ClipboardBrowserActions, AFailedPasteShowsAlertFourAndTheBrowserStays)
 {
     openWithClippings(1);
-    server.queueFaults({Fault::ServerError});
+    // Spare faults: the pen may ask the server something of its own first.
+    server.queueFaults({Fault::ServerError, Fault::ServerError, Fault::ServerError});
     ui::testing::TouchDriver touches(window);
     touches.tap(centreOf(*cellAt(0)));
     ASSERT_TRUE(waitForAlert(ClipboardAlertPasteFailed)) << [&] {
@@ -84,15 +85,13 @@ TEST_F(ClipboardBrowserActions, AFailedPasteShowsAlertFourAndTheBrowserStays)
 
 TEST_F(ClipboardBrowserActions, AFavouriteIsPastedOnlyOnceItsThumbnailIsIn)
 {
-    // The thumbnail never comes: the tap does nothing.
+    // The listing names a favourite the server has no picture for: its thumbnail never comes.
     linkAndOwn();
-    giveFavourites({"only.png"});
-    // The listing answers; the thumbnail is held.
-    server.queueFaults({Fault::None, Fault::Hold});
+    server.favouritesBody = R"({"children": [{"name": "only.png"}]})";
     open();
     browser->favoritesModeSelected();
     ASSERT_TRUE(until([&] { return types() == std::vector<Type>{Type::Favorite} && cellAt(0); }));
-    ASSERT_TRUE(arrived(":rendition"));
+    ASSERT_TRUE(until([&] { return browser->clipboardItems()[0]->errorLoadingImage(); }));
     server.clearLog();
     ui::testing::TouchDriver touches(window);
     touches.tap(centreOf(*cellAt(0)));
@@ -101,14 +100,14 @@ TEST_F(ClipboardBrowserActions, AFavouriteIsPastedOnlyOnceItsThumbnailIsIn)
         EXPECT_NE(r.path.find(":rendition"), std::string::npos) << "no full image: " << r.path;
     EXPECT_TRUE(delegate->items.empty());
     EXPECT_TRUE(isOpen()) << "a tap on an item does not close";
-    server.release();
 }
 
 TEST_F(ClipboardBrowserActions, ClosingWhileAFavouritesPasteIsHeldDeliversNothing)
 {
     openOnFavourites({"held.png"});
     ASSERT_TRUE(thumbnailsShown(1));
-    server.queueFaults({Fault::Hold});
+    // Whatever else the pen asks meanwhile, the image's request is held.
+    server.queueFaults(std::vector<Fault>(20, Fault::Hold));
     ui::testing::TouchDriver touches(window);
     server.clearLog();
     touches.tap(centreOf(*cellAt(0)));
@@ -214,9 +213,9 @@ TEST_F(ClipboardBrowserActions, AFailedDeleteShowsAlertThree)
 {
     openOnFavourites({"stays.png", "other.png"});
     ASSERT_TRUE(thumbnailsShown(1));
-    server.queueFaults({Fault::ServerError});
     cellAt(0)->deleteItem();
     ASSERT_TRUE(waitForAlert(ClipboardAlertConfirmDelete));
+    server.queueFaults({Fault::ServerError, Fault::ServerError, Fault::ServerError});
     answerAlert(ClipboardAlertConfirmDelete, 1);
     ASSERT_TRUE(waitForAlert(ClipboardAlertDeleteFailed));
     EXPECT_EQ(browser->clipboardItems().size(), 2u);
