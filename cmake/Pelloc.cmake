@@ -110,6 +110,18 @@ function(pelloc_library)
         pelloc_link_pkgs(${name} PUBLIC ${P_PKGS})
         pelloc_warnings(${name})
         pelloc_library_pch(${name})
+        if(PELLOC_UNITY_LIBRARIES)
+            # As the tests' batches below: a cold build on two cores parses each library's headers an eighth as
+            # often. tools/unity-alone.txt names the units a batch would clash over.
+            set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+            foreach(source IN LISTS sources)
+                file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+                if(relative IN_LIST PELLOC_UNITY_ALONE)
+                    set_source_files_properties(${source} TARGET_DIRECTORY ${name} PROPERTIES
+                                                SKIP_UNITY_BUILD_INCLUSION ON)
+                endif()
+            endforeach()
+        endif()
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})

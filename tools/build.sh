@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Configures (once) and builds the whole tree into build/. With PELLOC_UNITY_TESTS=ON in the environment the
-# test programs compile in batches of their units (the suite's command does this; it is a cache setting, so it
-# is passed each time it is given).
+# test programs compile in batches of their units, and so do the libraries unless PELLOC_UNITY_LIBRARIES says
+# otherwise (the suite's command does this; they are cache settings, so they are passed each time they are given).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PELLOC_BUILD_DIR:-$root/build}
 if [ ! -f "$build/build.ninja" ] || [ -n "${PELLOC_UNITY_TESTS:-}" ]; then
+    libraries=${PELLOC_UNITY_LIBRARIES:-${PELLOC_UNITY_TESTS:-}}
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        ${PELLOC_UNITY_TESTS:+-DPELLOC_UNITY_TESTS=$PELLOC_UNITY_TESTS}
+        ${PELLOC_UNITY_TESTS:+-DPELLOC_UNITY_TESTS=$PELLOC_UNITY_TESTS} \
+        ${libraries:+-DPELLOC_UNITY_LIBRARIES=$libraries}
 fi
 cmake --build "$build" -j"$(nproc)"

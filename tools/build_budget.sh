@@ -3,7 +3,7 @@
 # the given cores (default the first two). Prints the cold configure+build time, the link share, the ten slowest
 # translation units, the suite's time and its ten slowest tests.
 #
-# Test programs are batched as CI builds them unless --unity OFF.
+# Test programs and libraries are batched as CI builds them unless --unity OFF.
 #
 #   tools/build_budget.sh [--cores 0,1] [--keep DIR] [--unity ON|OFF]
 set -euo pipefail
@@ -29,14 +29,14 @@ mkdir -p "$CCACHE_DIR"
 
 start=$(date +%s)
 taskset -c "$cores" cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DPELLOC_UNITY_TESTS="$unity" >"$work/configure.log"
+    -DPELLOC_UNITY_TESTS="$unity" -DPELLOC_UNITY_LIBRARIES="$unity" >"$work/configure.log"
 taskset -c "$cores" cmake --build "$work/build" -j"$jobs" >"$work/build.log"
 built=$(date +%s)
 taskset -c "$cores" ctest --test-dir "$work/build" -j"$jobs" --no-tests=error --output-junit "$work/suite.xml" \
     >"$work/suite.log" || echo "the suite failed: see $work/suite.log" >&2
 tested=$(date +%s)
 
-echo "cores: $cores ($jobs jobs), test units batched: $unity"
+echo "cores: $cores ($jobs jobs), test and library units batched: $unity"
 echo "cold configure+build: $(((built - start) / 60)) min $(((built - start) % 60)) s"
 echo "suite: $(((tested - built) / 60)) min $(((tested - built) % 60)) s"
 # .ninja_log: start and end in ms, then the output; objects end in .o, everything else linked or archived.

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Compiles a sample of test programs' units the way the suite's own build does not: one at a time when the
-build batches them (PELLOC_UNITY_TESTS=ON), in the build's batches of eight when it does not. So a test unit
-that compiles only inside its batch, or a batch whose units clash, fails the suite whichever way it was built.
-It borrows each program's compile command from the build, so nothing else is rebuilt.
+"""Compiles a sample of test programs' and libraries' units the way the suite's own build does not: one at a time
+when the build batches them (PELLOC_UNITY_TESTS, PELLOC_UNITY_LIBRARIES), in the build's batches of eight when it
+does not. So a unit that compiles only inside its batch, or a batch whose units clash, fails the suite whichever
+way it was built. It borrows each target's compile command from the build, so nothing else is rebuilt.
 
-    tools/check_other_configuration.py <source root> <build dir> <test program>...
+    tools/check_other_configuration.py <source root> <build dir> <test program or library>...
 """
 import os
 import re
@@ -13,7 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-BATCH = 8  # as cmake/Pelloc.cmake batches test units
+BATCH = 8  # as cmake/Pelloc.cmake batches test and library units
 
 
 def commands(build, target):

@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
-# Test programs compile in batches: a cold build on two cores stays within its budget.
+# Test programs and libraries compile in batches: a cold build on two cores stays within its budget.
 PELLOC_UNITY_TESTS=${PELLOC_UNITY_TESTS:-ON} "$root/tools/build.sh"
 build=${PELLOC_BUILD_DIR:-$root/build}
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$(nproc)" "$@"
