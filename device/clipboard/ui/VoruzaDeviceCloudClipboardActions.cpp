@@ -115,11 +115,17 @@ void VoruzaDeviceCloudClipboardViewController::fetchImageToPaste(const std::shar
 
 // Favourite.
 
+ClipboardItemPtr VoruzaDeviceCloudClipboardViewController::itemForBadgeTouch(const Cell& cell) const
+{
+    // One action at a time, and only the centred card of the cover flow.
+    if (itemPerformingAction_ || isSideCard(cell))
+        return nullptr;
+    return itemForCell(cell);
+}
+
 void VoruzaDeviceCloudClipboardViewController::favoriteTouched(Cell& cell)
 {
-    if (itemPerformingAction_ || isSideCard(cell))
-        return;
-    auto item = itemForCell(cell);
+    auto item = itemForBadgeTouch(cell);
     if (!item)
         return;
     auto shared = std::static_pointer_cast<Cell>(cell.shared_from_this());
@@ -267,9 +273,7 @@ void VoruzaDeviceCloudClipboardViewController::animateFavoriteToNavigationBar(co
 
 void VoruzaDeviceCloudClipboardViewController::deleteTouched(Cell& cell)
 {
-    if (itemPerformingAction_ || isSideCard(cell))
-        return;
-    auto item = itemForCell(cell);
+    auto item = itemForBadgeTouch(cell);
     if (!item)
         return;
     if (!item->hasName()) {

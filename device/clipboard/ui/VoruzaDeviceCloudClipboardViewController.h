@@ -240,6 +240,8 @@ private:
     static std::shared_ptr<VoruzaDevicePen> connectedPen();
     // The item at the cell's row, or none when the cell is not in the list.
     ClipboardItemPtr itemForCell(const Cell& cell, ns::IndexPath* path = nullptr) const;
+    // The item of a badge touch that may act now, else none.
+    ClipboardItemPtr itemForBadgeTouch(const Cell& cell) const;
     ClipboardCellSize waterfallFlag() const;
     // A side card of the cover flow, which takes no badge touch.
     bool isSideCard(const ui::View& cell) const;
