@@ -1,7 +1,8 @@
 // The real program's launch, headless, on a store of 50 projects, from its start to the interactive window
-// (its "Launch finished" line), beside one read of every file of the same store: the disk's ceiling for
-// a launch that must at least look at what it has. The ratio counter is launch time over read time, both
-// measured in the same run on a warm page cache.
+// (its "Launch finished" line), beside the least GL ES program that starts the same GL (EGL, the programs
+// the launch links, one draw: bench/launch_gl_peer.cpp), and beside one read of every file of the same
+// store: the disk's ceiling for a launch that must at least look at what it has. All are measured in the
+// same run on warm shader and page caches.
 #include "app/model/Model.h"
 #include "kit/Paths.h"
 #include "kit/assets/TWKAssetContext.h"
@@ -11,6 +12,8 @@
 #include "platform/foundation/Bundle.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <cstdio>
@@ -22,6 +25,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -69,8 +73,9 @@ const fs::path& home()
     return made;
 }
 
-// Starts the program and answers how long it took to say its launch finished; then asks it to quit.
-double launchSeconds()
+// Starts a program with the bench's home and answers how long it took to say `line` on its error output;
+// then stops it. `preload` is put in front of the program's libraries when not empty.
+double secondsUntil(std::vector<std::string> arguments, const std::string& line, const std::string& preload = {})
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -79,11 +84,22 @@ double launchSeconds()
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    char program[] = PELLOC_PROGRAM;
-    char* argv[] = {program, nullptr};
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable)
+        variables.emplace_back(*variable);
+    if (!preload.empty())
+        variables.push_back("LD_PRELOAD=" + preload);
+    std::vector<char*> envp;
+    for (auto& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
     const auto start = Clock::now();
-    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0)
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
         std::abort();
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
@@ -92,7 +108,7 @@ double launchSeconds()
     double seconds = -1;
     for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
         said.append(buffer, static_cast<std::size_t>(n));
-        if (said.find("[debug] Launch finished\n") != std::string::npos) {
+        if (said.find(line) != std::string::npos) {
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
             break;
         }
@@ -105,10 +121,41 @@ double launchSeconds()
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (seconds < 0) {
-        std::fprintf(stderr, "the launch did not finish:\n%s\n", said.c_str());
+        std::fprintf(stderr, "%s did not say %s:\n%s\n", argv[0], line.c_str(), said.c_str());
         std::abort();
     }
     return seconds;
+}
+
+double launchSeconds(const std::string& preload = {})
+{
+    return secondsUntil({PELLOC_PROGRAM}, "[debug] Launch finished\n", preload);
+}
+
+// The programs a launch links, recorded once through the GL recorder; the peer compiles the same.
+const fs::path& programsFile()
+{
+    static const fs::path recorded = [] {
+        fs::path file = home() / "launch-programs";
+        fs::remove(file);
+        ::setenv("PELLOC_BENCH_PROGRAMS", file.c_str(), 1);
+        launchSeconds(PELLOC_GL_RECORDER); // also fills the shader and page caches
+        ::unsetenv("PELLOC_BENCH_PROGRAMS");
+        return file;
+    }();
+    return recorded;
+}
+
+// The peer draws into a framebuffer of the headless screen's pixels: 1024 x 768 points at scale 2.
+double peerSeconds()
+{
+    return secondsUntil({PELLOC_GL_PEER, programsFile().string(), "2048", "1536"}, "Drawn ");
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // Every file of the program's data folder read once.
@@ -129,20 +176,26 @@ double readStoreSeconds(std::size_t* bytes)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Launch and peer alternate, so both meet the same load; the ratios are of medians.
 void BM_LaunchOnFiftyProjects(benchmark::State& state)
 {
     home();
-    launchSeconds(); // the first start fills the shader and page caches
-    double launch = 0, read = 0;
+    programsFile();
+    peerSeconds();
+    std::vector<double> launches, peers, reads;
     for (auto _ : state) {
         const double seconds = launchSeconds();
         state.SetIterationTime(seconds);
-        launch += seconds;
-        read += readStoreSeconds(nullptr);
+        launches.push_back(seconds);
+        peers.push_back(peerSeconds());
+        reads.push_back(readStoreSeconds(nullptr));
     }
-    state.counters["ratio_to_store_read"] = launch / read;
+    state.counters["launch_ms"] = median(launches) * 1e3;
+    state.counters["gl_peer_ms"] = median(peers) * 1e3;
+    state.counters["ratio_to_gl_peer"] = median(launches) / median(peers);
+    state.counters["ratio_to_store_read"] = median(launches) / median(reads);
 }
-BENCHMARK(BM_LaunchOnFiftyProjects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LaunchOnFiftyProjects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 void BM_ReadStoreCeiling(benchmark::State& state)
 {

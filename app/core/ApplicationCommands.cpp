@@ -108,8 +108,9 @@ public:
 
     void initializePellocLib()
     {
+        // The slots wait for the first page or the launch's end: the first screen draws nothing with them.
         if (!error_)
-            preparePellocLibrary();
+            preparePellocLibrary(MediaSlotFilling::BeforeFirstUse);
         performStep(selector(&InitializeApplicationTask::initializeAssetContext, "initializeAssetContext"));
     }
 

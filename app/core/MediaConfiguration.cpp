@@ -85,14 +85,10 @@ void MediaConfigurationTarget::setCurrent(std::shared_ptr<MediaConfigurationTarg
     installed() = std::move(target);
 }
 
-void preparePellocLibrary()
-{
-    auto target = MediaConfigurationTarget::current();
-    if (!target->initializeLibrary()) {
-        ns::logWarning("The drawing media could not be started; their slots stay unset");
-        return;
-    }
+namespace {
 
+void fillSlots(const std::shared_ptr<MediaConfigurationTarget>& target)
+{
     auto model = Model::instance();
     auto appData = model ? model->appData() : nullptr;
     auto settings = appData ? appData->appSettings() : nullptr;
@@ -152,4 +148,22 @@ void preparePellocLibrary()
     voruzaaql::Parameters watercolor = voruzaaql::Parameters::defaults();
     watercolor.parse(settings->watercolor()->asJSONString());
     target->setWatercolorParameters(watercolor);
+}
+
+} // namespace
+
+void preparePellocLibrary(MediaSlotFilling filling)
+{
+    auto target = MediaConfigurationTarget::current();
+    artwork::ZintelPellocLibraryInitializer::deferConfiguration(nullptr);
+    if (!target->initializeLibrary()) {
+        ns::logWarning("The drawing media could not be started; their slots stay unset");
+        return;
+    }
+    if (filling == MediaSlotFilling::Now) {
+        fillSlots(target);
+        return;
+    }
+    // The settings are read when the slots are filled: a change before then is what they get.
+    artwork::ZintelPellocLibraryInitializer::deferConfiguration([target] { fillSlots(target); });
 }

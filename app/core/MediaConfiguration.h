@@ -31,6 +31,11 @@ public:
     static void setCurrent(std::shared_ptr<MediaConfigurationTarget> target);
 };
 
-// Fills the drawing media's slots from the current application settings, each from the engine's default
-// for that slot. Runs at launch and on every return to the foreground. Main thread.
-void preparePellocLibrary();
+// When the media's slots are filled: now, or when first needed (before the first page is read, or once the
+// launch has ended, whichever comes first: artwork::ZintelPellocLibraryInitializer::runDeferredConfiguration).
+enum class MediaSlotFilling { Now, BeforeFirstUse };
+
+// Starts the GPU targets and fills the drawing media's slots from the current application settings, each from
+// the engine's default for that slot. Runs at launch (filling before first use) and on every return to the
+// foreground (filling now, which drops a filling that waits). Main thread.
+void preparePellocLibrary(MediaSlotFilling filling = MediaSlotFilling::Now);

@@ -12,6 +12,8 @@
 #include "app/model/AppSettings.h"
 #include "app/model/Model.h"
 #include "app/model/ViewConstants.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TemporaryFiles.h"
@@ -20,6 +22,7 @@
 #include "app/pagecommands/PageCommands.h"
 #include "app/sync/TransitionSignIn.h"
 #include "device/STYStylusStateVendorHUD.h"
+#include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "device/kit/VoruzaDevice.h"
 #include "imagepanel/MYRActivityCancelView.h"
 #include "kit/Localization.h"
@@ -31,9 +34,11 @@
 #include "kit/utils/TWKTouchVisualizer.h"
 #include "model/network/VoruzaCloudManager.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/ui/ImageNamed.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "sharedui/OGQHUDView.h"
+#include "sharedui/base/OGQResources.h"
 #include "sharedui/OGQTourViewController.h"
 
 namespace {
@@ -81,6 +86,8 @@ bool ZintelAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application
     window_->setTintColor(accent);
 
     if (!isTesting_) {
+        // The root's full-screen background is read on a worker while the model and the GPU start.
+        ui::prefetchImagesNamed({"organizer_background.png"}, ns::Bundle::mainBundle());
         const bool deploy = AppDataConstants::buildIsForDeploy();
         if (deploy)
             CrashReporter::startCrashReporter(AppDataConstants::deployCrashReportID(), false, std::nullopt);
@@ -90,6 +97,10 @@ bool ZintelAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application
             TWKCommandResponder::withTarget(shared_from_this(), &ZintelAppDelegate::initializeApplicationFinished,
                                             &ZintelAppDelegate::initializeApplicationFailed);
         ApplicationCommands::initializeWithStoragePath(storagePath, responder, true);
+        // Signed out, the tour comes over the root: its largest pictures are read while the root is built.
+        if (authenticationState() == kSignedOut)
+            ui::prefetchImagesNamed({"tour_inspiration.jpg", OGQResources::ogqBundleName() + "/tour_feedback_bg.png"},
+                                    ns::Bundle::mainBundle());
         if (!deploy) {
             auto account = TWKAccountModel::instance();
             CrashReporter::startCrashReporter(AppDataConstants::nonDeployCrashReportID(), true,
@@ -224,6 +235,9 @@ void ZintelAppDelegate::endLaunch(bool observe)
         addObservers();
     // Scripts that drive the program wait for this line.
     ns::logDebug(observe ? "Launch finished" : "Launch finished after a failure");
+    // What the launch left for after its first screen.
+    ns::dispatch::async(ns::dispatch::mainQueue(),
+                        [] { artwork::ZintelPellocLibraryInitializer::runDeferredConfiguration(); });
 }
 
 void ZintelAppDelegate::updateTouchVisualization()

@@ -13,6 +13,7 @@
 #include "engine/artwork/Partition.h"
 #include "engine/artwork/Serialization.h"
 #include "engine/artwork/ZintelConfiguration.h"
+#include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "engine/base/Fault.h"
 #include "engine/base/Progress.h"
 #include "engine/shapes/BrushesShading.h"
@@ -165,6 +166,8 @@ void FetchPageTask::stopObserving()
 
 void FetchPageTask::start()
 {
+    // A page is drawn with the media: slots the launch left unfilled are filled first.
+    artwork::ZintelPellocLibraryInitializer::runDeferredConfiguration();
     if (contents_ && contents_->status() == PageContents::Closed)
         cancel();
     if (contents_ && !observing_) {

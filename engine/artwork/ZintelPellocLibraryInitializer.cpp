@@ -4,6 +4,7 @@
 #include "engine/renderer/TexturedContext.h"
 
 #include <mutex>
+#include <utility>
 
 namespace artwork {
 
@@ -27,6 +28,28 @@ bool ZintelPellocLibraryInitializer::initializePellocLibrary()
     static bool initialized = false;
     std::call_once(once, [] { initialized = renderer::TexturedContext::initialize(); });
     return initialized;
+}
+
+namespace {
+
+std::function<void()>& deferred()
+{
+    static std::function<void()> configure;
+    return configure;
+}
+
+} // namespace
+
+void ZintelPellocLibraryInitializer::deferConfiguration(std::function<void()> configure)
+{
+    deferred() = std::move(configure);
+}
+
+void ZintelPellocLibraryInitializer::runDeferredConfiguration()
+{
+    // Taken first: the filling may reach code that asks again.
+    if (auto configure = std::exchange(deferred(), nullptr))
+        configure();
 }
 
 } // namespace artwork

@@ -1,6 +1,7 @@
 #include "platform/ui/ImageNamed.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -8,17 +9,24 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 
+#include <future>
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
 namespace {
 
+using Key = std::tuple<std::string, std::string, double>;
+
 struct Cache {
-    std::mutex mutex; // guards images
-    std::map<std::tuple<std::string, std::string, double>, cg::Image> images;
+    std::mutex mutex; // guards images and reading
+    std::map<Key, cg::Image> images;
+    // Reads begun on a worker (prefetchImagesNamed), until a lookup takes their image into images.
+    std::map<Key, std::shared_future<cg::Image>> reading;
 };
 
 Cache& cache()
@@ -35,6 +43,7 @@ void emptyCacheOnMemoryWarning()
     center.addObserver(&cache(), ApplicationDidReceiveMemoryWarningNotification, nullptr, [](const ns::Notification&) {
         std::lock_guard lock(cache().mutex);
         cache().images.clear();
+        cache().reading.clear();
     });
 }
 
@@ -53,6 +62,52 @@ cg::Image readImage(const std::string& path, double scale)
     }
 }
 
+// Where a name is found: its cache key and the files to try, in order, with their scales.
+struct Lookup {
+    Key key;
+    std::vector<std::pair<std::string, double>> files;
+};
+
+Lookup lookUp(const std::string& name, const ns::Bundle& bundle)
+{
+    const double screenScale = Screen::mainScreen()->scale() >= 2 ? 2 : 1;
+    Lookup lookup{std::make_tuple(bundle.bundlePath(), name, screenScale), {}};
+    const auto slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash);
+    std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::string type = ns::path::extension(file);
+    std::string stem = type.empty() ? file : file.substr(0, file.size() - type.size() - 1);
+    if (type.empty())
+        type = "png";
+    if (hasScaleSuffix(stem))
+        stem.resize(stem.size() - 3);
+    const double order[2] = {screenScale, screenScale == 2 ? 1.0 : 2.0};
+    for (double scale : order)
+        if (auto path = bundle.pathForResource(scale == 2 ? stem + "@2x" : stem, type, folder))
+            lookup.files.emplace_back(*path, scale);
+    return lookup;
+}
+
+cg::Image readFirst(const Lookup& lookup)
+{
+    for (const auto& [path, scale] : lookup.files)
+        if (cg::Image image = readImage(path, scale))
+            return image;
+    return {};
+}
+
+void keep(const Key& key, const cg::Image& image)
+{
+    bool first = false;
+    {
+        std::lock_guard lock(cache().mutex);
+        first = cache().images.empty();
+        cache().images[key] = image;
+    }
+    if (first)
+        emptyCacheOnMemoryWarning();
+}
+
 } // namespace
 
 cg::Image imageNamed(const std::string& name)
@@ -64,42 +119,41 @@ cg::Image imageNamed(const std::string& name, const std::shared_ptr<ns::Bundle>&
 {
     if (name.empty() || !bundle)
         return {};
-    const double screenScale = Screen::mainScreen()->scale() >= 2 ? 2 : 1;
-    const auto key = std::make_tuple(bundle->bundlePath(), name, screenScale);
+    Lookup lookup = lookUp(name, *bundle);
+    std::shared_future<cg::Image> underWay;
     {
         std::lock_guard lock(cache().mutex);
-        if (auto it = cache().images.find(key); it != cache().images.end())
+        if (auto it = cache().images.find(lookup.key); it != cache().images.end())
             return it->second;
+        if (auto it = cache().reading.find(lookup.key); it != cache().reading.end())
+            underWay = it->second;
     }
-    const auto slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash);
-    std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
-    std::string type = ns::path::extension(file);
-    std::string stem = type.empty() ? file : file.substr(0, file.size() - type.size() - 1);
-    if (type.empty())
-        type = "png";
-    if (hasScaleSuffix(stem))
-        stem.resize(stem.size() - 3);
-    cg::Image image;
-    const double order[2] = {screenScale, screenScale == 2 ? 1.0 : 2.0};
-    for (double scale : order) {
-        if (auto path = bundle->pathForResource(scale == 2 ? stem + "@2x" : stem, type, folder)) {
-            image = readImage(*path, scale);
-            if (image)
-                break;
-        }
-    }
-    if (!image)
-        return {};
-    bool first = false;
-    {
+    cg::Image image = underWay.valid() ? underWay.get() : readFirst(lookup);
+    if (underWay.valid()) {
         std::lock_guard lock(cache().mutex);
-        first = cache().images.empty();
-        cache().images[key] = image;
+        cache().reading.erase(lookup.key);
     }
-    if (first)
-        emptyCacheOnMemoryWarning();
+    if (image)
+        keep(lookup.key, image);
     return image;
+}
+
+void prefetchImagesNamed(const std::vector<std::string>& names, const std::shared_ptr<ns::Bundle>& bundle)
+{
+    if (!bundle)
+        return;
+    for (const std::string& name : names) {
+        auto lookup = std::make_shared<Lookup>(lookUp(name, *bundle));
+        auto read = std::make_shared<std::promise<cg::Image>>();
+        {
+            std::lock_guard lock(cache().mutex);
+            if (cache().images.contains(lookup->key) || cache().reading.contains(lookup->key))
+                continue;
+            cache().reading.emplace(lookup->key, read->get_future().share());
+        }
+        // The worker only reads: the lookup that takes the image keeps it, on its own thread.
+        ns::dispatch::async(ns::dispatch::globalQueue(), [lookup, read] { read->set_value(readFirst(*lookup)); });
+    }
 }
 
 cg::Image imageWithContentsOfFile(const std::string& path)

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ns {
 class Bundle;
@@ -17,6 +18,9 @@ namespace ui {
 // Found images are kept by bundle, name and scale until the application's memory warning.
 cg::Image imageNamed(const std::string& name);
 cg::Image imageNamed(const std::string& name, const std::shared_ptr<ns::Bundle>& bundle);
+// Starts reading the named images on worker threads, ahead of a screen that shows them: an imageNamed of one
+// of them meanwhile waits for its read instead of reading the file again. Names already kept are skipped.
+void prefetchImagesNamed(const std::vector<std::string>& names, const std::shared_ptr<ns::Bundle>& bundle);
 // Not cached; the scale comes from an "@2x" before the extension. Null when unreadable.
 cg::Image imageWithContentsOfFile(const std::string& path);
 

@@ -3,6 +3,7 @@
 #include "CoreTestSupport.h"
 #include "app/core/ApplicationCommands.h"
 #include "engine/artwork/Animation.h"
+#include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "engine/view/ViewCoordinator.h"
 #include "engine/view/host/IOSComponentCoordinator.h"
 #include "app/core/testing/FrameLoopScope.h"
@@ -136,4 +137,24 @@ TEST_F(MediaConfigurationTest, AChangedPaperReachesBothPencilSlotsOnTheReturnToT
     EXPECT_EQ(target->calls.front(), "initialize");
     EXPECT_EQ(target->pencil.at(0).texture, "pelloc.bundle/pencil_rough.png");
     EXPECT_EQ(target->pencil.at(1).texture, "pelloc.bundle/pencil_rough.png");
+}
+
+TEST_F(MediaConfigurationTest, TheLaunchFillsTheSlotsWhenFirstNeededWithTheSettingsOfThatMoment)
+{
+    preparePellocLibrary(MediaSlotFilling::BeforeFirstUse);
+    EXPECT_EQ(target->calls, std::vector<std::string>{"initialize"}) << "the GPU targets start at once";
+    ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(std::string("rough")), "prefPencilPaperTextureName");
+    artwork::ZintelPellocLibraryInitializer::runDeferredConfiguration();
+    EXPECT_EQ(target->calls.size(), 13u);
+    EXPECT_EQ(target->pencil.at(0).texture, "pelloc.bundle/pencil_rough.png");
+    target->calls.clear();
+    artwork::ZintelPellocLibraryInitializer::runDeferredConfiguration();
+    EXPECT_TRUE(target->calls.empty()) << "once";
+
+    // Filling now drops a filling that waits.
+    preparePellocLibrary(MediaSlotFilling::BeforeFirstUse);
+    preparePellocLibrary();
+    target->calls.clear();
+    artwork::ZintelPellocLibraryInitializer::runDeferredConfiguration();
+    EXPECT_TRUE(target->calls.empty());
 }

@@ -13,6 +13,7 @@
 #include "engine/artwork/Partition.h"
 #include "engine/artwork/Serialization.h"
 #include "engine/artwork/ZintelConfiguration.h"
+#include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/GraphicsSVGSchema.h"
 #include "engine/graphics/ImageGraphic.h"
@@ -230,6 +231,17 @@ TEST_F(FetchPageTaskTest, APageComesBackWithItsFiguresImageAndHistory)
     EXPECT_EQ(view->contents(), contents);
     EXPECT_EQ(view->editState(), editState);
     view->detachPage();
+}
+
+TEST_F(FetchPageTaskTest, SlotsTheLaunchLeftUnfilledAreFilledBeforeThePageIsRead)
+{
+    writePage({2, 1}, true);
+    std::vector<bool> readWhenFilled;
+    artwork::ZintelPellocLibraryInitializer::deferConfiguration(
+        [&] { readWhenFilled.push_back(contents->artwork() != placeholder); });
+    fetch();
+    EXPECT_EQ(readWhenFilled, std::vector<bool>{false});
+    EXPECT_EQ(contents->status(), PageContents::Loaded);
 }
 
 TEST_F(FetchPageTaskTest, WithoutAHistoryEveryFigureIsOneStep)

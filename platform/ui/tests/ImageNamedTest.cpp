@@ -317,6 +317,34 @@ TEST(ImageNamedTest, FindsNamesAsThePlatformDoes)
     EXPECT_GT(reds, 0);
 }
 
+TEST(ImageNamedTest, APrefetchedNameIsTheImageALookupWouldRead)
+{
+    Scope scope;
+    ui::testing::send(ui::testing::LifecycleEvent::MemoryWarning);
+    const std::string built = ns::Bundle::builtResourcesPath();
+    for (double scale : {2.0, 1.0}) {
+        SCOPED_TRACE(scale);
+        Screen::mainScreen()->setScale(scale);
+        prefetchImagesNamed({"tools_image", "myrix.bundle/libraryPanel_x_close.png", "no_such_image.png"},
+                            ns::Bundle::mainBundle());
+        // Asked at once, the lookups meet the reads under way.
+        const cg::Image image = imageNamed("tools_image");
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.scale(), scale);
+        const cg::Image file =
+            imageWithContentsOfFile(built + (scale == 2 ? "/tools_image@2x.png" : "/tools_image.png"));
+        EXPECT_EQ(ui::testing::maxDifference(image, file), 0);
+        EXPECT_EQ(imageNamed("tools_image").data(), image.data()) << "the prefetched read is the one kept";
+        EXPECT_EQ(imageNamed("myrix.bundle/libraryPanel_x_close").width(), int(16 * scale));
+        EXPECT_TRUE(imageNamed("no_such_image.png").isNull());
+        // A memory warning lets a prefetched image go before anyone took it.
+        prefetchImagesNamed({"tools_share"}, ns::Bundle::mainBundle());
+        ui::testing::send(ui::testing::LifecycleEvent::MemoryWarning);
+        EXPECT_EQ(imageNamed("tools_share").width(), int(28 * scale));
+        ui::testing::send(ui::testing::LifecycleEvent::MemoryWarning);
+    }
+}
+
 TEST(ImageNamedTest, ContactSheetOfEveryDrawing)
 {
     Scope scope;
