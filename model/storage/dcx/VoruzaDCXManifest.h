@@ -8,6 +8,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Value.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -208,12 +209,41 @@ public:
     NodePtr moveChild(const NodePtr& node, const ns::DictionaryPtr& to, unsigned long at, ns::ErrorPtr* withError);
     void removeAllChildrenAt(const ns::DictionaryPtr& node, ComponentList* removedComponents);
     static void copyChildrenAndComponentsTo(ns::Dictionary& to, const ns::Dictionary& from);
-    void recursivelyRemoveNode(const NodePtr& node, NodeTable& fromChildrenLU, ComponentTable& fromComponentLU,
-                               PathTable& fromPathLU, ComponentList* removedComponents) const;
+    // The manifest's three tables, edited in place. With Undo::Kept each edit keeps what it replaced, so a
+    // subtree that does not fit is taken back in its own size instead of being tried on copies of whole tables.
+    class TableEdits {
+    public:
+        enum class Undo { Kept, Dropped };
+        TableEdits(VoruzaDCXManifest& manifest, Undo undo);
+        void eraseNode(const std::string& id) { erase(nodes_, id); }
+        void setNode(const std::string& id, const NodePtr& node) { set(nodes_, id, node); }
+        void eraseComponent(const std::string& id) { erase(components_, id); }
+        void setComponent(const std::string& id, const ComponentPtr& component) { set(components_, id, component); }
+        void erasePath(const std::string& key) { erase(paths_, key); }
+        void setPath(const std::string& key, const VoruzaDCXPathEntry& entry) { set(paths_, key, entry); }
+        const NodeTable& nodes() const { return nodes_; }
+        const ComponentTable& components() const { return components_; }
+        const PathTable& paths() const { return paths_; }
+        // Unless committed, the kept edits are put back at the end, the last first: also when an exception leaves.
+        ~TableEdits();
+        void commit() { undos_.clear(); }
+        TableEdits(const TableEdits&) = delete;
+        TableEdits& operator=(const TableEdits&) = delete;
+
+    private:
+        template <class Table> void keep(Table& table, const std::string& key);
+        template <class Table> void erase(Table& table, const std::string& key);
+        template <class Table, class Value> void set(Table& table, const std::string& key, const Value& value);
+        NodeTable& nodes_;
+        ComponentTable& components_;
+        PathTable& paths_;
+        Undo mode_;
+        std::vector<std::function<void()>> undos_;
+    };
+    void recursivelyRemoveNode(const NodePtr& node, TableEdits& tables, ComponentList* removedComponents) const;
     bool recursivelyAddNode(const NodePtr& node, const ns::DictionaryPtr& withDict, bool assignNewIds,
-                            NodeTable& toChildrenLU, ComponentTable& toComponentLU, PathTable& toPathLU,
-                            ComponentList* addedComponents, std::vector<std::string>* addedComponentOrgIds,
-                            ns::ErrorPtr* withError) const;
+                            TableEdits& tables, ComponentList* addedComponents,
+                            std::vector<std::string>* addedComponentOrgIds, ns::ErrorPtr* withError) const;
 
     // Use the factories; public only for make_shared.
     struct PrivateTag {};
@@ -234,8 +264,8 @@ private:
     std::optional<ns::Data> serialise(bool withLocal, bool pretty, ns::ErrorPtr* error) const;
     void recursiveBuildHashesFrom(const ns::Dictionary& node, const std::string& parentPath);
     void resetComponentsOf(const ns::Dictionary& node, const std::string& parentPath);
-    void removeSubtreeOf(const NodePtr& node, const ns::Dictionary& dict, NodeTable& nodes, ComponentTable& components,
-                         PathTable& paths, ComponentList* removed) const;
+    void removeSubtreeOf(const NodePtr& node, const ns::Dictionary& dict, TableEdits& tables,
+                         ComponentList* removed) const;
     NodePtr nodeObjectForDict(const ns::Dictionary& dict) const;
 
     ns::DictionaryPtr dictionary_ = ns::Dictionary::create();

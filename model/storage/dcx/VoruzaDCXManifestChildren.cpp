@@ -12,6 +12,8 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/StringEncoding.h"
 
+#include <unordered_set>
+
 using voruzadcx::orNull;
 using voruzadcx::stringForKey;
 
@@ -98,23 +100,57 @@ void VoruzaDCXManifest::copyChildrenAndComponentsTo(ns::Dictionary& to, const ns
     }
 }
 
-void VoruzaDCXManifest::recursivelyRemoveNode(const NodePtr& node, NodeTable& fromChildrenLU,
-                                              ComponentTable& fromComponentLU, PathTable& fromPathLU,
+VoruzaDCXManifest::TableEdits::TableEdits(VoruzaDCXManifest& manifest, Undo undo)
+    : nodes_(manifest.allChildren_), components_(manifest.allComponents_), paths_(manifest.absolutePaths_), mode_(undo)
+{
+}
+
+template <class Table> void VoruzaDCXManifest::TableEdits::keep(Table& table, const std::string& key)
+{
+    if (mode_ == Undo::Dropped)
+        return;
+    auto found = table.find(key);
+    if (found == table.end())
+        undos_.push_back([&table, key] { table.erase(key); });
+    else
+        undos_.push_back([&table, key, was = found->second] { table.insert_or_assign(key, was); });
+}
+
+template <class Table> void VoruzaDCXManifest::TableEdits::erase(Table& table, const std::string& key)
+{
+    keep(table, key);
+    table.erase(key);
+}
+
+template <class Table, class Value>
+void VoruzaDCXManifest::TableEdits::set(Table& table, const std::string& key, const Value& value)
+{
+    keep(table, key);
+    table.insert_or_assign(key, value);
+}
+
+VoruzaDCXManifest::TableEdits::~TableEdits()
+{
+    for (auto it = undos_.rbegin(); it != undos_.rend(); ++it)
+        (*it)();
+}
+
+void VoruzaDCXManifest::recursivelyRemoveNode(const NodePtr& node, TableEdits& tables,
                                               ComponentList* removedComponents) const
 {
     std::optional<std::string> id = node->nodeId();
     ns::DictionaryPtr dict = id ? findNodeById(*id) : nullptr;
-    removeSubtreeOf(node, dict ? *dict : *node->dict(), fromChildrenLU, fromComponentLU, fromPathLU, removedComponents);
+    removeSubtreeOf(node, dict ? *dict : *node->dict(), tables, removedComponents);
 }
 
 // Walks the dictionaries directly, so each node and component of the subtree is touched once.
-void VoruzaDCXManifest::removeSubtreeOf(const NodePtr& node, const ns::Dictionary& dict, NodeTable& nodes,
-                                        ComponentTable& components, PathTable& paths, ComponentList* removed) const
+void VoruzaDCXManifest::removeSubtreeOf(const NodePtr& node, const ns::Dictionary& dict, TableEdits& tables,
+                                        ComponentList* removed) const
 {
     if (auto id = node->nodeId())
-        nodes.erase(*id);
+        tables.eraseNode(*id);
     if (auto path = node->absolutePath())
-        paths.erase(ns::lowercaseString(*path));
+        tables.erasePath(ns::lowercaseString(*path));
     std::string below = parentPathForDescendantsOf(node.get());
     if (auto children = childArray(dict)) {
         for (const auto& value : *children) {
@@ -122,23 +158,24 @@ void VoruzaDCXManifest::removeSubtreeOf(const NodePtr& node, const ns::Dictionar
             if (!child)
                 continue;
             auto childId = stringForKey(*child, VoruzaDCXIdManifestKey);
-            auto it = childId ? nodes.find(*childId) : nodes.end();
-            NodePtr object =
-                it != nodes.end() ? it->second : VoruzaDCXManifestNode::nodeFromDictionary(child, mutableSelf(), below);
-            removeSubtreeOf(object, *child, nodes, components, paths, removed);
+            auto it = childId ? tables.nodes().find(*childId) : tables.nodes().end();
+            NodePtr object = it != tables.nodes().end()
+                                 ? it->second
+                                 : VoruzaDCXManifestNode::nodeFromDictionary(child, mutableSelf(), below);
+            removeSubtreeOf(object, *child, tables, removed);
         }
     }
     if (auto list = dict.objectForKey(VoruzaDCXComponentsManifestKey).array()) {
         for (const auto& value : *list) {
             auto component = value.dictionary();
             auto componentId = component ? stringForKey(*component, VoruzaDCXIdManifestKey) : std::nullopt;
-            auto it = componentId ? components.find(*componentId) : components.end();
-            if (it == components.end())
+            auto it = componentId ? tables.components().find(*componentId) : tables.components().end();
+            if (it == tables.components().end())
                 continue;
             ComponentPtr object = it->second;
-            components.erase(it);
+            tables.eraseComponent(*componentId);
             if (auto path = object->absolutePath())
-                paths.erase(ns::lowercaseString(*path));
+                tables.erasePath(ns::lowercaseString(*path));
             if (removed)
                 removed->push_back(object);
         }
@@ -146,21 +183,20 @@ void VoruzaDCXManifest::removeSubtreeOf(const NodePtr& node, const ns::Dictionar
 }
 
 bool VoruzaDCXManifest::recursivelyAddNode(const NodePtr& node, const ns::DictionaryPtr& withDict, bool assignNewIds,
-                                           NodeTable& toChildrenLU, ComponentTable& toComponentLU, PathTable& toPathLU,
-                                           ComponentList* addedComponents,
+                                           TableEdits& tables, ComponentList* addedComponents,
                                            std::vector<std::string>* addedComponentOrgIds,
                                            ns::ErrorPtr* withError) const
 {
     std::string id = requireNodeId(*node);
-    if (toChildrenLU.count(id))
+    if (tables.nodes().count(id))
         return fail(withError, VoruzaDCXErrorDuplicateId, "Child node with id %@ already exists.", id);
-    toChildrenLU[id] = node;
+    tables.setNode(id, node);
     if (auto path = node->absolutePath()) {
         std::string key = ns::lowercaseString(*path);
-        if (toPathLU.count(key))
+        if (tables.paths().count(key))
             return fail(withError, VoruzaDCXErrorDuplicatePath, "Child node with absolute path %@ already exists.",
                         key);
-        toPathLU[key] = VoruzaDCXPathEntry{node, nullptr};
+        tables.setPath(key, VoruzaDCXPathEntry{node, nullptr});
     }
     std::string below = parentPathForDescendantsOf(node.get());
     if (auto children = childArray(*withDict)) {
@@ -177,8 +213,8 @@ bool VoruzaDCXManifest::recursivelyAddNode(const NodePtr& node, const ns::Dictio
                 notePlace(nodePlaces_, *childId, *withDict, index);
             ++index;
             auto object = VoruzaDCXManifestNode::nodeFromDictionary(child, mutableSelf(), below);
-            if (!recursivelyAddNode(object, child, assignNewIds, toChildrenLU, toComponentLU, toPathLU, addedComponents,
-                                    addedComponentOrgIds, withError))
+            if (!recursivelyAddNode(object, child, assignNewIds, tables, addedComponents, addedComponentOrgIds,
+                                    withError))
                 return false;
         }
     }
@@ -201,17 +237,17 @@ bool VoruzaDCXManifest::recursivelyAddNode(const NodePtr& node, const ns::Dictio
             auto object = VoruzaDCXComponent::componentFromDictionary(component, mutableSelf(), below);
             std::string componentId = stringForKey(*component, VoruzaDCXIdManifestKey).value_or("");
             notePlace(componentPlaces_, componentId, *withDict, index++);
-            if (toComponentLU.count(componentId))
+            if (tables.components().count(componentId))
                 return fail(withError, VoruzaDCXErrorDuplicateId, "Component with id %@ already exists.", componentId);
             if (addedComponents)
                 addedComponents->push_back(object);
-            toComponentLU[componentId] = object;
+            tables.setComponent(componentId, object);
             if (auto path = object->absolutePath()) {
                 std::string key = ns::lowercaseString(*path);
-                if (toPathLU.count(key))
+                if (tables.paths().count(key))
                     return fail(withError, VoruzaDCXErrorDuplicatePath,
                                 "Component with absolute path %@ already exists.", key);
-                toPathLU[key] = VoruzaDCXPathEntry{nullptr, object};
+                tables.setPath(key, VoruzaDCXPathEntry{nullptr, object});
             }
         }
     }
@@ -317,29 +353,21 @@ VoruzaDCXManifest::NodePtr VoruzaDCXManifest::updateChild(const NodePtr& node, n
         return fail(withError, VoruzaDCXErrorInvalidPath, "Invalid path: %@", *newPath), nullptr;
 
     bool pathChanged = newPath != stringForKey(*current, VoruzaDCXPathManifestKey);
-    NodeTable nodes;
-    ComponentTable components;
-    PathTable paths;
     if (pathChanged) {
-        nodes = allChildren_;
-        components = allComponents_;
-        paths = absolutePaths_;
         auto old = allChildren_.find(id);
         NodePtr oldObject =
             old != allChildren_.end()
                 ? old->second
                 : VoruzaDCXManifestNode::nodeFromDictionary(current, mutableSelf(), object->parentPath());
-        removeSubtreeOf(oldObject, *current, nodes, components, paths, nullptr);
-        if (!recursivelyAddNode(object, copy, false, nodes, components, paths, nullptr, nullptr, withError))
+        TableEdits tables(*this, TableEdits::Undo::Kept);
+        removeSubtreeOf(oldObject, *current, tables, nullptr);
+        if (!recursivelyAddNode(object, copy, false, tables, nullptr, nullptr, withError))
             return nullptr;
+        tables.commit();
     }
 
     childArray(*parent)->replaceObjectAtIndex(std::size_t(index), copy);
-    if (pathChanged) {
-        allChildren_ = std::move(nodes);
-        allComponents_ = std::move(components);
-        absolutePaths_ = std::move(paths);
-    } else {
+    if (!pathChanged) {
         allChildren_[id] = object;
         if (auto path = object->absolutePath())
             absolutePaths_[ns::lowercaseString(*path)] = VoruzaDCXPathEntry{object, nullptr};
@@ -404,32 +432,34 @@ VoruzaDCXManifest::NodePtr VoruzaDCXManifest::insertChild(
                    nullptr;
     }
 
-    // Gathered apart and handed over only on success, so a refused insert leaves the caller's lists alone.
-    NodeTable nodes = allChildren_;
-    ComponentTable components = allComponents_;
-    PathTable paths = absolutePaths_;
+    // Gathered apart and handed over only on success, so a refused insert leaves the caller's lists alone; the
+    // tables' edits are taken back.
+    TableEdits tables(*this, TableEdits::Undo::Kept);
     ComponentList removed, added;
     std::vector<std::string> orgIds;
     if (replaceExisting)
-        recursivelyRemoveNode(existing, nodes, components, paths, &removed);
-    if (!recursivelyAddNode(object, copy, newPath || forceNewIds, nodes, components, paths, &added, &orgIds, withError))
+        recursivelyRemoveNode(existing, tables, &removed);
+    if (!recursivelyAddNode(object, copy, newPath || forceNewIds, tables, &added, &orgIds, withError))
         return nullptr;
+    tables.commit();
 
     if (replaceExisting)
         childArray(*target)->replaceObjectAtIndex(std::size_t(existingIndex), copy);
     else
         insertInto(*target, copy, atIndex);
-    ComponentTable oldComponents = std::move(allComponents_);
-    allChildren_ = std::move(nodes);
-    allComponents_ = std::move(components);
-    absolutePaths_ = std::move(paths);
     markAsModifiedAndDirty();
 
+    // An added component the table held before can only be one the replaced subtree held: any other would have
+    // been refused as a repeated id.
+    std::unordered_set<std::string> heldBefore;
+    for (const auto& component : removed)
+        if (auto componentId = component->componentId())
+            heldBefore.insert(*componentId);
     for (const auto& component : removed)
         setSourceHref(std::nullopt, *component);
     const ComponentTable& theirs = fromManifest->allComponents();
     for (std::size_t i = 0; i < added.size() && i < orgIds.size(); ++i) {
-        if (oldComponents.count(added[i]->componentId().value_or("")))
+        if (heldBefore.count(added[i]->componentId().value_or("")))
             continue;
         auto counterpart = theirs.find(orgIds[i]);
         if (counterpart != theirs.end())
@@ -486,19 +516,16 @@ VoruzaDCXManifest::NodePtr VoruzaDCXManifest::moveChild(const NodePtr& node, con
 
     NodePtr result = node;
     if (to != parent) {
-        NodeTable nodes = allChildren_;
-        ComponentTable components = allComponents_;
-        PathTable paths = absolutePaths_;
         auto current = allChildren_.find(id);
         NodePtr currentObject = current != allChildren_.end() ? current->second : node;
-        removeSubtreeOf(currentObject, *dict, nodes, components, paths, nullptr);
-        NodePtr object = VoruzaDCXManifestNode::nodeFromDictionary(
-            dict, mutableSelf(), parentPathForDescendantsOf(nodeObjectForDict(*to).get()));
-        if (!recursivelyAddNode(object, dict, false, nodes, components, paths, nullptr, nullptr, withError))
+        // The new parent's object is taken while the tables still hold the subtree unmoved.
+        const std::string below = parentPathForDescendantsOf(nodeObjectForDict(*to).get());
+        TableEdits tables(*this, TableEdits::Undo::Kept);
+        removeSubtreeOf(currentObject, *dict, tables, nullptr);
+        NodePtr object = VoruzaDCXManifestNode::nodeFromDictionary(dict, mutableSelf(), below);
+        if (!recursivelyAddNode(object, dict, false, tables, nullptr, nullptr, withError))
             return nullptr;
-        allChildren_ = std::move(nodes);
-        allComponents_ = std::move(components);
-        absolutePaths_ = std::move(paths);
+        tables.commit();
         result = object;
     }
     childArray(*parent)->removeObjectAtIndex(std::size_t(index));
@@ -521,7 +548,8 @@ VoruzaDCXManifest::NodePtr VoruzaDCXManifest::removeChild(const NodePtr& node, C
     ns::DictionaryPtr dict = children->objectAtIndex(std::size_t(index)).dictionary();
     auto current = allChildren_.find(id);
     NodePtr object = current != allChildren_.end() ? current->second : node;
-    removeSubtreeOf(object, *dict, allChildren_, allComponents_, absolutePaths_, removedComponents);
+    TableEdits tables(*this, TableEdits::Undo::Dropped);
+    removeSubtreeOf(object, *dict, tables, removedComponents);
     children->removeObjectAtIndex(std::size_t(index));
     if (children->count() == 0)
         parent->removeObjectForKey(VoruzaDCXChildrenManifestKey);
@@ -548,6 +576,7 @@ void VoruzaDCXManifest::removeAllChildrenAt(const ns::DictionaryPtr& node, Compo
     if (!children)
         return;
     std::string below = parentPathForDescendantsOf(nodeObjectForDict(*node).get());
+    TableEdits tables(*this, TableEdits::Undo::Dropped);
     for (const auto& value : *children) {
         auto child = value.dictionary();
         if (!child)
@@ -557,7 +586,7 @@ void VoruzaDCXManifest::removeAllChildrenAt(const ns::DictionaryPtr& node, Compo
         NodePtr object = it != allChildren_.end()
                              ? it->second
                              : VoruzaDCXManifestNode::nodeFromDictionary(child, mutableSelf(), below);
-        removeSubtreeOf(object, *child, allChildren_, allComponents_, absolutePaths_, removedComponents);
+        removeSubtreeOf(object, *child, tables, removedComponents);
     }
     node->removeObjectForKey(VoruzaDCXChildrenManifestKey);
     markAsModifiedAndDirty();

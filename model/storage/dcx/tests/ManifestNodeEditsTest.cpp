@@ -276,6 +276,14 @@ TEST(VoruzaDCXManifestNodeEdits, MisuseRaisesTheNamedExceptions)
              m->insertChild(n, elsewhere, foreign, 0, false, std::nullopt, false, nullptr, nullptr, nullptr);
          },
          {inconsistency, "Can't find new parent"}},
+        {[&] {
+             // Raised deep in the subtree, after the replaced subtree left the tables and its top came in.
+             auto elsewhere = editFixture();
+             node(*elsewhere, "n-p1")->dict()->removeObjectForKey("id");
+             m->insertChild(node(*elsewhere, "n-pages"), elsewhere, nullptr, 0, true, std::nullopt, false, nullptr,
+                            nullptr, nullptr);
+         },
+         {invalid, "Property 'nodeId' must not be nil."}},
     };
     for (const auto& [action, expected] : cases) {
         SCOPED_TRACE(expected.second);
