@@ -87,7 +87,7 @@ void MediaConfigurationTarget::setCurrent(std::shared_ptr<MediaConfigurationTarg
 
 namespace {
 
-void fillSlots(const std::shared_ptr<MediaConfigurationTarget>& target)
+void fillMediaSlots(const std::shared_ptr<MediaConfigurationTarget>& target)
 {
     auto model = Model::instance();
     auto appData = model ? model->appData() : nullptr;
@@ -161,9 +161,9 @@ void preparePellocLibrary(MediaSlotFilling filling)
         return;
     }
     if (filling == MediaSlotFilling::Now) {
-        fillSlots(target);
+        fillMediaSlots(target);
         return;
     }
     // The settings are read when the slots are filled: a change before then is what they get.
-    artwork::ZintelPellocLibraryInitializer::deferConfiguration([target] { fillSlots(target); });
+    artwork::ZintelPellocLibraryInitializer::deferConfiguration([target] { fillMediaSlots(target); });
 }

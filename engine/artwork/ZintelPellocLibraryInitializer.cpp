@@ -32,7 +32,7 @@ bool ZintelPellocLibraryInitializer::initializePellocLibrary()
 
 namespace {
 
-std::function<void()>& deferred()
+std::function<void()>& deferredSlotFilling()
 {
     static std::function<void()> configure;
     return configure;
@@ -42,13 +42,13 @@ std::function<void()>& deferred()
 
 void ZintelPellocLibraryInitializer::deferConfiguration(std::function<void()> configure)
 {
-    deferred() = std::move(configure);
+    deferredSlotFilling() = std::move(configure);
 }
 
 void ZintelPellocLibraryInitializer::runDeferredConfiguration()
 {
     // Taken first: the filling may reach code that asks again.
-    if (auto configure = std::exchange(deferred(), nullptr))
+    if (auto configure = std::exchange(deferredSlotFilling(), nullptr))
         configure();
 }
 

@@ -20,13 +20,13 @@ namespace ui {
 
 namespace {
 
-using Key = std::tuple<std::string, std::string, double>;
+using NamedImageKey = std::tuple<std::string, std::string, double>;
 
 struct Cache {
     std::mutex mutex; // guards images and reading
-    std::map<Key, cg::Image> images;
+    std::map<NamedImageKey, cg::Image> images;
     // Reads begun on a worker (prefetchImagesNamed), until a lookup takes their image into images.
-    std::map<Key, std::shared_future<cg::Image>> reading;
+    std::map<NamedImageKey, std::shared_future<cg::Image>> reading;
 };
 
 Cache& cache()
@@ -63,15 +63,15 @@ cg::Image readImage(const std::string& path, double scale)
 }
 
 // Where a name is found: its cache key and the files to try, in order, with their scales.
-struct Lookup {
-    Key key;
+struct NamedImageLookup {
+    NamedImageKey key;
     std::vector<std::pair<std::string, double>> files;
 };
 
-Lookup lookUp(const std::string& name, const ns::Bundle& bundle)
+NamedImageLookup lookUpNamedImage(const std::string& name, const ns::Bundle& bundle)
 {
     const double screenScale = Screen::mainScreen()->scale() >= 2 ? 2 : 1;
-    Lookup lookup{std::make_tuple(bundle.bundlePath(), name, screenScale), {}};
+    NamedImageLookup lookup{std::make_tuple(bundle.bundlePath(), name, screenScale), {}};
     const auto slash = name.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash);
     std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
@@ -88,7 +88,7 @@ Lookup lookUp(const std::string& name, const ns::Bundle& bundle)
     return lookup;
 }
 
-cg::Image readFirst(const Lookup& lookup)
+cg::Image readFirstNamedImage(const NamedImageLookup& lookup)
 {
     for (const auto& [path, scale] : lookup.files)
         if (cg::Image image = readImage(path, scale))
@@ -96,7 +96,7 @@ cg::Image readFirst(const Lookup& lookup)
     return {};
 }
 
-void keep(const Key& key, const cg::Image& image)
+void keepNamedImage(const NamedImageKey& key, const cg::Image& image)
 {
     bool first = false;
     {
@@ -119,7 +119,7 @@ cg::Image imageNamed(const std::string& name, const std::shared_ptr<ns::Bundle>&
 {
     if (name.empty() || !bundle)
         return {};
-    Lookup lookup = lookUp(name, *bundle);
+    NamedImageLookup lookup = lookUpNamedImage(name, *bundle);
     std::shared_future<cg::Image> underWay;
     {
         std::lock_guard lock(cache().mutex);
@@ -128,13 +128,13 @@ cg::Image imageNamed(const std::string& name, const std::shared_ptr<ns::Bundle>&
         if (auto it = cache().reading.find(lookup.key); it != cache().reading.end())
             underWay = it->second;
     }
-    cg::Image image = underWay.valid() ? underWay.get() : readFirst(lookup);
+    cg::Image image = underWay.valid() ? underWay.get() : readFirstNamedImage(lookup);
     if (underWay.valid()) {
         std::lock_guard lock(cache().mutex);
         cache().reading.erase(lookup.key);
     }
     if (image)
-        keep(lookup.key, image);
+        keepNamedImage(lookup.key, image);
     return image;
 }
 
@@ -143,7 +143,7 @@ void prefetchImagesNamed(const std::vector<std::string>& names, const std::share
     if (!bundle)
         return;
     for (const std::string& name : names) {
-        auto lookup = std::make_shared<Lookup>(lookUp(name, *bundle));
+        auto lookup = std::make_shared<NamedImageLookup>(lookUpNamedImage(name, *bundle));
         auto read = std::make_shared<std::promise<cg::Image>>();
         {
             std::lock_guard lock(cache().mutex);
@@ -152,7 +152,8 @@ void prefetchImagesNamed(const std::vector<std::string>& names, const std::share
             cache().reading.emplace(lookup->key, read->get_future().share());
         }
         // The worker only reads: the lookup that takes the image keeps it, on its own thread.
-        ns::dispatch::async(ns::dispatch::globalQueue(), [lookup, read] { read->set_value(readFirst(*lookup)); });
+        ns::dispatch::async(ns::dispatch::globalQueue(),
+                            [lookup, read] { read->set_value(readFirstNamedImage(*lookup)); });
     }
 }
 
