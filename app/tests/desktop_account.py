@@ -36,9 +36,10 @@ class Service(http.server.ThreadingHTTPServer):
     127.0.0.1: every request is kept, in order."""
 
     daemon_threads = True
+    handler = None  # a subclass's own request handler, serving more than these; Handler when None
 
     def __init__(self):
-        super().__init__(("127.0.0.1", 0), Handler)
+        super().__init__(("127.0.0.1", 0), self.handler or Handler)
         self.lock = threading.Lock()  # guards requests, stored, pens and clippings
         self.requests = []
         self.stored = {}  # path -> (body, etag)

@@ -338,9 +338,15 @@ def open_first_page(screen, session, name, deadline):
 def click_through(screen, session, name):
     """Passes the tour, makes the first project when there is none, then clicks the page list's first page until it
     opens and closes the tutorials if they come; answers the page as first shown."""
+    pass_the_tour(screen, screen.shot, lambda: session.process.poll() is None, name)
+    return enter_first_page(screen, session, name)
+
+
+def enter_first_page(screen, session, name):
+    """From the home screen, past the tour or signed in: makes the first project when there is none, opens the page
+    list's first page and closes the tutorials if they come; answers the page as first shown."""
     deadline = time.monotonic() + 120
     alive = lambda: session.process.poll() is None  # noqa: E731
-    pass_the_tour(screen, screen.shot, alive, name)
     make_first_project(screen, screen.shot, alive, name)
     open_first_page(screen, session, name, deadline)
     if close_tutorials(screen, screen.shot, name):

@@ -1,24 +1,211 @@
 #!/usr/bin/env python3
-"""The library browser in the real window under Xvfb: the brush menu's library tab has "Browse libraries" beside
-Change Library, and a click opens the list of design libraries in a popover. Screenshots are kept in
-$PELLOC_TEST_PNG_DIR for a person to look at."""
+"""The library browser in the real window under Xvfb. A user signs in from the first-run tour against the
+scripted services the signed-in scripts share (desktop_account.py), whose storage also keeps one design
+library: three pictures of different shapes and two colours, its manifest and files in the library folder, and
+pictures of each element drawn in its own colour for the renditions asked of them. The library manager pulls it;
+on a page the brush menu's library tab has "Browse libraries" beside Change Library, and a click opens the list
+in a popover with the library and its first picture. A click on it opens its page: the pictures in the waterfall
+grid, the colours in a section of their own. A click on a picture opens the one-up viewer with it large.
+Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
+import base64
+import hashlib
+import json
 import os
 import sys
+import tempfile
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import desktop_drawing  # noqa: E402
+import desktop_account as account  # noqa: E402
+import desktop_drawing as drawing  # noqa: E402
 import desktop_tool_menus  # noqa: E402
-from desktop_drawing import Screen, Session, check  # noqa: E402
+import desktop_window  # noqa: E402
 from desktop_eyedropper import accent_points  # noqa: E402
+
+check = drawing.check
+LIBRARIES = "/storage/assets/voruza-libraries"
+LIBRARY = "5B0C4D3E-2A19-4F67-8E21-9D3C7A6B1F40"
+CREATED = 1767225600000.0  # 2026-01-01, in milliseconds
+# The pictures: name, element and component ids, size, and the colour their renditions are drawn in.
+PICTURES = [
+    ("Harbour", "A1E0B6C2-5D34-4E8F-9A71-0C2B3D4E5F61", "B1E0B6C2-5D34-4E8F-9A71-0C2B3D4E5F61", (300, 200),
+     (232, 118, 26)),
+    ("Tower", "A2E0B6C2-5D34-4E8F-9A71-0C2B3D4E5F62", "B2E0B6C2-5D34-4E8F-9A71-0C2B3D4E5F62", (200, 400),
+     (128, 38, 168)),
+    ("Meadow", "A3E0B6C2-5D34-4E8F-9A71-0C2B3D4E5F63", "B3E0B6C2-5D34-4E8F-9A71-0C2B3D4E5F63", (400, 300),
+     (34, 150, 58)),
+]
+COLOURS = [
+    ("Signal red", "C1E0B6C2-5D34-4E8F-9A71-0C2B3D4E5F71", (220, 28, 40)),
+    ("Deep blue", "C2E0B6C2-5D34-4E8F-9A71-0C2B3D4E5F72", (24, 60, 204)),
+]
+DIRECTORY = "application/vnd.voruza.directory+json"
+
+
+def png(width, height, colour):
+    """A picture of one colour with a darker frame, as PNG bytes (written by the window scripts' one writer)."""
+    frame = tuple(c * 2 // 3 for c in colour)
+    rows = []
+    for y in range(height):
+        edge = y < 3 or y >= height - 3
+        row = bytearray()
+        for x in range(width):
+            row += bytes(frame if edge or x < 3 or x >= width - 3 else colour)
+        rows.append(bytes(row))
+    with tempfile.NamedTemporaryFile(suffix=".png") as f:
+        desktop_window.write_png(f.name, width, height, rows)
+        return open(f.name, "rb").read()
+
+
+def md5(body):
+    return base64.b64encode(hashlib.md5(body).digest()).decode()
+
+
+def manifest(files):
+    """The library's manifest as the storage service keeps it: the pictures' files as components, each colour's
+    value in its representation."""
+    elements = []
+    for name, element, component, (width, height), _ in PICTURES:
+        body = files[component]
+        elements.append({"id": element, "name": name, "path": element,
+                         "type": "application/vnd.voruza.element.image+dcx",
+                         "library#created": CREATED, "library#modified": CREATED,
+                         "components": [{"id": component, "path": component + ".png", "rel": "primary",
+                                         "type": "image/png", "width": width, "height": height,
+                                         "etag": "c-" + component, "version": "1", "md5": md5(body),
+                                         "length": len(body), "state": "unmodified"}]})
+    for name, element, (r, g, b) in COLOURS:
+        elements.append({"id": element, "name": name, "path": element,
+                         "type": "application/vnd.voruza.element.color+dcx",
+                         "library#created": CREATED, "library#modified": CREATED,
+                         "children": [{"id": "R" + element[1:], "library#rel": "primary",
+                                       "type": "application/vnd.voruza.color+json",
+                                       "color#data": {"mode": "RGB", "value": {"r": r, "g": g, "b": b}}}]})
+    return {"id": LIBRARY, "name": "Mood board", "type": "application/vnd.voruza.library+dcx", "state": "unmodified",
+            "manifest-format-version": 5, "library#created": CREATED, "library#modified": CREATED,
+            "library#version": 1,
+            "children": [{"id": "E0E0B6C2-5D34-4E8F-9A71-0C2B3D4E5F00", "name": "elements", "children": elements},
+                         {"id": "E1E0B6C2-5D34-4E8F-9A71-0C2B3D4E5F01", "name": "categories"}]}
+
+
+class LibraryHandler(account.Handler):
+    """The signed-in scripts' services; under the libraries' folder a store with listings, and the renditions."""
+
+    def library_store(self, entry):
+        server, path = self.server, entry["path"]
+        if "/:rendition" in path:
+            component = path.split("/:rendition")[0].rsplit("/", 1)[-1]
+            size = dict(part.split("=", 1) for part in path.split("/:rendition")[1].split(";") if "=" in part)
+            for _, _, picture, (width, height), colour in PICTURES:
+                if picture == component:
+                    side = int(size.get("size", max(width, height)))
+                    scale = min(1.0, side / max(width, height))
+                    self.answer(200, png(max(1, int(width * scale)), max(1, int(height * scale)), colour), "image/png")
+                    return
+            self.answer(404, b"{}")
+            return
+        key = path.rstrip("/").split(";version=")[0]
+        with server.lock:
+            if entry["method"] in ("PUT", "POST"):
+                if entry["raw"] or entry["headers"].get("Content-Type", "") not in ("", DIRECTORY):
+                    server.library_files[key] = (entry["raw"], f'"l{len(server.library_files) + 1}"')
+                else:
+                    server.library_directories.add(key)
+                self.answer(201, json.dumps({"md5": md5(entry["raw"])}).encode(),
+                            headers=[("ETag", server.library_files.get(key, (b"", '"d"'))[1])])
+            elif key in server.library_files:
+                body, etag = server.library_files[key]
+                if entry["headers"].get("If-None-Match") == etag:
+                    self.answer(304, headers=[("ETag", etag)])
+                else:
+                    self.answer(200, body, "application/octet-stream",
+                                headers=[("ETag", etag), ("X-Latest-Version", "1"), ("Content-MD5", md5(body))])
+            elif key in server.library_directories:
+                children = [{"name": d.rsplit("/", 1)[1], "type": DIRECTORY, "etag": f'"d-{d.rsplit("/", 1)[1]}"',
+                             "modified": "2026-01-01T00:00:00Z"}
+                            for d in sorted(server.library_directories) if d.rsplit("/", 1)[0] == key]
+                children += [{"name": f.rsplit("/", 1)[1], "type": "application/octet-stream", "etag": etag,
+                              "modified": "2026-01-01T00:00:00Z", "md5": md5(body), "size": len(body)}
+                             for f, (body, etag) in sorted(server.library_files.items()) if f.rsplit("/", 1)[0] == key]
+                etag = '"listing-1"'
+                if entry["headers"].get("If-None-Match") == etag:
+                    self.answer(304, headers=[("ETag", etag)])
+                else:
+                    body = json.dumps({"name": key.rsplit("/", 1)[1], "etag": etag,
+                                       "modified": "2026-01-01T00:00:00Z", "children": children}).encode()
+                    self.answer(200, body, DIRECTORY, headers=[("ETag", etag)])
+            else:
+                self.answer(404, b"{}")
+
+    def route(self, elsewhere):
+        """The libraries' folder to the store above, every other path to the signed-in scripts' services."""
+        if urllib.parse.urlsplit(self.path).path.startswith(LIBRARIES):
+            self.library_store(self.record())
+        else:
+            elsewhere(self)
+
+    def do_GET(self):
+        self.route(account.Handler.do_GET)
+
+    def do_HEAD(self):
+        self.route(account.Handler.do_GET)
+
+    def do_PUT(self):
+        self.route(account.Handler.do_PUT)
+
+    def do_POST(self):
+        self.route(account.Handler.do_POST)
+
+
+class LibraryService(account.Service):
+    """The signed-in scripts' services with the design library in the cloud's library storage."""
+
+    handler = LibraryHandler
+
+    def __init__(self):
+        self.library_directories = {LIBRARIES, f"{LIBRARIES}/{LIBRARY}"}
+        files = {component: png(width, height, colour) for _, _, component, (width, height), colour in PICTURES}
+        self.library_files = {f"{LIBRARIES}/{LIBRARY}/{component}": (body, '"c-' + component + '"')
+                              for component, body in files.items()}
+        self.library_files[f"{LIBRARIES}/{LIBRARY}/manifest"] = (json.dumps(manifest(files)).encode(), '"m-1"')
+        super().__init__()
+
+    def profile(self):
+        profile = super().profile()
+        features = profile["endpoints"][0]["features"]
+        for feature in ("assets", "libraries"):
+            features[feature] = {"storage": {"uri": self.url("/storage/")}}
+        return profile
+
+
+def colour_points(rows, colour, box=(0, 0, 1024, 768), step=2, reach=24):
+    x0, y0, x1, y1 = box
+    return [(x, y) for y in range(y0, y1, step) for x in range(x0, x1, step)
+            if all(abs(a - b) <= reach for a, b in zip(drawing.Screen.pixel(rows, x, y), colour))]
+
+
+def centre_of(points):
+    return sum(x for x, _ in points) // len(points), sum(y for _, y in points) // len(points)
 
 
 def scenario(executable, display, png_dir, home):
-    screen = Screen(display, png_dir)
-    session = Session(executable, display, home, "librarybrowser")
+    account.start_keyring(home)
+    service = LibraryService()
+    screen = drawing.Screen(display, png_dir)
+    folder, log = account.install_browser(home)
+    session = drawing.Session(executable, display, home, "librarybrowser", account.environment(home, service, folder))
     try:
-        desktop_drawing.click_through(screen, session, "librarybrowser")
-        deadline = time.monotonic() + 30
+        drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
+        screen.stable(time.monotonic() + 60, drawing.tour_shown)
+        account.press_sign_in(screen, session, log)
+        account.let_the_browser_go(home)
+        drawing.wait_for(lambda: drawing.is_home(screen.shot()), 90,
+                         "the home screen did not follow the sign-in" + session.ending())
+        drawing.wait_for(lambda: service.seen(f"{LIBRARIES}/{LIBRARY}/manifest"), 90,
+                         "the library manager pulled no library" + session.ending())
+        drawing.enter_first_page(screen, session, "librarybrowser")
+        deadline = time.monotonic() + 60
         desktop_tool_menus.choose_a_brush(screen, session, "librarybrowser")
         screen.xdotool("mousemove", str(desktop_tool_menus.BRUSH[0]), str(desktop_tool_menus.BRUSH[1]), "click",
                        "1", "mousemove", "1000", "740")
@@ -30,17 +217,52 @@ def scenario(executable, display, png_dir, home):
         check(browse, "no Browse libraries beside Change Library")
         x, y = browse[len(browse) // 2]
         screen.xdotool("mousemove", str(x), str(y), "click", "1", "mousemove", "1000", "740")
-        listed = screen.stable(deadline, lambda r: r != rows)
+
+        # The list: the library's cell with its first picture, drawn in that picture's colour.
+        first = PICTURES[0][4]
+        listed = screen.stable(deadline, lambda r: len(colour_points(r, first)) > 200)
         screen.shot("librarybrowser_list")
-        check(listed != rows, "the list did not open")
+        shown = colour_points(listed, first)
+        print("the list's first picture:", len(shown), "points about", centre_of(shown))
+        others = [len(colour_points(listed, picture[4])) for picture in PICTURES[1:]]
+        check(not any(others), f"the list's cell shows only its first picture, not {others}")
+
+        # Its page: every picture in the grid, the colours in their own section.
+        cx, cy = centre_of(shown)
+        screen.xdotool("mousemove", str(cx), str(cy), "click", "1", "mousemove", "1000", "740")
+        page = screen.stable(deadline, lambda r: all(colour_points(r, p[4]) for p in PICTURES) and
+                             all(colour_points(r, c[2]) for c in COLOURS))
+        screen.shot("librarybrowser_page")
+        tiles = {p[0]: colour_points(page, p[4]) for p in PICTURES}
+        swatches = {c[0]: colour_points(page, c[2]) for c in COLOURS}
+        for name, points in list(tiles.items()) + list(swatches.items()):
+            print(f"{name}: {len(points)} points from {min(points)} to {max(points)}, about {centre_of(points)}")
+        # By kind: the colours' section and the pictures' lie one above the other, apart.
+        picture_rows = {y for points in tiles.values() for _, y in points}
+        swatch_rows = {y for points in swatches.values() for _, y in points}
+        check(max(swatch_rows) < min(picture_rows) or max(picture_rows) < min(swatch_rows),
+              "the colours and the pictures are in sections of their own")
+        # The waterfall: the tall picture is twice as high as wide, the wide ones less high than wide.
+        for name, points in tiles.items():
+            xs, ys = [x for x, _ in points], [y for _, y in points]
+            print(f"{name}: {max(xs) - min(xs)} x {max(ys) - min(ys)}")
+        tower = tiles["Tower"]
+        check((max(y for _, y in tower) - min(y for _, y in tower)) > 1.6 * (max(x for x, _ in tower) -
+                                                                                min(x for x, _ in tower)),
+              "the tall picture keeps its shape in its column")
+
+        # The one-up viewer: a click on the tall picture shows it large, alone.
+        tx, ty = centre_of(tower)
+        screen.xdotool("mousemove", str(tx), str(ty), "click", "1", "mousemove", "1000", "740")
+        colour = PICTURES[1][4]
+        large = screen.stable(deadline, lambda r: len(colour_points(r, colour)) > 2 * len(tower))
+        screen.shot("librarybrowser_one_up")
+        check(len(colour_points(large, colour)) > 2 * len(tower), "the one-up viewer shows the picture large")
         session.terminate()
     finally:
         session.close()
-
-
-def main():
-    return desktop_drawing.run(scenario, "pelloc-librarybrowser-")
+        service.stop()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(account.main(__file__, scenario, "pelloc-librarybrowser-"))

@@ -184,16 +184,20 @@ void VoruzaCommonAssetOneUpViewController::loadView()
     const ui::Rect bounds = root->bounds();
     picture_ = ui::ImageView::create();
     picture_->setContentMode(ui::ViewContentMode::ScaleAspectFit);
+    // Laid out on the screen's size, then carried to whatever the viewer is given: a popover is smaller.
     picture_->setFrame({20, 70, bounds.width() - 40, bounds.height() - 140});
+    picture_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
     root->addSubview(picture_);
     swatch_ = ui::View::create();
     swatch_->setFrame(picture_->frame());
+    swatch_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
     root->addSubview(swatch_);
     name_ = ui::Label::create();
     name_->setFont(lightFont(17));
     name_->setTextColor(kInk);
     name_->setTextAlignment(cg::TextAlignment::Center);
     name_->setFrame({20, bounds.height() - 60, bounds.width() - 40, 24});
+    name_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleTopMargin);
     root->addSubview(name_);
     auto pageWith = [this, &root](unsigned direction, void (VoruzaCommonAssetOneUpViewController::*step)()) {
         auto swipe = ui::SwipeGestureRecognizer::create();

@@ -3,6 +3,8 @@
 #include "model/assets/VoruzaAssetFile.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
+#include "model/storage/library/VoruzaMarketDesignLibrary.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/StringEncoding.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
@@ -133,6 +135,12 @@ void VoruzaDesignLibraryCollectionViewController::viewWillAppear(bool animated)
         collectionView_->setContentInset(inset);
         collectionView_->setContentOffset({0, -inset.top});
     }
+    // The kit's screens read the libraries through the kit's facade, whose registration admits every kind the
+    // browser shows: the manager hides the kinds none of its delegates asked for, and the application's own ask
+    // for brushes and colours only. The application started the manager; the facade only joins it then.
+    if (auto manager = VoruzaLibraryManager::sharedInstance(); manager && manager->isStarted())
+        if (!VoruzaMarketDesignLibrary::sharedDesignLibrary()->startup())
+            ns::log(ns::LogLevel::Warning, "library list: the kit's library facade could not join the manager");
     reloadLibraries();
 }
 
@@ -212,7 +220,12 @@ void VoruzaDesignLibraryCollectionViewController::configureCell(VoruzaDesignLibr
             if (shown && shown->library() == wanted.lock())
                 shown->setMainThumbnail(cg::decodeImage(data.bytes(), data.length()));
         },
-        nullptr, [](const ns::ErrorPtr&) {});
+        nullptr,
+        [](const ns::ErrorPtr& error) {
+            // The cell keeps its blank picture; the next configuration asks again.
+            ns::log(ns::LogLevel::Debug,
+                    "library list: no first picture: " + (error ? error->description() : std::string("no error")));
+        });
 }
 
 void VoruzaDesignLibraryCollectionViewController::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&,

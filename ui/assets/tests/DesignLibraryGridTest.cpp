@@ -84,6 +84,22 @@ public:
 
 cg::Image filled(int width, int height, const cg::Color& colour);
 
+// Counts the passes the manager ends, on the main loop's side.
+class PassCounter : public VoruzaLibraryDelegate {
+public:
+    std::shared_ptr<ns::OperationQueue> libraryQueue() override { return nullptr; }
+    std::shared_ptr<std::vector<std::string>> assetDownloadLibraryFilter() override { return nullptr; }
+    bool autoSyncDownloadedAssets() override { return true; }
+    bool syncOnCommit() override { return false; }
+    void syncStarted() override { ++started; }
+    void syncFinished() override
+    {
+        ++finished;
+        ns::testing::wakeMain();
+    }
+    std::atomic<int> started{0}, finished{0};
+};
+
 class DesignLibraryGridTest : public ::testing::Test {
 protected:
     DesignLibraryGridTest()
@@ -326,8 +342,9 @@ TEST_F(DesignLibraryGridTest, TheOneUpViewerSkipsDimmedKindsAndStartsAtTheTapped
 {
     ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
     auto assets = VoruzaDesignLibraryAssetLibrary::create(mixed());
-    // Inclusive images: graphics is the only enabled kind and comes first.
-    auto grid = show(assets, filterOf({VoruzaAssetDesignLibraryItemImages}, 1), {1024, 768});
+    // Inclusive images: graphics is the only enabled kind and comes first. In a space the size of the browser's
+    // popover, smaller than the screen.
+    auto grid = show(assets, filterOf({VoruzaAssetDesignLibraryItemImages}, 1), {560, 640});
     const auto list = grid->buildOneUpDataSource()->arraySource();
     ASSERT_EQ(list.size(), 3u) << "only the three graphics";
     auto third = grid->collectionView()->cellForItemAtIndexPath({0, 2});
@@ -341,6 +358,15 @@ TEST_F(DesignLibraryGridTest, TheOneUpViewerSkipsDimmedKindsAndStartsAtTheTapped
     ASSERT_TRUE(viewer) << "the viewer is pushed";
     EXPECT_EQ(viewer->startingIndex(), 2);
     EXPECT_EQ(viewer->shownName(), "Photo C");
+    window->layoutIfNeeded();
+    const ui::Rect page = viewer->view()->bounds();
+    EXPECT_EQ(page.width(), 560);
+    for (const auto& part : viewer->view()->subviews()) {
+        const ui::Rect at = part->frame();
+        EXPECT_TRUE(at.minX() >= 0 && at.minY() >= 0 && at.maxX() <= page.maxX() && at.maxY() <= page.maxY())
+            << "the picture and the name lie inside the viewer: " << at.minX() << ", " << at.minY() << " to "
+            << at.maxX() << ", " << at.maxY();
+    }
     viewer->showPrevious();
     EXPECT_EQ(viewer->shownName(), "Photo B");
     EXPECT_EQ(grid->oneUpDataSource()->arraySource().size(), 3u);
@@ -463,6 +489,12 @@ TEST_F(DesignLibraryGridTest, TheListShowsEachLibrarysFirstPictureAndOpensItsPag
     ASSERT_TRUE(Utils::addRGBColor(cg::Color{0.2, 0.4, 0.8, 1}, "Blue", colours, nullptr));
     (void)library("Empty");
 
+    // The application's own clients ask the manager for brushes only, as its brush library does.
+    auto brushes = std::make_shared<PassCounter>();
+    VoruzaLibraryDelegateStartupOptions brushesOnly;
+    brushesOnly.setElementTypesFilter(std::vector<std::string>{VoruzaDesignLibraryBrushElementType});
+    manager->registerDelegate(brushes, brushesOnly);
+
     auto list = VoruzaDesignLibraryCollectionViewController::create();
     navigation = VoruzaAssetBrowserNavigationController::create(list);
     list->setAssetBrowserNavigationController(navigation);
@@ -489,6 +521,27 @@ TEST_F(DesignLibraryGridTest, TheListShowsEachLibrarysFirstPictureAndOpensItsPag
     EXPECT_EQ(cells["Photos"]->designLibraryCountLabel->text(), "1 item");
     render("design_library_list");
 
+    // The pictures of every kind stay readable through the list's files, whatever the application's own clients
+    // asked for: what the grid and the one-up viewer ask of a picture not yet in memory.
+    auto shownPhotos = cells["Photos"]->library();
+    ASSERT_TRUE(shownPhotos && !shownPhotos->images().empty());
+    bool answered = false;
+    ns::ErrorPtr failure;
+    shownPhotos->images().begin()->second->image()->getRenditionWithType(
+        1, {250, 250}, 0, nullptr,
+        [&](const ns::Data&) {
+            answered = true;
+            ns::testing::wakeMain();
+        },
+        nullptr,
+        [&](const ns::ErrorPtr& error) {
+            failure = error;
+            answered = true;
+            ns::testing::wakeMain();
+        });
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return answered; }));
+    EXPECT_FALSE(failure) << failure->description();
+
     // A tap opens the library's page with its grid, titled with its name.
     ui::testing::TouchDriver touches(window);
     const ui::Rect frame = cells["Photos"]->convertRectToView(cells["Photos"]->bounds(), window.get());
@@ -505,27 +558,12 @@ TEST_F(DesignLibraryGridTest, TheListShowsEachLibrarysFirstPictureAndOpensItsPag
     window->layoutIfNeeded();
     EXPECT_EQ(grid->collectionView()->numberOfItemsInSection(sectionOf(*grid, Grid::Graphics)), 1);
     render("design_library_list_opened_page");
+    manager->deregisterDelegate(brushes.get());
 }
 
 } // namespace
 
 namespace {
-
-// Counts the passes the manager ends, on the main loop's side.
-class PassCounter : public VoruzaLibraryDelegate {
-public:
-    std::shared_ptr<ns::OperationQueue> libraryQueue() override { return nullptr; }
-    std::shared_ptr<std::vector<std::string>> assetDownloadLibraryFilter() override { return nullptr; }
-    bool autoSyncDownloadedAssets() override { return true; }
-    bool syncOnCommit() override { return false; }
-    void syncStarted() override { ++started; }
-    void syncFinished() override
-    {
-        ++finished;
-        ns::testing::wakeMain();
-    }
-    std::atomic<int> started{0}, finished{0};
-};
 
 TEST_F(DesignLibraryGridTest, APullReloadsThroughTheManagersSyncOrEndsAtOnceOffline)
 {
