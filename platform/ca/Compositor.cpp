@@ -444,6 +444,32 @@ void drawLayerInSuperlayer(Layer& layer, cg::BitmapContext& ctx)
     ctx.restoreGState();
 }
 
+void drawLayerBody(Layer& layer, cg::BitmapContext& ctx);
+
+// A rasterized layer: its body and subtree drawn once into a picture at its rasterization scale, kept while
+// the subtree's revision, the area it covers and the scale stay, and composited from there.
+void drawRasterized(Layer& layer, cg::BitmapContext& ctx)
+{
+    const cg::Rect area = drawnArea(layer);
+    const double scale = layer.rasterizationScale();
+    const int w = static_cast<int>(std::ceil(area.width() * scale));
+    const int h = static_cast<int>(std::ceil(area.height() * scale));
+    if (w <= 0 || h <= 0)
+        return;
+    auto& kept = layer.rasterPixels();
+    if (!kept.pixels || kept.revision != layer.subtreeRevision() || kept.scale != scale || kept.area != area) {
+        auto raster = cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale);
+        raster->translateCTM(-area.minX(), -area.minY());
+        drawLayerBody(layer, *raster);
+        // What the drawing displayed on its way is in the picture: the revision after it.
+        kept = {raster->makeImage(), area, scale, layer.subtreeRevision()};
+    }
+    ctx.saveGState();
+    ctx.setInterpolationQuality(cg::InterpolationQuality::Medium);
+    ctx.drawImage(kept.pixels, {area.minX(), area.minY(), double(w) / scale, double(h) / scale});
+    ctx.restoreGState();
+}
+
 void drawLayerContent(Layer& layer, cg::BitmapContext& ctx)
 {
     layer.displayIfNeeded();
@@ -452,6 +478,19 @@ void drawLayerContent(Layer& layer, cg::BitmapContext& ctx)
         ctx.setAlpha(layer.opacity());
         ctx.beginTransparencyLayer();
     }
+    if (layer.shouldRasterize())
+        drawRasterized(layer, ctx);
+    else
+        drawLayerBody(layer, ctx);
+    if (group) {
+        ctx.endTransparencyLayer();
+        ctx.setAlpha(1);
+    }
+}
+
+// Everything the layer draws but its opacity: shadow, background, contents, sublayers, border, mask.
+void drawLayerBody(Layer& layer, cg::BitmapContext& ctx)
+{
     cairo_t* cr = ctx.cairo();
     // The shadow is cast by everything the layer draws; a layer that masks to its bounds casts none.
     const bool shadowed = layer.shadowOpacity() > 0 && layer.shadowColor().alpha > 0 && !layer.masksToBounds();
@@ -539,10 +578,6 @@ void drawLayerContent(Layer& layer, cg::BitmapContext& ctx)
         cairo_paint(cr);
         cairo_restore(cr);
         cairo_pattern_destroy(drawn);
-    }
-    if (group) {
-        ctx.endTransparencyLayer();
-        ctx.setAlpha(1);
     }
 }
 

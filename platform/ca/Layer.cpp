@@ -29,6 +29,8 @@ std::uint64_t Layer::changeCount()
 
 void Layer::noteChange()
 {
+    for (Layer* layer = this; layer; layer = layer->superlayer_)
+        ++layer->subtreeRevision_;
     changes.fetch_add(1, std::memory_order_relaxed);
     DisplayLink::requestFrame();
 }
@@ -321,10 +323,29 @@ void Layer::setContentsScale(double scale)
     setObservedValue("contentsScale", contentsScale_, scale > 0 ? scale : 1.0);
 }
 
+void Layer::setShouldRasterize(bool rasterize)
+{
+    if (rasterize == shouldRasterize_)
+        return;
+    shouldRasterize_ = rasterize;
+    if (!rasterize)
+        rasterPixels_ = {}; // a picture of an old subtree is never shown again
+    noteChange();
+}
+
+void Layer::setRasterizationScale(double scale)
+{
+    scale = scale > 0 ? scale : 1.0;
+    if (scale == rasterizationScale_)
+        return;
+    rasterizationScale_ = scale;
+    noteChange();
+}
+
 void Layer::detach(const LayerPtr& layer)
 {
     if (Layer* parent = layer->superlayer_) {
-        noteChange();
+        parent->noteChange();
         auto& siblings = parent->sublayers_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), layer), siblings.end());
         layer->superlayer_ = nullptr;

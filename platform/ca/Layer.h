@@ -202,6 +202,25 @@ public:
     void layoutIfNeeded();
     virtual void layoutSublayers() {}
 
+    // Rasterizing: the compositor draws the layer and its sublayers once into a picture of
+    // `rasterizationScale` pixels per point and composites that picture until something in the subtree
+    // changes; the layer's opacity still applies as it is drawn. Off by default.
+    bool shouldRasterize() const { return shouldRasterize_; }
+    void setShouldRasterize(bool rasterize);
+    double rasterizationScale() const { return rasterizationScale_; }
+    void setRasterizationScale(double scale);
+    // Moves with every change of the layer or of anything in its subtree that can alter its picture.
+    std::uint64_t subtreeRevision() const { return subtreeRevision_; }
+    // The compositor's picture of a rasterized subtree: the area of the layer's plane it covers, the scale
+    // and the revision it was drawn at.
+    struct RasterPixels {
+        cg::Image pixels;
+        cg::Rect area;
+        double scale = 0;
+        std::uint64_t revision = 0;
+    };
+    RasterPixels& rasterPixels() { return rasterPixels_; }
+
     // A promise that the layer covers its bounds with opaque pixels.
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool opaque) { opaque_ = opaque; }
@@ -222,7 +241,9 @@ public:
 
 protected:
     Layer();
-    static void noteChange();
+    // After a change that can alter what the layer or its subtree draws: counts it, and moves the revision
+    // of the layer and of every layer above it.
+    void noteChange();
     // After contents were set, drawn or cleared.
     virtual void contentsDidChange() {}
     // For layers with a display of their own.
@@ -273,6 +294,10 @@ private:
     std::vector<std::shared_ptr<Running>> animations_;
     DevicePixels devicePixels_;
     ShadowPixels shadowPixels_;
+    bool shouldRasterize_ = false;
+    double rasterizationScale_ = 1;
+    std::uint64_t subtreeRevision_ = 0;
+    RasterPixels rasterPixels_;
 };
 
 // A layer that fills a path (in its bounds coordinates) over its background and contents, then strokes it,

@@ -313,6 +313,9 @@ std::shared_ptr<ui::CollectionViewCell> VoruzaDesignLibraryItemCollectionViewCon
         collectionView_->dequeueReusableCellWithReuseIdentifier(
             VoruzaDesignLibraryImageCollectionCell::kReuseIdentifier, path));
     cell->setTitle(item ? item->nameOrIdForDisplay() : std::string());
+    // Drawn once at the screen's density and composited from there while the grid scrolls.
+    cell->layer()->setShouldRasterize(true);
+    cell->layer()->setRasterizationScale(ui::Screen::mainScreen()->scale());
     const unsigned long type = sectionForSectionIndex(path.section);
     const double alpha = shouldDisableItemForSection(type) ? kDimmed : 1;
     cell->setImageAlpha(alpha);

@@ -298,3 +298,81 @@ TEST(CompositorTest, PerspectiveLayerIsDrawnAsItsProjectedQuadrilateral)
     if (tr.x < flatCorner.x - 2)
         EXPECT_TRUE(near(at(flatCorner), {255, 255, 255, 255}));
 }
+
+namespace {
+
+// Draws a green square at compositing time and counts how often it is asked to.
+class CountedDrawing : public Layer {
+public:
+    static std::shared_ptr<CountedDrawing> create() { return std::shared_ptr<CountedDrawing>(new CountedDrawing()); }
+    bool drawForCompositing(cg::BitmapContext& context) override
+    {
+        ++drawings;
+        context.setFillColor(kGreen);
+        context.fillRect({2, 2, 12, 12});
+        return true;
+    }
+    int drawings = 0;
+
+private:
+    CountedDrawing() = default;
+};
+
+// The largest difference of any channel between two renders of one size, through libpng.
+int largestDifference(const cg::Image& a, const cg::Image& b)
+{
+    TempPng first, second;
+    cg::writeImageFile(a, first.path, cg::ImageType::PNG);
+    cg::writeImageFile(b, second.path, cg::ImageType::PNG);
+    auto pa = cg::testing::PngPixels::read(first.path), pb = cg::testing::PngPixels::read(second.path);
+    EXPECT_EQ(pa.width, pb.width);
+    EXPECT_EQ(pa.height, pb.height);
+    int largest = pa.rgba.size() == pb.rgba.size() ? 0 : 255;
+    for (std::size_t i = 0; i < std::min(pa.rgba.size(), pb.rgba.size()); ++i)
+        largest = std::max(largest, std::abs(int(pa.rgba[i]) - int(pb.rgba[i])));
+    return largest;
+}
+
+} // namespace
+
+TEST(CompositorTest, ARasterizedSubtreeIsDrawnOnceAndAgainOnlyWhenItChanges)
+{
+    // A faded card with round corners, a border, a shadow, a sublayer of its own and one drawn at compositing
+    // time, on white, at twice the points.
+    auto root = box({0, 0, 160, 120}, kWhite);
+    auto card = box({20, 16, 100, 80}, kBlue);
+    card->setCornerRadius(9);
+    card->setBorderWidth(3);
+    card->setBorderColor(kYellow);
+    card->setOpacity(0.8);
+    card->setShadowOpacity(0.5);
+    card->setShadowRadius(4);
+    auto spot = box({10, 10, 30, 20}, kRed);
+    card->addSublayer(spot);
+    auto drawn = CountedDrawing::create();
+    drawn->setFrame({50, 30, 16, 16});
+    card->addSublayer(drawn);
+    root->addSublayer(card);
+    const cg::Image plain = Compositor::renderImage(*root, 2);
+    ASSERT_EQ(drawn->drawings, 1);
+
+    card->setShouldRasterize(true);
+    card->setRasterizationScale(2);
+    const cg::Image first = Compositor::renderImage(*root, 2);
+    EXPECT_LE(largestDifference(plain, first), 2) << "the picture is the drawing";
+    EXPECT_EQ(drawn->drawings, 2) << "drawn once into the picture";
+    const cg::Image again = Compositor::renderImage(*root, 2);
+    EXPECT_EQ(largestDifference(first, again), 0);
+    EXPECT_EQ(drawn->drawings, 2) << "composited from the picture while nothing changed";
+
+    // A change deep in the subtree draws the picture again.
+    spot->setBackgroundColor(kGreen);
+    const cg::Image changed = Compositor::renderImage(*root, 2);
+    EXPECT_EQ(drawn->drawings, 3);
+    card->setShouldRasterize(false);
+    EXPECT_LE(largestDifference(Compositor::renderImage(*root, 2), changed), 2) << "the new picture is the drawing";
+    if (const char* dir = std::getenv("PELLOC_TEST_PNG_DIR")) {
+        cg::writeImageFile(plain, std::string(dir) + "/ca_rasterize_plain.png", cg::ImageType::PNG);
+        cg::writeImageFile(first, std::string(dir) + "/ca_rasterize_picture.png", cg::ImageType::PNG);
+    }
+}

@@ -16,6 +16,7 @@
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/RefreshControl.h"
+#include "platform/ui/Screen.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -445,16 +447,29 @@ TEST_F(DesignLibraryGridTest, ALateThumbnailGoesOnlyToACellStillShowingItsItem)
     for (const auto& shown : view.visibleCells())
         if (auto cell = std::dynamic_pointer_cast<VoruzaDesignLibraryImageCollectionCell>(shown))
             EXPECT_TRUE(cell->image().isNull()) << cell->title() << " shows a picture of another item";
-    // One still on screen takes its own.
+    // One still on screen takes its own, and its cell, drawn once at the screen's density and kept as that
+    // picture, shows it from then on.
     const auto visible = view.indexPathsForVisibleItems();
     ASSERT_FALSE(visible.empty());
     const ns::IndexPath last = *std::max_element(visible.begin(), visible.end());
-    files[std::size_t(last.item)]->release(red);
-    ns::RunLoop::main().runUntilIdle();
     auto lastCell =
         std::dynamic_pointer_cast<VoruzaDesignLibraryImageCollectionCell>(view.cellForItemAtIndexPath(last));
     ASSERT_TRUE(lastCell);
+    EXPECT_TRUE(lastCell->layer()->shouldRasterize());
+    EXPECT_EQ(lastCell->layer()->rasterizationScale(), ui::Screen::mainScreen()->scale());
+    const ui::Rect thumbnail = lastCell->thumbnailView->frame();
+    auto centreOf = [&](const cg::Image& shot) {
+        const std::uint8_t* p = shot.row(int(thumbnail.minY() + thumbnail.height() / 2)) +
+                                4 * std::size_t(thumbnail.minX() + thumbnail.width() / 2);
+        return std::array<int, 3>{p[2], p[1], p[0]}; // BGRA
+    };
+    const auto before = centreOf(ca::Compositor::renderImage(*lastCell->layer(), 1));
+    files[std::size_t(last.item)]->release(filled(100, 100, cg::Color{1, 0, 0, 1}));
+    ns::RunLoop::main().runUntilIdle();
     EXPECT_FALSE(lastCell->image().isNull());
+    const auto after = centreOf(ca::Compositor::renderImage(*lastCell->layer(), 1));
+    EXPECT_NE(before, (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(after, (std::array<int, 3>{255, 0, 0})) << "the kept picture of the cell was drawn again";
 }
 
 } // namespace
