@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace ui {
 
@@ -129,6 +130,8 @@ void CollectionViewWaterfallLayout::prepareLayout()
     std::shared_ptr<CollectionViewDelegate> held;
     CollectionViewDelegateWaterfallLayout* delegate = waterfallDelegateOf(*view, held);
     passDelegate_ = delegate;
+    // A layout of this very class asks the delegate straight: the hook is for subclasses that answer sizes.
+    const bool asksDelegate = delegate && typeid(*this) == typeid(CollectionViewWaterfallLayout);
     const double width = view->bounds().width();
     preparedWidth_ = width;
     const long sections = view->numberOfSections();
@@ -162,7 +165,9 @@ void CollectionViewWaterfallLayout::prepareLayout()
         const std::size_t start = placed;
         sectionStarts_.push_back(start);
         for (long item = 0; item < count; ++item) {
-            const Size given = sizeForItemAtIndexPath({section, item}, itemWidth);
+            const Size given = asksDelegate
+                                   ? delegate->collectionViewLayoutSizeForItemAtIndexPath(*view, *this, {section, item})
+                                   : sizeForItemAtIndexPath({section, item}, itemWidth);
             Size size = given;
             if (values.policy == WaterfallItemWidthPolicy::ColumnWidth)
                 size = {itemWidth, given.width > 0 ? std::floor(given.height * itemWidth / given.width) : 0};
