@@ -91,7 +91,7 @@ TEST_F(ClipboardBrowserActions, AFavouriteIsPastedOnlyOnceItsThumbnailIsIn)
     open();
     browser->favoritesModeSelected();
     ASSERT_TRUE(until([&] { return types() == std::vector<Type>{Type::Favorite} && cellAt(0); }));
-    ASSERT_TRUE(until([&] { return browser->clipboardItems()[0]->errorLoadingImage(); }));
+    ASSERT_TRUE(until([&] { return (itemAt(0) && itemAt(0)->errorLoadingImage()); }));
     server.clearLog();
     ui::testing::TouchDriver touches(window);
     touches.tap(centreOf(*cellAt(0)));

@@ -113,6 +113,14 @@ protected:
     }
     bool isOpen() const { return host->popover && host->popover->isPopoverVisible(); }
 
+    // The list's item at `index`, none while the list is shorter: the list fills on the main loop as the pen's
+    // links come in, so a wait looks here rather than indexing a list that may not be there yet.
+    ClipboardItemPtr itemAt(std::size_t index) const
+    {
+        const auto& items = browser->clipboardItems();
+        return index < items.size() ? items[index] : nullptr;
+    }
+
     // Turns the main loop (laying the window out each turn) until `done` holds; the clock stands still.
     bool until(const std::function<bool()>& done)
     {
@@ -234,7 +242,7 @@ protected:
                 return false;
             for (long row = 0; row < rows; ++row) {
                 auto cell = cellAt(row);
-                if (cell && !browser->clipboardItems()[row]->imageIsLoaded())
+                if (cell && !(itemAt(row) && itemAt(row)->imageIsLoaded()))
                     return false;
             }
             return true;

@@ -74,8 +74,8 @@ TEST_F(ClipboardBrowserLists, TheListFollowsThePenItsLinksAndTheMode)
         if (c.links > 0) {
             // The links land in the pen's order, index 0 first.
             const auto links = pen.plugin->clipboardLinks();
-            ASSERT_TRUE(until([&] { return browser->clipboardItems()[0]->hasDeviceLink(); }));
-            ASSERT_TRUE(until([&] { return browser->clipboardItems()[c.links - 1]->hasDeviceLink(); }));
+            ASSERT_TRUE(until([&] { return (itemAt(0) && itemAt(0)->hasDeviceLink()); }));
+            ASSERT_TRUE(until([&] { return (itemAt(c.links - 1) && itemAt(c.links - 1)->hasDeviceLink()); }));
             for (int i = 0; i < c.links; ++i)
                 EXPECT_EQ(browser->clipboardItems()[i]->deviceLink(), links[i]) << i;
         }
@@ -134,7 +134,7 @@ TEST_F(ClipboardBrowserLists, ThumbnailsAreAskedAt512OnceAndTheCacheAnswersAReop
     linkAndOwn();
     const auto links = giveClippings(3);
     open();
-    ASSERT_TRUE(until([&] { return types().size() == 20 && browser->clipboardItems()[2]->hasDeviceLink(); }));
+    ASSERT_TRUE(until([&] { return types().size() == 20 && (itemAt(2) && itemAt(2)->hasDeviceLink()); }));
     ASSERT_TRUE(thumbnailsShown(3));
     const auto renditions = requests("GET", ":rendition");
     ASSERT_FALSE(renditions.empty());
@@ -154,7 +154,7 @@ TEST_F(ClipboardBrowserLists, ThumbnailsAreAskedAt512OnceAndTheCacheAnswersAReop
     closeByHost();
     server.clearLog();
     open();
-    ASSERT_TRUE(until([&] { return types().size() == 20 && browser->clipboardItems()[2]->hasDeviceLink(); }));
+    ASSERT_TRUE(until([&] { return types().size() == 20 && (itemAt(2) && itemAt(2)->hasDeviceLink()); }));
     ASSERT_TRUE(thumbnailsShown(3));
     EXPECT_TRUE(requests("GET", ":rendition").empty()) << "the pen's cache answers";
 }
@@ -194,13 +194,13 @@ TEST_F(ClipboardBrowserLists, ALateThumbnailStaysOutOfAReusedCellAndAFailedOneOf
     browser->collectionView()->setContentOffset({0, 0});
     pen.plugin->setClipboardLinks({"link-130"});
     browser->clippingsModeSelected();
-    ASSERT_TRUE(until([&] { return browser->clipboardItems()[0]->errorLoadingImage() && cellAt(0); }));
+    ASSERT_TRUE(until([&] { return (itemAt(0) && itemAt(0)->errorLoadingImage()) && cellAt(0); }));
     EXPECT_FALSE(cellAt(0)->noImageViewSmall()->isHidden()) << "the small failure panel";
     giveClippings(1, 30);
     server.clearLog();
     ui::testing::TouchDriver touches(window);
     touches.tap(cornerOf(*cellAt(0)));
-    ASSERT_TRUE(until([&] { return browser->clipboardItems()[0]->imageIsLoaded(); }));
+    ASSERT_TRUE(until([&] { return (itemAt(0) && itemAt(0)->imageIsLoaded()); }));
     EXPECT_EQ(requests("GET", ":rendition").size(), 1u);
     EXPECT_EQ(fullImageRequests(), 0u) << "nothing pasted";
     EXPECT_TRUE(delegate->items.empty());

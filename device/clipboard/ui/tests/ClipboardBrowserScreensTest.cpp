@@ -45,7 +45,7 @@ protected:
         linkAndOwn();
         giveClippings(18);
         open();
-        ASSERT_TRUE(until([&] { return browser->clipboardItems()[17]->hasDeviceLink(); }));
+        ASSERT_TRUE(until([&] { return (itemAt(17) && itemAt(17)->hasDeviceLink()); }));
         ASSERT_TRUE(thumbnailsShown(18));
         settle(0.5);
     }
