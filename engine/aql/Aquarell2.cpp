@@ -16,7 +16,7 @@ namespace {
 
 constexpr float kWaterMaxLevel = 4.0f;
 
-// The programs live as long as the process; their GL names belong to the share group they were built in.
+// The programs of the share group they were built in, whose GL names they hold.
 struct Programs {
     Shader draw{"DrawShader"};
     Shader stampWater{"StampWaterShader"};
@@ -32,15 +32,29 @@ struct Programs {
     Model quad = Model::QuadModel();
 };
 
-Programs*& programsPointer()
+// Frees programs without deleting their GL names: those go with their share group (or the process), and once
+// the group is gone they may name another's objects.
+struct ProgramsDropper {
+    void operator()(Programs* p) const
+    {
+        for (Shader* shader : {&p->draw, &p->stampWater, &p->stampPigment, &p->collide0, &p->collide1, &p->collide2,
+                               &p->prop1, &p->prop2, &p->velDen, &p->inkFlow, &p->inkDry}) {
+            shader->forgetNames();
+        }
+        delete p;
+    }
+};
+
+// One set for the process, replaced when the watercolour moves to another share group.
+std::unique_ptr<Programs, ProgramsDropper>& programsSlot()
 {
-    static Programs* p = new Programs;
+    static std::unique_ptr<Programs, ProgramsDropper> p(new Programs);
     return p;
 }
 
 Programs& programs()
 {
-    return *programsPointer();
+    return *programsSlot();
 }
 
 const char* const kBrushes[9] = {"brush.png",  "brush1.png", "brush2.png", "brush3.png", "brush4.png",
@@ -94,8 +108,7 @@ void Aquarell2::init()
         dist1_ = dist2_ = pigment_ = Slab();
         width_ = height_ = 0;
         brushIndex_ = -1;
-        // Leaked on purpose: deleting would free names that may now belong to someone else.
-        programsPointer() = new Programs;
+        programsSlot().reset(new Programs);
     }
     initialized_ = true;
     builtIn() = group;

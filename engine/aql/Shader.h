@@ -26,6 +26,8 @@ public:
     bool hasUniform(const std::string& name) const { return uniforms_.count(name) != 0; }
     int attributeLocation(const std::string& name) const;
 
+    // Drops the GL names without deleting them, for names that went with their share group.
+    void forgetNames() { vertexShader_ = fragmentShader_ = program_ = 0; }
     // Takes effect at the next link.
     void bindAttribLocation(unsigned index, const std::string& name);
     // Files of the watercolour bundle; a missing one counts as an empty text.
