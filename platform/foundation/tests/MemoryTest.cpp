@@ -3,10 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <cstring>
 #include <fstream>
-#include <memory>
 #include <string>
-#include <vector>
 
 // The figures agree with what the kernel reports, grow with touched memory, and yield to installed figures.
 TEST(Memory, ReadsTheMachineAndTakesOverrides)
@@ -21,11 +22,15 @@ TEST(Memory, ReadsTheMachineAndTakesOverrides)
     EXPECT_LT(ns::physicalMemory(), kib * 1024 / 10 * 11);
 
     // Measured while held and after release: other threads of the binary may free memory meanwhile, which only
-    // widens the gap, where a figure taken before the allocation could already have dropped below it.
-    auto touched = std::make_unique<std::vector<char>>(64 << 20, 1);
-    EXPECT_EQ((*touched)[12345], 1);
+    // widens the gap, where a figure taken before the allocation could already have dropped below it. Pages of
+    // the machine's own, not the heap's: an allocator may keep freed blocks (the address sanitizer's quarantine).
+    const std::size_t length = 64u << 20;
+    void* pages = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    std::memset(pages, 1, length);
+    EXPECT_EQ(static_cast<const char*>(pages)[12345], 1);
     const std::uint64_t held = ns::residentMemory();
-    touched.reset();
+    ASSERT_EQ(::munmap(pages, length), 0);
     EXPECT_GE(held, ns::residentMemory() + (60u << 20));
 
     {
