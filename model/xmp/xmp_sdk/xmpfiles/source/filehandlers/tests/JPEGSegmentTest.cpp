@@ -6,7 +6,8 @@
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
 
-#include <sys/resource.h>
+#include "platform/foundation/testing/AddressSpaceLimit.h"
+
 #include <sys/wait.h>
 
 using namespace phototest;
@@ -305,8 +306,8 @@ TEST_F(JPEGSegmentTest, ASegmentDeclaringFourGiBOpensInBoundedMemory)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const rlimit limit{512u << 20, 512u << 20};
-        ::setrlimit(RLIMIT_AS, &limit);
+        if (!ns::testing::limitAddressSpaceGrowth(512u << 20))
+            ::_exit(5);
         try {
             XMPFiles file;
             if (!file.OpenFile(path.c_str(), kXMP_JPEGFile, kXMPFiles_OpenForRead))

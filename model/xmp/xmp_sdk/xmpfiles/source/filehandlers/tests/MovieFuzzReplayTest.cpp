@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
 void Replay(const char* folder, void (*check)(const std::string&), std::string_view interesting)
 {
     const auto corpus = ns::testing::readCorpus(
@@ -27,25 +29,25 @@ void Replay(const char* folder, void (*check)(const std::string&), std::string_v
 TEST(MovieFuzz, HandlerAndMovieBoxChecksHoldOverMutatedSeeds)
 {
     ASSERT_TRUE(SXMPMeta::Initialize());
-    Replay("mpeg4-corpus", moviefuzz::CheckHandler, std::string_view("\0\0\0\0\0\0\0\x01moovuuidfree", 20));
-    Replay("moov-corpus", moviefuzz::CheckMovieBox, std::string_view("\0\0\0\0\0\0\0\x01trakudtameta", 20));
+    Replay("mpeg4-corpus", moviefuzz::CheckHandler, "\0\0\0\0\0\0\0\x01moovuuidfree"sv);
+    Replay("moov-corpus", moviefuzz::CheckMovieBox, "\0\0\0\0\0\0\0\x01trakudtameta"sv);
 }
 
 TEST(MP3Fuzz, HandlerCheckHoldsOverMutatedSeeds)
 {
     ASSERT_TRUE(SXMPMeta::Initialize());
     ASSERT_TRUE(ID3_Support::InitializeGlobals());
-    Replay("mp3-corpus", mp3fuzz::CheckHandler, std::string_view("ID3\x04\0\0\0\0\x7fPRIVTIT2COMMeng", 24));
+    Replay("mp3-corpus", mp3fuzz::CheckHandler, "ID3\x04\0\0\0\0\x7fPRIVTIT2COMMeng"sv);
 }
 
 TEST(FLVFuzz, HandlerCheckHoldsOverMutatedSeeds)
 {
     ASSERT_TRUE(SXMPMeta::Initialize());
-    Replay("flv-corpus", flvfuzz::CheckHandler, std::string_view("FLV\x01\x05\x12onXMPDataonMetaDataliveXML", 37));
+    Replay("flv-corpus", flvfuzz::CheckHandler, "FLV\x01\x05\x12onXMPDataonMetaDataliveXML"sv);
 }
 
 TEST(SWFFuzz, HandlerCheckHoldsOverMutatedSeeds)
 {
     ASSERT_TRUE(SXMPMeta::Initialize());
-    Replay("swf-corpus", swffuzz::CheckHandler, std::string_view("FWSCWS\x7f\x13\x44\x11\x3f", 11));
+    Replay("swf-corpus", swffuzz::CheckHandler, "FWSCWS\x7f\x13\x44\x11\x3f"sv);
 }

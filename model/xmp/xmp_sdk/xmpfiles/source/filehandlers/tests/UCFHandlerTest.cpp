@@ -5,7 +5,8 @@
 #include "model/xmp/xmp_sdk/xmpfiles/testing/FailingWriteRunner.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 
-#include <sys/resource.h>
+#include "platform/foundation/testing/AddressSpaceLimit.h"
+
 #include <sys/wait.h>
 
 namespace {
@@ -305,8 +306,8 @@ TEST_F(UCFTest, ADeclaredHugeEntryIsRefusedWithBoundedMemory)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const rlimit limit{512ull << 20, 512ull << 20};
-        setrlimit(RLIMIT_AS, &limit);
+        if (!ns::testing::limitAddressSpaceGrowth(512ull << 20))
+            _exit(2);
         XMPFiles files;
         files.ioRef.reset(new xmpfiles::testing::MemoryIO(bytes));
         UCF_MetaHandler handler(&files);
