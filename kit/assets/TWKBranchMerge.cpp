@@ -4,10 +4,12 @@
 #include "model/storage/dcx/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
+#include "model/storage/dcx/VoruzaDCXManifest.h"
 #include "model/storage/dcx/VoruzaDCXManifestNode.h"
 
 #include <map>
 #include <set>
+#include <string_view>
 
 namespace twk {
 
@@ -16,10 +18,8 @@ namespace {
 using ComponentPtr = std::shared_ptr<VoruzaDCXComponent>;
 using NodePtr = std::shared_ptr<VoruzaDCXManifestNode>;
 
-const std::optional<std::string> kUnmodified(VoruzaDCXAssetStateUnmodified);
 const std::optional<std::string> kModified(VoruzaDCXAssetStateModified);
 const std::optional<std::string> kPendingDelete(VoruzaDCXAssetStatePendingDelete);
-const std::optional<std::string> kCommittedDelete(VoruzaDCXAssetStateCommittedDelete);
 
 enum Change { Local, Remote, Conflict };
 
@@ -33,15 +33,61 @@ void record(int& code, Change change)
         code = code == 0 ? 2 : code == 1 ? 3 : code;
 }
 
+// The comparison reads many text fields: where they lie in the tree, without copies.
+const std::string& idKey()
+{
+    static const std::string key(VoruzaDCXIdManifestKey);
+    return key;
+}
+const std::string& stateKey()
+{
+    static const std::string key(VoruzaDCXStateManifestKey);
+    return key;
+}
+const std::string& versionKey()
+{
+    static const std::string key(VoruzaDCXVersionManifestKey);
+    return key;
+}
+
+const std::string* textOf(const VoruzaDCXComponent& component, const std::string& key)
+{
+    return component.dict()->objectForKey(key).string();
+}
+
+bool textIs(const std::string* text, std::string_view value)
+{
+    return text && *text == value;
+}
+
 // An absent version, or the version of an absent component, never equals anything.
-bool sameVersion(const ComponentPtr& a, const ComponentPtr& b)
+bool sameVersion(const VoruzaDCXComponent* a, const VoruzaDCXComponent* b)
 {
     if (!a || !b)
         return false;
-    auto va = a->version();
-    auto vb = b->version();
+    const std::string* va = textOf(*a, versionKey());
+    const std::string* vb = textOf(*b, versionKey());
     return va && vb && *va == *vb;
 }
+
+// A branch's component table, taken once for a comparison, which edits nothing.
+class ComponentTable {
+public:
+    explicit ComponentTable(const std::shared_ptr<VoruzaDCXCompositeBranch>& branch)
+        : manifest_(branch ? branch->manifest() : nullptr)
+    {
+    }
+    const VoruzaDCXComponent* find(const std::string* id) const
+    {
+        if (!manifest_ || !id)
+            return nullptr;
+        auto found = manifest_->allComponents().find(*id);
+        return found == manifest_->allComponents().end() ? nullptr : found->second.get();
+    }
+
+private:
+    std::shared_ptr<VoruzaDCXManifest> manifest_;
+};
 
 ComponentPtr lookup(const std::shared_ptr<VoruzaDCXCompositeBranch>& branch, const std::optional<std::string>& id)
 {
@@ -105,26 +151,27 @@ int compareComponents(const std::optional<std::vector<ComponentPtr>>& currentCom
                       const std::shared_ptr<VoruzaDCXCompositeBranch>& pulled,
                       const std::shared_ptr<VoruzaDCXCompositeBranch>& base)
 {
+    const ComponentTable currentTable(current), pulledTable(pulled), baseTable(base);
     int code = 0;
     std::set<std::string> seen;
     if (currentComponents)
         for (auto& mine : *currentComponents) {
-            auto id = mine->componentId();
-            auto theirs = lookup(pulled, id);
-            auto old = lookup(base, id);
-            auto state = mine->state();
-            auto theirState = theirs ? theirs->state() : std::nullopt;
-            if (state == kUnmodified) {
-                if (!theirs || theirState == kCommittedDelete)
+            const std::string* id = textOf(*mine, idKey());
+            const VoruzaDCXComponent* theirs = pulledTable.find(id);
+            const VoruzaDCXComponent* old = baseTable.find(id);
+            const std::string* state = textOf(*mine, stateKey());
+            const std::string* theirState = theirs ? textOf(*theirs, stateKey()) : nullptr;
+            if (textIs(state, VoruzaDCXAssetStateUnmodified)) {
+                if (!theirs || textIs(theirState, VoruzaDCXAssetStateCommittedDelete))
                     record(code, Remote);
-                else if (theirState == kUnmodified && !sameVersion(mine, theirs))
+                else if (textIs(theirState, VoruzaDCXAssetStateUnmodified) && !sameVersion(mine.get(), theirs))
                     record(code, Remote);
-            } else if (state == kModified) {
+            } else if (textIs(state, VoruzaDCXAssetStateModified)) {
                 if (!theirs)
                     record(code, mine->isBound() ? Conflict : Local);
-                else if (theirState == kUnmodified)
+                else if (textIs(theirState, VoruzaDCXAssetStateUnmodified))
                     record(code, sameVersion(theirs, old) ? Local : Conflict);
-                else if (theirState == kCommittedDelete)
+                else if (textIs(theirState, VoruzaDCXAssetStateCommittedDelete))
                     record(code, Conflict);
             } else {
                 continue;
@@ -136,19 +183,19 @@ int compareComponents(const std::optional<std::vector<ComponentPtr>>& currentCom
         }
     if (pulledComponents)
         for (auto& theirs : *pulledComponents) {
-            auto id = theirs->componentId();
+            const std::string* id = textOf(*theirs, idKey());
             if (id && seen.count(*id))
                 continue;
-            if (theirs->state() != kUnmodified)
+            if (!textIs(textOf(*theirs, stateKey()), VoruzaDCXAssetStateUnmodified))
                 continue;
-            auto mine = lookup(current, id);
-            auto old = lookup(base, id);
+            const VoruzaDCXComponent* mine = currentTable.find(id);
+            const VoruzaDCXComponent* old = baseTable.find(id);
             if (mine) {
                 // A local "committedDelete" records nothing, as "unmodified" and "modified" do.
-                if (mine->state() == kPendingDelete)
-                    record(code, sameVersion(theirs, old) ? Local : Conflict);
+                if (textIs(textOf(*mine, stateKey()), VoruzaDCXAssetStatePendingDelete))
+                    record(code, sameVersion(theirs.get(), old) ? Local : Conflict);
             } else if (old) {
-                record(code, sameVersion(theirs, old) ? Local : Conflict);
+                record(code, sameVersion(theirs.get(), old) ? Local : Conflict);
             } else {
                 record(code, Remote);
             }
@@ -181,9 +228,10 @@ ns::ErrorPtr mergeBranches(const std::shared_ptr<VoruzaDCXCompositeBranch>& curr
     for (auto& page : currentPages) {
         auto id = page->nodeId().value_or("");
         auto pulled = result->getChildWithId(id);
-        int code =
-            compareComponents(current->getComponentsOf(page), current,
-                              pulled ? std::optional(result->getComponentsOf(pulled)) : std::nullopt, result, base);
+        // The current branch is only read: its page's components are listed once.
+        const auto mineOfPage = current->getComponentsOf(page);
+        int code = compareComponents(
+            mineOfPage, current, pulled ? std::optional(result->getComponentsOf(pulled)) : std::nullopt, result, base);
         if (code == 0)
             code = compareCurrentNode(page, base, metadataKey);
         auto old = base ? base->getChildWithId(id) : nullptr;
@@ -204,7 +252,7 @@ ns::ErrorPtr mergeBranches(const std::shared_ptr<VoruzaDCXCompositeBranch>& curr
                 if (!mine || mine->state() == kPendingDelete)
                     result->removeComponent(theirs);
             }
-            for (auto& mine : current->getComponentsOf(page)) {
+            for (auto& mine : mineOfPage) {
                 ComponentPtr done = lookup(result, mine->componentId())
                                         ? result->updateComponent(mine, current, &error)
                                         : result->copyComponent(mine, current, pulled, &error);

@@ -721,6 +721,9 @@ namespace {
 // except for the root itself.
 std::string fixingSlashes(std::string_view p)
 {
+    // Most paths have nothing to fix: copied whole rather than a character at a time.
+    if (p.find("//") == std::string_view::npos && !(p.size() > 1 && p.back() == '/'))
+        return std::string(p);
     std::string out;
     out.reserve(p.size());
     for (char c : p) {
@@ -740,8 +743,12 @@ std::string appendingComponent(std::string_view base, std::string_view component
         return fixingSlashes(base);
     if (base.empty())
         return fixingSlashes(component);
-    std::string joined(base);
-    joined += '/';
+    // Slashes in a row become one, so a join beside a slash already there adds none.
+    std::string joined;
+    joined.reserve(base.size() + 1 + component.size());
+    joined += base;
+    if (base.back() != '/' && component.front() != '/')
+        joined += '/';
     joined += component;
     return fixingSlashes(joined);
 }
@@ -766,8 +773,31 @@ std::string deletingLastComponent(std::string_view p)
     return fixed.substr(0, slash);
 }
 
+namespace {
+// No empty, "." or ".." part and no trailing "/": such a path is its own standard form.
+bool isStandard(std::string_view p)
+{
+    if (p.empty())
+        return false;
+    if (p == "/")
+        return true;
+    std::size_t at = p.front() == '/' ? 1 : 0;
+    while (true) {
+        std::size_t slash = p.find('/', at);
+        std::string_view part = p.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (slash == std::string_view::npos)
+            return true;
+        at = slash + 1;
+    }
+}
+} // namespace
+
 std::string standardizing(std::string_view p)
 {
+    if (isStandard(p))
+        return std::string(p);
     bool absolute = !p.empty() && p.front() == '/';
     std::vector<std::string_view> parts;
     std::size_t at = 0;

@@ -20,6 +20,14 @@ ns::FileManager& files()
     return *ns::FileManager::defaultManager();
 }
 
+// The editable component a scheme records a copied file on. Its own edits are not kept (the manifest's entry
+// stays as added), and the schemes set top-level keys only, so a copy of the top level does.
+std::shared_ptr<VoruzaDCXMutableComponent> recordingCopyOf(const VoruzaDCXComponent& component)
+{
+    return VoruzaDCXMutableComponent::createWithDictionary(std::make_shared<ns::Dictionary>(*component.dict()),
+                                                           component.manifest(), component.parentPath());
+}
+
 } // namespace
 
 namespace {
@@ -93,7 +101,7 @@ VoruzaDCXComposite::addComponent(const std::shared_ptr<VoruzaDCXComponent>& comp
         dropCopy();
         return nullptr;
     }
-    auto record = added->mutableCopy();
+    auto record = recordingCopyOf(*added);
     if (!scheme->updateComponent(*record, *ofManifest, *this, file, withError)) {
         // The entry stays as a component without a file of its own; the copy must not stay protected.
         dropCopy();
@@ -168,7 +176,7 @@ VoruzaDCXComposite::addChild(const std::shared_ptr<VoruzaDCXManifestNode>& node,
         const std::string orgId = i < addedOrgIds.size() ? addedOrgIds[i] : std::string();
         auto mapped = copyMap.find(orgId);
         if (mapped != copyMap.end()) {
-            auto editable = record->mutableCopy();
+            auto editable = recordingCopyOf(*record);
             if (!scheme->updateComponent(*editable, *ofManifest, *this, mapped->second, withError)) {
                 // The entries stay as components without files of their own; no copy stays protected.
                 undo();

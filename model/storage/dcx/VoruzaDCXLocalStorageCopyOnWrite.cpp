@@ -100,6 +100,8 @@ VoruzaDCXLocalStorageCopyOnWrite::pushJournalPathForComposite(const VoruzaDCXCom
 ns::DictionaryPtr VoruzaDCXLocalStorageCopyOnWrite::getStorageIdLookupOfManifest(const VoruzaDCXManifest& manifest,
                                                                                  bool createIfNecessary)
 {
+    // Read for every component a merge or a copy records: the key is made once.
+    static const std::string mapKey(VoruzaDCXLocalStorageAssetIdMapManifestKey);
     const auto& entries = manifest.dictionary();
     auto local = entries->objectForKey(VoruzaDCXLocalDataManifestKey).dictionary();
     if (!local) {
@@ -110,10 +112,10 @@ ns::DictionaryPtr VoruzaDCXLocalStorageCopyOnWrite::getStorageIdLookupOfManifest
                            VoruzaDCXLocalDataManifestKey);
         return map;
     }
-    auto map = local->objectForKey(VoruzaDCXLocalStorageAssetIdMapManifestKey).dictionary();
+    auto map = local->objectForKey(mapKey).dictionary();
     if (!map && createIfNecessary) {
         map = ns::Dictionary::create();
-        local->setObject(map, VoruzaDCXLocalStorageAssetIdMapManifestKey);
+        local->setObject(map, mapKey);
     }
     return map;
 }
@@ -196,11 +198,12 @@ bool VoruzaDCXLocalStorageCopyOnWrite::updateComponent(VoruzaDCXMutableComponent
         return true;
     }
     auto folder = componentsFolder(ofComposite);
+    const std::string standardFolder = folder ? ns::path::standardizing(*folder) : std::string();
     std::string file = ns::path::standardizing(*withNewPath);
     // Directly inside: the storage id is the file's name, and the clean-up only looks at the folder's own
     // entries, so a file deeper down would be recorded under a name that is not there.
-    if (!folder || hasNul(withNewPath) || !liesInside(file, ns::path::standardizing(*folder)) ||
-        ns::path::deletingLastComponent(file) != ns::path::standardizing(*folder)) {
+    if (!folder || hasNul(withNewPath) || !liesInside(file, standardFolder) ||
+        ns::path::deletingLastComponent(file) != standardFolder) {
         if (withError)
             *withError = reachesOut(VoruzaDCXErrorComponentPathOutsideComposite, file);
         return false;

@@ -474,7 +474,27 @@ std::string requireComponentId(const VoruzaDCXComponent& component)
 }
 } // namespace
 
-void VoruzaDCXManifest::setLocalMapEntry(const char* mapKey, const std::optional<std::string>& value,
+namespace {
+// The local maps are read for every component a merge or a copy touches: their keys are made once, and the
+// component's id is read where it lies.
+const std::string& unmanagedComponentsKey()
+{
+    static const std::string key(VoruzaDCXLocalStorageUnmanagedComponentsManifestKey);
+    return key;
+}
+const std::string& pendingServerCopyKey()
+{
+    static const std::string key(VoruzaDCXComponentsPendingServerCopyManifestKey);
+    return key;
+}
+const std::string* idOf(const VoruzaDCXComponent& component)
+{
+    static const std::string key(VoruzaDCXIdManifestKey);
+    return component.dict()->objectForKey(key).string();
+}
+} // namespace
+
+void VoruzaDCXManifest::setLocalMapEntry(const std::string& mapKey, const std::optional<std::string>& value,
                                          const std::string& componentId)
 {
     ns::DictionaryPtr local = localSection();
@@ -498,7 +518,8 @@ void VoruzaDCXManifest::setLocalMapEntry(const char* mapKey, const std::optional
     map->setObject(*value, componentId);
 }
 
-std::optional<std::string> VoruzaDCXManifest::localMapEntry(const char* mapKey, const std::string& componentId) const
+std::optional<std::string> VoruzaDCXManifest::localMapEntry(const std::string& mapKey,
+                                                            const std::string& componentId) const
 {
     ns::DictionaryPtr local = localSection();
     if (!local)
@@ -509,24 +530,24 @@ std::optional<std::string> VoruzaDCXManifest::localMapEntry(const char* mapKey, 
 
 void VoruzaDCXManifest::setUCID(const std::optional<std::string>& ucid, const VoruzaDCXComponent& forComponent)
 {
-    setLocalMapEntry(VoruzaDCXLocalStorageUnmanagedComponentsManifestKey, ucid, requireComponentId(forComponent));
+    setLocalMapEntry(unmanagedComponentsKey(), ucid, requireComponentId(forComponent));
 }
 
 std::optional<std::string> VoruzaDCXManifest::UCIDOfComponent(const VoruzaDCXComponent& component) const
 {
-    std::optional<std::string> id = component.componentId();
-    return id ? localMapEntry(VoruzaDCXLocalStorageUnmanagedComponentsManifestKey, *id) : std::nullopt;
+    const std::string* id = idOf(component);
+    return id ? localMapEntry(unmanagedComponentsKey(), *id) : std::nullopt;
 }
 
 void VoruzaDCXManifest::setSourceHref(const std::optional<std::string>& href, const VoruzaDCXComponent& forComponent)
 {
-    setLocalMapEntry(VoruzaDCXComponentsPendingServerCopyManifestKey, href, requireComponentId(forComponent));
+    setLocalMapEntry(pendingServerCopyKey(), href, requireComponentId(forComponent));
 }
 
 std::optional<std::string> VoruzaDCXManifest::sourceHrefOfComponent(const VoruzaDCXComponent& component) const
 {
-    std::optional<std::string> id = component.componentId();
-    return id ? localMapEntry(VoruzaDCXComponentsPendingServerCopyManifestKey, *id) : std::nullopt;
+    const std::string* id = idOf(component);
+    return id ? localMapEntry(pendingServerCopyKey(), *id) : std::nullopt;
 }
 
 void VoruzaDCXManifest::updateSourceHrefOfComponent(const VoruzaDCXComponent& component,

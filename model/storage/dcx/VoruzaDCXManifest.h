@@ -259,8 +259,9 @@ private:
                                         bool checkNameAndType = true);
     void internalSetCompositeId(const std::string& compositeId);
     ns::DictionaryPtr localSection() const;
-    void setLocalMapEntry(const char* mapKey, const std::optional<std::string>& value, const std::string& componentId);
-    std::optional<std::string> localMapEntry(const char* mapKey, const std::string& componentId) const;
+    void setLocalMapEntry(const std::string& mapKey, const std::optional<std::string>& value,
+                          const std::string& componentId);
+    std::optional<std::string> localMapEntry(const std::string& mapKey, const std::string& componentId) const;
     std::optional<ns::Data> serialise(bool withLocal, bool pretty, ns::ErrorPtr* error) const;
     void recursiveBuildHashesFrom(const ns::Dictionary& node, const std::string& parentPath);
     void resetComponentsOf(const ns::Dictionary& node, const std::string& parentPath);

@@ -128,11 +128,9 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::addComponent(const ComponentP
 
     std::string key = ns::lowercaseString(*object->absolutePath());
     std::optional<std::string> oldKey;
-    if (replaceExisting) {
-        auto old = allComponents_.find(id);
-        if (old != allComponents_.end())
-            oldKey = lowerKey(old->second->absolutePath());
-    }
+    auto old = replaceExisting ? allComponents_.find(id) : allComponents_.end();
+    if (old != allComponents_.end())
+        oldKey = lowerKey(old->second->absolutePath());
     if (!(replaceExisting && oldKey == key) && absolutePaths_.count(key))
         return fail(withError, VoruzaDCXErrorDuplicatePath, "Duplicate absolute path: %@", key), nullptr;
 
@@ -145,8 +143,13 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::addComponent(const ComponentP
         node->setObject(ns::Array::create({ns::Value(copy)}), VoruzaDCXComponentsManifestKey);
         index = 0;
     }
-    notePlace(componentPlaces_, id, *node, std::size_t(index));
-    allComponents_[id] = object;
+    // A replaced component's place was just found (and set) by its lookup.
+    if (!replaceExisting)
+        notePlace(componentPlaces_, id, *node, std::size_t(index));
+    if (old != allComponents_.end())
+        old->second = object;
+    else
+        allComponents_[id] = object;
     if (oldKey && *oldKey != key)
         absolutePaths_.erase(*oldKey);
     absolutePaths_[key] = VoruzaDCXPathEntry{nullptr, object};

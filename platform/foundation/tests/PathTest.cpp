@@ -83,6 +83,14 @@ TEST(Path, StandardizingIsLexical)
         {"", ""},
         {"/a/.../b", "/a/.../b"},
         {"/c/components/../../etc", "/etc"},
+        // Already standard: given back as they stand.
+        {"/a/b.c", "/a/b.c"},
+        {"a", "a"},
+        {"/a/..b/c./.d", "/a/..b/c./.d"},
+        {".", "."},
+        {"..", ".."},
+        {"/a/.", "/a"},
+        {"a/..", "."},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(ns::path::standardizing(in), out) << in;
