@@ -2,7 +2,8 @@
 // the manifest committed, the cache row saved) runs beside writing the same manifest bytes atomically, so
 // the ratio is what the project and the composite add to the write. Merging a pulled branch with a
 // current branch that changed every page, at 100, 1,000 and 10,000 components, runs beside a keyed merge of the
-// same manifests: hash tables by id and copies of the chosen components.
+// same manifests: hash tables by id, copies of the chosen components and the recording of each chosen local
+// component's file (its storage id, the touch and the size read back), as the merge records them.
 #include "kit/assets/TWKAssetComponent.h"
 #include "kit/assets/TWKAssetContext.h"
 #include "kit/assets/TWKBranchMerge.h"
@@ -25,6 +26,8 @@
 #include <map>
 #include <unordered_map>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -115,8 +118,9 @@ BENCHMARK(BM_SaveProjectAtomicWritePeer)->Unit(benchmark::kMillisecond);
 struct MergeInputs {
     std::shared_ptr<VoruzaDCXCompositeBranch> base;
     std::shared_ptr<VoruzaDCXCompositeBranch> current;
-    // The same three manifests as plain trees, for the keyed merge.
+    // The same three manifests as plain trees, for the keyed merge, and the folder of the component files.
     ns::DictionaryPtr baseTree, currentTree, pulledTree;
+    std::string componentsFolder;
 };
 
 MergeInputs& mergeInputs(int components)
@@ -144,6 +148,7 @@ MergeInputs& mergeInputs(int components)
     m->baseTree = tree(m->base);
     m->currentTree = tree(m->current);
     m->pulledTree = tree(m->base);
+    m->componentsFolder = composite->path().value_or(std::string()) + "/components";
     inputs = m;
     return *m;
 }
@@ -162,7 +167,9 @@ void BM_MergeBranches(benchmark::State& state)
 BENCHMARK(BM_MergeBranches)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The peer: the same three-way decision per component, keyed by id in hash tables, building the merged tree
-// from copies of the chosen components, on the same manifests as plain trees.
+// from copies of the chosen components, on the same manifests as plain trees. A component kept from the local
+// side has its file recorded in the merged local map as the merge records it: the storage id entry, the file's
+// date set to now and its size read back into the copy.
 void BM_MergeBranchesKeyedPeer(benchmark::State& state)
 {
     auto& m = mergeInputs(int(state.range(0)));
@@ -170,8 +177,13 @@ void BM_MergeBranchesKeyedPeer(benchmark::State& state)
         const std::string* v = c ? c->objectForKey("version").string() : nullptr;
         return v ? *v : std::string();
     };
+    auto storageIds = [](const ns::DictionaryPtr& tree) {
+        auto local = tree->objectForKey("local").dictionary();
+        return local ? local->objectForKey("copyOnWrite#storageIds").dictionary() : nullptr;
+    };
     for (auto _ : state) {
         std::unordered_map<std::string, ns::DictionaryPtr> pulled, base, pulledPages;
+        std::unordered_map<std::string, std::string> localFiles, pulledFiles;
         auto index = [](const ns::DictionaryPtr& tree, std::unordered_map<std::string, ns::DictionaryPtr>& into,
                         std::unordered_map<std::string, ns::DictionaryPtr>* pages) {
             for (const auto& page : *tree->objectForKey("children").array()) {
@@ -183,9 +195,18 @@ void BM_MergeBranchesKeyedPeer(benchmark::State& state)
                         into[*c.dictionary()->objectForKey("id").string()] = c.dictionary();
             }
         };
+        auto indexFiles = [](const ns::DictionaryPtr& map, std::unordered_map<std::string, std::string>& into) {
+            if (map)
+                for (const auto& [id, file] : *map)
+                    if (const std::string* name = file.string())
+                        into[id] = *name;
+        };
         index(m.pulledTree, pulled, &pulledPages);
         index(m.baseTree, base, nullptr);
+        indexFiles(storageIds(m.currentTree), localFiles);
+        indexFiles(storageIds(m.pulledTree), pulledFiles);
         auto merged = ns::Array::create();
+        auto mergedFiles = ns::Dictionary::create();
         for (const auto& page : *m.currentTree->objectForKey("children").array()) {
             auto mine = page.dictionary();
             auto theirsPage = pulledPages.find(*mine->objectForKey("id").string());
@@ -203,12 +224,28 @@ void BM_MergeBranchesKeyedPeer(benchmark::State& state)
                     const bool remoteChanged =
                         theirs != pulled.end() && old != base.end() && version(theirs->second) != version(old->second);
                     const bool localChanged = *local->objectForKey("state").string() != "unmodified";
-                    components->addObject((remoteChanged && !localChanged ? theirs->second : local)->deepCopy());
+                    const bool takeTheirs = remoteChanged && !localChanged;
+                    auto copy = (takeTheirs ? theirs->second : local)->deepCopy();
+                    auto& files = takeTheirs ? pulledFiles : localFiles;
+                    if (auto file = files.find(id); file != files.end()) {
+                        mergedFiles->setObject(file->second, id);
+                        if (!takeTheirs) {
+                            const std::string path = m.componentsFolder + "/" + file->second;
+                            struct stat attributes {};
+                            if (::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) == 0 &&
+                                ::stat(path.c_str(), &attributes) == 0)
+                                copy->setObject(std::int64_t(attributes.st_size), "length");
+                            else
+                                state.SkipWithError(("cannot record " + path).c_str());
+                        }
+                    }
+                    components->addObject(copy);
                 }
             node->setObject(components, "components");
             merged->addObject(node);
         }
         benchmark::DoNotOptimize(merged);
+        benchmark::DoNotOptimize(mergedFiles);
     }
 }
 BENCHMARK(BM_MergeBranchesKeyedPeer)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
