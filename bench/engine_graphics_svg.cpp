@@ -226,6 +226,14 @@ ProcessTime runProcess(std::vector<std::string> args)
     return time;
 }
 
+// The reader process built beside this bench, or another build's (PELLOC_SVG_PAGE_READER in the environment),
+// so that two builds can be timed against the same peer in one sitting.
+std::string pageReader()
+{
+    const char* other = std::getenv("PELLOC_SVG_PAGE_READER");
+    return other && *other ? other : PELLOC_SVG_PAGE_READER;
+}
+
 // Paired rounds on the same file. In process: our reader's processor time over libxml2's SAX parse with empty
 // callbacks ("x_sax"). As whole processes, start included, each spawned alike: our reader over
 // `xmllint --stream --noout` ("x_xmllint", processor time; "x_xmllint_wall", wall time).
@@ -249,7 +257,7 @@ void BM_ReadSVGPair(benchmark::State& state)
         ours += t1 - t0;
         sax += t2 - t1;
         if (withXmllint) {
-            const auto mine = runProcess({PELLOC_SVG_PAGE_READER, path});
+            const auto mine = runProcess({pageReader(), path});
             const auto theirs = runProcess({"xmllint", "--stream", "--noout", path});
             ourProcess += mine.cpu;
             ourWall += mine.wall;
