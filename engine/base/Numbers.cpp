@@ -1,6 +1,5 @@
 #include "engine/base/Numbers.h"
 
-#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -80,42 +79,6 @@ bool readShortDecimal(const char* p, const char* end, float& value, const char*&
     return true;
 }
 
-// The same short decimals as readShortDecimal, read from a terminated text in one pass (no search for the end
-// first): at most 15 digits, so the whole number stays below 2^53 without a check per digit. Leaves every other
-// form (longer, an exponent, hexadecimal, inf, nan, a halfway double) to the general reader: nullptr.
-const char* readShortTerminated(const char* p, float& value)
-{
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    while (isCSpace(*p))
-        ++p;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    const char* const start = p;
-    std::uint64_t digits = 0;
-    while (isDigit(*p))
-        digits = digits * 10 + std::uint64_t(*p++ - '0');
-    const std::ptrdiff_t wholeDigits = p - start;
-    int fraction = 0;
-    if (*p == '.') {
-        const char* const point = ++p;
-        while (isDigit(*p))
-            digits = digits * 10 + std::uint64_t(*p++ - '0');
-        fraction = int(std::min<std::ptrdiff_t>(p - point, 16));
-    }
-    // More than 15 digits may have wrapped: the count, not the value, decides.
-    if (wholeDigits + fraction == 0 || wholeDigits + fraction > 15 || *p == 'e' || *p == 'E' ||
-        (wholeDigits == 1 && *start == '0' && (start[1] == 'x' || start[1] == 'X')))
-        return nullptr;
-    const double nearest = double(digits) / kPowersOfTen[fraction];
-    constexpr std::uint64_t kDropped = (std::uint64_t(1) << 29) - 1;
-    if ((std::bit_cast<std::uint64_t>(nearest) & kDropped) == (std::uint64_t(1) << 28))
-        return nullptr;
-    value = negative ? -float(nearest) : float(nearest);
-    return p;
-}
-
 // The common decimal form through from_chars, which reads it as strtof does in the C locale. Hexadecimal,
 // inf, nan and out-of-range texts are left to strtof itself, so their results stay exactly its own.
 // `terminated`: the text goes on past `end` up to a NUL, so the character after a 0 may be looked at.
@@ -169,10 +132,8 @@ const char* parseFloat(const char* begin, const char* end, float& value)
     return first + (copyEnd - copy.c_str());
 }
 
-const char* parseFloat(const char* text, float& value)
+const char* numbers_detail::parseFloatInFull(const char* text, float& value)
 {
-    if (const char* stop = readShortTerminated(text, value))
-        return stop;
     // from_chars needs the end: the decimal characters bound every text it could read.
     const char* run = text;
     while (isCSpace(*run))

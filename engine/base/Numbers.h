@@ -1,5 +1,9 @@
 #pragma once
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
 namespace base {
 
 // Reads a float exactly as strtof does in the C locale (leading white space, sign, decimal, hexadecimal,
@@ -8,6 +12,65 @@ namespace base {
 // The text ends at `end` and needs no terminator.
 const char* parseFloat(const char* begin, const char* end, float& value);
 // The text ends at its terminating NUL.
-const char* parseFloat(const char* text, float& value);
+inline const char* parseFloat(const char* text, float& value);
+
+namespace numbers_detail {
+
+const char* parseFloatInFull(const char* text, float& value);
+
+inline constexpr double kShortPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+inline bool isShortDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// Path data is mostly short decimals without an exponent ("734.12891"), read here in one pass, inline. With at
+// most 15 digits the whole number and the power of ten are exact doubles, and one division gives the double
+// nearest the decimal; rounding that to a float gives the float nearest the decimal (what strtof gives) unless
+// the double lies exactly halfway between two floats: no halfway point can lie between the decimal and its
+// nearest double without being nearer. That case and every other form (more digits, an exponent,
+// hexadecimal, inf, nan) give nullptr, for the full reader.
+inline const char* readShortDecimal(const char* p, float& value)
+{
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    const char* const start = p;
+    std::uint64_t digits = 0;
+    while (isShortDigit(*p))
+        digits = digits * 10 + std::uint64_t(*p++ - '0');
+    const std::ptrdiff_t whole = p - start;
+    std::ptrdiff_t fraction = 0;
+    if (*p == '.') {
+        const char* const point = ++p;
+        while (isShortDigit(*p))
+            digits = digits * 10 + std::uint64_t(*p++ - '0');
+        fraction = p - point;
+    }
+    // More than 15 digits may have wrapped: the count, not the value, decides.
+    if (whole + fraction == 0 || whole + fraction > 15 || *p == 'e' || *p == 'E' ||
+        (whole == 1 && *start == '0' && (start[1] == 'x' || start[1] == 'X')))
+        return nullptr;
+    const double nearest = double(digits) / kShortPowersOfTen[fraction];
+    // The 29 bits a float drops from a double's significand: exactly half of them set is a halfway point.
+    constexpr std::uint64_t kDropped = (std::uint64_t(1) << 29) - 1;
+    if ((std::bit_cast<std::uint64_t>(nearest) & kDropped) == (std::uint64_t(1) << 28))
+        return nullptr;
+    value = negative ? -float(nearest) : float(nearest);
+    return p;
+}
+
+} // namespace numbers_detail
+
+inline const char* parseFloat(const char* text, float& value)
+{
+    if (const char* stop = numbers_detail::readShortDecimal(text, value))
+        return stop;
+    return numbers_detail::parseFloatInFull(text, value);
+}
 
 } // namespace base

@@ -1,7 +1,5 @@
 #include "engine/graphics/XMLNumbers.h"
 
-#include "engine/base/Numbers.h"
-
 #include <charconv>
 
 namespace graphics::xml {
@@ -12,15 +10,6 @@ std::size_t formatFloat(char* buffer, std::size_t size, double value)
     const auto result = std::to_chars(buffer, buffer + size - 1, value, std::chars_format::general, 8);
     *result.ptr = '\0';
     return std::size_t(result.ptr - buffer);
-}
-
-float parseFloat(const char* text, char** end)
-{
-    float value = 0;
-    const char* stop = base::parseFloat(text, value);
-    if (end)
-        *end = const_cast<char*>(stop);
-    return value;
 }
 
 } // namespace graphics::xml

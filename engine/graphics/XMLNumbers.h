@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/Numbers.h"
+
 #include <cstddef>
 
 // Number text of the document files, independent of the process locale.
@@ -8,6 +10,13 @@ namespace graphics::xml {
 // "%.8g"; returns the length written (buffers of 32 characters suffice).
 std::size_t formatFloat(char* buffer, std::size_t size, double value);
 // strtof in the C locale.
-float parseFloat(const char* text, char** end);
+inline float parseFloat(const char* text, char** end)
+{
+    float value = 0;
+    const char* stop = base::parseFloat(text, value);
+    if (end)
+        *end = const_cast<char*>(stop);
+    return value;
+}
 
 } // namespace graphics::xml
