@@ -12,6 +12,8 @@
 
 #include <cstring>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -31,8 +33,39 @@ public:
     std::exception_ptr pendingFailure;
     bool tooDeep = false;
 
+    // The prefixes the table gave for the namespaces seen so far: a packet uses a few namespaces for
+    // thousands of names, and each lookup in the table takes its lock and a copy of the URI. Emptied
+    // whenever the document declares a namespace.
+    struct KnownPrefix {
+        std::string uri;
+        std::string prefix;
+    };
+    std::vector<KnownPrefix> knownPrefixes;
+    static constexpr size_t kKnownPrefixesMax = 16;
+
+    // False when the table has no prefix for the URI.
+    bool PrefixFor(const std::string& uri, std::string* prefix);
+
     void Stop() { XML_StopParser(expatParser, XML_FALSE); }
 };
+
+bool ExpatAdapter::PrefixFor(const std::string& uri, std::string* prefix)
+{
+    for (const KnownPrefix& known : knownPrefixes) {
+        if (known.uri == uri) {
+            *prefix = known.prefix;
+            return true;
+        }
+    }
+    XMP_StringPtr found = nullptr;
+    XMP_StringLen foundLen = 0;
+    if (!namespaceTable->GetPrefix(uri.c_str(), &found, &foundLen))
+        return false;
+    prefix->assign(found, foundLen);
+    if (knownPrefixes.size() < kKnownPrefixesMax)
+        knownPrefixes.push_back({uri, *prefix});
+    return true;
+}
 
 const char* OldDCSafe(const char* uri)
 {
@@ -56,17 +89,22 @@ void SetQualName(ExpatAdapter* adapter, XMP_StringPtr fullName, XML_Node* node)
     if (node->namespaceURI == kXMP_NS_DC_1_1_Old)
         node->namespaceURI = kXMP_NS_DC;
 
-    XMP_StringPtr prefix = nullptr;
-    XMP_StringLen prefixLen = 0;
-    if (!adapter->namespaceTable->GetPrefix(node->namespaceURI.c_str(), &prefix, &prefixLen)) {
+    if (!adapter->PrefixFor(node->namespaceURI, &node->name)) {
         XMP_Error error(kXMPErr_ExternalFailure, "Unknown URI in Expat full name");
         adapter->NotifyClient(kXMPErrSev_OperationFatal, error);
-        prefix = "";
-        prefixLen = 0;
+        node->name.clear();
     }
-    node->prefixLength = prefixLen;
-    node->name.assign(prefix, prefixLen);
+    node->prefixLength = node->name.size();
     node->name.append(sep + 1);
+}
+
+// Text runs, elements and the white space between them come in fours and more: room for four at the first
+// child saves the vector's first regrowths.
+void AppendChild(XML_Node* parent, XML_Node* child)
+{
+    if (parent->children.capacity() == 0)
+        parent->children.reserve(4);
+    parent->children.push_back(child);
 }
 
 template <typename Body> void Guarded(void* userData, Body body)
@@ -87,6 +125,7 @@ void StartNamespaceDeclHandler(void* userData, const XML_Char* prefix, const XML
     Guarded(userData, [&](ExpatAdapter* adapter) {
         if (!uri)
             return;
+        adapter->knownPrefixes.clear();
         adapter->namespaceTable->Define(OldDCSafe(uri), prefix ? prefix : "_dflt_", nullptr, nullptr);
     });
 }
@@ -114,9 +153,10 @@ void StartElementHandler(void* userData, const XML_Char* name, const XML_Char** 
 
         XML_Node* parent = adapter->openElements.back();
         auto* element = new XML_Node(parent, "", kElemNode);
-        parent->children.push_back(element); // owned from here on, whatever follows
+        AppendChild(parent, element); // owned from here on, whatever follows
         SetQualName(adapter, name, element);
 
+        element->attributes.reserve(attrCount / 2);
         for (size_t i = 0; i < attrCount; i += 2) {
             auto* attr = new XML_Node(element, "", kAttrNode);
             element->attributes.push_back(attr);
@@ -147,7 +187,7 @@ void CharacterDataHandler(void* userData, const XML_Char* text, int length)
     Guarded(userData, [&](ExpatAdapter* adapter) {
         XML_Node* parent = adapter->openElements.back();
         auto* node = new XML_Node(parent, "", kCDataNode);
-        parent->children.push_back(node);
+        AppendChild(parent, node);
         if (text && length > 0)
             node->value.assign(text, static_cast<size_t>(length));
     });
@@ -163,7 +203,7 @@ void ProcessingInstructionHandler(void* userData, const XML_Char* target, const 
             return;
         XML_Node* parent = adapter->openElements.back();
         auto* node = new XML_Node(parent, "xpacket", kPINode);
-        parent->children.push_back(node);
+        AppendChild(parent, node);
         if (data)
             node->value = data;
     });

@@ -8,6 +8,7 @@
 #include "model/xmp/xmp_sdk/xmpcore/XMPUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -95,6 +96,27 @@ size_t LeadingOnes(XMP_Uns8 byte)
     return count;
 }
 
+// Skips whole 8-byte words of plain text (printable ASCII other than "&"), the bulk of any packet, and stops
+// at the first word that may hold a byte the scan below must look at; that scan then sorts it out byte by byte.
+const XMP_Uns8* SkipPlainWords(const XMP_Uns8* pos, const XMP_Uns8* end)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    while (end - pos >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, pos, sizeof word);
+        // Each test may also flag a plain byte beside a flagged one (borrows and carries), never miss one.
+        const std::uint64_t control = (word - kOnes * 0x20) & ~word;
+        const std::uint64_t highOrDelete = word + kOnes;
+        const std::uint64_t ampersands = word ^ (kOnes * '&');
+        const std::uint64_t ampersand = (ampersands - kOnes) & ~ampersands;
+        if ((control | highOrDelete | word | ampersand) & kHighs)
+            break;
+        pos += 8;
+    }
+    return pos;
+}
+
 // Scans one portion of UTF-8 input; returns how many bytes went to the parser. With `last` cut-off
 // sequences are repaired; `markEnd` also closes the XML input.
 size_t ProcessUTF8Portion(XMLParserAdapter* parser, const XMP_Uns8* bytes, size_t length, bool last, bool markEnd)
@@ -107,6 +129,9 @@ size_t ProcessUTF8Portion(XMLParserAdapter* parser, const XMP_Uns8* bytes, size_
     };
 
     for (const XMP_Uns8* pos = bytes; pos < end;) {
+        pos = SkipPlainWords(pos, end);
+        if (pos == end)
+            break;
         const XMP_Uns8 c = *pos;
         if (c >= 0x20 && c <= 0x7E && c != '&') {
             ++pos;
