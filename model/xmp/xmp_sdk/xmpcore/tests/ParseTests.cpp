@@ -425,15 +425,19 @@ TEST_F(PacketTest, StrayBytesAreRepaired)
         {"\xFF\xFE", "\xC3\xBF\xC3\xBE"},
         {"\xF8\x88\x80\x80\x80", "\xC3\xB8\xCB\x86\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
     };
+    // Plain text before the stray bytes puts them at every place in a word of the reader's scan.
     for (const auto& row : kRows) {
-        XMPMeta meta;
-        std::vector<Notice> notices;
-        Listen(meta, &notices);
-        Parse(meta, Packet("<rdf:Description><pk:v>" + row.raw + "</pk:v></rdf:Description>"));
-        EXPECT_TRUE(notices.empty()) << row.raw;
-        XMP_StringPtr value = nullptr;
-        ASSERT_TRUE(meta.GetProperty("http://ns.example.com/packet/", "v", &value, nullptr, nullptr)) << row.raw;
-        EXPECT_EQ(value, row.expected) << row.raw;
+        for (size_t pad = 0; pad < 16; ++pad) {
+            const std::string plain(pad, 'x');
+            XMPMeta meta;
+            std::vector<Notice> notices;
+            Listen(meta, &notices);
+            Parse(meta, Packet("<rdf:Description><pk:v>" + plain + row.raw + "</pk:v></rdf:Description>"));
+            EXPECT_TRUE(notices.empty()) << row.raw;
+            XMP_StringPtr value = nullptr;
+            ASSERT_TRUE(meta.GetProperty("http://ns.example.com/packet/", "v", &value, nullptr, nullptr)) << row.raw;
+            EXPECT_EQ(value, plain + row.expected) << row.raw << " after " << pad;
+        }
     }
 }
 
