@@ -21,6 +21,8 @@ namespace {
 
 constexpr char kBinaryMark[] = "(base64)";
 constexpr std::size_t kBinaryMarkLength = sizeof kBinaryMark - 1;
+// A thread keeps the buffer of its longest curve read so far up to this many points.
+constexpr std::size_t kKeptBufferPoints = 1 << 16;
 
 [[noreturn]] void unexpected()
 {
@@ -337,9 +339,26 @@ template <class Consumer> void PathDataParser<Consumer>::parse(const char* text)
     if (command_ != 'M') {
         return;
     }
+    // Each curve is read into a buffer kept for the thread and then copied once at its size, rather than grown
+    // by doubling in place (several copies and a page's worth of slack per curve on a large page).
+    using Points = std::vector<typename Consumer::Point>;
+    static thread_local Points buffer;
+    struct StoreCurve {
+        Points& points;
+        Points& read;
+        ~StoreCurve()
+        {
+            points.assign(read.begin(), read.end());
+            read.clear();
+            if (read.capacity() > kKeptBufferPoints) {
+                Points().swap(read);
+            }
+        }
+    };
     for (;;) {
         auto& curve = consumer_.beginCurve();
-        auto& points = Consumer::points(curve);
+        const StoreCurve store{Consumer::points(curve), buffer};
+        auto& points = buffer;
         points.push_back(consumer_.parsePoint(cursor_));
         command_ = 'L';
         advance();
@@ -347,16 +366,17 @@ template <class Consumer> void PathDataParser<Consumer>::parse(const char* text)
             appendPoint(points);
         }
         if (command_ == 'C') {
-            // Each line so far becomes a straight cubic segment P, Q, Q.
-            std::vector<typename Consumer::Point> raised;
-            raised.reserve(points.size() * 3);
-            raised.push_back(points[0]);
-            for (std::size_t i = 1; i < points.size(); ++i) {
-                raised.push_back(points[i - 1]);
-                raised.push_back(points[i]);
-                raised.push_back(points[i]);
+            // Each line so far becomes a straight cubic segment P, Q, Q, in place from the back: point i moves to
+            // 3i, never over a point still to be read.
+            const std::size_t lines = points.size();
+            points.resize(1 + 3 * (lines - 1));
+            for (std::size_t i = lines - 1; i >= 1; --i) {
+                const auto from = points[i - 1];
+                const auto to = points[i];
+                points[3 * i - 2] = from;
+                points[3 * i - 1] = to;
+                points[3 * i] = to;
             }
-            points.swap(raised);
             curve.degree = 3;
             while (command_ == 'L' || command_ == 'C') {
                 if (command_ == 'L') {
