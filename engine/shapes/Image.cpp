@@ -1,6 +1,5 @@
 #include "engine/shapes/Image.h"
 
-#include "engine/shapes/AppleImageProvider.h"
 #include "engine/shapes/PlaceholderImageProvider.h"
 
 namespace shapes {
@@ -17,11 +16,6 @@ float Image::width() const
 float Image::height() const
 {
     return provider_->height();
-}
-
-Image Image::createFromFile(const std::string& path, const std::string& url)
-{
-    return AppleImageProvider::createFromFile(path, url);
 }
 
 Image PlaceholderImageProvider::create(const std::string& url, float width, float height)
