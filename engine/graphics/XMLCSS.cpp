@@ -66,36 +66,38 @@ bool isBlank(char c)
 
 CSSValue::CSSValue(const char* text) : Attrs(nullptr)
 {
-    if (text) {
-        const char* end = text + std::strlen(text);
-        text_.resize(std::size_t(end - text));
-        std::size_t n = 0;
-        for (const char* p = text; p != end; ++p) {
-            if (!isBlank(*p)) {
-                text_[n++] = *p;
-            }
-        }
-        text_.resize(n);
+    const std::size_t length = text ? std::strlen(text) : 0;
+    char* kept = inline_;
+    if (length >= kInlineText) {
+        long_.resize(length);
+        kept = long_.data();
     }
-    // Cut in place at every ":" and ";"; the pieces point into text_.
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (!isBlank(text[i])) {
+            kept[n++] = text[i];
+        }
+    }
+    kept[n] = '\0';
+    // Cut in place at every ":" and ";"; the pieces point into the kept text.
     std::size_t starts[kMaxPieces + 1] = {0};
     std::size_t count = 1;
-    for (std::size_t i = 0; i < text_.size() && count <= kMaxPieces; ++i) {
-        if (text_[i] == ':' || text_[i] == ';') {
-            text_[i] = '\0';
+    for (std::size_t i = 0; i < n && count <= kMaxPieces; ++i) {
+        if (kept[i] == ':' || kept[i] == ';') {
+            kept[i] = '\0';
             starts[count++] = i + 1;
         }
     }
     count = std::min(count, kMaxPieces);
     // Pieces pair up; a last name without a value is dropped.
-    pieces_.reserve(count + 2);
+    std::size_t filled = 0;
     for (std::size_t k = 0; k + 1 < count; k += 2) {
-        pieces_.push_back(text_.c_str() + starts[k]);
-        pieces_.push_back(text_.c_str() + starts[k + 1]);
+        pieces_[filled++] = kept + starts[k];
+        pieces_[filled++] = kept + starts[k + 1];
     }
-    pieces_.push_back(nullptr);
-    pieces_.push_back(nullptr);
-    static_cast<Attrs&>(*this) = Attrs(pieces_.data());
+    pieces_[filled++] = nullptr;
+    pieces_[filled] = nullptr;
+    static_cast<Attrs&>(*this) = Attrs(pieces_);
 }
 
 } // namespace graphics::xml

@@ -42,8 +42,12 @@ public:
     CSSValue& operator=(const CSSValue&) = delete;
 
 private:
-    std::string text_;
-    std::vector<const char*> pieces_;
+    // Declarations up to this long are cut in place here; longer ones in `long_`.
+    static constexpr std::size_t kInlineText = 192;
+
+    char inline_[kInlineText];
+    std::string long_;
+    const char* pieces_[kMaxPieces + 2];
 };
 
 } // namespace graphics::xml
