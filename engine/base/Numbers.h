@@ -21,17 +21,20 @@ const char* parseFloatInFull(const char* text, float& value);
 inline constexpr double kShortPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
+inline constexpr float kShortFloatPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
 inline bool isShortDigit(char c)
 {
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// Path data is mostly short decimals without an exponent ("734.12891"), read here in one pass, inline. With at
-// most 15 digits the whole number and the power of ten are exact doubles, and one division gives the double
-// nearest the decimal; rounding that to a float gives the float nearest the decimal (what strtof gives) unless
-// the double lies exactly halfway between two floats: no halfway point can lie between the decimal and its
-// nearest double without being nearer. That case and every other form (more digits, an exponent,
-// hexadecimal, inf, nan) give nullptr, for the full reader.
+// Path data is mostly short decimals without an exponent ("734.12891"), read here in one pass, inline, to the
+// float nearest the decimal (what strtof gives). A whole number or a quotient of two exact floats needs one
+// rounding only. Otherwise, with at most 15 digits the whole number and the power of ten are exact doubles and
+// one division gives the double nearest the decimal; rounding that to a float gives the float nearest the
+// decimal unless the double lies exactly halfway between two floats: no halfway point can lie between the
+// decimal and its nearest double without being nearer. That case and every other form (more digits, an
+// exponent, hexadecimal, inf, nan) give nullptr, for the full reader.
 inline const char* readShortDecimal(const char* p, float& value)
 {
     while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
@@ -55,12 +58,22 @@ inline const char* readShortDecimal(const char* p, float& value)
     if (whole + fraction == 0 || whole + fraction > 15 || *p == 'e' || *p == 'E' ||
         (whole == 1 && *start == '0' && (start[1] == 'x' || start[1] == 'X')))
         return nullptr;
-    const double nearest = double(digits) / kShortPowersOfTen[fraction];
-    // The 29 bits a float drops from a double's significand: exactly half of them set is a halfway point.
-    constexpr std::uint64_t kDropped = (std::uint64_t(1) << 29) - 1;
-    if ((std::bit_cast<std::uint64_t>(nearest) & kDropped) == (std::uint64_t(1) << 28))
-        return nullptr;
-    value = negative ? -float(nearest) : float(nearest);
+    float read;
+    if (fraction == 0) {
+        // A whole number below 2^53 rounds to a float in one step.
+        read = float(digits);
+    } else if (digits < (std::uint64_t(1) << 24) && fraction <= 10) {
+        // Both exact floats: one correctly rounded division.
+        read = float(digits) / kShortFloatPowersOfTen[fraction];
+    } else {
+        const double nearest = double(digits) / kShortPowersOfTen[fraction];
+        // The 29 bits a float drops from a double's significand: exactly half of them set is a halfway point.
+        constexpr std::uint64_t kDropped = (std::uint64_t(1) << 29) - 1;
+        if ((std::bit_cast<std::uint64_t>(nearest) & kDropped) == (std::uint64_t(1) << 28))
+            return nullptr;
+        read = float(nearest);
+    }
+    value = negative ? -read : read;
     return p;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -160,8 +161,8 @@ std::vector<std::string> numbersIn(const std::string& text)
 
 } // namespace
 
-// Every number of the drawings in the tree and of a page written as the SVG writer writes its points ("%.8g"),
-// read to the same bits and the same end as strtof reads them.
+// Every number of the drawings in the tree, of a page written as the SVG writer writes its points ("%.8g") and of
+// short decimals, read to the same bits and the same end as strtof reads them.
 TEST(Numbers, ReadsTheDrawingsNumbersAndAWrittenPagesAsStrtofDoes)
 {
     std::size_t compared = 0, files = 0;
@@ -201,6 +202,14 @@ TEST(Numbers, ReadsTheDrawingsNumbersAndAWrittenPagesAsStrtofDoes)
             std::snprintf(text, sizeof text, "%.*f", digits - 4, halfway);
             ASSERT_TRUE(same(text)) << '"' << text << '"';
         }
+    }
+    // Short decimals of up to eight digits with the point at every place, below and above 2^24 digits alike.
+    std::uniform_int_distribution<std::uint32_t> eightDigits(0, 99999999);
+    for (int i = 0; i < 100000; ++i) {
+        const std::string digits = std::to_string(eightDigits(random));
+        const std::size_t point = std::size_t(i) % (digits.size() + 1);
+        const std::string text = digits.substr(0, point) + "." + digits.substr(point);
+        ASSERT_TRUE(same(text)) << '"' << text << '"';
     }
     EXPECT_GT(files, 200u);
     std::printf("%zu numbers compared, from %zu drawings and a page of 5,000 strokes\n", compared, files);
