@@ -57,8 +57,26 @@ void IdSet::updateGraphicId(std::uint64_t id, const Graphic& graphic)
         removeGraphic(other);
         insertGraphic(other);
     }
-    removeGraphic(graphic);
-    record(id, graphic);
+    // The graphic's old id gives way to the new one in place: the same changes as removing and recording it
+    // again, without freeing and making both entries.
+    auto found = byGraphic_.find(&graphic);
+    if (found == byGraphic_.end()) {
+        record(id, graphic);
+    } else {
+        willChange();
+        auto entry = byId_.extract(found->second);
+        if (entry) {
+            entry.key() = id;
+            entry.mapped() = const_cast<Graphic*>(&graphic);
+            const auto placed = byId_.insert(std::move(entry));
+            if (!placed.inserted) {
+                placed.position->second = const_cast<Graphic*>(&graphic);
+            }
+        } else {
+            byId_[id] = const_cast<Graphic*>(&graphic);
+        }
+        found->second = id;
+    }
     if (id >= seed_) {
         seed_ = id + 1;
     }
