@@ -8,7 +8,7 @@
 #include "model/storage/dcx/VoruzaDCXManifestNode.h"
 
 #include <map>
-#include <set>
+#include <unordered_set>
 #include <string_view>
 
 namespace twk {
@@ -153,7 +153,7 @@ int compareComponents(const std::optional<std::vector<ComponentPtr>>& currentCom
 {
     const ComponentTable currentTable(current), pulledTable(pulled), baseTable(base);
     int code = 0;
-    std::set<std::string> seen;
+    std::unordered_set<std::string> seen;
     if (currentComponents)
         for (auto& mine : *currentComponents) {
             const std::string* id = textOf(*mine, idKey());
@@ -223,7 +223,9 @@ ns::ErrorPtr mergeBranches(const std::shared_ptr<VoruzaDCXCompositeBranch>& curr
     auto currentPages = current->getChildrenOf(nullptr);
     auto pulledPages = result->getChildrenOf(nullptr);
     long index = 0;
-    std::set<std::string> handled;
+    std::unordered_set<std::string> handled;
+    // The merge edits only the result: the current branch's table stays valid throughout.
+    const ComponentTable currentTable(current);
 
     for (auto& page : currentPages) {
         auto id = page->nodeId().value_or("");
@@ -248,8 +250,8 @@ ns::ErrorPtr mergeBranches(const std::shared_ptr<VoruzaDCXCompositeBranch>& curr
             if (auto updated = result->getChildWithId(id))
                 renameNode(result, updated, name);
             for (auto& theirs : result->getComponentsOf(pulled)) {
-                auto mine = lookup(current, theirs->componentId());
-                if (!mine || mine->state() == kPendingDelete)
+                const VoruzaDCXComponent* mine = currentTable.find(textOf(*theirs, idKey()));
+                if (!mine || textIs(textOf(*mine, stateKey()), VoruzaDCXAssetStatePendingDelete))
                     result->removeComponent(theirs);
             }
             for (auto& mine : mineOfPage) {
