@@ -4,6 +4,7 @@
 #include "model/storage/dcx/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
+#include "model/storage/dcx/VoruzaDCXDictionaryAccess.h"
 #include "model/storage/dcx/VoruzaDCXManifest.h"
 #include "model/storage/dcx/VoruzaDCXManifestNode.h"
 
@@ -36,18 +37,15 @@ void record(int& code, Change change)
 // The comparison reads many text fields: where they lie in the tree, without copies.
 const std::string& idKey()
 {
-    static const std::string key(VoruzaDCXIdManifestKey);
-    return key;
+    return voruzadcx::keyString<VoruzaDCXIdManifestKey>();
 }
 const std::string& stateKey()
 {
-    static const std::string key(VoruzaDCXStateManifestKey);
-    return key;
+    return voruzadcx::keyString<VoruzaDCXStateManifestKey>();
 }
 const std::string& versionKey()
 {
-    static const std::string key(VoruzaDCXVersionManifestKey);
-    return key;
+    return voruzadcx::keyString<VoruzaDCXVersionManifestKey>();
 }
 
 const std::string* textOf(const VoruzaDCXComponent& component, const std::string& key)

@@ -9,6 +9,14 @@
 // as absent rather than as something the caller did not expect.
 namespace voruzadcx {
 
+// One of the manifest's key constants as a string made once, for lookups that run once per component (a key
+// longer than the string's inline buffer would otherwise be allocated at every call).
+template <const char* Key> const std::string& keyString()
+{
+    static const std::string key(Key);
+    return key;
+}
+
 inline std::optional<std::string> stringForKey(const ns::Dictionary& dict, const std::string& key)
 {
     const ns::Value& v = dict.objectForKey(key);

@@ -100,8 +100,8 @@ VoruzaDCXLocalStorageCopyOnWrite::pushJournalPathForComposite(const VoruzaDCXCom
 ns::DictionaryPtr VoruzaDCXLocalStorageCopyOnWrite::getStorageIdLookupOfManifest(const VoruzaDCXManifest& manifest,
                                                                                  bool createIfNecessary)
 {
-    // Read for every component a merge or a copy records: the key is made once.
-    static const std::string mapKey(VoruzaDCXLocalStorageAssetIdMapManifestKey);
+    // Read for every component a merge or a copy records.
+    const std::string& mapKey = voruzadcx::keyString<VoruzaDCXLocalStorageAssetIdMapManifestKey>();
     const auto& entries = manifest.dictionary();
     auto local = entries->objectForKey(VoruzaDCXLocalDataManifestKey).dictionary();
     if (!local) {

@@ -475,22 +475,11 @@ std::string requireComponentId(const VoruzaDCXComponent& component)
 } // namespace
 
 namespace {
-// The local maps are read for every component a merge or a copy touches: their keys are made once, and the
-// component's id is read where it lies.
-const std::string& unmanagedComponentsKey()
+// The local maps are read for every component a merge or a copy touches: their keys are made once (keyString),
+// and the component's id is read where it lies.
+const std::string* localMapComponentId(const VoruzaDCXComponent& component)
 {
-    static const std::string key(VoruzaDCXLocalStorageUnmanagedComponentsManifestKey);
-    return key;
-}
-const std::string& pendingServerCopyKey()
-{
-    static const std::string key(VoruzaDCXComponentsPendingServerCopyManifestKey);
-    return key;
-}
-const std::string* idOf(const VoruzaDCXComponent& component)
-{
-    static const std::string key(VoruzaDCXIdManifestKey);
-    return component.dict()->objectForKey(key).string();
+    return component.dict()->objectForKey(voruzadcx::keyString<VoruzaDCXIdManifestKey>()).string();
 }
 } // namespace
 
@@ -530,24 +519,28 @@ std::optional<std::string> VoruzaDCXManifest::localMapEntry(const std::string& m
 
 void VoruzaDCXManifest::setUCID(const std::optional<std::string>& ucid, const VoruzaDCXComponent& forComponent)
 {
-    setLocalMapEntry(unmanagedComponentsKey(), ucid, requireComponentId(forComponent));
+    setLocalMapEntry(voruzadcx::keyString<VoruzaDCXLocalStorageUnmanagedComponentsManifestKey>(), ucid,
+                     requireComponentId(forComponent));
 }
 
 std::optional<std::string> VoruzaDCXManifest::UCIDOfComponent(const VoruzaDCXComponent& component) const
 {
-    const std::string* id = idOf(component);
-    return id ? localMapEntry(unmanagedComponentsKey(), *id) : std::nullopt;
+    const std::string* id = localMapComponentId(component);
+    return id ? localMapEntry(voruzadcx::keyString<VoruzaDCXLocalStorageUnmanagedComponentsManifestKey>(), *id)
+              : std::nullopt;
 }
 
 void VoruzaDCXManifest::setSourceHref(const std::optional<std::string>& href, const VoruzaDCXComponent& forComponent)
 {
-    setLocalMapEntry(pendingServerCopyKey(), href, requireComponentId(forComponent));
+    setLocalMapEntry(voruzadcx::keyString<VoruzaDCXComponentsPendingServerCopyManifestKey>(), href,
+                     requireComponentId(forComponent));
 }
 
 std::optional<std::string> VoruzaDCXManifest::sourceHrefOfComponent(const VoruzaDCXComponent& component) const
 {
-    const std::string* id = idOf(component);
-    return id ? localMapEntry(pendingServerCopyKey(), *id) : std::nullopt;
+    const std::string* id = localMapComponentId(component);
+    return id ? localMapEntry(voruzadcx::keyString<VoruzaDCXComponentsPendingServerCopyManifestKey>(), *id)
+              : std::nullopt;
 }
 
 void VoruzaDCXManifest::updateSourceHrefOfComponent(const VoruzaDCXComponent& component,
