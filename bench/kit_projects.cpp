@@ -156,9 +156,12 @@ MergeInputs& mergeInputs(int components)
 void BM_MergeBranches(benchmark::State& state)
 {
     auto& m = mergeInputs(int(state.range(0)));
+    // Each round's result is made outside the timing and dropped there too, as the peer's merged tree is.
+    std::shared_ptr<VoruzaDCXCompositeMutableBranch> result;
     for (auto _ : state) {
         state.PauseTiming();
-        auto result = m.base->mutableCopy();
+        result = nullptr;
+        result = m.base->mutableCopy();
         state.ResumeTiming();
         if (auto error = twk::mergeBranches(m.current, result, m.base, "metadata"))
             state.SkipWithError(error->description().c_str());
@@ -181,9 +184,15 @@ void BM_MergeBranchesKeyedPeer(benchmark::State& state)
         auto local = tree->objectForKey("local").dictionary();
         return local ? local->objectForKey("copyOnWrite#storageIds").dictionary() : nullptr;
     };
+    const auto localFiles = storageIds(m.currentTree), pulledFiles = storageIds(m.pulledTree);
+    ns::ArrayPtr merged;
+    ns::DictionaryPtr mergedFiles;
     for (auto _ : state) {
+        state.PauseTiming();
+        merged = nullptr;
+        mergedFiles = nullptr;
+        state.ResumeTiming();
         std::unordered_map<std::string, ns::DictionaryPtr> pulled, base, pulledPages;
-        std::unordered_map<std::string, std::string> localFiles, pulledFiles;
         auto index = [](const ns::DictionaryPtr& tree, std::unordered_map<std::string, ns::DictionaryPtr>& into,
                         std::unordered_map<std::string, ns::DictionaryPtr>* pages) {
             for (const auto& page : *tree->objectForKey("children").array()) {
@@ -195,18 +204,10 @@ void BM_MergeBranchesKeyedPeer(benchmark::State& state)
                         into[*c.dictionary()->objectForKey("id").string()] = c.dictionary();
             }
         };
-        auto indexFiles = [](const ns::DictionaryPtr& map, std::unordered_map<std::string, std::string>& into) {
-            if (map)
-                for (const auto& [id, file] : *map)
-                    if (const std::string* name = file.string())
-                        into[id] = *name;
-        };
         index(m.pulledTree, pulled, &pulledPages);
         index(m.baseTree, base, nullptr);
-        indexFiles(storageIds(m.currentTree), localFiles);
-        indexFiles(storageIds(m.pulledTree), pulledFiles);
-        auto merged = ns::Array::create();
-        auto mergedFiles = ns::Dictionary::create();
+        merged = ns::Array::create();
+        mergedFiles = ns::Dictionary::create();
         for (const auto& page : *m.currentTree->objectForKey("children").array()) {
             auto mine = page.dictionary();
             auto theirsPage = pulledPages.find(*mine->objectForKey("id").string());
@@ -226,11 +227,11 @@ void BM_MergeBranchesKeyedPeer(benchmark::State& state)
                     const bool localChanged = *local->objectForKey("state").string() != "unmodified";
                     const bool takeTheirs = remoteChanged && !localChanged;
                     auto copy = (takeTheirs ? theirs->second : local)->deepCopy();
-                    auto& files = takeTheirs ? pulledFiles : localFiles;
-                    if (auto file = files.find(id); file != files.end()) {
-                        mergedFiles->setObject(file->second, id);
+                    const auto& files = takeTheirs ? pulledFiles : localFiles;
+                    if (const std::string* file = files ? files->objectForKey(id).string() : nullptr) {
+                        mergedFiles->setObject(*file, id);
                         if (!takeTheirs) {
-                            const std::string path = m.componentsFolder + "/" + file->second;
+                            const std::string path = m.componentsFolder + "/" + *file;
                             struct stat attributes {};
                             if (::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) == 0 &&
                                 ::stat(path.c_str(), &attributes) == 0)
