@@ -218,9 +218,14 @@ void ReorderableTableView::drop()
     // The picture settles on the row it was dropped on, over the row that shows it again.
     bringSubviewToFront(picture.get());
     const Rect target = rectForRowAtIndexPath(path);
+    // The completion waits on the picture's own layer, so it holds the picture weakly: a table that goes before
+    // the settling ends takes the picture with it.
     View::animateWithDuration(
         kSettleSeconds, [picture, target] { picture->setFrame(target); },
-        [picture](bool) { picture->removeFromSuperview(); });
+        [weakPicture = std::weak_ptr(picture)](bool) {
+            if (const auto view = weakPicture.lock())
+                view->removeFromSuperview();
+        });
 }
 
 void ReorderableTableView::contentOffsetDidChange()
