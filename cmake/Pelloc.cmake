@@ -164,8 +164,50 @@ function(pelloc_library)
             DISCOVERY_MODE PRE_TEST
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
             PROPERTIES LABELS ${name} TIMEOUT ${timeout})
+        pelloc_skip_gl_leak_check(${name}_tests)
     endif()
     set(PELLOC_LIBRARY ${name} PARENT_SCOPE)
+endfunction()
+
+# Tests of the program named in tools/asan-gl-leaks.txt ("<program> <test>  # why") run without the leak
+# check in the address-sanitizer build: their only leak is Mesa's, whose libraries are gone by the time the
+# check runs at exit, so no suppression can name them. Applied once the tests are found at test time.
+function(pelloc_skip_gl_leak_check program)
+    set(tests "")
+    foreach(line IN LISTS PELLOC_ASAN_GL_LEAKS)
+        if(line MATCHES "^${program}[ \t]+([^ \t#]+)")
+            list(APPEND tests "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
+    if(NOT tests)
+        return()
+    endif()
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${program}_gl_leaks.cmake)
+    file(WRITE ${file} "cmake_policy(SET CMP0057 NEW)
+foreach(test IN ITEMS ${tests})
+    if(test IN_LIST ${program}_TESTS)
+        set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
+    else()
+        message(WARNING \"tools/asan-gl-leaks.txt names \${test}, which ${program} does not hold\")
+    endif()
+endforeach()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
+# Links the given library into every program defined under dir.
+function(pelloc_link_to_programs dir library)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+        get_target_property(type ${t} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+            target_link_libraries(${t} PRIVATE ${library})
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub IN LISTS subdirs)
+        pelloc_link_to_programs(${sub} ${library})
+    endforeach()
 endfunction()
 
 # Adds every folder under the given areas that holds a CMakeLists.txt, outermost first.
