@@ -154,16 +154,21 @@ protected:
         app.advance(seconds);
         window->layoutIfNeeded();
     }
-    // Until `done` holds: the clock moves on, and between its steps the main loop waits for what the network
-    // and the worker queues post.
+    // Until `done` holds. The screens move on by the clock (animations, delayed calls) and by what other
+    // threads post to main (a connection's answer, a merge run aside): the clock takes a step, the main loop
+    // waits for the next post, and the clock's next step follows at once for what that post started. A round
+    // waits out its second only when nothing is posted in it: what it needed came during the clock's step.
+    // Real time bounds only a failure.
     bool waitFor(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 40; ++i) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < giveUp) {
             settle(0.25);
             if (done())
                 return true;
-            if (ns::testing::runMainUntil(done, std::chrono::seconds(1)))
-                return true;
+            bool posted = false;
+            (void)ns::testing::runMainUntil([&] { return done() || std::exchange(posted, true); },
+                                            std::chrono::seconds(1));
         }
         return done();
     }
