@@ -642,6 +642,11 @@ void VoruzaNetworkHTTPService::invalidateServiceCancelingPendingRequests(bool ca
 {
     if (stopping_.exchange(true))
         return;
+    // The manager hears of it first, while the session is still registered: once the session is invalidated,
+    // its report on the delegate queue unregisters it, and a manager asked after that would find no session
+    // and keep the background events' completion handler for ever.
+    if (const std::string& identifier = session_->configuration().identifier(); !identifier.empty())
+        VoruzaNetworkBackgroundTransferManager::sharedManager()->invalidateSessionWithIdentifierIfNecessary(identifier);
     if (cancel) {
         clearQueuedRequests();
         session_->invalidateAndCancel();
@@ -662,8 +667,6 @@ void VoruzaNetworkHTTPService::invalidateServiceCancelingPendingRequests(bool ca
         if (queue_->operationCount() == 0)
             drain();
     }
-    if (const std::string& identifier = session_->configuration().identifier(); !identifier.empty())
-        VoruzaNetworkBackgroundTransferManager::sharedManager()->invalidateSessionWithIdentifierIfNecessary(identifier);
 }
 
 void VoruzaNetworkHTTPService::URLSessionDidBecomeInvalidWithError(ns::URLSession& session, const ns::ErrorPtr&)
