@@ -11,9 +11,11 @@
 #include "kit/TWKErrorPresenter.h"
 #include "kit/account/TWKAccountModel.h"
 #include "kit/account/TWKFolivoUser.h"
+#include "kit/utils/TWKImageCache.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/JSON.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/graphics/ImageIO.h"
@@ -61,6 +63,16 @@ protected:
             card->removeFromSuperview();
         card.reset();
         RootViewHost::setCurrent({});
+        // The image cache outlives the test, its loads must not: the one under way hands its cover to main
+        // and waits there, so it has to meet this test's loop, or its worker waits for ever once the loop is
+        // emptied for the next test, and every cover after it queues behind it.
+        auto images = TWKImageCache::instance();
+        images->flushAllPendingRequests();
+        EXPECT_TRUE(ns::testing::runMainUntil([&] {
+            return images->operationQueueForThumbs()->operationCount() == 0 &&
+                   images->operationQueueForPreviews()->operationCount() == 0 &&
+                   !images->operationQueueForPreviews()->isSuspended();
+        }));
         ns::testing::settleURLConnections();
         ns::testing::ConfigurationFile::use("");
         VoruzaPublishContentService::setShared(nullptr);
@@ -188,6 +200,9 @@ TEST_F(GalleryViewsTest, OfflineTheNoticeStandsInForAnEmptyGrid)
     answered();
     EXPECT_EQ(pages(), 2);
     EXPECT_EQ(alerts(), 0) << "offline, the notice says it";
+    // A full first page: no follow-up page is due after it, so the count below is the first query's alone
+    // (an empty one would pull page 2 on the next turn, and the server might or might not see it yet).
+    server.setProjectsPage(1, 1, 30);
     account()->setNetworkState(1);
     EXPECT_TRUE(card->alertView()->isHidden());
     EXPECT_FALSE(grid()->isHidden());
