@@ -22,6 +22,34 @@ std::string lower(std::string text)
     return text;
 }
 
+// The pool that handles the server's connections, one task a connection, telling the server when it takes one
+// and closes it and when the listening socket had nothing to accept.
+class ObservedConnectionQueue : public httplib::TaskQueue {
+public:
+    ObservedConnectionQueue(std::function<void()> opened, std::function<void()> closed, std::function<void()> idle)
+        : opened_(std::move(opened)), closed_(std::move(closed)), idle_(std::move(idle)),
+          pool_(CPPHTTPLIB_THREAD_POOL_COUNT)
+    {
+    }
+
+    void enqueue(std::function<void()> connection) override
+    {
+        opened_();
+        pool_.enqueue([this, connection = std::move(connection)] {
+            connection();
+            closed_();
+        });
+    }
+    void shutdown() override { pool_.shutdown(); }
+    void on_idle() override { idle_(); }
+
+private:
+    std::function<void()> opened_;
+    std::function<void()> closed_;
+    std::function<void()> idle_;
+    httplib::ThreadPool pool_;
+};
+
 // The service's checksums, like the client's, are the Base64 text of the MD5 digest.
 std::string base64MD5(const std::string& body)
 {
@@ -147,6 +175,26 @@ ScriptedStorageServer::ScriptedStorageServer() : server_(std::make_unique<TestSe
     server_->server.Options(any, handler);
     // One answer per connection: stopping the server then never waits for a client's pooled connection.
     server_->server.set_keep_alive_max_count(1);
+    // The listening socket is looked at every 10 ms, and a look that finds nothing to accept is counted: after
+    // it, every connection a client that has ended made is one the server took (waitUntilQuiet).
+    server_->server.set_idle_interval(0, 10000);
+    server_->server.new_task_queue = [this] {
+        return new ObservedConnectionQueue(
+            [this] {
+                std::lock_guard lock(mutex_);
+                ++openConnections_;
+            },
+            [this] {
+                std::lock_guard lock(mutex_);
+                --openConnections_;
+                arrived_.notify_all();
+            },
+            [this] {
+                std::lock_guard lock(mutex_);
+                ++idleLooks_;
+                arrived_.notify_all();
+            });
+    };
     server_->start();
 }
 
@@ -693,6 +741,13 @@ bool ScriptedStorageServer::waitForRequests(std::size_t count, std::chrono::mill
 {
     std::unique_lock lock(mutex_);
     return arrived_.wait_for(lock, limit, [&] { return requests_.size() >= count; });
+}
+
+bool ScriptedStorageServer::waitUntilQuiet(std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(mutex_);
+    const auto looked = idleLooks_;
+    return arrived_.wait_for(lock, limit, [&] { return idleLooks_ > looked && openConnections_ == 0; });
 }
 
 void ScriptedStorageServer::clearRequests()

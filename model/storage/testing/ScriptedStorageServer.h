@@ -139,6 +139,10 @@ public:
     std::size_t count() const;
     // False when fewer than `count` requests arrived within the (wall-clock) limit.
     bool waitForRequests(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+    // Waits until the server has found no connection left to accept and has closed every one it took, so all
+    // that clients which have ended sent is recorded; false when that did not come within the (wall-clock)
+    // limit. A client still connected holds it until its connection closes.
+    [[nodiscard]] bool waitUntilQuiet(std::chrono::milliseconds limit) const;
     void clearRequests();
 
 private:
@@ -160,7 +164,7 @@ private:
     StorageAnswer listingAnswer(const RecordedRequest& request, const std::string& key);
 
     std::unique_ptr<TestServer> server_;
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_; // guards every member below
     mutable std::condition_variable arrived_;
     std::vector<RecordedRequest> requests_;
     std::map<std::pair<std::string, std::string>, std::vector<StorageAnswer>> queued_;
@@ -182,6 +186,10 @@ private:
     std::vector<RenditionRequest> renditionRequests_;
     std::size_t inFlight_ = 0;
     std::size_t maxInFlight_ = 0;
+    // Connections taken from the listening socket and not yet closed, and the times the listening socket was
+    // found with nothing to accept.
+    std::size_t openConnections_ = 0;
+    std::size_t idleLooks_ = 0;
 };
 
 } // namespace voruza::testing

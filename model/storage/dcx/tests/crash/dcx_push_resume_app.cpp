@@ -1,6 +1,7 @@
 // The kill test's program. "serve" runs the scripted storage server on the loopback address, prints "URL <base>"
 // and then answers its driver's lines: "log <file>" writes "METHOD path status" of every request since the last "clear"
-// to the file, once no request has arrived for a tenth of a second, and prints "LOGGED <count>"; "clear" forgets them.
+// to the file, once the server has taken and closed every connection of the pushers that have ended, and prints
+// "LOGGED <count>" (or "BUSY" when a connection stayed open); "clear" forgets them.
 // "push <composite folder> <base>" pushes the composite there once and prints "PUSHED", or "FAILED <error>" and exits
 // 1; the driver kills it at will.
 #include "model/auth/testing/VoruzaAuthDouble.h"
@@ -32,9 +33,12 @@ int serve()
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line.rfind("log ", 0) == 0) {
-            // A request the killed pusher finished sending is counted once the server has read all of it.
-            // The killed pusher's last requests are in when a tenth of a second passes without another.
-            while (server.waitForRequests(server.count() + 1, std::chrono::milliseconds(100))) {
+            // The driver asks once the pusher has ended: a request the killed pusher finished sending is
+            // recorded once the server has read it, and every one it began is read once its connection closes.
+            if (!server.waitUntilQuiet(std::chrono::seconds(30))) {
+                std::printf("BUSY\n");
+                std::fflush(stdout);
+                continue;
             }
             auto requests = server.requests();
             std::ofstream out(line.substr(4));
