@@ -3,50 +3,76 @@
 # the given cores (default the first two). Prints the cold configure+build time, the link share, the ten slowest
 # translation units, the suite's time and its ten slowest tests.
 #
-# Test programs and libraries are batched as CI builds them unless --unity OFF.
+# Test programs and libraries are batched as CI builds them unless --unity OFF. With --suite BUILD it runs only
+# the suite, on that built tree, and prints its figures: a quick check of a change to the tests.
 #
-#   tools/build_budget.sh [--cores 0,1] [--keep DIR] [--unity ON|OFF]
+#   tools/build_budget.sh [--cores 0,1] [--keep DIR] [--unity ON|OFF] [--suite BUILD]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cores=0,1
 keep=""
 unity=ON
+suite_only=""
 while [ $# -gt 0 ]; do
     case "$1" in
     --cores) cores=$2; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
     --unity) unity=$2; shift 2 ;;
-    *) echo "usage: $0 [--cores LIST] [--keep DIR] [--unity ON|OFF]" >&2; exit 2 ;;
+    --suite) suite_only=$(cd "$2" && pwd); shift 2 ;;
+    *) echo "usage: $0 [--cores LIST] [--keep DIR] [--unity ON|OFF] [--suite BUILD]" >&2; exit 2 ;;
     esac
 done
 jobs=$(awk -F, '{ n = 0; for (i = 1; i <= NF; ++i) { if ($i ~ /-/) { split($i, r, "-"); n += r[2] - r[1] + 1 } else n++ } print n }' <<<"$cores")
 
 work=${keep:-$(mktemp -d)}
 [ -n "$keep" ] || trap 'rm -rf "$work"' EXIT
-git clone -q "$root" "$work/src"
-export CCACHE_DIR="$work/ccache"
-mkdir -p "$CCACHE_DIR"
+mkdir -p "$work"
+build=${suite_only:-$work/build}
+start_load=$(cut -d' ' -f1-3 /proc/loadavg)
 
-start=$(date +%s)
-taskset -c "$cores" cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DPELLOC_UNITY_TESTS="$unity" -DPELLOC_UNITY_LIBRARIES="$unity" >"$work/configure.log"
-taskset -c "$cores" cmake --build "$work/build" -j"$jobs" >"$work/build.log"
-built=$(date +%s)
-taskset -c "$cores" ctest --test-dir "$work/build" -j"$jobs" --no-tests=error --output-junit "$work/suite.xml" \
-    >"$work/suite.log" || echo "the suite failed: see $work/suite.log" >&2
-tested=$(date +%s)
+# The suite as a fresh tree meets it: without an earlier run's test times and failures, which would order it.
+run_suite() {
+    suite_load=$(cut -d' ' -f1-3 /proc/loadavg)
+    rm -f "$build/Testing/Temporary/CTestCostData.txt" "$build/Testing/Temporary/LastTestsFailed.log"
+    taskset -c "$cores" ctest --test-dir "$build" -j"$jobs" --no-tests=error --output-junit "$work/suite.xml" \
+        >"$work/suite.log" || echo "the suite failed: see $work/suite.log" >&2
+}
 
-echo "cores: $cores ($jobs jobs), test and library units batched: $unity"
-echo "cold configure+build: $(((built - start) / 60)) min $(((built - start) % 60)) s"
-echo "suite: $(((tested - built) / 60)) min $(((tested - built) % 60)) s"
-# .ninja_log: start and end in ms, then the output; objects end in .o, everything else linked or archived.
-awk 'NR > 1 { t = ($2 - $1) / 1000; all += t; if ($4 ~ /\.o$/) units += t; else if ($4 !~ /\.a$/) links += t }
-     END { printf "compile %.0f s, link %.0f s (%.1f%% of %.0f s of work)\n", units, links, 100 * links / all, all }' \
-    "$work/build/.ninja_log"
-echo "slowest translation units (s):"
-# The whole list is sorted and cut in awk's output file, so no writer meets a closed pipe under pipefail.
-awk 'NR > 1 && $4 ~ /\.o$/ { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$work/build/.ninja_log" | sort -rn >"$work/units.txt"
-sed -n 1,10p "$work/units.txt"
+if [ -n "$suite_only" ]; then
+    start=$(date +%s)
+    run_suite
+    tested=$(date +%s)
+    echo "cores: $cores ($jobs jobs), the suite alone on $build"
+    echo "suite: $(((tested - start) / 60)) min $(((tested - start) % 60)) s"
+else
+    git clone -q "$root" "$work/src"
+    export CCACHE_DIR="$work/ccache"
+    mkdir -p "$CCACHE_DIR"
+
+    start=$(date +%s)
+    taskset -c "$cores" cmake -S "$work/src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DPELLOC_UNITY_TESTS="$unity" -DPELLOC_UNITY_LIBRARIES="$unity" >"$work/configure.log"
+    taskset -c "$cores" cmake --build "$build" -j"$jobs" >"$work/build.log"
+    built=$(date +%s)
+    run_suite
+    tested=$(date +%s)
+
+    echo "cores: $cores ($jobs jobs), test and library units batched: $unity"
+    echo "cold configure+build: $(((built - start) / 60)) min $(((built - start) % 60)) s"
+    echo "suite: $(((tested - built) / 60)) min $(((tested - built) % 60)) s"
+fi
+# The machine may be shared: the load average of all its cores beside each figure.
+echo "load average at the start: $start_load; before the suite: $suite_load; after it: $(cut -d' ' -f1-3 /proc/loadavg)"
+if [ -z "$suite_only" ]; then
+    # .ninja_log: start and end in ms, then the output; objects end in .o, everything else linked or archived.
+    awk 'NR > 1 { t = ($2 - $1) / 1000; all += t; if ($4 ~ /\.o$/) units += t; else if ($4 !~ /\.a$/) links += t }
+         END { printf "compile %.0f s, link %.0f s (%.1f%% of %.0f s of work)\n", units, links, 100 * links / all, all }' \
+        "$work/build/.ninja_log"
+    echo "slowest translation units (s):"
+    # The whole list is sorted and cut in awk's output file, so no writer meets a closed pipe under pipefail.
+    awk 'NR > 1 && $4 ~ /\.o$/ { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$work/build/.ninja_log" | sort -rn >"$work/units.txt"
+    sed -n 1,10p "$work/units.txt"
+fi
 echo "slowest tests (s):"
 python3 - "$work/suite.xml" <<'EOF'
 import sys
