@@ -47,19 +47,28 @@ def clipboard_requests(service):
 
 class FlashWatch:
     """Screenshots taken one after the other, as fast as the display gives them, while a copy is pressed: the
-    copy's white flash over the window lasts a few frames, fewer than the polling helper's tenth of a second."""
+    copy's white flash over the window rises in a twentieth of a second and fades over a second. Full white lasts
+    a frame or two, which a loaded machine may never draw or the screenshots may miss, so the flash shows once
+    every probe is at the same time at least half-way from its colour before the press to white and one of
+    them has visibly lightened."""
 
     PROBES = ((512, 700), (PEN_SETTINGS[0], PEN_SETTINGS[1]), (200, 600), (40, 34))
 
     def __init__(self, display):
         self.display, self.seen, self.running = display, False, True
+        rows = desktop_window.screenshot(display)[2]
+        self.before = [drawing.Screen.pixel(rows, x, y) for x, y in self.PROBES]
         self.thread = threading.Thread(target=self.watch, daemon=True)
         self.thread.start()
 
+    def flashed(self, rows):
+        now = [drawing.Screen.pixel(rows, x, y) for x, y in self.PROBES]
+        pairs = [(b, n) for before, shown in zip(self.before, now) for b, n in zip(before, shown)]
+        return all(2 * n >= b + 255 for b, n in pairs) and any(n - b >= 40 for b, n in pairs)
+
     def watch(self):
         while self.running and not self.seen:
-            rows = desktop_window.screenshot(self.display)[2]
-            self.seen = all(drawing.Screen.pixel(rows, x, y) == (255, 255, 255) for x, y in self.PROBES)
+            self.seen = self.flashed(desktop_window.screenshot(self.display)[2])
 
     def stop(self):
         self.running = False
