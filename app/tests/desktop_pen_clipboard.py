@@ -46,11 +46,10 @@ def clipboard_requests(service):
 
 
 class FlashWatch:
-    """Screenshots taken one after the other, as fast as the display gives them, while a copy is pressed: the
-    copy's white flash over the window rises in a twentieth of a second and fades over a second. Full white lasts
-    a frame or two, which a loaded machine may never draw or the screenshots may miss, so the flash shows once
-    every probe is at the same time at least half-way from its colour before the press to white and one of
-    them has visibly lightened."""
+    """The probes' pixels read one after the other, as fast as the display gives them, while a copy is pressed:
+    the copy's white flash over the window rises in a twentieth of a second and fades over a second, and on a
+    loaded machine it may show at full white for a single frame. It shows once every probe is at the same time
+    at least half-way from its colour before the press to white, and not all of them as they were."""
 
     PROBES = ((512, 700), (PEN_SETTINGS[0], PEN_SETTINGS[1]), (200, 600), (40, 34))
 
@@ -61,14 +60,17 @@ class FlashWatch:
         self.thread = threading.Thread(target=self.watch, daemon=True)
         self.thread.start()
 
-    def flashed(self, rows):
-        now = [drawing.Screen.pixel(rows, x, y) for x, y in self.PROBES]
+    def flashed(self, now):
         pairs = [(b, n) for before, shown in zip(self.before, now) for b, n in zip(before, shown)]
-        return all(2 * n >= b + 255 for b, n in pairs) and any(n - b >= 40 for b, n in pairs)
+        return all(2 * n >= b + 255 for b, n in pairs) and now != self.before
 
     def watch(self):
-        while self.running and not self.seen:
-            self.seen = self.flashed(desktop_window.screenshot(self.display)[2])
+        probe = desktop_window.PixelProbe(self.display)
+        try:
+            while self.running and not self.seen:
+                self.seen = self.flashed([probe.pixel(x, y) for x, y in self.PROBES])
+        finally:
+            probe.close()
 
     def stop(self):
         self.running = False
@@ -290,7 +292,8 @@ def scenario(executable, display, png_dir, home):
         # One stroke on the first page, then the pen: its settings button loses its stroke.
         drawing.drag(screen, drawing.drag_points(0.1, 0.5, 300, 80))
         button = (PEN_SETTINGS[0] - 20, PEN_SETTINGS[1] - 20, PEN_SETTINGS[0] + 20, PEN_SETTINGS[1] + 20)
-        unplugged = screen.stable(time.monotonic() + 30, lambda r: True)
+        # The stroke's marks, once drawn: a busy program may show the page unchanged for a while after the drag.
+        unplugged = screen.stable(time.monotonic() + 30, lambda r: len(ink(r)) > 50)
         screen.shot("clip_drawn")
         first_page = unplugged
         box = lambda r: [drawing.Screen.pixel(r, x, y) for x in range(button[0], button[2]) for y in range(button[1], button[3])]  # noqa: E731

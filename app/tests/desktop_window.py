@@ -81,6 +81,43 @@ def screenshot(display):
     return width, height, rows
 
 
+class PixelProbe:
+    """Single pixels of the root window read straight from the X server, one XGetImage each: far quicker than a
+    whole screenshot, so looks at a few pixels catch a change that lasts a single frame. One connection of its
+    own, used by one thread."""
+
+    def __init__(self, display):
+        x11 = self.x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XGetImage.restype = ctypes.c_void_p
+        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x11.XGetPixel.restype = ctypes.c_ulong
+        x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.connection = x11.XOpenDisplay(display.encode())
+        if not self.connection:
+            raise RuntimeError("no connection to " + display)
+        self.root = x11.XDefaultRootWindow(self.connection)
+
+    def pixel(self, x, y):
+        """The RGB of the root window's pixel at (x, y), as screenshot() gives it."""
+        all_planes, z_pixmap = ctypes.c_ulong(-1).value, 2
+        image = self.x11.XGetImage(self.connection, self.root, x, y, 1, 1, all_planes, z_pixmap)
+        if not image:
+            raise RuntimeError(f"no picture of the pixel at {x},{y}")
+        value = self.x11.XGetPixel(image, 0, 0)
+        self.x11.XDestroyImage(image)
+        return (value >> 16) & 255, (value >> 8) & 255, value & 255
+
+    def close(self):
+        self.x11.XCloseDisplay(self.connection)
+
+
 def write_png(path, width, height, rows):
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
