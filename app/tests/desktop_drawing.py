@@ -757,7 +757,9 @@ def scenario(executable, display, png_dir, home):
 
     session = Session(executable, display, home, "second")
     try:
-        shown = click_through(screen, session, "second")
+        click_through(screen, session, "second")
+        # The kept stroke, once the reopened page has drawn it: a busy program may show the bare page first.
+        shown = screen.stable(time.monotonic() + 30, lambda r: r != blank)
         screen.shot("second_reopened")
         check_stroke_on_screen(blank, shown, [first], "relaunch")
 
