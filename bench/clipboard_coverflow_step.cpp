@@ -6,7 +6,6 @@
 #include "device/clipboard/ui/VoruzaDeviceClipboardCollectionViewCoverFlowLayout.h"
 #include "full_surface_blit.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/testing/ApplicationScope.h"
@@ -55,14 +54,12 @@ double medianOf(std::vector<double> runs)
 
 void BM_ClipboardCoverFlowStep(benchmark::State& state)
 {
-    ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-    renderer::GPUTargetFactory factory;
-    if (!factory.initialize() || !factory.mainTarget().renderContext()->makeCurrent()) {
+    GLSurface surface;
+    if (!surface.ready()) {
         state.SkipWithError("no GL context");
         return;
     }
-    FullSurfaceBlit blit(factory.mainTarget(), *factory.mainTarget().renderContext());
-    const double blitMs = blit.medianMilliseconds();
+    const double blitMs = surface.blit().medianMilliseconds();
 
     ui::testing::ApplicationScope app;
     ui::Screen::mainScreen()->setScale(2);
@@ -99,7 +96,6 @@ void BM_ClipboardCoverFlowStep(benchmark::State& state)
     state.counters["blit_ms"] = blitMs;
     state.counters["ratio_to_blit"] = blitMs > 0 ? stepMs / blitMs : 0;
     state.counters["under_60hz"] = stepMs < 1000.0 / 60 ? 1 : 0;
-    ns::Bundle::setMainBundlePath("");
 }
 BENCHMARK(BM_ClipboardCoverFlowStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60)->Repetitions(5);
 

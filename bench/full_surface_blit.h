@@ -4,11 +4,13 @@
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
 #include "engine/renderer/GPUTargetFactory.h"
+#include "platform/foundation/Bundle.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class FullSurfaceBlit {
@@ -66,4 +68,27 @@ private:
     const bool opaque_;
     std::shared_ptr<gpu::Texture> source_;
     std::shared_ptr<gpu::Texture> destination_;
+};
+
+// The resources' bundle and a current GL context with a warmed-up blit; without a context ready() is false.
+class GLSurface {
+public:
+    GLSurface()
+    {
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        if (factory_.initialize() && factory_.mainTarget().renderContext()->makeCurrent()) {
+            blit_.emplace(factory_.mainTarget(), *factory_.mainTarget().renderContext());
+            blit_->medianMilliseconds();
+        }
+    }
+    ~GLSurface() { ns::Bundle::setMainBundlePath(""); }
+    GLSurface(const GLSurface&) = delete;
+    GLSurface& operator=(const GLSurface&) = delete;
+
+    [[nodiscard]] bool ready() const { return blit_.has_value(); }
+    FullSurfaceBlit& blit() { return *blit_; }
+
+private:
+    renderer::GPUTargetFactory factory_;
+    std::optional<FullSurfaceBlit> blit_;
 };

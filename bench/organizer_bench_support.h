@@ -1,11 +1,10 @@
 #pragma once
-// What the home screen's benches share: the GPU target with its full-surface blit as a frame's peer, a scratch
-// folder holding the run's file roots, a project store behind the model, and frames timed and reported as the
-// median against the blit.
+// What the home screen's benches share beside full_surface_blit.h's GL surface: a scratch folder holding the
+// run's file roots, a project store behind the model, and frames timed and reported as the median against the
+// blit.
 #include "app/model/Model.h"
 #include "app/page/PageRendition.h"
 #include "app/page/PageRenditionManager.h"
-#include "engine/renderer/GPUTargetFactory.h"
 #include "kit/TWKErrorPresenter.h"
 #include "kit/assets/TWKAssetContext.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
@@ -13,7 +12,6 @@
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Window.h"
@@ -29,35 +27,11 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace organizer_bench {
-
-// The resources' bundle and a current GL context with a warmed-up blit; without a context ready() is false.
-class GLSurface {
-public:
-    GLSurface()
-    {
-        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        if (factory_.initialize() && factory_.mainTarget().renderContext()->makeCurrent()) {
-            blit_.emplace(factory_.mainTarget(), *factory_.mainTarget().renderContext());
-            blit_->medianMilliseconds();
-        }
-    }
-    ~GLSurface() { ns::Bundle::setMainBundlePath(""); }
-    GLSurface(const GLSurface&) = delete;
-    GLSurface& operator=(const GLSurface&) = delete;
-
-    [[nodiscard]] bool ready() const { return blit_.has_value(); }
-    FullSurfaceBlit& blit() { return *blit_; }
-
-private:
-    renderer::GPUTargetFactory factory_;
-    std::optional<FullSurfaceBlit> blit_;
-};
 
 // A fresh folder under the temporary directory, named for the bench and the process, gone afterwards.
 class ScratchFolder {

@@ -39,7 +39,7 @@ bool visibleCoversShown(GalleryProjectCollectionView& grid)
 void BM_GalleryFling(benchmark::State& state)
 {
     cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
-    organizer_bench::GLSurface surface;
+    GLSurface surface;
     if (!surface.ready()) {
         state.SkipWithError("no GL context");
         return;

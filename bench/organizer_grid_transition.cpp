@@ -17,7 +17,7 @@ constexpr int kFrames = 120;
 
 void BM_GridTransitionFrame(benchmark::State& state)
 {
-    organizer_bench::GLSurface surface;
+    GLSurface surface;
     if (!surface.ready()) {
         state.SkipWithError("no GL context");
         return;

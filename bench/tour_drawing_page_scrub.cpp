@@ -19,7 +19,6 @@
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "engine/base/JobQueue.h"
 #include "engine/operators/pen/PenStroker.h"
-#include "engine/renderer/GPUTargetFactory.h"
 #include "engine/renderer/RenderGroup.h"
 #include "engine/renderer/TexturedContextGroup.h"
 #include "engine/view/ViewCoordinator.h"
@@ -27,7 +26,6 @@
 #include "engine/view/host/IOSLayeredGraphicView.h"
 #include "kit/TWKErrorPresenter.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/RunLoop.h"
@@ -51,15 +49,6 @@ namespace {
 constexpr int kStrokes = 100;
 constexpr int kFrames = 30;
 
-double blitMilliseconds(FullSurfaceBlit& blit)
-{
-    std::vector<double> runs;
-    for (int i = 0; i < 9; ++i)
-        runs.push_back(blit.milliseconds());
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
-
 void drawFrame(ui::testing::ApplicationScope& scope, IOSLayeredGraphicView& view)
 {
     scope.advance(1.0 / 60);
@@ -79,14 +68,11 @@ void settle(ui::testing::ApplicationScope& scope, IOSLayeredGraphicView& view)
 
 void BM_TourDrawingPageScrub(benchmark::State& state)
 {
-    ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-    renderer::GPUTargetFactory factory;
-    if (!factory.initialize() || !factory.mainTarget().renderContext()->makeCurrent()) {
+    GLSurface surface;
+    if (!surface.ready()) {
         state.SkipWithError("no GL context");
         return;
     }
-    FullSurfaceBlit blit(factory.mainTarget(), *factory.mainTarget().renderContext());
-    blitMilliseconds(blit);
     static artwork::ZintelPellocLibraryInitializer media(true);
     artwork::ZintelPellocLibraryInitializer::initializePellocLibrary();
     renderer::TexturedContextGroup::instance();
@@ -145,7 +131,7 @@ void BM_TourDrawingPageScrub(benchmark::State& state)
         }
         std::sort(frames.begin(), frames.end());
         const double frame = frames.empty() ? 0 : frames[frames.size() / 2];
-        const double blitMs = blitMilliseconds(blit);
+        const double blitMs = surface.blit().medianMilliseconds();
         state.counters["strokes"] = strokes;
         state.counters["frame_ms"] = frame;
         state.counters["blit_ms"] = blitMs;

@@ -1,8 +1,6 @@
 // One frame of a scrolling list: a thousand-row table moved a fixed step (offset, layout with reuse) and the
 // 1024 x 768 window composited at scale 2, as a ratio to one full-window blit on the GPU target.
-#include "engine/renderer/GPUTargetFactory.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
@@ -35,27 +33,13 @@ public:
     }
 };
 
-// The median of a few full-window blits, finished each.
-double blitMilliseconds(FullSurfaceBlit& blit)
-{
-    std::vector<double> runs;
-    for (int i = 0; i < 9; ++i) {
-        runs.push_back(blit.milliseconds());
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
-
 void BM_TableScrollFrame(benchmark::State& state)
 {
-    ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-    renderer::GPUTargetFactory factory;
-    if (!factory.initialize() || !factory.mainTarget().renderContext()->makeCurrent()) {
+    GLSurface surface;
+    if (!surface.ready()) {
         state.SkipWithError("no GL context");
         return;
     }
-    FullSurfaceBlit blit(factory.mainTarget(), *factory.mainTarget().renderContext());
-    blitMilliseconds(blit);
 
     ui::testing::ApplicationScope scope;
     auto window = ui::Window::create({0, 0, 1024, 768});
@@ -83,7 +67,7 @@ void BM_TableScrollFrame(benchmark::State& state)
     }
     std::sort(frames.begin(), frames.end());
     const double frame = frames.empty() ? 0 : frames[frames.size() / 2];
-    const double blitMs = blitMilliseconds(blit);
+    const double blitMs = surface.blit().medianMilliseconds();
     state.counters["frame_ms"] = frame;
     state.counters["blit_ms"] = blitMs;
     state.counters["ratio_to_blit"] = blitMs > 0 ? frame / blitMs : 0;

@@ -42,6 +42,22 @@ std::shared_ptr<PageRendition> firstPageRendition(Model& model, const std::share
     return model.pageRenditions()->getRendition(project->documentAtIndex(0));
 }
 
+// The add-project tooltip, which must come 0.3 s after it was asked for and not before, pointing at the add
+// button; null (a failure) when it did not come.
+std::shared_ptr<MYRPopupMenu> addProjectTooltipThreeTenthsLater(ui::testing::ApplicationScope& app)
+{
+    app.advance(0.29);
+    EXPECT_FALSE(OrganizerToolsView::toolTipMenu()) << "before 0.3 s";
+    app.advance(0.02);
+    auto tip = OrganizerToolsView::toolTipMenu();
+    if (!tip || !tip->popover()) {
+        ADD_FAILURE() << "no tooltip with its popover 0.3 s later";
+        return nullptr;
+    }
+    EXPECT_EQ(tip->popover()->presentedRect(), (ui::Rect{0, 355, 62, 55}));
+    return tip;
+}
+
 TEST_F(HomeScreenTest, TheTreeStandsInOrderAndAnEmptyStoreRestsOnTheGalleryWithoutPicture)
 {
     showHome();
@@ -309,13 +325,8 @@ TEST_F(ToolStripTest, TheTooltipComesOnlySignedInUnseenInTheOrganizerModeAndARes
     strip->showToolTip();
     app.advance(0.1);
     strip->showToolTip();
-    app.advance(0.29);
-    EXPECT_FALSE(OrganizerToolsView::toolTipMenu());
-    app.advance(0.02);
-    auto tip = OrganizerToolsView::toolTipMenu();
+    auto tip = addProjectTooltipThreeTenthsLater(app);
     ASSERT_TRUE(tip);
-    ASSERT_TRUE(tip->popover());
-    EXPECT_EQ(tip->popover()->presentedRect(), (ui::Rect{0, 355, 62, 55}));
     EXPECT_EQ(tip->popover()->permittedArrowDirections(), unsigned(ui::PopoverArrowDirectionLeft));
     EXPECT_EQ(tip->descriptors().front().width, 245);
     EXPECT_EQ(std::get<cg::AttributedString>(tip->descriptors().front().title).string(),
@@ -373,13 +384,7 @@ TEST_F(HomeScreenTest, TheLoadedProjectsOfferTheTooltipThreeTenthsOfASecondLater
 {
     state()->setHasSeenNewProjectTooltip(false);
     showHome();
-    app.advance(0.29);
-    EXPECT_FALSE(OrganizerToolsView::toolTipMenu());
-    app.advance(0.02);
-    auto tip = OrganizerToolsView::toolTipMenu();
-    ASSERT_TRUE(tip);
-    ASSERT_TRUE(tip->popover());
-    EXPECT_EQ(tip->popover()->presentedRect(), (ui::Rect{0, 355, 62, 55}));
+    EXPECT_TRUE(addProjectTooltipThreeTenthsLater(app));
 }
 
 // Through the home screen: add makes a project at the front, in mode 0 only.

@@ -123,6 +123,20 @@ ClipboardItemPtr VoruzaDeviceCloudClipboardViewController::itemForBadgeTouch(con
     return itemForCell(cell);
 }
 
+VoruzaClipboardDataService::Failure
+VoruzaDeviceCloudClipboardViewController::favoriteFailed(std::weak_ptr<Cell> forCell)
+{
+    // Both steps of a favourite (fetching the clipping, saving the copy) fail the same way.
+    return [weak = weakSelf(), forCell = std::move(forCell)](const ns::ErrorPtr&) {
+        auto self = weak.lock();
+        if (!self || self->isClosing_)
+            return;
+        self->resetItemAfterFavoriteAction(forCell.lock());
+        self->showClipboardErrorAlert(clipboardText("IDS_CLIPBOARD_FAVORITE_ITEM_ERROR_MSG"),
+                                      ClipboardAlertFavoriteFailed);
+    };
+}
+
 void VoruzaDeviceCloudClipboardViewController::favoriteTouched(Cell& cell)
 {
     auto item = itemForBadgeTouch(cell);
@@ -151,14 +165,7 @@ void VoruzaDeviceCloudClipboardViewController::favoriteTouched(Cell& cell)
             else
                 self->addImageToFavorites(data, weakCell.lock());
         },
-        [weak, weakCell](const ns::ErrorPtr&) {
-            auto self = weak.lock();
-            if (!self || self->isClosing_)
-                return;
-            self->resetItemAfterFavoriteAction(weakCell.lock());
-            self->showClipboardErrorAlert(clipboardText("IDS_CLIPBOARD_FAVORITE_ITEM_ERROR_MSG"),
-                                          ClipboardAlertFavoriteFailed);
-        });
+        favoriteFailed(weakCell));
 }
 
 void VoruzaDeviceCloudClipboardViewController::addImageToFavorites(const ns::Data& data,
@@ -180,14 +187,7 @@ void VoruzaDeviceCloudClipboardViewController::addImageToFavorites(const ns::Dat
                 self->animateFavoriteToNavigationBar(cell);
             self->resetItemAfterFavoriteAction(cell);
         },
-        [weak, weakCell](const ns::ErrorPtr&) {
-            auto self = weak.lock();
-            if (!self || self->isClosing_)
-                return;
-            self->resetItemAfterFavoriteAction(weakCell.lock());
-            self->showClipboardErrorAlert(clipboardText("IDS_CLIPBOARD_FAVORITE_ITEM_ERROR_MSG"),
-                                          ClipboardAlertFavoriteFailed);
-        });
+        favoriteFailed(weakCell));
 }
 
 void VoruzaDeviceCloudClipboardViewController::setupItemForFavoritingAction(Cell& cell)

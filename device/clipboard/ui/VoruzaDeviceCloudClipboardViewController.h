@@ -199,6 +199,7 @@ public:
     void deleteTouched(Cell& cell) override;
     void tryAgainTouched(Cell& cell) override;
     void addImageToFavorites(const ns::Data& data, const std::shared_ptr<Cell>& forCell);
+    VoruzaClipboardDataService::Failure favoriteFailed(std::weak_ptr<Cell> forCell);
     void setupItemForFavoritingAction(Cell& cell);
     void resetItemAfterFavoriteAction(const std::shared_ptr<Cell>& cell);
     void animateFavoriteToNavigationBar(const std::shared_ptr<Cell>& cell);
