@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -289,6 +290,23 @@ def press_sign_in(screen, session, log):
         if drawing.poll(lambda: opened(log) or not drawing.tour_shown(screen.shot()), 3):
             break
     drawing.wait_for(lambda: opened(log), 60, "the sign-in screen opened no browser" + session.ending())
+
+
+def open_first_page(screen, session, home, log, name):
+    """A new user signs in from the tour through the stand-in browser, reaches the organizer, makes the first
+    project and opens its first page, past its tutorials and tooltips; answers the settled page."""
+    drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
+    press_sign_in(screen, session, log)
+    let_the_browser_go(home)
+    drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120,
+                     "the sign-in did not reach the organizer" + session.ending())
+    alive = lambda: session.process.poll() is None  # noqa: E731
+    drawing.make_first_project(screen, screen.shot, alive, name)
+    drawing.open_first_page(screen, session, name, time.monotonic() + 60)
+    if drawing.close_tutorials(screen, screen.shot, name):
+        drawing.dismiss_tooltips(screen, screen.shot, name)
+    return screen.stable(time.monotonic() + 60, lambda r: not drawing.is_page_list(r) and not drawing.loading(r) and
+                         not drawing.tutorials_shown(r))
 
 
 def main(script, scenario, prefix):

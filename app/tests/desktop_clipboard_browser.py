@@ -3,7 +3,7 @@
 of desktop_account.py, which here also answers a clipping's thumbnail (":rendition;size=N") as the clipping
 scaled to N pixels across. On a page the '\\' key connects the simulated pen and its button-1 key ('[') opens
 the pen menu; the menu's clipboard node opens the browser over the page on the link-pen card, whose button asks
-to link the pen to the account's mail, and Yes registers the pen with the clipboard. Three copies with the pen
+to link the pen to the account's mail, and OK registers the pen with the clipboard. Three copies with the pen
 then go up as three clippings, and the browser, opened again, shows the three in its cover flow with their
 thumbnails; the bar's waterfall button lays them out in columns and its cover-flow button brings the cards
 back; a click on the centred card fetches that clipping and places it on the page; and a click beside the list
@@ -11,6 +11,7 @@ closes the browser. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import os
 import struct
 import sys
+import tempfile
 import threading
 import time
 import urllib.parse
@@ -20,7 +21,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_account as account  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
 import desktop_pen_clipboard as pen_clipboard  # noqa: E402
-import desktop_window  # noqa: E402
 from desktop_input import read_png  # noqa: E402
 
 check = drawing.check
@@ -32,11 +32,13 @@ THUMBNAIL_WIDTH = 512  # what the browser asks
 
 def scaled_png(data, width):
     """The PNG `data` scaled to `width` pixels across (nearest pixel), as an RGBA PNG."""
-    path = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"rendition-{os.getpid()}.png")
-    with open(path, "wb") as f:
-        f.write(data)
-    w, h, channels, rows = read_png(path)
-    os.remove(path)
+    handle, path = tempfile.mkstemp(suffix=".png")
+    try:
+        with os.fdopen(handle, "wb") as f:
+            f.write(data)
+        w, h, channels, rows = read_png(path)
+    finally:
+        os.remove(path)
     height = max(1, round(h * width / w))
     out = []
     for y in range(height):
@@ -202,7 +204,8 @@ def close_beside(screen, session, name):
 
 
 def near_mark(point, marks, reach=2):
-    return any((point[0] + i, point[1] + j) in marks for i in range(-reach, reach + 1) for j in range(-reach, reach + 1))
+    steps = range(-reach, reach + 1)
+    return any((point[0] + i, point[1] + j) in marks for i in steps for j in steps)
 
 
 def card_marks(rows, step=1):
@@ -230,20 +233,10 @@ def scenario(executable, display, png_dir, home):
     screen = drawing.Screen(display, png_dir)
     folder, log = account.install_browser(home)
     # Not "browser": the stand-in browser keeps its log as browser.log in the same home.
-    session = drawing.Session(executable, display, home, "clipboard-browser", account.environment(home, service, folder))
+    session = drawing.Session(executable, display, home, "clipboard-browser",
+                              account.environment(home, service, folder))
     try:
-        drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
-        account.press_sign_in(screen, session, log)
-        account.let_the_browser_go(home)
-        drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120,
-                         "the sign-in did not reach the organizer" + session.ending())
-        alive = lambda: session.process.poll() is None  # noqa: E731
-        drawing.make_first_project(screen, screen.shot, alive, "browser")
-        drawing.open_first_page(screen, session, "browser", time.monotonic() + 60)
-        if drawing.close_tutorials(screen, screen.shot, "browser"):
-            drawing.dismiss_tooltips(screen, screen.shot, "browser")
-        screen.stable(time.monotonic() + 60, lambda r: not drawing.is_page_list(r) and not drawing.loading(r) and
-                      not drawing.tutorials_shown(r))
+        account.open_first_page(screen, session, home, log, "browser")
         drawing.drag(screen, drawing.drag_points(0.1, 0.5, 300, 80))
         unplugged = screen.stable(time.monotonic() + 30, lambda r: True)
         button = [(x, y) for x in range(pen_clipboard.PEN_SETTINGS[0] - 20, pen_clipboard.PEN_SETTINGS[0] + 20)
@@ -295,7 +288,8 @@ def scenario(executable, display, png_dir, home):
         # The browser shows them, newest first, with their thumbnails.
         before = screen.stable(time.monotonic() + 20, lambda r: not dimmed(r))
         open_browser(screen, session, "clippings")
-        thumbnails = lambda: {r["path"] for r in service.seen_prefix("/device-links/") if ":rendition" in r["path"]}  # noqa: E731
+        thumbnails = lambda: {r["path"] for r in service.seen_prefix("/device-links/")  # noqa: E731
+                              if ":rendition" in r["path"]}
         drawing.wait_for(lambda: len(thumbnails()) == 3, 60, f"thumbnails asked: {thumbnails()}" + session.ending())
         check(thumbnails() == {f"/device-links/{link}/:rendition;size=512" for link in links},
               f"the thumbnails asked are {thumbnails()}, not the clippings' {links}")

@@ -276,18 +276,7 @@ def scenario(executable, display, png_dir, home):
     folder, log = account.install_browser(home)
     session = drawing.Session(executable, display, home, "clipboard", account.environment(home, service, folder))
     try:
-        drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
-        account.press_sign_in(screen, session, log)
-        account.let_the_browser_go(home)
-        drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120,
-                         "the sign-in did not reach the organizer" + session.ending())
-        alive = lambda: session.process.poll() is None  # noqa: E731
-        drawing.make_first_project(screen, screen.shot, alive, "clipboard")
-        drawing.open_first_page(screen, session, "clipboard", time.monotonic() + 60)
-        if drawing.close_tutorials(screen, screen.shot, "clipboard"):
-            drawing.dismiss_tooltips(screen, screen.shot, "clipboard")
-        screen.stable(time.monotonic() + 60, lambda r: not drawing.is_page_list(r) and not drawing.loading(r) and
-                      not drawing.tutorials_shown(r))
+        account.open_first_page(screen, session, home, log, "clipboard")
 
         # One stroke on the first page, then the pen: its settings button loses its stroke.
         drawing.drag(screen, drawing.drag_points(0.1, 0.5, 300, 80))
