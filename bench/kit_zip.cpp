@@ -1,10 +1,11 @@
-// Writing and extracting a share package of PNG pages and SVG drawings through the kit's zip code, stored
-// and at zlib's default level, beside raw zlib deflate and inflate of the same bytes in one call each.
-// The ratio shows what the 1,024-byte buffers, the per-entry headers and the seek-back size patches cost.
+// Writing and extracting a share package of PNG pages and SVG drawings (58 MB) through the kit's zip code,
+// stored and at zlib's default level, beside minizip at the same level: its writer on the same entries, and
+// its reader extracting the kit's archive into a folder. Medians of five rounds; each round runs both sides.
 #include "kit/zippy/TWKZipArchiver.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -112,17 +115,22 @@ std::size_t totalBytes()
 
 std::string scratch(const std::string& name)
 {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("pelloc-bench-zip-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
+    // Made again on each call: every benchmark removes the folder when it ends.
+    static const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pelloc-bench-zip-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
     return (dir / name).string();
 }
 
 double seconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 void writeArchive(const std::string& archive, bool deflated)
@@ -143,70 +151,77 @@ void writeArchive(const std::string& archive, bool deflated)
     }
 }
 
-// The peer: each file deflated in one call into one output file (or written as it is, for stored).
-std::vector<std::vector<std::uint8_t>> rawDeflate(bool deflated, const std::string& out)
+// The peer: minizip at the same level, writing the same entries from memory and extracting the kit's archive
+// into a folder as its own unzip tool does (folders made, each file written through stdio, CRC checked).
+void minizipWrite(bool deflated, const std::string& out)
 {
-    std::vector<std::vector<std::uint8_t>> streams;
-    FILE* file = std::fopen(out.c_str(), "wb");
-    for (const File& f : files()) {
-        if (!deflated) {
-            std::fwrite(f.bytes.data(), 1, f.bytes.size(), file);
-            continue;
-        }
-        z_stream z{};
-        deflateInit2(&z, -1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-        std::vector<std::uint8_t> buffer(deflateBound(&z, uLong(f.bytes.size())));
-        z.next_in = const_cast<Bytef*>(f.bytes.data());
-        z.avail_in = uInt(f.bytes.size());
-        z.next_out = buffer.data();
-        z.avail_out = uInt(buffer.size());
-        deflate(&z, Z_FINISH);
-        buffer.resize(z.total_out);
-        deflateEnd(&z);
-        std::fwrite(buffer.data(), 1, buffer.size(), file);
-        streams.push_back(std::move(buffer));
+    zipFile zip = zipOpen64(out.c_str(), APPEND_STATUS_CREATE);
+    if (!zip) {
+        std::abort();
     }
-    std::fclose(file);
-    return streams;
+    for (const File& f : files()) {
+        zip_fileinfo info{};
+        if (zipOpenNewFileInZip64(zip, f.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                  deflated ? Z_DEFLATED : 0, deflated ? Z_DEFAULT_COMPRESSION : 0, 0) != ZIP_OK ||
+            zipWriteInFileInZip(zip, f.bytes.data(), unsigned(f.bytes.size())) != ZIP_OK ||
+            zipCloseFileInZip(zip) != ZIP_OK) {
+            std::abort();
+        }
+    }
+    if (zipClose(zip, nullptr) != ZIP_OK) {
+        std::abort();
+    }
 }
 
-void rawInflate(const std::vector<std::vector<std::uint8_t>>& streams, bool deflated, const std::string& out)
+void minizipExtract(const std::string& archive, const std::string& out)
 {
-    std::filesystem::create_directories(out);
-    std::size_t i = 0;
-    for (const File& f : files()) {
-        std::vector<std::uint8_t> buffer(f.bytes.size());
-        if (deflated) {
-            z_stream z{};
-            inflateInit2(&z, -15);
-            z.next_in = const_cast<Bytef*>(streams[i].data());
-            z.avail_in = uInt(streams[i].size());
-            z.next_out = buffer.data();
-            z.avail_out = uInt(buffer.size());
-            inflate(&z, Z_FINISH);
-            inflateEnd(&z);
-        } else {
-            buffer = f.bytes;
-        }
-        FILE* file = std::fopen((out + "/" + std::to_string(i)).c_str(), "wb");
-        std::fwrite(buffer.data(), 1, buffer.size(), file);
-        std::fclose(file);
-        ++i;
+    unzFile unz = unzOpen64(archive.c_str());
+    if (!unz) {
+        std::abort();
     }
+    std::vector<char> buffer(64 * 1024);
+    for (int status = unzGoToFirstFile(unz); status == UNZ_OK; status = unzGoToNextFile(unz)) {
+        char name[512];
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(unz, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            std::abort();
+        }
+        const std::filesystem::path path = std::filesystem::path(out) / name;
+        std::filesystem::create_directories(path.parent_path());
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file || unzOpenCurrentFile(unz) != UNZ_OK) {
+            std::abort();
+        }
+        for (;;) {
+            const int got = unzReadCurrentFile(unz, buffer.data(), unsigned(buffer.size()));
+            if (got < 0) {
+                std::abort();
+            }
+            if (got == 0) {
+                break;
+            }
+            std::fwrite(buffer.data(), 1, std::size_t(got), file);
+        }
+        std::fclose(file);
+        if (unzCloseCurrentFile(unz) != UNZ_OK) {
+            std::abort();
+        }
+    }
+    unzClose(unz);
 }
 
 void BM_WriteAndExtract(benchmark::State& state)
 {
     const bool deflated = state.range(0) != 0;
     files();
-    double kitWrite = 0, peerWrite = 0, kitExtract = 0, peerExtract = 0;
+    std::vector<double> kitWrite, peerWrite, kitExtract, peerExtract;
     std::size_t archiveSize = 0;
     for (auto _ : state) {
         const std::string archive = scratch(deflated ? "deflated.zip" : "stored.zip");
         auto t0 = std::chrono::steady_clock::now();
         writeArchive(archive, deflated);
         auto t1 = std::chrono::steady_clock::now();
-        auto streams = rawDeflate(deflated, scratch("raw.bin"));
+        minizipWrite(deflated, scratch("minizip.zip"));
         auto t2 = std::chrono::steady_clock::now();
         std::filesystem::remove_all(scratch("out"));
         std::filesystem::create_directories(scratch("out"));
@@ -215,27 +230,26 @@ void BM_WriteAndExtract(benchmark::State& state)
             std::abort();
         }
         auto t3 = std::chrono::steady_clock::now();
-        std::filesystem::remove_all(scratch("raw"));
-        rawInflate(streams, deflated, scratch("raw"));
+        std::filesystem::remove_all(scratch("peer"));
+        minizipExtract(archive, scratch("peer"));
         auto t4 = std::chrono::steady_clock::now();
-        kitWrite += seconds(t1 - t0);
-        peerWrite += seconds(t2 - t1);
-        kitExtract += seconds(t3 - t2);
-        peerExtract += seconds(t4 - t3);
+        kitWrite.push_back(seconds(t1 - t0));
+        peerWrite.push_back(seconds(t2 - t1));
+        kitExtract.push_back(seconds(t3 - t2));
+        peerExtract.push_back(seconds(t4 - t3));
         archiveSize = std::filesystem::file_size(archive);
     }
-    const double n = double(state.iterations());
     state.counters["MB"] = double(totalBytes()) / 1e6;
     state.counters["archive_MB"] = double(archiveSize) / 1e6;
-    state.counters["kit_write_s"] = kitWrite / n;
-    state.counters["zlib_write_s"] = peerWrite / n;
-    state.counters["write_ratio"] = kitWrite / peerWrite;
-    state.counters["kit_extract_s"] = kitExtract / n;
-    state.counters["zlib_extract_s"] = peerExtract / n;
-    state.counters["extract_ratio"] = kitExtract / peerExtract;
+    state.counters["kit_write_s"] = median(kitWrite);
+    state.counters["minizip_write_s"] = median(peerWrite);
+    state.counters["write_ratio"] = median(kitWrite) / median(peerWrite);
+    state.counters["kit_extract_s"] = median(kitExtract);
+    state.counters["minizip_extract_s"] = median(peerExtract);
+    state.counters["extract_ratio"] = median(kitExtract) / median(peerExtract);
     std::filesystem::remove_all(std::filesystem::path(scratch("x")).parent_path());
 }
 
-BENCHMARK(BM_WriteAndExtract)->Arg(0)->Arg(1)->ArgName("deflated")->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteAndExtract)->Arg(0)->Arg(1)->ArgName("deflated")->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "kit/zippy/ZipArchiverEngine.h"
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/TemporaryFiles.h"
 
 #include <zlib.h>
 
@@ -152,34 +153,40 @@ void ArchiveOutputter::WriteDirectory(const std::string& name, const IZipFileRea
 void ArchiveOutputter::WriteData(const std::string& name, const IZipFileReader::Data& data, ReadStream* stream)
 {
     std::string path = PathFor(name);
-    EnsureDirectoryExists(ns::path::deletingLastComponent(path));
+    const std::string folder = ns::path::deletingLastComponent(path);
+    EnsureDirectoryExists(folder);
+    // Once per folder rather than once per file: a sweep reads the whole folder.
+    if (swept_.insert(folder).second)
+        ns::temporaries::removeStaleIn(folder);
+    if (buffer_.empty())
+        buffer_.resize(kExtractionBufferSize);
+    FileWriteStream out(path, FilePlacing::Renamed, StaleTemporaries::RemovedByCaller);
     bool whole = false;
-    {
-        WriteStreamPtr out = OpenFileWriteStream(path);
-        std::uint8_t buffer[kBufferSize];
+    try {
         std::uint64_t count = 0;
         std::uint32_t crc = 0;
         for (;;) {
-            std::size_t got = stream->ReadBytes(buffer, sizeof buffer);
+            std::size_t got = stream->ReadBytes(buffer_.data(), buffer_.size());
             if (got == 0) {
                 break;
             }
-            if (out->WriteBytes(buffer, got) != got) {
+            if (out.WriteBytes(buffer_.data(), got) != got) {
                 throw std::runtime_error("I/O error");
             }
             count += got;
-            crc = std::uint32_t(crc32_z(crc, buffer, got));
-        }
-        try {
-            out->Close();
-        } catch (...) {
-            throw std::runtime_error("I/O error");
+            crc = std::uint32_t(crc32_z(crc, buffer_.data(), got));
         }
         whole = count == data.uncompressedSize && crc == data.crc32;
+        if (whole) {
+            out.Close();
+        }
+    } catch (...) {
+        out.Abandon();
+        throw std::runtime_error("I/O error");
     }
     if (!whole) {
-        // A damaged entry is not left looking like a whole file.
-        ns::FileManager::defaultManager()->removeItemOrLog(path);
+        // A damaged entry never takes the name: its bytes go, and the path keeps what it held.
+        out.Abandon();
         throw std::runtime_error("Entry '" + name + "' is damaged");
     }
 }

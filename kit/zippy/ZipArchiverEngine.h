@@ -2,6 +2,10 @@
 
 #include "kit/zippy/ZipFileReader.h"
 
+#include <set>
+#include <string>
+#include <vector>
+
 namespace twk::zippy {
 
 // What the archiver object drives: one archive file, its writer and the entry being written.
@@ -58,6 +62,10 @@ private:
     std::string PathFor(const std::string& name) const;
 
     std::string destination_;
+    // The folders whose stale temporaries this extraction has cleared.
+    std::set<std::string> swept_;
+    // One copy buffer for every entry, made at the first.
+    std::vector<std::uint8_t> buffer_;
 };
 
 class SimpleEnumerator : public IZipFileReader::Enumerator {

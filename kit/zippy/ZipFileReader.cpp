@@ -393,7 +393,7 @@ std::size_t ZipInputStream::ReadBytes(void* buffer, std::size_t count)
     z_.avail_out = uInt(count);
     for (;;) {
         if (z_.avail_in == 0) {
-            std::size_t want = std::min<std::size_t>(kBufferSize, inputLeft_);
+            std::size_t want = std::min<std::size_t>(sizeof buffer_, inputLeft_);
             std::size_t got = want ? below_->ReadBytes(buffer_, want) : 0;
             inputLeft_ -= std::uint32_t(got);
             z_.next_in = buffer_;

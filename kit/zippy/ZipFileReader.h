@@ -148,7 +148,7 @@ private:
     ReadStreamPtr below_;
     std::uint32_t inputLeft_;
     std::uint64_t produced_ = 0;
-    std::uint8_t buffer_[kBufferSize];
+    std::uint8_t buffer_[kInflateInputSize];
 };
 
 class CloneZipFileWriterImpl : public ZipFileWriterImpl {

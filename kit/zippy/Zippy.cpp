@@ -58,11 +58,13 @@ std::size_t FileReadStream::ReadBytes(void* buffer, std::size_t count)
     return std::fread(buffer, 1, count, file_);
 }
 
-FileWriteStream::FileWriteStream(const std::string& path) : path_(path)
+FileWriteStream::FileWriteStream(const std::string& path, FilePlacing placing, StaleTemporaries stale)
+    : path_(path), placing_(placing)
 {
     // The bytes go to a temporary beside the file, which takes the file's name only once it is whole: a kill
     // half-way leaves the old file (or none), never a torn one under the final name.
-    ns::temporaries::removeStaleBeside(path);
+    if (stale == StaleTemporaries::Remove)
+        ns::temporaries::removeStaleBeside(path);
     for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
         temporaryPath_ = ns::temporaries::uniqueBeside(path);
         const int fd = ::open(temporaryPath_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -92,16 +94,25 @@ FileWriteStream::~FileWriteStream()
         return;
     }
     if (failed_) {
-        std::fclose(file_);
-        ::unlink(temporaryPath_.c_str());
+        Abandon();
     } else if (!commit()) {
         ns::logWarning("Could not put " + path_ + " in place");
     }
 }
 
+void FileWriteStream::Abandon()
+{
+    if (!file_)
+        return;
+    std::fclose(file_);
+    file_ = nullptr;
+    ::unlink(temporaryPath_.c_str());
+}
+
 bool FileWriteStream::commit()
 {
-    bool ok = std::fflush(file_) == 0 && !std::ferror(file_) && ::fsync(::fileno(file_)) == 0;
+    const bool flushed = placing_ == FilePlacing::Flushed;
+    bool ok = std::fflush(file_) == 0 && !std::ferror(file_) && (!flushed || ::fsync(::fileno(file_)) == 0);
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
     ok = ok && ::rename(temporaryPath_.c_str(), path_.c_str()) == 0;
@@ -109,7 +120,7 @@ bool FileWriteStream::commit()
         ::unlink(temporaryPath_.c_str());
         return false;
     }
-    return ns::temporaries::syncFolderOf(path_) == 0;
+    return !flushed || ns::temporaries::syncFolderOf(path_) == 0;
 }
 
 void FileWriteStream::Seek(std::int32_t offset, Origin origin)

@@ -128,22 +128,39 @@ private:
     std::FILE* file_;
 };
 
+// How a file write stream's bytes take the file's name once whole. Both go through a temporary beside the
+// file, so a process that ends half-way leaves the old file (or none) under the name, never a torn one.
+enum class FilePlacing {
+    // Flushed to disk before the rename, and the folder after it: the file outlasts a power cut too.
+    Flushed,
+    // Renamed only, as plain writes leave their bytes to the system: for the many files of an extraction,
+    // where a flush each would cost several times the writing.
+    Renamed,
+};
+
+// Whether the stream clears its path's stale temporaries first, or its caller did that for the folder.
+enum class StaleTemporaries { Remove, RemovedByCaller };
+
 class FileWriteStream : public WriteStream {
 public:
-    explicit FileWriteStream(const std::string& path);
+    explicit FileWriteStream(const std::string& path, FilePlacing placing = FilePlacing::Flushed,
+                             StaleTemporaries stale = StaleTemporaries::Remove);
     ~FileWriteStream() override;
     void Seek(std::int32_t offset, Origin origin) override;
     long Mark() const override;
     std::size_t WriteBytes(const void* data, std::size_t count) override;
-    // Flushes the file and puts it in place of the one at the path; throws "I/O Failure" when that fails.
-    // Releasing the stream does the same, unless a write failed.
+    // Puts the file in place of the one at the path; throws "I/O Failure" when that fails. Releasing the
+    // stream does the same, unless a write failed.
     void Close() override;
+    // Drops what was written: the path keeps what it held before.
+    void Abandon();
 
 private:
     bool commit();
 
     std::string path_;
     std::string temporaryPath_;
+    FilePlacing placing_;
     std::FILE* file_ = nullptr;
     bool failed_ = false;
 };
@@ -164,6 +181,10 @@ inline constexpr std::uint32_t kLocalSig = 0x04034B50;
 inline constexpr std::uint32_t kCentralSig = 0x02014B50;
 inline constexpr std::uint32_t kEndSig = 0x06054B50;
 inline constexpr std::size_t kBufferSize = 1024;
+// Reading an archive moves its bytes in larger blocks than the writer's: each block costs a read, a write
+// and a CRC call, so the extraction copies 256 KiB at a time and the inflater takes 64 KiB of input.
+inline constexpr std::size_t kExtractionBufferSize = 256 * 1024;
+inline constexpr std::size_t kInflateInputSize = 64 * 1024;
 
 struct ZipEntry {
     std::string name;

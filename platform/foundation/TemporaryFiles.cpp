@@ -91,6 +91,9 @@ std::string_view ownerPart(std::string_view name)
     return rest;
 }
 
+// Our own folders go a few levels down; a deeper tree is foreign or a loop.
+constexpr int kDeepestOwnFolder = 16;
+
 void removeStaleIn(const std::string& folder, int depth)
 {
     DIR* dir = ::opendir(folder.c_str());
@@ -114,8 +117,7 @@ void removeStaleIn(const std::string& folder, int depth)
         std::error_code ignored; // what cannot go now is tried again at the next start
         std::filesystem::remove_all(folder + "/" + name, ignored);
     }
-    // Our own folders go a few levels down; a deeper tree is foreign or a loop.
-    if (depth >= 16)
+    if (depth >= kDeepestOwnFolder)
         return;
     for (const std::string& name : below) {
         std::error_code ec;
@@ -134,6 +136,11 @@ bool isTemporaryName(std::string_view name)
 void removeStaleBelow(const std::string& folder)
 {
     removeStaleIn(folder, 0);
+}
+
+void removeStaleIn(const std::string& folder)
+{
+    removeStaleIn(folder, kDeepestOwnFolder);
 }
 
 void removeStaleBeside(const std::string& path)

@@ -26,6 +26,9 @@ void removeStaleBeside(const std::string& path);
 // file is not written again. Files and folders alike; nothing of another form is touched.
 void removeStaleBelow(const std::string& folder);
 
+// The same in folder alone, without going below it: for a writer about to put many files there.
+void removeStaleIn(const std::string& folder);
+
 // Makes a rename inside the folder of path durable; 0 or the errno of the failure.
 int syncFolderOf(const std::string& path);
 

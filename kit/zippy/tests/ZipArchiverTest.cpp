@@ -277,6 +277,37 @@ open(name, "wb").write(raw)
     }
 }
 
+TEST_F(ZipArchiverTest, ADamagedEntryLeavesTheFileItWouldReplaceAndStaleTemporariesGo)
+{
+    std::filesystem::create_directories(path("dest"));
+    ziptest::writeFile(path("dest/g.txt"), "the older g");
+    // A temporary of another name whose writer (no such process) died before its rename.
+    const std::string stale = path("dest/.x.txt.pelloc-99999999-1-0.tmp");
+    ziptest::writeFile(stale, "half");
+    auto made = python(R"(
+import sys, zipfile
+name = sys.argv[1]
+z = zipfile.ZipFile(name, "w")
+z.writestr("a.txt", b"whole")
+z.writestr("g.txt", b"x" * 100000, zipfile.ZIP_DEFLATED)
+z.close()
+raw = open(name, "rb").read()
+c = raw.find(b"PK\x01\x02", raw.find(b"PK\x01\x02") + 4)
+open(name, "wb").write(raw[:c + 16] + b"\0\0\0\0" + raw[c + 20:])
+)",
+                       quote(path("in.zip")));
+    ASSERT_EQ(made.status, 0) << made.output;
+
+    ns::ErrorPtr error;
+    EXPECT_FALSE(TWKZipUnarchiver::extractArchive(path("in.zip"), path("dest"), &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 256);
+    EXPECT_EQ(readFile(path("dest/a.txt")), "whole");
+    EXPECT_EQ(readFile(path("dest/g.txt")), "the older g");
+    auto found = runCommand("cd " + quote(path("dest")) + " && ls -A | sort");
+    EXPECT_EQ(found.output, "a.txt\ng.txt\n") << "no temporary stays, the stale one included";
+}
+
 TEST_F(ZipArchiverTest, MissingArchiveOrDestinationIsNoSuchFile)
 {
     ASSERT_TRUE(TWKZipArchiver::createEmptyArchive(path("e.zip"), nullptr));
