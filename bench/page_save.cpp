@@ -1,14 +1,21 @@
 // A page of 5,000 pen strokes closed and saved into its project (SVG and history written on the operation
-// queue, components committed, the rendition drawn, the project saved twice) beside the SVG writer alone on
-// the same page and a plain copy of the files the save stores; and the autosave monitor's Touched handler on
-// an idle page (a backup already pending) beside a bare dispatch of the same event to an empty listener.
-// Each pair is read as a ratio of one run.
+// queue, components committed, the rendition drawn, the project saved twice), twice: as the page's close
+// does it, with the page open in its view (the rendition comes from the view's tiles), and as the recovery
+// of a backup does it, without a view (the rendition is drawn from the artwork). Beside them the SVG writer
+// alone on the same page and a plain copy of the files the save stores; and the autosave monitor's Touched
+// handler on an idle page (a backup already pending) beside a bare dispatch of the same event to an empty
+// listener. Each pair is read as a ratio of one run.
 #include "app/autosave/AutoSaveManager.h"
 #include "app/autosave/PageAutoSaveMonitor.h"
+#include "app/drawing/PageArtworkView.h"
+#include "app/drawing/PageEditState.h"
+#include "app/drawing/PellocCanvasView.h"
 #include "app/model/Model.h"
 #include "app/page/PageContents.h"
 #include "app/page/PageRenditionManager.h"
 #include "app/pagecommands/SavePageTask.h"
+#include "device/STYStylusManager.h"
+#include "engine/artwork/Animation.h"
 #include "engine/artwork/Artwork.h"
 #include "engine/artwork/Layer.h"
 #include "engine/artwork/Serialization.h"
@@ -16,8 +23,12 @@
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/operators/pen/PenStroker.h"
+#include "engine/renderer/RenderGroup.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/PenShading.h"
+#include "engine/view/ViewCoordinator.h"
+#include "engine/view/host/IOSComponentCoordinator.h"
+#include "engine/view/host/IOSLayeredGraphicView.h"
 #include "kit/assets/TWKAssetComponent.h"
 #include "kit/assets/TWKAssetContext.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
@@ -26,6 +37,7 @@
 #include "kit/assets/TWKProjectAsset.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/testing/FileRoots.h"
 
@@ -74,7 +86,12 @@ void draw(artwork::Artwork& artwork, const shapes::Figure& figure)
     layer.addChild(*graphic);
 }
 
-// One store with one page of 5,000 strokes, open in its contents.
+struct QuietStylusManager : STYStylusManager {
+    void registerViewForStylus(const std::shared_ptr<ui::View>&) override {}
+    void unregisterViewForStylus() override {}
+};
+
+// One store with one page of 5,000 strokes, open in its contents; the view shows it once `open` is called.
 struct Page {
     ns::testing::ManualClockScope clock;
     fs::path dir;
@@ -114,6 +131,15 @@ struct Page {
     }
     ~Page()
     {
+        if (artworkView)
+            artworkView->detachPage();
+        canvas.reset();
+        model->setPageEditState(nullptr);
+        model->setPageContents(nullptr);
+        model->setPageArtworkView(nullptr);
+        artworkView.reset();
+        editState.reset();
+        STYStylusManager::setInstance(nullptr);
         AutoSaveManager::setInstance(nullptr);
         Model::setInstance(nullptr);
         contents = nullptr;
@@ -124,6 +150,36 @@ struct Page {
         ns::testing::FileRoots::use("");
         fs::remove_all(dir);
     }
+    // The page in its view, drawn once, as the user sees it before closing it. False without GL.
+    bool open()
+    {
+        if (!artworkView) {
+            STYStylusManager::setInstance(stylus);
+            artworkView = PageArtworkView::create();
+            model->setPageArtworkView(artworkView);
+            canvas = PellocCanvasView::create({0, 0, 1024, 768});
+            canvas->layer()->setContentsScale(2);
+            canvas->layer()->layoutIfNeeded();
+            editState = PageEditState::createWithContents(contents);
+            model->setPageContents(contents);
+            model->setPageEditState(editState);
+        }
+        artworkView->attachPage(contents, editState, nullptr);
+        const std::shared_ptr<IOSLayeredGraphicView> view = artworkView->view();
+        if (!view)
+            return false;
+        const std::int32_t mark = view->createRenderMark();
+        renderer::RenderGroup::Coordinator::instance().notifyPending();
+        ns::RunLoop::main().runUntil([&] { return view->currentRenderMark() >= mark; });
+        return true;
+    }
+
+    std::shared_ptr<QuietStylusManager> stylus = std::make_shared<QuietStylusManager>();
+    std::shared_ptr<PageArtworkView> artworkView;
+    std::shared_ptr<PellocCanvasView> canvas;
+    std::shared_ptr<PageEditState> editState;
+    std::shared_ptr<IOSComponentCoordinator> loop;
+
     std::string componentFile(const std::string& name) const
     {
         auto component = page->getComponent(name);
@@ -137,12 +193,22 @@ Page& page()
     return p;
 }
 
+// The close of the open page, as the page's close command runs it; each round opens the page again first.
 void BM_CloseSave(benchmark::State& state)
 {
     Page& p = page();
+    if (!p.loop)
+        p.loop = IOSComponentCoordinator::create(artwork::AnimationCoordinator::instance(),
+                                                 view::ViewCoordinator::instance());
     for (auto _ : state) {
+        state.PauseTiming();
+        if (!p.open()) {
+            state.SkipWithError("no GL context");
+            return;
+        }
         p.contents->artwork()->setChanged(true);
-        auto task = SavePageTask::initForPage(p.contents, nullptr, nullptr);
+        state.ResumeTiming();
+        auto task = SavePageTask::initForPage(p.contents, p.artworkView, nullptr);
         task->setClosing(true);
         task->runToCompletion();
         if (task->error())
@@ -150,6 +216,22 @@ void BM_CloseSave(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CloseSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The save a backup's recovery runs: no view, so the rendition is drawn from the artwork.
+void BM_RecoverySave(benchmark::State& state)
+{
+    Page& p = page();
+    for (auto _ : state) {
+        p.contents->artwork()->setChanged(true);
+        auto task = SavePageTask::initForPage(p.contents, nullptr, nullptr);
+        task->setRecovering(true);
+        task->setClosing(true);
+        task->runToCompletion();
+        if (task->error())
+            state.SkipWithError(task->error()->description().c_str());
+    }
+}
+BENCHMARK(BM_RecoverySave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SVGWriterAlone(benchmark::State& state)
 {

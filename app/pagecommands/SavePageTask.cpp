@@ -26,9 +26,11 @@
 #include "kit/assets/TWKProjectAsset.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 #include "platform/graphics/ImageIO.h"
 
 #include <fstream>
+#include <mutex>
 
 struct SavePageTask::Counts {
     artwork::ZintelConfiguration::Statistics statistics;
@@ -60,16 +62,30 @@ bool startsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The blank page the thumbnail holds until the new rendition is stored.
-std::optional<cg::Image> blankRendition()
+// The blank page the thumbnail holds until the new rendition is stored, as the thumbnail's PNG bytes. They
+// are decoded and encoded again once per bundle resource, not at every save: the same bytes each time.
+std::shared_ptr<const std::vector<std::uint8_t>> blankRenditionPNG()
 {
     auto path = ns::Bundle::mainBundle()->pathForResource("blank_rendition", "png");
     if (!path)
-        return std::nullopt;
+        return nullptr;
+    // Guards the one resource encoded last and its bytes; saves run on the main thread, tests on several.
+    static std::mutex mutex;
+    static std::string encodedPath;
+    static std::shared_ptr<const std::vector<std::uint8_t>> encoded;
+    std::lock_guard lock(mutex);
+    if (encoded && encodedPath == *path)
+        return encoded;
     try {
-        return cg::decodeImageFile(*path);
-    } catch (const std::exception&) {
-        return std::nullopt;
+        encoded = std::make_shared<const std::vector<std::uint8_t>>(
+            cg::encodeImage(cg::decodeImageFile(*path), cg::ImageType::PNG));
+        encodedPath = *path;
+        return encoded;
+    } catch (const std::exception& e) {
+        // the page keeps its old thumbnail until the rendition replaces it
+        ns::logWarning(std::string("The blank rendition could not be read: ") + e.what());
+        encoded.reset();
+        return nullptr;
     }
 }
 
@@ -306,8 +322,8 @@ void SavePageTask::commitPageData()
             artworkView_->updateStates(newUndoStates_);
     }
     if (!error_ && artworkChanged_) {
-        if (auto blank = blankRendition())
-            if (ns::ErrorPtr thumbnailError = page->setThumbnail(&*blank))
+        if (auto blank = blankRenditionPNG())
+            if (ns::ErrorPtr thumbnailError = page->setThumbnailPNG(*blank))
                 error_ = thumbnailError;
         if (auto rendition = contents_->rendition())
             rendition->clearCache();

@@ -88,6 +88,12 @@ ns::ErrorPtr TWKDocumentAsset::setThumbnail(const cg::Image* image)
     return project ? project->setThumbnail(image, guid()) : nullptr;
 }
 
+ns::ErrorPtr TWKDocumentAsset::setThumbnailPNG(const std::vector<std::uint8_t>& png)
+{
+    auto project = parentProject();
+    return project ? project->setThumbnailPNG(png, guid()) : nullptr;
+}
+
 std::optional<cg::Image> TWKDocumentAsset::getThumbnail() const
 {
     auto project = parentProject();

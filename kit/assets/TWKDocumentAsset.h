@@ -41,6 +41,8 @@ public:
     std::string componentDirectory() const;
 
     ns::ErrorPtr setThumbnail(const cg::Image* image);
+    // The thumbnail from bytes already encoded as PNG.
+    ns::ErrorPtr setThumbnailPNG(const std::vector<std::uint8_t>& png);
     std::optional<cg::Image> getThumbnail() const;
     std::optional<std::string> getThumbnailFilePath() const;
 

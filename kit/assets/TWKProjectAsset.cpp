@@ -490,12 +490,17 @@ ns::ErrorPtr TWKProjectAsset::setThumbnail(const cg::Image* image, const std::st
     } catch (const cg::ImageError&) {
         return fileWriteError();
     }
+    return setThumbnailPNG(bytes, forGuid);
+}
+
+ns::ErrorPtr TWKProjectAsset::setThumbnailPNG(const std::vector<std::uint8_t>& png, const std::string& forGuid)
+{
     auto file = twk::NSTemporaryFilePath(std::string("png"));
     if (file.empty())
         return fileWriteError();
     auto fm = ns::FileManager::defaultManager();
     ns::ErrorPtr error;
-    if (!fm->writeData(ns::Data(std::move(bytes)), file, false, &error))
+    if (!fm->writeData(ns::Data(png), file, false, &error))
         return error ? error : fileWriteError();
     // A failed addition keeps the old thumbnail; its file is not left behind.
     if (!addComponentWithFile(file, kTWKThumbnailMimeType, kTWKThumbnailName, forGuid) && fm->fileExistsAtPath(file))
