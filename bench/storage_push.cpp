@@ -1,7 +1,7 @@
 // A push of a composite of N new components of 16 KiB (N = 50, 300, 1,000) to the loopback store, beside the same
 // N PUTs of the same files sent through the storage session alone. Rounds alternate the two, each on fresh
-// folders; reported are the medians and their ratio, whose growth with N shows what the push adds per component
-// (its journal records above all).
+// folders (more rounds for the smaller pushes); reported are the medians and their ratio, whose growth with N shows
+// what the push adds per component (its journal records above all).
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloudEndpoint.h"
 #include "model/storage/VoruzaStorageSession.h"
@@ -30,7 +30,12 @@
 namespace {
 
 constexpr std::size_t kSize = 16 * 1024;
-constexpr int kRounds = 5;
+
+// Small pushes take tens of milliseconds, where a shared machine's noise is a large part: they run more rounds.
+int roundsFor(int count)
+{
+    return count <= 50 ? 21 : count <= 300 ? 9 : 5;
+}
 
 double seconds(std::chrono::steady_clock::duration d)
 {
@@ -149,7 +154,7 @@ void BM_PushNewComponents16KiB(benchmark::State& state)
     const int count = int(state.range(0));
     std::vector<double> pushes, plain;
     for (auto _ : state) {
-        for (int r = 0; r < kRounds; ++r) {
+        for (int r = 0; r < roundsFor(count); ++r) {
             pushes.push_back(b.push(count));
             plain.push_back(b.uploads(count));
             if (pushes.back() < 0 || plain.back() < 0) {

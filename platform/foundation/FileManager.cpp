@@ -593,37 +593,50 @@ std::optional<Data> FileManager::contentsAtPath(const std::string& path, ErrorPt
     return Data(std::move(bytes));
 }
 
+namespace {
+
+// Keep the mode of the file being replaced; a new file gets the usual mode under the umask.
+mode_t modeReplacing(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        return st.st_mode & 07777;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
 bool FileManager::writeData(const Data& data, const std::string& path, bool atomically, ErrorPtr* error)
 {
-    if (!atomically) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return fail(error, errno, path, true);
-        bool ok = writeAll(fd, data);
-        int e = errno;
-        if (::close(fd) != 0 && ok) {
-            ok = false;
-            e = errno;
-        }
-        return ok || fail(error, e, path, true);
+    return atomically ? writeAtomically(data, path, Outlasting::PowerLoss, error) : writeInPlace(data, path, error);
+}
+
+bool FileManager::writeInPlace(const Data& data, const std::string& path, ErrorPtr* error)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return fail(error, errno, path, true);
+    bool ok = writeAll(fd, data);
+    int e = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
     }
+    return ok || fail(error, e, path, true);
+}
+
+bool FileManager::writeAtomically(const Data& data, const std::string& path, Outlasting outlasting, ErrorPtr* error)
+{
+    const bool flushed = outlasting == Outlasting::PowerLoss;
     // Temporaries a crash left beside this file go first; ours carry the process id for that.
     temporaries::removeStaleBeside(path);
     std::string tmp = temporaries::prefixBeside(path) + "XXXXXX.tmp";
     int fd = ::mkstemps(tmp.data(), 4);
     if (fd < 0)
         return fail(error, errno, path, true);
-    // Keep the mode of the file being replaced; a new file gets the usual mode under the umask.
-    struct stat st;
-    mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = writeAll(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, data) && ::fchmod(fd, modeReplacing(path)) == 0 && (!flushed || ::fsync(fd) == 0);
     int e = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -638,14 +651,90 @@ bool FileManager::writeData(const Data& data, const std::string& path, bool atom
         return fail(error, e, path, true);
     }
     // The rename itself lasts only once the folder is on disk.
-    if (int err = temporaries::syncFolderOf(path))
+    if (int err = flushed ? temporaries::syncFolderOf(path) : 0)
         return fail(error, err, path, true);
     return true;
+}
+
+std::size_t FileManager::writeDataToEach(const Data& data, const std::vector<std::string>& paths, ErrorPtr* error)
+{
+    struct Temporary {
+        std::string path;
+        int fd = -1;
+    };
+    std::vector<Temporary> pending;
+    auto dropFrom = [&](std::size_t first) {
+        for (std::size_t i = first; i < pending.size(); ++i) {
+            if (pending[i].fd >= 0)
+                ::close(pending[i].fd);
+            ::unlink(pending[i].path.c_str());
+        }
+    };
+    // Every temporary is written and its write-back started before the first flush waits. A path that fails
+    // here ends the list: the ones before it are still put in place.
+    int failure = 0;
+    for (const std::string& path : paths) {
+        temporaries::removeStaleBeside(path);
+        std::string tmp = temporaries::prefixBeside(path) + "XXXXXX.tmp";
+        int fd = ::mkstemps(tmp.data(), 4);
+        if (fd < 0) {
+            failure = errno;
+            break;
+        }
+        if (!writeAll(fd, data) || ::fchmod(fd, modeReplacing(path)) != 0) {
+            failure = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            break;
+        }
+        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); // a head start only; the flush below waits
+        pending.push_back({tmp, fd});
+    }
+    std::size_t placed = 0;
+    for (; placed < pending.size(); ++placed) {
+        Temporary& t = pending[placed];
+        bool ok = ::fsync(t.fd) == 0;
+        int e = errno;
+        if (::close(t.fd) != 0 && ok) {
+            ok = false;
+            e = errno;
+        }
+        t.fd = -1;
+        if (ok && ::rename(t.path.c_str(), paths[placed].c_str()) != 0) {
+            ok = false;
+            e = errno;
+        }
+        if (!ok) {
+            dropFrom(placed);
+            failure = e;
+            break;
+        }
+    }
+    // The renames last once their folders are on disk; a folder shared by several paths is flushed once.
+    std::vector<std::string> folders;
+    for (std::size_t i = 0; i < placed; ++i) {
+        std::string folder = fs::path(paths[i]).parent_path().string();
+        if (std::find(folders.begin(), folders.end(), folder) != folders.end())
+            continue;
+        folders.push_back(std::move(folder));
+        if (int err = temporaries::syncFolderOf(paths[i])) {
+            fail(error, err, paths[i], true);
+            return i;
+        }
+    }
+    if (placed < paths.size())
+        fail(error, failure, paths[placed], true);
+    return placed;
 }
 
 bool FileManager::writeString(std::string_view text, const std::string& path, bool atomically, ErrorPtr* error)
 {
     return writeData(Data::fromString(text), path, atomically, error);
+}
+
+bool FileManager::writeString(std::string_view text, const std::string& path, Outlasting outlasting, ErrorPtr* error)
+{
+    return writeAtomically(Data::fromString(text), path, outlasting, error);
 }
 
 std::optional<std::vector<std::string>> FileManager::contentsOfDirectoryAtPath(const std::string& path,

@@ -84,6 +84,18 @@ public:
                                  ErrorPtr* error = nullptr);
     [[nodiscard]] bool writeString(std::string_view text, const std::string& path, bool atomically = true,
                                    ErrorPtr* error = nullptr);
+    // What an atomic write outlasts. `PowerLoss` flushes the file and its folder (as the writes above do);
+    // `ProcessEnd` only renames the temporary over the target, so an ended process leaves the old or the new
+    // file, for files whose loss in a power cut costs repeated work and nothing else.
+    enum class Outlasting { PowerLoss, ProcessEnd };
+    [[nodiscard]] bool writeString(std::string_view text, const std::string& path, Outlasting outlasting,
+                                   ErrorPtr* error = nullptr);
+    // The same bytes written atomically to each path, as one step that outlasts a power loss: the temporaries
+    // are flushed together (one wait on the disk rather than one per file), renamed over their paths in the
+    // given order, then each folder is flushed once. Stops at the first failure, with its error; answers how
+    // many paths, from the first, hold the new bytes.
+    [[nodiscard]] std::size_t writeDataToEach(const Data& data, const std::vector<std::string>& paths,
+                                              ErrorPtr* error = nullptr);
 
     // Names in the folder (no "." or ".."), sorted.
     std::optional<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path,
@@ -103,6 +115,8 @@ private:
 
     bool replaceFolderAtPath(const std::string& originalItem, const std::string& newItem, unsigned mode,
                              ErrorPtr* error);
+    bool writeInPlace(const Data& data, const std::string& path, ErrorPtr* error);
+    bool writeAtomically(const Data& data, const std::string& path, Outlasting outlasting, ErrorPtr* error);
 };
 
 // Path helpers in the platform's manner (NSString path methods). Results have their slashes fixed as the

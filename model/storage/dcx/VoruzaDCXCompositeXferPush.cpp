@@ -62,21 +62,29 @@ bool manifestIsMissing(const VoruzaDCXCompositeXfer::SessionPtr& session,
     return httpStatusOf(error) == 404;
 }
 
-// Writes the pushed manifest and its base copy: code 1 for the first, 15 for the second.
+// Writes the pushed manifest and its base copy, in that order and flushed together: code 1 for the first,
+// 15 for the second.
 bool writePushedManifest(VoruzaDCXManifest& manifest, const VoruzaDCXComposite& composite, ns::ErrorPtr* error,
                          bool* firstWritten = nullptr)
 {
     auto path = composite.pushedManifestPath();
+    auto basePath = composite.pushedManifestBasePath();
+    std::vector<std::string> paths;
+    if (path) {
+        paths.push_back(*path);
+        if (basePath)
+            paths.push_back(*basePath);
+    }
     ns::ErrorPtr writeError;
-    if (!path || !manifest.writeToFile(*path, false, &writeError)) {
+    const std::size_t written = paths.empty() ? 0 : manifest.writeToFiles(paths, &writeError);
+    if (written == 0) {
         setError(error, VoruzaStorageErrorUtils::ErrorWithCode(kDCXWriteFailed, VoruzaDCXErrorDomain, writeError,
                                                                path.value_or(""), std::nullopt));
         return false;
     }
     if (firstWritten)
         *firstWritten = true;
-    auto basePath = composite.pushedManifestBasePath();
-    if (!basePath || !manifest.writeToFile(*basePath, false, &writeError)) {
+    if (written < 2) {
         setError(error, VoruzaStorageErrorUtils::ErrorWithCode(kDCXBaseWriteFailed, VoruzaDCXErrorDomain, writeError,
                                                                basePath.value_or(""), std::nullopt));
         return false;

@@ -280,6 +280,19 @@ bool VoruzaDCXManifest::writeToFile(const std::string& path, bool generateNewSav
     return false;
 }
 
+std::size_t VoruzaDCXManifest::writeToFiles(const std::vector<std::string>& paths, ns::ErrorPtr* withError)
+{
+    ns::ErrorPtr cause;
+    std::optional<ns::Data> data = serialise(true, true, &cause);
+    const std::size_t written = data ? ns::FileManager::defaultManager()->writeDataToEach(*data, paths, &cause) : 0;
+    if (written > 0)
+        isDirty_ = false;
+    if (written < paths.size() && withError)
+        *withError = VoruzaStorageErrorUtils::ErrorWithCode(VoruzaDCXErrorManifestWriteFailed, VoruzaDCXErrorDomain,
+                                                            cause, paths[written], std::nullopt);
+    return written;
+}
+
 std::string VoruzaDCXManifest::compositeId() const
 {
     return stringForKey(*dictionary_, VoruzaDCXIdManifestKey).value_or(std::string());

@@ -65,6 +65,9 @@ public:
 
     // Atomic: readers see the old or the new file. On failure error 2, still dirty, the new save id kept.
     [[nodiscard]] bool writeToFile(const std::string& path, bool generateNewSaveId, ns::ErrorPtr* withError = nullptr);
+    // The same bytes to each path in turn (no new save id), serialised once and flushed together; answers how
+    // many, from the first, were written. The first failure stops it with error 2 for that path.
+    [[nodiscard]] std::size_t writeToFiles(const std::vector<std::string>& paths, ns::ErrorPtr* withError = nullptr);
     // The whole document, "local" included, indented.
     ns::Data localData() const;
     // The document without "local", compact: what the storage service receives.

@@ -406,10 +406,13 @@ void VoruzaDCXPushJournal::appendToLog(const ns::ArrayPtr& line)
     auto fm = ns::FileManager::defaultManager();
     if (!logHolds_) {
         // A new log starts with the whole dictionary, written atomically: a log is never without its start.
+        // Like the lines after it, the start is not flushed: a power cut that takes the log only repeats
+        // the work it recorded, and the file keeps what the last fold put there.
         closeLog();
         auto parent = std::filesystem::path(filePath_).parent_path().string();
-        logHolds_ = (parent.empty() || fm->createDirectoryAtPath(parent, true, nullptr)) &&
-                    fm->writeString(data() + "\n", recordLogPath(filePath_), true, nullptr);
+        logHolds_ =
+            (parent.empty() || fm->createDirectoryAtPath(parent, true, nullptr)) &&
+            fm->writeString(data() + "\n", recordLogPath(filePath_), ns::FileManager::Outlasting::ProcessEnd, nullptr);
         return;
     }
     if (!log_) {
@@ -467,8 +470,19 @@ void VoruzaDCXPushJournal::recordUploadedComponent(const VoruzaDCXComponent& com
 
 void VoruzaDCXPushJournal::clearComponent(const VoruzaDCXComponent& component)
 {
-    if (auto id = idOf(component))
-        record(logLine(kClearedOp, {*id}));
+    auto id = idOf(component);
+    if (!id)
+        return;
+    {
+        // Clearing what the journal does not hold changes nothing: a push of new components writes no line
+        // for each of them before its upload.
+        std::lock_guard lock(lock_);
+        if (!uploaded_->containsKey(*id) && !deleted_->containsKey(*id) && !dict_->containsKey(kPushCompletedKey) &&
+            std::none_of(pendingDelete_->begin(), pendingDelete_->end(),
+                         [&](const ns::Value& v) { return v.isString() && *v.string() == *id; }))
+            return;
+    }
+    record(logLine(kClearedOp, {*id}));
 }
 
 void VoruzaDCXPushJournal::recordDeletionOfComponent(const VoruzaDCXComponent& component)

@@ -145,6 +145,24 @@ TEST_F(FileManagerTest, AtomicWriteReplacesAndLeavesNothingBehind)
     EXPECT_FALSE(fm->contentsOfDirectoryAtPath(dir / "nothing"));
 }
 
+TEST_F(FileManagerTest, OneWriteToEachPathStopsAtTheFirstPathItCannotWrite)
+{
+    const std::string first = dir / "a", second = dir / "b", unwritable = dir / "missing/c";
+    ASSERT_TRUE(fm->writeString("old", second));
+    ErrorPtr error;
+    EXPECT_EQ(fm->writeDataToEach(Data::fromString("new"), {first, second}, &error), 2u);
+    EXPECT_EQ(fm->contentsAtPath(first)->toString(), "new");
+    EXPECT_EQ(fm->contentsAtPath(second)->toString(), "new");
+
+    ASSERT_TRUE(fm->writeString("old", second));
+    EXPECT_EQ(fm->writeDataToEach(Data::fromString("newer"), {first, unwritable, second}, &error), 1u);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), kFileNoSuchFileError);
+    EXPECT_EQ(fm->contentsAtPath(first)->toString(), "newer");
+    EXPECT_EQ(fm->contentsAtPath(second)->toString(), "old") << "the paths after the failed one are left alone";
+    EXPECT_EQ(fm->contentsOfDirectoryAtPath(dir.path()), (std::vector<std::string>{"a", "b"}));
+}
+
 TEST_F(FileManagerTest, AttributesDatesAndImmutableFlag)
 {
     std::string file = dir / "f";
