@@ -656,7 +656,7 @@ bool FileManager::writeAtomically(const Data& data, const std::string& path, Out
     return true;
 }
 
-std::size_t FileManager::writeDataToEach(const Data& data, const std::vector<std::string>& paths, ErrorPtr* error)
+std::size_t FileManager::writeEachAtomically(const std::vector<FileBytes>& files, ErrorPtr* error)
 {
     struct Temporary {
         std::string path;
@@ -673,7 +673,8 @@ std::size_t FileManager::writeDataToEach(const Data& data, const std::vector<std
     // Every temporary is written and its write-back started before the first flush waits. A path that fails
     // here ends the list: the ones before it are still put in place.
     int failure = 0;
-    for (const std::string& path : paths) {
+    for (const FileBytes& file : files) {
+        const std::string& path = file.path;
         temporaries::removeStaleBeside(path);
         std::string tmp = temporaries::prefixBeside(path) + "XXXXXX.tmp";
         int fd = ::mkstemps(tmp.data(), 4);
@@ -681,7 +682,7 @@ std::size_t FileManager::writeDataToEach(const Data& data, const std::vector<std
             failure = errno;
             break;
         }
-        if (!writeAll(fd, data) || ::fchmod(fd, modeReplacing(path)) != 0) {
+        if (!writeAll(fd, *file.data) || ::fchmod(fd, modeReplacing(path)) != 0) {
             failure = errno;
             ::close(fd);
             ::unlink(tmp.c_str());
@@ -700,7 +701,7 @@ std::size_t FileManager::writeDataToEach(const Data& data, const std::vector<std
             e = errno;
         }
         t.fd = -1;
-        if (ok && ::rename(t.path.c_str(), paths[placed].c_str()) != 0) {
+        if (ok && ::rename(t.path.c_str(), files[placed].path.c_str()) != 0) {
             ok = false;
             e = errno;
         }
@@ -710,20 +711,20 @@ std::size_t FileManager::writeDataToEach(const Data& data, const std::vector<std
             break;
         }
     }
-    // The renames last once their folders are on disk; a folder shared by several paths is flushed once.
+    // The renames last once their folders are on disk; a folder shared by several files is flushed once.
     std::vector<std::string> folders;
     for (std::size_t i = 0; i < placed; ++i) {
-        std::string folder = fs::path(paths[i]).parent_path().string();
+        std::string folder = fs::path(files[i].path).parent_path().string();
         if (std::find(folders.begin(), folders.end(), folder) != folders.end())
             continue;
         folders.push_back(std::move(folder));
-        if (int err = temporaries::syncFolderOf(paths[i])) {
-            fail(error, err, paths[i], true);
+        if (int err = temporaries::syncFolderOf(files[i].path)) {
+            fail(error, err, files[i].path, true);
             return i;
         }
     }
-    if (placed < paths.size())
-        fail(error, failure, paths[placed], true);
+    if (placed < files.size())
+        fail(error, failure, files[placed].path, true);
     return placed;
 }
 

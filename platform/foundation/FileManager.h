@@ -90,12 +90,15 @@ public:
     enum class Outlasting { PowerLoss, ProcessEnd };
     [[nodiscard]] bool writeString(std::string_view text, const std::string& path, Outlasting outlasting,
                                    ErrorPtr* error = nullptr);
-    // The same bytes written atomically to each path, as one step that outlasts a power loss: the temporaries
-    // are flushed together (one wait on the disk rather than one per file), renamed over their paths in the
-    // given order, then each folder is flushed once. Stops at the first failure, with its error; answers how
-    // many paths, from the first, hold the new bytes.
-    [[nodiscard]] std::size_t writeDataToEach(const Data& data, const std::vector<std::string>& paths,
-                                              ErrorPtr* error = nullptr);
+    // Files written atomically as one step that outlasts a power loss: the temporaries are flushed together
+    // (one wait on the disk rather than one per file), renamed over their paths in the given order, then each
+    // folder is flushed once. Stops at the first failure, with its error; answers how many files, from the
+    // first, hold their new bytes.
+    struct FileBytes {
+        const Data* data; // not owned: the caller keeps it until the write returns
+        std::string path;
+    };
+    [[nodiscard]] std::size_t writeEachAtomically(const std::vector<FileBytes>& files, ErrorPtr* error = nullptr);
 
     // Names in the folder (no "." or ".."), sorted.
     std::optional<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path,

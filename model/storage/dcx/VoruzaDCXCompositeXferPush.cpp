@@ -4,6 +4,7 @@
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/VoruzaDCXTransferSessionProtocol.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
+#include "model/storage/base/VoruzaDCXError.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
@@ -63,9 +64,9 @@ bool manifestIsMissing(const VoruzaDCXCompositeXfer::SessionPtr& session,
 }
 
 // Writes the pushed manifest and its base copy, in that order and flushed together: code 1 for the first,
-// 15 for the second.
+// 15 for the second. After a manifest upload the journal's record of it is flushed with them, and goes first.
 bool writePushedManifest(VoruzaDCXManifest& manifest, const VoruzaDCXComposite& composite, ns::ErrorPtr* error,
-                         bool* firstWritten = nullptr)
+                         bool* firstWritten = nullptr, VoruzaDCXPushJournal* recordingUpload = nullptr)
 {
     auto path = composite.pushedManifestPath();
     auto basePath = composite.pushedManifestBasePath();
@@ -76,7 +77,23 @@ bool writePushedManifest(VoruzaDCXManifest& manifest, const VoruzaDCXComposite& 
             paths.push_back(*basePath);
     }
     ns::ErrorPtr writeError;
-    const std::size_t written = paths.empty() ? 0 : manifest.writeToFiles(paths, &writeError);
+    std::size_t written = 0;
+    if (!recordingUpload) {
+        written = paths.empty() ? 0 : manifest.writeToFiles(paths, &writeError);
+    } else {
+        ns::ErrorPtr cause;
+        std::optional<ns::Data> data = manifest.fileData(&cause);
+        std::vector<ns::FileManager::FileBytes> files;
+        for (const std::string& p : paths)
+            if (data)
+                files.push_back({&*data, p});
+        written = recordingUpload->recordUploadedManifest(manifest, files, &cause);
+        if (written > 0)
+            manifest.setIsDirty(false);
+        if (written < paths.size())
+            writeError = VoruzaStorageErrorUtils::ErrorWithCode(VoruzaDCXErrorManifestWriteFailed, VoruzaDCXErrorDomain,
+                                                                cause, paths[written], std::nullopt);
+    }
     if (written == 0) {
         setError(error, VoruzaStorageErrorUtils::ErrorWithCode(kDCXWriteFailed, VoruzaDCXErrorDomain, writeError,
                                                                path.value_or(""), std::nullopt));
@@ -233,8 +250,7 @@ bool VoruzaDCXCompositeXfer::internalPushComposite(
         pushError = uploadError;
         if (returned) {
             finish();
-            journal->recordUploadedManifest(*returned);
-            if (writePushedManifest(*returned, *composite, &pushError)) {
+            if (writePushedManifest(*returned, *composite, &pushError, nullptr, journal.get())) {
                 composite->updatePushedBranchWithManifest(returned);
                 return true;
             }

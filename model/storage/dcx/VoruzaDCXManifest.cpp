@@ -284,7 +284,13 @@ std::size_t VoruzaDCXManifest::writeToFiles(const std::vector<std::string>& path
 {
     ns::ErrorPtr cause;
     std::optional<ns::Data> data = serialise(true, true, &cause);
-    const std::size_t written = data ? ns::FileManager::defaultManager()->writeDataToEach(*data, paths, &cause) : 0;
+    std::size_t written = 0;
+    if (data) {
+        std::vector<ns::FileManager::FileBytes> files;
+        for (const std::string& path : paths)
+            files.push_back({&*data, path});
+        written = ns::FileManager::defaultManager()->writeEachAtomically(files, &cause);
+    }
     if (written > 0)
         isDirty_ = false;
     if (written < paths.size() && withError)

@@ -68,6 +68,8 @@ public:
     // The same bytes to each path in turn (no new save id), serialised once and flushed together; answers how
     // many, from the first, were written. The first failure stops it with error 2 for that path.
     [[nodiscard]] std::size_t writeToFiles(const std::vector<std::string>& paths, ns::ErrorPtr* withError = nullptr);
+    // The bytes those writes put in a file; nothing, with the error, when a value cannot be written as JSON.
+    std::optional<ns::Data> fileData(ns::ErrorPtr* error) const { return serialise(true, true, error); }
     // The whole document, "local" included, indented.
     ns::Data localData() const;
     // The document without "local", compact: what the storage service receives.

@@ -507,6 +507,31 @@ void VoruzaDCXPushJournal::recordUploadedManifest(const VoruzaDCXManifest& manif
     record(logLine(kManifestOp, {optional(manifest.etag()), optional(manifest.compositeHref())}));
 }
 
+std::size_t VoruzaDCXPushJournal::recordUploadedManifest(const VoruzaDCXManifest& manifest,
+                                                         const std::vector<ns::FileManager::FileBytes>& after,
+                                                         ns::ErrorPtr* error)
+{
+    std::lock_guard lock(lock_);
+    apply(*logLine(kManifestOp, {optional(manifest.etag()), optional(manifest.compositeHref())}),
+          PushedManifest::Discard);
+    auto fm = ns::FileManager::defaultManager();
+    if (!filePath_.empty()) {
+        auto parent = std::filesystem::path(filePath_).parent_path().string();
+        if (parent.empty() || fm->createDirectoryAtPath(parent, true, nullptr)) {
+            const ns::Data folded = ns::Data::fromString(data());
+            std::vector<ns::FileManager::FileBytes> files{{&folded, filePath_}};
+            files.insert(files.end(), after.begin(), after.end());
+            const std::size_t written = fm->writeEachAtomically(files, error);
+            if (written > 0) {
+                dropFoldedLog();
+                return written - 1;
+            }
+        }
+    }
+    // the journal's own write fails quietly, as every record's; the files after it are written all the same
+    return fm->writeEachAtomically(after, error);
+}
+
 void VoruzaDCXPushJournal::recordCompositeHasBeenCreated(bool created)
 {
     record(logLine(kCreatedOp, {ns::Value(created ? 1 : 0)}));
@@ -705,13 +730,18 @@ bool VoruzaDCXPushJournal::writeToFileWithError(ns::ErrorPtr* error) const
         return false;
     if (!fm->writeString(data(), filePath_, true, error))
         return false;
+    dropFoldedLog();
+    return true;
+}
+
+void VoruzaDCXPushJournal::dropFoldedLog() const
+{
     // The file now holds everything the log says; a log a crash leaves here says the same.
     closeLog();
     logHolds_ = false;
     const std::string logPath = recordLogPath(filePath_);
-    if (voruzadcx::existsAt(logPath) && !fm->removeItemAtPath(logPath, nullptr))
+    if (voruzadcx::existsAt(logPath) && !ns::FileManager::defaultManager()->removeItemAtPath(logPath, nullptr))
         ns::logWarning("Push journal: could not remove the folded record log " + logPath);
-    return true;
 }
 
 bool VoruzaDCXPushJournal::foldRecordLogWithError(ns::ErrorPtr* error) const

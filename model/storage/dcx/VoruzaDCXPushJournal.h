@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Value.h"
 
 #include <functional>
@@ -72,6 +73,12 @@ public:
     void recordPendingDeletionOfComponent(const VoruzaDCXComponent& component);
     void recordCurrentBranchEtag(const OptString& etag);
     void recordUploadedManifest(const VoruzaDCXManifest& manifest);
+    // The same, with the files the push writes next (its pushed manifests) flushed together with the journal's
+    // file, which is renamed first; answers how many of `after` were written, with the first failure's error.
+    // A journal file that cannot be written leaves `after` to be written alone, as every record's write.
+    [[nodiscard]] std::size_t recordUploadedManifest(const VoruzaDCXManifest& manifest,
+                                                     const std::vector<ns::FileManager::FileBytes>& after,
+                                                     ns::ErrorPtr* error);
     void recordCompositeHasBeenCreated(bool created);
     void recordCompositeHasBeenDeleted(bool deleted);
     void setCompositeHref(const OptString& href);
@@ -123,6 +130,8 @@ private:
     void bindViews();
     void upgrade();
     void clearPushCompleted(PushedManifest pushedManifest);
+    // After the file took the log's records: the log goes.
+    void dropFoldedLog() const;
     OptString stringOrNothing(const std::string& key) const;
     void removePendingDeletion(const std::string& componentId);
 

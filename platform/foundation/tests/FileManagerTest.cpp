@@ -145,17 +145,18 @@ TEST_F(FileManagerTest, AtomicWriteReplacesAndLeavesNothingBehind)
     EXPECT_FALSE(fm->contentsOfDirectoryAtPath(dir / "nothing"));
 }
 
-TEST_F(FileManagerTest, OneWriteToEachPathStopsAtTheFirstPathItCannotWrite)
+TEST_F(FileManagerTest, WritingSeveralFilesAtOnceStopsAtTheFirstItCannotWrite)
 {
     const std::string first = dir / "a", second = dir / "b", unwritable = dir / "missing/c";
     ASSERT_TRUE(fm->writeString("old", second));
     ErrorPtr error;
-    EXPECT_EQ(fm->writeDataToEach(Data::fromString("new"), {first, second}, &error), 2u);
+    const Data fresh = Data::fromString("new"), newer = Data::fromString("newer");
+    EXPECT_EQ(fm->writeEachAtomically({{&fresh, first}, {&fresh, second}}, &error), 2u);
     EXPECT_EQ(fm->contentsAtPath(first)->toString(), "new");
     EXPECT_EQ(fm->contentsAtPath(second)->toString(), "new");
 
     ASSERT_TRUE(fm->writeString("old", second));
-    EXPECT_EQ(fm->writeDataToEach(Data::fromString("newer"), {first, unwritable, second}, &error), 1u);
+    EXPECT_EQ(fm->writeEachAtomically({{&newer, first}, {&newer, unwritable}, {&newer, second}}, &error), 1u);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), kFileNoSuchFileError);
     EXPECT_EQ(fm->contentsAtPath(first)->toString(), "newer");

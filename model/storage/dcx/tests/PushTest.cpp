@@ -101,6 +101,32 @@ TEST_F(PushTest, AFirstPushCreatesUploadsInParallelThenPutsTheManifest)
     EXPECT_FALSE(exists(dir / "c/push.manifest"));
 }
 
+// The journal's record of the manifest upload is flushed with the pushed manifests and goes first: a pushed
+// file that cannot be written fails the push with its own code and leaves the journal complete.
+TEST_F(PushTest, APushedManifestThatCannotBeWrittenFailsWithItsCodeAfterTheJournal)
+{
+    const struct {
+        const char* blocked;
+        long code;
+        bool pushedWritten;
+    } cases[] = {{"c/push.manifest", 1, false}, {"c/push.manifest.base", 15, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocked);
+        std::filesystem::remove_all(dir / "c");
+        auto composite = build(fiveComponents());
+        ASSERT_NE(composite, nullptr);
+        std::filesystem::create_directories(dir / c.blocked); // a folder where the file goes
+        ns::ErrorPtr error;
+        EXPECT_FALSE(Xfer::pushComposite(composite, false, session, 0, &error));
+        EXPECT_EQ(text(error), "VoruzaDCXErrorDomain " + std::to_string(c.code));
+        EXPECT_EQ(journal("j['etag'], j['push-completed'], sorted(j['uploaded-components'])"),
+                  "m6 1 ['A', 'B', 'C', 'D', 'E']\n");
+        EXPECT_FALSE(exists(dir / "c/push.journal.log"));
+        EXPECT_EQ(std::filesystem::is_regular_file(dir / "c/push.manifest"), c.pushedWritten);
+        session = std::make_shared<Session>();
+    }
+}
+
 TEST_F(PushTest, AnInterruptedPushResumesWhereItStopped)
 {
     auto composite = build(fiveComponents());
