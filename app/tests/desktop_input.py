@@ -4,12 +4,15 @@ screens' button is hit at 700x500 and 1400x1000, and a stroke lands under the po
 zig-zags and a circle keep every sample, ink held still rests within the input filter's lag of the pointer,
 Ctrl+Z and Ctrl+Shift+Z undo and redo, the wheel pans by its distance, Ctrl+wheel zooms about the pointer,
 an idle page costs nothing, and the saved thumbnail shows the page. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+import ctypes
 import json
 import math
 import os
 import re
+import struct
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -21,7 +24,7 @@ check = drawing.check
 INK = 40  # a channel this much darker than the paper is ink
 SAMPLE_TOLERANCE = 1.5
 ROUNDNESS_TOLERANCE = 1.0
-TOOTH_TOLERANCE = 6  # xdotool's spacing runs a little over what it is asked, and the filter follows the rate
+TOOTH_TOLERANCE = 6  # the server times samples in whole milliseconds, and the filter follows the rate
 FILTER_LAG = 20  # the most the input filter's lag leaves between ink and a pointer that rests
 
 
@@ -51,6 +54,93 @@ class Window:
         rows = self.screen.shot(name)
         w, h = self.size
         return [row[:3 * w] for row in rows[:h]]
+
+
+class _Range8(ctypes.Structure):
+    _fields_ = [("first", ctypes.c_ubyte), ("last", ctypes.c_ubyte)]
+
+
+class _ExtRange(ctypes.Structure):
+    _fields_ = [("major", _Range8), ("minor_first", ctypes.c_ushort), ("minor_last", ctypes.c_ushort)]
+
+
+class _RecordRange(ctypes.Structure):
+    _fields_ = [("core_requests", _Range8), ("core_replies", _Range8), ("ext_requests", _ExtRange),
+                ("ext_replies", _ExtRange), ("delivered_events", _Range8), ("device_events", _Range8),
+                ("errors", _Range8), ("client_started", ctypes.c_int), ("client_died", ctypes.c_int)]
+
+
+class _InterceptData(ctypes.Structure):
+    _fields_ = [("id_base", ctypes.c_ulong), ("server_time", ctypes.c_ulong), ("client_seq", ctypes.c_ulong),
+                ("category", ctypes.c_int), ("client_swapped", ctypes.c_int), ("data", ctypes.c_void_p),
+                ("data_len", ctypes.c_ulong)]
+
+
+class MotionTimes:
+    """The X server's time of each pointer motion while it records, through the RECORD extension: the program
+    stamps its samples with these times, and a button's grab keeps the motion events themselves from any other
+    client."""
+    MOTION = 6
+
+    def __init__(self, display):
+        self.x11, self.xtst = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        for name in ("XSync", "XFlush", "XCloseDisplay"):
+            getattr(self.x11, name).argtypes = [ctypes.c_void_p] + ([ctypes.c_int] if name == "XSync" else [])
+        self.xtst.XRecordAllocRange.restype = ctypes.POINTER(_RecordRange)
+        self.xtst.XRecordCreateContext.restype = ctypes.c_ulong
+        self.xtst.XRecordCreateContext.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.POINTER(ctypes.c_ulong),
+                                                   ctypes.c_int, ctypes.POINTER(ctypes.POINTER(_RecordRange)),
+                                                   ctypes.c_int]
+        self.intercept = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.POINTER(_InterceptData))(self._take)
+        self.xtst.XRecordEnableContext.argtypes = [ctypes.c_void_p, ctypes.c_ulong, type(self.intercept),
+                                                   ctypes.c_void_p]
+        self.xtst.XRecordDisableContext.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.xtst.XRecordFreeContext.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.xtst.XRecordFreeData.argtypes = [ctypes.POINTER(_InterceptData)]
+        self.control = self.x11.XOpenDisplay(display.encode())
+        self.data = self.x11.XOpenDisplay(display.encode())
+        check(self.control and self.data, f"no connection to {display} for recording the pointer")
+        ranges = self.xtst.XRecordAllocRange()
+        ranges.contents.device_events.first = ranges.contents.device_events.last = self.MOTION
+        clients = ctypes.c_ulong(3)  # XRecordAllClients
+        self.context = self.xtst.XRecordCreateContext(self.control, 0, ctypes.byref(clients), 1,
+                                                      ctypes.byref(ranges), 1)
+        check(self.context, "the display records no pointer motion")
+        self.x11.XSync(self.control, 0)
+        self.events = []
+        self.thread = threading.Thread(
+            target=lambda: self.xtst.XRecordEnableContext(self.data, self.context, self.intercept, None))
+        self.thread.start()
+
+    def _take(self, _closure, data):
+        d = data.contents
+        if d.category == 0 and d.data_len * 4 >= 32:  # from the server: one event
+            raw = ctypes.string_at(d.data, 32)
+            if raw[0] & 0x7f == self.MOTION:
+                time_ms, = struct.unpack_from("=I", raw, 4)
+                x, y = struct.unpack_from("=hh", raw, 20)
+                self.events.append((time_ms, x, y))
+        self.xtst.XRecordFreeData(data)
+
+    def stop(self):
+        self.xtst.XRecordDisableContext(self.control, self.context)
+        self.x11.XFlush(self.control)
+        self.thread.join()
+        self.xtst.XRecordFreeContext(self.control, self.context)
+        self.x11.XCloseDisplay(self.data)
+        self.x11.XCloseDisplay(self.control)
+
+    def spacings(self, samples):
+        """Seconds between each sample and the one before, by the server's times of the motions that made them."""
+        times, i = [], 0
+        for time_ms, x, y in self.events:
+            if i < len(samples) and (x, y) == tuple(samples[i]):
+                times.append(time_ms)
+                i += 1
+        check(i == len(samples), f"the display recorded {i} of {len(samples)} motions")
+        return [(b - a) / 1000 for a, b in zip(times, times[1:])]
 
 
 def pixel(rows, x, y):
@@ -206,12 +296,12 @@ def check_samples_on_path(paths, samples, name):
     return best, worst
 
 
-def smoothed(samples, spacing, mass=0.2, boost=50, boost_ratio=20, scale=1.0):
-    """The stroke's input filter over these samples `spacing` seconds apart: a critically damped mass on a
-    spring, one step per sample, its mass growing with the sample rate and, below a speed, by `boost`; the
-    defaults are the application's input smoothing ("0.2 0.05 50 20 0 1")."""
+def smoothed(samples, spacings, mass=0.2, boost=50, boost_ratio=20, scale=1.0):
+    """The stroke's input filter over these samples, each `spacings` seconds after the one before: a critically
+    damped mass on a spring, one step per sample, its mass growing with the sample rate and, below a speed, by
+    `boost`; the defaults are the application's input smoothing ("0.2 0.05 50 20 0 1")."""
     value, velocity, previous, frequency, out = list(samples[0]), [0.0, 0.0], samples[0], 90.0, [samples[0]]
-    for p in samples[1:]:
+    for p, spacing in zip(samples[1:], spacings):
         f = min(1 / (spacing + 1.1920929e-7), 400)
         frequency = 0.8 * frequency + 0.19999999 * f
         m = mass * frequency / 60
@@ -412,9 +502,15 @@ def scenario(executable, display, png_dir, home):
         fast = zigzag(200, 330, 8, 5, 60, 8)
         faster = zigzag(560, 330, 8, 5, 60, 8)
         ring = circle(512, 560, 90, 200)
-        drag(screen, fast, 0.004)
-        drag(screen, faster, 0.002)
-        drag(screen, ring, 0.004)
+        # xdotool's pauses run long on a busy machine, and the filter follows the rate the samples came at:
+        # the server's times of the motions are what the program stamped them with.
+        motions = MotionTimes(screen.display)
+        try:
+            drag(screen, fast, 0.004)
+            drag(screen, faster, 0.002)
+            drag(screen, ring, 0.004)
+        finally:
+            motions.stop()
         settle(window, lambda r: r != blank)
 
         # Held still mid-stroke. A sample at the place of the one before is none (the canvas handlers drop it)
@@ -486,10 +582,13 @@ def scenario(executable, display, png_dir, home):
         page = [page_point(p) for p in samples]
         x0, x1 = page[5][0], page[35][0]  # the middle teeth: the ends ramp in and out
         drawn = tooth_height(path, x0, x1)
-        every = tooth_height(smoothed(page, spacing), x0, x1)
-        framed = tooth_height(smoothed(page[::round(1 / 60 / spacing)], 1 / 60), x0, x1)
+        spacings = motions.spacings(samples)
+        every = tooth_height(smoothed(page, spacings), x0, x1)
+        framed_page = page[::round(1 / 60 / spacing)]
+        framed = tooth_height(smoothed(framed_page, [1 / 60] * len(framed_page)), x0, x1)
         print(f"{name}: {teeth} teeth drawn of 8, {drawn:.1f} px high; the filter makes them {every:.1f} px from "
-              f"every sample, {framed:.1f} px from a frame's last")
+              f"every sample {1000 * sum(spacings) / len(spacings):.1f} ms apart on average, {framed:.1f} px "
+              f"from a frame's last")
         check(teeth == 8, f"{name}: {teeth} teeth drawn of 8")
         check(abs(drawn - every) <= TOOTH_TOLERANCE, f"{name}: teeth {drawn:.1f} px high, not {every:.1f}")
     round_path, worst = check_samples_on_path(paths, ring, "circle")
