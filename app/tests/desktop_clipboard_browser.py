@@ -156,6 +156,11 @@ def waterfall(rows):
     return browser_shown(rows) and max(pixel(rows, *SIDE_CARD)) < 140 and 225 <= min(pixel(rows, *COLUMN_GAP)) < 245
 
 
+def alert_over_browser(rows):
+    """An alert's box over the browser, whose bar it dims."""
+    return pen_clipboard.alert_box(rows) is not None and max(pixel(rows, *BAR)) < 200
+
+
 def link_card(rows):
     """The link-pen card centred, with its blue "Link Pen"."""
     blue = sum(1 for x in range(470, 555) for y in range(538, 562) if (lambda p: p[2] > p[0] + 40)(pixel(rows, x, y)))
@@ -252,10 +257,10 @@ def scenario(executable, display, png_dir, home):
         registrations = lambda: [r for r in pen_clipboard.clipboard_requests(service)  # noqa: E731
                                  if ";create=false" not in r["headers"].get("x-device-id", "")]
         click(screen, LINK_PEN)
-        drawing.wait_for(lambda: pen_clipboard.alert_shown(screen.shot()), 20, "Link Pen asked nothing")
+        drawing.wait_for(lambda: alert_over_browser(screen.shot()), 20, "Link Pen asked nothing")
         screen.shot("browser_link_confirm")
         check(not registrations(), "the pen was registered before OK")
-        click(screen, pen_clipboard.ALERT_OK)
+        pen_clipboard.answer_alert(screen, pen_clipboard.ALERT_OK)
         drawing.wait_for(registrations, 30, "OK registered no pen" + session.ending())
         registration = registrations()[0]
         headers = {k.lower(): v for k, v in registration["headers"].items()}
@@ -264,9 +269,9 @@ def scenario(executable, display, png_dir, home):
               headers.get("authorization") == "Bearer " + account.ACCESS_TOKEN,
               f"the registration: {registration['method']} {registration['path']} {headers}")
         # "Pen linked"; its OK, and the link card fades out for the copy-with-pen card.
-        drawing.wait_for(lambda: pen_clipboard.alert_shown(screen.shot()), 20, "no alert said the pen is linked")
+        drawing.wait_for(lambda: alert_over_browser(screen.shot()), 20, "no alert said the pen is linked")
         screen.shot("browser_linked_alert")
-        click(screen, (511, pen_clipboard.ALERT_OK[1]))
+        pen_clipboard.answer_alert(screen, pen_clipboard.ALERT_ONE)
         screen.stable(time.monotonic() + 20, lambda r: cover_flow(r) and not link_card(r))
         screen.shot("browser_linked")
         page = close_beside(screen, session, "linked")

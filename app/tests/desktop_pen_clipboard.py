@@ -27,7 +27,8 @@ from desktop_input import dark, read_png  # noqa: E402
 check = drawing.check
 PEN_SETTINGS = (899, 36)  # the header bar's pen settings button: a pencil, struck through while no pen is in
 SET_UP = (847, 431)  # the pen settings' "Set up" row, under the pen's rows
-ALERT_CANCEL, ALERT_OK = (444, 424), (579, 424)  # a two-button alert's buttons; OK alone stands at (511, 424)
+ALERT_CANCEL, ALERT_OK, ALERT_ONE = 444, 579, 511  # across: a two-button alert's buttons, or its one button
+ALERT_COLUMN = 383  # down an alert's box, left of its texts; the box stands in the window's middle
 WIZARD_NEXT, WIZARD_DONE, LINK_PEN = (720, 617), (737, 152), (511, 544)
 IMAGE_DONE = (751, 716)  # "Done" of the image bar a placed picture brings
 IMAGE_BAR = (480, 730)  # inside that bar, under its slider
@@ -92,9 +93,38 @@ def short_press(screen, point):
                    "sleep", "0.1", "mouseup", "1", "keyup", "bracketleft", "mousemove", "1000", "700")
 
 
+def alert_box(rows):
+    """Down ALERT_COLUMN, the white box at the window's middle: its top, the hairline over its buttons and its
+    bottom; None when there is no white there or no line across it. The box is as tall as its texts wrap."""
+    white = lambda y: drawing.is_white(drawing.Screen.pixel(rows, ALERT_COLUMN, y))  # noqa: E731
+    middle = next((y for y in (384, 383, 385) if white(y)), None)
+    if middle is None:
+        return None
+    top = bottom = middle
+    # Across the box's lines, a pixel or two high as they fall between the screen's rows.
+    while top > 3 and any(white(top - i) for i in (1, 2, 3)):
+        top -= 1
+    while bottom < len(rows) - 4 and any(white(bottom + i) for i in (1, 2, 3)):
+        bottom += 1
+    lines = [y for y in range(top, bottom) if not white(y)]
+    return (top, lines[-1], bottom) if lines else None
+
+
+def alert_button(screen, x):
+    """Where to click an alert's button standing at `x` across: halfway down its row, under the last line."""
+    box = alert_box(screen.shot())
+    check(box is not None, "no alert to answer")
+    return x, (box[1] + box[2]) // 2
+
+
+def answer_alert(screen, x):
+    point = alert_button(screen, x)
+    screen.xdotool("mousemove", str(point[0]), str(point[1]), "click", "1", "mousemove", "1000", "700")
+
+
 def alert_shown(rows):
     """An alert's white box at the centre over the dimmed page."""
-    return drawing.is_white(drawing.Screen.pixel(rows, 512, 340)) and max(drawing.Screen.pixel(rows, 200, 600)) < 220
+    return alert_box(rows) is not None and max(drawing.Screen.pixel(rows, 200, 600)) < 220
 
 
 def wizard_shown(rows):
@@ -104,8 +134,7 @@ def wizard_shown(rows):
 
 def alert_over_wizard(rows):
     """An alert over the set-up, which it dims."""
-    return drawing.is_white(drawing.Screen.pixel(rows, 512, 340)) and not drawing.is_white(
-        drawing.Screen.pixel(rows, 300, 560))
+    return alert_box(rows) is not None and not drawing.is_white(drawing.Screen.pixel(rows, 300, 560))
 
 
 def copy_locally(screen, display, at, name):
@@ -248,7 +277,7 @@ def link_the_pen(screen, session, service):
     drawing.wait_for(lambda: alert_over_wizard(screen.shot()), 20, "Link Pen asked nothing")
     screen.shot("clip_setup_confirm")
     check(not registrations(), "the pen was registered before Yes")
-    screen.xdotool("mousemove", str(ALERT_OK[0]), str(ALERT_OK[1]), "click", "1", "mousemove", "1000", "700")
+    answer_alert(screen, ALERT_OK)
     drawing.wait_for(registrations, 30, "Yes registered no pen" + session.ending())
     registration = registrations()[0]
     check(registration["method"] == "GET" and registration["path"] == "/storage/clipboard" and
@@ -261,7 +290,7 @@ def link_the_pen(screen, session, service):
     # "Pen linked", then the summary with Done.
     drawing.wait_for(lambda: alert_over_wizard(screen.shot()), 20, "the set-up did not say the pen is linked")
     screen.shot("clip_setup_linked")
-    screen.xdotool("mousemove", "511", str(ALERT_OK[1]), "click", "1", "mousemove", "1000", "700")
+    answer_alert(screen, ALERT_ONE)
     drawing.wait_for(lambda: not alert_over_wizard(screen.shot()), 20, "the pen-linked alert stayed")
     screen.stable(time.monotonic() + 20, wizard, (256, 176, 768, 590))
     screen.shot("clip_setup_summary")
@@ -294,8 +323,7 @@ def scenario(executable, display, png_dir, home):
         # The first copy asks to link the new pen; Cancel copies nothing.
         press(screen, on_stroke, lambda: alert_shown(screen.shot()), 10, "the first copy asked nothing")
         screen.shot("clip_link_prompt")
-        screen.xdotool("mousemove", str(ALERT_CANCEL[0]), str(ALERT_CANCEL[1]), "click", "1", "mousemove", "1000",
-                       "700")
+        answer_alert(screen, ALERT_CANCEL)
         drawing.wait_for(lambda: not alert_shown(screen.shot()), 10, "Cancel left the prompt")
         settled = screen.stable(time.monotonic() + 20, lambda r: True)
         short_press(screen, (700, 520))

@@ -95,6 +95,8 @@ void AlertView::buildWindow()
         label->setText(text);
         label->setFont(font);
         label->setNumberOfLines(0);
+        // Wrapped in full: a truncating mode would measure, and so show, the first line only.
+        label->setLineBreakMode(LineBreakMode::ByWordWrapping);
         label->setTextAlignment(cg::TextAlignment::Center);
         const Size fit = label->sizeThatFits({kWidth - 32, 0});
         label->setFrame({16, y, kWidth - 32, fit.height});

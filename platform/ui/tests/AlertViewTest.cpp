@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Text.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PopoverShell.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
@@ -246,4 +247,29 @@ TEST(ActionSheetDrawn, PointsAtItsRectangleAndATapOutsideCancels)
     fingers.advance(1);
     fingers.tap(centre(sheet->buttonFrameAtIndex(1)));
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"clicked 1", "will 1", "did 1"}));
+}
+
+TEST(AlertView, ALongTitleAndMessageWrapOntoLinesOfTheirOwnInsteadOfBeingCut)
+{
+    ui::testing::ApplicationScope scope;
+    cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+    auto alert = ui::AlertView::create("Link this pen to your account?",
+                                       "Your pen is linked to your account. Everything you copy goes to your cloud "
+                                       "clipboard.",
+                                       std::weak_ptr<ui::AlertViewDelegate>(), "Cancel", {"OK"});
+    alert->show();
+    ASSERT_FALSE(alert->alertWindow()->subviews().empty());
+    std::vector<std::shared_ptr<ui::Label>> labels;
+    for (const auto& view : alert->alertWindow()->subviews().front()->subviews())
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(view))
+            labels.push_back(label);
+    ASSERT_EQ(labels.size(), 2u);
+    // The title on two lines, the message on three, in the box's width; drawn in that height nothing is cut.
+    const double lines[] = {2, 3};
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const double line = cg::lineHeight(labels[i]->font());
+        EXPECT_GT(labels[i]->frame().height(), (lines[i] - 0.5) * line) << labels[i]->text();
+        EXPECT_LT(labels[i]->frame().height(), (lines[i] + 0.5) * line) << labels[i]->text();
+    }
+    alert->dismissWithClickedButtonIndex(0, false);
 }
