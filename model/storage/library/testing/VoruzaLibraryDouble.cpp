@@ -163,6 +163,25 @@ void LibraryDouble::releaseAll()
     }
 }
 
+void LibraryDouble::dropPending()
+{
+    std::vector<Pending> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(pending_);
+    }
+}
+
+// A held-back answer's handlers may hold the library that holds them (the product's do, to keep it for the
+// answer): the manager's libraries would outlive it in that cycle, so a manager that goes drops them unanswered.
+LibraryManagerDouble::~LibraryManagerDouble()
+{
+    for (const auto& library : libraries_) {
+        if (auto ours = std::dynamic_pointer_cast<LibraryDouble>(library))
+            ours->dropPending();
+    }
+}
+
 bool LibraryManagerDouble::isStarted()
 {
     std::lock_guard lock(mutex_);

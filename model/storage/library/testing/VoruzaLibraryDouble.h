@@ -87,6 +87,8 @@ public:
     // Hands the oldest held-back answer to its queue; false when none is held.
     bool releaseNext();
     void releaseAll();
+    // Forgets every held-back answer unanswered.
+    void dropPending();
 
 private:
     struct Entry {
@@ -111,6 +113,7 @@ private:
 
 class LibraryManagerDouble : public VoruzaLibraryManager {
 public:
+    ~LibraryManagerDouble() override;
     bool isStarted() override;
     std::vector<std::shared_ptr<VoruzaLibraryComposite>> libraries() override;
     std::shared_ptr<VoruzaLibraryComposite> libraryWithId(const std::string& libraryId) override;
