@@ -192,9 +192,11 @@ TEST_F(CopyPasteGesture, TheRecogniserDoesNotKeepItsTargetAlive)
     EXPECT_TRUE(weak.expired());
     button(true);
     ui::testing::TouchDriver driver(window);
-    driver.down({100, 100});
+    const int finger = driver.down({100, 100});
     driver.advance(0.6); // a copy with nobody to hear it
     EXPECT_FALSE(recogniser->hasTimer());
+    // A touch still down holds the recogniser that tracks it, and the recogniser the touch.
+    driver.up(finger);
 }
 
 } // namespace
