@@ -245,7 +245,7 @@ TEST_F(SignInTest, NavigationRulesDecideEveryRequestThePagesStart)
         if (exchanges) {
             ++grants;
             ASSERT_TRUE(turnUntil([&] { return ims_.forms().size() == grants; }));
-            const auto& form = ims_.forms().back().fields;
+            const auto form = ims_.forms().back().fields; // a copy: forms() answers a fresh list
             EXPECT_EQ(form.count("code"), c.outcome == Outcome::ExchangesCode ? 1u : 0u);
             EXPECT_EQ(form.count("device_token"), c.outcome == Outcome::ExchangesDeviceToken ? 1u : 0u);
         }
