@@ -362,6 +362,19 @@ def drag(screen, points):
     screen.xdotool(*chain)
 
 
+def reaches_the_end(blank, points):
+    """For Screen.stable after a drag: the picture marks the drag near its last but one point (the last segment
+    may come later). A loaded machine can hold the screen still mid-stroke for longer than stable's look, so a
+    change alone is not the stroke's end."""
+    x, y = points[-2]
+
+    def marked(rows):
+        return any(max(abs(a - b) for a, b in zip(Screen.pixel(rows, px, py), Screen.pixel(blank, px, py))) > CHANGED
+                   for py in range(max(0, y - NEAR), min(len(rows), y + NEAR + 1))
+                   for px in range(max(0, x - NEAR), x + NEAR + 1))
+    return marked
+
+
 def check_stroke_on_screen(blank, rows, drags, name):
     """Something is drawn along every drag, and nothing far from all of them."""
     cell = 8
@@ -655,7 +668,7 @@ def undo_by_alt_drag(screen, session, before, name):
     deadline = time.monotonic() + 30
     points = [(300 + 20 * i, 600) for i in range(21)]
     drag(screen, points)
-    drawn = screen.stable(deadline, lambda r: r != before)
+    drawn = screen.stable(deadline, reaches_the_end(before, points))
     check(sign_pixels(drawn) == 0, f"{name}: a sign shows before the swipe")
     screen.xdotool("mousemove", "700", "480", "keydown", "alt", "mousedown", "1", "mousemove", "670", "480",
                    "mousemove", "640", "480", "mousemove", "610", "480", "mousemove", "580", "480", "mouseup", "1",

@@ -9,7 +9,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_drawing import (PEN, Screen, Session, check, check_stroke_on_screen, click_through, drag,  # noqa: E402
-                             drag_points, run,
+                             drag_points, reaches_the_end, run,
                              is_accent, is_white, poll, selection_bar, write_preferences)
 
 COLOR_BUTTON = (691, 22)  # the marking-tool menu's colour swatch
@@ -169,7 +169,7 @@ def scenario(executable, display, png_dir, home):
         screen.shot("menus_panel_closed")
         stroke = drag_points(0, 1, 420, 140)
         drag(screen, stroke)
-        drawn = screen.stable(time.monotonic() + 30, lambda r: r != before)
+        drawn = screen.stable(time.monotonic() + 30, reaches_the_end(before, stroke))
         screen.shot("menus_red_stroke")
         check_red_stroke(before, drawn, "menus")
         choose_a_brush(screen, session, "menus")
@@ -177,7 +177,7 @@ def scenario(executable, display, png_dir, home):
         before = screen.shot()
         brushed = drag_points(0, 1, 620, 60)
         drag(screen, brushed)
-        drawn = screen.stable(time.monotonic() + 30, lambda r: r != before)
+        drawn = screen.stable(time.monotonic() + 30, reaches_the_end(before, brushed))
         screen.shot("menus_brush_stroke")
         # The ribbon's last segment, after the last move, is sometimes still missing when the screen settles.
         check_stroke_on_screen(before, drawn, [brushed[:-1]], "menus brush")
