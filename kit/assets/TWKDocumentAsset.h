@@ -42,7 +42,7 @@ public:
 
     ns::ErrorPtr setThumbnail(const cg::Image* image);
     // The thumbnail from bytes already encoded as PNG.
-    ns::ErrorPtr setThumbnailPNG(const std::vector<std::uint8_t>& png);
+    [[nodiscard]] ns::ErrorPtr setThumbnailPNG(const std::vector<std::uint8_t>& png);
     std::optional<cg::Image> getThumbnail() const;
     std::optional<std::string> getThumbnailFilePath() const;
 

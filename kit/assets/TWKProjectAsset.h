@@ -125,7 +125,7 @@ public:
     std::optional<std::string> getThumbnailFilePath() const;
     ns::ErrorPtr setThumbnail(const cg::Image* image, const std::string& forGuid);
     // The same with the image already encoded as PNG, for a thumbnail stored again and again.
-    ns::ErrorPtr setThumbnailPNG(const std::vector<std::uint8_t>& png, const std::string& forGuid);
+    [[nodiscard]] ns::ErrorPtr setThumbnailPNG(const std::vector<std::uint8_t>& png, const std::string& forGuid);
     std::optional<cg::Image> getThumbnail(const std::string& forGuid) const;
     std::optional<std::string> getThumbnailFilePath(const std::string& forGuid) const;
 

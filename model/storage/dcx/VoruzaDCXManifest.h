@@ -69,7 +69,7 @@ public:
     // many, from the first, were written. The first failure stops it with error 2 for that path.
     [[nodiscard]] std::size_t writeToFiles(const std::vector<std::string>& paths, ns::ErrorPtr* withError = nullptr);
     // The bytes those writes put in a file; nothing, with the error, when a value cannot be written as JSON.
-    std::optional<ns::Data> fileData(ns::ErrorPtr* error) const { return serialise(true, true, error); }
+    [[nodiscard]] std::optional<ns::Data> fileData(ns::ErrorPtr* error) const { return serialise(true, true, error); }
     // The whole document, "local" included, indented.
     ns::Data localData() const;
     // The document without "local", compact: what the storage service receives.
@@ -266,7 +266,8 @@ private:
     ns::DictionaryPtr localSection() const;
     void setLocalMapEntry(const std::string& mapKey, const std::optional<std::string>& value,
                           const std::string& componentId);
-    std::optional<std::string> localMapEntry(const std::string& mapKey, const std::string& componentId) const;
+    [[nodiscard]] std::optional<std::string> localMapEntry(const std::string& mapKey,
+                                                           const std::string& componentId) const;
     std::optional<ns::Data> serialise(bool withLocal, bool pretty, ns::ErrorPtr* error) const;
     void recursiveBuildHashesFrom(const ns::Dictionary& node, const std::string& parentPath);
     void resetComponentsOf(const ns::Dictionary& node, const std::string& parentPath);
