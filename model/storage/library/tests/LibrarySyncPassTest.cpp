@@ -51,7 +51,11 @@ TEST_F(LibrarySyncPassTest, ACommittedLibraryIsPushedToItsGroupAndAnUnchangedPol
     ASSERT_TRUE(library->addElement(
         VoruzaLibraryMutableElement::elementWithName("Red", VoruzaDesignLibraryColorElementType), nullptr));
     const std::string href = "/assets/voruza-libraries/" + id;
-    delegate->waitUntil([&](const std::vector<std::string>& lines) { return idleAfter(lines); });
+    // The commit asks for its push on the manager's queue: the first poll's chained pass may end, and leave
+    // the manager idle, before that push has begun.
+    delegate->waitUntil([&](const std::vector<std::string>& lines) {
+        return idleAfter(lines) && server.storedFile(href + "/manifest") && !library->hasUnsyncedChanges();
+    });
     ASSERT_TRUE(server.storedFile(href + "/manifest")) << ::testing::PrintToString(delegate->lines());
 
     EXPECT_EQ(library->dcxComposite()->href(), "assets/voruza-libraries/" + id);
