@@ -39,6 +39,7 @@ void GPUTarget::destroy()
         resource->destroy();
     }
     resources_.clear();
+    deferred_.clear();
     blend_.destroy();
     blit_.destroy();
     gpu::Texture::destroy(nullTexture_);
@@ -48,26 +49,40 @@ void GPUTarget::destroy()
 
 void GPUTarget::putResource(const Key& key, base::adopt_ptr<Resource>& resource)
 {
-    if (resources_.count(key)) {
+    if (resources_.count(key) || deferred_.count(key)) {
         throw std::invalid_argument("key already defined");
     }
     resources_.max_load_factor(1.0f);
     resources_.emplace(key, std::move(resource));
 }
 
-GPUTarget::Resource& GPUTarget::getResource(const Key& key) const
+GPUTarget::Resource& GPUTarget::getResource(const Key& key)
 {
-    auto found = resources_.find(key);
-    if (found == resources_.end()) {
+    Resource* found = findResource(key);
+    if (!found) {
         throw std::out_of_range("key not found");
     }
-    return *found->second;
+    return *found;
 }
 
-GPUTarget::Resource* GPUTarget::findResource(const Key& key) const
+GPUTarget::Resource* GPUTarget::findResource(const Key& key)
 {
-    auto found = resources_.find(key);
-    return found == resources_.end() ? nullptr : found->second.get();
+    if (auto found = resources_.find(key); found != resources_.end()) {
+        return found->second.get();
+    }
+    auto deferred = deferred_.find(key);
+    if (deferred == deferred_.end() || !context_) {
+        return nullptr;
+    }
+    // A program that does not load is not tried again at every draw.
+    auto make = std::move(deferred->second);
+    deferred_.erase(deferred);
+    std::unique_ptr<Resource> made = make(*context_);
+    if (!made) {
+        return nullptr;
+    }
+    resources_.max_load_factor(1.0f);
+    return resources_.emplace(key, std::move(made)).first->second.get();
 }
 
 bool GPUTarget::useProgram(gpu::Program& program)

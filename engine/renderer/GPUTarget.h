@@ -4,6 +4,7 @@
 #include "engine/base/Flyweight.h"
 #include "engine/renderer/GPUPrograms.h"
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -42,22 +43,26 @@ public:
 
     // Throws std::invalid_argument "key already defined"; the resource then stays with the caller.
     void putResource(const Key& key, base::adopt_ptr<Resource>& resource);
-    // Throws std::out_of_range "key not found".
-    Resource& getResource(const Key& key) const;
-    Resource* findResource(const Key& key) const;
-    // Keeps under `key` the program `make` builds, loaded into this target's context, unless one is there
-    // already; false, keeping nothing, when it does not load.
+    // A resource kept under its key, or one defined there and made now, the first time it is asked for.
+    // Throws std::out_of_range "key not found" (also when a defined one does not load).
+    Resource& getResource(const Key& key);
+    Resource* findResource(const Key& key);
+    // Keeps under `key` the program `make` builds. It is built and loaded the first time the key is asked for,
+    // on this target's thread with a context of the factory's share group current, so a launch compiles no
+    // program and a target only those it draws with. True, keeping nothing new, when the key is taken already.
     template <class Make> bool loadProgramResource(const Key& key, Make make)
     {
-        if (findResource(key)) {
+        if (resources_.count(key) || deferred_.count(key)) {
             return true;
         }
-        auto program = make();
-        if (!program->load(*context_)) {
-            return false;
-        }
-        base::adopt_ptr<Resource> resource(program.release());
-        putResource(key, resource);
+        deferred_.emplace(key, [make](gpu::RenderContext& context) -> std::unique_ptr<Resource> {
+            auto program = make();
+            if (!program->load(context)) {
+                program->destroy();
+                return nullptr;
+            }
+            return program;
+        });
         return true;
     }
 
@@ -73,7 +78,9 @@ public:
 private:
     GPUTargetFactory* factory_;
     std::shared_ptr<gpu::RenderContext> context_;
+    // Both are used on the target's own thread only; definitions come before its first draw.
     std::unordered_map<Key, std::unique_ptr<Resource>> resources_;
+    std::unordered_map<Key, std::function<std::unique_ptr<Resource>(gpu::RenderContext&)>> deferred_;
     GPUBlendProgram blend_;
     GPUBlitProgram blit_;
     std::shared_ptr<gpu::Texture> nullTexture_;

@@ -360,26 +360,20 @@ const GPUTarget::Key& AllBrushesPrograms::key()
 
 bool AllBrushesPrograms::load(GPUTarget& target)
 {
-    if (target.findResource(key())) {
-        return true;
-    }
-    std::unique_ptr<AllBrushesPrograms> set(new AllBrushesPrograms);
-    RenderContext& context = *target.renderContext();
+    return target.loadProgramResource(key(), [] { return std::make_unique<AllBrushesPrograms>(); });
+}
+
+bool AllBrushesPrograms::load(gpu::RenderContext& context)
+{
     bool ok = true;
     for (BrushesProgram* program :
-         {static_cast<BrushesProgram*>(&set->endedMirror), static_cast<BrushesProgram*>(&set->endedRepeat),
-          static_cast<BrushesProgram*>(&set->endedStretch), static_cast<BrushesProgram*>(&set->endedShort),
-          static_cast<BrushesProgram*>(&set->unweighted), static_cast<BrushesProgram*>(&set->vectorShort),
-          static_cast<BrushesProgram*>(&set->vectorStretch)}) {
+         {static_cast<BrushesProgram*>(&endedMirror), static_cast<BrushesProgram*>(&endedRepeat),
+          static_cast<BrushesProgram*>(&endedStretch), static_cast<BrushesProgram*>(&endedShort),
+          static_cast<BrushesProgram*>(&unweighted), static_cast<BrushesProgram*>(&vectorShort),
+          static_cast<BrushesProgram*>(&vectorStretch)}) {
         ok = program->load(context) && ok;
     }
-    if (!ok) {
-        set->destroy();
-        return false;
-    }
-    base::adopt_ptr<GPUTarget::Resource> resource(set.release());
-    target.putResource(key(), resource);
-    return true;
+    return ok;
 }
 
 AllBrushesPrograms& AllBrushesPrograms::instance(GPUTarget& target)

@@ -130,7 +130,10 @@ PELLOC_BRUSHES_PROGRAM(BrushesProgramVectorShort)
 // The seven programs of one target, stored there under "brushes.programs".
 class AllBrushesPrograms : public GPUTarget::Resource {
 public:
+    // Defines the set in the target; it is loaded when first asked for.
     static bool load(GPUTarget& target);
+    // Loads every program of the set into `context`; false when one does not load.
+    bool load(gpu::RenderContext& context);
     static AllBrushesPrograms& instance(GPUTarget& target);
     static const GPUTarget::Key& key();
 

@@ -104,16 +104,7 @@ bool MinMulCompositor::ResourceGroup::define(GPUTargetFactory& factory, const st
 
 bool MinMulCompositor::ResourceGroup::initialize(GPUTarget& target)
 {
-    if (target.findResource(key())) {
-        return true;
-    }
-    std::unique_ptr<Resource> resource(new Resource(*bundle));
-    if (!resource->program.load(*target.renderContext())) {
-        return false;
-    }
-    base::adopt_ptr<GPUTarget::Resource> owned(resource.release());
-    target.putResource(key(), owned);
-    return true;
+    return target.loadProgramResource(key(), [bundle = bundle] { return std::make_unique<Resource>(*bundle); });
 }
 
 MinMulCompositor::Resource::Resource(const std::string& bundle)

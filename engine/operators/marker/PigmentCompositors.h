@@ -70,6 +70,7 @@ class MinMulCompositor::Resource : public GPUTarget::Resource {
 public:
     explicit Resource(const std::string& bundle);
     void destroy() override { program.destroy(); }
+    bool load(gpu::RenderContext& context) { return program.load(context); }
 
     LineCompositingProgram program;
 };

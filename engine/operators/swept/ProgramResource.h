@@ -23,7 +23,7 @@ public:
 // A program of which each target keeps one, under Derived::key().
 template <class Derived> class OnePerTarget {
 public:
-    // Loads it into the target unless it is there; false when it does not load.
+    // Defines it in the target unless it is there; it is built and loaded when the target first asks for it.
     static bool load(GPUTarget& target)
     {
         return target.loadProgramResource(Derived::key(), [] { return std::unique_ptr<Derived>(new Derived); });
