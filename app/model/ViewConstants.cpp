@@ -3,9 +3,8 @@
 #include "app/model/AppDataConstants.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
-#include "platform/graphics/ImageIO.h"
+#include "platform/ui/ImageNamed.h"
 
-#include <exception>
 #include <mutex>
 
 namespace {
@@ -63,15 +62,11 @@ cg::Color ViewConstants::panelBorderColor()
 
 std::optional<cg::Image> ViewConstants::paperBackgroundImage()
 {
-    auto path = AppDataConstants::backgroundImagePath();
-    if (!path)
+    // Every page cell and the drawing area show the same paper: it is read once and kept as named images are.
+    cg::Image paper = ui::imageNamed(AppDataConstants::backgroundImageName());
+    if (!paper)
         return std::nullopt;
-    try {
-        return cg::decodeImageFile(*path);
-    } catch (const std::exception& e) {
-        ns::logWarning("Paper background image " + *path + " is unreadable: " + e.what());
-        return std::nullopt;
-    }
+    return paper;
 }
 
 cg::Color ViewConstants::accentColor()
