@@ -5,7 +5,7 @@ pelloc_link_pkgs(bench_launch_gl_recorder PRIVATE glesv2)
 target_link_libraries(bench_launch_gl_recorder PRIVATE ${CMAKE_DL_LIBS})
 pelloc_warnings(bench_launch_gl_recorder)
 add_executable(bench_launch_gl_peer ${CMAKE_CURRENT_SOURCE_DIR}/launch_gl_peer.cpp)
-pelloc_link_pkgs(bench_launch_gl_peer PRIVATE egl glesv2)
+pelloc_link_pkgs(bench_launch_gl_peer PRIVATE egl glesv2 x11)
 pelloc_warnings(bench_launch_gl_peer)
 
 add_executable(bench_app_launch ${CMAKE_CURRENT_SOURCE_DIR}/app_launch.cpp)

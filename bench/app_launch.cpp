@@ -3,6 +3,9 @@
 // the launch links, one draw: bench/launch_gl_peer.cpp), and beside one read of every file of the same
 // store: the disk's ceiling for a launch that must at least look at what it has. All are measured in the
 // same run on warm shader and page caches.
+// With a display (run it under Xvfb), the same launch in the real window, to the host's first frame on screen
+// (its "desktop host: first frame presented" line), beside the peer showing its one frame in a window of the
+// host window's size.
 #include "app/model/Model.h"
 #include "kit/Paths.h"
 #include "kit/assets/TWKAssetContext.h"
@@ -36,9 +39,20 @@ using Clock = std::chrono::steady_clock;
 constexpr int kProjects = 50;
 
 // A home of its own with a store of 50 one-page projects, made once through the model as the program makes it.
+// The display the bench was started with; the headless launches run without it.
+const std::string& windowDisplay()
+{
+    static const std::string display = [] {
+        const char* given = std::getenv("DISPLAY");
+        return std::string(given ? given : "");
+    }();
+    return display;
+}
+
 const fs::path& home()
 {
     static const fs::path made = [] {
+        windowDisplay();
         fs::path dir = fs::temp_directory_path() / ("pelloc-bench-launch-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "tmp");
@@ -73,9 +87,11 @@ const fs::path& home()
     return made;
 }
 
-// Starts a program with the bench's home and answers how long it took to say `line` on its error output;
-// then stops it. `preload` is put in front of the program's libraries when not empty.
-double secondsUntil(std::vector<std::string> arguments, const std::string& line, const std::string& preload = {})
+// Starts a program with the bench's home and answers how long it took to say each of `lines` on its error output
+// (in any order); then stops it. `preload` is put in front of the program's libraries when not empty; `display`
+// is its DISPLAY when not empty.
+std::vector<double> secondsUntilEach(std::vector<std::string> arguments, const std::vector<std::string>& lines,
+                                     const std::string& preload = {}, const std::string& display = {})
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -93,6 +109,8 @@ double secondsUntil(std::vector<std::string> arguments, const std::string& line,
         variables.emplace_back(*variable);
     if (!preload.empty())
         variables.push_back("LD_PRELOAD=" + preload);
+    if (!display.empty())
+        variables.push_back("DISPLAY=" + display);
     std::vector<char*> envp;
     for (auto& variable : variables)
         envp.push_back(variable.data());
@@ -105,13 +123,14 @@ double secondsUntil(std::vector<std::string> arguments, const std::string& line,
     ::close(pipeFds[1]);
     std::string said;
     char buffer[4096];
-    double seconds = -1;
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+    std::vector<double> seconds(lines.size(), -1);
+    auto waiting = [&] { return std::count(seconds.begin(), seconds.end(), -1.0) > 0; };
+    for (ssize_t n; waiting() && (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
         said.append(buffer, static_cast<std::size_t>(n));
-        if (said.find(line) != std::string::npos) {
-            seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            break;
-        }
+        const double now = std::chrono::duration<double>(Clock::now() - start).count();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (seconds[i] < 0 && said.find(lines[i]) != std::string::npos)
+                seconds[i] = now;
     }
     ::kill(pid, SIGTERM);
     // Drained so the program never blocks on a full pipe while it quits.
@@ -120,11 +139,17 @@ double secondsUntil(std::vector<std::string> arguments, const std::string& line,
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (seconds < 0) {
-        std::fprintf(stderr, "%s did not say %s:\n%s\n", argv[0], line.c_str(), said.c_str());
-        std::abort();
-    }
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (seconds[i] < 0) {
+            std::fprintf(stderr, "%s did not say %s:\n%s\n", argv[0], lines[i].c_str(), said.c_str());
+            std::abort();
+        }
     return seconds;
+}
+
+double secondsUntil(std::vector<std::string> arguments, const std::string& line, const std::string& preload = {})
+{
+    return secondsUntilEach(std::move(arguments), {line}, preload).front();
 }
 
 double launchSeconds(const std::string& preload = {})
@@ -196,6 +221,39 @@ void BM_LaunchOnFiftyProjects(benchmark::State& state)
     state.counters["ratio_to_store_read"] = median(launches) / median(reads);
 }
 BENCHMARK(BM_LaunchOnFiftyProjects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+
+// The same launch in the real window, to its first frame on screen and to its end, beside the peer's frame in a
+// window of the host window's size (1024 x 768 at the display's scale of 1).
+void BM_FirstFrameInWindow(benchmark::State& state)
+{
+    if (windowDisplay().empty()) {
+        state.SkipWithError("no DISPLAY: run the bench under Xvfb");
+        return;
+    }
+    home();
+    const std::vector<std::string> lines = {"[debug] desktop host: first frame presented\n",
+                                            "[debug] Launch finished\n"};
+    auto peer = [] {
+        return secondsUntilEach({PELLOC_GL_PEER, programsFile().string(), "1024", "768", "window"}, {"Drawn "}, {},
+                                windowDisplay())
+            .front();
+    };
+    secondsUntilEach({PELLOC_PROGRAM}, lines, {}, windowDisplay());
+    peer();
+    std::vector<double> frames, ends, peers;
+    for (auto _ : state) {
+        const auto seconds = secondsUntilEach({PELLOC_PROGRAM}, lines, {}, windowDisplay());
+        state.SetIterationTime(seconds[0]);
+        frames.push_back(seconds[0]);
+        ends.push_back(seconds[1]);
+        peers.push_back(peer());
+    }
+    state.counters["first_frame_ms"] = median(frames) * 1e3;
+    state.counters["launch_ms"] = median(ends) * 1e3;
+    state.counters["gl_peer_window_ms"] = median(peers) * 1e3;
+    state.counters["ratio_to_gl_peer"] = median(frames) / median(peers);
+}
+BENCHMARK(BM_FirstFrameInWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 void BM_ReadStoreCeiling(benchmark::State& state)
 {

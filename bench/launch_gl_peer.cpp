@@ -3,9 +3,13 @@
 // named by its argument holds (those a launch of the program linked), makes one draw into a framebuffer of the
 // window's size and reads a pixel back; then it says "Drawn" on its error output, as the program says its
 // launch finished, and waits to be stopped.
+// With "window" after its sizes it shows that frame instead: an X window of those sizes, mapped and waited for,
+// on the window system's EGL display (as the desktop host's window is), the draw made into the window and
+// swapped; "Drawn" follows the swap, as the host's first-frame line does.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
+#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -79,15 +83,32 @@ GLuint link(const std::string& vertex, const std::string& fragment)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
-        return fail("usage: bench_launch_gl_peer PROGRAMS WIDTH HEIGHT");
+    const bool inWindow = argc == 5 && std::string(argv[4]) == "window";
+    if (argc != 4 && !inWindow)
+        return fail("usage: bench_launch_gl_peer PROGRAMS WIDTH HEIGHT [window]");
     const auto programs = readPrograms(argv[1]);
     const int width = std::stoi(argv[2]), height = std::stoi(argv[3]);
-    EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    Display* x = nullptr;
+    Window window = 0;
+    EGLDisplay display = EGL_NO_DISPLAY;
+    if (inWindow) {
+        x = XOpenDisplay(nullptr);
+        if (!x)
+            return fail("no X display");
+        window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, unsigned(width), unsigned(height), 0, 0, 0);
+        XStoreName(x, window, "Peer");
+        XSelectInput(x, window, StructureNotifyMask);
+        XMapWindow(x, window);
+        for (XEvent event; XNextEvent(x, &event) == 0 && event.type != MapNotify;) {
+        }
+        display = eglGetPlatformDisplay(EGL_PLATFORM_X11_KHR, x, nullptr);
+    } else {
+        display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    }
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_ES_API))
         return fail("no EGL display");
     const EGLint attributes[] = {EGL_SURFACE_TYPE,
-                                 EGL_PBUFFER_BIT,
+                                 inWindow ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT,
                                  EGL_RENDERABLE_TYPE,
                                  EGL_OPENGL_ES3_BIT,
                                  EGL_RED_SIZE,
@@ -105,7 +126,10 @@ int main(int argc, char** argv)
         return fail("no configuration");
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
-    if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
+    EGLSurface surface = inWindow ? eglCreateWindowSurface(display, config, window, nullptr) : EGL_NO_SURFACE;
+    if (inWindow && surface == EGL_NO_SURFACE)
+        return fail("no window surface");
+    if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, surface, surface, context))
         return fail("no context");
 
     for (const auto& [vertex, fragment] : programs)
@@ -122,6 +146,8 @@ int main(int argc, char** argv)
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    if (inWindow)
+        glBindFramebuffer(GL_FRAMEBUFFER, 0); // the window's own
     glViewport(0, 0, width, height);
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -137,6 +163,8 @@ int main(int argc, char** argv)
     glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     if (pixel[0] != 255 || pixel[3] != 255)
         return fail("the draw did not land");
+    if (inWindow && !eglSwapBuffers(display, surface))
+        return fail("the frame was not shown");
     std::fprintf(stderr, "Drawn %zu programs\n", programs.size());
     // Stopped by the bench as the program is.
     pause();

@@ -330,6 +330,9 @@ void DesktopHost::present(const cg::Image& picture)
     SDL_GL_SwapWindow(window_);
     releaseCurrent();
     ++frames_;
+    // A start's length to the first picture on screen reads off the log, as the launch's end does.
+    if (frames_ == 1)
+        ns::logDebug("desktop host: first frame presented");
     noteLatency(now());
 }
 
