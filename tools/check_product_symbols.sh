@@ -4,7 +4,9 @@
 #   tools/check_product_symbols.sh <program>
 set -eu
 program=$1
-found=$(nm -C "$program" | grep -E 'ForTesting|Recording[A-Z]|::testing::' || true)
+# A program nm cannot read fails the check, rather than passing with nothing found.
+symbols=$(nm -C "$program")
+found=$(printf '%s\n' "$symbols" | grep -E 'ForTesting|Recording[A-Z]|::testing::' || true)
 if [ -n "$found" ]; then
     echo "$program holds test support:"
     echo "$found"
