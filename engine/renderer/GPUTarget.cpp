@@ -2,6 +2,7 @@
 
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
+#include "platform/foundation/Log.h"
 
 #include <stdexcept>
 
@@ -79,6 +80,8 @@ GPUTarget::Resource* GPUTarget::findResource(const Key& key)
     deferred_.erase(deferred);
     std::unique_ptr<Resource> made = make(*context_);
     if (!made) {
+        // Compiled on first use, so a program that fails shows here rather than at start-up.
+        ns::logError("a drawing program did not load; what draws with it shows nothing");
         return nullptr;
     }
     resources_.max_load_factor(1.0f);
