@@ -101,25 +101,86 @@ class Screen:
         code, _ = desktop_window.xdotool(self.display, *arguments)
         check(code == 0, f"xdotool {arguments[:3]} failed")
 
-    def stable(self, deadline, accept, box=None):
+    def stable(self, deadline, accept, box=None, step=None):
         """The first picture that `accept` takes and that the next one, a moment later, repeats; with a box
-        (x0, y0, x1, y1) only what lies inside it has to repeat, so a spinner elsewhere may turn."""
+        (x0, y0, x1, y1) only what lies inside it has to repeat, so a spinner elsewhere may turn. A wait that runs
+        out names its step (`step`, or the calling line) and says what it saw: no picture that `accept` took, or
+        where the last two it took still differed."""
+        where = step or caller()
+
         def part(rows):
             if rows is None or box is None:
                 return rows
             x0, y0, x1, y1 = box
             return [Screen.pixel(rows, x, y) for y in range(y0, y1, 2) for x in range(x0, x1, 2)]
 
-        shots = []
+        shots, looks = [], {"all": 0, "taken": 0, "moving": None}
 
         def settled():
             shots[:] = shots[-1:] + [self.shot()]
-            return len(shots) > 1 and part(shots[-1]) == part(shots[-2]) and accept(shots[-1])
+            looks["all"] += 1
+            if not accept(shots[-1]):
+                return False
+            looks["taken"] += 1
+            if len(shots) > 1 and part(shots[-1]) == part(shots[-2]):
+                return True
+            if len(shots) > 1:
+                looks["moving"] = (shots[-2], shots[-1])
+            return False
 
-        if desktop_window.poll(settled, deadline - time.monotonic(), every=0.3):
+        seconds = deadline - time.monotonic()
+        if desktop_window.poll(settled, seconds, every=0.3):
             return shots[-1]
-        self.shot("unsettled")
-        raise Failure("the screen did not settle")
+        self.shot(f"unsettled_{slug(where)}")
+        if not looks["taken"]:
+            raise Failure(f"{where}: what it waits for did not show in {looks['all']} looks over {seconds:.0f} s")
+        seen = f"{where}: the screen did not settle in {seconds:.0f} s ({looks['taken']} of {looks['all']} looks " \
+               "showed what it waits for"
+        if looks["moving"]:
+            seen += "; the last two of those differ " + difference(*looks["moving"], box)
+        raise Failure(seen + ")")
+
+    def shows(self, deadline, accept, step=None):
+        """The first picture that `accept` takes: for a wait whose `accept` tells the finished picture from one on
+        its way, so a screen that moves elsewhere (a spinner, a busy program's late frames) does not hold it up."""
+        where = step or caller()
+        seen, seconds = [], deadline - time.monotonic()
+
+        def taken():
+            seen[:] = [self.shot()]
+            return accept(seen[0])
+
+        if desktop_window.poll(taken, seconds, every=0.1):
+            return seen[0]
+        self.shot(f"unshown_{slug(where)}")
+        raise Failure(f"{where}: what it waits for did not show in {seconds:.0f} s")
+
+
+def caller():
+    """The script's lines that called the wait, innermost first up to the scenario, for a wait given no step's
+    name: "settle (desktop_input.py:170) < scenario (desktop_input.py:433)"."""
+    frame, lines = sys._getframe(2), []
+    while frame and len(lines) < 4:
+        lines.append(f"{frame.f_code.co_name} ({os.path.basename(frame.f_code.co_filename)}:{frame.f_lineno})")
+        if frame.f_code.co_name == "scenario":
+            break
+        frame = frame.f_back
+    return " < ".join(lines)
+
+
+def slug(text):
+    return re.sub(r"[^A-Za-z0-9]+", "_", text).strip("_")[:60]
+
+
+def difference(a, b, box=None):
+    """Where two pictures differ, within the box if given: how many pixels, and the rectangle that holds them."""
+    x0, y0, x1, y1 = box or (0, 0, len(a[0]) // 3, len(a))
+    changed = [(x, y) for y in range(y0, y1) if a[y] != b[y] for x in range(x0, x1)
+               if a[y][3 * x: 3 * x + 3] != b[y][3 * x: 3 * x + 3]]
+    if not changed:
+        return "nowhere"
+    xs, ys = [x for x, _ in changed], [y for _, y in changed]
+    return f"in {len(changed)} pixels within ({min(xs)}, {min(ys)})-({max(xs)}, {max(ys)})"
 
 
 def tour_shown(rows):
