@@ -44,12 +44,12 @@ def scenario(executable, display, png_dir, home):
     try:
         pass_the_tour(screen, screen.shot, alive, "home")
         wait_for(lambda: not alive() or is_home(screen.shot()), 90, "home: no tool strip after the tour")
-        rows = screen.stable(time.monotonic() + 30, is_home)
+        rows = screen.stable(time.monotonic() + 30, is_home, step="home: the tool strip after the tour")
         screen.shot("home_no_project")
         check(not is_page_list(rows), "home: a new user has a project card before adding one")
 
         make_first_project(screen, screen.shot, alive, "home")
-        listed = screen.stable(time.monotonic() + 30, is_list)
+        listed = screen.stable(time.monotonic() + 30, is_list, step="home: the added project's card")
         screen.shot("home_added_project")
 
         # The settings button opens the white panel beside the strip, the rest dimmed, and closes it again.
@@ -58,7 +58,7 @@ def scenario(executable, display, png_dir, home):
                  "home: the settings button opened no panel" + session.ending())
         # The main menu's column settles; the account menu's backup spinner turns while the new project uploads.
         panel = screen.stable(time.monotonic() + 30, lambda r: changed(r, listed, (70, 100, 600, 700)) > 2000,
-                              MAIN_MENU)
+                              MAIN_MENU, step="home: the settings panel")
         screen.shot("home_settings")
         check(is_white(Screen.pixel(panel, *PANEL)), "home: no white settings panel right of the strip")
         deadline = time.monotonic() + 20
@@ -67,14 +67,22 @@ def scenario(executable, display, png_dir, home):
             screen.xdotool("mousemove", *map(str, SETTINGS), "click", "1", "mousemove", "1000", "700")
             poll(lambda: is_list(screen.shot()), 3)
         # The strip and the panel's former place settle; the card right of them may still redraw.
-        screen.stable(time.monotonic() + 30, is_list, CLOSED_PANEL)
+        screen.stable(time.monotonic() + 30, is_list, CLOSED_PANEL, step="home: the settings panel closed")
 
-        # Ctrl with the wheel over the card pinches the list together into the grid.
-        screen.xdotool("mousemove", *map(str, CARD), "keydown", "ctrl", "click", "5", "click", "5", "click", "5",
-                       "keyup", "ctrl", "mousemove", "1000", "700")
-        wait_for(lambda: is_grid(screen.shot()), 20, "home: Ctrl+wheel over the card did not reach the grid" +
-                 session.ending())
-        screen.stable(time.monotonic() + 30, is_grid)
+        # Ctrl with the wheel over the card pinches the list together into the grid. The pinch ends 0.35 s after
+        # its last notch, so a program held up that long between the notches ends it short of the grid and the
+        # list comes back: then the wheel pinches again. A pinch that comes once the grid shows keeps it.
+        for pinches in range(1, 5):
+            pinched = time.monotonic()
+            screen.xdotool("mousemove", *map(str, CARD), "keydown", "ctrl", "click", "5", "click", "5", "click", "5",
+                           "keyup", "ctrl", "mousemove", "1000", "700")
+            # The list counts as come back only after a while: until the program takes the wheel it still shows.
+            rows = screen.stable(time.monotonic() + 30, lambda r: is_grid(r) or
+                                 (is_list(r) and time.monotonic() > pinched + 2), step="home: the pinch's end")
+            if is_grid(rows):
+                break
+        check(is_grid(rows), "home: Ctrl+wheel over the card did not reach the grid in 4 pinches" + session.ending())
+        print(f"home: the grid after {pinches} pinch{'es' if pinches > 1 else ''}")
         screen.shot("home_grid")
 
         # A click on the cell goes back to the list, on the project's card.
@@ -84,7 +92,7 @@ def scenario(executable, display, png_dir, home):
                   session.ending())
             screen.xdotool("mousemove", *map(str, GRID_CELL), "click", "1", "mousemove", "1000", "700")
             poll(lambda: is_list(screen.shot()), 3)
-        screen.stable(time.monotonic() + 30, is_list)
+        screen.stable(time.monotonic() + 30, is_list, step="home: the list after the grid")
         screen.shot("home_back_to_list")
         session.terminate()
     finally:
