@@ -241,9 +241,11 @@ def scenario(executable, display, png_dir, home):
     session = drawing.Session(executable, display, home, "clipboard-browser",
                               account.environment(home, service, folder))
     try:
-        account.open_first_page(screen, session, home, log, "browser")
-        drawing.drag(screen, drawing.drag_points(0.1, 0.5, 300, 80))
-        unplugged = screen.stable(time.monotonic() + 30, lambda r: True)
+        blank = account.open_first_page(screen, session, home, log, "browser")
+        stroke = drawing.drag_points(0.1, 0.5, 300, 80)
+        drawing.drag(screen, stroke)
+        unplugged = screen.stable(time.monotonic() + 30, drawing.reaches_the_end(blank, stroke),
+                                  step="the first stroke")
         button = [(x, y) for x in range(pen_clipboard.PEN_SETTINGS[0] - 20, pen_clipboard.PEN_SETTINGS[0] + 20)
                   for y in range(pen_clipboard.PEN_SETTINGS[1] - 20, pen_clipboard.PEN_SETTINGS[1] + 20)]
         screen.xdotool("key", "backslash")
@@ -279,8 +281,10 @@ def scenario(executable, display, png_dir, home):
         # Three copies, of the page with one, two and three strokes more, go up as three clippings.
         uploads = lambda: [r for r in pen_clipboard.clipboard_requests(service) if r["method"] == "PUT"]  # noqa: E731
         for n, base in enumerate((420, 500, 580)):
-            drawing.drag(screen, drawing.drag_points(0.2, 0.8, base, 40 * (n - 1)))
-            drawn = screen.stable(time.monotonic() + 30, lambda r: not dimmed(r))
+            stroke = drawing.drag_points(0.2, 0.8, base, 40 * (n - 1))
+            drawing.drag(screen, stroke)
+            drawn = screen.stable(time.monotonic() + 30, lambda r: not dimmed(r) and
+                                  drawing.reaches_the_end(page, stroke)(r), step=f"stroke {n + 1}")
             check(pen_clipboard.ink(drawn) != pen_clipboard.ink(page), f"stroke {n + 1} was not drawn")
             page = drawn
             pen_clipboard.press(screen, (700, base - 40), lambda: len(uploads()) > n, 20,

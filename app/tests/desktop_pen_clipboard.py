@@ -305,13 +305,16 @@ def scenario(executable, display, png_dir, home):
     folder, log = account.install_browser(home)
     session = drawing.Session(executable, display, home, "clipboard", account.environment(home, service, folder))
     try:
-        account.open_first_page(screen, session, home, log, "clipboard")
+        blank = account.open_first_page(screen, session, home, log, "clipboard")
 
         # One stroke on the first page, then the pen: its settings button loses its stroke.
-        drawing.drag(screen, drawing.drag_points(0.1, 0.5, 300, 80))
+        stroke = drawing.drag_points(0.1, 0.5, 300, 80)
+        drawing.drag(screen, stroke)
         button = (PEN_SETTINGS[0] - 20, PEN_SETTINGS[1] - 20, PEN_SETTINGS[0] + 20, PEN_SETTINGS[1] + 20)
-        # The stroke's marks, once drawn: a busy program may show the page unchanged for a while after the drag.
-        unplugged = screen.stable(time.monotonic() + 30, lambda r: len(ink(r)) > 50)
+        # The stroke's marks, once drawn to its end: a busy program may show the page unchanged for a while after
+        # the drag, or the stroke's first part only.
+        unplugged = screen.stable(time.monotonic() + 30, drawing.reaches_the_end(blank, stroke),
+                                  step="the first page's stroke")
         screen.shot("clip_drawn")
         first_page = unplugged
         box = lambda r: [drawing.Screen.pixel(r, x, y) for x in range(button[0], button[2]) for y in range(button[1], button[3])]  # noqa: E731
@@ -325,7 +328,9 @@ def scenario(executable, display, png_dir, home):
         screen.shot("clip_link_prompt")
         answer_alert(screen, ALERT_CANCEL)
         drawing.wait_for(lambda: not alert_shown(screen.shot()), 10, "Cancel left the prompt")
-        settled = screen.stable(time.monotonic() + 20, lambda r: True)
+        # The page as it was, once the alert and its dimming have faded.
+        settled = screen.stable(time.monotonic() + 20, lambda r: ink(r) == ink(unplugged),
+                                step="the page after Cancel")
         short_press(screen, (700, 520))
         check(not drawing.poll(lambda: ink(screen.shot()) != ink(settled), 3), "a cancelled copy was pasted")
         check(not clipboard_requests(service), "the cancelled copy reached the clipboard")
@@ -334,7 +339,7 @@ def scenario(executable, display, png_dir, home):
         copy_locally(screen, display, on_stroke, "the second copy")
         screen.shot("clip_local_copy")
         check(not clipboard_requests(service), "a copy with an unlinked pen went to the clipboard")
-        screen.stable(time.monotonic() + 20, lambda r: True)
+        screen.stable(time.monotonic() + 20, lambda r: ink(r) == ink(unplugged), step="the page after the flash")
         open_page(screen, session, SECOND_PAGE, "second page")
         before, after = paste(screen, (600, 500), "local")
         check_pasted(first_page, before, after, (600, 500), "the local paste")
@@ -342,9 +347,11 @@ def scenario(executable, display, png_dir, home):
 
         # Linked, a copy goes up to the account's clipboard.
         link_the_pen(screen, session, service)
-        open_page(screen, session, THIRD_PAGE, "third page")
-        drawing.drag(screen, drawing.drag_points(0.3, 0.9, 250, -60))
-        third_page = screen.stable(time.monotonic() + 30, lambda r: True)
+        bare = open_page(screen, session, THIRD_PAGE, "third page")
+        stroke = drawing.drag_points(0.3, 0.9, 250, -60)
+        drawing.drag(screen, stroke)
+        third_page = screen.stable(time.monotonic() + 30, drawing.reaches_the_end(bare, stroke),
+                                   step="the third page's stroke")
         screen.shot("clip_third_page")
         uploads = lambda: [r for r in clipboard_requests(service) if r["method"] == "PUT"]  # noqa: E731
         press(screen, (600, 280), uploads, 20, "the copy of a linked pen reached no clipboard" + session.ending())
