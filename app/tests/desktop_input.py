@@ -48,7 +48,7 @@ class Window:
             outside = all(sum(rows[y][3 * (width + 2): 3 * (width + 3)]) == 0 for y in range(height))
             return inside and outside
 
-        self.screen.stable(time.monotonic() + 20, filled)
+        self.screen.stable(time.monotonic() + 20, filled, step=f"the window's picture at {width}x{height}")
 
     def shot(self, name=None):
         rows = self.screen.shot(name)
@@ -159,15 +159,15 @@ def open_first_page(window, name):
         if drawing.poll(lambda: not drawing.is_page_list(window.shot()), 3):
             if drawing.close_tutorials(window.screen, window.shot, f"input_{name}", size=window.size):
                 drawing.dismiss_tooltips(window.screen, window.shot, f"input_{name}")
-            settle(window, lambda r: not drawing.is_page_list(r) and not drawing.loading(r))
+            settle(window, lambda r: not drawing.is_page_list(r) and not drawing.loading(r), step=f"{name}: the page")
             return
     raise Failure(f"{name}: the click at {x, y} did not open the first page")
 
 
-def settle(window, accept=lambda rows: True, seconds=30):
-    """The window's picture once it stops changing and `accept` takes it."""
+def settle(window, accept=lambda rows: True, seconds=30, step=None):
+    """The window's picture once it stops changing and `accept` takes it; `step` names the wait if it runs out."""
     crop = lambda rows: [row[:3 * window.size[0]] for row in rows[:window.size[1]]]  # noqa: E731
-    return crop(window.screen.stable(time.monotonic() + seconds, lambda rows: accept(crop(rows))))
+    return crop(window.screen.stable(time.monotonic() + seconds, lambda rows: accept(crop(rows)), step=step))
 
 
 def drag(screen, points, spacing, hold=0.0, release=True):
@@ -490,15 +490,15 @@ def scenario(executable, display, png_dir, home):
             if window.size != size:
                 window.resize(*size)
             w, h = size
-            blank = settle(window)
+            blank = settle(window, step=f"the page at {w}x{h}")
             y = h // 2 + row
             points = [(x, y) for x in range(w // 2 - 200, w // 2 + 201, 10)]
             drag(screen, points, 0.01)
-            drawn = settle(window, lambda r: r != blank)
+            drawn = settle(window, drawing.reaches_the_end(blank, points), step=f"the stroke at {w}x{h}")
             window.shot(f"input_stroke_{w}x{h}")
             check_line_under_pointer(blank, drawn, y, points[0][0], points[-1][0], f"{w}x{h}")
 
-        blank = settle(window)
+        blank = settle(window, step="the page before the zig-zags")
         fast = zigzag(200, 330, 8, 5, 60, 8)
         faster = zigzag(560, 330, 8, 5, 60, 8)
         ring = circle(512, 560, 90, 200)
@@ -511,16 +511,17 @@ def scenario(executable, display, png_dir, home):
             drag(screen, ring, 0.004)
         finally:
             motions.stop()
-        settle(window, lambda r: r != blank)
+        settle(window, drawing.reaches_the_end(blank, ring), step="the zig-zags and the circle")
 
         # Held still mid-stroke. A sample at the place of the one before is none (the canvas handlers drop it)
         # and the input filter steps once per sample, so the ink rests one filter lag behind the pointer (about
         # 12 px at 100 samples a second); what there is to draw is on screen by the next frame, and nothing
         # changes while the pointer rests for a second.
-        before_hold = settle(window)
+        before_hold = settle(window, step="the page before the held stroke")
         held = [(x, 700) for x in range(300, 701, 10)]
         drag(screen, held, 0.01, release=False)
-        early = settle(window, lambda r: r != before_hold)
+        early = settle(window, drawing.reaches_the_end(before_hold, held[:-FILTER_LAG // 10]),
+                       step="the held stroke")
         changed = drawing.poll(lambda: window.shot() != early, 1.0)
         rows = window.shot("input_held_still")
         reach = max((x for x, y in ink_rows(before_hold, rows) if abs(y - 700) < 10), default=0)
@@ -528,16 +529,16 @@ def scenario(executable, display, png_dir, home):
         check(not changed, "held still: the ink went on changing while the pointer rested")
         check(reach >= 700 - FILTER_LAG, f"held still: the ink stops at x={reach}")
         screen.xdotool("mouseup", "1", "mousemove", "5", "5")
-        with_held = settle(window, lambda r: r != rows)
+        with_held = settle(window, lambda r: r != rows, step="the released stroke")
         window.shot("input_released")
 
         # Ctrl+Z takes the last stroke away; Ctrl+Shift+Z brings it back.
         screen.xdotool("key", "ctrl+z")
-        undone = settle(window, lambda r: r != with_held)
+        undone = settle(window, lambda r: not ink_rows(before_hold, r), step="Ctrl+Z")
         window.shot("input_undone")
         check(not ink_rows(before_hold, undone), "Ctrl+Z left ink of the last stroke")
         screen.xdotool("key", "ctrl+shift+z")
-        redone = settle(window, lambda r: r != undone)
+        redone = settle(window, lambda r: r != undone and not ink_rows(r, with_held), step="Ctrl+Shift+Z")
         check(len(ink_rows(redone, with_held)) == 0 and len(ink_rows(with_held, redone)) == 0,
               "Ctrl+Shift+Z did not bring the stroke back")
 
@@ -547,9 +548,9 @@ def scenario(executable, display, png_dir, home):
         # The wheel: one notch down moves the page up by its distance (the strip it uncovers at the bottom is
         # off the page, so ink is looked for above it).
         screen.xdotool("mousemove", "512", "384", "click", "5")
-        panned = settle(window, lambda r: r != final)
-        window.shot("input_wheel")
         was = bounds(dark(final, 760))
+        panned = settle(window, lambda r: dark(r, 720) and bounds(dark(r, 720))[1] <= was[1] - 39, step="the wheel")
+        window.shot("input_wheel")
         moved = bounds(dark(panned, 720))
         print(f"wheel: ink from {was} to {moved}")
         check(all(abs(moved[i] - was[i] - (0, -40)[i % 2]) <= 1 for i in range(4)),
@@ -558,10 +559,13 @@ def scenario(executable, display, png_dir, home):
         # Ctrl+wheel: zoom about the pointer; the page point under it stays put.
         pointer = (400, 300)
         screen.xdotool("mousemove", str(pointer[0]), str(pointer[1]), "keydown", "ctrl", "click", "4", "keyup", "ctrl")
-        zoomed = settle(window, lambda r: r != panned)
+        expected = tuple(pointer[i % 2] + 1.25 * (moved[i] - pointer[i % 2]) for i in range(4))
+        # The zoom runs over several frames, which a busy program may hold for a while: the picture counts once
+        # the ink has grown past half of its way.
+        zoomed = settle(window, lambda r: dark(r, 768) and bounds(dark(r, 768))[2] - bounds(dark(r, 768))[0] >
+                        (moved[2] - moved[0]) * 1.125, step="Ctrl+wheel")
         window.shot("input_zoom")
         after = bounds(dark(zoomed, 768))
-        expected = tuple(pointer[i % 2] + 1.25 * (moved[i] - pointer[i % 2]) for i in range(4))
         print(f"zoom: ink from {moved} to {after}, expected {expected}")
         inside = [i for i in range(4) if 0 < expected[i] < (1023, 767)[i % 2]]
         check(inside and all(abs(after[i] - expected[i]) <= 2 for i in inside),
