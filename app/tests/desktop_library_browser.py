@@ -197,7 +197,7 @@ def scenario(executable, display, png_dir, home):
     session = drawing.Session(executable, display, home, "librarybrowser", account.environment(home, service, folder))
     try:
         drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
-        screen.stable(time.monotonic() + 60, drawing.tour_shown)
+        screen.stable(time.monotonic() + 60, drawing.tour_shown, step="the tour")
         account.press_sign_in(screen, session, log)
         account.let_the_browser_go(home)
         drawing.wait_for(lambda: drawing.is_home(screen.shot()), 90,
@@ -205,13 +205,14 @@ def scenario(executable, display, png_dir, home):
         drawing.wait_for(lambda: service.seen(f"{LIBRARIES}/{LIBRARY}/manifest"), 90,
                          "the library manager pulled no library" + session.ending())
         drawing.enter_first_page(screen, session, "librarybrowser")
-        deadline = time.monotonic() + 60
         desktop_tool_menus.choose_a_brush(screen, session, "librarybrowser")
         screen.xdotool("mousemove", str(desktop_tool_menus.BRUSH[0]), str(desktop_tool_menus.BRUSH[1]), "click",
                        "1", "mousemove", "1000", "740")
-        screen.stable(deadline, lambda r: len(accent_points(r, desktop_tool_menus.TABS)) > 40)
+        screen.stable(time.monotonic() + 30, lambda r: len(accent_points(r, desktop_tool_menus.TABS)) > 40,
+                      step="the brush menu")
         screen.xdotool("mousemove", "632", "142", "click", "1", "mousemove", "1000", "740")
-        rows = screen.stable(deadline, lambda r: len(accent_points(r, (560, 490, 712, 560))) > 20)
+        rows = screen.stable(time.monotonic() + 30, lambda r: len(accent_points(r, (560, 490, 712, 560))) > 20,
+                             step="the library tab")
         screen.shot("librarybrowser_library_tab")
         browse = accent_points(rows, (560, 490, 712, 560))
         check(browse, "no Browse libraries beside Change Library")
@@ -220,7 +221,8 @@ def scenario(executable, display, png_dir, home):
 
         # The list: the library's cell with its first picture, drawn in that picture's colour.
         first = PICTURES[0][4]
-        listed = screen.stable(deadline, lambda r: len(colour_points(r, first)) > 200)
+        listed = screen.stable(time.monotonic() + 30, lambda r: len(colour_points(r, first)) > 200,
+                               step="the library list")
         screen.shot("librarybrowser_list")
         shown = colour_points(listed, first)
         print("the list's first picture:", len(shown), "points about", centre_of(shown))
@@ -230,8 +232,8 @@ def scenario(executable, display, png_dir, home):
         # Its page: every picture in the grid, the colours in their own section.
         cx, cy = centre_of(shown)
         screen.xdotool("mousemove", str(cx), str(cy), "click", "1", "mousemove", "1000", "740")
-        page = screen.stable(deadline, lambda r: all(colour_points(r, p[4]) for p in PICTURES) and
-                             all(colour_points(r, c[2]) for c in COLOURS))
+        page = screen.stable(time.monotonic() + 30, lambda r: all(colour_points(r, p[4]) for p in PICTURES) and
+                             all(colour_points(r, c[2]) for c in COLOURS), step="the library's page")
         screen.shot("librarybrowser_page")
         tiles = {p[0]: colour_points(page, p[4]) for p in PICTURES}
         swatches = {c[0]: colour_points(page, c[2]) for c in COLOURS}
@@ -255,7 +257,8 @@ def scenario(executable, display, png_dir, home):
         tx, ty = centre_of(tower)
         screen.xdotool("mousemove", str(tx), str(ty), "click", "1", "mousemove", "1000", "740")
         colour = PICTURES[1][4]
-        large = screen.stable(deadline, lambda r: len(colour_points(r, colour)) > 2 * len(tower))
+        large = screen.stable(time.monotonic() + 30, lambda r: len(colour_points(r, colour)) > 2 * len(tower),
+                              step="the one-up viewer")
         screen.shot("librarybrowser_one_up")
         check(len(colour_points(large, colour)) > 2 * len(tower), "the one-up viewer shows the picture large")
         session.terminate()

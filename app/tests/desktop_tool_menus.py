@@ -122,40 +122,41 @@ def accent_in(rows, box):
 
 def choose_a_brush(screen, session, name):
     """Two clicks on the brush tool: the card first, then the menu with "App Brushes"; a brush closes it."""
-    deadline = time.monotonic() + 30
     page = Screen.pixel(screen.shot(), 552, 300)
     screen.xdotool("mousemove", str(BRUSH[0]), str(BRUSH[1]), "click", "1", "mousemove", "1000", "740")
-    screen.stable(deadline, lambda r: selection_bar(r) and abs(selection_bar(r)[0] - 532) <= 4)
+    screen.stable(time.monotonic() + 30, lambda r: selection_bar(r) and abs(selection_bar(r)[0] - 532) <= 4)
     screen.xdotool("mousemove", str(BRUSH[0]), str(BRUSH[1]), "click", "1", "mousemove", "1000", "740")
     # The card: white across its middle, the continue link in the accent colour.
-    screen.stable(deadline, lambda r: is_white(Screen.pixel(r, 512, 600)) and accent_in(r, (420, 676, 620, 696)) > 20)
+    screen.stable(time.monotonic() + 30,
+                  lambda r: is_white(Screen.pixel(r, 512, 600)) and accent_in(r, (420, 676, 620, 696)) > 20)
     screen.shot(f"{name}_brush_card")
     screen.xdotool("mousemove", str(CONTINUE[0]), str(CONTINUE[1]), "click", "1", "mousemove", "1000", "740")
-    rows = screen.stable(deadline, lambda r: accent_in(r, TABS) > 40 and is_white(Screen.pixel(r, 690, 180)))
+    rows = screen.stable(time.monotonic() + 30,
+                         lambda r: accent_in(r, TABS) > 40 and is_white(Screen.pixel(r, 690, 180)))
     screen.shot(f"{name}_brush_menu")
     check(accent_in(rows, (400, 125, 552, 165)) > 40, f"{name}: no accent \"App Brushes\" at the menu's left")
     screen.xdotool("mousemove", str(INK[0]), str(INK[1]), "click", "1", "mousemove", "1000", "740")
-    screen.stable(deadline, lambda r: Screen.pixel(r, 552, 300) == page and accent_in(r, TABS) == 0)
+    screen.stable(time.monotonic() + 30, lambda r: Screen.pixel(r, 552, 300) == page and accent_in(r, TABS) == 0)
     screen.shot(f"{name}_brush_chosen")
 
 
 def walk_the_pen_menu(screen, session, name):
     """The tool node picks the pen and closes its popover; the colour node opens the colour panel."""
-    deadline = time.monotonic() + 30
     screen.xdotool("mousemove", str(PEN_MENU_BUTTON[0]), str(PEN_MENU_BUTTON[1]), "click", "1", "mousemove", "1000",
                    "740")
-    screen.stable(deadline, lambda r: is_white(Screen.pixel(r, TOOL_NODE[0] - 25, TOOL_NODE[1])))
+    screen.stable(time.monotonic() + 30, lambda r: is_white(Screen.pixel(r, TOOL_NODE[0] - 25, TOOL_NODE[1])))
     screen.shot(f"{name}_pen_menu")
     screen.xdotool("mousemove", str(TOOL_NODE[0]), str(TOOL_NODE[1]), "click", "1", "mousemove", "1000", "740")
-    screen.stable(deadline, lambda r: is_white(Screen.pixel(r, 420, 300)))
+    screen.stable(time.monotonic() + 30, lambda r: is_white(Screen.pixel(r, 420, 300)))
     screen.shot(f"{name}_pen_menu_tool_node")
     screen.xdotool("mousemove", str(NODE_PEN[0]), str(NODE_PEN[1]), "click", "1", "mousemove", "1000", "740")
-    rows = screen.stable(deadline, lambda r: not is_white(Screen.pixel(r, 420, 300)))
+    rows = screen.stable(time.monotonic() + 30, lambda r: not is_white(Screen.pixel(r, 420, 300)))
     # The header lies under the pen menu's dimming: the selection bar is a bluish row under the pen, not the brush.
     bluish = lambda x: (lambda p: p[2] > p[0] + 30)(Screen.pixel(rows, x, 63))
     check(bluish(394) and not bluish(552), f"{name}: the tool node's pen did not become the tool")
     screen.xdotool("mousemove", str(COLOR_NODE[0]), str(COLOR_NODE[1]), "click", "1", "mousemove", "1000", "740")
-    screen.stable(deadline, lambda r: vivid(Screen.pixel(r, 630, 385)) and vivid(Screen.pixel(r, 395, 385)))
+    screen.stable(time.monotonic() + 30,
+                  lambda r: vivid(Screen.pixel(r, 630, 385)) and vivid(Screen.pixel(r, 395, 385)))
     screen.shot(f"{name}_pen_menu_colour_node")
 
 
