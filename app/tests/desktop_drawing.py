@@ -253,7 +253,7 @@ class Session:
     def __init__(self, executable, display, home, name, environment=None):
         """`environment` adds to or replaces the program's variables (a configuration file, a PATH); without a
         configuration of its own the program's portfolio network is an empty gallery."""
-        self.name = name
+        self.name, self.home = name, home
         os.makedirs(os.path.join(home, "tmp"), exist_ok=True)
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
                    TMPDIR=home + "/tmp", DISPLAY=display, DBUS_SESSION_BUS_ADDRESS="unix:path=" + home + "/no-bus")
@@ -351,11 +351,22 @@ def dismiss_tooltips(screen, shot, name, left=0, top=0):
         poll(lambda: not tooltip_shown(shot(), left, top), 2)
 
 
-def make_first_project(screen, shot, process_alive, name, left=0, top=0):
+def project_manifests(home):
+    """The manifest files of the projects in the store."""
+    return glob.glob(os.path.join(home, "data", "**", "projects", "*", "manifest"), recursive=True)
+
+
+def make_first_project(screen, shot, process_alive, name, left=0, top=0, home=None):
     """On the home screen of a new user, who has no project yet, the tool strip's add button makes one, whose
-    card and page list then show."""
+    card and page list then show. A user whose store in `home` holds a project waits for its page list instead: a
+    busy program shows the tool strip a while before the card, and an add click then would make a second one."""
     wait_for(lambda: not process_alive() or is_home(shot(), left, top), 90, f"{name}: no home screen")
     check(process_alive(), f"{name}: the program ended")
+    if home and project_manifests(home):
+        wait_for(lambda: not process_alive() or is_page_list(shot(), left, top), 90,
+                 f"{name}: no page list of the stored project")
+        check(process_alive(), f"{name}: the program ended")
+        return
     deadline = time.monotonic() + 60
     while not is_page_list(shot(), left, top):
         check(time.monotonic() < deadline and process_alive(), f"{name}: the add button made no project")
@@ -408,7 +419,7 @@ def enter_first_page(screen, session, name):
     list's first page and closes the tutorials if they come; answers the page as first shown."""
     deadline = time.monotonic() + 120
     alive = lambda: session.process.poll() is None  # noqa: E731
-    make_first_project(screen, screen.shot, alive, name)
+    make_first_project(screen, screen.shot, alive, name, home=session.home)
     open_first_page(screen, session, name, deadline)
     if close_tutorials(screen, screen.shot, name):
         dismiss_tooltips(screen, screen.shot, name)
@@ -434,6 +445,13 @@ def reaches_the_end(blank, points):
                    for py in range(max(0, y - NEAR), min(len(rows), y + NEAR + 1))
                    for px in range(max(0, x - NEAR), x + NEAR + 1))
     return marked
+
+
+def marks_every_drag(blank, drags):
+    """For Screen.stable on a page that holds these drags' strokes: the picture marks each one near its end (a
+    reopened page may show bare paper for a while before it draws what it holds)."""
+    ends = [reaches_the_end(blank, points) for points in drags]
+    return lambda rows: all(end(rows) for end in ends)
 
 
 def check_stroke_on_screen(blank, rows, drags, name):
@@ -469,7 +487,7 @@ def check_stroke_on_screen(blank, rows, drags, name):
 def page_components(home):
     """Every page of every project, through each manifest: its id and its components' files by name."""
     found = []
-    for manifest_path in glob.glob(os.path.join(home, "data", "**", "projects", "*", "manifest"), recursive=True):
+    for manifest_path in project_manifests(home):
         folder = os.path.dirname(manifest_path)
         with open(manifest_path) as f:
             manifest = json.load(f)
@@ -606,7 +624,7 @@ def close_page(screen, session, name):
 
 def project_manifest(home):
     """The one project's manifest, as last saved."""
-    found = glob.glob(os.path.join(home, "data", "**", "projects", "*", "manifest"), recursive=True)
+    found = project_manifests(home)
     check(len(found) == 1, f"{len(found)} projects in the store")
     with open(found[0]) as f:
         return json.load(f)
@@ -703,7 +721,7 @@ def use_the_ruler(screen, session, name):
     # Along the edge, 8 pixels inside it, wavering 4 either way: a free hand would leave the wave in the stroke.
     points = [at(s, edge - 8 + 4 * math.sin(s / 20)) for s in range(-240, 241, 16)]
     drag(screen, points)
-    screen.stable(deadline, lambda r: r != shown)
+    screen.stable(deadline, reaches_the_end(shown, points), step=f"{name}: the ruled stroke")
     screen.shot(f"{name}_ruler_stroke")
     return points, edge
 
@@ -812,7 +830,7 @@ def scenario(executable, display, png_dir, home):
         screen.shot("first_blank_page")
         use_the_bar(screen, session, "first")
         drag(screen, first)
-        drawn = screen.stable(time.monotonic() + 30, lambda r: r != blank)
+        drawn = screen.stable(time.monotonic() + 30, reaches_the_end(blank, first), step="first: the stroke")
         screen.shot("first_stroke")
         check_stroke_on_screen(blank, drawn, [first], "first launch")
         undo_by_alt_drag(screen, session, drawn, "first")
@@ -833,7 +851,8 @@ def scenario(executable, display, png_dir, home):
     try:
         click_through(screen, session, "second")
         # The kept stroke, once the reopened page has drawn it: a busy program may show the bare page first.
-        shown = screen.stable(time.monotonic() + 30, lambda r: r != blank)
+        shown = screen.stable(time.monotonic() + 30, marks_every_drag(blank, [first]),
+                              step="second: the kept stroke")
         screen.shot("second_reopened")
         check_stroke_on_screen(blank, shown, [first], "relaunch")
 
@@ -850,7 +869,10 @@ def scenario(executable, display, png_dir, home):
         wait_for(lambda: not glob.glob(os.path.join(home, "data", "**", "backups"), recursive=True), 90,
                  "the backups folder is still there after the relaunch")
         check_artwork(home, [first, second], "recovered")
-        shown = click_through(screen, session, "third")
+        click_through(screen, session, "third")
+        # Both strokes, once the recovered page has drawn them.
+        shown = screen.stable(time.monotonic() + 30, marks_every_drag(blank, [first, second]),
+                              step="third: the recovered strokes")
         screen.shot("third_recovered")
         check_stroke_on_screen(blank, shown, [first, second], "recovered on screen")
         ruled, edge = use_the_ruler(screen, session, "third")
