@@ -1,6 +1,7 @@
 #include "engine/operators/stroke/MediumInitializer.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/testing/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ struct TrialCompositorMedium {
     static void defineIn(renderer::TexturedContextGroup&) { ++groupsSeen; }
 };
 
-TEST(MediumInitializerTest, AMediumRegistersOnceAndFillsEveryFactoryAndContextGroupMadeAfterwards)
+void registerTrialMediaAndFillAGroupAndAFactory()
 {
     {
         renderer::TexturedContextGroup before;
@@ -60,14 +61,23 @@ TEST(MediumInitializerTest, AMediumRegistersOnceAndFillsEveryFactoryAndContextGr
     EXPECT_EQ(TrialStroker::factoriesSeen, 1);
 }
 
+// A registration lasts as long as its process and each case counts from the first one, so each runs in a
+// process of its own.
+TEST(MediumInitializerTest, AMediumRegistersOnceAndFillsEveryFactoryAndContextGroupMadeAfterwards)
+{
+    ns::testing::inFreshProcess(registerTrialMediaAndFillAGroupAndAFactory);
+}
+
 TEST(MediumInitializerTest, AMediumWithNothingPerFactoryListensOnlyForContextGroups)
 {
     static_assert(renderer::MediumInitializer<TrialStroker>::keepsPerFactory);
     static_assert(!renderer::MediumInitializer<TrialGroupMedium>::keepsPerFactory);
     static_assert(!renderer::MediumInitializer<TrialCompositorMedium>::keepsPerFactory);
-    renderer::registerMedium<TrialCompositorMedium>();
-    renderer::TexturedContextGroup group;
-    EXPECT_EQ(TrialCompositorMedium::groupsSeen, 1);
+    ns::testing::inFreshProcess([] {
+        renderer::registerMedium<TrialCompositorMedium>();
+        renderer::TexturedContextGroup group;
+        EXPECT_EQ(TrialCompositorMedium::groupsSeen, 1);
+    });
 }
 
 } // namespace
