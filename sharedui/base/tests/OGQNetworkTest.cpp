@@ -2,6 +2,7 @@
 
 #include "model/network/VoruzaNetworkReachability.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/testing/FreshProcess.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
@@ -39,19 +40,22 @@ protected:
     std::vector<std::int64_t> told;
 };
 
-// First in the file, so that the observation is what makes the instance (when the test runs alone).
+// The instance lives as long as its process: the case runs in a process of its own, where the observation is what
+// makes it, whatever ran before it in this one.
 TEST_F(OGQNetworkTest, ObservingTheClassPathMakesTheInstanceAndHearsEveryReport)
 {
-    reachability->setFlags(ns::kReachabilityFlagsReachable);
-    observe();
-    auto network = OGQNetwork::instance();
-    ASSERT_TRUE(network->internetReach());
-    EXPECT_EQ(network->networkState(), OGQNetwork::WiFi);
+    ns::testing::inFreshProcess([this] {
+        reachability->setFlags(ns::kReachabilityFlagsReachable);
+        observe();
+        auto network = OGQNetwork::instance();
+        ASSERT_TRUE(network->internetReach());
+        EXPECT_EQ(network->networkState(), OGQNetwork::WiFi);
 
-    told.clear();
-    report(network->internetReach().get());
-    report(network->internetReach().get());
-    EXPECT_EQ(told, (std::vector<std::int64_t>{1, 1})) << "an unchanged state is told again";
+        told.clear();
+        report(network->internetReach().get());
+        report(network->internetReach().get());
+        EXPECT_EQ(told, (std::vector<std::int64_t>{1, 1})) << "an unchanged state is told again";
+    });
 }
 
 TEST_F(OGQNetworkTest, TheMonitorsStatusSetsTheState)
