@@ -90,10 +90,14 @@ def scenario(executable, display, png_dir, home):
               f"{drawing.Screen.pixel(rows, *SIGN_UP)}")
         check(near(drawing.Screen.pixel(rows, *SIGN_IN), (255, 255, 255)), "the sign-in button is white")
 
-        # A drag over the pages moves them, never the bar.
-        drawing.drag(screen, [(800 - 20 * i, 300) for i in range(26)])
-        drawing.wait_for(lambda: screen.shot()[:690] != rows[:690], 10, "the drag did not move the pages")
-        after = screen.stable(time.monotonic() + 30, drawing.tour_shown)
+        # A drag over the pages moves them, never the bar. The window takes it once the launch has made it
+        # interactive, which a busy program may not have done when the tour shows: until then, drag again.
+        for _ in range(3):
+            drawing.drag(screen, [(800 - 20 * i, 300) for i in range(26)])
+            if drawing.poll(lambda: screen.shot()[:690] != rows[:690], 10):
+                break
+        check(screen.shot()[:690] != rows[:690], "the drag did not move the pages" + session.ending())
+        after = screen.stable(time.monotonic() + 30, drawing.tour_shown, step="the tour after the drag")
         check(after[690:760] == rows[690:760], "the drag moved the sign-in bar")
         screen.shot("tour_second_page")
         try_the_drawing_page(screen, session)
