@@ -352,8 +352,10 @@ def dismiss_tooltips(screen, shot, name, left=0, top=0):
 
 
 def project_manifests(home):
-    """The manifest files of the projects in the store."""
-    return glob.glob(os.path.join(home, "data", "**", "projects", "*", "manifest"), recursive=True)
+    """The manifest files of the projects in the store; a signed-in user's design libraries, which the asset
+    context keeps in a projects folder of its own, are none."""
+    return [path for path in glob.glob(os.path.join(home, "data", "**", "projects", "*", "manifest"), recursive=True)
+            if f"{os.sep}AssetContext{os.sep}" not in path]
 
 
 def make_first_project(screen, shot, process_alive, name, left=0, top=0, home=None):
