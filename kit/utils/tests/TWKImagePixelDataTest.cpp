@@ -10,6 +10,8 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -97,7 +99,8 @@ TEST(TWKImagePixelDataTest, EveryOrientationComesOutUpright)
             p[0] = std::uint8_t(40 * x + 10), p[1] = std::uint8_t(60 * y + 20), p[2] = std::uint8_t(x * y * 9),
             p[3] = 255;
         }
-    auto path = std::filesystem::temp_directory_path() / "twk_orientation_reference.png";
+    auto path =
+        std::filesystem::temp_directory_path() / ("twk_orientation_reference." + std::to_string(::getpid()) + ".png");
     cg::writeImageFile(upright, path.string(), cg::ImageType::PNG);
     auto reference = cg::testing::PngPixels::read(path.string());
     std::filesystem::remove(path);

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -49,7 +51,7 @@ TEST(TWKXMLElementTest, WritesTheDocumentOnOneLineAsHeld)
     // Escaped by the caller, written as held.
     auto text = TWKXMLElement::xmlElementWithName("t", "a &amp; b &lt; c");
     text->addAttribute("q", "&quot;x&quot;");
-    auto path = std::filesystem::temp_directory_path() / "twk_xml_writer_test.xml";
+    auto path = std::filesystem::temp_directory_path() / ("twk_xml_writer_test." + std::to_string(::getpid()) + ".xml");
     auto root = TWKXMLElement::xmlElementWithName("root");
     root->addChild(text);
     root->addChild(both);
@@ -110,7 +112,7 @@ TEST(TWKXMLElementTest, NestingStopsAt256Levels)
 
 TEST(TWKXMLElementTest, ExternalEntitiesAreNeverRead)
 {
-    auto secret = std::filesystem::temp_directory_path() / "twk_xml_secret.txt";
+    auto secret = std::filesystem::temp_directory_path() / ("twk_xml_secret." + std::to_string(::getpid()) + ".txt");
     std::ofstream(secret) << "SECRET";
     std::string doc = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secret.string() +
                       "\"><!ENTITY n SYSTEM \"http://127.0.0.1:9/x\">]><a>&e;&n;</a>";

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 #include "platform/foundation/testing/RemoveTree.h"
 
 namespace {
@@ -188,7 +190,7 @@ TEST(XDCSVGUtilityTest, WrittenDocumentIsValidAndRenders)
     EXPECT_NE(doc.find("enable-background=\"new 0 0 100.000000 100.000000\""), std::string::npos);
     EXPECT_NE(doc.find("stroke-linecap='round' stroke-linejoin='round'>"), std::string::npos);
 
-    auto dir = std::filesystem::temp_directory_path() / "xdc_svg_test";
+    auto dir = std::filesystem::temp_directory_path() / ("xdc_svg_test." + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto svg = dir / "contours.svg", png = dir / "contours.png";
     std::ofstream(svg) << doc;
