@@ -15,6 +15,8 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 
 namespace {
@@ -75,6 +77,50 @@ TWKImageResult recordInto(Delivery& d)
         d.context = context;
     };
 }
+
+// The manual clock, also telling the earliest deadline a thread waits for on it, so that a test can move it just
+// far enough for a sleeper to go on and past no other deadline.
+class DeadlineClock final : public ns::ManualClock {
+public:
+    void waitUntil(ns::Wakeup& wakeup, TimePoint deadline) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            deadlines_.insert(deadline);
+        }
+        // Told before it waits: a move to the deadline before the wait begins makes the wait return at once.
+        ns::ManualClock::waitUntil(wakeup, deadline);
+        std::lock_guard lock(mutex_);
+        deadlines_.erase(deadlines_.find(deadline));
+    }
+    std::optional<TimePoint> nextDeadline() const
+    {
+        std::lock_guard lock(mutex_);
+        return deadlines_.empty() ? std::nullopt : std::optional<TimePoint>(*deadlines_.begin());
+    }
+
+private:
+    mutable std::mutex mutex_; // guards deadlines_
+    std::multiset<TimePoint> deadlines_;
+};
+
+// For a scope: a deadline clock as the process clock, from the time of the manual clock it stands in for, which
+// takes up its time again when the scope ends.
+struct DeadlineClockScope {
+    explicit DeadlineClockScope(ns::ManualClock& replaced) : replaced(replaced), previous(ns::Clock::current())
+    {
+        clock->advanceTo(replaced.now());
+        ns::Clock::setCurrent(clock);
+    }
+    ~DeadlineClockScope()
+    {
+        replaced.advanceTo(clock->now());
+        ns::Clock::setCurrent(previous);
+    }
+    ns::ManualClock& replaced;
+    std::shared_ptr<ns::Clock> previous;
+    std::shared_ptr<DeadlineClock> clock = std::make_shared<DeadlineClock>();
+};
 
 class TWKImageCacheTest : public ::testing::Test {
 protected:
@@ -252,10 +298,17 @@ TEST_F(TWKImageCacheTest, ARushAnswersEmptyAfterThreeChecksAndRestoresTheQueues)
     // A second rush for the URL being loaded queues no second load.
     Delivery again;
     cache->getRushedPreviewImage(held, {}, recordInto(again), 0.1);
-    while (!d.calls || !again.calls) {
-        clock.advance(100ms);
-        ns::RunLoop::main().runUntilIdle();
-        std::this_thread::yield();
+    // Each check is followed by a sleep on the clock, and the clock moves only to a sleeper's deadline: the held
+    // load's idle time-out runs on the same clock (60 s), and a loop that moved it on every turn passed that while
+    // the checking threads waited for a core on a busy machine, so the load failed and its image never came.
+    {
+        DeadlineClockScope deadlines(clock.clock());
+        while (!d.calls || !again.calls) {
+            if (auto next = deadlines.clock->nextDeadline(); next && *next - deadlines.clock->now() <= 1s)
+                deadlines.clock->advanceTo(*next);
+            ns::RunLoop::main().runUntilIdle();
+            std::this_thread::yield();
+        }
     }
     EXPECT_FALSE(d.image);
     EXPECT_FALSE(again.image);
