@@ -71,17 +71,19 @@ def scenario(executable, display, png_dir, home):
 
         # Ctrl with the wheel over the card pinches the list together into the grid. The pinch ends 0.35 s after
         # its last notch, so a program held up that long between the notches ends it short of the grid and the
-        # list comes back: then the wheel pinches again. A pinch that comes once the grid shows keeps it.
-        for pinches in range(1, 5):
+        # list comes back: then the wheel pinches again. The pointer stays on the card, as a moved pointer would
+        # cancel a pinch still under way; notches that come while one runs go on with it, and a pinch that comes
+        # once the grid shows keeps it.
+        screen.xdotool("mousemove", *map(str, CARD))
+        for pinches in range(1, 9):
             pinched = time.monotonic()
-            screen.xdotool("mousemove", *map(str, CARD), "keydown", "ctrl", "click", "5", "click", "5", "click", "5",
-                           "keyup", "ctrl", "mousemove", "1000", "700")
+            screen.xdotool("keydown", "ctrl", "click", "5", "click", "5", "click", "5", "keyup", "ctrl")
             # The list counts as come back only after a while: until the program takes the wheel it still shows.
             rows = screen.stable(time.monotonic() + 30, lambda r: is_grid(r) or
-                                 (is_list(r) and time.monotonic() > pinched + 2), step="home: the pinch's end")
+                                 (is_list(r) and time.monotonic() > pinched + 3), step="home: the pinch's end")
             if is_grid(rows):
                 break
-        check(is_grid(rows), "home: Ctrl+wheel over the card did not reach the grid in 4 pinches" + session.ending())
+        check(is_grid(rows), "home: Ctrl+wheel over the card did not reach the grid in 8 pinches" + session.ending())
         print(f"home: the grid after {pinches} pinch{'es' if pinches > 1 else ''}")
         screen.shot("home_grid")
 
