@@ -253,7 +253,9 @@ class Session:
     def __init__(self, executable, display, home, name, environment=None):
         """`environment` adds to or replaces the program's variables (a configuration file, a PATH); without a
         configuration of its own the program's portfolio network is an empty gallery."""
-        self.name, self.home = name, home
+        self.name = name
+        # Whether the user comes back to a project of the last launch.
+        self.stored_project = bool(project_manifests(home))
         os.makedirs(os.path.join(home, "tmp"), exist_ok=True)
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
                    TMPDIR=home + "/tmp", DISPLAY=display, DBUS_SESSION_BUS_ADDRESS="unix:path=" + home + "/no-bus")
@@ -352,19 +354,17 @@ def dismiss_tooltips(screen, shot, name, left=0, top=0):
 
 
 def project_manifests(home):
-    """The manifest files of the projects in the store; a signed-in user's design libraries, which the asset
-    context keeps in a projects folder of its own, are none."""
-    return [path for path in glob.glob(os.path.join(home, "data", "**", "projects", "*", "manifest"), recursive=True)
-            if f"{os.sep}AssetContext{os.sep}" not in path]
+    """The manifest files of the composites in the store: the user's projects, and a signed-in user's libraries."""
+    return glob.glob(os.path.join(home, "data", "**", "projects", "*", "manifest"), recursive=True)
 
 
-def make_first_project(screen, shot, process_alive, name, left=0, top=0, home=None):
+def make_first_project(screen, shot, process_alive, name, left=0, top=0, stored=False):
     """On the home screen of a new user, who has no project yet, the tool strip's add button makes one, whose
-    card and page list then show. A user whose store in `home` holds a project waits for its page list instead: a
+    card and page list then show. A user who launched with a `stored` project waits for its page list instead: a
     busy program shows the tool strip a while before the card, and an add click then would make a second one."""
     wait_for(lambda: not process_alive() or is_home(shot(), left, top), 90, f"{name}: no home screen")
     check(process_alive(), f"{name}: the program ended")
-    if home and project_manifests(home):
+    if stored:
         wait_for(lambda: not process_alive() or is_page_list(shot(), left, top), 90,
                  f"{name}: no page list of the stored project")
         check(process_alive(), f"{name}: the program ended")
@@ -421,7 +421,7 @@ def enter_first_page(screen, session, name):
     list's first page and closes the tutorials if they come; answers the page as first shown."""
     deadline = time.monotonic() + 120
     alive = lambda: session.process.poll() is None  # noqa: E731
-    make_first_project(screen, screen.shot, alive, name, home=session.home)
+    make_first_project(screen, screen.shot, alive, name, stored=session.stored_project)
     open_first_page(screen, session, name, deadline)
     if close_tutorials(screen, screen.shot, name):
         dismiss_tooltips(screen, screen.shot, name)
