@@ -122,6 +122,18 @@ def answer_alert(screen, x):
     screen.xdotool("mousemove", str(point[0]), str(point[1]), "click", "1", "mousemove", "1000", "700")
 
 
+def dismiss_alert(screen, x, shown, message):
+    """Answers an alert that no other follows with its button at `x` until it has gone: while it comes in it takes
+    no clicks, which a busy program shows for longer."""
+    for _ in range(5):
+        if not shown(screen.shot()):
+            return
+        answer_alert(screen, x)
+        if drawing.poll(lambda: not shown(screen.shot()), 5):
+            return
+    raise drawing.Failure(message)
+
+
 def alert_shown(rows):
     """An alert's white box at the centre over the dimmed page."""
     return alert_box(rows) is not None and max(drawing.Screen.pixel(rows, 200, 600)) < 220
@@ -290,8 +302,7 @@ def link_the_pen(screen, session, service):
     # "Pen linked", then the summary with Done.
     drawing.wait_for(lambda: alert_over_wizard(screen.shot()), 20, "the set-up did not say the pen is linked")
     screen.shot("clip_setup_linked")
-    answer_alert(screen, ALERT_ONE)
-    drawing.wait_for(lambda: not alert_over_wizard(screen.shot()), 20, "the pen-linked alert stayed")
+    dismiss_alert(screen, ALERT_ONE, alert_over_wizard, "the pen-linked alert stayed")
     screen.stable(time.monotonic() + 20, wizard, (256, 176, 768, 590))
     screen.shot("clip_setup_summary")
     screen.xdotool("mousemove", str(WIZARD_DONE[0]), str(WIZARD_DONE[1]), "click", "1", "mousemove", "1000", "700")
@@ -326,8 +337,7 @@ def scenario(executable, display, png_dir, home):
         # The first copy asks to link the new pen; Cancel copies nothing.
         press(screen, on_stroke, lambda: alert_shown(screen.shot()), 10, "the first copy asked nothing")
         screen.shot("clip_link_prompt")
-        answer_alert(screen, ALERT_CANCEL)
-        drawing.wait_for(lambda: not alert_shown(screen.shot()), 10, "Cancel left the prompt")
+        dismiss_alert(screen, ALERT_CANCEL, alert_shown, "Cancel left the prompt")
         # The page as it was, once the alert and its dimming have faded.
         settled = screen.stable(time.monotonic() + 20, lambda r: ink(r) == ink(unplugged),
                                 step="the page after Cancel")
