@@ -1,6 +1,7 @@
 #include "engine/operators/testing/StrokeReferences.h"
 
 #include <cairo.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -176,12 +177,12 @@ struct GaussLegendre {
     }
 };
 
-// Normalised distances at which a stamp's flow bends, on either level it may take.
-std::vector<float> flowBends(const TipModel& tip)
+// Normalised distances at which a stamp's flow bends, on the levels from `low` to `high` its stamps take.
+std::vector<float> flowBends(const TipModel& tip, int low, int high)
 {
     std::vector<float> bends = {1, tip.spread};
     if (finiteEdge(tip)) {
-        for (int level = 0; level < 12; ++level) {
+        for (int level = low; level <= high; ++level) {
             const float r = float(double(tip.radius) * std::pow(0.5, level));
             const float e = tip.edge0 * (1 - r / tip.radius) + tip.edge1 * (r / tip.radius);
             const float b = std::max((r - e) / r, 0.0f);
@@ -208,10 +209,15 @@ double finestFeature(const std::vector<float>& bends, float thinnestHalf)
 }
 
 // Every pixel is worked out on its own, so the rows are shared among threads; the image is the same however
-// many there are.
+// many there are. One thread per core the process may run on, not per core of the machine: more would only
+// crowd out the tests running beside it.
 void eachRow(int height, const std::function<void(int y, std::vector<double>& cuts)>& row)
 {
-    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cores = sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                           : int(std::thread::hardware_concurrency());
+    const int threads = std::clamp(cores, 1, 16);
     std::atomic<int> next{0};
     auto work = [&] {
         std::vector<double> cuts;
@@ -239,6 +245,8 @@ public:
     SweptCoverage(int width, int height, const std::vector<StrokeSample>& path, const TipModel& tip);
 
     float thinnestWidth() const { return thinnestWidth_; }
+    // The finest feature of the flow law across the thinnest stamp, in pixels.
+    double featureWidth() const { return feature_; }
     // The coverage at (px, py), and whether any stamp's disc holds it.
     float sample(float px, float py, bool& inside, std::vector<double>& cuts) const;
     // The mean over an n × n grid of points in the pixel; in: how many of them lie inside the outline.
@@ -254,7 +262,23 @@ private:
     {
         return level < int(means_.size()) ? means_[std::size_t(level)] : centreMean(tip_, level);
     }
-    void deposit(Deposit& into, float dx, float dy, float w, float f, double weight) const;
+    // flowOnLevel with the level's inner edge worked out once.
+    float flowAt(int level, float d) const
+    {
+        if (level >= int(inner_.size())) {
+            return flowOnLevel(tip_, level, d);
+        }
+        d = std::min(d, 1.0f);
+        float p = d;
+        if (finiteEdge(tip_)) {
+            const float b = inner_[std::size_t(level)];
+            p = b >= 1 ? d : (d < b ? 0 : (d - b) / (1 - b));
+        }
+        return tip_.flowScale * smoothFall(tip_.spread, 1, p);
+    }
+    // Whether the flow holds at the tip's full flow at d on every level from `low` to `high`.
+    bool fullAt(float d, int low, int high) const;
+    void deposit(Deposit& into, float dx, float dy, float w, const Level& level, float f, double weight) const;
     // What the segment ending at path[s] lays at (px, py).
     void integrateSegment(Deposit& sum, std::size_t s, float px, float py, std::vector<double>& cuts) const;
     const std::vector<std::size_t>& segmentsNear(float px, float py) const;
@@ -264,6 +288,11 @@ private:
     const bool dot_;
     float thinnestWidth_;
     std::vector<float> means_;
+    // Where flowOnLevel's flow starts on each level, as it works it out.
+    std::vector<float> inner_;
+    // The level of each segment's stamps when its width holds along it, as levelFor gives it.
+    std::vector<Level> segmentLevel_;
+    int lowestLevel_ = 0, highestLevel_ = 0;
     GaussLegendre quadrature_;
     std::vector<float> bends_;
     double feature_;
@@ -275,17 +304,31 @@ private:
 };
 
 SweptCoverage::SweptCoverage(int width, int height, const std::vector<StrokeSample>& path, const TipModel& tip)
-    : path_(path), tip_(tip), dot_(path.size() == 1), thinnestWidth_(path.front().width), bends_(flowBends(tip)),
+    : path_(path), tip_(tip), dot_(path.size() == 1), thinnestWidth_(path.front().width),
       cellsX_(std::max(1, int(std::ceil(width / kCellSize)))), cellsY_(std::max(1, int(std::ceil(height / kCellSize))))
 {
-    // The centre-row mean of each level, worked out once before the rows are shared out: the thinnest stamp takes
-    // the highest level, and levels only grow as the width falls.
+    // The centre-row mean and inner edge of each level, worked out once before the rows are shared out: the
+    // thinnest stamp takes the highest level, and levels only grow as the width falls.
+    float widest = thinnestWidth_;
     for (const StrokeSample& p : path) {
         thinnestWidth_ = std::min(thinnestWidth_, p.width);
+        widest = std::max(widest, p.width);
     }
-    for (int level = 0; level <= levelFor(tip, thinnestWidth_).high; ++level) {
+    lowestLevel_ = levelFor(tip, widest).low;
+    highestLevel_ = levelFor(tip, thinnestWidth_).high;
+    for (int level = 0; level <= highestLevel_; ++level) {
         means_.push_back(centreMean(tip, level));
+        const float r = float(double(tip.radius) * std::pow(0.5, level));
+        const float e = tip.edge0 * (1 - r / tip.radius) + tip.edge1 * (r / tip.radius);
+        const float b = (r - e) / r;
+        inner_.push_back(b > 0 ? b : 0);
     }
+    segmentLevel_.resize(path.size());
+    for (std::size_t s = 1; s < path.size(); ++s) {
+        segmentLevel_[s] = levelFor(tip, path[s - 1].width);
+    }
+    // Only the levels some stamp takes bend its flow; the others' bends would only split the integral finer.
+    bends_ = flowBends(tip, lowestLevel_, highestLevel_);
     feature_ = finestFeature(bends_, thinnestWidth_ / 2);
     cells_.resize(std::size_t(cellsX_) * std::size_t(cellsY_));
     auto cellRange = [&](float lo, float hi, int count) {
@@ -310,21 +353,41 @@ SweptCoverage::SweptCoverage(int width, int height, const std::vector<StrokeSamp
     }
 }
 
-void SweptCoverage::deposit(Deposit& into, float dx, float dy, float w, float f, double weight) const
+bool SweptCoverage::fullAt(float d, int low, int high) const
+{
+    for (int level = low; level <= high; ++level) {
+        if (flowAt(level, d) != tip_.flowScale) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SweptCoverage::deposit(Deposit& into, float dx, float dy, float w, const Level& level, float f,
+                            double weight) const
 {
     const float h = w / 2;
     if (h <= 0 || std::fabs(dx) >= h || std::fabs(dy) >= h) {
         return;
     }
-    const float d = std::hypot(dx, dy) / h;
+    // hypotf's own sum: the squares of floats are exact in double, rounded once to float.
+    const float d = float(std::sqrt(double(dx) * dx + double(dy) * dy)) / h;
     if (d >= 1) {
         return;
     }
-    const Level level = levelFor(tip_, w);
-    const float m = (1 - level.blend) * meanOf(level.low) + level.blend * meanOf(level.high);
-    const float a = flowOnLevel(tip_, level.low, d), b = flowOnLevel(tip_, level.high, d);
-    const float g1 = (1 - level.blend) * a + level.blend * b;
-    const float g2 = (1 - level.blend) * a * a + level.blend * b * b;
+    float m, g1, g2;
+    const float a = flowAt(level.low, d);
+    if (level.blend == 0) {
+        // The upper level weighs nothing: the blend below without its terms of zero.
+        m = meanOf(level.low);
+        g1 = a;
+        g2 = a * a;
+    } else {
+        m = (1 - level.blend) * meanOf(level.low) + level.blend * meanOf(level.high);
+        const float b = flowAt(level.high, d);
+        g1 = (1 - level.blend) * a + level.blend * b;
+        g2 = (1 - level.blend) * a * a + level.blend * b * b;
+    }
     into.inside = true;
     into.d1 += g1 * weight;
     into.d2 += g2 * weight;
@@ -348,8 +411,9 @@ void SweptCoverage::integrateSegment(Deposit& sum, std::size_t s, float px, floa
         return;
     }
     const double l = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+    const bool sameWidth = a.width == b.width;
     if (l <= 0) {
-        deposit(sum, px - a.x, py - a.y, a.width, a.flow, 0);
+        deposit(sum, px - a.x, py - a.y, a.width, segmentLevel_[s], a.flow, 0);
         return;
     }
     const double ux = (b.x - a.x) / l, uy = (b.y - a.y) / l;
@@ -392,15 +456,24 @@ void SweptCoverage::integrateSegment(Deposit& sum, std::size_t s, float px, floa
         // The outline is a cut, so a piece whose middle lies outside every disc lies outside throughout.
         const double mid = 0.5 * (c0 + c1);
         const double mw = a.width + (b.width - a.width) * (mid / l);
-        if (std::hypot(px - (a.x + ux * mid), py - (a.y + uy * mid)) >= mw / 2) {
+        const double mx = px - (a.x + ux * mid), my = py - (a.y + uy * mid);
+        const double md = std::sqrt(mx * mx + my * my);
+        if (md >= mw / 2) {
             continue;
         }
-        const std::size_t order = std::size_t(std::clamp(std::ceil(8 * (c1 - c0) / feature_), 2.0, 8.0));
+        // Every bend is a cut too, so where the flow is full at the middle it is full along the whole piece; with
+        // one level for all of it, what the piece lays is then linear in the distance along it, which one node
+        // integrates exactly.
+        const bool oneLevel = sameWidth || !finiteEdge(tip_) || tip_.diameter0 <= 0;
+        const bool full = oneLevel && fullAt(float(md / (mw / 2)), lowestLevel_, highestLevel_);
+        const std::size_t order = full ? 1 : std::size_t(std::clamp(std::ceil(8 * (c1 - c0) / feature_), 2.0, 8.0));
         for (std::size_t i = 0; i < order; ++i) {
             const double t = 0.5 * (c0 + c1) + 0.5 * (c1 - c0) * quadrature_.nodes[order][i];
             const float u = float(t / l);
-            deposit(sum, float(px - (a.x + ux * t)), float(py - (a.y + uy * t)), a.width + (b.width - a.width) * u,
-                    a.flow + (b.flow - a.flow) * u, 0.5 * (c1 - c0) * quadrature_.weights[order][i]);
+            const float w = a.width + (b.width - a.width) * u;
+            deposit(sum, float(px - (a.x + ux * t)), float(py - (a.y + uy * t)), w,
+                    sameWidth ? segmentLevel_[s] : levelFor(tip_, w), a.flow + (b.flow - a.flow) * u,
+                    0.5 * (c1 - c0) * quadrature_.weights[order][i]);
         }
     }
 }
@@ -411,7 +484,8 @@ float SweptCoverage::sample(float px, float py, bool& inside, std::vector<double
 {
     Deposit sum;
     if (dot_) {
-        deposit(sum, px - path_[0].x, py - path_[0].y, path_[0].width, path_[0].flow * 1.4f, 1);
+        deposit(sum, px - path_[0].x, py - path_[0].y, path_[0].width, levelFor(tip_, path_[0].width),
+                path_[0].flow * 1.4f, 1);
     }
     const std::vector<std::size_t>& near = segmentsNear(px, py);
     for (std::size_t k = 0; k < near.size() && !dot_; ++k) {
@@ -460,10 +534,13 @@ AlphaImage sweptModel(int width, int height, const std::vector<StrokeSample>& pa
     // Each pixel takes a grid of points (finer for thin strokes, whose pixels are mostly rim); where the
     // points tell of an outline or a steep fall of ink within the pixel, a grid of 32 x 32, or 64 x 64 for
     // strokes under 8 px, whose few pixels of body would otherwise move by a level where an edge meets a row
-    // of points.
+    // of points. The ink has no kink, it only falls as steeply as the flow law's finest feature: where that
+    // spans half a pixel or more, 16 x 16 follow it as closely (8 x 8 from 8 pixels), within a quarter of a
+    // level of 255.
     const float thinnest = coverage.thinnestWidth();
     const int coarse = thinnest < 8 ? 16 : thinnest < 32 ? 8 : 4;
-    const int fine = thinnest < 8 ? 64 : 32;
+    const double feature = coverage.featureWidth();
+    const int fine = thinnest < 8 ? 64 : feature >= 8 ? 8 : feature >= 0.5 ? 16 : 32;
     std::vector<int> inCount(std::size_t(width) * std::size_t(height));
     std::vector<float> spreads(inCount.size());
     eachRow(height, [&](int y, std::vector<double>& cuts) {
