@@ -2,7 +2,8 @@
 """Compiles a sample of test programs' and libraries' units the way the suite's own build does not: one at a time
 when the build batches them (PELLOC_UNITY_TESTS, PELLOC_UNITY_LIBRARIES), in the build's batches of eight when it
 does not. So a unit that compiles only inside its batch, or a batch whose units clash, fails the suite whichever
-way it was built. It borrows each target's compile command from the build, so nothing else is rebuilt.
+way it was built. It borrows each target's compile command from the build, so nothing else is rebuilt, and stops
+each compile after its checks (-fsyntax-only: every declaration and instantiation is checked, no code is made).
 
     tools/check_other_configuration.py <source root> <build dir> <test program or library>...
 """
@@ -32,7 +33,7 @@ def alone(root):
         return {line.strip() for line in f if line.strip() and not line.startswith("#")}
 
 
-def compile_unit(words, source, build, scratch):
+def compile_unit(words, source, build):
     argv = []
     skip = 0
     for i, w in enumerate(words):
@@ -54,7 +55,8 @@ def compile_unit(words, source, build, scratch):
         while argv and "=" in argv[3]:
             del argv[3]
         argv = argv[3:]
-    argv += ["-c", source, "-o", os.path.join(scratch, "unit.o")]
+    # A missing include or a clash between units shows while the unit is read; it need not be compiled to code.
+    argv += ["-fsyntax-only", source]
     done = subprocess.run(argv, cwd=build, capture_output=True, text=True)
     return done.returncode == 0, done.stderr
 
@@ -93,7 +95,7 @@ def main():
                         f.writelines(f'#include "{u}"\n' for u in grouped[i:i + BATCH])
                     jobs.append((batch, ", ".join(os.path.relpath(u, root) for u in grouped[i:i + BATCH])))
             for source, name in jobs:
-                ok, errors = compile_unit(words, source, build, scratch)
+                ok, errors = compile_unit(words, source, build)
                 if not ok:
                     failures += 1
                     print(f"{target}: {name} does not compile {'alone' if batched else 'as a batch'}:\n{errors}")
