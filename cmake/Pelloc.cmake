@@ -195,6 +195,20 @@ endforeach()
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
+# Gives the cases of a test program whose names match `pattern` a cost: a tree without test times starts the
+# costliest tests first, so the suite does not end on one long case while the other cores wait. Applied once the
+# cases are found at test time.
+function(pelloc_test_cost program cost pattern)
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${program}_cost_${cost}.cmake)
+    file(WRITE ${file} "foreach(test IN LISTS ${program}_TESTS)
+    if(test MATCHES [==[${pattern}]==])
+        set_tests_properties(\"\${test}\" PROPERTIES COST ${cost})
+    endif()
+endforeach()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
 # Links the given library into every program defined under dir.
 function(pelloc_link_to_programs dir library)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
