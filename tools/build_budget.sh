@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures the build and the suite as CI meets them: a fresh clone of HEAD, an empty compiler cache, pinned to
 # the given cores (default the first two). Prints the cold configure+build time, the link share, the ten slowest
-# translation units, the suite's time and its ten slowest tests.
+# translation units, the suite's time, its ten slowest tests and how long it ran fewer tests than jobs.
 #
 # Test programs and libraries are batched as CI builds them unless --unity OFF. With --suite BUILD it runs only
 # the suite, on that built tree, and prints its figures: a quick check of a change to the tests.
@@ -82,4 +82,32 @@ cases = [(float(c.get("time", 0)), c.get("name")) for c in ET.parse(sys.argv[1])
 for t, name in sorted(cases, reverse=True)[:10]:
     print(f"{t:8.1f}  {name}")
 print(f"sum of test times: {sum(t for t, _ in cases):.0f} s over {len(cases)} tests")
+EOF
+# The suite's timeline as ctest's log tells it: a test starts when its "Start" line is written, which is when the
+# test before it in the log ended. How long fewer tests ran than there were jobs, and the tests that ran alone.
+python3 - "$work/suite.log" "$jobs" <<'EOF'
+import re
+import sys
+
+now, started, spans = 0.0, {}, []
+for line in open(sys.argv[1]):
+    m = re.match(r"\s+Start\s+(\d+): (\S+)", line)
+    if m:
+        started[m.group(1)] = now
+        continue
+    m = re.match(r"\s*\d+/\d+ Test\s+#(\d+): (\S+) .*?([\d.]+) sec", line)
+    if m:
+        begin = started.pop(m.group(1), now)
+        now = max(now, begin + float(m.group(3)))
+        spans.append((begin, begin + float(m.group(3)), m.group(2)))
+jobs, short, last, running = int(sys.argv[2]), 0.0, 0.0, 0
+for t, step in sorted([(b, 1) for b, _, _ in spans] + [(e, -1) for _, e, _ in spans]):
+    if running < jobs:
+        short += t - last
+    running += step
+    last = t
+print(f"time with fewer tests running than jobs: {short:.0f} s of {now:.0f} s")
+for b, e, name in spans:
+    if e - b >= 5 and not any(b2 < e and e2 > b for b2, e2, n2 in spans if n2 != name):
+        print(f"  alone from {b:5.0f} s to {e:5.0f} s: {name}")
 EOF
