@@ -4,6 +4,7 @@
 #include "engine/shapes/ConstantShading.h"
 #include "engine/shapes/MarkerShading.h"
 #include "engine/shapes/PencilShading.h"
+#include "platform/foundation/testing/FreshProcess.h"
 #include "platform/gl/GL.h"
 
 #include <functional>
@@ -56,9 +57,19 @@ protected:
         textured->draw(figure);
         return read();
     }
+
+    // Each tool's first stroke from a fresh factory, against the same stroke with every program compiled first.
+    void drawEachToolsFirstStroke();
 };
 
+// In a process of its own: a medium registered for the rest of the process by an earlier case (the watercolour)
+// compiles its programs in every factory made after it, and a start here must count only its targets' own.
 TEST_F(ProgramsOnDemandTest, TheFirstStrokeOfEachToolDrawsAsWithProgramsCompiledUpFront)
+{
+    ns::testing::inFreshProcess([this] { drawEachToolsFirstStroke(); });
+}
+
+void ProgramsOnDemandTest::drawEachToolsFirstStroke()
 {
     const std::vector<V2> path{V2{12, 20}, V2{70, 64}, V2{100, 30}, V2{148, 76}};
     const V4 ink{0.1f, 0.3f, 0.6f, 1};
