@@ -82,7 +82,8 @@ def main():
     parser.add_argument("--runs", type=int, default=1, help="runs of each program, each with its own seed")
     parser.add_argument("-R", "--regex", default="", help="only programs whose file name matches")
     parser.add_argument("--logs", default="")
-    parser.add_argument("--timeout", type=float, default=1800, help="seconds a run may take")
+    # The largest programs take over 30 min for three rounds on a loaded machine (the pen reference cases).
+    parser.add_argument("--timeout", type=float, default=3600, help="seconds a run may take")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
