@@ -130,6 +130,10 @@ def make_home(root):
 
 def stored_ns(database):
     with sqlite3.connect(database) as db:
+        # A program killed between opening the file and making its table leaves an empty file; its next start
+        # makes the table. Until then nothing is stored (a hit said queued is then missing, and that fails).
+        if not db.execute("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'HITS'").fetchone():
+            return []
         return [context_n(url) for (url,) in db.execute("SELECT URL FROM HITS ORDER BY ID")]
 
 
