@@ -14,6 +14,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
+#include "platform/foundation/testing/FreshProcess.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/net/testing/TestServer.h"
 
@@ -398,7 +399,7 @@ TEST_F(IdentityServerTest, VerboseLoggingShowsNoWholeTokenAndNoSecret)
     }
 }
 
-TEST(IdentityInstallTest, TheSharedClientAndStoreStandBehindTheSeamAndGiveTheEnvironment)
+void installTheSharedClientAndWriteAnEnvironment()
 {
     KeychainTestEnvironment env("install", {.resourcesFrom = PELLOC_SOURCE_DIR "/resources"});
     ASSERT_TRUE(env.isRunning()) << env.problem();
@@ -406,8 +407,7 @@ TEST(IdentityInstallTest, TheSharedClientAndStoreStandBehindTheSeamAndGiveTheEnv
     auto client = Client::sharedService();
     EXPECT_EQ(VoruzaAuthIdentityManagementService::sharedService(), client);
     EXPECT_EQ(VoruzaAuthKeychain::sharedKeychain(), client->keychain());
-    // The shared client outlives the test: a repeated run finds 3 set already, and an unchanged value is not
-    // written again, so the value changes first.
+    // An unchanged value is not written again, so the value changes first.
     client->setEnvironment(client->environment() == 3 ? 2 : 3);
     client->setEnvironment(3);
     client->updateVoruzaID("ABC@VoruzaID");
@@ -416,6 +416,13 @@ TEST(IdentityInstallTest, TheSharedClientAndStoreStandBehindTheSeamAndGiveTheEnv
               VoruzaAuthKeychain::hashOfVoruzaID("ABC@VoruzaID"));
     VoruzaAuthKeychain::setSharedKeychain(nullptr);
     VoruzaAuthIdentityManagementService::setSharedService(nullptr);
+}
+
+// The shared client and its store are made once a process, and the store keeps the bundle of the test that
+// opened it first: the case runs in a process of its own (with its own Secret Service), where it is that test.
+TEST(IdentityInstallTest, TheSharedClientAndStoreStandBehindTheSeamAndGiveTheEnvironment)
+{
+    ns::testing::inFreshProcess(installTheSharedClientAndWriteAnEnvironment);
 }
 
 TEST(IdentityConnectionWatchTest, ReconnectsAtFifteenSecondsAndGivesUpAtThirty)
