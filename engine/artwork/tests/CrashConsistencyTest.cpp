@@ -272,9 +272,13 @@ TEST_P(CrashConsistency, AKilledSaveLeavesTheOldOrTheNewFileAndNoTemporaryAfterT
     }
     // Some kills must have caught a save half-way, or the test proved nothing.
     EXPECT_GT(midWrite, 0) << name;
-    // The next save sweeps what the killed writers left.
+    // The next save sweeps what the killed writers left. It is this process's save, compared with this process's
+    // own version: a page lists the media its process knows, and tests that ran before here may have added some
+    // that a fresh writer does not know.
+    savers[0](versions[0]);
+    const std::string saved = readAll(versions[0]);
     savers[0](target);
-    EXPECT_EQ(readAll(target), contents[0]);
+    EXPECT_EQ(readAll(target), saved);
     EXPECT_EQ(strays(folder, ours), std::vector<std::string>{}) << name;
     std::printf("%s (%zu and %zu bytes): %d kills left the old file, %d the new one, %d a temporary beside it\n",
                 name.c_str(), contents[0].size(), contents[1].size(), sawOld, sawNew, midWrite);
