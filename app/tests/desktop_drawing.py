@@ -140,21 +140,6 @@ class Screen:
             seen += "; the last two of those differ " + difference(*looks["moving"], box)
         raise Failure(seen + ")")
 
-    def shows(self, deadline, accept, step=None):
-        """The first picture that `accept` takes: for a wait whose `accept` tells the finished picture from one on
-        its way, so a screen that moves elsewhere (a spinner, a busy program's late frames) does not hold it up."""
-        where = step or caller()
-        seen, seconds = [], deadline - time.monotonic()
-
-        def taken():
-            seen[:] = [self.shot()]
-            return accept(seen[0])
-
-        if desktop_window.poll(taken, seconds, every=0.1):
-            return seen[0]
-        self.shot(f"unshown_{slug(where)}")
-        raise Failure(f"{where}: what it waits for did not show in {seconds:.0f} s")
-
 
 def caller():
     """The script's lines that called the wait, innermost first up to the scenario, for a wait given no step's
