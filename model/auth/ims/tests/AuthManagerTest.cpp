@@ -370,8 +370,10 @@ TEST_F(AuthManagerTest, SignInOrderPicksTheCredentialAndHandlesEachAnswer)
          true,
          {},
          [](const Outcome& o) { EXPECT_EQ(o.info, 1); }},
-        {"refresh token 10.5 s away is used",
-         [this] { storeRefreshToken(10.5); },
+        // Expiries are on the wall clock, and the keychain's round trips before the check take seconds on a busy
+        // machine: a token that must still count stands well clear of the 10 s minimum.
+        {"refresh token 15 s away is used",
+         [this] { storeRefreshToken(15); },
          0,
          true,
          {"grant_type=refresh_token"},
