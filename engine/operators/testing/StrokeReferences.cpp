@@ -292,6 +292,11 @@ private:
     std::vector<float> inner_;
     // The level of each segment's stamps when its width holds along it, as levelFor gives it.
     std::vector<Level> segmentLevel_;
+    // Each segment's length and unit direction, worked out once rather than at every point.
+    struct Direction {
+        double length = 0, ux = 0, uy = 0;
+    };
+    std::vector<Direction> direction_;
     int lowestLevel_ = 0, highestLevel_ = 0;
     GaussLegendre quadrature_;
     std::vector<float> bends_;
@@ -324,8 +329,12 @@ SweptCoverage::SweptCoverage(int width, int height, const std::vector<StrokeSamp
         inner_.push_back(b > 0 ? b : 0);
     }
     segmentLevel_.resize(path.size());
+    direction_.resize(path.size());
     for (std::size_t s = 1; s < path.size(); ++s) {
-        segmentLevel_[s] = levelFor(tip, path[s - 1].width);
+        const StrokeSample &a = path[s - 1], &b = path[s];
+        segmentLevel_[s] = levelFor(tip, a.width);
+        const double l = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+        direction_[s] = {l, l > 0 ? (b.x - a.x) / l : 0, l > 0 ? (b.y - a.y) / l : 0};
     }
     // Only the levels some stamp takes bend its flow; the others' bends would only split the integral finer.
     bends_ = flowBends(tip, lowestLevel_, highestLevel_);
@@ -410,13 +419,13 @@ void SweptCoverage::integrateSegment(Deposit& sum, std::size_t s, float px, floa
         py > std::max(a.y, b.y) + hmax) {
         return;
     }
-    const double l = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+    const double l = direction_[s].length;
     const bool sameWidth = a.width == b.width;
     if (l <= 0) {
         deposit(sum, px - a.x, py - a.y, a.width, segmentLevel_[s], a.flow, 0);
         return;
     }
-    const double ux = (b.x - a.x) / l, uy = (b.y - a.y) / l;
+    const double ux = direction_[s].ux, uy = direction_[s].uy;
     const double along = (px - a.x) * ux + (py - a.y) * uy, y = (px - a.x) * uy - (py - a.y) * ux;
     const double lo = std::max(0.0, along - hmax), hi = std::min(l, along + hmax);
     if (lo >= hi || std::fabs(y) >= hmax) {
