@@ -89,7 +89,9 @@ def scenario(executable, server_executable, display, png_dir, home):
         account.let_the_browser_go(home)
         drawing.wait_for(lambda: sheet_shown(screen.shot()), 90,
                          "two clouds brought no sync-location picker" + session.ending())
-        picker = screen.stable(time.monotonic() + 30, sheet_shown)
+        # The sheet with its rows: a busy program shows the bare sheet for a while before its list.
+        picker = screen.stable(time.monotonic() + 30, lambda r: sheet_shown(r) and len(text_rows(r)) >= 3,
+                               step="the picker's rows")
         screen.shot("picker_in_window")
         bands = text_rows(picker)
         print("text bands in the sheet:", bands)
