@@ -33,6 +33,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 int main(int argc, char** argv)
 {
     // A termination request that comes while start-up threads open waits for the application's entry to take it;
@@ -101,5 +105,10 @@ int main(int argc, char** argv)
     // Everything was saved on the close path. The process-wide objects (the model with its engine views, the
     // engine's queues and coordinators) are not torn down one by one at exit, in an order none of them chose.
     std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // _Exit skips the leak check the sanitizer runs at exit; here it runs on what the session left unreachable,
+    // and a leak ends the program with the check's own exit code.
+    __lsan_do_leak_check();
+#endif
     std::_Exit(status);
 }
