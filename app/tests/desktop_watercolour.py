@@ -12,10 +12,11 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_drawing import (Failure, Screen, Session, check, click_through, drag, is_white, poll, run,  # noqa: E402
                              selection_bar, write_preferences)
+from desktop_window import TIME_SCALE  # noqa: E402
 
 MARKER_SLOT = (497, 30)  # the chisel marker's button, which a second click turns into the watercolour brush
-SHOWN_WITHIN = 6  # seconds from the drag's end until its paint is on screen, on software GL under load
-ENDED_WITHIN = 2  # seconds from SIGTERM to the program's end
+SHOWN_WITHIN = 6 * TIME_SCALE  # seconds from the drag's end until its paint is on screen, on software GL under load
+ENDED_WITHIN = 2 * TIME_SCALE  # seconds from SIGTERM to the program's end
 
 
 def across(y, bend):

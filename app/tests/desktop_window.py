@@ -10,6 +10,10 @@ import tempfile
 import time
 import zlib
 
+# The sanitizer build's program runs a few times slower and checks for leaks as it ends; its tests set this
+# factor, and the scripts' bounds on the program's own times stretch by it.
+TIME_SCALE = float(os.environ.get("PELLOC_TIME_SCALE", "1"))
+
 
 def start_xvfb(size="1024x768"):
     # -noreset: by default the server resets each time its last client leaves, and every xdotool or xwd the

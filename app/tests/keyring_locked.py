@@ -11,12 +11,14 @@ import sys
 import tempfile
 import time
 
-# The window shows at once, whatever the keyring does.
-WINDOW_WITHIN = 2
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import desktop_drawing as drawing  # noqa: E402
 import desktop_window  # noqa: E402
+
+# The window shows at once, whatever the keyring does, and SIGTERM ends the program as quickly.
+WINDOW_WITHIN = 2 * desktop_window.TIME_SCALE
+ENDED_WITHIN = 2 * desktop_window.TIME_SCALE
 
 
 def environment(home, display, bus):
@@ -32,13 +34,13 @@ def keychain_lines(log):
 
 
 def terminated(process, name, lines):
-    """SIGTERM, then status 0 within 2 s."""
+    """SIGTERM, then status 0 within ENDED_WITHIN seconds."""
     asked = time.monotonic()
     process.send_signal(signal.SIGTERM)
     try:
-        code = process.wait(timeout=2)
+        code = process.wait(timeout=ENDED_WITHIN)
     except subprocess.TimeoutExpired:
-        return f"{name}: still running 2 s after SIGTERM"
+        return f"{name}: still running {ENDED_WITHIN:g} s after SIGTERM"
     print(f"{name}: ended {time.monotonic() - asked:.2f} s after SIGTERM")
     return None if code == 0 else f"{name}: exit code {code}: {lines()[-20:]}"
 
