@@ -220,10 +220,14 @@ void GestureEnableButton::fadeAndHideMessage()
         messageTimer_->invalidate();
     messageTimer_ = nullptr;
     auto label = messageLabel_;
+    // The label's layer holds the completion until the fade ends: held weakly, a button that goes mid-fade
+    // takes its label with it.
+    std::weak_ptr<ui::Label> weakLabel = label;
     ui::View::animateWithDuration(
         0.25, [label] { label->setAlpha(1); },
-        [label](bool) {
-            ui::View::animateWithDuration(
-                0.8, 0.3, 0, [label] { label->setAlpha(0); }, nullptr);
+        [weakLabel](bool) {
+            if (auto label = weakLabel.lock())
+                ui::View::animateWithDuration(
+                    0.8, 0.3, 0, [label] { label->setAlpha(0); }, nullptr);
         });
 }

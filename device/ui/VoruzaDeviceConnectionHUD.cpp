@@ -121,20 +121,29 @@ void VoruzaDeviceConnectionHUD::showWithDuration(std::uint64_t, const std::share
     auto self = std::static_pointer_cast<VoruzaDeviceConnectionHUD>(shared_from_this());
     inView->addSubview(self);
     setTransform(ui::AffineTransform::translation(0, 5));
+    // Its layer holds each completion until the animation ends: held weakly, a HUD whose view goes mid-show
+    // goes with it.
+    std::weak_ptr<VoruzaDeviceConnectionHUD> weak = self;
     ui::View::animateWithDuration(
         0.25,
         [self] {
             self->setAlpha(1);
             self->setTransform(ui::AffineTransform::identity());
         },
-        [self](bool) {
+        [weak](bool) {
+            auto self = weak.lock();
+            if (!self)
+                return;
             ui::View::animateWithDuration(
                 0.25, 1.0, 0,
                 [self] {
                     self->setAlpha(0);
                     self->setTransform(ui::AffineTransform::translation(0, 5));
                 },
-                [self](bool) { self->removeFromSuperview(); });
+                [weak](bool) {
+                    if (auto self = weak.lock())
+                        self->removeFromSuperview();
+                });
         });
 }
 

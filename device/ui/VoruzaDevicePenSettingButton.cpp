@@ -190,8 +190,15 @@ void VoruzaDevicePenSettingButton::invalidatePenConnectionStatus()
 void VoruzaDevicePenSettingButton::hideMessage()
 {
     auto label = hudLabel_;
+    // The label's layer holds the completion until the fade ends: held weakly, a button that goes mid-fade
+    // takes its label with it.
+    std::weak_ptr<ui::Label> weakLabel = label;
     ui::View::animateWithDuration(
-        0.5, [label] { label->setAlpha(0); }, [label](bool) { label->setHidden(true); });
+        0.5, [label] { label->setAlpha(0); },
+        [weakLabel](bool) {
+            if (auto label = weakLabel.lock())
+                label->setHidden(true);
+        });
 }
 
 void VoruzaDevicePenSettingButton::penConnectionStateChanged(long previousStatus)

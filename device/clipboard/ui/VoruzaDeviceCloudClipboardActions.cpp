@@ -263,10 +263,20 @@ void VoruzaDeviceCloudClipboardViewController::animateFavoriteToNavigationBar(co
             return;
         ui::View::animateWithDuration(
             0.3, 0, ui::ViewAnimationOptionCurveEaseIn, [image] { image->setAlpha(0); },
-            [image](bool) { image->removeFromSuperview(); });
+            [weakImage](bool) {
+                if (auto image = weakImage.lock())
+                    image->removeFromSuperview();
+            });
     });
+    // The shade's layer holds the completion until the fade ends: held weakly, a browser closed mid-fade takes
+    // the shade with it.
+    std::weak_ptr<ui::View> weakShade = shade;
     ui::View::animateWithDuration(
-        1.0, [shade] { shade->setAlpha(0); }, [shade](bool) { shade->removeFromSuperview(); });
+        1.0, [shade] { shade->setAlpha(0); },
+        [weakShade](bool) {
+            if (auto shade = weakShade.lock())
+                shade->removeFromSuperview();
+        });
 }
 
 // Delete.
@@ -355,7 +365,10 @@ void VoruzaDeviceCloudClipboardViewController::deleteItem(const std::optional<ns
     auto content = cell ? cell->contentView() : nullptr;
     auto weak = weakSelf();
     const ns::IndexPath at = *path;
-    auto finish = [weak, at, content](bool) {
+    // The content's layer holds the completion until the fade ends: it holds the content weakly, so a browser
+    // closed mid-fade takes its cells with it.
+    std::weak_ptr<ui::View> weakContent = content;
+    auto finish = [weak, at, weakContent](bool) {
         auto self = weak.lock();
         if (!self)
             return;
@@ -364,7 +377,7 @@ void VoruzaDeviceCloudClipboardViewController::deleteItem(const std::optional<ns
         else
             self->refreshWithNoClipboardItems();
         // The faded cell goes back to the reuse pool: the next item it shows must be seen.
-        if (content)
+        if (auto content = weakContent.lock())
             content->setAlpha(1);
     };
     if (!content) {
