@@ -367,10 +367,14 @@ void PageCollectionViewHeader::updateVisibilityOfView(const std::shared_ptr<ui::
     }
     view->setAlpha(show ? 0 : 1);
     view->setHidden(false);
+    // The view's layer holds the completion until the fade ends: held weakly, a header that goes mid-fade is
+    // freed with its buttons.
+    std::weak_ptr<ui::View> weakView = view;
     ui::View::animateWithDuration(
         kFadeDuration, 0, 0, [view, show] { view->setAlpha(show ? 1 : 0); },
-        [view](bool) {
-            if (view->alpha() == 0)
+        [weakView](bool) {
+            auto view = weakView.lock();
+            if (view && view->alpha() == 0)
                 view->setHidden(true);
         });
 }
