@@ -1,6 +1,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include "platform/foundation/BlockingWait.h"
+#include "platform/foundation/Exception.h"
 #include "platform/foundation/Timer.h"
 
 #include <algorithm>
@@ -206,10 +207,12 @@ void RunLoop::performOnMainThread(std::function<void()> block, bool waitUntilDon
         block();
         return;
     }
+    // Only the posted block holds the promise: if the loop drops it unrun, the promise breaks and the
+    // waiter hears so instead of waiting for ever.
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
     main().performBlock(
-        [block = std::move(block), done] {
+        [block = std::move(block), done = std::move(done)] {
             try {
                 block();
                 done->set_value();
@@ -219,7 +222,15 @@ void RunLoop::performOnMainThread(std::function<void()> block, bool waitUntilDon
         },
         modes);
     dispatch::BlockingWait blocked;
-    finished.get();
+    try {
+        finished.get();
+    } catch (const std::future_error& e) {
+        if (e.code() != std::future_errc::broken_promise) {
+            throw;
+        }
+        throw InternalInconsistencyException(
+            "RunLoop::performOnMainThread(): the main loop dropped the block before it ran");
+    }
 }
 
 void RunLoop::performOnMainThread(Selector selector, bool waitUntilDone, RunLoopModes modes)

@@ -81,9 +81,9 @@ public:
     void cancelPreviousPerformRequests(const void* target);
     void cancelPreviousPerformRequests(const void* target, const std::string& selectorName);
 
-    // Runs `block` on the main thread in `modes` (the default mode only unless told otherwise). A
-    // waiting caller gets back whatever the block throws; waiting on the main thread itself runs the
-    // block at once. The main dispatch queue's sync waits here too, in the common modes.
+    // Runs `block` on the main thread in `modes` (the default mode only unless told otherwise). A waiter
+    // gets what the block throws, or InternalInconsistencyException if the loop drops the block unrun;
+    // waiting on the main thread runs it at once. The main dispatch queue's sync waits here, in the common modes.
     static void performOnMainThread(std::function<void()> block, bool waitUntilDone,
                                     RunLoopModes modes = RunLoopMode::Default);
     static void performOnMainThread(Selector selector, bool waitUntilDone, RunLoopModes modes = RunLoopMode::Default);

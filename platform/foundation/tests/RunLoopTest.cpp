@@ -187,6 +187,34 @@ TEST_F(RunLoopTest, WaitingMainThreadPerformBlocksTheWorkerUntilDone)
     EXPECT_TRUE(inline_);
 }
 
+TEST_F(RunLoopTest, AWaitingPerformWhoseBlockIsDroppedUnrunFailsItsWaiter)
+{
+    struct Outcome {
+        std::promise<std::string> promise;
+        std::future<std::string> future = promise.get_future();
+    };
+    auto outcome = std::make_shared<Outcome>();
+    std::thread worker([outcome] {
+        try {
+            ns::RunLoop::performOnMainThread([] { ADD_FAILURE() << "a dropped block ran"; }, true);
+            outcome->promise.set_value("returned");
+        } catch (const std::exception& e) {
+            outcome->promise.set_value(e.what());
+        }
+    });
+    // Tracking turns run nothing of the default mode; each returns when something was posted.
+    while (!loop.hasPendingSources(ns::RunLoopMode::Default))
+        loop.runMode(ns::RunLoopMode::Tracking, ns::Clock::distantFuture());
+    ns::testing::MainLoopReset::reset();
+    // Real time only bounds the failure: a waiter that still blocks is left behind.
+    if (outcome->future.wait_for(20s) != std::future_status::ready) {
+        worker.detach();
+        FAIL() << "the waiter still blocks after its block was dropped";
+    }
+    worker.join();
+    EXPECT_EQ(outcome->future.get(), "RunLoop::performOnMainThread(): the main loop dropped the block before it ran");
+}
+
 TEST_F(RunLoopTest, RunUntilStopped)
 {
     int turns = 0;
