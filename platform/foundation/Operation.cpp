@@ -1,6 +1,7 @@
 #include "platform/foundation/Operation.h"
 
 #include "platform/foundation/BlockingWait.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/OperationQueue.h"
 
 #include <algorithm>
@@ -31,7 +32,15 @@ void Operation::start()
         return;
     }
     beginExecuting();
-    main();
+    // A throw from main() has nobody to go to on a queue's thread; the operation still finishes, so its
+    // dependents and the operations queued behind it go on.
+    try {
+        main();
+    } catch (const std::exception& e) {
+        logError("The operation \"" + name() + "\" threw from main(): " + e.what());
+    } catch (...) {
+        logError("The operation \"" + name() + "\" threw a non-standard exception from main()");
+    }
     finish();
 }
 

@@ -24,8 +24,8 @@ public:
     Operation();
     ~Operation() override;
 
-    // Runs main() unless cancelled, then finishes. Throws std::logic_error when the operation has
-    // already started or is not ready.
+    // Runs main() unless cancelled, then finishes, also when main() throws (the throw is logged).
+    // Throws std::logic_error when the operation has already started or is not ready.
     virtual void start();
     virtual void main() {}
 

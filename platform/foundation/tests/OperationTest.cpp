@@ -1,4 +1,6 @@
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/Operation.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
@@ -236,6 +238,46 @@ TEST_F(OperationTest, StartByHandRunsOnTheCallingThread)
     op->start();
     EXPECT_TRUE(op->isFinished());
     EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST_F(OperationTest, AThrowFromMainIsLoggedAndTheOperationStillFinishes)
+{
+    std::vector<std::string> lines;
+    std::mutex linesMutex;
+    ns::LogCapture capture([&](ns::LogLevel level, std::string_view line) {
+        std::lock_guard lock(linesMutex);
+        if (line.starts_with("The operation"))
+            lines.push_back(std::string(ns::logLevelName(level)) + " " + std::string(line));
+    });
+
+    auto byHand = ns::BlockOperation::create([] { throw std::runtime_error("out of paper"); });
+    byHand->setName("print");
+    EXPECT_NO_THROW(byHand->start());
+    EXPECT_TRUE(byHand->isFinished());
+    EXPECT_FALSE(byHand->isExecuting());
+
+    // On a serial queue the operation behind it runs, and a dependent on another queue starts.
+    queue->setMaxConcurrentOperationCount(1);
+    auto throwing = ns::BlockOperation::create([] { throw 7; });
+    throwing->setName("odd");
+    bool ranBehind = false;
+    auto behind = ns::BlockOperation::create([&] { ranBehind = true; });
+    auto other = ns::OperationQueue::create();
+    auto dependent = ns::BlockOperation::create([] {});
+    dependent->addDependency(throwing);
+    other->addOperation(dependent);
+    queue->addOperations({throwing, behind}, false);
+    ns::testing::wakeMainWhenFinished(*other, behind);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return behind->isFinished(); })) << "the queue stays blocked";
+    dependent->waitUntilFinished();
+    EXPECT_TRUE(throwing->isFinished());
+    EXPECT_TRUE(ranBehind);
+
+    std::lock_guard lock(linesMutex);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "error The operation \"print\" threw from main(): out of paper",
+                         "error The operation \"odd\" threw a non-standard exception from main()",
+                     }));
 }
 
 TEST_F(OperationTest, MainOperationQueueRunsOnTheMainThreadThroughTheRunLoop)
