@@ -28,6 +28,7 @@ void Operation::start()
         started_ = true;
     }
     if (isCancelled()) {
+        releaseWork();
         finish();
         return;
     }
@@ -41,6 +42,7 @@ void Operation::start()
     } catch (...) {
         logError("The operation \"" + name() + "\" threw a non-standard exception from main()");
     }
+    releaseWork();
     finish();
 }
 
@@ -273,6 +275,13 @@ void BlockOperation::addExecutionBlock(std::function<void()> block)
     }
     std::lock_guard lock(blocksMutex_);
     blocks_.push_back(std::move(block));
+}
+
+void BlockOperation::releaseWork()
+{
+    std::vector<std::function<void()>> blocks; // destroyed outside the lock
+    std::lock_guard lock(blocksMutex_);
+    blocks.swap(blocks_);
 }
 
 void BlockOperation::main()

@@ -54,6 +54,9 @@ protected:
     // For subclasses that override start(): marks the operation executing, or finished.
     void beginExecuting();
     void finish();
+    // start() calls it once main() has run, or was skipped by a cancel, before the finish is announced: what
+    // the work holds is let go of there, not on whichever thread drops the operation last.
+    virtual void releaseWork() {}
 
 private:
     friend class OperationQueue;
@@ -93,6 +96,10 @@ public:
     static std::shared_ptr<BlockOperation> create(std::function<void()> block);
     void addExecutionBlock(std::function<void()> block);
     void main() override;
+
+protected:
+    // Drops the blocks, and what they capture, once they have run.
+    void releaseWork() override;
 
 private:
     std::mutex blocksMutex_;

@@ -280,6 +280,29 @@ TEST_F(OperationTest, AThrowFromMainIsLoggedAndTheOperationStillFinishes)
                      }));
 }
 
+TEST_F(OperationTest, ABlockOperationLetsGoOfItsBlocksBeforeItsFinishIsAnnounced)
+{
+    // What a block captures goes with the work, not with the last holder of the operation: a waiter that
+    // drops its own reference after the finish is then the last one.
+    for (bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "run");
+        auto captured = std::make_shared<int>(0);
+        std::weak_ptr<int> watch = captured;
+        auto op = ns::BlockOperation::create([captured] {});
+        captured.reset();
+        if (cancelled)
+            op->cancel();
+        bool goneAtFinish = false;
+        int observer = 0;
+        op->addObserver(&observer, "isFinished",
+                        [&](const std::string&, ns::Object&) { goneAtFinish = watch.expired(); });
+        queue->addOperation(op);
+        op->waitUntilFinished();
+        EXPECT_TRUE(goneAtFinish);
+        op->removeObserver(&observer, "isFinished");
+    }
+}
+
 TEST_F(OperationTest, MainOperationQueueRunsOnTheMainThreadThroughTheRunLoop)
 {
     auto mainQueue = ns::OperationQueue::mainQueue();
