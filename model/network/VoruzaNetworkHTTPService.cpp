@@ -215,6 +215,18 @@ void VoruzaNetworkHTTPService::setRetryOn5xxDelays(std::vector<double> delays)
     retryDelays_ = std::move(delays);
 }
 
+std::shared_ptr<VoruzaNetworkHTTPServiceDelegate> VoruzaNetworkHTTPService::delegate() const
+{
+    std::lock_guard lock(delegateMutex_);
+    return delegate_.lock();
+}
+
+void VoruzaNetworkHTTPService::setDelegate(std::weak_ptr<VoruzaNetworkHTTPServiceDelegate> delegate)
+{
+    std::lock_guard lock(delegateMutex_);
+    delegate_ = std::move(delegate);
+}
+
 void VoruzaNetworkHTTPService::setEventRecorderDelegate(std::shared_ptr<VoruzaStorageEventRecorderProtocol> recorder)
 {
     std::lock_guard lock(recorderMutex_);

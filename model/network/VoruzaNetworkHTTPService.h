@@ -90,8 +90,9 @@ public:
     std::vector<double> retryOn5xxDelays() const;
     void setRetryOn5xxDelays(std::vector<double> delays);
 
-    std::shared_ptr<VoruzaNetworkHTTPServiceDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<VoruzaNetworkHTTPServiceDelegate> delegate) { delegate_ = std::move(delegate); }
+    // Read on the request threads while the owner may set it: both go through delegateMutex_.
+    std::shared_ptr<VoruzaNetworkHTTPServiceDelegate> delegate() const;
+    void setDelegate(std::weak_ptr<VoruzaNetworkHTTPServiceDelegate> delegate);
     void setEventRecorderDelegate(std::shared_ptr<VoruzaStorageEventRecorderProtocol> recorder);
 
     bool shouldStopEnqueueingRequests() const { return stopping_; }
@@ -188,6 +189,7 @@ private:
     std::atomic<std::int64_t> threshold_{5};
     mutable std::mutex delaysMutex_; // the retry delays
     std::vector<double> retryDelays_{0.1, 1, 2};
+    mutable std::mutex delegateMutex_; // the delegate
     std::weak_ptr<VoruzaNetworkHTTPServiceDelegate> delegate_;
     std::mutex recorderMutex_; // the event recorder
     std::shared_ptr<VoruzaStorageEventRecorderProtocol> recorder_;
