@@ -51,16 +51,24 @@ protected:
             ns.push_back(hit->objectForKey("c.n").stringOr("?"));
         return ns;
     }
-    // Ticks the clock one second at a time until the server has `count` hits; the seconds it took.
+    // Moves the clock a second whenever the worker waits on it for the next second, until the server has
+    // `count` hits; the seconds it took. A request on its way costs no time, however slow the loopback.
     int tickUntilHits(std::size_t count, int limit = 100)
     {
-        for (int seconds = 0; seconds < limit; ++seconds) {
-            if (server.waitForHits(count, std::chrono::seconds(0)))
-                return seconds;
-            scope->clock().advance(1s);
-            (void)server.waitForHits(count, std::chrono::milliseconds(50));
+        ns::ManualClock& clock = scope->clock().clock();
+        int seconds = 0;
+        // Real time only bounds a failure: 20 s for each step.
+        auto stepLimit = std::chrono::steady_clock::now() + 20s;
+        while (!server.waitForHits(count, 0ms)) {
+            if (seconds == limit || std::chrono::steady_clock::now() > stepLimit)
+                return -1;
+            if (clock.waitForWaiterDueWithin(1s, 10ms)) {
+                clock.advance(1s);
+                ++seconds;
+                stepLimit = std::chrono::steady_clock::now() + 20s;
+            }
         }
-        return -1;
+        return seconds;
     }
 
     bool queueEmpties()

@@ -8,6 +8,7 @@
 #include "engine/brushengine/Parameters.h"
 
 #include <map>
+#include <set>
 
 namespace {
 

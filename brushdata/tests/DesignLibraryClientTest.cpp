@@ -15,6 +15,7 @@
 #include "platform/ui/Application.h"
 
 #include <chrono>
+#include <set>
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "publish/people/testing/RecordingNotificationService.h"
 
 #include <filesystem>
+#include <set>
 
 namespace {
 

@@ -12,16 +12,36 @@ Clock::TimePoint ManualClock::now() const
 
 void ManualClock::waitUntil(Wakeup& wakeup, TimePoint deadline)
 {
+    std::multimap<Wakeup*, TimePoint>::iterator waiting;
     {
         std::lock_guard lock(mutex_);
         if (now() >= deadline) {
             return;
         }
-        waiters_.insert(&wakeup);
+        waiting = waiters_.emplace(&wakeup, deadline);
     }
+    waitersChanged_.notify_all();
     wakeup.waitForSignal();
     std::lock_guard lock(mutex_);
-    waiters_.erase(waiters_.find(&wakeup));
+    waiters_.erase(waiting);
+}
+
+bool ManualClock::hasWaiterDueWithin(Duration span) const
+{
+    const TimePoint from = now();
+    for (const auto& [wakeup, deadline] : waiters_) {
+        // A waiter whose time has come is on its way out, not waiting.
+        if (deadline > from && deadline - from <= span) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ManualClock::waitForWaiterDueWithin(Duration span, std::chrono::milliseconds realLimit)
+{
+    std::unique_lock lock(mutex_);
+    return waitersChanged_.wait_for(lock, realLimit, [&] { return hasWaiterDueWithin(span); });
 }
 
 void ManualClock::passUntil(Wakeup&, TimePoint deadline)
@@ -43,8 +63,8 @@ void ManualClock::advanceTo(TimePoint time)
     if (time > now()) {
         now_.store(time.time_since_epoch().count(), std::memory_order_release);
     }
-    for (Wakeup* w : waiters_) {
-        w->signal();
+    for (const auto& [wakeup, deadline] : waiters_) {
+        wakeup->signal();
     }
 }
 

@@ -3,8 +3,10 @@
 #include "platform/foundation/Clock.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
 #include <mutex>
-#include <set>
 
 namespace ns {
 
@@ -20,12 +22,19 @@ public:
     void advance(Duration duration);
     // Moves time to `time` (never backwards).
     void advanceTo(TimePoint time);
+    // Waits, at most `realLimit` of real time, until a thread waits on this clock for a time later than
+    // now and within `span` of it: a test moves the clock when the worker it drives waits for it.
+    [[nodiscard]] bool waitForWaiterDueWithin(Duration span, std::chrono::milliseconds realLimit);
 
 private:
+    bool hasWaiterDueWithin(Duration span) const; // under mutex_
+
     mutable std::mutex mutex_;
+    std::condition_variable waitersChanged_;
     // Written under mutex_, read without it: the run loop asks for the time on every perform.
     std::atomic<Duration::rep> now_;
-    std::multiset<Wakeup*> waiters_;
+    // Each waiting thread's wakeup and the time it waits for.
+    std::multimap<Wakeup*, TimePoint> waiters_;
 };
 
 } // namespace ns
