@@ -11,6 +11,9 @@
 #include "platform/foundation/Progress.h"
 #include "platform/foundation/RunLoop.h"
 
+#include <chrono>
+#include <thread>
+
 using namespace dcxtest;
 
 namespace {
@@ -58,13 +61,27 @@ protected:
             composites.push_back(shelf.get(id));
         EXPECT_TRUE(controller->scanLocalComposites(composites));
     }
-    // Tracked, bound, idle composites and a running controller.
+    // Tracked, bound, idle composites and a running controller whose sync cycles, started by the scan and
+    // the mode, have run: a late cycle would ask again for a step the test has since answered.
     void runWith(const std::vector<std::string>& ids)
     {
         makeComposites(ids);
         makeController();
         track(ids);
         controller->setMode(VoruzaDCXControllerModeRunning);
+        waitForControllerWork();
+    }
+    // Every block of the controller's own (its cycles, recounts and delegate calls) holds it while queued, and
+    // everything else holds it weakly: its work has run once only the test holds it.
+    void waitForControllerWork()
+    {
+        // Real time only bounds a failure.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (controller.use_count() > 1 && std::chrono::steady_clock::now() < limit) {
+            quiet();
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(controller.use_count(), 1) << "the controller's queued work never ended";
     }
     std::vector<std::string> linesOnceThere(std::size_t count)
     {
