@@ -140,11 +140,15 @@ TEST_F(LibrarySyncSwitchesTest, TheNetworkLeavingTheMaskStopsSyncAndComingBackWi
     const auto polled = polls();
     network(kWiFi); // back well within the minute since the last pass
     EXPECT_TRUE(manager->isMonitorStarted());
-    EXPECT_EQ(delegate->drained(), (std::vector<std::string>{"unavailable 4", "available 2"}));
+    // The resumed monitor polls at once, as a started one does; the clock moves only once that pass is over,
+    // or its firing and the next one would merge or not by how fast the worker runs.
+    ASSERT_TRUE(delegate->waitForFinished(1));
+    EXPECT_EQ(delegate->drained(), (std::vector<std::string>{"unavailable 4", "available 2", "finished"}));
+    EXPECT_EQ(polls(), polled + 1) << "only the timer's poll: no sync at once";
     delegate->clear();
     clock.advance(std::chrono::seconds(60));
     ASSERT_TRUE(delegate->waitForFinished(1));
-    EXPECT_EQ(polls(), polled + 1) << "only the timer's poll: no sync at once";
+    EXPECT_EQ(polls(), polled + 2) << "the timer's next poll, a period later";
     EXPECT_EQ(delegate->drained(), std::vector<std::string>{"finished"});
 
     // Offline: the transfers go, the monitor keeps its schedule.
