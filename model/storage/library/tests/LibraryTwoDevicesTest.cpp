@@ -6,7 +6,9 @@
 #include "model/storage/library/VoruzaLibraryRepresentation.h"
 #include "platform/graphics/ImageIO.h"
 
+#include <algorithm>
 #include <future>
+#include <initializer_list>
 #include <set>
 
 using namespace librarytest;
@@ -50,11 +52,16 @@ protected:
     }
     // Waits until a chain of passes has ended with nothing running; the caller clears the lines before it
     // starts the work.
-    static bool settled(RecordingDelegate& delegate, VoruzaLibraryManager& owner)
+    // A commit asks for its push on the manager's queue, so a pass chained before it may end first and leave the
+    // manager idle: `committed` names the libraries whose push the wait is for.
+    static bool settled(RecordingDelegate& delegate, VoruzaLibraryManager& owner,
+                        std::initializer_list<std::shared_ptr<VoruzaLibraryComposite>> committed = {})
     {
         auto lines = delegate.waitUntil([&](const std::vector<std::string>& heard) {
             return !heard.empty() && heard.back() == "finished" && !owner.getSyncStatus().isSyncing() &&
-                   !owner.hasActivePushes() && !owner.hasActivePulls();
+                   !owner.hasActivePushes() && !owner.hasActivePulls() &&
+                   std::none_of(committed.begin(), committed.end(),
+                                [](const auto& library) { return library->hasUnsyncedChanges(); });
         });
         return !lines.empty() && lines.back() == "finished";
     }
@@ -135,7 +142,7 @@ TEST_F(LibraryTwoDevicesTest, PushesAndDeletionsOfOneDeviceReachTheOtherThroughI
     delegateA->clear();
     auto mine = withColour(*manager, "Mine", "Red");
     auto plain = withColour(*manager, "Plain", "Grey");
-    ASSERT_TRUE(settled(*delegateA, *manager));
+    ASSERT_TRUE(settled(*delegateA, *manager, {mine, plain}));
     ASSERT_EQ(elementNames(mine->libraryId()), "['Red']\n");
     ASSERT_EQ(elementNames(plain->libraryId()), "['Grey']\n");
 
@@ -143,8 +150,9 @@ TEST_F(LibraryTwoDevicesTest, PushesAndDeletionsOfOneDeviceReachTheOtherThroughI
     {
         AsDeviceB b(*this);
         ASSERT_NO_FATAL_FAILURE(startDeviceB());
-        theirs = withColour(*managerB, "Theirs", "Blue")->libraryId();
-        ASSERT_TRUE(settled(*delegateB, *managerB));
+        auto library = withColour(*managerB, "Theirs", "Blue");
+        theirs = library->libraryId();
+        ASSERT_TRUE(settled(*delegateB, *managerB, {library}));
         ASSERT_EQ(elementNames(theirs), "['Blue']\n");
     }
 
@@ -200,7 +208,7 @@ TEST_F(LibraryTwoDevicesTest, ElementsAddedAndChangedOnOneDeviceArriveOnTheOther
         ASSERT_NO_FATAL_FAILURE(startDeviceB());
         atB = withColour(*managerB, "Theirs", "Blue");
         blue = atB->allElements().front()->elementId();
-        ASSERT_TRUE(settled(*delegateB, *managerB));
+        ASSERT_TRUE(settled(*delegateB, *managerB, {atB}));
     }
     const std::string id = atB->libraryId();
 
@@ -224,7 +232,7 @@ TEST_F(LibraryTwoDevicesTest, ElementsAddedAndChangedOnOneDeviceArriveOnTheOther
             atB->addElement(VoruzaLibraryMutableElement::elementWithName("Navy", VoruzaDesignLibraryColorElementType),
                             nullptr)
                 ->elementId();
-        ASSERT_TRUE(settled(*delegateB, *managerB));
+        ASSERT_TRUE(settled(*delegateB, *managerB, {atB}));
     }
     delegateA->clear();
     clock.advance(std::chrono::seconds(60));
@@ -247,7 +255,7 @@ TEST_F(LibraryTwoDevicesTest, ElementsAddedAndChangedOnOneDeviceArriveOnTheOther
         AsDeviceB b(*this);
         delegateB->clear();
         ASSERT_TRUE(renamed(atB, navy, "Navy there"));
-        ASSERT_TRUE(settled(*delegateB, *managerB));
+        ASSERT_TRUE(settled(*delegateB, *managerB, {atB}));
     }
     delegateA->clear();
     clock.advance(std::chrono::seconds(60));
@@ -271,7 +279,7 @@ TEST_F(LibraryTwoDevicesTest, ElementsAddedAndChangedOnOneDeviceArriveOnTheOther
         clock.advance(std::chrono::seconds(1));
         delegateB->clear();
         ASSERT_TRUE(renamed(atB, blue, "Blue B"));
-        ASSERT_TRUE(settled(*delegateB, *managerB));
+        ASSERT_TRUE(settled(*delegateB, *managerB, {atB}));
     }
     clock.advance(std::chrono::seconds(1));
     ASSERT_TRUE(renamed(atA, blue, "Blue A"));
@@ -329,7 +337,7 @@ TEST_F(LibraryTwoDevicesTest, AFirstPullUnderPolicyTwoTellsOfEachElementOnceItsF
             image, nullptr));
         photo = image->elementId();
         red = withColourIn(atB, "Red");
-        ASSERT_TRUE(settled(*delegateB, *managerB));
+        ASSERT_TRUE(settled(*delegateB, *managerB, {atB}));
     }
     const std::string id = atB->libraryId();
     server.setCollaboration("/assets/voruza-libraries/" + id, 2);
@@ -360,7 +368,7 @@ TEST_F(LibraryTwoDevicesTest, AFirstPullUnderPolicyTwoTellsOfEachElementOnceItsF
         ASSERT_TRUE(atB->updateElement(renamed, nullptr));
         ASSERT_TRUE(atB->removeElement(atB->elementWithId(red), nullptr));
         blue = withColourIn(atB, "Blue");
-        ASSERT_TRUE(settled(*delegateB, *managerB));
+        ASSERT_TRUE(settled(*delegateB, *managerB, {atB}));
     }
     heard = pollAtA();
     // The photo's change is told once its new picture is here; what waits for nothing goes out at once.
@@ -403,7 +411,7 @@ TEST_F(LibraryTwoDevicesTest, AnElementTypeFilterPullsOnlyTheManifestAndAnUpdate
         photoFile = *file->component()->componentId();
         red = withColourIn(atB, "Red");
         grey = withColourIn(atB, "Grey");
-        ASSERT_TRUE(settled(*delegateB, *managerB));
+        ASSERT_TRUE(settled(*delegateB, *managerB, {atB}));
     }
     const std::string id = atB->libraryId();
 
@@ -439,7 +447,7 @@ TEST_F(LibraryTwoDevicesTest, AnElementTypeFilterPullsOnlyTheManifestAndAnUpdate
             ASSERT_TRUE(atB->removeElement(atB->elementWithId(grey), nullptr));
             blue = withColourIn(atB, "Blue");
         }
-        ASSERT_TRUE(settled(*delegateB, *managerB));
+        ASSERT_TRUE(settled(*delegateB, *managerB, {atB}));
     }
     heard = pollAtA();
     EXPECT_EQ(heard, (std::vector<std::string>{"updated " + id, "changed " + red, "removed " + grey, "added " + blue}));
@@ -458,7 +466,7 @@ TEST_F(LibraryTwoDevicesTest, APullOfALibraryWhoseDeletionIsPendingIsNeitherComp
     ASSERT_TRUE(delegateA->waitForFinished(1));
     delegateA->clear();
     auto mine = withColour(*manager, "Going", "Red");
-    ASSERT_TRUE(settled(*delegateA, *manager));
+    ASSERT_TRUE(settled(*delegateA, *manager, {mine}));
     const std::string id = mine->libraryId();
 
     std::string navy;
@@ -472,7 +480,7 @@ TEST_F(LibraryTwoDevicesTest, APullOfALibraryWhoseDeletionIsPendingIsNeitherComp
         ASSERT_TRUE(atB);
         delegateB->clear();
         navy = withColourIn(atB, "Navy");
-        ASSERT_TRUE(settled(*delegateB, *managerB));
+        ASSERT_TRUE(settled(*delegateB, *managerB, {atB}));
     }
 
     // A deletes the library; before that deletion goes up, A's poll finds B's newer version.
