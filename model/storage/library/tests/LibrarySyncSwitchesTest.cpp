@@ -98,6 +98,8 @@ TEST_F(LibrarySyncSwitchesTest, TheMonitorPollsAtOnceThenEveryMergedPeriodAndNev
     manager->stopMonitor();
     manager->startMonitor(); // resumes with the merged period
     const auto resumed = ns::Clock::currentNow();
+    // The clock moves once that first poll has come: a late one would be stamped with the moved time.
+    listingAt(resumed);
     clock.advance(std::chrono::seconds(119)); // a shorter period would poll here
     clock.advance(std::chrono::seconds(1));
     auto listings = listingAt(resumed + std::chrono::seconds(120));
@@ -115,6 +117,7 @@ TEST_F(LibrarySyncSwitchesTest, TheMonitorPollsAtOnceThenEveryMergedPeriodAndNev
     clock.advance(std::chrono::seconds(600));
     const auto back = ns::Clock::currentNow();
     manager->setSyncEnabled(true);
+    listingAt(back);
     clock.advance(std::chrono::seconds(120));
     listings = listingAt(back + std::chrono::seconds(120));
     EXPECT_TRUE(onlyAt(listings, off, {back, back + std::chrono::seconds(120)}))
