@@ -11,7 +11,8 @@ using numerics::fit::fit_cubic;
 
 namespace {
 
-// Independent minimum-norm least-squares solution: Eigen's divide-and-conquer SVD, in double.
+// Independent minimum-norm least-squares solution: Eigen's complete orthogonal decomposition, in double (a
+// QR-based solve beside the SVD the fit uses).
 Eigen::Vector2d reference(float a, float b, const std::vector<float>& t, const std::vector<float>& v)
 {
     const int n = int(t.size());
@@ -23,7 +24,7 @@ Eigen::Vector2d reference(float a, float b, const std::vector<float>& t, const s
         A(i, 1) = 3 * s * s * u;
         r(i) = v[i] - u * u * u * a - s * s * s * b;
     }
-    return Eigen::BDCSVD<Eigen::MatrixXd>(A, Eigen::ComputeThinU | Eigen::ComputeThinV).solve(r);
+    return Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd>(A).solve(r);
 }
 
 } // namespace
