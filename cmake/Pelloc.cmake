@@ -111,9 +111,10 @@ function(pelloc_library)
         pelloc_warnings(${name})
         pelloc_library_pch(${name})
         if(PELLOC_UNITY_LIBRARIES)
-            # As the tests' batches below: a cold build on two cores parses each library's headers an eighth as
-            # often. tools/unity-alone.txt names the units a batch would clash over.
-            set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+            # As the tests' batches below: a cold build on two cores parses each library's headers once a batch
+            # (PELLOC_UNITY_BATCH units), not once a unit. tools/unity-alone.txt names the units a batch would
+            # clash over.
+            set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELLOC_UNITY_BATCH})
             foreach(source IN LISTS sources)
                 file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
                 if(relative IN_LIST PELLOC_UNITY_ALONE)
@@ -143,9 +144,10 @@ function(pelloc_library)
         target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release>:-O1>)
         pelloc_test_pch(${name}_tests)
         if(PELLOC_UNITY_TESTS)
-            # Test units share most of their headers: parsed once per batch of eight instead of once a unit.
+            # Test units share most of their headers: parsed once a batch (PELLOC_UNITY_BATCH units) instead of once a
+            # unit; sixteen cost a tenth less than eight.
             # tools/unity-alone.txt names the units that keep names of their own a batch would clash over.
-            set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+            set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELLOC_UNITY_BATCH})
             foreach(test IN LISTS tests)
                 file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${test})
                 if(relative IN_LIST PELLOC_UNITY_ALONE)

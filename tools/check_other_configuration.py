@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Compiles a sample of test programs' and libraries' units the way the suite's own build does not: one at a time
-when the build batches them (PELLOC_UNITY_TESTS, PELLOC_UNITY_LIBRARIES), in the build's batches of eight when it
-does not. So a unit that compiles only inside its batch, or a batch whose units clash, fails the suite whichever
-way it was built. It borrows each target's compile command from the build, so nothing else is rebuilt, and stops
-each compile after its checks (-fsyntax-only: every declaration and instantiation is checked, no code is made).
+when the build batches them (PELLOC_UNITY_TESTS, PELLOC_UNITY_LIBRARIES), in the build's batches (PELLOC_UNITY_BATCH
+units each) when it does not. So a unit that compiles only inside its batch, or a batch whose units clash, fails the
+suite whichever way it was built. It borrows each target's compile command from the build, so nothing else is rebuilt,
+and stops each compile after its checks (-fsyntax-only: every declaration and instantiation is checked, no code is
+made).
 
     tools/check_other_configuration.py <source root> <build dir> <test program or library>...
 """
@@ -14,7 +15,14 @@ import subprocess
 import sys
 import tempfile
 
-BATCH = 8  # as cmake/Pelloc.cmake batches test and library units
+
+def batch_size(build):
+    """Units a batch holds in this build (PELLOC_UNITY_BATCH in its cache), as cmake/Pelloc.cmake batches them."""
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        for line in f:
+            if line.startswith("PELLOC_UNITY_BATCH:"):
+                return int(line.split("=", 1)[1])
+    raise SystemExit(f"{build}/CMakeCache.txt holds no PELLOC_UNITY_BATCH")
 
 
 def commands(build, target):
@@ -65,6 +73,7 @@ def main():
     root, build, targets = sys.argv[1], sys.argv[2], sys.argv[3:]
     failures = 0
     kept_alone = alone(root)
+    batch_units = batch_size(build)
     with tempfile.TemporaryDirectory() as scratch:
         for target in targets:
             lines = commands(build, target)
@@ -89,11 +98,11 @@ def main():
                 units = sorted(os.path.normpath(os.path.join(build, sources_of(l)[1])) for l in lines)
                 grouped = [u for u in units if os.path.relpath(u, root) not in kept_alone]
                 jobs = []
-                for i in range(0, len(grouped), BATCH):
-                    batch = os.path.join(scratch, f"{target}_{i // BATCH}.cxx")
+                for i in range(0, len(grouped), batch_units):
+                    batch = os.path.join(scratch, f"{target}_{i // batch_units}.cxx")
                     with open(batch, "w") as f:
-                        f.writelines(f'#include "{u}"\n' for u in grouped[i:i + BATCH])
-                    jobs.append((batch, ", ".join(os.path.relpath(u, root) for u in grouped[i:i + BATCH])))
+                        f.writelines(f'#include "{u}"\n' for u in grouped[i:i + batch_units])
+                    jobs.append((batch, ", ".join(os.path.relpath(u, root) for u in grouped[i:i + batch_units])))
             for source, name in jobs:
                 ok, errors = compile_unit(words, source, build)
                 if not ok:
