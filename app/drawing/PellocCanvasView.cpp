@@ -5,6 +5,7 @@
 #include "app/page/PageContents.h"
 #include "device/STYStylusManager.h"
 #include "engine/renderer/GPURenderGroupSequence.h"
+#include "platform/foundation/Log.h"
 
 #include <new>
 
@@ -27,7 +28,8 @@ cg::Image newImageFromPixels(std::vector<std::uint8_t>&& pixels, int width, int 
         return {};
     try {
         return cg::Image::create(width, height, cg::PixelFormat::RGBA8Premultiplied, std::move(owned), bytesPerRow);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ns::logDebug(std::string("Canvas pixels make no image: ") + e.what());
         return {};
     }
 }
@@ -125,6 +127,7 @@ cg::Image PellocCanvasView::artworkImage() const
     try {
         pixels.resize(std::size_t(w) * std::size_t(h) * 4);
     } catch (const std::bad_alloc&) {
+        // No memory for the read-back is no snapshot: the caller gets a null image and goes on without one.
         return {};
     }
     renderer::RenderGroupFactory::GPU::readPixels(layer().get(), 0, 0, w, h, pixels.data());

@@ -42,7 +42,8 @@ std::shared_ptr<const cg::Image> readPNG(const std::string& path)
         return nullptr;
     try {
         return std::make_shared<const cg::Image>(cg::decodeImageFile(path));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ns::logDebug("Rendition " + path + " not readable: " + e.what());
         return nullptr;
     }
 }

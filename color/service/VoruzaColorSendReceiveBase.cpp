@@ -138,6 +138,8 @@ VoruzaColorMatchRange VoruzaColorSendReceiveBase::matchString(const std::string&
             return {};
         return {std::size_t(match.position(0)), std::size_t(match.length(0))};
     } catch (const std::regex_error&) {
+        // A pattern that does not compile is no expression, and asking no expression gives the empty range
+        // at 0, as callers of the service expect.
         return {0, 0};
     }
 }

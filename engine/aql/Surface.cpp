@@ -6,6 +6,7 @@
 #include "platform/gl/TextureLoader.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/foundation/Log.h"
 
 #include <cstring>
 #include <optional>
@@ -166,7 +167,8 @@ std::vector<std::uint8_t> Surface::composePixelsFromImages(unsigned format, unsi
                                                          cg::PixelFormat::RGBA8Premultiplied);
                 context->drawImage(image, cg::Rect{0, 0, double(width), double(height)});
                 context->flush();
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                ns::logDebug("Surface image " + *path + " not drawn: " + e.what());
                 bytes.clear();
             }
         }

@@ -215,9 +215,12 @@ public:
             });
             HistoryText::checkFitsGraphics(innermost(), collective_);
         } catch (const base::Progress::Cancel&) {
+            // A cancelled load is no history: the caller learns it from false.
             DroppedSets dropped = takeAllSets(innermost());
             return false;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // An unreadable history costs the undo steps, never the drawing: the load goes on without them.
+            ns::logDebug("History " + path + " dropped: " + e.what());
             DroppedSets dropped = takeAllSets(innermost());
             return true;
         }

@@ -7,6 +7,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/foundation/Log.h"
 
 #include <cstring>
 #include <vector>
@@ -31,7 +32,8 @@ std::shared_ptr<const cg::Image> AppleImageDataProvider::createImage(const std::
         if (image.isNull())
             return nullptr;
         return std::make_shared<const cg::Image>(std::move(image));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ns::logDebug("Image " + path + " not readable: " + e.what());
         return nullptr;
     }
 }

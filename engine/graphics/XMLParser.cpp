@@ -141,6 +141,7 @@ struct ParserCallbacks {
         try {
             parser.progress_.throwIfCancelled();
         } catch (const base::Progress::Cancel&) {
+            // Thrown through the C parser it would be lost: the flag reports it once the parser stops.
             parser.cancelled_ = true;
             xmlStopParser(parser.context_);
         }
@@ -206,6 +207,7 @@ void Parser::startElement(const char* name, const char* const* attrs)
             paths_.back() = std::move(path);
         }
     } catch (const base::Progress::Cancel&) {
+        // Thrown through the C parser it would be lost: the flag reports it once the parser stops.
         cancelled_ = true;
         xmlStopParser(context_);
     } catch (const UnresolvedReference&) {
@@ -232,6 +234,7 @@ void Parser::endElement(const char* name)
             paths_.pop_back();
         }
     } catch (const base::Progress::Cancel&) {
+        // Thrown through the C parser it would be lost: the flag reports it once the parser stops.
         cancelled_ = true;
         xmlStopParser(context_);
     } catch (const UnresolvedReference&) {

@@ -13,6 +13,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/foundation/Log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,7 +38,8 @@ cg::Image loadImage(const std::string& path)
 {
     try {
         return cg::decodeImageFile(path);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ns::logDebug("Background image " + path + " not drawn: " + e.what());
         return {};
     }
 }
@@ -191,6 +193,7 @@ std::unique_ptr<cg::Image> ImageRenderTarget::Impl::Textured::newImageFromBackin
     try {
         copy.assign(pixels, pixels + stride * renderer_.imgheight());
     } catch (const std::bad_alloc&) {
+        // No memory for the copy is no image: the caller gets null and reports it.
         renderer_.unlockPixels();
         return nullptr;
     }

@@ -70,7 +70,8 @@ public:
     }
 
     // False, changing nothing, when the layout throws.
-    bool updateLayout(const geom::Affinity<float>& transform, const geom::Box<float>& view, Tiles& retired)
+    [[nodiscard]] bool updateLayout(const geom::Affinity<float>& transform, const geom::Box<float>& view,
+                                    Tiles& retired)
     {
         try {
             Indices current;
@@ -110,6 +111,7 @@ public:
             retired.insert(retired.end(), gone.begin(), gone.end());
             return true;
         } catch (const std::exception&) {
+            // The swaps come last, so a throw leaves the old layout whole: the caller keeps drawing it.
             return false;
         }
     }

@@ -17,6 +17,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/foundation/Log.h"
 
 const char* const kTWKDocumentAddedNotification = "TWKDocumentAddedToProjectNotification";
 const char* const kTWKDocumentRemovedNotification = "TWKDocumentRemovedFromProjectNotification";
@@ -515,7 +516,8 @@ std::optional<cg::Image> TWKProjectAsset::getThumbnail(const std::string& forGui
         return std::nullopt;
     try {
         return cg::decodeImageFile(*file);
-    } catch (const cg::ImageError&) {
+    } catch (const cg::ImageError& e) {
+        ns::logDebug("Thumbnail " + *file + " not readable: " + e.what());
         return std::nullopt;
     }
 }

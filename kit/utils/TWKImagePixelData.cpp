@@ -102,6 +102,7 @@ std::shared_ptr<TWKImagePixelData> TWKImagePixelData::createFromImage(const cg::
     try {
         buffer.resize(width * height * 4);
     } catch (const std::bad_alloc&) {
+        // No memory for the pixels is no pixel data: the caller gets null, as for an image too large.
         return nullptr;
     }
     if (width > 0 && height > 0) {

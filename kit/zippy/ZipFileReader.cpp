@@ -200,6 +200,7 @@ bool ZipFileReaderImpl::Open(const ReadStreamPtr& archive)
         archive_ = archive;
         return true;
     } catch (...) {
+        // A torn or malformed central directory is a malformed archive: the caller gets false.
         entries_.clear();
         size_ = 0;
         return false;
@@ -235,6 +236,7 @@ ReadStreamPtr ZipFileReaderImpl::OpenEntry(const ZipEntry& entry)
         busy_ = true;
         return ReadStreamPtr(new ClientStreamReader(this, below, std::uint32_t(dataStart), 0, length));
     } catch (...) {
+        // A torn local header is a malformed entry: the caller gets no stream.
         return {};
     }
 }

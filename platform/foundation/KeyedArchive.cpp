@@ -3,6 +3,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Log.h"
 
 #include <map>
 #include <mutex>
@@ -191,7 +192,8 @@ std::optional<Archivable> decodeNode(const Value& node, int depth)
         CodingPtr object;
         try {
             object = decoder(coder);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            logDebug(std::string("Archived object not decoded: ") + e.what());
             return std::nullopt;
         }
         if (!object) {

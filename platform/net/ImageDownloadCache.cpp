@@ -28,6 +28,7 @@ cg::Image ImageDownloadCache::fetchImage(const std::string& url, ErrorPtr* error
     try {
         return cg::decodeImage(answer.body.vector());
     } catch (const cg::ImageError&) {
+        // A body that is no image is a null image with no error, as the header says: the transfer worked.
         return {};
     }
 }

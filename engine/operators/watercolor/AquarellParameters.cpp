@@ -1,6 +1,7 @@
 #include "engine/operators/watercolor/AquarellParameters.h"
 
 #include "engine/base/JSONParser.h"
+#include "platform/foundation/Log.h"
 
 #include <exception>
 
@@ -19,7 +20,8 @@ void Parameters::parse(const std::string& text)
         base::JSON::Parser parser;
         parser.setRelaxed(true);
         parser.parse(text.c_str(), values);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ns::logDebug(std::string("Watercolor parameters not read, defaults kept: ") + e.what());
         return;
     }
     auto number = [&](const char* key) -> const float* {

@@ -66,7 +66,8 @@ std::shared_ptr<IOSArrangementView> IOSArrangementView::create(const ui::Rect& f
     try {
         view->arrangement_ = std::make_unique<shapes::Arrangement>();
         view->arrangement_->addEventListener(*view, &IOSArrangementView::arrangementTouched);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ns::logDebug(std::string("Arrangement view not made: ") + e.what());
         return nullptr;
     }
     return view;

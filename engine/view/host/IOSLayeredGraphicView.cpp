@@ -245,7 +245,8 @@ void IOSLayeredGraphicView::setLayerDictionary(int index, const std::function<vo
         if (fill)
             fill(dictionary);
         layer.setDictionary(dictionary);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ns::logDebug(std::string("Layer dictionary not set, reset: ") + e.what());
         layer.resetDictionary();
     }
 }
@@ -274,7 +275,8 @@ bool IOSLayeredGraphicView::prepareForSave(int index, bool saveState)
     try {
         strategy_.journalManager().prepareForSave(index, saveState);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ns::logDebug(std::string("Layer not prepared for save: ") + e.what());
         return false;
     }
 }
@@ -283,7 +285,8 @@ bool IOSLayeredGraphicView::journalHasMark(int index, std::uint64_t position)
 {
     try {
         return strategy_.journalManager().hasMark(index, position);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ns::logDebug(std::string("Journal mark not read: ") + e.what());
         return false;
     }
 }

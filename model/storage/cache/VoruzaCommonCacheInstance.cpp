@@ -68,7 +68,8 @@ template <> struct ItemFile<cg::Image> {
     {
         try {
             return cg::decodeImageFile(path);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            ns::logDebug("Cached image " + path + " not readable: " + e.what());
             return std::nullopt;
         }
     }

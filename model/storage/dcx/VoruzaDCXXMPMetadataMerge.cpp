@@ -30,6 +30,7 @@ NodeState lookUp(const SXMPMeta* xmp, const std::string& schema, const std::stri
     try {
         state.found = xmp->GetProperty(schema.c_str(), path.c_str(), &state.value, &state.options);
     } catch (const XMP_Error&) {
+        // A path the toolkit refuses names no property of this packet.
         state.found = false;
     }
     return state;

@@ -2,6 +2,7 @@
 
 #include "model/xmp/xmp_sdk/source/XMP_ProgressTracker.hpp"
 #include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
+#include "platform/foundation/Log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -240,7 +241,9 @@ XMP_IO* XMPFiles_IO::DeriveTemp()
             if (::stat(filePath.c_str(), &info) == 0)
                 (void)::chmod(tempPath.c_str(), info.st_mode & 07777);
             temp = New_XMPFiles_IO(tempPath.c_str(), false, nullptr, nullptr);
-        } catch (const XMP_Error&) {
+        } catch (const XMP_Error& error) {
+            // Reported below as the temporary that could not be opened; the log keeps the cause.
+            ns::logDebug(std::string("Temporary ") + tempPath + " not opened: " + error.GetErrMsg());
             temp.reset();
         }
         if (!temp) {

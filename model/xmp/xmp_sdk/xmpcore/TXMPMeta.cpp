@@ -14,6 +14,7 @@ XMP_Bool WrapErrorNotify(XMPMeta_ErrorCallbackProc clientProc, void* context, XM
     try {
         return clientProc(context, severity, cause, message) ? 1 : 0;
     } catch (...) {
+        // A throw must not cross the C boundary; it means "stop", which the caller hears from 0.
         return 0;
     }
 }
@@ -29,6 +30,7 @@ XMP_Status TextOutputProcWrapper(void* record, XMP_StringPtr buffer, XMP_StringL
     try {
         return out->clientProc(out->clientRefCon, buffer, bufferSize);
     } catch (...) {
+        // A throw must not cross the C boundary; -1 tells the serializer the output failed.
         return -1;
     }
 }

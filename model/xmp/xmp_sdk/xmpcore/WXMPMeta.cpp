@@ -21,6 +21,7 @@ XMP_StringPtr WXMP_KeepMessage(const char* text)
     try {
         return messages.emplace(text ? text : "").first->c_str();
     } catch (...) {
+        // Out of memory while keeping a message: the error still goes out, with no text.
         return "";
     }
 }

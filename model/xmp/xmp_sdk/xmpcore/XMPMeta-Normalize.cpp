@@ -200,6 +200,7 @@ void FixGPSTimeStamp(XMP_Node* exifSchema, XMP_Node* gpsDateTime)
     try {
         XMPUtils::ConvertToDate(gpsDateTime->value.c_str(), &binGPSStamp);
     } catch (...) {
+        // Normalising is a touch-up: a time stamp that is no date is left as it stands.
         return;
     }
     if (binGPSStamp.year != 0 || binGPSStamp.month != 0 || binGPSStamp.day != 0)
@@ -215,6 +216,7 @@ void FixGPSTimeStamp(XMP_Node* exifSchema, XMP_Node* gpsDateTime)
     try {
         XMPUtils::ConvertToDate(otherDate->value.c_str(), &binOtherDate);
     } catch (...) {
+        // Normalising is a touch-up: with no readable date to borrow, the time stamp is left as it stands.
         return;
     }
     binGPSStamp.year = binOtherDate.year;

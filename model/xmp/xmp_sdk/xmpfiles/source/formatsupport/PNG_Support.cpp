@@ -3,6 +3,7 @@
 #include "model/xmp/xmp_sdk/source/XIO.hpp"
 #include "model/xmp/xmp_sdk/source/XMP_IO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/XMPCarriers.hpp"
+#include "platform/foundation/Log.h"
 
 #include <cstring>
 #include <string>
@@ -35,6 +36,21 @@ void PutBigEndian32(unsigned char* bytes, XMP_Uns32 value)
     bytes[3] = static_cast<unsigned char>(value);
 }
 
+// Called inside a catch: the stream's failure (a torn chunk, a failed write) is a malformed or unwritten
+// file, which the caller learns from false or 0; the log keeps its cause.
+void LogStreamFailure(const char* step)
+{
+    try {
+        throw;
+    } catch (const XMP_Error& error) {
+        ns::logDebug(std::string("PNG ") + step + ": " + error.GetErrMsg());
+    } catch (const std::exception& error) {
+        ns::logDebug(std::string("PNG ") + step + ": " + error.what());
+    } catch (...) {
+        ns::logDebug(std::string("PNG ") + step + ": unknown failure");
+    }
+}
+
 } // namespace
 
 long OpenPNG(XMP_IO* stream, ChunkState& state)
@@ -43,6 +59,7 @@ long OpenPNG(XMP_IO* stream, ChunkState& state)
         if (!stream || stream->Seek(8, kXMP_SeekFromStart) != 8)
             return 0;
     } catch (...) {
+        LogStreamFailure("OpenPNG");
         return 0;
     }
     XMP_Uns64 position = 8;
@@ -87,6 +104,7 @@ bool ReadChunk(XMP_IO* stream, ChunkState& state, long* chunkType, XMP_Uns32* ch
         stream->Seek(XMP_Int64(inOutPosition), kXMP_SeekFromStart);
         return true;
     } catch (...) {
+        LogStreamFailure("ReadChunk");
         return false;
     }
 }
@@ -108,6 +126,7 @@ bool CheckiTXtChunkHeader(XMP_IO* stream, ChunkState& state, ChunkData& chunk)
         chunk.xmp = true;
         return true;
     } catch (...) {
+        LogStreamFailure("CheckiTXtChunkHeader");
         return false;
     }
 }
@@ -126,6 +145,7 @@ bool WriteXMPChunk(XMP_IO* stream, XMP_Uns32 length, const char* packet)
         stream->Write(field, 4);
         return true;
     } catch (...) {
+        LogStreamFailure("WriteXMPChunk");
         return false;
     }
 }
@@ -144,6 +164,7 @@ bool CopyChunk(XMP_IO* source, XMP_IO* destination, const ChunkData& chunk)
         XIO::Copy(source, destination, XMP_Int64(chunk.len) + 12);
         return true;
     } catch (...) {
+        LogStreamFailure("CopyChunk");
         return false;
     }
 }
@@ -162,6 +183,7 @@ unsigned long UpdateChunkCRC(XMP_IO* stream, const ChunkData& chunk)
             return 0;
         return crc;
     } catch (...) {
+        LogStreamFailure("UpdateChunkCRC");
         return 0;
     }
 }
@@ -179,6 +201,7 @@ bool ReadBuffer(XMP_IO* stream, XMP_Uns64 position, XMP_Uns32 count, char* buffe
         stream->Seek(XMP_Int64(position), kXMP_SeekFromStart);
         return stream->Read(buffer, count, false) == count;
     } catch (...) {
+        LogStreamFailure("ReadBuffer");
         return false;
     }
 }
@@ -192,6 +215,7 @@ bool WriteBuffer(XMP_IO* stream, XMP_Uns64 position, XMP_Uns32 count, const char
         stream->Write(bytes, count);
         return true;
     } catch (...) {
+        LogStreamFailure("WriteBuffer");
         return false;
     }
 }
