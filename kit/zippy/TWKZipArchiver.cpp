@@ -3,20 +3,24 @@
 #include "kit/zippy/ZipArchiverEngine.h"
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 
 #include <algorithm>
 #include <filesystem>
 
 namespace {
 
-ns::ErrorPtr cocoaError(long code, const std::string& path)
+// `reason`, when given, is the failure's cause (the engine's message) as the failure reason.
+ns::ErrorPtr cocoaError(long code, const std::string& path, const std::string& reason = {})
 {
     auto info = ns::Dictionary::create();
     info->setObject(ns::Value(path), ns::kFilePathErrorKey);
+    if (!reason.empty())
+        info->setObject(ns::Value(reason), ns::kLocalizedFailureReasonErrorKey);
     return ns::Error::create(ns::kCocoaErrorDomain, code, info);
 }
 
-template <class F> ns::ErrorPtr guarded(F&& step)
+template <class F> [[nodiscard]] ns::ErrorPtr guarded(F&& step)
 {
     try {
         step();
@@ -39,9 +43,11 @@ std::shared_ptr<TWKZipArchiver> TWKZipArchiver::zipArchiver()
     return std::make_shared<TWKZipArchiver>();
 }
 
-ns::ErrorPtr TWKZipArchiver::errorForException(const std::exception&)
+ns::ErrorPtr TWKZipArchiver::errorForException(const std::exception& exception)
 {
-    return ns::Error::create(ns::kCocoaErrorDomain, ns::kFileWriteUnknownError);
+    auto info = ns::Dictionary::create();
+    info->setObject(ns::Value(std::string(exception.what())), ns::kLocalizedFailureReasonErrorKey);
+    return ns::Error::create(ns::kCocoaErrorDomain, ns::kFileWriteUnknownError, info);
 }
 
 ns::ErrorPtr TWKZipArchiver::open(const std::string& archivePath)
@@ -117,7 +123,9 @@ ns::ErrorPtr TWKZipArchiver::addDirectory(const std::string& path, const std::st
     walking_.push_back(canonical);
     for (const std::string& item : *items) {
         // An item that cannot be added is left out; the walk goes on.
-        addItem(ns::path::appendingComponent(path, item), ns::path::appendingComponent(name, item));
+        if (auto error = addItem(ns::path::appendingComponent(path, item), ns::path::appendingComponent(name, item)))
+            ns::logDebug("Archive item " + ns::path::appendingComponent(name, item) +
+                         " left out: " + error->description());
     }
     walking_.pop_back();
     return nullptr;
@@ -169,9 +177,9 @@ bool TWKZipArchiver::createEmptyArchive(const std::string& archivePath, ns::Erro
 bool TWKZipUnarchiver::extractArchive(const std::string& archivePath, const std::string& destination,
                                       ns::ErrorPtr* error)
 {
-    auto fail = [&](long code, const std::string& path) {
+    auto fail = [&](long code, const std::string& path, const std::string& reason = {}) {
         if (error) {
-            *error = cocoaError(code, path);
+            *error = cocoaError(code, path, reason);
         }
         return false;
     };
@@ -192,7 +200,10 @@ bool TWKZipUnarchiver::extractArchive(const std::string& archivePath, const std:
         twk::zippy::ArchiveOutputter outputter(destination);
         twk::zippy::SimpleEnumerator enumerator(reader, &outputter, true);
         reader->Enumerate(enumerator);
+    } catch (const std::exception& e) {
+        return fail(ns::kFileReadUnknownError, archivePath, e.what());
     } catch (...) {
+        // No message to keep: the code and the archive's path say what failed.
         return fail(ns::kFileReadUnknownError, archivePath);
     }
     return true;
@@ -200,7 +211,7 @@ bool TWKZipUnarchiver::extractArchive(const std::string& archivePath, const std:
 
 namespace twk {
 
-bool ClearReadOnlyFlagForFile(const std::string& path, ns::ErrorPtr* error)
+[[nodiscard]] bool ClearReadOnlyFlagForFile(const std::string& path, ns::ErrorPtr* error)
 {
     auto fm = ns::FileManager::defaultManager();
     auto attributes = fm->attributesOfItemAtPath(path, error);
@@ -215,7 +226,7 @@ bool ClearReadOnlyFlagForFile(const std::string& path, ns::ErrorPtr* error)
 
 namespace {
 
-bool clearBelow(const std::string& folder, ns::ErrorPtr* error)
+[[nodiscard]] bool clearBelow(const std::string& folder, ns::ErrorPtr* error)
 {
     auto fm = ns::FileManager::defaultManager();
     auto items = fm->contentsOfDirectoryAtPath(folder, error);
@@ -241,7 +252,7 @@ bool clearBelow(const std::string& folder, ns::ErrorPtr* error)
 
 } // namespace
 
-bool ClearReadOnlyFlagsInDirectory(const std::string& folder, ns::ErrorPtr* error)
+[[nodiscard]] bool ClearReadOnlyFlagsInDirectory(const std::string& folder, ns::ErrorPtr* error)
 {
     return clearBelow(folder, error);
 }

@@ -171,7 +171,7 @@ void ArchiveOutputter::WriteData(const std::string& name, const IZipFileReader::
                 break;
             }
             if (out.WriteBytes(buffer_.data(), got) != got) {
-                throw std::runtime_error("I/O error");
+                throw std::runtime_error("write failure");
             }
             count += got;
             crc = std::uint32_t(crc32_z(crc, buffer_.data(), got));
@@ -180,9 +180,13 @@ void ArchiveOutputter::WriteData(const std::string& name, const IZipFileReader::
         if (whole) {
             out.Close();
         }
+    } catch (const std::exception& e) {
+        // The cause (a damaged stream, a failed write) stays in the message the caller reports.
+        out.Abandon();
+        throw std::runtime_error("I/O error: entry '" + name + "': " + e.what());
     } catch (...) {
         out.Abandon();
-        throw std::runtime_error("I/O error");
+        throw std::runtime_error("I/O error: entry '" + name + "'");
     }
     if (!whole) {
         // A damaged entry never takes the name: its bytes go, and the path keeps what it held.

@@ -142,6 +142,8 @@ TEST_F(ZipArchiverTest, EntryMethodsReportFailuresAsWriteErrors)
         ASSERT_TRUE(e) << what;
         EXPECT_EQ(e->domain(), ns::kCocoaErrorDomain) << what;
         EXPECT_EQ(e->code(), 512) << what;
+        EXPECT_NE(e->userInfo()->objectForKey(ns::kLocalizedFailureReasonErrorKey).stringOr(), "")
+            << what << ": the engine's cause is kept";
     };
     expect512(archiver->putStoredEntry("x", ns::Data::fromString("x")), "before open");
     EXPECT_EQ(archiver->open(path("a.zip")), nullptr);
@@ -207,23 +209,25 @@ struct CraftedCase {
     const char* build; // python statements over z (a ZipFile) and d (the folder); may patch raw bytes
     bool ok;
     long code;
+    const char* reason; // in the error's failure reason: the engine's cause reaches the caller
 };
 
 TEST_F(ZipArchiverTest, CraftedArchivesExtractOrFailWithTheirCodes)
 {
     const CraftedCase cases[] = {
-        {"parent", "z.writestr('../e', b'x')", false, 256},
-        {"parent inside", "z.writestr('a/../../e', b'x')", false, 256},
-        {"absolute", "z.writestr(zipfile.ZipInfo('Xabs/e'), b'x'); PATCH(b'Xabs/e', b'/abs/e')", false, 256},
-        {"nul", "z.writestr('a\\x01b', b'x'); PATCH(b'a\\x01b', b'a\\x00b')", false, 256},
-        {"flipped", "z.writestr('f.txt', b'hello world ' * 500, zipfile.ZIP_DEFLATED); FLIP(60)", false, 256},
-        {"bad crc", "z.writestr('g.txt', b'stored'); PATCHCRC()", false, 256},
-        {"truncated", "z.writestr('t.txt', b'some data ' * 100); TRUNCATE(200)", false, 259},
-        {"method 12", "z.writestr('m', b'x'); METHOD(12)", false, 259},
-        {"21 bytes", "z.writestr('s', b'x'); TRUNCATE(21)", false, 259},
-        {"not PK", "z.writestr('n', b'x'); PATCH(b'PK\\x03\\x04', b'XK\\x03\\x04')", false, 259},
-        {"excluded", "z.writestr('__MACOSX/x/._a', b'x'); z.writestr('docs/.DS_Store', b'x')", true, 0},
-        {"nested", "z.writestr('a/b/c.txt', b'c')", true, 0},
+        {"parent", "z.writestr('../e', b'x')", false, 256, "../e"},
+        {"parent inside", "z.writestr('a/../../e', b'x')", false, 256, "a/../../e"},
+        {"absolute", "z.writestr(zipfile.ZipInfo('Xabs/e'), b'x'); PATCH(b'Xabs/e', b'/abs/e')", false, 256, ""},
+        {"nul", "z.writestr('a\\x01b', b'x'); PATCH(b'a\\x01b', b'a\\x00b')", false, 256, ""},
+        {"flipped", "z.writestr('f.txt', b'hello world ' * 500, zipfile.ZIP_DEFLATED); FLIP(60)", false, 256,
+         "Entry 'f.txt' is damaged"},
+        {"bad crc", "z.writestr('g.txt', b'stored'); PATCHCRC()", false, 256, "Entry 'g.txt' is damaged"},
+        {"truncated", "z.writestr('t.txt', b'some data ' * 100); TRUNCATE(200)", false, 259, ""},
+        {"method 12", "z.writestr('m', b'x'); METHOD(12)", false, 259, ""},
+        {"21 bytes", "z.writestr('s', b'x'); TRUNCATE(21)", false, 259, ""},
+        {"not PK", "z.writestr('n', b'x'); PATCH(b'PK\\x03\\x04', b'XK\\x03\\x04')", false, 259, ""},
+        {"excluded", "z.writestr('__MACOSX/x/._a', b'x'); z.writestr('docs/.DS_Store', b'x')", true, 0, ""},
+        {"nested", "z.writestr('a/b/c.txt', b'c')", true, 0, ""},
     };
     const std::string prelude = R"(
 import sys, zipfile, zlib
@@ -265,6 +269,8 @@ open(name, "wb").write(raw)
             EXPECT_EQ(error->domain(), ns::kCocoaErrorDomain);
             EXPECT_EQ(error->code(), c.code);
             EXPECT_EQ(error->userInfo()->objectForKey(ns::kFilePathErrorKey).stringOr(), folder + "/in.zip");
+            EXPECT_THAT(error->userInfo()->objectForKey(ns::kLocalizedFailureReasonErrorKey).stringOr(),
+                        testing::HasSubstr(c.reason));
         }
         auto found = runCommand("cd " + quote(folder + "/parent") + " && find . | sort");
         std::string expected = ".\n./dest\n";
@@ -275,6 +281,32 @@ open(name, "wb").write(raw)
         EXPECT_FALSE(std::filesystem::exists(folder + "/e"));
         EXPECT_FALSE(std::filesystem::exists("/abs/e"));
     }
+}
+
+// An entry whose write fails (here past the process's file-size limit) fails the extraction with the
+// write's own cause in the error, not a bare "I/O error".
+TEST_F(ZipArchiverTest, AnEntryThatCannotBeWrittenReportsItsCause)
+{
+    ziptest::writeFile(path("tree/big.bin"), incompressible(200000));
+    ns::ErrorPtr error;
+    ASSERT_TRUE(TWKZipArchiver::createArchive(path("in.zip"), path("tree"), &error));
+    std::filesystem::create_directories(path("dest"));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit rl{rlim_t(1000), rlim_t(1000)};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        ns::ErrorPtr e;
+        if (TWKZipUnarchiver::extractArchive(path("in.zip"), path("dest"), &e))
+            _exit(2);
+        const std::string reason = e ? e->userInfo()->objectForKey(ns::kLocalizedFailureReasonErrorKey).stringOr() : "";
+        _exit(e->code() == 256 && reason.find("entry 'tree/big.bin': write failure") != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the error lacks the write's cause; 2: the extraction succeeded";
 }
 
 TEST_F(ZipArchiverTest, ADamagedEntryLeavesTheFileItWouldReplaceAndStaleTemporariesGo)
