@@ -65,8 +65,9 @@ TEST_F(MYRBusyViewsTest, TheAlertFollowsTheLabelAndTheCancelAction)
         EXPECT_EQ(busy->frame(), (ui::Rect{0, 0, 1024, 768}));
         const double labelWidth = busy->alertLabel()->frame().width();
         const double width = c.width > 0 ? c.width : labelWidth + 115;
-        if (c.width < 0)
+        if (c.width < 0) {
             EXPECT_GT(labelWidth, 105);
+        }
         EXPECT_EQ(busy->alertView()->frame(),
                   (ui::Rect{std::round(512 - width / 2), std::round(384 - c.height / 2), width, c.height}));
         EXPECT_EQ(busy->cancelButton()->frame(), (ui::Rect{std::round(width / 2 - 110), 60, 220, 50}));

@@ -118,8 +118,9 @@ TEST_F(MYREyedropperTest, TheLoupeRidesAboveTheTouchAndStaysInsideItsParent)
         auto view = loupe();
         view->moveEyedropperToPosition(c.touch);
         const ui::Rect f = view->frame();
-        if (c.frame)
+        if (c.frame) {
             EXPECT_EQ(f, *c.frame);
+        }
         if (c.centre) {
             EXPECT_NEAR(centre(*view).x, c.centre->x, 0.1);
             EXPECT_NEAR(centre(*view).y, c.centre->y, 0.1);

@@ -250,9 +250,10 @@ TEST_F(MYRImageActionsTest, CancelBringsBackTheSameMenuAtItsOwnSize)
         EXPECT_TRUE(popover->isPopoverVisible());
         EXPECT_EQ(popover->contentViewController(), menu);
         EXPECT_EQ(popover->popoverContentSize(), (ui::Size{320, 250}));
-        if (c.idiom == ns::Device::Idiom::Phone)
+        if (c.idiom == ns::Device::Idiom::Phone) {
             EXPECT_EQ(menu->view()->convertRectToView(menu->view()->bounds(), nullptr).maxY(), 768)
                 << "pinned to the screen's bottom again";
+        }
         EXPECT_EQ(host->done, 0) << "the user can choose another source";
         EXPECT_TRUE(receiver->calls.empty());
     }

@@ -330,8 +330,9 @@ TEST_F(MYRImageSourceMenuTest, TheMenusSizeFollowsTheDeviceAndItsTexts)
         EXPECT_EQ(menu->preferredContentSize().height, c.content.height);
         EXPECT_EQ(menu->menu()->frame(), (ui::Rect{0, 44, c.content.width, c.content.height - 44}));
         EXPECT_EQ(menu->navigationBar()->frame(), (ui::Rect{0, 0, c.content.width, 44}));
-        if (c.labelWidth > 0)
+        if (c.labelWidth > 0) {
             EXPECT_EQ(cells().at(2)->menuLabel()->frame().width(), c.labelWidth);
+        }
         popover->dismissPopoverAnimated(false);
     }
 }

@@ -69,8 +69,9 @@ TEST_F(HistorySliderViewTest, TheFillIsTheShareOfUndoStepsAndAnEmptyHistoryHides
         editState->setRedoCountDrawingLayers(c.redo);
         EXPECT_EQ(slider->indicatorBorderView()->isHidden(), c.trackHidden);
         EXPECT_EQ(slider->indicatorFillView()->isHidden(), c.trackHidden);
-        if (c.fill >= 0)
+        if (c.fill >= 0) {
             EXPECT_EQ(slider->indicatorFillView()->frame().width(), c.fill);
+        }
     }
 }
 

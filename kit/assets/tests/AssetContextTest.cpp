@@ -218,8 +218,9 @@ TEST_F(StoreTest, ConversionIsNeededOnlyForAReadableInfoFileOfAnotherScheme)
                  {"{\"storageScheme\":\"1\"}", true}};
     for (auto& c : cases) {
         fs::remove(info);
-        if (c.content)
+        if (c.content) {
             EXPECT_TRUE(ns::FileManager::defaultManager()->writeString(c.content, info));
+        }
         EXPECT_EQ(TWKAssetContext::storageRequiresConversion(root), c.needed) << (c.content ? c.content : "none");
     }
 }

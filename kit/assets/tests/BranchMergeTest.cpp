@@ -312,8 +312,9 @@ TEST_P(RenameMergeTest, ARenameOnOneSideSurvivesTheOtherSidesChanges)
     // where only the remote did, the local file at the root either way.
     const std::string art = readFile(*w.result->pathForComponent(*w.art(w.result, "A"), nullptr));
     EXPECT_EQ(art, c.local == Side::Content && !conflict ? "local A" : "art A");
-    if (c.remote == Side::Content && c.local != Side::Content)
+    if (c.remote == Side::Content && c.local != Side::Content) {
         EXPECT_EQ(w.art(w.result, "A")->version(), std::optional<std::string>("2"));
+    }
     EXPECT_EQ(readFile(*w.result->pathForComponent(*thumb(w.result), nullptr)),
               c.local == Side::Content ? "local thumb" : "thumb");
 }

@@ -295,8 +295,9 @@ TEST(CompositorTest, PerspectiveLayerIsDrawnAsItsProjectedQuadrilateral)
     }
     // The untransformed corner that the turn pulls in lies on the background now.
     const cg::Point flatCorner{200 - 1, 60 + 1};
-    if (tr.x < flatCorner.x - 2)
+    if (tr.x < flatCorner.x - 2) {
         EXPECT_TRUE(near(at(flatCorner), {255, 255, 255, 255}));
+    }
 }
 
 namespace {

@@ -208,8 +208,9 @@ TEST(GLBackedLayer, APresentOfItsDamageShowsWhatAFullOneWould)
         // A frame someone still holds is theirs: the next presents leave it as it was.
         if (!held)
             held = layer->contents();
-        if (d.w > 0)
+        if (d.w > 0) {
             EXPECT_NE(contentBytes(*layer), before) << "the damage was shown";
+        }
     }
     EXPECT_EQ(held.row(1)[4 * 2 + 2], 255) << "red where the first damage was";
     EXPECT_EQ(held.row(6)[4 * 10 + 1], 0) << "not yet green";

@@ -53,8 +53,9 @@ TEST(ShadowTest, FallsOffAroundTheLayerAndLeavesItAlone)
         const int a = alphaAt(picture, x, 62);
         EXPECT_LE(a, last) << x;
         last = a;
-        if (x >= 2 * (40 + 1 + 15))
+        if (x >= 2 * (40 + 1 + 15)) {
             EXPECT_EQ(a, 0) << x;
+        }
     }
     EXPECT_GT(alphaAt(picture, 82, 62), 10) << "just beside the square";
     EXPECT_LE(alphaAt(picture, 82, 62), 77) << "at most the shadow's opacity";

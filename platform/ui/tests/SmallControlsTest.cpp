@@ -103,8 +103,9 @@ TEST(ButtonTest, ImageAndTitleSitSideBySideMovedByTheirInsets)
             EXPECT_DOUBLE_EQ(button->imageView()->frame().minY(), 12) << "centred vertically";
             EXPECT_EQ(button->imageView()->frame().size, (Size{20, 20}));
         }
-        if (c.titleX)
+        if (c.titleX) {
             EXPECT_DOUBLE_EQ(button->titleLabel()->frame().minX(), c.titleX(t));
+        }
     }
 }
 

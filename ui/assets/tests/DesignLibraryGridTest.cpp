@@ -402,8 +402,9 @@ TEST_F(DesignLibraryGridTest, WaterfallNumbersAtAColumnOf150Table)
         ASSERT_DOUBLE_EQ(grid->layout()->itemWidthInSectionAtIndex(graphics), 150) << row.what;
         const ui::Size size = grid->thumbnailSizeForAssetWithDimensions(row.w, row.h, graphics);
         EXPECT_DOUBLE_EQ(size.height, row.height) << row.what;
-        if (row.w > 0)
+        if (row.w > 0) {
             EXPECT_DOUBLE_EQ(size.width, 150) << row.what;
+        }
     }
     ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
     auto phone = show(assets, nullptr, {340, 800});
@@ -445,8 +446,9 @@ TEST_F(DesignLibraryGridTest, ALateThumbnailGoesOnlyToACellStillShowingItsItem)
     files[0]->release(red);
     ns::RunLoop::main().runUntilIdle();
     for (const auto& shown : view.visibleCells())
-        if (auto cell = std::dynamic_pointer_cast<VoruzaDesignLibraryImageCollectionCell>(shown))
+        if (auto cell = std::dynamic_pointer_cast<VoruzaDesignLibraryImageCollectionCell>(shown)) {
             EXPECT_TRUE(cell->image().isNull()) << cell->title() << " shows a picture of another item";
+        }
     // One still on screen takes its own, and its cell, drawn once at the screen's density and kept as that
     // picture, shows it from then on.
     const auto visible = view.indexPathsForVisibleItems();

@@ -128,8 +128,9 @@ TEST_F(ClipboardUiTest, ThumbnailModeShowsOnlyTheThumbnail)
         EXPECT_FALSE(thumbnail->isHidden());
         EXPECT_EQ(thumbnail->frame(), (ui::Rect{0, 0, 158, 118}));
         for (const auto& view : thumbnail->superview()->subviews())
-            if (view != thumbnail)
+            if (view != thumbnail) {
                 EXPECT_TRUE(view->isHidden());
+            }
     }
 }
 

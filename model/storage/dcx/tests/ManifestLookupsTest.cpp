@@ -408,16 +408,18 @@ TEST(VoruzaDCXManifestLookups, FindsAnswerAsTheTreeDoesThroughRandomEdits)
             auto expected = walkFor(root, id, "components");
             auto found = m->findNodeOfComponentById(id, &index);
             ASSERT_EQ(found.get(), expected.parent) << id;
-            if (found)
+            if (found) {
                 ASSERT_EQ(index, expected.index) << id;
+            }
         }
         for (const auto& id : nodeIds) {
             long index = -7;
             auto expected = walkFor(root, id, "children");
             auto found = m->findParentOfNodeById(id, &index);
             ASSERT_EQ(found.get(), expected.parent) << id;
-            if (found)
+            if (found) {
                 ASSERT_EQ(index, expected.index) << id;
+            }
             ASSERT_EQ(m->findNodeById(id).get(), walkNode(root, id)) << id;
         }
     }

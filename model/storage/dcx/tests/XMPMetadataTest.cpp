@@ -704,7 +704,8 @@ TEST(XMPMetadataPathTest, ComposesAndReplacesPrefixes)
         auto replaced = mm.replacePrefix(row.prefix, row.with);
         EXPECT_EQ(replaced ? std::optional<std::string>(replaced->name()) : std::nullopt, row.name)
             << row.prefix.name();
-        if (replaced)
+        if (replaced) {
             EXPECT_EQ(replaced->schema(), row.with.schema());
+        }
     }
 }

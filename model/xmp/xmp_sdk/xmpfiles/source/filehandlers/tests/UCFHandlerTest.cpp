@@ -163,8 +163,9 @@ TEST_F(UCFTest, UpdatedPackagesStayCleanWithTheXMPEntryLast)
         EXPECT_NE(report.find("\"method\": " + std::to_string(c.method) + ","), std::string::npos) << report;
         EXPECT_NE(report.find("\"flags\": 0,"), std::string::npos) << report << " (no data descriptor bit)";
         EXPECT_NE(report.find("\"local_flags\": 0,"), std::string::npos) << report;
-        if (std::string(c.shape) == "extras")
+        if (std::string(c.shape) == "extras") {
             EXPECT_NE(report.find(std::string(100, 'C')), std::string::npos) << "the end comment stays";
+        }
         EXPECT_EQ(Sh("unzip -tq " + path).find("No errors detected"), 0u) << Sh("unzip -t " + path);
         EXPECT_EQ(Sh("xmllint --noout " + path + ".xml"), "");
         EXPECT_EQ(LangAlt(ReadXMP(path), kXMP_NS_DC, "title"), "Zipped");
