@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -83,8 +85,9 @@ struct Bench {
         });
         server.start();
         auto config = ns::Dictionary::create({{"FallbackImageServiceProductionURL", ns::Value(server.url("/api/"))}});
-        ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir + "/Configuration.plist",
-                                                         ns::PropertyListFormat::XML);
+        if (!ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir + "/Configuration.plist",
+                                                              ns::PropertyListFormat::XML))
+            std::abort();
         ns::testing::ConfigurationFile::use(dir + "/Configuration.plist");
         auth.signIn("bench@VoruzaID", "token-1");
         auth.auth().setEndpoint(1);

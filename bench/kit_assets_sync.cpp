@@ -23,6 +23,8 @@
 #include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -80,7 +82,8 @@ struct SyncStore {
             ns::Dictionary::create({{ns::AppConfiguration::kStorageServiceProductionURL, storage.baseURL("prod/")},
                                     {ns::AppConfiguration::kStorageServiceStageURL, storage.baseURL("stage/")}});
         std::string plist = (dir / "Configuration.plist").string();
-        ns::PropertyListSerialization::writePropertyList(ns::Value(config), plist, ns::PropertyListFormat::XML);
+        if (!ns::PropertyListSerialization::writePropertyList(ns::Value(config), plist, ns::PropertyListFormat::XML))
+            std::abort();
         ns::testing::ConfigurationFile::use(plist);
         root = (dir / "AssetContext").string();
 

@@ -136,14 +136,15 @@ double median(std::vector<double> values)
 void writeArchive(const std::string& archive, bool deflated)
 {
     auto archiver = TWKZipArchiver::zipArchiver();
-    archiver->open(archive);
+    if (archiver->open(archive))
+        std::abort();
     for (const File& f : files()) {
         ns::Data data(f.bytes);
         if (deflated) {
-            archiver->putDeflatedEntry(f.name);
-            archiver->writeData(data);
-        } else {
-            archiver->putStoredEntry(f.name, data);
+            if (archiver->putDeflatedEntry(f.name) || archiver->writeData(data))
+                std::abort();
+        } else if (archiver->putStoredEntry(f.name, data)) {
+            std::abort();
         }
     }
     if (archiver->close()) {

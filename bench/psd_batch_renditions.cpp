@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -81,8 +82,9 @@ int main()
     auto config = ns::Dictionary::create({{"FallbackImageServiceProductionURL", ns::Value(service.baseURL())},
                                           {"FallbackImageServiceStagingURL", ns::Value("https://stage.invalid/")},
                                           {"FallbackImageServiceExperimentalURL", ns::Value("https://labs.invalid")}});
-    ns::PropertyListSerialization::writePropertyList(ns::Value(config), roots.path() + "/Configuration.plist",
-                                                     ns::PropertyListFormat::XML);
+    if (!ns::PropertyListSerialization::writePropertyList(ns::Value(config), roots.path() + "/Configuration.plist",
+                                                          ns::PropertyListFormat::XML))
+        std::abort();
     ns::testing::ConfigurationFile::use(roots.path() + "/Configuration.plist");
     VoruzaStorageSession::registerSessionClass();
     VoruzaImageSession::registerSessionClass();

@@ -45,14 +45,19 @@ struct World {
         ns::testing::FileRoots::use(dir);
         cache = VoruzaCommonCache::sharedCache();
         for (const char* name : {kMemory, kMemory2, kDisk, kEviction}) {
-            cache->configureCache(name, 128 << 20, 1 << 30, 9);
+            if (!cache->configureCache(name, 128 << 20, 1 << 30, 9))
+                std::abort();
         }
         const ns::Data item(std::vector<std::uint8_t>(kItemSize, 'c'));
         for (int i = 0; i < kItems; ++i) {
-            cache->addData(item, guidOf(i), keyOf(i), 1, kMemory);
-            cache->addData(item, guidOf(i), keyOf(i), 1, kMemory2);
-            cache->addData(item, guidOf(i), keyOf(i), 2, kDisk);
-            cache->addData(item, guidOf(i), keyOf(i), 2, kEviction);
+            if (!cache->addData(item, guidOf(i), keyOf(i), 1, kMemory))
+                std::abort();
+            if (!cache->addData(item, guidOf(i), keyOf(i), 1, kMemory2))
+                std::abort();
+            if (!cache->addData(item, guidOf(i), keyOf(i), 2, kDisk))
+                std::abort();
+            if (!cache->addData(item, guidOf(i), keyOf(i), 2, kEviction))
+                std::abort();
             map.emplace(guidOf(i) + "/" + keyOf(i),
                         item.bytes() ? std::vector<std::uint8_t>(kItemSize, 'c') : std::vector<std::uint8_t>());
         }
@@ -107,7 +112,8 @@ void BM_MemoryPut(benchmark::State& state)
     const ns::Data item(std::vector<std::uint8_t>(kItemSize, 'p'));
     int i = 0;
     for (auto _ : state) {
-        w.cache->addData(item, guidOf(i), keyOf(i), 1, kMemory);
+        if (!w.cache->addData(item, guidOf(i), keyOf(i), 1, kMemory))
+            std::abort();
         i = (i + 7919) % kItems;
     }
 }
@@ -158,7 +164,8 @@ void BM_DiskPut(benchmark::State& state)
     const ns::Data item(std::vector<std::uint8_t>(kItemSize, 'w'));
     int i = 0;
     for (auto _ : state) {
-        w.cache->addData(item, guidOf(i), keyOf(i), 2, kDisk);
+        if (!w.cache->addData(item, guidOf(i), keyOf(i), 2, kDisk))
+            std::abort();
         i = (i + 7919) % kItems;
     }
 }
@@ -197,7 +204,8 @@ void BM_EvictionPass(benchmark::State& state)
         state.PauseTiming();
         for (std::size_t v = 0; v < 10 && v < victims.size(); ++v) {
             const auto slash = victims[v].find('/');
-            w.cache->addData(item, victims[v].substr(0, slash), victims[v].substr(slash + 1), 2, kEviction);
+            if (!w.cache->addData(item, victims[v].substr(0, slash), victims[v].substr(slash + 1), 2, kEviction))
+                std::abort();
         }
         state.ResumeTiming();
     }

@@ -119,8 +119,10 @@ bool SVGSerialization::write(const std::string& path, const std::string* basePat
 
 void SVGSerialization::save(const std::string& path, const std::string* basePath)
 {
-    write(path, basePath, base::Progress::defaultProgress());
-    artwork_.setChanged(false);
+    // The default progress is never cancelled and a failed write throws, so false never comes here; the
+    // artwork stays changed if it ever did.
+    if (write(path, basePath, base::Progress::defaultProgress()))
+        artwork_.setChanged(false);
 }
 
 bool FXGSerialization::load(const std::string& path, ArtworkFactory& factory, const base::Progress& progress)

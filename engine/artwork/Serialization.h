@@ -21,11 +21,11 @@ public:
 
     void setAllowBinary(bool allow) { allowBinary_ = allow; }
     // False when cancelled: nothing is finalised and the changed flag stays as it was.
-    bool load(const std::string& path, ArtworkFactory& factory, const base::Progress& progress);
+    [[nodiscard]] bool load(const std::string& path, ArtworkFactory& factory, const base::Progress& progress);
     // Image references are written relative to the base path's directory (the file's own without one).
     void save(const std::string& path, const std::string* basePath);
     // False when cancelled; an earlier file at the path is then kept.
-    bool write(const std::string& path, const std::string* basePath, const base::Progress& progress);
+    [[nodiscard]] bool write(const std::string& path, const std::string* basePath, const base::Progress& progress);
 
 private:
     graphics::GraphicsSVGSchema schema_;
@@ -37,7 +37,7 @@ private:
 class FXGSerialization {
 public:
     explicit FXGSerialization(Artwork& artwork) : artwork_(artwork) {}
-    bool load(const std::string& path, ArtworkFactory& factory, const base::Progress& progress);
+    [[nodiscard]] bool load(const std::string& path, ArtworkFactory& factory, const base::Progress& progress);
 
 private:
     Artwork& artwork_;

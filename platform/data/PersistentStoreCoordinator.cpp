@@ -28,7 +28,7 @@ const char* columnType(AttributeType type)
     return "BLOB";
 }
 
-bool exec(sqlite3* db, const std::string& sql, ErrorPtr* error, long cocoaCode, const char* what)
+[[nodiscard]] bool exec(sqlite3* db, const std::string& sql, ErrorPtr* error, long cocoaCode, const char* what)
 {
     char* message = nullptr;
     int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
@@ -159,7 +159,8 @@ bool PersistentStoreCoordinator::createSchema(sqlite3* db, ErrorPtr* error)
     }
     sql += "CREATE TABLE " + quoted(detail::kMetadataTable) + " (key TEXT PRIMARY KEY, value TEXT);";
     if (!exec(db, sql, error, kPersistentStoreOpenError, "The store's tables could not be made")) {
-        exec(db, "ROLLBACK", nullptr, 0, "");
+        // The failure above is what the caller hears; closing the connection rolls back in any case.
+        (void)exec(db, "ROLLBACK", nullptr, 0, "");
         return false;
     }
     SQLiteStatement insert(db, "INSERT INTO " + quoted(detail::kMetadataTable) + " (key, value) VALUES (?1, ?2)");
@@ -171,7 +172,8 @@ bool PersistentStoreCoordinator::createSchema(sqlite3* db, ErrorPtr* error)
             if (error)
                 *error = sqliteError(db, sqlite3_errcode(db), kPersistentStoreOpenError,
                                      "The store's metadata could not be written");
-            exec(db, "ROLLBACK", nullptr, 0, "");
+            // The failure above is what the caller hears; closing the connection rolls back in any case.
+            (void)exec(db, "ROLLBACK", nullptr, 0, "");
             return false;
         }
         insert.reset();

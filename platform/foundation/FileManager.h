@@ -116,10 +116,11 @@ private:
     // Points every root into `dir` (dir/data, dir/cache, dir/tmp); an empty string restores the defaults.
     static void useRoots(const std::string& dir);
 
-    bool replaceFolderAtPath(const std::string& originalItem, const std::string& newItem, unsigned mode,
-                             ErrorPtr* error);
-    bool writeInPlace(const Data& data, const std::string& path, ErrorPtr* error);
-    bool writeAtomically(const Data& data, const std::string& path, Outlasting outlasting, ErrorPtr* error);
+    [[nodiscard]] bool replaceFolderAtPath(const std::string& originalItem, const std::string& newItem, unsigned mode,
+                                           ErrorPtr* error);
+    [[nodiscard]] bool writeInPlace(const Data& data, const std::string& path, ErrorPtr* error);
+    [[nodiscard]] bool writeAtomically(const Data& data, const std::string& path, Outlasting outlasting,
+                                       ErrorPtr* error);
 };
 
 // Path helpers in the platform's manner (NSString path methods). Results have their slashes fixed as the

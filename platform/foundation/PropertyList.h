@@ -30,8 +30,8 @@ public:
 
     static std::optional<Value> propertyListWithContentsOfFile(const std::string& path, ErrorPtr* error = nullptr);
     // Written atomically.
-    static bool writePropertyList(const Value& value, const std::string& path, PropertyListFormat format,
-                                  ErrorPtr* error = nullptr);
+    [[nodiscard]] static bool writePropertyList(const Value& value, const std::string& path, PropertyListFormat format,
+                                                ErrorPtr* error = nullptr);
 };
 
 } // namespace ns

@@ -18,10 +18,10 @@ constexpr double kEarliestXMLDate = -62135596800.0; // 0001-01-01T00:00:00Z, sin
 constexpr double kLatestXMLDate = 253402300799.0;   // 9999-12-31T23:59:59Z
 
 // Each returns false with a short reason in `problem`.
-bool readBinary(std::string_view bytes, Value& out, std::string& problem);
-bool writeBinary(const Value& value, std::string& out, std::string& problem);
-bool readXML(std::string_view bytes, Value& out, std::string& problem);
-bool writeXML(const Value& value, std::string& out, std::string& problem);
+[[nodiscard]] bool readBinary(std::string_view bytes, Value& out, std::string& problem);
+[[nodiscard]] bool writeBinary(const Value& value, std::string& out, std::string& problem);
+[[nodiscard]] bool readXML(std::string_view bytes, Value& out, std::string& problem);
+[[nodiscard]] bool writeXML(const Value& value, std::string& out, std::string& problem);
 
 // Empty when the value can be written in that form, else why not.
 std::string whyNotWritable(const Value& value, PropertyListFormat format);

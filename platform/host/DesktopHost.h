@@ -63,7 +63,7 @@ public:
 
 private:
     DesktopHost() = default;
-    bool open(std::string& failure);
+    [[nodiscard]] bool open(std::string& failure);
     bool makeCurrent();
     void releaseCurrent();
     void watchInput();

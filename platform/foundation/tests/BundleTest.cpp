@@ -17,9 +17,9 @@ protected:
         EXPECT_TRUE(fm->createDirectoryAtPath(root + "/en.lproj", true));
         EXPECT_TRUE(fm->createDirectoryAtPath(root + "/fr.lproj", true));
         EXPECT_TRUE(fm->createDirectoryAtPath(root + "/core.bundle", true));
-        PropertyListSerialization::writePropertyList(
+        EXPECT_TRUE(PropertyListSerialization::writePropertyList(
             Value(Dictionary::create({{"CFBundleIdentifier", "com.example.test"}, {"Number", 3}})),
-            root + "/Info.plist", PropertyListFormat::XML);
+            root + "/Info.plist", PropertyListFormat::XML));
         EXPECT_TRUE(fm->writeString("/* English */\n"
                                     "\"$$$/Menu/Save\" = \"Save\";\n"
                                     "\"quote\" = \"say \\\"hi\\\"\\nnow\"; // trailing comment\n"
