@@ -244,7 +244,10 @@ std::optional<VoruzaCloudManager::Clouds> VoruzaCloudManager::cloudsFromCache()
         return std::nullopt;
     }
     Clouds list;
-    session->cloudsFromUserProfile(profile, list);
+    ns::ErrorPtr error;
+    // The clouds read before a bad entry still count, as they do when the profile is fresh.
+    if (!session->cloudsFromUserProfile(profile, list, &error))
+        ns::logDebug("Cached profile's clouds not all read: " + (error ? error->description() : std::string()));
     return list;
 }
 
@@ -283,7 +286,10 @@ void VoruzaCloudManager::refreshCloudsWithHandlerQueue(const std::shared_ptr<ns:
             }
             if (profile && !profile->empty()) {
                 Clouds merged = self->clouds();
-                VoruzaViverorezevUession::sharedSession()->cloudsFromUserProfile(profile, merged);
+                ns::ErrorPtr error;
+                // The clouds read before a bad entry still count; the known ones stay.
+                if (!VoruzaViverorezevUession::sharedSession()->cloudsFromUserProfile(profile, merged, &error))
+                    ns::logDebug("Profile's clouds not all read: " + (error ? error->description() : std::string()));
                 self->updateClouds(merged);
                 if (success) {
                     success(self->clouds());

@@ -16,6 +16,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
+#include "platform/foundation/Log.h"
 
 #include <chrono>
 #include <future>
@@ -389,7 +390,10 @@ void VoruzaViverorezevUession::processUserProfile(ns::DictionaryPtr profile, boo
         storeProfile(profile);
     }
     std::vector<VoruzaCloudPtr> built;
-    cloudsFromUserProfile(profile, built);
+    ns::ErrorPtr cloudsError;
+    // A profile with no usable clouds changes none; what it did hold still counts.
+    if (!cloudsFromUserProfile(profile, built, &cloudsError))
+        ns::logDebug("Profile's clouds not all read: " + (cloudsError ? cloudsError->description() : std::string()));
     auto manager = VoruzaCloudManager::sharedManager();
     const bool changed = !valuesEqual(built, manager->clouds());
     if (!built.empty() && changed) {

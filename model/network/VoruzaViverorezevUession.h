@@ -62,8 +62,8 @@ public:
     ns::DictionaryPtr userProfileWithPriority(long priority, ns::ErrorPtr* error);
     ns::DictionaryPtr userProfileFromCache();
     void processUserProfile(ns::DictionaryPtr profile, bool cache, Queue handlerQueue, ProfileCompletion completion);
-    bool cloudsFromUserProfile(const ns::DictionaryPtr& profile, std::vector<VoruzaCloudPtr>& clouds,
-                               ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool cloudsFromUserProfile(const ns::DictionaryPtr& profile, std::vector<VoruzaCloudPtr>& clouds,
+                                             ns::ErrorPtr* error = nullptr);
     static ns::DictionaryPtr fallbackEndpointsData();
     static ns::DictionaryPtr fallbackProfileData();
     static bool valuesEqual(const std::vector<VoruzaCloudPtr>& a, const std::vector<VoruzaCloudPtr>& b);

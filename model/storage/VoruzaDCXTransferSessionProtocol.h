@@ -35,8 +35,8 @@ public:
     virtual ~VoruzaDCXTransferSessionProtocol() = default;
 
     virtual OptString getSyncGroupNameForComposite(const CompositePtr& composite) = 0;
-    virtual bool createComposite(const CompositePtr& composite, bool overwriteExisting, long requestPriority,
-                                 ns::ErrorPtr* withError) = 0;
+    [[nodiscard]] virtual bool createComposite(const CompositePtr& composite, bool overwriteExisting,
+                                               long requestPriority, ns::ErrorPtr* withError) = 0;
     virtual RequestPtr deleteComposite(const CompositePtr& composite, long requestPriority, const Queue& handlerQueue,
                                        CompositeHandler completionHandler) = 0;
     [[nodiscard]] virtual bool deleteComposite(const CompositePtr& composite, long requestPriority,

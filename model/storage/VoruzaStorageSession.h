@@ -171,8 +171,8 @@ public:
     CollectionPtr createDirectory(const CollectionPtr& directory, long requestPriority, ns::ErrorPtr* withError);
     [[nodiscard]] bool archiveDirectory(const CollectionPtr& directory, bool ifExists, long requestPriority,
                                         ns::ErrorPtr* withError);
-    bool deleteDirectory(const CollectionPtr& directory, bool ifExists, bool recursive, long requestPriority,
-                         ns::ErrorPtr* withError);
+    [[nodiscard]] bool deleteDirectory(const CollectionPtr& directory, bool ifExists, bool recursive,
+                                       long requestPriority, ns::ErrorPtr* withError);
     [[nodiscard]] bool updateFile(const ItemPtr& file, bool overrideRemoteChanges, long requestPriority,
                                   ns::ErrorPtr* withError);
     [[nodiscard]] bool getFile(const ItemPtr& file, long requestPriority, ns::ErrorPtr* withError);
@@ -216,16 +216,16 @@ public:
                                           ns::ErrorPtr* withError);
     static void applyMetadataAnswer(VoruzaStorageResourceItem& file, const std::optional<ns::Data>& body);
     // Used, available and quota from the quota answer's body; false and the error when it is no JSON object.
-    static bool readQuotaAnswer(const std::optional<ns::Data>& body, ns::Value* used, ns::Value* available,
-                                ns::Value* quota, ns::ErrorPtr* withError);
+    [[nodiscard]] static bool readQuotaAnswer(const std::optional<ns::Data>& body, ns::Value* used,
+                                              ns::Value* available, ns::Value* quota, ns::ErrorPtr* withError);
 
     // Composites, manifests and components (the transfer engine's requests). Without a handler queue the
     // composite, manifest and component completions run on the thread that delivered the response.
     OptString getSyncGroupNameForComposite(const CompositePtr& composite) override;
     RequestPtr createComposite(const CompositePtr& composite, bool overwriteExisting, long requestPriority,
                                const Queue& handlerQueue, CompositeHandler completionHandler);
-    bool createComposite(const CompositePtr& composite, bool overwriteExisting, long requestPriority,
-                         ns::ErrorPtr* withError) override;
+    [[nodiscard]] bool createComposite(const CompositePtr& composite, bool overwriteExisting, long requestPriority,
+                                       ns::ErrorPtr* withError) override;
     RequestPtr deleteComposite(const CompositePtr& composite, long requestPriority, const Queue& handlerQueue,
                                CompositeHandler completionHandler) override;
     [[nodiscard]] bool deleteComposite(const CompositePtr& composite, long requestPriority,
@@ -264,15 +264,15 @@ public:
     RequestPtr downloadComponent(const ComponentPtr& component, const CompositePtr& ofComposite,
                                  const OptString& toPath, long requestPriority, const Queue& handlerQueue,
                                  ComponentHandler completionHandler) override;
-    bool downloadComponent(const ComponentPtr& component, const CompositePtr& ofComposite, const OptString& toPath,
-                           long requestPriority, ns::ErrorPtr* withError);
+    [[nodiscard]] bool downloadComponent(const ComponentPtr& component, const CompositePtr& ofComposite,
+                                         const OptString& toPath, long requestPriority, ns::ErrorPtr* withError);
     RequestPtr downloadFromHref(const std::string& href, const ComponentPtr& toComponent,
                                 const CompositePtr& ofComposite, const OptString& withPath, long requestPriority,
                                 const Queue& handlerQueue, ComponentHandler completionHandler) override;
     RequestPtr deleteComponent(const ComponentPtr& component, const CompositePtr& ofComposite, long requestPriority,
                                const Queue& handlerQueue, ComponentHandler completionHandler) override;
-    bool deleteComponent(const ComponentPtr& component, const CompositePtr& ofComposite, long requestPriority,
-                         ns::ErrorPtr* withError);
+    [[nodiscard]] bool deleteComponent(const ComponentPtr& component, const CompositePtr& ofComposite,
+                                       long requestPriority, ns::ErrorPtr* withError);
 
     void setComponentManager(std::shared_ptr<void> manager) override { componentManager_ = std::move(manager); }
     std::shared_ptr<void> getComponentManager() const override { return componentManager_; }

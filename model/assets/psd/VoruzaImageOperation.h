@@ -65,8 +65,8 @@ public:
     // Hooks of the answer reader: what the first part's text says (nothing here), and where each returned
     // content id is written (each "cid:" output of a name the request has parameters for goes to its `path`).
     // False with the error when the text refuses the answer.
-    virtual bool extractDictionaryFromHeaderData(const std::string& text, const ResponsePtr& withResponse,
-                                                 const std::string& withOpName, ns::ErrorPtr* withError);
+    [[nodiscard]] virtual bool extractDictionaryFromHeaderData(const std::string& text, const ResponsePtr& withResponse,
+                                                               const std::string& withOpName, ns::ErrorPtr* withError);
     virtual std::optional<std::map<std::string, std::string>>
     assignALocalFilePathToEachContentID(const VoruzaImageOperation& request, ns::ErrorPtr* withError);
     [[nodiscard]] bool fixupOutputResourceItems(const std::map<std::string, OutputFileInfo>& files,

@@ -12,8 +12,8 @@ public:
                                                ns::ErrorPtr* withError);
 
     // The n-th "cid:" of the document goes with its n-th layerID; unequal counts refuse the answer.
-    bool extractDictionaryFromHeaderData(const std::string& text, const ResponsePtr& withResponse,
-                                         const std::string& withOpName, ns::ErrorPtr* withError) override;
+    [[nodiscard]] bool extractDictionaryFromHeaderData(const std::string& text, const ResponsePtr& withResponse,
+                                                       const std::string& withOpName, ns::ErrorPtr* withError) override;
     // A returned image without a layer among the paths, or a requested layer without an image, refuses the answer
     // with an error naming them.
     std::optional<std::map<std::string, std::string>>

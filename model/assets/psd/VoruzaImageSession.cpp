@@ -22,6 +22,7 @@
 #include "platform/foundation/RegularExpression.h"
 #include "platform/foundation/URLResolution.h"
 #include "platform/net/URLError.h"
+#include "platform/foundation/Log.h"
 
 #include <cctype>
 #include <chrono>
@@ -51,13 +52,16 @@ ns::ErrorPtr noServiceError()
     return VoruzaStorageErrorUtils::ErrorWithCode(9, VoruzaNetworkErrorDomain, "Voruza cloud not specified.");
 }
 
-// Removes the file if it is there; false with the error when it is there and stays.
-bool removeIfPresent(ns::FileManager& files, const std::string& path, ns::ErrorPtr* error)
+// Removes the file if it is there; the error when it is there and stays.
+[[nodiscard]] ns::ErrorPtr removeIfPresent(ns::FileManager& files, const std::string& path)
 {
     std::error_code ignored;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored)))
-        return true;
-    return files.removeItemAtPath(path, error);
+        return nullptr;
+    ns::ErrorPtr error;
+    if (files.removeItemAtPath(path, &error))
+        return nullptr;
+    return error;
 }
 
 } // namespace
@@ -196,8 +200,9 @@ VoruzaImageSession::performImageOperation(const std::string& operationName, cons
                                                                             kRequestTimeout, &buildError);
     auto files = fileManager_ ? fileManager_ : ns::FileManager::defaultManager();
     if (!request) {
-        ns::ErrorPtr ignored;
-        removeIfPresent(*files, bodyPath, &ignored);
+        // The build's error is the one reported; a body file left behind is only logged.
+        if (auto removal = removeIfPresent(*files, bodyPath))
+            ns::logDebug("Request body " + bodyPath + " not removed: " + removal->description());
         callCompletionHandler(std::move(completionHandler), queue, nullptr, buildError);
         return nullptr;
     }
@@ -211,7 +216,7 @@ VoruzaImageSession::performImageOperation(const std::string& operationName, cons
             bool succeeded = response && !response->error() && (status == 200 || status == 201 || status == 204);
             ns::ErrorPtr error;
             if (succeeded) {
-                ns::ErrorPtr readError, answerError, bodyError;
+                ns::ErrorPtr readError;
                 // The HTTP layer keeps the body of a 200 only: a 201 or 204 brings no answer file to read.
                 std::error_code ignored;
                 VoruzaImageOperation::Ptr result =
@@ -222,8 +227,8 @@ VoruzaImageSession::performImageOperation(const std::string& operationName, cons
                               answerPath, *requestOperation, operationName, response, &readError)
                         : VoruzaImageOperation::imageOperationWithImageServiceResponseFile(
                               answerPath, *requestOperation, operationName, response, &readError);
-                removeIfPresent(*files, answerPath, &answerError);
-                removeIfPresent(*files, bodyPath, &bodyError);
+                ns::ErrorPtr answerError = removeIfPresent(*files, answerPath);
+                ns::ErrorPtr bodyError = removeIfPresent(*files, bodyPath);
                 error = readError ? readError : answerError ? answerError : bodyError;
                 // A result read while memory is short is dropped; the files it wrote stay.
                 if (double(ns::residentMemory()) >= 0.25 * double(ns::physicalMemory())) {
@@ -234,12 +239,11 @@ VoruzaImageSession::performImageOperation(const std::string& operationName, cons
                 callCompletionHandler(std::move(completionHandler), queue, error ? nullptr : result, error);
                 return;
             }
-            ns::ErrorPtr answerError, bodyError;
-            removeIfPresent(*files, answerPath, &answerError);
+            ns::ErrorPtr answerError = removeIfPresent(*files, answerPath);
             error = errorFromResponse(response, std::nullopt, std::nullopt);
             if (!error)
                 error = answerError;
-            removeIfPresent(*files, bodyPath, &bodyError);
+            ns::ErrorPtr bodyError = removeIfPresent(*files, bodyPath);
             if (!error)
                 error = bodyError;
             callCompletionHandler(std::move(completionHandler), queue, nullptr, error);

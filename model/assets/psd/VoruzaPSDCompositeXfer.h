@@ -98,10 +98,11 @@ public:
                                                      const CompositePtr& ofPSDComposite,
                                                      const StorageSessionPtr& session,
                                                      const RequestPtr& compositeRequest, ns::ErrorPtr* error);
-    static bool internalPushPSDComposite(const CompositePtr& composite, const ManifestPtr& pushManifest,
-                                         const ns::ErrorPtr& pushManifestReadError, bool overwriteExisting,
-                                         const ImageSessionPtr& imageSession, const StorageSessionPtr& storageSession,
-                                         const RequestPtr& compositeRequest, ns::ErrorPtr* error);
+    [[nodiscard]] static bool internalPushPSDComposite(const CompositePtr& composite, const ManifestPtr& pushManifest,
+                                                       const ns::ErrorPtr& pushManifestReadError,
+                                                       bool overwriteExisting, const ImageSessionPtr& imageSession,
+                                                       const StorageSessionPtr& storageSession,
+                                                       const RequestPtr& compositeRequest, ns::ErrorPtr* error);
 
     static void collectComponents(std::vector<std::shared_ptr<VoruzaDCXComponent>>& components,
                                   const std::shared_ptr<VoruzaDCXManifestNode>& ofNode, bool recursively,

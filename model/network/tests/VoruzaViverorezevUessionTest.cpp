@@ -71,8 +71,8 @@ protected:
             ns::Dictionary::create({{"ProfileServiceProductionURL", ns::Value(server.url("/"))},
                                     {"FallbackStorageProductionURL", ns::Value("https://fallback.invalid/")},
                                     {"FallbackImageServiceProductionURL", ns::Value("https://img.invalid/")}});
-        ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir + "/Configuration.plist",
-                                                         ns::PropertyListFormat::XML);
+        EXPECT_TRUE(ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir + "/Configuration.plist",
+                                                                     ns::PropertyListFormat::XML));
         ns::testing::ConfigurationFile::use(dir + "/Configuration.plist");
         auth.signIn("ABC@VoruzaID", "token-1");
         reset();

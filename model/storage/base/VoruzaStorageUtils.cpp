@@ -162,7 +162,7 @@ bool VoruzaStorageFileUtils::clearReadOnly(const std::string& path, ns::ErrorPtr
 
 namespace {
 
-bool clearBelow(ns::FileManager& fm, const std::string& directory, ns::ErrorPtr* error)
+[[nodiscard]] bool clearBelow(ns::FileManager& fm, const std::string& directory, ns::ErrorPtr* error)
 {
     auto names = fm.contentsOfDirectoryAtPath(directory, error);
     if (!names)

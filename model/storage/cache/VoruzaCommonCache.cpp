@@ -407,7 +407,9 @@ bool VoruzaCommonCache::containsItemWithGUID(const std::string& guid, const Voru
                                              const std::string& inCache, ns::ErrorPtr* error)
 {
     bool contains = false;
-    withCache(inCache, error, [&](VoruzaCommonCacheInstance& c) { contains = c.containsItemWithGUID(guid, key); });
+    // A cache that is not registered holds nothing; `error` says why.
+    (void)withCache(inCache, error,
+                    [&](VoruzaCommonCacheInstance& c) { contains = c.containsItemWithGUID(guid, key); });
     return contains;
 }
 
@@ -427,8 +429,9 @@ std::optional<cg::Image> VoruzaCommonCache::getImageFromGUID(const std::string& 
                                                              const std::string& fromCache)
 {
     std::optional<cg::Image> image;
-    withCache(fromCache, nullptr,
-              [&](VoruzaCommonCacheInstance& c) { image = c.getImageFromGUID(guid, key, options); });
+    // A cache that is not registered holds nothing: no image.
+    (void)withCache(fromCache, nullptr,
+                    [&](VoruzaCommonCacheInstance& c) { image = c.getImageFromGUID(guid, key, options); });
     return image;
 }
 
@@ -437,7 +440,9 @@ std::optional<ns::Data> VoruzaCommonCache::getDataFromGUID(const std::string& gu
                                                            const std::string& fromCache)
 {
     std::optional<ns::Data> data;
-    withCache(fromCache, nullptr, [&](VoruzaCommonCacheInstance& c) { data = c.getDataFromGUID(guid, key, options); });
+    // A cache that is not registered holds nothing: no data.
+    (void)withCache(fromCache, nullptr,
+                    [&](VoruzaCommonCacheInstance& c) { data = c.getDataFromGUID(guid, key, options); });
     return data;
 }
 
@@ -505,7 +510,8 @@ std::optional<ns::Date> VoruzaCommonCache::timestampForGUID(const std::string& g
                                                             const std::string& cache)
 {
     std::optional<ns::Date> date;
-    withCache(cache, nullptr, [&](VoruzaCommonCacheInstance& c) { date = c.timestampForGUID(guid, key); });
+    // A cache that is not registered holds nothing: no date.
+    (void)withCache(cache, nullptr, [&](VoruzaCommonCacheInstance& c) { date = c.timestampForGUID(guid, key); });
     return date;
 }
 

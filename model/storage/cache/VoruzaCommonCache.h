@@ -27,8 +27,8 @@ public:
     VoruzaCommonCache();
     ~VoruzaCommonCache();
 
-    bool configureCache(const std::string& name, std::int64_t memCacheSize, std::int64_t diskCacheSize,
-                        VoruzaCommonCachePolicies policies, ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool configureCache(const std::string& name, std::int64_t memCacheSize, std::int64_t diskCacheSize,
+                                      VoruzaCommonCachePolicies policies, ns::ErrorPtr* error = nullptr);
     bool doesCacheExist(const std::string& name);
     [[nodiscard]] bool clearCache(const std::string& name, ns::ErrorPtr* error = nullptr);
     [[nodiscard]] bool removeCache(const std::string& name, ns::ErrorPtr* error = nullptr);
@@ -62,20 +62,25 @@ public:
     void waitUntilIdle();
 
     // Items, forwarded under the registry's lock.
-    bool addImage(const cg::Image& image, const std::string& guid, const VoruzaCommonCacheKey& key,
-                  VoruzaCommonCacheOptions options, const std::string& toCache, ns::ErrorPtr* error = nullptr);
-    bool addDictionary(const ns::DictionaryPtr& dictionary, const std::string& guid, const VoruzaCommonCacheKey& key,
-                       VoruzaCommonCacheOptions options, const std::string& toCache, ns::ErrorPtr* error = nullptr);
-    bool addArray(const ns::ArrayPtr& array, const std::string& guid, const VoruzaCommonCacheKey& key,
-                  VoruzaCommonCacheOptions options, const std::string& toCache, ns::ErrorPtr* error = nullptr);
-    bool addData(const std::optional<ns::Data>& data, const std::string& guid, const VoruzaCommonCacheKey& key,
-                 VoruzaCommonCacheOptions options, const std::string& toCache, ns::ErrorPtr* error = nullptr);
-    bool addObject(const ns::Archivable& object, const std::string& guid, const VoruzaCommonCacheKey& key,
-                   VoruzaCommonCacheOptions options, const std::string& toCache, ns::ErrorPtr* error = nullptr);
-    bool containsItemWithGUID(const std::string& guid, const VoruzaCommonCacheKey& key, const std::string& inCache,
-                              ns::ErrorPtr* error = nullptr);
-    bool removeItemWithGUID(const std::string& guid, const VoruzaCommonCacheKey& key, const std::string& fromCache,
-                            ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool addImage(const cg::Image& image, const std::string& guid, const VoruzaCommonCacheKey& key,
+                                VoruzaCommonCacheOptions options, const std::string& toCache,
+                                ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool addDictionary(const ns::DictionaryPtr& dictionary, const std::string& guid,
+                                     const VoruzaCommonCacheKey& key, VoruzaCommonCacheOptions options,
+                                     const std::string& toCache, ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool addArray(const ns::ArrayPtr& array, const std::string& guid, const VoruzaCommonCacheKey& key,
+                                VoruzaCommonCacheOptions options, const std::string& toCache,
+                                ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool addData(const std::optional<ns::Data>& data, const std::string& guid,
+                               const VoruzaCommonCacheKey& key, VoruzaCommonCacheOptions options,
+                               const std::string& toCache, ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool addObject(const ns::Archivable& object, const std::string& guid, const VoruzaCommonCacheKey& key,
+                                 VoruzaCommonCacheOptions options, const std::string& toCache,
+                                 ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool containsItemWithGUID(const std::string& guid, const VoruzaCommonCacheKey& key,
+                                            const std::string& inCache, ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool removeItemWithGUID(const std::string& guid, const VoruzaCommonCacheKey& key,
+                                          const std::string& fromCache, ns::ErrorPtr* error = nullptr);
     [[nodiscard]] bool removeSetWithGUID(const std::string& guid, const std::string& fromCache,
                                          ns::ErrorPtr* error = nullptr);
 
@@ -84,27 +89,31 @@ public:
     std::optional<ns::Data> getDataFromGUID(const std::string& guid, const VoruzaCommonCacheKey& key,
                                             VoruzaCommonCacheOptions options, const std::string& fromCache);
 
-    bool getImageFromGUID(const std::string& guid, const VoruzaCommonCacheKey& key, VoruzaCommonCacheOptions options,
-                          const std::string& fromCache, VoruzaCommonCacheImageHitHandler onHit,
-                          VoruzaCommonCacheQueue hitQueue, VoruzaCommonCacheMissHandler onMiss,
-                          VoruzaCommonCacheQueue missQueue, ns::ErrorPtr* error = nullptr);
-    bool getDictionaryFromGUID(const std::string& guid, const VoruzaCommonCacheKey& key,
-                               VoruzaCommonCacheOptions options, const std::string& fromCache,
-                               VoruzaCommonCacheDictionaryHitHandler onHit, VoruzaCommonCacheQueue hitQueue,
-                               VoruzaCommonCacheMissHandler onMiss, VoruzaCommonCacheQueue missQueue,
-                               ns::ErrorPtr* error = nullptr);
-    bool getArrayFromGUID(const std::string& guid, const VoruzaCommonCacheKey& key, VoruzaCommonCacheOptions options,
-                          const std::string& fromCache, VoruzaCommonCacheArrayHitHandler onHit,
-                          VoruzaCommonCacheQueue hitQueue, VoruzaCommonCacheMissHandler onMiss,
-                          VoruzaCommonCacheQueue missQueue, ns::ErrorPtr* error = nullptr);
-    bool getDataFromGUID(const std::string& guid, const VoruzaCommonCacheKey& key, VoruzaCommonCacheOptions options,
-                         const std::string& fromCache, VoruzaCommonCacheDataHitHandler onHit,
-                         VoruzaCommonCacheQueue hitQueue, VoruzaCommonCacheMissHandler onMiss,
-                         VoruzaCommonCacheQueue missQueue, ns::ErrorPtr* error = nullptr);
-    bool getObjectFromGUID(const std::string& guid, const VoruzaCommonCacheKey& key, VoruzaCommonCacheOptions options,
-                           const std::string& fromCache, VoruzaCommonCacheObjectHitHandler onHit,
-                           VoruzaCommonCacheQueue hitQueue, VoruzaCommonCacheMissHandler onMiss,
-                           VoruzaCommonCacheQueue missQueue, ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool getImageFromGUID(const std::string& guid, const VoruzaCommonCacheKey& key,
+                                        VoruzaCommonCacheOptions options, const std::string& fromCache,
+                                        VoruzaCommonCacheImageHitHandler onHit, VoruzaCommonCacheQueue hitQueue,
+                                        VoruzaCommonCacheMissHandler onMiss, VoruzaCommonCacheQueue missQueue,
+                                        ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool getDictionaryFromGUID(const std::string& guid, const VoruzaCommonCacheKey& key,
+                                             VoruzaCommonCacheOptions options, const std::string& fromCache,
+                                             VoruzaCommonCacheDictionaryHitHandler onHit,
+                                             VoruzaCommonCacheQueue hitQueue, VoruzaCommonCacheMissHandler onMiss,
+                                             VoruzaCommonCacheQueue missQueue, ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool getArrayFromGUID(const std::string& guid, const VoruzaCommonCacheKey& key,
+                                        VoruzaCommonCacheOptions options, const std::string& fromCache,
+                                        VoruzaCommonCacheArrayHitHandler onHit, VoruzaCommonCacheQueue hitQueue,
+                                        VoruzaCommonCacheMissHandler onMiss, VoruzaCommonCacheQueue missQueue,
+                                        ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool getDataFromGUID(const std::string& guid, const VoruzaCommonCacheKey& key,
+                                       VoruzaCommonCacheOptions options, const std::string& fromCache,
+                                       VoruzaCommonCacheDataHitHandler onHit, VoruzaCommonCacheQueue hitQueue,
+                                       VoruzaCommonCacheMissHandler onMiss, VoruzaCommonCacheQueue missQueue,
+                                       ns::ErrorPtr* error = nullptr);
+    [[nodiscard]] bool getObjectFromGUID(const std::string& guid, const VoruzaCommonCacheKey& key,
+                                         VoruzaCommonCacheOptions options, const std::string& fromCache,
+                                         VoruzaCommonCacheObjectHitHandler onHit, VoruzaCommonCacheQueue hitQueue,
+                                         VoruzaCommonCacheMissHandler onMiss, VoruzaCommonCacheQueue missQueue,
+                                         ns::ErrorPtr* error = nullptr);
     std::optional<ns::Date> timestampForGUID(const std::string& guid, const VoruzaCommonCacheKey& key,
                                              const std::string& cache);
     [[nodiscard]] bool printStatistics(const std::string& name, ns::ErrorPtr* error = nullptr);
@@ -119,7 +128,7 @@ private:
 
     void startUp();
     // Runs `body` on the named cache under the registry's lock; false and code 1 when none is registered.
-    template <class Body> bool withCache(const std::string& name, ns::ErrorPtr* error, Body&& body);
+    template <class Body> [[nodiscard]] bool withCache(const std::string& name, ns::ErrorPtr* error, Body&& body);
     void scrub(std::int64_t age);
 
     std::recursive_mutex lock_; // the registry's lock: re-entrant, since handlers run under it may call back

@@ -204,8 +204,8 @@ public:
     // Raises for a scheme whose component files are changed in place.
     [[nodiscard]] bool acceptPushWithError(ns::ErrorPtr* withError);
     // The branch takes the merged manifest only on success; with a path it is also written there first.
-    bool mergePushedStateIntoBranch(const BranchPtr& branch, const OptString& writeManifestToPath,
-                                    ns::ErrorPtr* withError);
+    [[nodiscard]] bool mergePushedStateIntoBranch(const BranchPtr& branch, const OptString& writeManifestToPath,
+                                                  ns::ErrorPtr* withError);
     [[nodiscard]] bool resolvePullWithBranch(const MutableBranchPtr& branch, ns::ErrorPtr* withError);
     [[nodiscard]] bool internalResolvePulledBranch(const MutableBranchPtr& branch, ns::ErrorPtr* withError,
                                                    bool updateInMemory,

@@ -11,6 +11,7 @@
 #include "model/storage/dcx/VoruzaDCXMetadata.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ ns::FileManager& files()
 }
 
 // Copies or moves `from` to `to`; whatever is at `to` gives way, and a moved file keeps its own metadata.
-bool placeFile(const std::string& from, const std::string& to, bool copy, ns::ErrorPtr* error)
+[[nodiscard]] bool placeFile(const std::string& from, const std::string& to, bool copy, ns::ErrorPtr* error)
 {
     if (voruzadcx::existsAt(to) && !files().removeItemAtPath(to, error))
         return false;
@@ -48,10 +49,13 @@ bool samePath(const std::string& a, const std::string& b)
 // Undoes a placed file: a copy goes, a moved file goes back where it came from.
 void unplaceFile(const std::string& placed, const std::string& source, bool copy)
 {
+    ns::ErrorPtr error;
     if (copy)
         files().removeItemOrLog(placed);
-    else
-        placeFile(placed, source, false, nullptr);
+    else if (!placeFile(placed, source, false, &error))
+        // The file is not lost, only left where it was placed: the log says where.
+        ns::logWarning("File " + source + " not moved back from " + placed + ": " +
+                       (error ? error->description() : std::string()));
 }
 
 std::shared_ptr<VoruzaDCXMutableComponent> editable(const VoruzaDCXCompositeBranch::ComponentPtr& c)

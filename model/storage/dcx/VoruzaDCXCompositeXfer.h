@@ -85,21 +85,23 @@ public:
                    const std::shared_ptr<ns::OperationQueue>& onQueue, long requestPriority,
                    const std::shared_ptr<ns::OperationQueue>& handlerQueue, PushCompletion completionHandler);
     // On the calling thread; raises for a composite with a controller.
-    static bool pushComposite(const CompositePtr& composite, bool overwriteExisting, const SessionPtr& usingSession,
-                              long requestPriority, ns::ErrorPtr* withError);
+    [[nodiscard]] static bool pushComposite(const CompositePtr& composite, bool overwriteExisting,
+                                            const SessionPtr& usingSession, long requestPriority,
+                                            ns::ErrorPtr* withError);
 
     // The whole push on the calling thread.
-    static bool internalPushComposite(const CompositePtr& composite, const ManifestPtr& pushManifest,
-                                      const ns::ErrorPtr& pushManifestReadError, bool overwriteExisting,
-                                      const SessionPtr& usingSession,
-                                      const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
-                                      ns::ErrorPtr* withError, const UpdateManifestBlock& updateManifestBlock);
+    [[nodiscard]] static bool
+    internalPushComposite(const CompositePtr& composite, const ManifestPtr& pushManifest,
+                          const ns::ErrorPtr& pushManifestReadError, bool overwriteExisting,
+                          const SessionPtr& usingSession,
+                          const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
+                          ns::ErrorPtr* withError, const UpdateManifestBlock& updateManifestBlock);
     // Uploads and deletes the manifest's components in parallel; on success the manifest is updated.
-    static bool pushComponentsInManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite,
-                                         const SessionPtr& usingSession,
-                                         const std::shared_ptr<VoruzaDCXPushJournal>& withJournal,
-                                         const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
-                                         std::vector<ns::ErrorPtr>* errorList);
+    [[nodiscard]] static bool
+    pushComponentsInManifest(const ManifestPtr& manifest, const CompositePtr& ofComposite,
+                             const SessionPtr& usingSession, const std::shared_ptr<VoruzaDCXPushJournal>& withJournal,
+                             const std::shared_ptr<VoruzaNetworkCompositeRequest>& compositeRequest,
+                             std::vector<ns::ErrorPtr>* errorList);
     static std::shared_ptr<VoruzaDCXComponentManagerProtocol> getComponentManagerFromSession(const SessionPtr& session);
     static std::shared_ptr<ComponentManagerWrapper>
     componentManagerWrapperForSession(const SessionPtr& session, const std::shared_ptr<ns::Progress>& withProgress);

@@ -65,8 +65,9 @@ bool manifestIsMissing(const VoruzaDCXCompositeXfer::SessionPtr& session,
 
 // Writes the pushed manifest and its base copy, in that order and flushed together: code 1 for the first,
 // 15 for the second. After a manifest upload the journal's record of it is flushed with them, and goes first.
-bool writePushedManifest(VoruzaDCXManifest& manifest, const VoruzaDCXComposite& composite, ns::ErrorPtr* error,
-                         bool* firstWritten = nullptr, VoruzaDCXPushJournal* recordingUpload = nullptr)
+[[nodiscard]] bool writePushedManifest(VoruzaDCXManifest& manifest, const VoruzaDCXComposite& composite,
+                                       ns::ErrorPtr* error, bool* firstWritten = nullptr,
+                                       VoruzaDCXPushJournal* recordingUpload = nullptr)
 {
     auto path = composite.pushedManifestPath();
     auto basePath = composite.pushedManifestBasePath();

@@ -45,9 +45,10 @@ public:
                                                           const VoruzaDCXComposite& ofComposite,
                                                           ns::ErrorPtr* withError) const = 0;
     // Records a file the caller has placed at the new path as the component's file; no path forgets it.
-    virtual bool updateComponent(VoruzaDCXMutableComponent& component, VoruzaDCXManifest& inManifest,
-                                 const VoruzaDCXComposite& ofComposite, const std::optional<std::string>& withNewPath,
-                                 ns::ErrorPtr* withError) const = 0;
+    [[nodiscard]] virtual bool updateComponent(VoruzaDCXMutableComponent& component, VoruzaDCXManifest& inManifest,
+                                               const VoruzaDCXComposite& ofComposite,
+                                               const std::optional<std::string>& withNewPath,
+                                               ns::ErrorPtr* withError) const = 0;
     // The component's file, whether or not it exists yet; none for a component without a local file.
     virtual std::optional<std::string> pathOfComponent(const VoruzaDCXComponent& component,
                                                        VoruzaDCXManifest& inManifest,
@@ -55,8 +56,9 @@ public:
                                                        ns::ErrorPtr* withError) const = 0;
 
     // A resolved pull: the given manifest, or the pulled manifest file unchanged, becomes current.
-    virtual bool acceptPulledManifest(const std::shared_ptr<VoruzaDCXManifest>& manifest,
-                                      VoruzaDCXComposite& forComposite, ns::ErrorPtr* withError) const = 0;
+    [[nodiscard]] virtual bool acceptPulledManifest(const std::shared_ptr<VoruzaDCXManifest>& manifest,
+                                                    VoruzaDCXComposite& forComposite,
+                                                    ns::ErrorPtr* withError) const = 0;
     [[nodiscard]] virtual bool discardPullOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const = 0;
     [[nodiscard]] virtual bool discardPushOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const = 0;
     [[nodiscard]] virtual bool resetBindingOfComposite(VoruzaDCXComposite& composite,

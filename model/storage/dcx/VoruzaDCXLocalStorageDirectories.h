@@ -21,14 +21,15 @@ public:
     std::optional<std::string> newPathOfComponent(const VoruzaDCXComponent& component, VoruzaDCXManifest& inManifest,
                                                   const VoruzaDCXComposite& ofComposite,
                                                   ns::ErrorPtr* withError) const override;
-    bool updateComponent(VoruzaDCXMutableComponent& component, VoruzaDCXManifest& inManifest,
-                         const VoruzaDCXComposite& ofComposite, const std::optional<std::string>& withNewPath,
-                         ns::ErrorPtr* withError) const override;
+    [[nodiscard]] bool updateComponent(VoruzaDCXMutableComponent& component, VoruzaDCXManifest& inManifest,
+                                       const VoruzaDCXComposite& ofComposite,
+                                       const std::optional<std::string>& withNewPath,
+                                       ns::ErrorPtr* withError) const override;
     std::optional<std::string> pathOfComponent(const VoruzaDCXComponent& component, VoruzaDCXManifest& inManifest,
                                                const VoruzaDCXComposite& ofComposite, bool isPulled,
                                                ns::ErrorPtr* withError) const override;
-    bool acceptPulledManifest(const std::shared_ptr<VoruzaDCXManifest>& manifest, VoruzaDCXComposite& forComposite,
-                              ns::ErrorPtr* withError) const override;
+    [[nodiscard]] bool acceptPulledManifest(const std::shared_ptr<VoruzaDCXManifest>& manifest,
+                                            VoruzaDCXComposite& forComposite, ns::ErrorPtr* withError) const override;
     [[nodiscard]] bool discardPullOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const override;
     [[nodiscard]] bool discardPushOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const override;
     [[nodiscard]] bool resetBindingOfComposite(VoruzaDCXComposite& composite, ns::ErrorPtr* withError) const override;

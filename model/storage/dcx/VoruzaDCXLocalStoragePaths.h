@@ -39,7 +39,7 @@ inline bool existsAt(const std::string& path)
 }
 
 // Removes the item when it is there; a missing item counts as removed.
-inline bool removeIfPresent(const std::optional<std::string>& path, ns::ErrorPtr* error)
+[[nodiscard]] inline bool removeIfPresent(const std::optional<std::string>& path, ns::ErrorPtr* error)
 {
     if (!path || !existsAt(*path))
         return true;

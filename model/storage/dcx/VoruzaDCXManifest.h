@@ -246,9 +246,10 @@ public:
         std::vector<std::function<void()>> undos_;
     };
     void recursivelyRemoveNode(const NodePtr& node, TableEdits& tables, ComponentList* removedComponents) const;
-    bool recursivelyAddNode(const NodePtr& node, const ns::DictionaryPtr& withDict, bool assignNewIds,
-                            TableEdits& tables, ComponentList* addedComponents,
-                            std::vector<std::string>* addedComponentOrgIds, ns::ErrorPtr* withError) const;
+    [[nodiscard]] bool recursivelyAddNode(const NodePtr& node, const ns::DictionaryPtr& withDict, bool assignNewIds,
+                                          TableEdits& tables, ComponentList* addedComponents,
+                                          std::vector<std::string>* addedComponentOrgIds,
+                                          ns::ErrorPtr* withError) const;
 
     // Use the factories; public only for make_shared.
     struct PrivateTag {};

@@ -11,21 +11,21 @@ public:
     VoruzaDCXManifestFormatConverter() = delete;
 
     // Only a version-0 document without "_links" fails (error 3, no details); it is left partly changed.
-    static bool updateManifestDictionary(const ns::DictionaryPtr& manifest, unsigned long fromVersion,
-                                         ns::ErrorPtr* withError = nullptr);
+    [[nodiscard]] static bool updateManifestDictionary(const ns::DictionaryPtr& manifest, unsigned long fromVersion,
+                                                       ns::ErrorPtr* withError = nullptr);
 
-    static bool updateManifestDictionaryToVersion1(const ns::DictionaryPtr& manifest,
-                                                   ns::ErrorPtr* withError = nullptr);
-    static bool updateManifestDictionaryToVersion2(const ns::DictionaryPtr& manifest,
-                                                   ns::ErrorPtr* withError = nullptr);
-    static bool updateManifestDictionaryToVersion3(const ns::DictionaryPtr& manifest,
-                                                   ns::ErrorPtr* withError = nullptr);
-    static bool updateManifestDictionaryToVersion4(const ns::DictionaryPtr& manifest,
-                                                   ns::ErrorPtr* withError = nullptr);
-    static bool updateManifestDictionaryToVersion5(const ns::DictionaryPtr& manifest,
-                                                   ns::ErrorPtr* withError = nullptr);
-    static bool updateLocalDataInManifestDictionaryToVersion1(const ns::DictionaryPtr& manifest,
-                                                              ns::ErrorPtr* withError = nullptr);
+    [[nodiscard]] static bool updateManifestDictionaryToVersion1(const ns::DictionaryPtr& manifest,
+                                                                 ns::ErrorPtr* withError = nullptr);
+    [[nodiscard]] static bool updateManifestDictionaryToVersion2(const ns::DictionaryPtr& manifest,
+                                                                 ns::ErrorPtr* withError = nullptr);
+    [[nodiscard]] static bool updateManifestDictionaryToVersion3(const ns::DictionaryPtr& manifest,
+                                                                 ns::ErrorPtr* withError = nullptr);
+    [[nodiscard]] static bool updateManifestDictionaryToVersion4(const ns::DictionaryPtr& manifest,
+                                                                 ns::ErrorPtr* withError = nullptr);
+    [[nodiscard]] static bool updateManifestDictionaryToVersion5(const ns::DictionaryPtr& manifest,
+                                                                 ns::ErrorPtr* withError = nullptr);
+    [[nodiscard]] static bool updateLocalDataInManifestDictionaryToVersion1(const ns::DictionaryPtr& manifest,
+                                                                            ns::ErrorPtr* withError = nullptr);
 
     // The walks: every component of the node, then every child, depth first.
     [[nodiscard]] static bool recursiveUpdateComponentsToVersion2(const ns::DictionaryPtr& node,

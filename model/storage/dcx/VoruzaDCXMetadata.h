@@ -199,12 +199,12 @@ public:
                                                                                 ns::ErrorPtr* withError);
     static bool isMetadataUpdatableForFile(const std::string& path);
     // Embeds the metadata's packet into the file; NO with no error when the file cannot be opened for it.
-    static bool addMetadata(const std::shared_ptr<VoruzaDCXMetadata>& metadata, const std::string& toFile,
-                            ns::ErrorPtr* withError);
+    [[nodiscard]] static bool addMetadata(const std::shared_ptr<VoruzaDCXMetadata>& metadata, const std::string& toFile,
+                                          ns::ErrorPtr* withError);
     // The data with the metadata embedded, or the data as given when that cannot be done.
     static ns::Data addMetadata(const std::shared_ptr<VoruzaDCXMetadata>& metadata, const ns::Data& toDataObject);
-    static bool updateMetadata(const std::shared_ptr<VoruzaDCXMetadata>& metadata, const std::string& inFile,
-                               ns::ErrorPtr* withError);
+    [[nodiscard]] static bool updateMetadata(const std::shared_ptr<VoruzaDCXMetadata>& metadata,
+                                             const std::string& inFile, ns::ErrorPtr* withError);
 };
 
 // Where metadata objects come from. The XMP-backed factory registers itself at start-up; tests register
@@ -232,6 +232,6 @@ public:
     virtual std::shared_ptr<VoruzaDCXMetadata> metadataForFile(const std::string& path, ns::ErrorPtr* error) = 0;
     virtual std::shared_ptr<VoruzaDCXMetadata> metadataForFileOrNew(const std::string& path, ns::ErrorPtr* error) = 0;
     virtual bool isMetadataUpdatableForFile(const std::string& path) = 0;
-    virtual bool updateMetadataInFile(const VoruzaDCXMetadata& metadata, const std::string& path,
-                                      ns::ErrorPtr* error) = 0;
+    [[nodiscard]] virtual bool updateMetadataInFile(const VoruzaDCXMetadata& metadata, const std::string& path,
+                                                    ns::ErrorPtr* error) = 0;
 };

@@ -23,16 +23,17 @@ public:
                                                const std::string& withType);
 
     // Each component once per target part.
-    bool addComponent(const VoruzaDCXComponent& component, const VoruzaDCXCompositeBranch& fromBranch,
-                      const OptString& fromPart, const OptString& fromDescription, const OptString& toPart,
-                      const OptString& toDescription, ns::ErrorPtr* withError);
-    bool addComponent(const VoruzaDCXComponent& component, const VoruzaDCXCompositeBranch& fromBranch,
-                      const OptString& fromPart, const OptString& toPart, ns::ErrorPtr* withError);
+    [[nodiscard]] bool addComponent(const VoruzaDCXComponent& component, const VoruzaDCXCompositeBranch& fromBranch,
+                                    const OptString& fromPart, const OptString& fromDescription,
+                                    const OptString& toPart, const OptString& toDescription, ns::ErrorPtr* withError);
+    [[nodiscard]] bool addComponent(const VoruzaDCXComponent& component, const VoruzaDCXCompositeBranch& fromBranch,
+                                    const OptString& fromPart, const OptString& toPart, ns::ErrorPtr* withError);
     // addComponent:fromBranch:toPart:toDescription:withError:, which overloading cannot tell from the above.
-    bool addComponentToPart(const VoruzaDCXComponent& component, const VoruzaDCXCompositeBranch& fromBranch,
-                            const OptString& toPart, const OptString& toDescription, ns::ErrorPtr* withError);
-    bool addFile(const std::string& path, const OptString& fromPart, const OptString& fromDescription,
-                 const OptString& toPart, const OptString& toDescription, ns::ErrorPtr* withError);
+    [[nodiscard]] bool addComponentToPart(const VoruzaDCXComponent& component,
+                                          const VoruzaDCXCompositeBranch& fromBranch, const OptString& toPart,
+                                          const OptString& toDescription, ns::ErrorPtr* withError);
+    [[nodiscard]] bool addFile(const std::string& path, const OptString& fromPart, const OptString& fromDescription,
+                               const OptString& toPart, const OptString& toDescription, ns::ErrorPtr* withError);
     [[nodiscard]] bool addFile(const std::string& path, const OptString& fromPart, const OptString& toPart,
                                ns::ErrorPtr* withError);
 

@@ -17,7 +17,7 @@ long VoruzaDCXUtils::guessLocalStorageSchemeOfCompositeAtPath(const std::string&
 
 namespace {
 
-bool copyInto(const std::string& from, const std::string& to, ns::ErrorPtr* error)
+[[nodiscard]] bool copyInto(const std::string& from, const std::string& to, ns::ErrorPtr* error)
 {
     auto fm = ns::FileManager::defaultManager();
     return fm->createDirectoryAtPath(ns::path::deletingLastComponent(to), true, error) &&

@@ -18,7 +18,7 @@ public:
     // a private working folder, commits it there, then puts it at the destination. Pulled and pushed state
     // is not carried over. With preserve NO the source component files are moved, otherwise copied; the
     // source is otherwise never changed, and on failure the destination is untouched.
-    static bool convertLocalStorageScheme(long sourceScheme, const std::string& ofCompositeAtPath, long toStorageScheme,
-                                          const std::string& atDestinationPath, bool preserveSourceComponents,
-                                          ns::ErrorPtr* withError);
+    [[nodiscard]] static bool convertLocalStorageScheme(long sourceScheme, const std::string& ofCompositeAtPath,
+                                                        long toStorageScheme, const std::string& atDestinationPath,
+                                                        bool preserveSourceComponents, ns::ErrorPtr* withError);
 };

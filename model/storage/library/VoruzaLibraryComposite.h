@@ -226,11 +226,12 @@ public:
     std::optional<std::string> getRenditionPathFromCache(const std::string& elementId, unsigned long withSize,
                                                          bool isFullSize, ns::ErrorPtr* withError);
     // Caches a file: its own path without a copy, else a copy the library owns. Errors 1, 4, 21.
-    bool setRenditionCache(const std::string& elementId, const std::string& withFilePath, unsigned long withSize,
-                           bool isFullSize, VoruzaLibraryRenditionCopy copy, ns::ErrorPtr* andError);
+    [[nodiscard]] bool setRenditionCache(const std::string& elementId, const std::string& withFilePath,
+                                         unsigned long withSize, bool isFullSize, VoruzaLibraryRenditionCopy copy,
+                                         ns::ErrorPtr* andError);
     // Caches an image as "<key>.png", the key its longest side in points. Errors 1, 4; a failed write is false.
-    bool setRenditionCache(const std::string& elementId, const cg::Image* withImage, bool isFullSize,
-                           ns::ErrorPtr* andError);
+    [[nodiscard]] bool setRenditionCache(const std::string& elementId, const cg::Image* withImage, bool isFullSize,
+                                         ns::ErrorPtr* andError);
     // Drops the element's entry, deleting the files the library owns for it; false for an unknown element.
     bool removeRenditionCacheForElement(const std::string& elementId);
     // A copy of the element's entry, made (empty) in the map when missing.
@@ -257,7 +258,7 @@ private:
     std::vector<RepresentationPtr> representationsOfNode(const NodePtr& node) const;
     void elementRepresentationsChanged(const std::shared_ptr<VoruzaLibraryMutableElement>& element,
                                        const RepresentationPtr& representation);
-    bool writeLibraryPlistLocked();
+    [[nodiscard]] bool writeLibraryPlistLocked();
 
     // Guards the composite pointer and id against swaps from discard and refresh.
     mutable std::mutex stateMutex_;

@@ -175,15 +175,16 @@ public:
     // Starts on `folder` in `inCloud` (the default cloud when none is given and sync is on): 27 when
     // started, 1 without a folder or (with sync on) a cloud, 0 when a folder cannot be made. A failed
     // start leaves the manager as it was.
-    virtual bool startWithFolder(const std::string& folder, const std::shared_ptr<VoruzaCloud>& inCloud,
-                                 ns::ErrorPtr* error);
+    [[nodiscard]] virtual bool startWithFolder(const std::string& folder, const std::shared_ptr<VoruzaCloud>& inCloud,
+                                               ns::ErrorPtr* error);
     [[nodiscard]] bool startWithFolder(const std::string& folder, ns::ErrorPtr* error)
     {
         return startWithFolder(folder, {}, error);
     }
     // Starts on a session without a cloud.
-    bool startWithFolderAndStorageSession(const std::optional<std::string>& folder,
-                                          const std::shared_ptr<VoruzaStorageSession>& session, ns::ErrorPtr* error);
+    [[nodiscard]] bool startWithFolderAndStorageSession(const std::optional<std::string>& folder,
+                                                        const std::shared_ptr<VoruzaStorageSession>& session,
+                                                        ns::ErrorPtr* error);
     // True once started on a root libraries folder.
     virtual bool isStarted();
     // Stops monitoring and transfers and returns to not started, forgetting every delegate.
@@ -431,12 +432,12 @@ private:
     void cancelActive(ActiveRequests kind);
     bool canSyncLocked();
     void runPass(bool lookForMoreWork, bool doFullCheckForComponents);
-    bool applyErrorAction(ErrorAction action, const std::string& compositeId,
-                          const std::optional<std::string>& elementId, const ns::ErrorPtr& error,
-                          ns::ErrorPtr* sendSyncError);
+    [[nodiscard]] bool applyErrorAction(ErrorAction action, const std::string& compositeId,
+                                        const std::optional<std::string>& elementId, const ns::ErrorPtr& error,
+                                        ns::ErrorPtr* sendSyncError);
     // Counts a failure and answers retry while the counter allows it; otherwise `failure` is reported.
-    bool retryOrReport(const std::string& compositeId, const std::optional<std::string>& elementId,
-                       const ns::ErrorPtr& failure, ns::ErrorPtr* sendSyncError);
+    [[nodiscard]] bool retryOrReport(const std::string& compositeId, const std::optional<std::string>& elementId,
+                                     const ns::ErrorPtr& failure, ns::ErrorPtr* sendSyncError);
     // The pass's background task, begun and ended on the main thread where the application lives.
     void beginSyncTask();
     void endSyncTaskLocked();

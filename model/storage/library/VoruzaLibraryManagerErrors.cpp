@@ -275,9 +275,10 @@ bool VoruzaLibraryManager::handleLeaveErrorForComposite(const ns::ErrorPtr& erro
         },
         error, Action::Transfer);
     if (action == Action::AuthAll) {
-        // The leave waits for a new sign-in and is told nobody.
+        // The leave waits for a new sign-in and is told nobody: only the suspension and the cancels count,
+        // and the action's "no retry" is overruled by the wait.
         ns::ErrorPtr ignored;
-        applyErrorAction(action, id, std::nullopt, error, &ignored);
+        (void)applyErrorAction(action, id, std::nullopt, error, &ignored);
         return true;
     }
     if (action == Action::Transfer)

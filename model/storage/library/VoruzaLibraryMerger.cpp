@@ -98,8 +98,8 @@ std::shared_ptr<VoruzaDCXCompositeMutableBranch> failMerge(const std::string& co
 }
 
 // Puts local's version of `node` into the result: over the result's node of that id, else appended.
-bool keepLocal(const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& result, const BranchPtr& local,
-               const NodePtr& node, const NodePtr& parent, ns::ErrorPtr* error)
+[[nodiscard]] bool keepLocal(const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& result, const BranchPtr& local,
+                             const NodePtr& node, const NodePtr& parent, ns::ErrorPtr* error)
 {
     if (result->getChildWithId(node->nodeId().value_or("")))
         return result->updateChild(node, local, error) != nullptr;

@@ -66,8 +66,8 @@ public:
 
     // VoruzaDCXTransferSessionProtocol, each forwarded to the storage session unchanged.
     OptString getSyncGroupNameForComposite(const CompositePtr& composite) override;
-    bool createComposite(const CompositePtr& composite, bool overwriteExisting, long requestPriority,
-                         ns::ErrorPtr* withError) override;
+    [[nodiscard]] bool createComposite(const CompositePtr& composite, bool overwriteExisting, long requestPriority,
+                                       ns::ErrorPtr* withError) override;
     RequestPtr deleteComposite(const CompositePtr& composite, long requestPriority, const Queue& handlerQueue,
                                CompositeHandler completionHandler) override;
     [[nodiscard]] bool deleteComposite(const CompositePtr& composite, long requestPriority,

@@ -52,8 +52,8 @@ protected:
         auto config = ns::Dictionary::create({{"NotificationServiceProductionHost", ns::Value(server.url("/"))},
                                               {"NotificationServiceStagingHost", ns::Value("https://stage.invalid")},
                                               {"ProfileServiceProductionURL", ns::Value(server.url("/"))}});
-        ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir / "Configuration.plist",
-                                                         ns::PropertyListFormat::XML);
+        EXPECT_TRUE(ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir / "Configuration.plist",
+                                                                     ns::PropertyListFormat::XML));
         ns::testing::ConfigurationFile::use(dir / "Configuration.plist");
         auth.signIn("user@VoruzaID", "token-1");
         reset();

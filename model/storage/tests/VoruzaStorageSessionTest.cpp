@@ -97,8 +97,8 @@ TEST_F(StorageSessionTest, TheDefaultEndpointIsTheEnvironmentsStorageHost)
     auto config = ns::Dictionary::create({{"StorageServiceProductionURL", ns::Value("https://p.invalid/")},
                                           {"StorageServiceStageURL", ns::Value("https://s.invalid/")},
                                           {"StorageServiceLabsURL", ns::Value("https://l.invalid/")}});
-    ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir + "/Configuration.plist",
-                                                     ns::PropertyListFormat::XML);
+    EXPECT_TRUE(ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir + "/Configuration.plist",
+                                                                 ns::PropertyListFormat::XML));
     ns::testing::ConfigurationFile::use(dir + "/Configuration.plist");
     const std::pair<std::int64_t, const char*> hosts[] = {
         {1, "https://p.invalid/"}, {2, "https://s.invalid/"}, {3, "https://l.invalid/"}};

@@ -46,8 +46,8 @@ void configure(const TempDir& dir, const std::string& productionURL)
     auto config = ns::Dictionary::create({{"FallbackImageServiceProductionURL", ns::Value(productionURL)},
                                           {"FallbackImageServiceStagingURL", ns::Value("https://stage.invalid/")},
                                           {"FallbackImageServiceExperimentalURL", ns::Value("https://labs.invalid")}});
-    ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir / "Configuration.plist",
-                                                     ns::PropertyListFormat::XML);
+    EXPECT_TRUE(ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir / "Configuration.plist",
+                                                                 ns::PropertyListFormat::XML));
     ns::testing::ConfigurationFile::use(dir / "Configuration.plist");
 }
 

@@ -75,8 +75,8 @@ protected:
             ns::Dictionary::create({{"FallbackImageServiceProductionURL", ns::Value(server.url("/api"))},
                                     {"FallbackImageServiceStagingURL", ns::Value("https://stage.invalid/")},
                                     {"FallbackImageServiceExperimentalURL", ns::Value("https://labs.invalid")}});
-        ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir / "Configuration.plist",
-                                                         ns::PropertyListFormat::XML);
+        EXPECT_TRUE(ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir / "Configuration.plist",
+                                                                     ns::PropertyListFormat::XML));
         ns::testing::ConfigurationFile::use(dir / "Configuration.plist");
         auth.signIn("user@VoruzaID", "token-1");
         auth.auth().setEndpoint(1);

@@ -99,8 +99,8 @@ protected:
             ns::Dictionary::create({{"FallbackImageServiceProductionURL", ns::Value(service.baseURL())},
                                     {"FallbackImageServiceStagingURL", ns::Value("https://stage.invalid/")},
                                     {"FallbackImageServiceExperimentalURL", ns::Value("https://labs.invalid")}});
-        ns::PropertyListSerialization::writePropertyList(ns::Value(config), roots / "Configuration.plist",
-                                                         ns::PropertyListFormat::XML);
+        EXPECT_TRUE(ns::PropertyListSerialization::writePropertyList(ns::Value(config), roots / "Configuration.plist",
+                                                                     ns::PropertyListFormat::XML));
         ns::testing::ConfigurationFile::use(roots / "Configuration.plist");
         imageSession = VoruzaImageSession::sessionForCloudEndpoint(nullptr);
     }
@@ -520,9 +520,10 @@ protected:
         ns::ErrorPtr error;
         EXPECT_TRUE(Xfer::pushPSDComposite(composite, false, imageSession, storageSession, 4, &error))
             << detailsOf(error);
-        if (!VoruzaCommonCache::sharedCache()->doesCacheExist(VoruzaStorageSessionCacheID))
+        if (!VoruzaCommonCache::sharedCache()->doesCacheExist(VoruzaStorageSessionCacheID)) {
             EXPECT_TRUE(VoruzaCommonCache::sharedCache()->configureCache(VoruzaStorageSessionCacheID, 1 << 20, 1 << 22,
                                                                          VoruzaCommonCacheEvictionLRU));
+        }
         auto pulled = VoruzaPSDComposite::compositeWithPSDHref(href, dir / "pulled");
         auto branch = Xfer::pullMinimalPSDComposite(pulled, imageSession, storageSession, 4, &error);
         EXPECT_TRUE(branch) << detailsOf(error);
@@ -967,8 +968,9 @@ TEST_F(PSDFileTest, TrackedRenditionsCancelByKey)
             EXPECT_EQ(tracked.at(key)->priority(), 4);
         }
         file->cancelLayerRenditionRequest(key);
-        if (withProgress)
+        if (withProgress) {
             EXPECT_TRUE(settleMain([&] { return ended->total() == 1; }));
+        }
         service.release();
         ASSERT_TRUE(settleMain([&] { return ended->total() == 1; }));
         EXPECT_EQ(ended->cancelled, withProgress ? 1 : 0);

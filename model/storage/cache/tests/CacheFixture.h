@@ -42,9 +42,9 @@ protected:
         ns::UserDefaults::resetStandardUserDefaults();
         const std::string bundle = dir_ + "/bundle";
         std::filesystem::create_directories(bundle);
-        ns::PropertyListSerialization::writePropertyList(
+        EXPECT_TRUE(ns::PropertyListSerialization::writePropertyList(
             ns::Value(ns::Dictionary::create({{"CFBundleIdentifier", ns::Value("com.pelloc.cachetests")}})),
-            bundle + "/Info.plist", ns::PropertyListFormat::XML);
+            bundle + "/Info.plist", ns::PropertyListFormat::XML));
         ns::Bundle::setMainBundlePath(bundle);
         ns::testing::SharedInstance<VoruzaCommonCache>::drop();
     }
@@ -109,14 +109,14 @@ protected:
                                         VoruzaCommonCacheOptions options = 1, const std::string& name = kName)
     {
         return fetch<ns::Data>([&](auto hit, auto hq, auto miss, auto mq) {
-            registry()->getDataFromGUID(guid, key, options, name, hit, hq, miss, mq);
+            EXPECT_TRUE(registry()->getDataFromGUID(guid, key, options, name, hit, hq, miss, mq));
         });
     }
     std::pair<long, ns::DictionaryPtr> fetchDictionary(const std::string& guid, const VoruzaCommonCacheKey& key,
                                                        VoruzaCommonCacheOptions options = 1)
     {
         return fetch<ns::DictionaryPtr>([&](auto hit, auto hq, auto miss, auto mq) {
-            registry()->getDictionaryFromGUID(guid, key, options, kName, hit, hq, miss, mq);
+            EXPECT_TRUE(registry()->getDictionaryFromGUID(guid, key, options, kName, hit, hq, miss, mq));
         });
     }
 

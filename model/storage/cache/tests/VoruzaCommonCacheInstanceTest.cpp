@@ -95,7 +95,7 @@ TEST_F(ItemsTest, EveryTypeRoundTripsThroughMemoryAndThroughDiskIntoAFreshCache)
         EXPECT_EQ(d.first, location) << guid;
         EXPECT_TRUE(d.second && *d.second == *dictionary);
         auto a = fetch<ns::ArrayPtr>([&](auto hit, auto hq, auto miss, auto mq) {
-            registry()->getArrayFromGUID(guid, "array", 0, kName, hit, hq, miss, mq);
+            EXPECT_TRUE(registry()->getArrayFromGUID(guid, "array", 0, kName, hit, hq, miss, mq));
         });
         EXPECT_EQ(a.first, location);
         EXPECT_TRUE(a.second && *a.second == *array);
@@ -103,13 +103,13 @@ TEST_F(ItemsTest, EveryTypeRoundTripsThroughMemoryAndThroughDiskIntoAFreshCache)
         EXPECT_EQ(bytesBack.first, location);
         EXPECT_EQ(bytesBack.second, data);
         auto i = fetch<cg::Image>([&](auto hit, auto hq, auto miss, auto mq) {
-            registry()->getImageFromGUID(guid, "image", 0, kName, hit, hq, miss, mq);
+            EXPECT_TRUE(registry()->getImageFromGUID(guid, "image", 0, kName, hit, hq, miss, mq));
         });
         EXPECT_EQ(i.first, location);
         EXPECT_EQ(i.second.width(), 8);
         EXPECT_EQ(i.second.height(), 6);
         auto o = fetch<ns::Archivable>([&](auto hit, auto hq, auto miss, auto mq) {
-            registry()->getObjectFromGUID(guid, "object", 0, kName, hit, hq, miss, mq);
+            EXPECT_TRUE(registry()->getObjectFromGUID(guid, "object", 0, kName, hit, hq, miss, mq));
         });
         EXPECT_EQ(o.first, location);
         ASSERT_TRUE(o.second.objectAs<Sketch>());
@@ -149,23 +149,23 @@ TEST_F(ItemsTest, LevelsHitLocationsAndTheMissingImageMarker)
     // A missing image is remembered as such, and that is a hit.
     ASSERT_TRUE(registry()->addImage(cg::Image(), "g", "noimage", VoruzaCommonCacheOptionMemory, kName));
     auto marker = fetch<cg::Image>([&](auto hit, auto hq, auto miss, auto mq) {
-        registry()->getImageFromGUID("g", "noimage", 1, kName, hit, hq, miss, mq);
+        EXPECT_TRUE(registry()->getImageFromGUID("g", "noimage", 1, kName, hit, hq, miss, mq));
     });
     EXPECT_EQ(marker.first, 0);
     EXPECT_TRUE(marker.second.isNull());
 
     // A memory hit for the main queue asked on the main thread is answered before the get returns.
     long location = -2;
-    registry()->getDataFromGUID(
+    EXPECT_TRUE(registry()->getDataFromGUID(
         "g", "k", 1, kName, [&](const ns::Data&, VoruzaCommonCacheHitLocation l) { location = l; },
-        ns::OperationQueue::mainQueue(), nullptr, nullptr);
+        ns::OperationQueue::mainQueue(), nullptr, nullptr));
     EXPECT_EQ(location, 0);
 
     // A miss without a queue while the disk level is off is answered on the caller's thread at once.
     instance()->setUseDiskCaching(false);
     bool missed = false;
-    registry()->getDataFromGUID(
-        "g", "elsewhere", 1, kName, nullptr, nullptr, [&] { missed = true; }, nullptr);
+    EXPECT_TRUE(registry()->getDataFromGUID(
+        "g", "elsewhere", 1, kName, nullptr, nullptr, [&] { missed = true; }, nullptr));
     EXPECT_TRUE(missed);
     instance()->setUseDiskCaching(true);
 
@@ -200,7 +200,7 @@ TEST_F(ItemsTest, AFrozenCacheIgnoresAddsAndRemovalsButReadsAndClears)
     ASSERT_TRUE(registry()->freezeCache(kName, true));
     ASSERT_TRUE(registry()->addData(bytes(5), "g", "new", 3, kName));
     EXPECT_FALSE(registry()->containsItemWithGUID("g", "new", kName));
-    registry()->removeItemWithGUID("g", "k", kName);
+    EXPECT_TRUE(registry()->removeItemWithGUID("g", "k", kName));
     EXPECT_TRUE(registry()->removeSetWithGUID("g", kName));
     EXPECT_EQ(fetchData("g", "k").first, 0);
     ASSERT_TRUE(registry()->clearCache(kName));
@@ -212,7 +212,7 @@ TEST_F(ItemsTest, AFrozenCacheIgnoresAddsAndRemovalsButReadsAndClears)
     ASSERT_TRUE(registry()->addData(bytes(5), "g", "a", 3, kName));
     ASSERT_TRUE(registry()->addData(bytes(6), "g", "b", 3, kName));
     ASSERT_TRUE(registry()->addData(bytes(7), "h", "c", 3, kName));
-    registry()->removeItemWithGUID("g", "a", kName);
+    EXPECT_TRUE(registry()->removeItemWithGUID("g", "a", kName));
     EXPECT_FALSE(registry()->containsItemWithGUID("g", "a", kName));
     EXPECT_EQ(instance()->currentDiskCacheSize(), 13);
     EXPECT_TRUE(registry()->removeSetWithGUID("g", kName));

@@ -265,13 +265,13 @@ TEST_F(RegistryTest, HostileGuidsAndKeysTouchNothingOutsideTheCacheFolder)
         {"g", "/etc/x"},      {"g", "a/../../b"},
     };
     for (const auto& [guid, key] : hostile) {
-        registry()->addData(bytes(3), guid, key, 3, kName);
-        registry()->addDictionary(ns::Dictionary::create({{"a", ns::Value(1)}}), guid, key, 3, kName);
+        // Refused or not, what counts is that nothing outside the cache moves.
+        (void)registry()->addData(bytes(3), guid, key, 3, kName);
+        (void)registry()->addDictionary(ns::Dictionary::create({{"a", ns::Value(1)}}), guid, key, 3, kName);
         EXPECT_FALSE(registry()->containsItemWithGUID(guid, key, kName));
         EXPECT_FALSE(registry()->timestampForGUID(guid, key, kName).has_value());
         EXPECT_EQ(fetchData(guid, key).first, -1);
-        registry()->removeItemWithGUID(guid, key, kName);
-        // Refused or not, what counts is that nothing outside the cache moves.
+        (void)registry()->removeItemWithGUID(guid, key, kName);
         (void)registry()->removeSetWithGUID(guid, kName);
     }
     idle();

@@ -230,7 +230,7 @@ TEST_F(PushTest, EntryPointsCheckTheirArgumentsAndTellTheController)
 
     EXPECT_THROW(Xfer::pushComposite(composite, false, session, nullptr, 0, nullptr, [](bool, const ns::ErrorPtr&) {}),
                  ns::InvalidArgumentException);
-    EXPECT_THROW(Xfer::pushComposite(composite, false, session, 0, nullptr), ns::InternalInconsistencyException);
+    EXPECT_THROW((void)Xfer::pushComposite(composite, false, session, 0, nullptr), ns::InternalInconsistencyException);
     EXPECT_TRUE(session->log().empty());
 
     // The controller refuses the push at its start: the push fails as cancelled and sends no component.
