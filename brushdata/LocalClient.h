@@ -52,7 +52,7 @@ public:
 private:
     std::string brushesFolder() const { return dataDirectory_ + "/Brushes"; }
     std::string folderFor(const std::string& guid) const;
-    bool writeArchive(const std::string& guid, const std::string& path);
+    [[nodiscard]] bool writeArchive(const std::string& guid, const std::string& path);
 
     mutable std::recursive_mutex mutex_;
     std::string dataDirectory_;

@@ -84,7 +84,7 @@ public:
     // base / user / cloud / storage type.
     virtual std::string storagePathUser(const std::string& basePath, const std::string& userId) const = 0;
     // Moves an older layout's storage into place when needed; the error or nullptr.
-    virtual ns::ErrorPtr perhapsMoveStorage(const std::string& basePath, const std::string& userId) = 0;
+    [[nodiscard]] virtual ns::ErrorPtr perhapsMoveStorage(const std::string& basePath, const std::string& userId) = 0;
     // Deletes every other user's folder under the base path, and the older layout's storage.
     virtual void cleanStorage(const std::string& basePath, const std::string& userId) = 0;
 };

@@ -67,10 +67,10 @@ IdentityCredentials chooseIdentityCredentials(const std::string& bundleIdentifie
 class BasicApplicationCommands : public ApplicationCommandsImplementation {
 public:
     // Returns the error after presenting it; nothing else is set up then.
-    static ns::ErrorPtr setupModel(const std::string& storagePath);
+    [[nodiscard]] static ns::ErrorPtr setupModel(const std::string& storagePath);
     static void setupDLD();
     // The two set-up steps of initialising; tests of the launch replace them to keep their own model.
-    virtual ns::ErrorPtr setUpModel(const std::string& storagePath) { return setupModel(storagePath); }
+    [[nodiscard]] virtual ns::ErrorPtr setUpModel(const std::string& storagePath) { return setupModel(storagePath); }
     virtual void setUpLanguagePacks() { setupDLD(); }
 
     void initializeWithStoragePath(const std::string& storagePath, const TWKCommandResponderPtr& responder,

@@ -2,6 +2,7 @@
 
 #include "app/drawing/PageEditState.h"
 #include "engine/base/Fault.h"
+#include "platform/foundation/Log.h"
 
 AutoLayerContentsEditsGroup::AutoLayerContentsEditsGroup(std::shared_ptr<PageEditState> editState,
                                                          artwork::Layer* layer)
@@ -15,6 +16,10 @@ AutoLayerContentsEditsGroup::AutoLayerContentsEditsGroup(std::shared_ptr<PageEdi
 
 AutoLayerContentsEditsGroup::~AutoLayerContentsEditsGroup()
 {
-    if (editState_)
-        editState_->endEditing();
+    // A destructor cannot report: an edit that does not end is logged, and the page's next edit or save
+    // meets the state it left.
+    if (!editState_)
+        return;
+    if (ns::ErrorPtr error = editState_->endEditing())
+        ns::logWarning("Layer edit not ended: " + error->description());
 }

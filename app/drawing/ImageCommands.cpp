@@ -17,6 +17,7 @@
 #include "platform/graphics/ImageIO.h"
 #include "ui/market/VoruzaMarketAsset.h"
 #include "ui/photo/VoruzaPhotoAsset.h"
+#include "platform/foundation/Log.h"
 
 #include <exception>
 
@@ -58,7 +59,8 @@ void presentFailure(const ns::ErrorPtr& error, const char* message)
 // Runs one operation inside an edit of the layer. A refused edit arrives as an engine fault, which stays
 // here: it is the command's failure like any other.
 template <class F>
-ns::ErrorPtr inLayerEdit(const std::shared_ptr<PageEditState>& editState, artwork::Layer* layer, F&& operation)
+[[nodiscard]] ns::ErrorPtr inLayerEdit(const std::shared_ptr<PageEditState>& editState, artwork::Layer* layer,
+                                       F&& operation)
 {
     try {
         AutoLayerContentsEditsGroup edit(editState, layer);
@@ -237,14 +239,17 @@ void ImageCommands::addImage(const cg::Image& image, const std::optional<std::st
     if (!editState || image.isNull())
         return;
     const std::string name = newImageName();
-    // No caller presents what this reports, so a failure leaves the page as the operation left it.
-    inLayerEdit(editState, toLayer, [&]() -> ns::ErrorPtr {
+    // No caller presents what this reports, so a failure leaves the page as the operation left it; the log
+    // says why.
+    ns::ErrorPtr failure = inLayerEdit(editState, toLayer, [&]() -> ns::ErrorPtr {
         if (ns::ErrorPtr failure = ImageOperations::addImage(image, toLayer, andDestination, withTransform, name))
             return failure;
         selectAdded(*editState, toLayer);
         extractColorsForImage(image, name, originalImageName, false);
         return nullptr;
     });
+    if (failure)
+        ns::logWarning("Image " + name + " not added: " + failure->description());
 }
 
 void ImageCommands::setImageOpacity(double opacity)

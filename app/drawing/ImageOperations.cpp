@@ -99,7 +99,7 @@ geom::Vector<2, float> centre(const geom::Box<float>& box)
     return {(box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2};
 }
 
-template <class F> ns::ErrorPtr guarded(F&& f)
+template <class F> [[nodiscard]] ns::ErrorPtr guarded(F&& f)
 {
     try {
         f();
@@ -388,7 +388,9 @@ ns::ErrorPtr ImageOperations::continueTransformImage(cg::Point center, cg::Point
     auto editState = pageEditState();
     if (!state.image() || !editState || !editState->editInProgress())
         return nullptr;
-    editState->revertEditing();
+    // A step that cannot go back to the edit's start would pile this transform on the last one.
+    if (ns::ErrorPtr error = editState->revertEditing())
+        return error;
     return guarded([&] {
         const double snapped = snapAngle(angle, state.initialAngle(), kSnapStepDegrees, kSnapToleranceDegrees);
         const geom::Affinity<float> t = getTransform(center, offset, scale, snapped, state.image());
@@ -403,7 +405,9 @@ ns::ErrorPtr ImageOperations::endTransformImage()
     if (!editState || !editState->editInProgress())
         return nullptr;
     if (ns::ErrorPtr error = editState->endEditing()) {
-        editState->abortEditing();
+        // The end's failure is the one reported.
+        if (ns::ErrorPtr aborted = editState->abortEditing())
+            ns::logDebug("Image transform's edit not aborted: " + aborted->description());
         return error;
     }
     return nullptr;

@@ -26,8 +26,8 @@ public:
     static cg::Size maxImageSizePoints();
 
     // The caller has opened an edit of the layer. The rectangle is in page units.
-    static ns::ErrorPtr addImage(const cg::Image& image, artwork::Layer* layer, const cg::Rect& position,
-                                 const cg::AffineTransform& transform, const std::string& imageName);
+    [[nodiscard]] static ns::ErrorPtr addImage(const cg::Image& image, artwork::Layer* layer, const cg::Rect& position,
+                                               const cg::AffineTransform& transform, const std::string& imageName);
     static geom::Affinity<float> getImageTransform(const cg::Image& image, const geom::Box<float>& position,
                                                    const geom::Affinity<float>& fromTransform,
                                                    const geom::Box<float>& shapeRect);
@@ -38,16 +38,17 @@ public:
     static cg::Rect canvasViewBounds(const cg::AffineTransform& transform);
     static cg::Rect makeRectWithCenter(cg::Point center, cg::Size andSize);
 
-    static ns::ErrorPtr moveImage(graphics::ImageGraphic* image, artwork::Layer* fromLayer, artwork::Layer* toLayer);
-    static ns::ErrorPtr sendImageToBackground(graphics::ImageGraphic* image);
-    static ns::ErrorPtr sendImageToForeground(graphics::ImageGraphic* image);
-    static ns::ErrorPtr setOpacity(double opacity, graphics::ImageGraphic* image);
-    static ns::ErrorPtr deleteImage(graphics::ImageGraphic* image, artwork::Layer* layer);
+    [[nodiscard]] static ns::ErrorPtr moveImage(graphics::ImageGraphic* image, artwork::Layer* fromLayer,
+                                                artwork::Layer* toLayer);
+    [[nodiscard]] static ns::ErrorPtr sendImageToBackground(graphics::ImageGraphic* image);
+    [[nodiscard]] static ns::ErrorPtr sendImageToForeground(graphics::ImageGraphic* image);
+    [[nodiscard]] static ns::ErrorPtr setOpacity(double opacity, graphics::ImageGraphic* image);
+    [[nodiscard]] static ns::ErrorPtr deleteImage(graphics::ImageGraphic* image, artwork::Layer* layer);
     static std::string getImageComponentUrl(const graphics::ImageGraphic& image);
     // Empty for an image whose file is not one of the page's components.
     static std::string getImageComponentName(const graphics::ImageGraphic& image);
     static void removeImageComponentFromPage(const std::string& url);
-    static ns::ErrorPtr saveImageToPNGFile(const cg::Image& image, const std::string& filePath);
+    [[nodiscard]] static ns::ErrorPtr saveImageToPNGFile(const cg::Image& image, const std::string& filePath);
 
     static graphics::ImageGraphic* findTopImageOnLayer(artwork::Layer* layer);
     // Points and outset in page units.
@@ -56,9 +57,10 @@ public:
                                                              artwork::Layer* layer);
 
     // One gesture: a begin, any number of continue steps (each replacing the last) and an end.
-    static ns::ErrorPtr beginTransformImage(graphics::ImageGraphic* image, artwork::Layer* onLayer);
-    static ns::ErrorPtr continueTransformImage(cg::Point center, cg::Point offset, double scale, double angle);
-    static ns::ErrorPtr endTransformImage();
+    [[nodiscard]] static ns::ErrorPtr beginTransformImage(graphics::ImageGraphic* image, artwork::Layer* onLayer);
+    [[nodiscard]] static ns::ErrorPtr continueTransformImage(cg::Point center, cg::Point offset, double scale,
+                                                             double angle);
+    [[nodiscard]] static ns::ErrorPtr endTransformImage();
     static geom::Affinity<float> getTransform(cg::Point center, cg::Point offset, double scale, double angle,
                                               graphics::ImageGraphic* image);
     static float constrainTransformScale(float scale, const geom::Box<float>& bounds,

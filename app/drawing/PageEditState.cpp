@@ -19,7 +19,7 @@ artwork::Partition* partitionOf(artwork::Layer* layer)
 }
 
 // Engine failures come out of the journal as standard exceptions; the interface wants error objects.
-template <class F> ns::ErrorPtr guarded(F&& f)
+template <class F> [[nodiscard]] ns::ErrorPtr guarded(F&& f)
 {
     try {
         f();

@@ -103,19 +103,19 @@ public:
 
     // The page is loaded, no page task runs and no edit is open.
     bool editingIsAllowed() const;
-    ns::ErrorPtr beginEditing(artwork::Layer* layer, bool canUndo);
-    ns::ErrorPtr revertEditing();
-    ns::ErrorPtr endEditing();
-    ns::ErrorPtr abortEditing();
+    [[nodiscard]] ns::ErrorPtr beginEditing(artwork::Layer* layer, bool canUndo);
+    [[nodiscard]] ns::ErrorPtr revertEditing();
+    [[nodiscard]] ns::ErrorPtr endEditing();
+    [[nodiscard]] ns::ErrorPtr abortEditing();
 
-    static ns::ErrorPtr beginUndoGroup(artwork::Partition& partition, bool canUndo);
-    static ns::ErrorPtr revertUndoGroup(artwork::Partition& partition);
-    static ns::ErrorPtr endUndoGroup(artwork::Partition& partition);
-    static ns::ErrorPtr abortUndoGroup(artwork::Partition& partition);
+    [[nodiscard]] static ns::ErrorPtr beginUndoGroup(artwork::Partition& partition, bool canUndo);
+    [[nodiscard]] static ns::ErrorPtr revertUndoGroup(artwork::Partition& partition);
+    [[nodiscard]] static ns::ErrorPtr endUndoGroup(artwork::Partition& partition);
+    [[nodiscard]] static ns::ErrorPtr abortUndoGroup(artwork::Partition& partition);
 
     // One step of the user may be several journal steps: each stops only where the page can be shown.
-    ns::ErrorPtr undoChangesDrawingLayers(std::uint64_t count);
-    ns::ErrorPtr redoChangesDrawingLayers(std::uint64_t count);
+    [[nodiscard]] ns::ErrorPtr undoChangesDrawingLayers(std::uint64_t count);
+    [[nodiscard]] ns::ErrorPtr redoChangesDrawingLayers(std::uint64_t count);
     void updateUndoRedoCounts();
 
     // The width of the last sample of the drawing layer's last stroke.
@@ -129,7 +129,7 @@ public:
 
 private:
     int indexOfLayer(const artwork::Layer* layer) const;
-    ns::ErrorPtr closeEditing(bool abort);
+    [[nodiscard]] ns::ErrorPtr closeEditing(bool abort);
 
     std::shared_ptr<PageContents> contents_;
     std::unique_ptr<PageAnimator> animator_;

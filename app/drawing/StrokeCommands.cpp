@@ -35,6 +35,7 @@
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
 #include "platform/foundation/URL.h"
+#include "platform/foundation/Log.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -227,7 +228,8 @@ void StrokeCommands::addCurve(const std::vector<cg::Point>& points, int count, d
         s.strokeInterpreter->addCurve(timestamp, int(engine.size() / 3), engine.data(), sampleOf(strokeData));
     } catch (const std::exception& e) {
         edit->setIsStroking(false);
-        edit->abortEditing();
+        if (ns::ErrorPtr aborted = edit->abortEditing())
+            ns::logDebug("Stroke's edit not aborted: " + aborted->description());
         s.drawingPhase = ActiveStrokingState::NoStroke;
         s.layer = {};
         presentException(e);
@@ -450,7 +452,8 @@ void StrokeCommands::abortEditingLayer(artwork::Layer* layer, bool isTour)
     }
     if (auto edit = editState()) {
         edit->setIsStroking(false);
-        edit->abortEditing();
+        if (ns::ErrorPtr aborted = edit->abortEditing())
+            ns::logDebug("Stroke's edit not aborted: " + aborted->description());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Log.h"
 
 #include <cctype>
 #include <cmath>
@@ -161,8 +162,10 @@ void Dld::downloadResources()
     std::optional<ns::Date> modified;
     if (auto attributes = ns::FileManager::defaultManager()->attributesOfItemAtPath(pack))
         modified = attributes->modificationDate;
-    ns::ErrorPtr ignored; // the next check happens at the next call
-    downloader()->download(requestURL, temporaryPath, modified, &ignored);
+    ns::ErrorPtr error;
+    // Nobody waits for the pack: the next check, at the next call, tries again.
+    if (!downloader()->download(requestURL, temporaryPath, modified, &error))
+        ns::logDebug("Language pack not checked: " + (error ? error->description() : std::string()));
 }
 
 ns::DictionaryPtr Dld::readPack(const std::string& path)

@@ -40,8 +40,8 @@ public:
 
     // Starts the request; false and the error when it cannot start. Only https is fetched, except from the
     // loopback address.
-    bool download(const std::string& url, const std::string& path, const std::optional<ns::Date>& lastModified,
-                  ns::ErrorPtr* error);
+    [[nodiscard]] bool download(const std::string& url, const std::string& path,
+                                const std::optional<ns::Date>& lastModified, ns::ErrorPtr* error);
     // Stops a running request without any callback.
     void cancelCurrentConnection();
 

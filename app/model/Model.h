@@ -45,13 +45,13 @@ public:
     static std::string currentProjectVersionKey() { return "projectVersion"; }
 
     // Creates the user's context and keeps it prepared; may run on a background thread.
-    ns::ErrorPtr setupAssetContextForUserId(const std::optional<std::string>& userId,
-                                            const std::shared_ptr<VoruzaCloud>& cloud);
+    [[nodiscard]] ns::ErrorPtr setupAssetContextForUserId(const std::optional<std::string>& userId,
+                                                          const std::shared_ptr<VoruzaCloud>& cloud);
     // Installs the prepared context. Main thread.
     void assignAssetContext();
     // Switches to another user's or cloud's context and library facade; on error nothing changes.
-    ns::ErrorPtr updateAssetContextWithUserId(const std::optional<std::string>& userId,
-                                              const std::shared_ptr<VoruzaCloud>& cloud);
+    [[nodiscard]] ns::ErrorPtr updateAssetContextWithUserId(const std::optional<std::string>& userId,
+                                                            const std::shared_ptr<VoruzaCloud>& cloud);
     std::shared_ptr<TWKAnyCollectionAsset> rootCollection() const;
     void save();
 

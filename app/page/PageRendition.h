@@ -33,7 +33,7 @@ public:
     std::shared_ptr<const cg::Image> getImage();
     void setImage(std::shared_ptr<const cg::Image> image);
     // Stores an unsaved image as the page's thumbnail; the page asset's error, or nullptr.
-    ns::ErrorPtr saveImage();
+    [[nodiscard]] ns::ErrorPtr saveImage();
     // Drops an unsaved image; nothing when there is none.
     void revertImage(bool matchesContents);
     void documentWasRemoved();

@@ -11,12 +11,12 @@ class TWKProjectAsset;
 class ProjectOperations {
 public:
     // A new project of five pages, saved and uploaded, added to the project list just before the focused one.
-    static ns::ErrorPtr createProjectWithName(const std::string& name, bool asFocusedProject);
+    [[nodiscard]] static ns::ErrorPtr createProjectWithName(const std::string& name, bool asFocusedProject);
     // Records at least the first format version with brushes, then saves (and with syncNow uploads).
-    static ns::ErrorPtr saveProject(const std::shared_ptr<TWKProjectAsset>& project, bool syncNow);
+    [[nodiscard]] static ns::ErrorPtr saveProject(const std::shared_ptr<TWKProjectAsset>& project, bool syncNow);
     // NO for an invalid name without setting an error.
-    static bool renameProject(const std::shared_ptr<TWKProjectAsset>& project, const std::string& newName,
-                              ns::ErrorPtr* error);
+    [[nodiscard]] static bool renameProject(const std::shared_ptr<TWKProjectAsset>& project, const std::string& newName,
+                                            ns::ErrorPtr* error);
     // Rejects control characters, DEL and any of " * / : < > ? \ (tested as UTF-16 code units).
     static bool isValidName(const std::string& name);
 };

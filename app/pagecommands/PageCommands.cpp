@@ -147,9 +147,15 @@ void PageCommands::openPageWithGuid(const std::string& guid, bool async)
         return;
     if (model->appData())
         model->appData()->save();
-    load(page);
+    if (ns::ErrorPtr error = load(page)) {
+        // Contents that cannot be made open no page: the user hears why and stays where they were,
+        // rather than in a drawing mode with nothing to draw on.
+        presentError(error);
+        return;
+    }
     setMode(5);
-    fetchAsync(async);
+    if (ns::ErrorPtr error = fetchAsync(async))
+        presentError(error);
 }
 
 void PageCommands::closePage(bool async)

@@ -17,9 +17,9 @@ public:
     static void openPageWithGuid(const std::string& guid, bool async);
     static void closePage(bool async);
     // Installs fresh contents for the page; the engine's failure, or nullptr.
-    static ns::ErrorPtr load(const std::shared_ptr<TWKDocumentAsset>& page);
+    [[nodiscard]] static ns::ErrorPtr load(const std::shared_ptr<TWKDocumentAsset>& page);
     static void unload();
-    static ns::ErrorPtr fetchAsync(bool async);
+    [[nodiscard]] static ns::ErrorPtr fetchAsync(bool async);
     static void saveAsync(bool async, bool closing);
     static void createPage(const std::string& name);
     static void removePagesWithGuids(const std::vector<std::string>& guids);

@@ -5,6 +5,7 @@
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/security/Digest.h"
+#include "platform/foundation/Log.h"
 
 #include <optional>
 
@@ -73,9 +74,11 @@ void VoruzaClipboardCacheService::requestThumbnailWithPen(
     if (!dataService)
         return;
     auto store = [requestId, completed](const ns::Data& data) {
-        if (auto name = penCacheName())
-            VoruzaCommonCache::sharedCache()->addData(data, createCacheGUID(requestId),
-                                                      std::string(kCacheTypeThumbnail), kOptions, *name);
+        // A thumbnail that is not cached is fetched again next time.
+        if (auto name = penCacheName();
+            name && !VoruzaCommonCache::sharedCache()->addData(data, createCacheGUID(requestId),
+                                                               std::string(kCacheTypeThumbnail), kOptions, *name))
+            ns::logDebug("Clipboard thumbnail " + requestId + " not cached: no cache " + *name);
         if (completed)
             completed(data);
     };
@@ -87,7 +90,8 @@ void VoruzaClipboardCacheService::requestThumbnailWithPen(
 
 void VoruzaClipboardCacheService::removeItem(const std::string& requestId)
 {
-    if (auto name = penCacheName())
-        VoruzaCommonCache::sharedCache()->removeItemWithGUID(createCacheGUID(requestId),
-                                                             std::string(kCacheTypeThumbnail), *name);
+    // With no cache of that name there is nothing to remove.
+    if (auto name = penCacheName(); name && !VoruzaCommonCache::sharedCache()->removeItemWithGUID(
+                                                createCacheGUID(requestId), std::string(kCacheTypeThumbnail), *name))
+        ns::logDebug("Clipboard thumbnail " + requestId + " not removed: no cache " + *name);
 }

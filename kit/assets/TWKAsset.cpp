@@ -5,6 +5,13 @@
 #include "kit/assets/TWKCollectionAsset.h"
 #include "platform/data/ManagedObjectContext.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
+
+void twk::logFailure(const ns::ErrorPtr& error, const std::string& step)
+{
+    if (error)
+        ns::logWarning(step + " failed: " + error->description());
+}
 
 const char* const kTWKAssetAddedNotification = "TWKAssetAddedToCollectionNotification";
 const char* const kTWKAssetRemovedNotification = "TWKAssetRemovedFromCollectionNotification";
@@ -118,7 +125,7 @@ void TWKAsset::deleteAsset()
     if (context) {
         if (auto row = context->fetchAssetManagedObject(guid_)) {
             context->cacheContext()->deleteObject(row);
-            context->saveCache();
+            twk::logFailure(context->saveCache(), "Saving the asset cache after deleting " + guid_);
         }
     }
     if (auto folder = folderPath(); folder && ns::FileManager::defaultManager()->fileExistsAtPath(*folder))

@@ -25,6 +25,12 @@ extern const char* const kTWKAssetDstIndexKey;
 extern const char* const kTWKAssetModelErrorDomain;
 extern const char* const kTWKQJStorageCollectionType;
 
+namespace twk {
+// For a step whose failure has no caller to reach (a notification's handler, a clean-up after another
+// failure): a warning naming the step and the error, nothing when `error` is null.
+void logFailure(const ns::ErrorPtr& error, const std::string& step);
+} // namespace twk
+
 // A record of the store: a folder named by its GUID under the folder of its kind, holding its document,
 // and a row of the context's cache with its GUID, date, type and parent. Saving writes the folder, the
 // document, the row and the cache, in that order.
@@ -57,15 +63,15 @@ public:
     std::shared_ptr<ns::ManagedObject> parentAsset() const;
     std::shared_ptr<TWKCollectionAsset> parentCollection() const;
 
-    ns::ErrorPtr save();
-    ns::ErrorPtr revert() { return readManifestFromDisk(); }
+    [[nodiscard]] ns::ErrorPtr save();
+    [[nodiscard]] ns::ErrorPtr revert() { return readManifestFromDisk(); }
     // The asset's row, made when there is none; nothing is saved here.
     virtual std::shared_ptr<ns::ManagedObject> commitToCache();
     virtual void deleteAsset();
     virtual void removedFromParentAsset();
 
-    virtual ns::ErrorPtr writeManifestToDisk() { return nullptr; }
-    virtual ns::ErrorPtr readManifestFromDisk() { return nullptr; }
+    [[nodiscard]] virtual ns::ErrorPtr writeManifestToDisk() { return nullptr; }
+    [[nodiscard]] virtual ns::ErrorPtr readManifestFromDisk() { return nullptr; }
     // The folder that holds the assets of this kind; none for the base.
     virtual std::optional<std::string> persistentFilePath() const { return std::nullopt; }
     // The asset's own folder: its GUID inside persistentFilePath.

@@ -89,13 +89,13 @@ public:
                  const std::string& appName, const std::weak_ptr<TWKAssetContextDelegate>& delegate);
     ~TWKAssetContext() override;
 
-    ns::ErrorPtr initializeContext();
+    [[nodiscard]] ns::ErrorPtr initializeContext();
     static bool storageRequiresConversion(const std::string& rootPath);
     bool storeAtPathIsCompatible(const std::string& cachePath) const;
     std::optional<std::string> readRootInfo(bool* storageScheme) const;
-    ns::ErrorPtr convertStorageScheme();
-    ns::ErrorPtr readAllAssetsWithRootGUID(const std::optional<std::string>& rootGuid);
-    ns::ErrorPtr saveRootCollectionGUID();
+    [[nodiscard]] ns::ErrorPtr convertStorageScheme();
+    [[nodiscard]] ns::ErrorPtr readAllAssetsWithRootGUID(const std::optional<std::string>& rootGuid);
+    [[nodiscard]] ns::ErrorPtr saveRootCollectionGUID();
 
     std::shared_ptr<TWKCollectionAsset> createCollection(const std::string& guid);
     std::shared_ptr<TWKProjectAsset> createProject(const std::string& guid);
@@ -112,7 +112,7 @@ public:
     std::uint64_t scheduleUploadsCount() const { return scheduleUploadsCount_; }
     // Each request to refresh the sync group and start the waiting transfers is counted.
     std::uint64_t updateAssetsCount() const { return updateAssetsCount_; }
-    ns::ErrorPtr saveCache();
+    [[nodiscard]] ns::ErrorPtr saveCache();
 
     std::optional<ns::Date> parseDate(const std::optional<std::string>& text) const;
     std::optional<std::string> dateToString(const std::optional<ns::Date>& date) const;

@@ -113,7 +113,7 @@ void TWKAssetContext::processDeletion(const std::string& guid)
         // a pulled branch left behind is replaced by the next pull
         (void)composite->discardPulledBranchWithError(nullptr);
         project->commitToCache();
-        saveCache();
+        twk::logFailure(saveCache(), "Saving the asset cache after a failed deletion");
         return;
     }
     if (auto delegate = this->delegate())
@@ -154,7 +154,7 @@ void TWKAssetContext::updateAsset(const std::shared_ptr<TWKProjectAsset>& projec
 {
     if (!project || !project->dcxComposite())
         return;
-    project->revert();
+    twk::logFailure(project->revert(), "Reverting " + project->guid() + " before its update");
     auto composite = project->dcxComposite();
     auto pulled = composite->pulled();
     bool deleted =
@@ -182,7 +182,7 @@ void TWKAssetContext::updateDeletedAssset(const std::shared_ptr<TWKProjectAsset>
             failed = true;
         } else if (parent && parent->updateGuid(oldGuid, newGuid)) {
             failed = true;
-            project->updateGuid(oldGuid);
+            twk::logFailure(project->updateGuid(oldGuid), "Restoring the id " + oldGuid);
         }
         if (failed) {
             logSync("Error migrating project from id %@ to id %@", {oldGuid, newGuid});
@@ -197,7 +197,7 @@ void TWKAssetContext::updateDeletedAssset(const std::shared_ptr<TWKProjectAsset>
     }
     logSync("Deleting local asset files for project %@, id: %@", {project->name(), project->guid()});
     if (parent)
-        parent->removeAsset(project);
+        twk::logFailure(parent->removeAsset(project), "Removing the deleted project " + project->guid());
     else
         project->deleteAsset();
 }
@@ -235,9 +235,10 @@ void TWKAssetContext::updateModifiedAsset(const std::shared_ptr<TWKProjectAsset>
     if (!error) {
         // a pushed branch left behind is replaced by the next push
         (void)dcxComposite->discardPushedBranchWithError(nullptr);
-        project->revert();
+        twk::logFailure(project->revert(), "Reverting the merged project " + project->guid());
         if (isDeletedState(state) && rootCollection_)
-            rootCollection_->addAsset(project, rootCollection_->assetCount());
+            twk::logFailure(rootCollection_->addAsset(project, rootCollection_->assetCount()),
+                            "Restoring the project " + project->guid());
     } else {
         // a pulled branch left behind is replaced by the next pull
         (void)dcxComposite->discardPulledBranchWithError(nullptr);
@@ -257,8 +258,9 @@ void TWKAssetContext::createAssetWithComposite(const std::shared_ptr<VoruzaDCXCo
     if (!project)
         return;
     project->commitToCache();
-    saveCache();
+    twk::logFailure(saveCache(), "Saving the asset cache after acquiring " + project->guid());
     assetAcquired(project);
     if (rootCollection_)
-        rootCollection_->addAsset(project, rootCollection_->assetCount());
+        twk::logFailure(rootCollection_->addAsset(project, rootCollection_->assetCount()),
+                        "Adding the acquired project " + project->guid());
 }

@@ -291,7 +291,7 @@ void TWKAssetContext::downloadCompleted(const PullResult& result)
                 // a pulled branch left behind is replaced by the next pull
                 (void)result.dcxComposite->discardPulledBranchWithError(nullptr);
             project->commitToCache();
-            saveCache();
+            twk::logFailure(saveCache(), "Saving the asset cache after a download");
         } else {
             if (delegate)
                 delegate->TWKAssetContextDownloadedBytes(*handle, twk::recordPulledData(result.dcxComposite, false));

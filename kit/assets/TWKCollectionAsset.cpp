@@ -93,7 +93,7 @@ ns::ErrorPtr TWKCollectionAsset::addAsset(const std::shared_ptr<TWKAsset>& asset
     }
     // The save gave the asset its new parent row, so the old collection's removal leaves it alive.
     if (previous && previous.get() != this)
-        previous->removeAsset(asset);
+        twk::logFailure(previous->removeAsset(asset), "Removing " + asset->guid() + " from its old collection");
     post(kTWKAssetAddedNotification, ns::Dictionary::create({{kTWKAssetIndexKey, ns::Value(std::uint64_t(index))}}));
     changed();
     return nullptr;
@@ -319,6 +319,6 @@ void TWKCollectionAsset::deleteAsset()
     auto children = assets_;
     for (auto& guid : children)
         if (auto child = context ? context->fetchAsset(guid) : nullptr)
-            removeAsset(child);
+            twk::logFailure(removeAsset(child), "Removing " + guid + " from a deleted collection");
     TWKAsset::deleteAsset();
 }

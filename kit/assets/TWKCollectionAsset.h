@@ -29,10 +29,10 @@ public:
     std::shared_ptr<TWKAsset> assetWithGuid(const std::string& guid) const;
     std::int64_t indexOfAsset(const std::shared_ptr<TWKAsset>& asset) const;
 
-    ns::ErrorPtr addAsset(const std::shared_ptr<TWKAsset>& asset, std::int64_t atIndex);
-    ns::ErrorPtr removeAsset(const std::shared_ptr<TWKAsset>& asset);
-    ns::ErrorPtr moveAssetAtIndex(std::int64_t from, std::int64_t toIndex);
-    ns::ErrorPtr updateGuid(const std::string& oldGuid, const std::string& toGuid);
+    [[nodiscard]] ns::ErrorPtr addAsset(const std::shared_ptr<TWKAsset>& asset, std::int64_t atIndex);
+    [[nodiscard]] ns::ErrorPtr removeAsset(const std::shared_ptr<TWKAsset>& asset);
+    [[nodiscard]] ns::ErrorPtr moveAssetAtIndex(std::int64_t from, std::int64_t toIndex);
+    [[nodiscard]] ns::ErrorPtr updateGuid(const std::string& oldGuid, const std::string& toGuid);
 
     bool sortedByCreationDate() const { return sortedByCreationDate_; }
     // Errors are not reported: on failure the list and the flag stay as they were.
@@ -44,12 +44,12 @@ public:
     }
 
     bool isCollectionInParentChain(const std::shared_ptr<TWKCollectionAsset>& collection) const;
-    ns::ErrorPtr sortChildAssets();
+    [[nodiscard]] ns::ErrorPtr sortChildAssets();
     std::int64_t indexToInsert(const std::shared_ptr<TWKAsset>& asset) const;
 
     std::optional<std::string> persistentFilePath() const override;
-    ns::ErrorPtr writeManifestToDisk() override;
-    ns::ErrorPtr readManifestFromDisk() override;
+    [[nodiscard]] ns::ErrorPtr writeManifestToDisk() override;
+    [[nodiscard]] ns::ErrorPtr readManifestFromDisk() override;
     std::shared_ptr<ns::ManagedObject> commitToCache() override;
     void deleteAsset() override;
 

@@ -40,7 +40,7 @@ public:
     void removeAllComponents();
     std::string componentDirectory() const;
 
-    ns::ErrorPtr setThumbnail(const cg::Image* image);
+    [[nodiscard]] ns::ErrorPtr setThumbnail(const cg::Image* image);
     // The thumbnail from bytes already encoded as PNG.
     [[nodiscard]] ns::ErrorPtr setThumbnailPNG(const std::vector<std::uint8_t>& png);
     std::optional<cg::Image> getThumbnail() const;

@@ -120,10 +120,10 @@ public:
     void removeAllComponents() { removeAllComponentsForGuid(guid()); }
 
     // Thumbnails: PNG files as the component "thumbnail" with the relationship "rendition".
-    ns::ErrorPtr setThumbnail(const cg::Image* image);
+    [[nodiscard]] ns::ErrorPtr setThumbnail(const cg::Image* image);
     std::optional<cg::Image> getThumbnail() const;
     std::optional<std::string> getThumbnailFilePath() const;
-    ns::ErrorPtr setThumbnail(const cg::Image* image, const std::string& forGuid);
+    [[nodiscard]] ns::ErrorPtr setThumbnail(const cg::Image* image, const std::string& forGuid);
     // The same with the image already encoded as PNG, for a thumbnail stored again and again.
     [[nodiscard]] ns::ErrorPtr setThumbnailPNG(const std::vector<std::uint8_t>& png, const std::string& forGuid);
     std::optional<cg::Image> getThumbnail(const std::string& forGuid) const;
@@ -141,13 +141,13 @@ public:
 
     // Saving and reading.
     std::optional<std::string> persistentFilePath() const override;
-    ns::ErrorPtr writeManifestToDisk() override;
-    ns::ErrorPtr readManifestFromDisk() override;
+    [[nodiscard]] ns::ErrorPtr writeManifestToDisk() override;
+    [[nodiscard]] ns::ErrorPtr readManifestFromDisk() override;
     std::shared_ptr<ns::ManagedObject> commitToCache() override;
-    ns::ErrorPtr save() { return saveAndSyncNow(true); }
-    ns::ErrorPtr saveAndSyncNow(bool syncNow);
-    ns::ErrorPtr revert();
-    ns::ErrorPtr commitImport();
+    [[nodiscard]] ns::ErrorPtr save() { return saveAndSyncNow(true); }
+    [[nodiscard]] ns::ErrorPtr saveAndSyncNow(bool syncNow);
+    [[nodiscard]] ns::ErrorPtr revert();
+    [[nodiscard]] ns::ErrorPtr commitImport();
 
     // Local changes to push: the committed state is present and not "unmodified"; never for a local-only project.
     bool requiresUploadToCloud() const;
@@ -163,7 +163,7 @@ public:
     void projectMerged();
     void resetBinding();
     // Renames the folder, the composite and the project; on failure every one of them is rolled back.
-    ns::ErrorPtr updateGuid(const std::string& newGuid);
+    [[nodiscard]] ns::ErrorPtr updateGuid(const std::string& newGuid);
     void removedFromParentAsset() override;
 
     // Brings the branches of a merge onto one naming scheme; returns the base branch to merge against.

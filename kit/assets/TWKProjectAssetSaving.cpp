@@ -190,7 +190,7 @@ void TWKProjectAsset::uploadCompletedWithError(const ns::ErrorPtr& error)
         updateAllComponentsFromDCX();
         commitToCache();
         if (auto context = this->context())
-            context->saveCache();
+            twk::logFailure(context->saveCache(), "Saving the asset cache after a push of " + guid());
     } else {
         // a pushed branch left behind is replaced by the next push
         (void)dcxComposite_->discardPushedBranchWithError(nullptr);
@@ -234,7 +234,7 @@ void TWKProjectAsset::downloadCompletedWithError(const ns::ErrorPtr& error)
                 ns::logWarning("Download-complete marker not written in " + *folder);
         commitToCache();
         if (auto context = this->context())
-            context->saveCache();
+            twk::logFailure(context->saveCache(), "Saving the asset cache after a download of " + guid());
     }
     downloadingComposite_ = false;
 }
@@ -246,7 +246,7 @@ void TWKProjectAsset::projectMerged()
             ns::path::appendingComponent(*folder, kDownloadCompleteMarker));
     commitToCache();
     if (auto context = this->context())
-        context->saveCache();
+        twk::logFailure(context->saveCache(), "Saving the asset cache after a merge of " + guid());
     setProjectMergedCount(projectMergedCount_ + 1);
 }
 
@@ -265,7 +265,8 @@ void TWKProjectAsset::removedFromParentAsset()
         return;
     if (dcxComposite_ && (dcxComposite_->isBound() || uploadingComposite_)) {
         dcxComposite_->current()->markCompositeForDeletion();
-        save();
+        // Unsaved, the mark is lost and the project stays on both sides: the next removal tries again.
+        twk::logFailure(save(), "Saving the deletion mark of " + guid());
         return;
     }
     deleteAsset();
@@ -327,9 +328,9 @@ ns::ErrorPtr TWKProjectAsset::updateGuid(const std::string& newGuid)
         components_[oldGuid] = std::move(entry->second);
         components_.erase(newGuid);
     }
-    revert();
+    twk::logFailure(revert(), "Reverting " + oldGuid + " after a failed id change");
     row->setValue(oldGuid, TWKAssetContext::GUID_ATTRIBUTE());
-    context->saveCache();
+    twk::logFailure(context->saveCache(), "Saving the asset cache after a failed id change");
     return error;
 }
 

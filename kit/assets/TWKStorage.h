@@ -21,7 +21,7 @@ public:
     const std::string& storageType() const { return storageType_; }
     std::string storagePathUser(const std::string& base, const std::string& userId) const;
     std::string legacyStoragePathUser(const std::string& base, const std::string& userId) const;
-    ns::ErrorPtr perhapsMoveStorage(const std::string& base, const std::string& userId);
+    [[nodiscard]] ns::ErrorPtr perhapsMoveStorage(const std::string& base, const std::string& userId);
     void cleanStorage(const std::string& base, const std::string& userId);
     void cleanCurrentStorage(const std::string& base, const std::string& userId);
     void cleanLegacyStorage(const std::string& base);

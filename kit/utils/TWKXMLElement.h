@@ -64,7 +64,7 @@ class TWKXMLDocumentGenerator {
 public:
     static void generateOutput(ns::Data& data, const TWKXMLElement& root);
     // One plain (not atomic) write; the write's error, or none.
-    static ns::ErrorPtr generateOutputToFile(const std::string& path, const TWKXMLElement& root);
+    [[nodiscard]] static ns::ErrorPtr generateOutputToFile(const std::string& path, const TWKXMLElement& root);
 
     explicit TWKXMLDocumentGenerator(ns::Data& data) : data_(data) {}
     ns::Data& data() { return data_; }

@@ -23,16 +23,16 @@ public:
 
     static std::shared_ptr<TWKZipArchiver> zipArchiver();
 
-    ns::ErrorPtr open(const std::string& archivePath);
-    ns::ErrorPtr close();
-    ns::ErrorPtr putStoredEntry(const std::string& name, const ns::Data& data);
-    ns::ErrorPtr putDeflatedEntry(const std::string& name);
-    ns::ErrorPtr closeEntry();
-    ns::ErrorPtr writeFile(const std::string& path);
-    ns::ErrorPtr writeData(const ns::Data& data);
-    ns::ErrorPtr addItem(const std::string& path, const std::string& name);
-    ns::ErrorPtr addFile(const std::string& path, const std::string& name);
-    ns::ErrorPtr addDirectory(const std::string& path, const std::string& name);
+    [[nodiscard]] ns::ErrorPtr open(const std::string& archivePath);
+    [[nodiscard]] ns::ErrorPtr close();
+    [[nodiscard]] ns::ErrorPtr putStoredEntry(const std::string& name, const ns::Data& data);
+    [[nodiscard]] ns::ErrorPtr putDeflatedEntry(const std::string& name);
+    [[nodiscard]] ns::ErrorPtr closeEntry();
+    [[nodiscard]] ns::ErrorPtr writeFile(const std::string& path);
+    [[nodiscard]] ns::ErrorPtr writeData(const ns::Data& data);
+    [[nodiscard]] ns::ErrorPtr addItem(const std::string& path, const std::string& name);
+    [[nodiscard]] ns::ErrorPtr addFile(const std::string& path, const std::string& name);
+    [[nodiscard]] ns::ErrorPtr addDirectory(const std::string& path, const std::string& name);
 
     int compressionLevel() const { return compressionLevel_; }
     void setCompressionLevel(int level) { compressionLevel_ = level; }

@@ -156,7 +156,7 @@ public:
     void Abandon();
 
 private:
-    bool commit();
+    [[nodiscard]] bool commit();
 
     std::string path_;
     std::string temporaryPath_;

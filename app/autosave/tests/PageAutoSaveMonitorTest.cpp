@@ -208,8 +208,8 @@ TEST_F(PageStoreTest, TheManagerMonitorsOnlyWhileStartedAndReadsOnlyDictionaries
     EXPECT_EQ(manager->backUpPath(), backups());
     EXPECT_FALSE(manager->getBackups());
     fs::create_directories(backups());
-    ns::PropertyListSerialization::writePropertyList(ns::Array::create({1, 2}), backups() + "/autosaved.plist",
-                                                     ns::PropertyListFormat::XML);
+    EXPECT_TRUE(ns::PropertyListSerialization::writePropertyList(
+        ns::Array::create({1, 2}), backups() + "/autosaved.plist", ns::PropertyListFormat::XML));
     EXPECT_FALSE(manager->getBackups()) << "an array is no backup";
     std::ofstream(backups() + "/autosaved.plist") << "not a property list";
     EXPECT_FALSE(manager->getBackups());

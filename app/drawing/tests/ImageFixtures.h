@@ -68,11 +68,11 @@ inline cg::AffineTransform pageFillingView()
 // A figure added the way the stroke commands add one, in an edit of its own.
 inline void drawFigure(PageEditState& editState, artwork::Layer& layer, const shapes::Figure& figure)
 {
-    editState.beginEditing(&layer, false);
+    EXPECT_EQ(editState.beginEditing(&layer, false), nullptr);
     auto graphic = graphics::FigureGraphic::create(layer.collective());
     graphic->setFigure(figure);
     layer.addChild(*graphic);
-    editState.endEditing();
+    EXPECT_EQ(editState.endEditing(), nullptr);
 }
 
 inline void writePng(const cg::Image& image, const std::string& name)

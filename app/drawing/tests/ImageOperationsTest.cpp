@@ -121,11 +121,11 @@ TEST_F(ImagePageTest, AddImageWritesAnUprightPngComponentAndPlacesItOnTop)
     artwork::Layer& background = layer(0);
     {
         SCOPED_TRACE("a 100 by 100 picture centred on the target");
-        editState->beginEditing(&background, false);
+        EXPECT_EQ(editState->beginEditing(&background, false), nullptr);
         ASSERT_EQ(ImageOperations::addImage(solid(100, 100, 0xC03020), &background, {-76.8, -76.8, 153.6, 153.6},
                                             cg::AffineTransform::identity(), "imageA.png"),
                   nullptr);
-        editState->endEditing();
+        EXPECT_EQ(editState->endEditing(), nullptr);
         auto component = document->getComponent("imageA.png");
         ASSERT_TRUE(component && component->filePath());
         EXPECT_EQ(component->mimetype(), "image/png");
@@ -150,11 +150,11 @@ TEST_F(ImagePageTest, AddImageWritesAnUprightPngComponentAndPlacesItOnTop)
             for (int x = 0; x < 4; ++x)
                 std::copy_n("\xff\x00\x00\xff", 4, pixels.mutableData() + (y * 40 + x) * 4);
         const cg::Image turned = pixels.withScale(1, cg::ImageOrientation::Right);
-        editState->beginEditing(&background, false);
+        EXPECT_EQ(editState->beginEditing(&background, false), nullptr);
         ASSERT_EQ(ImageOperations::addImage(turned, &background, {0, 0, 20, 40}, cg::AffineTransform::identity(),
                                             "imageB.png"),
                   nullptr);
-        editState->endEditing();
+        EXPECT_EQ(editState->endEditing(), nullptr);
         const auto png = cg::testing::PngPixels::read(*document->getComponent("imageB.png")->filePath());
         ASSERT_EQ(png.width, 20);
         ASSERT_EQ(png.height, 40);
@@ -172,11 +172,11 @@ TEST_F(ImagePageTest, AddImageWritesAnUprightPngComponentAndPlacesItOnTop)
         SCOPED_TRACE("a layer with other graphics gets the component but no image");
         artwork::Layer& drawing = layer(1);
         drawFigure(*editState, drawing, drawing_testing::penLine(0, 0, 10, 10));
-        editState->beginEditing(&drawing, false);
+        EXPECT_EQ(editState->beginEditing(&drawing, false), nullptr);
         EXPECT_EQ(ImageOperations::addImage(solid(10, 10, 0), &drawing, {0, 0, 10, 10}, cg::AffineTransform::identity(),
                                             "imageC.png"),
                   nullptr);
-        editState->endEditing();
+        EXPECT_EQ(editState->endEditing(), nullptr);
         EXPECT_EQ(drawing.numChildren(), 1u);
         EXPECT_TRUE(document->getComponent("imageC.png"));
     }
@@ -186,10 +186,10 @@ TEST_F(ImagePageTest, MovingStackingAndOpacity)
 {
     artwork::Layer& background = layer(0);
     artwork::Layer& foreground = layer(2);
-    editState->beginEditing(&background, false);
+    EXPECT_EQ(editState->beginEditing(&background, false), nullptr);
     auto* a = place(background, 10, 10, at(0, 0));
     auto* b = place(background, 10, 10, at(20, 0));
-    editState->endEditing();
+    EXPECT_EQ(editState->endEditing(), nullptr);
 
     auto order = [](artwork::Layer& l) {
         std::vector<const graphics::Graphic*> out;
@@ -197,7 +197,7 @@ TEST_F(ImagePageTest, MovingStackingAndOpacity)
             out.push_back(child.get());
         return out;
     };
-    editState->beginEditing(&background, false);
+    EXPECT_EQ(editState->beginEditing(&background, false), nullptr);
     EXPECT_EQ(ImageOperations::moveImage(b, &background, &background), nullptr);
     EXPECT_EQ(order(background), (std::vector<const graphics::Graphic*>{a, b})) << "already on top";
     EXPECT_EQ(ImageOperations::moveImage(a, &background, &background), nullptr);
@@ -205,14 +205,14 @@ TEST_F(ImagePageTest, MovingStackingAndOpacity)
     EXPECT_EQ(ImageOperations::sendImageToBackground(a), nullptr);
     EXPECT_EQ(order(background), (std::vector<const graphics::Graphic*>{b, a})) << "not in the foreground: stays";
     EXPECT_EQ(ImageOperations::sendImageToForeground(b), nullptr);
-    editState->endEditing();
+    EXPECT_EQ(editState->endEditing(), nullptr);
     EXPECT_EQ(order(background), (std::vector<const graphics::Graphic*>{a}));
     EXPECT_EQ(order(foreground), (std::vector<const graphics::Graphic*>{b}));
     EXPECT_EQ(b->parent(), &foreground);
 
-    editState->beginEditing(&background, false);
+    EXPECT_EQ(editState->beginEditing(&background, false), nullptr);
     EXPECT_EQ(ImageOperations::setOpacity(0.25, a), nullptr);
-    editState->endEditing();
+    EXPECT_EQ(editState->endEditing(), nullptr);
     EXPECT_FLOAT_EQ(a->opacity(), 0.25f);
     EXPECT_EQ(journalBack(background), 0) << "image edits leave no undo step";
 }
@@ -247,10 +247,10 @@ TEST_F(ImagePageTest, DeleteRemovesOnlyThePlacedImagesOwnComponent)
     artwork::Layer& background = layer(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        editState->beginEditing(&background, false);
+        EXPECT_EQ(editState->beginEditing(&background, false), nullptr);
         auto* image = place(background, 4, 4, at(0, 0), c.url, c.path);
         EXPECT_EQ(ImageOperations::deleteImage(image, &background), nullptr);
-        editState->endEditing();
+        EXPECT_EQ(editState->endEditing(), nullptr);
         EXPECT_EQ(background.numChildren(), 0u);
         std::vector<std::string> left = document->allComponentNames();
         std::sort(left.begin(), left.end());
@@ -258,10 +258,10 @@ TEST_F(ImagePageTest, DeleteRemovesOnlyThePlacedImagesOwnComponent)
     }
     {
         SCOPED_TRACE("an image of another layer is left alone with its component");
-        editState->beginEditing(&layer(2), false);
+        EXPECT_EQ(editState->beginEditing(&layer(2), false), nullptr);
         auto* image = place(layer(2), 4, 4, at(0, 0), "/component/imageB.png");
         EXPECT_EQ(ImageOperations::deleteImage(image, &background), nullptr);
-        editState->endEditing();
+        EXPECT_EQ(editState->endEditing(), nullptr);
         EXPECT_EQ(layer(2).numChildren(), 1u);
         EXPECT_TRUE(document->getComponent("imageB.png"));
     }
@@ -270,11 +270,11 @@ TEST_F(ImagePageTest, DeleteRemovesOnlyThePlacedImagesOwnComponent)
 TEST_F(ImagePageTest, HitTestsFindTheTopImage)
 {
     artwork::Layer& background = layer(0);
-    editState->beginEditing(&background, false);
+    EXPECT_EQ(editState->beginEditing(&background, false), nullptr);
     // Two 100-unit squares overlapping from x 60 to 100.
     auto* low = place(background, 100, 100, at(0, 0));
     auto* high = place(background, 100, 100, at(60, 0));
-    editState->endEditing();
+    EXPECT_EQ(editState->endEditing(), nullptr);
 
     EXPECT_EQ(ImageOperations::findTopImageOnLayer(&background), high);
     EXPECT_EQ(ImageOperations::findTopImageOnLayer(&layer(2)), nullptr) << "empty";
@@ -308,9 +308,9 @@ TEST_F(ImagePageTest, HitTestsFindTheTopImage)
 
 TEST_F(ImagePageTest, ImageEditingModeSelectsTheTopImageForegroundLayerFirst)
 {
-    editState->beginEditing(&layer(0), false);
+    EXPECT_EQ(editState->beginEditing(&layer(0), false), nullptr);
     auto* behind = place(layer(0), 100, 100, at(0, 0));
-    editState->endEditing();
+    EXPECT_EQ(editState->endEditing(), nullptr);
 
     AppModeCommands::setAppMode(6);
     EXPECT_EQ(model->appMode(), 6);
@@ -330,9 +330,9 @@ TEST_F(ImagePageTest, ImageEditingModeSelectsTheTopImageForegroundLayerFirst)
     EXPECT_EQ(editState->selectedImage(), nullptr) << "leaving image editing clears it";
     EXPECT_EQ(editState->selectedImageLayer(), nullptr);
 
-    editState->beginEditing(&layer(2), false);
+    EXPECT_EQ(editState->beginEditing(&layer(2), false), nullptr);
     auto* front = place(layer(2), 100, 100, at(300, 0));
-    editState->endEditing();
+    EXPECT_EQ(editState->endEditing(), nullptr);
     AppModeCommands::setAppMode(6);
     EXPECT_EQ(editState->selectedImage(), front);
     EXPECT_EQ(editState->selectedImageLayer(), &layer(2));
@@ -349,9 +349,9 @@ TEST_F(ImagePageTest, ImageEditingModeSelectsTheTopImageForegroundLayerFirst)
 TEST_F(ImagePageTest, GestureTransformMovesScalesRotatesWithinItsLimits)
 {
     artwork::Layer& background = layer(0);
-    editState->beginEditing(&background, false);
+    EXPECT_EQ(editState->beginEditing(&background, false), nullptr);
     auto* image = place(background, 100, 100, at(-50, -50));
-    editState->endEditing();
+    EXPECT_EQ(editState->endEditing(), nullptr);
     ImageTransformState& state = ImageTransformState::instance();
 
     {

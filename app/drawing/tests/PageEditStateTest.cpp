@@ -49,7 +49,7 @@ TEST(PageEditStateTest, EditsAndHistory)
         EXPECT_EQ(page.editState->beginEditing(&page.layer(2), true), nullptr);
         EXPECT_EQ(page.editState->editingLayer(), &page.layer(1));
         EXPECT_FALSE(page.editState->editingIsAllowed()) << "an edit is running";
-        page.editState->endEditing();
+        EXPECT_EQ(page.editState->endEditing(), nullptr);
         EXPECT_EQ(delegate->log, (std::vector<std::string>{"begin 1", "end 1"}));
         EXPECT_EQ(page.editState->editingLayer(), nullptr);
     }
@@ -60,20 +60,20 @@ TEST(PageEditStateTest, EditsAndHistory)
         page.draw(penLine(0, 0, 20, 10));
         page.draw(penLine(0, 0, 30, 10), 2);
         EXPECT_EQ(page.editState->undoCountDrawingLayers(), 2);
-        page.editState->beginEditing(&page.layer(2), false);
-        page.editState->endEditing();
+        EXPECT_EQ(page.editState->beginEditing(&page.layer(2), false), nullptr);
+        EXPECT_EQ(page.editState->endEditing(), nullptr);
         EXPECT_EQ(journalBack(page, 2), 0);
         EXPECT_EQ(page.editState->undoCountDrawingLayers(), 2);
-        page.editState->beginEditing(&page.layer(1), false);
-        page.editState->endEditing();
+        EXPECT_EQ(page.editState->beginEditing(&page.layer(1), false), nullptr);
+        EXPECT_EQ(page.editState->endEditing(), nullptr);
         EXPECT_EQ(page.editState->undoCountDrawingLayers(), 0);
     }
     {
         SCOPED_TRACE("an empty edit leaves no step");
         Page page;
         page.draw(penLine(0, 0, 10, 10));
-        page.editState->beginEditing(&page.layer(1), true);
-        page.editState->endEditing();
+        EXPECT_EQ(page.editState->beginEditing(&page.layer(1), true), nullptr);
+        EXPECT_EQ(page.editState->endEditing(), nullptr);
         EXPECT_EQ(page.editState->undoCountDrawingLayers(), 1);
         EXPECT_EQ(journalBack(page, 1), 1);
     }
@@ -100,13 +100,13 @@ TEST(PageEditStateTest, EditsAndHistory)
         auto delegate = std::make_shared<RecordingDelegate>(page);
         delegate->valid = [](std::size_t n) { return n == 0 || n == 2 || n == 4; };
         page.editState->setDelegate(delegate);
-        page.editState->undoChangesDrawingLayers(1);
+        EXPECT_EQ(page.editState->undoChangesDrawingLayers(1), nullptr);
         EXPECT_EQ(page.layer(1).numChildren(), 2u);
-        page.editState->undoChangesDrawingLayers(1);
+        EXPECT_EQ(page.editState->undoChangesDrawingLayers(1), nullptr);
         EXPECT_EQ(page.layer(1).numChildren(), 0u);
-        page.editState->undoChangesDrawingLayers(1);
+        EXPECT_EQ(page.editState->undoChangesDrawingLayers(1), nullptr);
         EXPECT_EQ(page.layer(1).numChildren(), 0u) << "nothing left to undo";
-        page.editState->redoChangesDrawingLayers(2);
+        EXPECT_EQ(page.editState->redoChangesDrawingLayers(2), nullptr);
         EXPECT_EQ(page.layer(1).numChildren(), 4u);
         EXPECT_EQ(page.editState->redoCountDrawingLayers(), 0);
         EXPECT_EQ(delegate->log.back(), "endRollforward");

@@ -67,11 +67,11 @@ struct Page {
     void draw(const shapes::Figure& figure, int layerIndex = 1)
     {
         artwork::Layer& target = layer(layerIndex);
-        editState->beginEditing(&target, true);
+        EXPECT_EQ(editState->beginEditing(&target, true), nullptr);
         auto graphic = graphics::FigureGraphic::create(target.collective());
         graphic->setFigure(figure);
         target.addChild(*graphic);
-        editState->endEditing();
+        EXPECT_EQ(editState->endEditing(), nullptr);
     }
 
     std::shared_ptr<PageContents> contents = PageContents::create();

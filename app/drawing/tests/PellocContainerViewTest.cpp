@@ -304,10 +304,10 @@ TEST_F(ScreenTest, OnlyOneClickOfTheMakersPenSecondButtonUndoes)
 {
     artwork::Layer& drawing = layer(1);
     for (int i = 0; i < 3; ++i) {
-        editState->beginEditing(&drawing, true);
+        EXPECT_EQ(editState->beginEditing(&drawing, true), nullptr);
         auto graphic = graphics::FigureGraphic::create(drawing.collective());
         drawing.addChild(*graphic);
-        editState->endEditing();
+        EXPECT_EQ(editState->endEditing(), nullptr);
     }
     ASSERT_EQ(drawing.numChildren(), 3u);
     auto pen = STYStylus::create();

@@ -139,9 +139,9 @@ public:
     // Runs the edit's own change through the layer, as the image commands do.
     void edit(int index, const std::function<void()>& change)
     {
-        editState->beginEditing(&layer(index), false);
+        EXPECT_EQ(editState->beginEditing(&layer(index), false), nullptr);
         change();
-        editState->endEditing();
+        EXPECT_EQ(editState->endEditing(), nullptr);
     }
     static void turn() { ns::RunLoop::main().runUntilIdle(); }
     static void runFor(double seconds)

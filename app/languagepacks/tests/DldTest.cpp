@@ -298,7 +298,7 @@ TEST_F(DldTest, TableLookupsTakeTheFirstContextThatHasTheKey)
         {"fr||ios||Panel.strings", ns::Dictionary::create({{"other", "Autre"}})},
         {"Exact", ns::Dictionary::create({{"k", "Exact"}})},
     });
-    ns::PropertyListSerialization::writePropertyList(pack, packPath(), ns::PropertyListFormat::XML);
+    EXPECT_TRUE(ns::PropertyListSerialization::writePropertyList(pack, packPath(), ns::PropertyListFormat::XML));
     dld->loadResources(false);
     EXPECT_EQ(dld->dictionary(), nullptr); // nothing waits and not forced
     dld->loadResources(true);

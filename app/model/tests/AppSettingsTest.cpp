@@ -314,9 +314,9 @@ TEST_F(AppSettingsTest, ConfiguredValuesComeFromTheSettingsFile)
     EXPECT_EQ(AppConfiguration::stringForKey(AppConfiguration::kLanguagePackServiceURL).rfind("https://", 0), 0u);
 
     std::string path = root_ + "/Configuration.plist";
-    ns::PropertyListSerialization::writePropertyList(
+    EXPECT_TRUE(ns::PropertyListSerialization::writePropertyList(
         ns::Dictionary::create({{"LanguagePackServiceURL", "http://127.0.0.1:8080/"}, {"AppStoreID", "123456789"}}),
-        path, ns::PropertyListFormat::XML);
+        path, ns::PropertyListFormat::XML));
     ns::testing::ConfigurationFile::use(path);
     EXPECT_EQ(AppConfiguration::stringForKey(AppConfiguration::kLanguagePackServiceURL), "http://127.0.0.1:8080/");
     EXPECT_EQ(AppDataConstants::appStoreID(), "123456789");

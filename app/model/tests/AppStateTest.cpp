@@ -55,7 +55,7 @@ protected:
         ns::ErrorPtr error;
         auto model = Model::createWithStoragePath("/store", 1, "c", std::nullopt, nullptr, &error);
         if (withContext) {
-            model->setupAssetContextForUserId(std::nullopt, nullptr);
+            EXPECT_EQ(model->setupAssetContextForUserId(std::nullopt, nullptr), nullptr);
             for (const char* guid : {"A", "B", "C"})
                 kit->lastContext->root->projects.push_back(std::make_shared<kittest::ProjectDouble>(guid));
             model->assignAssetContext();

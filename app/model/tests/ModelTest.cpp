@@ -102,7 +102,7 @@ TEST_F(ModelTest, SwitchingCloudKeepsTheOldContextAliveAndSwitchingUserShutsItDo
 {
     auto cloudA = kittest::makeDistinctCloud(), cloudB = kittest::makeDistinctCloud();
     auto model = makeModel(std::string("u1"), cloudA);
-    model->setupAssetContextForUserId(std::string("u1"), cloudA);
+    EXPECT_EQ(model->setupAssetContextForUserId(std::string("u1"), cloudA), nullptr);
     model->assignAssetContext();
     auto first = kit->lastContext;
     first->setMinimumNetworkStateForSynchronizing(2);
@@ -139,7 +139,7 @@ TEST_F(ModelTest, SwitchingCloudKeepsTheOldContextAliveAndSwitchingUserShutsItDo
     auto kept = std::make_shared<kittest::ContextDouble>(keptParameters);
     kit->manager->kept.push_back(kept);
     std::size_t createdBefore = kit->created.size();
-    model->updateAssetContextWithUserId(std::string("u2"), cloudA);
+    EXPECT_EQ(model->updateAssetContextWithUserId(std::string("u2"), cloudA), nullptr);
     EXPECT_EQ(model->assetContext(), kept);
     EXPECT_EQ(kit->created.size(), createdBefore);
 }
@@ -147,7 +147,7 @@ TEST_F(ModelTest, SwitchingCloudKeepsTheOldContextAliveAndSwitchingUserShutsItDo
 TEST_F(ModelTest, AFailedSwitchLeavesTheOldContextInstalled)
 {
     auto model = makeModel(std::string("u1"));
-    model->setupAssetContextForUserId(std::string("u1"), nullptr);
+    EXPECT_EQ(model->setupAssetContextForUserId(std::string("u1"), nullptr), nullptr);
     model->assignAssetContext();
     auto first = kit->lastContext;
     auto project = std::make_shared<kittest::ProjectDouble>("P");

@@ -98,7 +98,7 @@ bool safeEntryName(const std::string& name)
     return true;
 }
 
-ns::ErrorPtr addFileEntry(TWKZipArchiver& zip, const std::string& path, const std::string& name)
+[[nodiscard]] ns::ErrorPtr addFileEntry(TWKZipArchiver& zip, const std::string& path, const std::string& name)
 {
     return zip.addFile(path, name);
 }

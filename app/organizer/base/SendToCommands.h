@@ -66,7 +66,7 @@ public:
     static std::shared_ptr<VoruzaPSDComposite>
     createImageLayersFromPelloc(const std::shared_ptr<PageContents>& contents, ns::ErrorPtr* error);
     // Opacity 0 to 1; null on success.
-    static ns::ErrorPtr addLayer(VoruzaPSDComposite& layered, const std::string& name, const cg::Image& image,
-                                 double opacity);
-    static ns::ErrorPtr saveImageToPNGFile(const cg::Image& image, const std::string& filePath);
+    [[nodiscard]] static ns::ErrorPtr addLayer(VoruzaPSDComposite& layered, const std::string& name,
+                                               const cg::Image& image, double opacity);
+    [[nodiscard]] static ns::ErrorPtr saveImageToPNGFile(const cg::Image& image, const std::string& filePath);
 };

@@ -73,8 +73,9 @@ TEST_F(HomeScreenTest, TheTreeStandsInOrderAndAnEmptyStoreRestsOnTheGalleryWitho
     EXPECT_EQ(views[4], organizer->projectEditModeLeftCoverView());
     EXPECT_EQ(views[5], organizer->projectEditModeRightCoverView());
     for (const auto& v : views)
-        if (v != organizer->organizerToolsView() && v != views[4] && v != views[5])
+        if (v != organizer->organizerToolsView() && v != views[4] && v != views[5]) {
             EXPECT_EQ(v->frame(), (ui::Rect{0, 0, 1024, 768})) << v->className();
+        }
     EXPECT_EQ(organizer->organizerToolsView()->frame(), (ui::Rect{0, 0, 62, 768}));
     EXPECT_EQ(views[4]->frame(), (ui::Rect{0, 0, 179, 768}));
     EXPECT_EQ(views[5]->frame(), (ui::Rect{845, 0, 179, 768}));
@@ -220,9 +221,9 @@ TEST_F(HomeScreenTest, TheRatingAlertWaitsForEightSavesAndItsAnswersDecideWhethe
 {
     showHome();
     const std::string dir = (this->dir / "Configuration.plist").string();
-    ns::PropertyListSerialization::writePropertyList(
+    EXPECT_TRUE(ns::PropertyListSerialization::writePropertyList(
         ns::Dictionary::create({{"AppStoreLinkPrefix", "https://store.pelloc.invalid/app/id"}, {"AppStoreID", "42"}}),
-        dir, ns::PropertyListFormat::XML);
+        dir, ns::PropertyListFormat::XML));
     ns::testing::ConfigurationFile::use(dir);
     auto application = ui::Application::sharedApplication();
     application->registerURLScheme("https");
@@ -251,8 +252,9 @@ TEST_F(HomeScreenTest, TheRatingAlertWaitsForEightSavesAndItsAnswersDecideWhethe
         alert->dismissWithClickedButtonIndex(a.button, false);
         EXPECT_FALSE(organizer->appRatingAlert());
         EXPECT_EQ(state()->doNotShowAppRatingAlert(), a.never) << a.button;
-        if (!a.never)
+        if (!a.never) {
             EXPECT_EQ(state()->numberOfPageSavesSinceLastAppRatingAlert(), 0u) << "asked again after 8 more";
+        }
         EXPECT_EQ(host->log, a.log[0] ? std::vector<std::string>{a.log} : std::vector<std::string>{}) << a.button;
         if (a.never) {
             state()->setNumberOfPageSavesSinceLastAppRatingAlert(20);

@@ -236,9 +236,9 @@ TEST_F(PageListTest, TheHeaderFollowsTheModeTheFormatAndALocalProject)
     EXPECT_TRUE(h->removeButton()->isEnabled());
 
     // The version alert stands in for the page; Update opens the store page.
-    ns::PropertyListSerialization::writePropertyList(
+    EXPECT_TRUE(ns::PropertyListSerialization::writePropertyList(
         ns::Dictionary::create({{"AppStoreLinkPrefix", "https://store.pelloc.invalid/app/id"}, {"AppStoreID", "42"}}),
-        (dir / "Configuration.plist").string(), ns::PropertyListFormat::XML);
+        (dir / "Configuration.plist").string(), ns::PropertyListFormat::XML));
     ns::testing::ConfigurationFile::use((dir / "Configuration.plist").string());
     auto application = ui::Application::sharedApplication();
     application->registerURLScheme("https");

@@ -153,9 +153,9 @@ TEST_F(BrushMenuTest, WithoutItTheLibraryListEndsWithThePromotionAndTheAddButton
 TEST_F(BrushMenuTest, TheStoreBadgesCloseWhatTheyAreOnAndOpenTheConfiguredStorePage)
 {
     const std::string settings = (std::filesystem::path(dir) / "Configuration.plist").string();
-    ns::PropertyListSerialization::writePropertyList(
+    EXPECT_TRUE(ns::PropertyListSerialization::writePropertyList(
         ns::Dictionary::create({{ns::AppConfiguration::kBrushCaptureStoreLink, "https://store.invalid/setavo"}}),
-        settings, ns::PropertyListFormat::XML);
+        settings, ns::PropertyListFormat::XML));
     ns::testing::ConfigurationFile::use(settings);
     ui::Application::sharedApplication()->registerURLScheme("https");
     bar->showBrushPopoverFromView(bar->markingToolMenu()->markingButtons().at(kMarkingTypeBrush));

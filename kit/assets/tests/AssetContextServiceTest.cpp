@@ -31,7 +31,8 @@ protected:
             ns::Dictionary::create({{ns::AppConfiguration::kStorageServiceProductionURL, server.baseURL("prod/")},
                                     {ns::AppConfiguration::kStorageServiceStageURL, server.baseURL("stage/")}});
         std::string plist = (dir / "Configuration.plist").string();
-        ns::PropertyListSerialization::writePropertyList(ns::Value(config), plist, ns::PropertyListFormat::XML);
+        ASSERT_TRUE(
+            ns::PropertyListSerialization::writePropertyList(ns::Value(config), plist, ns::PropertyListFormat::XML));
         ns::testing::ConfigurationFile::use(plist);
         auth.signIn("user@VoruzaID", "token-1");
     }

@@ -216,7 +216,8 @@ protected:
             ns::Dictionary::create({{ns::AppConfiguration::kStorageServiceProductionURL, storage.baseURL("prod/")},
                                     {ns::AppConfiguration::kStorageServiceStageURL, storage.baseURL("stage/")}});
         std::string plist = (dir / "Configuration.plist").string();
-        ns::PropertyListSerialization::writePropertyList(ns::Value(config), plist, ns::PropertyListFormat::XML);
+        ASSERT_TRUE(
+            ns::PropertyListSerialization::writePropertyList(ns::Value(config), plist, ns::PropertyListFormat::XML));
         ns::testing::ConfigurationFile::use(plist);
         fs::create_directories(dir / "server");
         transfer = std::make_shared<TransferDouble>((dir / "server").string());
@@ -323,7 +324,7 @@ TEST_F(AssetContextSyncTest, TheTimerPushesChangedProjectsEveryMinute)
     EXPECT_TRUE(fs::exists(dir / "server" / "P-1" / "manifest"));
 
     project->addDocument();
-    project->saveAndSyncNow(false);
+    EXPECT_EQ(project->saveAndSyncNow(false), nullptr);
     EXPECT_EQ(transfer->pushedGuids().size(), 1u);
     ns::RunLoop::main().runFor(std::chrono::seconds(60));
     runUntilTransfersEnd();
@@ -346,7 +347,7 @@ TEST_F(AssetContextSyncTest, WatcherReportsOfChangesAndTheirBookkeeping)
     // During a push the pull waits, and starts once the push is over.
     project->addDocument();
     transfer->hold("P-1");
-    project->save();
+    EXPECT_EQ(project->save(), nullptr);
     ASSERT_TRUE(context->dcxScheduledUploads().count("P-1"));
     context->downloadProject(resource("P-1", "newer"));
     EXPECT_TRUE(context->dcxPendingDownloads().count("P-1"));
@@ -430,7 +431,7 @@ TEST_F(AssetContextSyncTest, AMissingCompositeQueuesADeletionOnlyForAChangedProj
             if (changed) {
                 // Edited while the pull runs: the push waits for the pull to end.
                 project->addDocument();
-                project->save();
+                EXPECT_EQ(project->save(), nullptr);
             }
             ASSERT_EQ(project->requiresUploadToCloud(), changed);
             transfer->release("P-1");
@@ -468,7 +469,7 @@ TEST_F(AssetContextSyncTest, AProjectOutsideEveryCollectionIsPushedOnlyWhenDelet
     writeComposite("L-1", 0);
     auto loose = context->createProject("L-1");
     context->assetAcquired(loose);
-    loose->save();
+    EXPECT_EQ(loose->save(), nullptr);
     signIn();
     runUntilTransfersEnd();
     EXPECT_TRUE(transfer->pushedGuids().empty());
@@ -611,7 +612,7 @@ TEST_F(AssetContextSyncTest, PulledChangesMergeWithLocalOnesAndGoBackToTheServer
             composite->current()->manifest()->writeToFile((dir / "server" / "P-1" / "manifest").string(), true));
     }
     project->addDocument();
-    project->saveAndSyncNow(false);
+    EXPECT_EQ(project->saveAndSyncNow(false), nullptr);
     context->downloadProject(resource("P-1", "changed"));
     runUntilTransfersEnd();
     ASSERT_TRUE(project->requiresMergeFromCloud());
@@ -635,7 +636,7 @@ TEST_F(AssetContextSyncTest, RemoteDeletions)
     fs::remove_all(dir / "server" / "P-2");
 
     changed->addDocument();
-    changed->saveAndSyncNow(false);
+    EXPECT_EQ(changed->saveAndSyncNow(false), nullptr);
     transfer->hold("P-2");
     transfer->hold("P-1");
     context->deleteProject(resource("P-1"));
@@ -679,7 +680,7 @@ TEST_F(AssetContextSyncTest, DeleteReportsWithoutARowOrDuringAPush)
     runUntilTransfersEnd();
     project->addDocument();
     transfer->hold("P-1");
-    project->save();
+    EXPECT_EQ(project->save(), nullptr);
     ASSERT_TRUE(context->dcxScheduledUploads().count("P-1"));
     context->downloadProject(resource("P-1", "newer"));
     context->deleteProject(resource("P-1"));

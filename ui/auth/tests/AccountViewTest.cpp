@@ -93,8 +93,8 @@ protected:
         auth_.auth().setUserProfile(profile("ada@example.com"));
         auth_.auth().setClientID(std::string("PellocClient"));
         VoruzaStorageSession::registerSessionClass();
-        VoruzaCommonCache::sharedCache()->configureCache(VoruzaStorageSessionCacheID, 1 << 20, 1 << 22,
-                                                         VoruzaCommonCacheEvictionLRU);
+        EXPECT_TRUE(VoruzaCommonCache::sharedCache()->configureCache(VoruzaStorageSessionCacheID, 1 << 20, 1 << 22,
+                                                                     VoruzaCommonCacheEvictionLRU));
         window_ = ui::Window::create({0, 0, 1024, 768});
         parent_ = ui::ViewController::create();
         window_->setRootViewController(parent_);
