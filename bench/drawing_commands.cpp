@@ -98,11 +98,13 @@ struct OpenPage {
         editState = PageEditState::createWithContents(contents);
         artwork::Layer& drawing = *editState->drawingLayer();
         for (int i = 0; i < figures; ++i) {
-            editState->beginEditing(&drawing, true);
+            if (editState->beginEditing(&drawing, true))
+                std::abort();
             auto graphic = graphics::FigureGraphic::create(drawing.collective());
             graphic->setFigure(wave(-360 + 720.0f * float(i % 37) / 36, float(i)));
             drawing.addChild(*graphic);
-            editState->endEditing();
+            if (editState->endEditing())
+                std::abort();
         }
         model->setPageContents(contents);
         model->setPageEditState(editState);

@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <unistd.h>
@@ -67,13 +68,16 @@ struct Screen {
         container = PellocContainerView::initWithFrame({0, 0, 1024, 768});
         model->setPageContents(contents);
         artwork::Layer* layer = editState->backgroundImageLayer();
-        editState->beginEditing(layer, false);
+        if (editState->beginEditing(layer, false))
+            std::abort();
         for (int i = 0; i < 20; ++i) {
             const double x = -450 + (i % 5) * 200, y = -300 + (i / 5) * 160;
-            ImageOperations::addImage(picture(96, 72, std::uint8_t(i * 12)), layer, {x, y, 160, 120},
-                                      cg::AffineTransform::rotation(0.05 * i), contents->imageNewName());
+            if (ImageOperations::addImage(picture(96, 72, std::uint8_t(i * 12)), layer, {x, y, 160, 120},
+                                          cg::AffineTransform::rotation(0.05 * i), contents->imageNewName()))
+                std::abort();
         }
-        editState->endEditing();
+        if (editState->endEditing())
+            std::abort();
         editState->setSelectedImage(ImageOperations::findTopImageOnLayer(layer));
         ns::RunLoop::main().runUntilIdle();
     }

@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -64,7 +65,8 @@ struct Bench {
                 page->addComponentWithFile(file(std::string(256, char('a' + c))), "image/svg+xml",
                                            "part" + std::to_string(c) + ".svg");
         }
-        project->save();
+        if (project->save())
+            std::abort();
     }
     ~Bench()
     {

@@ -31,6 +31,7 @@
 #include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <libxml/parser.h>
 
 #include <chrono>
@@ -170,7 +171,8 @@ void BM_FirstRendition128BesideOneDownscale(benchmark::State& state)
         picture->addRect({100, 100, 600, 300});
         picture->fillPath();
         auto image = picture->makeImage();
-        page.setThumbnail(&image);
+        if (page.setThumbnail(&image))
+            std::abort();
     }
     const auto full = *page.getThumbnail();
     double rendition = 0, downscale = 0;

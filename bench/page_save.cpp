@@ -43,6 +43,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <unistd.h>
@@ -121,7 +122,8 @@ struct Page {
         Model::setInstance(model);
         project = TWKProjectAsset::createProjectWithName(std::string("Bench"), context->rootCollection(), &error);
         page = project->addDocument();
-        project->save();
+        if (project->save())
+            std::abort();
         contents = PageContents::initWithPage(page, model->pageRenditions());
         contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
         contents->setStatus(PageContents::Loaded);
