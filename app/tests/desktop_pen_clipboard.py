@@ -124,7 +124,10 @@ def answer_alert(screen, x):
 
 def dismiss_alert(screen, x, shown, message):
     """Answers an alert that no other follows with its button at `x` until it has gone: while it comes in it takes
-    no clicks, which a busy program shows for longer."""
+    no clicks, which a busy program shows for longer. The alert may not be up yet at the first look (the one before
+    it going out, this one not yet in), so that look waits for it."""
+    if not drawing.poll(lambda: shown(screen.shot()), 10):
+        return
     for _ in range(5):
         if not shown(screen.shot()):
             return
