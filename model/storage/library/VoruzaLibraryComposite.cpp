@@ -280,6 +280,11 @@ void VoruzaLibraryComposite::lock()
     lock_.lock();
 }
 
+bool VoruzaLibraryComposite::tryLock()
+{
+    return lock_.try_lock();
+}
+
 void VoruzaLibraryComposite::unlock()
 {
     lock_.unlock();

@@ -101,6 +101,8 @@ public:
 
     // Locking and change grouping.
     void lock();
+    // False, without waiting, while another holder has the lock.
+    [[nodiscard]] bool tryLock();
     void unlock();
     void beginChanges();
     // Closes a bracket and commits when it was the outermost. False with error 9 when none was open, and
@@ -274,16 +276,25 @@ private:
     RenditionMap renditions_;
 };
 
-// Holds a library's lock for its scope.
+// Holds a library's lock for its scope. The try form never waits: `ownsLock()` says whether it got it.
 class StLibraryLocker {
 public:
     explicit StLibraryLocker(VoruzaLibraryComposite& library) : library_(library) { library_.lock(); }
-    ~StLibraryLocker() { library_.unlock(); }
+    StLibraryLocker(VoruzaLibraryComposite& library, std::try_to_lock_t) : library_(library), owns_(library.tryLock())
+    {
+    }
+    ~StLibraryLocker()
+    {
+        if (owns_)
+            library_.unlock();
+    }
+    bool ownsLock() const { return owns_; }
     StLibraryLocker(const StLibraryLocker&) = delete;
     StLibraryLocker& operator=(const StLibraryLocker&) = delete;
 
 private:
     VoruzaLibraryComposite& library_;
+    bool owns_ = true;
 };
 
 // Opens a change bracket for its scope; the end commits when it is the outermost and leaves its error in

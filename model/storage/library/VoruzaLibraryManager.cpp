@@ -630,10 +630,12 @@ void VoruzaLibraryManager::runPass(bool lookForMoreWork, bool doFullCheckForComp
     syncInProgress_ = true;
     deletePendingLibraries();
     leavePendingLibraries();
-    uploadChangedLibraries();
+    const bool leftBusy = uploadChangedLibraries();
     downloadUpdatedLibraries(true);
     downloadUpdatedLibraries(false);
-    checkSyncComplete(false);
+    // A library left for being busy is taken up by the pass this one chains into on the queue; a pass run in
+    // place would chain into itself while the lock's holder waits for it, so it leaves it for the next one.
+    checkSyncComplete(leftBusy && monitorQueue_);
 }
 
 // MARK: reports

@@ -154,7 +154,8 @@ struct VoruzaLibrarySyncStatus {
 //
 // Locks: the manager lock (recursive) guards start, shutdown, the sync flags, the active requests and the
 // start of passes; the list lock (not recursive) guards the libraries, the delegates and the work queues.
-// The manager lock may be held while the list lock is taken, never the other way round.
+// The manager lock may be held while the list lock is taken, never the other way round. A library's lock
+// comes before both (its commit tells the manager), so a pass, which holds the manager lock, only tries it.
 class VoruzaLibraryManager : public VoruzaDCXSyncGroupMonitorDelegate,
                              public std::enable_shared_from_this<VoruzaLibraryManager> {
 public:
@@ -319,7 +320,8 @@ public:
     // libraries, the pushes, then the pulls of conflicted and of queued libraries.
     void deletePendingLibraries();
     void leavePendingLibraries();
-    void uploadChangedLibraries();
+    // True when a library stayed queued because another thread held its lock.
+    [[nodiscard]] bool uploadChangedLibraries();
     void pushCompletedForLibrary(const LibraryPtr& library, bool success, const ns::ErrorPtr& error);
     void downloadUpdatedLibraries(bool conflicted);
     // Folds one pull back: `branch` is the server's newer version (none when nothing is newer or it failed).

@@ -138,6 +138,9 @@ void VoruzaLibraryManager::downloadUpdatedComponents(const std::shared_ptr<Voruz
             continue;
         const auto generation = sessionId();
         std::weak_ptr<VoruzaLibraryManager> weak = weak_from_this();
+        // Held from the start to the record: a download that ends first would otherwise be recorded after its
+        // completion dropped it, and hold every later pass open for ever.
+        std::lock_guard lock(mutex_);
         auto request = VoruzaDCXCompositeXfer::downloadComponents(
             components, composite->current(), getStorageSession(), 0, nullptr,
             [weak, generation, elementId, composite,
@@ -147,7 +150,6 @@ void VoruzaLibraryManager::downloadUpdatedComponents(const std::shared_ptr<Voruz
                     return;
                 manager->pullComponentsCompletedForElement(elementId, composite, branch, isNewLibrary, error);
             });
-        std::lock_guard lock(mutex_);
         if (request)
             activePullRequests_[elementId] = request;
     }
@@ -163,6 +165,10 @@ void VoruzaLibraryManager::pullComponentsCompletedForElement(const std::string& 
     bool complete = true;
     bool retry = false;
     if (branch) {
+        // The commit writes the branch the library's own changes edit under this lock.
+        std::optional<StLibraryLocker> locker;
+        if (library)
+            locker.emplace(*library);
         ns::ErrorPtr commitError;
         // The files are here; an unsaved record of them is written with the next commit.
         if (!composite->commitChangesWithError(&commitError))
@@ -248,9 +254,18 @@ bool VoruzaLibraryManager::downloadRenditionsForElement(const std::string& eleme
             std::lock_guard list(listLock_);
             renditionsToGenerate_[elementId].push_back(size);
         }
-        auto finished = [weak, generation, elementId, size, inLibrary, elementIsNew](const ns::ErrorPtr& error) {
+        // Under the manager lock: whether the completion has run. The fetch takes the library's lock, which
+        // comes before the manager lock, so a completion may run before its request is recorded; it is then not.
+        auto ended = std::make_shared<bool>(false);
+        auto finished = [weak, generation, elementId, size, inLibrary, elementIsNew, ended](const ns::ErrorPtr& error) {
             auto manager = weak.lock();
-            if (!manager || manager->sessionId() != generation || !manager->isStarted())
+            if (!manager)
+                return;
+            {
+                std::lock_guard lock(manager->mutex_);
+                *ended = true;
+            }
+            if (manager->sessionId() != generation || !manager->isStarted())
                 return;
             manager->getRenditionSizeCompletedForElement(elementId, size, error, inLibrary, elementIsNew);
         };
@@ -277,7 +292,8 @@ bool VoruzaLibraryManager::downloadRenditionsForElement(const std::string& eleme
         started = true;
         if (request) {
             std::lock_guard lock(mutex_);
-            activePullRequests_[elementId + ":" + std::to_string(size)] = request;
+            if (!*ended)
+                activePullRequests_[elementId + ":" + std::to_string(size)] = request;
         }
     }
     return started;
@@ -340,6 +356,8 @@ VoruzaLibraryManager::RequestPtr VoruzaLibraryManager::downloadRepresentation(
     const std::string componentId = component->componentId().value_or("");
     const auto generation = sessionId();
     std::weak_ptr<VoruzaLibraryManager> weak = weak_from_this();
+    // Held from the start to the record, so that a download that ends first leaves no entry behind.
+    std::lock_guard lock(mutex_);
     auto request = VoruzaDCXCompositeXfer::downloadComponents(
         std::vector<std::shared_ptr<VoruzaDCXComponent>>{component}, inComposite->current(), getStorageSession(), 0,
         nullptr,
@@ -363,15 +381,22 @@ VoruzaLibraryManager::RequestPtr VoruzaLibraryManager::downloadRepresentation(
                 answer(std::nullopt, error);
                 return;
             }
-            ns::ErrorPtr commitError;
-            if (branch && !inComposite->commitChangesWithError(&commitError))
-                ns::logWarning("could not record a downloaded file: " + describe(commitError));
-            auto current = inComposite->current();
-            auto path = current ? current->pathForComponent(*component, nullptr) : std::nullopt;
+            std::optional<std::string> path;
+            {
+                // The commit writes the branch the library's own changes edit under this lock.
+                auto library = manager->libraryWithId(inComposite->compositeId().value_or(""));
+                std::optional<StLibraryLocker> locker;
+                if (library)
+                    locker.emplace(*library);
+                ns::ErrorPtr commitError;
+                if (branch && !inComposite->commitChangesWithError(&commitError))
+                    ns::logWarning("could not record a downloaded file: " + describe(commitError));
+                auto current = inComposite->current();
+                path = current ? current->pathForComponent(*component, nullptr) : std::nullopt;
+            }
             // Only a file that is there is handed on.
             answer(path, path ? nullptr : VoruzaLibraryUtils::ErrorWithCode(VoruzaLibraryErrorNoFile));
         });
-    std::lock_guard lock(mutex_);
     if (request)
         activeDownloadRequests_[componentId] = request;
     return request;

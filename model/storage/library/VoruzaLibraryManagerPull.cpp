@@ -72,12 +72,16 @@ void VoruzaLibraryManager::monitorAssetWasUpdated(const MonitorPtr& /*monitor*/,
     }
     if (library->collaboration() == resource->collaboration())
         return;
-    auto composite = library->dcxComposite();
-    composite->setCollaborationType(resource->collaboration());
-    ns::ErrorPtr error;
-    // The library already shows the new sharing; a failed save is read again from the server next time.
-    if (!composite->commitChangesWithError(&error))
-        ns::logWarning("could not save the sharing of library " + id + ": " + describe(error));
+    {
+        // The commit writes the branch the library's own changes edit under this lock.
+        StLibraryLocker locker(*library);
+        auto composite = library->dcxComposite();
+        composite->setCollaborationType(resource->collaboration());
+        ns::ErrorPtr error;
+        // The library already shows the new sharing; a failed save is read again from the server next time.
+        if (!composite->commitChangesWithError(&error))
+            ns::logWarning("could not save the sharing of library " + id + ": " + describe(error));
+    }
     sendDelegateMessageWithLibrary(VoruzaLibraryDelegateMessage::LibraryWasUpdated, library);
 }
 

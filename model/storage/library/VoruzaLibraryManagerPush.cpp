@@ -94,14 +94,17 @@ void VoruzaLibraryManager::deletePendingLibraries()
     }
 }
 
-void VoruzaLibraryManager::uploadChangedLibraries()
+bool VoruzaLibraryManager::uploadChangedLibraries()
 {
+    // Libraries whose lock another thread holds: a commit there waits for the manager lock this pass holds
+    // (library lock before manager lock), so waiting here could never end. They stay queued for the next pass.
+    std::vector<std::string> busy;
     while (canSync()) {
         std::string id;
         {
             std::lock_guard list(listLock_);
             if (libsToPush_.empty())
-                return;
+                break;
             id = libsToPush_.front();
         }
         auto library = libraryWithId(id);
@@ -122,6 +125,15 @@ void VoruzaLibraryManager::uploadChangedLibraries()
         }
         if (!push)
             continue;
+        // The binding's commit and the push's copy of the committed manifest read and write the branch
+        // that the library's own changes edit and commit under this lock.
+        StLibraryLocker locker(*library, std::try_to_lock);
+        if (!locker.ownsLock()) {
+            std::lock_guard list(listLock_);
+            erase(inProgressPushLibs_, id);
+            busy.push_back(id);
+            continue;
+        }
         auto composite = library->dcxComposite();
         if (!composite->href()) {
             auto group = VoruzaStorageSession::hrefForSyncGroup(std::string(VoruzaLibraryDCXGroupName));
@@ -146,6 +158,13 @@ void VoruzaLibraryManager::uploadChangedLibraries()
         if (request)
             activePushRequests_[composite->compositeId().value_or(id)] = request;
     }
+    if (busy.empty())
+        return false;
+    std::lock_guard list(listLock_);
+    for (auto it = busy.rbegin(); it != busy.rend(); ++it)
+        if (!contains(libsToPush_, *it))
+            libsToPush_.insert(libsToPush_.begin(), *it);
+    return true;
 }
 
 void VoruzaLibraryManager::pushCompletedForLibrary(const LibraryPtr& library, bool success, const ns::ErrorPtr& error)

@@ -442,4 +442,55 @@ print(sorted(e["name"] for e in m["children"][0]["children"]))
     manager->deregisterDelegate(delegate.get());
 }
 
+TEST_F(LibrarySyncPassTest, EditsCommittedWhileAPassBindsAndPushesTheirLibraryAreAllPushed)
+{
+    ASSERT_TRUE(startSyncing());
+    delegate->onCommit = true;
+    manager->registerDelegate(delegate, {});
+    ASSERT_TRUE(delegate->waitForFinished(1));
+    manager->stopMonitor();
+    delegate->clear();
+
+    // A new library's first commit asks for a pass on the manager's queue, which binds it to the server
+    // (a commit) and pushes it, while this thread goes on changing and committing the same library.
+    constexpr int kLibraries = 16;
+    constexpr int kEdits = 6;
+    std::vector<std::shared_ptr<VoruzaLibraryComposite>> libraries;
+    std::vector<std::string> names;
+    for (int k = 0; k < kEdits; ++k)
+        names.push_back("E" + std::to_string(k));
+    for (int i = 0; i < kLibraries; ++i) {
+        auto library = create("Busy " + std::to_string(i));
+        ASSERT_TRUE(library);
+        for (const auto& name : names) {
+            ns::ErrorPtr error;
+            ASSERT_TRUE(library->addElement(
+                VoruzaLibraryMutableElement::elementWithName(name, VoruzaDesignLibraryColorElementType), &error));
+            ASSERT_FALSE(error) << error->description();
+        }
+        libraries.push_back(library);
+    }
+    const auto manifestOf = [&](const std::shared_ptr<VoruzaLibraryComposite>& library) {
+        return server.storedFile("/assets/voruza-libraries/" + library->libraryId() + "/manifest");
+    };
+    const auto settled = [&] {
+        return std::all_of(libraries.begin(), libraries.end(),
+                           [&](const auto& library) { return manifestOf(library) && !library->hasUnsyncedChanges(); });
+    };
+    delegate->waitUntil([&](const std::vector<std::string>& lines) { return idleAfter(lines) && settled(); });
+    ASSERT_TRUE(settled()) << ::testing::PrintToString(delegate->lines());
+    for (const auto& library : libraries) {
+        const auto json = nlohmann::json::parse(*manifestOf(library));
+        std::vector<std::string> pushed;
+        for (const auto& element : json["children"][0]["children"])
+            pushed.push_back(element["name"].get<std::string>());
+        EXPECT_EQ(pushed, names) << "no edit lost: " << library->libraryId();
+        EXPECT_EQ(library->dcxComposite()->href(), "assets/voruza-libraries/" + library->libraryId());
+    }
+    const auto lines = delegate->lines();
+    EXPECT_TRUE(
+        std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("error", 0) == 0; }));
+    manager->deregisterDelegate(delegate.get());
+}
+
 } // namespace
