@@ -118,15 +118,26 @@ class Delegate : public VoruzaNetworkHTTPServiceDelegate {
 public:
     bool HTTPServiceAuthenticationDidFail(VoruzaNetworkHTTPService& service) override
     {
-        ++authFailures;
         if (!newToken.empty())
             service.setAuthToken(newToken);
+        std::lock_guard lock(askedMutex);
+        ++authFailures;
+        asked.notify_all();
         return answer;
+    }
+    // The service suspends its queue before it asks, on the failed attempt's worker thread: a test that saw
+    // the queue suspended waits here for the question itself (real time bounds only a failure).
+    bool waitForAuthFailures(int count)
+    {
+        std::unique_lock lock(askedMutex);
+        return asked.wait_for(lock, std::chrono::seconds(20), [&] { return authFailures >= count; });
     }
     void HTTPServiceDidDisconnect(VoruzaNetworkHTTPService&) override { ++disconnects; }
     bool HTTPAllowConnectionToContinueWithCertificate(const std::string&) override { return true; }
 
     std::atomic<int> authFailures{0};
+    std::mutex askedMutex; // with `asked`, the moment authFailures grows
+    std::condition_variable asked;
     std::atomic<int> disconnects{0};
     bool answer = true;
     std::string newToken;
@@ -484,10 +495,12 @@ TEST_F(HTTPServiceTest, FirstUnauthorizedTokenAsksTheDelegateOnce)
             }
             while (!svc->isSuspended() || svc->session()->activeTaskCount() != 0)
                 std::this_thread::yield();
+            ASSERT_TRUE(d->waitForAuthFailures(1));
             EXPECT_EQ(done.count(), 0u);
             EXPECT_EQ(d->authFailures, 1);
             svc->setSuspended(false);
             done.waitFor(2);
+            EXPECT_EQ(d->authFailures, 1) << "the second 401 reused the answer";
             EXPECT_EQ(done.at(0)->statusCode(), 200);
             EXPECT_EQ(done.at(1)->statusCode(), 200);
             std::lock_guard lock(mutex);
