@@ -15,6 +15,8 @@ float Aquarell2::AQL_SIMULATION_SPATIAL_GRANULARITY = 2.0f;
 namespace {
 
 constexpr float kWaterMaxLevel = 4.0f;
+// Texture units the programs sample from.
+constexpr int kWarmedUnits = 7;
 
 // The programs of the share group they were built in, whose GL names they hold.
 struct Programs {
@@ -154,7 +156,50 @@ void Aquarell2::create(int width, int height, int brush)
     if (brush >= 0) {
         setBrush(brush);
     }
+    warmPrograms();
+}
+
+void Aquarell2::warmPrograms()
+{
+    // Software GL (Mesa's llvmpipe) builds a program's machine code at its first draw, for the formats and
+    // filters bound then: seconds for the step's passes, which the first stroke waited out before it showed.
+    // Each program draws here once over the grid and a scratch layer of the layer's size and format, clipped to
+    // one pixel; the grid is cleared after, and the caller's GL state goes back.
+    GLint program = 0, unit = 0, box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLint textures[kWarmedUnits] = {};
+    for (int i = 0; i < kWarmedUnits; ++i) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + i));
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &textures[i]);
+    }
+    {
+        // Puts back blending, the framebuffer and the viewport; scissoring is ours to put back.
+        const AutoGPUState saved;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+        Surface layer(width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        stampAt(Eigen::Vector2f(0, 0), 0, size);
+        simulate(1.0f / 32, layer, false);
+        // The step swapped the pigment's buffers; the grid keeps the order it was made with.
+        pigment_.swap();
+        layer.bindAsTarget();
+        draw(buildRectMVP(0, 0, float(width_), float(height_)), false);
+        layer.release();
+        if (!scissor) {
+            glDisable(GL_SCISSOR_TEST);
+        }
+    }
     clear();
+    glScissor(box[0], box[1], box[2], box[3]);
+    for (int i = 0; i < kWarmedUnits; ++i) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + i));
+        glBindTexture(GL_TEXTURE_2D, GLuint(textures[i]));
+    }
+    glActiveTexture(GLenum(unit));
+    glUseProgram(GLuint(program));
 }
 
 void Aquarell2::destroy()
@@ -349,6 +394,11 @@ void Aquarell2::stampBrush(const Eigen::Vector2f& point, const Eigen::Vector4f& 
     if (stampLog) {
         stampLog->push_back({point, water, s});
     }
+    stampAt(point, water, s);
+}
+
+void Aquarell2::stampAt(const Eigen::Vector2f& point, float water, float s)
+{
     if (!width_ || !height_) {
         return;
     }

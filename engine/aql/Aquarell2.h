@@ -23,7 +23,8 @@ public:
 
     // Compiles the programs and makes the quad, once per process.
     void init();
-    // Makes the grid for a W x H layer; a brush index of 0 or more loads that brush.
+    // Makes the grid for a W x H layer and draws once with each program, off the first stroke's path; a brush
+    // index of 0 or more loads that brush.
     void create(int width, int height, int brush);
     void destroy();
     void setBrush(int index);
@@ -75,6 +76,9 @@ public:
 
 private:
     Aquarell2() = default;
+    void stampAt(const Eigen::Vector2f& point, float water, float size);
+    // Draws with every program once, leaving the grid clear.
+    void warmPrograms();
 
     Surface flow_, block_, paper_, disorder_, checker_, brush_;
     Slab dist1_, dist2_, pigment_;

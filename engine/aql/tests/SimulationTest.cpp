@@ -210,6 +210,61 @@ void strokeAcross(float y, float size)
     front.endStroke(120, y, 0);
 }
 
+// A new grid has drawn once with every program, so that a driver builds their code before the first stroke:
+// that draw leaves no paint, no stamp record, no touched layer and none of the caller's GL state changed.
+TEST_F(SimulationTest, CreateWarmsTheProgramsWithoutATrace)
+{
+    std::vector<std::uint8_t> paint(144 * 96 * 4);
+    for (std::size_t i = 0; i < paint.size(); ++i) {
+        paint[i] = std::uint8_t(i * 7);
+    }
+    aql_test::Layer layer(144, 96, &paint);
+    aql_test::Layer other(8, 8);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 2, 3, 4);
+    glEnable(GL_BLEND);
+    glViewport(5, 6, 7, 8);
+    glActiveTexture(GL_TEXTURE5);
+    glBindTexture(GL_TEXTURE_2D, other.texture);
+    glActiveTexture(GL_TEXTURE2);
+    sim().create(140, 96, -1);
+
+    EXPECT_TRUE(stamps.empty());
+    for (const aql::Surface* s :
+         {&sim().flow(), &sim().block(), &sim().distributions1().front, &sim().distributions1().back,
+          &sim().distributions2().front, &sim().distributions2().back, &sim().pigment().front, &sim().pigment().back}) {
+        const std::vector<float> values = aql_test::readFloats(*s);
+        EXPECT_EQ(std::count(values.begin(), values.end(), 0.0f), std::ptrdiff_t(values.size())) << s->width;
+    }
+    GLint value = 0, box[4] = {}, viewport[4] = {};
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{1, 2, 3, 4}));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{5, 6, 7, 8}));
+    glGetIntegerv(GL_CURRENT_PROGRAM, &value);
+    EXPECT_EQ(value, 0);
+    // The grid's own textures were made on the active unit; the others keep theirs.
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
+    EXPECT_EQ(value, GL_TEXTURE2);
+    glActiveTexture(GL_TEXTURE5);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+    EXPECT_EQ(GLuint(value), other.texture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+
+    // Through the front, on a grid of another size, the layer it wraps keeps its paint.
+    front().create(144, 96, layer.texture);
+    EXPECT_EQ(layer.read(), paint);
+    // And a stroke made now stamps as ever.
+    front().setBrush(3);
+    strokeAcross(48, 24);
+    EXPECT_GT(aql_test::channelSum(aql_test::readFloats(sim().pigment().back), 3), 0.0);
+}
+
 TEST_F(SimulationTest, TransportNeitherMakesNorLosesPigment)
 {
     aql_test::Layer layer(144, 96);
