@@ -386,6 +386,66 @@ TEST_F(LibraryTwoDevicesTest, AFirstPullUnderPolicyTwoTellsOfEachElementOnceItsF
     }
 }
 
+TEST_F(LibraryTwoDevicesTest, AFirstPullOfManyFilesSettlesOnceEveryDownloadHasEnded)
+{
+    // Each element's file and picture is a download of its own, started from the pull's completion; one that
+    // ends before it is recorded must not stay recorded and hold the next passes open.
+    server.serveRenditions([](std::uint64_t side, const std::string&) {
+        auto bytes = cg::encodeImage(
+            cg::Image::create(side ? int(side) : 16, side ? int(side) : 16, cg::PixelFormat::RGBA8Premultiplied),
+            cg::ImageType::PNG);
+        return std::string(bytes.begin(), bytes.end());
+    });
+    ASSERT_TRUE(startSyncing());
+    VoruzaLibraryDelegateStartupOptions everything;
+    everything.setAutoDownloadPolicy(2);
+    everything.setRenditionSizes(VoruzaLibraryRenditionSizes{{"*", {16}}});
+    manager->registerDelegate(delegateA, everything);
+    ASSERT_TRUE(delegateA->waitForFinished(1));
+    constexpr int kPhotos = 24;
+    std::shared_ptr<VoruzaLibraryComposite> atB;
+    std::vector<std::string> photos;
+    {
+        AsDeviceB b(*this);
+        ASSERT_NO_FATAL_FAILURE(startDeviceB());
+        atB = managerB->newLibraryWithName("Many", nullptr);
+        ASSERT_TRUE(atB);
+        atB->beginChanges();
+        for (int i = 0; i < kPhotos; ++i) {
+            auto image = atB->addElement(VoruzaLibraryMutableElement::elementWithName(
+                                             "Photo " + std::to_string(i), VoruzaDesignLibraryImageElementType),
+                                         nullptr);
+            ASSERT_TRUE(image);
+            const auto file = rootB / ("photo" + std::to_string(i) + ".png");
+            writeFile(file, "png bytes " + std::to_string(i));
+            ASSERT_TRUE(atB->addRepresentation(
+                VoruzaLibraryMutableRepresentation::representationWithFilePath(file, "image/png", "primary"), image,
+                nullptr));
+            photos.push_back(image->elementId());
+        }
+        ASSERT_TRUE(atB->endChangesWithError(nullptr));
+        ASSERT_TRUE(settled(*delegateB, *managerB, {atB}));
+    }
+
+    auto heard = pollAtA();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), "new library " + atB->libraryId());
+    for (const auto& photo : photos)
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), "added " + photo), 1) << ::testing::PrintToString(heard);
+    EXPECT_FALSE(manager->hasActivePulls()) << "every download ended and went";
+    auto atA = manager->libraryWithId(atB->libraryId());
+    ASSERT_TRUE(atA);
+    for (const auto& photo : photos)
+        EXPECT_TRUE(atA->getRenditionPathFromCache(photo, 16, false, nullptr));
+    // Nothing changed: the next poll runs a pass of its own and ends.
+    EXPECT_TRUE(pollAtA().empty());
+    manager->deregisterDelegate(delegateA.get());
+    {
+        AsDeviceB b(*this);
+        managerB->deregisterDelegate(delegateB.get());
+    }
+}
+
 TEST_F(LibraryTwoDevicesTest, AnElementTypeFilterPullsOnlyTheManifestAndAnUpdateTellsChangesThenRemovalsThenAdditions)
 {
     ASSERT_TRUE(startSyncing());
