@@ -288,6 +288,32 @@ bool VoruzaLibraryComposite::tryLock()
 void VoruzaLibraryComposite::unlock()
 {
     lock_.unlock();
+    if (!passWanted_.load())
+        return;
+    std::shared_ptr<VoruzaLibraryManager> manager;
+    {
+        std::lock_guard guard(passMutex_);
+        if (!passWanted_.exchange(false))
+            return;
+        manager = std::exchange(passManager_, {}).lock();
+    }
+    // After the unlock: the pass takes the manager lock, which comes after this one.
+    if (manager)
+        manager->doPushAndPull(false, false);
+}
+
+void VoruzaLibraryComposite::askForPassAtUnlock(const std::weak_ptr<VoruzaLibraryManager>& manager)
+{
+    std::lock_guard guard(passMutex_);
+    passManager_ = manager;
+    passWanted_.store(true);
+}
+
+void VoruzaLibraryComposite::dropPassAtUnlock()
+{
+    std::lock_guard guard(passMutex_);
+    passWanted_.store(false);
+    passManager_.reset();
 }
 
 void VoruzaLibraryComposite::beginChanges()

@@ -26,6 +26,7 @@ class VoruzaDCXCompositeMutableBranch;
 class VoruzaDCXManifestNode;
 class VoruzaLibraryCategory;
 class VoruzaLibraryDelegate;
+class VoruzaLibraryManager;
 class VoruzaLibraryElement;
 class VoruzaLibraryMutableElement;
 class VoruzaLibraryRepresentation;
@@ -103,7 +104,13 @@ public:
     void lock();
     // False, without waiting, while another holder has the lock.
     [[nodiscard]] bool tryLock();
+    // Unlocks; when a sync pass found the lock held and asked to hear of it, asks that manager for a pass.
     void unlock();
+    // For a pass that may not wait for the lock: the next unlock asks `manager` for a pass. Asked before
+    // trying the lock, so that a holder letting it go in between is not missed; a pass that got the lock
+    // takes the wish back.
+    void askForPassAtUnlock(const std::weak_ptr<VoruzaLibraryManager>& manager);
+    void dropPassAtUnlock();
     void beginChanges();
     // Closes a bracket and commits when it was the outermost. False with error 9 when none was open, and
     // with error 8 when the commit failed: a bracket that saved nothing does not report success.
@@ -269,6 +276,10 @@ private:
     std::shared_ptr<VoruzaDCXCompositeMutableBranch> lastCommittedBranch_;
     // The library lock; not re-entrant.
     std::mutex lock_;
+    // Guards passManager_: the manager whose pass wants to hear of the next unlock.
+    std::mutex passMutex_;
+    std::weak_ptr<VoruzaLibraryManager> passManager_;
+    std::atomic<bool> passWanted_{false};
     std::atomic<std::uint64_t> editingOperationRefCount_{0};
     // Guards renditionsPath_, renditions_ and library.plist.
     mutable std::mutex renditionsMutex_;

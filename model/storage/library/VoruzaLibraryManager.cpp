@@ -630,12 +630,10 @@ void VoruzaLibraryManager::runPass(bool lookForMoreWork, bool doFullCheckForComp
     syncInProgress_ = true;
     deletePendingLibraries();
     leavePendingLibraries();
-    const bool leftBusy = uploadChangedLibraries();
+    uploadChangedLibraries();
     downloadUpdatedLibraries(true);
     downloadUpdatedLibraries(false);
-    // A library left for being busy is taken up by the pass this one chains into on the queue; a pass run in
-    // place would chain into itself while the lock's holder waits for it, so it leaves it for the next one.
-    checkSyncComplete(leftBusy && monitorQueue_);
+    checkSyncComplete(false);
 }
 
 // MARK: reports

@@ -320,8 +320,7 @@ public:
     // libraries, the pushes, then the pulls of conflicted and of queued libraries.
     void deletePendingLibraries();
     void leavePendingLibraries();
-    // True when a library stayed queued because another thread held its lock.
-    [[nodiscard]] bool uploadChangedLibraries();
+    void uploadChangedLibraries();
     void pushCompletedForLibrary(const LibraryPtr& library, bool success, const ns::ErrorPtr& error);
     void downloadUpdatedLibraries(bool conflicted);
     // Folds one pull back: `branch` is the server's newer version (none when nothing is newer or it failed).

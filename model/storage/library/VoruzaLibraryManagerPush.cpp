@@ -94,10 +94,11 @@ void VoruzaLibraryManager::deletePendingLibraries()
     }
 }
 
-bool VoruzaLibraryManager::uploadChangedLibraries()
+void VoruzaLibraryManager::uploadChangedLibraries()
 {
     // Libraries whose lock another thread holds: a commit there waits for the manager lock this pass holds
-    // (library lock before manager lock), so waiting here could never end. They stay queued for the next pass.
+    // (library lock before manager lock), so waiting here could never end. They stay queued, and the holder's
+    // unlock asks for the pass that takes them up.
     std::vector<std::string> busy;
     while (canSync()) {
         std::string id;
@@ -127,6 +128,7 @@ bool VoruzaLibraryManager::uploadChangedLibraries()
             continue;
         // The binding's commit and the push's copy of the committed manifest read and write the branch
         // that the library's own changes edit and commit under this lock.
+        library->askForPassAtUnlock(weak_from_this());
         StLibraryLocker locker(*library, std::try_to_lock);
         if (!locker.ownsLock()) {
             std::lock_guard list(listLock_);
@@ -134,6 +136,7 @@ bool VoruzaLibraryManager::uploadChangedLibraries()
             busy.push_back(id);
             continue;
         }
+        library->dropPassAtUnlock();
         auto composite = library->dcxComposite();
         if (!composite->href()) {
             auto group = VoruzaStorageSession::hrefForSyncGroup(std::string(VoruzaLibraryDCXGroupName));
@@ -158,13 +161,10 @@ bool VoruzaLibraryManager::uploadChangedLibraries()
         if (request)
             activePushRequests_[composite->compositeId().value_or(id)] = request;
     }
-    if (busy.empty())
-        return false;
     std::lock_guard list(listLock_);
     for (auto it = busy.rbegin(); it != busy.rend(); ++it)
         if (!contains(libsToPush_, *it))
             libsToPush_.insert(libsToPush_.begin(), *it);
-    return true;
 }
 
 void VoruzaLibraryManager::pushCompletedForLibrary(const LibraryPtr& library, bool success, const ns::ErrorPtr& error)

@@ -50,6 +50,22 @@ protected:
         managerB->stopMonitor();
         delegateB->clear();
     }
+    // The server renders pictures of any side; A syncs, downloads every file and keeps pictures of `side`.
+    void startDeviceADownloadingEverything(int side)
+    {
+        server.serveRenditions([side](std::uint64_t asked, const std::string&) {
+            const int length = asked ? int(asked) : side;
+            auto bytes = cg::encodeImage(cg::Image::create(length, length, cg::PixelFormat::RGBA8Premultiplied),
+                                         cg::ImageType::PNG);
+            return std::string(bytes.begin(), bytes.end());
+        });
+        ASSERT_TRUE(startSyncing());
+        VoruzaLibraryDelegateStartupOptions everything;
+        everything.setAutoDownloadPolicy(2);
+        everything.setRenditionSizes(VoruzaLibraryRenditionSizes{{"*", {side}}});
+        manager->registerDelegate(delegateA, everything);
+        ASSERT_TRUE(delegateA->waitForFinished(1));
+    }
     // Waits until a chain of passes has ended with nothing running; the caller clears the lines before it
     // starts the work.
     // A commit asks for its push on the manager's queue, so a pass chained before it may end first and leave the
@@ -311,18 +327,7 @@ TEST_F(LibraryTwoDevicesTest, ElementsAddedAndChangedOnOneDeviceArriveOnTheOther
 
 TEST_F(LibraryTwoDevicesTest, AFirstPullUnderPolicyTwoTellsOfEachElementOnceItsFilesAndPicturesAreHere)
 {
-    server.serveRenditions([](std::uint64_t side, const std::string&) {
-        auto bytes = cg::encodeImage(
-            cg::Image::create(side ? int(side) : 64, side ? int(side) : 64, cg::PixelFormat::RGBA8Premultiplied),
-            cg::ImageType::PNG);
-        return std::string(bytes.begin(), bytes.end());
-    });
-    ASSERT_TRUE(startSyncing());
-    VoruzaLibraryDelegateStartupOptions everything;
-    everything.setAutoDownloadPolicy(2);
-    everything.setRenditionSizes(VoruzaLibraryRenditionSizes{{"*", {64}}});
-    manager->registerDelegate(delegateA, everything);
-    ASSERT_TRUE(delegateA->waitForFinished(1));
+    ASSERT_NO_FATAL_FAILURE(startDeviceADownloadingEverything(64));
     std::shared_ptr<VoruzaLibraryComposite> atB;
     std::string photo, red;
     {
@@ -390,18 +395,7 @@ TEST_F(LibraryTwoDevicesTest, AFirstPullOfManyFilesSettlesOnceEveryDownloadHasEn
 {
     // Each element's file and picture is a download of its own, started from the pull's completion; one that
     // ends before it is recorded must not stay recorded and hold the next passes open.
-    server.serveRenditions([](std::uint64_t side, const std::string&) {
-        auto bytes = cg::encodeImage(
-            cg::Image::create(side ? int(side) : 16, side ? int(side) : 16, cg::PixelFormat::RGBA8Premultiplied),
-            cg::ImageType::PNG);
-        return std::string(bytes.begin(), bytes.end());
-    });
-    ASSERT_TRUE(startSyncing());
-    VoruzaLibraryDelegateStartupOptions everything;
-    everything.setAutoDownloadPolicy(2);
-    everything.setRenditionSizes(VoruzaLibraryRenditionSizes{{"*", {16}}});
-    manager->registerDelegate(delegateA, everything);
-    ASSERT_TRUE(delegateA->waitForFinished(1));
+    ASSERT_NO_FATAL_FAILURE(startDeviceADownloadingEverything(16));
     constexpr int kPhotos = 24;
     std::shared_ptr<VoruzaLibraryComposite> atB;
     std::vector<std::string> photos;
