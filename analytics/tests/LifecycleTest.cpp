@@ -6,6 +6,7 @@
 #include "analytics/tests/AnalyticsTestSupport.h"
 #include "analytics/testing/AnalyticsTestScope.h"
 #include "analytics/testing/AnalyticsTestServer.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/foundation/testing/SharedInstance.h"
@@ -65,8 +66,14 @@ protected:
     }
     void advance(std::chrono::seconds seconds) { scope->clock().advance(seconds); }
 
-    // Every hit made so far, sent or still queued, decoded.
-    std::size_t hitsMade() { return server.hitCount() + scope->core().worker().queueSize(); }
+    // Every hit made so far, sent or still queued. A sent hit leaves the queue only once its answer is in, so the
+    // send run is waited for first: a hit the server has and the queue still holds counts once.
+    std::size_t hitsMade()
+    {
+        ns::dispatch::sync(scope->core().worker().senderQueue(), [] {});
+        return server.hitCount() + scope->core().worker().queueSize();
+    }
+    // Every hit the server has, decoded, once it has `count`.
     std::vector<ns::DictionaryPtr> hits(std::size_t count)
     {
         EXPECT_TRUE(server.waitForHits(count));
