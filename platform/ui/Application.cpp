@@ -69,6 +69,15 @@ int ApplicationMain(const std::function<std::shared_ptr<Application>()>& makeApp
     sigaddset(&requests, SIGINT);
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &requests, &previous);
+    // A request already waiting (a program that blocks both from its first line holds one that came while it
+    // started) ends the entry before the launch: nothing is open yet, so nothing needs saving, and the launch and
+    // its first screen would hold the exit up for seconds on a busy machine.
+    const timespec noWait{0, 0};
+    if (sigtimedwait(&requests, nullptr, &noWait) > 0) {
+        ns::noteTerminationRequested();
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        return 0;
+    }
 
     if (makeApplication) {
         auto made = makeApplication();

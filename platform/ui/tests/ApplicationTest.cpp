@@ -227,6 +227,29 @@ TEST(ApplicationTest, TerminateRequestClosesTheApplicationOnce)
     }
 }
 
+TEST(ApplicationTest, ARequestThatCameBeforeTheEntryEndsItWithoutALaunch)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto requestedFirst = [](int signal) {
+        sigset_t requests;
+        sigemptyset(&requests);
+        sigaddset(&requests, signal);
+        pthread_sigmask(SIG_BLOCK, &requests, nullptr);
+        ::raise(signal);
+        // Were it launched after all, the loop would stop at once rather than wait for a request.
+        ns::RunLoop::main().performBlock([] { ns::RunLoop::main().stop(); });
+        std::vector<std::string> log;
+        const int result = ApplicationMain(nullptr, std::make_shared<RecordingDelegate>(&log));
+        // A request left pending would end the process here.
+        pthread_sigmask(SIG_UNBLOCK, &requests, nullptr);
+        std::exit(result == 0 && log.empty() ? 0 : 1);
+    };
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(requestedFirst(signal), ::testing::ExitedWithCode(0), "");
+    }
+}
+
 TEST(ApplicationTest, IgnoredInteractionURLsAndKeyWindow)
 {
     ui::testing::ApplicationScope scope;
