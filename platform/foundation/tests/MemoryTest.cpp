@@ -1,4 +1,5 @@
 #include "platform/foundation/Memory.h"
+#include "platform/foundation/testing/FreshProcess.h"
 #include "platform/foundation/testing/MemoryFiguresScope.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +22,20 @@ TEST(Memory, ReadsTheMachineAndTakesOverrides)
     EXPECT_GE(ns::physicalMemory(), kib * 1024);
     EXPECT_LT(ns::physicalMemory(), kib * 1024 / 10 * 11);
 
-    // Measured while held and after release: other threads of the binary may free memory meanwhile, which only
-    // widens the gap, where a figure taken before the allocation could already have dropped below it. Pages of
-    // the machine's own, not the heap's: an allocator may keep freed blocks (the address sanitizer's quarantine).
-    const std::size_t length = 64u << 20;
-    void* pages = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(pages, MAP_FAILED);
-    std::memset(pages, 1, length);
-    EXPECT_EQ(static_cast<const char*>(pages)[12345], 1);
-    const std::uint64_t held = ns::residentMemory();
-    ASSERT_EQ(::munmap(pages, length), 0);
-    EXPECT_GE(held, ns::residentMemory() + (60u << 20));
+    // Measured while held and after release, in a process whose only thread is this one: the resident size is the
+    // whole process's, and a thread an earlier case of the program left behind may touch memory between the two
+    // reads. Pages of the machine's own, not the heap's: an allocator may keep freed blocks (the address sanitizer's
+    // quarantine).
+    ns::testing::inFreshProcess([] {
+        const std::size_t length = 64u << 20;
+        void* pages = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(pages, MAP_FAILED);
+        std::memset(pages, 1, length);
+        EXPECT_EQ(static_cast<const char*>(pages)[12345], 1);
+        const std::uint64_t held = ns::residentMemory();
+        ASSERT_EQ(::munmap(pages, length), 0);
+        EXPECT_GE(held, ns::residentMemory() + (60u << 20));
+    });
 
     {
         ns::testing::MemoryFiguresScope figures(4096, 1024);
