@@ -5,6 +5,7 @@ zig-zags and a circle keep every sample, ink held still rests within the input f
 Ctrl+Z and Ctrl+Shift+Z undo and redo, the wheel pans by its distance, Ctrl+wheel zooms about the pointer,
 an idle page costs nothing, and the saved thumbnail shows the page. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import ctypes
+import glob
 import json
 import math
 import os
@@ -375,6 +376,13 @@ def main_thread_switches(pid):
     return total
 
 
+def backup_written_since(home, moment):
+    """Whether the page's crash-recovery backup, which follows its last change by a few seconds, was written
+    after `moment` (the file system's time)."""
+    return any(os.path.getmtime(path) > moment
+               for path in glob.glob(os.path.join(home, "data", "**", "backups", "autosaved.plist"), recursive=True))
+
+
 def check_idle(pid, seconds=10):
     """Over `seconds` of an idle page (the measure itself, not a pause): under a thousandth of a core, and the
     main thread woken at most twice a second."""
@@ -537,11 +545,15 @@ def scenario(executable, display, png_dir, home):
         undone = settle(window, lambda r: not ink_rows(before_hold, r), step="Ctrl+Z")
         window.shot("input_undone")
         check(not ink_rows(before_hold, undone), "Ctrl+Z left ink of the last stroke")
+        redo_sent = time.time()
         screen.xdotool("key", "ctrl+shift+z")
         redone = settle(window, lambda r: r != undone and not ink_rows(r, with_held), step="Ctrl+Shift+Z")
         check(len(ink_rows(redone, with_held)) == 0 and len(ink_rows(with_held, redone)) == 0,
               "Ctrl+Shift+Z did not bring the stroke back")
 
+        # The page is idle once the backup of its last change is on disk: that write is work, not idling.
+        drawing.wait_for(lambda: backup_written_since(home, redo_sent), 60 * desktop_window.TIME_SCALE,
+                         "no backup of the page within a minute of Ctrl+Shift+Z")
         check_idle(session.process.pid)
         final = redone
 

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <strings.h>
 #include <thread>
@@ -49,9 +50,10 @@ std::atomic<std::uint64_t> gNextTaskIdentifier{1};
 // The I/O thread wakes at least this often to judge idle time-outs on the process clock, which a test
 // may be driving by hand.
 constexpr int kPollMilliseconds = 20;
-// With nothing in flight there is no time-out to judge: the thread sleeps until work comes (every start,
-// cancel and stop wakes it), looking up once a second.
-constexpr int kIdlePollMilliseconds = 1000;
+// With nothing in flight there is no time-out to judge: the thread sleeps until work comes. Every start,
+// cancel, invalidation and stop wakes it (a wake-up given before the poll ends the next poll), so an idle
+// program's sessions cost no processor time at all.
+constexpr int kIdlePollMilliseconds = std::numeric_limits<int>::max();
 
 } // namespace
 
