@@ -201,6 +201,7 @@ void DesktopGestures::swipe(double direction, double time)
 
 void DesktopGestures::wheel(double dx, double dy, bool zoom, double time)
 {
+    ++notches_;
     if (zoom) {
         // A new pinch when none runs or the pointer moved, so that it zooms about where the pointer is.
         if (kind_ != Kind::Pinch || ui::distance(pointer_, anchor_) > 1) {
@@ -292,6 +293,14 @@ void DesktopGestures::settleAndLift()
                                             seconds(kWheelQuiet), ns::RunLoopMode::Common);
         return;
     }
+    // The quiet time ran from when the last notch was handled, and a busy program handles them late: notches
+    // the window system has already sent come first, and one among them goes on with the gesture and starts
+    // the quiet time again. The wheel was still only when none came.
+    const std::uint64_t notches = notches_;
+    if (catchUp_)
+        catchUp_();
+    if (notches_ != notches || (kind_ != Kind::WheelPan && kind_ != Kind::Pinch))
+        return;
     // A last sample where the fingers stand, so the pinch ends at rest and does not count as a fling.
     const double time = now();
     place(ui::TouchPhase::Moved, time);

@@ -3,6 +3,7 @@
 #include "platform/host/TouchMapper.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 union SDL_Event;
@@ -26,7 +27,7 @@ public:
     // Points the fingers of a wheel pan travel per notch, and the zoom of a notch.
     static constexpr double kWheelStep = 40;
     static constexpr double kWheelZoom = 1.25;
-    // Fingers are lifted once the wheel has been still this long.
+    // Fingers are lifted once the wheel has been still this long: no notch handled, and none sent and waiting.
     static constexpr double kWheelQuiet = 0.35;
     // A little beyond the two-finger press (0.5 s) and the three-finger press (0.1 s).
     static constexpr double kPanHold = 0.55;
@@ -43,6 +44,9 @@ public:
     // Lifts the fingers of a gesture that runs, as cancelled.
     void cancel();
     bool isRunning() const { return kind_ != Kind::None; }
+    // Handles what the window system has sent and was not handled yet; the wheel's quiet time runs this
+    // before it lifts the fingers, since a busy program handles the notches late.
+    void setCatchUp(std::function<void()> catchUp) { catchUp_ = std::move(catchUp); }
 
 private:
     enum class Kind { None, WheelPan, Pinch, MiddlePan, Scrub, TwoFingers };
@@ -72,6 +76,9 @@ private:
     bool middleDown_ = false;
     bool altDown_ = false;
     ui::Point middlePress_;
+    // Notches of the wheel handled so far.
+    std::uint64_t notches_ = 0;
+    std::function<void()> catchUp_;
 };
 
 } // namespace desktop

@@ -29,6 +29,7 @@ void keepWheelFinite(SDL_MouseWheelEvent& wheel)
 
 EventPump::EventPump()
 {
+    gestures_.setCatchUp([this] { pump(); });
     // Touches that are down when the application resigns end as cancelled, whatever made it resign.
     ns::NotificationCenter::defaultCenter().addObserver(this, ui::ApplicationWillResignActiveNotification, nullptr,
                                                         [this](const ns::Notification&) {

@@ -236,6 +236,58 @@ TEST_F(DesktopGesturesTest, CtrlWithTheWheelPinchesAboutThePointerAndEndsAtRest)
     }
 }
 
+// A busy program handles the wheel late: notches sent 0.1 s apart wait in the queue while the quiet time,
+// which runs from the handling of the last one, passes. They go on with the gesture.
+TEST_F(DesktopGesturesTest, NotchesSentTogetherButHandledLateAreOneGesture)
+{
+    struct Case {
+        SDL_Keymod mod;
+        std::string gesture;
+        double before; // how long the first notch's gesture runs before the next notches are sent
+    };
+    const Case cases[] = {{KMOD_LCTRL, "pinch", 0}, {KMOD_NONE, "pan", desktop::DesktopGestures::kPanHold}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gesture);
+        gestures->log.clear();
+        wheel(400, 300, -1, c.mod);
+        pump->pump();
+        scope.advance(c.before);
+        for (int sent = 0; sent < 2; ++sent) {
+            scope.advance(0.1);
+            wheel(400, 300, -1, c.mod);
+        }
+        // Past the quiet time since the last handling, with nothing pumped meanwhile.
+        scope.advance(desktop::DesktopGestures::kWheelQuiet);
+        EXPECT_FALSE(gestures->saw(c.gesture + " ended"));
+        pump->pump();
+        if (c.mod & KMOD_CTRL)
+            EXPECT_NEAR(gestures->pinch->scale(), std::pow(desktop::DesktopGestures::kWheelZoom, -3), 1e-9);
+        else
+            EXPECT_DOUBLE_EQ(gestures->pan->translationInView(nullptr).y, -3 * desktop::DesktopGestures::kWheelStep);
+        scope.advance(desktop::DesktopGestures::kWheelQuiet + 0.01);
+        EXPECT_EQ(std::count(gestures->log.begin(), gestures->log.end(), c.gesture + " began"), 1);
+        EXPECT_TRUE(gestures->saw(c.gesture + " ended"));
+        EXPECT_EQ(pump->touches().touchCount(), 0u);
+    }
+}
+
+TEST_F(DesktopGesturesTest, APauseOfTheWheelLiftsTheFingersWhateverElseWaits)
+{
+    wheel(400, 300, -1, KMOD_LCTRL);
+    pump->pump();
+    scope.advance(0.1);
+    motion(420, 300); // waiting, and no notch
+    scope.advance(desktop::DesktopGestures::kWheelQuiet);
+    EXPECT_TRUE(gestures->saw("pinch ended"));
+    EXPECT_EQ(pump->touches().touchCount(), 0u);
+    EXPECT_DOUBLE_EQ(gestures->pinch->velocity(), 0);
+    gestures->log.clear();
+    wheel(420, 300, -1, KMOD_LCTRL);
+    pump->pump();
+    EXPECT_TRUE(gestures->saw("pinch began")) << "the next notch is a pinch of its own";
+    EXPECT_NEAR(gestures->pinch->scale(), 1 / desktop::DesktopGestures::kWheelZoom, 1e-9);
+}
+
 TEST_F(DesktopGesturesTest, AMiddleDragPansAndStaysThePensButton)
 {
     button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 500, 400);
