@@ -33,12 +33,50 @@ double now()
     return std::chrono::duration<double>(ns::Clock::current()->now().time_since_epoch()).count();
 }
 
+// The modifier key's own bit, or none.
+Uint16 modifierOf(SDL_Keycode sym)
+{
+    switch (sym) {
+    case SDLK_LSHIFT:
+        return KMOD_LSHIFT;
+    case SDLK_RSHIFT:
+        return KMOD_RSHIFT;
+    case SDLK_LCTRL:
+        return KMOD_LCTRL;
+    case SDLK_RCTRL:
+        return KMOD_RCTRL;
+    case SDLK_LALT:
+        return KMOD_LALT;
+    case SDLK_RALT:
+        return KMOD_RALT;
+    case SDLK_LGUI:
+        return KMOD_LGUI;
+    case SDLK_RGUI:
+        return KMOD_RGUI;
+    default:
+        return 0;
+    }
+}
+
 ui::Rect windowBounds()
 {
     auto window = ui::Application::sharedApplication()->keyWindow();
     return window ? window->bounds() : ui::Rect{};
 }
 } // namespace
+
+std::uint16_t heldModifiers()
+{
+    // SDL's state holds every key it has read, and one read takes all the window system has sent: Ctrl's
+    // release may already be in it while the notches sent before the release wait. The first key still
+    // waiting says what was held before it.
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP) != 1)
+        return SDL_GetModState();
+    const Uint16 key = modifierOf(next.key.keysym.sym);
+    const Uint16 after = next.key.keysym.mod;
+    return next.type == SDL_KEYUP ? after | key : after & ~key;
+}
 
 DesktopGestures::DesktopGestures(TouchMapper& touches) : touches_(touches) {}
 
@@ -119,7 +157,7 @@ bool DesktopGestures::handle(const SDL_Event& event, const EventClock& clock)
             dx = -dx;
             dy = -dy;
         }
-        const SDL_Keymod mod = SDL_GetModState();
+        const Uint16 mod = heldModifiers();
         if (mod & KMOD_SHIFT && dx == 0)
             std::swap(dx, dy);
         wheel(dx, dy, (mod & KMOD_CTRL) != 0, time);
@@ -135,11 +173,11 @@ bool DesktopGestures::handle(const SDL_Event& event, const EventClock& clock)
             middlePress_ = pointer_;
             return false;
         }
-        if (b.button == SDL_BUTTON_RIGHT && (SDL_GetModState() & KMOD_SHIFT)) {
+        if (b.button == SDL_BUTTON_RIGHT && (heldModifiers() & KMOD_SHIFT)) {
             startHeld(Kind::Scrub, pointer_, 3, kScrubHold, time);
             return true;
         }
-        if (b.button == SDL_BUTTON_LEFT && (altDown_ || (SDL_GetModState() & KMOD_ALT))) {
+        if (b.button == SDL_BUTTON_LEFT && (altDown_ || (heldModifiers() & KMOD_ALT))) {
             startTwoFingers(pointer_, time);
             return true;
         }

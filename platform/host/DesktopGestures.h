@@ -10,6 +10,10 @@ union SDL_Event;
 
 namespace desktop {
 
+// The modifier keys (SDL's KMOD_ bits) held when the event being handled was sent, which SDL's own state
+// may have gone past. Main thread.
+std::uint16_t heldModifiers();
+
 // Desktop input a tablet does not have, turned into the fingers of the gestures the program documents, so
 // that they go through the same recognisers and every rule of theirs still holds:
 // - Ctrl+Z a two-finger swipe left (undo), Ctrl+Shift+Z and Ctrl+Y a two-finger swipe right (redo), at the

@@ -74,7 +74,7 @@ int EventPump::pump()
             app->requestClose();
         } else if (event.type == SDL_WINDOWEVENT) {
             handleWindowEvent(event);
-        } else if (event.type == SDL_MOUSEWHEEL && scrollViewTakesWheel(event.wheel, SDL_GetModState())) {
+        } else if (event.type == SDL_MOUSEWHEEL && scrollViewTakesWheel(event.wheel, SDL_Keymod(heldModifiers()))) {
             // A scroll view under the pointer moved.
         } else if (!text_.handle(event) && !gestures_.handle(event, stamped)) {
             touches_.handle(event, stamped);

@@ -288,6 +288,31 @@ TEST_F(DesktopGesturesTest, APauseOfTheWheelLiftsTheFingersWhateverElseWaits)
     EXPECT_NEAR(gestures->pinch->scale(), 1 / desktop::DesktopGestures::kWheelZoom, 1e-9);
 }
 
+TEST_F(DesktopGesturesTest, NotchesBeforeCtrlsReleaseInOneReadPinch)
+{
+    // One read took Ctrl's press, three notches and its release: SDL's state already has Ctrl up.
+    SDL_Event ctrl{};
+    ctrl.key.type = SDL_KEYDOWN;
+    ctrl.key.state = SDL_PRESSED;
+    ctrl.key.keysym.sym = SDLK_LCTRL;
+    ctrl.key.keysym.scancode = SDL_SCANCODE_LCTRL;
+    ctrl.key.keysym.mod = KMOD_LCTRL;
+    push(ctrl);
+    for (int notch = 0; notch < 3; ++notch)
+        wheel(400, 300, -1, KMOD_NONE);
+    ctrl.key.type = SDL_KEYUP;
+    ctrl.key.state = SDL_RELEASED;
+    ctrl.key.keysym.mod = KMOD_NONE;
+    push(ctrl);
+    pump->pump();
+    EXPECT_NEAR(gestures->pinch->scale(), std::pow(desktop::DesktopGestures::kWheelZoom, -3), 1e-9);
+    EXPECT_EQ(pump->touches().syntheticCount(), 2u);
+    scope.advance(desktop::DesktopGestures::kWheelQuiet + 0.01);
+    EXPECT_TRUE(gestures->saw("pinch ended"));
+    EXPECT_FALSE(gestures->saw("pinch cancelled"));
+    EXPECT_FALSE(gestures->saw("press began"));
+}
+
 TEST_F(DesktopGesturesTest, AMiddleDragPansAndStaysThePensButton)
 {
     button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 500, 400);
