@@ -25,6 +25,8 @@
 #include "kit/TWKCommandError.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/JSON.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Termination.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
@@ -441,8 +443,15 @@ void BasicApplicationCommands::suspendApplication()
     // Early in launch there is no asset context yet: nothing to save.
     auto model = Model::instance();
     const bool hasContext = model && model->assetContext();
-    // Drained also without a context: the initialisation task of an interrupted launch runs to its end here.
-    TWKModelTaskQueue::mainQueue()->prepareAllTasksForSuspend();
+    if (hasContext || !ns::terminationRequested()) {
+        // Drained also without a context: the initialisation task of an interrupted launch runs to its end here.
+        TWKModelTaskQueue::mainQueue()->prepareAllTasksForSuspend();
+    } else {
+        // Asked to end (SIGTERM, Ctrl-C) before the launch has: nothing of the user's is open, and finishing the
+        // launch (the default brushes, its responder, starting sync) would only hold the exit up. The store the
+        // launch may be opening off the main thread is not cut off mid-write: that operation ends first.
+        TWKModelTask::operations()->waitUntilAllOperationsAreFinished();
+    }
     if (hasContext)
         saveCurrentPage(false);
     auto& loop = ApplicationCommands::frameLoop();

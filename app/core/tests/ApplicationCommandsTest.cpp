@@ -25,6 +25,8 @@
 #include "kit/account/TWKAccountModel.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Termination.h"
+#include "platform/foundation/testing/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,24 @@ TEST_F(ApplicationCommandsTest, SuspendingRunsTheQueuedTasksToCompletion)
     ApplicationCommands::suspendApplication();
     EXPECT_EQ(log, (Log{"kept", "second", "cancellable cancelled", "second"}));
     EXPECT_EQ(queue->unfinishedCount(), 0);
+}
+
+TEST_F(ApplicationCommandsTest, AskedToEndBeforeTheLaunchHasTheSuspensionLeavesTheLaunchUnfinished)
+{
+    // The request stays noted for the rest of a process.
+    ns::testing::inFreshProcess([] {
+        Model::setInstance(nullptr);
+        Log log;
+        auto queue = TWKModelTaskQueue::mainQueue();
+        queue->scheduleTask(std::make_shared<StepTask>(log, false));
+        auto opened = std::make_shared<std::atomic<bool>>(false);
+        TWKModelTask::operations()->addOperationWithBlock([opened] { *opened = true; });
+        ns::noteTerminationRequested();
+        ApplicationCommands::suspendApplication();
+        EXPECT_TRUE(*opened) << "an operation the launch started ends first";
+        EXPECT_EQ(log, Log{}) << "the launch's task is not run to its end";
+        EXPECT_EQ(queue->unfinishedCount(), 1);
+    });
 }
 
 TEST(IdentityCredentialsTest, TheBundleAndTheUserDefaultsChooseTheClient)
