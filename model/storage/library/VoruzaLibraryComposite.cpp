@@ -121,35 +121,36 @@ void VoruzaLibraryComposite::refreshWithComposite(const std::shared_ptr<VoruzaDC
 
 bool VoruzaLibraryComposite::deleteLibraryWithError(ns::ErrorPtr* error)
 {
-    std::string libraryId;
-    {
-        StLibraryLocker locker(*this);
-        auto composite = dcxComposite();
-        if (composite) {
-            auto branch = composite->current();
-            const bool deletedOnServer =
-                branch && branch->compositeState() == std::string(VoruzaDCXAssetStateCommittedDelete);
-            if (composite->isBound() && branch && !deletedOnServer) {
-                branch->markCompositeForDeletion();
-                // The mark must survive a restart, so a failed commit leaves the library as it was.
-                ns::ErrorPtr commitError;
-                if (!composite->commitChangesWithError(&commitError)) {
-                    branch->setCompositeState(
-                        composite->committedCompositeState().value_or(std::string(VoruzaDCXAssetStateModified)));
-                    return VoruzaLibraryUtils::setError(error, VoruzaLibraryErrorCommit, commitError);
-                }
-            } else {
-                // Never pushed, or already gone from the server: nothing is left to tell it.
-                ns::ErrorPtr removeError;
-                if (!composite->removeLocalStorage(&removeError) && removeError)
-                    return VoruzaLibraryUtils::setError(error, VoruzaLibraryErrorRemoveStorage, removeError,
-                                                        std::nullopt, composite->compositeId());
-                setDcxComposite(nullptr);
+    StLibraryLocker locker(*this);
+    return deleteLibraryWithErrorLocked(error);
+}
+
+bool VoruzaLibraryComposite::deleteLibraryWithErrorLocked(ns::ErrorPtr* error)
+{
+    auto composite = dcxComposite();
+    if (composite) {
+        auto branch = composite->current();
+        const bool deletedOnServer =
+            branch && branch->compositeState() == std::string(VoruzaDCXAssetStateCommittedDelete);
+        if (composite->isBound() && branch && !deletedOnServer) {
+            branch->markCompositeForDeletion();
+            // The mark must survive a restart, so a failed commit leaves the library as it was.
+            ns::ErrorPtr commitError;
+            if (!composite->commitChangesWithError(&commitError)) {
+                branch->setCompositeState(
+                    composite->committedCompositeState().value_or(std::string(VoruzaDCXAssetStateModified)));
+                return VoruzaLibraryUtils::setError(error, VoruzaLibraryErrorCommit, commitError);
             }
+        } else {
+            // Never pushed, or already gone from the server: nothing is left to tell it.
+            ns::ErrorPtr removeError;
+            if (!composite->removeLocalStorage(&removeError) && removeError)
+                return VoruzaLibraryUtils::setError(error, VoruzaLibraryErrorRemoveStorage, removeError, std::nullopt,
+                                                    composite->compositeId());
+            setDcxComposite(nullptr);
         }
-        libraryId = this->libraryId();
     }
-    (void)deleteRenditionsFolder(libraryId);
+    (void)deleteRenditionsFolder(libraryId());
     return true;
 }
 
@@ -201,6 +202,11 @@ std::shared_ptr<VoruzaDCXCompositeMutableBranch> VoruzaLibraryComposite::current
 std::optional<std::string> VoruzaLibraryComposite::name()
 {
     StLibraryLocker locker(*this);
+    return nameLocked();
+}
+
+std::optional<std::string> VoruzaLibraryComposite::nameLocked()
+{
     auto branch = currentBranch();
     return branch ? branch->name() : std::nullopt;
 }

@@ -77,12 +77,16 @@ public:
     // A bound library is marked "pendingDelete" and stays until the deletion is pushed; an unbound one
     // loses its files at once.
     [[nodiscard]] bool deleteLibraryWithError(ns::ErrorPtr* error);
+    // The same, for a caller that holds the library's lock.
+    [[nodiscard]] bool deleteLibraryWithErrorLocked(ns::ErrorPtr* error);
 
     // Identity and state.
     virtual std::string libraryId() const;
     void setLibraryId(const std::string& libraryId);
     // None without a composite.
     std::optional<std::string> name();
+    // The same, for a caller that holds the library's lock.
+    std::optional<std::string> nameLocked();
     // Trimmed; an empty or blank name changes nothing.
     void setName(const std::string& name);
     long getVersion();

@@ -452,39 +452,50 @@ bool VoruzaLibraryManager::deleteLibrary(const LibraryPtr& library, bool removeF
         return VoruzaLibraryUtils::setError(error, VoruzaLibraryErrorNotStarted);
     if (!library)
         return true;
+    if (!removeFromServer) {
+        StLibraryLocker locker(*library);
+        return deleteLibraryLocked(library, error);
+    }
     const std::string libraryId = library->libraryId();
     auto composite = library->dcxComposite();
-    if (removeFromServer) {
-        if (composite && composite->isBound()) {
-            {
-                std::lock_guard list(listLock_);
-                if (!deletedLibraries_)
-                    deletedLibraries_.emplace();
-                if (std::find(deletedLibraries_->begin(), deletedLibraries_->end(), library) ==
-                    deletedLibraries_->end())
-                    deletedLibraries_->push_back(library);
-            }
-            if (library->collaboration() == 2)
-                queueLibraryForLeave(libraryId);
-            else
-                queueLibraryForPush(libraryId);
-        } else {
-            // Never on the server: nothing is left to tell it.
+    if (composite && composite->isBound()) {
+        {
             std::lock_guard list(listLock_);
-            for (auto* queue : {&libsToPull_, &libsToPush_, &conflictedLibs_, &libsToDelete_, &libsPendingDelete_})
-                erase(*queue, libraryId);
-            if (composite && composite->compositeId())
-                componentsToPull_.erase(*composite->compositeId());
-            componentsToPull_.erase(libraryId);
-            eraseLibrary(deletedLibraries_, library.get());
+            if (!deletedLibraries_)
+                deletedLibraries_.emplace();
+            if (std::find(deletedLibraries_->begin(), deletedLibraries_->end(), library) == deletedLibraries_->end())
+                deletedLibraries_->push_back(library);
         }
+        if (library->collaboration() == 2)
+            queueLibraryForLeave(libraryId);
+        else
+            queueLibraryForPush(libraryId);
     } else {
-        if (composite)
-            composite->resetBinding();
+        // Never on the server: nothing is left to tell it.
         std::lock_guard list(listLock_);
+        for (auto* queue : {&libsToPull_, &libsToPush_, &conflictedLibs_, &libsToDelete_, &libsPendingDelete_})
+            erase(*queue, libraryId);
+        if (composite && composite->compositeId())
+            componentsToPull_.erase(*composite->compositeId());
+        componentsToPull_.erase(libraryId);
         eraseLibrary(deletedLibraries_, library.get());
     }
     bool deleted = library->deleteLibraryWithError(error);
+    std::lock_guard list(listLock_);
+    eraseLibrary(libraries_, library.get());
+    return deleted;
+}
+
+bool VoruzaLibraryManager::deleteLibraryLocked(const LibraryPtr& library, ns::ErrorPtr* error)
+{
+    // The binding is the composite's branch state, which the library's own commits write under its lock.
+    if (auto composite = library->dcxComposite())
+        composite->resetBinding();
+    {
+        std::lock_guard list(listLock_);
+        eraseLibrary(deletedLibraries_, library.get());
+    }
+    bool deleted = library->deleteLibraryWithErrorLocked(error);
     std::lock_guard list(listLock_);
     eraseLibrary(libraries_, library.get());
     return deleted;

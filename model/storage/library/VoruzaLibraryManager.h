@@ -319,6 +319,8 @@ public:
     // The pass's steps, in their order: local deletions of libraries gone from the server, leaving shared
     // libraries, the pushes, then the pulls of conflicted and of queued libraries.
     void deletePendingLibraries();
+    // deleteLibrary without telling the server, for a caller that holds the library's lock.
+    [[nodiscard]] bool deleteLibraryLocked(const LibraryPtr& library, ns::ErrorPtr* error);
     void leavePendingLibraries();
     void uploadChangedLibraries();
     void pushCompletedForLibrary(const LibraryPtr& library, bool success, const ns::ErrorPtr& error);

@@ -162,7 +162,11 @@ bool VoruzaLibraryManager::handlePushErrorForComposite(const LibraryPtr& library
         return false;
     case Action::ServerDeleted:
         if (composite && composite->current()) {
-            composite->resetBinding();
+            {
+                // The binding is branch state that the library's own commits write under its lock.
+                StLibraryLocker locker(*library);
+                composite->resetBinding();
+            }
             handleDeleteLibraryWithId(library->libraryId());
         } else {
             queueLibraryForDelete(library->libraryId());

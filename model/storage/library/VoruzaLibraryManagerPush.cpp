@@ -67,31 +67,49 @@ bool VoruzaLibraryManager::isPushOrPullPendingForLibrary(const std::string& libr
 
 void VoruzaLibraryManager::deletePendingLibraries()
 {
+    // As in the push step: a library whose lock another thread holds stays queued, and its holder's unlock
+    // asks for the pass that deletes it.
+    std::vector<std::string> busy;
     for (;;) {
         std::string id;
         {
             std::lock_guard list(listLock_);
             if (libsToDelete_.empty())
-                return;
+                break;
             id = libsToDelete_.front();
             libsToDelete_.erase(libsToDelete_.begin());
         }
         auto library = libraryWithId(id);
         if (!library)
             continue;
-        // The name goes with the message, so read it before the library is gone.
-        const auto name = library->name().value_or("");
-        const bool shared = library->collaboration() == 2;
+        std::string name;
+        bool shared = false;
         ns::ErrorPtr error;
-        if (!deleteLibrary(library, false, &error)) {
-            sendDelegateMessageWithLibraryAndError(VoruzaLibraryDelegateMessage::OnSyncError, library, error);
-            continue;
+        bool deleted = false;
+        {
+            library->askForPassAtUnlock(weak_from_this());
+            StLibraryLocker locker(*library, std::try_to_lock);
+            if (!locker.ownsLock()) {
+                busy.push_back(id);
+                continue;
+            }
+            library->dropPassAtUnlock();
+            // The name goes with the message, so read it before the library is gone.
+            name = library->nameLocked().value_or("");
+            shared = library->collaboration() == 2;
+            deleted = deleteLibraryLocked(library, &error);
         }
-        if (shared)
+        if (!deleted)
+            sendDelegateMessageWithLibraryAndError(VoruzaLibraryDelegateMessage::OnSyncError, library, error);
+        else if (shared)
             sendDelegateMessageWithLibraryIdAndName(VoruzaLibraryDelegateMessage::LibraryWasUnshared, id, name);
         else
             sendDelegateMessageWithLibraryId(VoruzaLibraryDelegateMessage::LibraryWasDeleted, id);
     }
+    std::lock_guard list(listLock_);
+    for (auto it = busy.rbegin(); it != busy.rend(); ++it)
+        if (!contains(libsToDelete_, *it))
+            libsToDelete_.insert(libsToDelete_.begin(), *it);
 }
 
 void VoruzaLibraryManager::uploadChangedLibraries()
@@ -113,7 +131,9 @@ void VoruzaLibraryManager::uploadChangedLibraries()
         {
             std::lock_guard list(listLock_);
             erase(libsToPush_, id);
-            if (library && !contains(conflictedLibs_, id) && !contains(libsPendingDelete_, id)) {
+            // A library waiting for its local deletion has nothing left to push.
+            if (library && !contains(conflictedLibs_, id) && !contains(libsPendingDelete_, id) &&
+                !contains(libsToDelete_, id)) {
                 if (contains(libsToPull_, id)) {
                     // The server has a newer version waiting: merge it first, then push.
                     conflictedLibs_.push_back(id);

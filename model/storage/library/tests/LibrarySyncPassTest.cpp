@@ -442,6 +442,94 @@ print(sorted(e["name"] for e in m["children"][0]["children"]))
     manager->deregisterDelegate(delegate.get());
 }
 
+TEST_F(LibrarySyncPassTest, LibrariesDeletedOnTheServerWhileCommittedHereGoAndThePassEnds)
+{
+    ASSERT_TRUE(startSyncing());
+    delegate->onCommit = true;
+    manager->registerDelegate(delegate, {});
+    ASSERT_TRUE(delegate->waitForFinished(1));
+    manager->stopMonitor();
+    delegate->clear();
+    constexpr int kLibraries = 8;
+    constexpr int kShared = 2; // the first ones: shared with the user, they go without a question
+    std::vector<std::shared_ptr<VoruzaLibraryComposite>> libraries;
+    for (int i = 0; i < kLibraries; ++i) {
+        auto library = create("Doomed " + std::to_string(i));
+        ASSERT_TRUE(library);
+        if (i < kShared)
+            library->dcxComposite()->setCollaborationType(2);
+        ASSERT_TRUE(library->addElement(
+            VoruzaLibraryMutableElement::elementWithName("Red", VoruzaDesignLibraryColorElementType), nullptr));
+        libraries.push_back(library);
+    }
+    const auto manifestOf = [&](const std::shared_ptr<VoruzaLibraryComposite>& library) {
+        return server.storedFile("/assets/voruza-libraries/" + library->libraryId() + "/manifest");
+    };
+    delegate->waitUntil([&](const std::vector<std::string>& lines) {
+        return idleAfter(lines) && std::all_of(libraries.begin(), libraries.end(), [&](const auto& library) {
+                   return manifestOf(library) && !library->hasUnsyncedChanges();
+               });
+    });
+    // Passes those commits asked for may still wait on the manager's serial queue; this one ends after them.
+    delegate->clear();
+    manager->doPushAndPull(true, false);
+    delegate->waitUntil([&](const std::vector<std::string>& lines) { return idleAfter(lines); });
+
+    // Gone from the server, and an explicit yes gives up what is edited here meanwhile.
+    delegate->preDeleteAnswer = true;
+    for (const auto& library : libraries) {
+        server.removeStoredDirectory("/assets/voruza-libraries/" + library->libraryId());
+        auto resource = VoruzaStorageResource::create();
+        resource->setName(library->libraryId());
+        manager->monitorAssetWasDeleted(nullptr, resource);
+    }
+    delegate->drained();
+    ASSERT_EQ(manager->workQueues().toDelete.size(), std::size_t(kLibraries));
+    std::vector<std::string> folders;
+    for (const auto& library : libraries)
+        folders.push_back(library->dcxComposite()->path().value_or(""));
+    delegate->clear();
+
+    // The pass deletes them on its queue while this thread goes on changing and committing each; a commit
+    // holds the library's lock and then asks the manager for a pass.
+    manager->doPushAndPull(true, false);
+    const auto listed = [&](const std::shared_ptr<VoruzaLibraryComposite>& library) {
+        return manager->libraryWithId(library->libraryId()) != nullptr;
+    };
+    for (int round = 0; round < 50 && std::any_of(libraries.begin(), libraries.end(), listed); ++round)
+        for (const auto& library : libraries)
+            if (listed(library))
+                // Refused once the library is gone; that is the point.
+                (void)library->addElement(VoruzaLibraryMutableElement::elementWithName(
+                                              "Edit " + std::to_string(round), VoruzaDesignLibraryColorElementType),
+                                          nullptr);
+    const auto isTold = [](const std::string& line) {
+        return line.rfind("deleted ", 0) == 0 || line.rfind("unshared ", 0) == 0 || line.rfind("error", 0) == 0;
+    };
+    // A library leaves the list before its message is sent, so the messages are waited for too.
+    delegate->waitUntil([&](const std::vector<std::string>& heard) {
+        return idleAfter(heard) && std::count_if(heard.begin(), heard.end(), isTold) >= kLibraries;
+    });
+    const auto lines = delegate->drained();
+    std::vector<std::string> told;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(told), isTold);
+    std::sort(told.begin(), told.end());
+    std::vector<std::string> expected;
+    for (int i = 0; i < kLibraries; ++i)
+        expected.push_back(i < kShared ? "unshared " + libraries[i]->libraryId() + " Doomed " + std::to_string(i)
+                                       : "deleted " + libraries[i]->libraryId());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(told, expected) << "each once, with no error";
+    for (int i = 0; i < kLibraries; ++i) {
+        EXPECT_FALSE(listed(libraries[i]));
+        EXPECT_FALSE(manifestOf(libraries[i])) << "not pushed anew: " << libraries[i]->libraryId();
+        ASSERT_FALSE(folders[i].empty());
+        EXPECT_FALSE(std::filesystem::exists(folders[i])) << folders[i];
+    }
+    EXPECT_TRUE(idleAfter(lines)) << ::testing::PrintToString(lines);
+    manager->deregisterDelegate(delegate.get());
+}
+
 TEST_F(LibrarySyncPassTest, EditsCommittedWhileAPassBindsAndPushesTheirLibraryAreAllPushed)
 {
     ASSERT_TRUE(startSyncing());
