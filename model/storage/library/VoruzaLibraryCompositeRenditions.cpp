@@ -207,7 +207,8 @@ bool VoruzaLibraryComposite::internalGetRenditionPath(const std::string& element
             if (!written() && data && data->length() > 0 && !files->writeData(*data, destination, true, &writeError))
                 ns::logWarning("could not write the rendition " + destination + ": " +
                                (writeError ? writeError->description() : std::string()));
-            // An answer that left no picture caches nothing, and the next request asks again.
+            // An answer that left no picture is a failed rendition: it caches nothing, and the next request
+            // asks again. Not 35 (nothing to render from), which only a request refused before any fetch gives.
             if (!written()) {
                 if (files->fileExistsAtPath(destination))
                     (void)files->removeItemAtPath(destination); // an empty file is no picture; gone or not
@@ -215,7 +216,7 @@ bool VoruzaLibraryComposite::internalGetRenditionPath(const std::string& element
                 if (onError)
                     callErrorHandler(
                         onError, handlerQueue,
-                        VoruzaLibraryUtils::ErrorWithCode(VoruzaLibraryErrorNoRendition, nullptr, destination));
+                        VoruzaLibraryUtils::ErrorWithCode(VoruzaLibraryErrorServerRendition, nullptr, destination));
                 return;
             }
             {

@@ -139,31 +139,53 @@ TEST_F(LibraryDownloadsTest, WhatComesDownFollowsThePolicyAndTheContentTypesAndN
 
 TEST_F(LibraryDownloadsTest, AFailedRenditionSizeIsReportedOnceAndTheElementIsToldAfterItsLastSize)
 {
-    server.serveRenditions([](std::uint64_t side, const std::string&) { return pngOfSide(side ? int(side) : 64); });
-    server.failRenditions(48, 500);
+    struct Row {
+        const char* what;
+        bool emptyAnswer; // else the server answers 500
+    };
+    // The failure stays scripted once made, so the empty answer comes first.
+    const Row rows[] = {{"an answer with no picture", true}, {"a server error", false}};
     VoruzaLibraryDelegateStartupOptions sizes;
     sizes.setRenditionSizes(VoruzaLibraryRenditionSizes{{VoruzaDesignLibraryImageElementType, {48, 96}}, {"*", {7}}});
     auto asks = std::make_shared<RecordingDelegate>();
     manager->registerDelegate(asks, sizes);
-    delegate->clear();
-    ASSERT_TRUE(manager->downloadRenditionsForElement(element->elementId(), library, false));
-    ASSERT_TRUE(delegate
-                    ->waitUntil([](const std::vector<std::string>& lines) {
-                        return std::count(lines.begin(), lines.end(), "finished") >= 1 &&
-                               std::any_of(lines.begin(), lines.end(),
-                                           [](const std::string& l) { return l.rfind("changed", 0) == 0; });
-                    })
-                    .size());
-    auto heard = delegate->drained();
-    heard.erase(std::remove(heard.begin(), heard.end(), "finished"), heard.end());
-    EXPECT_EQ(heard, (std::vector<std::string>{"error " + std::to_string(VoruzaLibraryErrorServerRendition),
-                                               "changed " + element->elementId()}))
-        << "the failure first, then the element once";
-    std::vector<std::uint64_t> asked;
-    for (const auto& r : server.renditionRequests())
-        asked.push_back(r.longestSide);
-    std::sort(asked.begin(), asked.end());
-    EXPECT_EQ(asked, (std::vector<std::uint64_t>{7, 48, 96})) << "the element type's own sizes and those of \"*\"";
+    for (const auto& row : rows) {
+        const bool empty = row.emptyAnswer;
+        server.serveRenditions([empty](std::uint64_t side, const std::string&) {
+            return empty && side == 48 ? std::string() : pngOfSide(side ? int(side) : 64);
+        });
+        if (!empty)
+            server.failRenditions(48, 500);
+        (void)library->removeRenditionCacheForElement(element->elementId()); // every size is fetched again
+        const auto since = server.renditionRequests().size();
+        delegate->clear();
+        ASSERT_TRUE(manager->downloadRenditionsForElement(element->elementId(), library, false)) << row.what;
+        // Told, and the pass its last size chained into has ended.
+        delegate->waitUntil([&](const std::vector<std::string>& lines) {
+            return !lines.empty() && lines.back() == "finished" && !manager->getSyncStatus().isSyncing() &&
+                   !manager->hasActivePulls() && std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+                       return l.rfind("changed", 0) == 0;
+                   });
+        });
+        auto heard = delegate->drained();
+        heard.erase(std::remove(heard.begin(), heard.end(), "finished"), heard.end());
+        EXPECT_EQ(heard, (std::vector<std::string>{"error " + std::to_string(VoruzaLibraryErrorServerRendition),
+                                                   "changed " + element->elementId()}))
+            << row.what << ": the failure first, then the element once";
+        const auto all = server.renditionRequests();
+        std::vector<std::uint64_t> asked;
+        for (auto i = since; i < all.size(); ++i)
+            asked.push_back(all[i].longestSide);
+        std::sort(asked.begin(), asked.end());
+        EXPECT_EQ(asked, (std::vector<std::uint64_t>{7, 48, 96}))
+            << row.what << ": the element type's own sizes and those of \"*\"";
+        EXPECT_FALSE(manager->hasActivePulls()) << row.what << ": no fetch left recorded";
+        EXPECT_FALSE(manager->getSyncStatus().isSyncing()) << row.what;
+        // The pass is over, so the next poll's pass runs and ends.
+        delegate->clear();
+        manager->monitorHasFinishedUpdate(nullptr);
+        EXPECT_TRUE(delegate->waitForFinished(1)) << row.what << ": " << ::testing::PrintToString(delegate->lines());
+    }
     manager->deregisterDelegate(asks.get());
     manager->deregisterDelegate(delegate.get());
 }

@@ -149,7 +149,7 @@ TEST_F(LibraryRenditionsTest, AnExactRenditionIsUsedAndOtherSizesAreRenderedByTh
 TEST_F(LibraryRenditionsTest, AnAnswerThatLeavesNoFileCachesNothing)
 {
     blankAnswers = true;
-    EXPECT_EQ(ask(image, 300).second, VoruzaLibraryErrorNoRendition);
+    EXPECT_EQ(ask(image, 300).second, VoruzaLibraryErrorServerRendition) << "a failed rendition, not none to make";
     EXPECT_FALSE(library->getRenditionPathFromCache(image->elementId(), 300, false, nullptr));
     EXPECT_FALSE(std::filesystem::exists(owned("300.png")));
     blankAnswers = false;
