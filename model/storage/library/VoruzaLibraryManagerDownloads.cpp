@@ -243,17 +243,15 @@ bool VoruzaLibraryManager::downloadRenditionsForElement(const std::string& eleme
     if (sizes == configured->end() || sizes->second.empty())
         return false;
     {
+        // Every size is listed before the first fetch starts: a fetch that ends at once would otherwise
+        // find the list empty and tell the element, and the next size would tell it again.
         std::lock_guard list(listLock_);
-        renditionsToGenerate_[elementId].clear();
+        renditionsToGenerate_[elementId] = sizes->second;
     }
     bool started = false;
     const auto generation = sessionId();
     std::weak_ptr<VoruzaLibraryManager> weak = weak_from_this();
     for (long size : sizes->second) {
-        {
-            std::lock_guard list(listLock_);
-            renditionsToGenerate_[elementId].push_back(size);
-        }
         // Under the manager lock: whether the completion has run. The fetch takes the library's lock, which
         // comes before the manager lock, so a completion may run before its request is recorded; it is then not.
         auto ended = std::make_shared<bool>(false);
@@ -281,12 +279,22 @@ bool VoruzaLibraryManager::downloadRenditionsForElement(const std::string& eleme
             &request);
         if (!asked) {
             // Refused before anything started: this size is not waited for.
-            std::lock_guard list(listLock_);
-            auto& waiting = renditionsToGenerate_[elementId];
-            if (auto it = std::find(waiting.begin(), waiting.end(), size); it != waiting.end())
-                waiting.erase(it);
-            if (waiting.empty())
-                renditionsToGenerate_.erase(elementId);
+            bool done = false;
+            {
+                std::lock_guard list(listLock_);
+                auto& waiting = renditionsToGenerate_[elementId];
+                if (auto it = std::find(waiting.begin(), waiting.end(), size); it != waiting.end())
+                    waiting.erase(it);
+                if (waiting.empty()) {
+                    renditionsToGenerate_.erase(elementId);
+                    done = true;
+                }
+            }
+            // The sizes started before have all ended: none of them is left to tell the element.
+            if (done && started)
+                sendDelegateMessageWithElement(elementIsNew ? VoruzaLibraryDelegateMessage::ElementWasAdded
+                                                            : VoruzaLibraryDelegateMessage::ElementWasUpdated,
+                                               inLibrary, elementId, element->type());
             continue;
         }
         started = true;
