@@ -35,6 +35,21 @@ protected:
                !manager->hasActivePushes() && !manager->hasActivePulls();
     }
 
+    // Sync on, each commit asking for a pass, and the monitor stopped after its first poll.
+    void startSyncingOnCommitWithoutPolls()
+    {
+        ASSERT_TRUE(startSyncing());
+        delegate->onCommit = true;
+        manager->registerDelegate(delegate, {});
+        ASSERT_TRUE(delegate->waitForFinished(1));
+        manager->stopMonitor();
+        delegate->clear();
+    }
+    std::optional<std::string> manifestOf(const std::shared_ptr<VoruzaLibraryComposite>& library) const
+    {
+        return server.storedFile("/assets/voruza-libraries/" + library->libraryId() + "/manifest");
+    }
+
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
 };
 
@@ -444,12 +459,7 @@ print(sorted(e["name"] for e in m["children"][0]["children"]))
 
 TEST_F(LibrarySyncPassTest, LibrariesDeletedOnTheServerWhileCommittedHereGoAndThePassEnds)
 {
-    ASSERT_TRUE(startSyncing());
-    delegate->onCommit = true;
-    manager->registerDelegate(delegate, {});
-    ASSERT_TRUE(delegate->waitForFinished(1));
-    manager->stopMonitor();
-    delegate->clear();
+    ASSERT_NO_FATAL_FAILURE(startSyncingOnCommitWithoutPolls());
     constexpr int kLibraries = 8;
     constexpr int kShared = 2; // the first ones: shared with the user, they go without a question
     std::vector<std::shared_ptr<VoruzaLibraryComposite>> libraries;
@@ -462,9 +472,6 @@ TEST_F(LibrarySyncPassTest, LibrariesDeletedOnTheServerWhileCommittedHereGoAndTh
             VoruzaLibraryMutableElement::elementWithName("Red", VoruzaDesignLibraryColorElementType), nullptr));
         libraries.push_back(library);
     }
-    const auto manifestOf = [&](const std::shared_ptr<VoruzaLibraryComposite>& library) {
-        return server.storedFile("/assets/voruza-libraries/" + library->libraryId() + "/manifest");
-    };
     delegate->waitUntil([&](const std::vector<std::string>& lines) {
         return idleAfter(lines) && std::all_of(libraries.begin(), libraries.end(), [&](const auto& library) {
                    return manifestOf(library) && !library->hasUnsyncedChanges();
@@ -532,12 +539,7 @@ TEST_F(LibrarySyncPassTest, LibrariesDeletedOnTheServerWhileCommittedHereGoAndTh
 
 TEST_F(LibrarySyncPassTest, EditsCommittedWhileAPassBindsAndPushesTheirLibraryAreAllPushed)
 {
-    ASSERT_TRUE(startSyncing());
-    delegate->onCommit = true;
-    manager->registerDelegate(delegate, {});
-    ASSERT_TRUE(delegate->waitForFinished(1));
-    manager->stopMonitor();
-    delegate->clear();
+    ASSERT_NO_FATAL_FAILURE(startSyncingOnCommitWithoutPolls());
 
     // A new library's first commit asks for a pass on the manager's queue, which binds it to the server
     // (a commit) and pushes it, while this thread goes on changing and committing the same library.
@@ -558,9 +560,6 @@ TEST_F(LibrarySyncPassTest, EditsCommittedWhileAPassBindsAndPushesTheirLibraryAr
         }
         libraries.push_back(library);
     }
-    const auto manifestOf = [&](const std::shared_ptr<VoruzaLibraryComposite>& library) {
-        return server.storedFile("/assets/voruza-libraries/" + library->libraryId() + "/manifest");
-    };
     const auto settled = [&] {
         return std::all_of(libraries.begin(), libraries.end(),
                            [&](const auto& library) { return manifestOf(library) && !library->hasUnsyncedChanges(); });
