@@ -227,6 +227,9 @@ TEST_F(SimulationTest, CreateWarmsTheProgramsWithoutATrace)
     glActiveTexture(GL_TEXTURE5);
     glBindTexture(GL_TEXTURE_2D, other.texture);
     glActiveTexture(GL_TEXTURE2);
+    // Whatever program an earlier draw left current is the caller's.
+    GLint program = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     sim().create(140, 96, -1);
 
     EXPECT_TRUE(stamps.empty());
@@ -244,7 +247,7 @@ TEST_F(SimulationTest, CreateWarmsTheProgramsWithoutATrace)
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{5, 6, 7, 8}));
     glGetIntegerv(GL_CURRENT_PROGRAM, &value);
-    EXPECT_EQ(value, 0);
+    EXPECT_EQ(value, program);
     // The grid's own textures were made on the active unit; the others keep theirs.
     glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
     EXPECT_EQ(value, GL_TEXTURE2);
