@@ -286,6 +286,10 @@ TEST_F(DesktopGesturesTest, APauseOfTheWheelLiftsTheFingersWhateverElseWaits)
     pump->pump();
     EXPECT_TRUE(gestures->saw("pinch began")) << "the next notch is a pinch of its own";
     EXPECT_NEAR(gestures->pinch->scale(), 1 / desktop::DesktopGestures::kWheelZoom, 1e-9);
+    // Its fingers lift too: a touch and its recognisers hold each other until it ends.
+    scope.advance(desktop::DesktopGestures::kWheelQuiet + 0.01);
+    EXPECT_TRUE(gestures->saw("pinch ended"));
+    EXPECT_EQ(pump->touches().touchCount(), 0u);
 }
 
 TEST_F(DesktopGesturesTest, NotchesBeforeCtrlsReleaseInOneReadPinch)
