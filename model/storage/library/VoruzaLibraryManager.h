@@ -396,6 +396,8 @@ public:
     bool downloadRenditionsForElement(const std::string& elementId, const LibraryPtr& inLibrary, bool elementIsNew);
     void getRenditionSizeCompletedForElement(const std::string& elementId, long withSize, const ns::ErrorPtr& withError,
                                              const LibraryPtr& library, bool elementIsNew);
+    // The element's awaited rendition sizes lose `size`; true when none is left (the entry goes). Under listLock_.
+    bool renditionSizeEndedLocked(const std::string& elementId, long size);
 
     // Fetches the file of a component representation. The completion always runs once, with the path or
     // an error; the request is null when no download could start.

@@ -282,13 +282,7 @@ bool VoruzaLibraryManager::downloadRenditionsForElement(const std::string& eleme
             bool done = false;
             {
                 std::lock_guard list(listLock_);
-                auto& waiting = renditionsToGenerate_[elementId];
-                if (auto it = std::find(waiting.begin(), waiting.end(), size); it != waiting.end())
-                    waiting.erase(it);
-                if (waiting.empty()) {
-                    renditionsToGenerate_.erase(elementId);
-                    done = true;
-                }
+                done = renditionSizeEndedLocked(elementId, size);
             }
             // The sizes started before have all ended: none of them is left to tell the element.
             if (done && started)
@@ -307,6 +301,20 @@ bool VoruzaLibraryManager::downloadRenditionsForElement(const std::string& eleme
     return started;
 }
 
+bool VoruzaLibraryManager::renditionSizeEndedLocked(const std::string& elementId, long size)
+{
+    auto entry = renditionsToGenerate_.find(elementId);
+    if (entry == renditionsToGenerate_.end())
+        return false;
+    auto& waiting = entry->second;
+    if (auto it = std::find(waiting.begin(), waiting.end(), size); it != waiting.end())
+        waiting.erase(it);
+    if (!waiting.empty())
+        return false;
+    renditionsToGenerate_.erase(entry);
+    return true;
+}
+
 void VoruzaLibraryManager::getRenditionSizeCompletedForElement(const std::string& elementId, long withSize,
                                                                const ns::ErrorPtr& withError, const LibraryPtr& library,
                                                                bool elementIsNew)
@@ -316,15 +324,7 @@ void VoruzaLibraryManager::getRenditionSizeCompletedForElement(const std::string
     {
         std::lock_guard list(listLock_);
         started = rootLibrariesURL_.has_value();
-        if (auto entry = renditionsToGenerate_.find(elementId); started && entry != renditionsToGenerate_.end()) {
-            auto& waiting = entry->second;
-            if (auto it = std::find(waiting.begin(), waiting.end(), withSize); it != waiting.end())
-                waiting.erase(it);
-            if (waiting.empty()) {
-                renditionsToGenerate_.erase(entry);
-                done = true;
-            }
-        }
+        done = started && renditionSizeEndedLocked(elementId, withSize);
     }
     // Sent after the list lock: the delivery reads the delegates under it.
     if (started && withError)
