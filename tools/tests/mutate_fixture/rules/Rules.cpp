@@ -1,0 +1,6 @@
+#include "rules/Rules.h"
+
+bool mayJoinAlone(int age)
+{
+    return age >= 18;
+}

@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""The mutation tool on a small fixture library: a comparison no test pins survives, a test at the boundary kills
+it, and the checkout is left as it was."""
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOOL = os.path.join(os.path.dirname(HERE), "mutate.py")
+FIXTURE = os.path.join(HERE, "mutate_fixture")
+
+PINNING_TEST = """#include "rules/Rules.h"
+
+// The boundary itself: eighteen joins, seventeen does not.
+int main() {
+    return mayJoinAlone(18) && !mayJoinAlone(17) ? 0 : 1;
+}
+"""
+
+
+def tree_digest(root):
+    entries = []
+    for folder, dirs, names in os.walk(root):
+        dirs[:] = sorted(d for d in dirs if d != ".git")
+        for name in sorted(names):
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                entries.append(os.path.relpath(path, root) + ":" + hashlib.sha256(f.read()).hexdigest())
+    return entries
+
+
+class MutateToolTest(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="mutate-test-")
+        self.checkout = os.path.join(self.work, "checkout")
+        shutil.copytree(FIXTURE, self.checkout)
+        for command in (["git", "init", "-q"], ["git", "add", "-A"],
+                        ["git", "-c", "user.name=t", "-c", "user.email=t@localhost", "commit", "-q", "-m", "fixture"]):
+            subprocess.run(command, cwd=self.checkout, check=True)
+
+    def tearDown(self):
+        shutil.rmtree(self.work)
+
+    def mutate(self):
+        report = os.path.join(self.work, "report.json")
+        completed = subprocess.run(
+            [sys.executable, TOOL, "rules", "--root", self.checkout, "--scratch", os.path.join(self.work, "scratch"),
+             "--kinds", "comparison", "--jobs", "2", "--json", report, "--configure", "-G", "Ninja"],
+            capture_output=True, text=True)
+        self.assertEqual(completed.returncode, 0, completed.stdout + completed.stderr)
+        import json
+        with open(report) as f:
+            return [(r["outcome"], r["path"], r["before"], r["after"]) for r in json.load(f)["results"]]
+
+    def test_an_unpinned_boundary_survives_and_a_pinning_test_kills_it(self):
+        before = tree_digest(self.checkout)
+        mutant = ("rules/Rules.cpp", "return age >= 18;", "return age > 18;")
+        self.assertEqual(self.mutate(), [("survived",) + mutant])
+        self.assertEqual(tree_digest(self.checkout), before)
+
+        with open(os.path.join(self.checkout, "rules", "tests", "RulesTest.cpp"), "w") as f:
+            f.write(PINNING_TEST)
+        pinned = tree_digest(self.checkout)
+        # The scratch copy is reused: it takes up the new test without a commit.
+        self.assertEqual(self.mutate(), [("killed",) + mutant])
+        self.assertEqual(tree_digest(self.checkout), pinned)
+        status = subprocess.run(["git", "status", "--porcelain"], cwd=self.checkout, capture_output=True, text=True)
+        self.assertEqual(status.stdout, " M rules/tests/RulesTest.cpp\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
