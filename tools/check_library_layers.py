@@ -3,12 +3,13 @@
 
 - The graph has no cycle.
 - No library links one of a higher layer (a layers file ranks the libraries of a house, such as
-  engine/operators/LAYERS.txt: its cores, its media, the registration on top); unranked libraries are not
-  compared.
+  engine/operators/LAYERS.txt: its cores, its media, the registration on top, or the whole tree's, LAYERS.txt,
+  whose names are patterns such as "engine_*"); unranked libraries are not compared.
 - No medium links another medium (the libraries of one rank that the house marks "apart").
 
 Prints every breach and exits 1 when there is one.
 """
+import fnmatch
 import sys
 
 
@@ -25,7 +26,8 @@ def read_graph(path):
 
 
 def read_layers(path):
-    """Lines "RANK [apart] library...": a higher rank sits above; "apart" libraries never link each other."""
+    """Lines "RANK [apart] library...": a higher rank sits above; "apart" libraries never link each other.
+    A name may be a shell pattern ("model_*"), which ranks every library it matches that no name ranks itself."""
     ranks, apart = {}, set()
     with open(path, encoding="utf-8") as f:
         for line in f:
@@ -70,8 +72,31 @@ def find_cycle(graph):
     return None
 
 
+def is_pattern(name):
+    return any(c in name for c in "*?[")
+
+
+def resolve(graph, ranks, apart):
+    """The ranks and the apart set for the graph's libraries, patterns expanded (exact names first, then the
+    first pattern listed that matches)."""
+    resolved = {name: rank for name, rank in ranks.items() if not is_pattern(name)}
+    resolved_apart = {name for name in apart if not is_pattern(name)}
+    patterns = [name for name in ranks if is_pattern(name)]
+    for library in graph:
+        if library in resolved:
+            continue
+        for pattern in patterns:
+            if fnmatch.fnmatchcase(library, pattern):
+                resolved[library] = ranks[pattern]
+                if pattern in apart:
+                    resolved_apart.add(library)
+                break
+    return resolved, resolved_apart
+
+
 def breaches(graph, ranks, apart):
     found = []
+    ranks, apart = resolve(graph, ranks, apart)
     cycle = find_cycle(graph)
     if cycle:
         found.append("cycle: " + " -> ".join(cycle))
@@ -91,7 +116,9 @@ def main():
         return 2
     graph = read_graph(sys.argv[1])
     ranks, apart = read_layers(sys.argv[2])
-    missing = sorted(name for name in ranks if name not in graph)
+    missing = sorted(name for name in ranks
+                     if not (any(fnmatch.fnmatchcase(library, name) for library in graph) if is_pattern(name)
+                             else name in graph))
     found = breaches(graph, ranks, apart)
     found += [f"missing: {name} is listed but not built" for name in missing]
     for line in found:

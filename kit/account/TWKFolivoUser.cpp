@@ -1,6 +1,6 @@
 #include "kit/account/TWKFolivoUser.h"
 
-#include "publish/base/VoruzaPublishUser.h"
+#include "model/publish/VoruzaPublishUser.h"
 
 namespace {
 

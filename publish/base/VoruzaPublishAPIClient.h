@@ -5,7 +5,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/net/URLRequest.h"
 #include "publish/base/VoruzaPublishContent.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "model/publish/VoruzaPublishUser.h"
 
 #include <functional>
 #include <memory>

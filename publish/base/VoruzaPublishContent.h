@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "model/publish/VoruzaPublishUser.h"
 
 #include <functional>
 #include <memory>

@@ -13,7 +13,7 @@
 #include "model/network/testing/VoruzaCloudManagerDouble.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/TableView.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "model/publish/VoruzaPublishUser.h"
 #include "sharedui/OGQCloudPickerTableViewController.h"
 #include "sharedui/OGQFolivoUser.h"
 #include "sharedui/testing/RecordingSettingsData.h"

@@ -1,17 +1,14 @@
 #include "ui/assets/VoruzaAssetBrowser.h"
 
+#include "model/network/base/VoruzaKitResources.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ImageNamed.h"
 #include "ui/assets/VoruzaUXCommon.h"
 
 std::shared_ptr<ns::Bundle> VoruzaUXAssetBrowserImpl::frameworkBundle()
 {
-    return VoruzaUXCommon::locateOnce("assetBrowser", []() -> std::shared_ptr<ns::Bundle> {
-        auto kit = VoruzaUXCommon::sdkResourcesBundle();
-        return kit ? ns::Bundle::bundleWithPath(kit->resourcePath() + "/AssetBrowser.bundle") : nullptr;
-    });
+    return VoruzaKitResources::assetBrowserBundle();
 }
 
 std::optional<cg::Image> VoruzaUXAssetBrowserImpl::imageNamed(const std::string& name)
@@ -23,32 +20,6 @@ std::optional<cg::Image> VoruzaUXAssetBrowserImpl::imageNamed(const std::string&
     if (image.isNull())
         return std::nullopt;
     return image;
-}
-
-const std::vector<std::string>& VoruzaCommonLearnedSettings::sdkUserSettingKeys()
-{
-    static const std::vector<std::string> keys = {"VisualLayout",
-                                                  "lastSortType",
-                                                  "lastUserSelectedItemGUID",
-                                                  "canExtractAssetLayers",
-                                                  "suppressAssetLayerExtractionInstructions",
-                                                  "keyStorageContainerMoreToolbarButtonLastCalculatedPopoverSize",
-                                                  "keyLastAssetBrowserDataSourceType",
-                                                  "keyIsShowingDesignLibrary",
-                                                  "keyStorageContainerHideAllNavigationBarButtons",
-                                                  "keyStorageContainerHideOneUpInfoNavigationBarButton",
-                                                  "keyEnableAllExtensionHacks",
-                                                  "ShouldTeaseToolbar"};
-    return keys;
-}
-
-void VoruzaCommonLearnedSettings::resetAllSDKUserSettings()
-{
-    auto defaults = ns::UserDefaults::standardUserDefaults();
-    for (const auto& key : sdkUserSettingKeys())
-        defaults->removeObjectForKey(key);
-    if (!defaults->synchronize())
-        ns::logWarning("the browsers' settings were removed but the defaults could not be written");
 }
 
 long VoruzaAssetBrowserMenuDataSource::addSectionWithTitle(const std::optional<std::string>& title)

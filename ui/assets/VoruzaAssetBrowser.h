@@ -23,15 +23,6 @@ public:
     static std::optional<cg::Image> imageNamed(const std::string& name);
 };
 
-// The browsers' stored settings.
-class VoruzaCommonLearnedSettings {
-public:
-    // The user-default keys the browsers keep; a sign-out removes exactly these.
-    static const std::vector<std::string>& sdkUserSettingKeys();
-    // Removes them all and synchronises the defaults once.
-    static void resetAllSDKUserSettings();
-};
-
 // A sectioned menu model. An item holds only the values it was given: a title, an icon name, a user-info
 // dictionary (whose values may be any object: texts, images, attributed texts) and an action.
 class VoruzaAssetBrowserMenuDataSource {

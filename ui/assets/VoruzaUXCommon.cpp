@@ -1,6 +1,7 @@
 #include "ui/assets/VoruzaUXCommon.h"
 
 #include "kit/utils/TWKUIUtilities.h"
+#include "model/network/base/VoruzaKitResources.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
@@ -44,11 +45,6 @@ void registerCommonStoryboards()
     }
 }
 
-struct LocatedBundle {
-    std::string mainPath;
-    std::shared_ptr<ns::Bundle> bundle;
-};
-
 bool isFile(const std::string& path)
 {
     std::error_code ec;
@@ -60,33 +56,17 @@ bool isFile(const std::string& path)
 std::shared_ptr<ns::Bundle> VoruzaUXCommon::locateOnce(const std::string& cacheName,
                                                        const std::function<std::shared_ptr<ns::Bundle>()>& find)
 {
-    static std::mutex mutex; // guards bundles
-    static std::map<std::string, LocatedBundle> bundles;
-    auto main = ns::Bundle::mainBundle();
-    const std::string mainPath = main ? main->bundlePath() : std::string();
-    {
-        std::lock_guard lock(mutex);
-        auto it = bundles.find(cacheName);
-        if (it != bundles.end() && it->second.mainPath == mainPath)
-            return it->second.bundle;
-    }
-    auto found = find();
-    std::lock_guard lock(mutex);
-    bundles[cacheName] = {mainPath, found};
-    return found;
+    return VoruzaKitResources::locateOnce(cacheName, find);
 }
 
 std::shared_ptr<ns::Bundle> VoruzaUXCommon::sdkResourcesBundle()
 {
-    return locateOnce("sdk", [] { return ns::Bundle::bundleWithName("VoruzaCirraneKitFoundationResources.bundle"); });
+    return VoruzaKitResources::sdkResourcesBundle();
 }
 
 std::shared_ptr<ns::Bundle> VoruzaUXCommon::frameworkBundle()
 {
-    return locateOnce("common", []() -> std::shared_ptr<ns::Bundle> {
-        auto kit = sdkResourcesBundle();
-        return kit ? ns::Bundle::bundleWithPath(kit->resourcePath() + "/Common.bundle") : nullptr;
-    });
+    return VoruzaKitResources::innerBundle("common", "Common.bundle");
 }
 
 std::optional<cg::Image> VoruzaUXCommon::imageNamed(const std::string& name)

@@ -7,7 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Screen.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "model/publish/VoruzaPublishUser.h"
 
 #include <cstddef>
 #include <cstdint>

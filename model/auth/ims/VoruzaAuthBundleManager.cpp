@@ -1,12 +1,8 @@
 #include "model/auth/ims/VoruzaAuthBundleManager.h"
 
-#include "platform/foundation/Bundle.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "model/network/base/VoruzaKitResources.h"
 
 std::shared_ptr<ns::Bundle> VoruzaAuthBundleManager::getFrameworkBundle()
 {
-    return VoruzaUXCommon::locateOnce("auth", []() -> std::shared_ptr<ns::Bundle> {
-        auto kit = VoruzaUXCommon::sdkResourcesBundle();
-        return kit ? ns::Bundle::bundleWithPath(kit->resourcePath() + "/Auth.bundle") : nullptr;
-    });
+    return VoruzaKitResources::innerBundle("auth", "Auth.bundle");
 }

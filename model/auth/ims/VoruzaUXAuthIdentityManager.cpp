@@ -9,6 +9,8 @@
 #include "model/network/VoruzaAnalyticsSDKReporter.h"
 #include "model/network/base/VoruzaCirraneKitVersion.h"
 #include "model/network/base/VoruzaCommonLogging.h"
+#include "model/network/base/VoruzaCommonLearnedSettings.h"
+#include "model/network/base/VoruzaKitResources.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
@@ -18,7 +20,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "ui/assets/VoruzaAssetBrowser.h"
 
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Dispatch.h"
@@ -1047,7 +1048,7 @@ void VoruzaUXAuthIdentityManager::logoutWithAlert(const std::string& title, cons
     auto self = shared_from_this();
     onMain([self, title, additionalInfo, onSuccess, onError] {
         std::string close;
-        if (auto bundle = VoruzaUXAssetBrowserImpl::frameworkBundle())
+        if (auto bundle = VoruzaKitResources::assetBrowserBundle())
             close = bundle->localizedString("IDS_CAPTION_CLOSE");
         auto alert = ui::AlertView::create(title, additionalInfo, self, close, {});
         {

@@ -1,9 +1,9 @@
-#include "publish/base/VoruzaPublishUser.h"
+#include "model/publish/VoruzaPublishUser.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/ManualClockScope.h"
-#include "publish/base/testing/RecordingUserService.h"
+#include "model/publish/testing/RecordingUserService.h"
 
 #include <gtest/gtest.h>
 

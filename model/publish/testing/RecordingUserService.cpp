@@ -1,4 +1,4 @@
-#include "publish/base/testing/RecordingUserService.h"
+#include "model/publish/testing/RecordingUserService.h"
 
 namespace publish_testing {
 

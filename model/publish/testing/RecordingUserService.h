@@ -1,6 +1,6 @@
 #pragma once
 
-#include "publish/base/VoruzaPublishUser.h"
+#include "model/publish/VoruzaPublishUser.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "publish/base/VoruzaPublishUser.h"
+#include "model/publish/VoruzaPublishUser.h"
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 
