@@ -110,6 +110,8 @@ def mutations_of_line(path, number, line):
             continue  # an array's declared size
         if not outside_strings(code, match.start(), match.end()):
             continue
+        if re.match(r"\s*;", code[match.end():]) and re.search(r"\)\s*(const\s*)?=\s*$", code[:match.start()]):
+            continue  # a pure virtual's "= 0"
         value = match.group(1)
         found.append(Mutation(path, number, "constant", line,
                               code[:match.start(1)] + step_number(value) + code[match.end(1):] + rest))
@@ -235,6 +237,8 @@ def main(argv=None):
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2, help="build jobs")
     parser.add_argument("--kinds", nargs="*", help="only these kinds of mutation "
                         "(comparison, constant, boolean, 'dropped call', 'early return')")
+    parser.add_argument("--at", nargs="*", help="only mutations of these lines, as FILE:LINE relative to the "
+                        "library's folder (to try again the survivors a new test should kill)")
     parser.add_argument("--json", help="also write the results to this file")
     parser.add_argument("--configure", nargs=argparse.REMAINDER, default=None,
                         help="cmake arguments for the scratch build (default: the suite's configuration)")
@@ -261,6 +265,9 @@ def main(argv=None):
     mutations = candidate_mutations(root, files)
     if args.kinds:
         mutations = [m for m in mutations if m.kind in args.kinds]
+    if args.at:
+        wanted = set(os.path.join(library, at) for at in args.at)
+        mutations = [m for m in mutations if f"{m.path}:{m.line}" in wanted]
     random.Random(args.seed).shuffle(mutations)
     mutations = mutations[:args.max]
     if not mutations:

@@ -7,6 +7,8 @@
 #include "platform/foundation/StringEncoding.h"
 #include "platform/ui/MenuController.h"
 
+#include <set>
+
 namespace {
 
 class MyThemesHost : public VoruzaColorMyThemesDelegate {
@@ -121,7 +123,9 @@ TEST_F(MyThemesTest, ListsThemesAndSwatchesFiveToARowWithBordersOnLightOnes)
     addTheme("Nameless", "");
     addSwatch(250, 250, 250);
     addSwatch(250, 240, 250);
-    for (int i = 0; i < 9; ++i) {
+    addSwatch(246, 246, 246);
+    addSwatch(245, 250, 250);
+    for (int i = 0; i < 7; ++i) {
         addSwatch(20 * i, 10, 200);
     }
     open();
@@ -134,7 +138,9 @@ TEST_F(MyThemesTest, ListsThemesAndSwatchesFiveToARowWithBordersOnLightOnes)
     EXPECT_EQ(themeRow(1)->themeAuthorLabel->text(), "by Ana");
     EXPECT_FALSE(themeRow(0)->editButton->isHidden());
 
-    // The swatch slots by content: the lightest gets a border, a near-white with a darker green does not.
+    // The swatch slots by content: a border only where every channel is above 245, the first and the third added,
+    // shown newest first.
+    const std::set<std::size_t> bordered = {8, 10};
     const auto& swatches = *bridge()->currentLibrarySwatches();
     for (long row = 0; row < 3; ++row) {
         auto cell = swatchRow(row);
@@ -146,9 +152,7 @@ TEST_F(MyThemesTest, ListsThemesAndSwatchesFiveToARowWithBordersOnLightOnes)
                 EXPECT_EQ(shown->layer()->borderWidth(), 0);
                 continue;
             }
-            const auto rgb = swatches[index]->colors->front()->rgb();
-            const bool light = rgb->r() > 245 && rgb->g() > 245 && rgb->b() > 245;
-            EXPECT_EQ(shown->layer()->borderWidth(), light ? 1 : 0) << index;
+            EXPECT_EQ(shown->layer()->borderWidth(), bordered.count(index) ? 1 : 0) << index;
         }
     }
     EXPECT_EQ(swatchRow(2)->enabledSwatches(), 1u);
