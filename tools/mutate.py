@@ -37,6 +37,8 @@ BOOLEAN = re.compile(r"\b(true|false)\b")
 # A statement that is only a call: `name(...);`, `object.name(...);`, `ns::name(...);`, `ptr->name(...);`.
 CALL_STATEMENT = re.compile(r"^(\s*)(?!return\b|delete\b|throw\b|co_\w+\b|case\b|else\b)"
                             r"[A-Za-z_][\w:]*(?:(?:\.|->)[A-Za-z_]\w*)*(?:<[^;]*>)?\(.*\);\s*$")
+# A type followed by a parameter's name inside the parentheses: a declaration, not a call.
+DECLARED_PARAMETER = re.compile(r"[(,]\s*(?:const\s+)?[A-Za-z_][\w:<>]*\s*[*&]*\s+[*&]*[A-Za-z_]\w*\s*[,)=]")
 # A definition of a function returning void whose body opens on the same line.
 VOID_FUNCTION = re.compile(r"^\s*(?:static\s+|inline\s+|virtual\s+)*void\s+[~\w:]+\s*\([^;]*\)\s*"
                            r"(?:const\s*)?(?:noexcept\s*)?(?:override\s*)?(?:final\s*)?\{\s*$")
@@ -121,7 +123,7 @@ def mutations_of_line(path, number, line):
             found.append(Mutation(path, number, "boolean", line,
                                   code[:match.start()] + swapped + code[match.end():] + rest))
     call = CALL_STATEMENT.match(code)
-    if call and code.count("(") == code.count(")") and " = " not in code:
+    if call and code.count("(") == code.count(")") and " = " not in code and not DECLARED_PARAMETER.search(code):
         found.append(Mutation(path, number, "dropped call", line, call.group(1) + ";\n"))
     if VOID_FUNCTION.match(code):
         indent = re.match(r"\s*", line).group(0)

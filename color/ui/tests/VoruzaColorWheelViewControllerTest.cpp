@@ -91,6 +91,12 @@ TEST_F(WheelTest, GeometryFollowsTheViewAndTheDevice)
         EXPECT_EQ(wheel->brightnessSliderVerticalOffsetConstraint()->constant(), offset);
         EXPECT_EQ(wheel->colorWheelTopOffsetConstraint()->constant(), offset);
         EXPECT_EQ(wheel->actualRadius(), c.diameter / 2 - 17.5);
+        // The rule button sits in the container's top left corner and the save button in its top right, 8 in.
+        EXPECT_EQ(wheel->harmonyRuleButton()->frame(), (ui::Rect{8, 0, 70, 44}));
+        const auto& save = *wheel->saveThemeButton();
+        EXPECT_EQ(save.frame().maxX(), save.superview()->bounds().width() - 8);
+        EXPECT_EQ(save.frame().minY(), 0);
+        EXPECT_EQ(save.frame().width(), 44);
     }
     ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
 
