@@ -7,6 +7,7 @@
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,19 @@ TEST_F(PackSwitcherTest, ANewSwitcherListsTheBasicPackCheckedAndAStampPackAddsAS
     table.layoutIfNeeded();
     ASSERT_EQ(table.numberOfSections(), 1);
     EXPECT_EQ(switcher->dataSource()->tableViewTitleForHeaderInSection(table, 0), "Trace");
+    // The section's bar shows its name in a 14-point light face, 9 in from the left.
+    const auto header = switcher->dataSource()->tableViewViewForHeaderInSection(table, 0);
+    ASSERT_TRUE(header);
+    std::shared_ptr<ui::Label> name;
+    for (const auto& child : header->subviews()) {
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(child)) {
+            name = label;
+        }
+    }
+    ASSERT_TRUE(name) << "the header holds its label";
+    EXPECT_EQ(name->text(), "Trace");
+    EXPECT_EQ(name->frame(), (ui::Rect{9, 0, header->frame().width() - 18, 23}));
+    EXPECT_EQ(name->font().size, 14);
     EXPECT_EQ(table.numberOfRowsInSection(0), 1);
     EXPECT_TRUE(checked(0, 0));
     EXPECT_EQ(switcher->preferredContentSize(), (ui::Size{338, 404}));
@@ -115,10 +129,15 @@ TEST_F(PackSwitcherTest, TheSettingsPanelComesInAndGoesBackToThePanelsOwnSize)
     settings->setPreferredContentSize({300, 500});
     switcher->setStravenSettingsController(settings);
     EXPECT_FALSE(switcher->settingsButton()->isHidden());
+    EXPECT_EQ(switcher->settingsButton()->frame(), (ui::Rect{338 - 46, 2, 44, 44})) << "the bar's right end";
+    const ui::View* main = switcher->settingsButton()->superview()->superview();
+    ASSERT_TRUE(main);
+    const double mainCentre = main->center().x;
     switcher->openSettingsMenu();
     EXPECT_EQ(switcher->preferredContentSize(), (ui::Size{300, 500}));
     app.advance(0.4);
     EXPECT_EQ(switcher->settingsControllerContainerView()->frame(), (ui::Rect{0, 0, 338, 500}));
+    EXPECT_EQ(main->center().x, mainCentre - 338 / 2.0) << "the list moves half its width aside";
     switcher->closeSettingsMenu();
     app.advance(0.4);
     EXPECT_EQ(switcher->preferredContentSize(), (ui::Size{338, 404}));
