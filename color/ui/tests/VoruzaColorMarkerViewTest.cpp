@@ -60,6 +60,9 @@ protected:
 
 TEST_F(VoruzaColorMarkerViewTest, ADragReportsSelectionThenEachStepThenTheEnd)
 {
+    for (const auto& marker : markers->mMarkers()) {
+        EXPECT_TRUE(marker->colorMarkerLoop()->isHidden()) << "no magnifier before a drag";
+    }
     // Marker 2's centre is (50, 170) in the marker view, (60, 190) in the window.
     touches->drag({60, 190}, {120, 190}, 5, 0.25);
     touches->advance(0.1);
@@ -122,6 +125,22 @@ TEST_F(VoruzaColorMarkerViewTest, TheTailIsALightWedgeAndAMarkerAtTheCentreHasNo
     // The selected marker's ring is white just outside its disc.
     const auto ring = pixel(image, 2 * (250 + 25), 2 * 150);
     EXPECT_GE(std::min({ring[0], ring[1], ring[2]}), 240);
+
+    // Marker 0 lies level with the centre: its tail alone is the same above that line as below it.
+    {
+        const cg::Image own = ca::Compositor::renderImage(*markers->mTails()[0]->layer(), 1)
+                                  .converted(cg::PixelFormat::RGBA8Premultiplied);
+        long drawn = 0, mismatched = 0;
+        for (int k = 0; k < 60; ++k) {
+            for (int x = 0; x < own.width(); ++x) {
+                const auto above = pixel(own, x, 149 - k), below = pixel(own, x, 150 + k);
+                drawn += above[3] != 0;
+                mismatched += std::abs(above[3] - below[3]) > 2;
+            }
+        }
+        EXPECT_GT(drawn, 100);
+        EXPECT_EQ(mismatched, 0);
+    }
 
     markers->updatemarkerPosition({160, 170}, 1); // the centre, in the superview
     auto& tail = *markers->mTails()[1];
