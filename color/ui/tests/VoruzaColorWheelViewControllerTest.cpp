@@ -34,7 +34,8 @@ protected:
     }
     // The picker in a navigation controller filling a window of that size; options and rule as the designer
     // passes them.
-    void open(double width, double height, std::uint64_t options, std::uint64_t rule)
+    void open(double width, double height, std::uint64_t options, std::uint64_t rule,
+              const std::shared_ptr<VoruzaColor>& current = nullptr)
     {
         useScreen(width, height);
         wheel = std::dynamic_pointer_cast<VoruzaColorWheelViewController>(
@@ -44,6 +45,9 @@ protected:
         wheel->setHarmonyOptions(options);
         wheel->setDefaultHarmonyRule(rule);
         wheel->setDelegate(designer);
+        if (current) {
+            wheel->setCurrentColor(current);
+        }
         auto navigation = ui::NavigationController::create(wheel);
         navigation->setNavigationBarHidden(true);
         window->setRootViewController(navigation);
@@ -203,6 +207,17 @@ TEST_F(WheelTest, AnAnalogousDragMovesTheStripAsTheAdapterDoesAndTheSliderSetsTh
         EXPECT_LE(std::abs(dark[k] - black[k]), 8) << k;
         EXPECT_LE(std::abs(bright[k] - red255[k]), 8) << k;
     }
+}
+
+TEST_F(WheelTest, AColourGivenBeforeTheViewLoadsIsTheSelectedSwatch)
+{
+    auto teal = VoruzaColor::create();
+    teal->setRawR(0, 0.5, 0.5);
+    open(320, 568, 3, 7, teal);
+    const auto shown = themeColor(wheel->mTheme()->selectedIndex())->rgb();
+    EXPECT_EQ(shown->rawR(), 0);
+    EXPECT_EQ(shown->rawG(), 0.5);
+    EXPECT_EQ(shown->rawB(), 0.5);
 }
 
 TEST_F(WheelTest, HarmonyOptionsAndRulesChooseTheMode)
