@@ -209,7 +209,7 @@ TEST_F(WheelTest, AnAnalogousDragMovesTheStripAsTheAdapterDoesAndTheSliderSetsTh
     }
 }
 
-TEST_F(WheelTest, AColourGivenBeforeTheViewLoadsIsTheSelectedSwatch)
+TEST_F(WheelTest, AColourGivenBeforeTheViewLoadsIsTheSelectedSwatchAndTheSelectedColourTintsTheTrack)
 {
     auto teal = VoruzaColor::create();
     teal->setRawR(0, 0.5, 0.5);
@@ -218,6 +218,18 @@ TEST_F(WheelTest, AColourGivenBeforeTheViewLoadsIsTheSelectedSwatch)
     EXPECT_EQ(shown->rawR(), 0);
     EXPECT_EQ(shown->rawG(), 0.5);
     EXPECT_EQ(shown->rawB(), 0.5);
+
+    // A new colour for the selected marker gives the brightness track its hue; another marker's leaves it.
+    auto green = VoruzaColor::create();
+    green->setRawR(0.1, 0.4, 0.1);
+    const auto selected = wheel->mTheme()->selectedIndex();
+    wheel->updateMarkerPositionForColor(green, selected);
+    EXPECT_TRUE(near(rgba255(wheel->brightnessSlider()->endColor()), {64, 255, 64, 255}));
+    EXPECT_TRUE(near(rgba255(wheel->brightnessSlider()->startColor()), {0, 0, 0, 255}));
+    auto blue = VoruzaColor::create();
+    blue->setRawR(0.1, 0.1, 0.9);
+    wheel->updateMarkerPositionForColor(blue, (selected + 1) % 5);
+    EXPECT_TRUE(near(rgba255(wheel->brightnessSlider()->endColor()), {64, 255, 64, 255}));
 }
 
 TEST_F(WheelTest, HarmonyOptionsAndRulesChooseTheMode)
