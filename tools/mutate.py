@@ -91,7 +91,7 @@ def step_number(text):
     return str(int(text) + 1)
 
 
-def mutations_of_line(path, number, line):
+def mutations_of_line(path, number, line, previous=""):
     code = code_part(line)
     if code is None:
         return []
@@ -123,7 +123,10 @@ def mutations_of_line(path, number, line):
             found.append(Mutation(path, number, "boolean", line,
                                   code[:match.start()] + swapped + code[match.end():] + rest))
     call = CALL_STATEMENT.match(code)
-    if call and code.count("(") == code.count(")") and " = " not in code and not DECLARED_PARAMETER.search(code):
+    # A statement starts after the last one ended: a line that goes on from the one before is no statement.
+    starts = not previous.strip() or previous.rstrip()[-1] in ";{}:"
+    if call and starts and code.count("(") == code.count(")") and " = " not in code and \
+            not DECLARED_PARAMETER.search(code):
         found.append(Mutation(path, number, "dropped call", line, call.group(1) + ";\n"))
     if VOID_FUNCTION.match(code):
         indent = re.match(r"\s*", line).group(0)
@@ -137,6 +140,7 @@ def candidate_mutations(root, files):
         with open(os.path.join(root, path), encoding="utf-8", errors="surrogateescape") as f:
             lines = f.readlines()
         in_block_comment = False
+        previous = ""
         for number, line in enumerate(lines, 1):
             if in_block_comment:
                 in_block_comment = "*/" not in line
@@ -144,7 +148,10 @@ def candidate_mutations(root, files):
             if line.lstrip().startswith("/*"):
                 in_block_comment = "*/" not in line
                 continue
-            found.extend(mutations_of_line(path, number, line))
+            found.extend(mutations_of_line(path, number, line, previous))
+            code = code_part(line)
+            if code is not None and code.strip():
+                previous = code
     return found
 
 

@@ -252,8 +252,17 @@ TEST_F(SettingsPageTest, BatteryLevelsPickTheirIconsAndAConnectedPenShowsItsName
     pen->connect();
     auto pen_ = pen->manager->connectedPen();
     ASSERT_NE(pen_, nullptr);
+    // Each step's first level and the one before it.
     for (auto [level, name] : std::vector<std::pair<unsigned long, const char*>>{{9, "batteryLevelIcon0"},
                                                                                  {10, "batteryLevelIcon10"},
+                                                                                 {19, "batteryLevelIcon10"},
+                                                                                 {20, "batteryLevelIcon20"},
+                                                                                 {39, "batteryLevelIcon20"},
+                                                                                 {40, "batteryLevelIcon40"},
+                                                                                 {59, "batteryLevelIcon40"},
+                                                                                 {60, "batteryLevelIcon60"},
+                                                                                 {79, "batteryLevelIcon60"},
+                                                                                 {80, "batteryLevelIcon80"},
                                                                                  {99, "batteryLevelIcon80"},
                                                                                  {100, "batteryLevelIcon100"},
                                                                                  {0, "batteryLevelIconInactive"}}) {
@@ -272,6 +281,9 @@ TEST_F(SettingsPageTest, BatteryLevelsPickTheirIconsAndAConnectedPenShowsItsName
     EXPECT_EQ(view->penLabel()->text(), pen_->identityNameOrVendorModelName().value_or("?"));
     EXPECT_EQ(view->batteryIcon()->accessibilityIdentifier(), std::optional<std::string>("batteryLifeIconView"));
     EXPECT_EQ(view->batteryIcon()->frame(), (ui::Rect{300, 8, 25, 25}));
+    // The pen's row sits 10 under the 176-high connection centre, which starts 10 under the 44-high bar.
+    EXPECT_EQ(view->connectionCenterView()->frame(), (ui::Rect{5, 54, 323, 176}));
+    EXPECT_EQ(view->penInfoScrollView()->frame(), (ui::Rect{0, 240, 333, 44}));
     window->addSubview(view);
     writePng("pen_settings_with_pen.png");
     view->removeFromSuperview();
