@@ -67,8 +67,9 @@ TEST_F(ShapeViewTest, ResizingSnapsToEvenProportions)
         ui::Size size;
         bool proportional;
     };
-    for (const Drag& c : {Drag{210, {200, 200}, true}, Drag{216, {216, 200}, false}, Drag{192, {200, 200}, true},
-                          Drag{20, {50, 200}, false}}) {
+    // Sides less than 15 apart snap to the square: 14 does, 15 does not.
+    for (const Drag& c : {Drag{210, {200, 200}, true}, Drag{214, {200, 200}, true}, Drag{215, {215, 200}, false},
+                          Drag{216, {216, 200}, false}, Drag{192, {200, 200}, true}, Drag{20, {50, 200}, false}}) {
         SCOPED_TRACE(c.toWidth);
         auto square = VoruzaDeviceStravenShapeViewSquare::squareToolWithFrame({0, 0, 200, 200}, ns::UUID::create(),
                                                                               Traceable::Yes);
