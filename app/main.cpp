@@ -25,6 +25,7 @@
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "ui/assets/VoruzaUXCommon.h"
 #include "ui/auth/VoruzaAuthStoryboards.h"
+#include "ui/market/VoruzaMarketSession.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     VoruzaStorageSession::registerSessionClass();
     VoruzaNotificationSession::registerSessionClass();
     VoruzaImageSession::registerSessionClass();
+    VoruzaMarketSession::registerSessionClass();
     VoruzaAssetPSDFile::registerAssetFactory();
     // Composite metadata is XMP, read from and written into component files through the metadata file framework.
     VoruzaDCXXMPMetadataFactory::registerFactory();

@@ -40,8 +40,9 @@ void registerCommonStoryboards()
     scenes.bundlePath = path;
     for (const char* name : kCommonStoryboards) {
         auto storyboard = ui::Storyboard::registerStoryboard(name, bundle);
+        // Captured by a copy of its own: the fuzz build's clang cannot capture a structured binding.
         for (const auto& [identifier, factory] : scenes.factories)
-            storyboard->addScene(identifier, [factory](ui::Storyboard&) { return factory(); });
+            storyboard->addScene(identifier, [factory = factory](ui::Storyboard&) { return factory(); });
     }
 }
 
@@ -78,6 +79,19 @@ std::optional<cg::Image> VoruzaUXCommon::imageNamed(const std::string& name)
     if (image.isNull())
         return std::nullopt;
     return image;
+}
+
+std::optional<cg::Image> VoruzaUXCommon::retinaImageNamed(const std::shared_ptr<ns::Bundle>& bundle,
+                                                          const std::string& name)
+{
+    if (!bundle)
+        return std::nullopt;
+    // Only the extension goes: a "png" inside the name is part of it.
+    std::string stem = name;
+    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0)
+        stem.resize(stem.size() - 4);
+    auto path = bundle->pathForResource(stem, "png");
+    return path ? loadRetinaImageIfAvailable(*path) : std::nullopt;
 }
 
 std::optional<cg::Image> VoruzaUXCommon::loadRetinaImageIfAvailable(const std::string& path)

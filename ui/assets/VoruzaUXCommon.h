@@ -28,6 +28,10 @@ public:
     static std::optional<cg::Image> imageNamed(const std::string& name);
     // The image file, or its "@2x"/"@3x" sibling for the screen scale; none when the file is missing.
     static std::optional<cg::Image> loadRetinaImageIfAvailable(const std::string& path);
+    // The PNG resource of that name (a ".png" ending dropped) in the bundle, through loadRetinaImageIfAvailable;
+    // none without a bundle or such a resource.
+    static std::optional<cg::Image> retinaImageNamed(const std::shared_ptr<ns::Bundle>& bundle,
+                                                     const std::string& name);
     // A new controller of the scene from "Common_iPad" on pad-class devices, "Common_iPhone" otherwise; an
     // identifier no one registered throws, as the storyboard does.
     static std::shared_ptr<ui::ViewController> instantiateViewControllerWithIdentifier(const std::string& identifier);

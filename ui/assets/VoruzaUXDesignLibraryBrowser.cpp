@@ -32,8 +32,9 @@ void registerBrowserStoryboards()
     for (const char* name :
          {VoruzaUXDesignLibraryBrowser::kPadStoryboard, VoruzaUXDesignLibraryBrowser::kPhoneStoryboard}) {
         auto storyboard = ui::Storyboard::registerStoryboard(name, bundle);
+        // Captured by a copy of its own: the fuzz build's clang cannot capture a structured binding.
         for (const auto& [identifier, factory] : scenes.factories)
-            storyboard->addScene(identifier, [factory](ui::Storyboard&) { return factory(); });
+            storyboard->addScene(identifier, [factory = factory](ui::Storyboard&) { return factory(); });
     }
 }
 
@@ -73,15 +74,7 @@ void VoruzaUXDesignLibraryBrowser::registerScene(const std::string& identifier,
 
 std::optional<cg::Image> VoruzaUXDesignLibraryBrowser::imageNamed(const std::string& name)
 {
-    auto bundle = frameworkBundle();
-    if (!bundle)
-        return std::nullopt;
-    // Only the extension goes: a "png" inside the name is part of it.
-    std::string stem = name;
-    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0)
-        stem.resize(stem.size() - 4);
-    auto path = bundle->pathForResource(stem, "png");
-    return path ? VoruzaUXCommon::loadRetinaImageIfAvailable(*path) : std::nullopt;
+    return VoruzaUXCommon::retinaImageNamed(frameworkBundle(), name);
 }
 
 std::string VoruzaUXDesignLibraryBrowser::localizedString(const std::string& key)

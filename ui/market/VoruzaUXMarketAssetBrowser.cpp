@@ -2,8 +2,6 @@
 
 #include "platform/foundation/Dispatch.h"
 
-const char* const kMarketAssetsCategoryBrushes = "brushes";
-
 std::shared_ptr<VoruzaUXMarketAssetBrowser> VoruzaUXMarketAssetBrowser::sharedBrowser()
 {
     static const auto browser = std::make_shared<VoruzaUXMarketAssetBrowser>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
+#include "ui/market/VoruzaMarketCategory.h"
 
 #include <functional>
 #include <memory>
@@ -12,9 +13,6 @@ class VoruzaMarketAsset;
 namespace ui {
 class ViewController;
 }
-
-// The market's category of brushes.
-extern const char* const kMarketAssetsCategoryBrushes;
 
 // What the market browser is opened with. Category filter type 2 shows every category but those named;
 // any other type only those named.

@@ -1,0 +1,84 @@
+#pragma once
+
+// What the market reads from an answer, checked on any input. The first byte picks the status, the second the
+// operation's rule; the rest is the body (none when the second byte's top bit is set).
+
+#include "model/network/base/VoruzaNetworkHTTPResponse.h"
+#include "model/storage/base/VoruzaStorageErrorUtils.h"
+#include "ui/market/VoruzaMarketCategory.h"
+#include "ui/market/VoruzaMarketSession.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace marketfuzz {
+
+inline void fail(const char* what)
+{
+    std::fprintf(stderr, "market answers: %s\n", what);
+    std::abort();
+}
+
+inline void checkTree(const VoruzaMarketCategory::Categories& categories, bool topLevel)
+{
+    for (std::size_t i = 0; i < categories.size(); ++i) {
+        const auto& category = categories[i];
+        if (!category)
+            fail("a category is missing");
+        if (i > 0 && categories[i]->categoryName().value_or("") < categories[i - 1]->categoryName().value_or(""))
+            fail("categories out of order");
+        if (topLevel != category->subCategories().has_value())
+            fail("only top-level categories hold a list");
+        if (category->subCategories())
+            checkTree(*category->subCategories(), false);
+    }
+}
+
+inline void checkInput(const std::uint8_t* data, std::size_t size)
+{
+    static const int statuses[] = {200, 202, 201, 204, 400, 401, 404, 500, 0, 299};
+    const int status = size > 0 ? statuses[data[0] % std::size(statuses)] : 200;
+    const std::uint8_t flags = size > 1 ? data[1] : 0;
+    auto response = VoruzaNetworkHTTPResponse::create();
+    response->setStatusCode(status);
+    if (!(flags & 0x80) && size > 2)
+        response->setData(ns::Data(data + 2, size - 2));
+    else if (!(flags & 0x80))
+        response->setData(ns::Data());
+
+    VoruzaMarketSession::AnswerRule rule;
+    rule.message = "fuzz";
+    if (flags & 1)
+        rule.successStatuses = {200, 202};
+    else if (flags & 2)
+        rule.successStatuses = {202};
+    const bool listed =
+        std::find(rule.successStatuses.begin(), rule.successStatuses.end(), status) != rule.successStatuses.end();
+
+    ns::ErrorPtr error;
+    ns::DictionaryPtr dictionary = VoruzaMarketSession::dictionaryAnswer(response, rule, &error);
+    if (!dictionary == !error)
+        fail("a dictionary answer gives exactly one of its result and its error");
+    if (dictionary && !listed)
+        fail("a status the rule does not list succeeded");
+    if (dictionary)
+        checkTree(VoruzaMarketCategory::categoriesFromReply(dictionary), true);
+
+    std::optional<ns::Data> body = VoruzaMarketSession::dataAnswer(response, rule, &error);
+    if (!body == !error)
+        fail("a data answer gives exactly one of its result and its error");
+    if (body && (!listed || *body != *response->data()))
+        fail("a data answer hands over the body of a listed status only");
+
+    const bool stored = VoruzaMarketSession::fileAnswer(response, "/tmp/fuzz", &error);
+    if (stored == bool(error) || stored != (status == 200))
+        fail("a file answer succeeds on 200 alone");
+    if (error && error->domain() == VoruzaAssetErrorDomain && error->userInfo() &&
+        error->userInfo()->objectForKey("VoruzaErrorPathKey").stringOr() != "/tmp/fuzz")
+        fail("a failed file answer names its path");
+}
+
+} // namespace marketfuzz

@@ -1,0 +1,495 @@
+#include "ui/market/testing/MarketServer.h"
+
+#include "platform/graphics/ImageIO.h"
+#include "platform/net/testing/TestServer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+namespace voruza::testing {
+
+namespace {
+
+using json = nlohmann::json;
+
+struct CategoryEntry {
+    const char* id;
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> subCategories;
+};
+
+// Listed out of order, so that readers have something to sort.
+const std::vector<CategoryEntry>& catalogueCategories()
+{
+    static const std::vector<CategoryEntry> categories = {
+        {"vector_shapes", "Vector Shapes", {{"vector_arrows", "Arrows"}, {"vector_badges", "Badges"}}},
+        {"brushes", "Brushes", {}},
+        {"icons", "Icons", {{"icons_outline", "Outline"}, {"icons_filled", "Filled"}, {"icons_glyph", "Glyph"}}},
+        {"for_placement", "For Placement", {{"placement_photos", "Photos"}, {"placement_art", "Art"}}},
+        {"patterns", "Patterns", {{"patterns_organic", "Organic"}, {"patterns_geometric", "Geometric"}}},
+        {"user_interfaces", "User Interfaces", {{"ui_mobile", "Mobile"}}},
+    };
+    return categories;
+}
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string decodeSegment(const std::string& segment)
+{
+    std::string out;
+    for (std::size_t i = 0; i < segment.size(); ++i) {
+        if (segment[i] == '%' && i + 2 < segment.size() && std::isxdigit(static_cast<unsigned char>(segment[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(segment[i + 2]))) {
+            out += char(std::stoi(segment.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += segment[i];
+        }
+    }
+    return out;
+}
+
+// The decoded segments of a path.
+std::vector<std::string> segmentsOf(const std::string& path)
+{
+    std::vector<std::string> segments;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        segments.push_back(decodeSegment(path.substr(start, end - start)));
+        start = end + 1;
+    }
+    return segments;
+}
+
+std::uint32_t hashOf(const std::string& text)
+{
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : text)
+        hash = (hash ^ c) * 16777619u;
+    return hash;
+}
+
+std::string param(const MarketRequest& request, const std::string& name, const std::string& fallback = {})
+{
+    auto it = request.params.find(name);
+    return it == request.params.end() ? fallback : it->second;
+}
+
+std::vector<std::string> params(const MarketRequest& request, const std::string& name)
+{
+    std::vector<std::string> values;
+    auto [from, to] = request.params.equal_range(name);
+    for (auto it = from; it != to; ++it)
+        values.push_back(it->second);
+    return values;
+}
+
+int number(const std::string& text, int fallback)
+{
+    try {
+        return text.empty() ? fallback : std::stoi(text);
+    } catch (const std::exception&) {
+        return fallback; // a page the service cannot read is its first
+    }
+}
+
+json categoryJSON(const char* id, const char* name, const std::vector<std::pair<const char*, const char*>>* subs)
+{
+    json category = {
+        {"id", id}, {"name", name}, {"_links", {{"self", {{"href", std::string("/api/v1/market/categories/") + id}}}}}};
+    if (subs) {
+        json list = json::array();
+        for (const auto& [subId, subName] : *subs)
+            list.push_back(categoryJSON(subId, subName, nullptr));
+        category["_embedded"] = {{"sub_categories", list}};
+    }
+    return category;
+}
+
+std::string notFound(const std::string& what)
+{
+    return json{{"reason", "not_found"}, {"message", what + " is not in the market."}}.dump();
+}
+
+} // namespace
+
+std::optional<std::string> MarketRequest::header(const std::string& lowerCaseName) const
+{
+    auto it = headers.find(lowerCaseName);
+    return it == headers.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+MarketServer::MarketServer() : server_(std::make_unique<TestServer>())
+{
+    server_->server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        MarketRequest recorded;
+        recorded.method = req.method;
+        const auto q = req.target.find('?');
+        recorded.path = req.target.substr(0, q);
+        recorded.hasQuery = q != std::string::npos;
+        if (recorded.hasQuery)
+            recorded.rawQuery = req.target.substr(q + 1);
+        for (const auto& [name, value] : req.headers)
+            recorded.headers[lower(name)] = value;
+        for (const auto& [name, value] : req.params)
+            recorded.params.emplace(name, value);
+        recorded.body = req.body;
+        std::optional<MarketAnswer> scripted;
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(recorded);
+            if (auto it = answers_.find(recorded.path); it != answers_.end())
+                scripted = it->second;
+            changed_.notify_all();
+        }
+        MarketAnswer answer = scripted.value_or(MarketAnswer{});
+        Served served = serve(recorded);
+        if (scripted)
+            served.status = answer.status;
+        switch (answer.body) {
+        case MarketAnswer::Body::Served:
+            break;
+        case MarketAnswer::Body::Absent:
+            served.body.clear();
+            break;
+        case MarketAnswer::Body::JSONArray:
+            served.body = R"([{"id": "not an object"}])";
+            served.contentType = "application/json";
+            break;
+        case MarketAnswer::Body::NonJSON:
+            served.body = "<html>market</html>";
+            served.contentType = "text/html";
+            break;
+        case MarketAnswer::Body::Text:
+            served.body = answer.text;
+            served.contentType = "application/json";
+            break;
+        }
+        auto hold = [this] {
+            std::unique_lock lock(mutex_);
+            ++held_;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_; });
+        };
+        if (answer.held)
+            hold();
+        res.status = served.status;
+        if (answer.dropped || answer.heldMidBody) {
+            // A length the body never reaches: the provider's refusal after the first part closes the socket.
+            auto part = std::make_shared<int>(0);
+            const bool dropped = answer.dropped;
+            res.set_content_provider(
+                served.body.size() + (dropped ? 1024 : 0), served.contentType,
+                [body = served.body, part, dropped, hold](size_t, size_t, httplib::DataSink& sink) {
+                    const std::size_t half = body.size() / 2;
+                    if (*part == 0) {
+                        ++*part;
+                        sink.write(body.data(), dropped ? body.size() : half);
+                        return true;
+                    }
+                    if (dropped)
+                        return false;
+                    hold();
+                    if (*part == 1) {
+                        ++*part;
+                        sink.write(body.data() + half, body.size() - half);
+                    }
+                    return true;
+                });
+            return;
+        }
+        if (!served.body.empty())
+            res.set_content(served.body, served.contentType);
+    });
+    // One answer per connection: stopping the server then never waits for a client's pooled connection.
+    server_->server.set_keep_alive_max_count(1);
+    server_->start();
+}
+
+MarketServer::~MarketServer()
+{
+    release();
+    server_->stop();
+}
+
+std::string MarketServer::url(const std::string& path) const
+{
+    return server_->url(path);
+}
+
+int MarketServer::port() const
+{
+    return server_->port;
+}
+
+void MarketServer::setAnswer(const std::string& path, MarketAnswer answer)
+{
+    std::lock_guard lock(mutex_);
+    answers_[path] = std::move(answer);
+}
+
+void MarketServer::clearAnswers()
+{
+    std::lock_guard lock(mutex_);
+    answers_.clear();
+}
+
+void MarketServer::release()
+{
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+}
+
+void MarketServer::waitUntilHeld(int count)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return held_ >= count; });
+}
+
+void MarketServer::setContent(const std::string& assetId, std::string bytes)
+{
+    std::lock_guard lock(mutex_);
+    contents_[assetId] = std::move(bytes);
+}
+
+std::string MarketServer::content(const std::string& assetId) const
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = contents_.find(assetId); it != contents_.end())
+            return it->second;
+    }
+    return png(assetId, "rendition");
+}
+
+std::vector<MarketRequest> MarketServer::requests() const
+{
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::optional<MarketRequest> MarketServer::lastRequest(const std::string& path) const
+{
+    std::lock_guard lock(mutex_);
+    for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
+        if (it->path == path)
+            return *it;
+    return std::nullopt;
+}
+
+void MarketServer::clearRequests()
+{
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+}
+
+std::array<std::uint8_t, 3> MarketServer::colourOf(const std::string& id)
+{
+    const std::uint32_t hash = hashOf(id);
+    return {std::uint8_t(hash), std::uint8_t(hash >> 8), std::uint8_t(hash >> 16)};
+}
+
+std::pair<int, int> MarketServer::sizeOf(const std::string& id, const std::string& kind)
+{
+    const int extra = int(hashOf(id) >> 24) % 16;
+    if (kind == "thumb")
+        return {64 + extra, 48};
+    if (kind == "avatar")
+        return {40, 40 + extra};
+    if (kind == "preview")
+        return {160 + extra, 120};
+    return {256 + extra, 192};
+}
+
+std::string MarketServer::png(const std::string& id, const std::string& kind)
+{
+    const auto [width, height] = sizeOf(id, kind);
+    const auto colour = colourOf(id);
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 3);
+    for (std::size_t i = 0; i < pixels.size(); i += 3)
+        std::copy(colour.begin(), colour.end(), pixels.begin() + std::ptrdiff_t(i));
+    const auto bytes =
+        cg::encodeImage(cg::Image::create(width, height, cg::PixelFormat::RGB8, std::move(pixels)), cg::ImageType::PNG);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string MarketServer::assetJSON(int index) const
+{
+    const std::string id = "asset-" + std::to_string(index);
+    const auto& category = catalogueCategories()[std::size_t(index - 1) % catalogueCategories().size()];
+    const std::string creator = index % 2 ? "creator-1" : "creator-2";
+    const std::string base = "/api/v1/market/assets/" + id;
+    const auto thumb = sizeOf(id, "thumb");
+    const auto preview = sizeOf(id, "preview");
+    json asset = {
+        {"id", id},
+        {"title", "Asset " + std::to_string(index)},
+        {"label", "Market asset " + std::to_string(index)},
+        {"type", "image/png"},
+        {"tags", {"market", category.id}},
+        {"size", 1000 * index},
+        {"created",
+         "2026-01-" + std::string(index % 28 < 9 ? "0" : "") + std::to_string(index % 28 + 1) + "T10:00:00.000Z"},
+        {"width", preview.first},
+        {"height", preview.second},
+        {"_links",
+         {{"self", {{"href", base}}},
+          {"download", {{"href", base + "/download"}, {"types", {"image/png", "image/svg+xml"}}}},
+          {"renditions",
+           {{{"name", "thumb"}, {"href", base + kThumbnailPath}, {"width", thumb.first}, {"height", thumb.second}},
+            {{"name", "preview"}, {"href", base + "/preview"}, {"width", preview.first}, {"height", preview.second}},
+            {{"name", "custom"}, {"href", base + "/rendition?format={format}&dimension={dimension}&size={size}"}}}}}},
+        {"_embedded",
+         {{"creators", {{{"id", creator}, {"display_name", creator == "creator-1" ? "Ada Ink" : "Bo Pixel"}}}},
+          {"category", categoryJSON(category.id, category.name, nullptr)}}},
+    };
+    return asset.dump();
+}
+
+std::string MarketServer::assetsPage(int page, int size, const std::string& query,
+                                     const std::vector<std::string>& categories, const std::string& creator) const
+{
+    std::vector<int> matching;
+    for (int index = 1; index <= kAssetCount; ++index) {
+        const auto& category = catalogueCategories()[std::size_t(index - 1) % catalogueCategories().size()];
+        if (!categories.empty() && std::find(categories.begin(), categories.end(), category.id) == categories.end())
+            continue;
+        if (!creator.empty() && creator != (index % 2 ? "creator-1" : "creator-2"))
+            continue;
+        if (!query.empty() && lower("Asset " + std::to_string(index)).find(lower(query)) == std::string::npos)
+            continue;
+        matching.push_back(index);
+    }
+    page = std::max(page, 1);
+    size = std::max(size, 1);
+    json assets = json::array();
+    for (std::size_t i = std::size_t(page - 1) * size; i < matching.size() && i < std::size_t(page) * size; ++i)
+        assets.push_back(json::parse(assetJSON(matching[i])));
+    json links = {
+        {"self", {{"href", "/api/v1/market/assets?page=" + std::to_string(page) + "&size=" + std::to_string(size)}}}};
+    if (std::size_t(page) * size < matching.size())
+        links["next"] = {
+            {"href", "/api/v1/market/assets?page=" + std::to_string(page + 1) + "&size=" + std::to_string(size)}};
+    return json{{"total", matching.size()}, {"_embedded", {{"assets", assets}}}, {"_links", links}}.dump();
+}
+
+std::string MarketServer::categoriesJSON(bool withSubCategories) const
+{
+    json list = json::array();
+    for (const auto& category : catalogueCategories())
+        list.push_back(categoryJSON(category.id, category.name, withSubCategories ? &category.subCategories : nullptr));
+    return json{{"_embedded", {{"categories", list}}}}.dump();
+}
+
+MarketServer::Served MarketServer::serve(const MarketRequest& request) const
+{
+    const std::vector<std::string> s = segmentsOf(request.path);
+    auto at = [&s](std::size_t i) { return i < s.size() ? s[i] : std::string(); };
+    auto image = [](const std::string& id, const std::string& kind) { return Served{200, png(id, kind), "image/png"}; };
+    auto missing = [](const std::string& what) { return Served{404, notFound(what)}; };
+    if (at(0) != "api" || at(1) != "v1")
+        return missing(request.path);
+    if (at(2) == "communities") {
+        if (s.size() == 3)
+            return {200, json{{"_embedded", {{"communities", {{{"id", "market"}, {"name", "Market"}}}}}}}.dump()};
+        return {200, json{{"id", at(3)}, {"name", "Market"}}.dump()};
+    }
+    if (at(2) != "market")
+        return missing(request.path);
+    const std::string kind = at(3);
+    if (kind == "assets") {
+        if (s.size() == 4) {
+            std::string creator = param(request, "creator_id");
+            return {200, assetsPage(number(param(request, "page"), 1), number(param(request, "size"), 20),
+                                    param(request, "query"), params(request, "category_id"), creator)};
+        }
+        const std::string id = at(4);
+        int index = 0;
+        if (id.rfind("asset-", 0) == 0)
+            index = number(id.substr(6), 0);
+        const bool known = index >= 1 && index <= kAssetCount;
+        const std::string action = at(5);
+        if (action.empty())
+            return known ? Served{200, assetJSON(index)} : missing(id);
+        if (action == "renditions" && at(6) == "thumb")
+            return image(id, "thumb");
+        if (action == "preview")
+            return image(id, "preview");
+        if (action == "rendition")
+            return image(id, "rendition");
+        if (action == "download")
+            return {200, content(id), "application/octet-stream"};
+        if (action == "copy" && s.size() == 6)
+            return {202, json{{"ticket", "ticket-" + id}, {"status", "queued"}}.dump()};
+        if (action == "copy" && at(6) == "status")
+            return {200, json{{"ticket", at(7)}, {"status", "done"}}.dump()};
+        if (action == "addtolibrary")
+            return {202, json{{"asset", id}, {"library", at(6)}}.dump()};
+        return missing(request.path);
+    }
+    if (kind == "categories") {
+        const bool withSubs = param(request, "sub_categories") != "false";
+        if (s.size() == 4)
+            return {200, categoriesJSON(withSubs)};
+        for (const auto& category : catalogueCategories()) {
+            if (at(4) != category.id)
+                continue;
+            if (at(5).empty())
+                return {200,
+                        categoryJSON(category.id, category.name, withSubs ? &category.subCategories : nullptr).dump()};
+            if (at(5) != "subcategories")
+                break;
+            json subs = json::array();
+            for (const auto& [subId, subName] : category.subCategories) {
+                if (at(6) == subId)
+                    return {200, categoryJSON(subId, subName, nullptr).dump()};
+                subs.push_back(categoryJSON(subId, subName, nullptr));
+            }
+            if (at(6).empty())
+                return {200, json{{"_embedded", {{"sub_categories", subs}}}}.dump()};
+        }
+        return missing(request.path);
+    }
+    if (kind == "types")
+        return {200, json{{"_embedded", {{"types", {"image/png", "image/svg+xml"}}}}}.dump()};
+    if (kind == "terms") {
+        if (s.size() == 4)
+            return {200, json{{"_embedded", {{"terms", {{{"id", "free"}, {"name", "Free to use"}}}}}}}.dump()};
+        return {200, json{{"id", at(4)}, {"name", "Free to use"}}.dump()};
+    }
+    if (kind == "users")
+        return {200, json{{"id", at(4)}, {"display_name", "Market user " + at(4)}}.dump()};
+    if (kind == "creators") {
+        if (at(5) == "avatar")
+            return image(at(4), "avatar");
+        return {200, json{{"id", at(4)},
+                          {"display_name", at(4) == "creator-1" ? "Ada Ink" : "Bo Pixel"},
+                          {"city", "Lisbon"},
+                          {"country", "Portugal"},
+                          {"_links", {{"avatar", {{"href", url("/api/v1/market/creators/" + at(4) + "/avatar")}}}}}}
+                         .dump()};
+    }
+    if (kind == "downloads") {
+        // The user's downloads: the first five assets.
+        const int page = std::max(number(param(request, "page"), 1), 1);
+        const int size = std::max(number(param(request, "size"), 20), 1);
+        json assets = json::array();
+        for (int index = (page - 1) * size + 1; index <= std::min(5, page * size); ++index)
+            assets.push_back(json::parse(assetJSON(index)));
+        return {200, json{{"_embedded", {{"assets", assets}}}, {"_links", json::object()}}.dump()};
+    }
+    return missing(request.path);
+}
+
+} // namespace voruza::testing

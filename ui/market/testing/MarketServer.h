@@ -1,0 +1,126 @@
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TestServer;
+
+namespace voruza::testing {
+
+// One request as the market server saw it.
+struct MarketRequest {
+    std::string method;
+    std::string path;     // as sent, percent-encoded, without the query
+    std::string rawQuery; // as sent, without "?"
+    bool hasQuery = false;
+    std::map<std::string, std::string> headers;     // names lower-cased
+    std::multimap<std::string, std::string> params; // the query decoded, in order
+    std::string body;
+
+    std::optional<std::string> header(const std::string& lowerCaseName) const;
+    // Path and query as sent.
+    std::string target() const { return hasQuery ? path + "?" + rawQuery : path; }
+};
+
+// An answer a test puts in place of what the server would serve for a path.
+struct MarketAnswer {
+    enum class Body {
+        Served,    // what the server serves for the path, with the answer's status
+        Absent,    // no body at all
+        JSONArray, // a JSON array
+        NonJSON,   // text that is no JSON
+        Text,      // `text`, as application/json
+    };
+    int status = 200;
+    Body body = Body::Served;
+    std::string text;
+    // The answer waits until the test calls release().
+    bool held = false;
+    // Half the body goes out, then the answer waits until release().
+    bool heldMidBody = false;
+    // The headers and the first bytes of the body go out, then the connection closes.
+    bool dropped = false;
+
+    static MarketAnswer of(int status, Body body = Body::Served, std::string text = {})
+    {
+        MarketAnswer answer;
+        answer.status = status;
+        answer.body = body;
+        answer.text = std::move(text);
+        return answer;
+    }
+};
+
+// The market service on the loopback address: a small catalogue of assets in six categories by two creators,
+// served under "/api/v1/market/" and "/api/v1/communities" as listings and searches by page, categories with
+// sub-categories, users, creators, downloads, content, copies and their state, and additions to libraries. Images
+// (thumbnails, previews, renditions, avatars) are PNGs drawn per item in a colour and size of its own. Every
+// request is recorded; answers can be scripted per path.
+class MarketServer {
+public:
+    static constexpr int kAssetCount = 45;
+    static constexpr const char* kThumbnailPath = "/renditions/thumb";
+
+    MarketServer();
+    ~MarketServer();
+    MarketServer(const MarketServer&) = delete;
+    MarketServer& operator=(const MarketServer&) = delete;
+
+    // "http://127.0.0.1:<port>" followed by the path.
+    std::string url(const std::string& path = "/") const;
+    int port() const;
+
+    // The answer for requests whose percent-encoded path is exactly `path`.
+    void setAnswer(const std::string& path, MarketAnswer answer);
+    void clearAnswers();
+    // Lets every held answer go, now and from then on.
+    void release();
+    void waitUntilHeld(int count = 1);
+
+    // The content served for an asset's download (default: its preview PNG).
+    void setContent(const std::string& assetId, std::string bytes);
+    std::string content(const std::string& assetId) const;
+
+    std::vector<MarketRequest> requests() const;
+    // The last request to the path; none when there was none.
+    std::optional<MarketRequest> lastRequest(const std::string& path) const;
+    void clearRequests();
+
+    // The colour (red, green, blue) and pixel size an item's images are drawn in; the image kind ("thumb",
+    // "preview", "rendition", "avatar") sets the size.
+    static std::array<std::uint8_t, 3> colourOf(const std::string& id);
+    static std::pair<int, int> sizeOf(const std::string& id, const std::string& kind);
+    static std::string png(const std::string& id, const std::string& kind);
+
+    // The JSON the server serves, for seeds and fixtures.
+    std::string assetsPage(int page, int size, const std::string& query, const std::vector<std::string>& categories,
+                           const std::string& creator) const;
+    std::string assetJSON(int index) const;
+    std::string categoriesJSON(bool withSubCategories) const;
+
+private:
+    struct Served {
+        int status = 200;
+        std::string body;
+        std::string contentType = "application/json";
+    };
+    Served serve(const MarketRequest& request) const;
+
+    std::unique_ptr<TestServer> server_;
+    mutable std::mutex mutex_; // guards the fields below
+    std::condition_variable changed_;
+    std::vector<MarketRequest> requests_;
+    std::map<std::string, MarketAnswer> answers_;
+    std::map<std::string, std::string> contents_;
+    bool released_ = false;
+    int held_ = 0;
+};
+
+} // namespace voruza::testing
