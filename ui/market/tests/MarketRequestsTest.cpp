@@ -2,10 +2,12 @@
 
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
+#include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "platform/foundation/Progress.h"
 #include "platform/foundation/testing/Command.h"
+#include "platform/graphics/testing/PngPixels.h"
 
 #include <nlohmann/json.hpp>
 
@@ -558,4 +560,77 @@ TEST_F(MarketTest, ContentIntoAFile)
     EXPECT_EQ(cancelled.error->domain(), VoruzaNetworkErrorDomain) << cancelled.error->description();
     EXPECT_EQ(cancelled.error->code(), VoruzaNetworkErrorCancelled);
     EXPECT_EQ(cancelled.callCount(), 1);
+}
+
+// The server's images tell items and kinds apart by colour and size, as libpng reads them back.
+TEST_F(MarketTest, ImagesArriveAsTheServerDrewThem)
+{
+    using voruza::testing::MarketServer;
+    auto session = Session::sessionForCloudEndpoint(nullptr);
+    ASSERT_TRUE(session);
+    struct Case {
+        std::string id;
+        std::string kind;
+        Operation operation;
+    };
+    const Case cases[] = {
+        {"asset-1", "thumb",
+         [](Session& s, Outcome& o) {
+             return s.getThumbnailForAssetWithLink("/api/v1/market/assets/asset-1/renditions/thumb", 0, nullptr,
+                                                   o.onData(), o.onError());
+         }},
+        {"asset-2", "thumb",
+         [](Session& s, Outcome& o) {
+             return s.getThumbnailForAsset("/api/v1/market/assets/asset-2/renditions/thumb",
+                                           VoruzaMarketRenditionDimension::Width, 64, 0, nullptr, o.onData(),
+                                           o.onError());
+         }},
+        {"asset-1", "preview",
+         [](Session& s, Outcome& o) {
+             return s.getPreviewForAssetWithLink("/api/v1/market/assets/asset-1/preview", 0, nullptr, o.onData(),
+                                                 o.onError());
+         }},
+        {"creator-2", "avatar",
+         [this](Session& s, Outcome& o) {
+             return s.getAvatarForCreator(server.url("/api/v1/market/creators/creator-2/avatar"), 0, nullptr,
+                                          o.onData(), o.onError());
+         }},
+    };
+    const char* pngDir = std::getenv("PELLOC_TEST_PNG_DIR");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id + " " + c.kind);
+        Outcome outcome;
+        (void)c.operation(*session, outcome);
+        ASSERT_TRUE(outcome.settle());
+        ASSERT_TRUE(outcome.data);
+        const std::string path = (pngDir ? std::string(pngDir) : dir) + "/market_" + c.id + "_" + c.kind + ".png";
+        ASSERT_TRUE(outcome.data->writeToFile(path, true));
+        auto pixels = cg::testing::PngPixels::read(path);
+        const auto size = MarketServer::sizeOf(c.id, c.kind);
+        EXPECT_EQ(pixels.width, size.first);
+        EXPECT_EQ(pixels.height, size.second);
+        const auto colour = MarketServer::colourOf(c.id);
+        ASSERT_FALSE(pixels.rgba.empty());
+        EXPECT_EQ(pixels.at(pixels.width / 2, pixels.height / 2),
+                  (std::array<int, 4>{colour[0], colour[1], colour[2], 255}));
+    }
+    EXPECT_NE(MarketServer::colourOf("asset-1"), MarketServer::colourOf("asset-2"));
+}
+
+// Data of length zero is data; only an answer without a body fails.
+TEST(MarketAnswers, ZeroLengthDataIsData)
+{
+    auto response = VoruzaNetworkHTTPResponse::create();
+    response->setStatusCode(200);
+    response->setData(ns::Data());
+    const Session::AnswerRule rule{{200}, "Get Preview does not return a valid JSON object."};
+    ns::ErrorPtr error;
+    auto data = Session::dataAnswer(response, rule, &error);
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->empty());
+    EXPECT_FALSE(error);
+    response->setData(std::nullopt);
+    EXPECT_FALSE(Session::dataAnswer(response, rule, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(detailsOf(error), rule.message);
 }

@@ -45,6 +45,14 @@ TEST_F(MarketTest, TheEnvironmentChoosesTheHost)
                                                          : std::optional<std::string>(found->second.absoluteString()),
                   c.url);
     }
+    // The shipped settings name both hosts; none is written into the code.
+    ns::testing::ConfigurationFile::use("");
+    for (std::int64_t environment : {1, 2}) {
+        auth.auth().setEndpoint(environment);
+        auto urls = Session::serviceEndpoint()->serviceURLs();
+        ASSERT_EQ(urls.size(), 1u);
+        EXPECT_EQ(urls.begin()->second.scheme(), "https");
+    }
 }
 
 // Without a URL for the environment the session has no service: nothing is sent and the error says so.
