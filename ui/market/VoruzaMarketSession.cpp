@@ -76,7 +76,7 @@ VoruzaMarketSession::Ptr VoruzaMarketSession::sessionForCloudEndpoint(const Voru
 {
     auto session = std::make_shared<VoruzaMarketSession>();
     session->initWithEndpoint(endpoint ? endpoint : serviceEndpoint());
-    session->fileManager_ = ns::FileManager::defaultManager();
+    session->setFileManager(ns::FileManager::defaultManager());
     if (!createTmpDir())
         return nullptr;
     session->setUpService();
@@ -91,7 +91,7 @@ VoruzaMarketSession::sessionWithHTTPService(const std::shared_ptr<VoruzaNetworkH
 {
     auto session = std::make_shared<VoruzaMarketSession>();
     session->initWithHTTPService(service, serviceName);
-    session->fileManager_ = ns::FileManager::defaultManager();
+    session->setFileManager(ns::FileManager::defaultManager());
     if (!createTmpDir())
         return nullptr;
     return session;
@@ -118,12 +118,19 @@ void VoruzaMarketSession::registerSessionClass()
 
 std::shared_ptr<ns::FileManager> VoruzaMarketSession::fileManager() const
 {
+    std::lock_guard lock(fileManagerMutex_);
     return fileManager_;
+}
+
+void VoruzaMarketSession::setFileManager(std::shared_ptr<ns::FileManager> fileManager)
+{
+    std::lock_guard lock(fileManagerMutex_);
+    fileManager_ = std::move(fileManager);
 }
 
 void VoruzaMarketSession::setUpService()
 {
-    fileManager_ = ns::FileManager::defaultManager();
+    setFileManager(ns::FileManager::defaultManager());
     const std::optional<std::string> account = VoruzaAuthKeychain::sharedKeychain()->voruzaID();
     if (!account || account->empty() || isCacheConfigured())
         return;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@ public:
     void setUpService() override;
     std::optional<std::string> cacheID() const override { return std::string(VoruzaMarketSessionCacheID); }
     std::shared_ptr<ns::FileManager> fileManager() const;
+    void setFileManager(std::shared_ptr<ns::FileManager> fileManager);
 
     // "CommunityPlatformSessionTemp" in the file manager's private temporary folder, made when missing; none
     // when it cannot be made, or is a link or not a folder.
@@ -248,5 +250,7 @@ private:
     static std::optional<std::string> linkWithSegments(const std::string& pattern, const std::vector<std::string>& ids,
                                                        const ErrorBlock& onError);
 
+    // Set-up runs again at each sign-in, while other threads may read the file manager.
+    mutable std::mutex fileManagerMutex_; // guards fileManager_
     std::shared_ptr<ns::FileManager> fileManager_;
 };

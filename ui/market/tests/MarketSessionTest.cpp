@@ -179,6 +179,7 @@ TEST_F(MarketTest, TheTemporaryFolderIsPrivate)
 {
     auto session = Session::sessionForCloudEndpoint(nullptr);
     ASSERT_TRUE(session);
+    EXPECT_EQ(session->fileManager(), ns::FileManager::defaultManager());
     const std::string tmp = ns::FileManager::defaultManager()->temporaryDirectory();
     auto folder = Session::createTmpDir();
     ASSERT_TRUE(folder);
