@@ -1,5 +1,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/testing/FailingWriteRunner.hpp"
 
+#include "platform/foundation/testing/AddressSpaceLimit.h"
+
 #include <cerrno>
 #include <csignal>
 #include <exception>
@@ -9,7 +11,10 @@
 
 namespace xmpfiles::testing {
 
-ChildReport RunWithFileSizeLimit(off_t maxFileBytes, const std::function<std::string()>& body)
+namespace {
+
+// The body in a forked child after `limit` (which answers an empty text, or why it could not limit).
+ChildReport RunLimited(const std::function<std::string()>& limit, const std::function<std::string()>& body)
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -22,13 +27,8 @@ ChildReport RunWithFileSizeLimit(off_t maxFileBytes, const std::function<std::st
     }
     if (child == 0) {
         ::close(channel[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit {};
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(maxFileBytes);
-        std::string text;
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-            text = "setrlimit failed";
-        } else {
+        std::string text = limit();
+        if (text.empty()) {
             try {
                 text = body();
             } catch (const std::exception& error) {
@@ -65,6 +65,29 @@ ChildReport RunWithFileSizeLimit(off_t maxFileBytes, const std::function<std::st
     }
     report.exitedNormally = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return report;
+}
+
+} // namespace
+
+ChildReport RunWithFileSizeLimit(off_t maxFileBytes, const std::function<std::string()>& body)
+{
+    return RunLimited(
+        [maxFileBytes]() -> std::string {
+            std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(maxFileBytes);
+            return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? "" : "setrlimit failed";
+        },
+        body);
+}
+
+ChildReport RunWithMemoryGrowthLimit(std::uint64_t growthBytes, const std::function<std::string()>& body)
+{
+    return RunLimited(
+        [growthBytes]() -> std::string {
+            return ns::testing::limitAddressSpaceGrowth(growthBytes) ? "" : "address space limit failed";
+        },
+        body);
 }
 
 } // namespace xmpfiles::testing

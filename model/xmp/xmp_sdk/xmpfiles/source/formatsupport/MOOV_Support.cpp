@@ -28,6 +28,16 @@ std::string TypeText(XMP_Uns32 type)
     return {char(type >> 24), char(type >> 16), char(type >> 8), char(type)};
 }
 
+// A real movie box nests about six levels deep and holds a few boxes per track; a file beyond these is damaged
+// or made to exhaust the reader, and is refused before the tree grows with it.
+constexpr size_t kMaxBoxDepth = 32;
+constexpr size_t kMaxBoxCount = 100000;
+
+[[noreturn]] void RefuseDamaged(const char* why)
+{
+    XMP_Throw(why, kXMPErr_BadFileFormat);
+}
+
 // Free space inside the movie box is dropped on rebuild, except among the iTunes items.
 bool Dropped(const MOOV_Manager::BoxNode& node, const std::string& parentPath)
 {
@@ -53,15 +63,19 @@ void MOOV_Manager::ParseMemoryTree(XMP_Uns8 mode)
     moovNode.headerSize = moovInfo.headerSize;
     moovNode.contentSize = XMP_Uns32(moovInfo.contentSize);
     try {
-        ParseNestedBoxes(moovNode, "moov", fileMode == kFileIsQuickTimeWithoutFtyp);
+        size_t boxCount = 1;
+        ParseNestedBoxes(moovNode, "moov", fileMode == kFileIsQuickTimeWithoutFtyp, 1, boxCount);
     } catch (...) {
         moovNode = BoxNode{};
         throw;
     }
 }
 
-void MOOV_Manager::ParseNestedBoxes(BoxNode& parent, const std::string& parentPath, bool ignoreMeta)
+void MOOV_Manager::ParseNestedBoxes(BoxNode& parent, const std::string& parentPath, bool ignoreMeta, size_t depth,
+                                    size_t& boxCount)
 {
+    if (depth > kMaxBoxDepth)
+        RefuseDamaged("Damaged 'moov' box: nested too deep");
     const XMP_Uns8* const base = fullSubtree.data();
     const XMP_Uns8* childPtr = base + parent.offset + parent.headerSize;
     const XMP_Uns8* const limit = childPtr + parent.contentSize;
@@ -76,6 +90,8 @@ void MOOV_Manager::ParseNestedBoxes(BoxNode& parent, const std::string& parentPa
             childPtr = next;
             continue;
         }
+        if (++boxCount > kMaxBoxCount)
+            RefuseDamaged("Damaged 'moov' box: too many boxes");
         BoxNode& child = parent.children.emplace_back();
         child.offset = XMP_Uns32(childPtr - base);
         child.boxType = info.boxType;
@@ -85,9 +101,9 @@ void MOOV_Manager::ParseNestedBoxes(BoxNode& parent, const std::string& parentPa
         const std::string childPath = parentPath + "/" + TypeText(child.boxType);
         if (child.boxType == ISOMedia::k_meta) {
             if (!ignoreMeta || parentPath == "moov/udta")
-                ParseNestedBoxes(child, childPath, ignoreMeta);
+                ParseNestedBoxes(child, childPath, ignoreMeta, depth + 1, boxCount);
         } else if (parentPath == "moov/udta/meta/ilst" || IsContainer(child.boxType)) {
-            ParseNestedBoxes(child, childPath, ignoreMeta);
+            ParseNestedBoxes(child, childPath, ignoreMeta, depth + 1, boxCount);
         }
     }
 }

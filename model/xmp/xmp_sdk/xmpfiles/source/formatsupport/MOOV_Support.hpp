@@ -61,7 +61,8 @@ public:
     BoxNode moovNode;
 
 private:
-    void ParseNestedBoxes(BoxNode& parent, const std::string& parentPath, bool ignoreMeta);
+    void ParseNestedBoxes(BoxNode& parent, const std::string& parentPath, bool ignoreMeta, size_t depth,
+                          size_t& boxCount);
     XMP_Uns32 NewSubtreeSize(const BoxNode& node, const std::string& parentPath) const;
     XMP_Uns8* AppendNewSubtree(const BoxNode& node, const std::string& parentPath, XMP_Uns8* newPtr,
                                XMP_Uns8* newEnd) const;

@@ -114,6 +114,11 @@ void HandlerState::forget(const Chunk* chunk)
 
 Chunk* getChunk(ContainerChunk* parent, HandlerState& state)
 {
+    // Real files hold a few dozen chunks outside their media; each one read is a node in memory, so a file of
+    // many more is refused as damaged before it exhausts the reader.
+    constexpr XMP_Uns64 kMaxChunks = 100000;
+    if (++state.chunksRead > kMaxChunks)
+        XMP_Throw("Damaged file: too many chunks", kXMPErr_BadFileFormat);
     XMP_IO* file = state.stream();
     const XMP_Uns8 level = state.level;
     const XMP_Uns32 peek = PeekBE(file, 0);

@@ -62,6 +62,7 @@ struct HandlerState {
     XMP_Int64 newFileSize = 0;                               // after layout, trailing bytes included
     XMP_Int64 trailingGarbageSize = 0;
     XMP_Uns8 level = 0;
+    XMP_Uns64 chunksRead = 0;
     ContainerChunk* listInfoChunk = nullptr;
     ContainerChunk* listTdatChunk = nullptr;
     ValueChunk* dispChunk = nullptr;

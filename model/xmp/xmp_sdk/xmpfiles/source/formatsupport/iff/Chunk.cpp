@@ -424,6 +424,12 @@ void Chunk::cacheChunkData(XMP_IO* file)
     XMP_Enforce(file != __null);
     if (mChunkMode != CHUNK_UNKNOWN)
         XMP_Throw("chunk already has either data or children.", kXMPErr_BadParam);
+    // Never more memory than the file holds: a size beyond it is damage, found before anything is allocated.
+    const XMP_Uns64 toRead = mSize >= TYPE_SIZE ? mSize - TYPE_SIZE : mSize;
+    const XMP_Int64 offset = file->Offset();
+    const XMP_Int64 length = file->Length();
+    if (offset > length || toRead > XMP_Uns64(length - offset))
+        XMP_Throw("Damaged file: chunk size beyond the end of the file", kXMPErr_BadFileFormat);
     if (mSize > 0 && mSize < TYPE_SIZE) {
         mData.resize(mSize);
         ReadAll(file, mData.data(), mSize);

@@ -53,9 +53,18 @@ void ChunkController::cleanupTree()
     mTrailingGarbageOffset = mTrailingGarbageSize = 0;
 }
 
+namespace {
+
+// Real files hold a few dozen chunks; a file of many more, each one a node in memory, is damaged or made to
+// exhaust the reader.
+constexpr XMP_Uns64 kMaxChunkCount = 100000;
+
+} // namespace
+
 void ChunkController::parseFile(XMP_IO* stream, const XMP_OptionBits* options)
 {
     mFileSize = XMP_Uns64(stream->Length());
+    mChunkCount = 0;
     cleanupTree();
     try {
         ChunkPath path;
@@ -86,6 +95,8 @@ void ChunkController::parseChunks(XMP_IO* stream, ChunkPath& currentPath, const 
             mTrailingGarbageSize = mFileSize - pos;
             return;
         }
+        if (++mChunkCount > kMaxChunkCount)
+            XMP_Throw("Damaged file: too many chunks", kXMPErr_BadFileFormat);
         std::unique_ptr<Chunk> chunk = Chunk::createChunk(mEndian);
         bool readFailed = false;
         try {
@@ -116,7 +127,8 @@ void ChunkController::parseChunks(XMP_IO* stream, ChunkPath& currentPath, const 
                 settled = true;
             }
         }
-        if (pos + current->getSize() + Chunk::HEADER_SIZE > mFileSize) {
+        // Written so that a 64-bit size near its maximum cannot wrap past the file's end.
+        if (current->getSize() > mFileSize - pos - Chunk::HEADER_SIZE) {
             // A chunk past the file's end is cut to it for reading; an update needs the repair option.
             if (options && (*options & kXMPFiles_OpenForUpdate) && !(*options & kOpenRepairFile))
                 XMP_Throw("Bad RIFF chunk size", kXMPErr_BadFileFormat);

@@ -50,6 +50,7 @@ private:
     IChunkBehavior& mChunkBehavior;
     std::vector<ChunkPath> mChunkPaths;
     XMP_Uns64 mFileSize = 0;
+    XMP_Uns64 mChunkCount = 0; // walked by the current parse
     std::unique_ptr<Chunk> mRoot;
     XMP_Uns64 mTrailingGarbageOffset = 0;
     XMP_Uns64 mTrailingGarbageSize = 0;
