@@ -219,12 +219,13 @@ bool ImportMVHDItems(const BoxInfo& mvhd, SXMPMeta* xmp)
     const XMP_Uns64 duration = version == 1 ? GetUns64BE(at + 24) : GetUns32BE(at + 16);
     bool imported = false;
     XMP_DateTime date;
-    if (version == 0 || creation < 0xFF00000000) {
+    // A time of 0 is a header whose time was never set, not a date in 1904.
+    if (creation != 0 && (version == 0 || creation < 0xFF00000000)) {
         SecondsToXMPDate(creation, &date);
         xmp->SetProperty_Date(kXMP_NS_XMP, "CreateDate", date);
         imported = true;
     }
-    if (modification < 0xFF00000000) {
+    if (modification != 0 && modification < 0xFF00000000) {
         SecondsToXMPDate(modification, &date);
         xmp->SetProperty_Date(kXMP_NS_XMP, "ModifyDate", date);
         imported = true;

@@ -541,6 +541,29 @@ TEST_F(MPEG4Test, NativeMetadataReachesFfprobeAndMutagen)
     }
 }
 
+TEST_F(MPEG4Test, AnUnsetMovieHeaderTimeReadsAsNoDate)
+{
+    for (const char* name : {"plain.mp4", "plain.mov"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Ffmpeg(name);
+        const auto native = ExifTool(path);
+        ASSERT_EQ(Tag(native, "QuickTime:CreateDate"), "0000:00:00 00:00:00") << "ExifTool: no date set";
+        EXPECT_FALSE(ReadXMP(path).DoesPropertyExist(kXMP_NS_XMP, "CreateDate"));
+        EXPECT_FALSE(ReadXMP(path).DoesPropertyExist(kXMP_NS_XMP, "ModifyDate"));
+        // An update writes no 1904 date into the packet, and leaves the header's zero alone.
+        Put(path, "label");
+        const SXMPMeta after = ReadXMP(path);
+        EXPECT_FALSE(after.DoesPropertyExist(kXMP_NS_XMP, "CreateDate"));
+        EXPECT_FALSE(after.DoesPropertyExist(kXMP_NS_XMP, "ModifyDate"));
+        const std::string copy = Path(std::string("public-") + name);
+        WriteFile(copy, xmpfiles::testing::ToPublicNames(ReadFile(path)));
+        const auto tags = ExifTool(copy);
+        EXPECT_EQ(Tag(tags, "XMP:Label"), "label");
+        EXPECT_EQ(Tag(tags, "XMP:CreateDate"), "<none>");
+        EXPECT_EQ(Tag(tags, "QuickTime:CreateDate"), "0000:00:00 00:00:00");
+    }
+}
+
 TEST_F(MPEG4Test, MutagenItemsReadBackAndSurviveOurUpdate)
 {
     const std::string path = Ffmpeg("tagged.mp4");

@@ -381,10 +381,11 @@ TEST(MovieReconciliation, HeaderDatesAndDurationBothWays)
     };
     const Case cases[] = {
         {"version 0", header(0, 3786912000u, 3786912001u, 600, 1200), "2024-01-01T00:00Z", "1200 1/600"},
-        {"version 0, creation 0", header(0, 0, 0, 600, 1200), "1904-01-01T00:00Z", "1200 1/600"},
+        {"version 0, creation 0 (unset)", header(0, 0, 0, 600, 1200), "", "1200 1/600"},
+        {"version 1, creation 0 (unset)", header(1, 0, 0, 600, 1200), "", "1200 1/600"},
         {"version 1", header(1, 3786912000u, 0, 1000, 5000), "2024-01-01T00:00Z", "5000 1/1000"},
         {"version 1, creation at the cap", header(1, 0xFF00000000, 0, 1000, 5000), "", "5000 1/1000"},
-        {"no time scale", header(0, 0, 0, 0, 10), "1904-01-01T00:00Z", ""},
+        {"no time scale", header(0, 3786912000u, 0, 0, 10), "2024-01-01T00:00Z", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
