@@ -7,6 +7,10 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/QuickTime_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ReconcileUtils.hpp"
 
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <cstring>
 #include <map>
 
@@ -346,11 +350,101 @@ std::string Field(const char* at, size_t width)
     return utf8;
 }
 
+// Letters and marks without a decomposition to a Latin-1 letter, and the punctuation titles use most.
+std::string PlainForm(UChar32 c)
+{
+    switch (c) {
+    case 0x0110:
+        return "D";
+    case 0x0111:
+        return "d";
+    case 0x0126:
+        return "H";
+    case 0x0127:
+        return "h";
+    case 0x0131:
+        return "i";
+    case 0x0141:
+        return "L";
+    case 0x0142:
+        return "l";
+    case 0x0152:
+        return "OE";
+    case 0x0153:
+        return "oe";
+    case 0x0166:
+        return "T";
+    case 0x0167:
+        return "t";
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+    case 0x2032:
+        return "'";
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+        return "\"";
+    case 0x2010:
+    case 0x2011:
+    case 0x2012:
+    case 0x2013:
+    case 0x2014:
+    case 0x2212:
+        return "-";
+    case 0x2026:
+        return "...";
+    default:
+        return {};
+    }
+}
+
+// The text as Latin-1 holds it, for the tag's fixed fields that only Latin-1 readers read: a letter outside
+// Latin-1 becomes its base letter where it has one in Latin-1 (the compatibility decomposition without its
+// marks). The text ends before the first character that has no such form, so no field shows a stand-in.
+std::string Latin1Prefix(const std::string& utf8, size_t width)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* decompose = icu::Normalizer2::getNFKDInstance(status);
+    std::string out;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const int32_t length = int32_t(utf8.size());
+    for (int32_t at = 0; at < length && out.size() < width;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0)
+            break;
+        std::string plain;
+        if (c <= 0xFF) {
+            plain = char(c);
+        } else if (std::string known = PlainForm(c); !known.empty()) {
+            plain = known;
+        } else if (U_SUCCESS(status)) {
+            icu::UnicodeString parts;
+            if (!decompose->getDecomposition(c, parts))
+                break;
+            for (int32_t i = 0; i < parts.length();) {
+                const UChar32 part = parts.char32At(i);
+                i += U16_LENGTH(part);
+                if (part <= 0xFF && part >= 0x20)
+                    plain += char(part);
+                else if (u_charType(part) != U_NON_SPACING_MARK)
+                    break;
+            }
+            if (plain.empty())
+                break;
+        } else {
+            break;
+        }
+        out += plain;
+    }
+    return out.substr(0, width);
+}
+
 void PutField(char* at, size_t width, const std::string& utf8)
 {
-    std::string latin1;
-    ReconcileUtils::UTF8ToLatin1(utf8.data(), utf8.size(), &latin1);
-    std::memcpy(at, latin1.data(), std::min(latin1.size(), width));
+    const std::string latin1 = Latin1Prefix(utf8, width);
+    std::memcpy(at, latin1.data(), latin1.size());
 }
 
 } // namespace
@@ -412,6 +506,8 @@ void write(XMP_IO* stream, const SXMPMeta& xmp)
     }
     if (xmp.GetProperty(kXMP_NS_DM, "logComment", &value, nullptr))
         PutField(tag + 97, 30, value);
+    // 255 is ID3v1's "no genre"; 0 would read as "Blues".
+    tag[127] = char(0xFF);
     if (xmp.GetProperty(kXMP_NS_DM, "genre", &value, nullptr)) {
         const XMP_StringPtr code = GenreUtils::FindGenreCode(value.substr(0, value.find(';')));
         if (code && code[0] != 0 && std::strspn(code, "0123456789") == std::strlen(code)) {

@@ -170,6 +170,70 @@ TEST(ID3Support, GenresAndFramesFollowTheirRules)
     EXPECT_EQ(XMP_Uns8(written[127]), 17);
 }
 
+TEST(ID3Support, TheVersion1TagHoldsWhatLatin1CanAndNoGenreItWasNotGiven)
+{
+    ASSERT_TRUE(InitializeGlobals());
+    struct Case {
+        const char* name;
+        const char* title;
+        const char* genre; // nullptr: none
+        std::string field;
+        XMP_Uns8 genreByte;
+    };
+    const Case cases[] = {
+        {"letters by their base letter",
+         "\xC4\x8C"
+         "e\xC5\xA1tina \xE2\x80\x93 \xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         nullptr,
+         "Cestina - L\xF3"
+         "dz",
+         255},
+        {"Latin-1 kept as it is", "caf\xC3\xA9", "Rock", "caf\xE9", 17},
+        {"cut before the first character with no form", "Tokyo \xE6\x9D\xB1\xE4\xBA\xAC x", "Synthwave", "Tokyo ", 255},
+        {"nothing when it starts so", "\xE6\x9D\xB1\xE4\xBA\xAC", nullptr, "", 255},
+        {"ligatures and typographic punctuation", "Don\xE2\x80\x99t \xEF\xAC\x81nd\xE2\x80\xA6", "Blues",
+         "Don't find...", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xmpfiles::testing::MemoryIO stream(std::string(200, 'x') + "TAG" + std::string(125, '\0'));
+        SXMPMeta xmp;
+        xmp.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", c.title);
+        if (c.genre)
+            xmp.SetProperty(kXMP_NS_DM, "genre", c.genre);
+        ID3v1Tag::write(&stream, xmp);
+        const std::string tag = stream.Bytes().substr(200);
+        EXPECT_EQ(tag.substr(3, 30), c.field + std::string(30 - c.field.size(), '\0'));
+        EXPECT_EQ(XMP_Uns8(tag[127]), c.genreByte);
+    }
+}
+
+TEST_F(MP3Test, ASaveWithANonLatinTitleWritesNoStandInsAndNoBluesForMutagen)
+{
+    const std::string path = FfmpegMP3("plain.mp3", "-write_xing 0");
+    UpdateXMP(path, [](SXMPMeta& xmp) {
+        xmp.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default",
+                             "\xC5\x81\xC3\xB3"
+                             "d\xC5\xBA \xE6\x9D\xB1\xE4\xBA\xAC");
+    });
+    const std::string script = "import sys\n"
+                               "from mutagen.id3 import ParseID3v1\n"
+                               "b=open(sys.argv[1],'rb').read()\n"
+                               "f=ParseID3v1(b[-128:])\n"
+                               "for k in sorted(f): print(k+'='+'|'.join(str(x) for x in f[k].text))\n";
+    const std::string scriptPath = Path("v1.py");
+    WriteFile(scriptPath, script);
+    const std::string frames =
+        Sh(ns::testing::python3() + " " + ns::testing::shellQuoted(scriptPath) + " " + ns::testing::shellQuoted(path));
+    EXPECT_EQ(frames, "TIT2=L\xC3\xB3"
+                      "dz\n")
+        << "no (?) and no TCON of genre 0";
+    EXPECT_NE(MutagenID3(path).find("TIT2=\xC5\x81\xC3\xB3"
+                                    "d\xC5\xBA \xE6\x9D\xB1\xE4\xBA\xAC\n"),
+              std::string::npos);
+}
+
 TEST_F(MP3Test, FfmpegFilesTakeOurFramesForMutagen)
 {
     struct Case {
