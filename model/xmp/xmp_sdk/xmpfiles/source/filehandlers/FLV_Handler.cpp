@@ -371,7 +371,35 @@ void FLV_MetaHandler::WriteTempFile(XMP_IO* tempRef)
         p = xmpTagPos + xmpTagLen;
     }
     copy(p, fileLength);
+    // A damaged file can be rewritten into one this handler no longer takes, or whose packet it no longer finds
+    // (a header length short of the header's own bytes): such an update is refused, and the file stays.
+    if (!ReadsBack(tempRef, xmpPacket))
+        XMP_Throw("FLV file too damaged to rewrite: its own reader would not find the new packet",
+                  kXMPErr_BadFileFormat);
     needsUpdate = false;
     if (tracker)
         tracker->WorkComplete();
+}
+
+bool FLV_MetaHandler::ReadsBack(XMP_IO* stream, const std::string& packet)
+{
+    XMPFiles probe;
+    probe.ioRef.reset(stream); // borrowed for the look; never the probe's to close
+    struct Release {
+        XMPFiles& files;
+        ~Release() { (void)files.ioRef.release(); }
+    } release{probe};
+    try {
+        if (!FLV_CheckFormat(kXMP_FLVFile, "", stream, &probe))
+            return false;
+        FLV_MetaHandler reader(&probe);
+        reader.CacheFileData();
+        reader.ProcessXMP();
+        std::string expected = packet;
+        while (!expected.empty() && expected.back() == '\0')
+            expected.pop_back();
+        return reader.xmpPacket == expected;
+    } catch (const XMP_Error&) {
+        return false; // what its reader refuses is no file to keep
+    }
 }

@@ -33,6 +33,10 @@ public:
     XMP_Uns32 omdTagLen = 0;
     std::string onXMP;
     std::string onMetaData;
+
+private:
+    // Whether this handler, reading the stream afresh, takes it and finds the packet in it.
+    [[nodiscard]] static bool ReadsBack(XMP_IO* stream, const std::string& packet);
 };
 
 // The length of the AMF0 value at `at`, within [at, end); 0 for a value that is unknown or runs past the end.

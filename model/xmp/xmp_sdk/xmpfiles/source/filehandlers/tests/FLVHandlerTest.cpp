@@ -157,6 +157,39 @@ TEST_F(FLVTest, BuiltFilesPlaceAndFindTheirPacket)
     EXPECT_EQ(ReadFile(path), kHeader + kVideo);
 }
 
+TEST_F(FLVTest, AnUpdateThatWouldLeaveAFileItsReaderRefusesLeavesTheFile)
+{
+    // A header length of 4: the check takes the zero flags and length bytes for the first previous-tag size, but
+    // a rewrite puts its own tag there, and the header would then say the tags start inside it.
+    const std::string damaged = "FLV\x01\x00"s + BE(4, 4) + BE(0, 4) + kVideo;
+    const std::string healthy = kHeader + kMetaData + kVideo;
+    for (const std::string* file : {&damaged, &healthy}) {
+        const std::string path = Path("file.flv");
+        WriteFile(path, *file);
+        for (const XMP_OptionBits close : {XMP_OptionBits(0), XMP_OptionBits(kXMPFiles_UpdateSafely)}) {
+            SCOPED_TRACE(file == &damaged ? "damaged" : "healthy");
+            XMPFiles files;
+            ASSERT_TRUE(files.OpenFile(path.c_str(), kXMP_UnknownFile, kXMPFiles_OpenForUpdate));
+            SXMPMeta xmp;
+            (void)files.GetXMP(&xmp, nullptr, nullptr, nullptr);
+            xmp.SetProperty(kXMP_NS_XMP, "Label", "written");
+            files.PutXMP(xmp);
+            const XMP_Error error = xmpfiles::testing::ErrorOf([&] { files.CloseFile(close); });
+            if (file == &damaged) {
+                EXPECT_EQ(error.GetID(), kXMPErr_BadFileFormat) << error.GetErrMsg();
+                EXPECT_EQ(ReadFile(path), damaged);
+            } else {
+                EXPECT_EQ(error.GetID(), 0) << error.GetErrMsg();
+                EXPECT_EQ(Property(ReadXMP(path), kXMP_NS_XMP, "Label"), "written");
+            }
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(dir))
+                names.push_back(entry.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{"file.flv"});
+        }
+    }
+}
+
 TEST_F(FLVTest, ASafeWriteFailingHalfWayLeavesTheFileAsItWas)
 {
     const std::string path = Path("safe.flv");
