@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,8 +138,38 @@ std::string DerivedPath(const char* path)
     return {};
 }
 
+bool LockTemp(FileRef file, const char* tempPath)
+{
+    if (::flock(file, LOCK_EX | LOCK_NB) != 0)
+        return false;
+    // A name another process removed and made again is not this file: its lock says nothing of that one.
+    struct stat held, named;
+    return ::fstat(file, &held) == 0 && ::lstat(tempPath, &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+void RemoveStaleTemps(const char* sourcePath)
+{
+    for (int n = 0; n < 100; ++n) {
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, "._%02d_", n);
+        const std::string candidate = std::string(sourcePath) + suffix;
+        struct stat info;
+        if (::lstat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Held by a live update: its temp, not litter. Removed while locked, so no update can take it meanwhile.
+        if (LockTemp(fd, candidate.c_str()))
+            (void)::unlink(candidate.c_str()); // one that cannot go is tried again by the next update
+        ::close(fd);
+    }
+}
+
 std::string CreateTemp(const char* sourcePath)
 {
+    RemoveStaleTemps(sourcePath);
     std::string tempPath = DerivedPath(sourcePath);
     if (tempPath.empty())
         XMP_Throw("Host_IO::CreateTemp, cannot create temp file path", kXMPErr_InternalFailure);

@@ -250,6 +250,11 @@ XMP_IO* XMPFiles_IO::DeriveTemp()
             Host_IO::Delete(tempPath.c_str());
             XMP_Throw("XMPFiles_IO::DeriveTemp, can't open temp file", kXMPErr_InternalFailure);
         }
+        if (!temp->LockAsTemp()) {
+            // Taken for litter by another update between its creation and here: that name is no longer ours.
+            temp->filePath.clear();
+            XMP_Throw("XMPFiles_IO::DeriveTemp, can't open temp file", kXMPErr_InternalFailure);
+        }
         temp->isTemp = true;
         temp->progressTracker = progressTracker;
         derivedTemp = std::move(temp);
@@ -263,12 +268,16 @@ void XMPFiles_IO::AbsorbTemp()
         if (!derivedTemp)
             XMP_Throw("XMPFiles_IO::AbsorbTemp, no temp to absorb", kXMPErr_InternalFailure);
         Close();
-        derivedTemp->Close();
+        // The temp stays open, and so locked, until its name is given up: until then no other update may take it
+        // for a killed one's copy.
         Host_IO::SwapData(filePath.c_str(), derivedTemp->filePath.c_str());
         DeleteTemp();
         fileRef = Host_IO::Open(filePath.c_str(), false);
         if (fileRef == Host_IO::noFileRef)
             XMP_Throw("XMPFiles_IO::AbsorbTemp, cannot reopen the file", kXMPErr_ExternalFailure);
+        // A temp that took in its own temp (a layout rewrite during a safe update) is still a live update's.
+        if (isTemp)
+            (void)LockAsTemp(); // unlocked, another update may only take it for litter: the swap then fails whole
         currOffset = 0;
         currLength = Host_IO::Length(fileRef);
     });

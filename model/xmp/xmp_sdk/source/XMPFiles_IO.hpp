@@ -34,6 +34,9 @@ public:
     [[nodiscard]] bool CopyFrom(XMPFiles_IO& source, XMP_Int64 length, XMP_AbortProc abortProc, void* abortArg);
 
     void Close();
+    // Takes a temp's lock for as long as this stream stays open (Host_IO::LockTemp), so that no other update
+    // takes it for a killed one's litter; false when that cannot be.
+    [[nodiscard]] bool LockAsTemp() { return Host_IO::LockTemp(fileRef, filePath.c_str()); }
     void SetProgressTracker(XMP_ProgressTracker* tracker) { progressTracker = tracker; }
     const std::string& FilePath() const { return filePath; }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,17 +209,36 @@ TEST_F(IOLayerTest, ChildrenSkipDotNamesAndMatchPatternsInOrder)
     EXPECT_EQ(folders, (std::vector<std::string>{(dir / "SUB01").string()}));
 }
 
-TEST_F(IOLayerTest, TempPathsRunOutAfterAHundred)
+TEST_F(IOLayerTest, StaleTempsGoAndOnlyTempsOfLiveUpdatesRunOutAfterAHundred)
 {
     const std::string path = Write("photo.jpg", "x");
+    std::vector<int> held;
     for (int n = 0; n < 100; ++n) {
         char suffix[8];
         std::snprintf(suffix, sizeof suffix, "._%02d_", n);
-        Write(std::string("photo.jpg") + suffix, "");
+        Write(std::string("photo.jpg") + suffix, "a killed update's copy");
+    }
+    // Copies nobody holds are what killed updates left: the next temp removes them and takes the first name.
+    EXPECT_EQ(Host_IO::CreateTemp(path.c_str()), path + "._00_");
+    for (int n = 1; n < 100; ++n) {
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, "._%02d_", n);
+        EXPECT_FALSE(fs::exists(path + suffix)) << suffix;
+    }
+    // Names that live updates hold stay theirs, and once all hundred are held there is none left.
+    for (int n = 0; n < 100; ++n) {
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, "._%02d_", n);
+        Write(std::string("photo.jpg") + suffix, "a live update's temp");
+        held.push_back(::open((path + suffix).c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(Host_IO::LockTemp(held.back(), (path + suffix).c_str()));
     }
     EXPECT_EQ(ErrorOf([&] { (void)Host_IO::CreateTemp(path.c_str()); }), kXMPErr_InternalFailure);
     auto stream = XMPFiles_IO::New_XMPFiles_IO(path.c_str(), false);
     EXPECT_EQ(ErrorOf([&] { stream->DeriveTemp(); }), kXMPErr_InternalFailure);
+    EXPECT_TRUE(fs::exists(path + "._42_"));
+    for (int fd : held)
+        ::close(fd);
 }
 
 TEST_F(IOLayerTest, AbsorbedTempReplacesTheFileWithItsModeAndLeavesNoTemp)

@@ -243,6 +243,9 @@ bool XMPFiles::DoOpenFile(XMP_StringPtr clientPath, XMP_FileFormat clientFormat,
     }
     if (!(openFlags & kXMPFiles_OpenForUpdate) && !(row->flags & kXMPFiles_HandlerOwnsFile))
         ioRef.reset();
+    // What an update killed before it finished left beside the file goes with the next open that may write.
+    if ((openFlags & kXMPFiles_OpenForUpdate) && fileMode == Host_IO::kFMode_IsFile)
+        Host_IO::RemoveStaleTemps(clientPath);
     return true;
 }
 

@@ -1,6 +1,10 @@
 #include "model/xmp/xmp_sdk/xmpfiles/tests/FilesTestSupport.h"
 
+#include "model/xmp/xmp_sdk/source/Host_IO.hpp"
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -176,12 +180,33 @@ TEST_F(FilesTest, SafeUpdateKeepsThePrivateModeAndLeavesNoTemp)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_TRUE(Leftovers().empty());
 
-    // With every temp name taken, the close fails with 9 and the file stays as it was.
-    const std::string before = Read(path);
+    // Copies killed updates left in every temp name go with the next open for update, which then saves.
     for (int n = 0; n < 100; ++n) {
         char suffix[8];
         std::snprintf(suffix, sizeof suffix, "._%02d_", n);
         Write(std::string("secret.svg") + suffix, "");
+    }
+    {
+        SXMPFiles files;
+        ASSERT_TRUE(files.OpenFile(path, kXMP_UnknownFile, kXMPFiles_OpenForUpdate));
+        EXPECT_TRUE(Leftovers().empty());
+        SXMPMeta meta;
+        ASSERT_TRUE(files.GetXMP(&meta));
+        meta.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", "Saved past the litter");
+        files.PutXMP(meta);
+        files.CloseFile(kXMPFiles_UpdateSafely);
+    }
+    EXPECT_NE(Read(path).find("Saved past the litter"), std::string::npos);
+
+    // With every temp name held by a live update, the close fails with 9 and the file stays as it was.
+    const std::string before = Read(path);
+    std::vector<int> held;
+    for (int n = 0; n < 100; ++n) {
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, "._%02d_", n);
+        const std::string temp = Write(std::string("secret.svg") + suffix, "");
+        held.push_back(::open(temp.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(Host_IO::LockTemp(held.back(), temp.c_str()));
     }
     SXMPFiles files;
     ASSERT_TRUE(files.OpenFile(path, kXMP_UnknownFile, kXMPFiles_OpenForUpdate));
@@ -193,6 +218,8 @@ TEST_F(FilesTest, SafeUpdateKeepsThePrivateModeAndLeavesNoTemp)
     EXPECT_EQ(error.GetID(), kXMPErr_InternalFailure);
     EXPECT_EQ(Read(path), before);
     EXPECT_FALSE(files.GetFileInfo()) << "a failed close still closes";
+    for (int fd : held)
+        ::close(fd);
 }
 
 TEST_F(FilesTest, TheMainPacketIsTheLatestByMetadataDate)

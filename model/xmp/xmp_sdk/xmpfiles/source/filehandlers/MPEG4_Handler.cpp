@@ -592,7 +592,9 @@ XMP_Uns64 MPEG4_MetaHandler::UpdateTopLevelBox(XMP_Uns64 oldOffset, XMP_Uns32 ol
             writeAt(oldOffset);
             return oldOffset;
         }
-        if (oldEnd == fileEnd) {
+        // A box that grows is never written over its old bytes: a kill or a full disk part-way would leave neither
+        // box whole. It goes into free space or after the end first, and only then is the old one given up.
+        if (oldEnd == fileEnd && newSize < oldSize) {
             writeAt(oldOffset);
             stream->Truncate(XMP_Int64(oldOffset + newSize));
             return oldOffset;
@@ -621,7 +623,7 @@ XMP_Uns64 MPEG4_MetaHandler::UpdateTopLevelBox(XMP_Uns64 oldOffset, XMP_Uns32 ol
         BoxInfo info;
         const XMP_Uns64 next = GetBoxInfo(stream, offset, fileEnd, &info, Seek::ToBox, Errors::Quiet);
         const XMP_Uns64 size = next - offset;
-        const bool isOld = oldSize != 0 && offset == oldOffset && size == oldSize;
+        const bool isOld = oldSize != 0 && newSize < oldSize && offset == oldOffset && size == oldSize;
         if (info.headerSize >= 8 && (IsFreeSpace(info.boxType) || isOld)) {
             if (!runs.empty() && runs.back().offset + runs.back().size == offset)
                 runs.back().size += size;
@@ -710,7 +712,17 @@ XMP_Uns64 MPEG4_MetaHandler::AppendAtEnd(XMP_IO* stream, XMP_Uns64 oldOffset, XM
         }
     }
     const XMP_Uns64 at = XMP_Uns64(stream->Seek(0, kXMP_SeekFromEnd));
-    stream->Write(newBox, newSize);
+    try {
+        stream->Write(newBox, newSize);
+    } catch (const XMP_Error&) {
+        // A full disk part-way: the part written goes, and the old box, untouched, stays the file's.
+        try {
+            stream->Truncate(XMP_Int64(at));
+        } catch (const XMP_Error&) {
+            // The write's failure is the one to report; the next open cuts what is left after the last box.
+        }
+        throw;
+    }
     WipeBoxFree(stream, oldOffset, oldSize);
     return at;
 }

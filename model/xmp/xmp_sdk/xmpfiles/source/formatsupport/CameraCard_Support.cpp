@@ -170,6 +170,8 @@ std::string MD5Hex(const std::string& text)
     return UpperHex(digest, sizeof digest);
 }
 
+TextFileBatch::TextFileBatch() = default;
+
 TextFileBatch::~TextFileBatch()
 {
     RemoveTemps();
@@ -182,12 +184,13 @@ void TextFileBatch::Stage(const std::string& path, const std::string& text, XMP_
     if (Host_IO::Exists(path.c_str()) && !Host_IO::Writable(path.c_str(), false))
         XMP_Throw(refusedMessage, kXMPErr_ExternalFailure);
     const std::string tempPath = Host_IO::CreateTemp(path.c_str());
+    std::unique_ptr<XMPFiles_IO> temp;
     try {
-        std::unique_ptr<XMPFiles_IO> temp = XMPFiles_IO::New_XMPFiles_IO(tempPath.c_str(), false);
-        if (!temp)
+        temp = XMPFiles_IO::New_XMPFiles_IO(tempPath.c_str(), false);
+        // Held open, and so locked, until the commit renames it: no other update takes it for litter meanwhile.
+        if (!temp || !temp->LockAsTemp())
             XMP_Throw("CameraCard_Support, cannot open the temp file", kXMPErr_ExternalFailure);
         temp->Write(text.data(), static_cast<XMP_Uns32>(text.size()));
-        temp->Close();
     } catch (...) {
         try {
             Host_IO::Delete(tempPath.c_str());
@@ -196,7 +199,7 @@ void TextFileBatch::Stage(const std::string& path, const std::string& text, XMP_
         }
         throw;
     }
-    staged.push_back({path, tempPath});
+    staged.push_back({path, tempPath, std::move(temp)});
 }
 
 void TextFileBatch::Commit()
@@ -206,6 +209,7 @@ void TextFileBatch::Commit()
         Host_IO::SwapData(staged[i].path.c_str(), staged[i].tempPath.c_str());
         Host_IO::Delete(staged[i].tempPath.c_str());
         staged[i].tempPath.clear();
+        staged[i].temp.reset();
     }
     staged.clear();
 }

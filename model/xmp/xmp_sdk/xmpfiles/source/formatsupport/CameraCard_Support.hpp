@@ -66,7 +66,7 @@ std::string MD5Hex(const std::string& text);
 // batch destroyed before Commit leaves every file as it was and removes its temps.
 class TextFileBatch {
 public:
-    TextFileBatch() = default;
+    TextFileBatch(); // out of line, as the temps' streams are complete only there
     ~TextFileBatch();
     TextFileBatch(const TextFileBatch&) = delete;
     TextFileBatch& operator=(const TextFileBatch&) = delete;
@@ -80,6 +80,7 @@ private:
     struct Staged {
         std::string path;
         std::string tempPath;
+        std::unique_ptr<XMPFiles_IO> temp; // open until renamed: its lock marks it as a live update's
     };
     void RemoveTemps() noexcept;
 

@@ -159,7 +159,8 @@ TEST_F(MPEG4Test, FfmpegMoviesTakeAGrownPacketWithTheirMediaAndChunkOffsetsIntac
     };
     for (const Case& c : {Case{"last.mp4", "", kXMP_MPEG4File, "ftyp,free,mdat,moov,uuid"},
                           Case{"fast.mp4", "-movflags +faststart", kXMP_MPEG4File, "ftyp,moov,free,mdat,uuid"},
-                          Case{"last.mov", "", kXMP_MOVFile, "ftyp,wide,mdat,moov"},
+                          // The grown movie box goes after the old one, which is then freed.
+                          Case{"last.mov", "", kXMP_MOVFile, "ftyp,wide,mdat,free,moov"},
                           Case{"fast.mov", "-movflags +faststart", kXMP_MOVFile, "ftyp,free,wide,mdat,moov"}}) {
         SCOPED_TRACE(c.name);
         const std::string path = Ffmpeg(c.name, c.options);
