@@ -82,6 +82,22 @@ bool StartsWithXMPUUID(XMP_IO* stream, XMP_Uns64 contentSize)
     throw error; // a callback that takes every notice still must not let the operation go on
 }
 
+// The offset of the first top-level media box; none is past every offset.
+XMP_Uns64 FirstMediaOffset(XMP_IO* stream)
+{
+    const XMP_Uns64 fileEnd = XMP_Uns64(stream->Length());
+    for (XMP_Uns64 offset = 0; offset < fileEnd;) {
+        BoxInfo info;
+        const XMP_Uns64 next = GetBoxInfo(stream, offset, fileEnd, &info, Seek::ToBox, Errors::Quiet);
+        if (info.headerSize >= 8 && info.boxType == k_mdat)
+            return offset;
+        if (next <= offset)
+            break;
+        offset = next;
+    }
+    return ~XMP_Uns64(0);
+}
+
 void WriteZeros(XMP_IO* stream, XMP_Uns64 count)
 {
     static const XMP_Uns8 zeros[kZeroBlock] = {};
@@ -482,6 +498,7 @@ void MPEG4_MetaHandler::UpdateFile(bool)
         }
     }
 
+    bool keepMovieFirst = false;
     // An XMP-only open holds no movie box: there is nothing native to export and no movie box to write.
     const bool haveMovie = !moovMgr.fullSubtree.empty() && moovMgr.moovNode.boxType == k_moov;
     if (haveMovie)
@@ -513,9 +530,13 @@ void MPEG4_MetaHandler::UpdateFile(bool)
             if (walk.end == WalkEnd::Refused)
                 reachLimit = walk.offset;
         }
+        const XMP_Uns64 mediaAt = FirstMediaOffset(stream);
         const XMP_Uns64 at = UpdateTopLevelBox(moovBoxPos, moovBoxSize, moovMgr.fullSubtree.data(),
                                                XMP_Uns32(moovMgr.fullSubtree.size()), reachLimit);
         FreeShadowingBoxes(k_moov, at);
+        // A movie box that was before its media (a movie made to stream) stays before it: with no room there the
+        // file is laid out anew, its chunk offsets moved with the media.
+        keepMovieFirst = moovBoxPos < mediaAt && at > mediaAt;
     }
 
     // The stored sample excludes what an edit list adds on reading; an unchanged one is not written again.
@@ -540,7 +561,7 @@ void MPEG4_MetaHandler::UpdateFile(bool)
         FreeShadowingBoxes(k_uuid, at);
     }
 
-    if (optimize)
+    if (optimize || keepMovieFirst)
         OptimizeFileLayout();
     if (beganWork)
         tracker->WorkComplete();

@@ -159,9 +159,10 @@ TEST_F(MPEG4Test, FfmpegMoviesTakeAGrownPacketWithTheirMediaAndChunkOffsetsIntac
     };
     for (const Case& c : {Case{"last.mp4", "", kXMP_MPEG4File, "ftyp,free,mdat,moov,uuid"},
                           Case{"fast.mp4", "-movflags +faststart", kXMP_MPEG4File, "ftyp,moov,free,mdat,uuid"},
-                          // The grown movie box goes after the old one, which is then freed.
+                          // The grown movie box goes after the old one, which is then freed; one made to stream
+                          // stays before its media.
                           Case{"last.mov", "", kXMP_MOVFile, "ftyp,wide,mdat,free,moov"},
-                          Case{"fast.mov", "-movflags +faststart", kXMP_MOVFile, "ftyp,free,wide,mdat,moov"}}) {
+                          Case{"fast.mov", "-movflags +faststart", kXMP_MOVFile, "ftyp,moov,mdat"}}) {
         SCOPED_TRACE(c.name);
         const std::string path = Ffmpeg(c.name, c.options);
         const std::string frames = FrameMD5(path);
@@ -539,6 +540,29 @@ TEST_F(MPEG4Test, NativeMetadataReachesFfprobeAndMutagen)
                                  "\u00a9ART=['Our artist']\n"
                                  "\u00a9gen=['Rock']\n"
                                  "\u00a9nam=['Our title']\n");
+    }
+}
+
+TEST_F(MPEG4Test, AMovieMadeToStreamKeepsItsMovieBoxBeforeItsMediaWhenTheBoxGrows)
+{
+    for (const char* name : {"fast.mp4", "fast.mov"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Ffmpeg(name, "-movflags +faststart");
+        const std::string frames = FrameMD5(path);
+        const MovieWalk before = WalkMovie(path);
+        ASSERT_EQ(before.order.substr(0, 10), "ftyp,moov,");
+        // The title goes into the movie box too, which then no longer fits where it was.
+        const std::string title(6000, 'T');
+        UpdateXMP(path, [&title](SXMPMeta& xmp) {
+            xmp.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", title.c_str());
+        });
+        const MovieWalk after = WalkMovie(path);
+        EXPECT_GT(after.moovSize, before.moovSize + 6000);
+        EXPECT_LT(after.order.find("moov"), after.order.find("mdat")) << after.order;
+        EXPECT_EQ(after.chunks, before.chunks) << "every chunk offset follows its media";
+        EXPECT_EQ(FrameMD5(path), frames);
+        EXPECT_EQ(LangAlt(ReadXMP(path), kXMP_NS_DC, "title"), title);
+        EXPECT_NE(Ffprobe(path, "format_tags=title").find("TAG:title=TTTT"), std::string::npos);
     }
 }
 
