@@ -481,21 +481,24 @@ void P2_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
     P2_Clip* clip = p2ClipManager.IsValidP2() ? p2ClipManager.GetManagedClip() : nullptr;
     bool xmlChanged = false;
     if (clip) {
-        xmlChanged = ExportLegacyXML(*clip);
+        // A tree cut short by a fault in the camera's file is never written (it would cut the file), so nothing
+        // goes into it either: its digest stays that of the file as it is, and the next open keeps the sidecar's
+        // values instead of importing the file's over them.
+        if (clip->GetLegacyXML().wellFormed)
+            xmlChanged = ExportLegacyXML(*clip);
         std::string digest;
         clip->CreateDigest(&digest);
         xmpObj.SetStructField(kXMP_NS_XMP, "NativeDigests", kXMP_NS_XMP, "P2", digest.c_str(), kXMP_DeleteExisting);
     }
     xmpObj.SerializeToBuffer(&xmpPacket, GetSerializeOptions(), 0);
 
-    // Both files are always replaced through temps, so a failure half-way leaves each as it was. A tree cut
-    // short by a fault in the camera's file is never written: it would cut the file.
+    // Both files are always replaced through temps, so a failure half-way leaves each as it was.
     std::string sidecar, clipXML;
     MakeClipFilePath(&sidecar, ".XMP");
     MakeClipFilePath(&clipXML, ".XML");
     CameraCard_Support::TextFileBatch batch;
     batch.Stage(sidecar, xmpPacket, "Failure opening P2 XMP file");
-    if (xmlChanged && clip->GetLegacyXML().wellFormed) {
+    if (xmlChanged) {
         XML_Node* holder = clip->GetClipContentNode() ? clip->GetClipContentNode() : clip->GetClipMetadataNode();
         // An entry that declares the xsi prefix on the root and writes no text of its own.
         auto declaration = std::make_unique<XML_Node>(holder, "xsi:", kPINode);

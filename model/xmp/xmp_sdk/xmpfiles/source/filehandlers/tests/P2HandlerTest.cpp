@@ -367,6 +367,26 @@ TEST_F(P2UpdateTest, TheTitleAndCreatorAreWrittenForPeersAndNothingElseChanges)
     EXPECT_TRUE(Temps().empty());
 }
 
+TEST_F(P2UpdateTest, AClipWhoseXMLIsCutShortKeepsTheTitleItsUpdateReported)
+{
+    // The fuzz target's 35-byte case: a clip XML that ends inside its metadata, so its tree cannot be written.
+    const std::string cut = "<P2Main><ClipContent><ClipMetadata>";
+    const std::string contents = Card() + "/CONTENTS/";
+    for (const char* folder : {"CLIP", "VIDEO", "AUDIO", "ICON", "VOICE", "PROXY"})
+        fs::create_directories(contents + folder);
+    WriteFile(contents + "CLIP/0001AB.XML", cut);
+    WriteFile(contents + "VIDEO/0001AB.MXF", "mxf");
+    UpdateXMP(Card() + "/0001AB", [](SXMPMeta& xmp) {
+        xmp.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", "Saved title");
+        xmp.AppendArrayItem(kXMP_NS_DC, "creator", kXMP_PropArrayIsOrdered, "Saved creator");
+    });
+    EXPECT_EQ(ReadFile(contents + "CLIP/0001AB.XML"), cut) << "the camera's file is left as it was";
+    const SXMPMeta back = ReadXMP(Card() + "/0001AB");
+    EXPECT_EQ(LangAlt(back, kXMP_NS_DC, "title"), "Saved title");
+    EXPECT_EQ(Items(back, kXMP_NS_DC, "creator"), "Saved creator");
+    EXPECT_TRUE(Temps().empty());
+}
+
 TEST_F(P2UpdateTest, AnXMPOnlyChangeRewritesOnlyTheSidecar)
 {
     ASSERT_EQ(Build(), "");
