@@ -521,6 +521,11 @@ TEST_F(PageListTest, APageIsDraggedByItsThumbToANewPlace)
     EXPECT_EQ(cell(0)->documentGuid(), original[1]);
     EXPECT_EQ(cell(1)->documentGuid(), original[2]);
     EXPECT_FALSE(cell(2)) << "the dragged page's place stays empty under its picture";
+    // Each item shows the page that now falls there: the two passed over move up, the dragged one lands on 2.
+    std::vector<long> shown;
+    for (long item = 0; item < 5; ++item)
+        shown.push_back(list->pageIndexForItem(item));
+    EXPECT_EQ(shown, (std::vector<long>{1, 2, 0, 3, 4}));
     EXPECT_NEAR(picture->transform().a, 1.1 * 333 / 666, 1e-9) << "resized for the small place";
     png("page_list_drag_moved");
 
