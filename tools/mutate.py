@@ -115,8 +115,11 @@ def mutations_of_line(path, number, line, previous=""):
         if re.match(r"\s*;", code[match.end():]) and re.search(r"\)\s*(const\s*)?=\s*$", code[:match.start()]):
             continue  # a pure virtual's "= 0"
         value = match.group(1)
+        stepped = step_number(value)
+        if float(value) == 1 and re.search(r"Color\s*[{(][^})]*$", code[:match.start()]):
+            stepped = "0"  # a colour's component past 1 is clamped back: move it down instead
         found.append(Mutation(path, number, "constant", line,
-                              code[:match.start(1)] + step_number(value) + code[match.end(1):] + rest))
+                              code[:match.start(1)] + stepped + code[match.end(1):] + rest))
     for match in BOOLEAN.finditer(code):
         if outside_strings(code, match.start(), match.end()):
             swapped = "false" if match.group(1) == "true" else "true"
